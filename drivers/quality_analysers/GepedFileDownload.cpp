@@ -1,6 +1,7 @@
 // The periodic downloads of the GEPED analysers: the analyser's own record
 // files fetched by ZModem for a window ("DIF", "SZP") and appended to the
 // server's month files of their kind.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -14,6 +15,7 @@
 #include "drivers/framework/XCDriverConnection.h"
 #include "drivers/quality_analysers/GepedBusCommands.h"
 #include "drivers/framework/XCDriver.h"
+#include "drivers/quality_analysers/GepedEventRecords.h"
 #include "drivers/quality_analysers/GepedFileDownload.h"
 #include "drivers/quality_analysers/XCGEPEDFileReceiver.h"
 #include "foundation/sys/ThreadSupport.h"
@@ -430,7 +432,14 @@ void GepedFileDownload::convertEvqFile(const XCDateTime& from, const XCDateTime&
         if (startIndex >= 0 && divisible)
             fraction = received.getRecordDouble(startIndex) / (f / 5) * 1000;
         const int32_t ms = fraction >= 0 && fraction < 1000 ? static_cast<int32_t>(fraction) : 0;
-        const XCDateTime e = d + XCTimeSpan(0, 0, 0, 0, ms, 0);
+        XCDateTime e = d + XCTimeSpan(0, 0, 0, 0, ms, 0);
+        double duration = 0;
+        if (durationIndex >= 0 && divisible)
+            duration = received.getRecordDouble(durationIndex) / (f / 5) * 1000;
+        // The start and duration of a sag, refined from its waveform (which
+        // may move the start into the second before).
+        if (divisible)
+            refineEventStart(received, e, duration);
         if (!open || !gepedSameMonth(e, monthOf)) {
             month.close();
             monthOf = e;
@@ -448,13 +457,13 @@ void GepedFileDownload::convertEvqFile(const XCDateTime& from, const XCDateTime&
             break;
         for (int v = 0; v < received.recordVariableCount(); ++v) {
             if (v == dateIndex) {
-                month.setRecordDouble(v, e.toUnixTime());
+                month.setRecordDouble(v, std::floor(e.toUnixTime()));
             } else if (v == startIndex) {
                 if (divisible)
-                    month.setRecordDouble(v, ms);
+                    month.setRecordDouble(v, e.getMillisecond());
             } else if (v == durationIndex) {
                 if (divisible)
-                    month.setRecordDouble(v, received.getRecordDouble(v) / (f / 5) * 1000);
+                    month.setRecordDouble(v, duration);
             } else {
                 XCValue value;
                 received.getRecordValue(v, value);

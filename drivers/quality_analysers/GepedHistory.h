@@ -8,6 +8,7 @@
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
 
+class XCDriver;
 class XCDriverDevice;
 class XCStdFile;
 
@@ -34,6 +35,8 @@ bool gepedHeaderValue(const XCStdFile& file, int id, double& out);
 // The row of a record of an open month file (its current record);
 // invalid: the record is passed over.
 typedef std::function<XCDateTime(XCStdFile& file, int dateIndex)> GepedRowOf;
+// The row of a record closing its period: its date less q.
+GepedRowOf gepedRowLess(const XCTimeSpan& q);
 // Fills the row of the file's current record.
 typedef std::function<void(HistoryRecordSet::Row& row, XCStdFile& file)> GepedFillRow;
 
@@ -64,5 +67,29 @@ int gepedReadHarmonics(XCDriverDevice& driver, HistoryRecordSet& records,
                        const std::vector<GepedHarmonicItem>& items, XCStdFile& file, const XCDateTime& from,
                        const XCDateTime& to, const XCTimeSpan& q, const GepedRowOf& rowOf);
 
+// The plain reader of both drivers' record files (STD, H24, STP): each
+// requested variable's stored value, the voltages from the general group
+// times the file's ratio, the nominal shares, VAI and NVAI, and the
+// unbalances from their components (see the serial driver). Variables are
+// found by name, so a table without some of them reads the others.
+int gepedReadRecordValues(XCDriverDevice& driver, HistoryRecordSet& records,
+                          const std::vector<HistoryRecordSet::Requested>& items, XCStdFile& file,
+                          const XCDateTime& from, const XCDateTime& to);
+// The energy reader of both drivers: the six counters from firstCounter on
+// give their consumption per record (across the wrap at 2,000,000), the
+// next six their readings at the period's beginning and the six after
+// those at its end.
+int gepedReadEnergyValues(XCDriverDevice& driver, uint32_t firstCounter, HistoryRecordSet& records,
+                          const std::vector<HistoryRecordSet::Requested>& items, XCStdFile& file,
+                          const XCDateTime& from, const XCDateTime& to);
+
 // The date moved by a number of milliseconds (to the microsecond).
 XCDateTime gepedPlusMilliseconds(const XCDateTime& date, double ms);
+
+// Opens the driver's month file of the kind read-only; false when it does
+// not open.
+bool gepedOpenMonthFile(const XCDriver& driver, XCStdFile& file, const XCDateTime& month, unsigned kind);
+// Visits the first day of the month of `from` and of every following month
+// up to `last`.
+void gepedForEachMonth(const XCDateTime& from, const XCDateTime& last,
+                       const std::function<void(const XCDateTime& month)>& visit);

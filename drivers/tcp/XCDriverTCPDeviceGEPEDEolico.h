@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "drivers/quality_analysers/GepedDriverParts.h"
 #include "drivers/tcp/XCDriverTCPDevice.h"
@@ -45,6 +46,28 @@ public:
     void writeClientDescription(XmlNode* node, void* context, const uint32_t* flags) override;
     int getVariableHistoryFlags(VariableHandle handle) override;
     bool getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) override;
+
+    // The history of the requested variables from the month files the
+    // downloads filled: plain values, energies (the STD file: it has no WAT
+    // file) and harmonics from the STD files, the extended events (HXEVQ)
+    // and event waveforms (FOXV1 to FOXA3) from the EVQ files. True when
+    // any reader read a file.
+    bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
+    // The device events of the EVE files, in the column "<name>.TEVE".
+    bool queryEventHistory(EventHistoryRecordSet& records, const XCDateTime& from,
+                           const XCDateTime& to) override;
+    // The readers of one open month file, as those of the serial driver: 1
+    // done, 0 the file is not open or has no date.
+    int readRecordValues(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& items,
+                         XCStdFile& file, const XCDateTime& from, const XCDateTime& to);
+    int readEnergyValues(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& items,
+                         XCStdFile& file, const XCDateTime& from, const XCDateTime& to);
+    int readHarmonics(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& items,
+                      XCStdFile& file, const XCDateTime& from, const XCDateTime& to);
+    int readExtendedEvents(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& items,
+                           XCStdFile& file, const XCDateTime& from, const XCDateTime& to);
+    int readEventWaveforms(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& items,
+                           XCStdFile& file, const XCDateTime& from, const XCDateTime& to);
 
     // The passwords, the analyser's kind and options ("TAR", byte 4 bit 2:
     // a GEPEDEOLICO), the variables they allow, the clock in UTC, the

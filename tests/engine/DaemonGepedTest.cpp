@@ -10,12 +10,18 @@
 #include <string>
 #include <vector>
 
+#include <cmath>
 #include <cstdio>
 
 #include <sys/stat.h>
 
 #include "../drivers/quality_analysers/GepedSetupImage.h"
 #include "DaemonHttpSupport.h"
+#include "drivers/quality_analysers/XCDriverDeviceGEPED.h"
+#include "foundation/time/PackedTimestamp.h"
+#include "model/tables/XCDriverVars.h"
+#include "model/variables/XCVSStoreInfo.h"
+#include "model/variables/XCVSVariable.h"
 #include "engine/DaemonFixture.h"
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
@@ -108,8 +114,10 @@ struct DaemonGepedAnalyser {
     std::unique_ptr<PeerProcess> peer;
     int port = 0;
 
-    DaemonGepedAnalyser(const std::string& tty, int station, const std::string& state, bool tcp) {
+    DaemonGepedAnalyser(const std::string& tty, int station, const std::string& state, bool tcp,
+                        int evqWord = -1) {
         GepedImageSpec spec;
+        spec.evqWord = evqWord;
         spec.blocks = tcp ? 5 : 3;
         spec.standardMarks = true;
         const std::vector<uint8_t> image = gepedImage(spec);
@@ -237,4 +245,358 @@ TEST(DaemonGeped, IdentifiesAndPollsRuminVeviAndTheTcpAnalyser) {
     EXPECT_EQ(std::string::npos, d.stderrText().find("Qx7z")) << d.stderrText();
     EXPECT_EQ(std::string::npos, d.stderrText().find("Wv9k"));
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+namespace {
+
+// The record code word (store type and code) of a variable of the serial
+// analysers' table.
+unsigned daemonGepedHistoryWord(const XCDriverDeviceGEPED& table, const wchar_t* name) {
+    XCVSVariable* v = table.getVariables()->findVariableByName(name);
+    const XCVSStoreInfo* store = v ? v->getStoreInfo() : nullptr;
+    EXPECT_NE(nullptr, store) << "not stored";
+    return store ? static_cast<unsigned>(store->getStoreType() | store->getStoreCode()) : 0u;
+}
+
+std::string daemonGepedHistoryPacked(int hour, int minute, int second = 0) {
+    return std::to_string(static_cast<unsigned long>(
+        packTimestamp(XCDateTime(2026, 6, 1, hour, minute, second, 0, 0).toUnixTime(), 2000)));
+}
+
+// Writes a file of the analyser's own with the writer of tests/peers.
+void daemonGepedHistoryFile(const std::string& path, const std::string& json) {
+    const ProgramResult w =
+        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", path}, json);
+    ASSERT_EQ(0, w.exitCode) << w.output;
+}
+
+// One cycle of a sine in 32 samples, as many cycles as asked.
+std::string daemonGepedHistorySine(double amplitude, int samples) {
+    std::string out = "[";
+    for (int i = 0; i < samples; ++i)
+        out += (i ? "," : "") +
+               std::to_string(static_cast<int>(std::lround(amplitude * std::sin(2 * M_PI * i / 32.0))));
+    return out + "]";
+}
+
+} // namespace
+
+// The daemon downloads the analysers' own record files (a RUMIN on a pty,
+// a GEPEDEOLICO on TCP) into its month files when they fall due, and the
+// records service reads them back: rows at the record's time less its
+// period, cut to 5 s; energy across the counter's wrap; long-term flicker
+// from the short-term values with its quality; a waveform over one cycle;
+// a quality event only under the columns of its phase, with its voltage;
+// the TCP analyser's sag moved a quarter cycle earlier, with its waveform.
+TEST(DaemonGeped, RecordsOfTheDownloadedFiles) {
+    DaemonFixture d;
+    ::mkdir(d.at("dev").c_str(), 0755);
+    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000));
+    // The analysers' periods: STD records every 10 minutes from 09:00 to
+    // 10:50 and one at 10:55:07; a quality event at 10:20; the TCP
+    // analyser's sag at 10:30.
+    const std::string state =
+        "{\"passwords\": [\"4321\", \"8765\"], \"tar\": \"%s\", \"dif\": {\"STD\": [\"01/06/26 09:00:00\", "
+        "\"01/06/26 10:55:07\"], \"EVQ\": [\"01/06/26 %s\", \"01/06/26 %s\"]}, \"files\": {\"STD\": "
+        "\"a.std\", "
+        "\"EVQ\": \"q.evq\"}}";
+    char text[512];
+    std::snprintf(text, sizeof text, state.c_str(), "00000006", "10:20:00", "10:20:00");
+    // Its EVQ period word 500: 0.02 s, half cycles of 10 ms.
+    DaemonGepedAnalyser rumin(d.at("dev/ttyS2"), 1, text, false, 500);
+    std::snprintf(text, sizeof text, state.c_str(), "0000000004", "10:30:00", "10:30:00");
+    DaemonGepedAnalyser eolico("", 1, text, true);
+    // Drop the TCP analyser's STD period: it keeps only its events here.
+    const std::string eolicoState = eolico.folder.read("state.json");
+    eolico.folder.write("state.json", eolicoState.substr(0, eolicoState.find("\"STD\": [")) +
+                                          eolicoState.substr(eolicoState.find("\"EVQ\": [")));
+
+    const XCDriverDeviceGEPED table(0);
+    // STD: VI1, AE, PST1 (hundredths) and the first voltage's 128 samples.
+    std::string rows;
+    for (int i = 0; i <= 12; ++i) {
+        const int minute = i < 12 ? 10 * i : 115;
+        const double ae = i < 10 ? 1000 + i : i == 10 ? 1999990 : i == 11 ? 15 : 20;
+        rows += std::string(i ? "," : "") + "[" +
+                daemonGepedHistoryPacked(9 + minute / 60, minute % 60, i == 12 ? 7 : 0) + "," +
+                std::to_string(230 + i) + "," + std::to_string(static_cast<long>(ae)) + ",100," +
+                daemonGepedHistorySine(100, 128) + "]";
+    }
+    daemonGepedHistoryFile(rumin.folder.at("a.std"),
+                           "{\"name\":\"GEPEDSTD\",\"version\":\"1.0\",\"header\":[[20780,2000],[310,600]],"
+                           "\"records\":{\"codes\":[4409," +
+                               std::to_string(daemonGepedHistoryWord(table, L"VI1")) + "," +
+                               std::to_string(daemonGepedHistoryWord(table, L"AE")) + "," +
+                               std::to_string(daemonGepedHistoryWord(table, L"PST1")) + ",59392],\"rows\":[" +
+                               rows + "]}}");
+    // EVQ of the RUMIN: an event of phase 3 (0x2001, kind 1; 343 = 500 and
+    // 344 = 10: 100 ms) with its voltage words (header 369 = 2: the third
+    // voltage's factor; 489 = 1): two half cycles before it, one at its
+    // start, then the end word (the block's size, 14).
+    daemonGepedHistoryFile(rumin.folder.at("q.evq"),
+                           "{\"name\":\"GEPEDEVQ\",\"version\":\"1.0\",\"header\":[[20780,2000],[29041,2],"
+                           "[29161,1]],\"records\":{\"codes\":[4409,29014,29015,29016,4992],\"rows\":[[" +
+                               daemonGepedHistoryPacked(10, 20) +
+                               ",8193,500,10,0]],\"extras\":[{\"voltage\":[2,100,200,16385,300,14]}]}}");
+    // EVQ of the GEPEDEOLICO: a sag of phase 1 (kind 1, its end marked:
+    // 0x0401) at 10:30:00.003 (362 = 0.3 of f / 5 = 100), 100 ms long; the
+    // voltage of the cycle before it 100 (RMS 70.7) against a sag level of
+    // 90 % of 230 V (363 = 230^2, 367 = 1, 340 = 900).
+    daemonGepedHistoryFile(
+        eolico.folder.at("q.evq"),
+        "{\"name\":\"GEPEDEVQ\",\"version\":\"1.0\",\"header\":[[20780,2000],[29161,2],"
+        "[29035,52900],[29039,1],[29012,900]],\"records\":{\"codes\":[4409,29014,29015,29034,"
+        "29016,4992],\"rows\":[[" +
+            daemonGepedHistoryPacked(10, 30) +
+            ",1025,500,0.3,10,0]],\"extras\":[{\"samples\":{\"n\":[1,6,1.5,6],\"per\":96,"
+            "\"sets\":[[1," +
+            daemonGepedHistorySine(100, 96) + "]]}}]}}");
+
+    daemonWriteEngineWithUser(d);
+    d.root().write(
+        "mnt/f1/Cfg/default.xcfg",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+        "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+        "<device><id>L1</id><driver>COM_RS</driver><name>Line1</name><port>2</port>"
+        "<baudRate>19200</baudRate><timeOut>2000</timeOut><childDevices>"
+        "<childDevice><id>D1</id><driver>RUMIN</driver><name>Rumin</name><stNum>1</stNum>"
+        "<savePeriod>600</savePeriod><olsonZone>UTC</olsonZone></childDevice></childDevices>"
+        "</device><device><id>D4</id><driver>GEPEDEOLICO</driver><name>Eolico</name><stNum>1</stNum>"
+        "<type>TCP</type><address>127.0.0.1</address><socket>" +
+            std::to_string(eolico.port) +
+            "</socket><socketCfg>0</socketCfg><timeOut>2000</timeOut><savePeriod>600</savePeriod>"
+            "</device></commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+    // Ten seconds before 11:00 UTC, when the RUMIN's downloads fall due.
+    const pid_t pid = d.startServing({"TELVARO_TEST_WALL_CLOCK=1780311590"});
+
+    const std::string period = "&begin=010620260800&end=010620261200";
+    const std::string stdQuery =
+        "/services/bd/records.xml?var=Rumin.VI1&var=Rumin.AE&var=Rumin.PLT1&var=Rumin.FOV1" + period;
+    const std::string evqQuery = "/services/bd/records.xml?var=Rumin.HEVQ1&var=Rumin.HEVQ2&var=Rumin.HEVQ3"
+                                 "&var=Rumin.DEVQ3&var=Rumin.VEVQ3&var=Rumin.VEVQ1" +
+                                 period;
+    const std::string tcpQuery = "/services/bd/records.xml?var=Eolico.HXEVQ&var=Eolico.FOXV1" + period;
+    std::string records, events, tcp;
+    int status = 0, eventsStatus = 0, tcpStatus = 0;
+    // Each answer once the month file it reads holds its records.
+    const bool downloaded = waitUntil(
+        [&] {
+            records = daemonDigestGet(d, stdQuery, status);
+            events = daemonDigestGet(d, evqQuery, eventsStatus);
+            tcp = daemonDigestGet(d, tcpQuery, tcpStatus);
+            return records.find("01062026104505") != std::string::npos &&
+                   events.find("fieldEVQ") != std::string::npos && tcp.find("fieldXEVQ") != std::string::npos;
+        },
+        240000);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+    ASSERT_TRUE(downloaded) << records << "\n" << events << "\n" << tcp << "\n" << d.stderrText();
+    for (const std::string* answer : {&records, &events, &tcp})
+        EXPECT_TRUE(daemonWellFormed(*answer)) << *answer;
+    ASSERT_EQ(200, status);
+    ASSERT_EQ(200, eventsStatus);
+    ASSERT_EQ(200, tcpStatus);
+    const auto field = [](const std::string& answer, const std::string& date, const std::string& path) {
+        return xmlXpath(answer, "string(//record[date='" + date + "']/" + path + ")");
+    };
+    // The record of 10:55:07 in the row of 10:45:05.
+    EXPECT_EQ("242.000000", field(records, "01062026104505", "field[id='VI1']/value"))
+        << records.substr(0, 3000);
+    // 10 below the wrap, then 15: 26 (in thousands of the stored unit).
+    const std::string ae = field(records, "01062026104000", "field[id='AE']/value");
+    ASSERT_FALSE(ae.empty()) << records.substr(0, 3000);
+    EXPECT_NEAR(26, std::stod(ae) * 1000, 1e-6);
+    // Eleven short-term values in the two hours up to 10:30: quality 1;
+    // twelve up to 10:40: 0.
+    for (const auto& plt : {std::make_pair("01062026103000", "1"), std::make_pair("01062026104000", "0")}) {
+        EXPECT_EQ(plt.second, field(records, plt.first, "fieldComplex[id='PLT1']/flags")) << plt.first;
+        EXPECT_EQ("1.000000", field(records, plt.first, "fieldComplex[id='PLT1']/value")) << plt.first;
+    }
+    EXPECT_EQ("128", xmlXpath(records, "count(//record[date='01062026104000']/fieldFO[id='FOV1']/element)"));
+    EXPECT_EQ("0.156250", field(records, "01062026104000", "fieldFO[id='FOV1']/element[2]/msec"));
+
+    // Phase 3 only: HEVQ3, DEVQ3 and VEVQ3, the voltage from 20 ms before
+    // the event on, on the phase's scale.
+    EXPECT_EQ("3", xmlXpath(events, "count(//fieldEVQ)")) << events;
+    for (const char* id : {"HEVQ3", "DEVQ3", "VEVQ3"})
+        EXPECT_EQ("100.000000",
+                  field(events, "01062026102000", std::string("fieldEVQ[id='") + id + "']/duration"))
+            << id;
+    const struct {
+        const char* date;
+        const char* value;
+    } voltage[] = {
+        {"01062026101959", "200.000000"}, {"01062026101959", "400.000000"}, {"01062026102000", "600.000000"}};
+    EXPECT_EQ("3", xmlXpath(events, "count(//fieldEVQ[id='VEVQ3']/semicycleVoltage)")) << events;
+    for (int k = 0; k < 3; ++k) {
+        const std::string at = "fieldEVQ[id='VEVQ3']/semicycleVoltage[" + std::to_string(k + 1) + "]/";
+        EXPECT_EQ(voltage[k].date, field(events, "01062026102000", at + "date")) << k;
+        EXPECT_EQ(voltage[k].value, field(events, "01062026102000", at + "value")) << k;
+    }
+
+    // The sag's start 5 ms earlier, into the second before, and its
+    // duration 5 ms longer; the waveform from 5 ms before that (a now 0.5).
+    EXPECT_EQ("105.000000", field(tcp, "01062026102959", "fieldXEVQ[id='HXEVQ']/duration"))
+        << tcp.substr(0, 3000);
+    EXPECT_EQ("1", field(tcp, "01062026102959", "fieldXEVQ[id='HXEVQ']/eventType"));
+    EXPECT_EQ("96", xmlXpath(tcp, "count(//record[date='01062026102959']/fieldFO[id='FOXV1']/element)"));
+    EXPECT_EQ("01062026102959", field(tcp, "01062026102959", "fieldFO[id='FOXV1']/element[1]/date"));
+}
+
+namespace {
+
+struct DaemonGepedCommandAnswer {
+    int status = 0;
+    std::string all;  // the answer as streamed: progress parts, then the result
+    std::string body; // the result's XML document
+};
+
+// A command of the devices service for the RUMIN at station 1 of the line
+// on port 2, the answer streamed as it comes (curl -N).
+DaemonGepedCommandAnswer daemonGepedCommand(const DaemonFixture& d, const char* method,
+                                            const std::string& request, const std::string& body) {
+    std::vector<std::string> argv = {
+        "/usr/bin/curl",  "-s", "-N",  "--max-time", "90", "--digest", "-u", "admin:secret", "-o", "-", "-w",
+        "\n%{http_code}", "-X", method};
+    if (!body.empty())
+        for (const std::string& a :
+             {std::string("-H"), std::string("Content-Type: text/xml"), std::string("--data-binary"), body})
+            argv.push_back(a);
+    argv.push_back("http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request +
+                   "&driver=RUMIN&stnum=1&parentDriver=COM_RS&parentPort=2");
+    const ProgramResult r = runProgram(argv, std::string(), 120000);
+    DaemonGepedCommandAnswer out;
+    const size_t cut = r.output.rfind('\n');
+    if (cut == std::string::npos)
+        return out;
+    out.status = std::atoi(r.output.c_str() + cut + 1);
+    out.all = r.output.substr(0, cut);
+    out.body = daemonLastPart(out.all);
+    return out;
+}
+
+// Reads the responder's lines until one starts with the text; false when
+// none came within a minute.
+bool daemonGepedSaw(PeerProcess& peer, const std::string& prefix) {
+    bool seen = false;
+    waitUntil(
+        [&] {
+            const std::string line = peer.readLine(1000);
+            seen = line.compare(0, prefix.size(), prefix) == 0;
+            return seen;
+        },
+        60000);
+    return seen;
+}
+
+} // namespace
+
+// The RUMIN's requests through the devices service: its options with the
+// set-up file as the analyser holds it and never a password; the set-up
+// written back (the analyser's rz receives it, then it is taken into use);
+// the clock request, which belongs to the local variant; the download of
+// STD and EVE ("11") for a period wider than the analyser's, and a period
+// whose begin is not 14 digits, refused before anything is sent.
+TEST(DaemonGeped, DeviceRequestsThroughTheDevicesService) {
+    DaemonFixture d;
+    ::mkdir(d.at("dev").c_str(), 0755);
+    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000));
+    const std::string held = "[\"01/06/26 11:00:00\", \"01/06/26 11:20:00\"]";
+    DaemonGepedAnalyser rumin(
+        d.at("dev/ttyS2"), 1,
+        "{\"passwords\": [\"Qx7z\", \"Wv9k\"], \"tar\": \"00000006\", \"dif\": {\"STD\": " + held +
+            ", \"EVE\": " + held + "}, \"files\": {\"STD\": \"a.std\", \"EVE\": \"e.eve\"}}",
+        false);
+    std::string rows;
+    for (int minute : {0, 10, 20})
+        rows += std::string(minute ? "," : "") + "[" + daemonGepedHistoryPacked(11, minute) + "," +
+                std::to_string(60 + minute) + "]";
+    daemonGepedHistoryFile(rumin.folder.at("a.std"),
+                           "{\"name\":\"GEPEDSTD\",\"version\":\"1.0\",\"header\":[[20780,2000],[310,600]],"
+                           "\"records\":{\"codes\":[4409,28728],\"rows\":[" +
+                               rows + "]}}");
+    const ProgramResult eve = runProgram(
+        {"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "write", "eve", rumin.folder.at("e.eve")},
+        "{\"name\":\"GEPEDEVE\",\"version\":\"1.0\",\"device\":\"RUMIN\",\"mode\":0,\"base\":2026,"
+        "\"records\":[[\"2026-06-01 11:05:00\", 9]]}");
+    ASSERT_EQ(0, eve.exitCode) << eve.output;
+
+    daemonWriteEngineWithUser(d);
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+                   "<device><id>L1</id><driver>COM_RS</driver><name>Line1</name><port>2</port>"
+                   "<baudRate>19200</baudRate><timeOut>2000</timeOut><childDevices>"
+                   "<childDevice><id>D1</id><driver>RUMIN</driver><name>Rumin</name><stNum>1</stNum>"
+                   "<olsonZone>UTC</olsonZone></childDevice></childDevices></device></commSystem>"
+                   "<deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+    // The devices service serves the lines' devices it is told of.
+    d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
+                   "{\"allowedDrivers\": [\"RUMIN\"]}");
+    // 12:00 UTC: no periodic download falls due during the test.
+    const pid_t pid = d.startServing({"TELVARO_TEST_WALL_CLOCK=1780315200"});
+    std::string values;
+    const bool polled = daemonGepedValues(d, "Rumin", {{"STATUS", "1.0"}}, values);
+
+    DaemonGepedCommandAnswer read, written, clock, download, shortDate;
+    bool received = false, taken = false;
+    if (polled) {
+        read = daemonGepedCommand(d, "GET", "getCommand.xml?command=READ_CFG", "");
+        std::string setup = read.body;
+        const size_t end = setup.find("</information>");
+        if (end != std::string::npos)
+            setup.insert(end, "<setupFileChanged>T</setupFileChanged>");
+        written = daemonGepedCommand(d, "PUT", "putCommand.xml?command=WRITE_CFG", setup);
+        received = daemonGepedSaw(*rumin.peer, "rz-exit 0");
+        taken = received && daemonGepedSaw(*rumin.peer, "zel Wv9kAST");
+        clock = daemonGepedCommand(d, "PUT", "putCommand.xml?command=SEND_CLOCK", "");
+        download =
+            daemonGepedCommand(d, "PUT", "putCommand.xml?command=PARTIAL_DOWNLOAD",
+                               "<downloadCfg><dateBegin>01062026080000</dateBegin><dateEnd>01062026120000"
+                               "</dateEnd><files>11</files></downloadCfg>");
+        shortDate =
+            daemonGepedCommand(d, "PUT", "putCommand.xml?command=PARTIAL_DOWNLOAD",
+                               "<downloadCfg><dateBegin>0106202608000</dateBegin><dateEnd>01062026100000"
+                               "</dateEnd><files>11</files></downloadCfg>");
+    }
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+    ASSERT_TRUE(polled) << values << d.stderrText();
+
+    EXPECT_EQ(200, read.status);
+    EXPECT_TRUE(daemonWellFormed(read.body)) << read.body;
+    const std::string image = xmlXpath(read.body, "string(/deviceCfg/information/setupFile)");
+    EXPECT_EQ(rumin.folder.read("STD-PROG.SET"), runProgram({"/usr/bin/base64", "-d"}, image).output);
+    EXPECT_EQ("0", xmlXpath(read.body, "count(//readPassword|//writePassword)")) << read.body;
+    for (const DaemonGepedCommandAnswer* a : {&read, &written, &clock, &download, &shortDate}) {
+        EXPECT_EQ(std::string::npos, a->all.find("Qx7z"));
+        EXPECT_EQ(std::string::npos, a->all.find("Wv9k"));
+    }
+
+    EXPECT_EQ(200, written.status);
+    EXPECT_TRUE(received);
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(rumin.folder.read("STD-PROG.SET"), rumin.folder.read("in/STD-PROG.SET"));
+
+    EXPECT_EQ(200, clock.status);
+    EXPECT_EQ("4097", xmlXpath(clock.body, "string(//errorCode)")) << clock.all;
+    // The progress streamed before the answer, per kind.
+    EXPECT_EQ(200, download.status);
+    EXPECT_NE(std::string::npos, download.all.find("<paramStr>STD</paramStr>")) << download.all;
+    EXPECT_NE(std::string::npos, download.all.find("<paramStr>EVE</paramStr>")) << download.all;
+    EXPECT_EQ("T", xmlXpath(download.body, "string(/downloadCfg/downloadCfg/isValid)")) << download.all;
+    EXPECT_EQ("4100", xmlXpath(shortDate.body, "string(//errorCode)")) << shortDate.all;
+    const ProgramResult stored = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump",
+                                             d.at("mnt/f1/Data/2026/06/Rumin 06-2026.std")});
+    for (int minute : {0, 10, 20})
+        EXPECT_NE(std::string::npos, stored.output.find(" " + daemonGepedHistoryPacked(11, minute) + " " +
+                                                        std::to_string(60 + minute)))
+            << stored.output;
+    const ProgramResult events = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump",
+                                             "eve", d.at("mnt/f1/Data/2026/06/Rumin 06-2026.eve")});
+    EXPECT_NE(std::string::npos, events.output.find("2026-06-01 11:05:00")) << events.output;
 }

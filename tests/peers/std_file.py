@@ -19,10 +19,20 @@ Input of "write":
 Values of 0xF000 codes are texts, of 0xE000 codes with a size in bits 8-11
 lists of 16-bit samples; all others numbers. Rows are written in
 the order given; the index lists them sorted by (date of code 0x1139, 0, 0).
-An optional "extras" list beside "rows" gives each row's extra block (null
-for none) as 16-bit words, written after the record as the words, 0x1E and
-a check byte; the row's value of code 896 and the header's 489 (the extra
-type) are the writer's to give.
+Optional "extras" in "records", one per row (null: none), the block of
+extra values written after the record (the file's header item 489 names
+their kind):
+  [word, ...]                    the words, 0x1E, check byte; the row's value
+                                 of code 896 is the writer's to give
+  {"voltage": [word, ...]}       kind 1: the words, 0x1E, check byte
+  {"samples": {"n": [N1, N2, N3, N4], "per": p, "valid": v,
+               "sets": [[identifier, [sample, ...]], ...]}}
+                                 kind 2: set count, identifiers, N1 x 10,
+                                 p (>i), N2 x 10, N3 x 10, v (>i), N4 x 10,
+                                 0, check byte; then per set p samples
+                                 (zero-filled), 0, check byte
+With the two named forms the row's value of record variable 896 becomes
+the block's size.
 """
 import json
 import struct
@@ -159,6 +169,24 @@ def fmt(v):
     return str(v)
 
 
+def extra_block(extra):
+    if "voltage" in extra:
+        words = extra["voltage"]
+        body = struct.pack(">%dh" % len(words), *words) + b"\x1e"
+        return body + bytes([check_byte(body)])
+    spec = extra["samples"]
+    sets = spec["sets"]
+    per = spec["per"]
+    n1, n2, n3, n4 = [int(v * 10) for v in spec["n"]]
+    head = struct.pack(">H", len(sets)) + b"".join(struct.pack(">H", i) for i, _ in sets)
+    head += struct.pack(">HiHHiH", n1, per, n2, n3, spec.get("valid", per), n4) + b"\0"
+    out = head + bytes([check_byte(head)])
+    for _, samples in sets:
+        block = struct.pack(">%dh" % per, *(list(samples) + [0] * per)[:per]) + b"\0"
+        out += block + bytes([check_byte(block)])
+    return out
+
+
 def write(path):
     spec = json.load(sys.stdin)
     hcodes = [c for c, _ in spec["header"]]
@@ -177,14 +205,23 @@ def write(path):
     out = bytearray(header)
     entries = []
     extras = spec["records"].get("extras", [])
-    for i, row in enumerate(spec["records"]["rows"]):
+    sizes = [i for i, c in enumerate(rcodes) if c & 0xFFF == 896]
+    for n, row in enumerate(spec["records"]["rows"]):
+        given = extras[n] if n < len(extras) else None
+        row = list(row)
+        if isinstance(given, dict):
+            extra = extra_block(given)
+            for i in sizes:
+                row[i] = len(extra)
+        elif given is not None:
+            block = struct.pack(">%dh" % len(given), *given) + b"\x1e"
+            extra = block + bytes([check_byte(block)])
+        else:
+            extra = b""
         rec = b"".join(encode(c, v, 0) for c, v in zip(rcodes, row))
         date = row[rcodes.index(0x1139)] if 0x1139 in rcodes else 0
         entries.append((date, 0, 0, len(out)))
-        out += padded(rec)
-        if i < len(extras) and extras[i] is not None:
-            block = struct.pack(">%dh" % len(extras[i]), *extras[i]) + b"\x1e"
-            out += block + bytes([check_byte(block)])
+        out += padded(rec) + extra
     open(path, "wb").write(bytes(out))
     idx_path = path[:path.rfind(".") + 1] + "i" + path[path.rfind(".") + 1:]
     with open(idx_path, "wb") as f:

@@ -62,6 +62,18 @@ protected:
         writeStdMonth(*driver, 2026, 6, "GEPEDSTD", kGepedHistoryHeader + moreHeader + "]", codes, rows,
                       kind);
     }
+    // A month file of June 2026 of the kind from the writer's JSON.
+    void writeJuneJson(unsigned kind, const std::string& json) {
+        wchar_t path[1024];
+        driver->getDataFilePath(path, 1024, XCDateTime(2026, 6, 1, 0, 0, 0, 0, 0), kind);
+        XCString narrow;
+        wideToUtf8(narrow, XCWString(path));
+        const std::string host = XCHostPath::map(narrow.data());
+        std::filesystem::create_directories(host.substr(0, host.rfind('/')));
+        const ProgramResult w =
+            runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", host}, json);
+        ASSERT_EQ(0, w.exitCode) << w.output;
+    }
     static double at(int day, int hour, int minute, int second = 0) {
         return static_cast<double>(stdMonthPackedDate(2026, 6, day, hour, minute)) + second;
     }
@@ -261,6 +273,18 @@ TEST_F(GepedHistory, LongTermFlickerFromTheShortTermValues) {
         EXPECT_DOUBLE_EQ(1.0, plt->number);
         EXPECT_EQ(c.flags, plt->flags);
     }
+    // A set-up with a store period of 0 expects no value in a window: the
+    // values are still computed, marked as more than a full window.
+    driver->setSavePeriod(XCTimeSpan());
+    const AnalyserLoadedRows zero(columns({L"PLT1"}), XCDateTime(2026, 6, 1, 1, 40, 0, 0, 0),
+                                  XCDateTime(2026, 6, 1, 2, 0, 0, 0, 0));
+    ASSERT_EQ(2u, zero.rows.size());
+    for (const AnalyserLoadedRows::Row& row : zero.rows) {
+        const XCValueComplex* plt = row.cells[0].isSet ? row.cells[0].value.getComplex() : nullptr;
+        ASSERT_NE(nullptr, plt);
+        EXPECT_DOUBLE_EQ(1.0, plt->number);
+        EXPECT_EQ(2, plt->flags);
+    }
 }
 
 // Quality events of the EVQ file in the columns of their phase: the levels
@@ -300,4 +324,57 @@ TEST_F(GepedHistory, QualityEventsInTheColumnsOfTheirPhase) {
     ASSERT_NE(nullptr, e);
     EXPECT_DOUBLE_EQ(0.0, e->duration);
     EXPECT_EQ(nullptr, payload<XCValueComplexEVQ>(first, HEVQ3));
+}
+
+// The voltage of a quality event (VEVQ) from the record's samples: blocks
+// placed before the event (mode 0), at its start (1), ending with it (2)
+// and after it (3), one point per half cycle of the EVQ period (10 ms), on
+// the phase's scale; the word equal to the block size (896) ends them. A
+// block announcing more words than remain is not read.
+TEST_F(GepedHistory, EventVoltageFromTheRecordsSampleBlocks) {
+    // 14 words, 30 bytes with the block's end marker and check byte.
+    const int size = 30;
+    const std::vector<int> words = {2,    100, 200, 0x4001, 300, 0x8001 - 0x10000, 400, 0xC001 - 0x10000, 500,
+                                    size, 1,   7,   3,      9};
+    std::string list;
+    for (size_t i = 0; i < words.size(); ++i)
+        list += (i ? "," : "") + std::to_string(words[i]);
+    // Header 369 = 2: the third voltage's factor; 489 = 1: voltage
+    // samples. Descriptor 0x2001: phase 3, kind 1; 343 = 500 and 344 = 10:
+    // 100 ms. The second record has its samples cut short.
+    const std::string date = std::to_string(stdMonthPackedDate(2026, 6, 1, 10, 0));
+    const std::string later = std::to_string(stdMonthPackedDate(2026, 6, 1, 10, 5));
+    writeJuneJson(1, std::string("{\"name\":\"GEPEDEVQ\",\"version\":\"1.0\",\"header\":") +
+                         kGepedHistoryHeader +
+                         ",[29041,2],[29161,1]],\"records\":{\"codes\":[4409,29014,29015,"
+                         "29016,4992],\"rows\":[[" +
+                         date + ",8193,500,10,0],[" + later + ",8193,500,10,0]],\"extras\":[{\"voltage\":[" +
+                         list + "]},{\"voltage\":[5,1,2]}]}}");
+    enum { VEVQ3, VEVQ1 };
+    const AnalyserLoadedRows loaded(columns({L"VEVQ3", L"VEVQ1"}), XCDateTime(2026, 6, 1, 9, 0, 0, 0, 0),
+                                    XCDateTime(2026, 6, 1, 11, 0, 0, 0, 0));
+    ASSERT_TRUE(loaded.loaded);
+    const XCDateTime t(2026, 6, 1, 10, 0, 0, 0, 0);
+    const AnalyserLoadedRows::Row* row = rowAt(loaded, t);
+    ASSERT_NE(nullptr, row);
+    EXPECT_EQ(nullptr, payload<XCValueComplexEVQ>(row, VEVQ1));
+    const XCValueComplexEVQ* e = payload<XCValueComplexEVQ>(row, VEVQ3);
+    ASSERT_NE(nullptr, e);
+    EXPECT_DOUBLE_EQ(100.0, e->duration);
+    struct Point {
+        double ms, value;
+    } points[] = {{-20, 200}, {-10, 400}, {0, 600}, {90, 800}, {100, 1000}};
+    ASSERT_EQ(5u, e->profileValues.size());
+    ASSERT_EQ(5u, e->profileTimes.size());
+    for (size_t k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_DOUBLE_EQ(points[k].value, e->profileValues[k]);
+        EXPECT_DOUBLE_EQ(points[k].ms, (e->profileTimes[k] - t).getTotalMilliseconds());
+    }
+    // Five samples announced, two present: the event without points.
+    const AnalyserLoadedRows::Row* cut = rowAt(loaded, XCDateTime(2026, 6, 1, 10, 5, 0, 0, 0));
+    ASSERT_NE(nullptr, cut);
+    e = payload<XCValueComplexEVQ>(cut, VEVQ3);
+    ASSERT_NE(nullptr, e);
+    EXPECT_TRUE(e->profileValues.empty());
 }
