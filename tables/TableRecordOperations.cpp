@@ -80,9 +80,11 @@ int writeEventFileProperties(XCXmlTable& table, XCHttpResponse& response, const 
         int textId;
         const char* value;
         bool asText;
-    } rows[] = {
-        {32314, file->getName(), true}, {286, file->getVersion(), true}, {20296, "5", false}, {20297, "2", false},
-        {20298, nullptr, false}};
+    } rows[] = {{32314, file->getName(), true},
+                {286, file->getVersion(), true},
+                {20296, "5", false},
+                {20297, "2", false},
+                {20298, nullptr, false}};
     std::snprintf(number, sizeof number, "%d", file->recordCount());
     for (const auto& row : rows) {
         if (!response.writeText("<row>"))
@@ -98,15 +100,14 @@ bool isListedHeaderCode(int code, int typeBits) {
         const int low = code & 0xFF;
         return low == 43 || low == 44;
     }
-    static const int kUnlisted[][2] = {{300, 300}, {320, 322}, {367, 369}, {373, 375}, {393, 393}, {426, 426},
-                                       {466, 466}, {475, 475}, {479, 480}, {492, 495}};
+    static const int kUnlisted[][2] = {{300, 300}, {320, 322}, {367, 369}, {373, 375}, {393, 393},
+                                       {426, 426}, {466, 466}, {475, 475}, {479, 480}, {492, 495}};
     for (const auto& range : kUnlisted)
         if (code >= range[0] && code <= range[1])
             return false;
-    static const int kListed[][2] = {{301, 319}, {323, 353}, {359, 365}, {370, 372},   {376, 381},
-                                     {386, 392}, {467, 474}, {476, 478}, {481, 489},   {777, 777},
-                                     {816, 816}, {824, 824}, {980, 981}, {1034, 1034}, {4017, 4022},
-                                     {4046, 4048}};
+    static const int kListed[][2] = {
+        {301, 319}, {323, 353}, {359, 365}, {370, 372}, {376, 381}, {386, 392},   {467, 474},   {476, 478},
+        {481, 489}, {777, 777}, {816, 816}, {824, 824}, {980, 981}, {1034, 1034}, {4017, 4022}, {4046, 4048}};
     for (const auto& range : kListed)
         if (code >= range[0] && code <= range[1])
             return true;
@@ -144,8 +145,8 @@ int writeToolbarWithRecordDates(XCXmlTable& table, XCHttpResponse& response, Log
     response.writeText("<toolbar>");
     table.writeBackButton(response, previousTime, table.getBegin(), nullptr);
     table.writeNextButton(response, nextTime, table.getBegin(), nullptr);
-    const XCDateTime shown = records.windowBegin() != records.windowEnd() ? records.windowBegin()->date
-                                                                          : table.getBegin();
+    const XCDateTime shown =
+        records.windowBegin() != records.windowEnd() ? records.windowBegin()->date : table.getBegin();
     table.writeGotoButton(response, shown, XCDateTime(), nullptr);
     response.writeText("</toolbar>");
     return 1;

@@ -43,12 +43,14 @@ bool XCXmlCreatorTable::addVariable(const XCWString& reference, int rangeIndex) 
     }
     VariableInfo info;
     if (!bound.getInfo(info)) {
-        logMessage(LogEmerg, L"XCXmlCreatorTable: LA INFORMACION DE LA VARIABLE %ls NO ES VALIDA", joined.data());
+        logMessage(LogEmerg, L"XCXmlCreatorTable: LA INFORMACION DE LA VARIABLE %ls NO ES VALIDA",
+                   joined.data());
         return false;
     }
     const XCXmlTableKind& kind = findTableKind(info);
     if (kind.joinCode == 23 && m_chargeUser == nullptr) {
-        logMessage(LogEmerg, L"XCXmlCreatorTable: NO HAY USUARIO SELECCIONADO PARA REALIZAR LA TABLA DE RECHARGE");
+        logMessage(LogEmerg,
+                   L"XCXmlCreatorTable: NO HAY USUARIO SELECCIONADO PARA REALIZAR LA TABLA DE RECHARGE");
         return false;
     }
     if (!m_table) {
@@ -85,7 +87,8 @@ void XCXmlCreatorTable::setPeriod(const XCDateTime& begin, const XCDateTime& end
 
 bool XCXmlCreatorTable::writeXml(const XCHttpRequestHeader& request, XCHttpResponse& response) {
     if (!m_table) {
-        logMessage(LogEmerg, L"XCXmlCreatorTable: NO ES POSIBLE GENERAR EL XML, NO SE HA CREADO NINGUNA TABLA");
+        logMessage(LogEmerg,
+                   L"XCXmlCreatorTable: NO ES POSIBLE GENERAR EL XML, NO SE HA CREADO NINGUNA TABLA");
         return false;
     }
     response.writeHeader(200, request.acceptsDeflate() ? XCHttpResponse::FlagDeflate

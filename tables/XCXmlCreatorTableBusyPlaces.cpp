@@ -93,7 +93,7 @@ void XCXmlCreatorTableBusyPlaces::writeTableInfo(XCHttpResponse& response) {
 }
 
 void XCXmlCreatorTableBusyPlaces::writeRows(const XCHttpRequestHeader&, XCHttpResponse& response,
-                                           const std::vector<XCDriver*>& sensors) {
+                                            const std::vector<XCDriver*>& sensors) {
     XCEveLoggerInfo info;
     XCEveLoggerData data;
     for (XCDriver* sensor : sensors) {

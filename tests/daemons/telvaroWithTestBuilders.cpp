@@ -235,8 +235,8 @@ public:
             int bit;
         } kinds[] = {{172, L"TFIRE", 17}, {173, L"TFIRE2", 17}, {174, L"TMOVS", 26}, {175, L"TOCC", 25}};
         for (const auto& kind : kinds) {
-            XCVSVariable* variable =
-                addVariable(kind.code, kind.name, "payload", XCVSValue::TypeBYTE, 10, 0, 0, 0, kNotStored, -1);
+            XCVSVariable* variable = addVariable(kind.code, kind.name, "payload", XCVSValue::TypeBYTE, 10, 0,
+                                                 0, 0, kNotStored, -1);
             if (variable == nullptr)
                 return false;
             variable->setFlagBits(kind.bit, -1);

@@ -24,11 +24,10 @@ struct LoggerTableAnswer {
 
 LoggerTableAnswer loggerTableGet(const DaemonFixture& d, const std::string& pathAndQuery) {
     const std::string body = d.at("logger-body.txt");
-    const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--compressed", "--digest", "-u", "ana:pw",
-                    "-o", body, "-w", "%{http_code}",
-                    "http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + pathAndQuery},
-                   "", 90000);
+    const ProgramResult r = runProgram(
+        {"/usr/bin/curl", "-s", "--max-time", "60", "--compressed", "--digest", "-u", "ana:pw", "-o", body,
+         "-w", "%{http_code}", "http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + pathAndQuery},
+        "", 90000);
     LoggerTableAnswer out;
     out.status = r.exitCode == 0 ? std::atoi(r.output.c_str()) : 0;
     out.body = d.root().read("logger-body.txt");
@@ -77,8 +76,9 @@ const char kLoggerTableDay[] = "&begin=09122026000000&end=10122026000000&groupBy
 TEST(DaemonLoggerTable, KindsPayloadsAndBusyPlaces) {
     DaemonFixture d;
     d.useTestDaemon("telvaroWithTestBuilders");
-    d.root().write("mnt/f1/Cfg/default.xcfg",
-                   loggerTableApplication("<preferences><saveSystemEvents>T</saveSystemEvents></preferences>"));
+    d.root().write(
+        "mnt/f1/Cfg/default.xcfg",
+        loggerTableApplication("<preferences><saveSystemEvents>T</saveSystemEvents></preferences>"));
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
@@ -123,9 +123,11 @@ TEST(DaemonLoggerTable, KindsPayloadsAndBusyPlaces) {
     EXPECT_EQ("09122026080000_1", xmlXpath(fire.body, "string(/table/row[2]/id)"));
     EXPECT_EQ("09122026080000_1", xmlXpath(fire.body, "string(/table/row[3]/id)"));
     EXPECT_EQ("Loop <1> & 2", xmlXpath(fire.body, "string(/table/row[1]/column[id='ADDRESS']/text/textStr)"));
-    EXPECT_EQ("Smoke <A>", xmlXpath(fire.body, "string(/table/row[1]/column[id='DESCRIPTION']/text/textStr)"));
+    EXPECT_EQ("Smoke <A>",
+              xmlXpath(fire.body, "string(/table/row[1]/column[id='DESCRIPTION']/text/textStr)"));
     EXPECT_EQ("0", xmlXpath(fire.body, "count(/table/row[1]/column[id='POINTTYPE']/text)"));
-    EXPECT_EQ("HH:mm:ss", xmlXpath(fire.body, "string(/table/row[1]/column[id='DATE']/text/textDate/pattern)"));
+    EXPECT_EQ("HH:mm:ss",
+              xmlXpath(fire.body, "string(/table/row[1]/column[id='DATE']/text/textDate/pattern)"));
 
     // Busy times: more than the day is the whole day (share 100), half a
     // day is 50.
@@ -142,7 +144,8 @@ TEST(DaemonLoggerTable, KindsPayloadsAndBusyPlaces) {
     EXPECT_EQ("50.000000",
               xmlXpath(occupancy.body, "string(/table/row[2]/column[id='OCCUPANCY']/text/textValue/value)"));
     EXPECT_EQ("12h 0m 0s", xmlXpath(occupancy.body, "string(/table/row[2]/column[id='TIME']/text/textStr)"));
-    EXPECT_EQ(" (%)", xmlXpath(occupancy.body, "string(/table/tableInfo/header[id='OCCUPANCY']/text/textStr)"));
+    EXPECT_EQ(" (%)",
+              xmlXpath(occupancy.body, "string(/table/tableInfo/header[id='OCCUPANCY']/text/textStr)"));
 
     // Movements; a variable of another kind after them is refused, and the
     // table keeps its kind and its one column.
@@ -153,7 +156,8 @@ TEST(DaemonLoggerTable, KindsPayloadsAndBusyPlaces) {
     EXPECT_EQ("TMOVEMENTS", xmlXpath(movements.body, "string(/table/type)"));
     ASSERT_EQ("1", xmlXpath(movements.body, "count(/table/row)"));
     EXPECT_EQ("42", xmlXpath(movements.body, "string(/table/row[1]/column[id='MOVEMENTS']/text/textStr)"));
-    EXPECT_EQ("DESCENDING", xmlXpath(movements.body, "string(/table/tableInfo/header[id='MOVEMENTS']/orderBy)"));
+    EXPECT_EQ("DESCENDING",
+              xmlXpath(movements.body, "string(/table/tableInfo/header[id='MOVEMENTS']/orderBy)"));
 
     // Busy places of the fixture day: only the sensor whose last interval
     // is open, with the interval's begin; its name escaped.
@@ -163,7 +167,8 @@ TEST(DaemonLoggerTable, KindsPayloadsAndBusyPlaces) {
     EXPECT_EQ("TBUSYPLACES", xmlXpath(busy.body, "string(/table/type)"));
     ASSERT_EQ("1", xmlXpath(busy.body, "count(/table/row)")) << busy.body.substr(0, 3000);
     EXPECT_EQ("Bay <1> & 1", xmlXpath(busy.body, "string(/table/row/column[id='NAME']/text/textStr)"));
-    EXPECT_EQ("09122026100000", xmlXpath(busy.body, "string(/table/row/column[id='BEGIN']/text/textDate/date)"));
+    EXPECT_EQ("09122026100000",
+              xmlXpath(busy.body, "string(/table/row/column[id='BEGIN']/text/textDate/date)"));
 
     // Without dates (or with one of them only): the current local week, in
     // which the fixture has no movement.
@@ -173,8 +178,10 @@ TEST(DaemonLoggerTable, KindsPayloadsAndBusyPlaces) {
         ASSERT_EQ(200, week.status);
         ASSERT_TRUE(loggerTableWellFormed(week.body)) << week.body.substr(0, 2000);
         EXPECT_EQ("0", xmlXpath(week.body, "count(/table/row)"));
-        const long long begin = loggerTableSeconds(xmlXpath(week.body, "string(/table/title/text/textDate[1]/date)"));
-        const long long end = loggerTableSeconds(xmlXpath(week.body, "string(/table/title/text/textDate[2]/date)"));
+        const long long begin =
+            loggerTableSeconds(xmlXpath(week.body, "string(/table/title/text/textDate[1]/date)"));
+        const long long end =
+            loggerTableSeconds(xmlXpath(week.body, "string(/table/title/text/textDate[2]/date)"));
         const long long now = static_cast<long long>(std::time(nullptr));
         EXPECT_LE(begin, now);
         EXPECT_GT(end, now);
@@ -199,7 +206,8 @@ TEST(DaemonLoggerTable, SystemEventsNeedTheSystemDevice) {
     const LoggerTableAnswer refused = loggerTableGet(d, "logger/table.xml?var=R$SYS.TEVE&groupBy=DAY");
     EXPECT_NE(200, refused.status);
     EXPECT_EQ(std::string::npos, refused.body.find("<table>")) << refused.body.substr(0, 500);
-    const LoggerTableAnswer own = loggerTableGet(d, std::string("logger/table.xml?var=F1.TOCC") + kLoggerTableDay);
+    const LoggerTableAnswer own =
+        loggerTableGet(d, std::string("logger/table.xml?var=F1.TOCC") + kLoggerTableDay);
     EXPECT_EQ(200, own.status) << own.body.substr(0, 500);
     EXPECT_EQ("2", xmlXpath(own.body, "count(/table/row)"));
     // The parking sensors the user may not see are not listed.
