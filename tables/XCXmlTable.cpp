@@ -599,6 +599,30 @@ void writeTextDate(XCHttpResponse& response, const XCDateTime& date, const char*
     response.writeText("</textDate>");
 }
 
+void writeTableInfoStart(XCHttpResponse& response) {
+    response.writeText("<tableInfo><realTime>F</realTime><visibleHeader>T</visibleHeader>"
+                       "<drawVerticalLine>T</drawVerticalLine><drawHorizontalLine>T</drawHorizontalLine>");
+}
+
+void writeTitleEnd(XCHttpResponse& response) {
+    response.writeText("</text>");
+    writeFontElement(response, nullptr, 0, 1, 0xFFFFFF);
+    response.writeText("<background><type>SOLID</type><color>000000</color></background></title>");
+}
+
+void writeInfoElements(XCHttpResponse& response, int infoFlags) {
+    if (infoFlags == XCXmlTable::InfoAll) {
+        response.writeText("<info>ALL</info>");
+        return;
+    }
+    if ((infoFlags & XCXmlTable::InfoValues) != 0)
+        response.writeText("<info>VALUES</info>");
+    if ((infoFlags & XCXmlTable::InfoTableInfo) != 0)
+        response.writeText("<info>TABLEINFO</info>");
+    if ((infoFlags & XCXmlTable::InfoToolbar) != 0)
+        response.writeText("<info>TOOLBAR</info>");
+}
+
 XCWString deviceRecordReference(const XCWString& reference) {
     XCWString scope, qualifier, device, variable;
     splitQualifiedVariableName(reference, scope, qualifier, device, variable, false);

@@ -161,6 +161,14 @@ void writeEscapedWide(XCHttpResponse& response, const XCWString& text);
 void writeTextDate(XCHttpResponse& response, const XCDateTime& date, const char* pattern);
 // "<textStr>" the UTF-8 text escaped "</textStr>".
 void writeEscapedTextStr(XCHttpResponse& response, const char* text);
+// "<tableInfo>" with the lines and header flags every table writes.
+void writeTableInfoStart(XCHttpResponse& response);
+// The end of a title after its texts: "</text>", the bold white font, the
+// black background, "</title>".
+void writeTitleEnd(XCHttpResponse& response);
+// The document's info elements: "<info>ALL</info>" for all flags, else
+// VALUES, TABLEINFO and TOOLBAR for the flags set, in this order.
+void writeInfoElements(XCHttpResponse& response, int infoFlags);
 // The variable a device-record column reads: the reference, or for a bare
 // device name the device's events variable "TEVE".
 XCWString deviceRecordReference(const XCWString& reference);
