@@ -155,8 +155,7 @@ int writeToolbarWithRecordDates(XCXmlTable& table, XCHttpResponse& response, Log
 int writeHarmonicsTableInfo(XCXmlTable& table, XCHttpResponse& response) {
     if ((table.getInfoFlags() & XCXmlTable::InfoTableInfo) == 0)
         return 0;
-    response.writeText("<tableInfo><realTime>F</realTime><visibleHeader>T</visibleHeader>"
-                       "<drawVerticalLine>T</drawVerticalLine><drawHorizontalLine>T</drawHorizontalLine>");
+    writeTableInfoStart(response);
     char size[48];
     std::snprintf(size, sizeof size, "<size>%d</size>", 100 / (static_cast<int>(table.columns().size()) + 1));
     response.writeText("<header><id>HARMONIC</id>");

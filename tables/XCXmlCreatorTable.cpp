@@ -95,16 +95,7 @@ bool XCXmlCreatorTable::writeXml(const XCHttpRequestHeader& request, XCHttpRespo
                                                        : XCHttpResponse::FlagChunked);
     response.writeText("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><table>");
     response.writeText(tableTypeElement(m_table->getTableType()));
-    if (m_infoFlags == XCXmlTable::InfoAll) {
-        response.writeText("<info>ALL</info>");
-    } else {
-        if ((m_infoFlags & XCXmlTable::InfoValues) != 0)
-            response.writeText("<info>VALUES</info>");
-        if ((m_infoFlags & XCXmlTable::InfoTableInfo) != 0)
-            response.writeText("<info>TABLEINFO</info>");
-        if ((m_infoFlags & XCXmlTable::InfoToolbar) != 0)
-            response.writeText("<info>TOOLBAR</info>");
-    }
+    writeInfoElements(response, m_infoFlags);
     m_table->writeTable(request, response);
     response.writeText("</table>");
     logMessage(LogEmerg, L"XCXmlCreatorTable: XML GENERADO");

@@ -68,8 +68,7 @@ void XCXmlCreatorTableBusyPlaces::writeTitle(XCHttpResponse& response) {
     response.writeText("<title><text>");
     writeTextDate(response, m_begin, "<pattern>d MMMM yyyy - </pattern>");
     writeTextDate(response, m_end, "<pattern>d MMMM yyyy</pattern>");
-    response.writeText("</text><font><style>BOLD</style><color>FFFFFF</color></font>"
-                       "<background><type>SOLID</type><color>000000</color></background></title>");
+    writeTitleEnd(response);
 }
 
 void XCXmlCreatorTableBusyPlaces::writeTableInfo(XCHttpResponse& response) {
@@ -78,8 +77,7 @@ void XCXmlCreatorTableBusyPlaces::writeTableInfo(XCHttpResponse& response) {
         int textId;
         const char* size;
     } kBusyPlacesColumns[] = {{"NAME", 355, "16"}, {"BEGIN", 32055, "30"}};
-    response.writeText("<tableInfo><realTime>F</realTime><visibleHeader>T</visibleHeader>"
-                       "<drawVerticalLine>T</drawVerticalLine><drawHorizontalLine>T</drawHorizontalLine>");
+    writeTableInfoStart(response);
     for (const auto& column : kBusyPlacesColumns) {
         response.writeText("<header><id>");
         response.writeText(column.id);

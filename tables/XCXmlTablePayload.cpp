@@ -38,17 +38,14 @@ int XCXmlTablePayload::writeTitle(XCHttpResponse& response) {
     writeEscapedTextStr(response, "<HTML><P align='CENTER'>");
     writeTitlePeriod(response);
     writeEscapedTextStr(response, "</P></HTML>");
-    response.writeText("</text>");
-    writeFontElement(response, nullptr, 0, 1, 0xFFFFFF);
-    response.writeText("<background><type>SOLID</type><color>000000</color></background></title>");
+    writeTitleEnd(response);
     return 1;
 }
 
 int XCXmlTablePayload::writeTableInfo(XCHttpResponse& response) {
     if ((m_infoFlags & InfoTableInfo) == 0)
         return 0;
-    response.writeText("<tableInfo><realTime>F</realTime><visibleHeader>T</visibleHeader>"
-                       "<drawVerticalLine>T</drawVerticalLine><drawHorizontalLine>T</drawHorizontalLine>");
+    writeTableInfoStart(response);
     size_t count = 0;
     const Header* list = headers(count);
     for (size_t i = 0; i < count; ++i) {

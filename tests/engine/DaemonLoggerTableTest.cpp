@@ -11,6 +11,7 @@
 
 #include "engine/DaemonFixture.h"
 #include "engine/SecurityFiles.h"
+#include "support/CompactDateSeconds.h"
 #include "support/HttpProbe.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -36,20 +37,6 @@ LoggerTableAnswer loggerTableGet(const DaemonFixture& d, const std::string& path
 
 bool loggerTableWellFormed(const std::string& xml) {
     return runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml, 60000).exitCode == 0;
-}
-
-// A compact date ("ddMMyyyyHHmmss", UTC) as Unix seconds.
-long long loggerTableSeconds(const std::string& text) {
-    if (text.size() < 14)
-        return -1;
-    std::tm t = {};
-    t.tm_mday = std::stoi(text.substr(0, 2));
-    t.tm_mon = std::stoi(text.substr(2, 2)) - 1;
-    t.tm_year = std::stoi(text.substr(4, 4)) - 1900;
-    t.tm_hour = std::stoi(text.substr(8, 2));
-    t.tm_min = std::stoi(text.substr(10, 2));
-    t.tm_sec = std::stoi(text.substr(12, 2));
-    return static_cast<long long>(timegm(&t));
 }
 
 // A line of the simulator with the payload device F1 (a stand-in parking
@@ -179,9 +166,9 @@ TEST(DaemonLoggerTable, KindsPayloadsAndBusyPlaces) {
         ASSERT_TRUE(loggerTableWellFormed(week.body)) << week.body.substr(0, 2000);
         EXPECT_EQ("0", xmlXpath(week.body, "count(/table/row)"));
         const long long begin =
-            loggerTableSeconds(xmlXpath(week.body, "string(/table/title/text/textDate[1]/date)"));
+            compactDateSeconds(xmlXpath(week.body, "string(/table/title/text/textDate[1]/date)"));
         const long long end =
-            loggerTableSeconds(xmlXpath(week.body, "string(/table/title/text/textDate[2]/date)"));
+            compactDateSeconds(xmlXpath(week.body, "string(/table/title/text/textDate[2]/date)"));
         const long long now = static_cast<long long>(std::time(nullptr));
         EXPECT_LE(begin, now);
         EXPECT_GT(end, now);
