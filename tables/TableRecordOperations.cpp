@@ -18,20 +18,6 @@
 
 namespace {
 
-void writePropertyRow(XCHttpResponse& response, int textId, const char* value, bool asText) {
-    response.writeText("<id>0</id><size>-5</size><column><id>PROPERTY</id><text>");
-    writeTableTextId(response, textId);
-    response.writeText("</text></column><column><id>VALUE</id><text>");
-    if (asText) {
-        writeEscapedTextStr(response, value);
-    } else {
-        response.writeText("<textValue><value>");
-        response.writeText(value);
-        response.writeText("</value><decimals>0</decimals></textValue>");
-    }
-    response.writeText("</text></column></row>");
-}
-
 bool headerNumber(const XCStdFile& file, int identifier, double& out) {
     const int index = file.findHeaderVariable(identifier);
     if (index < 0)
@@ -44,18 +30,59 @@ bool headerNumber(const XCStdFile& file, int identifier, double& out) {
 
 } // namespace
 
+bool monthDataFilePath(const XCWString& device, const XCDateTime& month, const wchar_t* extension,
+                       XCWString& out) {
+    // The name becomes part of a path: it must not reach out of the data
+    // folder.
+    if (!isFolderBoundName(device))
+        return false;
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    const XCWString folder = hooks != nullptr ? hooks->getDataPath() : XCWString();
+    wchar_t path[1024];
+    if (std::swprintf(path, sizeof path / sizeof path[0], L"%ls%04d/%02d/%ls %02d-%04d.%ls", folder.data(),
+                      month.getYear(), month.getMonth(), device.data(), month.getMonth(), month.getYear(),
+                      extension) < 0)
+        return false;
+    out = XCWString(path);
+    return true;
+}
+
+bool writeFileIdentificationRows(XCHttpResponse& response, const char* name, const char* version, int third,
+                                 int fourth, int fifth) {
+    const struct {
+        int textId;
+        const char* text;
+        int number;
+    } rows[] = {{32314, name, 0},
+                {286, version, 0},
+                {20296, nullptr, third},
+                {20297, nullptr, fourth},
+                {20298, nullptr, fifth}};
+    for (const auto& row : rows) {
+        if (!response.writeText("<row>"))
+            return false;
+        response.writeText("<id>0</id><size>-5</size><column><id>PROPERTY</id><text>");
+        writeTableTextId(response, row.textId);
+        response.writeText("</text></column><column><id>VALUE</id><text>");
+        if (row.text != nullptr) {
+            writeEscapedTextStr(response, row.text);
+        } else {
+            char number[96];
+            std::snprintf(number, sizeof number,
+                          "<textValue><value>%d</value><decimals>0</decimals></textValue>", row.number);
+            response.writeText(number);
+        }
+        response.writeText("</text></column></row>");
+    }
+    return true;
+}
+
 int writeEventFileProperties(XCXmlTable& table, XCHttpResponse& response, const char* deviceName,
                              const char* kind) {
     if (table.columns().empty())
         return 0;
     const XCDateTime date = table.findEarliestDataTime(false);
     if (!date.isValid())
-        return 0;
-    XCWString device;
-    utf8ToWide(device, XCString(deviceName != nullptr ? deviceName : ""));
-    // The name becomes part of a path: it must not reach out of the data
-    // folder.
-    if (!isFolderBoundName(device))
         return 0;
     std::unique_ptr<XCTimedRecordFile> file;
     const wchar_t* extension = nullptr;
@@ -68,29 +95,11 @@ int writeEventFileProperties(XCXmlTable& table, XCHttpResponse& response, const 
     } else {
         return 0;
     }
-    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
-    const XCWString folder = hooks != nullptr ? hooks->getDataPath() : XCWString();
-    wchar_t path[1024];
-    std::swprintf(path, sizeof path / sizeof path[0], L"%ls%04d/%02d/%ls %02d-%04d.%ls", folder.data(),
-                  date.getYear(), date.getMonth(), device.data(), date.getMonth(), date.getYear(), extension);
-    if (!file->open(XCWString(path), true))
+    XCWString device, path;
+    utf8ToWide(device, XCString(deviceName != nullptr ? deviceName : ""));
+    if (!monthDataFilePath(device, date, extension, path) || !file->open(path, true))
         return 0;
-    char number[24];
-    const struct {
-        int textId;
-        const char* value;
-        bool asText;
-    } rows[] = {{32314, file->getName(), true},
-                {286, file->getVersion(), true},
-                {20296, "5", false},
-                {20297, "2", false},
-                {20298, nullptr, false}};
-    std::snprintf(number, sizeof number, "%d", file->recordCount());
-    for (const auto& row : rows) {
-        if (!response.writeText("<row>"))
-            break;
-        writePropertyRow(response, row.textId, row.value != nullptr ? row.value : number, row.asText);
-    }
+    writeFileIdentificationRows(response, file->getName(), file->getVersion(), 5, 2, file->recordCount());
     file->close();
     return 1;
 }
@@ -126,12 +135,17 @@ void unpackHeaderTime(double value, int year, HeaderDateTime& out) {
     out.second = static_cast<int>(u & 0x3F);
 }
 
-double scaleByHeaderRatio(const XCStdFile& file, double value) {
-    double numerator = 1.0;
-    headerNumber(file, 316, numerator);
+double headerRatioDivisor(const XCStdFile& file) {
     double divisor = 10.0;
     if (!headerNumber(file, 317, divisor) && headerNumber(file, 377, divisor))
         divisor /= 10.0;
+    return divisor;
+}
+
+double scaleByHeaderRatio(const XCStdFile& file, double value) {
+    double numerator = 1.0;
+    headerNumber(file, 316, numerator);
+    const double divisor = headerRatioDivisor(file);
     // A ratio with a zero divisor is no ratio: the value stays as stored.
     if (divisor == 0.0)
         return value;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "foundation/text/XCStringT.h"
 #include "foundation/time/XCDateTime.h"
 
 class LoggerDataRecordList;
@@ -33,6 +34,16 @@ struct HeaderDateTime {
 // folder, an unknown kind or a file that does not open.
 int writeEventFileProperties(XCXmlTable& table, XCHttpResponse& response, const char* deviceName,
                              const char* kind);
+// The path of the device's month file with the extension in the data
+// folder: "<data folder><yyyy>/<mm>/<device> <mm>-<yyyy>.<extension>";
+// false for a device name that could lead out of the folder.
+bool monthDataFilePath(const XCWString& device, const XCDateTime& month, const wchar_t* extension,
+                       XCWString& out);
+// The five identification rows of a data file (PROPERTY and VALUE, id 0):
+// its name and version texts, then three counts; false when a row's start
+// could not be written (the rows end there).
+bool writeFileIdentificationRows(XCHttpResponse& response, const char* name, const char* version, int third,
+                                 int fourth, int fifth);
 // Whether the file-header table lists the header variable of the code
 // (bits 12 to 15 cleared) and the type bits (the value & 0xF000).
 bool isListedHeaderCode(int code, int typeBits);
@@ -40,6 +51,8 @@ bool isListedHeaderCode(int code, int typeBits);
 // 0 to 5) with the given year; day and month 0. The fields are not limited
 // to their usual ranges.
 void unpackHeaderTime(double value, int year, HeaderDateTime& out);
+// The divisor B of scaleByHeaderRatio.
+double headerRatioDivisor(const XCStdFile& file);
 // value × A / B with A the header variable 316 (1 without it) and B the
 // header variable 317, else 377 / 10, else 10. A divisor of 0 leaves the
 // value unscaled.

@@ -4,6 +4,7 @@
 #include "tables/XCXmlTableEVE.h"
 #include "tables/XCXmlTableEngineEvents.h"
 #include "tables/XCXmlTableMOV.h"
+#include "tables/XCXmlTableFileHeader.h"
 #include "tables/XCXmlTableFire.h"
 #include "tables/XCXmlTableMovements.h"
 #include "tables/XCXmlTableOccupancy.h"
@@ -18,7 +19,7 @@ template <class Table> XCXmlTable* makeKindTable() {
 // have no create operation, and the builder answers that the table is not
 // available.
 const XCXmlTableKind kTableKinds[] = {
-    {L"THEADER", 21, 1, 1, true, nullptr, nullptr},
+    {L"THEADER", 21, 1, 1, true, makeKindTable<XCXmlTableFileHeader>, nullptr},
     {L"TARM", 7, 2, 2, true, nullptr, nullptr},
     {L"TFO", 8, 3, 3, true, nullptr, nullptr},
     {L"TXFO", 15, 13, 13, true, nullptr, nullptr},

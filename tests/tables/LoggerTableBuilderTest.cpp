@@ -127,7 +127,7 @@ TEST_F(LoggerTableBuilder, TheFirstVariableChoosesTheKindAndOthersAreRefused) {
          false,
          "XCXmlCreatorTable: NO SE PUEDE AÑADIR LA VARIABLE LK.STDV A UNA TABLA DE TIPO TSTD"},
         // The header and the standard kinds share a code but never mix.
-        {{L"LK.HDR", L"LK.STDV"}, false, {true, false}, 1, 1, false, "A UNA TABLA DE TIPO TSTD"},
+        {{L"LK.HDR", L"LK.STDV"}, false, {true, false}, 1, 1, true, "A UNA TABLA DE TIPO TSTD"},
         {{L"LK.STDV", L"LK.HDR"},
          false,
          {true, false},
