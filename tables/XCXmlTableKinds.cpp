@@ -8,12 +8,16 @@
 #include "tables/XCXmlTableFire.h"
 #include "tables/XCXmlTableMovements.h"
 #include "tables/XCXmlTableOccupancy.h"
+#include "tables/XCXmlTableSTD.h"
 
 namespace {
 
 template <class Table> XCXmlTable* makeKindTable() {
     return new Table();
 }
+
+int addStandardColumn(XCXmlTable& table, const XCWString& reference, const VariableInfo& info,
+                      int rangeIndex);
 
 // The energy, tariff and quality kinds are not part of this build yet: they
 // have no create operation, and the builder answers that the table is not
@@ -41,8 +45,13 @@ const XCXmlTableKind kTableKinds[] = {
     {L"TOCCUPANCY", 25, 25, 25, true, makeKindTable<XCXmlTableOccupancy>, nullptr},
     {L"TMOVEMENTS", 26, 27, 27, true, makeKindTable<XCXmlTableMovements>, nullptr},
     {L"TCPP", 27, 28, 28, true, nullptr, nullptr},
-    {L"TSTD", -1, 1, 1, true, nullptr, nullptr},
+    {L"TSTD", -1, 1, 1, true, makeKindTable<XCXmlTableSTD>, addStandardColumn},
 };
+
+int addStandardColumn(XCXmlTable& table, const XCWString& reference, const VariableInfo& info,
+                      int rangeIndex) {
+    return static_cast<XCXmlTableSTD&>(table).addVariable(reference, info, rangeIndex);
+}
 
 } // namespace
 

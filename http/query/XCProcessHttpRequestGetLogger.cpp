@@ -13,7 +13,9 @@
 #include "foundation/time/XCTimeSpan.h"
 #include "foundation/xml/XmlNode.h"
 #include "graphs/XCXmlCreatorGraph.h"
+#include "http/query/XCBuilderCapture.h"
 #include "http/server/XCSecurityResourceKinds.h"
+#include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "events/system/SystemEventHttpSystemEventsDenied.h"
 #include "events/system/SystemEventHttpSystemEventsGranted.h"
@@ -46,7 +48,7 @@ int XCProcessHttpRequestGetLogger::process() {
     const XCString& path = getPath();
     if (matchesRequest(path, "graph.xml"))
         return answerGraph();
-    if (matchesRequest(path, "table.xml"))
+    if (matchesRequest(path, "table.xml") || matchesRequest(path, "table.json"))
         return answerTable();
     return XCProcessHttpRequest::process();
 }
@@ -189,8 +191,16 @@ void XCProcessHttpRequestGetLogger::readRequest(bool table, Request& out) {
         }
     }
     out.info = info == 0 ? 7 : info;
-    if (!out.begin.isValidCalendarTime() || !out.end.isValidCalendarTime())
-        defaultPeriod(out.groupBy, out.begin, out.end);
+    // A table settles a period without dates by its kind's own rule; the
+    // graph takes the span of its groupBy around now.
+    if (!out.begin.isValidCalendarTime() || !out.end.isValidCalendarTime()) {
+        if (table) {
+            out.begin = XCDateTime();
+            out.end = XCDateTime();
+        } else {
+            defaultPeriod(out.groupBy, out.begin, out.end);
+        }
+    }
     assignVariablePeriods(out);
 }
 
@@ -325,7 +335,19 @@ int XCProcessHttpRequestGetLogger::writeTable(const Request& request, const XCGU
     }
     creator.setPeriod(request.begin, request.end, request.periodBegins, request.periodEnds,
                       request.periodSeconds, request.info, request.groupBy, request.params.getRoot());
-    if (!creator.writeXml(*getRequestHeader(), *getResponse()))
+    if (!isJsonMode()) {
+        if (!creator.writeXml(*getRequestHeader(), *getResponse()))
+            getResponse()->writeHeader(404, 0);
+        return finish();
+    }
+    // The JSON form: the document is taken whole and converted.
+    XCBuilderCapture capture;
+    if (!creator.writeXml(*getRequestHeader(), capture)) {
         getResponse()->writeHeader(404, 0);
+        return finish();
+    }
+    getResponse()->writeHeader(200, getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
+                                                                         : XCHttpResponse::FlagChunked);
+    writeRaw(capture.body.c_str());
     return finish();
 }

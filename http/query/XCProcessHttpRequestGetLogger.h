@@ -24,7 +24,7 @@ public:
         std::vector<int> periodIndexes;       // per variable, its period pair
         std::vector<XCDateTime> periodBegins; // distinct pairs, in order of first use
         std::vector<XCDateTime> periodEnds;
-        XCDateTime begin, end;  // UTC when defaulted, else as given
+        XCDateTime begin, end;  // as given; a graph without dates: its default (UTC), a table: invalid
         int periodSeconds = -1; // -1 automatic, 0 as in the file
         int info = 0;           // 7 when no info was given
         XCString groupBy = XCString("WEEK");

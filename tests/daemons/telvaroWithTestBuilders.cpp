@@ -223,7 +223,8 @@ XCDriver* createIntervalFixtureChargePoint(int) {
 
 // The parking-sensor fixture's table: the interval fixture's "TMOV", and
 // the payload variables of fire entries ("TFIRE", "TFIRE2"), movement counts
-// ("TMOVS") and busy times ("TOCC").
+// ("TMOVS") and busy times ("TOCC"), and a harmonics variable ("THARM")
+// that stores nothing.
 class PayloadFixtureVars : public IntervalFixtureVars {
 public:
     bool createVariables() override {
@@ -233,7 +234,11 @@ public:
             uint32_t code;
             const wchar_t* name;
             int bit;
-        } kinds[] = {{172, L"TFIRE", 17}, {173, L"TFIRE2", 17}, {174, L"TMOVS", 26}, {175, L"TOCC", 25}};
+        } kinds[] = {{172, L"TFIRE", 17},
+                     {173, L"TFIRE2", 17},
+                     {174, L"TMOVS", 26},
+                     {175, L"TOCC", 25},
+                     {176, L"THARM", 7}};
         for (const auto& kind : kinds) {
             XCVSVariable* variable = addVariable(kind.code, kind.name, "payload", XCVSValue::TypeBYTE, 10, 0,
                                                  0, 0, kNotStored, -1);

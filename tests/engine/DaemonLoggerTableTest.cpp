@@ -91,11 +91,11 @@ TEST(DaemonLoggerTable, KindsPayloadsAndBusyPlaces) {
     EXPECT_EQ("0", xmlXpath(words.body, "count(/table/tableInfo) + count(/table/title)"));
     EXPECT_EQ("1", xmlXpath(words.body, "count(/table/toolbar)"));
 
-    // Nothing accepted: 404. A kind this build does not write yet (a plain
-    // variable makes a standard records table): 501.
+    // Nothing accepted: 404. A kind this build does not write yet
+    // (harmonics): 501.
     EXPECT_EQ(404, loggerTableGet(d, "logger/table.xml?var=NoSuch.X").status);
     EXPECT_EQ(404, loggerTableGet(d, "logger/table.xml").status);
-    EXPECT_EQ(501, loggerTableGet(d, "logger/table.xml?var=F1.STATUS").status);
+    EXPECT_EQ(501, loggerTableGet(d, "logger/table.xml?var=F1.THARM").status);
 
     // Fire entries: one row per entry; the second column's two entries
     // share its id. Outside texts come out as text, never as markup.

@@ -133,12 +133,11 @@ TEST_F(LoggerTableBuilder, TheFirstVariableChoosesTheKindAndOthersAreRefused) {
          {true, false},
          1,
          1,
-         false,
+         true,
          "XCXmlCreatorTable: NO SE PUEDE AÑADIR LA VARIABLE LK.HDR A UNA TABLA DE TIPO THEADER"},
         // The order of the tests decides between two flags.
         {{L"LK.ARMEVE"}, false, {true}, 2, 1, false, "XCXmlCreatorTable: SE CREA TABLA DE TIPO TARM"},
-        // A variable given twice is one column; given by its device's id
-        // and through a go-back, it is still the same variable.
+        // A variable given twice is one column.
         {{L"LK.EVE", L"LK.EVE"},
          false,
          {true, true},
