@@ -21,6 +21,7 @@
 #include "support/TestText.h"
 #include "tables/XCXmlCreatorTable.h"
 #include "tables/XCXmlTable.h"
+#include "tables/TableDataHooks.h"
 
 namespace {
 
@@ -32,35 +33,6 @@ public:
         return true;
     }
     std::string body;
-};
-
-class FileHeaderHooks : public XCHttpServiceHooks {
-public:
-    explicit FileHeaderHooks(const std::string& folder) : m_folder(xw(folder + "/")) {}
-    bool isEngineBusy() const override { return false; }
-    bool isEngineLocked() const override { return false; }
-    bool isEngineLockId(const char*, size_t) const override { return false; }
-    XCWString getStartWebClientPath() const override { return XCWString(); }
-    bool isRssActive() const override { return false; }
-    XCWString getRssUrl() const override { return XCWString(); }
-    int getHttpPort() const override { return 80; }
-    std::shared_ptr<const XCHttpRequestUser> authenticate(const XCHttpRequestHeader&,
-                                                          const char*) const override {
-        return nullptr;
-    }
-    bool isSecurityEnabled() const override { return false; }
-    bool authorizeRequest(int, const wchar_t*, const XCHttpRequestHeader&, XCHttpResponse&,
-                          const char*) const override {
-        return true;
-    }
-    bool checkResourceAccess(int, const wchar_t*, const XCHttpRequestHeader&, const char*) const override {
-        return true;
-    }
-    bool loadImageAsBase64(XCString&, const XCWString&) const override { return false; }
-    XCWString getDataPath() const override { return m_folder; }
-
-private:
-    XCWString m_folder;
 };
 
 // The header variable "HDR" (flag 21) and a plain one.
@@ -122,7 +94,7 @@ std::string fileHeaderValue(const std::string& xml, int id) {
 
 TEST(FileHeaderTable, IdentificationThenEachListedCodeOnce) {
     ScratchFolder data;
-    FileHeaderHooks hooks(data.path() + "/Data");
+    TableDataHooks hooks(data.path() + "/Data");
     FileHeaderDevice device(L"Meter <1> & 2", L"HF-ID");
     // Code 300 = 5: year base 1905. 301 = 2 with 316 = 1000 and 377 = 50:
     // 2 × 1000 / 5 = 400, shown × 10^-1 with one decimal. 302 twice: once.
@@ -165,7 +137,7 @@ TEST(FileHeaderTable, IdentificationThenEachListedCodeOnce) {
 
 TEST(FileHeaderTable, MissingFilesAndDivisorsAndMixedKinds) {
     ScratchFolder data;
-    FileHeaderHooks hooks(data.path() + "/Data");
+    TableDataHooks hooks(data.path() + "/Data");
     FileHeaderDevice device(L"Meter 3", L"HF3");
     // No month file: title and table information only.
     const std::string nothing = fileHeaderAnswer(L"Meter 3.HDR");

@@ -34,6 +34,7 @@
 #include "tables/XCXmlCreatorTable.h"
 #include "tables/XCXmlTable.h"
 #include "tables/XCXmlTableOccupancy.h"
+#include "tables/TableDataHooks.h"
 
 namespace {
 
@@ -311,35 +312,6 @@ TEST(LoggerTableOperations, HeaderRatioOfAnStdFile) {
 
 namespace {
 
-class LoggerTableDataHooks : public XCHttpServiceHooks {
-public:
-    explicit LoggerTableDataHooks(const std::string& folder) : m_folder(xw(folder + "/")) {}
-    bool isEngineBusy() const override { return false; }
-    bool isEngineLocked() const override { return false; }
-    bool isEngineLockId(const char*, size_t) const override { return false; }
-    XCWString getStartWebClientPath() const override { return XCWString(); }
-    bool isRssActive() const override { return false; }
-    XCWString getRssUrl() const override { return XCWString(); }
-    int getHttpPort() const override { return 80; }
-    std::shared_ptr<const XCHttpRequestUser> authenticate(const XCHttpRequestHeader&,
-                                                          const char*) const override {
-        return nullptr;
-    }
-    bool isSecurityEnabled() const override { return false; }
-    bool authorizeRequest(int, const wchar_t*, const XCHttpRequestHeader&, XCHttpResponse&,
-                          const char*) const override {
-        return true;
-    }
-    bool checkResourceAccess(int, const wchar_t*, const XCHttpRequestHeader&, const char*) const override {
-        return true;
-    }
-    bool loadImageAsBase64(XCString&, const XCWString&) const override { return false; }
-    XCWString getDataPath() const override { return m_folder; }
-
-private:
-    XCWString m_folder;
-};
-
 // A device whose data begins in March 2024.
 class LoggerTableFileDriver : public TestDriver {
 public:
@@ -374,7 +346,7 @@ std::string eventFileProperties(const wchar_t* column, const char* device) {
 
 TEST(LoggerTableOperations, EventFilePropertiesStayInTheDataFolder) {
     ScratchFolder data;
-    LoggerTableDataHooks hooks(data.path() + "/Data");
+    TableDataHooks hooks(data.path() + "/Data");
     LoggerTableFileDriver meter(L"Meter 1");
     data.makeDirs("Data/2024/03");
     writeLoggerTableEva(data.at("Data/2024/03/Meter 1 03-2024.eva"), 3);
