@@ -21,19 +21,9 @@
 #include "support/TestText.h"
 #include "tables/XCXmlCreatorTable.h"
 #include "tables/XCXmlTable.h"
-#include "tables/TableDataHooks.h"
+#include "tables/TableTestSupport.h"
 
 namespace {
-
-class FileHeaderCapture : public XCHttpResponse {
-public:
-    bool write(const void* bytes, int length) override {
-        if (length > 0)
-            body.append(static_cast<const char*>(bytes), static_cast<size_t>(length));
-        return true;
-    }
-    std::string body;
-};
 
 // The header variable "HDR" (flag 21) and a plain one.
 class FileHeaderVars : public XCDriverVars {
@@ -79,7 +69,7 @@ std::string fileHeaderAnswer(const wchar_t* variable, int info = 7) {
         return "<refused>";
     const std::vector<XCDateTime> none{XCDateTime()};
     creator.setPeriod(XCDateTime(), XCDateTime(), none, none, -1, info, XCString("WEEK"), nullptr);
-    FileHeaderCapture out;
+    TableAnswerCapture out;
     if (!creator.writeXml(XCHttpRequestHeader(), out))
         return "<none>";
     const size_t at = out.body.find("\r\n\r\n");

@@ -34,19 +34,9 @@
 #include "tables/XCXmlCreatorTable.h"
 #include "tables/XCXmlTable.h"
 #include "tables/XCXmlTableOccupancy.h"
-#include "tables/TableDataHooks.h"
+#include "tables/TableTestSupport.h"
 
 namespace {
-
-class LoggerTableCapture : public XCHttpResponse {
-public:
-    bool write(const void* bytes, int length) override {
-        if (length > 0)
-            body.append(static_cast<const char*>(bytes), static_cast<size_t>(length));
-        return true;
-    }
-    std::string body;
-};
 
 int loggerTableCount(const std::string& text, const std::string& part) {
     int n = 0;
@@ -186,7 +176,7 @@ TEST_F(LoggerTableBuilder, TheFirstVariableChoosesTheKindAndOthersAreRefused) {
             EXPECT_NE(std::string::npos, log.find(c.logged)) << log;
         if (c.tableCode == 0) {
             EXPECT_EQ(nullptr, creator.getTable());
-            LoggerTableCapture out;
+            TableAnswerCapture out;
             EXPECT_FALSE(creator.writeXml(XCHttpRequestHeader(), out));
             EXPECT_EQ("", out.body);
             continue;
@@ -204,7 +194,7 @@ TEST_F(LoggerTableBuilder, EngineEventsAreTheFrameAlone) {
     const std::vector<XCDateTime> begins{XCDateTime(2026, 12, 9, 0, 0, 0, 0, 0)};
     const std::vector<XCDateTime> ends{XCDateTime(2026, 12, 10, 0, 0, 0, 0, 0)};
     creator.setPeriod(begins[0], ends[0], begins, ends, -1, 1 | 4, XCString("DAY"), nullptr);
-    LoggerTableCapture out;
+    TableAnswerCapture out;
     ASSERT_TRUE(creator.writeXml(XCHttpRequestHeader(), out));
     EXPECT_EQ(
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><table>"
@@ -234,7 +224,7 @@ std::string occupancyRows(const XCDateTime& begin, const XCDateTime& end, double
     value.setComplex(occupancy);
     records.findOrInsertRecord(begin)->setValue(0, value);
     records.selectAll();
-    LoggerTableCapture out;
+    TableAnswerCapture out;
     table.writeRows(out, columns, records);
     return out.body;
 }
@@ -338,7 +328,7 @@ void writeLoggerTableEva(const std::string& path, int records) {
 std::string eventFileProperties(const wchar_t* column, const char* device) {
     XCXmlTableOccupancy table; // any kind: the operation reads the columns only
     table.addVariable(XCWString(column), VariableInfo());
-    LoggerTableCapture out;
+    TableAnswerCapture out;
     return writeEventFileProperties(table, out, device, "eva") == 1 ? out.body : "<none>";
 }
 
@@ -377,7 +367,7 @@ TEST(LoggerTableOperations, EventFilePropertiesStayInTheDataFolder) {
     LoggerTableFileDriver other(L"Other");
     EXPECT_EQ("<none>", eventFileProperties(L"Other.EVE", "Other"));
     XCXmlTableOccupancy empty;
-    LoggerTableCapture out;
+    TableAnswerCapture out;
     EXPECT_EQ(0, writeEventFileProperties(empty, out, "Meter 1", "eva"));
 }
 
@@ -392,7 +382,7 @@ TEST(LoggerTableOperations, RecordToolbarAndHarmonicsInformation) {
     table.setNowUtc(XCDateTime(2026, 12, 16, 0, 0, 0, 0, 0));
 
     // Without TABLEINFO no information is written.
-    LoggerTableCapture none;
+    TableAnswerCapture none;
     EXPECT_EQ(0, writeHarmonicsTableInfo(table, none));
     EXPECT_EQ("", none.body);
 
@@ -400,7 +390,7 @@ TEST(LoggerTableOperations, RecordToolbarAndHarmonicsInformation) {
     LoggerDataRecordList records(&columns, 10);
     records.findOrInsertRecord(begin + XCTimeSpan(0, 10, 0, 0, 0, 0));
     records.selectAll();
-    LoggerTableCapture toolbar;
+    TableAnswerCapture toolbar;
     EXPECT_EQ(1, writeToolbarWithRecordDates(table, toolbar, records, begin + XCTimeSpan(0, 9, 0, 0, 0, 0),
                                              XCDateTime()));
     EXPECT_EQ(0u, toolbar.body.find("<toolbar><button><type>BSTD</type><enabled>T</enabled>"))
@@ -415,7 +405,7 @@ TEST(LoggerTableOperations, RecordToolbarAndHarmonicsInformation) {
         << toolbar.body;
 
     table.setPeriod(begins[0], ends[0], begins, ends, 0, 2, XCString("DAY"), nullptr);
-    LoggerTableCapture info;
+    TableAnswerCapture info;
     EXPECT_EQ(1, writeHarmonicsTableInfo(table, info));
     EXPECT_EQ(0u, info.body.find("<tableInfo><realTime>F</realTime>")) << info.body;
     EXPECT_NE(
@@ -423,7 +413,7 @@ TEST(LoggerTableOperations, RecordToolbarAndHarmonicsInformation) {
         info.body.find("<header><id>HARMONIC</id><size>25</size><text><textId>IDS_32814</textId></text>"))
         << info.body;
     EXPECT_EQ(4, loggerTableCount(info.body, "<header>")) << info.body;
-    LoggerTableCapture toolbarOff;
+    TableAnswerCapture toolbarOff;
     EXPECT_EQ(0, writeToolbarWithRecordDates(table, toolbarOff, records, XCDateTime(), XCDateTime()));
     EXPECT_EQ("", toolbarOff.body);
 }

@@ -15,19 +15,10 @@
 #include "model/values/XCValueComplexEVQ.h"
 #include "support/HttpProbe.h"
 #include "support/RunProgram.h"
+#include "tables/TableTestSupport.h"
 #include "tables/XCXmlCreatorTable.h"
 
 namespace {
-
-class StandardTableCapture : public XCHttpResponse {
-public:
-    bool write(const void* bytes, int length) override {
-        if (length > 0)
-            body.append(static_cast<const char*>(bytes), static_cast<size_t>(length));
-        return true;
-    }
-    std::string body;
-};
 
 // An energy in Wh shown in kWh with two decimals (summed), and quality
 // events.
@@ -80,7 +71,7 @@ std::string standardTableDocument(const std::vector<const wchar_t*>& variables) 
     const std::vector<XCDateTime> begins{XCDateTime(2026, 12, 9, 0, 0, 0, 0, 0)};
     const std::vector<XCDateTime> ends{XCDateTime(2026, 12, 10, 0, 0, 0, 0, 0)};
     creator.setPeriod(begins[0], ends[0], begins, ends, 0, 7, XCString("DAY"), nullptr);
-    StandardTableCapture out;
+    TableAnswerCapture out;
     EXPECT_TRUE(creator.writeXml(XCHttpRequestHeader(), out));
     const size_t at = out.body.find("\r\n\r\n");
     return at == std::string::npos ? out.body : out.body.substr(at + 4);

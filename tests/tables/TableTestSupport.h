@@ -4,6 +4,7 @@
 #include <string>
 
 #include "http/server/XCHttpServiceHooks.h"
+#include "http/wire/XCHttpResponse.h"
 #include "support/TestText.h"
 
 // The service hooks of the table tests: everything allowed, no images, and
@@ -35,4 +36,15 @@ public:
 
 private:
     XCWString m_folder;
+};
+
+// Keeps what a table writes.
+class TableAnswerCapture : public XCHttpResponse {
+public:
+    bool write(const void* bytes, int length) override {
+        if (length > 0)
+            body.append(static_cast<const char*>(bytes), static_cast<size_t>(length));
+        return true;
+    }
+    std::string body;
 };
