@@ -80,16 +80,7 @@ bool XCXmlCreatorTableEVE::writeXml(const XCHttpRequestHeader& request, XCHttpRe
         response.writeText("<type>TLOG</type>");
         break;
     }
-    if (m_infoFlags == XCXmlTable::InfoAll) {
-        response.writeText("<info>ALL</info>");
-    } else {
-        if ((m_infoFlags & XCXmlTable::InfoValues) != 0)
-            response.writeText("<info>VALUES</info>");
-        if ((m_infoFlags & XCXmlTable::InfoTableInfo) != 0)
-            response.writeText("<info>TABLEINFO</info>");
-        if ((m_infoFlags & XCXmlTable::InfoToolbar) != 0)
-            response.writeText("<info>TOOLBAR</info>");
-    }
+    writeInfoElements(response, m_infoFlags);
     m_table->writeTable(request, response);
     response.writeText("</table>");
     return true;

@@ -362,23 +362,35 @@ int XCXmlTable::writePeriodToolbar(XCHttpResponse& response) {
     return 1;
 }
 
+XCDateTime XCXmlTable::stepSpan(const XCDateTime& date, int direction, const XCTimeSpan& freeSpan) const {
+    const XCDateTime local = XCDateTime::utcToLocal(date);
+    const int y = local.getYear(), m = local.getMonth();
+    if (m_groupBy.equals("MONTH")) {
+        const int month = m + direction;
+        return XCDateTime::localToUtc(month < 1    ? firstOfMonth(y - 1, 12)
+                                      : month > 12 ? firstOfMonth(y + 1, 1)
+                                                   : firstOfMonth(y, month));
+    }
+    if (m_groupBy.equals("3MONTH")) {
+        const int month = m + 3 * direction;
+        return XCDateTime::localToUtc(month < 1    ? firstOfMonth(y - 1, 10)
+                                      : month > 12 ? firstOfMonth(y + 1, 1)
+                                                   : firstOfMonth(y, month));
+    }
+    if (m_groupBy.equals("YEAR"))
+        return XCDateTime::localToUtc(firstOfMonth(y + direction, 1));
+    if (m_groupBy.equals("WEEK"))
+        return XCDateTime::localToUtc(direction < 0 ? local - XCTimeSpan(7, 0, 0, 0, 0, 0)
+                                                    : local + XCTimeSpan(7, 0, 0, 0, 0, 0));
+    if (m_groupBy.equals("DAY"))
+        return XCDateTime::localToUtc(direction < 0 ? local - XCTimeSpan(1, 0, 0, 0, 0, 0)
+                                                    : local + XCTimeSpan(1, 0, 0, 0, 0, 0));
+    return direction < 0 ? date - freeSpan : date + freeSpan;
+}
+
 void XCXmlTable::writePeriodBackButton(XCHttpResponse& response) {
     const XCDateTime& begin = m_firstRangeBegin;
-    const XCDateTime local = XCDateTime::utcToLocal(begin);
-    const int y = local.getYear(), m = local.getMonth();
-    XCDateTime candidate;
-    if (m_groupBy.equals("MONTH"))
-        candidate = XCDateTime::localToUtc(m == 1 ? firstOfMonth(y - 1, 12) : firstOfMonth(y, m - 1));
-    else if (m_groupBy.equals("3MONTH"))
-        candidate = XCDateTime::localToUtc(m >= 4 ? firstOfMonth(y, m - 3) : firstOfMonth(y - 1, 10));
-    else if (m_groupBy.equals("YEAR"))
-        candidate = XCDateTime::localToUtc(firstOfMonth(y - 1, 1));
-    else if (m_groupBy.equals("WEEK"))
-        candidate = XCDateTime::localToUtc(local - XCTimeSpan(7, 0, 0, 0, 0, 0));
-    else if (m_groupBy.equals("DAY"))
-        candidate = XCDateTime::localToUtc(local - XCTimeSpan(1, 0, 0, 0, 0, 0));
-    else
-        candidate = begin - (m_lastRangeEnd - begin);
+    const XCDateTime candidate = stepSpan(begin, -1, m_lastRangeEnd - begin);
     const bool enabled = candidate.isValid() && candidate > kTableEpoch;
     writeButtonHead(response, "BSTD", enabled, 234, L"SYSTEM-tool_back.png");
     writeButtonTail(response, enabled, candidate, begin, nullptr, &m_groupBy);
@@ -386,21 +398,7 @@ void XCXmlTable::writePeriodBackButton(XCHttpResponse& response) {
 
 void XCXmlTable::writePeriodNextButton(XCHttpResponse& response) {
     const XCDateTime& end = m_lastRangeEnd;
-    const XCDateTime local = XCDateTime::utcToLocal(end);
-    const int y = local.getYear(), m = local.getMonth();
-    XCDateTime candidate;
-    if (m_groupBy.equals("MONTH"))
-        candidate = XCDateTime::localToUtc(m == 12 ? firstOfMonth(y + 1, 1) : firstOfMonth(y, m + 1));
-    else if (m_groupBy.equals("3MONTH"))
-        candidate = XCDateTime::localToUtc(m + 3 > 12 ? firstOfMonth(y + 1, 1) : firstOfMonth(y, m + 3));
-    else if (m_groupBy.equals("YEAR"))
-        candidate = XCDateTime::localToUtc(firstOfMonth(y + 1, 1));
-    else if (m_groupBy.equals("WEEK"))
-        candidate = XCDateTime::localToUtc(local + XCTimeSpan(7, 0, 0, 0, 0, 0));
-    else if (m_groupBy.equals("DAY"))
-        candidate = XCDateTime::localToUtc(local + XCTimeSpan(1, 0, 0, 0, 0, 0));
-    else
-        candidate = end + (end - m_firstRangeBegin);
+    const XCDateTime candidate = stepSpan(end, 1, end - m_firstRangeBegin);
     const bool enabled = end.isValid() && end < nowUtc();
     writeButtonHead(response, "BSTD", enabled, 235, L"SYSTEM-tool_next.png");
     writeButtonTail(response, enabled, end, candidate, nullptr, &m_groupBy);
@@ -597,6 +595,40 @@ void writeTextDate(XCHttpResponse& response, const XCDateTime& date, const char*
     response.writeText("</date>");
     response.writeText(pattern);
     response.writeText("</textDate>");
+}
+
+void writeTableInfoStart(XCHttpResponse& response) {
+    response.writeText("<tableInfo><realTime>F</realTime><visibleHeader>T</visibleHeader>"
+                       "<drawVerticalLine>T</drawVerticalLine><drawHorizontalLine>T</drawHorizontalLine>");
+}
+
+void writeTitleEnd(XCHttpResponse& response) {
+    response.writeText("</text>");
+    writeFontElement(response, nullptr, 0, 1, 0xFFFFFF);
+    response.writeText("<background><type>SOLID</type><color>000000</color></background></title>");
+}
+
+void writeInfoElements(XCHttpResponse& response, int infoFlags) {
+    if (infoFlags == XCXmlTable::InfoAll) {
+        response.writeText("<info>ALL</info>");
+        return;
+    }
+    if ((infoFlags & XCXmlTable::InfoValues) != 0)
+        response.writeText("<info>VALUES</info>");
+    if ((infoFlags & XCXmlTable::InfoTableInfo) != 0)
+        response.writeText("<info>TABLEINFO</info>");
+    if ((infoFlags & XCXmlTable::InfoToolbar) != 0)
+        response.writeText("<info>TOOLBAR</info>");
+}
+
+void writeRadioOption(XCHttpResponse& response, bool checked, const char* text, const char* params) {
+    response.writeText("<option><type>RADIO</type><checked>");
+    response.writeText(checked ? "T" : "F");
+    response.writeText("</checked><text>");
+    response.writeText(text);
+    response.writeText("</text><params>");
+    response.writeText(params);
+    response.writeText("</params></option>");
 }
 
 XCWString deviceRecordReference(const XCWString& reference) {

@@ -126,14 +126,22 @@ protected:
     XCDateTime m_requestBegin;
     XCDateTime m_requestEnd;
 
-private:
+    // The date one calendar span of groupBy before (direction -1) or after
+    // (+1) the UTC date, stepped on its local time: a day, a week, a month,
+    // three months or a year; any other groupBy steps by freeSpan.
+    XCDateTime stepSpan(const XCDateTime& date, int direction, const XCTimeSpan& freeSpan) const;
+    // "<button><type>BSTD</type>" (or the type given) "<enabled>", the
+    // text id, "<info>ALL</info>" and the image when it loads.
+    void writeButtonHead(XCHttpResponse& response, const char* type, bool enabled, int textId,
+                         const wchar_t* image) const;
+    // One "<var>" (or the column element) per column.
     void writeColumnParams(XCHttpResponse& response) const;
+
+private:
     // With enabled: "<params>", begin, end, the extra parameters, the
     // columns and the groupBy when given, "</params>"; then "</button>".
     void writeButtonTail(XCHttpResponse& response, bool enabled, const XCDateTime& begin,
                          const XCDateTime& end, const char* extraParams, const XCString* groupBy) const;
-    void writeButtonHead(XCHttpResponse& response, const char* type, bool enabled, int textId,
-                         const wchar_t* image) const;
     XCDateTime findDataTime(bool latest, bool adjust) const;
 
     const char* m_columnElement;
@@ -161,6 +169,18 @@ void writeEscapedWide(XCHttpResponse& response, const XCWString& text);
 void writeTextDate(XCHttpResponse& response, const XCDateTime& date, const char* pattern);
 // "<textStr>" the UTF-8 text escaped "</textStr>".
 void writeEscapedTextStr(XCHttpResponse& response, const char* text);
+// "<tableInfo>" with the lines and header flags every table writes.
+void writeTableInfoStart(XCHttpResponse& response);
+// The end of a title after its texts: "</text>", the bold white font, the
+// black background, "</title>".
+void writeTitleEnd(XCHttpResponse& response);
+// The document's info elements: "<info>ALL</info>" for all flags, else
+// VALUES, TABLEINFO and TOOLBAR for the flags set, in this order.
+void writeInfoElements(XCHttpResponse& response, int infoFlags);
+// "<option><type>RADIO</type><checked>" T or F "</checked><text>", the
+// text elements, "</text><params>", the parameter elements,
+// "</params></option>".
+void writeRadioOption(XCHttpResponse& response, bool checked, const char* text, const char* params);
 // The variable a device-record column reads: the reference, or for a bare
 // device name the device's events variable "TEVE".
 XCWString deviceRecordReference(const XCWString& reference);

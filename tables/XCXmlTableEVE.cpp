@@ -68,9 +68,7 @@ int XCXmlTableEVE::writeTitle(XCHttpResponse& response) {
         return 0;
     response.writeText("<title><text>");
     writeTitlePeriod(response);
-    response.writeText("</text>");
-    writeFontElement(response, nullptr, 0, 1, 0xFFFFFF);
-    response.writeText("<background><type>SOLID</type><color>000000</color></background></title>");
+    writeTitleEnd(response);
     return 1;
 }
 
@@ -79,8 +77,7 @@ int XCXmlTableEVE::writeTableInfo(XCHttpResponse& response) {
         return 0;
     char width[48];
     std::snprintf(width, sizeof width, "<size>%d</size>", 100 / (static_cast<int>(m_columns.size()) + 1));
-    response.writeText("<tableInfo><realTime>F</realTime><visibleHeader>T</visibleHeader>"
-                       "<drawVerticalLine>T</drawVerticalLine><drawHorizontalLine>T</drawHorizontalLine>");
+    writeTableInfoStart(response);
     response.writeText("<header><id>DATE</id>");
     response.writeText(width);
     response.writeText("<text>");

@@ -121,9 +121,7 @@ int XCXmlTableMOV::writeTitle(XCHttpResponse& response) {
     writeEscapedTextStr(response, "<BR>");
     writeTitlePeriod(response);
     writeEscapedTextStr(response, "</P></HTML>");
-    response.writeText("</text>");
-    writeFontElement(response, nullptr, 0, 1, 0xFFFFFF);
-    response.writeText("<background><type>SOLID</type><color>000000</color></background></title>");
+    writeTitleEnd(response);
     return 1;
 }
 
@@ -137,8 +135,7 @@ int XCXmlTableMOV::writeTableInfo(XCHttpResponse& response) {
     } kHeaders[] = {{"BEGIN_DATE", "<size>33</size>", 33993},
                     {"END_DATE", "<size>33</size>", 33994},
                     {"DURATION", "<size>34</size>", 32726}};
-    response.writeText("<tableInfo><realTime>F</realTime><visibleHeader>T</visibleHeader>"
-                       "<drawVerticalLine>T</drawVerticalLine><drawHorizontalLine>T</drawHorizontalLine>");
+    writeTableInfoStart(response);
     for (const auto& header : kHeaders) {
         response.writeText("<header><id>");
         response.writeText(header.id);

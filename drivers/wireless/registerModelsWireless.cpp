@@ -146,6 +146,6 @@ void registerModelsWireless(ModelRegistry& registry) {
                      .stations(65535, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver()
+                     .deviceDriver(L"XCDriverDeviceKF", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceKF>));
 }

@@ -30,6 +30,7 @@
 #include "foundation/xml/DiscriminatorIndex.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "http/query/XCBuilderCapture.h"
 #include "http/query/XCDeviceStatusBuilders.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/XCSecurityResourceKinds.h"
@@ -45,28 +46,6 @@
 #include "views/framework/XCDriverLayoutMetrics.h"
 
 namespace {
-
-// Keeps what a builder writes, for the JSON form of its document.
-class BuilderCapture : public XCHttpResponse {
-public:
-    bool writeHeader(int status, int, ...) override {
-        m_capturedStatus = status;
-        m_captured = true;
-        return true;
-    }
-    bool write(const void* bytes, int length) override {
-        if (length > 0)
-            body.append(static_cast<const char*>(bytes), static_cast<size_t>(length));
-        return true;
-    }
-    int getStatus() const { return m_capturedStatus; }
-    bool hasHeader() const { return m_captured; }
-    std::string body;
-
-private:
-    int m_capturedStatus = 0;
-    bool m_captured = false;
-};
 
 const char* const kDevicesSpeedWords[XCProcessHttpRequestGetDevices::kSearchSpeedCount] = {
     "bps4800=T", "bps9600=T", "bps19200=T", "bps38400=T", "bps57600=T", "bps115200=T"};
@@ -313,7 +292,7 @@ int XCProcessHttpRequestGetDevices::answerEventsTable() {
         return finish();
     }
     // The JSON form: the document is taken whole and converted.
-    BuilderCapture capture;
+    XCBuilderCapture capture;
     if (!builders->writeEventsTable(ids, begin, end, infoFlags, groupBy, *getRequestHeader(), capture) ||
         capture.getStatus() != 200) {
         getResponse()->writeHeader(capture.hasHeader() ? capture.getStatus() : 404, 0);

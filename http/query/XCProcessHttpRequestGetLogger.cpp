@@ -13,8 +13,13 @@
 #include "foundation/time/XCTimeSpan.h"
 #include "foundation/xml/XmlNode.h"
 #include "graphs/XCXmlCreatorGraph.h"
+#include "http/query/XCBuilderCapture.h"
 #include "http/server/XCSecurityResourceKinds.h"
+#include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
+#include "events/system/SystemEventHttpSystemEventsDenied.h"
+#include "events/system/SystemEventHttpSystemEventsGranted.h"
+#include "tables/XCXmlCreatorTable.h"
 #include "model/variables/shiftPeriodBack.h"
 
 namespace {
@@ -43,7 +48,7 @@ int XCProcessHttpRequestGetLogger::process() {
     const XCString& path = getPath();
     if (matchesRequest(path, "graph.xml"))
         return answerGraph();
-    if (matchesRequest(path, "table.xml"))
+    if (matchesRequest(path, "table.xml") || matchesRequest(path, "table.json"))
         return answerTable();
     return XCProcessHttpRequest::process();
 }
@@ -186,8 +191,16 @@ void XCProcessHttpRequestGetLogger::readRequest(bool table, Request& out) {
         }
     }
     out.info = info == 0 ? 7 : info;
-    if (!out.begin.isValidCalendarTime() || !out.end.isValidCalendarTime())
-        defaultPeriod(out.groupBy, out.begin, out.end);
+    // A table settles a period without dates by its kind's own rule; the
+    // graph takes the span of its groupBy around now.
+    if (!out.begin.isValidCalendarTime() || !out.end.isValidCalendarTime()) {
+        if (table) {
+            out.begin = XCDateTime();
+            out.end = XCDateTime();
+        } else {
+            defaultPeriod(out.groupBy, out.begin, out.end);
+        }
+    }
     assignVariablePeriods(out);
 }
 
@@ -229,7 +242,8 @@ int XCProcessHttpRequestGetLogger::answerGraph() {
 
 bool XCProcessHttpRequestGetLogger::selectChargeUser(const Request& request,
                                                      XCChargeUserSelectionScope& selection,
-                                                     std::vector<XCDriver*>& held) {
+                                                     std::vector<XCDriver*>& held,
+                                                     const XCGUserGroup** chosen) {
     const XmlNode* params = request.params.getRoot();
     if (params == nullptr)
         return true;
@@ -245,6 +259,8 @@ bool XCProcessHttpRequestGetLogger::selectChargeUser(const Request& request,
         if (driver == nullptr)
             continue;
         selection.select(nullptr);
+        if (chosen != nullptr)
+            *chosen = nullptr;
         const XCDriverVirtualGUSERS* users = dynamic_cast<const XCDriverVirtualGUSERS*>(driver);
         if (users == nullptr) {
             releaseDriver(driver);
@@ -257,7 +273,10 @@ bool XCProcessHttpRequestGetLogger::selectChargeUser(const Request& request,
             return false;
         }
         held.push_back(driver);
-        selection.select(users->findEntry(value));
+        const XCGUsersEntry* entry = users->findEntry(value);
+        selection.select(entry);
+        if (chosen != nullptr)
+            *chosen = entry;
     }
     return true;
 }
@@ -271,12 +290,64 @@ int XCProcessHttpRequestGetLogger::answerTable() {
     int result;
     {
         XCChargeUserSelectionScope selection;
-        if (!selectChargeUser(request, selection, held))
+        const XCGUserGroup* user = nullptr;
+        if (!selectChargeUser(request, selection, held, &user))
             result = finish();
         else
-            result = answerNotAvailable("table");
+            result = writeTable(request, user);
     }
     for (XCDriver* driver : held)
         releaseDriver(driver);
     return result;
+}
+
+int XCProcessHttpRequestGetLogger::writeTable(const Request& request, const XCGUserGroup* user) {
+    XCXmlCreatorTable creator;
+    creator.setChargeUser(user);
+    bool systemEvents = false;
+    for (size_t i = 0; i < request.variables.size(); ++i) {
+        if (!creator.addVariable(request.variables[i], request.periodIndexes[i]))
+            continue;
+        XCWString scope, qualifier, goBack, count, device, variable;
+        splitGoBackVariableName(request.variables[i], scope, qualifier, goBack, count, device, variable);
+        if (device.equals(L"R$SYS") && variable.equals(L"TEVE"))
+            systemEvents = true;
+    }
+    if (creator.getTable() == nullptr) {
+        getResponse()->writeHeader(404, 0);
+        return finish();
+    }
+    if (!creator.isTableBuilt())
+        return answerNotAvailable("table");
+    if (systemEvents) {
+        // The system's own events are shown only to those who may see the
+        // system device.
+        if (!checkAccess(XCSecurityResourceKinds::KindDevice, L"R$SYS")) {
+            postSystemEvent(new SystemEventHttpSystemEventsDenied(), XCWString(L"R$SYS"));
+            return finish();
+        }
+        if (!isDriverVisible(XCWString(L"R$SYS"))) {
+            postSystemEvent(new SystemEventHttpSystemEventsDenied(), XCWString(L"R$SYS"));
+            getResponse()->writeHeader(404, 0);
+            return finish();
+        }
+        postSystemEvent(new SystemEventHttpSystemEventsGranted(), XCWString(L"R$SYS"));
+    }
+    creator.setPeriod(request.begin, request.end, request.periodBegins, request.periodEnds,
+                      request.periodSeconds, request.info, request.groupBy, request.params.getRoot());
+    if (!isJsonMode()) {
+        if (!creator.writeXml(*getRequestHeader(), *getResponse()))
+            getResponse()->writeHeader(404, 0);
+        return finish();
+    }
+    // The JSON form: the document is taken whole and converted.
+    XCBuilderCapture capture;
+    if (!creator.writeXml(*getRequestHeader(), capture)) {
+        getResponse()->writeHeader(404, 0);
+        return finish();
+    }
+    getResponse()->writeHeader(200, getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
+                                                                         : XCHttpResponse::FlagChunked);
+    writeRaw(capture.body.c_str());
+    return finish();
 }

@@ -8,13 +8,14 @@
 
 class XCChargeUserSelectionScope;
 class XCDriver;
+class XCGUserGroup;
 
 // GET services/logger/: the graph and the table of the logged data of a
 // client's choice of variables and period. The handler reads the query,
 // works out the period and the shifted periods of go-back variables and
 // normalises the references. The graph document is written by the graph
-// builder; the table document is not part of this build, so that request
-// answers 501 once it has been read and checked.
+// builder, the table document by the table builder; a table of a kind
+// that this build does not write yet is answered with 501.
 class XCProcessHttpRequestGetLogger : public XCProcessHttpRequest {
 public:
     // What a graph or table request asks for.
@@ -23,7 +24,7 @@ public:
         std::vector<int> periodIndexes;       // per variable, its period pair
         std::vector<XCDateTime> periodBegins; // distinct pairs, in order of first use
         std::vector<XCDateTime> periodEnds;
-        XCDateTime begin, end;  // UTC when defaulted, else as given
+        XCDateTime begin, end;  // as given; a graph without dates: its default (UTC), a table: invalid
         int periodSeconds = -1; // -1 automatic, 0 as in the file
         int info = 0;           // 7 when no info was given
         XCString groupBy = XCString("WEEK");
@@ -50,8 +51,9 @@ public:
     // to that device: false when it is refused (the refusal is written).
     // The drivers of the chosen users are held (in held) until the caller
     // releases them, after the records are read.
+    // The user chosen last (or null) is given in chosen when asked for.
     bool selectChargeUser(const Request& request, XCChargeUserSelectionScope& selection,
-                          std::vector<XCDriver*>& held);
+                          std::vector<XCDriver*>& held, const XCGUserGroup** chosen = nullptr);
 
     // "Disc1@Peak:M.AE" becomes "Disc1.xdct@Peak:M.AE"; references without
     // a scope, or whose scope already ends with ".xdct", stay as they are.
@@ -70,4 +72,6 @@ public:
 
 private:
     int answerNotAvailable(const char* what);
+    // The table document of the read request for the chosen charging user.
+    int writeTable(const Request& request, const XCGUserGroup* user);
 };

@@ -16,7 +16,9 @@
 
 #include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverRegistry.h"
 #include "drivers/framework/XCDriverTypeTable.h"
+#include "drivers/wireless/XCDriverDeviceKF.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/HostSystemConf.h"
 #include "foundation/text/TextEncoding.h"
@@ -38,6 +40,7 @@
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "platform/XCHostPath.h"
+#include "tables/XCXmlCreatorTableBusyPlaces.h"
 
 namespace {
 
@@ -352,7 +355,43 @@ int XCProcessHttpRequestGetSystem::answerSelectVarsDialog() {
 int XCProcessHttpRequestGetSystem::answerBusyPlaces() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, kSystemArea))
         return finish();
-    return answerNotYet("busyPlaces");
+    XCDateTime begin, end;
+    // An absent or unreadable date stays invalid.
+    const wchar_t* const keys[] = {L"begin", L"end"};
+    XCDateTime* const dates[] = {&begin, &end};
+    for (int i = 0; i < 2; ++i) {
+        XCWString text;
+        getUriParams().getChildText(text, keys[i], L"");
+        XCString narrow;
+        wideToUtf8(narrow, text);
+        if (!narrow.isEmpty())
+            parseDateTimeParam(narrow, *dates[i], 0, 0, 0);
+    }
+    // The parking sensors, by name, then each looked up again so that it
+    // is held while its records are read; only those the request may see.
+    std::vector<XCWString> names;
+    for (auto it = driverListBegin(); it != driverListEnd(); ++it)
+        if (dynamic_cast<const XCDriverDeviceKF*>(*it) != nullptr)
+            names.push_back((*it)->getName());
+    std::vector<XCDriver*> sensors;
+    for (const XCWString& name : names) {
+        XCDriver* driver = findDriver(name);
+        if (driver == nullptr)
+            continue;
+        if (dynamic_cast<const XCDriverDeviceKF*>(driver) == nullptr ||
+            !hasRight(XCSecurityResourceKinds::KindDevice, name.data())) {
+            releaseDriver(driver);
+            continue;
+        }
+        sensors.push_back(driver);
+    }
+    XCXmlCreatorTableBusyPlaces builder;
+    builder.setPeriod(begin, end);
+    if (!builder.writeXml(*getRequestHeader(), *getResponse(), sensors))
+        getResponse()->writeHeader(404, 0);
+    for (XCDriver* driver : sensors)
+        releaseDriver(driver);
+    return finish();
 }
 
 int XCProcessHttpRequestGetSystem::answerToolbars() {

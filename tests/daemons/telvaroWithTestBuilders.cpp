@@ -6,7 +6,9 @@
 // parameters and answers every device command with the values it was given,
 // so that the tests see which values a command set. A charge point ("ZM", whose class this build leaves out)
 // stands in for a device that keeps intervals: its history answers a fixed
-// day of them (no driver of this build records intervals yet). The daemon tests start it to see the
+// day of them (no driver of this build records intervals yet). "KF"
+// parking sensors stand in for ones whose last interval is open or closed;
+// one of them stores fire, movement and occupancy payloads. The daemon tests start it to see the
 // devices service answer through the table as it answers for a model's own
 // builders, and go on serving after a builder failed.
 
@@ -27,7 +29,11 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/VariableInfo.h"
+#include "drivers/wireless/XCDriverDeviceKF.h"
+#include "model/values/XCValueComplexFire.h"
 #include "model/values/XCValueComplexInterval.h"
+#include "model/values/XCValueComplexMovements.h"
+#include "model/values/XCValueComplexOccupancy.h"
 #include "model/variables/XCVSVariable.h"
 #include "views/framework/DriverTable.h"
 #include "views/generic/GenericModbusView.h"
@@ -215,6 +221,132 @@ XCDriver* createIntervalFixtureChargePoint(int) {
     return new IntervalFixtureChargePoint();
 }
 
+// The parking-sensor fixture's table: the interval fixture's "TMOV", and
+// the payload variables of fire entries ("TFIRE", "TFIRE2"), movement counts
+// ("TMOVS") and busy times ("TOCC"), and a harmonics variable ("THARM")
+// that stores nothing.
+class PayloadFixtureVars : public IntervalFixtureVars {
+public:
+    bool createVariables() override {
+        if (!IntervalFixtureVars::createVariables())
+            return false;
+        const struct {
+            uint32_t code;
+            const wchar_t* name;
+            int bit;
+        } kinds[] = {{172, L"TFIRE", 17},
+                     {173, L"TFIRE2", 17},
+                     {174, L"TMOVS", 26},
+                     {175, L"TOCC", 25},
+                     {176, L"THARM", 7}};
+        for (const auto& kind : kinds) {
+            XCVSVariable* variable = addVariable(kind.code, kind.name, "payload", XCVSValue::TypeBYTE, 10, 0,
+                                                 0, 0, kNotStored, -1);
+            if (variable == nullptr)
+                return false;
+            variable->setFlagBits(kind.bit, -1);
+        }
+        return true;
+    }
+};
+
+// Parking sensors ("KF", whose class the device factory never makes): their
+// station number chooses the records of the fixture day, 9 December 2026
+// (UTC). Movements: 1 ends the day occupied since 10:00, 2 was occupied at
+// 08:00 but is free again after a later interval that ended, others have
+// none. Station 9 stands in for a device that stores payloads, all at 08:00:
+// one fire entry in "TFIRE" and two in "TFIRE2", a movement count in "TMOVS"
+// and two busy times in "TOCC"; every text holds markup characters.
+class ParkingFixtureSensor : public XCDriverDeviceKF {
+public:
+    ParkingFixtureSensor() : XCDriverDeviceKF(new PayloadFixtureVars()) {}
+    const wchar_t* getType() const override { return L"KF"; }
+    bool identify(XCDriverConnection*, bool) override { return true; }
+    bool canSetBaudRate() const override { return false; }
+    bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override {
+        const XCDateTime at(2026, 12, 9, 8, 0, 0, 0, 0);
+        if (getStationNumber() != 9 || at < from || !(at < to))
+            return true;
+        for (const HistoryRecordSet::Requested& wanted : records.requestedVariables(*this)) {
+            XCValue value;
+            if (wanted.code == 172 || wanted.code == 173) {
+                XCValueComplexFire fire;
+                const int entries = wanted.code == 172 ? 1 : 2;
+                for (int i = 0; i < entries; ++i) {
+                    XCValueComplexFire::Entry entry;
+                    entry.description = L"<textStr>Smoke &lt;A&gt;</textStr>";
+                    entry.address = L"Loop <1> & 2";
+                    entry.pointText = L"Hall";
+                    entry.zone = L"Z1";
+                    entry.zoneText = L"North & East";
+                    fire.entries.push_back(entry);
+                }
+                value.setComplex(fire);
+            } else if (wanted.code == 174) {
+                XCValueComplexMovements movements;
+                XCValueComplexMovements::Entry entry;
+                entry.name = L"Door <A>";
+                entry.count = 42;
+                movements.entries.push_back(entry);
+                value.setComplex(movements);
+            } else if (wanted.code == 175) {
+                // Longer than any day, and half a day.
+                XCValueComplexOccupancy occupancy;
+                XCValueComplexOccupancy::Entry beyond;
+                beyond.name = L"Room <1>";
+                beyond.busyTime = 200000.0;
+                XCValueComplexOccupancy::Entry half;
+                half.name = L"Room 2";
+                half.busyTime = 43200.0;
+                occupancy.entries.push_back(beyond);
+                occupancy.entries.push_back(half);
+                value.setComplex(occupancy);
+            } else {
+                continue;
+            }
+            records.findOrInsertRecord(at)->setValue(wanted.cell, value);
+        }
+        return true;
+    }
+    bool queryEventHistory(EventHistoryRecordSet& records, const XCDateTime& from,
+                           const XCDateTime& to) override {
+        XCWString name = getName();
+        name += L".TMOV";
+        const int column = records.indexOfVariable(name);
+        if (column < 0)
+            return true;
+        struct Movement {
+            int hour;
+            bool ended;
+        };
+        std::vector<Movement> movements;
+        if (getStationNumber() == 1)
+            movements = {{8, true}, {10, false}};
+        else if (getStationNumber() == 2)
+            movements = {{8, false}, {10, true}};
+        for (const Movement& movement : movements) {
+            const XCDateTime at(2026, 12, 9, movement.hour, 0, 0, 0, 0);
+            if (at < from || !(at < to))
+                continue;
+            XCValueComplexInterval interval;
+            interval.begin = at;
+            interval.beginState = 2;
+            if (movement.ended) {
+                interval.end = at + XCTimeSpan(0, 0, 30, 0, 0, 0);
+                interval.endState = 1;
+            }
+            XCValue value;
+            value.setComplex(interval);
+            records.findOrInsertRecord(at)->addValue(column, value);
+        }
+        return true;
+    }
+};
+
+XCDriver* createParkingFixtureSensor(int) {
+    return new ParkingFixtureSensor();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -233,6 +365,9 @@ int main(int argc, char** argv) {
         return 2;
     const int chargePoint = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"ZM"));
     if (!installDriverFactory(chargePoint, false, createIntervalFixtureChargePoint))
+        return 2;
+    const int parkingSensor = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"KF"));
+    if (!installDriverFactory(parkingSensor, false, createParkingFixtureSensor))
         return 2;
     return telvaroMain(argc, argv);
 }

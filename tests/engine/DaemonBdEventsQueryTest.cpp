@@ -264,14 +264,13 @@ TEST(DaemonBdEventsQuery, RecordsDevicesVariablesAndEventsAsStored) {
               calendars.body.find("<days><day><id>D1</id><name>Workday</name></day></days>"))
         << calendars.body;
     EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, calendars.body).exitCode);
-    // The device's graph is drawn; tables are not part of this build: they
-    // say so.
+    // The device's graph is drawn, and its table.
     const BdAnswer graph = bdGet(d, "logger/graph.xml?var=b.V&groupBy=DAY");
     EXPECT_EQ(200, graph.status);
     EXPECT_NE(std::string::npos, graph.body.find("<graph><type>GSTD</type>")) << graph.body;
     const BdAnswer table = bdGet(d, "logger/table.xml?var=b.V&filter=5");
-    EXPECT_EQ(501, table.status);
-    EXPECT_FALSE(table.body.empty());
+    EXPECT_EQ(200, table.status);
+    EXPECT_NE(std::string::npos, table.body.find("<table><type>TSTD</type>")) << table.body;
     const BdAnswer help = bdGet(d, "events/help");
     EXPECT_NE(std::string::npos, help.body.find("notified.xml")) << help.body;
 

@@ -243,7 +243,7 @@ const TypeRow kDeviceTypes[] = {
     {L"ZB", nullptr},
     {L"DK", nullptr},
     {L"LUBUR", nullptr},
-    {L"KF", nullptr},
+    {L"KF", L"XCDriverDeviceKF"},
     {L"ZMS", nullptr},
 };
 

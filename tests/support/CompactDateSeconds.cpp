@@ -1,0 +1,16 @@
+#include "support/CompactDateSeconds.h"
+
+#include <ctime>
+
+long long compactDateSeconds(const std::string& text) {
+    if (text.size() < 14)
+        return -1;
+    std::tm t = {};
+    t.tm_mday = std::stoi(text.substr(0, 2));
+    t.tm_mon = std::stoi(text.substr(2, 2)) - 1;
+    t.tm_year = std::stoi(text.substr(4, 4)) - 1900;
+    t.tm_hour = std::stoi(text.substr(8, 2));
+    t.tm_min = std::stoi(text.substr(10, 2));
+    t.tm_sec = std::stoi(text.substr(12, 2));
+    return static_cast<long long>(timegm(&t));
+}
