@@ -474,6 +474,14 @@ void XCDriverVirtualEngine::refreshRemoteState() {
         return;
     registerListener();
     registerAuthorizationServer();
+    if (!refreshStatusTree())
+        return;
+    if (!checkRemoteConfiguration())
+        return;
+    if (devicesReloadNeeded)
+        refreshDevices();
+    refreshSelectionTree();
+    refreshReportsTree();
 
     bool passComplete = false;
     {
@@ -570,6 +578,8 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
             signature += engineChildText(root, L"calculatedVariablesId");
             selectionInfoReloadNeeded = !(signature == remoteConfigSignature);
             if (selectionInfoReloadNeeded && automaticVars) {
+                CSyncLock hold(&statusTreeMutex);
+                hold.lock(CSyncObject::WAIT_FOREVER);
                 statusTreeReloadNeeded = true;
                 configCheckDue = true;
             }

@@ -127,8 +127,15 @@ bool XCDriverVirtualEngine::getVariableHandle(const wchar_t* name, VariableHandl
     return XCDriverDeviceBaseHttp::getVariableHandle(name, handle);
 }
 
+// A rebuild of the mirror replaces every variable while it holds all use
+// permits: a read by handle holds one from the look-up to the end of the
+// read, so it never meets a variable that is being deleted.
 int XCDriverVirtualEngine::getVariableStatusByHandle(VariableHandle handle) {
-    return getVariableStatus(findVariableByHandle(handle));
+    if (!acquireUse(static_cast<int>(kLockWaitMs)))
+        return 0;
+    const int status = getVariableStatus(findVariableByHandle(handle));
+    releaseUse();
+    return status;
 }
 
 int XCDriverVirtualEngine::getVariableStatus(XCVSVariable* variable) {
@@ -139,7 +146,11 @@ int XCDriverVirtualEngine::getVariableStatus(XCVSVariable* variable) {
 }
 
 bool XCDriverVirtualEngine::getVariableValueByHandle(VariableHandle handle, XCValue& out) {
-    return getVariableValue(findVariableByHandle(handle), out);
+    if (!acquireUse(static_cast<int>(kLockWaitMs)))
+        return false;
+    const bool read = getVariableValue(findVariableByHandle(handle), out);
+    releaseUse();
+    return read;
 }
 
 bool XCDriverVirtualEngine::getVariableValue(XCVSVariable* variable, XCValue& out) {
