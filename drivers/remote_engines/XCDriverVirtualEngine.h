@@ -329,6 +329,9 @@ protected:
     // The last import left a device without its variable information: the
     // next check rebuilds again.
     bool importIncomplete = false;
+    // Guids of remote devices the last import refused for their names:
+    // their stored mirror and files stay as they are.
+    std::vector<XCWString> refusedGuids;
 
     // Takes the state id and writes it into the auxiliary file.
     void commitStateId(const XCWString& id);

@@ -447,6 +447,7 @@ bool XCDriverVirtualEngine::importRemoteConfiguration(XmlDocument& out) {
     std::vector<XCWString> looped;
     pruneLoopedDevices(devices, looped);
     importIncomplete = false;
+    refusedGuids.clear();
     for (auto it = devices->childrenBegin(); it != devices->childrenEnd(); ++it) {
         const XmlNode* source = *it;
         if (!source->getName().equals(L"device"))
@@ -458,6 +459,7 @@ bool XCDriverVirtualEngine::importRemoteConfiguration(XmlDocument& out) {
         // The remote id names local files: one that could reach other files
         // is not mirrored.
         if (!isSafeMirrorName(id)) {
+            refusedGuids.push_back(guid);
             logMessage(LogErr, L"Driver '%ls': remote device '%ls' is not mirrored (unusable name)",
                        getName().data(), id.data());
             continue;
@@ -514,6 +516,8 @@ bool XCDriverVirtualEngine::mergeConfiguration(XmlNode* stored, XmlNode* fresh) 
             continue;
         const XCWString guid = mirrorText(device, L"guid");
         if (!seen.insert(std::wstring(guid.data(), static_cast<size_t>(guid.length()))).second)
+            continue;
+        if (mirrorListed(refusedGuids, guid))
             continue;
         XmlNode* match = mirrorChildWith(fresh, L"device", L"guid", guid);
         const XCWString oldName = mirrorText(device, L"name");

@@ -1,0 +1,310 @@
+// The mirror of a remote server's configuration kept by a "TELVARO" driver
+// with automaticVars, against the scripted server (remote_engine_peer.py
+// serving files of a folder the test writes): the mirror file, the codes of
+// the variables, the data files of renamed and vanished devices, the state
+// id, and the selection, status and reports trees.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../charge_points/ChargePointTestSupport.h"
+#include "drivers/framework/DriverApplicationHooks.h"
+#include "drivers/remote_engines/XCDriverVirtualTVS.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "support/PeerProcess.h"
+#include "support/ScratchFolder.h"
+#include "foundation/sys/ThreadSupport.h"
+
+namespace {
+
+// The scripted server serving the files of its folder "serve".
+class RemoteMirrorPeer {
+public:
+    RemoteMirrorPeer() {
+        folder.makeDirs("serve");
+        folder.makeDirs("cfg");
+        process.reset(new PeerProcess({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/remote_engine_peer.py",
+                                       "--log", folder.at("requests.log"), "--serve", folder.at("serve")}));
+        const std::string line = process->readLine(20000);
+        port = line.rfind("PORT ", 0) == 0 ? std::stoi(line.substr(5)) : 0;
+    }
+    void serve(const std::string& name, const std::string& body) const { folder.write("serve/" + name, body); }
+    int count(const std::string& text) const {
+        std::istringstream lines(folder.read("requests.log"));
+        std::string line;
+        int n = 0;
+        while (std::getline(lines, line))
+            if (line.rfind("REQ ", 0) == 0 && line.find("digest-ok") != std::string::npos &&
+                line.find(text) != std::string::npos)
+                ++n;
+        return n;
+    }
+    std::string log() const { return folder.read("requests.log"); }
+
+    ScratchFolder folder;
+    std::unique_ptr<PeerProcess> process;
+    int port = 0;
+};
+
+std::string remoteMirrorGuids(const std::string& devices) {
+    return "<guids><commsystem>c1</commsystem><events>e1</events><calculatedVariables>v1"
+           "</calculatedVariables><authoritation>a1</authoritation><devices>" +
+           devices + "</devices><devicesTree>t1</devicesTree></guids>";
+}
+
+// A devicesSelectionInfo answer with the (id, guid) devices.
+std::string remoteMirrorSelection(const std::vector<std::pair<std::string, std::string>>& devices,
+                                  const std::string& extra = "") {
+    std::string out = "<devicesSelectionInfo><deviceId>d1</deviceId><eventId>e1</eventId>"
+                      "<calculatedVariablesId>c1</calculatedVariablesId><devices>";
+    for (const auto& d : devices)
+        out += "<device><id>" + d.first + "</id><guid>" + d.second + "</guid><type>GMODBUS</type>"
+               "<scada>T</scada><logger><GSTD>T</GSTD></logger></device>";
+    return out + extra + "</devices></devicesSelectionInfo>";
+}
+
+std::string remoteMirrorVar(const std::string& idEx, const std::string& flags) {
+    return "<var><idEx>" + idEx + "</idEx><title><text>" + idEx +
+           "</text></title><sampleMode>average</sampleMode><varType>double</varType>" + flags + "</var>";
+}
+
+// A "TELVARO" driver whose status request the test can make due.
+class RemoteMirrorDriver : public XCDriverVirtualTVS {
+public:
+    RemoteMirrorDriver() : XCDriverVirtualTVS(0) {}
+    void makeStatusDue() {
+        const uint32_t now = getTickCountMs();
+        lastActivityTick.store(now);
+        lastStatusPollTick.store(now - 120000);
+    }
+    // Runs refresh steps until the condition holds, at most `steps`.
+    template <typename Condition> bool stepUntil(Condition condition, int steps = 6) {
+        for (int i = 0; i < steps; ++i) {
+            refreshRemoteState();
+            if (condition())
+                return true;
+        }
+        return false;
+    }
+};
+
+bool remoteMirrorConfigure(XCDriverVirtualEngine& driver, int port) {
+    XmlDocument config;
+    const std::string text = "<device><id>E1</id><name>ENG1</name><address>127.0.0.1</address><socket>" +
+                             std::to_string(port) +
+                             "</socket><user>u</user><password>p</password><automaticVars>T</automaticVars>"
+                             "</device>";
+    return config.parse(text.c_str()) && driver.LoadCfg(config.getRoot());
+}
+
+// varCode of each mirrored variable id in the mirror file.
+std::map<std::string, std::string> remoteMirrorCodes(const RemoteMirrorPeer& peer) {
+    std::map<std::string, std::string> out;
+    XmlDocument aux;
+    if (!aux.parse(peer.folder.read("cfg/E1.xaux").c_str()) || !aux.hasRoot())
+        return out;
+    for (auto d = aux.getRoot()->childrenBegin(); d != aux.getRoot()->childrenEnd(); ++d) {
+        const XmlNode* variables = (*d)->findNode(L"variables");
+        if (variables == nullptr)
+            continue;
+        for (auto v = variables->childrenBegin(); v != variables->childrenEnd(); ++v) {
+            XCString id, code;
+            (*v)->getChildTextUtf8(id, L"id", "");
+            (*v)->getChildTextUtf8(code, L"varCode", "");
+            out[id.data()] = code.data();
+        }
+    }
+    return out;
+}
+
+
+// The standard variable file of a fresh mirror: A1's two flagged variables
+// and DEV2's one; A1.VI3 carries no flag and is not mirrored.
+void remoteMirrorServeFirst(const RemoteMirrorPeer& peer) {
+    peer.serve("guids.xml", remoteMirrorGuids("g1"));
+    peer.serve("devicesSelectionInfo.xml", remoteMirrorSelection({{"A1", "G1"}, {"DEV2", "G2"}}));
+    peer.serve("varInfo.xml@A1", "<varInfo>" + remoteMirrorVar("A1.VI1", "<hasGSTD>T</hasGSTD>") +
+                                     remoteMirrorVar("A1.VI2", "<hasScada>T</hasScada>") +
+                                     remoteMirrorVar("A1.VI3", "") + "</varInfo>");
+    peer.serve("varInfo.xml@DEV2",
+               "<varInfo>" + remoteMirrorVar("DEV2.VI1", "<hasScada>T</hasScada>") + "</varInfo>");
+}
+
+int remoteMirrorInt(const std::string& text) {
+    return text.empty() ? -1 : std::stoi(text);
+}
+
+} // namespace
+
+// A remote device renamed under the same guid keeps its variables' codes;
+// its data files take the new name and lose their index files; a device no
+// longer listed leaves the mirror and its files are put aside; a new
+// variable takes the next code. Files of a device whose name only begins
+// like the renamed one stay.
+TEST(RemoteEngineMirror, CodesSurviveARenameAndTheDataFilesFollowTheDevice) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("cfg"));
+    remoteMirrorServeFirst(peer);
+    RemoteMirrorDriver driver;
+    ASSERT_TRUE(remoteMirrorConfigure(driver, peer.port));
+    ASSERT_TRUE(driver.stepUntil([&] { return peer.folder.exists("cfg/E1.xaux"); })) << peer.log();
+    std::map<std::string, std::string> first = remoteMirrorCodes(peer);
+    ASSERT_EQ(first.size(), 3u) << peer.folder.read("cfg/E1.xaux");
+    EXPECT_EQ(first.count("A1.VI3"), 0u);
+    std::set<std::string> codes;
+    for (const auto& entry : first)
+        codes.insert(entry.second);
+    EXPECT_EQ(codes.size(), 3u) << "every variable has a code of its own";
+    EXPECT_NE(driver.findVariable(L"A1.VI1"), nullptr);
+    XmlDocument aux;
+    ASSERT_TRUE(aux.parse(peer.folder.read("cfg/E1.xaux").c_str()));
+    const int lastVarCode = aux.getRoot()->getChildInt(L"lastVarCode", -1);
+    EXPECT_EQ(lastVarCode, remoteMirrorInt(first["DEV2.VI1"]) + 1);
+
+    const char* const files[] = {"cfg/2024/03/ENG1.A1 03-2024.std", "cfg/2024/03/ENG1.A1 03-2024.istd",
+                                 "cfg/2024/03/ENG1.A10 03-2024.std", "cfg/2024/03/ENG1.DEV2 03-2024.std",
+                                 "cfg/2024/03/__del00__ENG1.DEV2 03-2024.std"};
+    for (const char* file : files)
+        peer.folder.write(file, "data");
+
+    peer.serve("guids.xml", remoteMirrorGuids("g2"));
+    peer.serve("devicesSelectionInfo.xml", remoteMirrorSelection({{"B2", "G1"}}));
+    peer.serve("varInfo.xml@B2", "<varInfo>" + remoteMirrorVar("B2.VI2", "<hasScada>T</hasScada>") +
+                                     remoteMirrorVar("B2.VI4", "<hasEvent>T</hasEvent>") +
+                                     remoteMirrorVar("B2.VI1", "<hasGSTD>T</hasGSTD>") + "</varInfo>");
+    ASSERT_TRUE(driver.stepUntil([&] { return remoteMirrorCodes(peer).count("B2.VI1") == 1; })) << peer.log();
+    std::map<std::string, std::string> second = remoteMirrorCodes(peer);
+    EXPECT_EQ(second.size(), 3u);
+    EXPECT_EQ(second["B2.VI1"], first["A1.VI1"]);
+    EXPECT_EQ(second["B2.VI2"], first["A1.VI2"]);
+    EXPECT_EQ(remoteMirrorInt(second["B2.VI4"]), lastVarCode);
+    EXPECT_EQ(second.count("DEV2.VI1"), 0u);
+    EXPECT_NE(driver.findVariable(L"B2.VI4"), nullptr);
+    EXPECT_EQ(driver.findVariable(L"A1.VI1"), nullptr);
+    EXPECT_EQ(driver.findVariable(L"DEV2.VI1"), nullptr);
+
+    EXPECT_EQ(peer.folder.read("cfg/2024/03/ENG1.B2 03-2024.std"), "data");
+    EXPECT_FALSE(peer.folder.exists("cfg/2024/03/ENG1.A1 03-2024.std"));
+    EXPECT_FALSE(peer.folder.exists("cfg/2024/03/ENG1.A1 03-2024.istd"));
+    EXPECT_FALSE(peer.folder.exists("cfg/2024/03/ENG1.B2 03-2024.istd"));
+    EXPECT_TRUE(peer.folder.exists("cfg/2024/03/ENG1.A10 03-2024.std"));
+    EXPECT_TRUE(peer.folder.exists("cfg/2024/03/__del00__ENG1.DEV2 03-2024.std"));
+    EXPECT_EQ(peer.folder.read("cfg/2024/03/__del01__ENG1.DEV2 03-2024.std"), "data");
+    EXPECT_FALSE(peer.folder.exists("cfg/2024/03/ENG1.DEV2 03-2024.std"));
+}
+
+// Remote device names name local files: a name that could reach another
+// folder or match other files is not mirrored, and a mirrored device that
+// takes such a name keeps its mirror and its files.
+TEST(RemoteEngineMirror, ADeviceNameThatCouldLeaveItsFilesIsNotMirrored) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("cfg"));
+    remoteMirrorServeFirst(peer);
+    RemoteMirrorDriver driver;
+    ASSERT_TRUE(remoteMirrorConfigure(driver, peer.port));
+    ASSERT_TRUE(driver.stepUntil([&] { return peer.folder.exists("cfg/E1.xaux"); })) << peer.log();
+    peer.folder.write("cfg/2024/03/ENG1.A1 03-2024.std", "a1");
+    peer.folder.write("cfg/2024/03/ENG1.DEV2 03-2024.std", "dev2");
+
+    const char* const names[] = {"x/y", "..", "../up", "A*", "A?", "A[1]", "tab\tname", ".hidden"};
+    std::vector<std::pair<std::string, std::string>> listed;
+    // A1 takes the first of the names; every other name is a new device.
+    listed.push_back({"x/y", "G1"});
+    listed.push_back({"DEV2", "G2"});
+    for (size_t i = 1; i < sizeof(names) / sizeof(names[0]); ++i) {
+        std::string name = names[i];
+        listed.push_back({name, "N" + std::to_string(i)});
+    }
+    peer.serve("guids.xml", remoteMirrorGuids("g2"));
+    peer.serve("devicesSelectionInfo.xml", remoteMirrorSelection(listed));
+    ASSERT_TRUE(driver.stepUntil([&] { return peer.count("id=DEV2") >= 2; })) << peer.log();
+    const std::string aux = peer.folder.read("cfg/E1.xaux");
+    EXPECT_EQ(aux.find("<name>x/y</name>"), std::string::npos) << aux;
+    for (const char* name : names)
+        EXPECT_EQ(peer.count(std::string("id=") + name), 0) << name;
+    EXPECT_NE(aux.find("<name>A1</name>"), std::string::npos) << aux;
+    EXPECT_EQ(remoteMirrorCodes(peer).count("A1.VI1"), 1u);
+    EXPECT_EQ(peer.folder.read("cfg/2024/03/ENG1.A1 03-2024.std"), "a1");
+    EXPECT_EQ(peer.folder.read("cfg/2024/03/ENG1.DEV2 03-2024.std"), "dev2");
+    EXPECT_FALSE(peer.folder.exists("cfg/2024/03/__del00__ENG1.A1 03-2024.std"));
+    EXPECT_FALSE(peer.folder.exists("cfg/x"));
+}
+
+// The new state id is taken only once the rebuild it asked for succeeded:
+// a remote server failing mid-rebuild is rebuilt from at the next check.
+TEST(RemoteEngineMirror, TheStateIdIsKeptOnlyAfterASuccessfulRebuild) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("cfg"));
+    remoteMirrorServeFirst(peer);
+    peer.serve("devicesSelectionInfo.xml.status", "500\n200\n");
+    RemoteMirrorDriver driver;
+    ASSERT_TRUE(remoteMirrorConfigure(driver, peer.port));
+    driver.refreshRemoteState();
+    EXPECT_EQ(peer.count("notDeviceType"), 1);
+    EXPECT_FALSE(peer.folder.exists("cfg/E1.xaux"));
+    EXPECT_TRUE(driver.getEngineStateId().isEmpty());
+    EXPECT_EQ(driver.getErrorCount(), 1);
+    ASSERT_TRUE(driver.stepUntil([&] { return peer.folder.exists("cfg/E1.xaux"); })) << peer.log();
+    EXPECT_EQ(peer.count("notDeviceType"), 2);
+    EXPECT_TRUE(driver.getEngineStateId().equals(L"c1.e1.v1.a1.g1.t1"));
+    EXPECT_EQ(driver.getErrorCount(), 0);
+    XmlDocument aux;
+    ASSERT_TRUE(aux.parse(peer.folder.read("cfg/E1.xaux").c_str()));
+    EXPECT_TRUE(aux.getRoot()->childTextEquals(L"engineStateId", L"c1.e1.v1.a1.g1.t1"));
+    // The same id again: no further rebuild.
+    const int guidsAsked = peer.count("guids.xml");
+    ASSERT_TRUE(driver.stepUntil([&] { return peer.count("guids.xml") > guidsAsked; }));
+    EXPECT_EQ(peer.count("notDeviceType"), 2);
+}
+
+// Bad answers: a refused state id counts as unchanged; a device list
+// without devices fails the import; a device whose variable information
+// fails keeps the variables it had, and the next check rebuilds again.
+TEST(RemoteEngineMirror, BadAnswersKeepTheMirrorAsItWas) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("cfg"));
+    remoteMirrorServeFirst(peer);
+    peer.serve("guids.xml.status", "401\n");
+    RemoteMirrorDriver driver;
+    ASSERT_TRUE(remoteMirrorConfigure(driver, peer.port));
+    driver.refreshRemoteState();
+    EXPECT_EQ(peer.count("guids.xml"), 1);
+    EXPECT_EQ(peer.count("notDeviceType"), 0);
+    EXPECT_EQ(driver.getErrorCount(), 0);
+
+    peer.serve("guids.xml.status", "200\n");
+    peer.serve("devicesSelectionInfo.xml", remoteMirrorSelection({}));
+    ASSERT_TRUE(driver.stepUntil([&] { return peer.count("notDeviceType") >= 1; })) << peer.log();
+    EXPECT_FALSE(peer.folder.exists("cfg/E1.xaux"));
+    EXPECT_TRUE(driver.getEngineStateId().isEmpty());
+    EXPECT_EQ(driver.getErrorCount(), 1);
+
+    remoteMirrorServeFirst(peer);
+    ASSERT_TRUE(driver.stepUntil([&] { return peer.folder.exists("cfg/E1.xaux"); })) << peer.log();
+    const std::map<std::string, std::string> before = remoteMirrorCodes(peer);
+
+    peer.serve("guids.xml", remoteMirrorGuids("g3"));
+    peer.serve("varInfo.xml@A1.status", "500\n");
+    peer.serve("varInfo.xml@DEV2", "<varInfo>" + remoteMirrorVar("DEV2.VI1", "<hasScada>T</hasScada>") +
+                                       remoteMirrorVar("DEV2.VI5", "<hasScada>T</hasScada>") + "</varInfo>");
+    ASSERT_TRUE(driver.stepUntil([&] { return remoteMirrorCodes(peer).count("DEV2.VI5") == 1; })) << peer.log();
+    std::map<std::string, std::string> after = remoteMirrorCodes(peer);
+    EXPECT_EQ(after["A1.VI1"], before.at("A1.VI1"));
+    EXPECT_EQ(after["A1.VI2"], before.at("A1.VI2"));
+    EXPECT_NE(driver.findVariable(L"A1.VI1"), nullptr);
+    EXPECT_TRUE(driver.getEngineStateId().isEmpty());
+    // Without an id the next check rebuilds again.
+    const int imports = peer.count("notDeviceType");
+    ASSERT_TRUE(driver.stepUntil([&] { return peer.count("notDeviceType") > imports; })) << peer.log();
+}
