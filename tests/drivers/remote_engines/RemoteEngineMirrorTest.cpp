@@ -308,3 +308,159 @@ TEST(RemoteEngineMirror, BadAnswersKeepTheMirrorAsItWas) {
     const int imports = peer.count("notDeviceType");
     ASSERT_TRUE(driver.stepUntil([&] { return peer.count("notDeviceType") > imports; })) << peer.log();
 }
+
+namespace {
+
+std::vector<std::string> remoteMirrorTexts(const XmlNode* parent, const wchar_t* element, const wchar_t* child) {
+    std::vector<std::string> out;
+    for (auto it = parent->childrenBegin(); it != parent->childrenEnd(); ++it)
+        if ((*it)->getName().equals(element)) {
+            XCString text;
+            (*it)->getChildTextUtf8(text, child, "");
+            out.push_back(text.data());
+        }
+    return out;
+}
+
+} // namespace
+
+// What the remote server mirrors of this one comes back under composed
+// names: a device whose guid names a local driver in any of its parts is
+// removed, its prefix is collected, and a faulty local driver turns the
+// list's image into STATUS_OK_ERROR. A report whose id ends with a local
+// report's name goes the same way.
+TEST(RemoteEngineMirror, WhatTheRemoteServerMirrorsOfThisOneIsPruned) {
+    ScratchFolder folder;
+    folder.makeDirs("cfg");
+    folder.write("cfg/MONTHLY.main.xrpt", "<report/>");
+    ChargeTestSettings settings(folder.at("cfg"));
+    RemoteMirrorDriver local;
+    ASSERT_TRUE(remoteMirrorConfigure(local, 1));
+    local.setId(L"L9");
+    local.setName(L"LOCAL1");
+    local.registerName();
+    local.setStatus(XCDriver::STATUS_TIMEOUT);
+    RemoteMirrorDriver driver;
+    ASSERT_TRUE(remoteMirrorConfigure(driver, 1));
+
+    XmlDocument list;
+    ASSERT_TRUE(list.parse("<devices><imageId>STATUS_OK</imageId>"
+                           "<device><guid>E2.L9</guid></device>"
+                           "<device><guid>PLAIN</guid></device>"
+                           "<device><guid>X.LOCAL1.Y</guid></device>"
+                           "<device><guid></guid><id>E2.NOBODY</id></device>"
+                           "<group><device><id>E3.L9</id></device><device><guid>KEEP</guid></device></group>"
+                           "</devices>"));
+    std::vector<XCWString> prefixes;
+    driver.pruneLoopedDevices(list.getRoot(), prefixes);
+    EXPECT_EQ(remoteMirrorTexts(list.getRoot(), L"device", L"guid"), (std::vector<std::string>{"PLAIN", ""}));
+    EXPECT_TRUE(list.getRoot()->childTextEquals(L"imageId", L"STATUS_OK_ERROR"));
+    EXPECT_EQ(remoteMirrorTexts(list.getRoot()->findNode(L"group"), L"device", L"guid"),
+              (std::vector<std::string>{"KEEP"}));
+    ASSERT_EQ(prefixes.size(), 3u);
+    EXPECT_TRUE(prefixes[0].equals(L"E2"));
+    EXPECT_TRUE(prefixes[1].equals(L"X"));
+    EXPECT_TRUE(prefixes[2].equals(L"E3"));
+
+    XmlDocument reports;
+    ASSERT_TRUE(reports.parse("<tree><leaf><id>E2.MONTHLY</id></leaf>"
+                              "<leaf><id>E2.OTHER</id></leaf>"
+                              "<leaf><id>E5.LOCAL1.R</id><leaf><id>R7</id></leaf></leaf></tree>"));
+    std::vector<XCWString> reportPrefixes;
+    driver.pruneLoopedReports(reports.getRoot(), reportPrefixes);
+    XCString text;
+    reports.toString(text, false);
+    EXPECT_STREQ(text.data(), "<tree><leaf><id>E2.OTHER</id></leaf><leaf><leaf><id>R7</id></leaf></leaf></tree>");
+    ASSERT_EQ(reportPrefixes.size(), 1u);
+    EXPECT_TRUE(reportPrefixes[0].equals(L"E2"));
+}
+
+// The selection tree: remote devices under local names, the system device
+// and devices missing from the list taken out of the tree; a request for
+// GSTD lists only the devices that can give it, with the logger kinds the
+// request did not ask for taken out.
+TEST(RemoteEngineMirror, TheSelectionTreeOffersTheRemoteDevicesUnderLocalNames) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("cfg"));
+    remoteMirrorServeFirst(peer);
+    peer.serve("devicesSelectionInfo.xml",
+               "<devicesSelectionInfo><deviceId>d1</deviceId><eventId>e1</eventId>"
+               "<calculatedVariablesId>c1</calculatedVariablesId><devices>"
+               "<device><id>A1</id><guid>G1</guid><type>GMODBUS</type><logger><GSTD>T</GSTD><TEVE>T</TEVE>"
+               "<GARM>T</GARM></logger><directVars><TEVE>A1.EV</TEVE></directVars>"
+               "<directVarsFlags><TEVE>T</TEVE></directVarsFlags></device>"
+               "<device><id>DEV2</id><guid>G2</guid><type>GMODBUS</type><scada>T</scada></device>"
+               "<device><id>R$SYS</id><guid>R$SYS</guid><type>R$SYS</type><scada>T</scada></device>"
+               "</devices><root><name/><device><id>A1</id></device>"
+               "<group><name>g</name><device><id>R$SYS</id></device></group>"
+               "<group><name>h</name><device><id>GHOST</id></device><device><id>DEV2</id></device></group>"
+               "</root></devicesSelectionInfo>");
+    RemoteMirrorDriver driver;
+    ASSERT_TRUE(remoteMirrorConfigure(driver, peer.port));
+    ASSERT_TRUE(driver.stepUntil([&] { return peer.count("type=GARM") >= 1; })) << peer.log();
+
+    struct Case {
+        const char* what;
+        uint64_t mask;
+        std::vector<std::string> listed;
+        std::vector<std::string> tree;
+    } cases[] = {
+        {"GSTD", uint64_t(1) << 6, {"ENG1.A1"}, {"ENG1.A1"}},
+        {"SCADA", uint64_t(1) << 4, {"ENG1.DEV2"}, {"ENG1.DEV2"}},
+        {"FORCED", uint64_t(1) << 3, {}, {}},
+    };
+    for (const Case& c : cases) {
+        XmlDocument out;
+        XmlNode* element = out.createRoot(L"devices")->addChild(L"device");
+        XmlNode* list = out.getRoot();
+        const uint32_t words[2] = {static_cast<uint32_t>(c.mask), static_cast<uint32_t>(c.mask >> 32)};
+        driver.writeClientDescription(element, list, words);
+        std::vector<std::string> ids = remoteMirrorTexts(list, L"device", L"id");
+        ids.erase(ids.begin()); // the driver's own element
+        EXPECT_EQ(ids, c.listed) << c.what;
+
+        XmlDocument groups;
+        XmlNode* holder = groups.createRoot(L"device");
+        driver.writeIdIfSelectable(holder, &c.mask);
+        std::vector<const XmlNode*> queue{holder};
+        for (size_t i = 0; i < queue.size(); ++i)
+            for (auto it = queue[i]->childrenBegin(); it != queue[i]->childrenEnd(); ++it)
+                queue.push_back(*it);
+        std::vector<std::string> treeIds;
+        for (size_t i = 1; i < queue.size(); ++i)
+            if (queue[i]->getName().equals(L"device")) {
+                XCString id;
+                queue[i]->getChildTextUtf8(id, L"id", "");
+                treeIds.push_back(id.data());
+            }
+        EXPECT_EQ(treeIds, c.tree) << c.what;
+    }
+
+    // The GSTD copy keeps its GSTD logger, loses TEVE (named in its
+    // directVarsFlags) and keeps GARM only as "F".
+    XmlDocument out;
+    XmlNode* list = out.createRoot(L"devices");
+    const uint32_t gstd[2] = {1u << 6, 0};
+    driver.writeClientDescription(list->addChild(L"device"), list, gstd);
+    const XmlNode* copy = nullptr;
+    for (auto it = list->childrenBegin(); it != list->childrenEnd(); ++it)
+        if ((*it)->childTextEquals(L"id", L"ENG1.A1"))
+            copy = *it;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->childTextEquals(L"guid", L"E1.G1"));
+    EXPECT_TRUE(copy->childTextEquals(L"logger/GSTD", L"T"));
+    EXPECT_EQ(copy->findNode(L"logger/TEVE"), nullptr);
+    EXPECT_TRUE(copy->childTextEquals(L"logger/GARM", L"F"));
+    EXPECT_TRUE(copy->childTextEquals(L"directVars/TEVE", L"ENG1.A1.EV"));
+
+    XmlDocument remote;
+    ASSERT_TRUE(driver.writeRemoteDeviceXml(XCWString(L"A1"), remote));
+    EXPECT_TRUE(remote.getRoot()->childTextEquals(L"id", L"E1.G1"));
+    EXPECT_TRUE(remote.getRoot()->childTextEquals(L"name", L"ENG1.A1"));
+    XmlDocument byGuid;
+    ASSERT_TRUE(driver.writeRemoteDeviceXml(XCWString(L"G2"), byGuid));
+    EXPECT_TRUE(byGuid.getRoot()->childTextEquals(L"name", L"ENG1.DEV2"));
+    XmlDocument none;
+    EXPECT_FALSE(driver.writeRemoteDeviceXml(XCWString(L"R$SYS"), none));
+}
