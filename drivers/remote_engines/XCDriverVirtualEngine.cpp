@@ -73,6 +73,7 @@ XCDriverVirtualEngine::XCDriverVirtualEngine(XCDriverVars* table)
     pacingCount.store(10);
     pacingPeriodMs.store(500);
     nextConfigCheck.setToNowUtc();
+    nextStatusTreeRefresh.setToNowUtc();
     setSavePeriod(XCTimeSpan(0, 0, 0, 60, 0, 0));
     XCVSFlagSet flags = getSelectionFlags();
     flags.set(0);

@@ -464,3 +464,126 @@ TEST(RemoteEngineMirror, TheSelectionTreeOffersTheRemoteDevicesUnderLocalNames) 
     XmlDocument none;
     EXPECT_FALSE(driver.writeRemoteDeviceXml(XCWString(L"R$SYS"), none));
 }
+
+// Device information is asked for many devices per request: an id whose
+// addition takes the path past 3000 characters ends its request, and every
+// id is asked for once.
+TEST(RemoteEngineMirror, DeviceInformationIsAskedInRequestsOfAtMostOneIdPastTheLimit) {
+    RemoteMirrorDriver driver;
+    struct Case {
+        size_t ids;
+        size_t idLength;
+        std::vector<size_t> perRequest;
+    } cases[] = {{250, 20, {124, 124, 2}}, {1, 5, {1}}, {0, 5, {}}, {124, 20, {124}}, {125, 20, {124, 1}}};
+    for (const Case& c : cases) {
+        std::vector<XCWString> ids;
+        for (size_t i = 0; i < c.ids; ++i) {
+            std::wstring id = std::to_wstring(i);
+            id.insert(0, c.idLength - id.size(), L'x');
+            ids.push_back(XCWString(id.c_str()));
+        }
+        const std::vector<XCString> paths = driver.deviceInfoRequests(ids);
+        std::vector<size_t> counts;
+        size_t total = 0;
+        for (const XCString& path : paths) {
+            const std::string text = path.data();
+            size_t n = 0;
+            for (size_t at = text.find("id="); at != std::string::npos; at = text.find("id=", at + 1))
+                ++n;
+            counts.push_back(n);
+            total += n;
+            EXPECT_EQ(text.rfind("/services/devices/deviceInfo.xml?id=", 0), 0u) << text.substr(0, 60);
+        }
+        EXPECT_EQ(counts, c.perRequest) << c.ids << " ids";
+        EXPECT_EQ(total, c.ids);
+        if (c.ids == 250)
+            EXPECT_EQ(paths[0].length(), 3008);
+    }
+}
+
+// The status tree and device documents come with local ids; a tree whose
+// id stays takes only the new status images; asking by driver makes the
+// next refresh a full one. The reports tree gets local ids except on its
+// structure nodes.
+TEST(RemoteEngineMirror, StatusTreeDeviceDocumentsAndReportsTreeCarryLocalIds) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("cfg"));
+    remoteMirrorServeFirst(peer);
+    auto statusTree = [](const std::string& image) {
+        return "<statusTree><id>T1</id><devices><device><id>DEVA</id><type>GMODBUS</type></device></devices>"
+               "<root><node><id>DEVA</id><imageId>" +
+               image + "</imageId></node></root><image><imageId>" + image +
+               "</imageId><image64>AAA</image64></image></statusTree>";
+    };
+    peer.serve("statusTree.xml", statusTree("STATUS_OK"));
+    peer.serve("devices.xml", "<devices><device><id>DEVA</id></device><device><id>DEVB</id></device></devices>");
+    peer.serve("deviceInfo.xml",
+               "<devices><device><id>DEVA</id><image><imageId>IMG1</imageId></image></device>"
+               "<image><imageId>IMG1</imageId><image64>QUJD</image64></image>"
+               "<image><imageId>IMG1</imageId><image64>other</image64></image></devices>");
+    peer.serve("information.xml",
+               "<tree><leaf><id>N1</id><image><imageId>NODE</imageId></image><text><textStr>Folder</textStr>"
+               "</text><leaf><id>MONTHLY</id><image><imageId>RESOURCE</imageId></image><text><textStr>Monthly"
+               "</textStr></text></leaf></leaf></tree>");
+    RemoteMirrorDriver driver;
+    ASSERT_TRUE(remoteMirrorConfigure(driver, peer.port));
+    driver.resetStatusTree(); // as a start does
+    driver.makeStatusDue();
+    std::map<XCWString, XCString> images;
+    XCString view;
+    ASSERT_TRUE(driver.stepUntil([&] {
+        driver.writeViewXml(view, XCWString(L"E1.DEVA"), images);
+        return !view.isEmpty();
+    })) << peer.log();
+    EXPECT_EQ(peer.count("deviceInfo.xml?id=DEVA&id=DEVB"), 1) << peer.log();
+    EXPECT_NE(std::string(view.data()).find("<id>E1.DEVA</id>"), std::string::npos) << view.data();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_STREQ(images.begin()->second.data(), "QUJD");
+
+    XmlDocument reports;
+    driver.writeTreeXml(reports);
+    ASSERT_TRUE(reports.hasRoot()) << peer.log();
+    EXPECT_TRUE(reports.getRoot()->childTextEquals(L"leaf/id", L"N1"));
+    EXPECT_TRUE(reports.getRoot()->childTextEquals(L"leaf/leaf/id", L"E1.MONTHLY"));
+    EXPECT_TRUE(reports.getRoot()->childTextEquals(L"leaf/leaf/fullname", L"ENG1.Monthly"));
+
+    // A question for the status images asks for a fresh tree: the first is
+    // a full one.
+    XCString nodes;
+    driver.writeImagesStatusXml(nodes);
+    XCString devices;
+    ASSERT_TRUE(driver.stepUntil([&] {
+        devices = "";
+        return driver.writeDevicesXml(devices, false);
+    })) << peer.log();
+    EXPECT_STREQ(devices.data(), "<device><id>E1.DEVA</id><type>GMODBUS</type></device>");
+    EXPECT_EQ(peer.count("info=ALL&type=BYCONNECTION"), 1);
+
+    // The same tree id: only the status images change.
+    peer.serve("statusTree.xml", statusTree("STATUS_TIMEOUT"));
+    int whole = 1;
+    ASSERT_TRUE(driver.stepUntil(
+        [&] {
+            sleepMs(500);
+            nodes = "";
+            whole = driver.writeImagesStatusXml(nodes);
+            return whole == 0;
+        },
+        40))
+        << peer.log();
+    EXPECT_NE(std::string(nodes.data()).find("STATUS_TIMEOUT"), std::string::npos);
+    EXPECT_GE(peer.count("info=VALUES&type=BYCONNECTION"), 1);
+    EXPECT_EQ(peer.count("info=ALL&type=BYCONNECTION"), 1);
+
+    // By driver now: the next refresh is a full one of that type.
+    devices = "";
+    driver.writeDevicesXml(devices, true);
+    ASSERT_TRUE(driver.stepUntil(
+        [&] {
+            sleepMs(500);
+            return peer.count("info=ALL&type=BYDRIVER") == 1;
+        },
+        40))
+        << peer.log();
+}
