@@ -124,7 +124,11 @@ void XCDriverVirtualEngine::touchVariable(XCVSVariable* variable) {
 }
 
 bool XCDriverVirtualEngine::getVariableHandle(const wchar_t* name, VariableHandle& handle) {
-    return XCDriverDeviceBaseHttp::getVariableHandle(name, handle);
+    if (!acquireUse(static_cast<int>(kLockWaitMs)))
+        return false;
+    const bool found = XCDriverDeviceBaseHttp::getVariableHandle(name, handle);
+    releaseUse();
+    return found;
 }
 
 // A rebuild of the mirror replaces every variable while it holds all use

@@ -6,17 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../charge_points/ChargePointTestSupport.h"
 #include "drivers/framework/DriverApplicationHooks.h"
 #include "drivers/remote_engines/XCDriverVirtualTVS.h"
 #include "foundation/xml/XmlDocument.h"
+#include "model/tables/VariableInfo.h"
+#include "model/values/XCValue.h"
 #include "foundation/xml/XmlNode.h"
 #include "support/PeerProcess.h"
 #include "support/ScratchFolder.h"
@@ -586,4 +590,59 @@ TEST(RemoteEngineMirror, StatusTreeDeviceDocumentsAndReportsTreeCarryLocalIds) {
         },
         40))
         << peer.log();
+}
+
+// A mirror file that does not parse leaves the driver without mirrored
+// variables and with the default selection tree until the next import.
+TEST(RemoteEngineMirror, AMalformedMirrorFileIsTakenAsNoMirror) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("cfg"));
+    peer.folder.write("cfg/E1.xaux", "<cfg><device><name>A1</name><guid>G1</guid><variables><variable><id>A1.VI1");
+    remoteMirrorServeFirst(peer);
+    RemoteMirrorDriver driver;
+    ASSERT_TRUE(remoteMirrorConfigure(driver, peer.port));
+    EXPECT_EQ(driver.findVariable(L"A1.VI1"), nullptr);
+    XmlDocument out;
+    XmlNode* list = out.createRoot(L"devices");
+    const uint32_t all[2] = {0xFFFFFFFFu, 3u};
+    driver.writeClientDescription(list->addChild(L"device"), list, all);
+    EXPECT_EQ(list->childCount(), 1) << "the driver alone";
+    ASSERT_TRUE(driver.stepUntil([&] { return remoteMirrorCodes(peer).size() == 3; })) << peer.log();
+    EXPECT_NE(driver.findVariable(L"A1.VI1"), nullptr);
+}
+
+// Local reads by handle while the mirror is rebuilt over and over never
+// meet a variable that is being replaced (run under the sanitizers).
+TEST(RemoteEngineMirror, ReadsDuringRebuildsNeverMeetReplacedVariables) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("cfg"));
+    remoteMirrorServeFirst(peer);
+    RemoteMirrorDriver driver;
+    ASSERT_TRUE(remoteMirrorConfigure(driver, peer.port));
+    ASSERT_TRUE(driver.stepUntil([&] { return peer.folder.exists("cfg/E1.xaux"); })) << peer.log();
+    std::atomic<bool> done(false);
+    std::atomic<int> reads(0);
+    std::thread reader([&] {
+        while (!done.load()) {
+            for (const wchar_t* name : {L"A1.VI1", L"A1.VI2", L"DEV2.VI1", L"STATUS"}) {
+                XCDriver::VariableHandle handle;
+                if (!driver.getVariableHandle(name, handle))
+                    continue;
+                XCValue value;
+                driver.getVariableValueByHandle(handle, value);
+                driver.getVariableStatusByHandle(handle);
+                VariableInfo info;
+                driver.getVariableInfoByHandle(handle, info);
+                reads.fetch_add(1);
+            }
+        }
+    });
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(driver.resynchronizeConfiguration(), 2);
+    done.store(true);
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_NE(driver.findVariable(L"A1.VI1"), nullptr);
 }
