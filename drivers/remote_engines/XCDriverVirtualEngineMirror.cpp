@@ -110,25 +110,25 @@ std::vector<XCWString> mirrorListFolder(const XCWString& folder, bool folders) {
     return out;
 }
 
-const wchar_t* const kMirrorFlags[] = {L"hasScada", L"hasReport", L"hasEvent", L"hasForced", L"hasGSTD",
-                                       L"hasTMEKES", L"hasTEVE",  L"hasTMOV",  L"hasWATT",   L"hasCLW",
-                                       L"hasTCLW",  L"hasTCPLC", L"hasTLOG",  L"hasGDEVQ",  L"hasGXFO3"};
+const wchar_t* const kMirrorFlags[] = {L"hasScada",  L"hasReport", L"hasEvent", L"hasForced", L"hasGSTD",
+                                       L"hasTMEKES", L"hasTEVE",   L"hasTMOV",  L"hasWATT",   L"hasCLW",
+                                       L"hasTCLW",   L"hasTCPLC",  L"hasTLOG",  L"hasGDEVQ",  L"hasGXFO3"};
 
-const wchar_t* const kMirrorCopiedFlags[] = {
-    L"hasScada", L"hasReport", L"hasEvent", L"hasDiscriminable", L"hasForced", L"hasGSTD",
-    L"hasTMEKES", L"hasTEVE",  L"hasTLOG",  L"hasTMOV",          L"hasWATT",   L"hasCLW",
-    L"hasTCLW",  L"hasTCPLC", L"hasGDEVQ", L"hasGXFO3"};
+const wchar_t* const kMirrorCopiedFlags[] = {L"hasScada",  L"hasReport", L"hasEvent",  L"hasDiscriminable",
+                                             L"hasForced", L"hasGSTD",   L"hasTMEKES", L"hasTEVE",
+                                             L"hasTLOG",   L"hasTMOV",   L"hasWATT",   L"hasCLW",
+                                             L"hasTCLW",   L"hasTCPLC",  L"hasGDEVQ",  L"hasGXFO3"};
 
 const wchar_t* const kMirrorMergedFields[] = {
-    L"name",     L"description", L"sampleMode", L"units",   L"save",    L"wr",      L"precision", L"unitsFactor",
-    L"hasScada", L"hasReport",   L"hasEvent",   L"hasDiscriminable",    L"hasForced", L"hasGSTD", L"hasTEVE",
-    L"hasTLOG",  L"hasTMOV",     L"hasWATT",    L"hasCLW",  L"hasTCLW", L"hasTCPLC", L"hasTMEKES",
-    L"hasGDEVQ", L"hasGXFO3"};
+    L"name",      L"description", L"sampleMode", L"units",     L"save",     L"wr",
+    L"precision", L"unitsFactor", L"hasScada",   L"hasReport", L"hasEvent", L"hasDiscriminable",
+    L"hasForced", L"hasGSTD",     L"hasTEVE",    L"hasTLOG",   L"hasTMOV",  L"hasWATT",
+    L"hasCLW",    L"hasTCLW",     L"hasTCPLC",   L"hasTMEKES", L"hasGDEVQ", L"hasGXFO3"};
 
-const char* const kMirrorFaultStatuses[] = {
-    "STATUS_OK_ERROR", "STATUS_BADCONNECTION", "STATUS_TIMEOUT", "STATUS_BADDEVICE",
-    "STATUS_BADPHASE", "STATUS_BADVERSION",    "STATUS_ERROR",   "COSENSOR_OK",
-    "COSENSOR_ERROR",  "STATUS_SDERROR",       "STATUS_FAIL"};
+const char* const kMirrorFaultStatuses[] = {"STATUS_OK_ERROR",  "STATUS_BADCONNECTION", "STATUS_TIMEOUT",
+                                            "STATUS_BADDEVICE", "STATUS_BADPHASE",      "STATUS_BADVERSION",
+                                            "STATUS_ERROR",     "COSENSOR_OK",          "COSENSOR_ERROR",
+                                            "STATUS_SDERROR",   "STATUS_FAIL"};
 
 // One mirrored "variable" element from a remote "var" answer element.
 void mirrorFillVariable(XmlNode* variable, const XmlNode* var, int code) {
@@ -215,7 +215,8 @@ void XCDriverVirtualEngine::moveDeviceDataFiles(const XCWString& oldName, const 
     // device's files or another folder moves nothing.
     if (!isSafeMirrorName(driverName) || !isSafeMirrorName(oldName) ||
         (newName != nullptr && !isSafeMirrorName(*newName))) {
-        logMessage(LogErr, L"Driver '%ls': the data files of a mirrored device were not moved (unusable name)",
+        logMessage(LogErr,
+                   L"Driver '%ls': the data files of a mirrored device were not moved (unusable name)",
                    driverName.data());
         return;
     }
@@ -246,7 +247,8 @@ void XCDriverVirtualEngine::moveDeviceDataFiles(const XCWString& oldName, const 
             prefix += L".";
             std::vector<XCWString> files;
             for (const XCWString& file : mirrorListFolder(folder, false))
-                if (file.length() > prefix.length() && std::wcsncmp(file.data(), prefix.data(), prefix.length()) == 0)
+                if (file.length() > prefix.length() &&
+                    std::wcsncmp(file.data(), prefix.data(), prefix.length()) == 0)
                     files.push_back(file);
             // The index files go first; the data files rebuild them.
             for (const XCWString& file : files) {
@@ -553,7 +555,8 @@ bool XCDriverVirtualEngine::mergeConfiguration(XmlNode* stored, XmlNode* fresh) 
                     }
                     variable->setChildText(L"id", renamedId);
                 }
-                XmlNode* same = mirrorChildWith(freshVariables, L"variable", L"id", mirrorText(variable, L"id"));
+                XmlNode* same =
+                    mirrorChildWith(freshVariables, L"variable", L"id", mirrorText(variable, L"id"));
                 if (same == nullptr) {
                     variables->removeChild(variable);
                     changed = true;
@@ -603,7 +606,7 @@ int XCDriverVirtualEngine::readConfigurationStateId() {
         return 1;
     if (status != 200 || !answer.hasRoot())
         return 4096;
-    static const wchar_t* const kParts[] = {L"commsystem", L"events",  L"calculatedVariables",
+    static const wchar_t* const kParts[] = {L"commsystem",    L"events",  L"calculatedVariables",
                                             L"authoritation", L"devices", L"devicesTree"};
     XCWString id;
     for (size_t i = 0; i < sizeof(kParts) / sizeof(kParts[0]); ++i) {

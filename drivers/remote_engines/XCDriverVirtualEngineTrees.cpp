@@ -69,9 +69,9 @@ struct TreesBit {
 
 const TreesBit kTreesDeviceBits[] = {{L"event", 2}, {L"forced", 3}, {L"scada", 4}, {L"report", 5}};
 const TreesBit kTreesLoggerBits[] = {
-    {L"GSTD", 6},   {L"GARM", 7},   {L"GFO", 8},           {L"GXFO", 15},         {L"GXFO3", 16},
-    {L"GHEVQ", 9},  {L"GDEVQ", 10}, {L"GVEVQ", 11},        {L"TEVE", 12},         {L"TMOV", 13},
-    {L"TCLW", 14},  {L"TFIRE", 17}, {L"TMEKES", 18},       {L"USERCHARGE", 22},   {L"TENGINEEVENTS", 23},
+    {L"GSTD", 6},   {L"GARM", 7},   {L"GFO", 8},     {L"GXFO", 15},       {L"GXFO3", 16},
+    {L"GHEVQ", 9},  {L"GDEVQ", 10}, {L"GVEVQ", 11},  {L"TEVE", 12},       {L"TMOV", 13},
+    {L"TCLW", 14},  {L"TFIRE", 17}, {L"TMEKES", 18}, {L"USERCHARGE", 22}, {L"TENGINEEVENTS", 23},
     {L"TCPLC", 24}, {L"TLOG", 32}};
 const TreesBit kTreesDirectBits[] = {{L"TENGINEEVENTS", 23}, {L"TFIRE", 17}, {L"TMEKES", 18},
                                      {L"TCLW", 14},          {L"GSTD", 6},   {L"TEVE", 12},
@@ -120,8 +120,9 @@ bool XCDriverVirtualEngine::refreshSelectionTree() {
     if (getXml(path, &answer) != 200 || !answer.hasRoot())
         return false;
     XmlNode* answerRoot = answer.getRoot();
-    const XCWString signature = treesJoin(treesJoin(treesText(answerRoot, L"deviceId"), treesText(answerRoot, L"eventId")),
-                                          treesText(answerRoot, L"calculatedVariablesId"));
+    const XCWString signature =
+        treesJoin(treesJoin(treesText(answerRoot, L"deviceId"), treesText(answerRoot, L"eventId")),
+                  treesText(answerRoot, L"calculatedVariablesId"));
     const XCWString name = getName();
     const XCWString id = getId();
 
@@ -181,7 +182,8 @@ bool XCDriverVirtualEngine::refreshSelectionTree() {
             const XCWString e = treesText(child, L"id");
             if (!e.isEmpty() && treesListed(systemIds, e)) {
                 node->removeChild(child);
-                if (parent != nullptr && node->childCount() == 1 && (*node->childrenBegin())->getName().equals(L"name")) {
+                if (parent != nullptr && node->childCount() == 1 &&
+                    (*node->childrenBegin())->getName().equals(L"name")) {
                     parent->removeChild(node);
                     return;
                 }

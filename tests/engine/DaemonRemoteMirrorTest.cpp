@@ -66,8 +66,8 @@ std::string remoteMirrorXpath(const std::string& file, const std::string& xpath)
 }
 
 int remoteMirrorStartSlave(std::unique_ptr<PeerProcess>& slave, const std::string& log) {
-    slave.reset(new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--station", "2", "--station",
-                                 "3", "--log", log}));
+    slave.reset(new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--station", "2",
+                                 "--station", "3", "--log", log}));
     const std::string line = slave->readLine(60000);
     return line.rfind("PORT ", 0) == 0 ? std::stoi(line.substr(5)) : -1;
 }
@@ -103,7 +103,8 @@ TEST(DaemonRemoteMirror, BsDevicesAreMirroredAndFollowedThroughARename) {
     remoteMirrorWriteA(a, b.port());
     // The driver type's icon, without which no remote reports tree is shown.
     a.root().write("mnt/Customize/Images/TELVARO-16.png", "png");
-    const char* const files[] = {"mnt/f1/Data/2024/03/ENG1.A1 03-2024.std", "mnt/f1/Data/2024/03/ENG1.A1 03-2024.istd",
+    const char* const files[] = {"mnt/f1/Data/2024/03/ENG1.A1 03-2024.std",
+                                 "mnt/f1/Data/2024/03/ENG1.A1 03-2024.istd",
                                  "mnt/f1/Data/2024/03/ENG1.DEV3 03-2024.std"};
     for (const char* file : files)
         a.root().write(file, "data");

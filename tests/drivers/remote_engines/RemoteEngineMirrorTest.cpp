@@ -34,12 +34,15 @@ public:
     RemoteMirrorPeer() {
         folder.makeDirs("serve");
         folder.makeDirs("cfg");
-        process.reset(new PeerProcess({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/remote_engine_peer.py",
-                                       "--log", folder.at("requests.log"), "--serve", folder.at("serve")}));
+        process.reset(
+            new PeerProcess({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/remote_engine_peer.py",
+                             "--log", folder.at("requests.log"), "--serve", folder.at("serve")}));
         const std::string line = process->readLine(20000);
         port = line.rfind("PORT ", 0) == 0 ? std::stoi(line.substr(5)) : 0;
     }
-    void serve(const std::string& name, const std::string& body) const { folder.write("serve/" + name, body); }
+    void serve(const std::string& name, const std::string& body) const {
+        folder.write("serve/" + name, body);
+    }
     int count(const std::string& text) const {
         std::istringstream lines(folder.read("requests.log"));
         std::string line;
@@ -69,7 +72,8 @@ std::string remoteMirrorSelection(const std::vector<std::pair<std::string, std::
     std::string out = "<devicesSelectionInfo><deviceId>d1</deviceId><eventId>e1</eventId>"
                       "<calculatedVariablesId>c1</calculatedVariablesId><devices>";
     for (const auto& d : devices)
-        out += "<device><id>" + d.first + "</id><guid>" + d.second + "</guid><type>GMODBUS</type>"
+        out += "<device><id>" + d.first + "</id><guid>" + d.second +
+               "</guid><type>GMODBUS</type>"
                "<scada>T</scada><logger><GSTD>T</GSTD></logger></device>";
     return out + extra + "</devices></devicesSelectionInfo>";
 }
@@ -127,7 +131,6 @@ std::map<std::string, std::string> remoteMirrorCodes(const RemoteMirrorPeer& pee
     }
     return out;
 }
-
 
 // The standard variable file of a fresh mirror: A1's two flagged variables
 // and DEV2's one; A1.VI3 carries no flag and is not mirrored.
@@ -302,7 +305,8 @@ TEST(RemoteEngineMirror, BadAnswersKeepTheMirrorAsItWas) {
     peer.serve("varInfo.xml@A1.status", "500\n");
     peer.serve("varInfo.xml@DEV2", "<varInfo>" + remoteMirrorVar("DEV2.VI1", "<hasScada>T</hasScada>") +
                                        remoteMirrorVar("DEV2.VI5", "<hasScada>T</hasScada>") + "</varInfo>");
-    ASSERT_TRUE(driver.stepUntil([&] { return remoteMirrorCodes(peer).count("DEV2.VI5") == 1; })) << peer.log();
+    ASSERT_TRUE(driver.stepUntil([&] { return remoteMirrorCodes(peer).count("DEV2.VI5") == 1; }))
+        << peer.log();
     std::map<std::string, std::string> after = remoteMirrorCodes(peer);
     EXPECT_EQ(after["A1.VI1"], before.at("A1.VI1"));
     EXPECT_EQ(after["A1.VI2"], before.at("A1.VI2"));
@@ -315,7 +319,8 @@ TEST(RemoteEngineMirror, BadAnswersKeepTheMirrorAsItWas) {
 
 namespace {
 
-std::vector<std::string> remoteMirrorTexts(const XmlNode* parent, const wchar_t* element, const wchar_t* child) {
+std::vector<std::string> remoteMirrorTexts(const XmlNode* parent, const wchar_t* element,
+                                           const wchar_t* child) {
     std::vector<std::string> out;
     for (auto it = parent->childrenBegin(); it != parent->childrenEnd(); ++it)
         if ((*it)->getName().equals(element)) {
@@ -374,7 +379,8 @@ TEST(RemoteEngineMirror, WhatTheRemoteServerMirrorsOfThisOneIsPruned) {
     driver.pruneLoopedReports(reports.getRoot(), reportPrefixes);
     XCString text;
     reports.toString(text, false);
-    EXPECT_STREQ(text.data(), "<tree><leaf><id>E2.OTHER</id></leaf><leaf><leaf><id>R7</id></leaf></leaf></tree>");
+    EXPECT_STREQ(text.data(),
+                 "<tree><leaf><id>E2.OTHER</id></leaf><leaf><leaf><id>R7</id></leaf></leaf></tree>");
     ASSERT_EQ(reportPrefixes.size(), 1u);
     EXPECT_TRUE(reportPrefixes[0].equals(L"E2"));
 }
@@ -521,7 +527,8 @@ TEST(RemoteEngineMirror, StatusTreeDeviceDocumentsAndReportsTreeCarryLocalIds) {
                "</imageId><image64>AAA</image64></image></statusTree>";
     };
     peer.serve("statusTree.xml", statusTree("STATUS_OK"));
-    peer.serve("devices.xml", "<devices><device><id>DEVA</id></device><device><id>DEVB</id></device></devices>");
+    peer.serve("devices.xml",
+               "<devices><device><id>DEVA</id></device><device><id>DEVB</id></device></devices>");
     peer.serve("deviceInfo.xml",
                "<devices><device><id>DEVA</id><image><imageId>IMG1</imageId></image></device>"
                "<image><imageId>IMG1</imageId><image64>QUJD</image64></image>"
@@ -598,7 +605,8 @@ TEST(RemoteEngineMirror, AMalformedMirrorFileIsTakenAsNoMirror) {
     RemoteMirrorPeer peer;
     ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
     ChargeTestSettings settings(peer.folder.at("cfg"));
-    peer.folder.write("cfg/E1.xaux", "<cfg><device><name>A1</name><guid>G1</guid><variables><variable><id>A1.VI1");
+    peer.folder.write("cfg/E1.xaux",
+                      "<cfg><device><name>A1</name><guid>G1</guid><variables><variable><id>A1.VI1");
     remoteMirrorServeFirst(peer);
     RemoteMirrorDriver driver;
     ASSERT_TRUE(remoteMirrorConfigure(driver, peer.port));
