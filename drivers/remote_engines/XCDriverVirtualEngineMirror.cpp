@@ -11,6 +11,7 @@
 
 #include "drivers/framework/DriverSettings.h"
 #include "drivers/framework/XCDriverRegistry.h"
+#include "drivers/remote_engines/RemoteEngineXml.h"
 #include "drivers/remote_engines/XCDriverVirtualEngine.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/FileSystemCalls.h"
@@ -22,28 +23,6 @@
 #include "model/tables/XCDriverVars.h"
 
 namespace {
-
-XCWString mirrorText(const XmlNode* node, const wchar_t* name) {
-    XCWString out;
-    if (node != nullptr)
-        node->getChildText(out, name, L"");
-    return out;
-}
-
-// The first child of that name whose child key has exactly the text; the
-// texts are compared whole, never read as a path or a pattern.
-XmlNode* mirrorChildWith(XmlNode* parent, const wchar_t* name, const wchar_t* key, const XCWString& value) {
-    if (parent == nullptr)
-        return nullptr;
-    for (auto it = parent->childrenBegin(); it != parent->childrenEnd(); ++it) {
-        if (!(*it)->getName().equals(name))
-            continue;
-        const XmlNode* child = (*it)->findNode(key);
-        if (child != nullptr && child->getText() == value)
-            return *it;
-    }
-    return nullptr;
-}
 
 bool mirrorHasChildNamed(const XmlNode* node, const wchar_t* name) {
     for (auto it = node->childrenBegin(); it != node->childrenEnd(); ++it)
@@ -57,13 +36,6 @@ void mirrorAddOnce(std::vector<XCWString>& list, const XCWString& text) {
         if (have == text)
             return;
     list.push_back(text);
-}
-
-bool mirrorListed(const std::vector<XCWString>& list, const XCWString& text) {
-    for (const XCWString& have : list)
-        if (have == text)
-            return true;
-    return false;
 }
 
 // Splits at the last ".": false without one.
@@ -136,27 +108,27 @@ void mirrorFillVariable(XmlNode* variable, const XmlNode* var, int code) {
     guid.generate();
     char guidText[40];
     variable->setChildTextUtf8(L"guid", guid.toText(guidText));
-    variable->setChildText(L"id", mirrorText(var, L"idEx"));
+    variable->setChildText(L"id", remoteChildText(var, L"idEx"));
     XCWString title;
     if (const XmlNode* text = var->findNode(L"title/text"))
         title = text->getText();
     variable->setChildText(L"name", title);
     variable->setChildText(L"description", L"");
-    variable->setChildText(L"sampleMode", mirrorText(var, L"sampleMode"));
-    variable->setChildText(L"units", mirrorText(var, L"measureUnits"));
-    auto flag = [&](const wchar_t* name) { return mirrorText(var, name).equals(L"T"); };
+    variable->setChildText(L"sampleMode", remoteChildText(var, L"sampleMode"));
+    variable->setChildText(L"units", remoteChildText(var, L"measureUnits"));
+    auto flag = [&](const wchar_t* name) { return remoteChildText(var, name).equals(L"T"); };
     variable->setChildText(L"save", flag(L"hasGSTD") || flag(L"hasReport") ? L"T" : L"F");
     const wchar_t* access = L"READ";
     if (flag(L"hasForced"))
         access = flag(L"hasScada") || flag(L"hasEvent") ? L"READ_WRITE" : L"WRITE";
     variable->setChildText(L"wr", access);
-    XCWString decimals = mirrorText(var, L"decimals");
+    XCWString decimals = remoteChildText(var, L"decimals");
     variable->setChildText(L"precision", decimals.isEmpty() ? XCWString(L"0") : decimals);
-    XCWString factor = mirrorText(var, L"unitsFactor");
+    XCWString factor = remoteChildText(var, L"unitsFactor");
     variable->setChildText(L"unitsFactor", factor.isEmpty() ? XCWString(L"0") : factor);
     for (const wchar_t* name : kMirrorCopiedFlags)
         variable->setChildText(name, flag(name) ? L"T" : L"F");
-    variable->setChildText(L"varType", mirrorText(var, L"varType"));
+    variable->setChildText(L"varType", remoteChildText(var, L"varType"));
     variable->setChildInt(L"varCode", code);
 }
 
@@ -306,9 +278,9 @@ void XCDriverVirtualEngine::pruneLoopedDevices(XmlNode* parent, std::vector<XCWS
     for (auto it = parent->childrenBegin(); it != parent->childrenEnd(); ++it) {
         XmlNode* child = *it;
         if (child->getName().equals(L"device")) {
-            XCWString key = mirrorText(child, L"guid");
+            XCWString key = remoteChildText(child, L"guid");
             if (key.isEmpty())
-                key = mirrorText(child, L"id");
+                key = remoteChildText(child, L"id");
             XCWString prefix, tail;
             while (!key.isEmpty() && mirrorSplitLast(key, prefix, tail)) {
                 key = prefix;
@@ -454,9 +426,9 @@ bool XCDriverVirtualEngine::importRemoteConfiguration(XmlDocument& out) {
         const XmlNode* source = *it;
         if (!source->getName().equals(L"device"))
             continue;
-        const XCWString guid = mirrorText(source, L"guid");
-        const XCWString id = mirrorText(source, L"id");
-        if (mirrorListed(looped, guid) || id.isEmpty())
+        const XCWString guid = remoteChildText(source, L"guid");
+        const XCWString id = remoteChildText(source, L"id");
+        if (remoteListed(looped, guid) || id.isEmpty())
             continue;
         // The remote id names local files: one that could reach other files
         // is not mirrored.
@@ -466,7 +438,7 @@ bool XCDriverVirtualEngine::importRemoteConfiguration(XmlDocument& out) {
                        getName().data(), id.data());
             continue;
         }
-        XmlNode* device = mirrorChildWith(root, L"device", L"guid", guid);
+        XmlNode* device = remoteChildWith(root, L"device", L"guid", guid);
         if (device == nullptr)
             device = root->addChild(L"device");
         device->setChildText(L"name", id);
@@ -487,7 +459,7 @@ bool XCDriverVirtualEngine::importRemoteConfiguration(XmlDocument& out) {
                 continue;
             bool any = false;
             for (const wchar_t* flag : kMirrorFlags)
-                any = any || mirrorText(*v, flag).equals(L"T");
+                any = any || remoteChildText(*v, flag).equals(L"T");
             if (!any)
                 continue;
             mirrorFillVariable(variables->addChild(L"variable"), *v, lastVarCode++);
@@ -516,20 +488,20 @@ bool XCDriverVirtualEngine::mergeConfiguration(XmlNode* stored, XmlNode* fresh) 
     for (XmlNode* device : storedChildren) {
         if (!device->getName().equals(L"device"))
             continue;
-        const XCWString guid = mirrorText(device, L"guid");
+        const XCWString guid = remoteChildText(device, L"guid");
         if (!seen.insert(std::wstring(guid.data(), static_cast<size_t>(guid.length()))).second)
             continue;
-        if (mirrorListed(refusedGuids, guid))
+        if (remoteListed(refusedGuids, guid))
             continue;
-        XmlNode* match = mirrorChildWith(fresh, L"device", L"guid", guid);
-        const XCWString oldName = mirrorText(device, L"name");
+        XmlNode* match = remoteChildWith(fresh, L"device", L"guid", guid);
+        const XCWString oldName = remoteChildText(device, L"name");
         if (match == nullptr) {
             stored->removeChild(device);
             moveDeviceDataFiles(oldName, nullptr);
             changed = true;
             continue;
         }
-        const XCWString newName = mirrorText(match, L"name");
+        const XCWString newName = remoteChildText(match, L"name");
         const bool renamed = !(newName == oldName);
         if (renamed) {
             device->setChildText(L"name", newName);
@@ -545,7 +517,7 @@ bool XCDriverVirtualEngine::mergeConfiguration(XmlNode* stored, XmlNode* fresh) 
                 if (!variable->getName().equals(L"variable"))
                     continue;
                 if (renamed) {
-                    const XCWString id = mirrorText(variable, L"id");
+                    const XCWString id = remoteChildText(variable, L"id");
                     XCWString renamedId = newName;
                     const int32_t dot = id.reverseFind(L'.');
                     if (dot >= 0) {
@@ -556,15 +528,15 @@ bool XCDriverVirtualEngine::mergeConfiguration(XmlNode* stored, XmlNode* fresh) 
                     variable->setChildText(L"id", renamedId);
                 }
                 XmlNode* same =
-                    mirrorChildWith(freshVariables, L"variable", L"id", mirrorText(variable, L"id"));
+                    remoteChildWith(freshVariables, L"variable", L"id", remoteChildText(variable, L"id"));
                 if (same == nullptr) {
                     variables->removeChild(variable);
                     changed = true;
                     continue;
                 }
                 for (const wchar_t* field : kMirrorMergedFields) {
-                    const XCWString value = mirrorText(same, field);
-                    if (!(mirrorText(variable, field) == value)) {
+                    const XCWString value = remoteChildText(same, field);
+                    if (!(remoteChildText(variable, field) == value)) {
                         variable->setChildText(field, value);
                         changed = true;
                     }
@@ -612,7 +584,7 @@ int XCDriverVirtualEngine::readConfigurationStateId() {
     for (size_t i = 0; i < sizeof(kParts) / sizeof(kParts[0]); ++i) {
         if (i > 0)
             id += L".";
-        id += mirrorText(answer.getRoot(), kParts[i]);
+        id += remoteChildText(answer.getRoot(), kParts[i]);
     }
     if (id == engineStateId)
         return 1;

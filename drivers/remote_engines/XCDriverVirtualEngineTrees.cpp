@@ -9,6 +9,7 @@
 #include <string>
 
 #include "drivers/framework/DriverApplicationHooks.h"
+#include "drivers/remote_engines/RemoteEngineXml.h"
 #include "drivers/remote_engines/XCDriverVirtualEngine.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/logMessage.h"
@@ -18,38 +19,11 @@
 
 namespace {
 
-XCWString treesText(const XmlNode* node, const wchar_t* name) {
-    XCWString out;
-    if (node != nullptr)
-        node->getChildText(out, name, L"");
-    return out;
-}
-
 XCWString treesJoin(const XCWString& head, const XCWString& tail) {
     XCWString out = head;
     out += L".";
     out += tail;
     return out;
-}
-
-XmlNode* treesChildWith(XmlNode* parent, const wchar_t* name, const wchar_t* key, const XCWString& value) {
-    if (parent == nullptr)
-        return nullptr;
-    for (auto it = parent->childrenBegin(); it != parent->childrenEnd(); ++it) {
-        if (!(*it)->getName().equals(name))
-            continue;
-        const XmlNode* child = (*it)->findNode(key);
-        if (child != nullptr && child->getText() == value)
-            return *it;
-    }
-    return nullptr;
-}
-
-bool treesListed(const std::vector<XCWString>& list, const XCWString& text) {
-    for (const XCWString& have : list)
-        if (have == text)
-            return true;
-    return false;
 }
 
 void treesRenewStamp(int kind) {
@@ -80,11 +54,11 @@ const TreesBit kTreesDirectBits[] = {{L"TENGINEEVENTS", 23}, {L"TFIRE", 17}, {L"
 uint64_t treesSelectionSet(const XmlNode* device) {
     uint64_t set = 0;
     for (const TreesBit& b : kTreesDeviceBits)
-        if (treesText(device, b.name).equals(L"T"))
+        if (remoteChildText(device, b.name).equals(L"T"))
             set |= uint64_t(1) << b.bit;
     if (const XmlNode* logger = device->findNode(L"logger"))
         for (const TreesBit& b : kTreesLoggerBits)
-            if (treesText(logger, b.name).equals(L"T"))
+            if (remoteChildText(logger, b.name).equals(L"T"))
                 set |= uint64_t(1) << b.bit;
     return set;
 }
@@ -120,9 +94,9 @@ bool XCDriverVirtualEngine::refreshSelectionTree() {
     if (getXml(path, &answer) != 200 || !answer.hasRoot())
         return false;
     XmlNode* answerRoot = answer.getRoot();
-    const XCWString signature =
-        treesJoin(treesJoin(treesText(answerRoot, L"deviceId"), treesText(answerRoot, L"eventId")),
-                  treesText(answerRoot, L"calculatedVariablesId"));
+    const XCWString signature = treesJoin(
+        treesJoin(remoteChildText(answerRoot, L"deviceId"), remoteChildText(answerRoot, L"eventId")),
+        remoteChildText(answerRoot, L"calculatedVariablesId"));
     const XCWString name = getName();
     const XCWString id = getId();
 
@@ -139,11 +113,11 @@ bool XCDriverVirtualEngine::refreshSelectionTree() {
             const XmlNode* remote = *it;
             if (!remote->getName().equals(L"device"))
                 continue;
-            const XCWString guid = treesText(remote, L"guid");
-            const XCWString remoteId = treesText(remote, L"id");
-            if (guid.isEmpty() || remoteId.isEmpty() || treesListed(looped, guid))
+            const XCWString guid = remoteChildText(remote, L"guid");
+            const XCWString remoteId = remoteChildText(remote, L"id");
+            if (guid.isEmpty() || remoteId.isEmpty() || remoteListed(looped, guid))
                 continue;
-            if (treesText(remote, L"type").equals(L"R$SYS")) {
+            if (remoteChildText(remote, L"type").equals(L"R$SYS")) {
                 systemIds.push_back(remoteId);
                 continue;
             }
@@ -179,8 +153,8 @@ bool XCDriverVirtualEngine::refreshSelectionTree() {
             }
             if (!child->getName().equals(L"device"))
                 continue;
-            const XCWString e = treesText(child, L"id");
-            if (!e.isEmpty() && treesListed(systemIds, e)) {
+            const XCWString e = remoteChildText(child, L"id");
+            if (!e.isEmpty() && remoteListed(systemIds, e)) {
                 node->removeChild(child);
                 if (parent != nullptr && node->childCount() == 1 &&
                     (*node->childrenBegin())->getName().equals(L"name")) {
@@ -191,7 +165,7 @@ bool XCDriverVirtualEngine::refreshSelectionTree() {
             }
             if (!e.isEmpty()) {
                 const XCWString local = treesJoin(name, e);
-                if (treesChildWith(devices, L"device", L"id", local) == nullptr) {
+                if (remoteChildWith(devices, L"device", L"id", local) == nullptr) {
                     node->removeChild(child);
                     continue;
                 }
@@ -276,7 +250,7 @@ int XCDriverVirtualEngine::pruneUnselectable(XmlNode* element, const std::map<XC
         if (child->getName().equals(L"device")) {
             if (child->childCount() > 1 && pruneUnselectable(child, sets, mask) != 0)
                 continue;
-            const auto found = sets.find(treesText(child, L"id"));
+            const auto found = sets.find(remoteChildText(child, L"id"));
             if (found == sets.end())
                 continue;
             if ((found->second & mask) != 0) {
@@ -308,7 +282,7 @@ void XCDriverVirtualEngine::writeIdIfSelectable(XmlNode* node, const uint64_t* m
         return;
     std::map<XCWString, uint64_t> sets;
     for (auto it = devices->childrenBegin(); it != devices->childrenEnd(); ++it)
-        sets[treesText(*it, L"id")] = treesSelectionSet(*it);
+        sets[remoteChildText(*it, L"id")] = treesSelectionSet(*it);
     for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
         const XmlNode* child = *it;
         const bool isDevice = child->getName().equals(L"device");
@@ -321,7 +295,7 @@ void XCDriverVirtualEngine::writeIdIfSelectable(XmlNode* node, const uint64_t* m
             if (child->childCount() > 1 && pruneUnselectable(copy, sets, *mask) != 0) {
                 keep = true;
             } else {
-                const auto found = sets.find(treesText(child, L"id"));
+                const auto found = sets.find(remoteChildText(child, L"id"));
                 keep = found == sets.end() || (found->second & *mask) != 0;
             }
         } else {
@@ -342,7 +316,7 @@ void XCDriverVirtualEngine::prefixDeviceIds(XmlNode* element) const {
     for (size_t i = 0; i < queue.size(); ++i) {
         XmlNode* node = queue[i];
         if (node->getName().equals(L"device"))
-            node->setChildText(L"id", treesJoin(id, treesText(node, L"id")));
+            node->setChildText(L"id", treesJoin(id, remoteChildText(node, L"id")));
         for (auto it = node->childrenBegin(); it != node->childrenEnd(); ++it)
             queue.push_back(*it);
     }
@@ -404,7 +378,7 @@ bool XCDriverVirtualEngine::refreshStatusTree() {
             statusTreeReloadNeeded = false;
             return false;
         }
-        current = treesText(root, L"id");
+        current = remoteChildText(root, L"id");
         wideToUtf8(type, statusTreeType);
         full = current.isEmpty() || fullStatusTreeNeeded;
     }
@@ -446,7 +420,7 @@ bool XCDriverVirtualEngine::refreshStatusTree() {
         refreshDevices();
         return finish(true);
     }
-    const XCWString fresh = treesText(answer.getRoot(), L"id");
+    const XCWString fresh = remoteChildText(answer.getRoot(), L"id");
     if (fresh == current) {
         pruneLoopedDevices(answer.getRoot(), unused);
         XmlNode* values = answer.getRoot()->findNode(L"root");
@@ -477,7 +451,7 @@ bool XCDriverVirtualEngine::refreshStatusTree() {
         if (cached == nullptr)
             cached = statusTreeDoc.createRoot(L"statusTree");
         if (!treesSameXml(whole.getRoot()->findNode(L"devices"), cached->findNode(L"devices")) ||
-            !(treesText(whole.getRoot(), L"id") == treesText(cached, L"id"))) {
+            !(remoteChildText(whole.getRoot(), L"id") == remoteChildText(cached, L"id"))) {
             cached->copyFrom(*whole.getRoot());
             changed = true;
         }
@@ -530,7 +504,8 @@ bool XCDriverVirtualEngine::refreshDevices() {
             if (child->getName().equals(L"device")) {
                 infoRoot->addChild(L"device")->copyFrom(*child);
             } else if (child->getName().equals(L"image")) {
-                if (treesChildWith(infoRoot, L"image", L"imageId", treesText(child, L"imageId")) == nullptr)
+                if (remoteChildWith(infoRoot, L"image", L"imageId", remoteChildText(child, L"imageId")) ==
+                    nullptr)
                     infoRoot->addChild(L"image")->copyFrom(*child);
             }
         }
@@ -553,7 +528,7 @@ void XCDriverVirtualEngine::writeViewXml(XCString& out, const XCWString& id,
     if (!hold.lock(CSyncObject::WAIT_FOREVER))
         return;
     XmlNode* root = deviceInfoDoc.getRoot();
-    XmlNode* device = treesChildWith(root, L"device", L"id", id);
+    XmlNode* device = remoteChildWith(root, L"device", L"id", id);
     if (device == nullptr)
         return;
     XmlDocument document;
@@ -568,11 +543,11 @@ void XCDriverVirtualEngine::writeViewXml(XCString& out, const XCWString& id,
                 if (const XmlNode* image = (*it)->findNode(L"image/imageId"))
                     imageIds.push_back(image->getText());
     for (const XCWString& imageId : imageIds) {
-        const XmlNode* image = treesChildWith(root, L"image", L"imageId", imageId);
+        const XmlNode* image = remoteChildWith(root, L"image", L"imageId", imageId);
         if (image == nullptr || images.count(imageId) != 0)
             continue;
         XCString base64;
-        wideToUtf8(base64, treesText(image, L"image64"));
+        wideToUtf8(base64, remoteChildText(image, L"image64"));
         images[imageId] = base64;
     }
 }
@@ -591,7 +566,7 @@ int XCDriverVirtualEngine::writeImagesStatusXml(XCString& out) {
             XCString text;
             (*it)->writeTo(text);
             out += text;
-            if (!treesText(*it, L"imageId").equals(L"STATUS_OK"))
+            if (!remoteChildText(*it, L"imageId").equals(L"STATUS_OK"))
                 result = 0;
         }
     return result;
@@ -640,15 +615,15 @@ bool XCDriverVirtualEngine::writeRemoteDeviceXml(const XCWString& name, XmlDocum
         return false;
     XmlNode* tree = selectionTreeDoc.getRoot();
     XmlNode* devices = tree != nullptr ? tree->findNode(L"devices") : nullptr;
-    XmlNode* device = treesChildWith(devices, L"device", L"id", treesJoin(getName(), name));
+    XmlNode* device = remoteChildWith(devices, L"device", L"id", treesJoin(getName(), name));
     if (device == nullptr)
-        device = treesChildWith(devices, L"device", L"guid", treesJoin(getId(), name));
+        device = remoteChildWith(devices, L"device", L"guid", treesJoin(getId(), name));
     if (device == nullptr)
         return false;
     XmlNode* root = out.createRoot(L"driver");
-    root->setChildText(L"id", treesText(device, L"guid"));
-    root->setChildText(L"driver", treesText(device, L"type"));
-    root->setChildText(L"name", treesText(device, L"id"));
+    root->setChildText(L"id", remoteChildText(device, L"guid"));
+    root->setChildText(L"driver", remoteChildText(device, L"type"));
+    root->setChildText(L"name", remoteChildText(device, L"id"));
     return true;
 }
 
@@ -665,9 +640,9 @@ void XCDriverVirtualEngine::prefixReportLeaves(XmlNode* element) const {
             queue.push_back(*it);
     for (size_t i = 0; i < queue.size(); ++i) {
         XmlNode* leaf = queue[i];
-        if (!treesText(leaf, L"image/imageId").equals(L"NODE")) {
-            leaf->setChildText(L"id", treesJoin(id, treesText(leaf, L"id")));
-            leaf->setChildText(L"fullname", treesJoin(name, treesText(leaf, L"text/textStr")));
+        if (!remoteChildText(leaf, L"image/imageId").equals(L"NODE")) {
+            leaf->setChildText(L"id", treesJoin(id, remoteChildText(leaf, L"id")));
+            leaf->setChildText(L"fullname", treesJoin(name, remoteChildText(leaf, L"text/textStr")));
         }
         for (auto it = leaf->childrenBegin(); it != leaf->childrenEnd(); ++it)
             if ((*it)->getName().equals(L"leaf"))
@@ -685,7 +660,7 @@ bool XCDriverVirtualEngine::refreshReportsTree() {
     std::vector<XCWString> looped;
     pruneLoopedReports(root, looped);
     for (const XCWString& prefix : looped)
-        if (XmlNode* leaf = treesChildWith(root, L"leaf", L"id", prefix))
+        if (XmlNode* leaf = remoteChildWith(root, L"leaf", L"id", prefix))
             root->removeChild(leaf);
     prefixReportLeaves(root);
     bool changed = false;

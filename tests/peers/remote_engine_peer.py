@@ -29,6 +29,8 @@ challenge.
   GET  /services/system/system.conf the text of "--system-conf" (a file)
   PUT  /services/system/system.conf 204
   POST /services/system/firmware.upgrade 200
+  GET  /services/system/guids.xml   fixed configuration stamps, unless
+                                    "--serve" gives a file of that name
   GET  any other path, with "--serve DIR": the file of DIR named by the
                                     path's last part ("varInfo.xml"), or by
                                     the last part, "@" and the query's "id"
@@ -155,6 +157,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(200)
         elif self.command == "GET" and o.serve and self.serve(url):
             pass
+        elif self.command == "GET" and path == "/services/system/guids.xml":
+            self.send(200, b"<guids><commsystem>c0</commsystem><events>e0</events>"
+                           b"<calculatedVariables>v0</calculatedVariables><authoritation>a0"
+                           b"</authoritation><devices>d0</devices><devicesTree>t0</devicesTree></guids>")
         else:
             self.send(404, b"missing")
 
