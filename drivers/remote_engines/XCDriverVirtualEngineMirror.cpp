@@ -19,6 +19,7 @@
 #include "foundation/sys/XCFileFind.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/codec/XCGuid.h"
+#include "foundation/xml/ResolveTextXml.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/XCDriverVars.h"
 
@@ -110,8 +111,10 @@ void mirrorFillVariable(XmlNode* variable, const XmlNode* var, int code) {
     variable->setChildTextUtf8(L"guid", guid.toText(guidText));
     variable->setChildText(L"id", remoteChildText(var, L"idEx"));
     XCWString title;
+    // The display text of the remote description (a language text, literal
+    // text or composed text).
     if (const XmlNode* text = var->findNode(L"title/text"))
-        title = text->getText();
+        composeTextXml(*text, title);
     variable->setChildText(L"name", title);
     variable->setChildText(L"description", L"");
     variable->setChildText(L"sampleMode", remoteChildText(var, L"sampleMode"));

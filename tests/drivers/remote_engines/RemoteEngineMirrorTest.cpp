@@ -79,8 +79,9 @@ std::string remoteMirrorSelection(const std::vector<std::pair<std::string, std::
 }
 
 std::string remoteMirrorVar(const std::string& idEx, const std::string& flags) {
-    return "<var><idEx>" + idEx + "</idEx><title><text>" + idEx +
-           "</text></title><sampleMode>average</sampleMode><varType>double</varType>" + flags + "</var>";
+    return "<var><idEx>" + idEx + "</idEx><title><text><textStr>" + idEx +
+           "</textStr></text></title><sampleMode>average</sampleMode><varType>double</varType>" + flags +
+           "</var>";
 }
 
 // A "TELVARO" driver whose status request the test can make due.
@@ -173,6 +174,8 @@ TEST(RemoteEngineMirror, CodesSurviveARenameAndTheDataFilesFollowTheDevice) {
     EXPECT_NE(driver.findVariable(L"A1.VI1"), nullptr);
     XmlDocument aux;
     ASSERT_TRUE(aux.parse(peer.folder.read("cfg/E1.xaux").c_str()));
+    EXPECT_TRUE(aux.getRoot()->childTextEquals(L"device/variables/variable/name", L"A1.VI1"))
+        << "the display text of the remote description";
     const int lastVarCode = aux.getRoot()->getChildInt(L"lastVarCode", -1);
     EXPECT_EQ(lastVarCode, remoteMirrorInt(first["DEV2.VI1"]) + 1);
 
