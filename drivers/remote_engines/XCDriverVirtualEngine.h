@@ -251,6 +251,8 @@ protected:
     static void* workerEntry(void* self);
     // Marks the variable (or the remote variable it stands for) as read now.
     void touchVariable(XCVSVariable* variable);
+    // getVariableInfoByHandle's work; the caller holds a use permit.
+    bool readVariableInfo(VariableHandle handle, VariableInfo& out);
     void restoreCachedDocuments();
     void importAutomaticVariables();
     // Waits one pacing period; false when a stop was asked meanwhile.

@@ -165,6 +165,14 @@ bool XCDriverVirtualEngine::getVariableValue(XCVSVariable* variable, XCValue& ou
 }
 
 bool XCDriverVirtualEngine::getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) {
+    if (!acquireUse(static_cast<int>(kLockWaitMs)))
+        return false;
+    const bool read = readVariableInfo(handle, out);
+    releaseUse();
+    return read;
+}
+
+bool XCDriverVirtualEngine::readVariableInfo(VariableHandle handle, VariableInfo& out) {
     if (!hasVariableHandle(handle) || !XCDriverDeviceBaseHttp::getVariableInfoByHandle(handle, out))
         return false;
     CSyncLock lock(&driverMutex);
