@@ -27,6 +27,10 @@ void EngineDriverApplicationHooks::renewDevicesTreeStamp() {
     guids.renewGuid(XCTelvaroGuids::DevicesTree, true);
 }
 
+void EngineDriverApplicationHooks::renewResourceStamp(int kind) {
+    guids.renewGuid(kind, true);
+}
+
 bool EngineDriverApplicationHooks::setDeviceChildText(const XCWString& idOrName, const wchar_t* child,
                                                       const wchar_t* text) {
     if (child == nullptr || text == nullptr || idOrName.isEmpty())

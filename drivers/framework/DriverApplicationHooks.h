@@ -35,6 +35,9 @@ public:
     // The name and password of the built-in SYSTEM user.
     virtual XCWString systemUserName() const { return XCWString(); }
     virtual XCWString systemUserPassword() const { return XCWString(); }
+    // Gives the resource of the kind (the engine's GUID kinds) a new stamp
+    // and saves it, so clients reload what they show of it.
+    virtual void renewResourceStamp(int kind) { (void)kind; }
 };
 
 // The installed hooks, or null. Installed once at start-up, before any

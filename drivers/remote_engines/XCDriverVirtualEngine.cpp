@@ -73,6 +73,7 @@ XCDriverVirtualEngine::XCDriverVirtualEngine(XCDriverVars* table)
     pacingCount.store(10);
     pacingPeriodMs.store(500);
     nextConfigCheck.setToNowUtc();
+    nextStatusTreeRefresh.setToNowUtc();
     setSavePeriod(XCTimeSpan(0, 0, 0, 60, 0, 0));
     XCVSFlagSet flags = getSelectionFlags();
     flags.set(0);
@@ -474,6 +475,14 @@ void XCDriverVirtualEngine::refreshRemoteState() {
         return;
     registerListener();
     registerAuthorizationServer();
+    if (!refreshStatusTree())
+        return;
+    if (!checkRemoteConfiguration())
+        return;
+    if (devicesReloadNeeded)
+        refreshDevices();
+    refreshSelectionTree();
+    refreshReportsTree();
 
     bool passComplete = false;
     {
@@ -570,6 +579,8 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
             signature += engineChildText(root, L"calculatedVariablesId");
             selectionInfoReloadNeeded = !(signature == remoteConfigSignature);
             if (selectionInfoReloadNeeded && automaticVars) {
+                CSyncLock hold(&statusTreeMutex);
+                hold.lock(CSyncObject::WAIT_FOREVER);
                 statusTreeReloadNeeded = true;
                 configCheckDue = true;
             }

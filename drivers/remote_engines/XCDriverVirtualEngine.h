@@ -177,6 +177,8 @@ public:
     virtual int reservedLimit() const = 0;
     virtual int reservedSwitch() const = 0;
     virtual bool hasNoExtra() const { return false; }
+    // More parameters of the mirror's selection-information request.
+    virtual void extendSelectionInfoRequest(XCString& path) const { (void)path; }
 
     // ---- steps of the refresh ----
 
@@ -184,6 +186,62 @@ public:
     bool checkRemoteStatus();
     void registerListener();
     void registerAuthorizationServer();
+
+    // ---- mirror of the remote configuration (automaticVars) ----
+
+    // The configuration check of the refresh step; false ends the step.
+    bool checkRemoteConfiguration();
+    // 0 the remote configuration state id changed (the new one waits in
+    // pendingStateId until a rebuild has used it), 1 unchanged or refused
+    // (401), 4096 the request failed.
+    int readConfigurationStateId();
+    // Rebuilds the mirror and the local variables: 2 done, 3 failed.
+    int resynchronizeConfiguration();
+    bool refreshAuxConfiguration();
+    // A fresh mirror of the remote devices and variables (root "cfg").
+    bool importRemoteConfiguration(XmlDocument& out);
+    // Merges the fresh mirror into the stored one, keeping every variable's
+    // code; true when the stored one changed. Consumes what it matched.
+    bool mergeConfiguration(XmlNode* stored, XmlNode* fresh);
+    // Renames the data files of a mirrored device after its new name, or
+    // puts them aside as "__delNN__..." when newName is null.
+    void moveDeviceDataFiles(const XCWString& oldName, const XCWString* newName);
+    static void appendDeviceTypeFilter(XCString& path, bool first);
+    // Whether a name taken from the remote server may name local files: no
+    // separator, wildcard, control character or leading ".".
+    static bool isSafeMirrorName(const XCWString& name);
+    const XCWString& getEngineStateId() const { return engineStateId; }
+
+    // ---- loop pruning: what the remote server mirrors of this one ----
+
+    void pruneLoopedDevices(XmlNode* parent, std::vector<XCWString>& prefixes);
+    void pruneLoopedReports(XmlNode* parent, std::vector<XCWString>& prefixes);
+    void pruneLoopedGroups(XmlNode* parent);
+
+    // ---- selection tree, status tree, device documents, reports tree ----
+
+    bool refreshSelectionTree();
+    void writeClientDescription(XmlNode* node, void* context, const uint32_t* flags) override;
+    void writeIdIfSelectable(XmlNode* node, const uint64_t* mask) override;
+    int pruneUnselectable(XmlNode* element, const std::map<XCWString, uint64_t>& sets, uint64_t mask);
+    bool refreshStatusTree();
+    bool refreshDevices();
+    void resetStatusTree();
+    void prefixDeviceIds(XmlNode* element) const;
+    void prefixIdLeaves(XmlNode* element) const;
+    static void collectDeviceIds(const XmlNode* element, std::vector<XCWString>& ids);
+    void writeViewXml(XCString& out, const XCWString& id, std::map<XCWString, XCString>& images) override;
+    int writeImagesStatusXml(XCString& out) override;
+    int writeDevicesXml(XCString& out) override { return writeDevicesXml(out, false) ? 1 : 0; }
+    bool writeDevicesXml(XCString& out, bool byDriver);
+    void writeImagesXml(XmlDocument& out);
+    bool writeRemoteDeviceXml(const XCWString& name, XmlDocument& out) override;
+    bool refreshReportsTree();
+    void writeTreeXml(XmlDocument& document) override;
+    void prefixReportLeaves(XmlNode* element) const;
+    // Every device-information request path for the ids, in order, each
+    // ending after the id that took it past maxRequestLength.
+    std::vector<XCString> deviceInfoRequests(const std::vector<XCWString>& ids) const;
 
 protected:
     // Starts the worker thread; false when it could not be started.
@@ -193,6 +251,8 @@ protected:
     static void* workerEntry(void* self);
     // Marks the variable (or the remote variable it stands for) as read now.
     void touchVariable(XCVSVariable* variable);
+    // getVariableInfoByHandle's work; the caller holds a use permit.
+    bool readVariableInfo(VariableHandle handle, VariableInfo& out);
     void restoreCachedDocuments();
     void importAutomaticVariables();
     // Waits one pacing period; false when a stop was asked meanwhile.
@@ -265,4 +325,18 @@ protected:
     bool fullStatusTreeNeeded;
     // Guards remoteVersion, which requests read while the worker writes it.
     mutable CMutex versionMutex;
+    // The remote configuration state id read last, taken as engineStateId
+    // once the rebuild it asked for has succeeded.
+    XCWString pendingStateId;
+    // The last import left a device without its variable information: the
+    // next check rebuilds again.
+    bool importIncomplete = false;
+    // Guids of remote devices the last import refused for their names:
+    // their stored mirror and files stay as they are.
+    std::vector<XCWString> refusedGuids;
+
+    // Takes the state id and writes it into the auxiliary file.
+    void commitStateId(const XCWString& id);
+    bool saveAuxDocument();
+    XCWString auxPath() const;
 };

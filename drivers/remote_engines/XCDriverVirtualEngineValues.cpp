@@ -124,11 +124,22 @@ void XCDriverVirtualEngine::touchVariable(XCVSVariable* variable) {
 }
 
 bool XCDriverVirtualEngine::getVariableHandle(const wchar_t* name, VariableHandle& handle) {
-    return XCDriverDeviceBaseHttp::getVariableHandle(name, handle);
+    if (!acquireUse(static_cast<int>(kLockWaitMs)))
+        return false;
+    const bool found = XCDriverDeviceBaseHttp::getVariableHandle(name, handle);
+    releaseUse();
+    return found;
 }
 
+// A rebuild of the mirror replaces every variable while it holds all use
+// permits: a read by handle holds one from the look-up to the end of the
+// read, so it never meets a variable that is being deleted.
 int XCDriverVirtualEngine::getVariableStatusByHandle(VariableHandle handle) {
-    return getVariableStatus(findVariableByHandle(handle));
+    if (!acquireUse(static_cast<int>(kLockWaitMs)))
+        return 0;
+    const int status = getVariableStatus(findVariableByHandle(handle));
+    releaseUse();
+    return status;
 }
 
 int XCDriverVirtualEngine::getVariableStatus(XCVSVariable* variable) {
@@ -139,7 +150,11 @@ int XCDriverVirtualEngine::getVariableStatus(XCVSVariable* variable) {
 }
 
 bool XCDriverVirtualEngine::getVariableValueByHandle(VariableHandle handle, XCValue& out) {
-    return getVariableValue(findVariableByHandle(handle), out);
+    if (!acquireUse(static_cast<int>(kLockWaitMs)))
+        return false;
+    const bool read = getVariableValue(findVariableByHandle(handle), out);
+    releaseUse();
+    return read;
 }
 
 bool XCDriverVirtualEngine::getVariableValue(XCVSVariable* variable, XCValue& out) {
@@ -150,6 +165,14 @@ bool XCDriverVirtualEngine::getVariableValue(XCVSVariable* variable, XCValue& ou
 }
 
 bool XCDriverVirtualEngine::getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) {
+    if (!acquireUse(static_cast<int>(kLockWaitMs)))
+        return false;
+    const bool read = readVariableInfo(handle, out);
+    releaseUse();
+    return read;
+}
+
+bool XCDriverVirtualEngine::readVariableInfo(VariableHandle handle, VariableInfo& out) {
     if (!hasVariableHandle(handle) || !XCDriverDeviceBaseHttp::getVariableInfoByHandle(handle, out))
         return false;
     CSyncLock lock(&driverMutex);

@@ -29,6 +29,17 @@ challenge.
   GET  /services/system/system.conf the text of "--system-conf" (a file)
   PUT  /services/system/system.conf 204
   POST /services/system/firmware.upgrade 200
+  GET  /services/system/guids.xml   fixed configuration stamps, unless
+                                    "--serve" gives a file of that name
+  GET  any other path, with "--serve DIR": the file of DIR named by the
+                                    path's last part ("varInfo.xml"), or by
+                                    the last part, "@" and the query's "id"
+                                    ("varInfo.xml@A1") when that file
+                                    exists; read at each request. A file
+                                    of that name plus ".status" holds
+                                    statuses, one a line, given in turn to
+                                    the requests (the last one repeats);
+                                    a status other than 200 has no body
 """
 import argparse
 import hashlib
@@ -144,8 +155,40 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif self.command == "POST" and path == "/services/system/firmware.upgrade":
             STATE["firmware"] = True
             self.send(200)
+        elif self.command == "GET" and o.serve and self.serve(url):
+            pass
+        elif self.command == "GET" and path == "/services/system/guids.xml":
+            self.send(200, b"<guids><commsystem>c0</commsystem><events>e0</events>"
+                           b"<calculatedVariables>v0</calculatedVariables><authoritation>a0"
+                           b"</authoritation><devices>d0</devices><devicesTree>t0</devicesTree></guids>")
         else:
             self.send(404, b"missing")
+
+    def serve(self, url):
+        import os
+        name = url.path.rsplit("/", 1)[-1]
+        ids = urllib.parse.parse_qs(url.query.replace("?", "&")).get("id", [])
+        if ids and os.path.exists(os.path.join(self.options.serve, name + "@" + ids[0])):
+            name = name + "@" + ids[0]
+        path = os.path.join(self.options.serve, name)
+        status_file = path + ".status"
+        status = 200
+        if os.path.exists(status_file):
+            with open(status_file, encoding="utf-8") as f:
+                statuses = [int(x) for x in f.read().split()]
+            with LOCK:
+                index = STATE.setdefault("served:" + name, 0)
+                STATE["served:" + name] = index + 1
+            if statuses:
+                status = statuses[min(index, len(statuses) - 1)]
+        if status != 200:
+            self.send(status, b"")
+            return True
+        if not os.path.exists(path):
+            return False
+        with open(path, "rb") as f:
+            self.send(200, f.read())
+        return True
 
     def values(self, query):
         mode = self.options.values
@@ -196,6 +239,7 @@ def main():
     parser.add_argument("--force-delay", type=int, default=0)
     parser.add_argument("--put-status", type=int, default=204)
     parser.add_argument("--system-conf", default="/dev/null")
+    parser.add_argument("--serve", default="")
     options = parser.parse_args()
     options.table = dict(v.rsplit("=", 1) for v in options.value)
     options.force_status = [int(s) for s in options.force_status.split(",")]

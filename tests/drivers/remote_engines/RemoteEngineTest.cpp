@@ -183,7 +183,7 @@ TEST(RemoteEngineValues, OnlyRecentlyReadEventOrScadaVariablesAreAskedFor) {
     // The first step ends the (empty) pass, the second sends the request.
     driver.refreshRemoteState();
     driver.refreshRemoteState();
-    const std::vector<std::string> asked = peer.requests("digest-ok");
+    const std::vector<std::string> asked = peer.requests("values.xml");
     ASSERT_EQ(asked.size(), 1u) << peer.log();
     EXPECT_EQ(asked[0],
               "GET /services/user/values.xml?var=D%26x%3D1.%C3%A9?var=DEV1.VI1?var=DEV1.VI2 digest-ok");

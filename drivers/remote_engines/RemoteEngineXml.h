@@ -1,0 +1,40 @@
+#pragma once
+
+#include <vector>
+
+#include "foundation/text/XCStringT.h"
+#include "foundation/xml/XmlNode.h"
+
+// Small look-ups of the remote engine drivers in the documents of their
+// remote server. Texts are compared whole: a name or id from the remote
+// server is never read as a path or a pattern.
+
+// The text of a child, "" when the node or the child is missing.
+inline XCWString remoteChildText(const XmlNode* node, const wchar_t* name) {
+    XCWString out;
+    if (node != nullptr)
+        node->getChildText(out, name, L"");
+    return out;
+}
+
+// The first child of that name whose child key holds exactly the text.
+inline XmlNode* remoteChildWith(XmlNode* parent, const wchar_t* name, const wchar_t* key,
+                                const XCWString& value) {
+    if (parent == nullptr)
+        return nullptr;
+    for (auto it = parent->childrenBegin(); it != parent->childrenEnd(); ++it) {
+        if (!(*it)->getName().equals(name))
+            continue;
+        const XmlNode* child = (*it)->findNode(key);
+        if (child != nullptr && child->getText() == value)
+            return *it;
+    }
+    return nullptr;
+}
+
+inline bool remoteListed(const std::vector<XCWString>& list, const XCWString& text) {
+    for (const XCWString& have : list)
+        if (have == text)
+            return true;
+    return false;
+}

@@ -1,0 +1,691 @@
+// The selection tree, status tree, device documents and reports tree that a
+// remote engine driver with automaticVars on keeps of its remote server,
+// with local ids, and the driver operations that hand them to the local
+// services. Requests to the remote server are made before a tree's mutex is
+// taken; the mutex is held only while the cached document changes.
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include "drivers/framework/DriverApplicationHooks.h"
+#include "drivers/remote_engines/RemoteEngineXml.h"
+#include "drivers/remote_engines/XCDriverVirtualEngine.h"
+#include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/logMessage.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/text/VariableNames.h"
+#include "foundation/xml/XmlNode.h"
+
+namespace {
+
+XCWString treesJoin(const XCWString& head, const XCWString& tail) {
+    XCWString out = head;
+    out += L".";
+    out += tail;
+    return out;
+}
+
+void treesRenewStamp(int kind) {
+    if (DriverApplicationHooks* hooks = driverApplicationHooks())
+        hooks->renewResourceStamp(kind);
+}
+
+// The resource stamps this server publishes for its device tree and its
+// reports tree.
+const int kTreesDeviceStamp = 5;
+const int kTreesReportsStamp = 14;
+
+struct TreesBit {
+    const wchar_t* name;
+    int bit;
+};
+
+const TreesBit kTreesDeviceBits[] = {{L"event", 2}, {L"forced", 3}, {L"scada", 4}, {L"report", 5}};
+const TreesBit kTreesLoggerBits[] = {
+    {L"GSTD", 6},   {L"GARM", 7},   {L"GFO", 8},     {L"GXFO", 15},       {L"GXFO3", 16},
+    {L"GHEVQ", 9},  {L"GDEVQ", 10}, {L"GVEVQ", 11},  {L"TEVE", 12},       {L"TMOV", 13},
+    {L"TCLW", 14},  {L"TFIRE", 17}, {L"TMEKES", 18}, {L"USERCHARGE", 22}, {L"TENGINEEVENTS", 23},
+    {L"TCPLC", 24}, {L"TLOG", 32}};
+const TreesBit kTreesDirectBits[] = {{L"TENGINEEVENTS", 23}, {L"TFIRE", 17}, {L"TMEKES", 18},
+                                     {L"TCLW", 14},          {L"GSTD", 6},   {L"TEVE", 12},
+                                     {L"TLOG", 32},          {L"TMOV", 13},  {L"TCPLC", 24}};
+
+uint64_t treesSelectionSet(const XmlNode* device) {
+    uint64_t set = 0;
+    for (const TreesBit& b : kTreesDeviceBits)
+        if (remoteChildText(device, b.name).equals(L"T"))
+            set |= uint64_t(1) << b.bit;
+    if (const XmlNode* logger = device->findNode(L"logger"))
+        for (const TreesBit& b : kTreesLoggerBits)
+            if (remoteChildText(logger, b.name).equals(L"T"))
+                set |= uint64_t(1) << b.bit;
+    return set;
+}
+
+int treesDirectBit(const XCWString& name) {
+    for (const TreesBit& b : kTreesDirectBits)
+        if (name.equals(b.name))
+            return b.bit;
+    return -1;
+}
+
+bool treesSameXml(const XmlNode* a, const XmlNode* b) {
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    return a->equals(*b);
+}
+
+} // namespace
+
+// ------------------------------------------------------------ selection tree
+
+bool XCDriverVirtualEngine::refreshSelectionTree() {
+    if (!automaticVars || !selectionInfoReloadNeeded)
+        return true;
+    XCString path("/services/devices/devicesSelectionInfo.xml?type=EVENT&type=FORCED&type=SCADA&type=REPORT"
+                  "&type=GSTD&type=GARM&type=GFO&type=GXFO&type=GXFO3&type=GHEVQ&type=GDEVQ&type=GVEVQ"
+                  "&type=MAXMIN&type=TEVE&type=TMOV&type=TCLW&type=TLOG&type=TCPLC&type=TMEKES&type=WATT"
+                  "&type=CLW");
+    // The remote server names its devices' guids only when asked for its
+    // extra information; without them no device could be told apart.
+    path += "&extraInfo=T";
+    XmlDocument answer;
+    if (getXml(path, &answer) != 200 || !answer.hasRoot())
+        return false;
+    XmlNode* answerRoot = answer.getRoot();
+    const XCWString signature = treesJoin(
+        treesJoin(remoteChildText(answerRoot, L"deviceId"), remoteChildText(answerRoot, L"eventId")),
+        remoteChildText(answerRoot, L"calculatedVariablesId"));
+    const XCWString name = getName();
+    const XCWString id = getId();
+
+    // The new tree is made aside, then takes the cached one's place.
+    XmlDocument tree;
+    XmlNode* treeRoot = tree.createRoot(L"selectionTree");
+    XmlNode* devices = treeRoot->addChild(L"devices");
+    std::vector<XCWString> looped;
+    std::vector<XCWString> systemIds;
+    XmlNode* remoteDevices = answerRoot->findNode(L"devices");
+    pruneLoopedDevices(remoteDevices, looped);
+    if (remoteDevices != nullptr) {
+        for (auto it = remoteDevices->childrenBegin(); it != remoteDevices->childrenEnd(); ++it) {
+            const XmlNode* remote = *it;
+            if (!remote->getName().equals(L"device"))
+                continue;
+            const XCWString guid = remoteChildText(remote, L"guid");
+            const XCWString remoteId = remoteChildText(remote, L"id");
+            if (guid.isEmpty() || remoteId.isEmpty() || remoteListed(looped, guid))
+                continue;
+            if (remoteChildText(remote, L"type").equals(L"R$SYS")) {
+                systemIds.push_back(remoteId);
+                continue;
+            }
+            XmlNode* copy = devices->addChild(L"device");
+            copy->copyFrom(*remote);
+            copy->setChildText(L"id", treesJoin(name, remoteId));
+            copy->setChildText(L"guid", treesJoin(id, guid));
+            if (copy->findNode(L"text") == nullptr)
+                copy->addChild(L"text")->setChildText(L"textStr", remoteId);
+            if (XmlNode* direct = copy->findNode(L"directVars"))
+                for (auto d = direct->childrenBegin(); d != direct->childrenEnd(); ++d)
+                    (*d)->setText(treesJoin(name, (*d)->getText()));
+            if (XmlNode* logger = copy->findNode(L"logger"))
+                for (auto l = logger->childrenBegin(); l != logger->childrenEnd(); ++l) {
+                    const XCWString& kind = (*l)->getName();
+                    if (!kind.equals(L"GSTD") && !kind.equals(L"TEVE") && !kind.equals(L"TLOG") &&
+                        !kind.equals(L"TCLW") && !kind.equals(L"TMEKES") && !kind.equals(L"TENGINEEVENTS"))
+                        (*l)->setText(L"F");
+                }
+        }
+    }
+    XmlNode* root = treeRoot->addChild(L"root");
+    const XmlNode* remoteRoot = answerRoot->findNode(L"root");
+    bool keepCachedRoot = remoteRoot == nullptr;
+    if (remoteRoot != nullptr)
+        root->copyFrom(*remoteRoot);
+    std::function<void(XmlNode*, XmlNode*)> walk = [&](XmlNode* node, XmlNode* parent) {
+        const XmlNode::ChildList children = node->copyChildList();
+        for (XmlNode* child : children) {
+            if (child->getName().equals(L"group")) {
+                walk(child, node);
+                continue;
+            }
+            if (!child->getName().equals(L"device"))
+                continue;
+            const XCWString e = remoteChildText(child, L"id");
+            if (!e.isEmpty() && remoteListed(systemIds, e)) {
+                node->removeChild(child);
+                if (parent != nullptr && node->childCount() == 1 &&
+                    (*node->childrenBegin())->getName().equals(L"name")) {
+                    parent->removeChild(node);
+                    return;
+                }
+                continue;
+            }
+            if (!e.isEmpty()) {
+                const XCWString local = treesJoin(name, e);
+                if (remoteChildWith(devices, L"device", L"id", local) == nullptr) {
+                    node->removeChild(child);
+                    continue;
+                }
+                child->setChildText(L"id", local);
+            }
+            walk(child, node);
+        }
+    };
+    if (!keepCachedRoot)
+        walk(root, nullptr);
+
+    {
+        CSyncLock hold(&selectionTreeMutex);
+        if (!hold.lock(CSyncObject::WAIT_FOREVER))
+            return false;
+        XmlNode* cached = selectionTreeDoc.getRoot();
+        if (cached == nullptr)
+            cached = selectionTreeDoc.createRoot(L"selectionTree");
+        if (keepCachedRoot)
+            if (const XmlNode* oldRoot = cached->findNode(L"root"))
+                root->copyFrom(*oldRoot);
+        cached->copyFrom(*treeRoot);
+        if (XmlNode* aux = auxDoc.getRoot()) {
+            XmlNode* saved = aux->findNode(L"selectionTree");
+            if (saved == nullptr)
+                saved = aux->addChild(L"selectionTree");
+            saved->copyFrom(*cached);
+        }
+    }
+    remoteConfigSignature = signature;
+    selectionInfoReloadNeeded = false;
+    return true;
+}
+
+void XCDriverVirtualEngine::writeClientDescription(XmlNode* node, void* context, const uint32_t* flags) {
+    XCDriverDeviceBaseHttp::writeClientDescription(node, context, flags);
+    if (node == nullptr || flags == nullptr)
+        return;
+    const uint64_t mask = flags[0] | (static_cast<uint64_t>(flags[1]) << 32);
+    const uint64_t own = getSelectionFlags().to_ullong();
+    const uint64_t engineEvents = uint64_t(1) << 23;
+    if ((mask & own & engineEvents) != 0) {
+        XCWString qualified;
+        joinDotted(getName(), XCWString(L"TENGINEEVENTS"), qualified);
+        node->addChild(L"directVars")->setChildText(L"TENGINEEVENTS", qualified);
+        node->addChild(L"directVarsFlags")->setChildText(L"TENGINEEVENTS", L"T");
+    }
+    XmlNode* list = static_cast<XmlNode*>(context);
+    if (!automaticVars || list == nullptr)
+        return;
+    CSyncLock hold(&selectionTreeMutex);
+    if (!hold.lock(CSyncObject::WAIT_FOREVER))
+        return;
+    const XmlNode* root = selectionTreeDoc.getRoot();
+    const XmlNode* devices = root != nullptr ? root->findNode(L"devices") : nullptr;
+    if (devices == nullptr)
+        return;
+    for (auto it = devices->childrenBegin(); it != devices->childrenEnd(); ++it) {
+        if ((treesSelectionSet(*it) & mask) == 0)
+            continue;
+        XmlNode* copy = list->addChild(L"device");
+        copy->copyFrom(**it);
+        copy->setName(L"device");
+        XmlNode* direct = copy->findNode(L"directVarsFlags");
+        XmlNode* logger = copy->findNode(L"logger");
+        if (direct == nullptr || logger == nullptr)
+            continue;
+        for (auto d = direct->childrenBegin(); d != direct->childrenEnd(); ++d) {
+            const int bit = treesDirectBit((*d)->getName());
+            if (bit >= 0 && (mask & (uint64_t(1) << bit)) != 0)
+                continue;
+            logger->removeChildren((*d)->getName().data());
+        }
+    }
+}
+
+int XCDriverVirtualEngine::pruneUnselectable(XmlNode* element, const std::map<XCWString, uint64_t>& sets,
+                                             uint64_t mask) {
+    int count = 0;
+    const XmlNode::ChildList children = element->copyChildList();
+    for (XmlNode* child : children) {
+        if (child->getName().equals(L"device")) {
+            if (child->childCount() > 1 && pruneUnselectable(child, sets, mask) != 0)
+                continue;
+            const auto found = sets.find(remoteChildText(child, L"id"));
+            if (found == sets.end())
+                continue;
+            if ((found->second & mask) != 0) {
+                ++count;
+                continue;
+            }
+            element->removeChild(child);
+        } else if (child->getName().equals(L"group")) {
+            if (pruneUnselectable(child, sets, mask) != 0)
+                ++count;
+            else
+                element->removeChild(child);
+        }
+    }
+    return count;
+}
+
+void XCDriverVirtualEngine::writeIdIfSelectable(XmlNode* node, const uint64_t* mask) {
+    XCDriverDeviceBaseHttp::writeIdIfSelectable(node, mask);
+    if (!automaticVars || node == nullptr || mask == nullptr)
+        return;
+    CSyncLock hold(&selectionTreeMutex);
+    if (!hold.lock(CSyncObject::WAIT_FOREVER))
+        return;
+    const XmlNode* tree = selectionTreeDoc.getRoot();
+    const XmlNode* devices = tree != nullptr ? tree->findNode(L"devices") : nullptr;
+    const XmlNode* root = tree != nullptr ? tree->findNode(L"root") : nullptr;
+    if (devices == nullptr || root == nullptr)
+        return;
+    std::map<XCWString, uint64_t> sets;
+    for (auto it = devices->childrenBegin(); it != devices->childrenEnd(); ++it)
+        sets[remoteChildText(*it, L"id")] = treesSelectionSet(*it);
+    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+        const XmlNode* child = *it;
+        const bool isDevice = child->getName().equals(L"device");
+        if (!isDevice && !child->getName().equals(L"group"))
+            continue;
+        XmlNode* copy = node->addChild(child->getName().data());
+        copy->copyFrom(*child);
+        bool keep;
+        if (isDevice) {
+            if (child->childCount() > 1 && pruneUnselectable(copy, sets, *mask) != 0) {
+                keep = true;
+            } else {
+                const auto found = sets.find(remoteChildText(child, L"id"));
+                keep = found == sets.end() || (found->second & *mask) != 0;
+            }
+        } else {
+            keep = pruneUnselectable(copy, sets, *mask) != 0;
+        }
+        if (!keep)
+            node->removeChild(copy);
+    }
+}
+
+// ------------------------------------------------------------ status tree
+
+void XCDriverVirtualEngine::prefixDeviceIds(XmlNode* element) const {
+    if (element == nullptr)
+        return;
+    const XCWString id = getId();
+    std::vector<XmlNode*> queue{element};
+    for (size_t i = 0; i < queue.size(); ++i) {
+        XmlNode* node = queue[i];
+        if (node->getName().equals(L"device"))
+            node->setChildText(L"id", treesJoin(id, remoteChildText(node, L"id")));
+        for (auto it = node->childrenBegin(); it != node->childrenEnd(); ++it)
+            queue.push_back(*it);
+    }
+}
+
+void XCDriverVirtualEngine::prefixIdLeaves(XmlNode* element) const {
+    if (element == nullptr)
+        return;
+    const XCWString id = getId();
+    std::vector<XmlNode*> queue;
+    for (auto it = element->childrenBegin(); it != element->childrenEnd(); ++it)
+        queue.push_back(*it);
+    for (size_t i = 0; i < queue.size(); ++i) {
+        XmlNode* node = queue[i];
+        if (node->getName().equals(L"id") && !node->hasChildren())
+            node->setText(treesJoin(id, node->getText()));
+        for (auto it = node->childrenBegin(); it != node->childrenEnd(); ++it)
+            queue.push_back(*it);
+    }
+}
+
+void XCDriverVirtualEngine::collectDeviceIds(const XmlNode* element, std::vector<XCWString>& ids) {
+    ids.clear();
+    if (element == nullptr)
+        return;
+    std::vector<const XmlNode*> queue;
+    for (auto it = element->childrenBegin(); it != element->childrenEnd(); ++it)
+        queue.push_back(*it);
+    for (size_t i = 0; i < queue.size(); ++i) {
+        const XmlNode* node = queue[i];
+        if (node->getName().equals(L"id") && !node->hasChildren())
+            ids.push_back(node->getText());
+        for (auto it = node->childrenBegin(); it != node->childrenEnd(); ++it)
+            queue.push_back(*it);
+    }
+}
+
+void XCDriverVirtualEngine::resetStatusTree() {
+    CSyncLock hold(&statusTreeMutex);
+    hold.lock(CSyncObject::WAIT_FOREVER);
+    statusTreeDoc.createRoot(L"statusTree");
+}
+
+bool XCDriverVirtualEngine::refreshStatusTree() {
+    XCWString current;
+    XCString type;
+    bool full;
+    {
+        CSyncLock hold(&statusTreeMutex);
+        if (!hold.lock(CSyncObject::WAIT_FOREVER))
+            return false;
+        XCDateTime now;
+        now.setToNowUtc();
+        if (!automaticVars || !statusTreeReloadNeeded || now < nextStatusTreeRefresh)
+            return true;
+        nextStatusTreeRefresh = now + XCTimeSpan(0, 0, 0, 5, 0, 0);
+        const XmlNode* root = statusTreeDoc.getRoot();
+        if (root == nullptr) {
+            statusTreeReloadNeeded = false;
+            return false;
+        }
+        current = remoteChildText(root, L"id");
+        wideToUtf8(type, statusTreeType);
+        full = current.isEmpty() || fullStatusTreeNeeded;
+    }
+    auto finish = [this](bool result) {
+        CSyncLock hold(&statusTreeMutex);
+        hold.lock(CSyncObject::WAIT_FOREVER);
+        statusTreeReloadNeeded = false;
+        return result;
+    };
+    XCString allPath("/services/devices/statusTree.xml?info=ALL&type=");
+    allPath += type;
+    XCString path = allPath;
+    if (!full) {
+        path = "/services/devices/statusTree.xml?info=VALUES&type=";
+        path += type;
+    }
+    XmlDocument answer;
+    const int status = getXml(path, &answer);
+    if (status == 401) {
+        if (!current.isEmpty()) {
+            resetStatusTree();
+            treesRenewStamp(kTreesDeviceStamp);
+        }
+        return finish(true);
+    }
+    if (status != 200 || !answer.hasRoot())
+        return finish(false);
+    std::vector<XCWString> unused;
+    if (full) {
+        pruneLoopedDevices(answer.getRoot(), unused);
+        prefixDeviceIds(answer.getRoot());
+        {
+            CSyncLock hold(&statusTreeMutex);
+            hold.lock(CSyncObject::WAIT_FOREVER);
+            statusTreeDoc.createRoot(L"statusTree")->copyFrom(*answer.getRoot());
+            fullStatusTreeNeeded = false;
+        }
+        treesRenewStamp(kTreesDeviceStamp);
+        refreshDevices();
+        return finish(true);
+    }
+    const XCWString fresh = remoteChildText(answer.getRoot(), L"id");
+    if (fresh == current) {
+        pruneLoopedDevices(answer.getRoot(), unused);
+        XmlNode* values = answer.getRoot()->findNode(L"root");
+        if (values != nullptr)
+            prefixDeviceIds(values);
+        CSyncLock hold(&statusTreeMutex);
+        hold.lock(CSyncObject::WAIT_FOREVER);
+        if (XmlNode* cached = statusTreeDoc.getRoot()) {
+            XmlNode* cachedValues = cached->findNode(L"root");
+            if (cachedValues == nullptr)
+                cachedValues = cached->addChild(L"root");
+            if (values != nullptr)
+                cachedValues->copyFrom(*values);
+        }
+        statusTreeReloadNeeded = false;
+        return true;
+    }
+    XmlDocument whole;
+    if (getXml(allPath, &whole) != 200 || !whole.hasRoot())
+        return finish(false);
+    pruneLoopedDevices(whole.getRoot(), unused);
+    prefixDeviceIds(whole.getRoot());
+    bool changed = false;
+    {
+        CSyncLock hold(&statusTreeMutex);
+        hold.lock(CSyncObject::WAIT_FOREVER);
+        XmlNode* cached = statusTreeDoc.getRoot();
+        if (cached == nullptr)
+            cached = statusTreeDoc.createRoot(L"statusTree");
+        if (!treesSameXml(whole.getRoot()->findNode(L"devices"), cached->findNode(L"devices")) ||
+            !(remoteChildText(whole.getRoot(), L"id") == remoteChildText(cached, L"id"))) {
+            cached->copyFrom(*whole.getRoot());
+            changed = true;
+        }
+    }
+    if (changed) {
+        refreshDevices();
+        treesRenewStamp(kTreesDeviceStamp);
+    }
+    return finish(true);
+}
+
+std::vector<XCString> XCDriverVirtualEngine::deviceInfoRequests(const std::vector<XCWString>& ids) const {
+    std::vector<XCString> out;
+    const XCString base("/services/devices/deviceInfo.xml");
+    XCString path = base;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        path += path.length() == base.length() ? "?id=" : "&id=";
+        appendEncoded(path, ids[i]);
+        if (path.length() > maxRequestLength() || i + 1 == ids.size()) {
+            out.push_back(path);
+            path = base;
+        }
+    }
+    return out;
+}
+
+bool XCDriverVirtualEngine::refreshDevices() {
+    if (!automaticVars)
+        return true;
+    XmlDocument answer;
+    if (getXml(XCString("/services/devices/devices.xml"), &answer) != 200 || !answer.hasRoot())
+        return false;
+    XmlDocument devices;
+    devices.createRoot(L"devices")->copyFrom(*answer.getRoot());
+    pruneLoopedGroups(devices.getRoot());
+    std::vector<XCWString> ids;
+    collectDeviceIds(devices.getRoot(), ids);
+    prefixIdLeaves(devices.getRoot());
+    XmlDocument info;
+    XmlNode* infoRoot = info.createRoot(L"devices");
+    bool complete = true;
+    for (const XCString& path : deviceInfoRequests(ids)) {
+        XmlDocument batch;
+        if (getXml(path, &batch) != 200 || !batch.hasRoot()) {
+            complete = false;
+            break;
+        }
+        for (auto it = batch.getRoot()->childrenBegin(); it != batch.getRoot()->childrenEnd(); ++it) {
+            const XmlNode* child = *it;
+            if (child->getName().equals(L"device")) {
+                infoRoot->addChild(L"device")->copyFrom(*child);
+            } else if (child->getName().equals(L"image")) {
+                if (remoteChildWith(infoRoot, L"image", L"imageId", remoteChildText(child, L"imageId")) ==
+                    nullptr)
+                    infoRoot->addChild(L"image")->copyFrom(*child);
+            }
+        }
+    }
+    prefixDeviceIds(infoRoot);
+    CSyncLock hold(&devicesMutex);
+    if (!hold.lock(CSyncObject::WAIT_FOREVER))
+        return false;
+    devicesDoc.createRoot(L"devices")->copyFrom(*devices.getRoot());
+    deviceInfoDoc.createRoot(L"devices")->copyFrom(*infoRoot);
+    // A failed batch keeps the reload asked for.
+    devicesReloadNeeded = !complete;
+    return complete;
+}
+
+void XCDriverVirtualEngine::writeViewXml(XCString& out, const XCWString& id,
+                                         std::map<XCWString, XCString>& images) {
+    out = "";
+    CSyncLock hold(&devicesMutex);
+    if (!hold.lock(CSyncObject::WAIT_FOREVER))
+        return;
+    XmlNode* root = deviceInfoDoc.getRoot();
+    XmlNode* device = remoteChildWith(root, L"device", L"id", id);
+    if (device == nullptr)
+        return;
+    XmlDocument document;
+    document.createRoot(L"devices")->addChild(L"device")->copyFrom(*device);
+    document.toString(out, false);
+    std::vector<XCWString> imageIds;
+    if (const XmlNode* image = device->findNode(L"image/imageId"))
+        imageIds.push_back(image->getText());
+    if (const XmlNode* views = device->findNode(L"views"))
+        for (auto it = views->childrenBegin(); it != views->childrenEnd(); ++it)
+            if ((*it)->getName().equals(L"view"))
+                if (const XmlNode* image = (*it)->findNode(L"image/imageId"))
+                    imageIds.push_back(image->getText());
+    for (const XCWString& imageId : imageIds) {
+        const XmlNode* image = remoteChildWith(root, L"image", L"imageId", imageId);
+        if (image == nullptr || images.count(imageId) != 0)
+            continue;
+        XCString base64;
+        wideToUtf8(base64, remoteChildText(image, L"image64"));
+        images[imageId] = base64;
+    }
+}
+
+int XCDriverVirtualEngine::writeImagesStatusXml(XCString& out) {
+    CSyncLock hold(&statusTreeMutex);
+    if (!hold.lock(CSyncObject::WAIT_FOREVER))
+        return 0;
+    statusTreeReloadNeeded = true;
+    const XmlNode* root = statusTreeDoc.getRoot();
+    if (root == nullptr)
+        return 0;
+    int result = 1;
+    if (const XmlNode* nodes = root->findNode(L"root"))
+        for (auto it = nodes->childrenBegin(); it != nodes->childrenEnd(); ++it) {
+            XCString text;
+            (*it)->writeTo(text);
+            out += text;
+            if (!remoteChildText(*it, L"imageId").equals(L"STATUS_OK"))
+                result = 0;
+        }
+    return result;
+}
+
+bool XCDriverVirtualEngine::writeDevicesXml(XCString& out, bool byDriver) {
+    CSyncLock hold(&statusTreeMutex);
+    if (!hold.lock(CSyncObject::WAIT_FOREVER))
+        return false;
+    statusTreeReloadNeeded = true;
+    const wchar_t* wanted = byDriver ? L"BYDRIVER" : L"BYCONNECTION";
+    if (!statusTreeType.equals(wanted)) {
+        statusTreeType = XCWString(wanted);
+        fullStatusTreeNeeded = true;
+    }
+    const XmlNode* root = statusTreeDoc.getRoot();
+    const XmlNode* devices = root != nullptr ? root->findNode(L"devices") : nullptr;
+    if (devices == nullptr)
+        return false;
+    for (auto it = devices->childrenBegin(); it != devices->childrenEnd(); ++it) {
+        XCString text;
+        (*it)->writeTo(text);
+        out += text;
+    }
+    return true;
+}
+
+void XCDriverVirtualEngine::writeImagesXml(XmlDocument& out) {
+    CSyncLock hold(&statusTreeMutex);
+    if (!hold.lock(CSyncObject::WAIT_FOREVER))
+        return;
+    const XmlNode* root = statusTreeDoc.getRoot();
+    if (root == nullptr)
+        return;
+    XmlNode* images = out.createRoot(L"images");
+    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it)
+        if ((*it)->getName().equals(L"image"))
+            images->addChild(L"image")->copyFrom(**it);
+}
+
+bool XCDriverVirtualEngine::writeRemoteDeviceXml(const XCWString& name, XmlDocument& out) {
+    if (!automaticVars)
+        return false;
+    CSyncLock hold(&selectionTreeMutex);
+    if (!hold.lock(CSyncObject::WAIT_FOREVER))
+        return false;
+    XmlNode* tree = selectionTreeDoc.getRoot();
+    XmlNode* devices = tree != nullptr ? tree->findNode(L"devices") : nullptr;
+    XmlNode* device = remoteChildWith(devices, L"device", L"id", treesJoin(getName(), name));
+    if (device == nullptr)
+        device = remoteChildWith(devices, L"device", L"guid", treesJoin(getId(), name));
+    if (device == nullptr)
+        return false;
+    XmlNode* root = out.createRoot(L"driver");
+    root->setChildText(L"id", remoteChildText(device, L"guid"));
+    root->setChildText(L"driver", remoteChildText(device, L"type"));
+    root->setChildText(L"name", remoteChildText(device, L"id"));
+    return true;
+}
+
+// ------------------------------------------------------------ reports tree
+
+void XCDriverVirtualEngine::prefixReportLeaves(XmlNode* element) const {
+    if (element == nullptr)
+        return;
+    const XCWString id = getId();
+    const XCWString name = getName();
+    std::vector<XmlNode*> queue;
+    for (auto it = element->childrenBegin(); it != element->childrenEnd(); ++it)
+        if ((*it)->getName().equals(L"leaf"))
+            queue.push_back(*it);
+    for (size_t i = 0; i < queue.size(); ++i) {
+        XmlNode* leaf = queue[i];
+        if (!remoteChildText(leaf, L"image/imageId").equals(L"NODE")) {
+            leaf->setChildText(L"id", treesJoin(id, remoteChildText(leaf, L"id")));
+            leaf->setChildText(L"fullname", treesJoin(name, remoteChildText(leaf, L"text/textStr")));
+        }
+        for (auto it = leaf->childrenBegin(); it != leaf->childrenEnd(); ++it)
+            if ((*it)->getName().equals(L"leaf"))
+                queue.push_back(*it);
+    }
+}
+
+bool XCDriverVirtualEngine::refreshReportsTree() {
+    if (!automaticVars || !reportsReloadNeeded)
+        return true;
+    XmlDocument answer;
+    if (getXml(XCString("/services/reports/information.xml"), &answer) != 200 || !answer.hasRoot())
+        return false;
+    XmlNode* root = answer.getRoot();
+    std::vector<XCWString> looped;
+    pruneLoopedReports(root, looped);
+    for (const XCWString& prefix : looped)
+        if (XmlNode* leaf = remoteChildWith(root, L"leaf", L"id", prefix))
+            root->removeChild(leaf);
+    prefixReportLeaves(root);
+    bool changed = false;
+    {
+        CSyncLock hold(&reportsMutex);
+        if (!hold.lock(CSyncObject::WAIT_FOREVER))
+            return false;
+        if (!reportsTreeDoc.hasRoot())
+            reportsTreeDoc.createRoot(L"tree");
+        if (reportsTreeDoc.getRoot()->differs(*root)) {
+            reportsTreeDoc.getRoot()->copyFrom(*root);
+            changed = true;
+        }
+        reportsReloadNeeded = false;
+    }
+    if (changed)
+        treesRenewStamp(kTreesReportsStamp);
+    return true;
+}
+
+void XCDriverVirtualEngine::writeTreeXml(XmlDocument& document) {
+    CSyncLock hold(&reportsMutex);
+    if (!hold.lock(CSyncObject::WAIT_FOREVER))
+        return;
+    if (!reportsTreeDoc.hasRoot())
+        return;
+    document.createRoot(L"tree")->copyFrom(*reportsTreeDoc.getRoot());
+}

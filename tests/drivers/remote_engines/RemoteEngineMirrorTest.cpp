@@ -1,0 +1,659 @@
+// The mirror of a remote server's configuration kept by a "TELVARO" driver
+// with automaticVars, against the scripted server (remote_engine_peer.py
+// serving files of a folder the test writes): the mirror file, the codes of
+// the variables, the data files of renamed and vanished devices, the state
+// id, and the selection, status and reports trees.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <set>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../charge_points/ChargePointTestSupport.h"
+#include "drivers/framework/DriverApplicationHooks.h"
+#include "drivers/remote_engines/XCDriverVirtualTVS.h"
+#include "foundation/xml/XmlDocument.h"
+#include "model/tables/VariableInfo.h"
+#include "model/values/XCValue.h"
+#include "foundation/xml/XmlNode.h"
+#include "support/PeerProcess.h"
+#include "support/ScratchFolder.h"
+#include "foundation/sys/ThreadSupport.h"
+
+namespace {
+
+// The scripted server serving the files of its folder "serve".
+class RemoteMirrorPeer {
+public:
+    RemoteMirrorPeer() {
+        folder.makeDirs("serve");
+        folder.makeDirs("cfg");
+        process.reset(
+            new PeerProcess({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/remote_engine_peer.py",
+                             "--log", folder.at("requests.log"), "--serve", folder.at("serve")}));
+        const std::string line = process->readLine(20000);
+        port = line.rfind("PORT ", 0) == 0 ? std::stoi(line.substr(5)) : 0;
+    }
+    void serve(const std::string& name, const std::string& body) const {
+        folder.write("serve/" + name, body);
+    }
+    int count(const std::string& text) const {
+        std::istringstream lines(folder.read("requests.log"));
+        std::string line;
+        int n = 0;
+        while (std::getline(lines, line))
+            if (line.rfind("REQ ", 0) == 0 && line.find("digest-ok") != std::string::npos &&
+                line.find(text) != std::string::npos)
+                ++n;
+        return n;
+    }
+    std::string log() const { return folder.read("requests.log"); }
+
+    ScratchFolder folder;
+    std::unique_ptr<PeerProcess> process;
+    int port = 0;
+};
+
+std::string remoteMirrorGuids(const std::string& devices) {
+    return "<guids><commsystem>c1</commsystem><events>e1</events><calculatedVariables>v1"
+           "</calculatedVariables><authoritation>a1</authoritation><devices>" +
+           devices + "</devices><devicesTree>t1</devicesTree></guids>";
+}
+
+// A devicesSelectionInfo answer with the (id, guid) devices.
+std::string remoteMirrorSelection(const std::vector<std::pair<std::string, std::string>>& devices,
+                                  const std::string& extra = "") {
+    std::string out = "<devicesSelectionInfo><deviceId>d1</deviceId><eventId>e1</eventId>"
+                      "<calculatedVariablesId>c1</calculatedVariablesId><devices>";
+    for (const auto& d : devices)
+        out += "<device><id>" + d.first + "</id><guid>" + d.second +
+               "</guid><type>GMODBUS</type>"
+               "<scada>T</scada><logger><GSTD>T</GSTD></logger></device>";
+    return out + extra + "</devices></devicesSelectionInfo>";
+}
+
+std::string remoteMirrorVar(const std::string& idEx, const std::string& flags) {
+    return "<var><idEx>" + idEx + "</idEx><title><text><textStr>" + idEx +
+           "</textStr></text></title><sampleMode>average</sampleMode><varType>double</varType>" + flags +
+           "</var>";
+}
+
+// A "TELVARO" driver whose status request the test can make due.
+class RemoteMirrorDriver : public XCDriverVirtualTVS {
+public:
+    RemoteMirrorDriver() : XCDriverVirtualTVS(0) {}
+    void makeStatusDue() {
+        const uint32_t now = getTickCountMs();
+        lastActivityTick.store(now);
+        lastStatusPollTick.store(now - 120000);
+    }
+    // Runs refresh steps until the condition holds, at most `steps`.
+    template <typename Condition> bool stepUntil(Condition condition, int steps = 6) {
+        for (int i = 0; i < steps; ++i) {
+            refreshRemoteState();
+            if (condition())
+                return true;
+        }
+        return false;
+    }
+};
+
+bool remoteMirrorConfigure(XCDriverVirtualEngine& driver, int port) {
+    XmlDocument config;
+    const std::string text = "<device><id>E1</id><name>ENG1</name><address>127.0.0.1</address><socket>" +
+                             std::to_string(port) +
+                             "</socket><user>u</user><password>p</password><automaticVars>T</automaticVars>"
+                             "</device>";
+    return config.parse(text.c_str()) && driver.LoadCfg(config.getRoot());
+}
+
+// varCode of each mirrored variable id in the mirror file.
+std::map<std::string, std::string> remoteMirrorCodes(const RemoteMirrorPeer& peer) {
+    std::map<std::string, std::string> out;
+    XmlDocument aux;
+    if (!aux.parse(peer.folder.read("cfg/E1.xaux").c_str()) || !aux.hasRoot())
+        return out;
+    for (auto d = aux.getRoot()->childrenBegin(); d != aux.getRoot()->childrenEnd(); ++d) {
+        const XmlNode* variables = (*d)->findNode(L"variables");
+        if (variables == nullptr)
+            continue;
+        for (auto v = variables->childrenBegin(); v != variables->childrenEnd(); ++v) {
+            XCString id, code;
+            (*v)->getChildTextUtf8(id, L"id", "");
+            (*v)->getChildTextUtf8(code, L"varCode", "");
+            out[id.data()] = code.data();
+        }
+    }
+    return out;
+}
+
+// The standard variable file of a fresh mirror: A1's two flagged variables
+// and DEV2's one; A1.VI3 carries no flag and is not mirrored.
+void remoteMirrorServeFirst(const RemoteMirrorPeer& peer) {
+    peer.serve("guids.xml", remoteMirrorGuids("g1"));
+    peer.serve("devicesSelectionInfo.xml", remoteMirrorSelection({{"A1", "G1"}, {"DEV2", "G2"}}));
+    peer.serve("varInfo.xml@A1", "<varInfo>" + remoteMirrorVar("A1.VI1", "<hasGSTD>T</hasGSTD>") +
+                                     remoteMirrorVar("A1.VI2", "<hasScada>T</hasScada>") +
+                                     remoteMirrorVar("A1.VI3", "") + "</varInfo>");
+    peer.serve("varInfo.xml@DEV2",
+               "<varInfo>" + remoteMirrorVar("DEV2.VI1", "<hasScada>T</hasScada>") + "</varInfo>");
+}
+
+int remoteMirrorInt(const std::string& text) {
+    return text.empty() ? -1 : std::stoi(text);
+}
+
+} // namespace
+
+// A remote device renamed under the same guid keeps its variables' codes;
+// its data files take the new name and lose their index files; a device no
+// longer listed leaves the mirror and its files are put aside; a new
+// variable takes the next code. Files of a device whose name only begins
+// like the renamed one stay.
+TEST(RemoteEngineMirror, CodesSurviveARenameAndTheDataFilesFollowTheDevice) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("cfg"));
+    remoteMirrorServeFirst(peer);
+    RemoteMirrorDriver driver;
+    ASSERT_TRUE(remoteMirrorConfigure(driver, peer.port));
+    ASSERT_TRUE(driver.stepUntil([&] { return peer.folder.exists("cfg/E1.xaux"); })) << peer.log();
+    std::map<std::string, std::string> first = remoteMirrorCodes(peer);
+    ASSERT_EQ(first.size(), 3u) << peer.folder.read("cfg/E1.xaux");
+    EXPECT_EQ(first.count("A1.VI3"), 0u);
+    std::set<std::string> codes;
+    for (const auto& entry : first)
+        codes.insert(entry.second);
+    EXPECT_EQ(codes.size(), 3u) << "every variable has a code of its own";
+    EXPECT_NE(driver.findVariable(L"A1.VI1"), nullptr);
+    XmlDocument aux;
+    ASSERT_TRUE(aux.parse(peer.folder.read("cfg/E1.xaux").c_str()));
+    EXPECT_TRUE(aux.getRoot()->childTextEquals(L"device/variables/variable/name", L"A1.VI1"))
+        << "the display text of the remote description";
+    const int lastVarCode = aux.getRoot()->getChildInt(L"lastVarCode", -1);
+    EXPECT_EQ(lastVarCode, remoteMirrorInt(first["DEV2.VI1"]) + 1);
+
+    const char* const files[] = {"cfg/2024/03/ENG1.A1 03-2024.std", "cfg/2024/03/ENG1.A1 03-2024.istd",
+                                 "cfg/2024/03/ENG1.A10 03-2024.std", "cfg/2024/03/ENG1.DEV2 03-2024.std",
+                                 "cfg/2024/03/__del00__ENG1.DEV2 03-2024.std"};
+    for (const char* file : files)
+        peer.folder.write(file, "data");
+
+    peer.serve("guids.xml", remoteMirrorGuids("g2"));
+    peer.serve("devicesSelectionInfo.xml", remoteMirrorSelection({{"B2", "G1"}}));
+    peer.serve("varInfo.xml@B2", "<varInfo>" + remoteMirrorVar("B2.VI2", "<hasScada>T</hasScada>") +
+                                     remoteMirrorVar("B2.VI4", "<hasEvent>T</hasEvent>") +
+                                     remoteMirrorVar("B2.VI1", "<hasGSTD>T</hasGSTD>") + "</varInfo>");
+    ASSERT_TRUE(driver.stepUntil([&] { return remoteMirrorCodes(peer).count("B2.VI1") == 1; })) << peer.log();
+    std::map<std::string, std::string> second = remoteMirrorCodes(peer);
+    EXPECT_EQ(second.size(), 3u);
+    EXPECT_EQ(second["B2.VI1"], first["A1.VI1"]);
+    EXPECT_EQ(second["B2.VI2"], first["A1.VI2"]);
+    EXPECT_EQ(remoteMirrorInt(second["B2.VI4"]), lastVarCode);
+    EXPECT_EQ(second.count("DEV2.VI1"), 0u);
+    EXPECT_NE(driver.findVariable(L"B2.VI4"), nullptr);
+    EXPECT_EQ(driver.findVariable(L"A1.VI1"), nullptr);
+    EXPECT_EQ(driver.findVariable(L"DEV2.VI1"), nullptr);
+
+    EXPECT_EQ(peer.folder.read("cfg/2024/03/ENG1.B2 03-2024.std"), "data");
+    EXPECT_FALSE(peer.folder.exists("cfg/2024/03/ENG1.A1 03-2024.std"));
+    EXPECT_FALSE(peer.folder.exists("cfg/2024/03/ENG1.A1 03-2024.istd"));
+    EXPECT_FALSE(peer.folder.exists("cfg/2024/03/ENG1.B2 03-2024.istd"));
+    EXPECT_TRUE(peer.folder.exists("cfg/2024/03/ENG1.A10 03-2024.std"));
+    EXPECT_TRUE(peer.folder.exists("cfg/2024/03/__del00__ENG1.DEV2 03-2024.std"));
+    EXPECT_EQ(peer.folder.read("cfg/2024/03/__del01__ENG1.DEV2 03-2024.std"), "data");
+    EXPECT_FALSE(peer.folder.exists("cfg/2024/03/ENG1.DEV2 03-2024.std"));
+}
+
+// Remote device names name local files: a name that could reach another
+// folder or match other files is not mirrored, and a mirrored device that
+// takes such a name keeps its mirror and its files.
+TEST(RemoteEngineMirror, ADeviceNameThatCouldLeaveItsFilesIsNotMirrored) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("cfg"));
+    remoteMirrorServeFirst(peer);
+    RemoteMirrorDriver driver;
+    ASSERT_TRUE(remoteMirrorConfigure(driver, peer.port));
+    ASSERT_TRUE(driver.stepUntil([&] { return peer.folder.exists("cfg/E1.xaux"); })) << peer.log();
+    peer.folder.write("cfg/2024/03/ENG1.A1 03-2024.std", "a1");
+    peer.folder.write("cfg/2024/03/ENG1.DEV2 03-2024.std", "dev2");
+
+    const char* const names[] = {"x/y", "..", "../up", "A*", "A?", "A[1]", "tab\tname", ".hidden"};
+    std::vector<std::pair<std::string, std::string>> listed;
+    // A1 takes the first of the names; every other name is a new device.
+    listed.push_back({"x/y", "G1"});
+    listed.push_back({"DEV2", "G2"});
+    for (size_t i = 1; i < sizeof(names) / sizeof(names[0]); ++i) {
+        std::string name = names[i];
+        listed.push_back({name, "N" + std::to_string(i)});
+    }
+    peer.serve("guids.xml", remoteMirrorGuids("g2"));
+    peer.serve("devicesSelectionInfo.xml", remoteMirrorSelection(listed));
+    ASSERT_TRUE(driver.stepUntil([&] { return peer.count("id=DEV2") >= 2; })) << peer.log();
+    const std::string aux = peer.folder.read("cfg/E1.xaux");
+    EXPECT_EQ(aux.find("<name>x/y</name>"), std::string::npos) << aux;
+    for (const char* name : names)
+        EXPECT_EQ(peer.count(std::string("id=") + name), 0) << name;
+    EXPECT_NE(aux.find("<name>A1</name>"), std::string::npos) << aux;
+    EXPECT_EQ(remoteMirrorCodes(peer).count("A1.VI1"), 1u);
+    EXPECT_EQ(peer.folder.read("cfg/2024/03/ENG1.A1 03-2024.std"), "a1");
+    EXPECT_EQ(peer.folder.read("cfg/2024/03/ENG1.DEV2 03-2024.std"), "dev2");
+    EXPECT_FALSE(peer.folder.exists("cfg/2024/03/__del00__ENG1.A1 03-2024.std"));
+    EXPECT_FALSE(peer.folder.exists("cfg/x"));
+}
+
+// The new state id is taken only once the rebuild it asked for succeeded:
+// a remote server failing mid-rebuild is rebuilt from at the next check.
+TEST(RemoteEngineMirror, TheStateIdIsKeptOnlyAfterASuccessfulRebuild) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("cfg"));
+    remoteMirrorServeFirst(peer);
+    peer.serve("devicesSelectionInfo.xml.status", "500\n200\n");
+    RemoteMirrorDriver driver;
+    ASSERT_TRUE(remoteMirrorConfigure(driver, peer.port));
+    driver.refreshRemoteState();
+    EXPECT_EQ(peer.count("notDeviceType"), 1);
+    EXPECT_FALSE(peer.folder.exists("cfg/E1.xaux"));
+    EXPECT_TRUE(driver.getEngineStateId().isEmpty());
+    EXPECT_EQ(driver.getErrorCount(), 1);
+    ASSERT_TRUE(driver.stepUntil([&] { return peer.folder.exists("cfg/E1.xaux"); })) << peer.log();
+    EXPECT_EQ(peer.count("notDeviceType"), 2);
+    EXPECT_TRUE(driver.getEngineStateId().equals(L"c1.e1.v1.a1.g1.t1"));
+    EXPECT_EQ(driver.getErrorCount(), 0);
+    XmlDocument aux;
+    ASSERT_TRUE(aux.parse(peer.folder.read("cfg/E1.xaux").c_str()));
+    EXPECT_TRUE(aux.getRoot()->childTextEquals(L"engineStateId", L"c1.e1.v1.a1.g1.t1"));
+    // The same id again: no further rebuild.
+    const int guidsAsked = peer.count("guids.xml");
+    ASSERT_TRUE(driver.stepUntil([&] { return peer.count("guids.xml") > guidsAsked; }));
+    EXPECT_EQ(peer.count("notDeviceType"), 2);
+}
+
+// Bad answers: a refused state id counts as unchanged; a device list
+// without devices fails the import; a device whose variable information
+// fails keeps the variables it had, and the next check rebuilds again.
+TEST(RemoteEngineMirror, BadAnswersKeepTheMirrorAsItWas) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("cfg"));
+    remoteMirrorServeFirst(peer);
+    peer.serve("guids.xml.status", "401\n");
+    RemoteMirrorDriver driver;
+    ASSERT_TRUE(remoteMirrorConfigure(driver, peer.port));
+    driver.refreshRemoteState();
+    EXPECT_EQ(peer.count("guids.xml"), 1);
+    EXPECT_EQ(peer.count("notDeviceType"), 0);
+    EXPECT_EQ(driver.getErrorCount(), 0);
+
+    peer.serve("guids.xml.status", "200\n");
+    peer.serve("devicesSelectionInfo.xml", remoteMirrorSelection({}));
+    ASSERT_TRUE(driver.stepUntil([&] { return peer.count("notDeviceType") >= 1; })) << peer.log();
+    EXPECT_FALSE(peer.folder.exists("cfg/E1.xaux"));
+    EXPECT_TRUE(driver.getEngineStateId().isEmpty());
+    EXPECT_EQ(driver.getErrorCount(), 1);
+
+    remoteMirrorServeFirst(peer);
+    ASSERT_TRUE(driver.stepUntil([&] { return peer.folder.exists("cfg/E1.xaux"); })) << peer.log();
+    const std::map<std::string, std::string> before = remoteMirrorCodes(peer);
+
+    peer.serve("guids.xml", remoteMirrorGuids("g3"));
+    peer.serve("varInfo.xml@A1.status", "500\n");
+    peer.serve("varInfo.xml@DEV2", "<varInfo>" + remoteMirrorVar("DEV2.VI1", "<hasScada>T</hasScada>") +
+                                       remoteMirrorVar("DEV2.VI5", "<hasScada>T</hasScada>") + "</varInfo>");
+    ASSERT_TRUE(driver.stepUntil([&] { return remoteMirrorCodes(peer).count("DEV2.VI5") == 1; }))
+        << peer.log();
+    std::map<std::string, std::string> after = remoteMirrorCodes(peer);
+    EXPECT_EQ(after["A1.VI1"], before.at("A1.VI1"));
+    EXPECT_EQ(after["A1.VI2"], before.at("A1.VI2"));
+    EXPECT_NE(driver.findVariable(L"A1.VI1"), nullptr);
+    EXPECT_TRUE(driver.getEngineStateId().isEmpty());
+    // Without an id the next check rebuilds again.
+    const int imports = peer.count("notDeviceType");
+    ASSERT_TRUE(driver.stepUntil([&] { return peer.count("notDeviceType") > imports; })) << peer.log();
+}
+
+namespace {
+
+std::vector<std::string> remoteMirrorTexts(const XmlNode* parent, const wchar_t* element,
+                                           const wchar_t* child) {
+    std::vector<std::string> out;
+    for (auto it = parent->childrenBegin(); it != parent->childrenEnd(); ++it)
+        if ((*it)->getName().equals(element)) {
+            XCString text;
+            (*it)->getChildTextUtf8(text, child, "");
+            out.push_back(text.data());
+        }
+    return out;
+}
+
+} // namespace
+
+// What the remote server mirrors of this one comes back under composed
+// names: a device whose guid names a local driver in any of its parts is
+// removed, its prefix is collected, and a faulty local driver turns the
+// list's image into STATUS_OK_ERROR. A report whose id ends with a local
+// report's name goes the same way.
+TEST(RemoteEngineMirror, WhatTheRemoteServerMirrorsOfThisOneIsPruned) {
+    ScratchFolder folder;
+    folder.makeDirs("cfg");
+    folder.write("cfg/MONTHLY.main.xrpt", "<report/>");
+    ChargeTestSettings settings(folder.at("cfg"));
+    RemoteMirrorDriver local;
+    ASSERT_TRUE(remoteMirrorConfigure(local, 1));
+    local.setId(L"L9");
+    local.setName(L"LOCAL1");
+    local.registerName();
+    local.setStatus(XCDriver::STATUS_TIMEOUT);
+    RemoteMirrorDriver driver;
+    ASSERT_TRUE(remoteMirrorConfigure(driver, 1));
+
+    XmlDocument list;
+    ASSERT_TRUE(list.parse("<devices><imageId>STATUS_OK</imageId>"
+                           "<device><guid>E2.L9</guid></device>"
+                           "<device><guid>PLAIN</guid></device>"
+                           "<device><guid>X.LOCAL1.Y</guid></device>"
+                           "<device><guid></guid><id>E2.NOBODY</id></device>"
+                           "<group><device><id>E3.L9</id></device><device><guid>KEEP</guid></device></group>"
+                           "</devices>"));
+    std::vector<XCWString> prefixes;
+    driver.pruneLoopedDevices(list.getRoot(), prefixes);
+    EXPECT_EQ(remoteMirrorTexts(list.getRoot(), L"device", L"guid"), (std::vector<std::string>{"PLAIN", ""}));
+    EXPECT_TRUE(list.getRoot()->childTextEquals(L"imageId", L"STATUS_OK_ERROR"));
+    EXPECT_EQ(remoteMirrorTexts(list.getRoot()->findNode(L"group"), L"device", L"guid"),
+              (std::vector<std::string>{"KEEP"}));
+    ASSERT_EQ(prefixes.size(), 3u);
+    EXPECT_TRUE(prefixes[0].equals(L"E2"));
+    EXPECT_TRUE(prefixes[1].equals(L"X"));
+    EXPECT_TRUE(prefixes[2].equals(L"E3"));
+
+    XmlDocument reports;
+    ASSERT_TRUE(reports.parse("<tree><leaf><id>E2.MONTHLY</id></leaf>"
+                              "<leaf><id>E2.OTHER</id></leaf>"
+                              "<leaf><id>E5.LOCAL1.R</id><leaf><id>R7</id></leaf></leaf></tree>"));
+    std::vector<XCWString> reportPrefixes;
+    driver.pruneLoopedReports(reports.getRoot(), reportPrefixes);
+    XCString text;
+    reports.toString(text, false);
+    EXPECT_STREQ(text.data(),
+                 "<tree><leaf><id>E2.OTHER</id></leaf><leaf><leaf><id>R7</id></leaf></leaf></tree>");
+    ASSERT_EQ(reportPrefixes.size(), 1u);
+    EXPECT_TRUE(reportPrefixes[0].equals(L"E2"));
+}
+
+// The selection tree: remote devices under local names, the system device
+// and devices missing from the list taken out of the tree; a request for
+// GSTD lists only the devices that can give it, with the logger kinds the
+// request did not ask for taken out.
+TEST(RemoteEngineMirror, TheSelectionTreeOffersTheRemoteDevicesUnderLocalNames) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("cfg"));
+    remoteMirrorServeFirst(peer);
+    peer.serve("devicesSelectionInfo.xml",
+               "<devicesSelectionInfo><deviceId>d1</deviceId><eventId>e1</eventId>"
+               "<calculatedVariablesId>c1</calculatedVariablesId><devices>"
+               "<device><id>A1</id><guid>G1</guid><type>GMODBUS</type><logger><GSTD>T</GSTD><TEVE>T</TEVE>"
+               "<GARM>T</GARM></logger><directVars><TEVE>A1.EV</TEVE></directVars>"
+               "<directVarsFlags><TEVE>T</TEVE></directVarsFlags></device>"
+               "<device><id>DEV2</id><guid>G2</guid><type>GMODBUS</type><scada>T</scada></device>"
+               "<device><id>R$SYS</id><guid>R$SYS</guid><type>R$SYS</type><scada>T</scada></device>"
+               "</devices><root><name/><device><id>A1</id></device>"
+               "<group><name>g</name><device><id>R$SYS</id></device></group>"
+               "<group><name>h</name><device><id>GHOST</id></device><device><id>DEV2</id></device></group>"
+               "</root></devicesSelectionInfo>");
+    RemoteMirrorDriver driver;
+    ASSERT_TRUE(remoteMirrorConfigure(driver, peer.port));
+    ASSERT_TRUE(driver.stepUntil([&] { return peer.count("type=GARM") >= 1; })) << peer.log();
+
+    struct Case {
+        const char* what;
+        uint64_t mask;
+        std::vector<std::string> listed;
+        std::vector<std::string> tree;
+    } cases[] = {
+        {"GSTD", uint64_t(1) << 6, {"ENG1.A1"}, {"ENG1.A1"}},
+        {"SCADA", uint64_t(1) << 4, {"ENG1.DEV2"}, {"ENG1.DEV2"}},
+        {"FORCED", uint64_t(1) << 3, {}, {}},
+    };
+    for (const Case& c : cases) {
+        XmlDocument out;
+        XmlNode* element = out.createRoot(L"devices")->addChild(L"device");
+        XmlNode* list = out.getRoot();
+        const uint32_t words[2] = {static_cast<uint32_t>(c.mask), static_cast<uint32_t>(c.mask >> 32)};
+        driver.writeClientDescription(element, list, words);
+        std::vector<std::string> ids = remoteMirrorTexts(list, L"device", L"id");
+        ids.erase(ids.begin()); // the driver's own element
+        EXPECT_EQ(ids, c.listed) << c.what;
+
+        XmlDocument groups;
+        XmlNode* holder = groups.createRoot(L"device");
+        driver.writeIdIfSelectable(holder, &c.mask);
+        std::vector<const XmlNode*> queue{holder};
+        for (size_t i = 0; i < queue.size(); ++i)
+            for (auto it = queue[i]->childrenBegin(); it != queue[i]->childrenEnd(); ++it)
+                queue.push_back(*it);
+        std::vector<std::string> treeIds;
+        for (size_t i = 1; i < queue.size(); ++i)
+            if (queue[i]->getName().equals(L"device")) {
+                XCString id;
+                queue[i]->getChildTextUtf8(id, L"id", "");
+                treeIds.push_back(id.data());
+            }
+        EXPECT_EQ(treeIds, c.tree) << c.what;
+    }
+
+    // The GSTD copy keeps its GSTD logger, loses TEVE (named in its
+    // directVarsFlags) and keeps GARM only as "F".
+    XmlDocument out;
+    XmlNode* list = out.createRoot(L"devices");
+    const uint32_t gstd[2] = {1u << 6, 0};
+    driver.writeClientDescription(list->addChild(L"device"), list, gstd);
+    const XmlNode* copy = nullptr;
+    for (auto it = list->childrenBegin(); it != list->childrenEnd(); ++it)
+        if ((*it)->childTextEquals(L"id", L"ENG1.A1"))
+            copy = *it;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->childTextEquals(L"guid", L"E1.G1"));
+    EXPECT_TRUE(copy->childTextEquals(L"logger/GSTD", L"T"));
+    EXPECT_EQ(copy->findNode(L"logger/TEVE"), nullptr);
+    EXPECT_TRUE(copy->childTextEquals(L"logger/GARM", L"F"));
+    EXPECT_TRUE(copy->childTextEquals(L"directVars/TEVE", L"ENG1.A1.EV"));
+
+    XmlDocument remote;
+    ASSERT_TRUE(driver.writeRemoteDeviceXml(XCWString(L"A1"), remote));
+    EXPECT_TRUE(remote.getRoot()->childTextEquals(L"id", L"E1.G1"));
+    EXPECT_TRUE(remote.getRoot()->childTextEquals(L"name", L"ENG1.A1"));
+    XmlDocument byGuid;
+    ASSERT_TRUE(driver.writeRemoteDeviceXml(XCWString(L"G2"), byGuid));
+    EXPECT_TRUE(byGuid.getRoot()->childTextEquals(L"name", L"ENG1.DEV2"));
+    XmlDocument none;
+    EXPECT_FALSE(driver.writeRemoteDeviceXml(XCWString(L"R$SYS"), none));
+}
+
+// Device information is asked for many devices per request: an id whose
+// addition takes the path past 3000 characters ends its request, and every
+// id is asked for once.
+TEST(RemoteEngineMirror, DeviceInformationIsAskedInRequestsOfAtMostOneIdPastTheLimit) {
+    RemoteMirrorDriver driver;
+    struct Case {
+        size_t ids;
+        size_t idLength;
+        std::vector<size_t> perRequest;
+    } cases[] = {{250, 20, {124, 124, 2}}, {1, 5, {1}}, {0, 5, {}}, {124, 20, {124}}, {125, 20, {124, 1}}};
+    for (const Case& c : cases) {
+        std::vector<XCWString> ids;
+        for (size_t i = 0; i < c.ids; ++i) {
+            std::wstring id = std::to_wstring(i);
+            id.insert(0, c.idLength - id.size(), L'x');
+            ids.push_back(XCWString(id.c_str()));
+        }
+        const std::vector<XCString> paths = driver.deviceInfoRequests(ids);
+        std::vector<size_t> counts;
+        size_t total = 0;
+        for (const XCString& path : paths) {
+            const std::string text = path.data();
+            size_t n = 0;
+            for (size_t at = text.find("id="); at != std::string::npos; at = text.find("id=", at + 1))
+                ++n;
+            counts.push_back(n);
+            total += n;
+            EXPECT_EQ(text.rfind("/services/devices/deviceInfo.xml?id=", 0), 0u) << text.substr(0, 60);
+        }
+        EXPECT_EQ(counts, c.perRequest) << c.ids << " ids";
+        EXPECT_EQ(total, c.ids);
+        if (c.ids == 250)
+            EXPECT_EQ(paths[0].length(), 3008);
+    }
+}
+
+// The status tree and device documents come with local ids; a tree whose
+// id stays takes only the new status images; asking by driver makes the
+// next refresh a full one. The reports tree gets local ids except on its
+// structure nodes.
+TEST(RemoteEngineMirror, StatusTreeDeviceDocumentsAndReportsTreeCarryLocalIds) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("cfg"));
+    remoteMirrorServeFirst(peer);
+    auto statusTree = [](const std::string& image) {
+        return "<statusTree><id>T1</id><devices><device><id>DEVA</id><type>GMODBUS</type></device></devices>"
+               "<root><node><id>DEVA</id><imageId>" +
+               image + "</imageId></node></root><image><imageId>" + image +
+               "</imageId><image64>AAA</image64></image></statusTree>";
+    };
+    peer.serve("statusTree.xml", statusTree("STATUS_OK"));
+    peer.serve("devices.xml",
+               "<devices><device><id>DEVA</id></device><device><id>DEVB</id></device></devices>");
+    peer.serve("deviceInfo.xml",
+               "<devices><device><id>DEVA</id><image><imageId>IMG1</imageId></image></device>"
+               "<image><imageId>IMG1</imageId><image64>QUJD</image64></image>"
+               "<image><imageId>IMG1</imageId><image64>other</image64></image></devices>");
+    peer.serve("information.xml",
+               "<tree><leaf><id>N1</id><image><imageId>NODE</imageId></image><text><textStr>Folder</textStr>"
+               "</text><leaf><id>MONTHLY</id><image><imageId>RESOURCE</imageId></image><text><textStr>Monthly"
+               "</textStr></text></leaf></leaf></tree>");
+    RemoteMirrorDriver driver;
+    ASSERT_TRUE(remoteMirrorConfigure(driver, peer.port));
+    driver.resetStatusTree(); // as a start does
+    driver.makeStatusDue();
+    std::map<XCWString, XCString> images;
+    XCString view;
+    ASSERT_TRUE(driver.stepUntil([&] {
+        driver.writeViewXml(view, XCWString(L"E1.DEVA"), images);
+        return !view.isEmpty();
+    })) << peer.log();
+    EXPECT_EQ(peer.count("deviceInfo.xml?id=DEVA&id=DEVB"), 1) << peer.log();
+    EXPECT_NE(std::string(view.data()).find("<id>E1.DEVA</id>"), std::string::npos) << view.data();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_STREQ(images.begin()->second.data(), "QUJD");
+
+    XmlDocument reports;
+    driver.writeTreeXml(reports);
+    ASSERT_TRUE(reports.hasRoot()) << peer.log();
+    EXPECT_TRUE(reports.getRoot()->childTextEquals(L"leaf/id", L"N1"));
+    EXPECT_TRUE(reports.getRoot()->childTextEquals(L"leaf/leaf/id", L"E1.MONTHLY"));
+    EXPECT_TRUE(reports.getRoot()->childTextEquals(L"leaf/leaf/fullname", L"ENG1.Monthly"));
+
+    // A question for the status images asks for a fresh tree: the first is
+    // a full one.
+    XCString nodes;
+    driver.writeImagesStatusXml(nodes);
+    XCString devices;
+    ASSERT_TRUE(driver.stepUntil([&] {
+        devices = "";
+        return driver.writeDevicesXml(devices, false);
+    })) << peer.log();
+    EXPECT_STREQ(devices.data(), "<device><id>E1.DEVA</id><type>GMODBUS</type></device>");
+    EXPECT_EQ(peer.count("info=ALL&type=BYCONNECTION"), 1);
+
+    // The same tree id: only the status images change.
+    peer.serve("statusTree.xml", statusTree("STATUS_TIMEOUT"));
+    int whole = 1;
+    ASSERT_TRUE(driver.stepUntil(
+        [&] {
+            sleepMs(500);
+            nodes = "";
+            whole = driver.writeImagesStatusXml(nodes);
+            return whole == 0;
+        },
+        40))
+        << peer.log();
+    EXPECT_NE(std::string(nodes.data()).find("STATUS_TIMEOUT"), std::string::npos);
+    EXPECT_GE(peer.count("info=VALUES&type=BYCONNECTION"), 1);
+    EXPECT_EQ(peer.count("info=ALL&type=BYCONNECTION"), 1);
+
+    // By driver now: the next refresh is a full one of that type.
+    devices = "";
+    driver.writeDevicesXml(devices, true);
+    ASSERT_TRUE(driver.stepUntil(
+        [&] {
+            sleepMs(500);
+            return peer.count("info=ALL&type=BYDRIVER") == 1;
+        },
+        40))
+        << peer.log();
+}
+
+// A mirror file that does not parse leaves the driver without mirrored
+// variables and with the default selection tree until the next import.
+TEST(RemoteEngineMirror, AMalformedMirrorFileIsTakenAsNoMirror) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("cfg"));
+    peer.folder.write("cfg/E1.xaux",
+                      "<cfg><device><name>A1</name><guid>G1</guid><variables><variable><id>A1.VI1");
+    remoteMirrorServeFirst(peer);
+    RemoteMirrorDriver driver;
+    ASSERT_TRUE(remoteMirrorConfigure(driver, peer.port));
+    EXPECT_EQ(driver.findVariable(L"A1.VI1"), nullptr);
+    XmlDocument out;
+    XmlNode* list = out.createRoot(L"devices");
+    const uint32_t all[2] = {0xFFFFFFFFu, 3u};
+    driver.writeClientDescription(list->addChild(L"device"), list, all);
+    EXPECT_EQ(list->childCount(), 1) << "the driver alone";
+    ASSERT_TRUE(driver.stepUntil([&] { return remoteMirrorCodes(peer).size() == 3; })) << peer.log();
+    EXPECT_NE(driver.findVariable(L"A1.VI1"), nullptr);
+}
+
+// Local reads by handle while the mirror is rebuilt over and over never
+// meet a variable that is being replaced (run under the sanitizers).
+TEST(RemoteEngineMirror, ReadsDuringRebuildsNeverMeetReplacedVariables) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("cfg"));
+    remoteMirrorServeFirst(peer);
+    RemoteMirrorDriver driver;
+    ASSERT_TRUE(remoteMirrorConfigure(driver, peer.port));
+    ASSERT_TRUE(driver.stepUntil([&] { return peer.folder.exists("cfg/E1.xaux"); })) << peer.log();
+    std::atomic<bool> done(false);
+    std::atomic<int> reads(0);
+    std::thread reader([&] {
+        while (!done.load()) {
+            for (const wchar_t* name : {L"A1.VI1", L"A1.VI2", L"DEV2.VI1", L"STATUS"}) {
+                XCDriver::VariableHandle handle;
+                if (!driver.getVariableHandle(name, handle))
+                    continue;
+                XCValue value;
+                driver.getVariableValueByHandle(handle, value);
+                driver.getVariableStatusByHandle(handle);
+                VariableInfo info;
+                driver.getVariableInfoByHandle(handle, info);
+                reads.fetch_add(1);
+            }
+        }
+    });
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(driver.resynchronizeConfiguration(), 2);
+    done.store(true);
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_NE(driver.findVariable(L"A1.VI1"), nullptr);
+}

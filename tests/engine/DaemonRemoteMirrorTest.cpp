@@ -1,0 +1,193 @@
+// Two daemons: A's "TELVARO" driver ENG1 with automaticVars mirrors B's
+// devices, variables, selection tree and reports tree. A is asked with curl
+// --digest; the mirror file is read with xmllint.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
+#include "support/PeerProcess.h"
+#include "support/RunProgram.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+const char kRemoteMirrorHead[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+    "<program>Telvaro</program><version>4.29.0</version></information><commSystem>";
+
+std::string remoteMirrorDevice(const std::string& id, const std::string& name, int station) {
+    return "<childDevice><id>" + id + "</id><driver>GMODBUS</driver><name>" + name + "</name><stNum>" +
+           std::to_string(station) +
+           "</stNum><historic>T</historic><variables>"
+           "<variable><id>VI1</id><type>NUMERIC</type><registers>1</registers>"
+           "<initAddress>20</initAddress><functionCode>3</functionCode></variable>"
+           "</variables></childDevice>";
+}
+
+// B: three devices of the slave on a Modbus/TCP line; one report.
+void remoteMirrorWriteB(const DaemonFixture& b, int slavePort, const std::string& devices) {
+    daemonWriteEngineWithUser(b);
+    b.root().write("mnt/f1/Cfg/default.xcfg",
+                   std::string(kRemoteMirrorHead) +
+                       "<device><id>L1</id><driver>COM_MBTCP</driver><name>Line</name>"
+                       "<address>127.0.0.1</address><socket>" +
+                       std::to_string(slavePort) + "</socket><socketCfg>30718</socketCfg><childDevices>" +
+                       devices +
+                       "</childDevices></device></commSystem><deviceGroups/><viewSetups/><unitSetups/>"
+                       "<preferences/></main>");
+    b.root().write("mnt/f1/Cfg/reports.xcfg",
+                   "<reportsTree><resources><resource><id>MONTHLY</id><name>Monthly</name>"
+                   "<isVisible>T</isVisible></resource></resources></reportsTree>");
+}
+
+void remoteMirrorWriteA(const DaemonFixture& a, int bPort) {
+    daemonWriteEngineWithUser(a);
+    a.root().write("mnt/f1/Cfg/default.xcfg",
+                   std::string(kRemoteMirrorHead) +
+                       "<device><id>E1</id><driver>TELVARO</driver><name>ENG1</name>"
+                       "<address>127.0.0.1</address><socket>" +
+                       std::to_string(bPort) +
+                       "</socket><user>admin</user><password>secret</password>"
+                       "<automaticVars>T</automaticVars></device>"
+                       "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+}
+
+std::string remoteMirrorXpath(const std::string& file, const std::string& xpath) {
+    std::string out = runProgram({"/usr/bin/xmllint", "--xpath", xpath, file}, std::string(), 30000).output;
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+int remoteMirrorStartSlave(std::unique_ptr<PeerProcess>& slave, const std::string& log) {
+    slave.reset(new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--station", "2",
+                                 "--station", "3", "--log", log}));
+    const std::string line = slave->readLine(60000);
+    return line.rfind("PORT ", 0) == 0 ? std::stoi(line.substr(5)) : -1;
+}
+
+// A's driver status, read now and then: a read keeps the driver asking for
+// B's status every 5 s, so B's changes are seen soon.
+void remoteMirrorTouch(const DaemonFixture& a) {
+    int status = 0;
+    daemonDigestGet(a, "/services/user/values.xml?var=ENG1.STATUS", status);
+}
+
+std::string remoteMirrorCode(const DaemonFixture& a, const std::string& id) {
+    return remoteMirrorXpath(a.at("mnt/f1/Cfg/E1.xaux"),
+                             "string(/cfg/device/variables/variable[id='" + id + "']/varCode)");
+}
+
+} // namespace
+
+// A mirrors B: the mirror file holds B's devices and variables with codes;
+// the device selection lists B's devices under A's driver name (never B's
+// system device); the reports tree shows B's report with a local id. B
+// renames a device (same guid) and drops another: the codes stay, the
+// renamed device's files follow it, the dropped one's are put aside.
+TEST(DaemonRemoteMirror, BsDevicesAreMirroredAndFollowedThroughARename) {
+    DaemonFixture b;
+    DaemonFixture a;
+    std::unique_ptr<PeerProcess> slave;
+    const int slavePort = remoteMirrorStartSlave(slave, b.at("slave.log"));
+    ASSERT_GT(slavePort, 0) << slave->errorOutput();
+    remoteMirrorWriteB(b, slavePort,
+                       remoteMirrorDevice("D1", "A1", 1) + remoteMirrorDevice("D2", "DEV2", 2) +
+                           remoteMirrorDevice("D3", "DEV3", 3));
+    remoteMirrorWriteA(a, b.port());
+    // The driver type's icon, without which no remote reports tree is shown.
+    a.root().write("mnt/Customize/Images/TELVARO-16.png", "png");
+    const char* const files[] = {"mnt/f1/Data/2024/03/ENG1.A1 03-2024.std",
+                                 "mnt/f1/Data/2024/03/ENG1.A1 03-2024.istd",
+                                 "mnt/f1/Data/2024/03/ENG1.DEV3 03-2024.std"};
+    for (const char* file : files)
+        a.root().write(file, "data");
+    pid_t bPid = b.startServing();
+    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+    pid_t aPid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+
+    const std::string aux = a.at("mnt/f1/Cfg/E1.xaux");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            remoteMirrorTouch(a);
+            return a.root().exists("mnt/f1/Cfg/E1.xaux");
+        },
+        60000))
+        << a.stderrText();
+    const std::string lastVarCode = remoteMirrorXpath(aux, "string(/cfg/lastVarCode)");
+    ASSERT_FALSE(lastVarCode.empty()) << a.root().read("mnt/f1/Cfg/E1.xaux");
+    const std::string codeA1 = remoteMirrorCode(a, "A1.VI1");
+    const std::string codeDev2 = remoteMirrorCode(a, "DEV2.VI1");
+    ASSERT_FALSE(codeA1.empty());
+    ASSERT_FALSE(codeDev2.empty());
+    EXPECT_NE(codeA1, codeDev2);
+    EXPECT_LT(std::stoi(codeA1), std::stoi(lastVarCode));
+    EXPECT_EQ(remoteMirrorXpath(aux, "string(/cfg/device[guid='D3']/name)"), "DEV3");
+
+    // The selection lists B's devices as "<driver name>.<id>".
+    std::string ids;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            int status = 0;
+            const std::string json =
+                daemonDigestGet(a, "/services/html5Api/devicesSelectionInfo.json?type=SCADA", status);
+            ids = runProgram({"/usr/bin/jq", "-r", ".devicesSelectionInfo.devices.device[].id"}, json, 30000)
+                      .output;
+            return ids.find("ENG1.DEV3") != std::string::npos;
+        },
+        60000))
+        << ids;
+    EXPECT_NE(ids.find("ENG1.A1\n"), std::string::npos) << ids;
+    EXPECT_NE(ids.find("ENG1.DEV2\n"), std::string::npos) << ids;
+    EXPECT_EQ(ids.find("ENG1.R$SYS"), std::string::npos) << ids;
+    EXPECT_EQ(ids.find("ENG1.Line"), std::string::npos) << "not a SCADA device: " << ids;
+
+    // B's report, with A's local id.
+    std::string tree;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            remoteMirrorTouch(a);
+            int status = 0;
+            tree = daemonDigestGet(a, "/services/reports/information.xml", status);
+            return tree.find("<id>E1.MONTHLY</id>") != std::string::npos;
+        },
+        60000))
+        << tree;
+    EXPECT_TRUE(daemonWellFormed(tree));
+
+    // B renames A1 to B2 and drops DEV3. A checks B's configuration at its
+    // start (and every 5 minutes): A starts again.
+    EXPECT_EQ(a.stop(aPid), 0);
+    EXPECT_EQ(b.stop(bPid), 0);
+    remoteMirrorWriteB(b, slavePort, remoteMirrorDevice("D1", "B2", 1) + remoteMirrorDevice("D2", "DEV2", 2));
+    // B's configuration stamps are renewed, as its editor does on a change.
+    ASSERT_EQ(std::remove(b.at("mnt/f1/Cfg/default.xgid").c_str()), 0);
+    bPid = b.startServing();
+    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+    aPid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            remoteMirrorTouch(a);
+            return remoteMirrorXpath(aux, "string(/cfg/device[guid='D1']/name)") == "B2";
+        },
+        90000))
+        << a.stderrText();
+    EXPECT_EQ(remoteMirrorCode(a, "B2.VI1"), codeA1);
+    EXPECT_EQ(remoteMirrorCode(a, "DEV2.VI1"), codeDev2);
+    EXPECT_EQ(remoteMirrorXpath(aux, "count(/cfg/device[guid='D3'])"), "0");
+    EXPECT_EQ(a.root().read("mnt/f1/Data/2024/03/ENG1.B2 03-2024.std"), "data");
+    EXPECT_FALSE(a.root().exists("mnt/f1/Data/2024/03/ENG1.A1 03-2024.std"));
+    EXPECT_FALSE(a.root().exists("mnt/f1/Data/2024/03/ENG1.A1 03-2024.istd"));
+    EXPECT_EQ(a.root().read("mnt/f1/Data/2024/03/__del00__ENG1.DEV3 03-2024.std"), "data");
+    EXPECT_EQ(a.stop(aPid), 0);
+    EXPECT_EQ(b.stop(bPid), 0);
+    EXPECT_EQ(a.stderrText().find("secret"), std::string::npos) << "no password in A's log";
+}
