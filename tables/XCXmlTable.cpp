@@ -262,14 +262,7 @@ void XCXmlTable::writeColumnParams(XCHttpResponse& response) const {
 
 void XCXmlTable::writeButtonHead(XCHttpResponse& response, const char* type, bool enabled, int textId,
                                  const wchar_t* image) const {
-    response.writeText("<button><type>");
-    response.writeText(type);
-    response.writeText("</type><enabled>");
-    response.writeText(enabled ? "T" : "F");
-    response.writeText("</enabled><text>");
-    writeTableTextId(response, textId);
-    response.writeText("</text><info>ALL</info>");
-    writeButtonImage(response, image);
+    writeTableButtonHead(response, type, enabled, textId, image);
 }
 
 void XCXmlTable::writeButtonTail(XCHttpResponse& response, bool enabled, const XCDateTime& begin,
@@ -364,21 +357,7 @@ int XCXmlTable::writePeriodToolbar(XCHttpResponse& response) {
 
 void XCXmlTable::writePeriodBackButton(XCHttpResponse& response) {
     const XCDateTime& begin = m_firstRangeBegin;
-    const XCDateTime local = XCDateTime::utcToLocal(begin);
-    const int y = local.getYear(), m = local.getMonth();
-    XCDateTime candidate;
-    if (m_groupBy.equals("MONTH"))
-        candidate = XCDateTime::localToUtc(m == 1 ? firstOfMonth(y - 1, 12) : firstOfMonth(y, m - 1));
-    else if (m_groupBy.equals("3MONTH"))
-        candidate = XCDateTime::localToUtc(m >= 4 ? firstOfMonth(y, m - 3) : firstOfMonth(y - 1, 10));
-    else if (m_groupBy.equals("YEAR"))
-        candidate = XCDateTime::localToUtc(firstOfMonth(y - 1, 1));
-    else if (m_groupBy.equals("WEEK"))
-        candidate = XCDateTime::localToUtc(local - XCTimeSpan(7, 0, 0, 0, 0, 0));
-    else if (m_groupBy.equals("DAY"))
-        candidate = XCDateTime::localToUtc(local - XCTimeSpan(1, 0, 0, 0, 0, 0));
-    else
-        candidate = begin - (m_lastRangeEnd - begin);
+    const XCDateTime candidate = tablePeriodBack(m_groupBy, begin, m_lastRangeEnd);
     const bool enabled = candidate.isValid() && candidate > kTableEpoch;
     writeButtonHead(response, "BSTD", enabled, 234, L"SYSTEM-tool_back.png");
     writeButtonTail(response, enabled, candidate, begin, nullptr, &m_groupBy);
@@ -386,21 +365,7 @@ void XCXmlTable::writePeriodBackButton(XCHttpResponse& response) {
 
 void XCXmlTable::writePeriodNextButton(XCHttpResponse& response) {
     const XCDateTime& end = m_lastRangeEnd;
-    const XCDateTime local = XCDateTime::utcToLocal(end);
-    const int y = local.getYear(), m = local.getMonth();
-    XCDateTime candidate;
-    if (m_groupBy.equals("MONTH"))
-        candidate = XCDateTime::localToUtc(m == 12 ? firstOfMonth(y + 1, 1) : firstOfMonth(y, m + 1));
-    else if (m_groupBy.equals("3MONTH"))
-        candidate = XCDateTime::localToUtc(m + 3 > 12 ? firstOfMonth(y + 1, 1) : firstOfMonth(y, m + 3));
-    else if (m_groupBy.equals("YEAR"))
-        candidate = XCDateTime::localToUtc(firstOfMonth(y + 1, 1));
-    else if (m_groupBy.equals("WEEK"))
-        candidate = XCDateTime::localToUtc(local + XCTimeSpan(7, 0, 0, 0, 0, 0));
-    else if (m_groupBy.equals("DAY"))
-        candidate = XCDateTime::localToUtc(local + XCTimeSpan(1, 0, 0, 0, 0, 0));
-    else
-        candidate = end + (end - m_firstRangeBegin);
+    const XCDateTime candidate = tablePeriodNext(m_groupBy, m_firstRangeBegin, end);
     const bool enabled = end.isValid() && end < nowUtc();
     writeButtonHead(response, "BSTD", enabled, 235, L"SYSTEM-tool_next.png");
     writeButtonTail(response, enabled, end, candidate, nullptr, &m_groupBy);
@@ -607,4 +572,56 @@ XCWString deviceRecordReference(const XCWString& reference) {
     XCWString out;
     joinDotted(variable, XCWString(L"TEVE"), out);
     return out;
+}
+
+XCDateTime tablePeriodBack(const XCString& groupBy, const XCDateTime& begin, const XCDateTime& end) {
+    const XCDateTime local = XCDateTime::utcToLocal(begin);
+    const int y = local.getYear(), m = local.getMonth();
+    if (groupBy.equals("MONTH"))
+        return XCDateTime::localToUtc(m == 1 ? firstOfMonth(y - 1, 12) : firstOfMonth(y, m - 1));
+    if (groupBy.equals("3MONTH"))
+        return XCDateTime::localToUtc(m >= 4 ? firstOfMonth(y, m - 3) : firstOfMonth(y - 1, 10));
+    if (groupBy.equals("YEAR"))
+        return XCDateTime::localToUtc(firstOfMonth(y - 1, 1));
+    if (groupBy.equals("WEEK"))
+        return XCDateTime::localToUtc(local - XCTimeSpan(7, 0, 0, 0, 0, 0));
+    if (groupBy.equals("DAY"))
+        return XCDateTime::localToUtc(local - XCTimeSpan(1, 0, 0, 0, 0, 0));
+    return begin - (end - begin);
+}
+
+XCDateTime tablePeriodNext(const XCString& groupBy, const XCDateTime& begin, const XCDateTime& end) {
+    const XCDateTime local = XCDateTime::utcToLocal(end);
+    const int y = local.getYear(), m = local.getMonth();
+    if (groupBy.equals("MONTH"))
+        return XCDateTime::localToUtc(m == 12 ? firstOfMonth(y + 1, 1) : firstOfMonth(y, m + 1));
+    if (groupBy.equals("3MONTH"))
+        return XCDateTime::localToUtc(m + 3 > 12 ? firstOfMonth(y + 1, 1) : firstOfMonth(y, m + 3));
+    if (groupBy.equals("YEAR"))
+        return XCDateTime::localToUtc(firstOfMonth(y + 1, 1));
+    if (groupBy.equals("WEEK"))
+        return XCDateTime::localToUtc(local + XCTimeSpan(7, 0, 0, 0, 0, 0));
+    if (groupBy.equals("DAY"))
+        return XCDateTime::localToUtc(local + XCTimeSpan(1, 0, 0, 0, 0, 0));
+    return end + (end - begin);
+}
+
+int tableFirstDayOfWeek() {
+    return firstDayOfWeek();
+}
+
+void writeTableDateElement(XCHttpResponse& response, const char* element, const XCDateTime& date) {
+    writeDateElement(response, element, date);
+}
+
+void writeTableButtonHead(XCHttpResponse& response, const char* type, bool enabled, int textId,
+                          const wchar_t* image) {
+    response.writeText("<button><type>");
+    response.writeText(type);
+    response.writeText("</type><enabled>");
+    response.writeText(enabled ? "T" : "F");
+    response.writeText("</enabled><text>");
+    writeTableTextId(response, textId);
+    response.writeText("</text><info>ALL</info>");
+    writeButtonImage(response, image);
 }
