@@ -30,7 +30,8 @@ bool statusTreePathExists(const std::string& path) {
 }
 
 // The line "Line" and four analysers: "Panel C" (station 1) and "Panel A"
-// (2) answer, "Panel B" (3) is silent, "Panel D" (4) is not polled. A
+// (2) answer, "Panel B" (3) is silent, "Panel D" (4) is not polled; the
+// meters "Meter X" (5) and "Meter Y" (6) are silent. A
 // first device of another id replaces the line's whole entry on a reload.
 std::string statusTreeApplication(const char* firstId, const std::string& firstName) {
     auto device = [](const char* id, const std::string& name, int station, const char* extra) {
@@ -38,12 +39,20 @@ std::string statusTreeApplication(const char* firstId, const std::string& firstN
                "</name><description>Panel &amp; co</description><stNum>" + std::to_string(station) +
                "</stNum>" + extra + "</childDevice>";
     };
+    // Two silent Generic Modbus meters of one model, met with two icons.
+    auto genericMeter = [](const char* id, const std::string& name, int station, const char* icon) {
+        return std::string("<childDevice><id>") + id + "</id><driver>GMODBUS</driver><name>" + name +
+               "</name><stNum>" + std::to_string(station) +
+               "</stNum><metadata><createdFrom>Meter</createdFrom><icon100>" + icon +
+               "</icon100></metadata></childDevice>";
+    };
     return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
            "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
            "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
            "<baudRate>19200</baudRate><timeOut>300</timeOut><childDevices>" +
            device(firstId, firstName, 1, "") + device("D2", "Panel A", 2, "") +
            device("D3", "Panel B", 3, "") + device("D4", "Panel D", 4, "<commEnabled>F</commEnabled>") +
+           genericMeter("D6", "Meter X", 5, "QUFBQQ==") + genericMeter("D7", "Meter Y", 6, "QkJCQg==") +
            "</childDevices></device></commSystem><deviceGroups/><viewSetups/><unitSetups/>"
            "<preferences><authentication>T</authentication></preferences></main>";
 }
@@ -86,7 +95,7 @@ TEST(DaemonStatusTree, TreeAndTableOfALineShowStatusesPicturesAndRights) {
 
     // "ana" may see the line and every analyser but "Panel A".
     writeSecurityFiles(d.root(), "T");
-    writeOperatorDevices(d.root(), {"L1", "D1", "D3", "D4", "D5"});
+    writeOperatorDevices(d.root(), {"L1", "D1", "D3", "D4", "D5", "D6", "D7"});
     d.root().write("mnt/f1/Cfg/default.xcfg", statusTreeApplication("D1", "Panel C"));
     // Pictures of the customised images folder, which the answers carry.
     const std::string okError = std::string("ok-error picture\0\x01\xff", 19);
@@ -114,20 +123,30 @@ TEST(DaemonStatusTree, TreeAndTableOfALineShowStatusesPicturesAndRights) {
     EXPECT_EQ("BYCONNECTION", xmlXpath(tree.body, "string(/statusTree/type)"));
     // The children sorted by name; the refused analyser is nowhere.
     EXPECT_EQ("L1", xmlXpath(tree.body, "string(/statusTree/root/device/id)"));
-    EXPECT_EQ("D3 D1 D4", xmlXpath(tree.body, "concat(/statusTree/root/device/device[1]/id, ' ', "
-                                              "/statusTree/root/device/device[2]/id, ' ', "
-                                              "/statusTree/root/device/device[3]/id)"));
+    EXPECT_EQ("D6 D7 D3 D1 D4", xmlXpath(tree.body, "concat(/statusTree/root/device/device[1]/id, ' ', "
+                                                    "/statusTree/root/device/device[2]/id, ' ', "
+                                                    "/statusTree/root/device/device[3]/id, ' ', "
+                                                    "/statusTree/root/device/device[4]/id, ' ', "
+                                                    "/statusTree/root/device/device[5]/id)"));
     EXPECT_EQ("0", xmlXpath(tree.body, "count(//device[id='D2'] | //device[name='Panel A'])"));
     EXPECT_EQ("STATUS_TIMEOUT", xmlXpath(tree.body, "string(//root/device/device[id='D3']/imageId)"));
     EXPECT_EQ("STATUS_COMM_DISABLED", xmlXpath(tree.body, "string(//root/device/device[id='D4']/imageId)"));
     // Each device described once, its texts escaped, its configuration lines
     // and its type picture named.
-    EXPECT_EQ("4", xmlXpath(tree.body, "count(/statusTree/devices/device)"));
+    EXPECT_EQ("6", xmlXpath(tree.body, "count(/statusTree/devices/device)"));
     EXPECT_EQ("Panel & co",
               xmlXpath(tree.body, "string(/statusTree/devices/device[id='D1']/info/text[3]/textStr[2])"));
     EXPECT_EQ("LARGE_IMAGE_BABA",
               xmlXpath(tree.body, "string(/statusTree/devices/device[id='D1']/info/imageId)"));
     EXPECT_EQ("F", xmlXpath(tree.body, "string(/statusTree/devices/device[id='L1']/canMonitor)"));
+    // A model of the Generic Modbus driver shows its type and its icon; met
+    // with a second icon, it keeps the first (and the request is answered).
+    EXPECT_EQ("GMODBUS_Meter LARGE_IMAGE_GMODBUS_Meter LARGE_IMAGE_GMODBUS_Meter",
+              xmlXpath(tree.body, "concat(/statusTree/devices/device[id='D6']/type, ' ', "
+                                  "/statusTree/devices/device[id='D6']/info/imageId, ' ', "
+                                  "/statusTree/devices/device[id='D7']/info/imageId)"));
+    EXPECT_EQ("1", xmlXpath(tree.body, "count(//image[imageId='LARGE_IMAGE_GMODBUS_Meter'])"));
+    EXPECT_EQ("AAAA", statusTreePicture(tree.body, "LARGE_IMAGE_GMODBUS_Meter"));
     // The pictures decode to the files.
     EXPECT_EQ(okError, statusTreePicture(tree.body, "STATUS_OK_ERROR"));
     EXPECT_EQ(timeout, statusTreePicture(tree.body, "STATUS_TIMEOUT"));
@@ -172,11 +191,11 @@ TEST(DaemonStatusTree, TreeAndTableOfALineShowStatusesPicturesAndRights) {
               xmlXpath(statusTreeGet(d, "statusTable.xml?device=NoSuchPanel").body, "count(/table/row)"));
     EXPECT_EQ("0", xmlXpath(statusTreeGet(d, "statusTable.xml?device=Panel%20A").body, "count(/table/row)"));
     table = statusTreeGet(d, "statusTable.xml");
-    EXPECT_EQ("Line Panel C Panel B Panel D",
+    EXPECT_EQ("Line Panel C Panel B Panel D Meter X Meter Y",
               xmlXpath(table.body,
                        "concat(/table/row[1]/id, ' ', /table/row[2]/id, ' ', /table/row[3]/id, ' ', "
-                       "/table/row[4]/id)"));
-    EXPECT_EQ("4", xmlXpath(table.body, "count(/table/row)"));
+                       "/table/row[4]/id, ' ', /table/row[5]/id, ' ', /table/row[6]/id)"));
+    EXPECT_EQ("6", xmlXpath(table.body, "count(/table/row)"));
     EXPECT_EQ("STATUS_TIMEOUT",
               xmlXpath(table.body, "string(/table/row[id='Panel D']/column/image/imageId)"));
     // Its pictures leave out the battery warning.
