@@ -417,28 +417,7 @@ const char* XCXmlTable::rowDatePattern() const {
 }
 
 void XCXmlTable::writeTitlePeriod(XCHttpResponse& response) const {
-    const XCDateTime& begin = m_firstRangeBegin;
-    const XCDateTime& end = m_lastRangeEnd;
-    const XCTimeSpan day(1, 0, 0, 0, 0, 0);
-    if (m_groupBy.equals("DAY")) {
-        writeTextDate(response, begin, "<pattern>EEEE, d MMMM yyyy</pattern>");
-    } else if (m_groupBy.equals("WEEK")) {
-        writeTableTextId(response, 755);
-        writeTextDate(response, begin, "<pattern> w, d MMMM yyyy - </pattern>");
-        writeTextDate(response, end - day, "<pattern>d MMMM yyyy</pattern>");
-    } else if (m_groupBy.equals("MONTH")) {
-        writeTextDate(response, begin, "<pattern>MMMM yyyy</pattern>");
-    } else if (m_groupBy.equals("3MONTH")) {
-        writeTableTextId(response, 842);
-        writeTextDate(response, begin, "<pattern> MMMM - </pattern>");
-        writeTextDate(response, end - day, "<pattern>MMMM yyyy</pattern>");
-    } else if (m_groupBy.equals("YEAR")) {
-        writeTableTextId(response, 432);
-        writeTextDate(response, begin, "<pattern> yyyy</pattern>");
-    } else {
-        writeTextDate(response, begin, "<pattern>d MMMM yyyy - </pattern>");
-        writeTextDate(response, end, "<pattern>d MMMM yyyy</pattern>");
-    }
+    writeTablePeriodTitle(response, m_groupBy, m_firstRangeBegin, m_lastRangeEnd);
 }
 
 void writeFontElement(XCHttpResponse& response, const char* name, int size, int style, int color) {
@@ -624,4 +603,41 @@ void writeTableButtonHead(XCHttpResponse& response, const char* type, bool enabl
     writeTableTextId(response, textId);
     response.writeText("</text><info>ALL</info>");
     writeButtonImage(response, image);
+}
+
+void writeTablePeriodTitle(XCHttpResponse& response, const XCString& groupBy, const XCDateTime& begin,
+                           const XCDateTime& end) {
+    const XCTimeSpan day(1, 0, 0, 0, 0, 0);
+    if (groupBy.equals("DAY")) {
+        writeTextDate(response, begin, "<pattern>EEEE, d MMMM yyyy</pattern>");
+    } else if (groupBy.equals("WEEK")) {
+        writeTableTextId(response, 755);
+        writeTextDate(response, begin, "<pattern> w, d MMMM yyyy - </pattern>");
+        writeTextDate(response, end - day, "<pattern>d MMMM yyyy</pattern>");
+    } else if (groupBy.equals("MONTH")) {
+        writeTextDate(response, begin, "<pattern>MMMM yyyy</pattern>");
+    } else if (groupBy.equals("3MONTH")) {
+        writeTableTextId(response, 842);
+        writeTextDate(response, begin, "<pattern> MMMM - </pattern>");
+        writeTextDate(response, end - day, "<pattern>MMMM yyyy</pattern>");
+    } else if (groupBy.equals("YEAR")) {
+        writeTableTextId(response, 432);
+        writeTextDate(response, begin, "<pattern> yyyy</pattern>");
+    } else {
+        writeTextDate(response, begin, "<pattern>d MMMM yyyy - </pattern>");
+        writeTextDate(response, end, "<pattern>d MMMM yyyy</pattern>");
+    }
+}
+
+void writeTableInfoFlags(XCHttpResponse& response, int infoFlags) {
+    if (infoFlags == XCXmlTable::InfoAll) {
+        response.writeText("<info>ALL</info>");
+        return;
+    }
+    if ((infoFlags & XCXmlTable::InfoValues) != 0)
+        response.writeText("<info>VALUES</info>");
+    if ((infoFlags & XCXmlTable::InfoTableInfo) != 0)
+        response.writeText("<info>TABLEINFO</info>");
+    if ((infoFlags & XCXmlTable::InfoToolbar) != 0)
+        response.writeText("<info>TOOLBAR</info>");
 }

@@ -180,3 +180,10 @@ void writeTableDateElement(XCHttpResponse& response, const char* element, const 
 // id "</text><info>ALL</info>" and the picture when it loads.
 void writeTableButtonHead(XCHttpResponse& response, const char* type, bool enabled, int textId,
                           const wchar_t* image);
+// "<info>ALL</info>" for all three flags, else "<info>VALUES</info>",
+// "<info>TABLEINFO</info>" and "<info>TOOLBAR</info>" for those set.
+void writeTableInfoFlags(XCHttpResponse& response, int infoFlags);
+// The period of a title by groupBy: the dates of [begin, end) with the
+// client's patterns and the period's text id.
+void writeTablePeriodTitle(XCHttpResponse& response, const XCString& groupBy, const XCDateTime& begin,
+                           const XCDateTime& end);
