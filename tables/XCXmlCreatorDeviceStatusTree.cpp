@@ -63,6 +63,14 @@ XCWString statusTreeTypeToken(int code) {
     return table != nullptr ? table->getDriverTypeText(code) : XCWString();
 }
 
+// The type token of a code in UTF-8, escaped for XML.
+XCString statusTreeEscapedToken(int code) {
+    XCString token, escaped;
+    wideToUtf8(token, statusTreeTypeToken(code));
+    escapeXmlUtf8(escaped, token);
+    return escaped;
+}
+
 XCWString statusTreeDisplayNameByType(const XCWString& type) {
     const DriverSettings* settings = DriverSettings::getInstance();
     return settings != nullptr ? settings->getDriverDisplayNameByType(type) : XCWString();
@@ -181,10 +189,7 @@ void XCXmlCreatorDeviceStatusTree::writeDevices(const XCHttpRequestHeader& reque
         for (int code = 0; code < kTypeCodes; ++code) {
             if (m_groups[code].empty())
                 continue;
-            XCString token;
-            wideToUtf8(token, statusTreeTypeToken(code));
-            XCString escapedToken;
-            escapeXmlUtf8(escapedToken, token);
+            const XCString escapedToken = statusTreeEscapedToken(code);
             const XCDriverTypeTable* table = XCDriverTypeTable::getInstance();
             response.writeText("<device><id>NODE_BYDRIVER_");
             response.writeString(escapedToken);
@@ -390,10 +395,7 @@ void XCXmlCreatorDeviceStatusTree::writeImages(XCHttpResponse& response) {
     for (int code = 0; code < kTypeCodes; ++code) {
         if (m_groups[code].empty())
             continue;
-        XCString token;
-        wideToUtf8(token, statusTreeTypeToken(code));
-        XCString escapedToken;
-        escapeXmlUtf8(escapedToken, token);
+        const XCString escapedToken = statusTreeEscapedToken(code);
         for (int large = 1; large >= (m_view == 1 ? 0 : 1); --large) {
             XCString id(large ? "LARGE_IMAGE_" : "SMALL_IMAGE_");
             id.append(escapedToken);
@@ -507,10 +509,7 @@ void XCXmlCreatorDeviceStatusTree::writeRoot(XCHttpResponse& response) {
         for (int code = 0; code < kTypeCodes; ++code) {
             if (m_groups[code].empty())
                 continue;
-            XCString token;
-            wideToUtf8(token, statusTreeTypeToken(code));
-            XCString escapedToken;
-            escapeXmlUtf8(escapedToken, token);
+            const XCString escapedToken = statusTreeEscapedToken(code);
             response.writeText("<device><id>NODE_BYDRIVER_");
             response.writeString(escapedToken);
             response.writeText("</id>");

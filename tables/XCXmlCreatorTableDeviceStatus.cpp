@@ -75,16 +75,7 @@ int XCXmlCreatorTableDeviceStatus::writeXml(const XCHttpRequestHeader& request, 
                                                        : XCHttpResponse::FlagChunked);
     response.writeText("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><table>"
                        "<type>TSTATUS</type>");
-    if (m_infoFlags == XCXmlTable::InfoAll) {
-        response.writeText("<info>ALL</info>");
-    } else {
-        if ((m_infoFlags & XCXmlTable::InfoValues) != 0)
-            response.writeText("<info>VALUES</info>");
-        if ((m_infoFlags & XCXmlTable::InfoTableInfo) != 0)
-            response.writeText("<info>TABLEINFO</info>");
-        if ((m_infoFlags & XCXmlTable::InfoToolbar) != 0)
-            response.writeText("<info>TOOLBAR</info>");
-    }
+    writeTableInfoFlags(response, m_infoFlags);
     if ((m_infoFlags & XCXmlTable::InfoTableInfo) != 0) {
         writeTitle(response);
         writeTableInfo(response);

@@ -1,6 +1,7 @@
 #include "tables/XCXmlCreatorTableEvents.h"
 
 #include <cstdio>
+#include <functional>
 
 #include "datafiles/recordsets/EventLoggerDataRecordList.h"
 #include "datafiles/recordsets/XCEventLoggerData.h"
@@ -86,6 +87,19 @@ void eventsTableCount(XCHttpResponse& response, const char* id, int count) {
     response.writeText("</textStr></text>");
     writeOrderWeight(response, count, true);
     response.writeText("</column>");
+}
+
+// One choice of a toolbar button: "<option><type>RADIO</type><checked>",
+// the text and the parameters the writers give, "</option>".
+void eventsTableOption(XCHttpResponse& response, bool checked, const std::function<void()>& text,
+                       const std::function<void()>& params) {
+    response.writeText("<option><type>RADIO</type><checked>");
+    response.writeText(checked ? "T" : "F");
+    response.writeText("</checked><text>");
+    text();
+    response.writeText("</text><params>");
+    params();
+    response.writeText("</params></option>");
 }
 
 } // namespace
@@ -255,16 +269,7 @@ bool XCXmlCreatorTableEvents::writeXml(const XCHttpRequestHeader& request, XCHtt
     XCResponseBuffer body;
     body.writeText(
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><table><type>TEVENTS</type>");
-    if (m_infoFlags == XCXmlTable::InfoAll) {
-        body.writeText("<info>ALL</info>");
-    } else {
-        if ((m_infoFlags & XCXmlTable::InfoValues) != 0)
-            body.writeText("<info>VALUES</info>");
-        if ((m_infoFlags & XCXmlTable::InfoTableInfo) != 0)
-            body.writeText("<info>TABLEINFO</info>");
-        if ((m_infoFlags & XCXmlTable::InfoToolbar) != 0)
-            body.writeText("<info>TOOLBAR</info>");
-    }
+    writeTableInfoFlags(body, m_infoFlags);
     if ((m_infoFlags & XCXmlTable::InfoTableInfo) != 0) {
         writeTitle(body);
         writeTableInfo(body);
@@ -278,27 +283,8 @@ bool XCXmlCreatorTableEvents::writeXml(const XCHttpRequestHeader& request, XCHtt
 }
 
 void XCXmlCreatorTableEvents::writeTitle(XCHttpResponse& response) const {
-    const XCTimeSpan day(1, 0, 0, 0, 0, 0);
     response.writeText("<title><text>");
-    if (m_groupBy.equals("DAY")) {
-        writeTextDate(response, m_begin, "<pattern>EEEE, d MMMM yyyy</pattern>");
-    } else if (m_groupBy.equals("WEEK")) {
-        writeTableTextId(response, 755);
-        writeTextDate(response, m_begin, "<pattern> w, d MMMM yyyy - </pattern>");
-        writeTextDate(response, m_end - day, "<pattern>d MMMM yyyy</pattern>");
-    } else if (m_groupBy.equals("MONTH")) {
-        writeTextDate(response, m_begin, "<pattern>MMMM yyyy</pattern>");
-    } else if (m_groupBy.equals("3MONTH")) {
-        writeTableTextId(response, 842);
-        writeTextDate(response, m_begin, "<pattern> MMMM - </pattern>");
-        writeTextDate(response, m_end - day, "<pattern>MMMM yyyy</pattern>");
-    } else if (m_groupBy.equals("YEAR")) {
-        writeTableTextId(response, 432);
-        writeTextDate(response, m_begin, "<pattern> yyyy</pattern>");
-    } else {
-        writeTextDate(response, m_begin, "<pattern>d MMMM yyyy - </pattern>");
-        writeTextDate(response, m_end, "<pattern>d MMMM yyyy</pattern>");
-    }
+    writeTablePeriodTitle(response, m_groupBy, m_begin, m_end);
     auto writeList = [&response](const std::vector<XCWString>& list, int oneId, int severalId) {
         if (list.empty())
             return;
@@ -457,15 +443,13 @@ void XCXmlCreatorTableEvents::writeToolbar(XCHttpResponse& response, const Selec
         XCDateTime b, e;
         XCProcessHttpRequestGetLogger::defaultLocalPeriod(XCString(option.name), localBegin,
                                                           tableFirstDayOfWeek(), b, e);
-        response.writeText("<option><type>RADIO</type><checked>");
-        response.writeText(m_groupBy.equals(option.name) ? "T" : "F");
-        response.writeText("</checked><text>");
-        writeTableTextId(response, option.textId);
-        response.writeText("</text><params>");
-        writeTableDateElement(response, "begin", XCDateTime::localToUtc(b));
-        writeTableDateElement(response, "end", XCDateTime::localToUtc(e));
-        writeGroupByParam(response, option.name);
-        response.writeText("</params></option>");
+        eventsTableOption(
+            response, m_groupBy.equals(option.name), [&] { writeTableTextId(response, option.textId); },
+            [&] {
+                writeTableDateElement(response, "begin", XCDateTime::localToUtc(b));
+                writeTableDateElement(response, "end", XCDateTime::localToUtc(e));
+                writeGroupByParam(response, option.name);
+            });
     }
     response.writeText("</button>");
 
@@ -486,20 +470,17 @@ void XCXmlCreatorTableEvents::writeToolbar(XCHttpResponse& response, const Selec
     if (selection.anyGroup) {
         writeTableButtonHead(response, "BSTD", true, 32682, L"SYSTEM-tool_group_event.png");
         periodParams();
-        response.writeText("<option><type>RADIO</type><checked>");
-        response.writeText(m_groups.empty() ? "T" : "F");
-        response.writeText("</checked><text>");
-        writeTableTextId(response, 32054);
-        response.writeText("</text><params><group>ALL</group><event>ALL</event></params></option>");
-        for (const XCWString& name : selection.groupOptions) {
-            response.writeText("<option><type>RADIO</type><checked>");
-            response.writeText(isSelected(m_groups, name) ? "T" : "F");
-            response.writeText("</checked><text>");
-            eventsTableTextStr(response, name);
-            response.writeText("</text><params><group>");
-            writeEscapedWide(response, name);
-            response.writeText("</group><event>ALL</event></params></option>");
-        }
+        eventsTableOption(
+            response, m_groups.empty(), [&] { writeTableTextId(response, 32054); },
+            [&] { response.writeText("<group>ALL</group><event>ALL</event>"); });
+        for (const XCWString& name : selection.groupOptions)
+            eventsTableOption(
+                response, isSelected(m_groups, name), [&] { eventsTableTextStr(response, name); },
+                [&] {
+                    response.writeText("<group>");
+                    writeEscapedWide(response, name);
+                    response.writeText("</group><event>ALL</event>");
+                });
         response.writeText("</button>");
     }
 
@@ -513,24 +494,21 @@ void XCXmlCreatorTableEvents::writeToolbar(XCHttpResponse& response, const Selec
     };
     writeTableButtonHead(response, "BSTD", true, 32909, L"SYSTEM-tool_event.png");
     periodParams();
-    response.writeText("<option><type>RADIO</type><checked>");
-    response.writeText(m_events.empty() ? "T" : "F");
-    response.writeText("</checked><text>");
-    writeTableTextId(response, 32054);
-    response.writeText("</text><params>");
-    groupParam();
-    response.writeText("<event>ALL</event></params></option>");
-    for (const XCWString& name : selection.eventOptions) {
-        response.writeText("<option><type>RADIO</type><checked>");
-        response.writeText(isSelected(m_events, name) ? "T" : "F");
-        response.writeText("</checked><text>");
-        eventsTableTextStr(response, name);
-        response.writeText("</text><params><event>");
-        writeEscapedWide(response, name);
-        response.writeText("</event>");
-        groupParam();
-        response.writeText("</params></option>");
-    }
+    eventsTableOption(
+        response, m_events.empty(), [&] { writeTableTextId(response, 32054); },
+        [&] {
+            groupParam();
+            response.writeText("<event>ALL</event>");
+        });
+    for (const XCWString& name : selection.eventOptions)
+        eventsTableOption(
+            response, isSelected(m_events, name), [&] { eventsTableTextStr(response, name); },
+            [&] {
+                response.writeText("<event>");
+                writeEscapedWide(response, name);
+                response.writeText("</event>");
+                groupParam();
+            });
     response.writeText("</button>");
 
     writeTableButtonHead(response, "BSTD", true, 32058, L"SYSTEM-tool_totalize.png");
@@ -539,16 +517,14 @@ void XCXmlCreatorTableEvents::writeToolbar(XCHttpResponse& response, const Selec
     writeTableDateElement(response, "end", m_end);
     writeListParams(response, true, true);
     writeGroupByParam(response, nullptr);
-    response.writeText("</params><option><type>RADIO</type><checked>");
-    response.writeText(m_totalized ? "T" : "F");
-    response.writeText("</checked><text>");
-    writeTableTextId(response, 32724);
-    response.writeText("</text><params><totalized>T</totalized></params></option>"
-                       "<option><type>RADIO</type><checked>");
-    response.writeText(m_totalized ? "F" : "T");
-    response.writeText("</checked><text>");
-    writeTableTextId(response, 32149);
-    response.writeText("</text><params><totalized>F</totalized></params></option></button>");
+    response.writeText("</params>");
+    eventsTableOption(
+        response, m_totalized, [&] { writeTableTextId(response, 32724); },
+        [&] { response.writeText("<totalized>T</totalized>"); });
+    eventsTableOption(
+        response, !m_totalized, [&] { writeTableTextId(response, 32149); },
+        [&] { response.writeText("<totalized>F</totalized>"); });
+    response.writeText("</button>");
     response.writeText("</toolbar>");
 }
 
