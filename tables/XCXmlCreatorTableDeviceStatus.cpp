@@ -14,6 +14,7 @@
 #include "tables/XCDeviceNodeIndex.h"
 #include "tables/XCDeviceStatusImages.h"
 #include "tables/XCHeldDrivers.h"
+#include "tables/XCResponseBuffer.h"
 #include "tables/XCXmlTable.h"
 
 namespace {
@@ -80,7 +81,11 @@ int XCXmlCreatorTableDeviceStatus::writeXml(const XCHttpRequestHeader& request, 
         writeTitle(response);
         writeTableInfo(response);
     }
-    writeRows(request, response);
+    // The rows are built in memory while the drivers are held, and sent
+    // once they are let go, so that a slow client keeps no driver held.
+    XCResponseBuffer rows;
+    writeRows(request, rows);
+    rows.sendTo(response);
     response.writeText("</table>");
     return 1;
 }
