@@ -2,16 +2,25 @@
 
 #include "foundation/text/TextEncoding.h"
 #include "foundation/time/XCDateTime.h"
+#include "tables/XCXmlCreatorDeviceStatusTree.h"
+#include "tables/XCXmlCreatorTableDeviceStatus.h"
 #include "tables/XCXmlCreatorTableEVE.h"
 
-bool XCDeviceTableBuilders::writeStatusTree(int, int, bool, bool, bool, const XCHttpRequestHeader&,
-                                            XCHttpResponse&) {
-    return false;
+bool XCDeviceTableBuilders::writeStatusTree(int infoFlags, int treeType, bool showImages, bool showViews,
+                                            bool showRoot, const XCHttpRequestHeader& head,
+                                            XCHttpResponse& response) {
+    XCXmlCreatorDeviceStatusTree creator;
+    creator.setOptions(infoFlags, treeType, showImages, showViews, showRoot);
+    return creator.writeXml(head, response) != 0;
 }
 
-bool XCDeviceTableBuilders::writeStatusTable(const std::vector<XCWString>&, int, const XCHttpRequestHeader&,
-                                             XCHttpResponse&) {
-    return false;
+bool XCDeviceTableBuilders::writeStatusTable(const std::vector<XCWString>& devices, int infoFlags,
+                                             const XCHttpRequestHeader& head, XCHttpResponse& response) {
+    XCXmlCreatorTableDeviceStatus creator;
+    for (const XCWString& device : devices)
+        creator.addDevice(device);
+    creator.setInfo(infoFlags);
+    return creator.writeXml(head, response) != 0;
 }
 
 bool XCDeviceTableBuilders::writeEventsTable(const std::vector<XCWString>& ids, const XCDateTime& begin,

@@ -2,15 +2,14 @@
 
 #include "http/query/XCDeviceStatusBuilders.h"
 
-// The devices service's builders that the table subsystem has: the device
-// events table. The status tree and table are not built here, so those
-// requests keep their 501 answer.
+// The devices service's builders of the table subsystem: the device status
+// tree, the device status table and the device events table.
 class XCDeviceTableBuilders : public XCDeviceStatusBuilders {
 public:
     XCDeviceTableBuilders() = default;
     ~XCDeviceTableBuilders() override = default;
 
-    bool builds(Document document) const override { return document == EventsTable; }
+    bool builds(Document) const override { return true; }
     bool writeStatusTree(int infoFlags, int treeType, bool showImages, bool showViews, bool showRoot,
                          const XCHttpRequestHeader& head, XCHttpResponse& response) override;
     bool writeStatusTable(const std::vector<XCWString>& devices, int infoFlags,

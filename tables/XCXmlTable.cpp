@@ -262,14 +262,7 @@ void XCXmlTable::writeColumnParams(XCHttpResponse& response) const {
 
 void XCXmlTable::writeButtonHead(XCHttpResponse& response, const char* type, bool enabled, int textId,
                                  const wchar_t* image) const {
-    response.writeText("<button><type>");
-    response.writeText(type);
-    response.writeText("</type><enabled>");
-    response.writeText(enabled ? "T" : "F");
-    response.writeText("</enabled><text>");
-    writeTableTextId(response, textId);
-    response.writeText("</text><info>ALL</info>");
-    writeButtonImage(response, image);
+    writeTableButtonHead(response, type, enabled, textId, image);
 }
 
 void XCXmlTable::writeButtonTail(XCHttpResponse& response, bool enabled, const XCDateTime& begin,
@@ -363,34 +356,14 @@ int XCXmlTable::writePeriodToolbar(XCHttpResponse& response) {
 }
 
 XCDateTime XCXmlTable::stepSpan(const XCDateTime& date, int direction, const XCTimeSpan& freeSpan) const {
-    const XCDateTime local = XCDateTime::utcToLocal(date);
-    const int y = local.getYear(), m = local.getMonth();
-    if (m_groupBy.equals("MONTH")) {
-        const int month = m + direction;
-        return XCDateTime::localToUtc(month < 1    ? firstOfMonth(y - 1, 12)
-                                      : month > 12 ? firstOfMonth(y + 1, 1)
-                                                   : firstOfMonth(y, month));
-    }
-    if (m_groupBy.equals("3MONTH")) {
-        const int month = m + 3 * direction;
-        return XCDateTime::localToUtc(month < 1    ? firstOfMonth(y - 1, 10)
-                                      : month > 12 ? firstOfMonth(y + 1, 1)
-                                                   : firstOfMonth(y, month));
-    }
-    if (m_groupBy.equals("YEAR"))
-        return XCDateTime::localToUtc(firstOfMonth(y + direction, 1));
-    if (m_groupBy.equals("WEEK"))
-        return XCDateTime::localToUtc(direction < 0 ? local - XCTimeSpan(7, 0, 0, 0, 0, 0)
-                                                    : local + XCTimeSpan(7, 0, 0, 0, 0, 0));
-    if (m_groupBy.equals("DAY"))
-        return XCDateTime::localToUtc(direction < 0 ? local - XCTimeSpan(1, 0, 0, 0, 0, 0)
-                                                    : local + XCTimeSpan(1, 0, 0, 0, 0, 0));
-    return direction < 0 ? date - freeSpan : date + freeSpan;
+    // The calendar step of the span, or the free span itself.
+    return direction < 0 ? tablePeriodBack(m_groupBy, date, date + freeSpan)
+                         : tablePeriodNext(m_groupBy, date - freeSpan, date);
 }
 
 void XCXmlTable::writePeriodBackButton(XCHttpResponse& response) {
     const XCDateTime& begin = m_firstRangeBegin;
-    const XCDateTime candidate = stepSpan(begin, -1, m_lastRangeEnd - begin);
+    const XCDateTime candidate = tablePeriodBack(m_groupBy, begin, m_lastRangeEnd);
     const bool enabled = candidate.isValid() && candidate > kTableEpoch;
     writeButtonHead(response, "BSTD", enabled, 234, L"SYSTEM-tool_back.png");
     writeButtonTail(response, enabled, candidate, begin, nullptr, &m_groupBy);
@@ -398,7 +371,7 @@ void XCXmlTable::writePeriodBackButton(XCHttpResponse& response) {
 
 void XCXmlTable::writePeriodNextButton(XCHttpResponse& response) {
     const XCDateTime& end = m_lastRangeEnd;
-    const XCDateTime candidate = stepSpan(end, 1, end - m_firstRangeBegin);
+    const XCDateTime candidate = tablePeriodNext(m_groupBy, m_firstRangeBegin, end);
     const bool enabled = end.isValid() && end < nowUtc();
     writeButtonHead(response, "BSTD", enabled, 235, L"SYSTEM-tool_next.png");
     writeButtonTail(response, enabled, end, candidate, nullptr, &m_groupBy);
@@ -450,28 +423,7 @@ const char* XCXmlTable::rowDatePattern() const {
 }
 
 void XCXmlTable::writeTitlePeriod(XCHttpResponse& response) const {
-    const XCDateTime& begin = m_firstRangeBegin;
-    const XCDateTime& end = m_lastRangeEnd;
-    const XCTimeSpan day(1, 0, 0, 0, 0, 0);
-    if (m_groupBy.equals("DAY")) {
-        writeTextDate(response, begin, "<pattern>EEEE, d MMMM yyyy</pattern>");
-    } else if (m_groupBy.equals("WEEK")) {
-        writeTableTextId(response, 755);
-        writeTextDate(response, begin, "<pattern> w, d MMMM yyyy - </pattern>");
-        writeTextDate(response, end - day, "<pattern>d MMMM yyyy</pattern>");
-    } else if (m_groupBy.equals("MONTH")) {
-        writeTextDate(response, begin, "<pattern>MMMM yyyy</pattern>");
-    } else if (m_groupBy.equals("3MONTH")) {
-        writeTableTextId(response, 842);
-        writeTextDate(response, begin, "<pattern> MMMM - </pattern>");
-        writeTextDate(response, end - day, "<pattern>MMMM yyyy</pattern>");
-    } else if (m_groupBy.equals("YEAR")) {
-        writeTableTextId(response, 432);
-        writeTextDate(response, begin, "<pattern> yyyy</pattern>");
-    } else {
-        writeTextDate(response, begin, "<pattern>d MMMM yyyy - </pattern>");
-        writeTextDate(response, end, "<pattern>d MMMM yyyy</pattern>");
-    }
+    writeTablePeriodTitle(response, m_groupBy, m_firstRangeBegin, m_lastRangeEnd);
 }
 
 void writeFontElement(XCHttpResponse& response, const char* name, int size, int style, int color) {
@@ -639,4 +591,93 @@ XCWString deviceRecordReference(const XCWString& reference) {
     XCWString out;
     joinDotted(variable, XCWString(L"TEVE"), out);
     return out;
+}
+
+XCDateTime tablePeriodBack(const XCString& groupBy, const XCDateTime& begin, const XCDateTime& end) {
+    const XCDateTime local = XCDateTime::utcToLocal(begin);
+    const int y = local.getYear(), m = local.getMonth();
+    if (groupBy.equals("MONTH"))
+        return XCDateTime::localToUtc(m == 1 ? firstOfMonth(y - 1, 12) : firstOfMonth(y, m - 1));
+    if (groupBy.equals("3MONTH"))
+        return XCDateTime::localToUtc(m >= 4 ? firstOfMonth(y, m - 3) : firstOfMonth(y - 1, 10));
+    if (groupBy.equals("YEAR"))
+        return XCDateTime::localToUtc(firstOfMonth(y - 1, 1));
+    if (groupBy.equals("WEEK"))
+        return XCDateTime::localToUtc(local - XCTimeSpan(7, 0, 0, 0, 0, 0));
+    if (groupBy.equals("DAY"))
+        return XCDateTime::localToUtc(local - XCTimeSpan(1, 0, 0, 0, 0, 0));
+    return begin - (end - begin);
+}
+
+XCDateTime tablePeriodNext(const XCString& groupBy, const XCDateTime& begin, const XCDateTime& end) {
+    const XCDateTime local = XCDateTime::utcToLocal(end);
+    const int y = local.getYear(), m = local.getMonth();
+    if (groupBy.equals("MONTH"))
+        return XCDateTime::localToUtc(m == 12 ? firstOfMonth(y + 1, 1) : firstOfMonth(y, m + 1));
+    if (groupBy.equals("3MONTH"))
+        return XCDateTime::localToUtc(m + 3 > 12 ? firstOfMonth(y + 1, 1) : firstOfMonth(y, m + 3));
+    if (groupBy.equals("YEAR"))
+        return XCDateTime::localToUtc(firstOfMonth(y + 1, 1));
+    if (groupBy.equals("WEEK"))
+        return XCDateTime::localToUtc(local + XCTimeSpan(7, 0, 0, 0, 0, 0));
+    if (groupBy.equals("DAY"))
+        return XCDateTime::localToUtc(local + XCTimeSpan(1, 0, 0, 0, 0, 0));
+    return end + (end - begin);
+}
+
+int tableFirstDayOfWeek() {
+    return firstDayOfWeek();
+}
+
+void writeTableDateElement(XCHttpResponse& response, const char* element, const XCDateTime& date) {
+    writeDateElement(response, element, date);
+}
+
+void writeTableButtonHead(XCHttpResponse& response, const char* type, bool enabled, int textId,
+                          const wchar_t* image) {
+    response.writeText("<button><type>");
+    response.writeText(type);
+    response.writeText("</type><enabled>");
+    response.writeText(enabled ? "T" : "F");
+    response.writeText("</enabled><text>");
+    writeTableTextId(response, textId);
+    response.writeText("</text><info>ALL</info>");
+    writeButtonImage(response, image);
+}
+
+void writeTablePeriodTitle(XCHttpResponse& response, const XCString& groupBy, const XCDateTime& begin,
+                           const XCDateTime& end) {
+    const XCTimeSpan day(1, 0, 0, 0, 0, 0);
+    if (groupBy.equals("DAY")) {
+        writeTextDate(response, begin, "<pattern>EEEE, d MMMM yyyy</pattern>");
+    } else if (groupBy.equals("WEEK")) {
+        writeTableTextId(response, 755);
+        writeTextDate(response, begin, "<pattern> w, d MMMM yyyy - </pattern>");
+        writeTextDate(response, end - day, "<pattern>d MMMM yyyy</pattern>");
+    } else if (groupBy.equals("MONTH")) {
+        writeTextDate(response, begin, "<pattern>MMMM yyyy</pattern>");
+    } else if (groupBy.equals("3MONTH")) {
+        writeTableTextId(response, 842);
+        writeTextDate(response, begin, "<pattern> MMMM - </pattern>");
+        writeTextDate(response, end - day, "<pattern>MMMM yyyy</pattern>");
+    } else if (groupBy.equals("YEAR")) {
+        writeTableTextId(response, 432);
+        writeTextDate(response, begin, "<pattern> yyyy</pattern>");
+    } else {
+        writeTextDate(response, begin, "<pattern>d MMMM yyyy - </pattern>");
+        writeTextDate(response, end, "<pattern>d MMMM yyyy</pattern>");
+    }
+}
+
+void writeTableInfoFlags(XCHttpResponse& response, int infoFlags) {
+    if (infoFlags == XCXmlTable::InfoAll) {
+        response.writeText("<info>ALL</info>");
+        return;
+    }
+    if ((infoFlags & XCXmlTable::InfoValues) != 0)
+        response.writeText("<info>VALUES</info>");
+    if ((infoFlags & XCXmlTable::InfoTableInfo) != 0)
+        response.writeText("<info>TABLEINFO</info>");
+    if ((infoFlags & XCXmlTable::InfoToolbar) != 0)
+        response.writeText("<info>TOOLBAR</info>");
 }

@@ -184,3 +184,26 @@ void writeRadioOption(XCHttpResponse& response, bool checked, const char* text, 
 // The variable a device-record column reads: the reference, or for a bare
 // device name the device's events variable "TEVE".
 XCWString deviceRecordReference(const XCWString& reference);
+// The shared period arithmetic of the tables' toolbars, by groupBy ("DAY",
+// "WEEK", "MONTH", "3MONTH", "YEAR"; any other text a free period): the
+// begin of the period before [begin, end) and the end of the one after it,
+// computed in local time and given in UTC. "3MONTH" steps between quarters
+// (October before any month of the first quarter, January after any of the
+// last).
+XCDateTime tablePeriodBack(const XCString& groupBy, const XCDateTime& begin, const XCDateTime& end);
+XCDateTime tablePeriodNext(const XCString& groupBy, const XCDateTime& begin, const XCDateTime& end);
+// The regional first day of the week (1 Sunday ... 7), 1 when unset.
+int tableFirstDayOfWeek();
+// "<" element ">" the compact date "</" element ">".
+void writeTableDateElement(XCHttpResponse& response, const char* element, const XCDateTime& date);
+// "<button><type>" type "</type><enabled>" T/F "</enabled><text>" the text
+// id "</text><info>ALL</info>" and the picture when it loads.
+void writeTableButtonHead(XCHttpResponse& response, const char* type, bool enabled, int textId,
+                          const wchar_t* image);
+// "<info>ALL</info>" for all three flags, else "<info>VALUES</info>",
+// "<info>TABLEINFO</info>" and "<info>TOOLBAR</info>" for those set.
+void writeTableInfoFlags(XCHttpResponse& response, int infoFlags);
+// The period of a title by groupBy: the dates of [begin, end) with the
+// client's patterns and the period's text id.
+void writeTablePeriodTitle(XCHttpResponse& response, const XCString& groupBy, const XCDateTime& begin,
+                           const XCDateTime& end);

@@ -162,6 +162,7 @@ bool XCCommSystem::isStarted() const {
 // ------------------------------------------------------------------- lists
 
 bool XCCommSystem::addDriver(XCDriver* driver, bool firstLevel) {
+    std::lock_guard<std::mutex> guard(m_listsMutex);
     m_fieldDrivers.push_back(driver);
     (firstLevel ? m_firstLevelDrivers : m_childDrivers).push_back(driver);
     return true;
@@ -176,9 +177,31 @@ bool XCCommSystem::removeDriver(XCDriver* driver, bool firstLevel) {
                 return;
             }
     };
+    std::lock_guard<std::mutex> guard(m_listsMutex);
     removeFirst(m_fieldDrivers);
     removeFirst(firstLevel ? m_firstLevelDrivers : m_childDrivers);
     return true;
+}
+
+namespace {
+
+std::vector<XCDriver*> holdEach(const XCCommSystem::DriverList& list) {
+    std::vector<XCDriver*> out(list.begin(), list.end());
+    for (XCDriver* driver : out)
+        holdDriver(driver);
+    return out;
+}
+
+} // namespace
+
+std::vector<XCDriver*> XCCommSystem::holdParentDrivers() const {
+    std::lock_guard<std::mutex> guard(m_listsMutex);
+    return holdEach(m_firstLevelDrivers);
+}
+
+std::vector<XCDriver*> XCCommSystem::holdFieldDrivers() const {
+    std::lock_guard<std::mutex> guard(m_listsMutex);
+    return holdEach(m_fieldDrivers);
 }
 
 void XCCommSystem::appendVirtualDriver(XCDriver* driver) {
@@ -334,7 +357,26 @@ bool XCCommSystem::loadDriver(DriverEntry* entry, const XmlNode* element, bool f
         return false;
     }
     driver->registerName();
-    addDriver(driver, firstLevel);
+    if (!firstLevel) {
+        addDriver(driver, false);
+    } else {
+        std::lock_guard<std::mutex> guard(m_listsMutex);
+        m_fieldDrivers.push_back(driver);
+    }
+    // A first-level driver joins its list once its children are attached,
+    // so that a request's copy of that list (holdParentDrivers) never meets
+    // a line whose children are still being added.
+    struct ListWhenDone {
+        XCCommSystem* owner;
+        XCDriver* driver;
+        bool firstLevel;
+        ~ListWhenDone() {
+            if (!firstLevel)
+                return;
+            std::lock_guard<std::mutex> guard(owner->m_listsMutex);
+            owner->m_firstLevelDrivers.push_back(driver);
+        }
+    } listWhenDone{this, driver, firstLevel};
 
     const XmlNode* children = element->findNode(L"childDevices");
     if (children == nullptr)

@@ -4,6 +4,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,16 @@ public:
     DriverList::iterator childDriversEnd() { return m_childDrivers.end(); }
     DriverList::iterator virtualDriversBegin() { return m_virtualDrivers.begin(); }
     DriverList::iterator virtualDriversEnd() { return m_virtualDrivers.end(); }
+
+    // Copies of the first-level list and of the field-driver list (each
+    // first-level driver followed by the children loaded with it), taken
+    // under the lists' lock with a registry hold on every driver
+    // (holdDriver): a reload that removes a driver meanwhile waits for the
+    // holder before deleting it. The holder hands each back with
+    // releaseDriver. A line's children are deleted after the line, so a held
+    // line keeps its children alive too.
+    std::vector<XCDriver*> holdParentDrivers() const;
+    std::vector<XCDriver*> holdFieldDrivers() const;
 
     // The first first-level driver whose matchesConfig(element, true)
     // accepts the element; null when none.
@@ -166,4 +177,6 @@ private:
     DriverList m_childDrivers;
     DriverList m_virtualDrivers;
     CMutex m_startStopMutex;
+    // Guards the field-driver lists against the copies made for requests.
+    mutable std::mutex m_listsMutex;
 };

@@ -648,9 +648,10 @@ int XCDriver::writeImagesStatusXml(XCString& out) {
     return 1;
 }
 
-int XCDriver::writeDevicesXml(XCString& out) {
+bool XCDriver::writeDevicesXml(XCString& out, bool byDriver) {
+    (void)byDriver;
     out.assign("");
-    return 1;
+    return true;
 }
 
 int XCDriver::writeDeviceInfoXml(XCString& out) {

@@ -349,8 +349,16 @@ public:
     // The first variable stored under the record code (313 never matches).
     virtual XCVSVariable* findVariableByStoreCode(int32_t storeCode) const;
     virtual XCWString getNamePrefix() const { return namePrefix; }
+    // The device status tree's hooks, filled by remote engines with their
+    // own tree. The nodes of the driver's own root (empty here); 0 when one
+    // of them is not OK, else 1.
     virtual int writeImagesStatusXml(XCString& out);
-    virtual int writeDevicesXml(XCString& out);
+    // The device elements of the driver's own tree for the view (empty
+    // here); true.
+    virtual bool writeDevicesXml(XCString& out, bool byDriver);
+    // The pictures of the driver's own tree as "image" elements (children
+    // "imageId" and "image64") of a root "images"; untouched here.
+    virtual void writeImagesXml(XmlDocument& out) { (void)out; }
     virtual int writeDeviceInfoXml(XCString& out);
     virtual int writeExtraInfoXml(XCString& out);
     // The reports tree of a remote engine: fills document with a root "tree"

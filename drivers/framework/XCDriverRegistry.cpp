@@ -124,6 +124,14 @@ XCDriver* findDriver(const wchar_t* key) {
     return findDriver(XCWString(key));
 }
 
+void holdDriver(XCDriver* driver) {
+    if (!driver)
+        return;
+    Registry& r = registry();
+    std::lock_guard<std::mutex> guard(r.holdMutex);
+    ++r.holds[driver];
+}
+
 void keepDriver(XCDriver* driver) {
     if (!driver)
         return;

@@ -37,6 +37,11 @@ void releaseDriver(XCDriver* driver);
 // only).
 void keepDriver(XCDriver* driver);
 void releaseKeptDriver(XCDriver* driver);
+// Counts a hold on a driver the caller already knows to be alive (taken from
+// an owner's list under that owner's lock, before the owner withdraws it),
+// as findDriver does: the driver's deletion waits for the matching
+// releaseDriver.
+void holdDriver(XCDriver* driver);
 // isVisible of the driver the key finds; true when none.
 bool isDriverVisible(const XCWString& key);
 // Takes the driver out of the ordinary or the virtual list (not the other).

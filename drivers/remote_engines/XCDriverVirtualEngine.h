@@ -232,9 +232,8 @@ public:
     static void collectDeviceIds(const XmlNode* element, std::vector<XCWString>& ids);
     void writeViewXml(XCString& out, const XCWString& id, std::map<XCWString, XCString>& images) override;
     int writeImagesStatusXml(XCString& out) override;
-    int writeDevicesXml(XCString& out) override { return writeDevicesXml(out, false) ? 1 : 0; }
-    bool writeDevicesXml(XCString& out, bool byDriver);
-    void writeImagesXml(XmlDocument& out);
+    bool writeDevicesXml(XCString& out, bool byDriver) override;
+    void writeImagesXml(XmlDocument& out) override;
     bool writeRemoteDeviceXml(const XCWString& name, XmlDocument& out) override;
     bool refreshReportsTree();
     void writeTreeXml(XmlDocument& document) override;

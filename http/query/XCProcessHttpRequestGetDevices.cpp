@@ -192,9 +192,9 @@ int XCProcessHttpRequestGetDevices::process() {
         return answerDriverSetups(SetupLimits);
     if (matchesRequest(path, "getCommand.xml"))
         return answerGetCommand();
-    if (matchesRequest(path, "statusTable.xml"))
+    if (matchesRequest(path, "statusTable.xml") || matchesRequest(path, "statusTable.json"))
         return answerStatusTable();
-    if (matchesRequest(path, "statusTree.xml"))
+    if (matchesRequest(path, "statusTree.xml") || matchesRequest(path, "statusTree.json"))
         return answerStatusTree();
     if (matchesRequest(path, "eventsTable.xml") || matchesRequest(path, "eventsTable.json"))
         return answerEventsTable();
@@ -241,10 +241,10 @@ int XCProcessHttpRequestGetDevices::answerStatusTree() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     const DeviceStatusTreeOptions options = readDeviceStatusTreeOptions(getUriParams());
-    if (!builders->writeStatusTree(options.infoFlags, options.treeType, options.showImages, options.showViews,
-                                   options.showRoot, *getRequestHeader(), *getResponse()))
-        getResponse()->writeHeader(404, 0);
-    return finish();
+    return answerBuilderDocument([&](XCHttpResponse& out) {
+        return builders->writeStatusTree(options.infoFlags, options.treeType, options.showImages,
+                                         options.showViews, options.showRoot, *getRequestHeader(), out);
+    });
 }
 
 int XCProcessHttpRequestGetDevices::answerStatusTable() {
@@ -253,11 +253,11 @@ int XCProcessHttpRequestGetDevices::answerStatusTable() {
         return answerStandIn("status table");
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
-    if (!builders->writeStatusTable(devicesParams(getUriParams(), L"device"),
-                                    readDeviceStatusInfoFlags(getUriParams(), L"TABLEINFO", false),
-                                    *getRequestHeader(), *getResponse()))
-        getResponse()->writeHeader(404, 0);
-    return finish();
+    const std::vector<XCWString> devices = devicesParams(getUriParams(), L"device");
+    const int infoFlags = readDeviceStatusInfoFlags(getUriParams(), L"TABLEINFO", false);
+    return answerBuilderDocument([&](XCHttpResponse& out) {
+        return builders->writeStatusTable(devices, infoFlags, *getRequestHeader(), out);
+    });
 }
 
 int XCProcessHttpRequestGetDevices::answerEventsTable() {
@@ -285,16 +285,20 @@ int XCProcessHttpRequestGetDevices::answerEventsTable() {
         parseDateTimeParam(endText, end, 23, 59, 59);
     const int infoFlags = readDeviceStatusInfoFlags(getUriParams(), L"TABLEINFO", true);
     const XCWString groupBy = devicesParam(getUriParams(), L"groupBy", L"WEEK");
+    return answerBuilderDocument([&](XCHttpResponse& out) {
+        return builders->writeEventsTable(ids, begin, end, infoFlags, groupBy, *getRequestHeader(), out);
+    });
+}
+
+int XCProcessHttpRequestGetDevices::answerBuilderDocument(const std::function<bool(XCHttpResponse&)>& build) {
     if (!isJsonMode()) {
-        if (!builders->writeEventsTable(ids, begin, end, infoFlags, groupBy, *getRequestHeader(),
-                                        *getResponse()))
+        if (!build(*getResponse()))
             getResponse()->writeHeader(404, 0);
         return finish();
     }
     // The JSON form: the document is taken whole and converted.
     XCBuilderCapture capture;
-    if (!builders->writeEventsTable(ids, begin, end, infoFlags, groupBy, *getRequestHeader(), capture) ||
-        capture.getStatus() != 200) {
+    if (!build(capture) || capture.getStatus() != 200) {
         getResponse()->writeHeader(capture.hasHeader() ? capture.getStatus() : 404, 0);
         return finish();
     }

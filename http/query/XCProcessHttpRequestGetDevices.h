@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <map>
 
 #include "foundation/text/XCStringT.h"
@@ -53,6 +55,9 @@ public:
     int answerStatusTable();
     int answerEventsTable();
     int answerStandIn(const char* what);
+    // Answers with what the builder writes: as it is, or converted in JSON
+    // mode; 404 when the builder fails.
+    int answerBuilderDocument(const std::function<bool(XCHttpResponse&)>& build);
     // forceVariablesSetup.xml: the forced-variables set-up screen of the
     // "var" references, each of a device the user may see.
     int answerForceVariablesSetup();

@@ -12,6 +12,7 @@
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
+#include "tables/XCXmlCreatorTableEvents.h"
 
 namespace {
 
@@ -101,11 +102,45 @@ int XCProcessHttpRequestGetEvents::answerLogger() {
 int XCProcessHttpRequestGetEvents::answerTable() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
-    static const char kText[] = "The events table is not available in this build.\n";
-    getResponse()->setContentType("text/plain");
-    getResponse()->writeHeader(501, XCHttpResponse::FlagContentLength, static_cast<int>(sizeof kText - 1));
-    getResponse()->writeText(kText);
-    return getResponse()->finish();
+    XCXmlCreatorTableEvents creator;
+    bool totalized = false;
+    XCDateTime begin, end;
+    XCString groupBy("WEEK");
+    int infoFlags = 0;
+    // The parameters in their order.
+    if (const XmlNode* query = getUriParams().getRoot()) {
+        for (auto it = query->childrenBegin(); it != query->childrenEnd(); ++it) {
+            const XCWString& name = (*it)->getName();
+            const XCWString& value = (*it)->getText();
+            XCString narrow;
+            wideToUtf8(narrow, value);
+            if (name.equals(L"event"))
+                creator.addEvent(value);
+            else if (name.equals(L"group"))
+                creator.addGroup(value);
+            else if (name.equals(L"totalized"))
+                totalized = value.equals(L"T");
+            else if (name.equals(L"begin"))
+                parseDateTimeParam(narrow, begin, 0, 0, 0);
+            else if (name.equals(L"end"))
+                parseDateTimeParam(narrow, end, 0, 0, 0);
+            else if (name.equals(L"groupBy"))
+                groupBy = narrow;
+            else if (name.equals(L"info"))
+                infoFlags |= value.equals(L"TOOLBAR")     ? 4
+                             : value.equals(L"VALUES")    ? 1
+                             : value.equals(L"TABLEINFO") ? 2
+                             : value.equals(L"ALL")       ? 7
+                                                          : 0;
+        }
+    }
+    if (!begin.isValidCalendarTime())
+        begin = XCDateTime();
+    if (!end.isValidCalendarTime())
+        end = XCDateTime();
+    creator.setPeriod(begin, end, infoFlags == 0 ? 7 : infoFlags, groupBy, totalized);
+    creator.writeXml(*getRequestHeader(), *getResponse());
+    return finish();
 }
 
 int XCProcessHttpRequestGetEvents::answerConfigDocument(const char* rootName, int guidKind,

@@ -240,7 +240,9 @@ TEST(DaemonBdEventsQuery, RecordsDevicesVariablesAndEventsAsStored) {
     EXPECT_EQ(200, active.status);
     EXPECT_NE(std::string::npos, active.body.find("Over")) << active.body;
     EXPECT_EQ(200, bdGet(d, "events/notified.xml").status);
-    EXPECT_EQ(501, bdGet(d, "events/table.xml?event=ALL").status);
+    const BdAnswer eventsTable = bdGet(d, "events/table.xml?event=ALL");
+    EXPECT_EQ(200, eventsTable.status);
+    EXPECT_NE(std::string::npos, eventsTable.body.find("<type>TEVENTS</type>")) << eventsTable.body;
 
     const BdAnswer groups = bdGet(d, "events/get.xml?info=GROUPS");
     EXPECT_EQ(200, groups.status);

@@ -281,7 +281,9 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
     EXPECT_TRUE(wellFormed(analog.body)) << analog.body;
     EXPECT_NE(std::string::npos, analog.body.find("<type>ANALOG</type>")) << analog.body;
     EXPECT_EQ(404, devicesGet(d, "varsViewer.xml?id=Nope").status);
-    EXPECT_EQ(501, devicesGet(d, "statusTree.xml").status);
+    const DevicesAnswer tree = devicesGet(d, "statusTree.xml");
+    EXPECT_EQ(200, tree.status);
+    EXPECT_TRUE(wellFormed(tree.body)) << tree.body;
     // A read command without a device type: the failure inside the stream.
     const DevicesAnswer command = devicesGet(d, "getCommand.xml?command=READ_CFG&id=Db");
     EXPECT_EQ(200, command.status);

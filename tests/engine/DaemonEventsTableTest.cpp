@@ -104,9 +104,6 @@ TEST(DaemonEventsTable, SystemEventsSinceTheStart) {
     // like an unknown one.
     EXPECT_EQ(404, tableGet(d, "eventsTable.xml?device=NoSuchDevice").status);
     EXPECT_EQ(404, tableGet(d, "eventsTable.xml?var=R$SYS.NoSuchVariable").status);
-    // The status documents are not built yet.
-    EXPECT_EQ(501, tableGet(d, "statusTree.xml").status);
-    EXPECT_EQ(501, tableGet(d, "statusTable.xml").status);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 

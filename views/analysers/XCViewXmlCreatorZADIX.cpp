@@ -122,14 +122,6 @@ const ZV::BarBoxLayout kZadixBarBoxes[ZadixBarCount] = {
     {34330, 235, 0, 2, nullptr, 0, false, nullptr, false},
 };
 
-void zadixUnitCaption(XCDriverControl& widget, const XCWString& unit) {
-    if (unit.isEmpty())
-        return;
-    widget.addText(L" (");
-    widget.addText(unit.data());
-    widget.addText(L")");
-}
-
 XCDriverControl* zadixLabel(const XCWString& text, void (*font)(XCDriverControl&)) {
     XCDriverControlLabel* label = new XCDriverControlLabel();
     label->addText(text.data());

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/text/XCStringT.h"
+
+class XCDriver;
+class XCDeviceNodeIndex;
+class XCHttpRequestHeader;
+class XCHttpResponse;
+
+// The devices service's "statusTree.xml": every device of the communication
+// system described once, and a tree that arranges them by the line they
+// hang on ("BYCONNECTION") or by their type ("BYDRIVER"), with a status
+// picture per node. One builder serves one request.
+//
+// The first-level drivers are copied with a hold on each for the time the
+// document is built (into memory, then sent), so that a reload meanwhile
+// deletes none of the drivers the walk reads; a line's children go with it.
+class XCXmlCreatorDeviceStatusTree {
+public:
+    enum { kTypeCodes = 251 };
+
+    struct SConnectionEntry {
+        explicit SConnectionEntry(XCDriver* d) : driver(d) {}
+        XCDriver* driver;
+        std::vector<XCDriver*> children;
+    };
+
+    XCXmlCreatorDeviceStatusTree();
+    virtual ~XCXmlCreatorDeviceStatusTree();
+    XCXmlCreatorDeviceStatusTree(const XCXmlCreatorDeviceStatusTree&) = delete;
+    XCXmlCreatorDeviceStatusTree& operator=(const XCXmlCreatorDeviceStatusTree&) = delete;
+
+    // Info flags (2 TREEINFO: devices, images and views), view (0
+    // BYCONNECTION, 1 BYDRIVER; any other value 0) and the show options; 1.
+    int setOptions(int infoFlags, int view, bool showImages, bool showViews, bool showRoot);
+    // Writes the whole answer, head included; 1.
+    int writeXml(const XCHttpRequestHeader& request, XCHttpResponse& response);
+
+private:
+    void writeDevices(const XCHttpRequestHeader& request, XCHttpResponse& response,
+                      const std::vector<XCDriver*>& parents);
+    bool writeDevice(const XCHttpRequestHeader& request, XCHttpResponse& response, XCDriver* driver,
+                     SConnectionEntry* entry);
+    void writeDeviceElement(XCHttpResponse& response, XCDriver* driver, bool isLine);
+    void writeDeviceInfo(XCHttpResponse& response, XCDriver* driver, bool isLine);
+    void writeImages(XCHttpResponse& response);
+    void writeModelImages(XCHttpResponse& response);
+    void writeViews(XCHttpResponse& response);
+    void writeRoot(XCHttpResponse& response);
+    // A device node of the root; its state value (the status, or 3 when
+    // its own check failed while it is OK).
+    int writeDeviceNode(XCHttpResponse& response, XCDriver* driver);
+    void writeStatusImageId(XCHttpResponse& response, int status);
+    void writeInfoText(XCHttpResponse& response, const XCWString& value, int labelId);
+    void writeInfoTextId(XCHttpResponse& response, int valueId, int labelId);
+    void addToGroup(XCDriver* driver);
+    // The image key and the type of a device (Generic Modbus models carry
+    // their model type).
+    XCWString imageKeyOf(XCDriver* driver);
+    bool treeInfo() const;
+
+    int m_infoFlags;
+    int m_view;
+    bool m_showImages;
+    bool m_showViews;
+    bool m_showRoot;
+    std::vector<SConnectionEntry*> m_entries;
+    std::vector<XCDriver*> m_groups[kTypeCodes];
+    std::map<std::wstring, XCWString> m_modelImages;
+    // The ids of the fixed and type images written.
+    std::set<std::string> m_writtenImages;
+    std::unique_ptr<XCDeviceNodeIndex> m_nodes;
+    bool m_securityEnabled;
+};
