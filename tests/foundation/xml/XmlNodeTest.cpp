@@ -295,6 +295,10 @@ TEST(XmlNodeAttributes, SetReadRemoveRename) {
     XmlDocument doc;
     XmlNode* n = doc.createRoot(L"n");
     EXPECT_EQ(n->removeAttribute(L"x"), 1); // no attributes at all
+    EXPECT_EQ(n->renameAttribute(L"x", L"y"), 0);
+    EXPECT_FALSE(n->hasAttribute(L"x"));
+    EXPECT_EQ(n->attributeCount(), 0);
+    EXPECT_TRUE(n->attributesBegin() == n->attributesEnd());
     n->setAttribute(L"", L"ignored");
     EXPECT_FALSE(n->hasAttributes());
     n->setAttribute(L"zeta", L"1");
@@ -426,6 +430,12 @@ TEST(XmlNodeCopy, DeepCopyAcrossDocumentsAndWithinATree) {
     EXPECT_EQ(compact(*s), "<c><s k=\"v\"><c><d x=\"1\"></d>t</c></s>t</c>");
     s->copyFromIfAny(nullptr);
     EXPECT_EQ(compact(*s), "<c><s k=\"v\"><c><d x=\"1\"></d>t</c></s>t</c>");
+
+    // A copy of a node without attributes or text leaves none of the old.
+    XmlNode* bare = s->addChild(L"bare");
+    t->copyFrom(*bare);
+    EXPECT_EQ(compact(*t), "<bare></bare>");
+    EXPECT_FALSE(t->hasAttributes());
 }
 
 TEST(XmlNodeCopy, EqualityComparesTheWrittenText) {
