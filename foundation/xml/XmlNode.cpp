@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -147,14 +148,39 @@ bool formatPath(wchar_t* buffer, const wchar_t* format, va_list args) {
     return std::vswprintf(buffer, kPathBuffer, format, args) >= 0;
 }
 
-template <typename Number> void setNumberText(XmlNode* node, const wchar_t* format, Number value) {
+// Formats a number as the wide format would: the narrow form is much cheaper
+// in the C library, and its ASCII bytes are the same characters (a locale
+// whose marks are not ASCII takes the wide form).
+template <typename Number>
+void setNumberText(XmlNode* node, const char* format, const wchar_t* wideFormat, Number value) {
+    char narrow[kDoubleBuffer];
     wchar_t buffer[kDoubleBuffer];
-    if (std::swprintf(buffer, kDoubleBuffer, format, value) < 0)
+    const int n = std::snprintf(narrow, kDoubleBuffer, format, value);
+    bool ascii = n >= 0 && static_cast<size_t>(n) < kDoubleBuffer;
+    for (int i = 0; ascii && i <= n; ++i) {
+        ascii = static_cast<unsigned char>(narrow[i]) < 0x80;
+        buffer[i] = static_cast<wchar_t>(narrow[i]);
+    }
+    if (!ascii && std::swprintf(buffer, kDoubleBuffer, wideFormat, value) < 0)
         buffer[0] = L'\0';
     node->setText(buffer);
 }
 
 void appendEscapedWide(std::string& out, const XCWString& text) {
+    // Names and most texts are ASCII: their UTF-8 bytes are their units,
+    // escaped from the stack without a converted copy on the heap.
+    const int32_t n = text.length();
+    char ascii[256];
+    if (n <= static_cast<int32_t>(sizeof ascii)) {
+        const wchar_t* units = text.data();
+        int32_t i = 0;
+        for (; i < n && static_cast<uint32_t>(units[i]) < 0x80; ++i)
+            ascii[i] = static_cast<char>(units[i]);
+        if (i == n) {
+            appendEscapedXmlUtf8(out, ascii, static_cast<size_t>(n));
+            return;
+        }
+    }
     XCString utf8;
     wideToUtf8(utf8, text);
     appendEscapedXmlUtf8(out, utf8.data(), static_cast<size_t>(utf8.length()));
@@ -546,16 +572,16 @@ void XmlNode::setTextUtf8(const char* text) {
 }
 
 void XmlNode::setTextInt(int value) {
-    setNumberText(this, L"%d", value);
+    setNumberText(this, "%d", L"%d", value);
 }
 void XmlNode::setTextUnsigned(unsigned value) {
-    setNumberText(this, L"%u", value);
+    setNumberText(this, "%u", L"%u", value);
 }
 void XmlNode::setTextLong(long value) {
-    setNumberText(this, L"%ld", value);
+    setNumberText(this, "%ld", L"%ld", value);
 }
 void XmlNode::setTextDouble(double value) {
-    setNumberText(this, L"%f", value);
+    setNumberText(this, "%f", L"%f", value);
 }
 
 void XmlNode::setTextBool(bool value) {
