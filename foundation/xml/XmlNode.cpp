@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -50,7 +51,7 @@ public:
 
     static XmlNode::ChildList& children(XmlNode* node) { return node->m_children; }
     static const XmlNode::ChildList& children(const XmlNode* node) { return node->m_children; }
-    static XmlNode::AttributeMap& attributes(XmlNode* node) { return node->m_attributes; }
+    static const XmlNode::AttributeMap& attributes(const XmlNode* node) { return node->attributeMap(); }
     static const XCWString* text(const XmlNode* node) { return node->m_text; }
 };
 
@@ -147,14 +148,39 @@ bool formatPath(wchar_t* buffer, const wchar_t* format, va_list args) {
     return std::vswprintf(buffer, kPathBuffer, format, args) >= 0;
 }
 
-template <typename Number> void setNumberText(XmlNode* node, const wchar_t* format, Number value) {
+// Formats a number as the wide format would: the narrow form is much cheaper
+// in the C library, and its ASCII bytes are the same characters (a locale
+// whose marks are not ASCII takes the wide form).
+template <typename Number>
+void setNumberText(XmlNode* node, const char* format, const wchar_t* wideFormat, Number value) {
+    char narrow[kDoubleBuffer];
     wchar_t buffer[kDoubleBuffer];
-    if (std::swprintf(buffer, kDoubleBuffer, format, value) < 0)
+    const int n = std::snprintf(narrow, kDoubleBuffer, format, value);
+    bool ascii = n >= 0 && static_cast<size_t>(n) < kDoubleBuffer;
+    for (int i = 0; ascii && i <= n; ++i) {
+        ascii = static_cast<unsigned char>(narrow[i]) < 0x80;
+        buffer[i] = static_cast<wchar_t>(narrow[i]);
+    }
+    if (!ascii && std::swprintf(buffer, kDoubleBuffer, wideFormat, value) < 0)
         buffer[0] = L'\0';
     node->setText(buffer);
 }
 
 void appendEscapedWide(std::string& out, const XCWString& text) {
+    // Names and most texts are ASCII: their UTF-8 bytes are their units,
+    // escaped from the stack without a converted copy on the heap.
+    const int32_t n = text.length();
+    char ascii[256];
+    if (n <= static_cast<int32_t>(sizeof ascii)) {
+        const wchar_t* units = text.data();
+        int32_t i = 0;
+        for (; i < n && static_cast<uint32_t>(units[i]) < 0x80; ++i)
+            ascii[i] = static_cast<char>(units[i]);
+        if (i == n) {
+            appendEscapedXmlUtf8(out, ascii, static_cast<size_t>(n));
+            return;
+        }
+    }
     XCString utf8;
     wideToUtf8(utf8, text);
     appendEscapedXmlUtf8(out, utf8.data(), static_cast<size_t>(utf8.length()));
@@ -338,7 +364,7 @@ XmlNode::~XmlNode() {
 void XmlNode::clear() {
     delete m_text;
     m_text = nullptr;
-    m_attributes.clear();
+    m_attributes.reset();
     deleteSubtrees(m_children);
 }
 
@@ -460,8 +486,8 @@ void XmlNode::copyStructureFrom(const XmlNode& source) {
         const XCWString& name = from->getName();
         if (m_owner)
             to->m_name = m_owner->internName(name.data(), name.length());
-        to->m_text = from->m_text ? new XCWString(*from->m_text) : new XCWString();
-        to->m_attributes = from->m_attributes;
+        to->m_text = from->m_text ? new XCWString(*from->m_text) : nullptr;
+        to->m_attributes.reset(from->hasAttributes() ? new AttributeMap(*from->m_attributes) : nullptr);
         for (const XmlNode* child : from->m_children) {
             XmlNode* copy = new XmlNode(m_owner);
             to->m_children.push_back(copy);
@@ -546,16 +572,16 @@ void XmlNode::setTextUtf8(const char* text) {
 }
 
 void XmlNode::setTextInt(int value) {
-    setNumberText(this, L"%d", value);
+    setNumberText(this, "%d", L"%d", value);
 }
 void XmlNode::setTextUnsigned(unsigned value) {
-    setNumberText(this, L"%u", value);
+    setNumberText(this, "%u", L"%u", value);
 }
 void XmlNode::setTextLong(long value) {
-    setNumberText(this, L"%ld", value);
+    setNumberText(this, "%ld", L"%ld", value);
 }
 void XmlNode::setTextDouble(double value) {
-    setNumberText(this, L"%f", value);
+    setNumberText(this, "%f", L"%f", value);
 }
 
 void XmlNode::setTextBool(bool value) {
@@ -570,9 +596,21 @@ void XmlNode::setTextGuid(const XCGuid& guid) {
 // ---------------------------------------------------------------------------
 // Attributes
 
+const XmlNode::AttributeMap& XmlNode::attributeMap() const {
+    static const AttributeMap kNone;
+    return m_attributes ? *m_attributes : kNone;
+}
+
+XmlNode::AttributeMap& XmlNode::ownAttributes() {
+    if (!m_attributes)
+        m_attributes.reset(new AttributeMap);
+    return *m_attributes;
+}
+
 void XmlNode::getAttribute(XCWString& out, const wchar_t* name, const wchar_t* defaultValue) const {
-    const auto it = m_attributes.find(keyOf(name));
-    if (it != m_attributes.end())
+    const AttributeMap& attributes = attributeMap();
+    const auto it = attributes.find(keyOf(name));
+    if (it != attributes.end())
         out = it->second;
     else
         out = keyOf(defaultValue);
@@ -581,27 +619,30 @@ void XmlNode::getAttribute(XCWString& out, const wchar_t* name, const wchar_t* d
 void XmlNode::setAttribute(const wchar_t* name, const wchar_t* value) {
     if (!name || !*name)
         return;
-    m_attributes[keyOf(name)] = keyOf(value);
+    ownAttributes()[keyOf(name)] = keyOf(value);
 }
 
 bool XmlNode::hasAttribute(const wchar_t* name) const {
-    return m_attributes.count(keyOf(name)) != 0;
+    return attributeMap().count(keyOf(name)) != 0;
 }
 
 int XmlNode::removeAttribute(const wchar_t* name) {
-    if (m_attributes.empty())
+    if (!hasAttributes())
         return 1;
-    return m_attributes.erase(keyOf(name)) != 0 ? 1 : 0;
+    return m_attributes->erase(keyOf(name)) != 0 ? 1 : 0;
 }
 
 int XmlNode::renameAttribute(const wchar_t* oldName, const wchar_t* newName) {
-    const auto from = m_attributes.find(keyOf(oldName));
+    if (!hasAttributes())
+        return 0;
+    AttributeMap& attributes = *m_attributes;
+    const auto from = attributes.find(keyOf(oldName));
     const XCWString to = keyOf(newName);
-    if (from == m_attributes.end() || m_attributes.count(to) != 0)
+    if (from == attributes.end() || attributes.count(to) != 0)
         return 0;
     XCWString value = std::move(from->second);
-    m_attributes.erase(from);
-    m_attributes[to] = std::move(value);
+    attributes.erase(from);
+    attributes[to] = std::move(value);
     return 1;
 }
 
@@ -758,7 +799,7 @@ void XmlNode::setChildNode(const char* path, const XmlNode* source) {
 namespace {
 
 // The attribute's value, or null when it is missing or "-1".
-const XCWString* presentAttribute(XmlNode* node, const XCWString& name) {
+const XCWString* presentAttribute(const XmlNode* node, const XCWString& name) {
     const XmlNode::AttributeMap& attributes = Walker::attributes(node);
     const auto it = attributes.find(name);
     if (it == attributes.end() || it->second.equals(L"-1"))

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <list>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "foundation/text/XCStringT.h"
@@ -128,10 +129,10 @@ public:
     int removeAttribute(const wchar_t* name);
     // 0 when oldName is missing or newName exists already; else 1.
     int renameAttribute(const wchar_t* oldName, const wchar_t* newName);
-    int attributeCount() const { return static_cast<int>(m_attributes.size()); }
-    bool hasAttributes() const { return !m_attributes.empty(); }
-    AttributeMap::const_iterator attributesBegin() const { return m_attributes.begin(); }
-    AttributeMap::const_iterator attributesEnd() const { return m_attributes.end(); }
+    int attributeCount() const { return m_attributes ? static_cast<int>(m_attributes->size()) : 0; }
+    bool hasAttributes() const { return m_attributes && !m_attributes->empty(); }
+    AttributeMap::const_iterator attributesBegin() const { return attributeMap().begin(); }
+    AttributeMap::const_iterator attributesEnd() const { return attributeMap().end(); }
 
     // Lookups by path. The default is used only when no node is found; a
     // found node's text goes through the C library conversion as it is.
@@ -206,12 +207,18 @@ private:
     XmlNode* findOrAppend(const wchar_t* path);
     void setOwnText(const wchar_t* text, int32_t length);
     void copyStructureFrom(const XmlNode& source);
+    // The attributes, or a shared empty map when the node has none.
+    const AttributeMap& attributeMap() const;
+    // The attributes, made on the first one.
+    AttributeMap& ownAttributes();
 
     XmlDocument* m_owner;
     const XCWString* m_name;
     XCWString* m_text;
     ChildList m_children;
-    AttributeMap m_attributes;
+    // Made on the first attribute: most nodes have none, and a document
+    // kept in memory holds hundreds of nodes per device.
+    std::unique_ptr<AttributeMap> m_attributes;
 
     friend class XmlTreeAccess;
 };

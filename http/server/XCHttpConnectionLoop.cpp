@@ -158,7 +158,12 @@ void XCHttpConnectionLoop::run(const std::atomic<int>& state, int stopValue) {
     uint64_t lastSweep = XCClock::monotonicMs();
     bool waitFailed = false;
     while (state.load() != stopValue) {
-        const int n = ::epoll_wait(m_epoll, events, kEventBatch, m_sweepIntervalMs);
+        // The sweep has work only while a connection is open, the listening
+        // socket is paused or the pool is marked full; without any of them
+        // the loop sleeps until an event (a connection, a wake) comes.
+        const bool sweepHasWork =
+            m_waiting.count > 0 || m_working.count > 0 || m_listenPaused || m_poolFull.load();
+        const int n = ::epoll_wait(m_epoll, events, kEventBatch, sweepHasWork ? m_sweepIntervalMs : -1);
         if (n < 0 && errno != EINTR) {
             if (!waitFailed)
                 logMessage(LogErr, L"HTTP server: waiting for connections failed: %hs", std::strerror(errno));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,48 @@ TEST(XmlNodeRead, TypedReadsUseTheDefaultOnlyForAMissingNode) {
     }
 }
 
+// Numbers are written as the C library's wide formats write them, and texts
+// and names as escaped UTF-8, whether they are ASCII or not and whatever
+// their length.
+TEST(XmlNodeWrite, NumbersAndTextsAsWritten) {
+    XmlDocument doc;
+    XmlNode* root = doc.createRoot(L"r");
+    root->addChild(L"i")->setTextInt(INT_MIN);
+    root->addChild(L"u")->setTextUnsigned(UINT_MAX);
+    root->addChild(L"l")->setTextLong(-1234567890123L);
+    root->addChild(L"d")->setTextDouble(230.05);
+    root->addChild(L"e")->setTextDouble(-1e300);
+    EXPECT_EQ(w(root->findNode(L"i")->getText()), L"-2147483648");
+    EXPECT_EQ(w(root->findNode(L"u")->getText()), L"4294967295");
+    EXPECT_EQ(w(root->findNode(L"l")->getText()), L"-1234567890123");
+    EXPECT_EQ(w(root->findNode(L"d")->getText()), L"230.050000");
+    wchar_t big[400];
+    std::swprintf(big, 400, L"%f", -1e300);
+    EXPECT_EQ(w(root->findNode(L"e")->getText()), std::wstring(big));
+
+    const std::wstring plain256(256, L'a');
+    const std::string plain256Bytes(256, 'a');
+    const std::wstring marked257 = std::wstring(255, L'b') + L"<&";
+    const std::string marked257Bytes = std::string(255, 'b') + "&lt;&amp;";
+    const struct {
+        std::wstring name;
+        std::wstring text;
+        std::string written;
+    } cases[] = {
+        {L"n", L"1 < 2 & \"x\" > 'y'", "<n>1 &lt; 2 &amp; &quot;x&quot; &gt; &apos;y&apos;</n>"},
+        {L"n", L"caf\u00e9 \u20ac", "<n>caf\xC3\xA9 \xE2\x82\xAC</n>"},
+        {L"gr\u00f6\u00dfe", L"x", "<gr\xC3\xB6\xC3\x9F" "e>x</gr\xC3\xB6\xC3\x9F" "e>"},
+        {L"n", plain256, "<n>" + plain256Bytes + "</n>"},
+        {L"n", marked257, "<n>" + marked257Bytes + "</n>"},
+        {L"n", plain256 + L"\u00e9", "<n>" + plain256Bytes + "\xC3\xA9</n>"},
+    };
+    for (const auto& c : cases) {
+        XmlDocument one;
+        one.createRoot(c.name.c_str())->setText(c.text.c_str());
+        EXPECT_EQ(compact(*one.getRoot()), c.written) << c.written.substr(0, 40);
+    }
+}
+
 TEST(XmlNodeRead, ChildTextsAndDefaults) {
     XmlDocument doc;
     XmlNode* root = doc.createRoot(L"r");
@@ -295,6 +338,10 @@ TEST(XmlNodeAttributes, SetReadRemoveRename) {
     XmlDocument doc;
     XmlNode* n = doc.createRoot(L"n");
     EXPECT_EQ(n->removeAttribute(L"x"), 1); // no attributes at all
+    EXPECT_EQ(n->renameAttribute(L"x", L"y"), 0);
+    EXPECT_FALSE(n->hasAttribute(L"x"));
+    EXPECT_EQ(n->attributeCount(), 0);
+    EXPECT_TRUE(n->attributesBegin() == n->attributesEnd());
     n->setAttribute(L"", L"ignored");
     EXPECT_FALSE(n->hasAttributes());
     n->setAttribute(L"zeta", L"1");
@@ -426,6 +473,12 @@ TEST(XmlNodeCopy, DeepCopyAcrossDocumentsAndWithinATree) {
     EXPECT_EQ(compact(*s), "<c><s k=\"v\"><c><d x=\"1\"></d>t</c></s>t</c>");
     s->copyFromIfAny(nullptr);
     EXPECT_EQ(compact(*s), "<c><s k=\"v\"><c><d x=\"1\"></d>t</c></s>t</c>");
+
+    // A copy of a node without attributes or text leaves none of the old.
+    XmlNode* bare = s->addChild(L"bare");
+    t->copyFrom(*bare);
+    EXPECT_EQ(compact(*t), "<bare></bare>");
+    EXPECT_FALSE(t->hasAttributes());
 }
 
 TEST(XmlNodeCopy, EqualityComparesTheWrittenText) {
