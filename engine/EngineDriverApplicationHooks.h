@@ -22,6 +22,7 @@ public:
     XCWString anonymousPassword() const override;
     XCWString systemUserName() const override;
     XCWString systemUserPassword() const override;
+    int ownHttpPort() const override;
 
 private:
     DefaultXCFG& application;

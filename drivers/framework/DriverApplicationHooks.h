@@ -35,6 +35,9 @@ public:
     // The name and password of the built-in SYSTEM user.
     virtual XCWString systemUserName() const { return XCWString(); }
     virtual XCWString systemUserPassword() const { return XCWString(); }
+    // The port of this server's own HTTP service, reached on 127.0.0.1; 0
+    // when there is none.
+    virtual int ownHttpPort() const { return 0; }
 };
 
 // The installed hooks, or null. Installed once at start-up, before any
