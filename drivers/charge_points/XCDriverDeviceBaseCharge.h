@@ -291,7 +291,8 @@ protected:
     // and gets the records that hold that plug. Under a user selection of
     // the request only the charges of that user's tags stay. False when the
     // file does not open.
-    bool readPlugChargeRecords(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& charges,
+    bool readPlugChargeRecords(HistoryRecordSet& records,
+                               const std::vector<HistoryRecordSet::Requested>& charges,
                                uint32_t firstChargeCode, const XCDateTime& from, const XCDateTime& to,
                                const wchar_t* path);
 

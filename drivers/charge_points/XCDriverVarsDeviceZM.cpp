@@ -87,9 +87,18 @@ const ZmCommonRow kZmCommonRows[] = {
 
 // Shown but disabled until identification finds them on the device.
 const uint32_t kZmDisabledAtStart[] = {
-    ZmVars::kDI + 1,          ZmVars::kRST,     ZmVars::kRST + 1,       ZmVars::kRSTP,
-    ZmVars::kRSTP + 1,        ZmVars::kCC,      ZmVars::kCC + 1,        ZmVars::kSERIAL,
-    ZmVars::kSERIAL + 1,      ZmVars::kCURRENT_STATUS, ZmVars::kCURRENT_STATUS + 1, ZmVars::kSTOPPED,
+    ZmVars::kDI + 1,
+    ZmVars::kRST,
+    ZmVars::kRST + 1,
+    ZmVars::kRSTP,
+    ZmVars::kRSTP + 1,
+    ZmVars::kCC,
+    ZmVars::kCC + 1,
+    ZmVars::kSERIAL,
+    ZmVars::kSERIAL + 1,
+    ZmVars::kCURRENT_STATUS,
+    ZmVars::kCURRENT_STATUS + 1,
+    ZmVars::kSTOPPED,
     ZmVars::kSTOPPED + 1,
 };
 
@@ -125,8 +134,8 @@ bool XCDriverVarsDeviceZM::createVariables() {
                 text.text(" ").id(row.secondTextId);
             const int32_t stdCode = row.stdType == kNotStored ? -1 : row.firstStdCode + plug - 1;
             addVariable(plugCode(row.first, plug), VariableName(row.pattern, plug), text.c_str(),
-                        XCVSValue::TypeDOUBLE, row.aggregation, row.unit, row.factor, row.decimals, row.stdType,
-                        stdCode);
+                        XCVSValue::TypeDOUBLE, row.aggregation, row.unit, row.factor, row.decimals,
+                        row.stdType, stdCode);
         }
     for (const ZmCommonRow& row : kZmCommonRows)
         addVariable(row.code, row.name, TextDescription().id(row.textId).c_str(), XCVSValue::TypeDOUBLE,

@@ -2,6 +2,7 @@
 #include "drivers/charge_points/XCDriverDeviceJUBEX.h"
 #include "drivers/charge_points/XCDriverDeviceMEKES.h"
 #include "drivers/charge_points/XCDriverDevicePOSEL.h"
+#include "drivers/charge_points/XCDriverDeviceZM.h"
 #include "drivers/charge_points/XCDriverDeviceZMs.h"
 #include "drivers/charge_points/XCDriverVarsDeviceCHADEMODBL.h"
 #include "drivers/charge_points/XCDriverVarsDeviceJUBEX.h"
@@ -93,7 +94,7 @@ void registerModelsChargePoints(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceZM", T::kNoVariant)
+                     .deviceDriver(L"XCDriverDeviceZM", T::kNoVariant, &constructDriver<XCDriverDeviceZM>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceZM>));
     registry.add(DriverTypeRegistration("ZMS", 242)
                      .stationNumberChange(true)

@@ -29,15 +29,24 @@ TEST(ZmTable, InterleavesTheTwoPlugsAndStoresOnlyTheCountersAndPowers) {
         std::vector<int> flags;
         bool enabled;
     } rows[] = {
-        {L"AE1", 0, 890, {2, 4, 5, 6}, true},      {L"AE2", 1, 891, {2, 4, 5, 6}, true},
-        {L"AE1B", 2, -1, {5, 6}, true},            {L"API2", 9, 13, {2, 4, 5, 6}, true},
-        {L"DI1", 14, -1, {2, 4}, true},            {L"DI2", 15, -1, {2, 4}, false},
-        {L"MAX_INTENSITY2", 27, -1, {2, 4}, true}, {L"LIMITTIME", 28, -1, {2, 4}, true},
-        {L"TAG1", 29, -1, {2, 4}, true},           {L"SERIAL2", 32, -1, {2, 4}, false},
-        {L"RSTP1", 37, -1, {3}, false},            {L"MODE2", 48, -1, {3}, true},
-        {L"OPENHAT", 49, -1, {3}, true},           {L"REDUCTIONPOWER1", 52, -1, {3}, true},
-        {L"EKWH", 54, -1, {2, 3, 4}, true},        {L"OUT_OF_SERVICE2", 56, -1, {2, 3, 4}, true},
-        {L"STOPPED1", 59, -1, {2, 3, 4}, false},   {L"TMEKES1", 61, -1, {18}, true},
+        {L"AE1", 0, 890, {2, 4, 5, 6}, true},
+        {L"AE2", 1, 891, {2, 4, 5, 6}, true},
+        {L"AE1B", 2, -1, {5, 6}, true},
+        {L"API2", 9, 13, {2, 4, 5, 6}, true},
+        {L"DI1", 14, -1, {2, 4}, true},
+        {L"DI2", 15, -1, {2, 4}, false},
+        {L"MAX_INTENSITY2", 27, -1, {2, 4}, true},
+        {L"LIMITTIME", 28, -1, {2, 4}, true},
+        {L"TAG1", 29, -1, {2, 4}, true},
+        {L"SERIAL2", 32, -1, {2, 4}, false},
+        {L"RSTP1", 37, -1, {3}, false},
+        {L"MODE2", 48, -1, {3}, true},
+        {L"OPENHAT", 49, -1, {3}, true},
+        {L"REDUCTIONPOWER1", 52, -1, {3}, true},
+        {L"EKWH", 54, -1, {2, 3, 4}, true},
+        {L"OUT_OF_SERVICE2", 56, -1, {2, 3, 4}, true},
+        {L"STOPPED1", 59, -1, {2, 3, 4}, false},
+        {L"TMEKES1", 61, -1, {18}, true},
         {L"TMEKES2", 62, -1, {18}, true},
     };
     for (const auto& row : rows) {
