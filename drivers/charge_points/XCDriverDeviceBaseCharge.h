@@ -296,6 +296,13 @@ protected:
                                uint32_t firstChargeCode, const XCDateTime& from, const XCDateTime& to,
                                const wchar_t* path);
 
+    // A new STD file of a charge point: the name, version "Alpha", the save
+    // period (310), 392 = 1.0, 393 = -3.0 and the stored variables.
+    bool createChargeStdFile(const char* name, const XCWString& path);
+    // A new charge file: version "1.0", the save period and the driver's
+    // name.
+    bool createChargeVirtualFile(const XCWString& path);
+
     // Frees and makes the plug records for plugsNumber plugs.
     void allocatePlugs();
     void freePlugs();

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "datafiles/StdFileLayout.h"
+#include "datafiles/VirtualFileLayout.h"
 #include "datafiles/XCVirtualFile.h"
 #include "drivers/charge_points/XCDriverDeviceBaseCharge.h"
 #include "drivers/framework/XCChargeUserSelection.h"
@@ -23,6 +25,24 @@ const size_t kChargeRecordPathSize = 1024;
 const int32_t kChargeRecordGroups[] = {0, 100, 200, 300, 400, 500};
 
 } // namespace
+
+bool XCDriverDeviceBaseCharge::createChargeStdFile(const char* name, const XCWString& path) {
+    StdFileLayout layout(name, "Alpha", true);
+    layout.addHeaderDouble(0, 310, static_cast<double>(storePeriod.getTotalSeconds()));
+    layout.addHeaderDouble(1, 392, 1.0);
+    layout.addHeaderDouble(1, 393, -3.0);
+    addStoredRecordVariables(layout);
+    return writeStdFile(path, layout);
+}
+
+bool XCDriverDeviceBaseCharge::createChargeVirtualFile(const XCWString& path) {
+    VirtualFileLayout layout(XCWString(L"1.0"));
+    layout.addVariable(static_cast<int32_t>(storePeriod.getTotalSeconds()));
+    const XCWString name = getName();
+    if (!name.isEmpty())
+        layout.addNamedVariable(name);
+    return writeVirtualFile(path, layout);
+}
 
 bool XCDriverDeviceBaseCharge::writePlugChargeRecord(int plug, int maxPlugs, const XCDateTime& begin,
                                                      const double (&values)[6]) {

@@ -41,21 +41,11 @@ bool mekesIsChargeCode(uint32_t code) {
 } // namespace
 
 bool XCDriverDeviceMEKES::createStdFile(const XCWString& path) {
-    StdFileLayout layout("DrvMEKES", "Alpha", true);
-    layout.addHeaderDouble(0, 310, static_cast<double>(storePeriod.getTotalSeconds()));
-    layout.addHeaderDouble(1, 392, 1.0);
-    layout.addHeaderDouble(1, 393, -3.0);
-    addStoredRecordVariables(layout);
-    return writeStdFile(path, layout);
+    return createChargeStdFile("DrvMEKES", path);
 }
 
 bool XCDriverDeviceMEKES::createVirtualFile(const XCWString& path) {
-    VirtualFileLayout layout(XCWString(L"1.0"));
-    layout.addVariable(static_cast<int32_t>(storePeriod.getTotalSeconds()));
-    const XCWString name = getName();
-    if (!name.isEmpty())
-        layout.addNamedVariable(name);
-    return writeVirtualFile(path, layout);
+    return createChargeVirtualFile(path);
 }
 
 // ---------------------------------------------------------- charge records

@@ -35,21 +35,11 @@ bool zmIsPlugCode(uint32_t code, uint32_t first) {
 } // namespace
 
 bool XCDriverDeviceZM::createStdFile(const XCWString& path) {
-    StdFileLayout layout("DrvZM", "Alpha", true);
-    layout.addHeaderDouble(0, 310, static_cast<double>(storePeriod.getTotalSeconds()));
-    layout.addHeaderDouble(1, 392, 1.0);
-    layout.addHeaderDouble(1, 393, -3.0);
-    addStoredRecordVariables(layout);
-    return writeStdFile(path, layout);
+    return createChargeStdFile("DrvZM", path);
 }
 
 bool XCDriverDeviceZM::createVirtualFile(const XCWString& path) {
-    VirtualFileLayout layout(XCWString(L"1.0"));
-    layout.addVariable(static_cast<int32_t>(storePeriod.getTotalSeconds()));
-    const XCWString name = getName();
-    if (!name.isEmpty())
-        layout.addNamedVariable(name);
-    return writeVirtualFile(path, layout);
+    return createChargeVirtualFile(path);
 }
 
 bool XCDriverDeviceZM::queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) {
