@@ -383,6 +383,35 @@ TEST_F(ZmAgainstSlave, ForcedCommandsAreWrittenAndAFailedOneStaysForced) {
     EXPECT_TRUE(logLines("set").empty());
 }
 
+TEST_F(ZmAgainstSlave, TheSetUpWriteWritesWhatTheFirmwareKnowsAndIdentifiesAgain) {
+    startSlave(ZmSlaveFixture());
+    std::unique_ptr<XCDriverDeviceZM> zm = makeZm();
+    cycle(*zm);
+    ASSERT_FALSE(zm->needsIdentification());
+    XmlDocument setup;
+    ASSERT_EQ(1,
+              setup.parse("<deviceCfg><information><pulsosEuro1>3000</pulsosEuro1><euros>5</euros>"
+                          "<timeLimit>6</timeLimit><timeReset>7</timeReset><workMode1>1</workMode1>"
+                          "<workMode2>2</workMode2><workMode3>0</workMode3><workMode4>3</workMode4>"
+                          "<workMode5>0</workMode5><workMode6>9</workMode6><iMax1>16</iMax1><iMax2>32</iMax2>"
+                          "<noChargeTime>60</noChargeTime></information></deviceCfg>"));
+    clearLog();
+    ASSERT_EQ(0, zm->deviceRequest(&line, 2, nullptr, &setup));
+    EXPECT_EQ((std::vector<std::string>{
+                  "set 16 addr 1015 values 0,3000", "set 16 addr 1012 values 5", "set 16 addr 1013 values 6",
+                  "set 16 addr 1014 values 7", "set 16 addr 1005 values 1", "set 16 addr 1006 values 2",
+                  "set 16 addr 1007 values 0", "set 16 addr 1008 values 3", "set 16 addr 1009 values 0",
+                  "set 16 addr 1010 values 9", "set 16 addr 1017 values 16", "set 16 addr 1018 values 32",
+                  "set 16 addr 1019 values 60"}),
+              logLines("set"));
+    EXPECT_DOUBLE_EQ(360.0, value(*zm, L"EKWH"));
+    EXPECT_TRUE(zm->needsIdentification());
+    // The next cycle identifies again: both plugs are now in mode 3.
+    cycle(*zm);
+    EXPECT_TRUE(zm->isMode3Plug(1));
+    EXPECT_TRUE(enabled(*zm, L"STATE_VE1"));
+}
+
 // The charge of plug 1 once its output comes on with a tag: the stand-in
 // answers as the case says.
 TEST_F(ZmAgainstSlave, ARefusedOrUnansweredTagStopsTheChargeAfterAtMostThreeCalls) {
