@@ -70,3 +70,8 @@ XCWString EngineDriverApplicationHooks::systemUserPassword() const {
     const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
     return setup != nullptr ? setup->getSystemUserPassword() : XCWString();
 }
+
+int EngineDriverApplicationHooks::ownHttpPort() const {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    return setup != nullptr ? setup->getHttpPort() : 0;
+}

@@ -23,6 +23,7 @@ public:
     XCWString systemUserName() const override;
     XCWString systemUserPassword() const override;
     void renewResourceStamp(int kind) override;
+    int ownHttpPort() const override;
 
 private:
     DefaultXCFG& application;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "drivers/charge_points/XCDriverDeviceBaseHttp.h"
+#include "drivers/framework/HistoryRecordSet.h"
 #include "drivers/framework/XCChargePointDriver.h"
 #include "foundation/codec/XCGuid.h"
 
@@ -274,6 +275,34 @@ public:
     void appendSerialNumberXml(XCString& out);
 
 protected:
+    // ---- charge records (the month's charge file, kind 14) ----
+
+    // Writes the record of a finished charge of the plug into the charge
+    // file of the month of its begin, dated by the begin: the values of the
+    // identifier groups 0 (plug), 100 (end), 200 (begin or request), 300
+    // (energy), 400 (tag) and 500 (serial), each under group + plug - 1.
+    // Another plug's charge that began in the same second shares the
+    // record: its values are kept and the old record replaced; only a
+    // record of exactly this date is merged. False when the file cannot be
+    // written.
+    bool writePlugChargeRecord(int plug, int maxPlugs, const XCDateTime& begin, const double (&values)[6]);
+    // The charge records of [from, to) of one month's charge file as charge
+    // payloads: a requested code c stands for plug c - firstChargeCode + 1
+    // and gets the records that hold that plug. Under a user selection of
+    // the request only the charges of that user's tags stay. False when the
+    // file does not open.
+    bool readPlugChargeRecords(HistoryRecordSet& records,
+                               const std::vector<HistoryRecordSet::Requested>& charges,
+                               uint32_t firstChargeCode, const XCDateTime& from, const XCDateTime& to,
+                               const wchar_t* path);
+
+    // A new STD file of a charge point: the name, version "Alpha", the save
+    // period (310), 392 = 1.0, 393 = -3.0 and the stored variables.
+    bool createChargeStdFile(const char* name, const XCWString& path);
+    // A new charge file: version "1.0", the save period and the driver's
+    // name.
+    bool createChargeVirtualFile(const XCWString& path);
+
     // Frees and makes the plug records for plugsNumber plugs.
     void allocatePlugs();
     void freePlugs();

@@ -34,10 +34,6 @@ const uint32_t kMekesEndOfPeriod = 1u << 17;
 const double kMekesCounterMaximum = 999999999.0;
 const double kMekesRolloverFraction = 0.98;
 
-// The identifier groups of a charge record: plug p's value of a group is
-// stored under group + p - 1.
-const int32_t kMekesRecordGroups[] = {0, 100, 200, 300, 400, 500};
-
 bool mekesIsChargeCode(uint32_t code) {
     return code >= MekesVars::kTMEKES && code < MekesVars::kTMEKES + MekesVars::kMaxPlugs;
 }
@@ -45,21 +41,11 @@ bool mekesIsChargeCode(uint32_t code) {
 } // namespace
 
 bool XCDriverDeviceMEKES::createStdFile(const XCWString& path) {
-    StdFileLayout layout("DrvMEKES", "Alpha", true);
-    layout.addHeaderDouble(0, 310, static_cast<double>(storePeriod.getTotalSeconds()));
-    layout.addHeaderDouble(1, 392, 1.0);
-    layout.addHeaderDouble(1, 393, -3.0);
-    addStoredRecordVariables(layout);
-    return writeStdFile(path, layout);
+    return createChargeStdFile("DrvMEKES", path);
 }
 
 bool XCDriverDeviceMEKES::createVirtualFile(const XCWString& path) {
-    VirtualFileLayout layout(XCWString(L"1.0"));
-    layout.addVariable(static_cast<int32_t>(storePeriod.getTotalSeconds()));
-    const XCWString name = getName();
-    if (!name.isEmpty())
-        layout.addNamedVariable(name);
-    return writeVirtualFile(path, layout);
+    return createChargeVirtualFile(path);
 }
 
 // ---------------------------------------------------------- charge records
@@ -89,112 +75,14 @@ bool XCDriverDeviceMEKES::writeChargeRecord(int plug) {
                              plugValue(MekesVars::kAEP, plug),
                              tag,
                              plugValue(MekesVars::kSERIAL, plug)};
-
-    wchar_t path[kMekesPathSize];
-    path[0] = 0;
-    getDataFilePath(path, kMekesPathSize, begin, kMekesChargeKind);
-    if (!path[0])
-        return false;
-    const XCWString filePath(path);
-    CSyncLock files(&fileMutex);
-    if (!files.lock(kLockWaitMs))
-        return false;
-    XCVirtualFile file;
-    if (!file.open(filePath, false)) {
-        if (!createVirtualFile(filePath) || !file.open(filePath, false))
-            return false;
-    }
-    // Another plug's charge that began in the same second shares the
-    // record: its values are kept and the old record replaced. Only a
-    // record of exactly this date is merged; later charges stay as they are.
-    std::vector<std::pair<int32_t, double>> kept;
-    const int found = file.findRecord(begin, 0);
-    if (found >= 0 && file.readRecord(found)) {
-        for (int32_t group : kMekesRecordGroups)
-            for (int32_t index = 0; index < kMaxPlugs; ++index) {
-                if (index == plug - 1)
-                    continue;
-                const double value = file.getValue(group + index);
-                if (value != XCVirtualFile::kNoValue)
-                    kept.emplace_back(group + index, value);
-            }
-        XCDateTime after = begin;
-        after = after + XCTimeSpan(0, 0, 0, 1, 0, 0);
-        if (!file.deleteRecords(begin, after))
-            return false;
-    }
-    if (!file.isOpen() && !file.open(filePath, false))
-        return false;
-    if (!file.newRecord())
-        return false;
-    file.setRecordDate(begin.toUnixTime());
-    for (const auto& value : kept)
-        file.addValue(value.first, value.second);
-    for (size_t k = 0; k < sizeof values / sizeof values[0]; ++k)
-        file.addValue(kMekesRecordGroups[k] + plug - 1, values[k]);
-    return file.appendRecord();
+    return writePlugChargeRecord(plug, kMaxPlugs, begin, values);
 }
 
 bool XCDriverDeviceMEKES::readChargeRecordFile(HistoryRecordSet& records,
                                                const std::vector<HistoryRecordSet::Requested>& charges,
                                                const XCDateTime& from, const XCDateTime& to,
                                                const wchar_t* path) {
-    XCVirtualFile file;
-    if (!path || !file.open(XCWString(path), true))
-        return false;
-    const XCDateTime firstDate = file.firstRecordDate();
-    const XCDateTime lastDate = file.lastRecordDate();
-    if (firstDate.isValid() && lastDate.isValid() && (to < firstDate || lastDate < from))
-        return true;
-    // The date search finds nothing before the first record: reading starts
-    // there.
-    const int first = firstDate.isValid() && !(firstDate < from) ? 0 : file.findRecord(from, 2);
-    if (first < 0)
-        return true;
-    const XCWString name = getName();
-    const bool filtered = XCChargeUserSelection::isActive();
-    for (int i = first, n = file.recordCount(); i < n; ++i) {
-        XCDateTime date;
-        if (!file.readRecord(i) || !file.getRecordDate(date) || !date.isValid())
-            continue;
-        if (date < from)
-            continue;
-        if (!(date < to))
-            break;
-        HistoryRecordSet::Row* row = nullptr;
-        for (const HistoryRecordSet::Requested& charge : charges) {
-            const int plug = static_cast<int>(charge.code - MekesVars::kTMEKES) + 1;
-            if (file.getValue(plug - 1) != static_cast<double>(plug))
-                continue;
-            XCValueComplexMEKES payload;
-            payload.plug = plug;
-            payload.begin.fromUnixTime(file.getValue(200 + plug - 1));
-            payload.end.fromUnixTime(file.getValue(100 + plug - 1));
-            payload.energy = file.getValue(300 + plug - 1);
-            payload.tag = file.getValue(400 + plug - 1);
-            const double serial = file.getValue(500 + plug - 1);
-            payload.serial = serial == XCVirtualFile::kNoValue ? -1.0 : serial;
-            // Under a user selection of the request only the charges of
-            // that user's tags stay.
-            if (filtered) {
-                wchar_t tag[16];
-                formatDoubleHexW(tag, sizeof tag / sizeof tag[0], payload.tag);
-                if (!XCChargeUserSelection::keeps(XCWString(tag)))
-                    continue;
-            }
-            wchar_t socket[160];
-            std::swprintf(socket, 160, L"%ls.%d", name.data(), plug);
-            payload.socket = socket;
-            if (row == nullptr)
-                row = records.findOrInsertRecord(date);
-            if (row == nullptr)
-                break;
-            XCValue value;
-            value.setComplex(payload);
-            row->setValue(charge.cell, value);
-        }
-    }
-    return true;
+    return readPlugChargeRecords(records, charges, MekesVars::kTMEKES, from, to, path);
 }
 
 // ----------------------------------------------------------------- history

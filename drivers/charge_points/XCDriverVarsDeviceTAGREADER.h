@@ -2,10 +2,19 @@
 
 #include "model/tables/XCDriverVarsDevice.h"
 
-// The variable table of the driver type "TAGREADER" (EV charge point family). It holds the standard
-// variables of its base; the model's own variables come with its driver.
+// The variable table of the tag reader: after the standard device
+// variables, the tag held to the reader as a number (TAG) and as text
+// (TAGEX), how long it stays published once taken away (TIME, seconds),
+// the buzzer switch and the restricted mode. Nothing is stored.
 class XCDriverVarsDeviceTAGREADER : public XCDriverVarsDevice {
 public:
+    enum : uint32_t { kTAG = 0, kTAGEX = 1, kTIME = 2, kBUZZER = 3, kRESTRICTED = 4 };
+
     XCDriverVarsDeviceTAGREADER();
     ~XCDriverVarsDeviceTAGREADER() override;
+
+    bool createVariables() override;
+    // TIME 0..9999; TAGEX the device table's answer; no other variable has
+    // a range of its own (false).
+    bool getVariableInfoWithRange(uint32_t code, VariableInfo& info) override;
 };

@@ -2,6 +2,8 @@
 #include "drivers/charge_points/XCDriverDeviceJUBEX.h"
 #include "drivers/charge_points/XCDriverDeviceMEKES.h"
 #include "drivers/charge_points/XCDriverDevicePOSEL.h"
+#include "drivers/charge_points/XCDriverDeviceTAGREADER.h"
+#include "drivers/charge_points/XCDriverDeviceZM.h"
 #include "drivers/charge_points/XCDriverDeviceZMs.h"
 #include "drivers/charge_points/XCDriverVarsDeviceCHADEMODBL.h"
 #include "drivers/charge_points/XCDriverVarsDeviceJUBEX.h"
@@ -84,7 +86,8 @@ void registerModelsChargePoints(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceTAGREADER", T::kNoVariant)
+                     .deviceDriver(L"XCDriverDeviceTAGREADER", T::kNoVariant,
+                                   &constructDriver<XCDriverDeviceTAGREADER>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceTAGREADER>));
     registry.add(DriverTypeRegistration("ZM", 241)
                      .stationNumberChange(true)
@@ -93,7 +96,7 @@ void registerModelsChargePoints(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceZM", T::kNoVariant)
+                     .deviceDriver(L"XCDriverDeviceZM", T::kNoVariant, &constructDriver<XCDriverDeviceZM>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceZM>));
     registry.add(DriverTypeRegistration("ZMS", 242)
                      .stationNumberChange(true)

@@ -38,6 +38,9 @@ public:
     // Gives the resource of the kind (the engine's GUID kinds) a new stamp
     // and saves it, so clients reload what they show of it.
     virtual void renewResourceStamp(int kind) { (void)kind; }
+    // The port of this server's own HTTP service, reached on 127.0.0.1; 0
+    // when there is none.
+    virtual int ownHttpPort() const { return 0; }
 };
 
 // The installed hooks, or null. Installed once at start-up, before any

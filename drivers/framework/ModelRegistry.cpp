@@ -209,6 +209,18 @@ const DriverTypeRegistration* ModelRegistry::byCode(int code) const {
     return found == m_byCode.end() ? nullptr : &m_all[found->second];
 }
 
+bool ModelRegistry::replaceFactory(int code, bool firstLevel, DriverTypeRegistration::CreateFunction create) {
+    const auto found = m_byCode.find(code);
+    if (found == m_byCode.end() || create == nullptr)
+        return false;
+    DriverTypeRegistration::FactorySlot& slot =
+        firstLevel ? m_all[found->second].firstLevel : m_all[found->second].device;
+    if (!slot.present)
+        return false;
+    slot.create = create;
+    return true;
+}
+
 const DriverTypeRegistration* ModelRegistry::byName(const char* name) const {
     if (!name)
         return nullptr;
@@ -330,6 +342,10 @@ bool installDriverTypeViews(int code, const DriverViewCallbacks* callbacks) {
 
 bool installDriverFactory(int code, bool firstLevel, DriverTypeRegistration::CreateFunction create) {
     return builtModelRegistry().registry.setFactory(code, firstLevel, create);
+}
+
+bool replaceDriverFactory(int code, bool firstLevel, DriverTypeRegistration::CreateFunction create) {
+    return builtModelRegistry().registry.replaceFactory(code, firstLevel, create);
 }
 
 // One declaration and one call per line of the list: the calls are made

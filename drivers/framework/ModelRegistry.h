@@ -258,6 +258,10 @@ public:
     // outside the families of this library (its slot names the class and has
     // no maker yet); false otherwise, the slot kept.
     bool setFactory(int code, bool firstLevel, DriverTypeRegistration::CreateFunction create);
+    // The maker of a present slot, whatever it held before (test programs
+    // that stand a class of their own in for a type). False when the code
+    // has no such slot.
+    bool replaceFactory(int code, bool firstLevel, DriverTypeRegistration::CreateFunction create);
 
     // Every registration, in the order added.
     const std::vector<DriverTypeRegistration>& all() const { return m_all; }
@@ -289,6 +293,11 @@ bool installDriverTypeViews(int code, const DriverViewCallbacks* callbacks);
 // here, on the main thread before the engine's threads start; the slot then
 // stays as it is. False when the code has no such slot.
 bool installDriverFactory(int code, bool firstLevel, DriverTypeRegistration::CreateFunction create);
+// A test program that stands a class of its own in for a type, whether this
+// build makes a driver of the type or not, installs its maker here, on the
+// main thread before the engine's threads start. False when the code has no
+// such slot.
+bool replaceDriverFactory(int code, bool firstLevel, DriverTypeRegistration::CreateFunction create);
 
 // The registration of a type name in the registry of this build (null when
 // none; a null or empty name has none).

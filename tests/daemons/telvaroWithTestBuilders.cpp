@@ -1,10 +1,10 @@
 // The daemon with test builders in the per-type callback table for the
 // BABA analyser type: a variables-selection dialog and a set-up page; and,
 // for the Generic Modbus type, a view that fails for the view type "FAIL"
-// and is the shipped view otherwise. The type "TAGREADER" (a device), whose
-// class this library leaves out, gets a test class that takes link
+// and is the shipped view otherwise. The parking type "DAZIDIVERURU" (a
+// device behind a line), whose class this library leaves out, gets a test class that takes link
 // parameters and answers every device command with the values it was given,
-// so that the tests see which values a command set. A charge point ("ZM", whose class this build leaves out)
+// so that the tests see which values a command set. A charge point ("ZM", its own class replaced here)
 // stands in for a device that keeps intervals: its history answers a fixed
 // day of them (no driver of this build records intervals yet). "KF"
 // parking sensors stand in for ones whose last interval is open or closed;
@@ -135,7 +135,7 @@ struct TestLinkRecord {
 class TestLinkMeter : public XCDriverDevice, public XCDriverLinkParameters {
 public:
     TestLinkMeter() : XCDriverDevice(new XCDriverVars()) {}
-    const wchar_t* getType() const override { return L"TAGREADER"; }
+    const wchar_t* getType() const override { return L"DAZIDIVERURU"; }
     bool identify(XCDriverConnection*, bool) override { return true; }
     bool canSetBaudRate() const override { return false; }
     void setLinkParameters(int addressLink, int measure, int access, bool downloadIEC) override {
@@ -360,11 +360,11 @@ int main(int argc, char** argv) {
     const int gmodbus = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"GMODBUS"));
     if (gmodbus <= 0 || !registerViewCallback(static_cast<unsigned>(gmodbus), testFailingGenericModbusView))
         return 2;
-    const int meter = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"TAGREADER"));
-    if (!installDriverFactory(meter, false, makeTestLinkMeter))
+    const int meter = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"DAZIDIVERURU"));
+    if (!replaceDriverFactory(meter, false, makeTestLinkMeter))
         return 2;
     const int chargePoint = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"ZM"));
-    if (!installDriverFactory(chargePoint, false, createIntervalFixtureChargePoint))
+    if (!replaceDriverFactory(chargePoint, false, createIntervalFixtureChargePoint))
         return 2;
     const int parkingSensor = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"KF"));
     if (!installDriverFactory(parkingSensor, false, createParkingFixtureSensor))

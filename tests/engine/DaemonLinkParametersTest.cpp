@@ -1,5 +1,5 @@
 // The link parameters of a device command, asked with curl of the daemon
-// with test builders, whose type "TAGREADER" (a device behind a line) answers
+// with test builders, whose type "DAZIDIVERURU" (a device behind a line) answers
 // every command with the link values it was given. The device's line is a
 // "COM_UDP" line made for the command (nothing is sent on it).
 
@@ -45,7 +45,7 @@ TEST(DaemonLinkParameters, DeviceBehindALineTakesTheQueryValuesAndFirstLevelDriv
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
     const std::string device =
-        "command=READ_CFG&driver=TAGREADER&stnum=1&parentDriver=COM_UDP&parentAddress=127.0.0.1"
+        "command=READ_CFG&driver=DAZIDIVERURU&stnum=1&parentDriver=COM_UDP&parentAddress=127.0.0.1"
         "&parentSocket=" +
         std::to_string(d.port());
     const struct {

@@ -47,6 +47,8 @@
 #include "drivers/relays/XCDriverDeviceLIJIS.h"
 #include "drivers/relays/XCDriverDeviceRALON.h"
 #include "drivers/charge_points/XCDriverDeviceMEKES.h"
+#include "drivers/charge_points/XCDriverDeviceTAGREADER.h"
+#include "drivers/charge_points/XCDriverDeviceZM.h"
 #include "drivers/charge_points/XCDriverDevicePOSEL.h"
 #include "drivers/relays/XCDriverDeviceTITO.h"
 #include "drivers/ascii_analysers/XCDriverDeviceDILIS.h"
@@ -465,6 +467,9 @@ const struct {
     {L"XCDriverDeviceFINID", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFINID*>(d) != nullptr; }},
     {L"XCDriverDevicePOSEL", [](XCDriver* d) { return dynamic_cast<XCDriverDevicePOSEL*>(d) != nullptr; }},
     {L"XCDriverDeviceMEKES", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMEKES*>(d) != nullptr; }},
+    {L"XCDriverDeviceZM", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceZM*>(d) != nullptr; }},
+    {L"XCDriverDeviceTAGREADER",
+     [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTAGREADER*>(d) != nullptr; }},
     {L"XCDriverDeviceTITO", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTITO*>(d) != nullptr; }},
     {L"XCDriverDeviceBAGIK", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBAGIK*>(d) != nullptr; }},
     {L"XCDriverConnectionGSM",
@@ -652,10 +657,10 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // GIEC, NALAS, KODAX, RALON, LIJIS, FINID, TITO, BAGIK, ZADIX, BOKOS, NURIL, BATOL, TAHIK, TAHIKCPP,
     // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
     // TOLOSEXTENDED; NIFIRAAC, NIFIRADC, NIFIRVAC, NIFIRVDC and NIFIRCPM;
-    // POSEL and MEKES; GASOL, VEBOX, MAMON and JOFOR; the HIKIS-224, HIKIS-124, HIKIS-324 and
+    // POSEL, MEKES, ZM and TAGREADER; GASOL, VEBOX, MAMON and JOFOR; the HIKIS-224, HIKIS-124, HIKIS-324 and
     // HIKIS-424 indicators; PANAD; ROPOD; TOREL, JATE and LG; ZEFOK and DOMOD; TUMUD;
     // RUMIN and VEVI; KOVU; HEMUN and ZESUL; NOBAX, SAKAS, VISAL, VISALA and BEVUX; FINID
-    EXPECT_EQ(75, created);
+    EXPECT_EQ(77, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {

@@ -9,6 +9,7 @@
 
 #include "drivers/framework/XCDriver.h"
 #include "foundation/sys/WidePath.h"
+#include "foundation/text/TextEncoding.h"
 #include "foundation/time/PackedTimestamp.h"
 #include "platform/XCHostPath.h"
 #include "support/RunProgram.h"
