@@ -1225,3 +1225,61 @@ TEST_F(VonodViews, BevuxCounterRows) {
         << pulses;
     EXPECT_EQ(0, select(bevux, {0}));
 }
+
+namespace {
+
+// Which creator a selection of the rows below reached: 1 the normal one, 2
+// the maximum/minimum one.
+int gVonodSelectionReached = 0;
+
+int vonodSelectionSpy(XCDriver*, XmlDocument&, const SelectionTypeSet&, const XCDriverLayoutMetrics*) {
+    gVonodSelectionReached = 1;
+    return 1;
+}
+
+int vonodMaxMinSpy(XCDriver*, XmlDocument&, const XCDriverLayoutMetrics*) {
+    gVonodSelectionReached = 2;
+    return 1;
+}
+
+} // namespace
+
+// The selection variants of the rows, with stand-ins for the creators that
+// are not built yet: the LG sends MAXMIN to its maximum/minimum creator;
+// the JATE and the Bevux have none, so MAXMIN alone fails the graph-and-table
+// test even when the meter's own kinds allow it, and beside a graph kind
+// reaches the normal creator; EVENT is exempt.
+TEST_F(VonodViews, SelectionVariantsOfTheRows) {
+    struct Case {
+        const wchar_t* model;
+        const char* type;
+        std::initializer_list<unsigned> bits;
+        int reached;
+    };
+    const Case cases[] = {
+        {L"LG", "LG", {0}, 2},          {L"LG", "LG", {6}, 1},          {L"JATE", "JATE", {0}, 0},
+        {L"JATE", "JATE", {0, 6}, 1},   {L"Bevux", "BEVUX", {0}, 0},    {L"Bevux", "BEVUX", {0, 6}, 1},
+        {L"Bevux", "BEVUX", {2}, 1},    {L"TOREL", "TOREL", {0}, 0},    {L"VONOD", "VONODTRI", {0}, 0},
+        {L"VONOD", "VONODTRI", {2}, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::wstring name = L"SV" + std::to_wstring(++n);
+        XCDriver* driver = meter(c.type, name.c_str(), std::string(c.type) == "VONODTRI");
+        ASSERT_NE(nullptr, driver) << c.type;
+        driver->setSelectionFlagBits(0, 2, 4, 5, 6, -1);
+        const MeterViewModel* found = findMeterViewModel(c.model);
+        ASSERT_NE(nullptr, found);
+        MeterViewModel row = *found;
+        row.createSelection = &vonodSelectionSpy;
+        if (row.createMaxMinSelection)
+            row.createMaxMinSelection = &vonodMaxMinSpy;
+        SelectionTypeSet request;
+        for (unsigned bit : c.bits)
+            request.set(bit);
+        XmlDocument out;
+        gVonodSelectionReached = 0;
+        EXPECT_EQ(c.reached != 0 ? 1 : 0, runMeterSelection(row, driver, out, request, &metrics)) << n;
+        EXPECT_EQ(c.reached, gVonodSelectionReached) << n;
+    }
+}
