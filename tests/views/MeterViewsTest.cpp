@@ -1257,9 +1257,9 @@ TEST_F(VonodViews, SelectionVariantsOfTheRows) {
         int reached;
     };
     const Case cases[] = {
-        {L"LG", "LG", {0}, 2},          {L"LG", "LG", {6}, 1},          {L"JATE", "JATE", {0}, 0},
-        {L"JATE", "JATE", {0, 6}, 1},   {L"Bevux", "BEVUX", {0}, 0},    {L"Bevux", "BEVUX", {0, 6}, 1},
-        {L"Bevux", "BEVUX", {2}, 1},    {L"TOREL", "TOREL", {0}, 0},    {L"VONOD", "VONODTRI", {0}, 0},
+        {L"LG", "LG", {0}, 2},          {L"LG", "LG", {6}, 1},       {L"JATE", "JATE", {0}, 0},
+        {L"JATE", "JATE", {0, 6}, 1},   {L"Bevux", "BEVUX", {0}, 0}, {L"Bevux", "BEVUX", {0, 6}, 1},
+        {L"Bevux", "BEVUX", {2}, 1},    {L"TOREL", "TOREL", {0}, 0}, {L"VONOD", "VONODTRI", {0}, 0},
         {L"VONOD", "VONODTRI", {2}, 1},
     };
     int n = 0;
