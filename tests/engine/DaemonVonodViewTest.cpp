@@ -11,18 +11,11 @@
 #include "../drivers/lines/LinePeers.h"
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
+#include "support/HttpProbe.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
 namespace {
-
-std::string vonodViewXpath(const std::string& xml, const std::string& expression) {
-    const ProgramResult r = runProgram({"/usr/bin/xmllint", "--xpath", expression, "-"}, xml);
-    std::string out = r.exitCode == 0 ? r.output : "<no result>";
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
 
 // Registers 0..108 of a meter: the model code in 50, 230.12 V in 58.
 std::string vonodViewRegisters(int modelCode) {
@@ -102,21 +95,19 @@ TEST(DaemonVonodView, EachMeterShowsTheBoxesOfItsModel) {
     // The generic meter shows the box's view: one column under "L1" and
     // the angles of map 2; made from a generic meter it keeps that meter's
     // readings, without harmonics.
-    EXPECT_EQ(
-        "1", vonodViewXpath(box, "count(/varsViewer/horizontal/vertical/horizontal/vertical[1]/box//label)"));
-    EXPECT_EQ("MB.VI1", vonodViewXpath(box, "string(//box[text/textId='IDS_24560']//value[1]/variable/id)"));
-    EXPECT_EQ("0", vonodViewXpath(box, "count(//box[text/textId='IDS_00808'])"));
-    EXPECT_EQ("MB.ANGLEVI1",
-              vonodViewXpath(box, "string(//box[text/textId='IDS_00758']//value/variable/id)"));
-    EXPECT_EQ("0", vonodViewXpath(box, "count(//box[text/textId='IDS_00625'])"));
+    EXPECT_EQ("1", xmlXpath(box, "count(/varsViewer/horizontal/vertical/horizontal/vertical[1]/box//label)"));
+    EXPECT_EQ("MB.VI1", xmlXpath(box, "string(//box[text/textId='IDS_24560']//value[1]/variable/id)"));
+    EXPECT_EQ("0", xmlXpath(box, "count(//box[text/textId='IDS_00808'])"));
+    EXPECT_EQ("MB.ANGLEVI1", xmlXpath(box, "string(//box[text/textId='IDS_00758']//value/variable/id)"));
+    EXPECT_EQ("0", xmlXpath(box, "count(//box[text/textId='IDS_00625'])"));
     EXPECT_EQ(std::string::npos, box.find("MB.VI2"));
-    EXPECT_EQ("ANALOG", vonodViewXpath(analog, "string(/varsViewer/type)"));
+    EXPECT_EQ("ANALOG", xmlXpath(analog, "string(/varsViewer/type)"));
     // The VONODMAX has the analog input, the VONODTRI not; neither angles.
-    EXPECT_EQ("MM.AII", vonodViewXpath(max, "string(//box[text/textId='IDS_00625']//value/variable/id)"));
-    EXPECT_EQ("0", vonodViewXpath(max, "count(//box[text/textId='IDS_00758'])"));
-    EXPECT_EQ("0", vonodViewXpath(tri, "count(//box[text/textId='IDS_00625'])"));
+    EXPECT_EQ("MM.AII", xmlXpath(max, "string(//box[text/textId='IDS_00625']//value/variable/id)"));
+    EXPECT_EQ("0", xmlXpath(max, "count(//box[text/textId='IDS_00758'])"));
+    EXPECT_EQ("0", xmlXpath(tri, "count(//box[text/textId='IDS_00625'])"));
     // Three phases of current (the meter has no total current).
-    EXPECT_EQ("3", vonodViewXpath(tri, "count(//box[text/textId='IDS_24510']//value)"));
-    EXPECT_EQ("MT.API", vonodViewXpath(tri, "string(//box[text/textId='IDS_24534']//value[4]/variable/id)"));
+    EXPECT_EQ("3", xmlXpath(tri, "count(//box[text/textId='IDS_24510']//value)"));
+    EXPECT_EQ("MT.API", xmlXpath(tri, "string(//box[text/textId='IDS_24534']//value[4]/variable/id)"));
     EXPECT_NE(std::string::npos, d.root().read("mnt/f1/Cfg/default.xcfg").find("<driver>VONODBOX</driver>"));
 }
