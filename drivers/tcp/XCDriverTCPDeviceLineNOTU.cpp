@@ -27,6 +27,7 @@
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/XCDriverVarsTCPDevice.h"
+#include "model/values/XCValue.h"
 #include "model/variables/XCVSVariable.h"
 
 using Domain::CoreExceptionNS::CoreException;

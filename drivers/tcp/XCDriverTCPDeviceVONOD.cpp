@@ -79,6 +79,24 @@ XCDriverTCPDeviceVONOD::XCDriverTCPDeviceVONOD(int model)
 
 XCDriverTCPDeviceVONOD::~XCDriverTCPDeviceVONOD() = default;
 
+bool XCDriverTCPDeviceVONOD::isSinglePhase() const {
+    CSyncLock lock(const_cast<CMutex*>(&driverMutex));
+    lock.lock(0xFFFFFFFFu);
+    return singlePhase;
+}
+
+bool XCDriverTCPDeviceVONOD::isExtended() const {
+    CSyncLock lock(const_cast<CMutex*>(&driverMutex));
+    lock.lock(0xFFFFFFFFu);
+    return extended;
+}
+
+int XCDriverTCPDeviceVONOD::getRegisterMap() const {
+    CSyncLock lock(const_cast<CMutex*>(&driverMutex));
+    lock.lock(0xFFFFFFFFu);
+    return registerMap;
+}
+
 // ------------------------------------------------------------------ models
 
 const wchar_t* XCDriverTCPDeviceVONOD::modelType(int model) {
@@ -291,8 +309,12 @@ int XCDriverTCPDeviceVONOD::verifyIdentity(XCDriverConnection* line) {
 }
 
 void XCDriverTCPDeviceVONOD::changeModel(int newModel, int code) {
-    model = newModel;
-    singlePhase = newModel == 1 || newModel == 6;
+    {
+        CSyncLock lock(&driverMutex);
+        lock.lock(0xFFFFFFFFu);
+        model = newModel;
+        singlePhase = newModel == 1 || newModel == 6;
+    }
     const XCWString name = getName();
     const wchar_t* type = modelType(newModel);
     DriverApplicationHooks* hooks = driverApplicationHooks();
@@ -354,8 +376,11 @@ bool XCDriverTCPDeviceVONOD::identify(XCDriverConnection* line, bool presenceOnl
         return false;
     const int code = answer.getRegister(kModelCodeRegister);
     const int map = registerMapForCode(code);
-    if (map != 0)
+    if (map != 0) {
+        CSyncLock lock(&driverMutex);
+        lock.lock(0xFFFFFFFFu);
         registerMap = map;
+    }
     if (model == 0 || model == 3)
         changeModel(modelForCode(code), code);
     powerScale = powerScaleForCode(code);

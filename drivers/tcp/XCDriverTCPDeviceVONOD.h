@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -63,10 +64,13 @@ public:
     bool readHistoryFile(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
                          const wchar_t* path) override;
 
+    // Identification changes the model, the single-phase flag and the
+    // register map in the line thread; these readers take the driver mutex
+    // so that other threads (views) see each change whole.
     int getModel() const { return model; }
-    bool isSinglePhase() const { return singlePhase; }
-    bool isExtended() const { return extended; }
-    int getRegisterMap() const { return registerMap; }
+    bool isSinglePhase() const;
+    bool isExtended() const;
+    int getRegisterMap() const;
     double getPowerScale() const { return powerScale; }
 
 protected:
@@ -93,7 +97,8 @@ private:
     void disableUnmeasured();
     void changeModel(int newModel, int code);
 
-    int model;
+    // Atomic: getType reads it from any thread without the mutex.
+    std::atomic<int> model;
     bool singlePhase;
     bool extended;
     int registerMap;

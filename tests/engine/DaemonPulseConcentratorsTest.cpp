@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -199,4 +200,53 @@ TEST_F(DaemonPulseConcentrators, PollsEveryModelPresetsACounterAndStoresTheCount
     ASSERT_TRUE(stored) << dump << "\n" << d.stderrText();
     EXPECT_NE(std::string::npos, dump.find("name DrvNOBAX\n")) << dump;
     EXPECT_NE(std::string::npos, dump.find("codes 1139 16d6 16d7")) << dump;
+}
+
+// The BEVUX's view: the title and the CT2 row; turning "pulsesVisible" on
+// in the application (a new revision of the device, as the editor writes
+// it) and reloading (SIGUSR1) adds the CT1 row; a configured
+// description with markup is shown as the text it is. Its selections are
+// not built: a MAXMIN-only request answers 404.
+TEST_F(DaemonPulseConcentrators, BevuxViewFollowsTheReloadedSetUp) {
+    const std::string query =
+        "/services/devices/varsViewer.xml?id=B1&type=ANALOG&cxDpi=76&cyDpi=76&fontHeight=10";
+    HttpAnswer view;
+    const bool read = waitUntil(
+        [&] {
+            view = call("GET", query);
+            return view.status == 200 && xmlXpath(view.body, "count(//horizontal/value)") == "1";
+        },
+        120000);
+    ASSERT_TRUE(read) << view.status << view.body << "\n" << d.stderrText();
+    EXPECT_EQ("0", xmlXpath(view.body, "count(/varsViewer/type)"));
+    EXPECT_EQ("B1.CT2", xmlXpath(view.body, "string(//horizontal/value/variable/id)"));
+    EXPECT_EQ("Valor del contador",
+              xmlXpath(view.body, "string(//horizontal[not(value)]/label/text/textStr)"));
+    EXPECT_EQ(404, call("GET", "/services/devices/varsSelection.xml?id=B1&type=MAXMIN&cxDpi=76&cyDpi=76"
+                               "&fontHeight=10")
+                       .status);
+
+    const std::string application = d.root().read("mnt/f1/Cfg/default.xcfg");
+    const std::string before = "<params><varDecimals>3</varDecimals></params>";
+    const size_t at = application.find(before);
+    ASSERT_NE(std::string::npos, at);
+    std::string changed = application;
+    changed.replace(at, before.size(),
+                    "<revision>7C4A1E52-0B7D-4D8E-9A53-2F1B6C0D9E11</revision>"
+                    "<params><varDecimals>3</varDecimals><pulsesVisible>T</pulsesVisible>"
+                    "<varDescription>Energy &lt;b&gt; &amp; more</varDescription></params>");
+    d.root().write("mnt/f1/Cfg/default.xcfg", changed);
+    ASSERT_EQ(0, ::kill(pid, SIGUSR1));
+    const bool reloaded = waitUntil(
+        [&] {
+            view = call("GET", query);
+            return view.status == 200 && xmlXpath(view.body, "count(//horizontal/value)") == "2";
+        },
+        120000);
+    ASSERT_TRUE(reloaded) << view.status << view.body << "\n" << d.stderrText();
+    EXPECT_EQ("B1.CT2 B1.CT1", xmlXpath(view.body, "concat((//horizontal/value)[1]/variable/id,' ',"
+                                                   "(//horizontal/value)[2]/variable/id)"));
+    EXPECT_EQ("Energy <b> & more",
+              xmlXpath(view.body, "string((//horizontal[value])[1]/label/text/textStr[1])"))
+        << view.body;
 }

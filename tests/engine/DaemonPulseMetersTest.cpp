@@ -461,3 +461,73 @@ TEST(DaemonPulseMeters, HistoryOfTheCountersThroughTheBulkDataService) {
         EXPECT_EQ(c.value, pulseDaemonField(*c.records, c.date, c.field)) << c.date << " " << c.field << "\n"
                                                                           << c.records->substr(0, 3000);
 }
+
+// The views of the polled meters, asked with curl (Digest): JATE and TOREL
+// write no "type"; the JATE embeds "JATE-SELECTED.png" once, its input 1
+// counting (C1, 32065) and input 2 a state (DI2, 572); the LG has its reset button with
+// "SYSTEM-reset.png". Their selections are not built: 404.
+TEST(DaemonPulseMeters, ViewsOfThePolledMeters) {
+    DaemonFixture d;
+    PulseDaemonRig rig;
+    startPulseDaemonRig(d, rig);
+    if (HasFatalFailure())
+        return;
+    d.root().write("usr/share/telvaro/resources/JATE-SELECTED.png", "selected-bytes");
+    d.root().write("usr/share/telvaro/resources/SYSTEM-reset.png", "reset-bytes");
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    auto view = [&](const char* id, const char* type) {
+        return pulseDaemonCall(d, "GET",
+                               std::string("/services/devices/varsViewer.xml?id=") + id + "&type=" + type +
+                                   "&cxDpi=76&cyDpi=76&fontHeight=10");
+    };
+    HttpAnswer jate, torel, lg;
+    const bool read = waitUntil(
+        [&] {
+            jate = view("E1", "TEXT");
+            torel = view("T2", "TEXT");
+            lg = view("G3", "TEXT");
+            // Past the status-only form of a meter not read yet.
+            return jate.body.find("IDS_00181") != std::string::npos &&
+                   torel.body.find("IDS_00181") != std::string::npos &&
+                   lg.body.find("IDS_03329") != std::string::npos;
+        },
+        120000);
+    HttpAnswer lgAnalog = view("G3", "ANALOG");
+    const int jateSelection =
+        pulseDaemonCall(d, "GET", "/services/devices/varsSelection.xml?id=E1&type=MAXMIN&cxDpi=76&cyDpi=76")
+            .status;
+    const int lgSelection =
+        pulseDaemonCall(d, "GET", "/services/devices/varsSelection.xml?id=G3&type=SCADA&cxDpi=76&cyDpi=76")
+            .status;
+    EXPECT_EQ(0, d.stop(pid));
+    ASSERT_TRUE(read) << jate.body << "\n" << torel.body << "\n" << lg.body << "\n" << d.stderrText();
+    for (const HttpAnswer* a : {&jate, &torel, &lg, &lgAnalog}) {
+        EXPECT_EQ(200, a->status);
+        EXPECT_TRUE(daemonWellFormed(a->body)) << a->body;
+    }
+    EXPECT_EQ("0", xmlXpath(jate.body, "count(/varsViewer/type)"));
+    EXPECT_EQ("0", xmlXpath(torel.body, "count(/varsViewer/type)"));
+    EXPECT_EQ("TEXT", xmlXpath(lg.body, "string(/varsViewer/type)"));
+    EXPECT_EQ("1", xmlXpath(jate.body, "count(/varsViewer/image)"));
+    // This JATE counts on its inputs, so it has no tariffs: the image is
+    // embedded but no column is marked.
+    EXPECT_EQ("0", xmlXpath(jate.body, "count(//valueCondition)"));
+    EXPECT_EQ("0", xmlXpath(jate.body, "count(//label[text/textStr='T1'])"));
+    EXPECT_EQ("E1.AE",
+              xmlXpath(jate.body, "string(//vertical[label/text/textId='IDS_32943']/value[1]/variable/id)"));
+    EXPECT_EQ("c2VsZWN0ZWQtYnl0ZXM=", xmlXpath(jate.body, "string(/varsViewer/image/image64)"));
+    const std::string inputs = "//box[text/textId='IDS_00570']/vertical/horizontal";
+    EXPECT_EQ("IDS_32065 E1.C1", xmlXpath(jate.body, "concat((" + inputs + ")[1]/label//textId,' ',(" +
+                                                         inputs + ")[1]/*[variable]/variable/id)"));
+    EXPECT_EQ("IDS_00572 E1.DI2", xmlXpath(jate.body, "concat((" + inputs + ")[2]/label//textId,' ',(" +
+                                                          inputs + ")[2]/*[variable]/variable/id)"));
+    EXPECT_EQ("T2.PAE", xmlXpath(torel.body, "string(//box[text/textId='IDS_33867']//value/variable/id)"));
+    for (const HttpAnswer* a : {&lg, &lgAnalog}) {
+        EXPECT_EQ("G3", xmlXpath(a->body, "string(//resetMaxMin/device)"));
+        EXPECT_EQ("cmVzZXQtYnl0ZXM=", xmlXpath(a->body, "string(//resetMaxMin/image/image64)"));
+    }
+    EXPECT_EQ("G3.DO1", xmlXpath(lg.body, "string(//box[text/textId='IDS_00571']//*[variable]/variable/id)"));
+    EXPECT_EQ(404, jateSelection);
+    EXPECT_EQ(404, lgSelection);
+}

@@ -937,3 +937,349 @@ TEST_F(BillingSelections, HemunViewBeforeIdentificationAndTheExportPage) {
     EXPECT_EQ(lit(1), "");
     EXPECT_EQ(lit(4), "");
 }
+
+namespace {
+
+// The children of an element with their sizes ("name:size", "-" for a
+// symbolic or millimetre size), in order.
+std::string vonodItems(const std::string& xml, const std::string& path) {
+    const int n = meterCount(xml, path + "/*[size]");
+    std::string out;
+    for (int i = 1; i <= n; ++i) {
+        const std::string item = path + "/*[size][" + std::to_string(i) + "]";
+        std::string size = viewXpath(xml, "string(" + item + "/size)");
+        if (!size.empty() && size[0] == '-')
+            size = "-";
+        out += (out.empty() ? "" : " ") + viewXpath(xml, "name(" + item + ")") + ":" + size;
+    }
+    return out;
+}
+
+// The sizes of the rows of the ANALOG page, in order (every layout child
+// of the page after the status row).
+std::string vonodRowSizes(const std::string& xml) {
+    const std::string rows = "/varsViewer/vertical/horizontal[position() > 1]/size";
+    const int n = meterCount(xml, rows);
+    std::string out;
+    for (int i = 1; i <= n; ++i)
+        out += (out.empty() ? "" : " ") + viewXpath(xml, "string((" + rows + ")[" + std::to_string(i) + "])");
+    return out;
+}
+
+} // namespace
+
+class VonodViews : public MeterViews {
+protected:
+    void SetUp() override {
+        MeterViews::SetUp();
+        metrics.setupDefault(76, 76, 10);
+    }
+    XCDriver* vonod(const char* type, const wchar_t* name) { return meter(type, name, true); }
+};
+
+// A single-phase meter has one column under "L1": label 67, value 33, the
+// frequency laid out like the other rows; a three-phase one four columns.
+TEST_F(VonodViews, PhaseColumnsFollowTheSinglePhaseFlag) {
+    XCDriver* mono = vonod("VONODMONO", L"VM1");
+    ASSERT_NE(nullptr, mono);
+    int result = 0;
+    const std::string text = view(mono, L"TEXT", &result);
+    ASSERT_EQ(1, result);
+    EXPECT_EQ("TEXT", viewXpath(text, "string(/varsViewer/type)"));
+    const std::string header = "/varsViewer/horizontal/vertical/horizontal/vertical[1]/box/horizontal";
+    EXPECT_EQ("gap:- gap:36 label:64 gap:- gap:-", vonodItems(text, header)) << text;
+    EXPECT_EQ("L1", viewXpath(text, "string(" + header + "/label/text/textStr)"));
+    const std::string voltage = "//box[text/textId='IDS_24560']/vertical/horizontal";
+    EXPECT_EQ("gap:- label:67 gap:- value:33 gap:-", vonodItems(text, "(" + voltage + ")[1]"));
+    EXPECT_EQ("VM1.HZI1", viewXpath(text, "string((" + voltage + ")[2]/value/variable/id)"));
+    EXPECT_EQ("gap:- label:67 gap:- value:33 gap:-", vonodItems(text, "(" + voltage + ")[2]"));
+    EXPECT_EQ("0", viewXpath(text, "count(//value[variable/id='VM1.VI2'])"));
+
+    XCDriver* tri = vonod("VONODTRI", L"VT1");
+    ASSERT_NE(nullptr, tri);
+    const std::string three = view(tri, L"TEXT");
+    const std::string power =
+        "//box[text/textId='IDS_24534']/vertical/horizontal[label/text/textId='IDS_00129']";
+    EXPECT_EQ("gap:- label:36 gap:- value:16 gap:- value:16 gap:- value:16 gap:- value:16 gap:-",
+              vonodItems(three, power));
+    EXPECT_EQ("VT1.API", viewXpath(three, "string(" + power + "/value[4]/variable/id)"));
+    EXPECT_EQ("4", viewXpath(three, "count(" + header + "/label)"));
+}
+
+// The boxes each model gets: the analog input for the VONODMAX variants,
+// the distortion rows and harmonics for the extended ones; before the meter
+// was identified (register map unknown) no angle box.
+TEST_F(VonodViews, ModelsGetTheirBoxes) {
+    struct Case {
+        const char* type;
+        int analogInput;
+        int harmonics;
+    };
+    const Case cases[] = {{"VONODTRI", 0, 0},   {"VONODMAX", 1, 0}, {"VONODMAX2S", 1, 1},
+                          {"VONODMAX3S", 1, 1}, {"VONODBOX", 0, 1}, {"VONOD", 0, 0}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::wstring name = L"VB" + std::to_wstring(++n);
+        XCDriver* meterDriver = vonod(c.type, name.c_str());
+        ASSERT_NE(nullptr, meterDriver) << c.type;
+        const std::string text = view(meterDriver, L"TEXT");
+        EXPECT_EQ(c.analogInput, meterCount(text, "//box[text/textId='IDS_00625']")) << c.type;
+        EXPECT_EQ(c.harmonics, meterCount(text, "//box[text/textId='IDS_00808']")) << c.type;
+        EXPECT_EQ(c.harmonics, meterCount(text, "//box[text/textId='IDS_00809']")) << c.type;
+        EXPECT_EQ(c.harmonics, meterCount(text, "//label[text/textId='IDS_00125']")) << c.type;
+        EXPECT_EQ(0, meterCount(text, "//box[text/textId='IDS_00758']")) << c.type;
+    }
+}
+
+// Harmonic rows (orders 1, 3, 5, 7, 9; four columns even on a single-phase
+// box) take the limits of their own order.
+TEST_F(VonodViews, HarmonicRowsTakeTheirOwnOrdersLimits) {
+    source.setup = "<viewSetup><check><var>ARM3V</var><nominal>100</nominal><maxW>10</maxW><maxD>20</maxD>"
+                   "</check></viewSetup>";
+    XCDriver* box = vonod("VONODBOX", L"VH1");
+    ASSERT_NE(nullptr, box);
+    const std::string text = view(box, L"TEXT");
+    EXPECT_EQ("5", viewXpath(text, "count(//box[text/textId='IDS_00808']/vertical/horizontal)")) << text;
+    EXPECT_NE("0", viewXpath(text, "count(//value[variable/id='VH1.ARM3V1']/zone)"));
+    EXPECT_EQ("0", viewXpath(text, "count(//value[variable/id='VH1.ARM5V1']/zone)"));
+    EXPECT_EQ(
+        "gap:- label:36 gap:- value:16 gap:- value:16 gap:- value:16 gap:- gap:16 gap:-",
+        vonodItems(text, "//box[text/textId='IDS_00808']/vertical/horizontal[label//paramInteger='7']"));
+}
+
+// ANALOG: rows of bar boxes and energy boxes whose heights are millimetres
+// that follow the font; a single-phase meter's energy box has one row
+// between gaps of 50.
+TEST_F(VonodViews, AnalogRowsFollowTheFontHeight) {
+    XCDriver* tri = vonod("VONODTRI", L"VA1");
+    ASSERT_NE(nullptr, tri);
+    const std::string small = view(tri, L"ANALOG");
+    EXPECT_EQ("ANALOG", viewXpath(small, "string(/varsViewer/type)"));
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, small).exitCode) << small;
+    metrics.setupDefault(76, 76, 20);
+    const std::string large = view(tri, L"ANALOG");
+    const std::string smallRows = vonodRowSizes(small);
+    const std::string largeRows = vonodRowSizes(large);
+    ASSERT_EQ(5, meterCount(small, "/varsViewer/vertical/horizontal[position() > 1]")) << small;
+    EXPECT_NE(smallRows, largeRows);
+    for (const std::string& rows : {smallRows, largeRows}) {
+        std::istringstream in(rows);
+        int row[5] = {0, 0, 0, 0, 0};
+        for (int& r : row)
+            in >> r;
+        EXPECT_LT(row[0], 0) << rows;
+        // Rows 2 and 3 have the same height, taller than row 1.
+        EXPECT_EQ(row[1], row[2]) << rows;
+        EXPECT_LT(row[1], row[0]) << rows;
+    }
+    EXPECT_EQ("4", viewXpath(small, "count(//box[text/textId='IDS_24535']//bar)"));
+    EXPECT_EQ("-3",
+              viewXpath(small, "string(//box[text/textId='IDS_24535']//bar[text/textStr='III']/height)"));
+
+    XCDriver* mono = vonod("VONODMONO", L"VA2");
+    ASSERT_NE(nullptr, mono);
+    const std::string one = view(mono, L"ANALOG");
+    EXPECT_EQ("gap:50 horizontal:- gap:50", vonodItems(one, "//box[text/textId='IDS_24502']/vertical"));
+}
+
+// Only a VONOD driver has the view; the selections are not built yet and
+// answer 0 after the gates.
+TEST_F(VonodViews, OtherDriversAndSelectionsGetNothing) {
+    XCDriver* other = meter("VAGAR", L"VX1");
+    ASSERT_NE(nullptr, other);
+    XmlDocument out;
+    EXPECT_EQ(0, VONODViewXmlCallback(other, out, XCWString(L"TEXT"), &metrics, XCWString(), XmlDocument()));
+    XCDriver* tri = vonod("VONODTRI", L"VX2");
+    ASSERT_NE(nullptr, tri);
+    EXPECT_EQ(0, select(tri, {2}));
+}
+
+// LG: the reset button and a values box beside its output box (weights 3
+// and 1); without DO1 the values box fills the content and the ANALOG page
+// keeps a gap of 25 in place of the output row. The AP limits give zones
+// to both AP values and to the AP bar.
+TEST_F(VonodViews, LgOutputBoxResetAndLimits) {
+    source.setup = "<viewSetup><check><var>AP</var><nominal>100</nominal><maxW>10</maxW><maxD>20</maxD>"
+                   "</check></viewSetup>";
+    engine.root.write("usr/share/telvaro/resources/SYSTEM-reset.png", "reset-bytes");
+    XCDriver* lg = meter("LG", L"LG1");
+    ASSERT_NE(nullptr, lg);
+    const std::string text = view(lg, L"TEXT");
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, text).exitCode) << text;
+    EXPECT_EQ("LG1", viewXpath(text, "string(//resetMaxMin/device)"));
+    EXPECT_EQ("cmVzZXQtYnl0ZXM=", viewXpath(text, "string(//resetMaxMin/image/image64)")) << text;
+    const std::string content = "/varsViewer/horizontal/vertical/horizontal[2]/vertical/vertical";
+    EXPECT_EQ("box:75 gap:- box:25", vonodItems(text, content)) << text;
+    EXPECT_EQ("2", viewXpath(text, "count(//value[starts-with(variable/id,'LG1.AP')][zone])")) << text;
+    EXPECT_EQ("LG1.DO1", viewXpath(text, "string(//box[text/textId='IDS_00571']//digitalValue/variable/id)"));
+    const std::string analog = view(lg, L"ANALOG");
+    EXPECT_NE("0", viewXpath(analog, "count(//box[text/textId='IDS_24535']//bar/zone)")) << analog;
+    EXPECT_EQ("LG1.APMX1", viewXpath(analog, "string(//box[text/textId='IDS_24535']//bar/variable[2]/id)"));
+
+    disable(lg, [](const std::wstring& name) { return name == L"DO1"; });
+    const std::string alone = view(lg, L"TEXT");
+    EXPECT_EQ("box:100", vonodItems(alone, content)) << alone;
+    EXPECT_EQ(0, meterCount(alone, "//box[text/textId='IDS_00571']"));
+    const std::string analogAlone = view(lg, L"ANALOG");
+    EXPECT_EQ("gap:- horizontal:- gap:- horizontal:25 gap:- horizontal:25 gap:- horizontal:25 gap:25 gap:- "
+              "horizontal:- gap:-",
+              vonodItems(analogAlone, "/varsViewer/vertical"));
+}
+
+// JATE with "JATE-SELECTED.png": one image element, the ACTTARIFF markers
+// in columns T1-T3 of both energy boxes (the partial and total columns keep
+// the height empty), no "type"; input 1 wired as counter shows C1 under
+// 32065, input 2 as digital input DI2 under 572. Without the image nothing
+// marks the tariffs.
+TEST_F(VonodViews, JateTariffMarkersAndInputs) {
+    engine.root.write("usr/share/telvaro/resources/JATE-SELECTED.png", "selected-bytes");
+    XCDriver* jate = meter("JATE", L"JT1");
+    ASSERT_NE(nullptr, jate);
+    disable(jate, [](const std::wstring& name) { return name == L"DI1" || name == L"C2"; });
+    const std::string text = view(jate, L"ANALOG");
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, text).exitCode) << text;
+    EXPECT_EQ(0, meterCount(text, "/varsViewer/type"));
+    EXPECT_EQ(1, meterCount(text, "/varsViewer/image"));
+    const std::string imageId = viewXpath(text, "string(/varsViewer/image/imageId)");
+    for (int tariff = 1; tariff <= 3; ++tariff) {
+        const std::string markers = "//box[text/textId='IDS_00181']//vertical[label/text/textStr='T" +
+                                    std::to_string(tariff) + "']/valueCondition";
+        EXPECT_EQ(2, meterCount(text, markers)) << tariff << text;
+        EXPECT_EQ("JT1.ACTTARIFF", viewXpath(text, "string((" + markers + ")[1]//variable/id)"));
+        EXPECT_EQ(std::to_string(tariff) + ".00", viewXpath(text, "string((" + markers + ")[1]//begin)"));
+        EXPECT_EQ(imageId, viewXpath(text, "string((" + markers + ")[1]//imageId)"));
+    }
+    EXPECT_EQ(6, meterCount(text, "//valueCondition"));
+    EXPECT_EQ("JT1.AET2",
+              viewXpath(text, "string(//vertical[label/text/textStr='T2']/value[1]/variable/id)"));
+    const std::string inputs = "//box[text/textId='IDS_00570']/vertical/horizontal";
+    EXPECT_EQ("IDS_32065 1 JT1.C1", viewXpath(text, "concat((" + inputs + ")[1]/label//textId,' ',(" +
+                                                        inputs + ")[1]/label//paramInteger,' ',(" + inputs +
+                                                        ")[1]/*[variable]/variable/id)"));
+    EXPECT_EQ("IDS_00572 2 JT1.DI2", viewXpath(text, "concat((" + inputs + ")[2]/label//textId,' ',(" +
+                                                         inputs + ")[2]/label//paramInteger,' ',(" + inputs +
+                                                         ")[2]/*[variable]/variable/id)"));
+    expectViewGolden("JateView.golden.xml", text);
+
+    ASSERT_EQ(0, ::unlink(engine.root.at("usr/share/telvaro/resources/JATE-SELECTED.png").c_str()));
+    const std::string plain = view(jate, L"TEXT");
+    EXPECT_EQ(0, meterCount(plain, "/varsViewer/image"));
+    EXPECT_EQ(0, meterCount(plain, "//valueCondition"));
+    EXPECT_EQ(5, meterCount(plain, "(//box[text/textId='IDS_00181'])[1]/horizontal/horizontal/vertical"));
+    // MAXMIN alone fails the graph-and-table test (no maximum/minimum
+    // creator).
+    EXPECT_EQ(0, select(jate, {0}));
+}
+
+// TOREL: no "type"; both totals side by side and the generated partial box
+// alone centred between gaps of 25; without any energy only the outputs.
+TEST_F(VonodViews, TorelEnergyBoxesShareThePage) {
+    XCDriver* torel = meter("TOREL", L"TR1");
+    ASSERT_NE(nullptr, torel);
+    const std::string full = view(torel, L"TEXT");
+    EXPECT_EQ(0, meterCount(full, "/varsViewer/type"));
+    expectViewGolden("TorelView.golden.xml", full);
+    disable(torel,
+            [](const std::wstring& name) { return name == L"PAE" || name == L"PIE" || name == L"PCE"; });
+    const std::string partial = view(torel, L"TEXT");
+    const std::string column = "/varsViewer/horizontal/vertical";
+    EXPECT_EQ("box:50 gap:- box:50", vonodItems(partial, column + "/horizontal[2]")) << partial;
+    EXPECT_EQ("gap:25 box:50 gap:25", vonodItems(partial, column + "/horizontal[3]"));
+    EXPECT_EQ("IDS_33867 - IDS_32270",
+              viewXpath(partial, "concat(" + column +
+                                     "/horizontal[3]/box/text/textId[1],' ',normalize-space(" + column +
+                                     "/horizontal[3]/box/text/textStr),' '," + column +
+                                     "/horizontal[3]/box/text/textId[2])"));
+    disable(torel, [](const std::wstring& name) { return name.find(L"E") != std::wstring::npos; });
+    const std::string outputs = view(torel, L"TEXT");
+    EXPECT_EQ("gap:- horizontal:- gap:- horizontal:100 gap:-", vonodItems(outputs, column)) << outputs;
+}
+
+// Bevux: one form without "type"; the CT1 row only with "pulsesVisible";
+// a description that is not XML is the caption as it reads; a MAXMIN-only
+// selection gets nothing.
+TEST_F(VonodViews, BevuxCounterRows) {
+    XCDriver* bevux = meter("BEVUX", L"BX1");
+    ASSERT_NE(nullptr, bevux);
+    XmlDocument config;
+    ASSERT_TRUE(config.parse("<childDevice><id>BX1</id><name>BX1</name><params><varDescription>a &lt;b&gt; "
+                             "&amp; c</varDescription></params></childDevice>"));
+    ASSERT_NE(0, bevux->loadConfig(config.getRoot()));
+    const std::string text = view(bevux, L"TEXT");
+    EXPECT_EQ(text, view(bevux, L"ANALOG"));
+    EXPECT_EQ(0, meterCount(text, "/varsViewer/type"));
+    EXPECT_EQ("Valor del contador", viewXpath(text, "string(//label[1]/text/textStr)")) << text;
+    EXPECT_EQ(1, meterCount(text, "//horizontal/value"));
+    EXPECT_EQ("a <b> & c", viewXpath(text, "string(//horizontal[value]/label/text[1]/textStr)")) << text;
+    EXPECT_NE(std::string::npos, text.find("a &lt;b&gt; &amp; c")) << text;
+
+    ASSERT_TRUE(
+        config.parse("<childDevice><id>BX1</id><name>BX1</name><params><pulsesVisible>T</pulsesVisible>"
+                     "</params></childDevice>"));
+    ASSERT_NE(0, bevux->loadConfig(config.getRoot()));
+    const std::string pulses = view(bevux, L"TEXT");
+    EXPECT_EQ(
+        "BX1.CT2 BX1.CT1",
+        viewXpath(pulses,
+                  "concat((//horizontal/value)[1]/variable/id,' ',(//horizontal/value)[2]/variable/id)"))
+        << pulses;
+    EXPECT_EQ(0, select(bevux, {0}));
+}
+
+namespace {
+
+// Which creator a selection of the rows below reached: 1 the normal one, 2
+// the maximum/minimum one.
+int gVonodSelectionReached = 0;
+
+int vonodSelectionSpy(XCDriver*, XmlDocument&, const SelectionTypeSet&, const XCDriverLayoutMetrics*) {
+    gVonodSelectionReached = 1;
+    return 1;
+}
+
+int vonodMaxMinSpy(XCDriver*, XmlDocument&, const XCDriverLayoutMetrics*) {
+    gVonodSelectionReached = 2;
+    return 1;
+}
+
+} // namespace
+
+// The selection variants of the rows, with stand-ins for the creators that
+// are not built yet: the LG sends MAXMIN to its maximum/minimum creator;
+// the JATE and the Bevux have none, so MAXMIN alone fails the graph-and-table
+// test even when the meter's own kinds allow it, and beside a graph kind
+// reaches the normal creator; EVENT is exempt.
+TEST_F(VonodViews, SelectionVariantsOfTheRows) {
+    struct Case {
+        const wchar_t* model;
+        const char* type;
+        std::initializer_list<unsigned> bits;
+        int reached;
+    };
+    const Case cases[] = {
+        {L"LG", "LG", {0}, 2},          {L"LG", "LG", {6}, 1},       {L"JATE", "JATE", {0}, 0},
+        {L"JATE", "JATE", {0, 6}, 1},   {L"Bevux", "BEVUX", {0}, 0}, {L"Bevux", "BEVUX", {0, 6}, 1},
+        {L"Bevux", "BEVUX", {2}, 1},    {L"TOREL", "TOREL", {0}, 0}, {L"VONOD", "VONODTRI", {0}, 0},
+        {L"VONOD", "VONODTRI", {2}, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::wstring name = L"SV" + std::to_wstring(++n);
+        XCDriver* driver = meter(c.type, name.c_str(), std::string(c.type) == "VONODTRI");
+        ASSERT_NE(nullptr, driver) << c.type;
+        driver->setSelectionFlagBits(0, 2, 4, 5, 6, -1);
+        const MeterViewModel* found = findMeterViewModel(c.model);
+        ASSERT_NE(nullptr, found);
+        MeterViewModel row = *found;
+        row.createSelection = &vonodSelectionSpy;
+        if (row.createMaxMinSelection)
+            row.createMaxMinSelection = &vonodMaxMinSpy;
+        SelectionTypeSet request;
+        for (unsigned bit : c.bits)
+            request.set(bit);
+        XmlDocument out;
+        gVonodSelectionReached = 0;
+        EXPECT_EQ(c.reached != 0 ? 1 : 0, runMeterSelection(row, driver, out, request, &metrics)) << n;
+        EXPECT_EQ(c.reached, gVonodSelectionReached) << n;
+    }
+}

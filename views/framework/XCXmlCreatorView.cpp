@@ -295,7 +295,7 @@ XCDriverLayout* XCXmlCreatorView::buildCircuitValueRow(SVariableData& group, con
     if (!any) {
         return nullptr;
     }
-    if (group.magnitude == 4)
+    if (group.magnitude == 4 && group.padFrequencyColumns)
         entries.insert(entries.end(), 3, nullptr);
     if (harmonic)
         applyVariableLimits(entries, group.limits, XCWString());
@@ -1021,11 +1021,22 @@ XmlNode* XCXmlCreatorView::writeDocumentFrame(XmlDocument& document, const XCWSt
     return root;
 }
 
-bool XCXmlCreatorView::describeDocumentFrame(XCViewSink& sink, const XCWString& type) const {
+XmlNode* XCXmlCreatorView::writeUntypedDocumentFrame(XmlDocument& document) {
+    XmlNode* root = document.createRoot(L"varsViewer");
+    XCViewDomSink sink(root);
+    describeDocumentIdentity(sink);
+    return root;
+}
+
+void XCXmlCreatorView::describeDocumentIdentity(XCViewSink& sink) const {
     wchar_t guid[256];
     device->getChangeGuid().toTextW(guid, sizeof(guid) / sizeof(guid[0]));
     sink.leaf(L"id", guid);
     sink.leaf(L"device", device->getName());
+}
+
+bool XCXmlCreatorView::describeDocumentFrame(XCViewSink& sink, const XCWString& type) const {
+    describeDocumentIdentity(sink);
     bool analog = false;
     if (type.equals(L"ANALOG")) {
         analog = true;
@@ -1593,6 +1604,19 @@ XCDriverControl* XCXmlCreatorView::newValueWidget(const XCWString& id, int displ
     value->displayType = displayType;
     value->setVariable(id.data(), creatorSelectionMask(variable.info), variable.factor(),
                        variable.info.displayDecimals, false);
+    setValueFont(*value);
+    if (unit)
+        *unit = variable.unitText();
+    return value;
+}
+
+XCDriverControl* XCXmlCreatorView::newRawValueWidget(const XCWString& id, int fixedDecimals,
+                                                     XCWString* unit) {
+    CreatorVariable variable(id);
+    if (!variable.exists)
+        return nullptr;
+    XCDriverControlValue* value = new XCDriverControlValue();
+    value->setVariable(id.data(), creatorSelectionMask(variable.info), 0, fixedDecimals, false);
     setValueFont(*value);
     if (unit)
         *unit = variable.unitText();

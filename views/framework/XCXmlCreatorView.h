@@ -68,6 +68,10 @@ public:
         XCWString devicePrefix;
         std::vector<XCDriverControl::XCText*> captions;
         SVariableLimitData limits;
+        // buildVariableRow gives a frequency row (magnitude 4) three empty
+        // columns after its values, aligning it with the phase rows of a
+        // four-column box; false lays it out like any other row.
+        bool padFrequencyColumns = true;
     };
 
     // The device and the request's metrics are not owned. The device's view
@@ -257,6 +261,10 @@ protected:
     // The children of the frame ("id", "device", "type") into the sink's
     // current element; true for the ANALOG form.
     bool describeDocumentFrame(XCViewSink& sink, const XCWString& type) const;
+    // The frame of a model with a single form: the root with "id" and
+    // "device" only, no "type".
+    XmlNode* writeUntypedDocumentFrame(XmlDocument& document);
+    void describeDocumentIdentity(XCViewSink& sink) const;
     // The document of a device not read yet (status 4): the status widget
     // alone under root. True when it was written.
     bool writeStatusOnlyIfNotRead(XmlNode* root);
@@ -451,6 +459,9 @@ protected:
     // ".", code) with its selection mask, factor and decimals; unit, when
     // given, gets its unit text. Null when the variable does not bind.
     XCDriverControl* newValueWidget(const XCWString& id, int displayType, XCWString* unit);
+    // The same with factor 0 and fixedDecimals decimals whatever the
+    // variable's own display (counters and outputs shown raw).
+    XCDriverControl* newRawValueWidget(const XCWString& id, int fixedDecimals, XCWString* unit);
     // True when the variable binds; unit gets its unit text.
     bool variableUnit(const XCWString& id, XCWString& unit) const;
     // A label (caption font) with the variable's own description, then its

@@ -12,6 +12,7 @@
 #include "drivers/energy_meters/XCDriverDeviceKOVU.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/generic/XCDriverDeviceGIEC.h"
+#include "drivers/tcp/XCDriverTCPDeviceVONOD.h"
 #include "foundation/xml/XmlDocument.h"
 #include "selections/SelectionTypeSet.h"
 #include "selections/XCSelectionXmlCreatorMaxMinSUKUS.h"
@@ -21,12 +22,16 @@
 #include "selections/XCSelectionXmlCreatorNALAS.h"
 #include "selections/XCSelectionXmlCreatorSUKUS.h"
 #include "selections/XCSelectionXmlCreatorVAGAR.h"
+#include "views/meters/XCViewXmlCreatorBevux.h"
 #include "views/meters/XCViewXmlCreatorGIEC.h"
 #include "views/meters/XCViewXmlCreatorHEMUN.h"
+#include "views/meters/XCViewXmlCreatorJATE.h"
 #include "views/meters/XCViewXmlCreatorKOVU.h"
+#include "views/meters/XCViewXmlCreatorLG.h"
 #include "views/meters/XCViewXmlCreatorNALAS.h"
 #include "views/meters/XCViewXmlCreatorSUKUS.h"
 #include "views/meters/XCViewXmlCreatorVAGAR.h"
+#include "views/meters/XCViewXmlCreatorVONOD.h"
 
 namespace {
 
@@ -110,6 +115,56 @@ const MeterViewModel kMeterViewModels[] = {
      Contract::ExemptScadaReport,
      &HEMUNViewXmlCallback,
      &HEMUNVarsSelectionCallback},
+    {L"VONOD",
+     {233, 234, 235, 236, 237, 238, 239, 240},
+     8,
+     &toVONODDevice,
+     &meterCreateView<XCViewXmlCreatorVONOD>,
+     &meterSelectionNotBuilt,
+     nullptr,
+     Contract::ExemptEventScadaReport,
+     &VONODViewXmlCallback,
+     &VONODVarsSelectionCallback},
+    {L"TOREL",
+     {130},
+     1,
+     nullptr,
+     &meterCreateView<XCViewXmlCreatorTOREL>,
+     &meterSelectionNotBuilt,
+     nullptr,
+     Contract::ExemptEventScadaReport,
+     &TORELViewXmlCallback,
+     &TORELVarsSelectionCallback},
+    {L"LG",
+     {167},
+     1,
+     nullptr,
+     &meterCreateView<XCViewXmlCreatorLG>,
+     &meterSelectionNotBuilt,
+     &meterMaxMinSelectionNotBuilt,
+     Contract::ExemptEventScadaReport,
+     &LGViewXmlCallback,
+     &LGVarsSelectionCallback},
+    {L"JATE",
+     {168},
+     1,
+     nullptr,
+     &meterCreateView<XCViewXmlCreatorJATE>,
+     &meterSelectionNotBuilt,
+     nullptr,
+     Contract::ExemptEventScadaReport,
+     &JATEViewXmlCallback,
+     &JATEVarsSelectionCallback},
+    {L"Bevux",
+     {201},
+     1,
+     nullptr,
+     &meterCreateView<XCViewXmlCreatorBevux>,
+     &meterSelectionNotBuilt,
+     nullptr,
+     Contract::ExemptEventScadaReport,
+     &BevuxViewXmlCallback,
+     &BevuxVarsSelectionCallback},
 };
 
 } // namespace
@@ -150,6 +205,10 @@ int meterSelectionNotBuilt(XCDriver*, XmlDocument&, const SelectionTypeSet&, con
     return 0;
 }
 
+int meterMaxMinSelectionNotBuilt(XCDriver*, XmlDocument&, const XCDriverLayoutMetrics*) {
+    return 0;
+}
+
 namespace {
 
 // The meter itself, or the inner meter of one of its containers.
@@ -173,6 +232,10 @@ XCDriver* toGIECDevice(XCDriver* driver) {
 
 XCDriver* toKOVUDevice(XCDriver* driver) {
     return meterDeviceOf<XCDriverDeviceKOVU, XCDriverContainerKOVURS, XCDriverContainerKOVUTCP>(driver);
+}
+
+XCDriver* toVONODDevice(XCDriver* driver) {
+    return dynamic_cast<XCDriverTCPDeviceVONOD*>(driver);
 }
 
 XCDriver* toHEMUNDevice(XCDriver* driver) {
@@ -199,6 +262,11 @@ TELVARO_METER_CALLBACKS(VAGAR)
 TELVARO_METER_CALLBACKS(GIEC)
 TELVARO_METER_CALLBACKS(KOVU)
 TELVARO_METER_CALLBACKS(HEMUN)
+TELVARO_METER_CALLBACKS(VONOD)
+TELVARO_METER_CALLBACKS(LG)
+TELVARO_METER_CALLBACKS(JATE)
+TELVARO_METER_CALLBACKS(TOREL)
+TELVARO_METER_CALLBACKS(Bevux)
 
 #undef TELVARO_METER_CALLBACKS
 
@@ -210,4 +278,9 @@ void registerViewsMeters() {
     registerKOVUViews();
     registerHEMUNViews();
     registerGIECViews();
+    registerVONODViews();
+    registerTORELViews();
+    registerLGViews();
+    registerJATEViews();
+    registerBevuxViews();
 }

@@ -50,6 +50,8 @@ int registerMeterViewModel(const MeterViewModel& row);
 
 int meterSelectionNotBuilt(XCDriver* device, XmlDocument& out, const SelectionTypeSet& request,
                            const XCDriverLayoutMetrics* metrics);
+// The same for a model's maximum/minimum creator.
+int meterMaxMinSelectionNotBuilt(XCDriver* device, XmlDocument& out, const XCDriverLayoutMetrics* metrics);
 
 // NALAS (25) and KODAX (26): the driver as it comes.
 int NALASViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,
@@ -106,6 +108,30 @@ int HEMUNViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& ty
 int HEMUNVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                                const XCDriverLayoutMetrics* metrics, const wchar_t* id);
 int registerHEMUNViews();
+
+// VONOD (233-240): the meter itself, an XCDriverTCPDeviceVONOD, or nothing.
+XCDriver* toVONODDevice(XCDriver* driver);
+int VONODViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
+int VONODVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerVONODViews();
+
+// LG (167) with a maximum/minimum selection; JATE (168), TOREL (130) and
+// Bevux (201) without: the driver as it comes.
+#define TELVARO_METER_DECLARATIONS(MODEL)                                                                    \
+    int MODEL##ViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,                    \
+                               const XCDriverLayoutMetrics* metrics, const XCWString& id,                    \
+                               const XmlDocument& params);                                                   \
+    int MODEL##VarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,  \
+                                     const XCDriverLayoutMetrics* metrics, const wchar_t* id);               \
+    int register##MODEL##Views();
+TELVARO_METER_DECLARATIONS(LG)
+TELVARO_METER_DECLARATIONS(JATE)
+TELVARO_METER_DECLARATIONS(TOREL)
+TELVARO_METER_DECLARATIONS(Bevux)
+#undef TELVARO_METER_DECLARATIONS
 
 // Every row of the table (the view group "Meters"), in ascending code order.
 void registerViewsMeters();
