@@ -221,7 +221,10 @@ TEST(XmlNodeWrite, NumbersAndTextsAsWritten) {
     } cases[] = {
         {L"n", L"1 < 2 & \"x\" > 'y'", "<n>1 &lt; 2 &amp; &quot;x&quot; &gt; &apos;y&apos;</n>"},
         {L"n", L"caf\u00e9 \u20ac", "<n>caf\xC3\xA9 \xE2\x82\xAC</n>"},
-        {L"gr\u00f6\u00dfe", L"x", "<gr\xC3\xB6\xC3\x9F" "e>x</gr\xC3\xB6\xC3\x9F" "e>"},
+        {L"gr\u00f6\u00dfe", L"x",
+         "<gr\xC3\xB6\xC3\x9F"
+         "e>x</gr\xC3\xB6\xC3\x9F"
+         "e>"},
         {L"n", plain256, "<n>" + plain256Bytes + "</n>"},
         {L"n", marked257, "<n>" + marked257Bytes + "</n>"},
         {L"n", plain256 + L"\u00e9", "<n>" + plain256Bytes + "\xC3\xA9</n>"},
