@@ -349,6 +349,9 @@ public:
     // The first variable stored under the record code (313 never matches).
     virtual XCVSVariable* findVariableByStoreCode(int32_t storeCode) const;
     virtual XCWString getNamePrefix() const { return namePrefix; }
+    // A parking sensor: its records list the places it watches as busy or
+    // free (the busy places table reads them).
+    virtual bool isParkingSensor() const { return false; }
     // The device status tree's hooks, filled by remote engines with their
     // own tree. The nodes of the driver's own root (empty here); 0 when one
     // of them is not OK, else 1.

@@ -9,6 +9,7 @@
 class XCDriverDeviceKF : public XCDriverDevice {
 public:
     ~XCDriverDeviceKF() override;
+    bool isParkingSensor() const override { return true; }
 
 protected:
     // With the plain variable table.

@@ -18,7 +18,6 @@
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverRegistry.h"
 #include "drivers/framework/XCDriverTypeTable.h"
-#include "drivers/wireless/XCDriverDeviceKF.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/HostSystemConf.h"
 #include "foundation/text/TextEncoding.h"
@@ -371,15 +370,14 @@ int XCProcessHttpRequestGetSystem::answerBusyPlaces() {
     // is held while its records are read; only those the request may see.
     std::vector<XCWString> names;
     for (auto it = driverListBegin(); it != driverListEnd(); ++it)
-        if (dynamic_cast<const XCDriverDeviceKF*>(*it) != nullptr)
+        if ((*it)->isParkingSensor())
             names.push_back((*it)->getName());
     std::vector<XCDriver*> sensors;
     for (const XCWString& name : names) {
         XCDriver* driver = findDriver(name);
         if (driver == nullptr)
             continue;
-        if (dynamic_cast<const XCDriverDeviceKF*>(driver) == nullptr ||
-            !hasRight(XCSecurityResourceKinds::KindDevice, name.data())) {
+        if (!driver->isParkingSensor() || !hasRight(XCSecurityResourceKinds::KindDevice, name.data())) {
             releaseDriver(driver);
             continue;
         }
