@@ -29,11 +29,13 @@ public:
     enum ScheduleType { MONTHLY = 0, WEEKLY = 1, DAILY = 2, EVERY_HOURS = 3 };
 
     struct GEPEDDownloadEntry {
-        bool available = true;
+        // Identification sets these on the polling thread while history
+        // queries read them on HTTP workers, which hold no driver lock.
+        std::atomic<bool> available{true};
         XCDateTime nextDownload;
         XCDateTime lastRecordTime;
         XCTimeSpan alignSpan;
-        double recordPeriod = 0;
+        std::atomic<double> recordPeriod{0};
         int32_t spanCount = 1;
         bool enabled = true;
         int32_t type = EVERY_HOURS;

@@ -187,7 +187,7 @@ TEST(GepedPoll, IdentifiesByModelCodeAndOptions) {
         XCTimeSpan period;
         rig.driver->getStorePeriod(period);
         EXPECT_EQ(300, period.getTotalSeconds());
-        EXPECT_EQ(300, rig.driver->getDownload(XCDriverDeviceGEPED::STD).recordPeriod);
+        EXPECT_EQ(300, rig.driver->getDownload(XCDriverDeviceGEPED::STD).recordPeriod.load());
     }
 }
 
