@@ -102,7 +102,8 @@ const XCSelectionColumnStyle XCSelectionAnalyserPages::kHarmonicHalfHeaderStyle 
 
 XCSelectionAnalyserPages::XCSelectionAnalyserPages(XCDriver* driver, const XCDriverLayoutMetrics* metrics)
     : m_metrics(metrics), m_rowHeight(XCSelectionDocument::rowHeight(metrics)), m_bindOnly(false),
-      m_valueRowStyle(&kValueStyle), m_offer(driver, SelectionTypeSet()),
+      m_valueRowStyle(&kValueStyle), m_harmonicRowStyle(&kHarmonicStyle),
+      m_harmonicHeaderStyle(&kHarmonicHalfHeaderStyle), m_offer(driver, SelectionTypeSet()),
       m_form(metrics, m_rowHeight, kValueColumns, kValueStyle) {}
 
 XmlNode* XCSelectionAnalyserPages::startDocument(XmlDocument& document, const SelectionTypeSet& request) {
@@ -117,6 +118,13 @@ XCDriverLayout* XCSelectionAnalyserPages::buildSpectrumPage(const XCSelectionHar
     if (!m_offer.request().test(kAnalyserHarmonicBit))
         return nullptr;
     return XCSelectionHarmonicSetsPage::build(m_offer, m_metrics, rows, rowCount);
+}
+
+int XCSelectionAnalyserPages::outcomeOf(const XCWString& mnemonic, XCWString& reference) {
+    reference = m_offer.referenceOf(mnemonic);
+    if (m_bindOnly)
+        return m_offer.binds(reference) ? XCSelectionOffer::Selectable : XCSelectionOffer::Missing;
+    return m_offer.test(reference);
 }
 
 XCWString XCSelectionAnalyserPages::offeredOf(const XCWString& mnemonic) {
@@ -165,13 +173,20 @@ bool XCSelectionAnalyserPages::buildTotalRow(const XCSelectionRowRecord& record,
 }
 
 bool XCSelectionAnalyserPages::buildHarmonicRow(const XCSelectionRowRecord& record) {
-    m_form.setRowStyle(kHarmonicStyle);
+    m_form.setRowStyle(*m_harmonicRowStyle);
     std::vector<XCWString> cells;
+    std::vector<int> outcomes;
     XCWString mnemonic;
-    for (int p = 0; p < 3; ++p)
-        cells.push_back(
-            offeredOf(buildHarmonicMnemonic(mnemonic, record.kind, record.order, p, XCWString())));
-    return m_form.addRow(record.texts, cells);
+    for (int p = 0; p < m_harmonicRowStyle->placeCount; ++p) {
+        // The fourth place is the neutral, of its own kind: 59 beside the
+        // voltages (57), 58 beside the currents.
+        const int kind = p < 3 ? record.kind : (record.kind == 57 ? 59 : 58);
+        XCWString reference;
+        outcomes.push_back(
+            outcomeOf(buildHarmonicMnemonic(mnemonic, kind, record.order, p, XCWString()), reference));
+        cells.push_back(reference);
+    }
+    return m_form.addRow(record.texts, cells, outcomes, false);
 }
 
 bool XCSelectionAnalyserPages::buildTariffRow(const XCSelectionRowRecord& record, int valueKind) {
@@ -233,7 +248,8 @@ XCDriverLayout* XCSelectionAnalyserPages::buildHarmonicColumn() {
 }
 
 XCDriverLayout* XCSelectionAnalyserPages::spreadColumns(const XCDriverLayoutMetrics* metrics,
-                                                        const std::vector<XCDriverLayout*>& columns) {
+                                                        const std::vector<XCDriverLayout*>& columns,
+                                                        int gap) {
     const int n = static_cast<int>(columns.size());
     const int d = 100 / n;
     const int e = (100 - n * d) / 2;
@@ -242,10 +258,10 @@ XCDriverLayout* XCSelectionAnalyserPages::spreadColumns(const XCDriverLayoutMetr
     if (e > 0)
         page->addGap(e);
     for (XCDriverLayout* column : columns) {
-        page->addGap(kAnalyserGap);
+        page->addGap(gap);
         page->addOwnedLayout(column, d);
     }
-    page->addGap(kAnalyserGap);
+    page->addGap(gap);
     if (f > 0)
         page->addGap(f);
     return page;
@@ -550,7 +566,7 @@ XCDriverLayout* XCSelectionAnalyserPages::buildHarmonicHalf(int kind, int first,
     while (m_form.rowCount() < minRows)
         m_form.addEmptyRow();
     XCDriverLayout* harmonics =
-        m_form.buildReferenceColumn(kColumnI, kValueCaptions[kColumnI], kHarmonicHalfHeaderStyle);
+        m_form.buildReferenceColumn(kColumnI, kValueCaptions[kColumnI], *m_harmonicHeaderStyle);
     XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(m_metrics);
     row->addOwnedLayout(m_form.buildLabelColumn(), 20);
     row->addOwnedLayout(harmonics, 80);
@@ -563,19 +579,28 @@ XCDriverLayout* XCSelectionAnalyserPages::buildHarmonicHalf(int kind, int first,
 
 XCDriverLayout* XCSelectionAnalyserPages::buildHarmonicSplitSheet(int kind, int split, int last,
                                                                   int minRows) {
-    XCDriverLayout* first = buildHarmonicHalf(kind, 1, split, minRows);
-    if (first == nullptr)
-        return nullptr;
-    XCDriverLayout* second = buildHarmonicHalf(kind, split + 1, last, minRows);
-    if (second == nullptr) {
-        delete first;
-        return nullptr;
+    return buildHarmonicPartsSheet(kind, {1, split + 1}, last, {50, 50}, minRows);
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildHarmonicPartsSheet(int kind, const std::vector<int>& firsts,
+                                                                  int last, const std::vector<int>& widths,
+                                                                  int minRows) {
+    std::vector<XCDriverLayout*> parts;
+    for (size_t k = 0; k < firsts.size(); ++k) {
+        const int end = k + 1 < firsts.size() ? firsts[k + 1] - 1 : last;
+        XCDriverLayout* part = buildHarmonicHalf(kind, firsts[k], end, minRows);
+        if (part == nullptr) {
+            for (XCDriverLayout* built : parts)
+                delete built;
+            return nullptr;
+        }
+        parts.push_back(part);
     }
     XCDriverLayoutHorizontal* page = new XCDriverLayoutHorizontal(m_metrics);
     page->addGap(kAnalyserHalfGap);
-    page->addOwnedLayout(first, 50);
-    page->addGap(kAnalyserHalfGap);
-    page->addOwnedLayout(second, 50);
-    page->addGap(kAnalyserHalfGap);
+    for (size_t k = 0; k < parts.size(); ++k) {
+        page->addOwnedLayout(parts[k], widths[k]);
+        page->addGap(kAnalyserHalfGap);
+    }
     return page;
 }

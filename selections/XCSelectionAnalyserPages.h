@@ -7,6 +7,7 @@
 #include "selections/XCSelectionColumnForm.h"
 #include "selections/XCSelectionDocument.h"
 #include "selections/XCSelectionOffer.h"
+#include "views/framework/XCDriverLayoutMetrics.h"
 
 class XCDriver;
 class XCDriverLayout;
@@ -92,6 +93,18 @@ public:
     void setBindOnly(bool bindOnly) { m_bindOnly = bindOnly; }
     // The style of the value rows (kValueStyle unless set; kept, not copied).
     void setValueRowStyle(const XCSelectionColumnStyle& style) { m_valueRowStyle = &style; }
+    // The styles of the harmonic rows and of the harmonic halves' headers
+    // (kHarmonicStyle and kHarmonicHalfHeaderStyle unless set; kept, not
+    // copied). A style of four places adds the neutral (ARM5VN) after the
+    // phases.
+    void setHarmonicStyles(const XCSelectionColumnStyle& rows, const XCSelectionColumnStyle& headers) {
+        m_harmonicRowStyle = &rows;
+        m_harmonicHeaderStyle = &headers;
+    }
+    // The offer outcome of the device's variable of the mnemonic
+    // (XCSelectionOffer::Outcome; bind-only: existing or missing), and its
+    // reference.
+    int outcomeOf(const XCWString& mnemonic, XCWString& reference);
 
     // Sets the request and writes the document's root and check images;
     // the root.
@@ -148,6 +161,12 @@ public:
     // minRows lines, at 50 % each between half gaps; null when either half
     // has no rows.
     XCDriverLayout* buildHarmonicSplitSheet(int kind, int split, int last, int minRows);
+    // The harmonic orders in parts side by side, part k running from
+    // firsts[k] to firsts[k + 1] - 1 (the last to last) at widths[k], each
+    // filled to minRows lines, between half gaps; null when any part has no
+    // rows.
+    XCDriverLayout* buildHarmonicPartsSheet(int kind, const std::vector<int>& firsts, int last,
+                                            const std::vector<int>& widths, int minRows);
 
     // The label column and the value columns side by side: with n columns
     // each takes 100 / n, small gaps between them and the rest split into a
@@ -185,7 +204,7 @@ public:
     // 0], e and f the rest's halves (the odd percent to the right); takes
     // the columns over.
     static XCDriverLayout* spreadColumns(const XCDriverLayoutMetrics* metrics,
-                                         const std::vector<XCDriverLayout*>& columns);
+                                         const std::vector<XCDriverLayout*>& columns, int gap = kSizeSymbol0);
 
 private:
     XCWString offeredOf(const XCWString& mnemonic);
@@ -198,6 +217,8 @@ private:
     int m_rowHeight;
     bool m_bindOnly;
     const XCSelectionColumnStyle* m_valueRowStyle;
+    const XCSelectionColumnStyle* m_harmonicRowStyle;
+    const XCSelectionColumnStyle* m_harmonicHeaderStyle;
     XCSelectionOffer m_offer;
     XCSelectionColumnForm m_form;
 };

@@ -1,6 +1,7 @@
 #include "selections/XCSelectionColumnForm.h"
 
 #include "selections/XCSelectionChecks.h"
+#include "selections/XCSelectionOffer.h"
 #include "views/framework/XCDriverControlBox.h"
 #include "views/framework/XCDriverControlCheck.h"
 #include "views/framework/XCDriverLayoutHorizontal.h"
@@ -78,58 +79,88 @@ std::vector<XCWString>& XCSelectionColumnForm::references(int column, int place)
     return m_references[static_cast<size_t>(column) * XCSelectionColumnStyle::kMaxPlaces + place];
 }
 
-XCDriverLayoutHorizontal* XCSelectionColumnForm::buildColumnRow(const XCWString* places,
-                                                                std::vector<XCWString>& list) {
+int XCSelectionColumnForm::rowGap() const {
+    return m_style.narrowGaps ? kColumnHalfGap : kColumnGap;
+}
+
+XCDriverLayoutHorizontal* XCSelectionColumnForm::buildColumnRow(const XCWString* places, const int* outcomes,
+                                                                bool always, std::vector<XCWString>& list) {
     std::vector<XCWString> toggled;
-    bool any = false;
+    bool exists = false;
     for (int p = 0; p < m_style.placeCount; ++p) {
-        if (places[p].isEmpty())
+        // By the default rule a variable that is not selectable is not shown.
+        if (places[p].isEmpty() || outcomes[p] == XCSelectionOffer::Missing ||
+            (outcomes[p] != XCSelectionOffer::Selectable &&
+             m_style.cellRule == XCSelectionChecks::OnlySelectable))
             continue;
-        any = true;
+        exists = true;
+        if (outcomes[p] != XCSelectionOffer::Selectable)
+            continue;
         list.push_back(places[p]);
         if (m_style.togglePlaces & (1u << p))
             toggled.push_back(places[p]);
     }
-    if (!any)
+    if (!exists && !always)
         return nullptr;
+    const int gap = rowGap();
     XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(m_metrics);
-    row->addGap(kColumnGap);
+    row->addGap(gap);
     if (!m_style.noTogglePlace && !m_style.rowsWithoutTogglePlace) {
-        if (toggled.empty())
+        if (toggled.empty() && !m_style.disabledWhenEmpty) {
             row->addGap(m_rowHeight);
-        else
-            row->addControl(XCSelectionChecks::rowToggle(toggled, m_images), m_rowHeight, true);
+        } else {
+            XCDriverControlCheck* toggle = XCSelectionChecks::rowToggle(toggled, m_images);
+            toggle->enabled = !toggled.empty();
+            row->addControl(toggle, m_rowHeight, true);
+        }
         if (m_style.toggleGap > 0)
             row->addGap(m_style.toggleGap);
     }
     for (int p = 0; p < m_style.placeCount; ++p) {
         if (p > 0 || !m_style.noTogglePlace)
-            row->addGap(kColumnGap);
-        if (places[p].isEmpty())
+            row->addGap(gap);
+        XCDriverControlCheck* cell = nullptr;
+        if (!places[p].isEmpty()) {
+            if (outcomes[p] == XCSelectionOffer::Selectable)
+                cell = newCell(places[p]);
+            else
+                cell = XCSelectionChecks::cellByRule(
+                    static_cast<XCSelectionChecks::CellRule>(m_style.cellRule), places[p], outcomes[p]);
+        }
+        if (cell == nullptr)
             row->addGap(m_style.placeWidths[p]);
         else
-            row->addControl(newCell(places[p]), m_style.placeWidths[p], true);
+            row->addControl(cell, m_style.placeWidths[p], true);
     }
-    row->addGap(kColumnGap);
+    row->addGap(gap);
     return row;
 }
 
 bool XCSelectionColumnForm::addRow(const XCDriverControl::TextList& caption,
                                    const std::vector<XCWString>& cells) {
+    std::vector<int> outcomes;
+    for (const XCWString& cell : cells)
+        outcomes.push_back(cell.isEmpty() ? XCSelectionOffer::Missing : XCSelectionOffer::Selectable);
+    return addRow(caption, cells, outcomes, false);
+}
+
+bool XCSelectionColumnForm::addRow(const XCDriverControl::TextList& caption,
+                                   const std::vector<XCWString>& cells, const std::vector<int>& outcomes,
+                                   bool everyColumn) {
     std::vector<XCDriverLayoutHorizontal*> rows(m_columnCount, nullptr);
     std::vector<XCWString> rowReferences;
     bool any = false;
     for (int c = 0; c < m_columnCount; ++c) {
         const size_t first = static_cast<size_t>(c) * m_style.placeCount;
-        if (first + m_style.placeCount > cells.size())
+        if (first + m_style.placeCount > cells.size() || first + m_style.placeCount > outcomes.size())
             break;
         std::vector<XCWString> list;
-        rows[c] = buildColumnRow(&cells[first], list);
+        rows[c] = buildColumnRow(&cells[first], &outcomes[first], everyColumn, list);
         if (rows[c] == nullptr)
             continue;
         any = true;
         for (int p = 0; p < m_style.placeCount; ++p)
-            if (!cells[first + p].isEmpty())
+            if (!cells[first + p].isEmpty() && outcomes[first + p] == XCSelectionOffer::Selectable)
                 references(c, p).push_back(cells[first + p]);
         rowReferences.insert(rowReferences.end(), list.begin(), list.end());
     }
@@ -142,6 +173,8 @@ bool XCSelectionColumnForm::addRow(const XCDriverControl::TextList& caption,
         XCSelectionDocument::setFont(label, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Center,
                                      XCDriverControlFont::Center);
     XCSelectionChecks::addAll(label, rowReferences);
+    if (m_style.disabledWhenEmpty)
+        label->enabled = !rowReferences.empty();
     for (int c = 0; c < m_columnCount; ++c)
         m_rows[c].push_back(rows[c]);
     m_labels.push_back(label);
@@ -180,8 +213,14 @@ XCDriverLayout* XCSelectionColumnForm::buildLabelColumn() {
 XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int captionId,
                                                             const XCSelectionColumnStyle& headerStyle) {
     XCDriverControlCheck* all = XCSelectionChecks::selectAll();
+    const double headerFontSize = headerStyle.smallHeaderFont ? 6.0 : 8.0;
+    if (headerStyle.smallHeaderFont)
+        XCSelectionDocument::setFont(all, headerFontSize, XCDriverControlFont::Normal,
+                                     XCDriverControlFont::Center, XCDriverControlFont::Center);
+    bool anyReference = false;
     std::vector<XCDriverControlCheck*> headers;
     for (int p = 0; p < headerStyle.placeCount; ++p) {
+        anyReference = anyReference || !references(columnIndex, p).empty();
         if (headerStyle.noHeaderChecks) {
             XCSelectionChecks::addAll(all, references(columnIndex, p));
             continue;
@@ -192,15 +231,20 @@ XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int
         }
         XCDriverControlCheck* header = XCSelectionChecks::header(headerStyle.headerCaptions[p]);
         if (headerStyle.headerFont)
-            XCSelectionDocument::setFont(header, 8.0, XCDriverControlFont::Normal,
+            XCSelectionDocument::setFont(header, headerFontSize, XCDriverControlFont::Normal,
                                          XCDriverControlFont::Center, XCDriverControlFont::Center);
+        if (headerStyle.disabledWhenEmpty)
+            header->enabled = !references(columnIndex, p).empty();
         XCSelectionChecks::addAll(header, references(columnIndex, p));
         XCSelectionChecks::addAll(all, references(columnIndex, p));
         headers.push_back(header);
     }
+    if (headerStyle.disabledWhenEmpty)
+        all->enabled = anyReference;
     const int lead = headerStyle.headerLeadGap;
+    const int gap = headerStyle.narrowGaps ? kColumnHalfGap : kColumnGap;
     XCDriverLayoutHorizontal* first = new XCDriverLayoutHorizontal(m_metrics);
-    first->addGap(kColumnGap);
+    first->addGap(gap);
     if (!headerStyle.noTogglePlace) {
         first->addGap(m_rowHeight);
         first->addGap(headerStyle.selectAllSeparator);
@@ -208,7 +252,7 @@ XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int
     if (lead > 0)
         first->addGap(lead);
     first->addControl(all, 100 - lead, true);
-    first->addGap(kColumnGap);
+    first->addGap(gap);
     XCDriverLayoutHorizontal* second = nullptr;
     if (!headerStyle.noHeaderChecks)
         second = buildHeaderRow(headerStyle, headers);
@@ -241,13 +285,14 @@ XCDriverLayoutHorizontal*
 XCSelectionColumnForm::buildHeaderRow(const XCSelectionColumnStyle& headerStyle,
                                       const std::vector<XCDriverControlCheck*>& headers) {
     const int lead = headerStyle.headerLeadGap;
+    const int gap = headerStyle.narrowGaps ? kColumnHalfGap : kColumnGap;
     XCDriverLayoutHorizontal* second = new XCDriverLayoutHorizontal(m_metrics);
-    second->addGap(kColumnGap);
+    second->addGap(gap);
     if (!headerStyle.noTogglePlace) {
         second->addGap(m_rowHeight);
         if (headerStyle.toggleGap > 0)
             second->addGap(headerStyle.toggleGap);
-        second->addGap(kColumnGap);
+        second->addGap(gap);
     }
     if (lead > 0)
         second->addGap(lead);
@@ -256,7 +301,7 @@ XCSelectionColumnForm::buildHeaderRow(const XCSelectionColumnStyle& headerStyle,
             second->addGap(headerStyle.headerWidths[p]);
         else
             second->addControl(headers[p], headerStyle.headerWidths[p], true);
-        second->addGap(kColumnGap);
+        second->addGap(gap);
     }
     return second;
 }

@@ -58,6 +58,20 @@ struct XCSelectionColumnStyle {
     // Header row 2 has no header checks: a gap of row height stands in its
     // place.
     bool noHeaderChecks = false;
+    // How a cell is made from its variable's offer outcome
+    // (XCSelectionChecks::CellRule): by default only a selectable variable
+    // gets a cell; the other rules also show an existing variable that is
+    // not selectable, disabled. Only selectable references ever join a
+    // toggle, a label or a header.
+    int cellRule = 0;
+    // Row toggles are made also when they hold nothing, and toggles, labels
+    // and header checks that hold nothing are disabled.
+    bool disabledWhenEmpty = false;
+    // The rows and header rows are set off by the half gap (the font
+    // height) instead of the small gap.
+    bool narrowGaps = false;
+    // The select-all and header checks carry the small (6.0) caption font.
+    bool smallHeaderFont = false;
 };
 
 // Pages of a label column beside reference columns: each row has a label
@@ -91,6 +105,12 @@ public:
     // of the caption and every reference, column by column; each reference
     // goes to the list of its column and place.
     bool addRow(const XCDriverControl::TextList& caption, const std::vector<XCWString>& cells);
+    // The same with the offer outcome of every cell (XCSelectionOffer::
+    // Outcome), for the styles whose cell rule shows variables that are not
+    // selectable. A column gets its line when one of its variables exists,
+    // or always with everyColumn; the row is kept when a column got one.
+    bool addRow(const XCDriverControl::TextList& caption, const std::vector<XCWString>& cells,
+                const std::vector<int>& outcomes, bool everyColumn);
     // An empty line: every column and the label column keep a gap of row
     // height in its place.
     void addEmptyRow();
@@ -118,7 +138,9 @@ private:
     // place's width) after the toggle place.
     XCDriverLayoutHorizontal* buildHeaderRow(const XCSelectionColumnStyle& headerStyle,
                                              const std::vector<XCDriverControlCheck*>& headers);
-    XCDriverLayoutHorizontal* buildColumnRow(const XCWString* places, std::vector<XCWString>& list);
+    XCDriverLayoutHorizontal* buildColumnRow(const XCWString* places, const int* outcomes, bool always,
+                                             std::vector<XCWString>& list);
+    int rowGap() const;
     void deleteRows();
     XCDriverControlCheck* newCell(const XCWString& reference) const;
 

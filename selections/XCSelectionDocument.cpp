@@ -106,9 +106,19 @@ void XCSelectionDocument::writeTabFrame(XmlNode* root, XCDriverControlTab* tab,
 void XCSelectionDocument::writeSheets(XmlNode* root, const XCSelectionSheet* sheets, int count,
                                       const XCDriverLayoutMetrics* metrics) {
     XCDriverControlTab* tab = new XCDriverControlTab();
-    for (int i = 0; i < count; ++i)
-        if (sheets[i].page != nullptr)
-            addSheet(*tab, sheets[i].page, sheets[i].icon, sheets[i].captionId);
+    for (int i = 0; i < count; ++i) {
+        const XCSelectionSheet& sheet = sheets[i];
+        if (sheet.page == nullptr)
+            continue;
+        addSheet(*tab, sheet.page, sheet.icon, sheet.captionId);
+        if (sheet.joiner == nullptr)
+            continue;
+        XCDriverControlTab::Sheet* added = tab->getSheets().back();
+        tab->addSheetText(added, sheet.joiner);
+        XCWString second;
+        makeStringIdW(sheet.secondCaptionId, second);
+        tab->addSheetText(added, second.data());
+    }
     writeTabFrame(root, tab, metrics);
 }
 

@@ -23,11 +23,14 @@ struct XCSelectionCheckImages {
 };
 
 // A sheet of a selection's tab: its page (null: no sheet), icon file and
-// caption text id.
+// caption text id; a composite caption goes on with a literal text and a
+// second text id.
 struct XCSelectionSheet {
     XCDriverLayout* page;
     const wchar_t* icon;
     int captionId;
+    const wchar_t* joiner = nullptr;
+    int secondCaptionId = 0;
 };
 
 // The frame every variable selection document shares: the root with the

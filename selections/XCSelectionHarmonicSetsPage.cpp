@@ -14,25 +14,39 @@
 namespace {
 
 const int kHarmonicSetWidths[3] = {34, 33, 33};
+const int kHarmonicSetNeutralWidths[4] = {25, 25, 25, 25};
 
-// The cells of one row: the three phases, or the prefix's one variable.
+// The places of a page: the three phases, with the neutral four, without
+// phases the prefix's one variable.
+int harmonicSetPlaces(bool phases, bool neutral) {
+    return !phases ? 1 : neutral ? 4 : 3;
+}
+
+int harmonicSetWidth(int place, bool phases, bool neutral) {
+    return !phases ? 100 : neutral ? kHarmonicSetNeutralWidths[place] : kHarmonicSetWidths[place];
+}
+
+// The cells of one row: the three phases (and the neutral), or the
+// prefix's one variable.
 XCDriverLayoutHorizontal* harmonicSetCells(XCSelectionOffer& offer, const XCDriverLayoutMetrics* metrics,
-                                           const XCSelectionHarmonicSetRow& def, bool phases,
+                                           const XCSelectionHarmonicSetRow& def, bool phases, bool neutral,
                                            std::vector<XCWString>& rowReferences,
                                            std::vector<XCWString>* phaseLists) {
     XCDriverLayoutHorizontal* cells = new XCDriverLayoutHorizontal(metrics);
-    const int places = phases ? 3 : 1;
+    const int places = harmonicSetPlaces(phases, neutral);
     for (int k = 1; k <= places; ++k) {
         if (k > 1)
             cells->addGap(kSizeSymbol0);
         XCWString mnemonic(def.prefix);
-        if (phases)
+        if (k == 4)
+            mnemonic += L"N";
+        else if (phases)
             mnemonic += std::to_wstring(k).c_str();
         if (def.suffix != nullptr)
             mnemonic += def.suffix;
-        const int width = phases ? kHarmonicSetWidths[k - 1] : 100;
+        const int width = harmonicSetWidth(k - 1, phases, neutral);
         const XCWString reference = offer.referenceOf(mnemonic);
-        if (offer.offers(reference)) {
+        if (!(k == 4 && def.withoutNeutral) && offer.offers(reference)) {
             cells->addControl(XCSelectionChecks::cell(reference), width, true);
             rowReferences.push_back(reference);
             phaseLists[k - 1].push_back(reference);
@@ -52,14 +66,14 @@ XCDriverLayoutHorizontal* harmonicSetCells(XCSelectionOffer& offer, const XCDriv
 XCDriverLayout* XCSelectionHarmonicSetsPage::build(XCSelectionOffer& offer,
                                                    const XCDriverLayoutMetrics* metrics,
                                                    const XCSelectionHarmonicSetRow* defs, int rowCount,
-                                                   bool phases) {
-    std::vector<XCWString> phaseLists[3];
+                                                   bool phases, bool neutral) {
+    std::vector<XCWString> phaseLists[4];
     std::vector<XCDriverLayoutHorizontal*> rows;
     for (int r = 0; r < rowCount; ++r) {
         const XCSelectionHarmonicSetRow& def = defs[r];
         std::vector<XCWString> rowReferences;
         XCDriverLayoutHorizontal* cells =
-            harmonicSetCells(offer, metrics, def, phases, rowReferences, phaseLists);
+            harmonicSetCells(offer, metrics, def, phases, neutral, rowReferences, phaseLists);
         if (cells == nullptr)
             continue;
         XCDriverControlCheck* label = XCSelectionChecks::headerTextId(def.captionId);
@@ -80,15 +94,15 @@ XCDriverLayout* XCSelectionHarmonicSetsPage::build(XCSelectionOffer& offer,
     XCDriverLayoutHorizontal* headers = nullptr;
     if (phases) {
         headers = new XCDriverLayoutHorizontal(metrics);
-        static const wchar_t* const captions[3] = {L"L1", L"L2", L"L3"};
-        for (int p = 0; p < 3; ++p) {
+        static const wchar_t* const captions[4] = {L"L1", L"L2", L"L3", L"N"};
+        for (int p = 0; p < harmonicSetPlaces(phases, neutral); ++p) {
             XCDriverControlCheck* header = XCSelectionChecks::header(captions[p]);
             XCSelectionDocument::setFont(header, 8.0, XCDriverControlFont::Normal,
                                          XCDriverControlFont::Center, XCDriverControlFont::Center);
             XCSelectionChecks::addAll(header, phaseLists[p]);
             if (p > 0)
                 headers->addGap(kSizeSymbol0);
-            headers->addControl(header, kHarmonicSetWidths[p], true);
+            headers->addControl(header, harmonicSetWidth(p, phases, neutral), true);
         }
     }
     for (const std::vector<XCWString>& list : phaseLists)

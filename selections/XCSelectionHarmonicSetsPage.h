@@ -13,6 +13,8 @@ struct XCSelectionHarmonicSetRow {
     int captionId;
     const wchar_t* suffix = nullptr;
     int secondCaptionId = 0;
+    // On a page with a neutral column: the row has no neutral variable.
+    bool withoutNeutral = false;
 };
 
 // The page of the harmonic distortion variables that the harmonic graphs
@@ -21,9 +23,11 @@ struct XCSelectionHarmonicSetRow {
 // the whole centred at 80 %. Null when no row offers a phase.
 //
 // Without phases, a row is the one variable of its prefix beside its label,
-// under the select-all row alone.
+// under the select-all row alone. With a neutral column the phases and the
+// neutral (prefix "N", "ARMAN") stand at 25 % each under L1, L2, L3 and N.
 class XCSelectionHarmonicSetsPage {
 public:
     static XCDriverLayout* build(XCSelectionOffer& offer, const XCDriverLayoutMetrics* metrics,
-                                 const XCSelectionHarmonicSetRow* rows, int rowCount, bool phases = true);
+                                 const XCSelectionHarmonicSetRow* rows, int rowCount, bool phases = true,
+                                 bool neutral = false);
 };

@@ -553,8 +553,9 @@ std::string zadixNormalisedView(const DaemonFixture& d, const std::string& id, c
 } // namespace
 
 // The same analyser on a serial line and behind a ZADIXTCP container over
-// Modbus/TCP: both give the same view, TEXT and ANALOG; the variable
-// selection is not offered yet, the maximum/minimum one is.
+// Modbus/TCP: both give the same view, TEXT and ANALOG; the container
+// answers the variable selection and the maximum/minimum one of its
+// analyser.
 TEST(DaemonZadix, SerialAndTcpAnalysersGiveTheSameView) {
     DaemonFixture d;
     ::mkdir(d.at("dev").c_str(), 0755);
@@ -603,12 +604,8 @@ TEST(DaemonZadix, SerialAndTcpAnalysersGiveTheSameView) {
     }
     const std::string maxMin =
         zadixDevices(d, "varsSelection.xml?id=C1&type=MAXMIN&cxDpi=76&cyDpi=76&fontHeight=10");
-    const ProgramResult selection = runProgram(
-        {"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "20", "--digest", "-u",
-         "admin:secret",
-         "http://127.0.0.1:" + std::to_string(d.port()) +
-             "/services/devices/varsSelection.xml?id=C1&type=GSTD&cxDpi=76&cyDpi=76&fontHeight=10"},
-        std::string(), 30000);
+    const std::string selection =
+        zadixDevices(d, "varsSelection.xml?id=C1&type=GSTD&cxDpi=76&cyDpi=76&fontHeight=10");
     EXPECT_EQ(0, d.stop(pid));
     ASSERT_TRUE(polled) << d.stderrText();
     for (size_t i = 0; i < serial.size(); ++i) {
@@ -618,6 +615,13 @@ TEST(DaemonZadix, SerialAndTcpAnalysersGiveTheSameView) {
     }
     EXPECT_NE(std::string::npos, serial[0].find("<type>TEXT</type>"));
     EXPECT_NE(std::string::npos, serial[1].find("<type>ANALOG</type>"));
-    EXPECT_EQ("404", selection.output);
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, selection).exitCode) << selection;
+    const ProgramResult firstSheets =
+        runProgram({"/usr/bin/xmllint", "--xpath",
+                    "concat(//tab/sheet[1]/text/textId,' ',//tab/sheet[2]/text/textId,' "
+                    "',count(//check[id='Network.VI1']))",
+                    "-"},
+                   selection);
+    EXPECT_EQ("IDS_00825 IDS_24534 1\n", firstSheets.output) << selection;
     EXPECT_NE(std::string::npos, maxMin.find("<check>Network.VMX1</check>")) << maxMin;
 }

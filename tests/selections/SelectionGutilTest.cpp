@@ -22,13 +22,6 @@
 
 namespace {
 
-SelectionTypeSet gutilSelKinds(std::initializer_list<unsigned> bits) {
-    SelectionTypeSet set;
-    for (unsigned bit : bits)
-        set.set(bit);
-    return set;
-}
-
 // prefix + kind + 1, 2, 3 and prefix + kind.
 std::vector<std::wstring> gutilSelPhases(const std::wstring& prefix, const std::wstring& kind) {
     return {prefix + kind + L"1", prefix + kind + L"2", prefix + kind + L"3", prefix + kind};
@@ -40,28 +33,8 @@ struct GutilSelFixture {
     std::vector<std::wstring> tariffs = {L"", L"T1", L"T2"};
 };
 
-class SelectionGutil : public ::testing::Test {
+class SelectionGutil : public SelectionSuite {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        SelectionHost* shared = SelectionHost::enter(error);
-        ASSERT_NE(shared, nullptr) << error;
-        host = &shared->root;
-        hooks = new XCEngineHttpHooks();
-    }
-    static void TearDownTestSuite() {
-        delete hooks;
-        hooks = nullptr;
-        host = nullptr;
-        SelectionHost::leave();
-    }
-    void SetUp() override {
-        ASSERT_NE(host, nullptr);
-        host->write("usr/share/telvaro/resources/SYSTEM-check.png", "check-image-bytes");
-        host->write("usr/share/telvaro/resources/SYSTEM-uncheck.png", "uncheck-image-bytes");
-        metrics.setupDefault(96, 96, 13);
-    }
-
     // The names, each with the property flags given; codes count on.
     void add(SelectionFixtureDriver& d, const std::vector<std::wstring>& names,
              std::initializer_list<int> flags) {
@@ -125,14 +98,8 @@ protected:
         return out;
     }
 
-    static ScratchFolder* host;
-    static XCEngineHttpHooks* hooks;
-    XCDriverLayoutMetrics metrics;
     uint32_t code = 9000;
 };
-
-ScratchFolder* SelectionGutil::host = nullptr;
-XCEngineHttpHooks* SelectionGutil::hooks = nullptr;
 
 const char kGutilSelTab[] = "/varsSelection/horizontal/vertical/tab";
 const std::string kGutilSelEnergyTab = std::string(kGutilSelTab) + "/sheet[text/textId='IDS_00181']//tab";
@@ -142,7 +109,7 @@ const std::string kGutilSelEnergyTab = std::string(kGutilSelTab) + "/sheet[text/
 TEST_F(SelectionGutil, GraphSelectionMatchesItsGoldenFile) {
     SelectionFixtureDriver d(L"LIZO", L"GU1", new XCDriverVarsDevice());
     fill(d, GutilSelFixture());
-    const std::string xml = selection(d, gutilSelKinds({6}));
+    const std::string xml = selection(d, selectionKinds({6}));
     EXPECT_EQ("GU1 2", selectionXpath(xml, "concat(/varsSelection/device,' ',count(/varsSelection/image))"));
     EXPECT_EQ("825 24534 181 808 809", sheets(xml, kGutilSelTab));
     EXPECT_EQ("32312 622(1) 622(2)", sheets(xml, kGutilSelEnergyTab));
@@ -167,13 +134,13 @@ TEST_F(SelectionGutil, GraphSelectionMatchesItsGoldenFile) {
 TEST_F(SelectionGutil, RequestTypesAddTheirRows) {
     SelectionFixtureDriver d(L"LIZO", L"GU2", new XCDriverVarsDevice());
     fill(d, GutilSelFixture());
-    const std::string harmonic = selection(d, gutilSelKinds({6, 7}));
+    const std::string harmonic = selection(d, selectionKinds({6, 7}));
     EXPECT_EQ("825 24534 181 808 809 562", sheets(harmonic, kGutilSelTab));
     const std::string totals = std::string(kGutilSelTab) + "/sheet[6]";
     EXPECT_EQ("6 GU2.ARMA1 GU2.ARMV3",
               selectionXpath(harmonic, "concat(count(" + totals + "//check[id]),' ',(" + totals +
                                            "//check[id])[1]/id,' ',(" + totals + "//check[id])[6]/id)"));
-    const std::string event = selection(d, gutilSelKinds({2}));
+    const std::string event = selection(d, selectionKinds({2}));
     EXPECT_EQ("825", sheets(event, kGutilSelTab));
     EXPECT_EQ("1 GU2.DO1 IDS_00573 1",
               selectionXpath(event, "concat(count(//check[id]),' ',//check[id]/id,' ',"
@@ -205,7 +172,7 @@ TEST_F(SelectionGutil, HarmonicSheetsNeedBothHalves) {
         GutilSelFixture f;
         f.lastOrder = c.lastOrder;
         fill(d, f);
-        const std::string xml = selection(d, gutilSelKinds({6}));
+        const std::string xml = selection(d, selectionKinds({6}));
         EXPECT_EQ(c.sheets, sheets(xml, kGutilSelTab));
         if (*c.lines == '\0')
             continue;
@@ -236,7 +203,7 @@ TEST_F(SelectionGutil, EnergyTabHoldsTheTariffsThatOffer) {
         GutilSelFixture f;
         f.tariffs = c.tariffs;
         fill(d, f);
-        const std::string xml = selection(d, gutilSelKinds({6}));
+        const std::string xml = selection(d, selectionKinds({6}));
         EXPECT_EQ(c.sheets, sheets(xml, kGutilSelEnergyTab));
         EXPECT_EQ(c.tariffs.empty() ? "0" : "1", selectionXpath(xml, std::string("count(") + kGutilSelTab +
                                                                          "/sheet[text/textId='IDS_00181'])"));
@@ -245,7 +212,7 @@ TEST_F(SelectionGutil, EnergyTabHoldsTheTariffsThatOffer) {
     // III; the energy column's box hidden.
     SelectionFixtureDriver d(L"LIZO", L"GU5", new XCDriverVarsDevice());
     fill(d, GutilSelFixture());
-    const std::string xml = selection(d, gutilSelKinds({6}));
+    const std::string xml = selection(d, selectionKinds({6}));
     const std::string row =
         kGutilSelEnergyTab + "/sheet[3]//box[text/textId='IDS_00138']/vertical/horizontal[3]";
     EXPECT_EQ("GU5.AE1T2 GU5.AE2T2 GU5.AE3T2 GU5.AET2 3 true",
@@ -261,7 +228,7 @@ TEST_F(SelectionGutil, ARequestInTheSecondWordOnly) {
     SelectionFixtureDriver d(L"LIZO", L"GU6", new XCDriverVarsDevice());
     add(d, {L"VI1", L"VI2"}, {32});
     add(d, {L"VI3", L"AI1"}, {6, 33});
-    const std::string xml = selection(d, gutilSelKinds({32}));
+    const std::string xml = selection(d, selectionKinds({32}));
     EXPECT_EQ(
         "2 GU6.VI1 GU6.VI2",
         selectionXpath(xml, "concat(count(//check[id]),' ',(//check[id])[1]/id,' ',(//check[id])[2]/id)"));

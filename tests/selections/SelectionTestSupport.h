@@ -14,7 +14,10 @@
 #include "model/tables/XCDriverVars.h"
 #include "model/values/XCVSValue.h"
 #include "model/variables/XCVSVariable.h"
+#include "engine/XCEngineHttpHooks.h"
 #include "engine/XCTelvaroSetup.h"
+#include "selections/SelectionTypeSet.h"
+#include "views/framework/XCDriverLayoutMetrics.h"
 #include "foundation/sys/CoreException.h"
 #include "support/RunProgram.h"
 #include "support/ScratchFolder.h"
@@ -93,6 +96,43 @@ public:
 
     ScratchFolder root;
     XCTelvaroSetup* setup = nullptr;
+};
+
+// The request's selection types of the bits given.
+inline SelectionTypeSet selectionKinds(std::initializer_list<unsigned> bits) {
+    SelectionTypeSet set;
+    for (unsigned bit : bits)
+        set.set(bit);
+    return set;
+}
+
+// A suite of selection documents: the shared host root with both check
+// images, the set-up and the image loader, and the default layout metrics.
+class SelectionSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        SelectionHost* shared = SelectionHost::enter(error);
+        ASSERT_NE(shared, nullptr) << error;
+        host = &shared->root;
+        hooks = new XCEngineHttpHooks();
+    }
+    static void TearDownTestSuite() {
+        delete hooks;
+        hooks = nullptr;
+        host = nullptr;
+        SelectionHost::leave();
+    }
+    void SetUp() override {
+        ASSERT_NE(host, nullptr);
+        host->write("usr/share/telvaro/resources/SYSTEM-check.png", "check-image-bytes");
+        host->write("usr/share/telvaro/resources/SYSTEM-uncheck.png", "uncheck-image-bytes");
+        metrics.setupDefault(96, 96, 13);
+    }
+
+    static inline ScratchFolder* host = nullptr;
+    static inline XCEngineHttpHooks* hooks = nullptr;
+    XCDriverLayoutMetrics metrics;
 };
 
 inline std::string selectionText(const XmlDocument& document) {

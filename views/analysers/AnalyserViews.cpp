@@ -25,6 +25,7 @@
 #include "selections/XCSelectionXmlCreatorMaxMinBABA.h"
 #include "selections/XCSelectionXmlCreatorMaxMinFIJUK.h"
 #include "selections/XCSelectionXmlCreatorMaxMinZADIX.h"
+#include "selections/XCSelectionXmlCreatorZADIX.h"
 #include "selections/XCSelectionXmlCreatorMaxMinGUTIL.h"
 #include "views/analysers/XCViewXmlCreatorBABA.h"
 #include "views/analysers/XCViewXmlCreatorBATOL.h"
@@ -171,14 +172,13 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      AnalyserSelectionCommon,
      &viewCallbackTUJEK,
      &varsSelectionCallbackTUJEK},
-    // ZADIX (99) and ZADIXTCP (100): the container shows its inner device;
-    // the variable selection is not built yet, the maximum/minimum one is.
+    // ZADIX (99) and ZADIXTCP (100): the container shows its inner device.
     {L"ZADIX",
      {99, 100},
      2,
      &castToZADIXDevice,
      &analyserCreateView<XCViewXmlCreatorZADIX>,
-     &analyserSelectionNotBuilt,
+     &analyserCreateSelection<XCSelectionXmlCreatorZADIX>,
      &analyserCreateMaxMinSelection<XCSelectionXmlCreatorMaxMinZADIX>,
      AnalyserSelectionCommon,
      &viewCallbackZADIX,
