@@ -140,8 +140,8 @@ bool XCSelectionAnalyserPages::buildStandardRow(const XCSelectionRowRecord& reco
     XCWString mnemonic;
     for (int c = 0; c < columns; ++c)
         for (int p = 0; p < 4; ++p)
-            cells.push_back(offeredOf(
-                buildVariableMnemonic(mnemonic, record.kind, firstKind + c, p, false, XCWString())));
+            cells.push_back(
+                offeredOf(buildVariableMnemonic(mnemonic, record.kind, firstKind + c, p, false, m_infix)));
     return m_form.addRow(record.texts, cells);
 }
 
@@ -152,7 +152,7 @@ bool XCSelectionAnalyserPages::buildFrequencyRow(const XCSelectionRowRecord& rec
     XCWString mnemonic;
     for (int c = 0; c < columns; ++c) {
         cells.push_back(
-            offeredOf(buildVariableMnemonic(mnemonic, record.kind, firstKind + c, 3, false, XCWString())));
+            offeredOf(buildVariableMnemonic(mnemonic, record.kind, firstKind + c, 3, false, m_infix)));
         cells.insert(cells.end(), 3, XCWString());
     }
     return m_form.addRow(record.texts, cells);
@@ -166,8 +166,7 @@ bool XCSelectionAnalyserPages::buildTotalRow(const XCSelectionRowRecord& record,
     for (int c = 0; c < columns; ++c) {
         const int kind = firstKind < 0 ? -1 : firstKind + c;
         cells.insert(cells.end(), 3, XCWString());
-        cells.push_back(
-            offeredOf(buildVariableMnemonic(mnemonic, record.kind, kind, index, false, XCWString())));
+        cells.push_back(offeredOf(buildVariableMnemonic(mnemonic, record.kind, kind, index, false, m_infix)));
     }
     return m_form.addRow(record.texts, cells);
 }
@@ -183,7 +182,7 @@ bool XCSelectionAnalyserPages::buildHarmonicRow(const XCSelectionRowRecord& reco
         const int kind = p < 3 ? record.kind : (record.kind == 57 ? 59 : 58);
         XCWString reference;
         outcomes.push_back(
-            outcomeOf(buildHarmonicMnemonic(mnemonic, kind, record.order, p, XCWString()), reference));
+            outcomeOf(buildHarmonicMnemonic(mnemonic, kind, record.order, p, m_infix), reference));
         cells.push_back(reference);
     }
     return m_form.addRow(record.texts, cells, outcomes, false);

@@ -101,6 +101,10 @@ public:
         m_harmonicRowStyle = &rows;
         m_harmonicHeaderStyle = &headers;
     }
+    // The text set into every mnemonic the row builders make, after the
+    // magnitude's word (a multi-circuit analyser's circuit, "AC1MX2",
+    // "ARMC23A1"); empty unless set.
+    void setMnemonicInfix(const XCWString& infix) { m_infix = infix; }
     // The offer outcome of the device's variable of the mnemonic
     // (XCSelectionOffer::Outcome; bind-only: existing or missing), and its
     // reference.
@@ -219,6 +223,7 @@ private:
     const XCSelectionColumnStyle* m_valueRowStyle;
     const XCSelectionColumnStyle* m_harmonicRowStyle;
     const XCSelectionColumnStyle* m_harmonicHeaderStyle;
+    XCWString m_infix;
     XCSelectionOffer m_offer;
     XCSelectionColumnForm m_form;
 };

@@ -277,7 +277,8 @@ XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int
     column->addGap(50);
     XCDriverControlBox* box = new XCDriverControlBox();
     box->hide = headerStyle.hiddenBox;
-    XCSelectionDocument::addTextId(box, captionId);
+    if (captionId > 0)
+        XCSelectionDocument::addTextId(box, captionId);
     return columnInBox(m_metrics, box, column);
 }
 

@@ -129,7 +129,8 @@ public:
     // "X", as vertical [G, box 100, G].
     XCDriverLayout* buildLabelColumn();
     // The column's select-all and header checks over its rows, in a shown
-    // box with the caption text id, as vertical [G, box 100, G].
+    // box with the caption text id (none for 0), as vertical [G, box 100,
+    // G].
     XCDriverLayout* buildReferenceColumn(int column, int captionId,
                                          const XCSelectionColumnStyle& headerStyle);
 

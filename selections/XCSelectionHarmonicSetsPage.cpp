@@ -78,8 +78,10 @@ XCDriverLayout* XCSelectionHarmonicSetsPage::build(XCSelectionOffer& offer,
             continue;
         XCDriverControlCheck* label = XCSelectionChecks::headerTextId(def.captionId);
         if (def.secondCaptionId != 0) {
-            label->addText(L" - ");
-            XCSelectionDocument::addTextId(label, def.secondCaptionId);
+            label->addText(def.joiner != nullptr ? def.joiner : L" - ");
+            XCDriverControl::XCText* second = XCSelectionDocument::addTextId(label, def.secondCaptionId);
+            if (def.secondParameter != 0 && second != nullptr)
+                second->addIntegerParam(def.secondParameter);
         }
         XCSelectionChecks::addAll(label, rowReferences);
         XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);

@@ -6,8 +6,8 @@ class XCSelectionOffer;
 
 // One row of a spectrum page: the variables prefix "1" to prefix "3" (one
 // per phase, "ARMA1"), each followed by the suffix when there is one
-// ("ARMA1MX"), and the row's caption text id, followed by " - " and the
-// second text id when that is not 0.
+// ("ARMA1MX"), and the row's caption text id, followed by a joiner (" - ")
+// and the second text id when that is not 0.
 struct XCSelectionHarmonicSetRow {
     const wchar_t* prefix;
     int captionId;
@@ -15,6 +15,10 @@ struct XCSelectionHarmonicSetRow {
     int secondCaptionId = 0;
     // On a page with a neutral column: the row has no neutral variable.
     bool withoutNeutral = false;
+    // What joins the second text id to the first (" - " when null), and
+    // the second text's integer parameter (none for 0).
+    const wchar_t* joiner = nullptr;
+    int secondParameter = 0;
 };
 
 // The page of the harmonic distortion variables that the harmonic graphs

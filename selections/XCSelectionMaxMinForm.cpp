@@ -204,9 +204,22 @@ int XCSelectionMaxMinForm::createColumnsXml(XCDriver* driver, const XCDriverLayo
     if (driver->getStatus() == XCDriver::STATUS_NOINIT)
         return 1;
     XCSelectionAnalyserPages pages(driver, metrics);
+    startColumns(pages, root);
+    addColumnsRows(pages, rows);
+    XCDriverLayout* page = buildColumnsPage(pages);
+    page->writeXml(root);
+    delete page;
+    return 1;
+}
+
+void XCSelectionMaxMinForm::startColumns(XCSelectionAnalyserPages& pages, XmlNode* root) {
     pages.setImages(XCSelectionDocument::writeCheckImages(root));
     pages.setBindOnly(true);
     pages.setValueRowStyle(XCSelectionAnalyserPages::kMaxMinStyle);
+}
+
+void XCSelectionMaxMinForm::addColumnsRows(XCSelectionAnalyserPages& pages,
+                                           const XCSelectionMaxMinColumnsRow* rows) {
     XCSelectionRowRecord record;
     for (const XCSelectionMaxMinColumnsRow* row = rows; row->kind >= 0; ++row) {
         if (row->kind == 52) {
@@ -238,17 +251,19 @@ int XCSelectionMaxMinForm::createColumnsXml(XCDriver* driver, const XCDriverLayo
             pages.buildStandardRow(record, 1, 2);
         }
     }
+}
+
+XCDriverLayout* XCSelectionMaxMinForm::buildColumnsPage(XCSelectionAnalyserPages& pages) {
     XCSelectionColumnForm& form = pages.form();
-    XCDriverLayoutHorizontal page(metrics);
-    page.addGap(kSizeSymbol0);
-    page.addOwnedLayout(form.buildLabelColumn(), 34);
+    XCDriverLayoutHorizontal* page = new XCDriverLayoutHorizontal(pages.metrics());
+    page->addGap(kSizeSymbol0);
+    page->addOwnedLayout(form.buildLabelColumn(), 34);
     for (int c = 0; c < 2; ++c) {
-        page.addGap(kSizeSymbol0);
-        page.addOwnedLayout(form.buildReferenceColumn(c, XCSelectionAnalyserPages::kValueCaptions[c + 1],
-                                                      XCSelectionAnalyserPages::kMaxMinStyle),
-                            33);
+        page->addGap(kSizeSymbol0);
+        page->addOwnedLayout(form.buildReferenceColumn(c, XCSelectionAnalyserPages::kValueCaptions[c + 1],
+                                                       XCSelectionAnalyserPages::kMaxMinStyle),
+                             33);
     }
-    page.addGap(kSizeSymbol0);
-    page.writeXml(root);
-    return 1;
+    page->addGap(kSizeSymbol0);
+    return page;
 }

@@ -6,7 +6,10 @@
 #include "foundation/text/XCStringT.h"
 
 class XCDriver;
+class XCDriverLayout;
 class XCDriverLayoutHorizontal;
+class XCSelectionAnalyserPages;
+class XmlNode;
 class XCSelectionOffer;
 class XCDriverLayoutMetrics;
 class XmlDocument;
@@ -75,6 +78,14 @@ public:
     // the root only. Always 1.
     static int createColumnsXml(XCDriver* driver, const XCDriverLayoutMetrics* metrics, XmlDocument& document,
                                 const XCSelectionMaxMinColumnsRow* rows);
+    // The parts of that form, for a creator that lays out several column
+    // pages: the check images under the root and the pages' settings; the
+    // rows of a table into the pages' form; and the page of the label,
+    // maximum and minimum columns, which takes the form's rows over (also
+    // without rows: the columns then show their headers only).
+    static void startColumns(XCSelectionAnalyserPages& pages, XmlNode* root);
+    static void addColumnsRows(XCSelectionAnalyserPages& pages, const XCSelectionMaxMinColumnsRow* rows);
+    static XCDriverLayout* buildColumnsPage(XCSelectionAnalyserPages& pages);
 
     // One row of the table: the label at 40 %, then the maximum and the
     // minimum check at 30 % each, or the one that binds at 60 %; null when

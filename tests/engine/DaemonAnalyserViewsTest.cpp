@@ -302,6 +302,28 @@ TEST(DaemonAnalyserViews, ReziCircuitSheetsFollowThePolledChannelModes) {
     ASSERT_TRUE(analyserViewWellFormed(analog.body)) << analog.body;
     EXPECT_EQ("6", analyserViewXpath(analog.body, "count(/varsViewer/vertical/horizontal/tab/sheet)"));
     expectAnalyserViewGolden("ReziViewAnalog.golden.xml", analog.body);
+
+    // The selection: a page per circuit in the power tab, circuit 2 with
+    // the columns of its three single-phase circuits, circuit 1 under its
+    // name, escaped.
+    const ProgramResult selection = runProgram(
+        {"/usr/bin/curl", "-s", "--digest", "--max-time", "20",
+         "http://127.0.0.1:" + std::to_string(d.port()) +
+             "/services/devices/varsSelection.xml?id=PM1&cxDpi=76&cyDpi=76&fontHeight=10&type=GSTD"},
+        std::string(), 30000);
+    ASSERT_TRUE(analyserViewWellFormed(selection.output)) << selection.output;
+    const std::string power = "/varsSelection/horizontal/vertical/tab/sheet[2]//tab";
+    EXPECT_EQ("IDS_24534 4 2 3 0",
+              analyserViewXpath(
+                  selection.output,
+                  "concat(/varsSelection/horizontal/vertical/tab/sheet[2]/text/textId,' ',count(" + power +
+                      "/sheet),' '," + power + "/sheet[2]/text/textParams/paramInteger,' ',count(" + power +
+                      "/sheet[2]//multiCheck[text/textStr='1S1']),' ',count(" + power +
+                      "/sheet[1]//multiCheck[text/textStr='1S1']))"))
+        << selection.output;
+    EXPECT_EQ("<b>Lights & pumps</b>",
+              analyserViewXpath(selection.output,
+                                "string(" + power + "/sheet[1]/vertical/horizontal[1]/label/text/textStr)"));
     EXPECT_EQ(0, d.stop(pid));
 }
 

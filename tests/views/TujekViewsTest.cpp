@@ -23,6 +23,8 @@
 #include "model/tables/XCDriverVars.h"
 #include "model/variables/XCVSVariable.h"
 #include "selections/SelectionTypeSet.h"
+#include "selections/XCSelectionXmlCreatorMaxMinTUJEK.h"
+#include "selections/XCSelectionXmlCreatorTUJEK.h"
 #include "selections/XCTelvaroFlags.h"
 #include "views/analysers/AnalyserViews.h"
 #include "views/framework/DriverTable.h"
@@ -386,13 +388,83 @@ TEST_F(TujekViews, PagesCarryTheirBoxes) {
 }
 
 // Selection: the row's gates refuse a request that meets none of the
-// driver's types; the creators are not built yet, so an accepted request
-// answers 404 too.
+// driver's types.
 TEST_F(TujekViews, SelectionRequestsPassTheGatesOnly) {
     auto tujek = newTujek(0, L"TJ7");
     XmlDocument out;
     EXPECT_EQ(0, varsSelectionCallbackTUJEK(tujek.get(), out, SelectionTypeSet(1u << 9, 0u), &metrics, L""));
     EXPECT_EQ(0, varsSelectionCallbackTUJEK(tujek.get(), out, SelectionTypeSet(1u << 2, 0u), &metrics, L""));
+}
+
+// The selection of a REZI whose circuit 2 is wired as three single-phase
+// circuits: its pages show the circuit's wiring in their icon, the three
+// names as their heading and the columns 1S1, 2S1, 3S1; the circuits'
+// variables carry their key ("AC1MX2", "ARMC23A1"); the harmonic totals
+// only for harmonic graph requests, the digital outputs only for SCADA.
+TEST_F(TujekViews, SelectionsShowTheCircuits) {
+    auto rezi = newTujek(1, L"TJ9");
+    nameCircuits(*rezi);
+    rezi->setMonoPhase(2, true);
+    auto selection = [&](unsigned bits) {
+        XmlDocument out;
+        EXPECT_EQ(1, XCSelectionXmlCreatorTUJEK(rezi.get(), &metrics).build(out, SelectionTypeSet(bits, 0u)));
+        const std::string xml = tujekDocument(out);
+        EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml).exitCode);
+        return xml;
+    };
+    const std::string graph = selection((1u << 6) | (1u << 7));
+    const std::string tab = "/varsSelection/horizontal/vertical/tab";
+    EXPECT_EQ("IDS_00825 IDS_24534 IDS_00181 IDS_00808 IDS_00809 IDS_00562",
+              viewXpath(graph, "concat(" + tab + "/sheet[1]/text/textId,' '," + tab +
+                                   "/sheet[2]/text/textId,' '," + tab + "/sheet[3]/text/textId,' '," + tab +
+                                   "/sheet[4]/text/textId,' '," + tab + "/sheet[5]/text/textId,' '," + tab +
+                                   "/sheet[6]/text/textId)"));
+    const std::string power = tab + "/sheet[2]//tab";
+    EXPECT_EQ("4 2 REZI-trifasic.png REZI-monofasic.png",
+              viewXpath(graph, "concat(count(" + power + "/sheet),' '," + power +
+                                   "/sheet[2]/text/textParams/paramInteger,' ')") +
+                  imageFile(graph, power + "/sheet[1]/image") + " " +
+                  imageFile(graph, power + "/sheet[2]/image"));
+    EXPECT_EQ("2.1  /  2.2  /  2.3|1.1",
+              viewXpath(graph, "concat(" + power + "/sheet[2]//label/text/textStr,'|'," + power +
+                                   "/sheet[1]//label/text/textStr)"));
+    EXPECT_EQ("3 0", viewXpath(graph, "concat(count(" + power +
+                                          "/sheet[2]//multiCheck[text/textStr='1S1']),' ',count(" + power +
+                                          "/sheet[1]//multiCheck[text/textStr='1S1']))"));
+    for (const char* id : {"TJ9.AC1MX2", "TJ9.MDC3I", "TJ9.AEC2S1", "TJ9.AEC1", "TJ9.ARMC23A1", "TJ9.ARM1V3",
+                           "TJ9.ARMC1A1", "TJ9.VI12"})
+        EXPECT_EQ("1", viewXpath(graph, std::string("count(//check[id='") + id + "'])")) << id;
+    // Harmonic totals need bit 7; digital outputs SCADA (bit 4), EVENT
+    // alone is not enough.
+    const std::string plain = selection(1u << 6);
+    EXPECT_EQ("0 0",
+              viewXpath(plain, "concat(count(//check[id='TJ9.ARMC1A1']),' ',count(//check[id='TJ9.DO1']))"));
+    const std::string event = selection((1u << 2) | (1u << 6));
+    EXPECT_EQ("0", viewXpath(event, "count(//check[id='TJ9.DO1'])"));
+    const std::string scada = selection(1u << 4);
+    EXPECT_EQ("1 IDS_00572  3", viewXpath(scada, "concat(count(//check[id='TJ9.DO3']),' ',"
+                                                 "//multiCheck[check='TJ9.DO3']/text/textId,' ',"
+                                                 "//multiCheck[check='TJ9.DO3']/text/textStr)"));
+}
+
+// The maximum/minimum selection: the device's rows at the top, then every
+// circuit's page, also one without variables; a device not read yet gets
+// the root alone.
+TEST_F(TujekViews, MaxMinSelectionHasEveryCircuit) {
+    auto tujek = newTujek(0, L"TJ10");
+    XmlDocument out;
+    EXPECT_EQ(1, XCSelectionXmlCreatorMaxMinTUJEK(tujek.get(), &metrics).build(out));
+    const std::string xml = tujekDocument(out);
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml).exitCode);
+    EXPECT_EQ("4 1 1 1",
+              viewXpath(xml, "concat(count(//tab/sheet),' ',"
+                             "count(/varsSelection/vertical/horizontal[1]//check[id='TJ10.HZMX']),' ',"
+                             "count(//tab/sheet[4]//check[id='TJ10.APC4MX1']),' ',"
+                             "count(//tab/sheet[1]//check[id='TJ10.MDC1MX']))"));
+    tujek->setStatus(XCDriver::STATUS_NOINIT);
+    XmlDocument unread;
+    EXPECT_EQ(1, XCSelectionXmlCreatorMaxMinTUJEK(tujek.get(), &metrics).build(unread));
+    EXPECT_EQ("2", viewXpath(tujekDocument(unread), "count(/varsSelection/*)"));
 }
 
 // A mode switch of channel 2 racing view requests never gives a document

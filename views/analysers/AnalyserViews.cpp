@@ -24,7 +24,9 @@
 #include "selections/XCSelectionXmlCreatorMOROD.h"
 #include "selections/XCSelectionXmlCreatorMaxMinBABA.h"
 #include "selections/XCSelectionXmlCreatorMaxMinFIJUK.h"
+#include "selections/XCSelectionXmlCreatorMaxMinTUJEK.h"
 #include "selections/XCSelectionXmlCreatorMaxMinZADIX.h"
+#include "selections/XCSelectionXmlCreatorTUJEK.h"
 #include "selections/XCSelectionXmlCreatorZADIX.h"
 #include "selections/XCSelectionXmlCreatorMaxMinGUTIL.h"
 #include "views/analysers/XCViewXmlCreatorBABA.h"
@@ -167,8 +169,8 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      2,
      &getTUJEKDevice,
      &analyserCreateView<XCViewXmlCreatorTUJEK>,
-     &analyserSelectionNotBuilt,
-     &analyserMaxMinSelectionNotBuilt,
+     &analyserCreateSelection<XCSelectionXmlCreatorTUJEK>,
+     &analyserCreateMaxMinSelection<XCSelectionXmlCreatorMaxMinTUJEK>,
      AnalyserSelectionCommon,
      &viewCallbackTUJEK,
      &varsSelectionCallbackTUJEK},
