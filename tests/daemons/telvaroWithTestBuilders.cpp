@@ -223,8 +223,8 @@ XCDriver* createIntervalFixtureChargePoint(int) {
 
 // The parking-sensor fixture's table: the interval fixture's "TMOV", and
 // the payload variables of fire entries ("TFIRE", "TFIRE2"), movement counts
-// ("TMOVS") and busy times ("TOCC"), and a harmonics variable ("THARM")
-// that stores nothing.
+// ("TMOVS") and busy times ("TOCC"), and a closing-records variable
+// ("TCLW") that stores nothing.
 class PayloadFixtureVars : public IntervalFixtureVars {
 public:
     bool createVariables() override {
@@ -238,7 +238,7 @@ public:
                      {173, L"TFIRE2", 17},
                      {174, L"TMOVS", 26},
                      {175, L"TOCC", 25},
-                     {176, L"THARM", 7}};
+                     {176, L"TCLW", 14}};
         for (const auto& kind : kinds) {
             XCVSVariable* variable = addVariable(kind.code, kind.name, "payload", XCVSValue::TypeBYTE, 10, 0,
                                                  0, 0, kNotStored, -1);

@@ -92,10 +92,10 @@ TEST(DaemonLoggerTable, KindsPayloadsAndBusyPlaces) {
     EXPECT_EQ("1", xmlXpath(words.body, "count(/table/toolbar)"));
 
     // Nothing accepted: 404. A kind this build does not write yet
-    // (harmonics): 501.
+    // (closing records): 501.
     EXPECT_EQ(404, loggerTableGet(d, "logger/table.xml?var=NoSuch.X").status);
     EXPECT_EQ(404, loggerTableGet(d, "logger/table.xml").status);
-    EXPECT_EQ(501, loggerTableGet(d, "logger/table.xml?var=F1.THARM").status);
+    EXPECT_EQ(501, loggerTableGet(d, "logger/table.xml?var=F1.TCLW").status);
 
     // Fire entries: one row per entry; the second column's two entries
     // share its id. Outside texts come out as text, never as markup.
