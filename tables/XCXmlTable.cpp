@@ -9,6 +9,8 @@
 
 #include "datafiles/recordsets/XCEveLoggerData.h"
 #include "datafiles/recordsets/XCEveLoggerInfo.h"
+#include "datafiles/recordsets/XCLoggerData.h"
+#include "datafiles/recordsets/XCLoggerInfo.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/DriverDataRange.h"
 #include "drivers/framework/RecordLookup.h"
@@ -311,6 +313,19 @@ bool XCXmlTable::loadDeviceRecords(XCEveLoggerData& data) const {
         data.setPeriod(m_firstRangeBegin, m_lastRangeEnd);
     else
         data.setPeriod(m_firstRangeBegin, m_firstRangeBegin);
+    return true;
+}
+
+bool XCXmlTable::loadPeriodRecords(XCLoggerData& data) const {
+    if (!m_firstRangeBegin.isValid() || !m_lastRangeEnd.isValid())
+        return false;
+    XCLoggerInfo info;
+    for (const SColumn* column : m_columns)
+        info.addVariable(column->reference);
+    if (info.variableCount() == 0)
+        return false;
+    data.setInfo(info);
+    data.setPeriod(m_firstRangeBegin, (m_infoFlags & InfoValues) != 0 ? m_lastRangeEnd : m_firstRangeBegin);
     return true;
 }
 

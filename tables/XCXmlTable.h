@@ -8,6 +8,7 @@
 #include "foundation/time/XCTimeSpan.h"
 
 class XCEveLoggerData;
+class XCLoggerData;
 class XCHttpRequestHeader;
 class XCHttpResponse;
 class XmlNode;
@@ -119,6 +120,8 @@ protected:
     // empty period at begin without the VALUES bit); false, loading
     // nothing, without a valid period or a column.
     bool loadDeviceRecords(XCEveLoggerData& data) const;
+    // The same for the columns' logged records.
+    bool loadPeriodRecords(XCLoggerData& data) const;
     // The title's period elements by groupBy.
     void writeTitlePeriod(XCHttpResponse& response) const;
 

@@ -17,6 +17,7 @@
 #include "model/tables/VariableMnemonics.h"
 #include "model/values/XCValueComplexARM.h"
 #include "tables/TableRecordOperations.h"
+#include "tables/XCXmlTableFO.h"
 
 namespace {
 
@@ -52,49 +53,44 @@ XCString lineText(const char* format, int n) {
 // The caption pieces and the harmonic variables' naming of a harmonics
 // mnemonic, by the harmonics codes the graphs know too.
 bool harmonicColumnOf(const XCWString& mnemonic, HarmonicColumn& out) {
-    for (size_t i = 0; i < kGraphFamilyARM.rowCount; ++i) {
-        const RecordCodeRow& row = kGraphFamilyARM.rows[i];
-        XCWString rest;
-        if (!startsWithPrefix(mnemonic, row.prefix, rest) ||
-            (row.whole != nullptr && !mnemonic.equals(row.whole)))
-            continue;
-        out.texts.push_back(headerTextId(row.titleId));
-        out.kind = static_cast<uint32_t>(row.magnitude);
-        if (row.form == RecordCodeRow::kAlone)
-            return true;
-        if (row.form == RecordCodeRow::kChannel) {
-            // "ARMC", the channel's digit at 4, the line's at 6. The
-            // channel's two characters must be there; without a line digit
-            // the line is 0.
-            if (mnemonic.length() < 5)
-                return false;
-            const int line = mnemonic.length() > 6 ? readNumber(textPart(mnemonic, 6, 1).data()) : 0;
-            const int channel = readNumber(textPart(mnemonic, 4, 1).data());
-            out.texts.push_back(lineText(" L%d ", line));
-            // The translated text is filled by the safe formatter: a text
-            // with other conversions than one integer reads nothing else.
-            XCString utf8;
-            wideToUtf8(utf8, XCSafeFormat::format(getLanguageString(32147),
-                                                  {XCSafeFormat::Param::ofInteger(channel)}));
-            out.texts.push_back(utf8);
-            out.line = line - 1;
-            out.channel = textPart(mnemonic, 3, 2);
-            return true;
-        }
-        // A line, or a line's maximum ("<n>MX").
-        const int32_t n = rest.length();
-        const bool maximum = row.maximumMagnitude != 0 && n >= 2 && rest.endsWith(L"MX");
-        const int line = readNumber(maximum ? textPart(rest, 0, n - 2).data() : rest.data());
-        out.texts.push_back(lineText(" L%d", line));
-        if (maximum) {
-            out.texts.push_back(XCString(" - "));
-            out.texts.push_back(headerTextId(338));
-            out.kind = static_cast<uint32_t>(row.maximumMagnitude);
-        }
+    XCWString rest;
+    const RecordCodeRow* row = findRecordCodeRow(kGraphFamilyARM, mnemonic, rest);
+    if (row == nullptr)
+        return false;
+    out.texts.push_back(headerTextId(row->titleId));
+    out.kind = static_cast<uint32_t>(row->magnitude);
+    if (row->form == RecordCodeRow::kAlone)
+        return true;
+    if (row->form == RecordCodeRow::kChannel) {
+        // "ARMC", the channel's digit at 4, the line's at 6. The channel's
+        // two characters must be there; without a line digit the line is 0.
+        if (mnemonic.length() < 5)
+            return false;
+        const int line = mnemonic.length() > 6 ? readNumber(textPart(mnemonic, 6, 1).data()) : 0;
+        const int channel = readNumber(textPart(mnemonic, 4, 1).data());
+        out.texts.push_back(lineText(" L%d ", line));
+        // The translated text is filled by the safe formatter: a text with
+        // other conversions than one integer reads nothing else.
+        XCString utf8;
+        wideToUtf8(utf8,
+                   XCSafeFormat::format(getLanguageString(32147), {XCSafeFormat::Param::ofInteger(channel)}));
+        out.texts.push_back(utf8);
         out.line = line - 1;
+        out.channel = textPart(mnemonic, 3, 2);
         return true;
     }
-    return false;
+    // A line, or a line's maximum ("<n>MX").
+    const int32_t n = rest.length();
+    const bool maximum = row->maximumMagnitude != 0 && n >= 2 && rest.endsWith(L"MX");
+    const int line = readNumber(maximum ? textPart(rest, 0, n - 2).data() : rest.data());
+    out.texts.push_back(lineText(" L%d", line));
+    if (maximum) {
+        out.texts.push_back(XCString(" - "));
+        out.texts.push_back(headerTextId(338));
+        out.kind = static_cast<uint32_t>(row->maximumMagnitude);
+    }
+    out.line = line - 1;
+    return true;
 }
 
 bool bindsVariable(const XCWString& name) {

@@ -38,16 +38,9 @@ void XCXmlTableDEVQ::settlePeriod() {
 
 int XCXmlTableDEVQ::writeTable(const XCHttpRequestHeader&, XCHttpResponse& response) {
     settlePeriod();
-    if (!m_firstRangeBegin.isValid() || !m_lastRangeEnd.isValid())
-        return 0;
-    XCLoggerInfo info;
-    for (const SColumn* column : m_columns)
-        info.addVariable(column->reference);
-    if (info.variableCount() == 0)
-        return 0;
     XCLoggerData data;
-    data.setInfo(info);
-    data.setPeriod(m_firstRangeBegin, (m_infoFlags & InfoValues) != 0 ? m_lastRangeEnd : m_firstRangeBegin);
+    if (!loadPeriodRecords(data))
+        return 0;
     LoggerDataRecordList* records = data.recordsForPeriod(XCTimeSpan());
     writeTitle(response);
     writeTableInfo(response);

@@ -12,30 +12,37 @@
 #include "http/wire/XCHttpResponse.h"
 #include "model/values/XCValueComplexFO.h"
 
+const RecordCodeRow* findRecordCodeRow(const XCXmlGraphSubsetRecord::Family& family,
+                                       const XCWString& mnemonic, XCWString& rest) {
+    for (size_t i = 0; i < family.rowCount; ++i) {
+        const RecordCodeRow& row = family.rows[i];
+        if (startsWithPrefix(mnemonic, row.prefix, rest) &&
+            (row.whole == nullptr || mnemonic.equals(row.whole)))
+            return &row;
+    }
+    return nullptr;
+}
+
 int addWaveformColumn(XCXmlTable& table, const XCWString& name, const VariableInfo& info,
                       const XCXmlGraphSubsetRecord::Family& family) {
     if (table.hasColumn(name))
         return 1;
     XCWString device, mnemonic;
     splitAtDot(name, device, mnemonic, family.codeAfterLast);
-    for (size_t i = 0; i < family.rowCount; ++i) {
-        const RecordCodeRow& row = family.rows[i];
-        XCWString rest;
-        if (!startsWithPrefix(mnemonic, row.prefix, rest) ||
-            (row.whole != nullptr && !mnemonic.equals(row.whole)))
-            continue;
-        std::vector<XCString> texts{headerTextId(row.titleId)};
-        if (row.form != RecordCodeRow::kAlone) {
-            XCString line(" L"), tail;
-            wideToUtf8(tail, rest);
-            line += tail;
-            texts.push_back(line);
-        }
-        table.addVariable(name, info);
-        table.columns().back()->texts = texts;
-        return 1;
+    XCWString rest;
+    const RecordCodeRow* row = findRecordCodeRow(family, mnemonic, rest);
+    if (row == nullptr)
+        return 0;
+    std::vector<XCString> texts{headerTextId(row->titleId)};
+    if (row->form != RecordCodeRow::kAlone) {
+        XCString line(" L"), tail;
+        wideToUtf8(tail, rest);
+        line += tail;
+        texts.push_back(line);
     }
-    return 0;
+    table.addVariable(name, info);
+    table.columns().back()->texts = texts;
+    return 1;
 }
 
 int XCXmlTableFO::addVariable(const XCWString& name, const VariableInfo& info) {

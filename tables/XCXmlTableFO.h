@@ -5,6 +5,14 @@
 #include "graphs/XCXmlGraphSubsetRecord.h"
 #include "tables/XCXmlTableInstant.h"
 
+struct RecordCodeRow;
+
+// The first code row of the family that the mnemonic matches (its prefix,
+// and its whole code when the row names one), with the rest of the mnemonic
+// after the prefix; null when none matches.
+const RecordCodeRow* findRecordCodeRow(const XCXmlGraphSubsetRecord::Family& family,
+                                       const XCWString& mnemonic, XCWString& rest);
+
 // Adds the column of a waveform variable whose mnemonic matches one of the
 // waveform codes of the family (the graphs' families of FO, XFO and XFO3
 // captures), the first match deciding: the caption's text id, then for a

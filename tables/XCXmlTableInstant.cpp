@@ -95,14 +95,20 @@ void XCXmlTableInstant::writeValueColumn(XCHttpResponse& response, const SColumn
     response.writeText("</column>");
 }
 
-void XCXmlTableInstant::addDateSample(std::vector<SDateRow>& rows, const XCDateTime& date, double value,
-                                      const SColumn* column) {
-    auto row = std::lower_bound(rows.begin(), rows.end(), date,
-                                [](const SDateRow& r, const XCDateTime& d) { return r.date < d; });
-    if (row == rows.end() || row->date != date)
-        row = rows.insert(row, SDateRow{date, {}, {}});
-    row->values.push_back(value);
-    row->columns.push_back(column);
+void XCXmlTableInstant::addDateSamples(std::vector<SDateRow>& rows, const std::vector<XCDateTime>& dates,
+                                       const std::vector<double>& values, const SColumn* column) {
+    const size_t n = std::min(dates.size(), values.size());
+    for (size_t j = 0; j < n; ++j) {
+        const XCDateTime& date = dates[j];
+        if (!date.isValid())
+            continue;
+        auto row = std::lower_bound(rows.begin(), rows.end(), date,
+                                    [](const SDateRow& r, const XCDateTime& d) { return r.date < d; });
+        if (row == rows.end() || row->date != date)
+            row = rows.insert(row, SDateRow{date, {}, {}});
+        row->values.push_back(values[j]);
+        row->columns.push_back(column);
+    }
 }
 
 void XCXmlTableInstant::writeDateRows(XCHttpResponse& response, const std::vector<SDateRow>& rows,

@@ -23,10 +23,11 @@ public:
         std::vector<double> values;
         std::vector<const SColumn*> columns;
     };
-    // Puts the sample into the row of its date among the rows (ascending,
-    // one per date), making the row when there is none.
-    static void addDateSample(std::vector<SDateRow>& rows, const XCDateTime& date, double value,
-                              const SColumn* column);
+    // Puts each sample (date and value, paired as far as both lists go)
+    // into the row of its date among the rows (ascending, one per date),
+    // making the row when there is none; invalid dates are passed over.
+    static void addDateSamples(std::vector<SDateRow>& rows, const std::vector<XCDateTime>& dates,
+                               const std::vector<double>& values, const SColumn* column);
     // Writes the date rows: the row id and "DATE" column with the date to
     // the millisecond (the microsecond too when asked) and the pattern, then
     // the samples in display units, with or without their order weights.

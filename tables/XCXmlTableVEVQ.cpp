@@ -71,10 +71,7 @@ void XCXmlTableVEVQ::writeRows(XCHttpResponse& response, const XCLoggerInfo& inf
             static_cast<const XCValueComplexEVQ*>(cellPayload(info, shown, *column, 4));
         if (event == nullptr)
             continue;
-        const size_t n = std::min(event->profileTimes.size(), event->profileValues.size());
-        for (size_t j = 0; j < n; ++j)
-            if (event->profileTimes[j].isValid())
-                addDateSample(rows, event->profileTimes[j], event->profileValues[j], column);
+        addDateSamples(rows, event->profileTimes, event->profileValues, column);
     }
     writeDateRows(response, rows, false, "", true);
 }

@@ -24,10 +24,7 @@ void XCXmlTableXFO::writeRows(XCHttpResponse& response, const XCLoggerInfo& info
             static_cast<const XCValueComplexXFO*>(cellPayload(info, shown, *column, 8));
         if (wave == nullptr)
             continue;
-        const size_t n = std::min(wave->values.size(), wave->times.size());
-        for (size_t j = 0; j < n; ++j)
-            if (wave->times[j].isValid())
-                addDateSample(rows, wave->times[j], wave->values[j], column);
+        addDateSamples(rows, wave->times, wave->values, column);
     }
     writeDateRows(response, rows, true, "<pattern>EEEE dd HH:mm:ss.SSS</pattern>", false);
 }
