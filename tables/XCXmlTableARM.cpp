@@ -62,11 +62,12 @@ bool harmonicColumnOf(const XCWString& mnemonic, HarmonicColumn& out) {
     if (row->form == RecordCodeRow::kAlone)
         return true;
     if (row->form == RecordCodeRow::kChannel) {
-        // "ARMC", the channel's digit at 4, the line's at 6. The channel's
-        // two characters must be there; without a line digit the line is 0.
-        if (mnemonic.length() < 5)
+        // "ARMC", the channel's digit at 4, the line's at 6: a shorter
+        // mnemonic names no channel's line and is refused, as the graphs
+        // refuse it.
+        if (mnemonic.length() < 7)
             return false;
-        const int line = mnemonic.length() > 6 ? readNumber(textPart(mnemonic, 6, 1).data()) : 0;
+        const int line = readNumber(textPart(mnemonic, 6, 1).data());
         const int channel = readNumber(textPart(mnemonic, 4, 1).data());
         out.texts.push_back(lineText(" L%d ", line));
         // The translated text is filled by the safe formatter: a text with

@@ -242,6 +242,15 @@ struct TableRequest {
     XCDateTime now = XCDateTime(2026, 12, 16, 0, 0, 0, 0, 0);
 };
 
+// A request for the second of the instant.
+TableRequest instantRequest(const std::vector<const wchar_t*>& variables) {
+    TableRequest request;
+    request.variables = variables;
+    request.begin = kInstant;
+    request.end = kInstant + XCTimeSpan(0, 0, 0, 1, 0, 0);
+    return request;
+}
+
 // The table document of the request through the table builder.
 std::string tableDocument(const TableRequest& request, XCHttpResponse* into = nullptr) {
     XCXmlCreatorTable creator;
@@ -301,9 +310,11 @@ TEST(QualityTables, HarmonicCaptionsAndTheHighestOrderOfTheDevices) {
         {{L"Q1.ARMV1MX"}, 1, "IDS_00808| L1| - |IDS_00338", 5},
         {{L"Q1.ARMVN"}, 1, "IDS_33928", 4},
         {{L"Q1.ARMA1"}, 1, "IDS_00809| L1", 11},
-        // A mnemonic of no harmonics, and one too short for its channel.
+        // A mnemonic of no harmonics, and ones too short for the channel's
+        // line that the rule reads at their seventh character.
         {{L"Q1.XX1"}, 0, "", 0},
         {{L"Q1.ARMC"}, 0, "", 0},
+        {{L"Q1.ARMC1A"}, 0, "", 0},
         // Twice: one column.
         {{L"Q1.ARMV1", L"Q1.ARMV1"}, 1, "IDS_00808| L1", 31},
     };
@@ -361,10 +372,7 @@ TEST(QualityTables, TheChannelTextFillsOnlyItsNumber) {
 TEST(QualityTables, HarmonicsOfTheInstantByOrderInDisplayUnits) {
     QualityDriver q1(L"Q1", instantRecords);
     q1.at(kInstant);
-    TableRequest request;
-    request.variables = {L"Q1.ARMV1", L"Q1.ARMV2"};
-    request.begin = kInstant;
-    request.end = kInstant + XCTimeSpan(0, 0, 0, 1, 0, 0);
+    TableRequest request = instantRequest({L"Q1.ARMV1", L"Q1.ARMV2"});
     const std::string xml = tableDocument(request);
     ASSERT_TRUE(wellFormed(xml)) << xml;
     EXPECT_EQ("TARM", xmlXpath(xml, "string(/table/type)"));
@@ -423,9 +431,7 @@ TEST(QualityTables, WaveformRowsByOffsetAndByDate) {
     });
     for (QualityDriver* d : {&q1, &r2, &q2})
         d->at(kInstant);
-    TableRequest request;
-    request.begin = kInstant;
-    request.end = kInstant + XCTimeSpan(0, 0, 0, 1, 0, 0);
+    TableRequest request = instantRequest({});
 
     // FO: one row per offset, ascending; the samples of one offset in table
     // order; two samples of one variable at 0.5 share the row.
@@ -492,10 +498,7 @@ TEST(QualityTables, WaveformRowsByOffsetAndByDate) {
 TEST(QualityTables, EventSamplesOfTheInstantUnderAnHtmlTitle) {
     QualityDriver q1(L"Q1", instantRecords);
     q1.at(kInstant);
-    TableRequest request;
-    request.variables = {L"Q1.VEVQ1", L"Q1.VEVQ2"};
-    request.begin = kInstant;
-    request.end = kInstant + XCTimeSpan(0, 0, 0, 1, 0, 0);
+    TableRequest request = instantRequest({L"Q1.VEVQ1", L"Q1.VEVQ2"});
     const std::string xml = tableDocument(request);
     ASSERT_TRUE(wellFormed(xml)) << xml;
     EXPECT_EQ("TVEVQ", xmlXpath(xml, "string(/table/type)"));
