@@ -51,7 +51,7 @@ int XCXmlTableInstant::writeTable(const XCHttpRequestHeader&, XCHttpResponse& re
     const LoggerDataRecord* shown = nullptr;
     if (records != nullptr && records->windowBegin() != records->windowEnd())
         shown = &*records->windowBegin();
-    writeTitle(response, shown);
+    writeTitle(response, data.info(), shown);
     writeTableInfo(response);
     if (records != nullptr)
         writeToolbarWithRecordDates(*this, response, *records, previousRecordDate, nextRecordDate);
@@ -60,7 +60,8 @@ int XCXmlTableInstant::writeTable(const XCHttpRequestHeader&, XCHttpResponse& re
     return 1;
 }
 
-void XCXmlTableInstant::writeTitle(XCHttpResponse& response, const LoggerDataRecord* shown) {
+void XCXmlTableInstant::writeTitle(XCHttpResponse& response, const XCLoggerInfo&,
+                                   const LoggerDataRecord* shown) {
     if ((m_infoFlags & InfoTableInfo) == 0 || shown == nullptr)
         return;
     response.writeText("<title><text>");

@@ -46,7 +46,8 @@ public:
 protected:
     // "<title>" with the shown record's date; only with TABLEINFO and a
     // shown record.
-    virtual void writeTitle(XCHttpResponse& response, const LoggerDataRecord* shown);
+    virtual void writeTitle(XCHttpResponse& response, const XCLoggerInfo& info,
+                            const LoggerDataRecord* shown);
     virtual void writeTableInfo(XCHttpResponse& response) = 0;
     // The rows of the shown record (never null); cells are found by the
     // columns' positions in the record set.

@@ -12,15 +12,13 @@
 #include "http/wire/writeTextElement.h"
 #include "model/values/XCValueComplexEVQ.h"
 
-void XCXmlTableVEVQ::writeTitle(XCHttpResponse& response, const LoggerDataRecord* shown) {
+void XCXmlTableVEVQ::writeTitle(XCHttpResponse& response, const XCLoggerInfo& info,
+                                const LoggerDataRecord* shown) {
     if ((m_infoFlags & InfoTableInfo) == 0 || shown == nullptr)
         return;
     response.writeText("<title><text>");
     writeEscapedTextStr(response, "<HTML><P align='CENTER'>");
     writeTextDate(response, shown->date, "");
-    XCLoggerInfo info;
-    for (const SColumn* column : m_columns)
-        info.addVariable(column->reference);
     for (const SColumn* column : m_columns) {
         const XCValueComplexEVQ* event =
             static_cast<const XCValueComplexEVQ*>(cellPayload(info, *shown, *column, 4));

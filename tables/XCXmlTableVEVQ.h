@@ -11,7 +11,8 @@ public:
     int getTableType() const override { return 6; }
 
 private:
-    void writeTitle(XCHttpResponse& response, const LoggerDataRecord* shown) override;
+    void writeTitle(XCHttpResponse& response, const XCLoggerInfo& info,
+                    const LoggerDataRecord* shown) override;
     void writeTableInfo(XCHttpResponse& response) override;
     void writeRows(XCHttpResponse& response, const XCLoggerInfo& info,
                    const LoggerDataRecord& shown) override;
