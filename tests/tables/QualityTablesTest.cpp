@@ -26,6 +26,7 @@
 #include "model/values/XCValueComplexFO.h"
 #include "model/values/XCValueComplexXFO.h"
 #include "platform/XCHostPath.h"
+#include "support/CompactDateSeconds.h"
 #include "support/HttpProbe.h"
 #include "support/RunProgram.h"
 #include "support/ScratchFolder.h"
@@ -139,7 +140,14 @@ public:
         setId(name);
         registerName();
     }
-    void at(const XCDateTime& date) { m_dates.push_back(date); }
+    // A record date; the device's data then reaches it.
+    void at(const XCDateTime& date) {
+        m_dates.push_back(date);
+        if (!firstDataTime.isValid() || date < firstDataTime)
+            firstDataTime = date;
+        if (!lastDataTime.isValid() || date > lastDataTime)
+            lastDataTime = date;
+    }
     bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override {
         for (const XCDateTime& date : m_dates) {
             if (date < from || !(date < to))
@@ -672,6 +680,32 @@ TEST(QualityTables, EventsCountedByDurationOverTheCalendarPeriod) {
     request.now = XCDateTime::localToUtc(XCDateTime(2026, 3, 15, 12, 0, 0, 0, 0));
     EXPECT_EQ(compact(2026, 3, 15),
               xmlXpath(tableDocument(request), "string(/table/toolbar/button[3]/params/begin)"));
+}
+
+// The local program without dates shows every event its devices hold,
+// from the week of the first to the week of the last.
+TEST(QualityTables, TheLocalProgramCountsAllTheDataThereIs) {
+    const MarchEvents events;
+    QualityDriver q1(L"Q1", events);
+    for (const auto& at :
+         {std::make_pair(2, 8), std::make_pair(9, 8), std::make_pair(20, 8), std::make_pair(20, 9)})
+        q1.at(events.at(at.first, at.second));
+    LocalVariantHooks local;
+    TableRequest request;
+    request.variables = {L"Q1.DEVQ1", L"Q1.DEVQ2"};
+    request.groupBy = "MONTH";
+    request.now = XCDateTime(2026, 12, 16, 0, 0, 0, 0, 0);
+    const std::string xml = tableDocument(request);
+    ASSERT_TRUE(wellFormed(xml)) << xml;
+    EXPECT_EQ("100 1500", rowIds(xml));
+    EXPECT_EQ("4.000000", xmlXpath(xml, "string(/table/row[2]/column[id='DURATION']/text/textValue/value)"));
+    EXPECT_EQ("AUTO", xmlXpath(xml, "string(/table/toolbar/button[1]/params/groupBy)"));
+    // The period runs from before the first event to after the last.
+    const auto seconds = [&](const std::string& path) {
+        return compactDateSeconds(xmlXpath(xml, "string(" + path + ")"));
+    };
+    EXPECT_LE(seconds("/table/toolbar/button[3]/params/begin"), events.at(2, 8).toUnixSeconds());
+    EXPECT_GT(seconds("/table/toolbar/button[3]/params/end"), events.at(20, 9).toUnixSeconds());
 }
 
 namespace {
