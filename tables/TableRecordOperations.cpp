@@ -167,15 +167,21 @@ int writeToolbarWithRecordDates(XCXmlTable& table, XCHttpResponse& response, Log
 }
 
 int writeHarmonicsTableInfo(XCXmlTable& table, XCHttpResponse& response) {
+    return writeInstantTableInfo(table, response, "HARMONIC", "<textId>IDS_32814</textId>");
+}
+
+int writeInstantTableInfo(XCXmlTable& table, XCHttpResponse& response, const char* id, const char* caption) {
     if ((table.getInfoFlags() & XCXmlTable::InfoTableInfo) == 0)
         return 0;
     writeTableInfoStart(response);
     char size[48];
     std::snprintf(size, sizeof size, "<size>%d</size>", 100 / (static_cast<int>(table.columns().size()) + 1));
-    response.writeText("<header><id>HARMONIC</id>");
+    response.writeText("<header><id>");
+    response.writeText(id);
+    response.writeText("</id>");
     response.writeText(size);
     response.writeText("<text>");
-    writeTableTextId(response, 32814);
+    response.writeText(caption);
     response.writeText("</text><locked>T</locked><order>T</order></header>");
     table.writeHeaders(response, true);
     response.writeText("</tableInfo>");

@@ -65,3 +65,7 @@ int writeToolbarWithRecordDates(XCXmlTable& table, XCHttpResponse& response, Log
 // The harmonics table's "<tableInfo>": the harmonic-order header, then the
 // columns' headers with units; only with TABLEINFO (1), 0 otherwise.
 int writeHarmonicsTableInfo(XCXmlTable& table, XCHttpResponse& response);
+// The "<tableInfo>" of the tables of one instant: a first header of the id
+// and caption elements (locked, as wide as one column), then the columns'
+// headers with units; only with TABLEINFO (1), 0 otherwise.
+int writeInstantTableInfo(XCXmlTable& table, XCHttpResponse& response, const char* id, const char* caption);

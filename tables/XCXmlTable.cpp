@@ -3,11 +3,14 @@
 #include "drivers/framework/DriverDataRange.h"
 #include "drivers/framework/RecordLookup.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cwchar>
 
 #include "datafiles/recordsets/XCEveLoggerData.h"
 #include "datafiles/recordsets/XCEveLoggerInfo.h"
+#include "datafiles/recordsets/XCLoggerData.h"
+#include "datafiles/recordsets/XCLoggerInfo.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/DriverDataRange.h"
 #include "drivers/framework/RecordLookup.h"
@@ -113,6 +116,16 @@ void XCXmlTable::setDates(const XCDateTime& begin, const XCDateTime& end, int in
     m_infoFlags = infoFlags;
     m_groupBy = groupBy;
     m_params = nullptr;
+}
+
+double XCXmlTable::displayFactor(const SColumn& column) {
+    if (column.unitsFactor == column.displayUnitsFactor)
+        return 1.0;
+    return std::pow(10.0, column.unitsFactor - column.displayUnitsFactor);
+}
+
+double XCXmlTable::displayValue(const SColumn& column, double stored) {
+    return roundHalfUp(stored * displayFactor(column), column.displayDecimals);
 }
 
 bool XCXmlTable::hasColumn(const XCWString& reference) const {
@@ -303,6 +316,19 @@ bool XCXmlTable::loadDeviceRecords(XCEveLoggerData& data) const {
     return true;
 }
 
+bool XCXmlTable::loadPeriodRecords(XCLoggerData& data) const {
+    if (!m_firstRangeBegin.isValid() || !m_lastRangeEnd.isValid())
+        return false;
+    XCLoggerInfo info;
+    for (const SColumn* column : m_columns)
+        info.addVariable(column->reference);
+    if (info.variableCount() == 0)
+        return false;
+    data.setInfo(info);
+    data.setPeriod(m_firstRangeBegin, (m_infoFlags & InfoValues) != 0 ? m_lastRangeEnd : m_firstRangeBegin);
+    return true;
+}
+
 void XCXmlTable::writeBackButton(XCHttpResponse& response, const XCDateTime& begin, const XCDateTime& end,
                                  const char* extraParams) {
     const bool enabled = begin.isValid() && begin > kTableEpoch;
@@ -386,17 +412,24 @@ void XCXmlTable::writePeriodGotoButton(XCHttpResponse& response) {
     response.writeText("<groupBy>USER</groupBy></params></button>");
 }
 
-void XCXmlTable::writeGroupByButton(XCHttpResponse& response) {
+void XCXmlTable::writeGroupByButton(XCHttpResponse& response, int64_t minimumSeconds) {
     static const struct {
         const char* name;
         int textId;
-    } kOptions[] = {{"DAY", 754}, {"WEEK", 755}, {"MONTH", 756}, {"3MONTH", 842}, {"YEAR", 432}};
+        int64_t seconds;
+    } kOptions[] = {{"DAY", 754, 86400},
+                    {"WEEK", 755, 604800},
+                    {"MONTH", 756, 2678400},
+                    {"3MONTH", 842, 7776000},
+                    {"YEAR", 432, 31536000}};
     writeButtonHead(response, "BSTD", true, 233, L"SYSTEM-tool_groupby.png");
     response.writeText("<params>");
     writeColumnParams(response);
     response.writeText("</params>");
     const XCDateTime localBegin = XCDateTime::utcToLocal(m_firstRangeBegin);
     for (const auto& option : kOptions) {
+        if (option.seconds <= minimumSeconds)
+            continue;
         XCDateTime b, e;
         XCProcessHttpRequestGetLogger::defaultLocalPeriod(XCString(option.name), localBegin, firstDayOfWeek(),
                                                           b, e);
@@ -516,6 +549,26 @@ void formatDurationMilliseconds(int64_t milliseconds, XCString& out) {
         n += std::snprintf(buffer + n, sizeof buffer - n, "%lld'' ", r % 60);
     std::snprintf(buffer + n, sizeof buffer - n, "%lld ms", ms % 1000);
     out = XCString(buffer);
+}
+
+void writeTextValueElement(XCHttpResponse& response, double value, int decimals, bool padded) {
+    // "%f" of a value near the double's limit takes some 320 characters.
+    char text[512];
+    if (padded)
+        std::snprintf(text, sizeof text,
+                      "<textValue><value>%f</value><decimals>%d</decimals><rightPadding>%d</rightPadding>"
+                      "</textValue>",
+                      value, decimals, decimals);
+    else
+        std::snprintf(text, sizeof text, "<textValue><value>%f</value><decimals>%d</decimals></textValue>",
+                      value, decimals);
+    response.writeText(text);
+}
+
+int64_t wholeMilliseconds(double milliseconds) {
+    return std::isfinite(milliseconds) && milliseconds > -9.2e18 && milliseconds < 9.2e18
+               ? static_cast<int64_t>(milliseconds)
+               : 0;
 }
 
 void writeTableTextId(XCHttpResponse& response, int textId) {

@@ -8,6 +8,7 @@
 #include "foundation/time/XCTimeSpan.h"
 
 class XCEveLoggerData;
+class XCLoggerData;
 class XCHttpRequestHeader;
 class XCHttpResponse;
 class XmlNode;
@@ -85,6 +86,13 @@ public:
     void setNowUtc(const XCDateTime& nowUtc) { m_nowUtc = nowUtc; }
     XCDateTime nowUtc() const;
 
+    // The factor that turns a stored value of the column into display
+    // units: 10 to the units factor less the display units factor.
+    static double displayFactor(const SColumn& column);
+    // The stored value in display units, rounded half up to the display
+    // decimals.
+    static double displayValue(const SColumn& column, double stored);
+
     const std::vector<SColumn*>& columns() const { return m_columns; }
     const XCDateTime& getBegin() const { return m_firstRangeBegin; }
     const XCDateTime& getEnd() const { return m_lastRangeEnd; }
@@ -104,13 +112,16 @@ protected:
     void writePeriodBackButton(XCHttpResponse& response);
     void writePeriodNextButton(XCHttpResponse& response);
     void writePeriodGotoButton(XCHttpResponse& response);
-    void writeGroupByButton(XCHttpResponse& response);
+    // The options are the spans longer than minimumSeconds.
+    void writeGroupByButton(XCHttpResponse& response, int64_t minimumSeconds = INT64_MIN);
     // The "DAY" or "WEEK" row date pattern; empty otherwise.
     const char* rowDatePattern() const;
     // Loads the device-event records of the columns for the period (the
     // empty period at begin without the VALUES bit); false, loading
     // nothing, without a valid period or a column.
     bool loadDeviceRecords(XCEveLoggerData& data) const;
+    // The same for the columns' logged records.
+    bool loadPeriodRecords(XCLoggerData& data) const;
     // The title's period elements by groupBy.
     void writeTitlePeriod(XCHttpResponse& response) const;
 
@@ -161,6 +172,12 @@ void formatDurationSeconds(int64_t seconds, XCString& out);
 // "1h 2' 5'' 7 ms" with the parts that are not 0, the milliseconds always;
 // empty for a negative count. Counted in 64 bits.
 void formatDurationMilliseconds(int64_t milliseconds, XCString& out);
+// "<textValue><value>%f</value><decimals>" ... "</decimals>", with padded
+// "<rightPadding>" the decimals "</rightPadding>", "</textValue>".
+void writeTextValueElement(XCHttpResponse& response, double value, int decimals, bool padded);
+// The whole milliseconds of a duration; 0 for one that no 64-bit count
+// holds (not a number, or beyond some 292 million years).
+int64_t wholeMilliseconds(double milliseconds);
 // Text id in the "IDS_%05d" form.
 void writeTableTextId(XCHttpResponse& response, int textId);
 // A wide text converted to UTF-8 and escaped.

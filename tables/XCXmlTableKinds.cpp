@@ -1,14 +1,19 @@
 #include "tables/XCXmlTableKinds.h"
 
 #include "model/tables/VariableInfo.h"
+#include "tables/XCXmlTableARM.h"
+#include "tables/XCXmlTableDEVQ.h"
 #include "tables/XCXmlTableEVE.h"
 #include "tables/XCXmlTableEngineEvents.h"
-#include "tables/XCXmlTableMOV.h"
+#include "tables/XCXmlTableFO.h"
 #include "tables/XCXmlTableFileHeader.h"
+#include "tables/XCXmlTableMOV.h"
 #include "tables/XCXmlTableFire.h"
 #include "tables/XCXmlTableMovements.h"
 #include "tables/XCXmlTableOccupancy.h"
 #include "tables/XCXmlTableSTD.h"
+#include "tables/XCXmlTableVEVQ.h"
+#include "tables/XCXmlTableXFO.h"
 
 namespace {
 
@@ -19,17 +24,23 @@ template <class Table> XCXmlTable* makeKindTable() {
 int addStandardColumn(XCXmlTable& table, const XCWString& reference, const VariableInfo& info,
                       int rangeIndex);
 
-// The energy, tariff and quality kinds are not part of this build yet: they
-// have no create operation, and the builder answers that the table is not
+// The column of a kind whose variables are checked by their mnemonic.
+template <class Table>
+int addKindColumn(XCXmlTable& table, const XCWString& reference, const VariableInfo& info, int) {
+    return static_cast<Table&>(table).addVariable(reference, info);
+}
+
+// The energy and tariff kinds are not part of this build yet: they have no
+// create operation, and the builder answers that the table is not
 // available.
 const XCXmlTableKind kTableKinds[] = {
     {L"THEADER", 21, 1, 1, true, makeKindTable<XCXmlTableFileHeader>, nullptr},
-    {L"TARM", 7, 2, 2, true, nullptr, nullptr},
-    {L"TFO", 8, 3, 3, true, nullptr, nullptr},
-    {L"TXFO", 15, 13, 13, true, nullptr, nullptr},
-    {L"TXFO3", 16, 14, 14, true, nullptr, nullptr},
-    {L"TVEVQ", 11, 6, 6, true, nullptr, nullptr},
-    {L"TDEVQ", 10, 5, 5, true, nullptr, nullptr},
+    {L"TARM", 7, 2, 2, true, makeKindTable<XCXmlTableARM>, addKindColumn<XCXmlTableARM>},
+    {L"TFO", 8, 3, 3, true, makeKindTable<XCXmlTableFO>, addKindColumn<XCXmlTableFO>},
+    {L"TXFO", 15, 13, 13, true, makeKindTable<XCXmlTableXFO>, addKindColumn<XCXmlTableXFO>},
+    {L"TXFO3", 16, 14, 14, true, makeKindTable<XCXmlTableXFO3>, addKindColumn<XCXmlTableXFO3>},
+    {L"TVEVQ", 11, 6, 6, true, makeKindTable<XCXmlTableVEVQ>, nullptr},
+    {L"TDEVQ", 10, 5, 5, true, makeKindTable<XCXmlTableDEVQ>, nullptr},
     {L"TEVE", 12, 9, 9, true, makeKindTable<XCXmlTableEVE>, nullptr},
     {L"TLOG", 32, 29, 29, true, makeKindTable<XCXmlTableLOG>, nullptr},
     {L"TMOV", 13, 10, 10, true, makeKindTable<XCXmlTableMOV>, nullptr},

@@ -11,17 +11,9 @@ int XCXmlTablePayload::writeTable(const XCHttpRequestHeader&, XCHttpResponse& re
         applyDefaultPeriod();
     if (!m_firstRangeBegin.isValid() || !m_lastRangeEnd.isValid())
         return 0;
-    XCLoggerInfo info;
-    for (const SColumn* column : m_columns)
-        info.addVariable(column->reference);
-    if (info.variableCount() == 0)
-        return 0;
     XCLoggerData data;
-    data.setInfo(info);
-    if ((m_infoFlags & InfoValues) != 0)
-        data.setPeriod(m_firstRangeBegin, m_lastRangeEnd);
-    else
-        data.setPeriod(m_firstRangeBegin, m_firstRangeBegin);
+    if (!loadPeriodRecords(data))
+        return 0;
     LoggerDataRecordList* records = data.recordsForPeriod(XCTimeSpan());
     writeTitle(response);
     writeTableInfo(response);

@@ -107,12 +107,6 @@ int XCXmlTableSTD::addVariable(const XCWString& name, const VariableInfo& info, 
     return 1;
 }
 
-double XCXmlTableSTD::displayFactor(const SColumn& column) {
-    if (column.unitsFactor == column.displayUnitsFactor)
-        return 1.0;
-    return std::pow(10.0, column.unitsFactor - column.displayUnitsFactor);
-}
-
 int XCXmlTableSTD::writeTable(const XCHttpRequestHeader&, XCHttpResponse& response) {
     if (!m_firstRangeBegin.isValid() || !m_lastRangeEnd.isValid()) {
         const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();

@@ -51,9 +51,6 @@ private:
     void writeGroupByButton(XCHttpResponse& response);
     void writePeriodButton(XCHttpResponse& response);
     void writeRows(XCHttpResponse& response, const XCLoggerInfo& info, LoggerDataRecordList& records);
-    // The factor that turns a stored value of the column into display
-    // units.
-    static double displayFactor(const SColumn& column);
 
     std::vector<int> m_rangeIndexes; // per column
     int m_smallestRecordPeriod;

@@ -191,11 +191,13 @@ void XCProcessHttpRequestGetLogger::readRequest(bool table, Request& out) {
         }
     }
     out.info = info == 0 ? 7 : info;
-    // A table settles a period without dates by its kind's own rule; the
-    // graph takes the span of its groupBy around now.
+    // A table settles a period without dates by its kind's own rule; a
+    // begin given alone stays (the tables of one instant show the record
+    // nearest it). The graph takes the span of its groupBy around now.
     if (!out.begin.isValidCalendarTime() || !out.end.isValidCalendarTime()) {
         if (table) {
-            out.begin = XCDateTime();
+            if (!out.begin.isValidCalendarTime() || out.end.isValid())
+                out.begin = XCDateTime();
             out.end = XCDateTime();
         } else {
             defaultPeriod(out.groupBy, out.begin, out.end);

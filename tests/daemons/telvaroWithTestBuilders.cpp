@@ -30,6 +30,8 @@
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/VariableInfo.h"
 #include "drivers/wireless/XCDriverDeviceKF.h"
+#include "model/values/XCValueComplexEVQ.h"
+#include "model/values/XCValueComplexFO.h"
 #include "model/values/XCValueComplexFire.h"
 #include "model/values/XCValueComplexInterval.h"
 #include "model/values/XCValueComplexMovements.h"
@@ -223,8 +225,9 @@ XCDriver* createIntervalFixtureChargePoint(int) {
 
 // The parking-sensor fixture's table: the interval fixture's "TMOV", and
 // the payload variables of fire entries ("TFIRE", "TFIRE2"), movement counts
-// ("TMOVS") and busy times ("TOCC"), and a harmonics variable ("THARM")
-// that stores nothing.
+// ("TMOVS") and busy times ("TOCC"), quality events counted by duration
+// ("DEVQ1") and with their samples ("VEVQ1", in tenths), a waveform
+// ("FOV1"), and a closing-records variable ("TCLW") that stores nothing.
 class PayloadFixtureVars : public IntervalFixtureVars {
 public:
     bool createVariables() override {
@@ -234,17 +237,20 @@ public:
             uint32_t code;
             const wchar_t* name;
             int bit;
-        } kinds[] = {{172, L"TFIRE", 17},
-                     {173, L"TFIRE2", 17},
-                     {174, L"TMOVS", 26},
-                     {175, L"TOCC", 25},
-                     {176, L"THARM", 7}};
+        } kinds[] = {{172, L"TFIRE", 17}, {173, L"TFIRE2", 17}, {174, L"TMOVS", 26}, {175, L"TOCC", 25},
+                     {176, L"TCLW", 14},  {177, L"DEVQ1", 10},  {178, L"VEVQ1", 11}, {179, L"FOV1", 8}};
         for (const auto& kind : kinds) {
-            XCVSVariable* variable = addVariable(kind.code, kind.name, "payload", XCVSValue::TypeBYTE, 10, 0,
-                                                 0, 0, kNotStored, -1);
+            // The quality payloads in volts, shown with one decimal; VEVQ1's
+            // stored in tenths.
+            const bool volts = kind.code >= 177;
+            XCVSVariable* variable =
+                addVariable(kind.code, kind.name, "payload", XCVSValue::TypeBYTE, 10, volts ? 1 : 0,
+                            kind.code == 178 ? -1 : 0, volts ? 1 : 0, kNotStored, -1);
             if (variable == nullptr)
                 return false;
             variable->setFlagBits(kind.bit, -1);
+            if (volts)
+                variable->setDisplayFormat(0, 1);
         }
         return true;
     }
@@ -256,7 +262,10 @@ public:
 // 08:00 but is free again after a later interval that ended, others have
 // none. Station 9 stands in for a device that stores payloads, all at 08:00:
 // one fire entry in "TFIRE" and two in "TFIRE2", a movement count in "TMOVS"
-// and two busy times in "TOCC"; every text holds markup characters.
+// and two busy times in "TOCC" (every text holds markup characters); a
+// quality event of 1.5 s at 230 V in "DEVQ1" (and one of 0.1 s at 08:30), a
+// sag of type 1 with two samples in "VEVQ1" and a waveform of three samples
+// (0, 0.5 and 1 ms) in "FOV1".
 class ParkingFixtureSensor : public XCDriverDeviceKF {
 public:
     ParkingFixtureSensor() : XCDriverDeviceKF(new PayloadFixtureVars()) {}
@@ -265,10 +274,46 @@ public:
     bool canSetBaudRate() const override { return false; }
     bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override {
         const XCDateTime at(2026, 12, 9, 8, 0, 0, 0, 0);
-        if (getStationNumber() != 9 || at < from || !(at < to))
+        if (getStationNumber() != 9)
+            return true;
+        const XCDateTime later(2026, 12, 9, 8, 30, 0, 0, 0);
+        if (!(later < from) && later < to)
+            for (const HistoryRecordSet::Requested& wanted : records.requestedVariables(*this))
+                if (wanted.code == 177) {
+                    XCValueComplexEVQ event;
+                    event.duration = 100;
+                    event.value = 210;
+                    XCValue value;
+                    value.setComplex(event);
+                    records.findOrInsertRecord(later)->setValue(wanted.cell, value);
+                }
+        if (at < from || !(at < to))
             return true;
         for (const HistoryRecordSet::Requested& wanted : records.requestedVariables(*this)) {
             XCValue value;
+            if (wanted.code == 177 || wanted.code == 178) {
+                XCValueComplexEVQ event;
+                event.duration = 1500;
+                event.value = wanted.code == 177 ? 230 : 850;
+                event.averageValue = 900;
+                event.previousValue = 1000;
+                event.eventType = 1;
+                if (wanted.code == 178) {
+                    event.profileTimes = {at, at + XCTimeSpan(0, 0, 0, 0, 10, 0)};
+                    event.profileValues = {870, 860};
+                }
+                value.setComplex(event);
+                records.findOrInsertRecord(at)->setValue(wanted.cell, value);
+                continue;
+            }
+            if (wanted.code == 179) {
+                XCValueComplexFO wave;
+                wave.abscissae = {0.0, 0.5, 1.0};
+                wave.values = {0.0, 1.5, -1.5};
+                value.setComplex(wave);
+                records.findOrInsertRecord(at)->setValue(wanted.cell, value);
+                continue;
+            }
             if (wanted.code == 172 || wanted.code == 173) {
                 XCValueComplexFire fire;
                 const int entries = wanted.code == 172 ? 1 : 2;

@@ -92,10 +92,10 @@ TEST(DaemonLoggerTable, KindsPayloadsAndBusyPlaces) {
     EXPECT_EQ("1", xmlXpath(words.body, "count(/table/toolbar)"));
 
     // Nothing accepted: 404. A kind this build does not write yet
-    // (harmonics): 501.
+    // (closing records): 501.
     EXPECT_EQ(404, loggerTableGet(d, "logger/table.xml?var=NoSuch.X").status);
     EXPECT_EQ(404, loggerTableGet(d, "logger/table.xml").status);
-    EXPECT_EQ(501, loggerTableGet(d, "logger/table.xml?var=F1.THARM").status);
+    EXPECT_EQ(501, loggerTableGet(d, "logger/table.xml?var=F1.TCLW").status);
 
     // Fire entries: one row per entry; the second column's two entries
     // share its id. Outside texts come out as text, never as markup.
@@ -215,5 +215,60 @@ TEST(DaemonLoggerTable, BusyPlacesWithoutSensors) {
     EXPECT_EQ("TBUSYPLACES", xmlXpath(busy.body, "string(/table/type)"));
     EXPECT_EQ("2", xmlXpath(busy.body, "count(/table/tableInfo/header)"));
     EXPECT_EQ("0", xmlXpath(busy.body, "count(/table/row)"));
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// The quality tables of the stand-in's payloads with the wall clock at 15
+// December 2026, 12:00 UTC: the events of the month counted by duration,
+// the samples of the instant's event, the waveform of the instant.
+TEST(DaemonLoggerTable, QualityEventsAndWaveforms) {
+    DaemonFixture d;
+    d.useTestDaemon("telvaroWithTestBuilders");
+    d.root().write("mnt/f1/Cfg/default.xcfg", loggerTableApplication("<preferences/>"));
+    const pid_t pid = d.startServing({"TELVARO_TEST_WALL_CLOCK=1797336000"});
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+
+    // No dates: this month, first to first; back a month; one row per
+    // duration with its count, the value and its unit.
+    const LoggerTableAnswer month = loggerTableGet(d, "logger/table.xml?var=F1.DEVQ1&groupBy=MONTH");
+    ASSERT_EQ(200, month.status) << month.body.substr(0, 500) << d.stderrText();
+    ASSERT_TRUE(loggerTableWellFormed(month.body)) << month.body.substr(0, 3000);
+    EXPECT_EQ("TDEVQ", xmlXpath(month.body, "string(/table/type)"));
+    EXPECT_EQ("01122026000000 01012027000000",
+              xmlXpath(month.body, "concat(/table/toolbar/button[3]/params/begin, ' ', "
+                                   "/table/toolbar/button[3]/params/end)"));
+    EXPECT_EQ("01112026000000 01122026000000 MONTH",
+              xmlXpath(month.body, "concat(/table/toolbar/button[1]/params/begin, ' ', "
+                                   "/table/toolbar/button[1]/params/end, ' ', "
+                                   "/table/toolbar/button[1]/params/groupBy)"));
+    EXPECT_EQ("100 1500", xmlXpath(month.body, "concat(/table/row[1]/id, ' ', /table/row[2]/id)"));
+    const std::string cell = "/table/row[2]/column[id='F1.DEVQ1']/text/";
+    EXPECT_EQ("1.000000 230.000000 V",
+              xmlXpath(month.body, "concat(" + cell + "textValue[1]/value, ' ', " + cell +
+                                       "textValue[2]/value, ' ', " + cell + "textStr[2])"));
+
+    // The instant's event: its samples by date, in volts, under its title.
+    const LoggerTableAnswer samples =
+        loggerTableGet(d, "logger/table.xml?var=F1.VEVQ1&begin=09122026080000&end=09122026080001");
+    ASSERT_EQ(200, samples.status) << samples.body.substr(0, 500);
+    ASSERT_TRUE(loggerTableWellFormed(samples.body)) << samples.body.substr(0, 3000);
+    EXPECT_EQ("TVEVQ", xmlXpath(samples.body, "string(/table/type)"));
+    EXPECT_EQ("09122026080000000 09122026080000010",
+              xmlXpath(samples.body, "concat(/table/row[1]/id, ' ', /table/row[2]/id)"));
+    EXPECT_EQ("87.000000",
+              xmlXpath(samples.body, "string(/table/row[1]/column[id='F1.VEVQ1']/text/textValue/value)"));
+    EXPECT_EQ("IDS_33026 85.000000",
+              xmlXpath(samples.body,
+                       "concat(/table/title/text/textId, ' ', /table/title/text/textValue[1]/value)"));
+
+    // The instant's waveform by offset.
+    const LoggerTableAnswer wave = loggerTableGet(d, "logger/table.xml?var=F1.FOV1&begin=09122026080000");
+    ASSERT_EQ(200, wave.status) << wave.body.substr(0, 500);
+    ASSERT_TRUE(loggerTableWellFormed(wave.body)) << wave.body.substr(0, 3000);
+    EXPECT_EQ("TFO TIME_0 TIME_500 TIME_1000",
+              xmlXpath(wave.body, "concat(/table/type, ' ', /table/row[1]/id, ' ', /table/row[2]/id, ' ', "
+                                  "/table/row[3]/id)"));
+    EXPECT_EQ("-1.500000",
+              xmlXpath(wave.body, "string(/table/row[3]/column[id='F1.FOV1']/text/textValue/value)"));
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }

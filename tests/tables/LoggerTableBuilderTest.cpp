@@ -58,7 +58,7 @@ struct LoggerKindVariable {
     int bits[2];
 };
 const LoggerKindVariable kLoggerKindVariables[] = {
-    {200, L"STDV", {-1, -1}},  {201, L"ARM", {7, -1}},     {202, L"HDR", {21, -1}},
+    {200, L"STDV", {-1, -1}},  {201, L"ARMV1", {7, -1}},   {202, L"HDR", {21, -1}},
     {203, L"EVE", {12, -1}},   {204, L"ARMEVE", {12, 7}},  {205, L"RECH", {22, -1}},
     {206, L"MEKES", {18, -1}}, {207, L"ENGINE", {23, -1}}, {208, L"FIRE", {17, -1}},
     {209, L"LOG", {32, -1}},   {210, L"OCC", {25, -1}},
@@ -110,12 +110,12 @@ TEST_F(LoggerTableBuilder, TheFirstVariableChoosesTheKindAndOthersAreRefused) {
         const char* logged; // a line the log must hold; null for none checked
     } cases[] = {
         // Harmonics then standard: one column, the standard variable refused.
-        {{L"LK.ARM", L"LK.STDV"},
+        {{L"LK.ARMV1", L"LK.STDV"},
          false,
          {true, false},
          2,
          1,
-         false,
+         true,
          "XCXmlCreatorTable: NO SE PUEDE AÑADIR LA VARIABLE LK.STDV A UNA TABLA DE TIPO TSTD"},
         // The header and the standard kinds share a code but never mix.
         {{L"LK.HDR", L"LK.STDV"}, false, {true, false}, 1, 1, true, "A UNA TABLA DE TIPO TSTD"},
@@ -126,8 +126,9 @@ TEST_F(LoggerTableBuilder, TheFirstVariableChoosesTheKindAndOthersAreRefused) {
          1,
          true,
          "XCXmlCreatorTable: NO SE PUEDE AÑADIR LA VARIABLE LK.HDR A UNA TABLA DE TIPO THEADER"},
-        // The order of the tests decides between two flags.
-        {{L"LK.ARMEVE"}, false, {true}, 2, 1, false, "XCXmlCreatorTable: SE CREA TABLA DE TIPO TARM"},
+        // The order of the tests decides between two flags; the harmonics
+        // table refuses the mnemonic, but is made.
+        {{L"LK.ARMEVE"}, false, {true}, 2, 0, true, "XCXmlCreatorTable: SE CREA TABLA DE TIPO TARM"},
         // A variable given twice is one column.
         {{L"LK.EVE", L"LK.EVE"},
          false,

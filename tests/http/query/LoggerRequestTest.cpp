@@ -172,4 +172,25 @@ TEST(LoggerRequestQuery, ParametersOfGraphsAndTables) {
     EXPECT_EQ(-1, defaults.periodSeconds);
     EXPECT_EQ(7, defaults.info);
     EXPECT_TRUE(defaults.begin.isValidCalendarTime());
+
+    // A table keeps a begin given alone (the tables of one instant show the
+    // record nearest it); an end alone, or no date, leaves both to the
+    // table's own rule.
+    const struct {
+        const char* query;
+        bool beginKept;
+    } tableDates[] = {{"table.xml?var=M.AE&begin=01032026101400", true},
+                      {"table.xml?var=M.AE&end=01032026", false},
+                      {"table.xml?var=M.AE&begin=99999999", false},
+                      {"table.xml?var=M.AE", false}};
+    for (const auto& c : tableDates) {
+        XCProcessHttpRequestGetLogger::Request dates;
+        loggerReadQuery(c.query, true, dates);
+        EXPECT_FALSE(dates.end.isValid()) << c.query;
+        EXPECT_EQ(c.beginKept, dates.begin.isValid()) << c.query;
+        if (c.beginKept)
+            EXPECT_EQ("01032026101400", loggerText(dates.begin));
+        ASSERT_EQ(1u, dates.periodBegins.size()) << c.query;
+        EXPECT_EQ(c.beginKept, dates.periodBegins[0].isValid()) << c.query;
+    }
 }
