@@ -1698,6 +1698,17 @@ XCWString XCXmlCreatorView::writeDocumentImage(XmlNode* root, const wchar_t* fil
     return id;
 }
 
+int XCXmlCreatorView::writeContactImages(XmlNode* root, XCWString& openId, XCWString& closedId) {
+    int width = 0;
+    openId = writeDocumentImage(root, L"SYSTEM-relay_open.png");
+    if (!openId.isEmpty())
+        width = metrics->pixelsToMillimetres(52).cx;
+    closedId = writeDocumentImage(root, L"SYSTEM-relay_close.png");
+    if (!closedId.isEmpty())
+        width = metrics->pixelsToMillimetres(52).cx;
+    return width;
+}
+
 void XCXmlCreatorView::writeStatusImages(XmlNode* root, SStatusImage (&images)[3]) {
     const wchar_t* const files[] = {L"SYSTEM-status_green.png", L"SYSTEM-status_red.png",
                                     L"SYSTEM-status_grey.png"};

@@ -408,6 +408,11 @@ protected:
     // "image" element with "imageId" and "image64" is appended to root.
     // Empty, adding nothing, when the file cannot be read.
     XCWString writeDocumentImage(XmlNode* root, const wchar_t* fileName);
+    // The open and the closed contact images ("SYSTEM-relay_open.png",
+    // "SYSTEM-relay_close.png"), in that order, with their ids (empty when a
+    // file was not found); the width of a contact state (52 pixels), 0 when
+    // neither was found.
+    int writeContactImages(XmlNode* root, XCWString& openId, XCWString& closedId);
     // The green, red and grey status images, in that order, each taken as
     // 19 by 19 pixels and laid out 19 + 2 pixels wide.
     void writeStatusImages(XmlNode* root, SStatusImage (&images)[3]);
