@@ -81,8 +81,9 @@ protected:
             int station;
             const char* extra;
         } devices[] = {
-            {"N1", "NOBAX", 1, ""},
-            {"S1", "SAKAS", 2, ""},
+            // The flow of channel 1 on (flows are off unless configured).
+            {"N1", "NOBAX", 1, "<flows><flow><num>1</num><enabled>T</enabled></flow></flows>"},
+            {"S1", "SAKAS", 2, "<flows><flow><num>1</num><enabled>T</enabled></flow></flows>"},
             {"V1", "VISAL", 3, ""},
             {"A1", "VISALA", 4,
              "<analogInputs><analogInput><num>1</num><type>4-20 "
@@ -277,7 +278,10 @@ TEST_F(DaemonPulseConcentrators, ConcentratorViewsShowTheirBoxes) {
     EXPECT_EQ("IDS_00487 IDS_32278 IDS_00570",
               xmlXpath(nobax.body, "concat(" + boxes + "[1]/text/textId,' '," + boxes +
                                        "[2]/text/textId,' '," + boxes + "[3]/text/textId)"));
-    EXPECT_EQ("24", xmlXpath(nobax.body, "count(" + boxes + "[2]/vertical/horizontal/bar)"));
+    // The one configured flow as a bar; the other channels keep their places.
+    EXPECT_EQ("1", xmlXpath(nobax.body, "count(" + boxes + "[2]/vertical/horizontal/bar)"));
+    EXPECT_EQ("N1.F1", xmlXpath(nobax.body, "string(" + boxes + "[2]/vertical/horizontal/bar/variable/id)"));
+    EXPECT_EQ("24", xmlXpath(nobax.body, "count(" + boxes + "[2]/vertical/horizontal)"));
     EXPECT_EQ("TEXT", xmlXpath(viewOf("N1", "analog").body, "string(/varsViewer/type)"));
 
     const HttpAnswer sakas = viewOf("S1", "TEXT");
