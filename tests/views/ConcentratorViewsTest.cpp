@@ -82,24 +82,7 @@ protected:
         engine.stop();
     }
 
-    XCDriver* device(const char* type, const wchar_t* name) {
-        const DriverTypeRegistration* registration = modelRegistry().byName(type);
-        if (!registration)
-            return nullptr;
-        const DriverTypeRegistration::FactorySlot& slot =
-            registration->device.create ? registration->device : registration->firstLevel;
-        if (!slot.create)
-            return nullptr;
-        XCDriver* driver = slot.create(slot.variant);
-        if (!driver)
-            return nullptr;
-        drivers.emplace_back(driver);
-        driver->setName(name);
-        driver->setId(name);
-        driver->registerName();
-        driver->setStatus(1);
-        return driver;
-    }
+    XCDriver* device(const char* type, const wchar_t* name) { return viewTestDriver(drivers, type, name); }
     // Disables the variables whose names the predicate picks.
     static void disable(XCDriver* driver, const std::function<bool(const std::wstring&)>& pick) {
         XCDriverVars* table = driver->getVariables();
@@ -256,7 +239,8 @@ TEST_F(ConcentratorViews, VisalaBalancesTwoChannels) {
     const std::string full = view(d, L"TEXT");
     EXPECT_EQ("IDS_00487:36 IDS_32278:32 IDS_00570:32", boxShares(full, 1));
     EXPECT_EQ("IDS_00540:52 IDS_00571:48", boxShares(full, 2));
-    const std::string counters = concentratorItems(full, boxRow(1) + "/box[text/textId='IDS_00487']/vertical");
+    const std::string counters =
+        concentratorItems(full, boxRow(1) + "/box[text/textId='IDS_00487']/vertical");
     const std::string analog = concentratorItems(full, boxRow(2) + "/box[text/textId='IDS_00540']/vertical");
     EXPECT_EQ(0u, counters.find("gap:55 vertical:")) << counters;
     EXPECT_NE(std::string::npos, counters.find("gap:5 gap:40")) << counters;

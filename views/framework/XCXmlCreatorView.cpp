@@ -1102,12 +1102,16 @@ XCDriverLayout* XCXmlCreatorView::buildStatusOnlyLayout() {
 bool XCXmlCreatorView::writeStatusOnlyIfNotRead(XmlNode* root) {
     if (device->getStatus() != 4)
         return false;
-    XCDriverLayoutHorizontal outer(metrics);
-    outer.addGap(kSizeSymbol0);
-    outer.addOwnedLayout(buildStatusOnlyLayout(), 100);
-    outer.addGap(kSizeSymbol0);
-    outer.writeXml(root);
+    writeColumnPage(root, buildStatusOnlyLayout());
     return true;
+}
+
+void XCXmlCreatorView::writeColumnPage(XmlNode* root, XCDriverLayout* column) {
+    XCDriverLayoutHorizontal page(metrics);
+    page.addGap(kSizeSymbol0);
+    page.addOwnedLayout(column, 100);
+    page.addGap(kSizeSymbol0);
+    page.writeXml(root);
 }
 
 XCDriverControlTab* XCXmlCreatorView::buildSheets(const SheetLayout* sheets, int count) {

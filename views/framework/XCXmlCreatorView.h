@@ -265,6 +265,9 @@ protected:
     // "device" only, no "type".
     XmlNode* writeUntypedDocumentFrame(XmlDocument& document);
     void describeDocumentIdentity(XCViewSink& sink) const;
+    // horizontal[gap S0, column 100, gap S0] written under root; takes the
+    // column.
+    void writeColumnPage(XmlNode* root, XCDriverLayout* column);
     // The document of a device not read yet (status 4): the status widget
     // alone under root. True when it was written.
     bool writeStatusOnlyIfNotRead(XmlNode* root);

@@ -157,11 +157,7 @@ int XCViewXmlCreatorConcentrator::buildContent(XmlNode* root, bool analog) {
         column->addOwnedLayout(line, rowShare);
         column->addGap(kSizeSymbol0);
     }
-    XCDriverLayoutHorizontal page(metrics);
-    page.addGap(kSizeSymbol0);
-    page.addOwnedLayout(column, 100);
-    page.addGap(kSizeSymbol0);
-    page.writeXml(root);
+    writeColumnPage(root, column);
     return 1;
 }
 
@@ -330,24 +326,43 @@ XCDriverControl* XCViewXmlCreatorConcentrator::finishBox(int captionId, XCDriver
 
 XCDriverControl* XCViewXmlCreatorConcentrator::buildBarRowsBox(int captionId,
                                                                std::vector<XCDriverLayout*>& rows) {
+    return buildBox(captionId, rows, true, true);
+}
+
+XCDriverControl* XCViewXmlCreatorConcentrator::buildRowsBox(int captionId, std::vector<XCDriverLayout*>& rows,
+                                                            bool tall) {
+    return buildBox(captionId, rows, false, tall);
+}
+
+XCDriverControl* XCViewXmlCreatorConcentrator::buildBox(int captionId, std::vector<XCDriverLayout*>& rows,
+                                                        bool bars, bool tall) {
     if (rows.empty())
         return nullptr;
     const int k = static_cast<int>(rows.size());
     const int a = k + 1, b = 100 / a, r = 100 - a * b, c = r / 2;
     const bool noThird = rows.size() < 3 || rows[2] == nullptr;
+    // Bars and tall text rows take three and a half font heights, other
+    // text rows one; an empty place is a line of that height (horizontal
+    // in a bar box).
+    const int rowHeight = tall ? kSizeSymbol7 : kSizeSymbol1;
     XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
     switch (layout.boxStyle) {
     case BoxCentred:
         column->addGap(50);
         break;
     case BoxSpread:
-        column->addGap(kSizeSymbol1);
-        column->addGap(b + c);
+        if (bars) {
+            column->addGap(kSizeSymbol1);
+            column->addGap(b + c);
+        } else {
+            column->addGap(b + c);
+            column->addGap(kSizeSymbol1);
+        }
         break;
     case BoxBalanced:
         if (noThird) {
-            column->addGap(40);
-            column->addOwnedLayout(newEmptyLine(true), kSizeSymbol7);
+            column->addGap(bars || tall ? 40 : 55);
+            column->addOwnedLayout(newEmptyLine(bars), rowHeight);
         } else {
             column->addGap(50);
         }
@@ -362,87 +377,18 @@ XCDriverControl* XCViewXmlCreatorConcentrator::buildBarRowsBox(int captionId,
                 continue;
             if (i > 0)
                 column->addGap(kSizeSymbol2);
+        } else if (i > 0 && layout.boxStyle == BoxSpread) {
+            column->addGap(bars ? kSizeSymbol1 : b);
+            column->addGap(bars ? b : kSizeSymbol1);
         } else if (i > 0) {
-            if (layout.boxStyle == BoxSpread) {
-                column->addGap(kSizeSymbol1);
-                column->addGap(b);
-            } else {
-                column->addGap(kSizeSymbol0);
-            }
-        }
-        if (row) {
-            column->addOwnedLayout(row, kSizeSymbol7);
-            anyRow = true;
-        } else {
-            column->addOwnedLayout(newEmptyLine(true), kSizeSymbol7);
-        }
-    }
-    rows.clear();
-    switch (layout.boxStyle) {
-    case BoxCentred:
-        column->addGap(50);
-        break;
-    case BoxSpread:
-        column->addGap(kSizeSymbol1);
-        column->addGap(r + b - c);
-        break;
-    case BoxBalanced:
-        if (noThird)
-            column->addGap(10);
-        column->addGap(50);
-        break;
-    }
-    return finishBox(captionId, column, anyRow);
-}
-
-XCDriverControl* XCViewXmlCreatorConcentrator::buildRowsBox(int captionId, std::vector<XCDriverLayout*>& rows,
-                                                            bool tall) {
-    if (rows.empty())
-        return nullptr;
-    const int k = static_cast<int>(rows.size());
-    const int a = k + 1, b = 100 / a, r = 100 - a * b, c = r / 2;
-    const bool noThird = rows.size() < 3 || rows[2] == nullptr;
-    const int rowHeight = tall ? kSizeSymbol7 : kSizeSymbol1;
-    XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
-    switch (layout.boxStyle) {
-    case BoxCentred:
-        column->addGap(50);
-        break;
-    case BoxSpread:
-        column->addGap(b + c);
-        column->addGap(kSizeSymbol1);
-        break;
-    case BoxBalanced:
-        if (noThird) {
-            column->addGap(tall ? 40 : 55);
-            column->addOwnedLayout(newEmptyLine(false), rowHeight);
-        } else {
-            column->addGap(50);
-        }
-        break;
-    }
-    bool anyRow = false;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        XCDriverLayout* row = rows[i];
-        if (layout.boxStyle == BoxBalanced) {
-            if (!row)
-                continue;
-            if (i > 0)
-                column->addGap(kSizeSymbol2);
-        } else if (i > 0) {
-            if (layout.boxStyle == BoxSpread) {
-                column->addGap(b);
-                column->addGap(kSizeSymbol1);
-            } else {
-                column->addGap(kSizeSymbol0);
-            }
+            column->addGap(kSizeSymbol0);
         }
         if (!row) {
-            column->addOwnedLayout(newEmptyLine(false), rowHeight);
+            column->addOwnedLayout(newEmptyLine(bars), rowHeight);
             continue;
         }
         anyRow = true;
-        if (tall) {
+        if (tall && !bars) {
             // A text row centred in a slot of a bar row's height.
             XCDriverLayout* slot = new XCDriverLayoutVertical(metrics);
             slot->addGap(50);
@@ -450,7 +396,7 @@ XCDriverControl* XCViewXmlCreatorConcentrator::buildRowsBox(int captionId, std::
             slot->addGap(50);
             column->addOwnedLayout(slot, kSizeSymbol7);
         } else {
-            column->addOwnedLayout(row, kSizeSymbol1);
+            column->addOwnedLayout(row, rowHeight);
         }
     }
     rows.clear();
@@ -463,8 +409,14 @@ XCDriverControl* XCViewXmlCreatorConcentrator::buildRowsBox(int captionId, std::
         column->addGap(r + b - c);
         break;
     case BoxBalanced:
-        column->addGap(noThird ? (tall ? 20 : 5) : 10);
-        column->addGap(40);
+        if (bars) {
+            if (noThird)
+                column->addGap(10);
+            column->addGap(50);
+        } else {
+            column->addGap(noThird ? (tall ? 20 : 5) : 10);
+            column->addGap(40);
+        }
         break;
     }
     return finishBox(captionId, column, anyRow);
