@@ -38,18 +38,19 @@ struct IoViewModel {
     const wchar_t* model;
     unsigned codes[8];
     int codeCount;
-    // The source unit named by the row's log lines.
-    const wchar_t* unit;
-    XCDriver* (*deviceOf)(XCDriver* driver);
     int (*createView)(XCDriver* device, XmlDocument& out, const XCWString& type,
                       const XCDriverLayoutMetrics* metrics);
     XCSelectionCallbackContract::NormalCreate createSelection;
-    // Null: no maximum/minimum branch.
-    XCSelectionCallbackContract::MaxMinCreate createMaxMinSelection;
-    IoSelectionGate gate;
-    XCSelectionCallbackContract::Exempt exempt;
     ViewXmlCallback viewCallback;
     VarsSelectionCallback selectionCallback;
+    IoSelectionGate gate = IoGateContract;
+    XCSelectionCallbackContract::Exempt exempt = XCSelectionCallbackContract::ExemptEventScadaReport;
+    // Null: no maximum/minimum branch.
+    XCSelectionCallbackContract::MaxMinCreate createMaxMinSelection = nullptr;
+    // Null: the driver as it comes.
+    XCDriver* (*deviceOf)(XCDriver* driver) = nullptr;
+    // The source unit named by the row's log lines.
+    const wchar_t* unit = L"IoViews";
 };
 
 // The row of the model, null when the table has none.

@@ -13,44 +13,48 @@
 
 namespace {
 
-typedef XCViewXmlCreatorConcentrator C;
+typedef XCViewXmlCreatorConcentrator Concentrator;
 
-const C::ConcentratorColumn kNOBAXColumns[] = {
-    {C::RowCounter, 24, 487, 4, 0}, {C::RowFlow, 24, 32278, 4, 0}, {C::RowInput, 24, 570, 3, 0}};
-const C::ConcentratorColumn kDAFARPLUSColumns[] = {
-    {C::RowCounter, 50, 487, 4, 0}, {C::RowFlow, 50, 32278, 4, 0}, {C::RowInput, 50, 570, 3, 0}};
-const C::ConcentratorColumn kVISALColumns[] = {{C::RowCounter, 4, 487, 4, 0},
-                                               {C::RowFlow, 4, 32278, 4, 0},
-                                               {C::RowInput, 4, 570, 3, 0},
-                                               {C::RowOutput, 4, 571, 3, 0}};
-const C::ConcentratorColumn kGOJOSEmbeddedColumns[] = {{C::RowCounter, 8, 487, 1, 0},
-                                                       {C::RowFlow, 8, 32278, 1, 0},
-                                                       {C::RowInput, 8, 570, 1, 0},
-                                                       {C::RowSwitchedOutput, 6, 571, 1, 1}};
-const C::ConcentratorColumn kSAKASColumns[] = {{C::RowCounter, 25, 487, 3, 0},
-                                               {C::RowTimeCounter, 25, 38125, 3, 0},
-                                               {C::RowNarrowFlow, 25, 32278, 3, 0},
-                                               {C::RowInput, 25, 570, 3, 0}};
-const C::ConcentratorColumn kVISALAColumns[] = {{C::RowCounter, 4, 487, 4, 0},
-                                                {C::RowFlow, 4, 32278, 4, 0},
-                                                {C::RowInput, 4, 570, 4, 0},
-                                                {C::RowAnalogInput, 4, 540, 4, 1},
-                                                {C::RowOutput, 4, 571, 4, 1}};
+const Concentrator::ConcentratorColumn kNOBAXColumns[] = {{Concentrator::RowCounter, 24, 487, 4, 0},
+                                                          {Concentrator::RowFlow, 24, 32278, 4, 0},
+                                                          {Concentrator::RowInput, 24, 570, 3, 0}};
+const Concentrator::ConcentratorColumn kDAFARPLUSColumns[] = {{Concentrator::RowCounter, 50, 487, 4, 0},
+                                                              {Concentrator::RowFlow, 50, 32278, 4, 0},
+                                                              {Concentrator::RowInput, 50, 570, 3, 0}};
+const Concentrator::ConcentratorColumn kVISALColumns[] = {{Concentrator::RowCounter, 4, 487, 4, 0},
+                                                          {Concentrator::RowFlow, 4, 32278, 4, 0},
+                                                          {Concentrator::RowInput, 4, 570, 3, 0},
+                                                          {Concentrator::RowOutput, 4, 571, 3, 0}};
+const Concentrator::ConcentratorColumn kGOJOSEmbeddedColumns[] = {
+    {Concentrator::RowCounter, 8, 487, 1, 0},
+    {Concentrator::RowFlow, 8, 32278, 1, 0},
+    {Concentrator::RowInput, 8, 570, 1, 0},
+    {Concentrator::RowSwitchedOutput, 6, 571, 1, 1}};
+const Concentrator::ConcentratorColumn kSAKASColumns[] = {{Concentrator::RowCounter, 25, 487, 3, 0},
+                                                          {Concentrator::RowTimeCounter, 25, 38125, 3, 0},
+                                                          {Concentrator::RowNarrowFlow, 25, 32278, 3, 0},
+                                                          {Concentrator::RowInput, 25, 570, 3, 0}};
+const Concentrator::ConcentratorColumn kVISALAColumns[] = {{Concentrator::RowCounter, 4, 487, 4, 0},
+                                                           {Concentrator::RowFlow, 4, 32278, 4, 0},
+                                                           {Concentrator::RowInput, 4, 570, 4, 0},
+                                                           {Concentrator::RowAnalogInput, 4, 540, 4, 1},
+                                                           {Concentrator::RowOutput, 4, 571, 4, 1}};
 
-template <size_t N> constexpr int countOf(const C::ConcentratorColumn (&)[N]) {
+template <size_t N> constexpr int concentratorColumns(const Concentrator::ConcentratorColumn (&)[N]) {
     return static_cast<int>(N);
 }
 
 // The kinds shown as bars in the ANALOG form.
-bool isBarKind(C::RowKind kind) {
-    return kind == C::RowFlow || kind == C::RowNarrowFlow || kind == C::RowAnalogInput;
+bool isConcentratorBarKind(Concentrator::RowKind kind) {
+    return kind == Concentrator::RowFlow || kind == Concentrator::RowNarrowFlow ||
+           kind == Concentrator::RowAnalogInput;
 }
 
-bool isFlowKind(C::RowKind kind) {
-    return kind == C::RowFlow || kind == C::RowNarrowFlow;
+bool isConcentratorFlowKind(Concentrator::RowKind kind) {
+    return kind == Concentrator::RowFlow || kind == Concentrator::RowNarrowFlow;
 }
 
-XCWString channelCode(const wchar_t* prefix, int n) {
+XCWString concentratorChannelCode(const wchar_t* prefix, int n) {
     wchar_t text[32];
     std::swprintf(text, sizeof(text) / sizeof(text[0]), L"%ls%d", prefix, n);
     return XCWString(text);
@@ -58,18 +62,18 @@ XCWString channelCode(const wchar_t* prefix, int n) {
 
 } // namespace
 
-const C::ConcentratorLayout kNOBAXConcentratorLayout = {kNOBAXColumns, countOf(kNOBAXColumns), C::BoxCentred,
-                                                        false, false};
-const C::ConcentratorLayout kDAFARPLUSConcentratorLayout = {kDAFARPLUSColumns, countOf(kDAFARPLUSColumns),
-                                                            C::BoxCentred, false, false};
-const C::ConcentratorLayout kVISALConcentratorLayout = {kVISALColumns, countOf(kVISALColumns), C::BoxCentred,
-                                                        false, false};
-const C::ConcentratorLayout kGOJOSEmbeddedConcentratorLayout = {
-    kGOJOSEmbeddedColumns, countOf(kGOJOSEmbeddedColumns), C::BoxSpread, true, false};
-const C::ConcentratorLayout kSAKASConcentratorLayout = {kSAKASColumns, countOf(kSAKASColumns), C::BoxCentred,
-                                                        false, false};
-const C::ConcentratorLayout kVISALAConcentratorLayout = {kVISALAColumns, countOf(kVISALAColumns),
-                                                         C::BoxBalanced, false, true};
+const Concentrator::ConcentratorLayout kNOBAXConcentratorLayout = {
+    kNOBAXColumns, concentratorColumns(kNOBAXColumns), Concentrator::BoxCentred, false, false};
+const Concentrator::ConcentratorLayout kDAFARPLUSConcentratorLayout = {
+    kDAFARPLUSColumns, concentratorColumns(kDAFARPLUSColumns), Concentrator::BoxCentred, false, false};
+const Concentrator::ConcentratorLayout kVISALConcentratorLayout = {
+    kVISALColumns, concentratorColumns(kVISALColumns), Concentrator::BoxCentred, false, false};
+const Concentrator::ConcentratorLayout kGOJOSEmbeddedConcentratorLayout = {
+    kGOJOSEmbeddedColumns, concentratorColumns(kGOJOSEmbeddedColumns), Concentrator::BoxSpread, true, false};
+const Concentrator::ConcentratorLayout kSAKASConcentratorLayout = {
+    kSAKASColumns, concentratorColumns(kSAKASColumns), Concentrator::BoxCentred, false, false};
+const Concentrator::ConcentratorLayout kVISALAConcentratorLayout = {
+    kVISALAColumns, concentratorColumns(kVISALAColumns), Concentrator::BoxBalanced, false, true};
 
 XCViewXmlCreatorConcentrator::XCViewXmlCreatorConcentrator(XCDriver* driver,
                                                            const XCDriverLayoutMetrics* metrics,
@@ -114,15 +118,15 @@ int XCViewXmlCreatorConcentrator::buildContent(XmlNode* root, bool analog) {
     bool tall = false;
     for (size_t c = 0; c < columns; ++c) {
         const ConcentratorColumn& column = layout.columns[c];
-        if (!isBarKind(column.kind))
+        if (!isConcentratorBarKind(column.kind))
             continue;
         boxes[c] = analog ? buildBarRowsBox(column.captionId, lists[c])
                           : buildRowsBox(column.captionId, lists[c], false);
-        if (boxes[c] && isFlowKind(column.kind))
+        if (boxes[c] && isConcentratorFlowKind(column.kind))
             tall = analog;
     }
     for (size_t c = 0; c < columns; ++c)
-        if (!isBarKind(layout.columns[c].kind))
+        if (!isConcentratorBarKind(layout.columns[c].kind))
             boxes[c] = buildRowsBox(layout.columns[c].captionId, lists[c], tall);
 
     std::vector<XCDriverLayout*> pageRows;
@@ -226,7 +230,7 @@ XCDriverLayout* XCViewXmlCreatorConcentrator::buildAnalogInputRow(int n, bool an
 XCDriverLayout* XCViewXmlCreatorConcentrator::buildValueRow(const wchar_t* code, int n, bool bar,
                                                             const wchar_t* limitPrefix, int labelShare,
                                                             int valueSize) {
-    const XCWString id = variableId(channelCode(code, n));
+    const XCWString id = variableId(concentratorChannelCode(code, n));
     XCDriverControl* label = newDescriptionLabel(id, true);
     if (!label)
         return nullptr;
@@ -240,7 +244,7 @@ XCDriverLayout* XCViewXmlCreatorConcentrator::buildValueRow(const wchar_t* code,
     if (limitPrefix) {
         SVariableLimitData limits;
         limits.flags = 6;
-        limits.code = channelCode(limitPrefix, n);
+        limits.code = concentratorChannelCode(limitPrefix, n);
         std::vector<XCDriverControl*> widgets{value};
         applyVariableLimits(widgets, limits, XCWString());
     }
@@ -262,7 +266,7 @@ XCDriverLayout* XCViewXmlCreatorConcentrator::buildInputRow(int n) {
 }
 
 XCDriverLayout* XCViewXmlCreatorConcentrator::buildDigitalRow(int n, bool input) {
-    const XCWString id = variableId(channelCode(input ? L"DI" : L"DO", n));
+    const XCWString id = variableId(concentratorChannelCode(input ? L"DI" : L"DO", n));
     XCDriverControl* label = newDescriptionLabel(id, false);
     if (!label)
         return nullptr;
@@ -276,7 +280,7 @@ XCDriverLayout* XCViewXmlCreatorConcentrator::buildDigitalRow(int n, bool input)
 }
 
 XCDriverLayout* XCViewXmlCreatorConcentrator::buildOutputRow(int n) {
-    const XCWString id = variableId(channelCode(L"DO", n));
+    const XCWString id = variableId(concentratorChannelCode(L"DO", n));
     XCDriverControl* label = newDescriptionLabel(id, false);
     if (!label)
         return nullptr;
@@ -298,7 +302,7 @@ XCDriverLayout* XCViewXmlCreatorConcentrator::buildOutputRow(int n) {
         setCentredFont(*button);
         button->addText(textId(b.textId).data());
         button->addTooltipText(textId(b.textId).data());
-        button->addVariable(variableId(channelCode(b.code, n)).data(), b.value, true);
+        button->addVariable(variableId(concentratorChannelCode(b.code, n)).data(), b.value, true);
         row->addControl(button, 10, true);
         row->addGap(kSizeSymbol1);
     }
