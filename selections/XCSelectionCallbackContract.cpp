@@ -10,11 +10,16 @@ int XCSelectionCallbackContract::run(XCDriver* driver, XCDriver* device, XmlDocu
                                      NormalCreate normal, MaxMinCreate maxMin, Exempt exempt) {
     if (driver == nullptr || device == nullptr || normal == nullptr || metrics == nullptr)
         return 0;
-    if (!request.meets(XCSelectionOffer::typesOf(driver->getSelectionFlags())))
+    if (!meetsDriverTypes(driver, request))
         return 0;
     if (maxMin != nullptr && request.test(kMaxMinBit))
         return maxMin(device, out, metrics);
-    if ((request.lowWord() & exempt) == 0 && !request.meets(XCTelvaroFlags::instance().getMask(4)))
+    if (exempt != ExemptAll && (request.lowWord() & exempt) == 0 &&
+        !request.meets(XCTelvaroFlags::instance().getMask(4)))
         return 0;
     return normal(device, out, request, metrics);
+}
+
+bool XCSelectionCallbackContract::meetsDriverTypes(XCDriver* driver, const SelectionTypeSet& request) {
+    return driver != nullptr && request.meets(XCSelectionOffer::typesOf(driver->getSelectionFlags()));
 }

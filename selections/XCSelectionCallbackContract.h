@@ -36,11 +36,15 @@ public:
     // graph-and-table test: EVENT, SCADA and REPORT for most models; SCADA
     // and REPORT where EVENT must meet it like any other kind; EVENT,
     // FORCED (3), SCADA and REPORT for the models whose selection also
-    // picks forced values.
+    // picks forced values; SCADA alone for the models whose event and
+    // report selections must meet it too; every request for the models
+    // whose selection is tested against the driver's own types only.
     enum Exempt : unsigned {
         ExemptEventScadaReport = 0x34u,
         ExemptScadaReport = 0x30u,
-        ExemptEventForcedScadaReport = 0x3Cu
+        ExemptEventForcedScadaReport = 0x3Cu,
+        ExemptScada = 0x10u,
+        ExemptAll = 0xFFFFFFFFu
     };
 
     // driver: the driver of the request (its selection types are tested, a
@@ -50,6 +54,10 @@ public:
     static int run(XCDriver* driver, XCDriver* device, XmlDocument& out, const SelectionTypeSet& request,
                    const XCDriverLayoutMetrics* metrics, NormalCreate normal, MaxMinCreate maxMin,
                    Exempt exempt = ExemptEventScadaReport);
+
+    // Step 1 alone: whether the request meets the driver's own selection
+    // types (false for a null driver).
+    static bool meetsDriverTypes(XCDriver* driver, const SelectionTypeSet& request);
 
     // A creator on the stack for one call; destroyed on every way out.
     template <class Creator>

@@ -13,6 +13,7 @@
 #include "../drivers/lines/ConverterPeers.h"
 #include "../drivers/lines/LinePeers.h"
 #include "engine/DaemonFixture.h"
+#include "support/HttpProbe.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
@@ -62,6 +63,14 @@ TEST(DaemonDafarPlus, AClientReadsScaledCountsAndTheMonthFileKeepsTheRawOnes) {
             return values.find("<id>Box.C1</id><value>5.000000</value>") != std::string::npos;
         },
         120000);
+    // The box's view: counters and inputs (no flow is configured) share the
+    // page as 58 and 42, each input with its contact state.
+    const std::string view =
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "60",
+                    "http://127.0.0.1:" + std::to_string(d.port()) +
+                        "/services/devices/varsViewer.xml?id=B1&type=TEXT&cxDpi=96&cyDpi=96&fontHeight=13"},
+                   std::string(), 90000)
+            .output;
     const bool stored =
         read && waitUntil(
                     [&] {
@@ -83,6 +92,13 @@ TEST(DaemonDafarPlus, AClientReadsScaledCountsAndTheMonthFileKeepsTheRawOnes) {
     EXPECT_TRUE(dump.find(" 10 65538 ") != std::string::npos ||
                 dump.find(" 10.0 65538.0 ") != std::string::npos)
         << dump;
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, view).exitCode) << view;
+    const std::string boxes = "/varsViewer/horizontal/vertical/horizontal[1]/box";
+    EXPECT_EQ("IDS_00487:58 IDS_00570:42",
+              xmlXpath(view, "concat(" + boxes + "[1]/text/textId,':'," + boxes + "[1]/size,' '," + boxes +
+                                 "[2]/text/textId,':'," + boxes + "[2]/size)"))
+        << view;
+    EXPECT_EQ("50", xmlXpath(view, "count(" + boxes + "[2]/vertical/horizontal/valueCondition)"));
     // The password never reaches the log.
     EXPECT_EQ(std::string::npos, d.stderrText().find("s3cret"));
 }

@@ -81,8 +81,9 @@ protected:
             int station;
             const char* extra;
         } devices[] = {
-            {"N1", "NOBAX", 1, ""},
-            {"S1", "SAKAS", 2, ""},
+            // The flow of channel 1 on (flows are off unless configured).
+            {"N1", "NOBAX", 1, "<flows><flow><num>1</num><enabled>T</enabled></flow></flows>"},
+            {"S1", "SAKAS", 2, "<flows><flow><num>1</num><enabled>T</enabled></flow></flows>"},
             {"V1", "VISAL", 3, ""},
             {"A1", "VISALA", 4,
              "<analogInputs><analogInput><num>1</num><type>4-20 "
@@ -249,4 +250,57 @@ TEST_F(DaemonPulseConcentrators, BevuxViewFollowsTheReloadedSetUp) {
     EXPECT_EQ("Energy <b> & more",
               xmlXpath(view.body, "string((//horizontal[value])[1]/label/text/textStr[1])"))
         << view.body;
+}
+
+// The concentrators' views as a client asks for them (curl with Digest,
+// read back by xmllint): ANALOG with both contact images and the boxes of
+// counters, flows and inputs; a lowercase "analog" follows the device's
+// view set-up (none here: TEXT); SAKAS's four boxes share the page 28, 24,
+// 24, 24; VISALA's two rows of boxes.
+TEST_F(DaemonPulseConcentrators, ConcentratorViewsShowTheirBoxes) {
+    for (const char* image : {"SYSTEM-relay_open.png", "SYSTEM-relay_close.png"})
+        d.root().write(std::string("usr/share/telvaro/resources/") + image, std::string("PNG:") + image);
+    auto viewOf = [&](const std::string& id, const std::string& type) {
+        return call("GET", "/services/devices/varsViewer.xml?id=" + id + "&type=" + type +
+                               "&cxDpi=96&cyDpi=96&fontHeight=13");
+    };
+    HttpAnswer nobax;
+    const bool read = waitUntil(
+        [&] {
+            nobax = viewOf("N1", "ANALOG");
+            return nobax.status == 200 && xmlXpath(nobax.body, "count(/varsViewer/image)") == "2";
+        },
+        120000);
+    ASSERT_TRUE(read) << nobax.status << nobax.body << "\n" << d.stderrText();
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, nobax.body).exitCode) << nobax.body;
+    EXPECT_EQ("ANALOG", xmlXpath(nobax.body, "string(/varsViewer/type)"));
+    const std::string boxes = "/varsViewer/horizontal/vertical/horizontal[1]/box";
+    EXPECT_EQ("IDS_00487 IDS_32278 IDS_00570",
+              xmlXpath(nobax.body, "concat(" + boxes + "[1]/text/textId,' '," + boxes +
+                                       "[2]/text/textId,' '," + boxes + "[3]/text/textId)"));
+    // The one configured flow as a bar; the other channels keep their places.
+    EXPECT_EQ("1", xmlXpath(nobax.body, "count(" + boxes + "[2]/vertical/horizontal/bar)"));
+    EXPECT_EQ("N1.F1", xmlXpath(nobax.body, "string(" + boxes + "[2]/vertical/horizontal/bar/variable/id)"));
+    EXPECT_EQ("24", xmlXpath(nobax.body, "count(" + boxes + "[2]/vertical/horizontal)"));
+    EXPECT_EQ("TEXT", xmlXpath(viewOf("N1", "analog").body, "string(/varsViewer/type)"));
+
+    const HttpAnswer sakas = viewOf("S1", "TEXT");
+    ASSERT_EQ(200, sakas.status) << sakas.body;
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, sakas.body).exitCode) << sakas.body;
+    EXPECT_EQ("28 24 24 24",
+              xmlXpath(sakas.body, "concat(" + boxes + "[1]/size,' '," + boxes + "[2]/size,' '," + boxes +
+                                       "[3]/size,' '," + boxes + "[4]/size)"));
+
+    const HttpAnswer visala = viewOf("A1", "ANALOG");
+    ASSERT_EQ(200, visala.status) << visala.body;
+    EXPECT_EQ(
+        "IDS_00540",
+        xmlXpath(visala.body, "string(/varsViewer/horizontal/vertical/horizontal[2]/box[1]/text/textId)"));
+    EXPECT_EQ("A1.AI1", xmlXpath(visala.body, "string(//box[text/textId='IDS_00540']//bar/variable/id)"));
+
+    // The selections of these models are not built yet: even an exempt
+    // kind gets 404.
+    EXPECT_EQ(404, call("GET", "/services/devices/varsSelection.xml?id=N1&type=SCADA&cxDpi=96&cyDpi=96"
+                               "&fontHeight=13")
+                       .status);
 }

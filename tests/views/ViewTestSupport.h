@@ -4,10 +4,14 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "drivers/framework/ModelRegistry.h"
+#include "drivers/framework/XCDriver.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpResponse.h"
@@ -94,4 +98,25 @@ inline void expectViewGolden(const std::string& name, const std::string& xml) {
         std::ofstream(kept) << actual;
         ADD_FAILURE() << name << " differs; the answer is in " << kept;
     }
+}
+
+// A driver of the registered type as the registry makes it (its device
+// form, else its first-level form), kept in owned, named and registered
+// under name and read once (status 1); null when the type has no factory.
+inline XCDriver* viewTestDriver(std::vector<std::unique_ptr<XCDriver>>& owned, const char* type,
+                                const wchar_t* name) {
+    const DriverTypeRegistration* registration = modelRegistry().byName(type);
+    if (!registration)
+        return nullptr;
+    const DriverTypeRegistration::FactorySlot& slot =
+        registration->device.create ? registration->device : registration->firstLevel;
+    XCDriver* driver = slot.create ? slot.create(slot.variant) : nullptr;
+    if (!driver)
+        return nullptr;
+    owned.emplace_back(driver);
+    driver->setName(name);
+    driver->setId(name);
+    driver->registerName();
+    driver->setStatus(1);
+    return driver;
 }

@@ -97,13 +97,7 @@ int XCViewXmlCreatorTOLOS::createXml(XmlDocument& document, const XCWString& typ
 
 void XCViewXmlCreatorTOLOS::writeModelPrelude(XmlNode* root) {
     writeStatusImages(root, statusImages);
-    relayImageWidth = 0;
-    relayOpenImageId = writeDocumentImage(root, L"SYSTEM-relay_open.png");
-    if (!relayOpenImageId.isEmpty())
-        relayImageWidth = metrics->pixelsToMillimetres(52).cx;
-    relayCloseImageId = writeDocumentImage(root, L"SYSTEM-relay_close.png");
-    if (!relayCloseImageId.isEmpty())
-        relayImageWidth = metrics->pixelsToMillimetres(52).cx;
+    relayImageWidth = writeContactImages(root, relayOpenImageId, relayCloseImageId);
     const XCDriverDeviceTOLOS* tolos = dynamic_cast<const XCDriverDeviceTOLOS*>(device);
     tariffMode = tolos ? tolos->getTariffMode() : 0;
 }

@@ -1102,12 +1102,16 @@ XCDriverLayout* XCXmlCreatorView::buildStatusOnlyLayout() {
 bool XCXmlCreatorView::writeStatusOnlyIfNotRead(XmlNode* root) {
     if (device->getStatus() != 4)
         return false;
-    XCDriverLayoutHorizontal outer(metrics);
-    outer.addGap(kSizeSymbol0);
-    outer.addOwnedLayout(buildStatusOnlyLayout(), 100);
-    outer.addGap(kSizeSymbol0);
-    outer.writeXml(root);
+    writeColumnPage(root, buildStatusOnlyLayout());
     return true;
+}
+
+void XCXmlCreatorView::writeColumnPage(XmlNode* root, XCDriverLayout* column) {
+    XCDriverLayoutHorizontal page(metrics);
+    page.addGap(kSizeSymbol0);
+    page.addOwnedLayout(column, 100);
+    page.addGap(kSizeSymbol0);
+    page.writeXml(root);
 }
 
 XCDriverControlTab* XCXmlCreatorView::buildSheets(const SheetLayout* sheets, int count) {
@@ -1696,6 +1700,17 @@ XCWString XCXmlCreatorView::writeDocumentImage(XmlNode* root, const wchar_t* fil
     utf8ToWide(wide, base64);
     image->setChildText(L"image64", wide);
     return id;
+}
+
+int XCXmlCreatorView::writeContactImages(XmlNode* root, XCWString& openId, XCWString& closedId) {
+    int width = 0;
+    openId = writeDocumentImage(root, L"SYSTEM-relay_open.png");
+    if (!openId.isEmpty())
+        width = metrics->pixelsToMillimetres(52).cx;
+    closedId = writeDocumentImage(root, L"SYSTEM-relay_close.png");
+    if (!closedId.isEmpty())
+        width = metrics->pixelsToMillimetres(52).cx;
+    return width;
 }
 
 void XCXmlCreatorView::writeStatusImages(XmlNode* root, SStatusImage (&images)[3]) {

@@ -265,6 +265,9 @@ protected:
     // "device" only, no "type".
     XmlNode* writeUntypedDocumentFrame(XmlDocument& document);
     void describeDocumentIdentity(XCViewSink& sink) const;
+    // horizontal[gap S0, column 100, gap S0] written under root; takes the
+    // column.
+    void writeColumnPage(XmlNode* root, XCDriverLayout* column);
     // The document of a device not read yet (status 4): the status widget
     // alone under root. True when it was written.
     bool writeStatusOnlyIfNotRead(XmlNode* root);
@@ -408,6 +411,11 @@ protected:
     // "image" element with "imageId" and "image64" is appended to root.
     // Empty, adding nothing, when the file cannot be read.
     XCWString writeDocumentImage(XmlNode* root, const wchar_t* fileName);
+    // The open and the closed contact images ("SYSTEM-relay_open.png",
+    // "SYSTEM-relay_close.png"), in that order, with their ids (empty when a
+    // file was not found); the width of a contact state (52 pixels), 0 when
+    // neither was found.
+    int writeContactImages(XmlNode* root, XCWString& openId, XCWString& closedId);
     // The green, red and grey status images, in that order, each taken as
     // 19 by 19 pixels and laid out 19 + 2 pixels wide.
     void writeStatusImages(XmlNode* root, SStatusImage (&images)[3]);

@@ -1,0 +1,265 @@
+#include "views/io/IoViews.h"
+
+#include <cwchar>
+
+#include "drivers/framework/XCDriver.h"
+#include "drivers/wireless/XCDriverDeviceRFManager.h"
+#include "foundation/sys/logMessage.h"
+#include "foundation/xml/XmlDocument.h"
+#include "selections/SelectionTypeSet.h"
+#include "selections/XCSelectionXmlCreatorEventsVariables.h"
+#include "selections/XCSelectionXmlCreatorMEKES.h"
+#include "views/io/XCViewXmlCreatorConcentrator.h"
+
+namespace {
+
+template <class Creator>
+int ioCreateView(XCDriver* device, XmlDocument& out, const XCWString& type,
+                 const XCDriverLayoutMetrics* metrics) {
+    Creator creator(device, metrics);
+    return creator.createXml(out, type);
+}
+
+int ioMaxMinSelectionNotBuilt(XCDriver*, XmlDocument&, const XCDriverLayoutMetrics*) {
+    return 0;
+}
+
+typedef XCSelectionCallbackContract IoContract;
+
+// The views and selections of the models whose creators are not built yet.
+#define TELVARO_IO_NOT_BUILT &ioViewNotBuilt, &ioSelectionNotBuilt
+#define TELVARO_IO_CALLBACKS(MODEL) &MODEL##ViewXmlCallback, &MODEL##VarsSelectionCallback
+
+// One row per model, in the order of their first type code.
+const IoViewModel kIoViewModels[] = {
+    {L"MEKES",
+     {17},
+     1,
+     &ioViewNotBuilt,
+     &IoContract::create<XCSelectionXmlCreatorMEKES>,
+     TELVARO_IO_CALLBACKS(MEKES)},
+    {L"GOJOSEmbedded",
+     {136, 137},
+     2,
+     &ioCreateView<XCViewXmlCreatorGOJOSEmbedded>,
+     &ioSelectionNotBuilt,
+     TELVARO_IO_CALLBACKS(GOJOSEmbedded)},
+    // The charging users have no view of their own.
+    {L"GUSERS", {156}, 1, TELVARO_IO_NOT_BUILT, TELVARO_IO_CALLBACKS(GUSERS)},
+    // MAXMIN goes to the maximum/minimum creator without further test.
+    {L"FOLEN",
+     {157},
+     1,
+     TELVARO_IO_NOT_BUILT,
+     TELVARO_IO_CALLBACKS(FOLEN),
+     IoGateContract,
+     IoContract::ExemptEventScadaReport,
+     &ioMaxMinSelectionNotBuilt},
+    // The gateway's kit types (210, 211) get no entry.
+    {L"LINENOTU", {159}, 1, TELVARO_IO_NOT_BUILT, TELVARO_IO_CALLBACKS(LINENOTU)},
+    {L"NOBAX",
+     {160},
+     1,
+     &ioCreateView<XCViewXmlCreatorNOBAX>,
+     &ioSelectionNotBuilt,
+     TELVARO_IO_CALLBACKS(NOBAX)},
+    {L"SAKAS",
+     {161},
+     1,
+     &ioCreateView<XCViewXmlCreatorSAKAS>,
+     &ioSelectionNotBuilt,
+     TELVARO_IO_CALLBACKS(SAKAS)},
+    {L"VISAL",
+     {162},
+     1,
+     &ioCreateView<XCViewXmlCreatorVISAL>,
+     &ioSelectionNotBuilt,
+     TELVARO_IO_CALLBACKS(VISAL)},
+    {L"VISALA",
+     {163},
+     1,
+     &ioCreateView<XCViewXmlCreatorVISALA>,
+     &ioSelectionNotBuilt,
+     TELVARO_IO_CALLBACKS(VISALA)},
+    {L"DAFARPLUS",
+     {165},
+     1,
+     &ioCreateView<XCViewXmlCreatorDAFARPLUS>,
+     &ioSelectionNotBuilt,
+     TELVARO_IO_CALLBACKS(DAFARPLUS)},
+    {L"POSEL", {170}, 1, &ioViewNotBuilt, nullptr, TELVARO_IO_CALLBACKS(POSEL), IoNoSelection},
+    // Both callbacks answer only for the radio manager's driver.
+    {L"RFManager",
+     {205},
+     1,
+     TELVARO_IO_NOT_BUILT,
+     TELVARO_IO_CALLBACKS(RFManager),
+     IoGateContract,
+     IoContract::ExemptEventScadaReport,
+     nullptr,
+     &toRFManagerDevice},
+    // The RS-line modules are shown by their line's view, never alone.
+    {L"RSLINEGIMAN", {209}, 1, &ioViewNotBuilt, nullptr, TELVARO_IO_CALLBACKS(RSLINEGIMAN), IoGateRefused},
+    {L"RSLINEPUNUD", {212}, 1, &ioViewNotBuilt, nullptr, TELVARO_IO_CALLBACKS(RSLINEPUNUD), IoGateRefused},
+    {L"RSLINETEZUX", {213}, 1, &ioViewNotBuilt, nullptr, TELVARO_IO_CALLBACKS(RSLINETEZUX), IoGateRefused},
+    {L"FUHUS",
+     {214, 215, 216, 217, 218, 219, 220, 221},
+     8,
+     TELVARO_IO_NOT_BUILT,
+     TELVARO_IO_CALLBACKS(FUHUS)},
+    {L"PEKUN", {228}, 1, TELVARO_IO_NOT_BUILT, TELVARO_IO_CALLBACKS(PEKUN)},
+    {L"TAGREADER", {229}, 1, &ioViewNotBuilt, nullptr, TELVARO_IO_CALLBACKS(TAGREADER), IoNoSelection},
+    // Events and reports must meet the graph-and-table kinds too.
+    {L"SOSUALARM",
+     {230},
+     1,
+     TELVARO_IO_NOT_BUILT,
+     TELVARO_IO_CALLBACKS(SOSUALARM),
+     IoGateContract,
+     IoContract::ExemptScada},
+    {L"ZEFOK", {231}, 1, TELVARO_IO_NOT_BUILT, TELVARO_IO_CALLBACKS(ZEFOK)},
+    {L"DOMOD", {232}, 1, TELVARO_IO_NOT_BUILT, TELVARO_IO_CALLBACKS(DOMOD)},
+    {L"ZM",
+     {241},
+     1,
+     TELVARO_IO_NOT_BUILT,
+     TELVARO_IO_CALLBACKS(ZM),
+     IoGateDriverTypesLogged,
+     IoContract::ExemptAll,
+     nullptr,
+     nullptr,
+     L"XCUsrZM"},
+    {L"VIRTUAL", {246}, 1, TELVARO_IO_NOT_BUILT, TELVARO_IO_CALLBACKS(VIRTUAL), IoGateNone},
+    {L"Events",
+     {247},
+     1,
+     &ioViewNotBuilt,
+     &IoContract::create<XCSelectionXmlCreatorEventsVariables>,
+     TELVARO_IO_CALLBACKS(Events),
+     IoGateNone},
+    {L"Discriminator",
+     {249},
+     1,
+     &ioViewNotBuilt,
+     nullptr,
+     TELVARO_IO_CALLBACKS(Discriminator),
+     IoGateRefused},
+    {L"Zone", {250}, 1, TELVARO_IO_NOT_BUILT, TELVARO_IO_CALLBACKS(Zone), IoGateNone},
+};
+
+#undef TELVARO_IO_CALLBACKS
+#undef TELVARO_IO_NOT_BUILT
+
+} // namespace
+
+const IoViewModel* findIoViewModel(const wchar_t* model) {
+    for (const IoViewModel& row : kIoViewModels)
+        if (model && std::wcscmp(row.model, model) == 0)
+            return &row;
+    return nullptr;
+}
+
+int runIoView(const IoViewModel& row, XCDriver* driver, XmlDocument& out, const XCWString& type,
+              const XCDriverLayoutMetrics* metrics) {
+    XCDriver* device = driver != nullptr && row.deviceOf ? row.deviceOf(driver) : driver;
+    if (!device || !metrics || !row.createView)
+        return 0;
+    return row.createView(device, out, type, metrics);
+}
+
+int runIoSelection(const IoViewModel& row, XCDriver* driver, XmlDocument& out,
+                   const SelectionTypeSet& request, const XCDriverLayoutMetrics* metrics) {
+    XCDriver* device = driver != nullptr && row.deviceOf ? row.deviceOf(driver) : driver;
+    if (!device || !metrics || !row.createSelection)
+        return 0;
+    switch (row.gate) {
+    case IoGateContract:
+        return IoContract::run(driver, device, out, request, metrics, row.createSelection,
+                               row.createMaxMinSelection, row.exempt);
+    case IoGateDriverTypesLogged:
+        if (!IoContract::meetsDriverTypes(driver, request)) {
+            logMessage(LogWarning, L"ERROR: PROCESSING HTTP VAR SELECTION %ls:%d", row.unit, __LINE__);
+            return 0;
+        }
+        return row.createSelection(device, out, request, metrics);
+    case IoGateNone:
+        return row.createSelection(device, out, request, metrics);
+    case IoGateRefused:
+    case IoNoSelection:
+        break;
+    }
+    return 0;
+}
+
+int registerIoViewModel(const IoViewModel& row) {
+    int ok = 1;
+    for (int i = 0; i < row.codeCount; ++i) {
+        ok &= registerViewCallback(row.codes[i], row.viewCallback);
+        if (row.gate != IoNoSelection)
+            ok &= registerVarsSelectionCallback(row.codes[i], row.selectionCallback);
+    }
+    if ((ok & 1) == 0)
+        logMessage(LogWarning, L"ERROR: INITIALIZING DRIVER %ls:%d", row.unit, __LINE__);
+    return ok & 1;
+}
+
+int ioViewNotBuilt(XCDriver*, XmlDocument&, const XCWString&, const XCDriverLayoutMetrics*) {
+    return 0;
+}
+
+int ioSelectionNotBuilt(XCDriver*, XmlDocument&, const SelectionTypeSet&, const XCDriverLayoutMetrics*) {
+    return 0;
+}
+
+XCDriver* toRFManagerDevice(XCDriver* driver) {
+    return dynamic_cast<XCDriverDeviceRFManager*>(driver);
+}
+
+#define TELVARO_IO_WIDE2(text) L##text
+#define TELVARO_IO_WIDE(text) TELVARO_IO_WIDE2(text)
+#define TELVARO_IO_VIEW_CALLBACKS(MODEL)                                                                     \
+    int MODEL##ViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,                    \
+                               const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) { \
+        return runIoView(*findIoViewModel(TELVARO_IO_WIDE(#MODEL)), driver, out, type, metrics);             \
+    }                                                                                                        \
+    int MODEL##VarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,  \
+                                     const XCDriverLayoutMetrics* metrics, const wchar_t*) {                 \
+        return runIoSelection(*findIoViewModel(TELVARO_IO_WIDE(#MODEL)), driver, out, selection, metrics);   \
+    }                                                                                                        \
+    int register##MODEL##Callbacks() {                                                                       \
+        return registerIoViewModel(*findIoViewModel(TELVARO_IO_WIDE(#MODEL)));                               \
+    }
+TELVARO_IO_VIEW_CALLBACKS(GOJOSEmbedded)
+TELVARO_IO_VIEW_CALLBACKS(FOLEN)
+TELVARO_IO_VIEW_CALLBACKS(LINENOTU)
+TELVARO_IO_VIEW_CALLBACKS(NOBAX)
+TELVARO_IO_VIEW_CALLBACKS(SAKAS)
+TELVARO_IO_VIEW_CALLBACKS(VISAL)
+TELVARO_IO_VIEW_CALLBACKS(VISALA)
+TELVARO_IO_VIEW_CALLBACKS(DAFARPLUS)
+TELVARO_IO_VIEW_CALLBACKS(RFManager)
+TELVARO_IO_VIEW_CALLBACKS(RSLINEGIMAN)
+TELVARO_IO_VIEW_CALLBACKS(RSLINEPUNUD)
+TELVARO_IO_VIEW_CALLBACKS(RSLINETEZUX)
+TELVARO_IO_VIEW_CALLBACKS(PEKUN)
+TELVARO_IO_VIEW_CALLBACKS(TAGREADER)
+TELVARO_IO_VIEW_CALLBACKS(SOSUALARM)
+TELVARO_IO_VIEW_CALLBACKS(ZEFOK)
+TELVARO_IO_VIEW_CALLBACKS(DOMOD)
+TELVARO_IO_VIEW_CALLBACKS(MEKES)
+TELVARO_IO_VIEW_CALLBACKS(GUSERS)
+TELVARO_IO_VIEW_CALLBACKS(POSEL)
+TELVARO_IO_VIEW_CALLBACKS(FUHUS)
+TELVARO_IO_VIEW_CALLBACKS(ZM)
+TELVARO_IO_VIEW_CALLBACKS(VIRTUAL)
+TELVARO_IO_VIEW_CALLBACKS(Events)
+TELVARO_IO_VIEW_CALLBACKS(Discriminator)
+TELVARO_IO_VIEW_CALLBACKS(Zone)
+#undef TELVARO_IO_VIEW_CALLBACKS
+#undef TELVARO_IO_WIDE
+#undef TELVARO_IO_WIDE2
+
+void registerViewsIo() {
+    for (const IoViewModel& row : kIoViewModels)
+        registerIoViewModel(row);
+}
