@@ -1,0 +1,209 @@
+// The daemon answers the views of polled wireless sensors (a VULIN and a
+// DETI behind a LoRa bridge) and of a polled GASOL regulator to curl with
+// Digest authentication: pymodbus RTU slaves on socat pty pairs, fixture
+// images in the resources folder; the documents are read back by xmllint
+// and compared with their golden files (the VULIN's with the documents its
+// creator writes in-process).
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "../drivers/lines/LinePeers.h"
+#include "../views/ViewTestSupport.h"
+#include "DaemonHttpSupport.h"
+#include "engine/DaemonFixture.h"
+#include "support/PeerProcess.h"
+#include "support/RunProgram.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+std::string sensorViewsSetting(int station, int first, const std::vector<int>& values) {
+    std::string text = std::to_string(station) + ":" + std::to_string(first) + "=";
+    for (size_t i = 0; i < values.size(); ++i)
+        text += (i ? "," : "") + std::to_string(values[i]);
+    return text;
+}
+
+// The pty pair behind "COM_RS" port 2; the slave is started by the caller
+// on dev/ttyS2.
+std::unique_ptr<PeerProcess> startSensorViewsPty(DaemonFixture& d) {
+    ::mkdir(d.at("dev").c_str(), 0755);
+    std::unique_ptr<PeerProcess> socat(
+        new PeerProcess({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                         "pty,raw,echo=0,link=" + d.at("dev/ttyS2")}));
+    EXPECT_TRUE(waitUntil(
+        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000))
+        << socat->errorOutput();
+    return socat;
+}
+
+// The engine with its Digest user, the application with the devices on one
+// line, and every image the three views name (each file holds its name).
+void writeSensorViewsFiles(DaemonFixture& d, const std::string& devices) {
+    daemonWriteEngineWithUser(d);
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+                   "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
+                   "<baudRate>19200</baudRate><timeOut>2000</timeOut><childDevices>" +
+                       devices +
+                       "</childDevices></device></commSystem><deviceGroups/><viewSetups/>"
+                       "<unitSetups/><preferences/></main>");
+    for (const char* file :
+         {"VULIN-alarm_off.png",         "VULIN-alarm_on.png",         "SYSTEM-relay_open.png",
+          "SYSTEM-relay_close.png",      "VULIN-battery_20.png",       "VULIN-battery_40.png",
+          "VULIN-battery_60.png",        "VULIN-battery_80.png",       "VULIN-battery_100.png",
+          "VULIN-coverage_0.png",        "VULIN-coverage_20.png",      "VULIN-coverage_40.png",
+          "VULIN-coverage_60.png",       "VULIN-coverage_80.png",      "VULIN-coverage_100.png",
+          "GASOL-status_grayed.png",     "GASOL-status_on.png",        "GASOL-status_disabled.png",
+          "GASOL-energy_capacitive.png", "GASOL-energy_inductive.png", "GASOL-energy_none.png"})
+        d.root().write(std::string("usr/share/telvaro/resources/") + file, file);
+}
+
+struct SensorViewAnswer {
+    int status = 0;
+    std::string body;
+};
+
+SensorViewAnswer sensorViewGet(const DaemonFixture& d, const std::string& id, const std::string& type) {
+    SensorViewAnswer out;
+    out.body = daemonDigestGet(
+        d, "/services/devices/varsViewer.xml?id=" + id + "&type=" + type + "&cxDpi=76&cyDpi=76&fontHeight=10",
+        out.status);
+    return out;
+}
+
+// True once the device has been read: its view is more than the status.
+bool sensorViewRead(const DaemonFixture& d, const std::string& id) {
+    const SensorViewAnswer a = sensorViewGet(d, id, "TEXT");
+    return a.status == 200 && xmlXpath(a.body, "count(//box)") != "0";
+}
+
+// The answer is the document the creator writes in-process: the same as
+// that golden file once both are in canonical form.
+void expectSameAsInProcess(const std::string& golden, const std::string& body) {
+    std::ifstream in(std::string(TELVARO_SOURCE_DIR) + "/tests/views/golden/" + golden);
+    std::stringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(viewCanonical(expected.str()), viewCanonical(viewGoldenForm(body))) << golden;
+}
+
+} // namespace
+
+// A VULIN and a DETI read through the bridge: both forms of both views, the
+// lower-case "analog" falling through to TEXT; 13 and 15 images.
+TEST(DaemonSensorViews, VulinAndDetiViewsOverDigest) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> socat = startSensorViewsPty(d);
+    if (HasFailure())
+        return;
+    // Station 1 the bridge (552, firmware 2.14, master, mode 9), 3 VULIN,
+    // 4 DETI.
+    std::vector<int> block(108, 0);
+    block[5] = 0x020E;
+    block[6] = 552;
+    block[15] = 1;
+    block[19] = 1;
+    block[81] = 9;
+    PeerProcess slave({"/usr/bin/python3",
+                       modbusSlaveScript(),
+                       "--rtu",
+                       d.at("dev/ttyS2"),
+                       "--station",
+                       "3",
+                       "--station",
+                       "4",
+                       "--log-stations",
+                       "--registers",
+                       sensorViewsSetting(1, 0, block),
+                       "--inputs",
+                       sensorViewsSetting(3, 0, {1, 250, 0, 70, 3600, 12, 65511, 300, 55}),
+                       "--inputs",
+                       sensorViewsSetting(4, 0, {19, 101, 0, 40, 3000, 0, 65436, 215, 1, 2, 10, 0}),
+                       "--bits",
+                       "3:64=1",
+                       "--bits",
+                       "4:64=1",
+                       "--log",
+                       d.at("requests.log")});
+    ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
+    writeSensorViewsFiles(
+        d, "<childDevice><id>B1</id><driver>ZUJUS+</driver><name>Bridge</name><stNum>1</stNum>"
+           "<modeOP>Slave</modeOP></childDevice>"
+           "<childDevice><id>V1</id><driver>VULIN</driver><name>Near</name><stNum>3</stNum></childDevice>"
+           "<childDevice><id>D1</id><driver>DETI</driver><name>Pulses</name><stNum>4</stNum></childDevice>");
+    const pid_t pid = d.startServing();
+    const bool read = waitUntil([&] { return sensorViewRead(d, "V1") && sensorViewRead(d, "D1"); }, 180000);
+    const SensorViewAnswer vulinText = sensorViewGet(d, "V1", "analog");
+    const SensorViewAnswer vulinAnalog = sensorViewGet(d, "V1", "ANALOG");
+    const SensorViewAnswer detiText = sensorViewGet(d, "D1", "TEXT");
+    const SensorViewAnswer detiAnalog = sensorViewGet(d, "D1", "ANALOG");
+    EXPECT_EQ(0, d.stop(pid));
+    ASSERT_TRUE(read) << d.stderrText() << "\n" << d.root().read("requests.log");
+
+    for (const SensorViewAnswer* a : {&vulinText, &vulinAnalog, &detiText, &detiAnalog}) {
+        ASSERT_EQ(200, a->status) << a->body;
+        ASSERT_TRUE(daemonWellFormed(a->body)) << a->body;
+    }
+    EXPECT_EQ("TEXT", xmlXpath(vulinText.body, "string(/varsViewer/type)"));
+    EXPECT_EQ("13", xmlXpath(vulinText.body, "count(/varsViewer/image)"));
+    EXPECT_EQ("15", xmlXpath(detiText.body, "count(/varsViewer/image)"));
+    EXPECT_EQ(
+        "Pulses.RST_C2",
+        xmlXpath(detiText.body, "string((//box[text/textId='IDS_00487']//forceValues)[2]//variable/id)"))
+        << detiText.body;
+    expectSameAsInProcess("VulinText.xml", vulinText.body);
+    expectSameAsInProcess("VulinAnalog.xml", vulinAnalog.body);
+    // The polled DETI names its counters as its set-up says: its own files.
+    expectViewGolden("DaemonDetiText.xml", detiText.body);
+    expectViewGolden("DaemonDetiAnalog.xml", detiAnalog.body);
+}
+
+// A GASOL with eight steps (DO9 to DO14 out of use), QUADRANT 3 and ALARM 7:
+// the steps 9 to 14 disabled, the quadrant's and the alarm's default texts.
+TEST(DaemonSensorViews, GasolViewOverDigest) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> socat = startSensorViewsPty(d);
+    if (HasFailure())
+        return;
+    std::vector<int> registers(114, 0);
+    registers[1] = 95;
+    registers[2] = 1234;
+    registers[3] = 17;
+    registers[4] = 3;
+    registers[5] = 312;
+    registers[7] = 7;
+    registers[101] = 50;
+    registers[110] = 8;
+    registers[113] = 0x8005;
+    PeerProcess slave({"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/ttyS2"), "--registers",
+                       sensorViewsSetting(1, 0, registers), "--log", d.at("requests.log")});
+    ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
+    writeSensorViewsFiles(
+        d, "<childDevice><id>G1</id><driver>GASOL</driver><name>Bank</name><stNum>1</stNum></childDevice>");
+    const pid_t pid = d.startServing();
+    const bool read = waitUntil([&] { return sensorViewRead(d, "G1"); }, 120000);
+    const SensorViewAnswer text = sensorViewGet(d, "G1", "TEXT");
+    const SensorViewAnswer analog = sensorViewGet(d, "G1", "ANALOG");
+    EXPECT_EQ(0, d.stop(pid));
+    ASSERT_TRUE(read) << d.stderrText() << "\n" << d.root().read("requests.log");
+
+    for (const SensorViewAnswer* a : {&text, &analog}) {
+        ASSERT_EQ(200, a->status) << a->body;
+        ASSERT_TRUE(daemonWellFormed(a->body)) << a->body;
+        EXPECT_EQ("6", xmlXpath(a->body, "count(/varsViewer/image)"));
+        EXPECT_EQ("6", xmlXpath(a->body, "count(//box[text/textId='IDS_00571']//label[enabled='F'])"))
+            << a->body;
+    }
+    EXPECT_EQ("1", xmlXpath(analog.body, "count(//bar[variable/id='Bank.COSI'])")) << analog.body;
+    expectViewGolden("DaemonGasolText.xml", text.body);
+    expectViewGolden("DaemonGasolAnalog.xml", analog.body);
+}
