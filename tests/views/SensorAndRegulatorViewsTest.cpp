@@ -1,13 +1,15 @@
-// The VULIN and DETI sensor views and the GASOL regulator view on the
-// models' own drivers, with fixture images under a temporary host root
+// The VULIN and DETI sensor views and the GASOL and VEBOX regulator views on
+// the models' own drivers, with fixture images under a temporary host root
 // (each file holds its own name, so a condition's image is known by its
 // bytes): the form rule as one table for the three models, the signal and
 // battery ranges, the rows closing up when variables are missing, the
-// GASOL's quadrant, alarm and steps, and the documents against their golden
+// GASOL's quadrant, alarm and steps, the VEBOX's sheets, indicators,
+// captions from the language table and analog rows, and the documents against their golden
 // files (read back by xmllint).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "ViewTestSupport.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriver.h"
+#include "foundation/text/LanguageTable.h"
 #include "foundation/xml/XmlDocument.h"
 #include "model/variables/XCVSVariable.h"
 #include "selections/XCTelvaroFlags.h"
@@ -38,16 +41,20 @@ const char* const kSensorImageFiles[] = {
     "VULIN-coverage_60.png",   "VULIN-coverage_80.png",      "VULIN-coverage_100.png",
     "GASOL-status_grayed.png", "GASOL-status_on.png",        "GASOL-status_disabled.png",
     "GASOL-energy_none.png",   "GASOL-energy_inductive.png", "GASOL-energy_capacitive.png",
+    "VEBOX-status_grayed.png", "VEBOX-status_red.png",       "VEBOX-status_green.png",
 };
 
-class SensorViews : public ::testing::Test {
+class ModelViews : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string failed = engine.start(&setups);
         ASSERT_EQ("", failed);
+        loadLanguageTable("/absent.stc", nullptr);
         registerViewsFilters();
     }
     void TearDown() override {
+        // The language table is process-wide: none for the next test.
+        loadLanguageTable("/absent.stc", nullptr);
         drivers.clear();
         engine.stop();
     }
@@ -105,6 +112,14 @@ protected:
         return out;
     }
 
+    void language(const std::string& entries) {
+        engine.root.write("lang.json", "{\"entries\": [" + entries + "]}");
+        ProgramResult made = runProgram({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/make_stc.py",
+                                         engine.root.at("lang.stc"), engine.root.read("lang.json")});
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        ASSERT_TRUE(loadLanguageTable("/lang.stc", nullptr));
+    }
+
     XCTelvaroFlags flags;
     AnalyserViewSetupText setups;
     AnalyserViewEngine engine;
@@ -120,7 +135,7 @@ bool sensorWellFormed(const std::string& xml) {
 // "ANALOG" and "TEXT" in the request win; anything else, "analog" too,
 // follows the view set-up's representation, TEXT without one. A device not
 // read yet gets the type and the status strip alone, no image.
-TEST_F(SensorViews, FormRuleAndUnreadDeviceForTheThreeModels) {
+TEST_F(ModelViews, FormRuleAndUnreadDeviceForTheThreeModels) {
     writeImages();
     const struct {
         const wchar_t* type;
@@ -161,7 +176,7 @@ TEST_F(SensorViews, FormRuleAndUnreadDeviceForTheThreeModels) {
 // the 20 images, a battery of 10.005 % only the 20 image, 10.01 % the 20 and
 // the 40 images. The indicators stand in the TEXT rows and beside the
 // ANALOG bars alike. VULIN embeds 13 images, DETI 15.
-TEST_F(SensorViews, SignalAndBatteryRangesMeetTheirImages) {
+TEST_F(ModelViews, SignalAndBatteryRangesMeetTheirImages) {
     writeImages();
     XCDriver* vulin = sensorDriver("VULIN", L"Room");
     ASSERT_NE(nullptr, vulin);
@@ -218,7 +233,7 @@ TEST_F(SensorViews, SignalAndBatteryRangesMeetTheirImages) {
 
 // The rows of a box close up when variables are missing: n rows stand
 // between n + 1 equal gaps, the remainder split before and after.
-TEST_F(SensorViews, RowsCloseUpByTheColumnRule) {
+TEST_F(ModelViews, RowsCloseUpByTheColumnRule) {
     writeImages();
     const struct {
         const char* model;
@@ -266,7 +281,7 @@ TEST_F(SensorViews, RowsCloseUpByTheColumnRule) {
 // Without image files nothing is embedded, the alarm indicators are 0 wide
 // in rows 0 high and show empty ids; a device name longer than any buffer
 // reaches the references whole.
-TEST_F(SensorViews, MissingImagesAndLongNames) {
+TEST_F(ModelViews, MissingImagesAndLongNames) {
     const std::wstring longName(300, L'S');
     XCDriver* vulin = sensorDriver("VULIN", longName);
     ASSERT_NE(nullptr, vulin);
@@ -285,7 +300,7 @@ TEST_F(SensorViews, MissingImagesAndLongNames) {
 // image and "?"; ALARM 7 shows IDS_00190; without DO9 to DO14 those steps
 // show the disabled image and a disabled number; a missing measurement keeps
 // its row with factor 0 and decimals 0.
-TEST_F(SensorViews, GasolQuadrantAlarmStepsAndMissingMeasure) {
+TEST_F(ModelViews, GasolQuadrantAlarmStepsAndMissingMeasure) {
     writeImages();
     XCDriver* gasol = sensorDriver("GASOL", L"Bank");
     ASSERT_NE(nullptr, gasol);
@@ -334,7 +349,7 @@ TEST_F(SensorViews, GasolQuadrantAlarmStepsAndMissingMeasure) {
 // The image cell is the larger of one font height and 42 pixels, whatever
 // the image files hold: with a small font the images' 42 pixels (each
 // direction in its own scale), with a large one the font height both ways.
-TEST_F(SensorViews, GasolCellIsTheLargerOfFontHeightAnd42Pixels) {
+TEST_F(ModelViews, GasolCellIsTheLargerOfFontHeightAnd42Pixels) {
     writeImages();
     XCDriver* gasol = sensorDriver("GASOL", L"Cell");
     ASSERT_NE(nullptr, gasol);
@@ -358,13 +373,16 @@ TEST_F(SensorViews, GasolCellIsTheLargerOfFontHeightAnd42Pixels) {
 }
 
 // Whole documents of both forms of the three models.
-TEST_F(SensorViews, DocumentsMatchTheirGoldenFiles) {
+TEST_F(ModelViews, DocumentsMatchTheirGoldenFiles) {
     writeImages();
     const struct {
         const char* model;
         const wchar_t* name;
         const char* golden;
-    } models[] = {{"VULIN", L"Near", "Vulin"}, {"DETI", L"Pulses", "Deti"}, {"GASOL", L"Bank", "Gasol"}};
+    } models[] = {{"VULIN", L"Near", "Vulin"},
+                  {"DETI", L"Pulses", "Deti"},
+                  {"GASOL", L"Bank", "Gasol"},
+                  {"VEBOX", L"Reg", "Vebox"}};
     for (const auto& m : models) {
         XCDriver* driver = sensorDriver(m.model, m.name);
         ASSERT_NE(nullptr, driver);
@@ -375,4 +393,132 @@ TEST_F(SensorViews, DocumentsMatchTheirGoldenFiles) {
             expectViewGolden(name, xml);
         }
     }
+}
+
+// The VEBOX's sheets: the three measurement pages and both harmonics pages
+// always, the steps without NCC1 left out (the relays then the sixth), the
+// relays and alarms without DO1 left out; six relay rows 18 apart on a
+// regulator of six steps, sixteen alarm rows 6 apart; harmonic orders 3 to
+// 13 only.
+TEST_F(ModelViews, VeboxSheetsRelaysAlarmsAndHarmonicOrders) {
+    writeImages();
+    XCDriver* vebox = sensorDriver("VEBOX", L"Reg");
+    ASSERT_NE(nullptr, vebox);
+    auto sheets = [&](const std::string& xml) {
+        std::string out;
+        const int n = std::atoi(viewXpath(xml, "count(//tab/sheet)").c_str());
+        for (int i = 1; i <= n; ++i)
+            out += (i > 1 ? " " : "") +
+                   viewXpath(xml, "string(//tab/sheet[" + std::to_string(i) + "]/text/textId)");
+        return out;
+    };
+    const std::string xml = view(vebox, L"TEXT");
+    ASSERT_TRUE(sensorWellFormed(xml)) << xml;
+    EXPECT_EQ("IDS_00138 IDS_00136 IDS_00137 IDS_00808 IDS_00809 IDS_34766 IDS_36754", sheets(xml));
+    std::vector<std::string> relayItems = {"gap:5"};
+    for (int i = 0; i < 6; ++i)
+        relayItems.insert(relayItems.end(), {i ? "gap:18" : "", "horizontal"});
+    relayItems.erase(std::remove(relayItems.begin(), relayItems.end(), std::string()), relayItems.end());
+    relayItems.push_back("gap:5");
+    EXPECT_EQ(relayItems, boxItems(xml, "(//tab/sheet[7]//box)[1]"));
+    const std::vector<std::string> alarmItems = boxItems(xml, "(//tab/sheet[7]//box)[2]");
+    EXPECT_EQ(16, std::count(alarmItems.begin(), alarmItems.end(), "horizontal"));
+    EXPECT_EQ(15, std::count(alarmItems.begin(), alarmItems.end(), "gap:6"));
+    const std::string harmonics = "//tab/sheet[4]//box[text/textId='IDS_00808']/vertical/horizontal";
+    EXPECT_EQ("6", viewXpath(xml, "count(" + harmonics + ")"));
+    EXPECT_EQ("3", viewXpath(xml, "string((" + harmonics + ")[1]/label//paramInteger)"));
+    EXPECT_EQ("13", viewXpath(xml, "string((" + harmonics + ")[6]/label//paramInteger)"));
+    EXPECT_EQ("Reg.ARM13VMX", viewXpath(xml, "string((" + harmonics + ")[6]/value[2]/variable/id)"));
+
+    drop(vebox, {L"NCC1"});
+    EXPECT_EQ("IDS_00138 IDS_00136 IDS_00137 IDS_00808 IDS_00809 IDS_36754", sheets(view(vebox, L"TEXT")));
+    drop(vebox, {L"DO1"});
+    EXPECT_EQ("IDS_00138 IDS_00136 IDS_00137 IDS_00808 IDS_00809", sheets(view(vebox, L"TEXT")));
+}
+
+// A relay or alarm of 0 shows the green image, 1 to 2147483647 the red one,
+// a negative value neither. The captions come from the language table
+// through the safe formatter: a text with conversions of another kind or
+// "%n" is shown as it stands, one of 300 characters is cut to 127.
+TEST_F(ModelViews, VeboxIndicatorsAndLanguageCaptions) {
+    writeImages();
+    const std::string longText(300, 'x');
+    language("{\"id\": 35461, \"text\": \"%s step %d %n\"}, {\"id\": 36735, \"text\": \"Relay %d\"}, "
+             "{\"id\": 36731, \"text\": \"" +
+             longText + "%d\"}");
+    XCDriver* vebox = sensorDriver("VEBOX", L"Reg");
+    ASSERT_NE(nullptr, vebox);
+    const std::string xml = view(vebox, L"TEXT");
+    ASSERT_TRUE(sensorWellFormed(xml)) << xml;
+    const struct {
+        const char* variable;
+        double value;
+        const char* image; // "" for none
+    } cases[] = {
+        {"DO1", 0, "VEBOX-status_green.png"},
+        {"DO1", 1, "VEBOX-status_red.png"},
+        {"ALARM16", 2147483647.0, "VEBOX-status_red.png"},
+        {"ALARM16", -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + " " + std::to_string(c.value));
+        const std::string widget =
+            "//valueCondition[condition/variable/id='Reg." + std::string(c.variable) + "']";
+        ASSERT_EQ("2", viewXpath(xml, "count(" + widget + "/condition[variable])")) << xml;
+        std::string shown;
+        for (int i = 1; i <= 2; ++i) {
+            const std::string condition = widget + "/condition[variable][" + std::to_string(i) + "]";
+            const double begin = std::atof(viewXpath(xml, "string(" + condition + "/begin)").c_str());
+            const double end = std::atof(viewXpath(xml, "string(" + condition + "/end)").c_str());
+            if (begin <= c.value && c.value <= end)
+                shown += imageFile(xml, viewXpath(xml, "string(" + condition + "//imageId)"));
+        }
+        EXPECT_EQ(c.image, shown);
+        EXPECT_EQ("0", viewXpath(xml, "count(" + widget + "/condition[not(variable)]/*)"));
+    }
+    EXPECT_EQ("%s step %d %n", viewXpath(xml, "string((//tab/sheet[6]//label)[1]/text/textStr)"));
+    EXPECT_EQ("Relay 3",
+              viewXpath(xml, "string((//tab/sheet[7]//box)[1]/vertical/horizontal[3]/label/text/textStr)"));
+    EXPECT_EQ(std::string(127, 'x'),
+              viewXpath(xml, "string((//tab/sheet[7]//box)[2]/vertical/horizontal[1]/label/text/textStr)"));
+}
+
+// The ANALOG form: one vertical column; the harmonic bars of the six
+// orders share 17, 17, 17, 17, 16, 16 and show the order; the voltage box
+// carries the unit of VI1. Without AELI there is no earth-leakage row, and
+// without AII the frequency stands alone.
+TEST_F(ModelViews, VeboxAnalogRowsAndHarmonicBars) {
+    writeImages();
+    XCDriver* vebox = sensorDriver("VEBOX", L"Reg");
+    ASSERT_NE(nullptr, vebox);
+    const std::string xml = view(vebox, L"ANALOG");
+    ASSERT_TRUE(sensorWellFormed(xml)) << xml;
+    EXPECT_EQ("1", viewXpath(xml, "count(/varsViewer/vertical)"));
+    const std::string box = "//box[text/textId='IDS_00808']";
+    EXPECT_EQ("17 17 17 17 16 16",
+              viewXpath(xml, "concat((" + box + "/vertical/horizontal[bar])[1]/size,' ',(" + box +
+                                 "/vertical/horizontal[bar])[2]/size,' ',(" + box +
+                                 "/vertical/horizontal[bar])[3]/size,' ',(" + box +
+                                 "/vertical/horizontal[bar])[4]/size,' ',(" + box +
+                                 "/vertical/horizontal[bar])[5]/size,' ',(" + box +
+                                 "/vertical/horizontal[bar])[6]/size)"))
+        << xml;
+    EXPECT_EQ("13", viewXpath(xml, "string((" + box + "/vertical/horizontal[bar])[6]/bar[1]/text/textStr)"));
+    EXPECT_EQ("Reg.ARM13VMX",
+              viewXpath(xml, "string((" + box + "/vertical/horizontal[bar])[6]/bar[2]/variable/id)"));
+    EXPECT_EQ(" (", viewXpath(xml, "string(" + box + "/text/textStr[1])"));
+    EXPECT_EQ(")", viewXpath(xml, "string(" + box + "/text/textStr[3])"));
+    const std::string rows = "count(/varsViewer/vertical/horizontal)";
+    const std::string withAll = viewXpath(xml, rows);
+    // status, R1 to R10, reset
+    EXPECT_EQ("12", withAll);
+
+    drop(vebox, {L"AELI", L"AII"});
+    const std::string fewer = view(vebox, L"ANALOG");
+    EXPECT_EQ("11", viewXpath(fewer, rows));
+    // The frequency alone, centred at 34 %.
+    EXPECT_EQ(
+        "34",
+        viewXpath(fewer, "string(/varsViewer/vertical/horizontal[box/text/textId='IDS_00135']/box/size)"))
+        << fewer;
 }

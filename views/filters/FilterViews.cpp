@@ -29,6 +29,7 @@
 #include "views/filters/XCViewXmlCreatorGASOL.h"
 #include "views/filters/XCViewXmlCreatorJOFOR.h"
 #include "views/filters/XCViewXmlCreatorMAMON.h"
+#include "views/filters/XCViewXmlCreatorVEBOX.h"
 #include "views/framework/DriverTable.h"
 
 namespace {
@@ -124,11 +125,11 @@ const AnalyserViewModel kFilterViewModels[] = {
      {71},
      1,
      &filterDeviceOf<XCDriverDeviceVEBOX>,
-     nullptr,
+     &filterCreateView<XCViewXmlCreatorVEBOX>,
      &SC::create<XCSelectionXmlCreatorVEBOX>,
      &SC::createMaxMin<XCSelectionXmlCreatorMaxMinVEBOX>,
      AnalyserSelectionCommon,
-     nullptr,
+     &viewXmlCallbackVEBOX,
      &varsSelectionCallbackVEBOX},
     {L"ROPOD",
      {72},
@@ -225,6 +226,11 @@ int readSetupCallbackBOKOS(XCDriver* driver, const std::vector<XCWString>&, XCSt
         return 0;
     XCReadCapacitorsSetupXmlCreatorBOKOS creator(driver, metrics);
     return creator.build(out);
+}
+
+int viewXmlCallbackVEBOX(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(filterModel(L"VEBOX"), driver, out, type, metrics);
 }
 
 int varsSelectionCallbackVEBOX(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,

@@ -48,6 +48,9 @@ int varsSelectionCallbackBOKOS(XCDriver* driver, XmlDocument& out, const Selecti
                                const XCDriverLayoutMetrics* metrics, const wchar_t* id);
 int readSetupCallbackBOKOS(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,
                            const XCDriverLayoutMetrics* metrics, const XCWString& id);
+int viewXmlCallbackVEBOX(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
 int varsSelectionCallbackVEBOX(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                                const XCDriverLayoutMetrics* metrics, const wchar_t* id);
 int varsSelectionCallbackROPOD(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
