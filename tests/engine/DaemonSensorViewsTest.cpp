@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include "../drivers/lines/LinePeers.h"
+#include "../drivers/regulators/VeboxSlaveFixture.h"
 #include "../views/ViewTestSupport.h"
 #include "DaemonHttpSupport.h"
 #include "engine/DaemonFixture.h"
@@ -64,7 +65,8 @@ void writeSensorViewsFiles(DaemonFixture& d, const std::string& devices) {
           "VULIN-coverage_0.png",        "VULIN-coverage_20.png",      "VULIN-coverage_40.png",
           "VULIN-coverage_60.png",       "VULIN-coverage_80.png",      "VULIN-coverage_100.png",
           "GASOL-status_grayed.png",     "GASOL-status_on.png",        "GASOL-status_disabled.png",
-          "GASOL-energy_capacitive.png", "GASOL-energy_inductive.png", "GASOL-energy_none.png"})
+          "GASOL-energy_capacitive.png", "GASOL-energy_inductive.png", "GASOL-energy_none.png",
+          "VEBOX-status_grayed.png",     "VEBOX-status_red.png",       "VEBOX-status_green.png"})
         d.root().write(std::string("usr/share/telvaro/resources/") + file, file);
 }
 
@@ -206,4 +208,56 @@ TEST(DaemonSensorViews, GasolViewOverDigest) {
     EXPECT_EQ("1", xmlXpath(analog.body, "count(//bar[variable/id='Bank.COSI'])")) << analog.body;
     expectViewGolden("DaemonGasolText.xml", text.body);
     expectViewGolden("DaemonGasolAnalog.xml", analog.body);
+}
+
+// Two VEBOX regulators, one of twelve steps and one of six (bits 0x18 of
+// register 1309): twelve relay rows 8 apart and six 18 apart, sixteen
+// alarms each, in both forms a well-formed document with the three status
+// images.
+TEST(DaemonSensorViews, VeboxRelaysByTheStepsFlagOverDigest) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> socat = startSensorViewsPty(d);
+    if (HasFailure())
+        return;
+    std::vector<VeboxFixture> stations(2);
+    stations[0].registers[1309] = 0x0E;
+    stations[1].registers[1309] = 0x06;
+    PeerProcess slave({"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/ttyS2"), "--station", "2",
+                       "--registers", stations[0].registerSetting(1), "--registers",
+                       stations[1].registerSetting(2), "--log", d.at("requests.log")});
+    ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
+    writeSensorViewsFiles(
+        d, "<childDevice><id>R1</id><driver>VEBOX</driver><name>Twelve</name><stNum>1</stNum></childDevice>"
+           "<childDevice><id>R2</id><driver>VEBOX</driver><name>Six</name><stNum>2</stNum></childDevice>");
+    d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
+                   "{\"allowedDrivers\": [\"VEBOX\"]}");
+    const pid_t pid = d.startServing();
+    const bool read = waitUntil([&] { return sensorViewRead(d, "R1") && sensorViewRead(d, "R2"); }, 120000);
+    const SensorViewAnswer twelve = sensorViewGet(d, "R1", "TEXT");
+    const SensorViewAnswer six = sensorViewGet(d, "R2", "TEXT");
+    const SensorViewAnswer analog = sensorViewGet(d, "R1", "ANALOG");
+    EXPECT_EQ(0, d.stop(pid));
+    ASSERT_TRUE(read) << d.stderrText() << "\n" << d.root().read("requests.log");
+
+    const struct {
+        const SensorViewAnswer* answer;
+        const char* relays;
+        const char* gap;
+    } cases[] = {{&twelve, "12", "8"}, {&six, "6", "18"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relays);
+        ASSERT_EQ(200, c.answer->status) << c.answer->body;
+        ASSERT_TRUE(daemonWellFormed(c.answer->body)) << c.answer->body;
+        EXPECT_EQ("3", xmlXpath(c.answer->body, "count(/varsViewer/image)"));
+        const std::string relays = "(//tab/sheet[text/textId='IDS_36754']//box)[1]/vertical";
+        EXPECT_EQ(c.relays, xmlXpath(c.answer->body, "count(" + relays + "/horizontal)")) << c.answer->body;
+        EXPECT_EQ(c.gap, xmlXpath(c.answer->body, "string(" + relays + "/gap[2]/size)"));
+        EXPECT_EQ("16",
+                  xmlXpath(c.answer->body,
+                           "count((//tab/sheet[text/textId='IDS_36754']//box)[2]/vertical/horizontal)"));
+    }
+    ASSERT_EQ(200, analog.status) << analog.body;
+    ASSERT_TRUE(daemonWellFormed(analog.body)) << analog.body;
+    EXPECT_EQ("ANALOG", xmlXpath(analog.body, "string(/varsViewer/type)"));
+    EXPECT_EQ("2", xmlXpath(analog.body, "count(//box[text/textId='IDS_00808' or text/textId='IDS_00809'])"));
 }
