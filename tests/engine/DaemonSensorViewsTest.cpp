@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include "../drivers/lines/LinePeers.h"
+#include "../drivers/regulators/RopodSlaveFixture.h"
 #include "../drivers/regulators/VeboxSlaveFixture.h"
 #include "../views/ViewTestSupport.h"
 #include "DaemonHttpSupport.h"
@@ -260,4 +261,50 @@ TEST(DaemonSensorViews, VeboxRelaysByTheStepsFlagOverDigest) {
     ASSERT_TRUE(daemonWellFormed(analog.body)) << analog.body;
     EXPECT_EQ("ANALOG", xmlXpath(analog.body, "string(/varsViewer/type)"));
     EXPECT_EQ("2", xmlXpath(analog.body, "count(//box[text/textId='IDS_00808' or text/textId='IDS_00809'])"));
+}
+
+// A ROPOD of six steps (bit 0x200 of register 4144) measuring without
+// phase voltages (register 4352 = 2): the voltage box starts with the
+// phase-to-phase row, the power rows hold the total alone, six step columns
+// of 14 %; the ANALOG form a well-formed column.
+TEST(DaemonSensorViews, RopodMeasureModeAndStepsOverDigest) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> socat = startSensorViewsPty(d);
+    if (HasFailure())
+        return;
+    RopodFixture fixture;
+    fixture.model = 0x200;
+    fixture.connectionType = 2;
+    std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/ttyS2")};
+    for (const std::string& a : fixture.args(d.at("requests.log")))
+        argv.push_back(a);
+    PeerProcess slave(argv);
+    ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
+    writeSensorViewsFiles(
+        d, "<childDevice><id>P1</id><driver>ROPOD</driver><name>Ropod</name><stNum>1</stNum></childDevice>");
+    d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
+                   "{\"allowedDrivers\": [\"ROPOD\"]}");
+    const pid_t pid = d.startServing();
+    const bool read = waitUntil([&] { return sensorViewRead(d, "P1"); }, 120000);
+    const SensorViewAnswer text = sensorViewGet(d, "P1", "TEXT");
+    const SensorViewAnswer analog = sensorViewGet(d, "P1", "ANALOG");
+    EXPECT_EQ(0, d.stop(pid));
+    ASSERT_TRUE(read) << d.stderrText() << "\n" << d.root().read("requests.log");
+
+    ASSERT_EQ(200, text.status) << text.body;
+    ASSERT_TRUE(daemonWellFormed(text.body)) << text.body;
+    const std::string instant = "/varsViewer/horizontal/vertical/tab/sheet[1]";
+    EXPECT_EQ(
+        "IDS_00124",
+        xmlXpath(text.body, "string((" + instant +
+                                "//box[text/textId='IDS_24560']/vertical/horizontal)[1]/label//textId)"))
+        << text.body;
+    const std::string power = instant + "//box[text/textId='IDS_32269']/vertical/horizontal";
+    EXPECT_NE("0", xmlXpath(text.body, "count(" + power + ")"));
+    EXPECT_EQ("0", xmlXpath(text.body, "count(" + power + "[count(value)!=1])"));
+    const std::string steps = "//box[text/textId='IDS_35481']/horizontal/vertical";
+    EXPECT_EQ("6", xmlXpath(text.body, "count(" + steps + "[size='14'])"));
+    ASSERT_EQ(200, analog.status) << analog.body;
+    ASSERT_TRUE(daemonWellFormed(analog.body)) << analog.body;
+    EXPECT_EQ("1", xmlXpath(analog.body, "count(/varsViewer/vertical)"));
 }

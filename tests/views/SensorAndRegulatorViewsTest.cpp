@@ -382,7 +382,8 @@ TEST_F(ModelViews, DocumentsMatchTheirGoldenFiles) {
     } models[] = {{"VULIN", L"Near", "Vulin"},
                   {"DETI", L"Pulses", "Deti"},
                   {"GASOL", L"Bank", "Gasol"},
-                  {"VEBOX", L"Reg", "Vebox"}};
+                  {"VEBOX", L"Reg", "Vebox"},
+                  {"ROPOD", L"Rp", "Ropod"}};
     for (const auto& m : models) {
         XCDriver* driver = sensorDriver(m.model, m.name);
         ASSERT_NE(nullptr, driver);
@@ -521,4 +522,49 @@ TEST_F(ModelViews, VeboxAnalogRowsAndHarmonicBars) {
         "34",
         viewXpath(fewer, "string(/varsViewer/vertical/horizontal[box/text/textId='IDS_00135']/box/size)"))
         << fewer;
+}
+
+// The ROPOD as built (full measurement, fourteen steps): six sheets; the
+// step columns 6 % after the 16 % header column; eighteen alarm rows with a
+// second header right above alarm 18; harmonic order 1 named 816, the
+// others 564 with the order. ANALOG: per phase a box of twenty bars of 5 %
+// each showing their own order, and the analog input "AII".
+TEST_F(ModelViews, RopodPagesAlarmsAndHarmonicBars) {
+    writeImages();
+    XCDriver* ropod = sensorDriver("ROPOD", L"Rp");
+    ASSERT_NE(nullptr, ropod);
+    const std::string xml = view(ropod, L"TEXT");
+    ASSERT_TRUE(sensorWellFormed(xml)) << xml;
+    EXPECT_EQ("6", viewXpath(xml, "count(/varsViewer/horizontal/vertical/tab/sheet)"));
+    const std::string steps = "//box[text/textId='IDS_35481']/horizontal";
+    EXPECT_EQ("15", viewXpath(xml, "count(" + steps + "/vertical)"));
+    EXPECT_EQ("16", viewXpath(xml, "string(" + steps + "/vertical[1]/size)"));
+    EXPECT_EQ("14", viewXpath(xml, "count(" + steps + "/vertical[size='6'])"));
+    EXPECT_EQ("Rp.CST14", viewXpath(xml, "string(" + steps +
+                                             "/vertical[15]/valueCondition[2]/condition[1]/variable/id)"));
+
+    const std::string alarms = "/varsViewer/horizontal/vertical/tab/sheet[6]/vertical/vertical";
+    EXPECT_EQ("20", viewXpath(xml, "count(" + alarms + "/horizontal)"));
+    EXPECT_EQ("IDS_34410", viewXpath(xml, "string(" + alarms + "/horizontal[19]/label[4]//textId)"));
+    EXPECT_EQ("IDS_38307", viewXpath(xml, "string(" + alarms + "/horizontal[20]/label[1]//textId)"));
+    EXPECT_EQ("Rp.ALARM_OUT18", viewXpath(xml, "string(" + alarms + "/horizontal[20]/value/variable/id)"));
+
+    const std::string voltage =
+        "/varsViewer/horizontal/vertical/tab/sheet[4]//tab/sheet[1]//box/vertical/horizontal";
+    EXPECT_EQ("20", viewXpath(xml, "count(" + voltage + ")"));
+    EXPECT_EQ("IDS_00816", viewXpath(xml, "string((" + voltage + ")[1]/label//textId)"));
+    EXPECT_EQ("IDS_00564 2", viewXpath(xml, "concat((" + voltage + ")[2]/label//textId,' ',(" + voltage +
+                                                ")[2]/label//paramInteger)"));
+
+    const std::string analog = view(ropod, L"ANALOG");
+    ASSERT_TRUE(sensorWellFormed(analog)) << analog;
+    const std::string bars = "//box[text/textId='IDS_00809'][vertical/horizontal/bar]";
+    EXPECT_EQ("3", viewXpath(analog, "count(" + bars + ")"));
+    EXPECT_EQ("20", viewXpath(analog, "count((" + bars + ")[2]/vertical/horizontal[bar][size='5'])"));
+    EXPECT_EQ("5 Rp.ARM5A2 Rp.ARM5A2MX",
+              viewXpath(analog, "concat((" + bars +
+                                    ")[2]/vertical/horizontal[bar][5]/bar/text/textStr,' ',(" + bars +
+                                    ")[2]/vertical/horizontal[bar][5]/bar/variable[1]/id,' ',(" + bars +
+                                    ")[2]/vertical/horizontal[bar][5]/bar/variable[2]/id)"));
+    EXPECT_EQ("1", viewXpath(analog, "count(//bar[variable/id='Rp.AII'])"));
 }

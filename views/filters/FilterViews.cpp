@@ -29,6 +29,7 @@
 #include "views/filters/XCViewXmlCreatorGASOL.h"
 #include "views/filters/XCViewXmlCreatorJOFOR.h"
 #include "views/filters/XCViewXmlCreatorMAMON.h"
+#include "views/filters/XCViewXmlCreatorROPOD.h"
 #include "views/filters/XCViewXmlCreatorVEBOX.h"
 #include "views/framework/DriverTable.h"
 
@@ -135,11 +136,11 @@ const AnalyserViewModel kFilterViewModels[] = {
      {72},
      1,
      &filterDeviceOf<XCDriverDeviceROPOD>,
-     nullptr,
+     &filterCreateView<XCViewXmlCreatorROPOD>,
      &SC::create<XCSelectionXmlCreatorROPOD>,
      &SC::createMaxMin<XCSelectionXmlCreatorMaxMinROPOD>,
      AnalyserSelectionCommon,
-     nullptr,
+     &viewXmlCallbackROPOD,
      &varsSelectionCallbackROPOD},
 };
 
@@ -236,6 +237,11 @@ int viewXmlCallbackVEBOX(XCDriver* driver, XmlDocument& out, const XCWString& ty
 int varsSelectionCallbackVEBOX(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                                const XCDriverLayoutMetrics* metrics, const wchar_t*) {
     return filterSelection(L"VEBOX", driver, out, selection, metrics);
+}
+
+int viewXmlCallbackROPOD(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(filterModel(L"ROPOD"), driver, out, type, metrics);
 }
 
 int varsSelectionCallbackROPOD(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,

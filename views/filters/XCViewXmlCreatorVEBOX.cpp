@@ -423,6 +423,10 @@ XCDriverControl* XCViewXmlCreatorVEBOX::buildHarmonicBarsBox(int kind) {
         row->addGap(kSizeSymbol0);
         rows.push_back(row);
     }
+    return newHarmonicBarsBox(rows, kind);
+}
+
+XCDriverControl* XCViewXmlCreatorVEBOX::newHarmonicBarsBox(std::vector<XCDriverLayout*>& rows, int kind) {
     if (rows.empty())
         return nullptr;
     XCDriverLayout* header = new XCDriverLayoutHorizontal(metrics);
@@ -443,6 +447,7 @@ XCDriverControl* XCViewXmlCreatorVEBOX::buildHarmonicBarsBox(int kind) {
         layout->addGap(kSizeSymbol1);
         layout->addOwnedLayout(rows[static_cast<size_t>(j)], 100 - n * q - j > 0 ? q + 1 : q);
     }
+    rows.clear();
     layout->addGap(kSizeSymbol1);
     XCDriverControlBox* box = new XCDriverControlBox();
     box->addText(textId(kind == 0 ? 808 : 809).data());

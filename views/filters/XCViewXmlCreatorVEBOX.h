@@ -69,6 +69,12 @@ protected:
     // H[gap FF, button 50, gap 50].
     XCDriverLayout* newResetRowWithText(int textId);
 
+    // The box of harmonic bar rows (taken) under the header of the
+    // instantaneous and maximum columns, the first rows one share larger
+    // until the remainder is used; captioned 808 (kind 0) or 809 with the
+    // unit of VI1 or AI1. Null for no row.
+    XCDriverControl* newHarmonicBarsBox(std::vector<XCDriverLayout*>& rows, int kind);
+
     std::unique_ptr<XCSupportVariablesRegulator> support;
     // One font height, the height of every row of the step and relay pages.
     int rowHeight;
