@@ -112,13 +112,7 @@ protected:
         return out;
     }
 
-    void language(const std::string& entries) {
-        engine.root.write("lang.json", "{\"entries\": [" + entries + "]}");
-        ProgramResult made = runProgram({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/make_stc.py",
-                                         engine.root.at("lang.stc"), engine.root.read("lang.json")});
-        ASSERT_EQ(made.exitCode, 0) << made.output;
-        ASSERT_TRUE(loadLanguageTable("/lang.stc", nullptr));
-    }
+    void language(const std::string& entries) { ASSERT_EQ("", engine.loadLanguage(entries)); }
 
     XCTelvaroFlags flags;
     AnalyserViewSetupText setups;

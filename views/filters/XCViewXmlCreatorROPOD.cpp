@@ -299,11 +299,7 @@ XCDriverLayout* XCViewXmlCreatorROPOD::buildHarmonicsSheet(int kind, bool maximu
     else
         column->addGap(100);
     column->addGap(kSizeSymbol0);
-    XCDriverLayout* sheet = new XCDriverLayoutHorizontal(metrics);
-    sheet->addGap(kSizeSymbol0);
-    sheet->addOwnedLayout(column, 100);
-    sheet->addGap(kSizeSymbol0);
-    return sheet;
+    return withMargins(column, false);
 }
 
 XCDriverLayout* XCViewXmlCreatorROPOD::buildHarmonicsPage(int kind) {
@@ -315,11 +311,7 @@ XCDriverLayout* XCViewXmlCreatorROPOD::buildHarmonicsPage(int kind) {
     row->addGap(kSizeSymbol0);
     row->addControl(buildSheets(sheets, 2), 100, true);
     row->addGap(kSizeSymbol0);
-    XCDriverLayout* page = new XCDriverLayoutVertical(metrics);
-    page->addGap(kSizeSymbol0);
-    page->addOwnedLayout(row, 100);
-    page->addGap(kSizeSymbol0);
-    return page;
+    return withMargins(row, true);
 }
 
 XCDriverControl* XCViewXmlCreatorROPOD::makeHeaderLabel(int id, int horizontalAlign) const {

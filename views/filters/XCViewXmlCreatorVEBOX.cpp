@@ -251,11 +251,24 @@ XCDriverLayout* XCViewXmlCreatorVEBOX::buildHarmonicsPage(int kind) {
     else
         column->addGap(100);
     column->addGap(kSizeSymbol0);
-    XCDriverLayout* page = new XCDriverLayoutHorizontal(metrics);
-    page->addGap(kSizeSymbol0);
-    page->addOwnedLayout(column, 100);
-    page->addGap(kSizeSymbol0);
-    return page;
+    return withMargins(column, false);
+}
+
+XCDriverLayout* XCViewXmlCreatorVEBOX::withMargins(XCDriverLayout* inner, bool vertical) {
+    XCDriverLayout* outer = vertical ? static_cast<XCDriverLayout*>(new XCDriverLayoutVertical(metrics))
+                                     : new XCDriverLayoutHorizontal(metrics);
+    outer->addGap(kSizeSymbol0);
+    outer->addOwnedLayout(inner, 100);
+    outer->addGap(kSizeSymbol0);
+    return outer;
+}
+
+XCDriverLayout* XCViewXmlCreatorVEBOX::framedBox(XCDriverControl* box) {
+    XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
+    column->addGap(kSizeSymbol0);
+    column->addControl(box, 100, true);
+    column->addGap(kSizeSymbol0);
+    return column;
 }
 
 XCDriverLayout* XCViewXmlCreatorVEBOX::buildCapacitorStepsPage() {
@@ -282,15 +295,7 @@ XCDriverLayout* XCViewXmlCreatorVEBOX::buildCapacitorStepsPage() {
     steps->addGap(6);
     XCDriverControlBox* box = new XCDriverControlBox();
     box->layout = steps;
-    XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
-    column->addGap(kSizeSymbol0);
-    column->addControl(box, 100, true);
-    column->addGap(kSizeSymbol0);
-    XCDriverLayout* page = new XCDriverLayoutHorizontal(metrics);
-    page->addGap(kSizeSymbol0);
-    page->addOwnedLayout(column, 100);
-    page->addGap(kSizeSymbol0);
-    return page;
+    return withMargins(framedBox(box), false);
 }
 
 XCDriverLayout* XCViewXmlCreatorVEBOX::buildRelaysAndAlarmsPage() {
@@ -364,11 +369,7 @@ XCDriverLayout* XCViewXmlCreatorVEBOX::buildRelaysAndAlarmsPage() {
     for (int i = 0; i < 3; ++i) {
         XCDriverControlBox* box = new XCDriverControlBox();
         box->layout = columns[i];
-        XCDriverLayout* framed = new XCDriverLayoutVertical(metrics);
-        framed->addGap(kSizeSymbol0);
-        framed->addControl(box, 100, true);
-        framed->addGap(kSizeSymbol0);
-        page->addOwnedLayout(framed, shares[i]);
+        page->addOwnedLayout(framedBox(box), shares[i]);
         page->addGap(kSizeSymbol0);
     }
     return page;

@@ -69,6 +69,10 @@ protected:
     // H[gap FF, button 50, gap 50].
     XCDriverLayout* newResetRowWithText(int textId);
 
+    // [gap FF, inner 100, gap FF], vertical or horizontal; takes inner.
+    XCDriverLayout* withMargins(XCDriverLayout* inner, bool vertical);
+    // The box between margins: V[gap FF, box 100, gap FF].
+    XCDriverLayout* framedBox(XCDriverControl* box);
     // The box of harmonic bar rows (taken) under the header of the
     // instantaneous and maximum columns, the first rows one share larger
     // until the remainder is used; captioned 808 (kind 0) or 809 with the

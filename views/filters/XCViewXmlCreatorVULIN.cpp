@@ -207,10 +207,14 @@ XCDriverControl* XCViewXmlCreatorVULIN::buildMeasuresBox() {
     return buildRowsBox(35495, rows, iconHeight);
 }
 
-XCDriverControl* XCViewXmlCreatorVULIN::buildAlarmsBox() {
+XCDriverControl* XCViewXmlCreatorVULIN::buildLampRowsBox(int captionId, const wchar_t* const* codes,
+                                                         int count, const XCWString& offImage,
+                                                         const XCWString& offTooltip,
+                                                         const XCWString& onImage, const XCWString& onTooltip,
+                                                         int lampWidth, int rowHeight) {
     std::vector<XCDriverLayout*> rows;
-    for (int i = 0; i < model.alarmCount; ++i) {
-        const XCWString id = variableId(XCWString(model.alarms[i]));
+    for (int i = 0; i < count; ++i) {
+        const XCWString id = variableId(XCWString(codes[i]));
         XCDriverControl* caption = newDescriptionLabel(id, false);
         if (!caption)
             continue;
@@ -218,31 +222,22 @@ XCDriverControl* XCViewXmlCreatorVULIN::buildAlarmsBox() {
         row->addGap(kSizeSymbol0);
         row->addControl(caption, 100, true);
         row->addGap(kSizeSymbol0);
-        row->addControl(newTwoStateCondition(id, alarmOffImage, textId(39060), alarmOnImage, textId(39062)),
-                        alarmImageWidth, true);
+        row->addControl(newTwoStateCondition(id, offImage, offTooltip, onImage, onTooltip), lampWidth, true);
         row->addGap(kSizeSymbol0);
         rows.push_back(row);
     }
-    return buildRowsBox(303, rows, alarmImageHeight);
+    return buildRowsBox(captionId, rows, rowHeight);
+}
+
+XCDriverControl* XCViewXmlCreatorVULIN::buildAlarmsBox() {
+    return buildLampRowsBox(303, model.alarms, model.alarmCount, alarmOffImage, textId(39060), alarmOnImage,
+                            textId(39062), alarmImageWidth, alarmImageHeight);
 }
 
 XCDriverControl* XCViewXmlCreatorVULIN::buildDigitalInputsBox() {
-    std::vector<XCDriverLayout*> rows;
-    for (const wchar_t* code : {L"DI1", L"DI2"}) {
-        const XCWString id = variableId(XCWString(code));
-        XCDriverControl* caption = newDescriptionLabel(id, false);
-        if (!caption)
-            continue;
-        XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
-        row->addGap(kSizeSymbol0);
-        row->addControl(caption, 100, true);
-        row->addGap(kSizeSymbol0);
-        row->addControl(newTwoStateCondition(id, relayOpenImage, XCWString(), relayCloseImage, XCWString()),
-                        relayImageWidth, true);
-        row->addGap(kSizeSymbol0);
-        rows.push_back(row);
-    }
-    return buildRowsBox(570, rows, kSizeSymbol0);
+    static const wchar_t* const inputs[] = {L"DI1", L"DI2"};
+    return buildLampRowsBox(570, inputs, 2, relayOpenImage, XCWString(), relayCloseImage, XCWString(),
+                            relayImageWidth, kSizeSymbol0);
 }
 
 XCDriverControl* XCViewXmlCreatorVULIN::buildCountersBox() {

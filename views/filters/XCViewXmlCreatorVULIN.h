@@ -93,6 +93,12 @@ private:
     // The rows stacked by the sensors' column rule, each of height h, in a
     // box captioned captionId.
     XCDriverControl* buildRowsBox(int captionId, std::vector<XCDriverLayout*>& rows, int rowHeight);
+    // A box (captionId) of one row per variable of codes that exists: its
+    // description beside its lamp (0 the off image, 1 the on image).
+    XCDriverControl* buildLampRowsBox(int captionId, const wchar_t* const* codes, int count,
+                                      const XCWString& offImage, const XCWString& offTooltip,
+                                      const XCWString& onImage, const XCWString& onTooltip, int lampWidth,
+                                      int rowHeight);
     // The page under root: status row, then the rows (null: none) with
     // their shares, as the model lays them out.
     void writeRows(XmlNode* root, XCDriverLayout* first, XCDriverLayout* second);
