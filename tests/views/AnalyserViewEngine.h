@@ -9,11 +9,13 @@
 #include "engine/XCEngineHttpHooks.h"
 #include "engine/XCTelvaroSetup.h"
 #include "foundation/sys/CoreException.h"
+#include "foundation/text/LanguageTable.h"
 #include "foundation/xml/XmlDocument.h"
 #include "platform/XCHostPath.h"
 #include "views/analysers/AnalyserViews.h"
 #include "views/framework/DriverTable.h"
 #include "views/framework/XCViewSetupSource.h"
+#include "support/RunProgram.h"
 #include "support/ScratchFolder.h"
 
 // A view set-up source that gives every device the same document (text,
@@ -59,6 +61,18 @@ public:
         setup.reset();
         ::unsetenv("TELVARO_ROOT");
         XCHostPath::resetRoot();
+    }
+
+    // Loads a language table of the entries (JSON objects {"id", "text"},
+    // comma-separated) made by the table maker under the root; an empty
+    // text when it was loaded, else what failed.
+    std::string loadLanguage(const std::string& entries) {
+        root.write("lang.json", "{\"entries\": [" + entries + "]}");
+        ProgramResult made = runProgram({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/make_stc.py",
+                                         root.at("lang.stc"), root.read("lang.json")});
+        if (made.exitCode != 0)
+            return made.output;
+        return loadLanguageTable("/lang.stc", nullptr) ? std::string() : "not loaded";
     }
 
     ScratchFolder root;

@@ -25,8 +25,12 @@
 #include "selections/XCSelectionXmlCreatorVEBOX.h"
 #include "selections/XCSelectionXmlCreatorVULIN.h"
 #include "views/analysers/AnalyserViews.h"
+#include "views/filters/XCViewXmlCreatorDETI.h"
+#include "views/filters/XCViewXmlCreatorGASOL.h"
 #include "views/filters/XCViewXmlCreatorJOFOR.h"
 #include "views/filters/XCViewXmlCreatorMAMON.h"
+#include "views/filters/XCViewXmlCreatorROPOD.h"
+#include "views/filters/XCViewXmlCreatorVEBOX.h"
 #include "views/framework/DriverTable.h"
 
 namespace {
@@ -78,32 +82,32 @@ const AnalyserViewModel kFilterViewModels[] = {
      {4},
      1,
      nullptr,
-     nullptr,
+     &filterCreateView<XCViewXmlCreatorVULIN>,
      &sensorCreateSelection<XCSelectionXmlCreatorVULIN>,
      nullptr,
      AnalyserSelectionCommon,
-     nullptr,
+     &viewXmlCallbackVULIN,
      &varsSelectionCallbackVULIN},
     {L"DETI",
      {5},
      1,
      nullptr,
-     nullptr,
+     &filterCreateView<XCViewXmlCreatorDETI>,
      &sensorCreateSelection<XCSelectionXmlCreatorDETI>,
      nullptr,
      AnalyserSelectionCommon,
-     nullptr,
+     &viewXmlCallbackDETI,
      &varsSelectionCallbackDETI},
     // EVENT alone does not pass the GASOL's gate.
     {L"GASOL",
      {14},
      1,
      nullptr,
-     nullptr,
+     &filterCreateView<XCViewXmlCreatorGASOL>,
      &SC::create<XCSelectionXmlCreatorGASOL>,
      nullptr,
      AnalyserSelectionNoMaxMin,
-     nullptr,
+     &viewXmlCallbackGASOL,
      &varsSelectionCallbackGASOL},
     {L"BOKOS",
      {70},
@@ -122,21 +126,21 @@ const AnalyserViewModel kFilterViewModels[] = {
      {71},
      1,
      &filterDeviceOf<XCDriverDeviceVEBOX>,
-     nullptr,
+     &filterCreateView<XCViewXmlCreatorVEBOX>,
      &SC::create<XCSelectionXmlCreatorVEBOX>,
      &SC::createMaxMin<XCSelectionXmlCreatorMaxMinVEBOX>,
      AnalyserSelectionCommon,
-     nullptr,
+     &viewXmlCallbackVEBOX,
      &varsSelectionCallbackVEBOX},
     {L"ROPOD",
      {72},
      1,
      &filterDeviceOf<XCDriverDeviceROPOD>,
-     nullptr,
+     &filterCreateView<XCViewXmlCreatorROPOD>,
      &SC::create<XCSelectionXmlCreatorROPOD>,
      &SC::createMaxMin<XCSelectionXmlCreatorMaxMinROPOD>,
      AnalyserSelectionCommon,
-     nullptr,
+     &viewXmlCallbackROPOD,
      &varsSelectionCallbackROPOD},
 };
 
@@ -182,14 +186,29 @@ int varsSelectionCallbackJOFOR(XCDriver* driver, XmlDocument& out, const Selecti
     return filterSelection(L"JOFOR", driver, out, selection, metrics);
 }
 
+int viewXmlCallbackVULIN(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(filterModel(L"VULIN"), driver, out, type, metrics);
+}
+
 int varsSelectionCallbackVULIN(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                                const XCDriverLayoutMetrics* metrics, const wchar_t*) {
     return filterSelection(L"VULIN", driver, out, selection, metrics);
 }
 
+int viewXmlCallbackDETI(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                        const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(filterModel(L"DETI"), driver, out, type, metrics);
+}
+
 int varsSelectionCallbackDETI(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
     return filterSelection(L"DETI", driver, out, selection, metrics);
+}
+
+int viewXmlCallbackGASOL(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(filterModel(L"GASOL"), driver, out, type, metrics);
 }
 
 int varsSelectionCallbackGASOL(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
@@ -210,9 +229,19 @@ int readSetupCallbackBOKOS(XCDriver* driver, const std::vector<XCWString>&, XCSt
     return creator.build(out);
 }
 
+int viewXmlCallbackVEBOX(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(filterModel(L"VEBOX"), driver, out, type, metrics);
+}
+
 int varsSelectionCallbackVEBOX(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                                const XCDriverLayoutMetrics* metrics, const wchar_t*) {
     return filterSelection(L"VEBOX", driver, out, selection, metrics);
+}
+
+int viewXmlCallbackROPOD(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(filterModel(L"ROPOD"), driver, out, type, metrics);
 }
 
 int varsSelectionCallbackROPOD(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,

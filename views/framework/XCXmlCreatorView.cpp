@@ -1739,6 +1739,23 @@ XCDriverControl* XCXmlCreatorView::newImageCondition(const XCWString& id, const 
     return condition;
 }
 
+bool XCXmlCreatorView::readVariableDisplay(const XCWString& id, VariableDisplay& out) const {
+    out.factor = 0;
+    out.decimals = 0;
+    out.unit = XCWString();
+    if (out.mask)
+        *out.mask = SelectionTypeSet();
+    CreatorVariable variable(id);
+    if (!variable.exists)
+        return false;
+    out.factor = variable.factor();
+    out.decimals = variable.info.displayDecimals;
+    out.unit = variable.unitText();
+    if (out.mask)
+        *out.mask = creatorSelectionMask(variable.info);
+    return true;
+}
+
 bool XCXmlCreatorView::variableUnit(const XCWString& id, XCWString& unit) const {
     CreatorVariable variable(id);
     if (!variable.exists)

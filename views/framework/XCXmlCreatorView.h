@@ -7,6 +7,7 @@
 #include "foundation/text/XCStringT.h"
 #include "views/framework/XCDriverControl.h"
 
+class SelectionTypeSet;
 class XCDriver;
 class XCDriverControlTab;
 class XCDriverLayout;
@@ -472,6 +473,17 @@ protected:
     XCDriverControl* newRawValueWidget(const XCWString& id, int fixedDecimals, XCWString* unit);
     // True when the variable binds; unit gets its unit text.
     bool variableUnit(const XCWString& id, XCWString& unit) const;
+    // How a widget shows the variable id: its selection mask, factor
+    // (unitsFactor less the display's), display decimals and unit text. A
+    // variable that does not bind, or whose information cannot be read,
+    // gives an empty mask, factor 0, decimals 0 and no unit, and false.
+    struct VariableDisplay {
+        SelectionTypeSet* mask = nullptr; // filled when not null
+        int factor = 0;
+        int decimals = 0;
+        XCWString unit;
+    };
+    bool readVariableDisplay(const XCWString& id, VariableDisplay& out) const;
     // A label (caption font) with the variable's own description, then its
     // unit caption when withUnit and the unit is not empty; null when the
     // variable does not bind.
