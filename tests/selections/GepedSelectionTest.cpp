@@ -15,7 +15,9 @@
 #include "SelectionTestSupport.h"
 #include "drivers/containers/XCDriverContainerGEPEDRS.h"
 #include "drivers/containers/XCDriverContainerGEPEDTCP.h"
+#include "drivers/framework/XCDriverConnectionGSM.h"
 #include "drivers/quality_analysers/XCDriverDeviceGEPED.h"
+#include "drivers/quality_analysers/XCDriverGSMDeviceGEPED.h"
 #include "drivers/quality_analysers/XCDriverVarsDeviceGEPED.h"
 #include "drivers/tcp/XCDriverTCPDeviceGEPEDEolico.h"
 #include "engine/XCEngineHttpHooks.h"
@@ -504,6 +506,45 @@ TEST_F(GepedSelection, GsmStatusShowsTheLineStateOr10000WhileTheDeviceIsNotAnswe
     for (const auto& c : cases)
         EXPECT_EQ(c.shown, XCSupportVariablesGEPED::gsmStatusValue(c.status, c.state))
             << c.status << " " << c.state;
+}
+
+TEST_F(GepedSelection, GsmDeviceWritesItsLineState) {
+    XCDriverGSMDeviceGEPED device(0, 0);
+    device.setName(L"Gsm");
+    device.setId(L"G1");
+    device.registerName();
+    device.setStatus(XCDriver::STATUS_OK);
+    GepedUnderTest wired(L"Wired");
+    wired.setId(L"W1");
+    XCDriverConnectionGSM line;
+    line.addChild(&device);
+    line.addChild(&wired);
+    const auto status = [](XCDriver* driver) {
+        XCString out;
+        XCSupportVariablesGEPED support;
+        EXPECT_EQ(1, support.writeDeviceState(driver, out));
+        const std::string xml =
+            "<deviceState>" + std::string(out.data(), static_cast<size_t>(out.length())) + "</deviceState>";
+        return selectionXpath(xml, "string(//variable[id='" + std::string(driver == nullptr ? "" : "Gsm") +
+                                       ".GSM_CONNECTION_STATUS']/text/textValue/value)");
+    };
+    // The line as created (0), without a modem connection (1), closed (3).
+    EXPECT_EQ("0", status(&device));
+    ASSERT_EQ(1, line.reserve(nullptr, "test"));
+    EXPECT_EQ(0, line.open());
+    EXPECT_EQ("1", status(&device));
+    line.close();
+    EXPECT_EQ("3", status(&device));
+    // A GEPED that is not a GSM device writes no state, even on the line.
+    XCString out;
+    XCSupportVariablesGEPED support;
+    ASSERT_EQ(1, support.write(&wired, out));
+    EXPECT_EQ(nullptr, std::strstr(out.data(), "GSM"));
+    // A GSM device on no line: none either.
+    line.removeChild(&device);
+    ASSERT_EQ(1, support.write(&device, out));
+    EXPECT_EQ(nullptr, std::strstr(out.data(), "GSM"));
+    line.removeChild(&wired);
 }
 
 TEST_F(GepedSelection, PhasorGraphDrawsTheSelectedPhases) {
