@@ -136,6 +136,24 @@ protected:
         return xml;
     }
 
+    // The layout (taken over) or the widget in a strip, written under the
+    // root "page"; empty for null.
+    std::string pageXml(XCDriverLayout* page) {
+        if (page == nullptr)
+            return std::string();
+        XmlDocument document;
+        page->writeXml(document.createRoot(L"page"));
+        delete page;
+        return selectionText(document);
+    }
+    std::string widgetXml(XCDriverControl* widget) {
+        if (widget == nullptr)
+            return std::string();
+        XCDriverLayoutHorizontal* strip = new XCDriverLayoutHorizontal(&metrics);
+        strip->addControl(widget, 100, true);
+        return pageXml(strip);
+    }
+
     static XCEngineHttpHooks* hooks;
     static XCTelvaroFlags* flags;
     XCDriverLayoutMetrics metrics;
@@ -196,13 +214,8 @@ TEST_F(GepedSelection, MainValuesPlaceEachRowUnderItsColumn) {
     fixture.add(code++, L"AI2", {2});
     XCSelectionXmlCreatorGEPED creator(&fixture, &metrics);
     creator.setRequest(requestOf({6}));
-    XCDriverControlBox* box = creator.buildMainValuesBox();
-    ASSERT_NE(nullptr, box);
-    XCDriverLayoutHorizontal strip(&metrics);
-    strip.addControl(box, 100, true);
-    XmlDocument document;
-    strip.writeXml(document.createRoot(L"page"));
-    const std::string xml = selectionText(document);
+    const std::string xml = widgetXml(creator.buildMainValuesBox());
+    ASSERT_FALSE(xml.empty());
     const std::string header = "/page/horizontal/box/vertical/horizontal[2]/horizontal";
     const auto column = [&](int id) {
         std::string ids;
@@ -244,12 +257,8 @@ TEST_F(GepedSelection, HarmonicOrdersFillThreeGridsPaddedWithEmptyLines) {
                         {5});
     XCSelectionXmlCreatorGEPED creator(&fixture, &metrics);
     creator.setRequest(requestOf({5}));
-    XCDriverLayout* page = creator.buildHarmonicColumns(true);
-    ASSERT_NE(nullptr, page);
-    XmlDocument document;
-    page->writeXml(document.createRoot(L"page"));
-    delete page;
-    const std::string xml = selectionText(document);
+    const std::string xml = pageXml(creator.buildHarmonicColumns(true));
+    ASSERT_FALSE(xml.empty());
     // Three grids of 17 lines (51 = 49 + 2 empty), each with its own
     // select-all holding its rows' ids.
     EXPECT_EQ("3", selectionXpath(xml, "count(/page/horizontal/vertical)"));
@@ -276,12 +285,8 @@ TEST_F(GepedSelection, HarmonicRowTakesAllPhasesWhenTheFirstQualifies) {
     fixture.add(11, L"ARM3A2", {5});
     XCSelectionXmlCreatorGEPED creator(&fixture, &metrics);
     creator.setRequest(requestOf({5}));
-    XCDriverLayout* page = creator.buildHarmonicColumns(false);
-    ASSERT_NE(nullptr, page);
-    XmlDocument document;
-    page->writeXml(document.createRoot(L"page"));
-    delete page;
-    const std::string xml = selectionText(document);
+    const std::string xml = pageXml(creator.buildHarmonicColumns(false));
+    ASSERT_FALSE(xml.empty());
     // Order 1 only (its L1 qualifies), captioned 816, with all three ids;
     // order 3 is left out (its L1 does not exist).
     EXPECT_EQ("3", selectionXpath(xml, "count(//multiCheck[text/textId='IDS_00816']/check)"));
@@ -295,13 +300,8 @@ TEST_F(GepedSelection, DigitalInputsShareLinesLeftAndRight) {
         fixture.add(static_cast<uint32_t>(n), (L"DI" + std::to_wstring(n)).c_str(), {2});
     XCSelectionXmlCreatorGEPED creator(&fixture, &metrics);
     creator.setRequest(requestOf({2}));
-    XCDriverControlBox* box = creator.buildDigitalInputsBox();
-    ASSERT_NE(nullptr, box);
-    XCDriverLayoutHorizontal strip(&metrics);
-    strip.addControl(box, 100, true);
-    XmlDocument document;
-    strip.writeXml(document.createRoot(L"page"));
-    const std::string xml = selectionText(document);
+    const std::string xml = widgetXml(creator.buildDigitalInputsBox());
+    ASSERT_FALSE(xml.empty());
     const std::string left = "/page/horizontal/box/horizontal/vertical[1]";
     const std::string right = "/page/horizontal/box/horizontal/vertical[2]";
     EXPECT_EQ("4", selectionXpath(xml, "count(" + left + "/check)"));
@@ -335,13 +335,8 @@ TEST_F(GepedSelection, FlickerInputCaptionFillsTheLanguageTextSafely) {
         ASSERT_TRUE(loadLanguageTable("/lang.stc", nullptr));
         XCSelectionXmlCreatorGEPED creator(&fixture, &metrics);
         creator.setRequest(requestOf({5}));
-        XCDriverControlBox* box = creator.buildFlickerInputsBox();
-        ASSERT_NE(nullptr, box);
-        XCDriverLayoutHorizontal strip(&metrics);
-        strip.addControl(box, 100, true);
-        XmlDocument document;
-        strip.writeXml(document.createRoot(L"page"));
-        const std::string xml = selectionText(document);
+        const std::string xml = widgetXml(creator.buildFlickerInputsBox());
+        ASSERT_FALSE(xml.empty());
         // One row holding the one id, its L1 and L3 places gaps.
         const std::string row = "//horizontal[multiCheck/text/textStr and multiCheck/check='F.PST2DI4']";
         EXPECT_EQ("1", selectionXpath(xml, "count(" + row + "/multiCheck/check)")) << xml;
@@ -551,32 +546,26 @@ TEST_F(GepedSelection, PhasorGraphDrawsTheSelectedPhases) {
     GepedUnderTest rumin(L"Rumin");
     XCSupportVariablesGEPED support;
     ASSERT_EQ(1, support.setDevice(&rumin));
-    const auto phasors = [&](int selector) {
-        std::unique_ptr<XCDriverControlFasorGraph> graph(support.buildPhasorGraph(selector));
-        XCDriverLayoutHorizontal strip(&metrics);
-        if (graph == nullptr)
-            return std::string("none");
-        strip.addControl(graph.release(), 100, true);
-        XmlDocument document;
-        strip.writeXml(document.createRoot(L"page"));
-        return selectionText(document);
-    };
-    const std::string one = phasors(1);
+    const std::string one = widgetXml(support.buildPhasorGraph(1));
     EXPECT_EQ("2", selectionXpath(one, "count(//fasorGraph/fasor)")) << one;
     EXPECT_EQ("Rumin.FasDegV12", selectionXpath(one, "string(//fasorGraph/fasor[1]/degrees)"));
     EXPECT_EQ("Rumin.FasDegVI2", selectionXpath(one, "string(//fasorGraph/fasor[2]/degrees)"));
     EXPECT_EQ("2", selectionXpath(one, "count(//fasorGraph/fixedFasor)"));
-    const std::string all = phasors(3);
+    EXPECT_EQ("III -", selectionXpath(one, "string(//fasorGraph/legendQ3/text/textStr)"));
+    const std::string all = widgetXml(support.buildPhasorGraph(3));
     EXPECT_EQ("6", selectionXpath(all, "count(//fasorGraph/fasor)"));
     EXPECT_EQ("Rumin.VI1", selectionXpath(all, "string(//fasorGraph/fasor[1]/module)"));
+    EXPECT_EQ("Rumin.AI3", selectionXpath(all, "string(//fasorGraph/fasor[6]/module)"));
 
-    // Currents but no FDV12: the current phasors alone.
+    // Currents but no FDV12: the current phasors alone; neither: none.
+    rumin.getVariables()->findVariableByName(L"FDV12")->setEnabled(false);
+    const std::string currents = widgetXml(support.buildPhasorGraph(3));
+    EXPECT_EQ("3", selectionXpath(currents, "count(//fasorGraph/fasor)"));
+    EXPECT_EQ("Rumin.FasDegVI1", selectionXpath(currents, "string(//fasorGraph/fasor[1]/degrees)"));
+    rumin.getVariables()->findVariableByName(L"FDVI2")->setEnabled(false);
+    EXPECT_EQ(nullptr, support.buildPhasorGraph(3));
     SelectionFixtureDriver fixture(L"RUMIN", L"C", new XCDriverVarsDevice());
-    fixture.add(1, L"FDVI2", {2});
-    GepedUnderTest vevi(L"Vevi", 1);
-    XCSupportVariablesGEPED noGeped;
-    EXPECT_EQ(0, noGeped.attach(&fixture));
-    EXPECT_EQ(nullptr, noGeped.buildPhasorGraph(3));
+    EXPECT_EQ(0, support.attach(&fixture));
 }
 
 TEST_F(GepedSelection, GsmConditionShowsEachLineState) {
@@ -586,11 +575,7 @@ TEST_F(GepedSelection, GsmConditionShowsEachLineState) {
     std::unique_ptr<XCDriverControlCondition> widget(support.buildGsmStateCondition());
     ASSERT_NE(nullptr, widget);
     ASSERT_EQ(5u, widget->getConditions().size());
-    XCDriverLayoutHorizontal strip(&metrics);
-    strip.addControl(widget.release(), 100, true);
-    XmlDocument document;
-    strip.writeXml(document.createRoot(L"page"));
-    const std::string xml = selectionText(document);
+    const std::string xml = widgetXml(widget.release());
     EXPECT_TRUE(selectionWellFormed(xml));
     EXPECT_NE(std::string::npos, xml.find("Rumin.GSM_CONNECTION_STATUS")) << xml;
     EXPECT_NE(std::string::npos, xml.find("IDS_35737"));
