@@ -600,3 +600,128 @@ TEST(DaemonGeped, DeviceRequestsThroughTheDevicesService) {
                                              "eve", d.at("mnt/f1/Data/2026/06/Rumin 06-2026.eve")});
     EXPECT_NE(std::string::npos, events.output.find("2026-06-01 11:05:00")) << events.output;
 }
+
+namespace {
+
+// The captions of the selection's sheets ("3329", "H24"), in order.
+std::string daemonGepedSheets(const std::string& xml) {
+    std::string out;
+    const std::string sheets = "/varsSelection/horizontal/vertical/tab/sheet";
+    const int count = std::atoi(xmlXpath(xml, "count(" + sheets + ")").c_str());
+    for (int i = 1; i <= count; ++i) {
+        std::string text = xmlXpath(xml, "string(" + sheets + "[" + std::to_string(i) + "]/text/*[1])");
+        if (text.rfind("IDS_", 0) == 0)
+            text = std::to_string(std::atoi(text.c_str() + 4));
+        out += (i > 1 ? " " : "") + text;
+    }
+    return out;
+}
+
+} // namespace
+
+// The selection and device-state answers of the GEPED analysers, polled
+// from the analyser responder: the phasor angles from the measured ones,
+// the sheets each request kind chooses, a container's inner analyser, and
+// the GEPEDEOLICO's own sheets.
+TEST(DaemonGeped, SelectionsAndDeviceStateOfThePolledAnalysers) {
+    DaemonFixture d;
+    ::mkdir(d.at("dev").c_str(), 0755);
+    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000));
+    // The five angles FDV12, FDV13, FDVI1, FDVI2, FDVI3 in tenths; the RUMIN
+    // (model 6) offers them with TAR byte 1 bit 0.
+    const std::string angles =
+        "{\"passwords\": [\"8461\", \"8461\"], \"tar\": \"%s\", "
+        "\"vps\": {\"V0\": 2301, \"X0\": 1200, \"X1\": 2400, \"X2\": 150, \"X3\": -50, "
+        "\"X4\": 25, \"EX\": -1}}";
+    char state[512];
+    std::snprintf(state, sizeof state, angles.c_str(), "00010006");
+    DaemonGepedAnalyser rumin(d.at("dev/ttyS2"), 1, state, false);
+    std::snprintf(state, sizeof state, angles.c_str(), "0000000004");
+    DaemonGepedAnalyser eolico("", 1, state, true);
+    daemonWriteEngineWithUser(d);
+    d.root().write(
+        "mnt/f1/Cfg/default.xcfg",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+        "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+        "<device><id>L1</id><driver>COM_RS</driver><name>Line1</name><port>2</port>"
+        "<baudRate>19200</baudRate><timeOut>2000</timeOut><childDevices>"
+        "<childDevice><id>D1</id><driver>RUMIN</driver><name>Rumin</name><stNum>1</stNum>"
+        "<olsonZone>UTC</olsonZone></childDevice></childDevices></device>" +
+            gepedTcpDevice("D3", "RUMINTCP", "RuminTcp") +
+            "<device><id>D4</id><driver>GEPEDEOLICO</driver><name>Eolico</name><stNum>1</stNum>"
+            "<type>TCP</type><address>127.0.0.1</address><socket>" +
+            std::to_string(eolico.port) +
+            "</socket><socketCfg>0</socketCfg><timeOut>2000</timeOut><savePeriod>600</savePeriod>"
+            "</device></commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+    const pid_t pid = d.startServing();
+    std::string values;
+    ASSERT_TRUE(daemonGepedValues(d, "Rumin", {{"FDV12", "120.0"}, {"FDVI2", "-5.0"}}, values))
+        << values << d.stderrText();
+    ASSERT_TRUE(daemonGepedValues(d, "Eolico", {{"STATUS", "1.0"}, {"VI1", "230.1"}}, values))
+        << values << d.stderrText();
+
+    // The angles relative to V1: minus the measured ones, the currents'
+    // after their voltage's.
+    int status = 0;
+    const std::string rs = daemonDigestGet(d, "/services/devices/deviceState.xml?id=D1&type=ALL", status);
+    ASSERT_EQ(200, status);
+    ASSERT_TRUE(daemonWellFormed(rs)) << rs;
+    const struct {
+        const char* id;
+        const char* value;
+    } expected[] = {{"Rumin.FasDegVI1", "-15.00"},  {"Rumin.FasDegV12", "-120.00"},
+                    {"Rumin.FasDegVI2", "-115.00"}, {"Rumin.FasDegV13", "-240.00"},
+                    {"Rumin.FasDegVI3", "-242.50"}, {"Rumin.FasDegV11", "0.0"}};
+    for (const auto& e : expected)
+        EXPECT_EQ(e.value,
+                  xmlXpath(rs, std::string("string(/deviceState/variable[id='") + e.id + "']/text//value)"))
+            << e.id;
+    EXPECT_EQ("0", xmlXpath(rs, "count(//variable[contains(id, 'GSM')])"));
+    const std::string tcp = daemonDigestGet(d, "/services/devices/deviceState.xml?id=D4&type=ALL", status);
+    ASSERT_EQ(200, status);
+    EXPECT_EQ("0", xmlXpath(tcp, "count(//variable[contains(id, 'GSM')])"));
+
+    const std::string metrics = "&cxDpi=96&cyDpi=96&fontHeight=12";
+    const struct {
+        const char* id;
+        const char* type;
+        int status;
+        const char* sheets;
+        const char* device;
+    } selections[] = {
+        // The identified RUMIN has no flicker inputs and no statistics; the
+        // container's analyser, never identified, keeps its whole table.
+        {"D1", "REPORT", 200, "3329 562 825 H24", "Rumin"},
+        {"D1", "ALL", 200, "3329 562 825 32680 H24", "Rumin"},
+        {"D1", "GARM", 200, "562", "Rumin"},
+        {"D1", "FORCED", 404, "", ""},
+        {"D1", "MAXMIN", 404, "", ""},
+        // The container's own kinds are tested, the analyser inside built.
+        {"D3", "REPORT", 200, "3329 562 825 33084 H24 STP", "RuminTcp"},
+        {"D4", "GARM", 200, "562", "Eolico"},
+        {"D4", "EVENT", 200, "3329", "Eolico"},
+    };
+    for (const auto& s : selections) {
+        SCOPED_TRACE(std::string(s.id) + " " + s.type);
+        const std::string xml = daemonDigestGet(
+            d, std::string("/services/devices/varsSelection.xml?id=") + s.id + "&type=" + s.type + metrics,
+            status);
+        EXPECT_EQ(s.status, status) << xml.substr(0, 400);
+        if (s.status != 200)
+            continue;
+        ASSERT_TRUE(daemonWellFormed(xml));
+        EXPECT_EQ(s.sheets, daemonGepedSheets(xml));
+        EXPECT_EQ(s.device, xmlXpath(xml, "string(/varsSelection/device)"));
+        EXPECT_EQ(36u, xmlXpath(xml, "string(/varsSelection/id)").size());
+    }
+    // The GEPEDEOLICO's main values end with its harmonic event in III.
+    const std::string general =
+        daemonDigestGet(d, "/services/devices/varsSelection.xml?id=D4&type=ALL" + metrics, status);
+    ASSERT_EQ(200, status);
+    EXPECT_EQ("Eolico.HXEVQ", xmlXpath(general, "string((//box[text/textId='IDS_00825'])[1]/vertical/"
+                                                "horizontal[last()]/horizontal/check/id)"));
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}

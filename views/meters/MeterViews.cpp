@@ -1,7 +1,11 @@
 #include "views/meters/MeterViews.h"
 
 #include <cwchar>
+#include <initializer_list>
 
+#include "drivers/containers/XCDriverContainerGEPEDGSM.h"
+#include "drivers/containers/XCDriverContainerGEPEDRS.h"
+#include "drivers/containers/XCDriverContainerGEPEDTCP.h"
 #include "drivers/containers/XCDriverContainerGIECRS.h"
 #include "drivers/containers/XCDriverContainerGIECTCP.h"
 #include "drivers/containers/XCDriverContainerHEMUNRS.h"
@@ -12,6 +16,8 @@
 #include "drivers/energy_meters/XCDriverDeviceKOVU.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/generic/XCDriverDeviceGIEC.h"
+#include "drivers/quality_analysers/XCDriverDeviceGEPED.h"
+#include "drivers/tcp/XCDriverTCPDeviceGEPEDEolico.h"
 #include "drivers/tcp/XCDriverTCPDeviceVONOD.h"
 #include "foundation/xml/XmlDocument.h"
 #include "selections/SelectionTypeSet.h"
@@ -22,6 +28,10 @@
 #include "selections/XCSelectionXmlCreatorNALAS.h"
 #include "selections/XCSelectionXmlCreatorSUKUS.h"
 #include "selections/XCSelectionXmlCreatorVAGAR.h"
+#include "selections/XCSelectionXmlCreatorGEPED.h"
+#include "selections/XCSelectionXmlCreatorGEPEDEolico.h"
+#include "selections/XCSupportVariablesGEPED.h"
+#include "selections/XCSupportVariablesGEPEDEolico.h"
 #include "views/meters/XCViewXmlCreatorBevux.h"
 #include "views/meters/XCViewXmlCreatorGIEC.h"
 #include "views/meters/XCViewXmlCreatorHEMUN.h"
@@ -165,6 +175,26 @@ const MeterViewModel kMeterViewModels[] = {
      Contract::ExemptEventScadaReport,
      &BevuxViewXmlCallback,
      &BevuxVarsSelectionCallback},
+    {L"GEPED",
+     {185, 186, 187, 188, 189, 190, 191, 192, 193, 194},
+     10,
+     &toGEPEDDevice,
+     nullptr,
+     &Contract::create<XCSelectionXmlCreatorGEPED>,
+     nullptr,
+     Contract::ExemptEventScadaReport,
+     nullptr,
+     &GEPEDVarsSelectionCallback},
+    {L"GEPEDEolico",
+     {197},
+     1,
+     &toGEPEDEolicoDevice,
+     nullptr,
+     &Contract::create<XCSelectionXmlCreatorGEPEDEolico>,
+     nullptr,
+     Contract::ExemptEventScadaReport,
+     nullptr,
+     &GEPEDEolicoVarsSelectionCallback},
 };
 
 } // namespace
@@ -242,6 +272,75 @@ XCDriver* toHEMUNDevice(XCDriver* driver) {
     return meterDeviceOf<XCDriverDeviceHEMUN, XCDriverContainerHEMUNRS, XCDriverContainerHEMUNTCP>(driver);
 }
 
+XCDriver* toGEPEDDevice(XCDriver* driver) {
+    if (driver == nullptr)
+        return nullptr;
+    if (dynamic_cast<XCDriverDeviceGEPED*>(driver) != nullptr)
+        return driver;
+    if (auto* tcp = dynamic_cast<XCDriverContainerGEPEDTCP*>(driver))
+        return tcp->getDevice();
+    if (auto* rs = dynamic_cast<XCDriverContainerGEPEDRS*>(driver))
+        return rs->getDevice();
+    if (auto* gsm = dynamic_cast<XCDriverContainerGEPEDGSM*>(driver))
+        return gsm->getDevice();
+    return nullptr;
+}
+
+XCDriver* toGEPEDEolicoDevice(XCDriver* driver) {
+    return dynamic_cast<XCDriverTCPDeviceGEPEDEolico*>(driver);
+}
+
+namespace {
+
+// The support variables of the model's device behind the driver.
+template <class Support> int meterDeviceState(XCDriver* device, XCString& out) {
+    if (device == nullptr)
+        return 0;
+    Support support;
+    return support.writeDeviceState(device, out);
+}
+
+// The row's callbacks and the device-state callback for every code of the
+// rows.
+int registerWithDeviceState(std::initializer_list<const wchar_t*> models, DeviceStateCallback state) {
+    int ok = 1;
+    for (const wchar_t* model : models) {
+        const MeterViewModel& row = *findMeterViewModel(model);
+        ok &= registerMeterViewModel(row);
+        for (int i = 0; i < row.codeCount; ++i)
+            ok &= registerDeviceStateCallback(row.codes[i], state);
+    }
+    return ok & 1;
+}
+
+} // namespace
+
+int GEPEDDeviceStateCallback(XCDriver* driver, XCString& out) {
+    return meterDeviceState<XCSupportVariablesGEPED>(toGEPEDDevice(driver), out);
+}
+
+int GEPEDEolicoDeviceStateCallback(XCDriver* driver, XCString& out) {
+    return meterDeviceState<XCSupportVariablesGEPEDEolico>(toGEPEDEolicoDevice(driver), out);
+}
+
+int GEPEDVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return runMeterSelection(*findMeterViewModel(L"GEPED"), driver, out, selection, metrics);
+}
+
+int GEPEDEolicoVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                                     const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return runMeterSelection(*findMeterViewModel(L"GEPEDEolico"), driver, out, selection, metrics);
+}
+
+int registerGEPEDViews() {
+    return registerWithDeviceState({L"GEPED"}, &GEPEDDeviceStateCallback);
+}
+
+int registerGEPEDEolicoViews() {
+    return registerWithDeviceState({L"GEPEDEolico"}, &GEPEDEolicoDeviceStateCallback);
+}
+
 #define TELVARO_METER_CALLBACKS(MODEL)                                                                       \
     int MODEL##ViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,                    \
                                const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) { \
@@ -283,4 +382,6 @@ void registerViewsMeters() {
     registerLGViews();
     registerJATEViews();
     registerBevuxViews();
+    registerGEPEDViews();
+    registerGEPEDEolicoViews();
 }

@@ -21,7 +21,7 @@ class XmlDocument;
 // meterSelectionNotBuilt: the request passes every gate and then gets 404.
 struct MeterViewModel {
     const wchar_t* model;
-    unsigned codes[8];
+    unsigned codes[10];
     int codeCount;
     XCDriver* (*deviceOf)(XCDriver* driver);
     int (*createView)(XCDriver* device, XmlDocument& out, const XCWString& type,
@@ -132,6 +132,23 @@ TELVARO_METER_DECLARATIONS(JATE)
 TELVARO_METER_DECLARATIONS(TOREL)
 TELVARO_METER_DECLARATIONS(Bevux)
 #undef TELVARO_METER_DECLARATIONS
+
+// The GEPED quality analysers (RUMIN 185 to VEVITCP 194): the analyser
+// itself (a GSM device included) or the inner analyser of its RS, TCP or
+// GSM container; the selection tests the selection types of the driver
+// named, builds on the analyser; no maximum/minimum branch. The device
+// state holds the phasor angles and, for a GSM device, its line's state.
+XCDriver* toGEPEDDevice(XCDriver* driver);
+int GEPEDVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int GEPEDDeviceStateCallback(XCDriver* driver, XCString& out);
+int registerGEPEDViews();
+// GEPEDEolico (197): only an XCDriverTCPDeviceGEPEDEolico, no container.
+XCDriver* toGEPEDEolicoDevice(XCDriver* driver);
+int GEPEDEolicoVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                                     const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int GEPEDEolicoDeviceStateCallback(XCDriver* driver, XCString& out);
+int registerGEPEDEolicoViews();
 
 // Every row of the table (the view group "Meters"), in ascending code order.
 void registerViewsMeters();
