@@ -29,7 +29,9 @@
 #include "views/meters/XCViewXmlCreatorKOVU.h"
 #include "views/meters/XCViewXmlCreatorLG.h"
 #include "views/meters/XCViewXmlCreatorNALAS.h"
+#include "views/meters/XCViewXmlCreatorPANAD.h"
 #include "views/meters/XCViewXmlCreatorSUKUS.h"
+#include "views/meters/XCViewXmlCreatorTUMUD.h"
 #include "views/meters/XCViewXmlCreatorVAGAR.h"
 #include "views/meters/XCViewXmlCreatorVONOD.h"
 
@@ -155,6 +157,26 @@ const MeterViewModel kMeterViewModels[] = {
      Contract::ExemptEventScadaReport,
      &JATEViewXmlCallback,
      &JATEVarsSelectionCallback},
+    {L"PANAD",
+     {172},
+     1,
+     nullptr,
+     &meterCreateView<XCViewXmlCreatorPANAD>,
+     &meterSelectionNotBuilt,
+     &meterMaxMinSelectionNotBuilt,
+     Contract::ExemptEventScadaReport,
+     &PANADViewXmlCallback,
+     &PANADVarsSelectionCallback},
+    {L"TUMUD",
+     {182},
+     1,
+     nullptr,
+     &meterCreateView<XCViewXmlCreatorTUMUD>,
+     &meterSelectionNotBuilt,
+     &meterMaxMinSelectionNotBuilt,
+     Contract::ExemptEventScadaReport,
+     &TUMUDViewXmlCallback,
+     &TUMUDVarsSelectionCallback},
     {L"Bevux",
      {201},
      1,
@@ -266,6 +288,8 @@ TELVARO_METER_CALLBACKS(VONOD)
 TELVARO_METER_CALLBACKS(LG)
 TELVARO_METER_CALLBACKS(JATE)
 TELVARO_METER_CALLBACKS(TOREL)
+TELVARO_METER_CALLBACKS(PANAD)
+TELVARO_METER_CALLBACKS(TUMUD)
 TELVARO_METER_CALLBACKS(Bevux)
 
 #undef TELVARO_METER_CALLBACKS
@@ -282,5 +306,7 @@ void registerViewsMeters() {
     registerTORELViews();
     registerLGViews();
     registerJATEViews();
+    registerPANADViews();
+    registerTUMUDViews();
     registerBevuxViews();
 }
