@@ -135,17 +135,29 @@ bool XCSelectionColumnForm::addRow(const XCDriverControl::TextList& caption,
     }
     if (!any)
         return false;
+    for (int c = 0; c < m_columnCount; ++c)
+        m_rows[c].push_back(rows[c]);
+    m_labels.push_back(newLabel(caption, rowReferences));
+    return true;
+}
+
+XCDriverControlCheck* XCSelectionColumnForm::newLabel(const XCDriverControl::TextList& caption,
+                                                      const std::vector<XCWString>& references) const {
     XCDriverControlCheck* label = XCSelectionChecks::multi();
     for (const XCDriverControl::XCText* text : caption)
         label->addTextCopy(*text);
     if (m_style.labelFont)
         XCSelectionDocument::setFont(label, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Center,
                                      XCDriverControlFont::Center);
-    XCSelectionChecks::addAll(label, rowReferences);
-    for (int c = 0; c < m_columnCount; ++c)
-        m_rows[c].push_back(rows[c]);
-    m_labels.push_back(label);
-    return true;
+    XCSelectionChecks::addAll(label, references);
+    return label;
+}
+
+void XCSelectionColumnForm::addLabelRow(const XCDriverControl::TextList& caption,
+                                        const std::vector<XCWString>& references) {
+    for (auto& column : m_rows)
+        column.push_back(nullptr);
+    m_labels.push_back(newLabel(caption, references));
 }
 
 void XCSelectionColumnForm::addEmptyRow() {
@@ -154,13 +166,27 @@ void XCSelectionColumnForm::addEmptyRow() {
     m_labels.push_back(nullptr);
 }
 
+XCDriverLayout* XCSelectionColumnForm::placeColumn(XCDriverControlBox* box, XCDriverLayout* inner) const {
+    if (!m_fitted)
+        return columnInBox(m_metrics, box, inner);
+    box->layout = inner;
+    XCDriverLayoutVertical* outer = new XCDriverLayoutVertical(m_metrics);
+    outer->addGap(kColumnGap);
+    outer->addGap(50);
+    outer->addControl(box, box->getLayoutSize().second, true);
+    outer->addGap(50);
+    outer->addGap(kColumnGap);
+    return outer;
+}
+
 XCDriverLayout* XCSelectionColumnForm::buildLabelColumn() {
     XCDriverLayoutVertical* column = new XCDriverLayoutVertical(m_metrics);
     column->addGap(kColumnHalfGap);
     column->addGap(m_rowHeight);
     column->addGap(kColumnHalfGap);
     column->addGap(m_rowHeight);
-    column->addGap(50);
+    if (!m_fitted)
+        column->addGap(50);
     for (XCDriverControlCheck* label : m_labels) {
         column->addGap(kColumnHalfGap);
         if (label == nullptr)
@@ -170,11 +196,12 @@ XCDriverLayout* XCSelectionColumnForm::buildLabelColumn() {
     }
     m_labels.clear();
     column->addGap(kColumnHalfGap);
-    column->addGap(50);
+    if (!m_fitted)
+        column->addGap(50);
     XCDriverControlBox* box = new XCDriverControlBox();
     box->hide = true;
     box->addText(L"X");
-    return columnInBox(m_metrics, box, column);
+    return placeColumn(box, column);
 }
 
 XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int captionId,
@@ -220,7 +247,8 @@ XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int
         column->addOwnedLayout(second, m_rowHeight);
     else
         column->addGap(m_rowHeight);
-    column->addGap(50);
+    if (!m_fitted)
+        column->addGap(50);
     for (XCDriverLayoutHorizontal*& row : m_rows[columnIndex]) {
         column->addGap(kColumnHalfGap);
         if (row == nullptr)
@@ -230,11 +258,12 @@ XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int
         row = nullptr;
     }
     column->addGap(kColumnHalfGap);
-    column->addGap(50);
+    if (!m_fitted)
+        column->addGap(50);
     XCDriverControlBox* box = new XCDriverControlBox();
     box->hide = headerStyle.hiddenBox;
     XCSelectionDocument::addTextId(box, captionId);
-    return columnInBox(m_metrics, box, column);
+    return placeColumn(box, column);
 }
 
 XCDriverLayoutHorizontal*

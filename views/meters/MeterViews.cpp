@@ -18,9 +18,13 @@
 #include "selections/XCSelectionXmlCreatorMaxMinSUKUS.h"
 #include "selections/XCSelectionXmlCreatorBillingMeter.h"
 #include "selections/XCSelectionXmlCreatorMaxMinNALAS.h"
+#include "selections/XCSelectionXmlCreatorMaxMinPANAD.h"
+#include "selections/XCSelectionXmlCreatorMaxMinTUMUD.h"
 #include "selections/XCSelectionXmlCreatorMaxMinVAGAR.h"
 #include "selections/XCSelectionXmlCreatorNALAS.h"
+#include "selections/XCSelectionXmlCreatorPANAD.h"
 #include "selections/XCSelectionXmlCreatorSUKUS.h"
+#include "selections/XCSelectionXmlCreatorTUMUD.h"
 #include "selections/XCSelectionXmlCreatorVAGAR.h"
 #include "views/meters/XCViewXmlCreatorBevux.h"
 #include "views/meters/XCViewXmlCreatorGIEC.h"
@@ -162,8 +166,8 @@ const MeterViewModel kMeterViewModels[] = {
      1,
      nullptr,
      &meterCreateView<XCViewXmlCreatorPANAD>,
-     &meterSelectionNotBuilt,
-     &meterMaxMinSelectionNotBuilt,
+     &Contract::build<XCSelectionXmlCreatorPANAD>,
+     &Contract::buildMaxMin<XCSelectionXmlCreatorMaxMinPANAD>,
      Contract::ExemptEventScadaReport,
      &PANADViewXmlCallback,
      &PANADVarsSelectionCallback},
@@ -172,8 +176,8 @@ const MeterViewModel kMeterViewModels[] = {
      1,
      nullptr,
      &meterCreateView<XCViewXmlCreatorTUMUD>,
-     &meterSelectionNotBuilt,
-     &meterMaxMinSelectionNotBuilt,
+     &Contract::build<XCSelectionXmlCreatorTUMUD>,
+     &Contract::buildMaxMin<XCSelectionXmlCreatorMaxMinTUMUD>,
      Contract::ExemptEventScadaReport,
      &TUMUDViewXmlCallback,
      &TUMUDVarsSelectionCallback},
