@@ -247,6 +247,25 @@ TEST(DaemonPanad, PolledCommandedAndSetUpEndToEnd) {
                                  "id='M1.API1'] and bar[variable[1]/id='M1.NAPI1']])"))
         << views[1];
 
+    // The variable selections of the meter: the general, power and energy
+    // sheets of a graph request, and the maximum/minimum columns.
+    const std::string metrics = "&cxDpi=96&cyDpi=96&fontHeight=13";
+    const HttpAnswer graph =
+        panadDaemonCall(d, "GET", "/services/devices/varsSelection.xml?id=M1&type=GSTD" + metrics);
+    ASSERT_EQ(200, graph.status) << graph.body;
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, graph.body).exitCode) << graph.body;
+    EXPECT_EQ("IDS_00825 IDS_24534 IDS_00181",
+              xmlXpath(graph.body, "concat(//tab/sheet[1]/text/textId,' ',//tab/sheet[2]/text/textId,' ',"
+                                   "//tab/sheet[3]/text/textId)"))
+        << graph.body;
+    EXPECT_EQ("1", xmlXpath(graph.body, "count(//check[id='M1.NAPI1'])")) << graph.body;
+    const HttpAnswer extremes =
+        panadDaemonCall(d, "GET", "/services/devices/varsSelection.xml?id=M1&type=MAXMIN" + metrics);
+    ASSERT_EQ(200, extremes.status) << extremes.body;
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, extremes.body).exitCode) << extremes.body;
+    EXPECT_EQ("1 0", xmlXpath(extremes.body, "concat(count(//check[id='M1.APMX1']),' ',count(//tab))"))
+        << extremes.body;
+
     // A marker is no value: neither phase 2's maximum power nor the
     // three-phase minimum is shown as a number.
     EXPECT_EQ("", panadDaemonState(state.body, "M1.NAPMX2")) << state.body;

@@ -207,6 +207,20 @@ TEST(DaemonTumud, PolledSetUpAndGivenAStationEndToEnd) {
     EXPECT_EQ("T1.MDI III",
               xmlXpath(views[1], "concat(" + demand + "/variable[1]/id,' '," + demand + "/text)"))
         << views[1];
+    // The variable selections: one page without a tab for a graph
+    // request, and the maximum/minimum columns.
+    const std::string metrics = "&cxDpi=96&cyDpi=96&fontHeight=13";
+    const HttpAnswer graph =
+        tumudDaemonCall(d, "GET", "/services/devices/varsSelection.xml?id=T1&type=GSTD" + metrics);
+    ASSERT_EQ(200, graph.status) << graph.body;
+    EXPECT_TRUE(daemonWellFormed(graph.body)) << graph.body;
+    EXPECT_EQ("0 1", xmlXpath(graph.body, "concat(count(//tab),' ',count(//check[id='T1.VI1']))"))
+        << graph.body;
+    const HttpAnswer extremes =
+        tumudDaemonCall(d, "GET", "/services/devices/varsSelection.xml?id=T1&type=MAXMIN" + metrics);
+    ASSERT_EQ(200, extremes.status) << extremes.body;
+    EXPECT_TRUE(daemonWellFormed(extremes.body)) << extremes.body;
+    EXPECT_EQ("1", xmlXpath(extremes.body, "count(//check[id='T1.VMX1'])")) << extremes.body;
     EXPECT_TRUE(waitUntil(
         [&] {
             const HttpAnswer other = tumudDaemonCall(d, "GET", "/services/devices/deviceState.xml?id=T2");

@@ -388,3 +388,43 @@ TEST_F(PanelMeterViews, TumudRightColumnsByPage) {
     EXPECT_EQ("T1.MDMX", viewXpath(xml, "string((" + sheet(2) +
                                             "//box[text/textId='IDS_00271']//value)[last()]/variable/id)"));
 }
+
+// The selection callbacks reach the models' creators: a graph request
+// gets the model's document, a MAXMIN request its maximum/minimum columns;
+// PANAD answers an EVENT request without the graph-and-table test.
+TEST_F(PanelMeterViews, SelectionCallbacksBuildTheModelsDocuments) {
+    const struct {
+        const char* type;
+        const char* sheets; // the caption of the first sheet, "" for none
+    } cases[] = {{"PANAD", "IDS_00825"},
+                 {"TUMUD", ""},
+                 {"FUDEX", "IDS_00825"},
+                 {"KIGIR", "IDS_00825"},
+                 {"BERED", "IDS_00825"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::wstring name = L"S" + std::to_wstring(++n);
+        XCDriver* driver = meter(c.type, name.c_str());
+        ASSERT_NE(nullptr, driver);
+        // The kinds the engine's set-up gives a device.
+        driver->setSelectionFlags(XCVSFlagSet(0xFFFFFull));
+        for (unsigned bit : {6u, 0u}) {
+            SelectionTypeSet request;
+            request.set(bit);
+            XmlDocument out;
+            ASSERT_EQ(1, callVarsSelectionCallback(driver, out, request, &metrics, nullptr)) << bit;
+            XCString text;
+            out.toString(text, false);
+            const std::string xml(text.data(), static_cast<size_t>(text.length()));
+            EXPECT_NE("<not well-formed>", viewCanonical(xml));
+            EXPECT_EQ(std::string(name.begin(), name.end()), viewXpath(xml, "string(/varsSelection/device)"));
+            if (bit == 6)
+                EXPECT_EQ(c.sheets, viewXpath(xml, "string(//tab/sheet[1]/text/textId)"));
+            else
+                EXPECT_EQ("1 0",
+                          viewXpath(xml, "concat(count(//box[text/textId='IDS_00184']),' ',count(//tab))"));
+        }
+    }
+    EXPECT_EQ(1, select(drivers.front().get(), {2}));
+}
