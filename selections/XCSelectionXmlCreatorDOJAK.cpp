@@ -1,6 +1,7 @@
 #include "selections/XCSelectionXmlCreatorDOJAK.h"
 
 #include "selections/XCSelectionHarmonicSetsPage.h"
+#include "selections/XCSelectionXmlCreatorGUTIL.h"
 
 namespace {
 
@@ -27,22 +28,6 @@ const XCSelectionAnalyserRowDef XCSelectionXmlCreatorDOJAK::kGeneralRows[] = {
     {-1, 0, nullptr, -1},
 };
 
-const XCSelectionAnalyserRowDef XCSelectionXmlCreatorDOJAK::kPowerRows[] = {
-    {9, 24535, L" (+)", AnalyserRowStandard},
-    {11, 344, L" (+)", AnalyserRowStandard},
-    {13, 345, L" (+)", AnalyserRowStandard},
-    {15, 241, L" (+)", AnalyserRowStandard},
-    {17, 133, L" (+)", AnalyserRowStandard},
-    {19, 32961, L" (+)", AnalyserRowStandard},
-    {10, 24535, L" (-)", AnalyserRowStandard},
-    {12, 344, L" (-)", AnalyserRowStandard},
-    {14, 345, L" (-)", AnalyserRowStandard},
-    {16, 241, L" (-)", AnalyserRowStandard},
-    {18, 133, L" (-)", AnalyserRowStandard},
-    {20, 32961, L" (-)", AnalyserRowStandard},
-    {-1, 0, nullptr, -1},
-};
-
 const XCSelectionRowDef XCSelectionXmlCreatorDOJAK::kEnergyRows[] = {
     {34, 566, L" (+)", -1},   {38, 567, L" (+)", -1},   {44, 568, L" (+)", -1},
     {50, 32235, L" (+)", -1}, {35, 566, L" (-)", -1},   {39, 567, L" (-)", -1},
@@ -62,8 +47,9 @@ int XCSelectionXmlCreatorDOJAK::build(XmlDocument& document, const SelectionType
     const XCSelectionSheet sheets[] = {
         {pages.buildGeneralPage(kGeneralRows, XCSelectionAnalyserPages::kFullValueStyle),
          L"ZAZE-var_general.png", 825},
-        {pages.buildGeneralPage(kPowerRows, XCSelectionAnalyserPages::kFullValueStyle), L"ZAZE-var_power.png",
-         24534},
+        {pages.buildGeneralPage(XCSelectionXmlCreatorGUTIL::kPowerRows,
+                                XCSelectionAnalyserPages::kFullValueStyle),
+         L"ZAZE-var_power.png", 24534},
         {pages.buildCentredTotalsSheet(kEnergyRows), L"ZAZE-var_energy.png", 181},
         {pages.buildHarmonicPage(57, kDojakHarmonicOrders), L"SYSTEM-var_armonic_voltage.png", 808},
         {pages.buildHarmonicPage(56, kDojakHarmonicOrders), L"SYSTEM-var_armonic_current.png", 809},

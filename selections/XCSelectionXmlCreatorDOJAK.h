@@ -19,7 +19,7 @@ public:
     typedef XCSelectionRowRecord SVariableData;
 
     static const XCSelectionAnalyserRowDef kGeneralRows[];
-    static const XCSelectionAnalyserRowDef kPowerRows[];
+    // The power sheet is the GUTIL's (both signs, cosine included).
     static const XCSelectionRowDef kEnergyRows[];
 
     XCSelectionXmlCreatorDOJAK(XCDriver* device, const XCDriverLayoutMetrics* metrics);

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/XCEngineHttpHooks.h"
 #include "foundation/xml/XmlDocument.h"
 #include "model/tables/XCDriverVarsDevice.h"
 #include "selections/SelectionTypeSet.h"
@@ -38,25 +37,10 @@ std::vector<std::wstring> panelPhases(const std::wstring& prefix, const std::wst
 
 const char kPanelTab[] = "/varsSelection/horizontal/vertical/tab";
 
-class SelectionPanelAnalysers : public ::testing::Test {
+class SelectionPanelAnalysers : public SelectionHostSuite {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        SelectionHost* shared = SelectionHost::enter(error);
-        ASSERT_NE(shared, nullptr) << error;
-        host = &shared->root;
-        hooks = new XCEngineHttpHooks();
-    }
-    static void TearDownTestSuite() {
-        delete hooks;
-        hooks = nullptr;
-        host = nullptr;
-        SelectionHost::leave();
-    }
     void SetUp() override {
-        ASSERT_NE(host, nullptr);
-        host->write("usr/share/telvaro/resources/SYSTEM-check.png", "check-image-bytes");
-        host->write("usr/share/telvaro/resources/SYSTEM-uncheck.png", "uncheck-image-bytes");
+        SelectionHostSuite::SetUp();
         metrics.setupDefault(96, 96, 13);
     }
 
@@ -127,14 +111,9 @@ protected:
         return out;
     }
 
-    static ScratchFolder* host;
-    static XCEngineHttpHooks* hooks;
     XCDriverLayoutMetrics metrics;
     uint32_t code = 9000;
 };
-
-ScratchFolder* SelectionPanelAnalysers::host = nullptr;
-XCEngineHttpHooks* SelectionPanelAnalysers::hooks = nullptr;
 
 } // namespace
 
@@ -216,7 +195,9 @@ TEST_F(SelectionPanelAnalysers, PanadMaxMinMatchesItsGoldenFile) {
     EXPECT_EQ("1 0 0",
               selectionXpath(xml, "concat(count(//check[id='PA3.AIMN1']),' ',count(//check[id='PA3.AELMX']),"
                                   "' ',count(//check[id='PA3.AE']))"));
-    EXPECT_EQ("IDS_32750", selectionXpath(xml, "string(//multiCheck[check='PA3.AIMX1'][text[1]/textId='IDS_32750']/text[1]/textId)"));
+    EXPECT_EQ("IDS_32750",
+              selectionXpath(
+                  xml, "string(//multiCheck[check='PA3.AIMX1'][text[1]/textId='IDS_32750']/text[1]/textId)"));
     expectSelectionGolden(xml, "panad-maxmin");
     d.setStatus(XCDriver::STATUS_NOINIT);
     EXPECT_EQ("2", selectionXpath(maxMin<XCSelectionXmlCreatorMaxMinPANAD>(d), "count(/varsSelection/*)"));
@@ -316,9 +297,10 @@ TEST_F(SelectionPanelAnalysers, DojakSheetsFollowTheRequest) {
 
     const std::string scada = selection<XCSelectionXmlCreatorDOJAK>(d, panelKinds({4, 7}));
     EXPECT_EQ("2 IDS_00572 2",
-              selectionXpath(scada, "concat(count(//check[id='FU1.DO1' or id='FU1.DO2']),' ',"
-                                    "//multiCheck[check='FU1.DO2'][text/textParams]/text/textParams/textId,' ',"
-                                    "//multiCheck[check='FU1.DO2'][text/textParams]/text/textParams/paramInteger)"));
+              selectionXpath(scada,
+                             "concat(count(//check[id='FU1.DO1' or id='FU1.DO2']),' ',"
+                             "//multiCheck[check='FU1.DO2'][text/textParams]/text/textParams/textId,' ',"
+                             "//multiCheck[check='FU1.DO2'][text/textParams]/text/textParams/paramInteger)"));
     EXPECT_EQ("0", selectionXpath(selection<XCSelectionXmlCreatorDOJAK>(d, panelKinds({2})),
                                   "count(//check[id='FU1.DO1'])"));
     EXPECT_EQ("562",
@@ -333,8 +315,7 @@ TEST_F(SelectionPanelAnalysers, DojakMaxMinMatchesItsGoldenFile) {
     // AIMN1 alone: a place of row height on the maximum side.
     EXPECT_EQ("1 0 1",
               selectionXpath(
-                  xml,
-                  "concat(count(//check[id='FU2.AIMN1']),' ',count(//check[starts-with(id,"
-                  "'FU2.AEL')]),' ',count(//multiCheck[check='FU2.AIMN1'][text/textId='IDS_32750']))"));
+                  xml, "concat(count(//check[id='FU2.AIMN1']),' ',count(//check[starts-with(id,"
+                       "'FU2.AEL')]),' ',count(//multiCheck[check='FU2.AIMN1'][text/textId='IDS_32750']))"));
     expectSelectionGolden(xml, "dojak-maxmin");
 }

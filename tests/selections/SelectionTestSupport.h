@@ -14,6 +14,7 @@
 #include "model/tables/XCDriverVars.h"
 #include "model/values/XCVSValue.h"
 #include "model/variables/XCVSVariable.h"
+#include "engine/XCEngineHttpHooks.h"
 #include "engine/XCTelvaroSetup.h"
 #include "foundation/sys/CoreException.h"
 #include "support/RunProgram.h"
@@ -93,6 +94,33 @@ public:
 
     ScratchFolder root;
     XCTelvaroSetup* setup = nullptr;
+};
+
+// A suite over the shared host root: the engine's HTTP hooks while the
+// suite runs, and the check images written before each test.
+class SelectionHostSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        SelectionHost* shared = SelectionHost::enter(error);
+        ASSERT_NE(shared, nullptr) << error;
+        host = &shared->root;
+        hooks = new XCEngineHttpHooks();
+    }
+    static void TearDownTestSuite() {
+        delete hooks;
+        hooks = nullptr;
+        host = nullptr;
+        SelectionHost::leave();
+    }
+    void SetUp() override {
+        ASSERT_NE(host, nullptr);
+        host->write("usr/share/telvaro/resources/SYSTEM-check.png", "check-image-bytes");
+        host->write("usr/share/telvaro/resources/SYSTEM-uncheck.png", "uncheck-image-bytes");
+    }
+
+    static inline ScratchFolder* host = nullptr;
+    static inline XCEngineHttpHooks* hooks = nullptr;
 };
 
 inline std::string selectionText(const XmlDocument& document) {
