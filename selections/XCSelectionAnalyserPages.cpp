@@ -216,6 +216,18 @@ void XCSelectionAnalyserPages::addTableRows(const XCSelectionAnalyserRowDef* tab
             record.texts.back()->addIntegerParam(row->number);
             buildNumberedStateRow(record, row->number);
             break;
+        case AnalyserRowNumberedValue:
+            buildTotalRow(record, row->number, 0, kValueColumns);
+            break;
+        case AnalyserRowScadaState:
+            record.texts.back()->addIntegerParam(row->number);
+            buildScadaStateRow(record, row->number);
+            break;
+        case AnalyserRowScadaStateNumberText:
+            record.texts.push_back(
+                new XCDriverControl::XCText((L" " + std::to_wstring(row->number)).c_str()));
+            buildScadaStateRow(record, row->number);
+            break;
         default:
             buildStandardRow(record, 0, kValueColumns);
             break;
@@ -487,6 +499,12 @@ bool XCSelectionAnalyserPages::buildNumberedStateRow(const XCSelectionRowRecord&
     return buildTotalRow(record, number, -1, 1);
 }
 
+bool XCSelectionAnalyserPages::buildScadaStateRow(const XCSelectionRowRecord& record, int number) {
+    if (!m_offer.request().test(kAnalyserScadaBit))
+        return false;
+    return buildTotalRow(record, number, -1, 1);
+}
+
 bool XCSelectionAnalyserPages::buildEnergyRow(const XCSelectionRowRecord& record, int tariff) {
     m_form.setRowStyle(kEnergyStyle);
     XCWString base;
@@ -506,13 +524,94 @@ bool XCSelectionAnalyserPages::buildEnergyRow(const XCSelectionRowRecord& record
     return m_form.addRow(record.texts, cells);
 }
 
-XCDriverLayout* XCSelectionAnalyserPages::buildEnergySheet(const XCSelectionRowDef* table, int tariff) {
+void XCSelectionAnalyserPages::addEnergyRows(const XCSelectionRowDef* table, int tariff) {
     m_form.clear();
     XCSelectionRowRecord record;
     for (const XCSelectionRowDef* row = table; row->kind >= 0; ++row) {
         record.refill(row->kind, 0, row->captionId, row->extraCaption);
         buildEnergyRow(record, tariff);
     }
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildEnergyQuarterSheet(const XCSelectionRowDef* table) {
+    addEnergyRows(table, 0);
+    if (!m_form.hasRows())
+        return nullptr;
+    XCDriverLayout* values = m_form.buildReferenceColumn(kColumnI, kValueCaptions[kColumnI], kFullValueStyle);
+    XCDriverLayoutHorizontal* page = new XCDriverLayoutHorizontal(m_metrics);
+    page->addGap(kAnalyserGap);
+    page->addOwnedLayout(m_form.buildLabelColumn(), 25);
+    page->addGap(kAnalyserGap);
+    page->addOwnedLayout(values, 25);
+    for (int i = 0; i < 2; ++i) {
+        page->addGap(kAnalyserGap);
+        page->addGap(25);
+    }
+    page->addGap(kAnalyserGap);
+    return page;
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildCentredTotalsSheet(const XCSelectionRowDef* table) {
+    m_form.clear();
+    std::vector<XCWString> names;
+    std::vector<XCDriverLayout*> rows;
+    XCSelectionRowRecord record;
+    XCWString mnemonic;
+    for (const XCSelectionRowDef* row = table; row->kind >= 0; ++row) {
+        const XCWString name =
+            offeredOf(buildVariableMnemonic(mnemonic, row->kind, -1, -1, false, XCWString()));
+        if (name.isEmpty())
+            continue;
+        record.refill(row->kind, 0, row->captionId, row->extraCaption);
+        m_form.addLabelRow(record.texts, {name});
+        XCDriverLayoutHorizontal* line = new XCDriverLayoutHorizontal(m_metrics);
+        line->addGap(50);
+        line->addControl(XCSelectionChecks::cell(name), m_rowHeight, true);
+        line->addGap(50);
+        rows.push_back(line);
+        names.push_back(name);
+    }
+    if (rows.empty())
+        return nullptr;
+    XCDriverControlCheck* all = XCSelectionChecks::selectAll();
+    XCSelectionChecks::addAll(all, names);
+    XCDriverLayoutHorizontal* head = new XCDriverLayoutHorizontal(m_metrics);
+    head->addGap(kAnalyserGap);
+    head->addControl(all, 100, true);
+    head->addGap(kAnalyserGap);
+    XCDriverLayoutVertical* inner = new XCDriverLayoutVertical(m_metrics);
+    inner->addGap(kAnalyserGap);
+    inner->addOwnedLayout(head, kSizeSymbol0);
+    inner->addGap(kAnalyserGap);
+    inner->addGap(m_rowHeight);
+    inner->addGap(50);
+    for (XCDriverLayout* line : rows) {
+        inner->addGap(kAnalyserGap);
+        inner->addOwnedLayout(line, kSizeSymbol0);
+    }
+    inner->addGap(50);
+    XCDriverControlBox* box = new XCDriverControlBox();
+    XCSelectionDocument::addTextId(box, kValueCaptions[kColumnI]);
+    box->layout = inner;
+    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(m_metrics);
+    column->addGap(kAnalyserGap);
+    column->addControl(box, 100, true);
+    column->addGap(kAnalyserGap);
+    XCDriverLayoutHorizontal* page = new XCDriverLayoutHorizontal(m_metrics);
+    page->addGap(kAnalyserGap);
+    page->addOwnedLayout(m_form.buildLabelColumn(), 25);
+    page->addGap(kAnalyserGap);
+    page->addOwnedLayout(column, 25);
+    for (int i = 0; i < 2; ++i) {
+        page->addGap(kAnalyserGap);
+        page->addGap(25);
+    }
+    page->addGap(kAnalyserGap);
+    return page;
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildEnergySheet(const XCSelectionRowDef* table, int tariff) {
+    addEnergyRows(table, tariff);
     if (!m_form.hasRows())
         return nullptr;
     XCDriverLayout* values = m_form.buildReferenceColumn(kColumnI, kValueCaptions[kColumnI], kEnergyStyle);

@@ -31,6 +31,15 @@ enum XCSelectionAnalyserRowForm : int32_t {
     // row toggle, captioned with the caption text id and the number; only
     // for SCADA (bit 4) and EVENT (bit 2) requests.
     AnalyserRowNumberedState = 4,
+    // The numbered kind with the value kinds (AII1, AIMX1, AIMN1) under III
+    // of each value column, captioned by the row.
+    AnalyserRowNumberedValue = 5,
+    // The numbered state (DO1) as AnalyserRowNumberedState, only for SCADA
+    // (bit 4) requests: EVENT alone does not offer it.
+    AnalyserRowScadaState = 6,
+    // The same captioned with the row's caption followed by the number as
+    // a literal text (" 1").
+    AnalyserRowScadaStateNumberText = 7,
 };
 
 // One row of an analyser's table: {magnitude code, caption text id, extra
@@ -143,6 +152,8 @@ public:
     // A numbered state (DO1) under III of column I, captioned with the
     // record's text id and the number; only for SCADA and EVENT requests.
     bool buildNumberedStateRow(const XCSelectionRowRecord& record, int number);
+    // The same only for SCADA requests.
+    bool buildScadaStateRow(const XCSelectionRowRecord& record, int number);
     // The energies of the record's kind for the tariff (0: none): the
     // phases "AE1T2" ... under L1, L2, L3 and the total "AET2" under III of
     // column I.
@@ -156,6 +167,16 @@ public:
     // tariffs 1 to lastTariff (622 with the tariff), those that have rows,
     // between small gaps; null when none has.
     XCDriverLayout* buildEnergyTab(const XCSelectionRowDef* table, int lastTariff);
+    // The energies of the table's rows without tariff in the proportions of
+    // the general page: the label column and column I (shown, captioned
+    // 138) at 25 % each, the places of the maximum and minimum columns left
+    // empty. Null without rows.
+    XCDriverLayout* buildEnergyQuarterSheet(const XCSelectionRowDef* table);
+    // The totals of the table's kinds ("AE", "NVAE"), one centred check a
+    // row, under a select-all check of them all in a shown box captioned
+    // 138; the label column and that column at 25 % each, the places of the
+    // maximum and minimum columns left empty. Null without rows.
+    XCDriverLayout* buildCentredTotalsSheet(const XCSelectionRowDef* table);
     // The harmonic orders first to last of the kind, each captioned with
     // its number, filled with empty lines up to minRows: the label column
     // at 20 % beside column I at 80 %, between small gaps. Null without
@@ -212,6 +233,8 @@ public:
 
 private:
     XCWString offeredOf(const XCWString& mnemonic);
+    // The form emptied and the table's energy rows of the tariff added.
+    void addEnergyRows(const XCSelectionRowDef* table, int tariff);
     // [labels 50, G, column I 50] of the form's rows; null without rows.
     XCDriverLayout* buildSection(const XCSelectionColumnStyle& style);
     // The box in its band [20, box 60, 20]; null when nothing is offered.

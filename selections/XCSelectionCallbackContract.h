@@ -71,4 +71,16 @@ public:
         Creator creator(device, metrics);
         return creator.createXml(out);
     }
+    // The same for the creators whose operation is named build.
+    template <class Creator>
+    static int build(XCDriver* device, XmlDocument& out, const SelectionTypeSet& request,
+                     const XCDriverLayoutMetrics* metrics) {
+        Creator creator(device, metrics);
+        return creator.build(out, request);
+    }
+    template <class Creator>
+    static int buildMaxMin(XCDriver* device, XmlDocument& out, const XCDriverLayoutMetrics* metrics) {
+        Creator creator(device, metrics);
+        return creator.build(out);
+    }
 };

@@ -166,13 +166,7 @@ bool XCSelectionColumnForm::addRow(const XCDriverControl::TextList& caption,
     }
     if (!any)
         return false;
-    XCDriverControlCheck* label = XCSelectionChecks::multi();
-    for (const XCDriverControl::XCText* text : caption)
-        label->addTextCopy(*text);
-    if (m_style.labelFont)
-        XCSelectionDocument::setFont(label, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Center,
-                                     XCDriverControlFont::Center);
-    XCSelectionChecks::addAll(label, rowReferences);
+    XCDriverControlCheck* label = newLabel(caption, rowReferences);
     if (m_style.disabledWhenEmpty)
         label->enabled = !rowReferences.empty();
     for (int c = 0; c < m_columnCount; ++c)
@@ -181,10 +175,42 @@ bool XCSelectionColumnForm::addRow(const XCDriverControl::TextList& caption,
     return true;
 }
 
+XCDriverControlCheck* XCSelectionColumnForm::newLabel(const XCDriverControl::TextList& caption,
+                                                      const std::vector<XCWString>& references) const {
+    XCDriverControlCheck* label = XCSelectionChecks::multi();
+    for (const XCDriverControl::XCText* text : caption)
+        label->addTextCopy(*text);
+    if (m_style.labelFont)
+        XCSelectionDocument::setFont(label, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Center,
+                                     XCDriverControlFont::Center);
+    XCSelectionChecks::addAll(label, references);
+    return label;
+}
+
+void XCSelectionColumnForm::addLabelRow(const XCDriverControl::TextList& caption,
+                                        const std::vector<XCWString>& references) {
+    for (auto& column : m_rows)
+        column.push_back(nullptr);
+    m_labels.push_back(newLabel(caption, references));
+}
+
 void XCSelectionColumnForm::addEmptyRow() {
     for (auto& column : m_rows)
         column.push_back(nullptr);
     m_labels.push_back(nullptr);
+}
+
+XCDriverLayout* XCSelectionColumnForm::placeColumn(XCDriverControlBox* box, XCDriverLayout* inner) const {
+    if (!m_fitted)
+        return columnInBox(m_metrics, box, inner);
+    box->layout = inner;
+    XCDriverLayoutVertical* outer = new XCDriverLayoutVertical(m_metrics);
+    outer->addGap(kColumnGap);
+    outer->addGap(50);
+    outer->addControl(box, box->getLayoutSize().second, true);
+    outer->addGap(50);
+    outer->addGap(kColumnGap);
+    return outer;
 }
 
 XCDriverLayout* XCSelectionColumnForm::buildLabelColumn() {
@@ -193,7 +219,8 @@ XCDriverLayout* XCSelectionColumnForm::buildLabelColumn() {
     column->addGap(m_rowHeight);
     column->addGap(kColumnHalfGap);
     column->addGap(m_rowHeight);
-    column->addGap(50);
+    if (!m_fitted)
+        column->addGap(50);
     for (XCDriverControlCheck* label : m_labels) {
         column->addGap(kColumnHalfGap);
         if (label == nullptr)
@@ -203,11 +230,12 @@ XCDriverLayout* XCSelectionColumnForm::buildLabelColumn() {
     }
     m_labels.clear();
     column->addGap(kColumnHalfGap);
-    column->addGap(50);
+    if (!m_fitted)
+        column->addGap(50);
     XCDriverControlBox* box = new XCDriverControlBox();
     box->hide = true;
     box->addText(L"X");
-    return columnInBox(m_metrics, box, column);
+    return placeColumn(box, column);
 }
 
 XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int captionId,
@@ -264,7 +292,8 @@ XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int
         column->addOwnedLayout(second, m_rowHeight);
     else
         column->addGap(m_rowHeight);
-    column->addGap(50);
+    if (!m_fitted)
+        column->addGap(50);
     for (XCDriverLayoutHorizontal*& row : m_rows[columnIndex]) {
         column->addGap(kColumnHalfGap);
         if (row == nullptr)
@@ -274,12 +303,13 @@ XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int
         row = nullptr;
     }
     column->addGap(kColumnHalfGap);
-    column->addGap(50);
+    if (!m_fitted)
+        column->addGap(50);
     XCDriverControlBox* box = new XCDriverControlBox();
     box->hide = headerStyle.hiddenBox;
     if (captionId > 0)
         XCSelectionDocument::addTextId(box, captionId);
-    return columnInBox(m_metrics, box, column);
+    return placeColumn(box, column);
 }
 
 XCDriverLayoutHorizontal*

@@ -7,6 +7,7 @@
 #include "selections/XCSelectionDocument.h"
 #include "views/framework/XCDriverControl.h"
 
+class XCDriverControlBox;
 class XCDriverControlCheck;
 class XCDriverLayout;
 class XCDriverLayoutHorizontal;
@@ -93,6 +94,10 @@ public:
 
     void setImages(const XCSelectionCheckImages& images) { m_images = images; }
     void setRowStyle(const XCSelectionColumnStyle& style) { m_style = style; }
+    // Fitted columns: the rows follow the headers without the 50 % gaps
+    // around them, and each column's box takes its natural height, centred
+    // between two gaps of 50 %.
+    void setFitted(bool fitted) { m_fitted = fitted; }
 
     // Empties the rows, labels and reference lists.
     void clear();
@@ -114,6 +119,10 @@ public:
     // An empty line: every column and the label column keep a gap of row
     // height in its place.
     void addEmptyRow();
+    // A row whose cells the page lays out itself: the label only (copies
+    // of the caption, then the references); the columns keep a gap of row
+    // height in its place.
+    void addLabelRow(const XCDriverControl::TextList& caption, const std::vector<XCWString>& references);
     // The cell of the reference, in rows added from now on until clear(),
     // also holds the further references (after the reference itself, its
     // id); the row's toggle, label and headers hold the reference only.
@@ -143,12 +152,18 @@ private:
                                              std::vector<XCWString>& list);
     int rowGap() const;
     void deleteRows();
+    // The box holding the column's layout, as the column (fitted or not).
+    XCDriverLayout* placeColumn(XCDriverControlBox* box, XCDriverLayout* inner) const;
+    // The label of a row: copies of the caption, then the references.
+    XCDriverControlCheck* newLabel(const XCDriverControl::TextList& caption,
+                                   const std::vector<XCWString>& references) const;
     XCDriverControlCheck* newCell(const XCWString& reference) const;
 
     const XCDriverLayoutMetrics* m_metrics;
     int m_rowHeight;
     int m_columnCount;
     XCSelectionColumnStyle m_style;
+    bool m_fitted = false;
     XCSelectionCheckImages m_images;
     // m_rows[c][r]: the row layout of column c, row r, or null.
     std::vector<std::vector<XCDriverLayoutHorizontal*>> m_rows;

@@ -199,12 +199,14 @@ bool addMaxMinTariffRow(XCSelectionAnalyserPages& pages, const XCSelectionRowRec
 } // namespace
 
 int XCSelectionMaxMinForm::createColumnsXml(XCDriver* driver, const XCDriverLayoutMetrics* metrics,
-                                            XmlDocument& document, const XCSelectionMaxMinColumnsRow* rows) {
+                                            XmlDocument& document, const XCSelectionMaxMinColumnsRow* rows,
+                                            bool fitted) {
     XmlNode* root = XCSelectionDocument::createRoot(document, driver);
     if (driver->getStatus() == XCDriver::STATUS_NOINIT)
         return 1;
     XCSelectionAnalyserPages pages(driver, metrics);
     startColumns(pages, root);
+    pages.form().setFitted(fitted);
     addColumnsRows(pages, rows);
     XCDriverLayout* page = buildColumnsPage(pages);
     page->writeXml(root);
@@ -222,6 +224,11 @@ void XCSelectionMaxMinForm::addColumnsRows(XCSelectionAnalyserPages& pages,
                                            const XCSelectionMaxMinColumnsRow* rows) {
     XCSelectionRowRecord record;
     for (const XCSelectionMaxMinColumnsRow* row = rows; row->kind >= 0; ++row) {
+        if (row->form == MaxMinRowNumbered) {
+            record.refill(row->kind, 0, row->captionId, row->extraCaption);
+            pages.buildTotalRow(record, row->input, 1, 2);
+            continue;
+        }
         if (row->kind == 52) {
             // The input's own caption replaces the table's.
             record.refill(row->kind, 0, 565, nullptr);

@@ -53,6 +53,9 @@ enum XCSelectionMaxMinRowForm : int32_t {
     // cell also holds the further tariffs 2 to 9 of its variable that
     // exist, each once.
     MaxMinRowTariff = 2,
+    // The input's maximum and minimum (AIMX<n>, AIMN<n>) under III,
+    // captioned by the table's caption.
+    MaxMinRowNumbered = 3,
 };
 
 // The maximum/minimum selection of the meters: one centred column of rows,
@@ -76,8 +79,10 @@ public:
     // always built, each row toggle holding its column's phases. As above, a
     // reference is offered when it binds, and a device not read yet gets
     // the root only. Always 1.
+    // Fitted: each column's box at its natural height, centred between gaps
+    // of 50 % (XCSelectionColumnForm::setFitted).
     static int createColumnsXml(XCDriver* driver, const XCDriverLayoutMetrics* metrics, XmlDocument& document,
-                                const XCSelectionMaxMinColumnsRow* rows);
+                                const XCSelectionMaxMinColumnsRow* rows, bool fitted = false);
     // The parts of that form, for a creator that lays out several column
     // pages: the check images under the root and the pages' settings; the
     // rows of a table into the pages' form; and the page of the label,

@@ -16,6 +16,7 @@
 #include "../drivers/panel_analysers/MuninSlaveFixture.h"
 #include "../drivers/panel_analysers/TujekSlaveFixture.h"
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -241,6 +242,30 @@ TEST(DaemonAnalyserViews, FudexFormsFollowThePolledDevice) {
                                      "count(//box[text/textId='IDS_24502' or text/textId='IDS_00520' or "
                                      "text/textId='IDS_00521' or text/textId='IDS_32235'])"));
     expectAnalyserViewGolden("FudexViewAnalog.golden.xml", analog.body);
+
+    // Its variable selections: the DOJAK sheets of a graph request, the
+    // harmonic totals for harmonic graphs only, and the maximum/minimum
+    // columns.
+    const std::string selection =
+        "/services/devices/varsSelection.xml?id=PM1&cxDpi=96&cyDpi=96&fontHeight=13";
+    int status = 0;
+    const std::string graph = daemonDigestGet(d, selection + "&type=GSTD", status);
+    EXPECT_EQ(200, status) << graph;
+    ASSERT_TRUE(analyserViewWellFormed(graph)) << graph;
+    EXPECT_EQ("IDS_00825 0 0",
+              analyserViewXpath(graph, "concat(//tab/sheet[1]/text/textId,' ',count(//tab/sheet[text/textId="
+                                       "'IDS_00562']),' ',count(//check[id='PM1.ARM16V1']))"))
+        << graph;
+    const std::string harmonic = daemonDigestGet(d, selection + "&type=GARM", status);
+    EXPECT_EQ(200, status) << harmonic;
+    ASSERT_TRUE(analyserViewWellFormed(harmonic)) << harmonic;
+    EXPECT_EQ("IDS_00562", analyserViewXpath(harmonic, "string(//tab/sheet[last()]/text/textId)"))
+        << harmonic;
+    const std::string extremes = daemonDigestGet(d, selection + "&type=MAXMIN", status);
+    EXPECT_EQ(200, status) << extremes;
+    ASSERT_TRUE(analyserViewWellFormed(extremes)) << extremes;
+    EXPECT_EQ("1 1", analyserViewXpath(extremes, "concat(count(//box[text/textId='IDS_00184']),' ',"
+                                                 "count(//box[text/textId='IDS_00185']))"));
     EXPECT_EQ(0, d.stop(pid));
 }
 

@@ -220,6 +220,52 @@ TEST(DaemonPanad, PolledCommandedAndSetUpEndToEnd) {
                   {"M1.HZI", "50.000000"}, {"M1.AE", "123456.000000"}, {"M1.APMX1", "1.600000"}};
     for (const auto& v : values)
         EXPECT_EQ(v.value, panadDaemonState(state.body, v.variable)) << v.variable << "\n" << state.body;
+    // The meter's views through the viewer service, read by xmllint: the
+    // four sheets of the TEXT form with the outputs on the digital sheet,
+    // and the ANALOG page with phase 1's exported power beside its
+    // imported one.
+    std::string views[2];
+    const char* const types[] = {"TEXT", "ANALOG"};
+    for (int i = 0; i < 2; ++i) {
+        const HttpAnswer viewer = panadDaemonCall(
+            d, "GET",
+            std::string("/services/devices/varsViewer.xml?id=M1&cxDpi=76&cyDpi=76&fontHeight=10&type=") +
+                types[i]);
+        ASSERT_EQ(200, viewer.status) << viewer.body;
+        EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, viewer.body).exitCode) << viewer.body;
+        EXPECT_EQ(types[i], xmlXpath(viewer.body, "string(/varsViewer/type)"));
+        EXPECT_EQ("M1", xmlXpath(viewer.body, "string(/varsViewer/device)"));
+        views[i] = viewer.body;
+    }
+    const std::string sheets = "/varsViewer/horizontal/vertical/tab/sheet";
+    EXPECT_EQ("4", xmlXpath(views[0], "count(" + sheets + ")")) << views[0];
+    EXPECT_EQ("1", xmlXpath(views[0], "count(" + sheets +
+                                          "[4]//box[text/textId='IDS_00571']//*[variable/id='M1.DO1'])"))
+        << views[0];
+    EXPECT_EQ("1",
+              xmlXpath(views[1], "count(//box[text/textId='IDS_24535']/vertical/horizontal[bar[variable[1]/"
+                                 "id='M1.API1'] and bar[variable[1]/id='M1.NAPI1']])"))
+        << views[1];
+
+    // The variable selections of the meter: the general, power and energy
+    // sheets of a graph request, and the maximum/minimum columns.
+    const std::string metrics = "&cxDpi=96&cyDpi=96&fontHeight=13";
+    const HttpAnswer graph =
+        panadDaemonCall(d, "GET", "/services/devices/varsSelection.xml?id=M1&type=GSTD" + metrics);
+    ASSERT_EQ(200, graph.status) << graph.body;
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, graph.body).exitCode) << graph.body;
+    EXPECT_EQ("IDS_00825 IDS_24534 IDS_00181",
+              xmlXpath(graph.body, "concat(//tab/sheet[1]/text/textId,' ',//tab/sheet[2]/text/textId,' ',"
+                                   "//tab/sheet[3]/text/textId)"))
+        << graph.body;
+    EXPECT_EQ("1", xmlXpath(graph.body, "count(//check[id='M1.NAPI1'])")) << graph.body;
+    const HttpAnswer extremes =
+        panadDaemonCall(d, "GET", "/services/devices/varsSelection.xml?id=M1&type=MAXMIN" + metrics);
+    ASSERT_EQ(200, extremes.status) << extremes.body;
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, extremes.body).exitCode) << extremes.body;
+    EXPECT_EQ("1 0", xmlXpath(extremes.body, "concat(count(//check[id='M1.APMX1']),' ',count(//tab))"))
+        << extremes.body;
+
     // A marker is no value: neither phase 2's maximum power nor the
     // three-phase minimum is shown as a number.
     EXPECT_EQ("", panadDaemonState(state.body, "M1.NAPMX2")) << state.body;

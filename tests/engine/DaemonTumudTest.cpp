@@ -186,6 +186,41 @@ TEST(DaemonTumud, PolledSetUpAndGivenAStationEndToEnd) {
                   {"T1.AE", "123.456000"},  {"T1.MDI", "12.345000"}, {"T1.VMX1", "240.000000"}};
     for (const auto& v : values)
         EXPECT_EQ(v.value, tumudDaemonState(state.body, v.variable)) << v.variable << "\n" << state.body;
+    // The device's views through the viewer service, read by xmllint: the
+    // three sheets of the TEXT form, and the ANALOG page whose demand is
+    // the three-phase bar alone.
+    std::string views[2];
+    const char* const types[] = {"TEXT", "ANALOG"};
+    for (int i = 0; i < 2; ++i) {
+        const HttpAnswer viewer = tumudDaemonCall(
+            d, "GET",
+            std::string("/services/devices/varsViewer.xml?id=T1&cxDpi=76&cyDpi=76&fontHeight=10&type=") +
+                types[i]);
+        ASSERT_EQ(200, viewer.status) << viewer.body;
+        EXPECT_TRUE(daemonWellFormed(viewer.body)) << viewer.body;
+        EXPECT_EQ(types[i], xmlXpath(viewer.body, "string(/varsViewer/type)"));
+        views[i] = viewer.body;
+    }
+    EXPECT_EQ("3", xmlXpath(views[0], "count(/varsViewer/horizontal/vertical/tab/sheet)")) << views[0];
+    const std::string demand = "//box[text/textId='IDS_00271']//bar";
+    EXPECT_EQ("1", xmlXpath(views[1], "count(" + demand + ")")) << views[1];
+    EXPECT_EQ("T1.MDI III",
+              xmlXpath(views[1], "concat(" + demand + "/variable[1]/id,' '," + demand + "/text)"))
+        << views[1];
+    // The variable selections: one page without a tab for a graph
+    // request, and the maximum/minimum columns.
+    const std::string metrics = "&cxDpi=96&cyDpi=96&fontHeight=13";
+    const HttpAnswer graph =
+        tumudDaemonCall(d, "GET", "/services/devices/varsSelection.xml?id=T1&type=GSTD" + metrics);
+    ASSERT_EQ(200, graph.status) << graph.body;
+    EXPECT_TRUE(daemonWellFormed(graph.body)) << graph.body;
+    EXPECT_EQ("0 1", xmlXpath(graph.body, "concat(count(//tab),' ',count(//check[id='T1.VI1']))"))
+        << graph.body;
+    const HttpAnswer extremes =
+        tumudDaemonCall(d, "GET", "/services/devices/varsSelection.xml?id=T1&type=MAXMIN" + metrics);
+    ASSERT_EQ(200, extremes.status) << extremes.body;
+    EXPECT_TRUE(daemonWellFormed(extremes.body)) << extremes.body;
+    EXPECT_EQ("1", xmlXpath(extremes.body, "count(//check[id='T1.VMX1'])")) << extremes.body;
     EXPECT_TRUE(waitUntil(
         [&] {
             const HttpAnswer other = tumudDaemonCall(d, "GET", "/services/devices/deviceState.xml?id=T2");

@@ -19,10 +19,12 @@
 #include "selections/SelectionTypeSet.h"
 #include "selections/XCSelectionCallbackContract.h"
 #include "selections/XCSelectionXmlCreatorBABA.h"
+#include "selections/XCSelectionXmlCreatorDOJAK.h"
 #include "selections/XCSelectionXmlCreatorFIJUK.h"
 #include "selections/XCSelectionXmlCreatorGUTIL.h"
 #include "selections/XCSelectionXmlCreatorMOROD.h"
 #include "selections/XCSelectionXmlCreatorMaxMinBABA.h"
+#include "selections/XCSelectionXmlCreatorMaxMinDOJAK.h"
 #include "selections/XCSelectionXmlCreatorMaxMinFIJUK.h"
 #include "selections/XCSelectionXmlCreatorMaxMinTUJEK.h"
 #include "selections/XCSelectionXmlCreatorMaxMinZADIX.h"
@@ -158,8 +160,8 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      4,
      &getDOJAKDevice,
      &analyserCreateView<XCViewXmlCreatorDOJAK>,
-     &analyserSelectionNotBuilt,
-     &analyserMaxMinSelectionNotBuilt,
+     &analyserCreateSelection<XCSelectionXmlCreatorDOJAK>,
+     &analyserCreateMaxMinSelection<XCSelectionXmlCreatorMaxMinDOJAK>,
      AnalyserSelectionCommon,
      &viewXmlCallbackDOJAK,
      &varsSelectionCallbackDOJAK},

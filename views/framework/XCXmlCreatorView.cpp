@@ -934,7 +934,7 @@ XCDriverControl* XCXmlCreatorView::buildBoxFromTable(const BoxLayout& box, int p
 
 XCDriverControl* XCXmlCreatorView::buildBoxFromTable(const BoxLayout& box, int page, const XCWString& circuit,
                                                      int highlight, bool subCircuits) {
-    if (page < 0 || page > 2 || (box.pages & (1 << page)) == 0)
+    if (page < 0 || page > 3 || (box.pages & (1 << page)) == 0)
         return nullptr;
     std::vector<XCDriverLayout*> rows;
     SVariableData group;
@@ -1657,15 +1657,17 @@ void XCXmlCreatorView::addBarMark(XCDriverControl* widget, const XCWString& mark
                      XCDriverControlFont::Bottom, align);
 }
 
-XCDriverControl* XCXmlCreatorView::buildSingleValueBox(int captionId, int magnitude, int fixedDecimals) {
+XCDriverControl* XCXmlCreatorView::buildSingleValueBox(int captionId, int magnitude, int fixedDecimals,
+                                                       bool selectable) {
     const XCWString id = variableId(mnemonic(magnitude, -1, -1));
     CreatorVariable variable(id);
     if (!variable.exists)
         return nullptr;
     XCDriverControlValue* value = new XCDriverControlValue();
     const bool fixed = fixedDecimals >= 0;
-    value->setVariable(id.data(), creatorSelectionMask(variable.info), fixed ? 0 : variable.factor(),
-                       fixed ? fixedDecimals : variable.info.displayDecimals, false);
+    value->setVariable(id.data(), selectable ? creatorSelectionMask(variable.info) : SelectionTypeSet(),
+                       fixed ? 0 : variable.factor(), fixed ? fixedDecimals : variable.info.displayDecimals,
+                       false);
     value->setFont(kViewFontFace, 8.0, XCDriverControlFont::Bold, XCDriverControlFont::Center,
                    XCDriverControlFont::Center, 0, 60);
     XCDriverLayout* line = new XCDriverLayoutHorizontal(metrics);
@@ -1861,6 +1863,31 @@ XCDriverLayout* XCXmlCreatorView::buildHarmonicColumnsPage(int magnitude, int la
     return page;
 }
 
+XCDriverLayout* XCXmlCreatorView::newEnergyHeading(int headingId) const {
+    XCDriverLayout* heading = new XCDriverLayoutHorizontal(metrics);
+    heading->addGap(kSizeSymbol0);
+    XCDriverControlLabel* title = new XCDriverControlLabel();
+    title->addText(textIdString(headingId).data());
+    setCentredFont(*title);
+    heading->addControl(title, 100, true);
+    heading->addGap(kSizeSymbol0);
+    return heading;
+}
+
+XCDriverLayout* XCXmlCreatorView::newEnergyPhaseRow(XCDriverControl* value, int phase, bool boldLabel) const {
+    XCDriverControlLabel* label = new XCDriverControlLabel();
+    label->addText(kPhaseTexts[phase]);
+    label->setFont(kViewFontFace, 8.0, boldLabel ? XCDriverControlFont::Bold : XCDriverControlFont::Normal,
+                   XCDriverControlFont::Left, XCDriverControlFont::Center, 0, 60);
+    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    row->addControl(label, 50, true);
+    row->addGap(kSizeSymbol0);
+    row->addControl(value, 50, true);
+    row->addGap(kSizeSymbol0);
+    return row;
+}
+
 XCDriverControl* XCXmlCreatorView::buildEnergyValuesBox(int magnitude, int captionId,
                                                         const XCWString& circuit, bool single,
                                                         int highlight) {
@@ -1870,15 +1897,8 @@ XCDriverControl* XCXmlCreatorView::buildEnergyValuesBox(int magnitude, int capti
     XCDriverLayout* columns[2];
     const int headings[2] = {32271, 32270};
     for (int side = 0; side < 2; ++side) {
-        XCDriverLayout* heading = new XCDriverLayoutHorizontal(metrics);
-        heading->addGap(kSizeSymbol0);
-        XCDriverControlLabel* title = new XCDriverControlLabel();
-        title->addText(textIdString(headings[side]).data());
-        setCentredFont(*title);
-        heading->addControl(title, 100, true);
-        heading->addGap(kSizeSymbol0);
         XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
-        column->addOwnedLayout(heading, kSizeSymbol1);
+        column->addOwnedLayout(newEnergyHeading(headings[side]), kSizeSymbol1);
         column->addGap(kSizeSymbol1);
         for (int j = 0; j <= 3; ++j) {
             XCWString code;
@@ -1900,19 +1920,8 @@ XCDriverControl* XCXmlCreatorView::buildEnergyValuesBox(int magnitude, int capti
                 unitKnown = true;
             }
             setCircuitValueFont(*value, highlight, j);
-            XCDriverControlLabel* label = new XCDriverControlLabel();
-            label->addText(kPhaseTexts[j]);
-            label->setFont(kViewFontFace, 8.0,
-                           highlight == -1 || highlight == j ? XCDriverControlFont::Bold
-                                                             : XCDriverControlFont::Normal,
-                           XCDriverControlFont::Left, XCDriverControlFont::Center, 0, 60);
-            XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
-            row->addGap(kSizeSymbol0);
-            row->addControl(label, 50, true);
-            row->addGap(kSizeSymbol0);
-            row->addControl(value, 50, true);
-            row->addGap(kSizeSymbol0);
-            column->addOwnedLayout(row, kSizeSymbol1);
+            column->addOwnedLayout(newEnergyPhaseRow(value, j, highlight == -1 || highlight == j),
+                                   kSizeSymbol1);
             column->addGap(kSizeSymbol1);
         }
         columns[side] = column;
@@ -1925,6 +1934,46 @@ XCDriverControl* XCXmlCreatorView::buildEnergyValuesBox(int magnitude, int capti
     XCDriverControlBox* box = new XCDriverControlBox();
     box->addText(textIdString(captionId).data());
     addUnitCaption(*box, unit);
+    box->layout = layout;
+    return box;
+}
+
+XCDriverControl* XCXmlCreatorView::buildPhaseEnergyBox(int magnitude) {
+    XCWString unit;
+    bool unitKnown = false;
+    XCDriverLayout* layout = new XCDriverLayoutVertical(metrics);
+    layout->addGap(10);
+    const int headings[2] = {32271, 32270};
+    for (int side = 0; side < 2; ++side) {
+        layout->addOwnedLayout(newEnergyHeading(headings[side]), kSizeSymbol1);
+        layout->addGap(9);
+        for (int j = 0; j <= 3; ++j) {
+            XCWString valueUnit;
+            XCDriverControl* value =
+                newValueWidget(variableId(mnemonic(magnitude + side, -1, j)), 0, &valueUnit);
+            if (value) {
+                if (!unitKnown) {
+                    unit = valueUnit;
+                    unitKnown = true;
+                }
+                layout->addOwnedLayout(newEnergyPhaseRow(value, j, false), kSizeSymbol1);
+            } else {
+                layout->addGap(kSizeSymbol1);
+            }
+            layout->addGap(9);
+        }
+    }
+    const int caption = magnitude == 34 ? 24502 : magnitude == 38 ? 520 : magnitude == 44 ? 521 : 32235;
+    XCDriverControlBox* box = new XCDriverControlBox();
+    box->addText(textIdString(caption).data());
+    // The unit as one text, empty when no variable exists.
+    XCWString unitText;
+    if (!unit.isEmpty()) {
+        unitText = L" (";
+        unitText += unit;
+        unitText += L")";
+    }
+    box->addText(unitText.data() ? unitText.data() : L"");
     box->layout = layout;
     return box;
 }

@@ -171,10 +171,11 @@ public:
         CaptionModel,      // the model's rowCaption
     };
     // Which measure a row uses on page k (0 instantaneous, 1 maximum, 2
-    // minimum).
+    // minimum, 3 average).
     enum MeasureRule { MeasurePage = 0, MeasureNone = -1 };
-    // Bits of the pages a row or box is built for.
-    enum PageBits { PageInstant = 1, PageMaximum = 2, PageMinimum = 4, PageAll = 7 };
+    // Bits of the pages a row or box is built for; PageAll is the three
+    // measure pages, the average page is asked for by name.
+    enum PageBits { PageInstant = 1, PageMaximum = 2, PageMinimum = 4, PageAll = 7, PageAverage = 8 };
 
     // One row of a table-built box: buildVariableRow of the group, or with
     // perIndexValueRows one buildVariableValueRow per index (firstIndex to
@@ -399,6 +400,14 @@ protected:
     // no variable exists.
     XCDriverControl* buildEnergyValuesBox(int magnitude, int captionId, const XCWString& circuit, bool single,
                                           int highlight);
+    // The values of one energy magnitude (34 AE, 38 CE, 44 IE, 50 VAE) per
+    // phase, the consumed (magnitude) group above the generated (magnitude
+    // + 1) one, each under its heading (32271, 32270), a missing phase
+    // keeping its place: vertical[gap 10, per group: heading S1, gap 9, per
+    // phase L1..III the row or a gap S1, then a gap 9]. Captioned 24502,
+    // 520, 521 or 32235 and the unit of the first value as one text (empty
+    // without any). Built even when no variable exists.
+    XCDriverControl* buildPhaseEnergyBox(int magnitude);
 
     // An image of the document: the GUID text under which it was put into
     // the document (empty when its file could not be read) and its width in
@@ -462,7 +471,10 @@ protected:
     // unit), centred.
     // With fixedDecimals of 0 or more the value shows that many decimals
     // with factor 0, whatever the variable's own display.
-    XCDriverControl* buildSingleValueBox(int captionId, int magnitude, int fixedDecimals = -1);
+    // Not selectable: the value is never offered for selection from the
+    // view.
+    XCDriverControl* buildSingleValueBox(int captionId, int magnitude, int fixedDecimals = -1,
+                                         bool selectable = true);
 
     // A value widget (value font) of the device variable id (device name,
     // ".", code) with its selection mask, factor and decimals; unit, when
@@ -539,6 +551,13 @@ private:
                                      const wchar_t* caption);
     // One row of buildCostPage.
     XCDriverLayout* buildCostPageRow(int row, int tariffCount, int share);
+
+    // An energy column's heading: horizontal[gap S0, label headingId 100,
+    // gap S0], centred.
+    XCDriverLayout* newEnergyHeading(int headingId) const;
+    // horizontal[gap S0, phase label 50, gap S0, value 50, gap S0], the
+    // label left aligned (bold when boldLabel); takes the value.
+    XCDriverLayout* newEnergyPhaseRow(XCDriverControl* value, int phase, bool boldLabel) const;
 
     XCDriverControl* pairBarBox(const SVariableData& group, const XCWString& circuit, int highlight,
                                 bool limitsPerBar, bool phaseTexts = true);

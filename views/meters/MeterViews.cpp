@@ -24,9 +24,13 @@
 #include "selections/XCSelectionXmlCreatorMaxMinSUKUS.h"
 #include "selections/XCSelectionXmlCreatorBillingMeter.h"
 #include "selections/XCSelectionXmlCreatorMaxMinNALAS.h"
+#include "selections/XCSelectionXmlCreatorMaxMinPANAD.h"
+#include "selections/XCSelectionXmlCreatorMaxMinTUMUD.h"
 #include "selections/XCSelectionXmlCreatorMaxMinVAGAR.h"
 #include "selections/XCSelectionXmlCreatorNALAS.h"
+#include "selections/XCSelectionXmlCreatorPANAD.h"
 #include "selections/XCSelectionXmlCreatorSUKUS.h"
+#include "selections/XCSelectionXmlCreatorTUMUD.h"
 #include "selections/XCSelectionXmlCreatorVAGAR.h"
 #include "selections/XCSelectionXmlCreatorGEPED.h"
 #include "selections/XCSelectionXmlCreatorGEPEDEolico.h"
@@ -39,7 +43,9 @@
 #include "views/meters/XCViewXmlCreatorKOVU.h"
 #include "views/meters/XCViewXmlCreatorLG.h"
 #include "views/meters/XCViewXmlCreatorNALAS.h"
+#include "views/meters/XCViewXmlCreatorPANAD.h"
 #include "views/meters/XCViewXmlCreatorSUKUS.h"
+#include "views/meters/XCViewXmlCreatorTUMUD.h"
 #include "views/meters/XCViewXmlCreatorVAGAR.h"
 #include "views/meters/XCViewXmlCreatorVONOD.h"
 
@@ -165,6 +171,26 @@ const MeterViewModel kMeterViewModels[] = {
      Contract::ExemptEventScadaReport,
      &JATEViewXmlCallback,
      &JATEVarsSelectionCallback},
+    {L"PANAD",
+     {172},
+     1,
+     nullptr,
+     &meterCreateView<XCViewXmlCreatorPANAD>,
+     &Contract::build<XCSelectionXmlCreatorPANAD>,
+     &Contract::buildMaxMin<XCSelectionXmlCreatorMaxMinPANAD>,
+     Contract::ExemptEventScadaReport,
+     &PANADViewXmlCallback,
+     &PANADVarsSelectionCallback},
+    {L"TUMUD",
+     {182},
+     1,
+     nullptr,
+     &meterCreateView<XCViewXmlCreatorTUMUD>,
+     &Contract::build<XCSelectionXmlCreatorTUMUD>,
+     &Contract::buildMaxMin<XCSelectionXmlCreatorMaxMinTUMUD>,
+     Contract::ExemptEventScadaReport,
+     &TUMUDViewXmlCallback,
+     &TUMUDVarsSelectionCallback},
     {L"Bevux",
      {201},
      1,
@@ -365,6 +391,8 @@ TELVARO_METER_CALLBACKS(VONOD)
 TELVARO_METER_CALLBACKS(LG)
 TELVARO_METER_CALLBACKS(JATE)
 TELVARO_METER_CALLBACKS(TOREL)
+TELVARO_METER_CALLBACKS(PANAD)
+TELVARO_METER_CALLBACKS(TUMUD)
 TELVARO_METER_CALLBACKS(Bevux)
 
 #undef TELVARO_METER_CALLBACKS
@@ -381,6 +409,8 @@ void registerViewsMeters() {
     registerTORELViews();
     registerLGViews();
     registerJATEViews();
+    registerPANADViews();
+    registerTUMUDViews();
     registerBevuxViews();
     registerGEPEDViews();
     registerGEPEDEolicoViews();
