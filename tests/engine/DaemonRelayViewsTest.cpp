@@ -1,8 +1,8 @@
 // The relays' device views and channel set-up writing through the running
-// daemon (curl with Digest credentials, xmllint): a pymodbus RTU slave on a
-// socat pty pair holds a RALON relay at station 1 (R1); the view matches
-// its golden file and a channel set-up write reaches the slave, while every
-// refused write leaves the bus alone.
+// daemon (curl with Digest credentials, xmllint): pymodbus RTU slaves on
+// socat pty pairs hold a RALON (R1), a TITO (T1) and a BAGIK (B1); the views
+// match their golden files and a channel set-up write reaches the RALON's
+// slave, while every refused write leaves the bus alone.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "../drivers/relays/RalonSlaveFixture.h"
+#include "../drivers/relays/TitoSlaveFixture.h"
 #include "../views/ViewTestSupport.h"
 #include "engine/DaemonFixture.h"
 #include "support/HttpProbe.h"
@@ -28,21 +29,33 @@ bool relayViewPathExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// Channel 2 carries a name with markup; channel 4 a name that only repeats
-// the default caption (no language table: the text id itself).
+// Three serial lines, a relay on each at station 1: the RALON R1 on port 2
+// (ttyS1), the TITO T1 on port 4 (ttyS3), the BAGIK B1 on port 6 (ttyS5).
+// R1's channel 2 carries a name with markup; channel 4 a name that only
+// repeats the default caption (no language table: the text id itself).
 void writeRelayViewApplication(const DaemonFixture& d) {
+    auto line = [](const char* id, int port, const std::string& child) {
+        return std::string("<device><id>") + id + "</id><driver>COM_RS</driver><name>" + id +
+               "</name><port>" + std::to_string(port) + "</port><baudRate>19200</baudRate><childDevices>" +
+               child + "</childDevices></device>";
+    };
     d.root().write("mnt/f1/Cfg/default.xcfg",
                    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
-                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
-                   "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
-                   "<baudRate>19200</baudRate><childDevices><childDevice><id>R1</id>"
-                   "<driver>RALON</driver><name>R1</name><stNum>1</stNum>"
-                   "<channels><channel><num>2</num><description>A&amp;B</description></channel>"
-                   "<channel><num>4</num><description>IDS_32147</description></channel>"
-                   "</channels></childDevice></childDevices></device>"
-                   "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>" +
+                       line("L1", 2,
+                            "<childDevice><id>R1</id><driver>RALON</driver><name>R1</name><stNum>1</stNum>"
+                            "<channels><channel><num>2</num><description>A&amp;B</description></channel>"
+                            "<channel><num>4</num><description>IDS_32147</description></channel>"
+                            "</channels></childDevice>") +
+                       line("L2", 4,
+                            "<childDevice><id>T1</id><driver>TITO</driver><name>T1</name><stNum>1</stNum>"
+                            "</childDevice>") +
+                       line("L3", 6,
+                            "<childDevice><id>B1</id><driver>BAGIK</driver><name>B1</name><stNum>1</stNum>"
+                            "</childDevice>") +
+                       "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
     d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
-                   "{\"allowedDrivers\": [\"RALON\"]}");
+                   "{\"allowedDrivers\": [\"RALON\", \"TITO\", \"BAGIK\"]}");
 }
 
 HttpAnswer relayViewGet(const DaemonFixture& d, const std::string& request) {
@@ -81,17 +94,11 @@ class DaemonRelayViews : public ::testing::Test {
 protected:
     void SetUp() override {
         ::mkdir(d.at("dev").c_str(), 0755);
-        socat.reset(new PeerProcess({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
-                                     "pty,raw,echo=0,link=" + d.at("dev/ttyS2")}));
-        ASSERT_TRUE(waitUntil(
-            [&] { return relayViewPathExists(d.at("dev/ttyS1")) && relayViewPathExists(d.at("dev/ttyS2")); },
-            30000))
-            << socat->errorOutput();
-        std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/ttyS2")};
-        for (const std::string& a : RalonFixture().args(d.at("requests.log")))
-            argv.push_back(a);
-        slave.reset(new PeerProcess(argv));
-        ASSERT_EQ("READY", slave->readLine(60000)) << slave->errorOutput();
+        TitoFixture bagik;
+        bagik.serial = 395000123u;
+        startRelay(1, RalonFixture().args(d.at("requests.log")));
+        startRelay(3, TitoFixture().args(d.at("tito.log")));
+        startRelay(5, bagik.args(d.at("bagik.log")));
         writeRelayViewApplication(d);
         pid = d.startServing();
         ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
@@ -100,13 +107,27 @@ protected:
         if (pid > 0)
             EXPECT_EQ(0, d.stop(pid));
     }
+    // A pty pair ttyS<port>/ttyS<port + 1> with the relay's slave on the
+    // far end.
+    void startRelay(int port, const std::vector<std::string>& fixture) {
+        const std::string near = d.at("dev/ttyS" + std::to_string(port));
+        const std::string far = d.at("dev/ttyS" + std::to_string(port + 1));
+        socats.emplace_back(
+            new PeerProcess({"/usr/bin/socat", "pty,raw,echo=0,link=" + near, "pty,raw,echo=0,link=" + far}));
+        ASSERT_TRUE(waitUntil([&] { return relayViewPathExists(near) && relayViewPathExists(far); }, 30000))
+            << socats.back()->errorOutput();
+        std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu", far};
+        argv.insert(argv.end(), fixture.begin(), fixture.end());
+        slaves.emplace_back(new PeerProcess(argv));
+        ASSERT_EQ("READY", slaves.back()->readLine(60000)) << slaves.back()->errorOutput();
+    }
     std::string slaveLog() const { return d.root().read("requests.log"); }
     // The view once the relay has been read (no longer the status strip).
-    HttpAnswer readView() {
+    HttpAnswer readView(const std::string& id = "R1") {
         HttpAnswer view;
         EXPECT_TRUE(waitUntil(
             [&] {
-                view = relayViewGet(d, "varsViewer.xml?id=R1&cxDpi=96&cyDpi=96&fontHeight=13");
+                view = relayViewGet(d, "varsViewer.xml?id=" + id + "&cxDpi=96&cyDpi=96&fontHeight=13");
                 return view.status == 200 && view.body.find("setupDialog") != std::string::npos;
             },
             60000))
@@ -115,8 +136,8 @@ protected:
     }
 
     DaemonFixture d;
-    std::unique_ptr<PeerProcess> socat;
-    std::unique_ptr<PeerProcess> slave;
+    std::vector<std::unique_ptr<PeerProcess>> socats;
+    std::vector<std::unique_ptr<PeerProcess>> slaves;
     pid_t pid = -1;
 };
 
@@ -137,10 +158,30 @@ TEST_F(DaemonRelayViews, RalonViewAndSelection) {
     EXPECT_NE(std::string::npos, view.body.find("A&amp;B")) << view.body;
     expectViewGolden("RelayViewRalon.xml", view.body);
 
-    // EVENT alone reaches the RALON's selection.
+    // EVENT alone reaches the RALON's selection, not the eight-channel
+    // relays'.
     const HttpAnswer selection = relayViewGet(d, "varsSelection.xml?id=R1&type=EVENT");
     EXPECT_EQ(200, selection.status) << selection.body;
     EXPECT_TRUE(relayViewWellFormed(selection.body)) << selection.body;
+    for (const char* id : {"T1", "B1"}) {
+        readView(id);
+        EXPECT_EQ(404, relayViewGet(d, std::string("varsSelection.xml?type=EVENT&id=") + id).status) << id;
+        EXPECT_EQ(200, relayViewGet(d, std::string("varsSelection.xml?type=SCADA&id=") + id).status) << id;
+    }
+}
+
+// Eight channel boxes and the command row; the TITO fixture's channel 8 is
+// not in use, channel 3 reconnects, BAGIK's channel 2 works in relay mode
+// with its latch on.
+TEST_F(DaemonRelayViews, EightChannelViews) {
+    for (const char* id : {"T1", "B1"}) {
+        const HttpAnswer view = readView(id);
+        ASSERT_TRUE(relayViewWellFormed(view.body)) << view.body;
+        EXPECT_EQ("7", viewXpath(view.body, "count(//setupDialog)")) << id;
+        EXPECT_EQ("1", viewXpath(view.body, "count(//valueCondition[.//textId='IDS_32149'])")) << id;
+        EXPECT_EQ("7", viewXpath(view.body, "count(//showTable/variable)")) << id;
+        expectViewGolden(std::string("RelayView") + (id[0] == 'T' ? "Tito" : "Bagik") + ".xml", view.body);
+    }
 }
 
 TEST_F(DaemonRelayViews, ChannelSetupWriteReachesTheRelay) {
@@ -189,7 +230,7 @@ TEST_F(DaemonRelayViews, ChannelSetupWriteReachesTheRelay) {
 
 TEST_F(DaemonRelayViews, SilentRelayFailsWithinBoundedTime) {
     readView();
-    slave.reset();
+    slaves.front().reset();
     const auto start = std::chrono::steady_clock::now();
     const HttpAnswer answer =
         relayViewPut(d, "writeSetup.xml?id=R1&ch=1",
