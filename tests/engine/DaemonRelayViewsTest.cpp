@@ -226,6 +226,17 @@ TEST_F(DaemonRelayViews, ChannelSetupWriteReachesTheRelay) {
     EXPECT_NE(std::string::npos, threshold) << wire;
     EXPECT_NE(std::string::npos, delay) << wire;
     EXPECT_EQ(std::string::npos, wire.find("addr 6 values 3")) << wire;
+
+    // A BAGIK channel in differential mode needs no off-delay: threshold
+    // 100 mA and delay 400 ms reach registers 267 and 275 of channel 1.
+    readView("B1");
+    EXPECT_EQ(204,
+              relayViewPut(d, "writeSetup.xml?id=B1&ch=1",
+                           relaySetupBody({{"channel1:B1.threshold", "100"}, {"channel1:B1.delay", "400"}}))
+                  .status);
+    const std::string bagik = d.root().read("bagik.log");
+    EXPECT_NE(std::string::npos, bagik.find("set 6 addr 267 values 100")) << bagik;
+    EXPECT_NE(std::string::npos, bagik.find("set 6 addr 275 values 400")) << bagik;
 }
 
 TEST_F(DaemonRelayViews, SilentRelayFailsWithinBoundedTime) {

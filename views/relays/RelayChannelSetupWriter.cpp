@@ -20,7 +20,6 @@ struct RelaySetupRow {
     const wchar_t* type;
     int firstChannel;
     int lastChannel;
-    bool withDelayOff;
     // The largest value a field may take before the driver's own check
     // (RALON: its 8-bit indexes).
     int64_t maximum;
@@ -37,6 +36,12 @@ int writeRALON(XCDriver* driver, const RelaySetupValues& values) {
     return relay->requestWriteChannelCfg(cfg) ? 1 : 0;
 }
 
+// Only BAGIK channels have an off-delay.
+void relayDelayOff(XCDriverDeviceTITO::CChannelCfg&, int64_t) {}
+void relayDelayOff(XCDriverDeviceBAGIK::CChannelCfg& cfg, int64_t delayOff) {
+    cfg.delayOff = static_cast<int32_t>(delayOff);
+}
+
 template <class Relay> int writeEightChannel(XCDriver* driver, const RelaySetupValues& values) {
     auto* relay = dynamic_cast<Relay*>(driver);
     if (relay == nullptr)
@@ -44,24 +49,14 @@ template <class Relay> int writeEightChannel(XCDriver* driver, const RelaySetupV
     typename Relay::CChannelCfg cfg(values.channel);
     cfg.threshold = static_cast<int32_t>(values.threshold);
     cfg.delay = static_cast<int32_t>(values.delay);
-    return relay->requestWriteChannelCfg(cfg) ? 1 : 0;
-}
-
-int writeBAGIK(XCDriver* driver, const RelaySetupValues& values) {
-    auto* relay = dynamic_cast<XCDriverDeviceBAGIK*>(driver);
-    if (relay == nullptr)
-        return 0;
-    XCDriverDeviceBAGIK::CChannelCfg cfg(values.channel);
-    cfg.threshold = static_cast<int32_t>(values.threshold);
-    cfg.delay = static_cast<int32_t>(values.delay);
-    cfg.delayOff = static_cast<int32_t>(values.delayOff);
+    relayDelayOff(cfg, values.delayOff);
     return relay->requestWriteChannelCfg(cfg) ? 1 : 0;
 }
 
 const RelaySetupRow kRelaySetupRows[] = {
-    {L"RALON", 1, 4, false, 255, &writeRALON},
-    {L"TITO", 1, 8, false, INT32_MAX, &writeEightChannel<XCDriverDeviceTITO>},
-    {L"BAGIK", 1, 8, true, INT32_MAX, &writeBAGIK},
+    {L"RALON", 1, 4, 255, &writeRALON},
+    {L"TITO", 1, 8, INT32_MAX, &writeEightChannel<XCDriverDeviceTITO>},
+    {L"BAGIK", 1, 8, INT32_MAX, &writeEightChannel<XCDriverDeviceBAGIK>},
 };
 
 const RelaySetupRow* relaySetupRow(const wchar_t* type) {
@@ -113,8 +108,7 @@ int runRelaySetupWrite(const wchar_t* type, XCDriver* driver, const std::vector<
     if (!relaySetupChannel(params, channel) || channel < row->firstChannel || channel > row->lastChannel)
         return 0;
     RelaySetupValues values = collectRelaySetupValues(posted, driver->getName(), channel);
-    if (values.invalid || !values.hasThreshold || !values.hasDelay ||
-        (row->withDelayOff && !values.hasDelayOff))
+    if (values.invalid || !values.hasThreshold || !values.hasDelay)
         return 0;
     if (values.threshold > row->maximum || values.delay > row->maximum || values.delayOff > row->maximum)
         return 0;

@@ -18,11 +18,12 @@ class XmlDocument;
 //
 // The request is refused (0, nothing sent to the relay) for a driver of
 // another model, without a "ch=" parameter (the first one counts, as for
-// the channel set-up page), for a channel outside the model's, when a
-// field the model needs was not posted, and for a value that is not a
+// the channel set-up page), for a channel outside the model's, when the
+// threshold or the delay was not posted, and for a value that is not a
 // finite number inside the field's range (a RALON index must fit the
 // relay's 8-bit index, so 262 is never written as 6). The driver then
-// checks the values against its tables.
+// checks the values against its tables (a BAGIK channel in relay mode
+// also its off-delay, -1 when none was posted).
 struct RelaySetupValues {
     int channel = -1;
     int64_t threshold = -1;

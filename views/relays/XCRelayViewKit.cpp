@@ -60,7 +60,7 @@ int XCRelayViewKit::buildDocument(XmlDocument& document, const XCWString&) {
     if (writeStatusOnlyIfNotRead(root))
         return 1;
     writeImages(root);
-    buildPage(root);
+    buildChannelsPage(root);
     return 1;
 }
 

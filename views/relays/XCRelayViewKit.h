@@ -56,7 +56,7 @@ public:
     ~XCRelayViewKit() override;
 
     // The whole document: frame, status strip at status 4, else
-    // writeImages and buildPage. 1.
+    // writeImages and buildChannelsPage. 1.
     int buildDocument(XmlDocument& document, const XCWString& type);
     int createXml(XmlDocument& document, const XCWString& type) override {
         return buildDocument(document, type);
@@ -72,7 +72,7 @@ public:
 
 protected:
     virtual void writeImages(XmlNode* root) = 0;
-    virtual void buildPage(XmlNode* root) = 0;
+    virtual void buildChannelsPage(XmlNode* root) = 0;
 
     // "MS Sans serif" 8.0, vertically centred, colour 0, mask 60.
     static void relayFont(XCDriverControl& widget, int style, int horizontalAlign,

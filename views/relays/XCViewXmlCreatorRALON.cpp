@@ -74,7 +74,7 @@ void XCViewXmlCreatorRALON::writeImages(XmlNode* root) {
     m_support.writeStatusImages(root);
 }
 
-void XCViewXmlCreatorRALON::buildPage(XmlNode* root) {
+void XCViewXmlCreatorRALON::buildChannelsPage(XmlNode* root) {
     XCDriverControl* boxes[XCDriverDeviceRALON::kChannels];
     for (int c = 0; c < XCDriverDeviceRALON::kChannels; ++c)
         boxes[c] = ralon()->getChannelThreshold(c) == 0.0 ? buildInactiveChannelBox(c) : buildChannelBox(c);

@@ -27,7 +27,7 @@ public:
 
 protected:
     void writeImages(XmlNode* root) override;
-    void buildPage(XmlNode* root) override;
+    void buildChannelsPage(XmlNode* root) override;
 
 private:
     XCDriverDeviceRALON* ralon() const;

@@ -77,7 +77,7 @@ void XCViewXmlCreatorTITO::writeImages(XmlNode* root) {
     m_support->writeStatusImages(root);
 }
 
-void XCViewXmlCreatorTITO::buildPage(XmlNode* root) {
+void XCViewXmlCreatorTITO::buildChannelsPage(XmlNode* root) {
     const XCRelayChannelStates& channels = relay()->channelStates();
     XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
     column->addGap(kSizeSymbol0);

@@ -30,7 +30,7 @@ protected:
     XCViewXmlCreatorTITO(XCDriver* driver, const XCDriverLayoutMetrics* metrics,
                          std::unique_ptr<XCSupportVariablesRelay> support, bool bagik);
     void writeImages(XmlNode* root) override;
-    void buildPage(XmlNode* root) override;
+    void buildChannelsPage(XmlNode* root) override;
 
 private:
     XCDriverDeviceEightChannelRelay* relay() const;
