@@ -121,8 +121,8 @@ XCDriverControlBox* XCSelectionXmlCreatorRelay::buildGroupColumn(int kind, int c
     return box;
 }
 
-XCWString XCSelectionXmlCreatorRelay::channelDescription(int n) {
-    if (!hasChannels || channels.getRoot() == nullptr)
+XCWString relayConfiguredChannelName(XmlDocument& channels, int n) {
+    if (channels.getRoot() == nullptr)
         return XCWString();
     XmlNode* channel = channels.getRoot()->findNodeFormat(L"channel?num=%d?", n);
     if (channel == nullptr)
@@ -131,11 +131,17 @@ XCWString XCSelectionXmlCreatorRelay::channelDescription(int n) {
     channel->getChildText(description, L"description", L"");
     // The language text is data: its placeholders are filled by the safe
     // formatter, never by printf, and its length is whatever it is.
-    const XCWString defaultName =
-        XCSafeFormat::format(getLanguageString(kChannelTextId), {XCSafeFormat::Param::ofInteger(n)});
+    const XCWString defaultName = XCSafeFormat::format(
+        getLanguageString(XCSelectionXmlCreatorRelay::kChannelTextId), {XCSafeFormat::Param::ofInteger(n)});
     if (description.equals(defaultName.data()))
         return XCWString();
     return description;
+}
+
+XCWString XCSelectionXmlCreatorRelay::channelDescription(int n) {
+    if (!hasChannels)
+        return XCWString();
+    return relayConfiguredChannelName(channels, n);
 }
 
 XCDriverControlBox* XCSelectionXmlCreatorRelay::buildChannelColumn(bool alignSelectAll, bool withGeneral) {

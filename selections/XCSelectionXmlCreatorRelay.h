@@ -74,6 +74,14 @@ private:
     XCSelectionOffer offer;
 };
 
+// The configured name of relay channel n in a copy of the device's
+// "channels" element (XCViewSetupSource::copyDeviceChannels): the
+// "description" of the "channel" whose "num" is n, empty when there is none
+// or when it only repeats the default name the language table gives the
+// channel (text 32147 filled with n by the safe formatter). The relay views
+// and selections name their channels by this one rule.
+XCWString relayConfiguredChannelName(XmlDocument& channels, int n);
+
 // The RALON relay (4 channels).
 class XCSelectionXmlCreatorRALON : public XCSelectionXmlCreatorRelay {
 public:

@@ -200,7 +200,11 @@ bool XCDriverDeviceEightChannelRelay::identify(XCDriverConnection* line, bool pr
         const bool active = enabled && reconnection.getRegister(kRegReconnectionNumber + n - 1) != 0;
         const bool relayMode = m_model.relayModes && modes.getRegister(kRegChannelMode + n - 1) != 0;
         m_channels.setChannel(n, type, active, relayMode);
+        // The ranges' block goes on with the channels' trip currents.
+        m_channels.setChannelProtection(n, ranges.getRegister(kRegThreshold + n - 1),
+                                        m_model.relayModes && modes.getRegister(kRegLatch + n - 1) != 0);
     }
+    m_channels.setPreAlarmIndex(preAlarm.getRegister(kRegPreAlarmThreshold));
     applyChannelRanges(range);
     m_ring.eventCounter = counter.getRegister(kRegEventCounter);
     userCurrent = current.getRegister(kRegUserCurrent);

@@ -188,6 +188,15 @@ int XCDriverDeviceRALON::getChannelDelay(int channel) const {
     return delayTimeTable[static_cast<size_t>(index)];
 }
 
+bool XCDriverDeviceRALON::getChannelReconnection(int channel, int& sequenceIndex) const {
+    std::lock_guard<std::mutex> lock(m_listsMutex);
+    sequenceIndex = 0;
+    if (channel < 0 || channel >= kChannels)
+        return false;
+    sequenceIndex = channelCfg[channel].reconnectionSequenceIndex;
+    return channelCfg[channel].reconnectionEnabled;
+}
+
 int XCDriverDeviceRALON::getDelayCount() const {
     std::lock_guard<std::mutex> lock(m_listsMutex);
     return static_cast<int>(delayTimeTable.size());

@@ -122,6 +122,10 @@ public:
     // The threshold and the delay of a channel (0 to 3) as last identified.
     double getChannelThreshold(int channel) const;
     int getChannelDelay(int channel) const;
+    // The reconnection flag of a channel (0 to 3) as last identified, with
+    // its reconnection-sequence index (0 none); false, index 0, for any
+    // other channel.
+    bool getChannelReconnection(int channel, int& sequenceIndex) const;
     // The delay list: milliseconds, or the mode codes 1 and 2.
     int getDelayCount() const;
     int getDelay(int index) const;

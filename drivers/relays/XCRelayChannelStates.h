@@ -18,8 +18,11 @@ public:
             m_type[i].store(0);
             m_reconnection[i].store(false);
             m_relayMode[i].store(false);
+            m_threshold[i].store(0);
+            m_latch[i].store(false);
         }
         m_reconnectionEnabled.store(false);
+        m_preAlarmIndex.store(0);
     }
 
     // The relay reports its reconnection settings.
@@ -31,6 +34,29 @@ public:
         return valid(channel) && m_reconnection[channel - 1].load();
     }
     bool isChannelRelayMode(int channel) const { return valid(channel) && m_relayMode[channel - 1].load(); }
+
+    // The channel's trip current in mA as the relay reported it at
+    // identification, and (BAGIK) whether its latch is on.
+    int getChannelThreshold(int channel) const {
+        return valid(channel) ? m_threshold[channel - 1].load() : 0;
+    }
+    bool hasChannelLatch(int channel) const { return valid(channel) && m_latch[channel - 1].load(); }
+    void setChannelProtection(int channel, int thresholdMilliamperes, bool latch) {
+        if (!valid(channel))
+            return;
+        m_threshold[channel - 1].store(thresholdMilliamperes);
+        m_latch[channel - 1].store(latch);
+    }
+    // The relay's pre-alarm threshold index (0 none, 1..4 the pre-alarm at
+    // 50, 60, 70 or 80 % of a channel's trip current) and that percentage
+    // (0 for none or an index outside the list).
+    int getPreAlarmIndex() const { return m_preAlarmIndex.load(); }
+    void setPreAlarmIndex(int index) { m_preAlarmIndex.store(index); }
+    double getPreAlarmPercent() const {
+        static const double kPercents[] = {0.0, 50.0, 60.0, 70.0, 80.0};
+        const int index = m_preAlarmIndex.load();
+        return index >= 0 && index < 5 ? kPercents[index] : 0.0;
+    }
 
     // The identification's findings for one channel; false for a channel
     // number outside 1 to 8.
@@ -49,5 +75,8 @@ private:
     std::atomic<int> m_type[kChannels];
     std::atomic<bool> m_reconnection[kChannels];
     std::atomic<bool> m_relayMode[kChannels];
+    std::atomic<int> m_threshold[kChannels];
+    std::atomic<bool> m_latch[kChannels];
     std::atomic<bool> m_reconnectionEnabled;
+    std::atomic<int> m_preAlarmIndex;
 };

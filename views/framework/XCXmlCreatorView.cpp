@@ -213,6 +213,10 @@ XCWString XCXmlCreatorView::textId(int id) {
     return textIdString(id);
 }
 
+SelectionTypeSet XCXmlCreatorView::selectionMaskOf(const VariableInfo& info) {
+    return creatorSelectionMask(info);
+}
+
 int XCXmlCreatorView::fontHeightMm() const {
     if (!metrics)
         return 0;

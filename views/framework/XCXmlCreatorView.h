@@ -15,6 +15,8 @@ class XCDriverLayoutMetrics;
 class XCHttpRequestHeader;
 class XCHttpResponse;
 class XCViewSink;
+class SelectionTypeSet;
+struct VariableInfo;
 class XmlDocument;
 class XmlNode;
 
@@ -532,6 +534,9 @@ protected:
     static void setCentredValueFont(XCDriverControl& widget);
     // The text of a text id ("IDS_nnnnn").
     static XCWString textId(int id);
+    // The selection kinds among a variable's property flags (bits 0..33),
+    // as value and bar widgets are bound with them.
+    static SelectionTypeSet selectionMaskOf(const VariableInfo& info);
 
     XCDriver* device;
     const XmlNode* viewSetup;

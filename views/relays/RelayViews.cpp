@@ -1,6 +1,5 @@
 #include "views/relays/RelayViews.h"
 
-#include <cerrno>
 #include <climits>
 #include <cwchar>
 #include <cwctype>
@@ -9,12 +8,78 @@
 #include "selections/XCReadChannelSetupXmlCreatorBAGIK.h"
 #include "selections/XCReadChannelSetupXmlCreatorRALON.h"
 #include "selections/XCReadChannelSetupXmlCreatorTITO.h"
+#include "selections/XCSelectionCallbackContract.h"
+#include "selections/XCSelectionXmlCreatorRelay.h"
 #include "selections/XCSupportVariablesBAGIK.h"
 #include "selections/XCSupportVariablesRALON.h"
 #include "selections/XCSupportVariablesTITO.h"
 #include "views/framework/DriverTable.h"
+#include "views/relays/RelayChannelSetupWriter.h"
+#include "views/relays/XCViewXmlCreatorRALON.h"
+#include "views/relays/XCViewXmlCreatorTITO.h"
 
 namespace {
+
+typedef XCSelectionCallbackContract SC;
+
+// One relay unit: its model and the callbacks of its slots (null: the
+// slot stays empty).
+struct RelayUnit {
+    const wchar_t* model;
+    ViewXmlCallback view;
+    VarsSelectionCallback selection;
+    DeviceStateCallback deviceState;
+    ReadSetupCallback readSetup;
+    WriteSetupCallback writeSetup;
+};
+
+const RelayUnit kRelayUnits[] = {
+    {L"RALON", &viewXmlCallbackRALON, &varsSelectionCallbackRALON, &deviceStateCallbackRALON,
+     &readSetupCallbackRALON, &writeSetupCallbackRALON},
+    {L"TITO", &viewXmlCallbackTITO, &varsSelectionCallbackTITO, &deviceStateCallbackTITO,
+     &readSetupCallbackTITO, &writeSetupCallbackTITO},
+    {L"BAGIK", &viewXmlCallbackBAGIK, &varsSelectionCallbackBAGIK, &deviceStateCallbackBAGIK,
+     &readSetupCallbackBAGIK, &writeSetupCallbackBAGIK},
+};
+
+int registerRelayUnit(const wchar_t* model) {
+    for (const RelayUnit& unit : kRelayUnits) {
+        if (std::wcscmp(unit.model, model) != 0)
+            continue;
+        const int32_t code = XCDriverTypeTable::findDriverTypeIndex(XCWString(unit.model));
+        if (code <= 0)
+            return 0;
+        const unsigned c = static_cast<unsigned>(code);
+        int ok = 1;
+        if (unit.view)
+            ok &= registerViewCallback(c, unit.view);
+        if (unit.selection)
+            ok &= registerVarsSelectionCallback(c, unit.selection);
+        if (unit.deviceState)
+            ok &= registerDeviceStateCallback(c, unit.deviceState);
+        if (unit.readSetup)
+            ok &= registerReadSetupCallback(c, unit.readSetup);
+        if (unit.writeSetup)
+            ok &= registerWriteSetupCallback(c, unit.writeSetup);
+        return ok;
+    }
+    return 0;
+}
+
+template <class Creator>
+int relayView(XCDriver* driver, XmlDocument& out, const XCWString& type,
+              const XCDriverLayoutMetrics* metrics) {
+    if (driver == nullptr || metrics == nullptr)
+        return 0;
+    Creator creator(driver, metrics);
+    return creator.buildDocument(out, type);
+}
+
+template <class Creator>
+int relaySelection(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                   const XCDriverLayoutMetrics* metrics, SC::Exempt exempt) {
+    return SC::run(driver, driver, out, selection, metrics, &SC::create<Creator>, nullptr, exempt);
+}
 
 template <class Support> int relayDeviceState(XCDriver* driver, XCString& out) {
     Support support;
@@ -29,14 +94,6 @@ int relayReadSetup(XCDriver* driver, const std::vector<XCWString>& params, XCStr
         return 0;
     Reader reader(driver, metrics);
     return reader.createXml(out, channel);
-}
-
-void relayRegister(const wchar_t* type, ReadSetupCallback setup, DeviceStateCallback state) {
-    const int32_t code = XCDriverTypeTable::findDriverTypeIndex(XCWString(type));
-    if (code <= 0)
-        return;
-    registerReadSetupCallback(static_cast<unsigned>(code), setup);
-    registerDeviceStateCallback(static_cast<unsigned>(code), state);
 }
 
 } // namespace
@@ -62,6 +119,39 @@ bool relaySetupChannel(const std::vector<XCWString>& params, int& channel) {
         return true;
     }
     return false;
+}
+
+int viewXmlCallbackRALON(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return relayView<XCViewXmlCreatorRALON>(driver, out, type, metrics);
+}
+
+int viewXmlCallbackTITO(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                        const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return relayView<XCViewXmlCreatorTITO>(driver, out, type, metrics);
+}
+
+int viewXmlCallbackBAGIK(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return relayView<XCViewXmlCreatorBAGIK>(driver, out, type, metrics);
+}
+
+// EVENT alone reaches the RALON's selection; the eight-channel relays need
+// a graph or table kind beside it.
+int varsSelectionCallbackRALON(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return relaySelection<XCSelectionXmlCreatorRALON>(driver, out, selection, metrics,
+                                                      SC::ExemptEventScadaReport);
+}
+
+int varsSelectionCallbackTITO(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                              const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return relaySelection<XCSelectionXmlCreatorTITO>(driver, out, selection, metrics, SC::ExemptScadaReport);
+}
+
+int varsSelectionCallbackBAGIK(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return relaySelection<XCSelectionXmlCreatorBAGIK>(driver, out, selection, metrics, SC::ExemptScadaReport);
 }
 
 int readSetupCallbackRALON(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,
@@ -91,8 +181,20 @@ int deviceStateCallbackBAGIK(XCDriver* driver, XCString& out) {
     return relayDeviceState<XCSupportVariablesBAGIK>(driver, out);
 }
 
+int registerRALONXmlCreators() {
+    return registerRelayUnit(L"RALON");
+}
+
+int registerTITOXmlCreators() {
+    return registerRelayUnit(L"TITO");
+}
+
+int registerBAGIKXmlCreators() {
+    return registerRelayUnit(L"BAGIK");
+}
+
 void registerViewsRelays() {
-    relayRegister(L"RALON", &readSetupCallbackRALON, &deviceStateCallbackRALON);
-    relayRegister(L"TITO", &readSetupCallbackTITO, &deviceStateCallbackTITO);
-    relayRegister(L"BAGIK", &readSetupCallbackBAGIK, &deviceStateCallbackBAGIK);
+    registerRALONXmlCreators();
+    registerTITOXmlCreators();
+    registerBAGIKXmlCreators();
 }

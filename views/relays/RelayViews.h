@@ -4,14 +4,33 @@
 
 #include "foundation/text/XCStringT.h"
 
+class SelectionTypeSet;
 class XCDriver;
 class XCDriverLayoutMetrics;
+class XmlDocument;
 
-// The callbacks of the protection relays RALON, TITO and BAGIK in the
-// per-device-type table: the channel set-up page ("readSetup", parameter
-// "ch" with the channel number from 1) and the support variables appended
-// to the device state.
+// The protection relays' entries of the per-device-type table, as one table
+// of units: each row names its model, its view creator, its variable
+// selection (with the kinds that skip the graph-or-table test), its
+// support variables for the device state, its channel set-up page
+// (readSetup, parameter "ch" with the channel number) and its channel
+// set-up writer (RelayChannelSetupWriter). A row without a piece leaves
+// that slot empty, which the services answer as "nothing to show".
 
+int viewXmlCallbackRALON(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
+int viewXmlCallbackTITO(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                        const XCDriverLayoutMetrics* metrics, const XCWString& id, const XmlDocument& params);
+int viewXmlCallbackBAGIK(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
+int varsSelectionCallbackRALON(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int varsSelectionCallbackTITO(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                              const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int varsSelectionCallbackBAGIK(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
 int readSetupCallbackRALON(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,
                            const XCDriverLayoutMetrics* metrics, const XCWString& id);
 int readSetupCallbackTITO(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,
@@ -28,4 +47,8 @@ int deviceStateCallbackBAGIK(XCDriver* driver, XCString& out);
 // False when no parameter begins with "ch=".
 bool relaySetupChannel(const std::vector<XCWString>& params, int& channel);
 
+// The registrations of every unit: 1 when every slot was stored.
+int registerRALONXmlCreators();
+int registerTITOXmlCreators();
+int registerBAGIKXmlCreators();
 void registerViewsRelays();

@@ -1,0 +1,244 @@
+#include "views/relays/XCRelayViewKit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverVariable.h"
+#include "foundation/text/TextIds.h"
+#include "model/variables/XCVSUnits.h"
+#include "foundation/xml/XmlNode.h"
+#include "model/tables/VariableInfo.h"
+#include "selections/XCSelectionXmlCreatorRelay.h"
+#include "views/framework/XCDriverControlBar.h"
+#include "views/framework/XCDriverControlBox.h"
+#include "views/framework/XCDriverControlCondition.h"
+#include "views/framework/XCDriverControlFont.h"
+#include "views/framework/XCDriverControlForceValues.h"
+#include "views/framework/XCDriverControlLabel.h"
+#include "views/framework/XCDriverControlSetupDialog.h"
+#include "views/framework/XCDriverControlValue.h"
+#include "views/framework/XCDriverLayoutMetrics.h"
+#include "views/framework/XCDriverLayoutVertical.h"
+#include "views/framework/XCViewSetupSource.h"
+
+namespace {
+
+XCWString relayTextId(int id) {
+    XCWString out;
+    makeStringIdW(id, out);
+    return out;
+}
+
+} // namespace
+
+XCRelayViewKit::BarLevels XCRelayViewKit::barLevels(double threshold, bool withPreAlarm, double percent) {
+    BarLevels levels;
+    levels.threshold = threshold;
+    levels.preAlarm = withPreAlarm ? threshold * percent / 100.0 : threshold;
+    levels.nominal = threshold * 0.25;
+    levels.preAlarm = std::min(levels.preAlarm, threshold);
+    levels.nominal = std::min(levels.nominal, levels.preAlarm);
+    return levels;
+}
+
+XCRelayViewKit::XCRelayViewKit(XCDriver* driver, const XCDriverLayoutMetrics* layoutMetrics)
+    : XCXmlCreatorView(driver, layoutMetrics) {
+    // A copy, so that a reload of the application document never pulls the
+    // names away during the request.
+    const XCViewSetupSource* source = viewSetupSource();
+    if (source == nullptr || driver == nullptr || !source->copyDeviceChannels(driver->getName(), m_channels))
+        m_channels.clear();
+}
+
+XCRelayViewKit::~XCRelayViewKit() = default;
+
+int XCRelayViewKit::buildDocument(XmlDocument& document, const XCWString&) {
+    XmlNode* root = writeUntypedDocumentFrame(document);
+    root->setChildText(L"type", L"TEXT");
+    if (writeStatusOnlyIfNotRead(root))
+        return 1;
+    writeImages(root);
+    buildChannelsPage(root);
+    return 1;
+}
+
+XCWString XCRelayViewKit::reference(const wchar_t* code, int n) const {
+    XCWString out = device->getName();
+    out += L".";
+    out += code;
+    if (n >= 0)
+        out += XCWString(std::to_wstring(n).c_str());
+    return out;
+}
+
+XCRelayViewKit::LeakageDisplay XCRelayViewKit::leakageDisplay(const XCWString& id) const {
+    LeakageDisplay display;
+    XCDriverVariable variable;
+    variable.setReference(id);
+    VariableInfo info;
+    if (!variable.bind() || !variable.getInfo(info))
+        return display;
+    display.exists = true;
+    formatUnitText(display.unit, info.unit, info.displayUnitsFactor);
+    display.factor = info.unitsFactor - info.displayUnitsFactor;
+    display.decimals = info.displayDecimals;
+    display.mask = selectionMaskOf(info);
+    display.scale = std::pow(10.0, display.factor);
+    return display;
+}
+
+void XCRelayViewKit::setChannelCaption(XCDriverControl& widget, int n) {
+    const XCWString name = relayConfiguredChannelName(m_channels, n);
+    if (!name.isEmpty())
+        widget.addText(name.data());
+    else
+        widget.addTextCopy(textIdWith(XCSelectionXmlCreatorRelay::kChannelTextId, n));
+}
+
+void XCRelayViewKit::relayFont(XCDriverControl& widget, int style, int horizontalAlign, const wchar_t* face) {
+    widget.setFont(face, 8.0, style, horizontalAlign, XCDriverControlFont::Center, 0, 60);
+}
+
+XCDriverControl::XCText XCRelayViewKit::textIdWith(int id, int parameter) {
+    XCDriverControl::XCText text(relayTextId(id).data());
+    text.addIntegerParam(parameter);
+    return text;
+}
+
+XCDriverControlBar* XCRelayViewKit::newLeakageBar(const XCWString& id, const LeakageDisplay& display,
+                                                  const BarLevels& levels, int height, int headId,
+                                                  PreAlarmLine line, bool annotatePreAlarm) {
+    XCDriverControlBar* bar = new XCDriverControlBar();
+    bar->orientation = 1;
+    bar->margin = 5;
+    bar->height = height;
+    bar->width = -4;
+    bar->barType = 0;
+    relayFont(*bar, XCDriverControlFont::Bold, XCDriverControlFont::Right);
+    bar->addVariable(id.data(), display.mask, display.factor, display.decimals, 2, 16);
+    bar->addText(display.unit.data());
+    bar->applyLimitZones(2, levels.nominal, levels.preAlarm, levels.threshold, -1.0, -1.0);
+    const double threshold = levels.threshold * display.scale;
+    const double preAlarm = (annotatePreAlarm ? levels.preAlarm : levels.threshold) * display.scale;
+    for (double mark : {preAlarm, threshold}) {
+        XCDriverControlBar::Annotation* annotation = bar->addAnnotation(mark, 1, 16);
+        bar->addAnnotationNumberText(annotation, mark, -3, false, 0, 0);
+    }
+    bar->addTooltipText(L"<HTML>");
+    bar->addTooltipText(relayTextId(headId).data());
+    bar->addTooltipText(L" = ");
+    bar->addTooltipNumberText(threshold, -3, false, 0, 0);
+    bar->addTooltipText(L" ");
+    bar->addTooltipText(display.unit.data());
+    if (line != PreAlarmNone) {
+        bar->addTooltipText(L"<BR>");
+        bar->addTooltipText(relayTextId(335).data());
+        bar->addTooltipText(L" = ");
+        if (line == PreAlarmValue) {
+            bar->addTooltipNumberText(levels.preAlarm * display.scale, -3, false, 0, 0);
+            bar->addTooltipText(L" ");
+            bar->addTooltipText(display.unit.data());
+        } else {
+            bar->addTooltipText(relayTextId(32991).data());
+        }
+    }
+    bar->addTooltipText(L"</HTML>");
+    return bar;
+}
+
+XCDriverControlValue* XCRelayViewKit::newDetectedValue(const XCWString& id, double scaledThreshold,
+                                                       int tooltipId, std::pair<int, int> below,
+                                                       std::pair<int, int> above) {
+    XCDriverControlValue* value = new XCDriverControlValue();
+    value->setVariableWithBase(id.data(), SelectionTypeSet(), 0, 3, 10);
+    relayFont(*value, XCDriverControlFont::Bold, XCDriverControlFont::Center);
+    const int colours = XCDriverControlValue::ZoneTextColor | XCDriverControlValue::ZoneBackColor;
+    value->addZone(XCDriverControlValue::ZoneEnd | colours, 0.0, 2.0 * scaledThreshold, below.second,
+                   below.first);
+    value->addZone(XCDriverControlValue::ZoneBegin | colours, 2.0 * scaledThreshold, 0.0, above.second,
+                   above.first);
+    value->addTooltipText(relayTextId(tooltipId).data());
+    return value;
+}
+
+XCDriverControlForceValues* XCRelayViewKit::newCommandButton(int captionId, const XCWString& target,
+                                                             double value, const XCWString& enableId,
+                                                             std::initializer_list<int> enableValues,
+                                                             int tooltipId, int requestMsgId,
+                                                             int horizontalAlign) {
+    XCDriverControlForceValues* button = new XCDriverControlForceValues();
+    button->addText(relayTextId(captionId).data());
+    relayFont(*button, XCDriverControlFont::Normal, horizontalAlign);
+    button->addVariable(target.data(), value, true);
+    for (int v : enableValues)
+        button->addEnableCondition(enableId.data(), v, v);
+    if (requestMsgId != 0)
+        button->addRequestMsgText(relayTextId(requestMsgId).data());
+    if (tooltipId != 0)
+        button->addTooltipText(relayTextId(tooltipId).data());
+    return button;
+}
+
+XCDriverControlSetupDialog* XCRelayViewKit::newSetupButton(int n, int tooltipId, int horizontalAlign) {
+    XCDriverControlSetupDialog* button = new XCDriverControlSetupDialog();
+    button->setIdAndImage(device->getName().data(), nullptr);
+    button->addText(relayTextId(32282).data());
+    relayFont(*button, XCDriverControlFont::Normal, horizontalAlign);
+    button->addParameter(L"ch", XCWString(std::to_wstring(n).c_str()).data());
+    button->addTooltipText(relayTextId(tooltipId).data());
+    return button;
+}
+
+XCDriverControl* XCRelayViewKit::newLabel(std::initializer_list<XCWString> texts, int tooltipId,
+                                          int horizontalAlign) {
+    XCDriverControlLabel* label = new XCDriverControlLabel();
+    for (const XCWString& text : texts)
+        label->addText(text.data());
+    relayFont(*label, XCDriverControlFont::Normal, horizontalAlign);
+    if (tooltipId != 0)
+        label->addTooltipText(relayTextId(tooltipId).data());
+    return label;
+}
+
+XCDriverControlCondition* XCRelayViewKit::newInactiveCondition(int n) {
+    XCDriverControlCondition* condition = new XCDriverControlCondition();
+    XCDriverControlCondition::SCondition* fallback = condition->getDefaultCondition();
+    const XCDriverControl::XCText channel = textIdWith(XCSelectionXmlCreatorRelay::kChannelTextId, n);
+    const XCDriverControl::XCText notUsed(relayTextId(32149).data());
+    const XCDriverControl::XCText open(L"<HTML><DIV ALIGN=\"CENTER\">");
+    const XCDriverControl::XCText lineBreak(L"<BR>");
+    const XCDriverControl::XCText close(L"</DIV></HTML>");
+    const XCDriverControl::XCText blank(L" ");
+    const std::vector<XCDriverControl::XCText*> texts = {
+        const_cast<XCDriverControl::XCText*>(&open), const_cast<XCDriverControl::XCText*>(&channel),
+        const_cast<XCDriverControl::XCText*>(&lineBreak), const_cast<XCDriverControl::XCText*>(&notUsed),
+        const_cast<XCDriverControl::XCText*>(&close)};
+    for (int i = 0; i < 3; ++i)
+        condition->addConditionTextFromTexts(fallback, texts, L"Arial", 100.0, XCDriverControlFont::Bold,
+                                             XCDriverControlFont::Center, XCDriverControlFont::Center, 200,
+                                             60);
+    condition->addConditionTextFromText(fallback, blank, L"Arial", 100.0, XCDriverControlFont::Bold,
+                                        XCDriverControlFont::Center, XCDriverControlFont::Center, 200, 60);
+    return condition;
+}
+
+XCDriverControlBox* XCRelayViewKit::newChannelBox(int n, XCDriverLayout* layout) {
+    XCDriverControlBox* box = new XCDriverControlBox();
+    box->layout = layout;
+    setChannelCaption(*box, n);
+    return box;
+}
+
+XCDriverControlBox* XCRelayViewKit::newBox(const XCWString& caption, XCDriverLayout* layout) {
+    XCDriverControlBox* box = new XCDriverControlBox();
+    box->layout = layout;
+    if (!caption.isEmpty())
+        box->addText(caption.data());
+    return box;
+}
+
+int XCRelayViewKit::rowHeightMm() const {
+    return fontHeightMm();
+}

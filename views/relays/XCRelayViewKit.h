@@ -1,0 +1,121 @@
+#pragma once
+
+#include <initializer_list>
+#include <utility>
+
+#include "foundation/text/XCStringT.h"
+#include "foundation/xml/XmlDocument.h"
+#include "selections/SelectionTypeSet.h"
+#include "views/framework/XCXmlCreatorView.h"
+
+class XCDriverControlBar;
+class XCDriverControlBox;
+class XCDriverControlCondition;
+class XCDriverControlForceValues;
+class XCDriverControlSetupDialog;
+class XCDriverControlValue;
+
+// The pieces the protection relays' views are built of: the leakage bar
+// with its threshold and pre-alarm marks, the detected-current value, the
+// command buttons, the set-up dialog button, the channel captions and the
+// box of a channel that is not in use. A relay view is a table of these
+// boxes; each model's creator only arranges them.
+//
+// The document is always of the TEXT form: the frame (id, device, "TEXT"),
+// the status strip alone while the relay has not been read yet, else the
+// model's images and page.
+class XCRelayViewKit : public XCXmlCreatorView {
+public:
+    // The three levels of a leakage bar: the threshold T, the pre-alarm P
+    // (T times percent / 100 when the pre-alarm applies, else T) and the
+    // nominal N (a quarter of T); P is never above T, N never above P.
+    struct BarLevels {
+        double threshold;
+        double preAlarm;
+        double nominal;
+    };
+    static BarLevels barLevels(double threshold, bool withPreAlarm, double percent);
+
+    // The display of the leakage variable: its unit text, the factor
+    // (unitsFactor less the display's), the display decimals, the property
+    // flags and 10^factor. A variable that does not bind gives an empty
+    // unit, factor 0, decimals 0 and scale 1.
+    struct LeakageDisplay {
+        XCWString unit;
+        int factor = 0;
+        int decimals = 0;
+        SelectionTypeSet mask;
+        double scale = 1.0;
+        bool exists = false;
+    };
+
+    // What the bar's tooltip says after the threshold line.
+    enum PreAlarmLine { PreAlarmNone = 0, PreAlarmValue = 1, PreAlarmText = 2 };
+
+    XCRelayViewKit(XCDriver* driver, const XCDriverLayoutMetrics* metrics);
+    ~XCRelayViewKit() override;
+
+    // The whole document: frame, status strip at status 4, else
+    // writeImages and buildChannelsPage. 1.
+    int buildDocument(XmlDocument& document, const XCWString& type);
+    int createXml(XmlDocument& document, const XCWString& type) override {
+        return buildDocument(document, type);
+    }
+
+    // "<device>.<code><n>" (n < 0: no number).
+    XCWString reference(const wchar_t* code, int n = -1) const;
+    LeakageDisplay leakageDisplay(const XCWString& id) const;
+
+    // The caption of channel n: the configured name as literal text, or
+    // text 32147 with n when there is none (or it only repeats the default).
+    void setChannelCaption(XCDriverControl& widget, int n);
+
+protected:
+    virtual void writeImages(XmlNode* root) = 0;
+    virtual void buildChannelsPage(XmlNode* root) = 0;
+
+    // "MS Sans serif" 8.0, vertically centred, colour 0, mask 60.
+    static void relayFont(XCDriverControl& widget, int style, int horizontalAlign,
+                          const wchar_t* face = L"MS Sans serif");
+    // A text id with one integer parameter.
+    static XCDriverControl::XCText textIdWith(int id, int parameter);
+
+    // The vertical leakage bar: margin 5, the given height and width -4,
+    // the variable with position 2 and align 16, the unit as text, the
+    // limit zones of the levels (upper side only), annotations at P and T
+    // (scaled), and the tooltip "<HTML>", headId " = " T unit, then the
+    // pre-alarm line, "</HTML>".
+    XCDriverControlBar* newLeakageBar(const XCWString& id, const LeakageDisplay& display,
+                                      const BarLevels& levels, int height, int headId, PreAlarmLine line,
+                                      bool annotatePreAlarm);
+    // The detected leakage (factor 0, 3 decimals), shown while the support
+    // variable says so; two zones split at 2 × S, coloured (text, back)
+    // below and above.
+    XCDriverControlValue* newDetectedValue(const XCWString& id, double scaledThreshold, int tooltipId,
+                                           std::pair<int, int> below, std::pair<int, int> above);
+    // A command button writing value to the variable (DIRECT), enabled while
+    // the enable variable is in any of the values given; font NORMAL with
+    // the alignment given; a confirmation text id when requestMsgId is not 0.
+    XCDriverControlForceValues* newCommandButton(int captionId, const XCWString& target, double value,
+                                                 const XCWString& enableId,
+                                                 std::initializer_list<int> enableValues, int tooltipId,
+                                                 int requestMsgId, int horizontalAlign);
+    // The set-up dialog of channel n (parameter "ch").
+    XCDriverControlSetupDialog* newSetupButton(int n, int tooltipId, int horizontalAlign);
+    // A label of text ids and literal texts (negative numbers are literal
+    // indexes into literals), font NORMAL.
+    XCDriverControl* newLabel(std::initializer_list<XCWString> texts, int tooltipId, int horizontalAlign);
+    // The display of a channel that is not in use: no ranges, a default of
+    // three "<HTML><DIV ALIGN="CENTER">" 32147(n) "<BR>" 32149
+    // "</DIV></HTML>" texts and one " ", in "Arial" 100.0 BOLD centred, 200.
+    XCDriverControlCondition* newInactiveCondition(int n);
+    // A box around the layout (taken) with the channel caption.
+    XCDriverControlBox* newChannelBox(int n, XCDriverLayout* layout);
+    // A box around the layout (taken) with a caption text (empty: none).
+    static XCDriverControlBox* newBox(const XCWString& caption, XCDriverLayout* layout);
+    // The millimetre height (negative) of one row of the font.
+    int rowHeightMm() const;
+
+    // The copy of the device's "channels" element (empty without one).
+    XmlDocument m_channels;
+};
