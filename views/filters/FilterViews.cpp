@@ -27,6 +27,7 @@
 #include "views/analysers/AnalyserViews.h"
 #include "views/filters/XCViewXmlCreatorJOFOR.h"
 #include "views/filters/XCViewXmlCreatorMAMON.h"
+#include "views/filters/XCViewXmlCreatorBOKOS.h"
 #include "views/framework/DriverTable.h"
 
 namespace {
@@ -108,16 +109,17 @@ const AnalyserViewModel kFilterViewModels[] = {
     {L"BOKOS",
      {70},
      1,
-     &filterDeviceOf<XCDriverDeviceBOKOS>,
-     nullptr,
+     &castToBOKOSDevice,
+     &filterCreateView<XCViewXmlCreatorBOKOS>,
      &SC::create<XCSelectionXmlCreatorBOKOS>,
      &SC::createMaxMin<XCSelectionXmlCreatorMaxMinBOKOS>,
      AnalyserSelectionCommon,
-     nullptr,
+     &viewXmlCallbackBOKOS,
      &varsSelectionCallbackBOKOS,
      nullptr,
      false,
-     &readSetupCallbackBOKOS},
+     &readSetupCallbackBOKOS,
+     &writeSetupCallbackBOKOS},
     {L"VEBOX",
      {71},
      1,
@@ -197,6 +199,15 @@ int varsSelectionCallbackGASOL(XCDriver* driver, XmlDocument& out, const Selecti
     return filterSelection(L"GASOL", driver, out, selection, metrics);
 }
 
+XCDriver* castToBOKOSDevice(XCDriver* driver) {
+    return filterDeviceOf<XCDriverDeviceBOKOS>(driver);
+}
+
+int viewXmlCallbackBOKOS(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(filterModel(L"BOKOS"), driver, out, type, metrics);
+}
+
 int varsSelectionCallbackBOKOS(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                                const XCDriverLayoutMetrics* metrics, const wchar_t*) {
     return filterSelection(L"BOKOS", driver, out, selection, metrics);
@@ -204,10 +215,14 @@ int varsSelectionCallbackBOKOS(XCDriver* driver, XmlDocument& out, const Selecti
 
 int readSetupCallbackBOKOS(XCDriver* driver, const std::vector<XCWString>&, XCString& out,
                            const XCDriverLayoutMetrics* metrics, const XCWString&) {
-    if (dynamic_cast<XCDriverDeviceBOKOS*>(driver) == nullptr)
+    if (castToBOKOSDevice(driver) == nullptr)
         return 0;
     XCReadCapacitorsSetupXmlCreatorBOKOS creator(driver, metrics);
     return creator.build(out);
+}
+
+int registerBOKOSXmlCreators() {
+    return registerAnalyserViewModel(filterModel(L"BOKOS"));
 }
 
 int varsSelectionCallbackVEBOX(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
