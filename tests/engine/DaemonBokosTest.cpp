@@ -388,6 +388,15 @@ size_t bokosStepRequests(const std::string& log) {
 
 const char* const kBokosMetrics = "&cxDpi=76&cyDpi=76&fontHeight=10";
 
+// A set-up PUT. The rig's application has no users, so the devices services
+// need no credentials; curl's Digest would send its first request without
+// the body and take the answer to that as final.
+HttpAnswer bokosWriteSetup(const DaemonFixture& d, const std::string& body) {
+    return curlAnswer(
+        {"--max-time", "60", "-X", "PUT", "-H", "Content-Type: text/xml", "--data-binary", body},
+        "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/writeSetup.xml?id=D1", 90000);
+}
+
 } // namespace
 
 // The view of a polled regulator in both forms, over Digest: the TEXT form
@@ -429,8 +438,8 @@ TEST(DaemonBokos, ViewsOfThePolledRegulator) {
     // The alarms read with their output off are notices (all but cos phi
     // and the lost current); the lost-current alarm has its 14
     // channels, "NC".
-    EXPECT_EQ("9", xmlXpath(text.body, "count(//condition[condition//textId='IDS_32053'])"));
-    EXPECT_EQ("14", xmlXpath(text.body, "count(//condition[condition/variable/id[contains(., "
+    EXPECT_EQ("9", xmlXpath(text.body, "count(//valueCondition[condition//textId='IDS_32053'])"));
+    EXPECT_EQ("14", xmlXpath(text.body, "count(//valueCondition[condition/variable/id[contains(., "
                                         "'ALARM_LOSTIC_C') and contains(., '_VALUE')]])"));
     EXPECT_EQ("1", xmlXpath(text.body, "count(//label[text/textStr='NC'])"));
     EXPECT_EQ("Regulator", xmlXpath(text.body, "string(//setupDialog/id)"));
@@ -468,8 +477,7 @@ TEST(DaemonBokos, StepModesWrittenThroughWriteSetup) {
     };
     const std::string view = "/services/devices/varsViewer.xml?id=D1" + std::string(kBokosMetrics);
     const HttpAnswer before = bokosCall(d, "GET", view);
-    const HttpAnswer written = bokosCall(d, "PUT", "/services/devices/writeSetup.xml?id=D1",
-                                         body("capacitor3:Regulator.status", "1"));
+    const HttpAnswer written = bokosWriteSetup(d, body("capacitor3:Regulator.status", "1"));
     const HttpAnswer after = bokosCall(d, "GET", view);
     const std::string log = d.root().read("requests.log");
     const size_t stepRequests = bokosStepRequests(log);
@@ -485,15 +493,13 @@ TEST(DaemonBokos, StepModesWrittenThroughWriteSetup) {
     };
     std::vector<int> refusedStatus;
     for (const auto& r : refused)
-        refusedStatus.push_back(
-            bokosCall(d, "PUT", "/services/devices/writeSetup.xml?id=D1", body(r.id, r.value)).status);
+        refusedStatus.push_back(bokosWriteSetup(d, body(r.id, r.value)).status);
     const size_t stepRequestsAfterRefused = bokosStepRequests(d.root().read("requests.log"));
 
     // The regulator stops answering: the write fails within the driver's
     // bound (the call's own limit is far above it).
     rig.slave.reset();
-    const HttpAnswer unanswered = bokosCall(d, "PUT", "/services/devices/writeSetup.xml?id=D1",
-                                            body("capacitor3:Regulator.status", "2"));
+    const HttpAnswer unanswered = bokosWriteSetup(d, body("capacitor3:Regulator.status", "2"));
     EXPECT_EQ(0, d.stop(pid));
 
     EXPECT_EQ(204, written.status) << written.body << d.stderrText();

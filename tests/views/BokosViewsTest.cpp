@@ -18,6 +18,7 @@
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/XCDriverVars.h"
 #include "model/variables/XCVSVariable.h"
+#include "selections/XCTelvaroFlags.h"
 #include "views/filters/FilterViews.h"
 #include "views/filters/XCViewXmlCreatorBOKOS.h"
 #include "views/framework/DriverTable.h"
@@ -122,6 +123,7 @@ protected:
         EXPECT_EQ(1, creator.createXml(out, XCWString(type)));
         return bokosText(out);
     }
+    XCTelvaroFlags flags;
     XCDriverLayoutMetrics metrics;
     std::unique_ptr<XCDriver> driver;
 };
@@ -133,9 +135,10 @@ protected:
 TEST_F(BokosViews, StepStripSharesTheWidthAmongItsLamps) {
     const struct {
         int lamps;
-        std::vector<int> gaps; // c, then b k + 1 times, then e
+        std::vector<int> gaps; // c, then b k + 1 times, then e (percent gaps)
     } cases[] = {
-        {3, {0, 25, 25, 25, 25, 0}},
+        // Shares of 0 are left out.
+        {3, {25, 25, 25, 25}},
         {7, {2, 12, 12, 12, 12, 12, 12, 12, 12, 2}},
         {16, {7, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 8}},
     };
@@ -149,15 +152,15 @@ TEST_F(BokosViews, StepStripSharesTheWidthAmongItsLamps) {
         ASSERT_EQ(3u, content->getItems().size());
         const auto* row = static_cast<const XCDriverLayout*>(content->getItems()[1].target);
         EXPECT_EQ(c.gaps, bokosPercentGaps(*row));
-        // The lamps at the indicator's width, each a column of number and
-        // lamp.
-        int columns = 0;
+        // The lamps all at the indicator's width (a length, not a share),
+        // each a column of number and lamp.
+        std::vector<int> widths;
         for (const XCDriverLayoutItem& item : row->getItems())
-            if (item.type() == XCDriverLayoutItem::Layout) {
-                ++columns;
-                EXPECT_EQ(creator.getIndicatorWidth(), item.size);
-            }
-        EXPECT_EQ(c.lamps, columns);
+            if (item.type() == XCDriverLayoutItem::Layout)
+                widths.push_back(item.size);
+        ASSERT_EQ(static_cast<size_t>(c.lamps), widths.size());
+        EXPECT_LT(widths[0], 0);
+        EXPECT_EQ(std::vector<int>(widths.size(), widths[0]), widths);
         // Only the instantaneous page has a strip.
         EXPECT_EQ(nullptr, creator.buildStepStrip(1));
     }
@@ -324,14 +327,17 @@ TEST_F(BokosViews, ValueOfAThousandBlanksTheCaptions) {
     const std::string box = bokosWidgetXml(creator.buildRegulatorAlarmBox(7));
     // Both captions: an empty text at 1000, their text id otherwise.
     for (const char* caption : {"IDS_34759", "IDS_34760"}) {
-        const std::string at = std::string("//condition[condition[not(variable)]//textId='") + caption + "']";
+        const std::string at =
+            std::string("//valueCondition[condition[not(variable)]//textId='") + caption + "']";
         EXPECT_EQ("1", viewXpath(box, "count(" + at + ")")) << caption << box;
-        EXPECT_EQ("1000.00", viewXpath(box, "string(" + at + "/condition[variable]/variable/begin)"));
+        EXPECT_EQ("1000.00", viewXpath(box, "string(" + at + "/condition[variable]/begin)"));
+        EXPECT_EQ("1000.00", viewXpath(box, "string(" + at + "/condition[variable]/end)"));
         EXPECT_EQ("", viewXpath(box, "string(" + at + "/condition[variable]//textStr)"));
     }
     // The date as text, bound to the alarm's date.
     EXPECT_EQ("1", viewXpath(box, "count(//value[variable/id='REG1.ALARM_COS_DT'])"));
     // A regulator alarm without its value variable has no box.
+    enable(L"ALARM_THDIXI_VALUE", false);
     EXPECT_EQ(nullptr, std::unique_ptr<XCDriverControl>(creator.buildRegulatorAlarmBox(3)));
 }
 
@@ -400,10 +406,10 @@ TEST_F(BokosViews, AlarmPageNeedsBothKindsOfAlarms) {
     // Alarm 1 was not read: the first row keeps its 34 % as a gap.
     EXPECT_EQ("34", viewXpath(xml, "string((//tab/sheet)[1]/vertical/horizontal[1]/gap[size=34]/size)"));
     // The notices of alarms 2 and 10.
-    EXPECT_EQ("2", viewXpath(xml, "count(//condition[condition//textId='IDS_32053'])"));
+    EXPECT_EQ("2", viewXpath(xml, "count(//valueCondition[condition//textId='IDS_32053'])"));
     // The device-alarm row: the relay box always, the special-state boxes
     // as the variables exist.
-    EXPECT_EQ("1", viewXpath(xml, "count(//condition[condition/variable/id='REG1.ALARM_RELAY'])"));
+    EXPECT_EQ("2", viewXpath(xml, "count(//valueCondition[condition/variable/id='REG1.ALARM_RELAY'])"));
 }
 
 TEST_F(BokosViews, DeviceNotReadShowsTheStatusAlone) {

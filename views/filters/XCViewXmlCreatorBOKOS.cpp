@@ -268,14 +268,19 @@ XCDriverControl* XCViewXmlCreatorBOKOS::buildStepStrip(int type) {
     const int c = (100 - (k + 1) * b) / 2;
     const int e = 100 - (k + 1) * b - c;
     XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    // Shares of 0 are left out.
+    auto share = [row](int size) {
+        if (size > 0)
+            row->addGap(size);
+    };
     row->addGap(kSizeSymbol0);
-    row->addGap(c);
-    row->addGap(b);
+    share(c);
+    share(b);
     for (XCDriverLayout* column : columns) {
         row->addOwnedLayout(column, indicatorWidth);
-        row->addGap(b);
+        share(b);
     }
-    row->addGap(e);
+    share(e);
     row->addGap(kSizeSymbol0);
     XCDriverLayout* content = new XCDriverLayoutVertical(metrics);
     content->addGap(50);
