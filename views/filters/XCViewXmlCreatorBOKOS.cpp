@@ -153,7 +153,7 @@ void XCViewXmlCreatorBOKOS::buildTextView(XmlNode* root) {
 XCDriverLayout* XCViewXmlCreatorBOKOS::buildMagnitudePage(int type) {
     XCDriverControl* voltage = buildBoxFromTable(kVoltageBox, type);
     XCDriverControl* current = buildBoxFromTable(kCurrentBox, type);
-    XCDriverControl* energy = buildEnergyBox(type);
+    XCDriverControl* energy = type == 0 ? buildEnergyPairsBox() : nullptr;
     XCDriverControl* powerA = buildBoxFromTable(type == 2 ? kPowerAMinimumBox : kPowerABox, type);
     XCDriverControl* powerB = buildBoxFromTable(kPowerBBox, type);
     XCDriverControl* stepPower = buildBoxFromTable(kStepPowerBox, type);
@@ -209,49 +209,6 @@ XCDriverLayout* XCViewXmlCreatorBOKOS::buildMagnitudeColumn(std::vector<XCDriver
     if (trailingMargin)
         column->addGap(kSizeSymbol0);
     return column;
-}
-
-XCDriverControl* XCViewXmlCreatorBOKOS::buildEnergyBox(int type) {
-    if (type != 0)
-        return nullptr;
-    XCDriverLayout* header = new XCDriverLayoutHorizontal(metrics);
-    header->addGap(kSizeSymbol0);
-    header->addGap(34);
-    header->addGap(kSizeSymbol0);
-    header->addControl(newLabelText(textId(32271), 0, XCDriverControlFont::Right), 33, true);
-    header->addGap(kSizeSymbol0);
-    header->addControl(newLabelText(textId(32270), 0, XCDriverControlFont::Right), 33, true);
-    header->addGap(kSizeSymbol0);
-    std::vector<XCDriverLayout*> rows{header};
-    const int pairs[4][2] = {{34, 129}, {38, 130}, {44, 131}, {50, 132}};
-    for (const auto& pair : pairs)
-        if (XCDriverLayout* row = buildEnergyRow(pair[0], pair[1]))
-            rows.push_back(row);
-    return buildLayoutsBox(textId(181).data(), rows, false, -1, true);
-}
-
-XCDriverLayout* XCViewXmlCreatorBOKOS::buildEnergyRow(int magnitude, int captionId) {
-    XCDriverControl* values[2] = {nullptr, nullptr};
-    // The unit of the first variable found.
-    XCWString unit;
-    for (int j = 1; j >= 0; --j)
-        values[j] = newValueWidget(variableId(mnemonic(magnitude + j, -1, -1)), 0, &unit);
-    if (!values[0] && !values[1])
-        return nullptr;
-    SVariableData caption;
-    caption.addCaptionId(captionId);
-    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
-    row->addGap(kSizeSymbol0);
-    row->addControl(newCaptionLabel(caption, unit), 34, true);
-    for (XCDriverControl* value : values) {
-        row->addGap(kSizeSymbol0);
-        if (value)
-            row->addControl(value, 33, true);
-        else
-            row->addGap(33);
-    }
-    row->addGap(kSizeSymbol0);
-    return row;
 }
 
 XCDriverControl* XCViewXmlCreatorBOKOS::buildStepStrip(int type) {

@@ -101,9 +101,6 @@ protected:
     void readAlarmSetup() { loadAlarmTable(alarms); }
 
 private:
-    XCDriverControl* buildVoltageOrPowerBox(int which, int type);
-    XCDriverControl* buildEnergyBox(int type);
-    XCDriverLayout* buildEnergyRow(int magnitude, int captionId);
     XCDriverLayout* buildMagnitudeColumn(std::vector<XCDriverControl*> boxes, const std::vector<int>& weights,
                                          XCDriverControl* header, bool trailingMargin);
     XCDriverLayout* buildAlarmRow(XCDriverControl* a, XCDriverControl* b, XCDriverControl* c);

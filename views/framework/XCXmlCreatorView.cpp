@@ -1671,6 +1671,57 @@ void XCXmlCreatorView::addBarMark(XCDriverControl* widget, const XCWString& mark
                      XCDriverControlFont::Bottom, align);
 }
 
+XCDriverLayout* XCXmlCreatorView::buildEnergyPairRow(int magnitude, int captionId) {
+    XCWString unit;
+    std::vector<XCDriverControl*> values;
+    for (int m : {magnitude, magnitude + 1}) {
+        XCWString valueUnit;
+        values.push_back(newValueWidget(variableId(mnemonic(m, -1, -1)), 0, &valueUnit));
+        if (values.back() && unit.isEmpty())
+            unit = valueUnit;
+    }
+    if (!values[0] && !values[1])
+        return nullptr;
+    SVariableData group;
+    group.addCaptionId(captionId);
+    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    row->addControl(newCaptionLabel(group, unit), 34, true);
+    for (XCDriverControl* value : values) {
+        row->addGap(kSizeSymbol0);
+        if (value)
+            row->addControl(value, 33, true);
+        else
+            row->addGap(33);
+    }
+    row->addGap(kSizeSymbol0);
+    return row;
+}
+
+XCDriverControl* XCXmlCreatorView::buildEnergyPairsBox() {
+    std::vector<XCDriverLayout*> rows;
+    XCDriverLayout* header = new XCDriverLayoutHorizontal(metrics);
+    header->addGap(kSizeSymbol0);
+    header->addGap(34);
+    for (int id : {32271, 32270}) {
+        header->addGap(kSizeSymbol0);
+        XCDriverControlLabel* label = new XCDriverControlLabel();
+        label->addText(textIdString(id).data());
+        setHeaderFont(*label);
+        header->addControl(label, 33, true);
+    }
+    header->addGap(kSizeSymbol0);
+    rows.push_back(header);
+    const struct {
+        int magnitude;
+        int captionId;
+    } pairs[] = {{34, 129}, {38, 130}, {44, 131}, {50, 132}};
+    for (const auto& pair : pairs)
+        if (XCDriverLayout* row = buildEnergyPairRow(pair.magnitude, pair.captionId))
+            rows.push_back(row);
+    return buildLayoutsBox(textIdString(181).data(), rows, false, -1, true);
+}
+
 XCDriverControl* XCXmlCreatorView::buildSingleValueBox(int captionId, int magnitude, int fixedDecimals) {
     const XCWString id = variableId(mnemonic(magnitude, -1, -1));
     CreatorVariable variable(id);

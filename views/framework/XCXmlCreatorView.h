@@ -456,6 +456,14 @@ protected:
     // with its maximum and minimum marks when they exist; unit is the
     // variable's unit text. Null when the variable does not exist.
     XCDriverControl* newGroupBar(const SVariableData& group, int index, XCWString& unit);
+    // The energy totals as values: a header of the consumed (32271) and the
+    // generated (32270) columns over the rows of AE, CE, IE and VAE with
+    // their "N" counterparts (captions 129 to 132), each row only when one of
+    // its two variables exists, in a box captioned 181.
+    XCDriverControl* buildEnergyPairsBox();
+    // One of those rows: [S0, caption and unit 34, S0, value 33 (or a gap),
+    // S0, value 33 (or a gap), S0]; null when neither variable exists.
+    XCDriverLayout* buildEnergyPairRow(int magnitude, int captionId);
     // The value of one energy-like variable in a box (caption id and the
     // unit), centred.
     // With fixedDecimals of 0 or more the value shows that many decimals
