@@ -113,6 +113,11 @@ public:
     bool isLeakageCurrentMeasured() const { return leakageCurrentMeasured; }
     // A copy of alarm i's cached set-up.
     CAlarmCfg getAlarmConfig(int i);
+    enum : int { kAlarmCount = 11 };
+    // A copy of the whole cached alarm set-up, taken at one moment (under
+    // the driver lock), so that a set-up written meanwhile is seen whole or
+    // not at all; every record unread when the lock cannot be had.
+    void getAlarmConfigs(CAlarmCfg (&out)[kAlarmCount]);
 
 protected:
     const AnalyserReadStep* readSteps(int& count) const override;
@@ -172,7 +177,7 @@ private:
     bool capacitorCurrentMeasured;
     bool leakageCurrentMeasured;
     bool capacitorHarmonicsEnabled;
-    CAlarmCfg alarmConfigs[11];
+    CAlarmCfg alarmConfigs[kAlarmCount];
     XCRelayChannelRequest<CCapacitorsCfg> stepRequest;
     std::atomic<uint32_t> stepRequestLimitMs;
 };

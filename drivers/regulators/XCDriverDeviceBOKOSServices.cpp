@@ -85,6 +85,14 @@ XCDriverDeviceBOKOS::CAlarmCfg XCDriverDeviceBOKOS::getAlarmConfig(int i) {
     return alarmConfigs[i];
 }
 
+void XCDriverDeviceBOKOS::getAlarmConfigs(CAlarmCfg (&out)[kAlarmCount]) {
+    CSyncLock values(&driverMutex);
+    const bool locked = lockOrReport(values, L"variable");
+    // Without the lock nothing is taken for read.
+    for (int i = 0; i < kAlarmCount; ++i)
+        out[i] = locked ? alarmConfigs[i] : CAlarmCfg();
+}
+
 const AnalyserUnitEntry* XCDriverDeviceBOKOS::unitEntries(size_t& count) const {
     static const std::vector<AnalyserUnitEntry> entries = bokosUnitEntries();
     count = entries.size();

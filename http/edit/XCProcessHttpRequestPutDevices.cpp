@@ -219,17 +219,20 @@ int XCProcessHttpRequestPutDevices::answerWriteSetup() {
         getResponse()->writeHeader(404, 0);
         return finish();
     }
-    XmlDocument body;
-    if (!parseBody(body)) {
-        getResponse()->writeHeader(400, 0);
-        return finish();
-    }
+    // The access is checked before the body is read: a client that has not
+    // authenticated yet (Digest sends its first request without the body)
+    // gets the challenge, not a refusal of its empty body.
     const int32_t dot = id.find(L".");
     XCWString resource = id;
     if (dot >= 0)
         resource.assignLeft(id, dot);
     if (!checkAccess(XCSecurityResourceKinds::KindDeviceConfig, resource.data())) {
         postSystemEvent(new SystemEventHttpDeviceWriteDenied(), resource);
+        return finish();
+    }
+    XmlDocument body;
+    if (!parseBody(body)) {
+        getResponse()->writeHeader(400, 0);
         return finish();
     }
     postSystemEvent(new SystemEventHttpDeviceWriteGranted(), resource);

@@ -15,6 +15,7 @@
 
 #include "../drivers/lines/LinePeers.h"
 #include "../drivers/regulators/BokosSlaveFixture.h"
+#include "../views/ViewTestSupport.h"
 #include "DaemonHttpSupport.h"
 #include "engine/DaemonFixture.h"
 #include "foundation/time/XCDateTime.h"
@@ -354,4 +355,168 @@ TEST(DaemonBokos, SelectionsAndTheStepsPageOverDigest) {
         "AUTO",
         xmlXpath(page.body,
                  "string(//comboBox[id='capacitor13:Regulator.status']/option[selected='T']//textStr)"));
+}
+
+namespace {
+
+// The view's images in the resources folder: the relay pictures and the
+// regulator's three status pictures.
+void writeBokosImages(DaemonFixture& d) {
+    for (const char* name : {"BOKOS-relay_on.png", "BOKOS-relay_off.png", "BOKOS-status_grayed.png",
+                             "BOKOS-status_red.png", "BOKOS-status_green.png"})
+        d.root().write(std::string("usr/share/telvaro/resources/") + name, std::string(name) + "-bytes");
+}
+
+// Alarm i's set-up block (registers 12800 + 16 i; the special alarms at
+// 12944 and 12960): max, min, delay, output, relay, two registers each.
+void setBokosAlarm(BokosFixture& fixture, int first, unsigned max, unsigned min, unsigned output,
+                   unsigned relay) {
+    const unsigned values[5] = {max, min, 0, output, relay};
+    for (int k = 0; k < 5; ++k) {
+        fixture.registers[first + 2 * k] = values[k] >> 16;
+        fixture.registers[first + 2 * k + 1] = values[k] & 0xFFFF;
+    }
+}
+
+// How many requests of the slave's log touched the step registers.
+size_t bokosStepRequests(const std::string& log) {
+    size_t count = 0;
+    for (size_t at = log.find("addr 12720 "); at != std::string::npos; at = log.find("addr 12720 ", at + 1))
+        ++count;
+    return count;
+}
+
+const char* const kBokosMetrics = "&cxDpi=76&cyDpi=76&fontHeight=10";
+
+// A set-up PUT. The rig's application has no users, so the devices services
+// need no credentials; curl's Digest would send its first request without
+// the body and take the answer to that as final.
+HttpAnswer bokosWriteSetup(const DaemonFixture& d, const std::string& body) {
+    return curlAnswer(
+        {"--max-time", "60", "-X", "PUT", "-H", "Content-Type: text/xml", "--data-binary", body},
+        "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/writeSetup.xml?id=D1", 90000);
+}
+
+} // namespace
+
+// The view of a polled regulator in both forms, over Digest: the TEXT form
+// with its eight sheets (the regulator measures step currents and has a
+// regulator and a special alarm configured), the alarm boxes from the
+// device's set-up, the images once each; the ANALOG form one vertical page.
+TEST(DaemonBokos, ViewsOfThePolledRegulator) {
+    DaemonFixture d;
+    BokosFixture fixture;
+    setBokosAlarm(fixture, 12800 + 16 * 7, 95, 80, 1, 1);   // cos phi: output NO, relay on
+    setBokosAlarm(fixture, 12800 + 16 * 1, 250, 200, 0, 0); // voltage: output off
+    setBokosAlarm(fixture, 12960, 30, 10, 2, 0);            // lost step current: NC
+    BokosRig rig;
+    startBokosRig(d, fixture, rig);
+    if (HasFatalFailure())
+        return;
+    writeBokosImages(d);
+    const pid_t pid = d.startServing();
+    EXPECT_TRUE(waitUntil(
+        [&] { return d.root().read("requests.log").find("fc 4 addr 0 count 54") != std::string::npos; },
+        120000))
+        << d.stderrText();
+    const HttpAnswer text =
+        bokosCall(d, "GET", "/services/devices/varsViewer.xml?id=D1&type=TEXT" + std::string(kBokosMetrics));
+    const HttpAnswer analog = bokosCall(
+        d, "GET", "/services/devices/varsViewer.xml?id=D1&type=ANALOG" + std::string(kBokosMetrics));
+    EXPECT_EQ(0, d.stop(pid));
+
+    ASSERT_EQ(200, text.status) << text.body;
+    ASSERT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, text.body).exitCode) << text.body;
+    EXPECT_EQ("TEXT", xmlXpath(text.body, "string(/varsViewer/type)"));
+    EXPECT_EQ("5", xmlXpath(text.body, "count(/varsViewer/image)"));
+    EXPECT_EQ("8", xmlXpath(text.body, "count(/varsViewer/horizontal/vertical/tab/sheet)")) << text.body;
+    // The cos phi alarm's bar: 0.80 to 0.95 in the middle.
+    EXPECT_EQ("0.650", xmlXpath(text.body, "string((//bar[orientation='VERTICAL']/zone)[1]/begin)"))
+        << text.body;
+    EXPECT_EQ("1.100", xmlXpath(text.body, "string((//bar[orientation='VERTICAL']/zone)[3]/end)"));
+    EXPECT_EQ("1", xmlXpath(text.body, "count(//value[variable/id='Regulator.ALARM_COS_VALUE'])"));
+    // The alarms read with their output off are notices (all but cos phi
+    // and the lost current); the lost-current alarm has its 14
+    // channels, "NC".
+    EXPECT_EQ("9", xmlXpath(text.body, "count(//valueCondition[condition//textId='IDS_32053'])"));
+    EXPECT_EQ("14", xmlXpath(text.body, "count(//valueCondition[condition/variable/id[contains(., "
+                                        "'ALARM_LOSTIC_C') and contains(., '_VALUE')]])"));
+    EXPECT_EQ("1", xmlXpath(text.body, "count(//label[text/textStr='NC'])"));
+    EXPECT_EQ("Regulator", xmlXpath(text.body, "string(//setupDialog/id)"));
+    expectViewGolden("BokosText.xml", text.body);
+
+    ASSERT_EQ(200, analog.status) << analog.body;
+    ASSERT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, analog.body).exitCode) << analog.body;
+    EXPECT_EQ("ANALOG", xmlXpath(analog.body, "string(/varsViewer/type)"));
+    EXPECT_EQ("1", xmlXpath(analog.body, "count(/varsViewer/vertical)"));
+    EXPECT_EQ("IDS_32252", xmlXpath(analog.body, "string(//resetMaxMin/text/textId)"));
+    expectViewGolden("BokosAnalog.xml", analog.body);
+}
+
+// The capacitor steps' modes written through writeSetup: the step named
+// changes, the others keep what the regulator holds; bodies that name no
+// step of the device or carry no mode are refused before anything reaches
+// the bus; a regulator that stopped answering gets an error, not a hang.
+TEST(DaemonBokos, StepModesWrittenThroughWriteSetup) {
+    DaemonFixture d;
+    BokosFixture fixture;
+    fixture.registers[12720] = 0x0001; // step 0 ON
+    fixture.registers[12721] = 0xFFEF; // step 4 OFF
+    BokosRig rig;
+    startBokosRig(d, fixture, rig);
+    if (HasFatalFailure())
+        return;
+    const pid_t pid = d.startServing();
+    EXPECT_TRUE(waitUntil(
+        [&] { return d.root().read("requests.log").find("fc 4 addr 0 count 54") != std::string::npos; },
+        120000))
+        << d.stderrText();
+    auto body = [](const std::string& id, const std::string& value) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><setup><variable><id>" + id + "</id><value>" +
+               value + "</value></variable></setup>";
+    };
+    const std::string view = "/services/devices/varsViewer.xml?id=D1" + std::string(kBokosMetrics);
+    const HttpAnswer before = bokosCall(d, "GET", view);
+    const HttpAnswer written = bokosWriteSetup(d, body("capacitor3:Regulator.status", "1"));
+    const HttpAnswer after = bokosCall(d, "GET", view);
+    const std::string log = d.root().read("requests.log");
+    const size_t stepRequests = bokosStepRequests(log);
+
+    const struct {
+        const char* id;
+        const char* value;
+    } refused[] = {
+        {"capacitor3:Other.status", "1"},     // another device
+        {"capacitor3:Regulator.status", "3"}, // not a mode
+        {"capacitor3:Regulator.status", "inf"}, {"capacitor3:Regulator.status", "on"},
+        {"Capacitor3:Regulator.status", "1"}, // no step of the device
+    };
+    std::vector<int> refusedStatus;
+    for (const auto& r : refused)
+        refusedStatus.push_back(bokosWriteSetup(d, body(r.id, r.value)).status);
+    const size_t stepRequestsAfterRefused = bokosStepRequests(d.root().read("requests.log"));
+
+    // The regulator stops answering: the write fails within the driver's
+    // bound (the call's own limit is far above it).
+    rig.slave.reset();
+    const HttpAnswer unanswered = bokosWriteSetup(d, body("capacitor3:Regulator.status", "2"));
+    EXPECT_EQ(0, d.stop(pid));
+
+    EXPECT_EQ(204, written.status) << written.body << d.stderrText();
+    // Read first, then ON for steps 0 and 3 and OFF kept for step 4.
+    const size_t read = log.find("fc 4 addr 12720 count 2");
+    const size_t write = log.find("set 16 addr 12720 values 9,65519");
+    ASSERT_NE(std::string::npos, read) << log;
+    ASSERT_NE(std::string::npos, write) << log;
+    EXPECT_LT(read, write);
+    // The driver was marked changed.
+    ASSERT_EQ(200, before.status);
+    ASSERT_EQ(200, after.status);
+    EXPECT_NE(xmlXpath(before.body, "string(/varsViewer/id)"),
+              xmlXpath(after.body, "string(/varsViewer/id)"));
+
+    for (size_t k = 0; k < refusedStatus.size(); ++k)
+        EXPECT_EQ(400, refusedStatus[k]) << refused[k].id << " " << refused[k].value;
+    EXPECT_EQ(stepRequests, stepRequestsAfterRefused);
+    EXPECT_EQ(400, unanswered.status) << unanswered.body;
 }

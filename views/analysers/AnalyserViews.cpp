@@ -479,6 +479,8 @@ int registerAnalyserViewModelCode(const AnalyserViewModel& row, unsigned code) {
                 ok &= registerViewStreamCallback(code, row.streamCallback);
             if (row.readSetupCallback)
                 ok &= registerReadSetupCallback(code, row.readSetupCallback);
+            if (row.writeSetupCallback)
+                ok &= registerWriteSetupCallback(code, row.writeSetupCallback);
             return ok & 1;
         }
     return 0;

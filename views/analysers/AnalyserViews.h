@@ -58,6 +58,8 @@ struct AnalyserViewModel {
     bool viewOfNamedDriver = false;
     // The set-up page of the model (readSetup); null for none.
     ReadSetupCallback readSetupCallback = nullptr;
+    // The writer of that page's posted set-up (writeSetup); null for none.
+    WriteSetupCallback writeSetupCallback = nullptr;
 };
 
 // The row of the model, null when the table has none.

@@ -276,53 +276,7 @@ XCDriverControl* XCViewXmlCreatorZADIX::buildKFactorBox(int kind) {
 }
 
 XCDriverControl* XCViewXmlCreatorZADIX::buildEnergyTotalsBox(int kind) {
-    if (kind != 0)
-        return nullptr;
-    std::vector<XCDriverLayout*> rows;
-    XCDriverLayout* header = new XCDriverLayoutHorizontal(metrics);
-    header->addGap(kSizeSymbol0);
-    header->addGap(34);
-    header->addGap(kSizeSymbol0);
-    header->addControl(zadixLabel(textId(32271), &setHeaderFont), 33, true);
-    header->addGap(kSizeSymbol0);
-    header->addControl(zadixLabel(textId(32270), &setHeaderFont), 33, true);
-    header->addGap(kSizeSymbol0);
-    rows.push_back(header);
-    const struct {
-        int magnitude;
-        int captionId;
-    } pairs[] = {{34, 129}, {38, 130}, {44, 131}, {50, 132}};
-    for (const auto& pair : pairs)
-        if (XCDriverLayout* row = buildEnergyPairRow(pair.magnitude, pair.captionId))
-            rows.push_back(row);
-    return buildLayoutsBox(textId(181).data(), rows, false, -1, true);
-}
-
-XCDriverLayout* XCViewXmlCreatorZADIX::buildEnergyPairRow(int magnitude, int captionId) {
-    XCWString unit;
-    std::vector<XCDriverControl*> values;
-    for (int m : {magnitude, magnitude + 1}) {
-        XCWString valueUnit;
-        values.push_back(newValueWidget(variableId(mnemonic(m, -1, -1)), 0, &valueUnit));
-        if (values.back() && unit.isEmpty())
-            unit = valueUnit;
-    }
-    if (!values[0] && !values[1])
-        return nullptr;
-    SVariableData group;
-    group.addCaptionId(captionId);
-    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
-    row->addGap(kSizeSymbol0);
-    row->addControl(newCaptionLabel(group, unit), 34, true);
-    for (XCDriverControl* value : values) {
-        row->addGap(kSizeSymbol0);
-        if (value)
-            row->addControl(value, 33, true);
-        else
-            row->addGap(33);
-    }
-    row->addGap(kSizeSymbol0);
-    return row;
+    return kind == 0 ? buildEnergyPairsBox() : nullptr;
 }
 
 // ------------------------------------------------------------------ tariffs

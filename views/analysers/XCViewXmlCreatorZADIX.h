@@ -55,7 +55,6 @@ private:
 
     XCDriverControl* buildKFactorBox(int kind);
     XCDriverControl* buildEnergyTotalsBox(int kind);
-    XCDriverLayout* buildEnergyPairRow(int magnitude, int captionId);
     XCDriverLayout* buildEnergyTariffRow(int tariff);
     // A row of a tariff table: the label, then per column its value (null:
     // a gap) of 12 after a half gap.

@@ -29,6 +29,7 @@
 #include "views/filters/XCViewXmlCreatorGASOL.h"
 #include "views/filters/XCViewXmlCreatorJOFOR.h"
 #include "views/filters/XCViewXmlCreatorMAMON.h"
+#include "views/filters/XCViewXmlCreatorBOKOS.h"
 #include "views/filters/XCViewXmlCreatorROPOD.h"
 #include "views/filters/XCViewXmlCreatorVEBOX.h"
 #include "views/framework/DriverTable.h"
@@ -112,16 +113,17 @@ const AnalyserViewModel kFilterViewModels[] = {
     {L"BOKOS",
      {70},
      1,
-     &filterDeviceOf<XCDriverDeviceBOKOS>,
-     nullptr,
+     &castToBOKOSDevice,
+     &filterCreateView<XCViewXmlCreatorBOKOS>,
      &SC::create<XCSelectionXmlCreatorBOKOS>,
      &SC::createMaxMin<XCSelectionXmlCreatorMaxMinBOKOS>,
      AnalyserSelectionCommon,
-     nullptr,
+     &viewXmlCallbackBOKOS,
      &varsSelectionCallbackBOKOS,
      nullptr,
      false,
-     &readSetupCallbackBOKOS},
+     &readSetupCallbackBOKOS,
+     &writeSetupCallbackBOKOS},
     {L"VEBOX",
      {71},
      1,
@@ -216,6 +218,15 @@ int varsSelectionCallbackGASOL(XCDriver* driver, XmlDocument& out, const Selecti
     return filterSelection(L"GASOL", driver, out, selection, metrics);
 }
 
+XCDriver* castToBOKOSDevice(XCDriver* driver) {
+    return filterDeviceOf<XCDriverDeviceBOKOS>(driver);
+}
+
+int viewXmlCallbackBOKOS(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(filterModel(L"BOKOS"), driver, out, type, metrics);
+}
+
 int varsSelectionCallbackBOKOS(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                                const XCDriverLayoutMetrics* metrics, const wchar_t*) {
     return filterSelection(L"BOKOS", driver, out, selection, metrics);
@@ -223,10 +234,14 @@ int varsSelectionCallbackBOKOS(XCDriver* driver, XmlDocument& out, const Selecti
 
 int readSetupCallbackBOKOS(XCDriver* driver, const std::vector<XCWString>&, XCString& out,
                            const XCDriverLayoutMetrics* metrics, const XCWString&) {
-    if (dynamic_cast<XCDriverDeviceBOKOS*>(driver) == nullptr)
+    if (castToBOKOSDevice(driver) == nullptr)
         return 0;
     XCReadCapacitorsSetupXmlCreatorBOKOS creator(driver, metrics);
     return creator.build(out);
+}
+
+int registerBOKOSXmlCreators() {
+    return registerAnalyserViewModel(filterModel(L"BOKOS"));
 }
 
 int viewXmlCallbackVEBOX(XCDriver* driver, XmlDocument& out, const XCWString& type,

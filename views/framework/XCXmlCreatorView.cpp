@@ -98,6 +98,16 @@ XCXmlCreatorView::SVariableLimitData columnLimits(const XCXmlCreatorView::SVaria
     return out;
 }
 
+// The limit code of a harmonic order of magnitude: "ARM", the circuit,
+// "%d" for the order and the part ("V" voltage, "AC" step current, "A"
+// current).
+XCWString harmonicLimitFormat(int magnitude, const XCWString& circuit) {
+    XCWString format = L"ARM";
+    format += circuit;
+    format += magnitude == 57 ? L"%dV" : magnitude == 252 ? L"%dAC" : L"%dA";
+    return format;
+}
+
 XCWString joinId(const XCWString& device, const XCWString& mnemonic) {
     XCWString id = device;
     id += L".";
@@ -155,7 +165,7 @@ int XCXmlCreatorView::createXmlStream(XCHttpResponse&, const XCHttpRequestHeader
 
 XCWString XCXmlCreatorView::mnemonic(int magnitude, int kind, int index, const XCWString& infix) const {
     XCWString out;
-    if (magnitude == 56 || magnitude == 57)
+    if (isHarmonicMagnitude(magnitude))
         buildHarmonicMnemonic(out, static_cast<uint32_t>(magnitude), kind, index, infix);
     else
         buildVariableMnemonic(out, static_cast<uint32_t>(magnitude), kind, index, false, infix);
@@ -172,6 +182,10 @@ void XCXmlCreatorView::setCircuitValueFont(XCDriverControl& widget, int highligh
                    highlight == -1 || highlight == index ? XCDriverControlFont::Bold
                                                          : XCDriverControlFont::Normal,
                    XCDriverControlFont::Right, XCDriverControlFont::Center, 0, 60);
+}
+
+bool XCXmlCreatorView::isHarmonicMagnitude(int magnitude) {
+    return magnitude == 56 || magnitude == 57 || magnitude == 252;
 }
 
 XCWString XCXmlCreatorView::variableId(const XCWString& mnemonicText) const {
@@ -247,7 +261,7 @@ XCDriverLayout* XCXmlCreatorView::buildCircuitValueRow(SVariableData& group, con
         group.limits.threePhaseTotal = false;
     const XCWString prefix = device->getNamePrefix();
     const XCWString name = device->getName();
-    const bool harmonic = group.magnitude == 56 || group.magnitude == 57;
+    const bool harmonic = isHarmonicMagnitude(group.magnitude);
     std::vector<XCDriverControl*> entries;
     XCWString unit;
     bool any = false;
@@ -1201,7 +1215,7 @@ void XCXmlCreatorView::writeAnalogRows(XmlNode* root, std::vector<AnalogRow>& ro
     for (AnalogRow& row : rows) {
         if (!row.layout)
             continue;
-        view.addOwnedLayout(row.layout, row.t * t + row.f * f + row.w * w);
+        view.addOwnedLayout(row.layout, row.t * t + row.f * f + row.w * w + row.extra);
         row.layout = nullptr;
         view.addGap(kSizeSymbol0);
     }
@@ -1246,9 +1260,7 @@ XCDriverControl* XCXmlCreatorView::harmonicBarBox(int magnitude, int neutralMagn
     rowCount = 0;
     std::vector<XCDriverLayout*> rows;
     const XCWString name = device->getName();
-    XCWString limitFormat = L"ARM";
-    limitFormat += circuit;
-    limitFormat += magnitude == 57 ? L"%dV" : L"%dA";
+    const XCWString limitFormat = harmonicLimitFormat(magnitude, circuit);
     for (int n = 1; n <= lastOrder; ++n) {
         XCWString code;
         buildHarmonicMnemonic(code, static_cast<uint32_t>(magnitude), n, 0, circuit);
@@ -1295,16 +1307,7 @@ XCDriverControl* XCXmlCreatorView::harmonicBarBox(int magnitude, int neutralMagn
         setCentredFont(*label);
         header->addGap(kSizeSymbol0);
     }
-    const int r = rowCount;
-    const int p = 100 / r;
-    const int larger = 100 - r * p;
-    XCDriverLayout* layout = new XCDriverLayoutVertical(metrics);
-    layout->addOwnedLayout(header, kSizeSymbol1);
-    for (int i = 0; i < r; ++i) {
-        layout->addGap(kSizeSymbol1);
-        layout->addOwnedLayout(rows[static_cast<size_t>(i)], i < larger ? p + 1 : p);
-    }
-    layout->addGap(kSizeSymbol1);
+    XCDriverLayout* layout = stackBarRows(header, rows);
     XCDriverControlBox* box = new XCDriverControlBox();
     box->addText(textIdString(captionId).data());
     if (unitMnemonic) {
@@ -1316,6 +1319,23 @@ XCDriverControl* XCXmlCreatorView::harmonicBarBox(int magnitude, int neutralMagn
     return box;
 }
 
+XCDriverLayout* XCXmlCreatorView::stackBarRows(XCDriverLayout* header, std::vector<XCDriverLayout*>& rows) {
+    const int r = static_cast<int>(rows.size());
+    XCDriverLayout* layout = new XCDriverLayoutVertical(metrics);
+    layout->addOwnedLayout(header, kSizeSymbol1);
+    if (r > 0) {
+        const int p = 100 / r;
+        const int larger = 100 - r * p;
+        for (int i = 0; i < r; ++i) {
+            layout->addGap(kSizeSymbol1);
+            layout->addOwnedLayout(rows[static_cast<size_t>(i)], i < larger ? p + 1 : p);
+        }
+    }
+    rows.clear();
+    layout->addGap(kSizeSymbol1);
+    return layout;
+}
+
 std::vector<XCDriverLayout*> XCXmlCreatorView::buildHarmonicRows(int magnitude, int firstOrder,
                                                                  int lastOrder) {
     return buildHarmonicRows(magnitude, firstOrder, lastOrder, XCWString());
@@ -1325,9 +1345,7 @@ std::vector<XCDriverLayout*> XCXmlCreatorView::buildHarmonicRows(int magnitude, 
                                                                  const XCWString& circuit) {
     std::vector<XCDriverLayout*> rows;
     SVariableData group;
-    XCWString limitFormat = L"ARM";
-    limitFormat += circuit;
-    limitFormat += magnitude == 57 ? L"%dV" : L"%dA";
+    const XCWString limitFormat = harmonicLimitFormat(magnitude, circuit);
     for (int a = firstOrder; a <= lastOrder; ++a) {
         group.clearTexts();
         group.magnitude = magnitude;
@@ -1659,6 +1677,57 @@ void XCXmlCreatorView::addBarMark(XCDriverControl* widget, const XCWString& mark
         return;
     bar->addVariable(markId.data(), creatorSelectionMask(of.info), of.factor(), of.info.displayDecimals,
                      XCDriverControlFont::Bottom, align);
+}
+
+XCDriverLayout* XCXmlCreatorView::buildEnergyPairRow(int magnitude, int captionId) {
+    XCWString unit;
+    std::vector<XCDriverControl*> values;
+    for (int m : {magnitude, magnitude + 1}) {
+        XCWString valueUnit;
+        values.push_back(newValueWidget(variableId(mnemonic(m, -1, -1)), 0, &valueUnit));
+        if (values.back() && unit.isEmpty())
+            unit = valueUnit;
+    }
+    if (!values[0] && !values[1])
+        return nullptr;
+    SVariableData group;
+    group.addCaptionId(captionId);
+    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    row->addControl(newCaptionLabel(group, unit), 34, true);
+    for (XCDriverControl* value : values) {
+        row->addGap(kSizeSymbol0);
+        if (value)
+            row->addControl(value, 33, true);
+        else
+            row->addGap(33);
+    }
+    row->addGap(kSizeSymbol0);
+    return row;
+}
+
+XCDriverControl* XCXmlCreatorView::buildEnergyPairsBox() {
+    std::vector<XCDriverLayout*> rows;
+    XCDriverLayout* header = new XCDriverLayoutHorizontal(metrics);
+    header->addGap(kSizeSymbol0);
+    header->addGap(34);
+    for (int id : {32271, 32270}) {
+        header->addGap(kSizeSymbol0);
+        XCDriverControlLabel* label = new XCDriverControlLabel();
+        label->addText(textIdString(id).data());
+        setHeaderFont(*label);
+        header->addControl(label, 33, true);
+    }
+    header->addGap(kSizeSymbol0);
+    rows.push_back(header);
+    const struct {
+        int magnitude;
+        int captionId;
+    } pairs[] = {{34, 129}, {38, 130}, {44, 131}, {50, 132}};
+    for (const auto& pair : pairs)
+        if (XCDriverLayout* row = buildEnergyPairRow(pair.magnitude, pair.captionId))
+            rows.push_back(row);
+    return buildLayoutsBox(textIdString(181).data(), rows, false, -1, true);
 }
 
 XCDriverControl* XCXmlCreatorView::buildSingleValueBox(int captionId, int magnitude, int fixedDecimals,

@@ -242,6 +242,9 @@ public:
         int t;
         int f;
         int w;
+        // A further height in the millimetre encoding, added as it is (an
+        // indicator's or a margin's height).
+        int extra = 0;
     };
 
 protected:
@@ -313,8 +316,8 @@ protected:
     // harmonics (magnitude 56) whose L1 variable exists, captioned 569;
     // rowCount tells how many rows were built. Null without a row.
     XCDriverControl* buildHarmonicBarBox(int lastOrder, int& rowCount);
-    // The same for the harmonics of magnitude (56 current, 57 voltage) with
-    // the box caption captionId and, when the device has unitMnemonic (null:
+    // The same for the harmonics of magnitude (56 current, 57 voltage, 252
+    // step current) with the box caption captionId and, when the device has unitMnemonic (null:
     // never), that variable's unit caption.
     XCDriverControl* buildHarmonicBarBox(int magnitude, int lastOrder, int captionId,
                                          const wchar_t* unitMnemonic, int& rowCount);
@@ -332,11 +335,15 @@ protected:
     // The value rows of the harmonics of magnitude for the orders
     // firstOrder..lastOrder that exist (caption 816 for the first order, 564
     // with the order otherwise), each with the limits of its own order
-    // ("ARM%dA" or "ARM%dV").
+    // ("ARM%dA", "ARM%dV" or "ARM%dAC").
     std::vector<XCDriverLayout*> buildHarmonicRows(int magnitude, int firstOrder, int lastOrder);
     // The same of one circuit: mnemonics "ARMC23A1", limits "ARMC23A".
     std::vector<XCDriverLayout*> buildHarmonicRows(int magnitude, int firstOrder, int lastOrder,
                                                    const XCWString& circuit);
+    // Rows of bars under their header: vertical[header S1, then for each
+    // row a gap S1 and the row at an equal share (the first rows one percent
+    // more until 100 is reached), gap S1]. Takes the header and the rows.
+    XCDriverLayout* stackBarRows(XCDriverLayout* header, std::vector<XCDriverLayout*>& rows);
     // The header box of the L1, L2, L3 columns of harmonic rows.
     XCDriverControl* buildHarmonicHeaderBox();
     // vertical[gap S0, header box S1, rows box (captionId) 100, gap S0 when
@@ -469,6 +476,14 @@ protected:
     // with its maximum and minimum marks when they exist; unit is the
     // variable's unit text. Null when the variable does not exist.
     XCDriverControl* newGroupBar(const SVariableData& group, int index, XCWString& unit);
+    // The energy totals as values: a header of the consumed (32271) and the
+    // generated (32270) columns over the rows of AE, CE, IE and VAE with
+    // their "N" counterparts (captions 129 to 132), each row only when one of
+    // its two variables exists, in a box captioned 181.
+    XCDriverControl* buildEnergyPairsBox();
+    // One of those rows: [S0, caption and unit 34, S0, value 33 (or a gap),
+    // S0, value 33 (or a gap), S0]; null when neither variable exists.
+    XCDriverLayout* buildEnergyPairRow(int magnitude, int captionId);
     // The value of one energy-like variable in a box (caption id and the
     // unit), centred.
     // With fixedDecimals of 0 or more the value shows that many decimals
@@ -516,7 +531,9 @@ protected:
     // display of the bar's first variable ofId, when markId binds.
     void addBarMark(XCDriverControl* bar, const XCWString& markId, const XCWString& ofId, int align);
 
-    // Mnemonic and id helpers.
+    // Mnemonic and id helpers. The harmonic magnitudes (56 current, 57
+    // voltage, 252 step current) are named by order and phase ("ARM5AC2").
+    static bool isHarmonicMagnitude(int magnitude);
     XCWString mnemonic(int magnitude, int kind, int index, const XCWString& infix = XCWString()) const;
     XCWString variableId(const XCWString& mnemonicText) const;
     // True when device.mnemonic binds.
