@@ -75,8 +75,9 @@ TEST(RelayViewKit, BarLevels) {
 
 // What counts of a posted document: only "variable" elements of this
 // device and channel (a qualifier after the scope is ignored, a scope
-// without digits is channel 0); a later element wins; a value that is not
-// a finite number in range spoils the request.
+// without digits is channel 0); a later element wins; a value of the
+// device's channels that is not a finite number in range spoils the
+// request.
 TEST(RelaySetupWriter, CollectsTheChannelsValues) {
     XmlDocument posted;
     relayPosted(posted, relayBody({{"channel2:R1.threshold", "4"},
@@ -85,7 +86,7 @@ TEST(RelaySetupWriter, CollectsTheChannelsValues) {
                                    {"channel2:R2.threshold", "5"},
                                    {"R1.threshold", "5"},
                                    {"channel2:R1.threshold", "3"},
-                                   {"channel2:R1.color", "x"}}));
+                                   {"channel2:R1.color", "1"}}));
     const RelaySetupValues values = collectRelaySetupValues(posted, XCWString(L"R1"), 2);
     EXPECT_FALSE(values.invalid);
     EXPECT_TRUE(values.hasThreshold && values.hasDelay);

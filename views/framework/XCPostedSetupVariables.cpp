@@ -27,13 +27,18 @@ int postedScopeIndex(const wchar_t* text) {
     return static_cast<int>(n);
 }
 
-// The posted number truncated toward zero; false when the text does not
-// begin with a number or the number is not finite or not an int.
+// The posted number truncated toward zero; false when the text is not a
+// number (blanks around it allowed, nothing else), or the number is not
+// finite or not an int.
 bool postedValue(const XCWString& text, int& value) {
     const wchar_t* begin = text.data();
     wchar_t* end = nullptr;
     const double d = std::wcstod(begin, &end);
     if (end == begin || !std::isfinite(d))
+        return false;
+    while (std::iswspace(static_cast<wint_t>(*end)))
+        ++end;
+    if (*end != L'\0')
         return false;
     const double truncated = std::trunc(d);
     if (truncated < static_cast<double>(INT_MIN) || truncated > static_cast<double>(INT_MAX))

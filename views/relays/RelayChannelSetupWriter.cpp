@@ -11,6 +11,7 @@
 #include "foundation/text/VariableNames.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "views/framework/XCPostedSetupVariables.h"
 #include "views/relays/RelayViews.h"
 
 namespace {
@@ -66,39 +67,6 @@ const RelaySetupRow* relaySetupRow(const wchar_t* type) {
     return nullptr;
 }
 
-// The decimal integer at text (blanks and a sign allowed, no digits 0);
-// false when the number does not fit an int.
-bool relayScopeNumber(const wchar_t* text, int& out) {
-    wchar_t* end = nullptr;
-    errno = 0;
-    const long value = std::wcstol(text, &end, 10);
-    if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
-        return false;
-    out = static_cast<int>(value);
-    return true;
-}
-
-// A posted value: a finite decimal number, truncated toward zero, inside
-// 0..maximum; false for anything else.
-bool relayPostedNumber(const XCWString& text, int64_t maximum, int64_t& out) {
-    const wchar_t* p = text.data();
-    while (std::iswspace(static_cast<wint_t>(*p)))
-        ++p;
-    if (*p == L'\0')
-        return false;
-    wchar_t* end = nullptr;
-    const double value = std::wcstod(p, &end);
-    while (end != nullptr && std::iswspace(static_cast<wint_t>(*end)))
-        ++end;
-    if (end == p || end == nullptr || *end != L'\0' || !std::isfinite(value))
-        return false;
-    const double truncated = std::trunc(value);
-    if (truncated < 0.0 || truncated > static_cast<double>(maximum))
-        return false;
-    out = static_cast<int64_t>(truncated);
-    return true;
-}
-
 int runRelaySetupWrite(const wchar_t* type, XCDriver* driver, const std::vector<XCWString>& params,
                        XmlDocument& posted) {
     const RelaySetupRow* row = relaySetupRow(type);
@@ -121,42 +89,35 @@ RelaySetupValues collectRelaySetupValues(const XmlDocument& posted, const XCWStr
                                          int channel) {
     RelaySetupValues values;
     values.channel = channel;
-    const XmlNode* root = posted.getRoot();
-    if (root == nullptr)
+    std::vector<XCPostedSetupVariable> variables;
+    if (readPostedSetupVariables(posted, L"channel", deviceName, variables) == PostedSetupBadValue) {
+        values.invalid = true;
         return values;
-    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
-        const XmlNode* element = *it;
-        if (!(element->getName() == XCWString(L"variable")))
-            continue;
-        XCWString id, scope, qualifier, device, field, text;
-        element->getChildText(id, L"id", L"");
-        splitQualifiedVariableName(id, scope, qualifier, device, field, false);
-        if (!device.equals(deviceName.data()) || std::wcsncmp(scope.data(), L"channel", 7) != 0)
-            continue;
-        int scoped = 0;
-        if (!relayScopeNumber(scope.data() + 7, scoped) || scoped != channel)
+    }
+    // A later element overwrites an earlier one.
+    for (const XCPostedSetupVariable& variable : variables) {
+        if (variable.index != channel)
             continue;
         int64_t* target = nullptr;
         bool* seen = nullptr;
-        if (field.equals(L"threshold")) {
+        if (variable.field.equals(L"threshold")) {
             target = &values.threshold;
             seen = &values.hasThreshold;
-        } else if (field.equals(L"delay")) {
+        } else if (variable.field.equals(L"delay")) {
             target = &values.delay;
             seen = &values.hasDelay;
-        } else if (field.equals(L"delayOff")) {
+        } else if (variable.field.equals(L"delayOff")) {
             target = &values.delayOff;
             seen = &values.hasDelayOff;
         } else {
             continue;
         }
-        element->getChildText(text, L"value", L"");
-        // A later element overwrites an earlier one.
-        if (relayPostedNumber(text, INT32_MAX, *target)) {
-            *seen = true;
-        } else {
+        if (variable.value < 0) {
             values.invalid = true;
+            continue;
         }
+        *target = variable.value;
+        *seen = true;
     }
     return values;
 }
