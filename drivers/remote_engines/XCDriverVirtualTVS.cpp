@@ -116,8 +116,10 @@ int XCDriverVirtualTVS::deviceRequest(XCDriverConnection* line, int type, XCHttp
 }
 
 int XCDriverVirtualTVS::testConnection(XmlDocument* document) {
-    const int status = getStatus();
-    if (status != STATUS_TIMEOUT && status != STATUS_NOINIT) {
+    // Only a driver that is talking to its server answers at once; one that
+    // never polled (the editor's temporary driver) or that lost its server
+    // asks with the credentials of the request.
+    if (getStatus() == STATUS_OK) {
         // The answer is the bare confirmation, never the request document
         // with its credentials.
         if (document != nullptr)

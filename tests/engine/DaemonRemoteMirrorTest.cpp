@@ -231,7 +231,7 @@ TEST(DaemonRemoteMirror, BsEventsStateAndTheEditorsQuestionsSeenFromA) {
         "</eventsGroups><events>"
         "<event><id>0F0F0F0F-1111-2222-3333-444455556666</id><name>Over</name>"
         "<condition>[DEV2.VI1]&gt;1000000</condition>"
-        "<eventsGroups><id>A1A1A1A1-0000-0000-0000-000000000001</id></eventsGroups></event>"
+        "<eventsGroups><eventsGroup>A1A1A1A1-0000-0000-0000-000000000001</eventsGroup></eventsGroups></event>"
         "<event><id>1E1E1E1E-1111-2222-3333-444455556666</id><name>Never &amp; ever</name>"
         "<condition>[DEV2.VI1]&gt;1000000</condition></event>"
         "<event><id>2D2D2D2D-1111-2222-3333-444455556666</id><name>Also</name>"

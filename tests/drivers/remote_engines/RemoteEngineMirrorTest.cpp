@@ -24,6 +24,8 @@
 #include "model/tables/VariableInfo.h"
 #include "model/values/XCValue.h"
 #include "foundation/xml/XmlNode.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpResponse.h"
 #include "support/PeerProcess.h"
 #include "support/ScratchFolder.h"
 #include "support/TestText.h"
@@ -978,4 +980,54 @@ TEST(RemoteEngineEditRequests, TheEditorsQuestionsAboutTheRemoteServer) {
     EXPECT_EQ(driver.deviceRequest(nullptr, 39, nullptr, &manual), 4100) << "only for a mirroring driver";
     XmlDocument other;
     EXPECT_EQ(request(40, "</deviceParams></main>", other), 4097);
+}
+
+namespace {
+
+// Keeps what an answer writes.
+class RemoteInfoCapture : public XCHttpResponse {
+public:
+    bool write(const void* bytes, int length) override {
+        if (length > 0)
+            body.append(static_cast<const char*>(bytes), static_cast<size_t>(length));
+        return true;
+    }
+    std::string body;
+};
+
+} // namespace
+
+// A remote report layout is answered whole with the engine's id added; the
+// parameters go percent-encoded; a failed remote answer gives 404 and no
+// document.
+TEST(RemoteEngineForward, AReportLayoutComesBackWithTheEnginesIdOrAs404) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("cfg"));
+    RemoteMirrorDriver driver;
+    ASSERT_TRUE(remoteMirrorConfigure(driver, peer.port));
+    peer.serve("reportLayout.xml", "<reportLayout><page>1</page></reportLayout>");
+    XmlDocument virtualDevices;
+    ASSERT_TRUE(virtualDevices.parse(
+        "<v><virtualDevice><id>VIRTUAL_1</id><name>Dev 1&amp;x=2</name></virtualDevice></v>"));
+    XCHttpRequestHeader head;
+    RemoteInfoCapture answer;
+    EXPECT_GE(driver.writeReportLayout(xw("MONTHLY"), xw("2"), XCWString(), XCWString(), XCWString(),
+                                       XCWString(), virtualDevices.getRoot(), nullptr, head, answer),
+              0);
+    EXPECT_EQ(answer.getStatus(), 200);
+    EXPECT_NE(answer.body.find("<reportLayout><page>1</page><fromEngineId>E1</fromEngineId></reportLayout>"),
+              std::string::npos)
+        << answer.body;
+    EXPECT_EQ(
+        peer.count("GET /services/reports/reportLayout.xml?id=MONTHLY&page=2&VIRTUAL_1=Dev%201%26x%3D2 "), 1)
+        << peer.log();
+
+    peer.serve("reportLayout.xml.status", "500\n");
+    RemoteInfoCapture refused;
+    EXPECT_EQ(driver.writeReportLayout(xw("MONTHLY"), XCWString(), XCWString(), XCWString(), XCWString(),
+                                       XCWString(), nullptr, nullptr, head, refused),
+              0);
+    EXPECT_EQ(refused.getStatus(), 404);
+    EXPECT_EQ(refused.body.find("reportLayout"), std::string::npos) << refused.body;
 }
