@@ -312,9 +312,15 @@ TEST(DaemonRemoteMirror, BsEventsStateAndTheEditorsQuestionsSeenFromA) {
     // The editor's questions, with credentials of their own.
     const std::string engine =
         "getCommand.xml?driver=TELVARO&address=localhost&socket=" + std::to_string(b.port()) + "&command=";
-    const std::string refused = daemonLastPart(remoteInfoCommand(
+    // The check asks the server the request names, not the running
+    // driver: B answers, nothing listens on port 1.
+    const std::string reached = daemonLastPart(remoteInfoCommand(
         a, engine + "CHECK_DEVICE_CONNECTION",
-        "<main><deviceParams><user>admin</user><password>wrong</password></deviceParams></main>"));
+        "<main><deviceParams><user>admin</user><password>secret</password></deviceParams></main>"));
+    EXPECT_NE(reached.find("<isValid>T</isValid>"), std::string::npos) << reached;
+    const std::string refused = daemonLastPart(remoteInfoCommand(
+        a, "getCommand.xml?driver=TELVARO&address=localhost&socket=1&command=CHECK_DEVICE_CONNECTION",
+        "<main><deviceParams><user>admin</user><password>secret</password></deviceParams></main>"));
     EXPECT_NE(refused.find("<errorCode>4100</errorCode>"), std::string::npos) << refused;
     const std::string bStatus = daemonDigestGet(b, "/services/system/status.xml", status);
     const std::string reportId = remoteInfoBetween(bStatus, "<reportId>", "</reportId>");

@@ -980,6 +980,16 @@ TEST(RemoteEngineEditRequests, TheEditorsQuestionsAboutTheRemoteServer) {
     EXPECT_EQ(driver.deviceRequest(nullptr, 39, nullptr, &manual), 4100) << "only for a mirroring driver";
     XmlDocument other;
     EXPECT_EQ(request(40, "</deviceParams></main>", other), 4097);
+
+    // The connection check of a driver that is not talking to its server
+    // asks with the request's credentials: a wrong password is refused.
+    XmlDocument wrong;
+    ASSERT_TRUE(
+        wrong.parse("<main><deviceParams><user>u</user><password>bad</password></deviceParams></main>"));
+    EXPECT_EQ(driver.deviceRequest(nullptr, 29, nullptr, &wrong), 4100);
+    XmlDocument right;
+    EXPECT_EQ(request(29, "</deviceParams></main>", right), 0);
+    EXPECT_FALSE(right.hasRoot()) << "no echo of the credentials";
 }
 
 namespace {
