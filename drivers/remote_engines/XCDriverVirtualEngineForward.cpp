@@ -111,14 +111,9 @@ bool XCDriverVirtualEngine::isForwardableDevice(const XCWString& remoteName) {
         if (lockOrReport(lock, L"variable") && remoteVariables.find(remoteName) != remoteVariables.end())
             return true;
     }
-    if (!automaticVars)
-        return false;
-    CSyncLock hold(&selectionTreeMutex);
-    if (!hold.lock(CSyncObject::WAIT_FOREVER))
-        return false;
-    XmlNode* tree = selectionTreeDoc.getRoot();
-    XmlNode* devices = tree != nullptr ? tree->findNode(L"devices") : nullptr;
-    return remoteChildWith(devices, L"device", L"id", remoteJoin(getName(), remoteName)) != nullptr;
+    // A device of the mirrored selection tree.
+    XmlDocument device;
+    return writeRemoteDeviceXml(remoteName, device);
 }
 
 void XCDriverVirtualEngine::appendSelectionTypes(XCString& path, uint64_t mask,

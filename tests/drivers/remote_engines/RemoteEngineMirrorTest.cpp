@@ -29,6 +29,7 @@
 #include "support/PeerProcess.h"
 #include "support/ScratchFolder.h"
 #include "support/TestText.h"
+#include "../../tables/TableTestSupport.h"
 #include "foundation/sys/ThreadSupport.h"
 
 namespace {
@@ -992,21 +993,6 @@ TEST(RemoteEngineEditRequests, TheEditorsQuestionsAboutTheRemoteServer) {
     EXPECT_FALSE(right.hasRoot()) << "no echo of the credentials";
 }
 
-namespace {
-
-// Keeps what an answer writes.
-class RemoteInfoCapture : public XCHttpResponse {
-public:
-    bool write(const void* bytes, int length) override {
-        if (length > 0)
-            body.append(static_cast<const char*>(bytes), static_cast<size_t>(length));
-        return true;
-    }
-    std::string body;
-};
-
-} // namespace
-
 // A remote report layout is answered whole with the engine's id added; the
 // parameters go percent-encoded; a failed remote answer gives 404 and no
 // document.
@@ -1021,7 +1007,7 @@ TEST(RemoteEngineForward, AReportLayoutComesBackWithTheEnginesIdOrAs404) {
     ASSERT_TRUE(virtualDevices.parse(
         "<v><virtualDevice><id>VIRTUAL_1</id><name>Dev 1&amp;x=2</name></virtualDevice></v>"));
     XCHttpRequestHeader head;
-    RemoteInfoCapture answer;
+    TableAnswerCapture answer;
     EXPECT_GE(driver.writeReportLayout(xw("MONTHLY"), xw("2"), XCWString(), XCWString(), XCWString(),
                                        XCWString(), virtualDevices.getRoot(), nullptr, head, answer),
               0);
@@ -1034,7 +1020,7 @@ TEST(RemoteEngineForward, AReportLayoutComesBackWithTheEnginesIdOrAs404) {
         << peer.log();
 
     peer.serve("reportLayout.xml.status", "500\n");
-    RemoteInfoCapture refused;
+    TableAnswerCapture refused;
     EXPECT_EQ(driver.writeReportLayout(xw("MONTHLY"), XCWString(), XCWString(), XCWString(), XCWString(),
                                        XCWString(), nullptr, nullptr, head, refused),
               0);
