@@ -125,8 +125,6 @@ int XCDriverVirtualEngine::refreshEventsInfo() {
         if (changed) {
             cached->copyFrom(*fresh);
             cached->setName(L"systemEvents");
-            if (DriverApplicationHooks* hooks = driverApplicationHooks())
-                hooks->renewResourceStamp(kEventsStamp);
         }
         // The auxiliary file keeps the last answer, so a restart begins
         // with it.
@@ -139,6 +137,11 @@ int XCDriverVirtualEngine::refreshEventsInfo() {
             auxDoc.save();
         }
     }
+    // The new stamp tells the servers that mirror this one to read again;
+    // renewed outside the events mutex, which no other lock may nest in.
+    if (changed)
+        if (DriverApplicationHooks* hooks = driverApplicationHooks())
+            hooks->renewResourceStamp(kEventsStamp);
     eventsReloadNeeded = false;
     return 1;
 }
