@@ -7,8 +7,12 @@
 #include "engine/XCSecurityManager.h"
 #include "engine/XCTelvaroGuids.h"
 #include "engine/XCTelvaroSetup.h"
+#include "engine/readFileAsBase64.h"
 #include "events/XCDeviceEventServer.h"
+#include "events/XCEventServer.h"
+#include "events/XCEventSystem.h"
 #include "foundation/sys/logMessage.h"
+#include "foundation/xml/XmlNode.h"
 
 EngineDriverApplicationHooks::EngineDriverApplicationHooks(DefaultXCFG& application, XCTelvaroGuids& guids)
     : application(application), guids(guids) {}
@@ -74,4 +78,28 @@ XCWString EngineDriverApplicationHooks::systemUserPassword() const {
 int EngineDriverApplicationHooks::ownHttpPort() const {
     const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
     return setup != nullptr ? setup->getHttpPort() : 0;
+}
+
+bool EngineDriverApplicationHooks::isOwnEventsGroup(const XCGuid& id) const {
+    XCEventServer* server = XCEventServer::instance();
+    bool found = false;
+    if (server != nullptr)
+        server->withEvents([&](const std::vector<XCEventDriver*>&) {
+            found = server->eventSystem().findGroupByGuid(id) != nullptr;
+        });
+    return found;
+}
+
+bool EngineDriverApplicationHooks::isOwnEvent(const XCGuid& id) const {
+    XCEventServer* server = XCEventServer::instance();
+    bool found = false;
+    if (server != nullptr)
+        server->withEvents([&](const std::vector<XCEventDriver*>&) {
+            found = server->eventSystem().findEventById(id) != nullptr;
+        });
+    return found;
+}
+
+bool EngineDriverApplicationHooks::loadImageAsBase64(XCString& out, const XCWString& fileName) const {
+    return ::loadImageAsBase64(out, fileName);
 }

@@ -24,6 +24,10 @@ public:
     XCWString systemUserPassword() const override;
     void renewResourceStamp(int kind) override;
     int ownHttpPort() const override;
+    // Asked of the event server under a reader permit; false without one.
+    bool isOwnEventsGroup(const XCGuid& id) const override;
+    bool isOwnEvent(const XCGuid& id) const override;
+    bool loadImageAsBase64(XCString& out, const XCWString& fileName) const override;
 
 private:
     DefaultXCFG& application;

@@ -2,11 +2,18 @@
 
 #include <memory>
 
+#include "drivers/framework/XCCommSystem.h"
+#include "drivers/framework/XCDriverRegistry.h"
+#include "drivers/remote_engines/XCDriverVirtualEngine.h"
 #include "events/EventRecordHistory.h"
 #include "events/XCEventDriver.h"
 #include "events/XCEventServer.h"
 #include "events/XCEventsGroup.h"
+#include "foundation/text/VariableNames.h"
 #include "foundation/time/XCDateTime.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "tables/XCHeldDrivers.h"
 
 namespace {
 
@@ -88,24 +95,81 @@ bool EngineEventsCatalog::writeEventRecordsXml(const XCWString& name, const XCDa
 }
 
 std::vector<XCWString> EngineEventsCatalog::remoteEngineIds() const {
-    return std::vector<XCWString>();
+    std::vector<XCWString> out;
+    XCCommSystem* comm = XCCommSystem::instance();
+    if (comm == nullptr)
+        return out;
+    const XCHeldDrivers held(comm->holdParentDrivers());
+    for (XCDriver* driver : held.drivers())
+        if (dynamic_cast<XCDriverVirtualEngine*>(driver) != nullptr)
+            out.push_back(driver->getId());
+    return out;
 }
 
-bool EngineEventsCatalog::findRemoteEngine(const XCWString&, XCWString&) const {
-    return false;
+bool EngineEventsCatalog::findRemoteEngine(const XCWString& key, XCWString& engineId) const {
+    return withRemoteEngine(key, [&](XCDriverVirtualEngine& engine) {
+        engineId = engine.getId();
+        return true;
+    });
 }
 
-bool EngineEventsCatalog::writeRemoteEventsInfo(const XCWString&, const XCWString&, const XCWString&,
-                                                XmlDocument&) const {
-    return false;
+bool EngineEventsCatalog::writeRemoteEventsInfo(const XCWString& engineId, const XCWString& groupFilter,
+                                                const XCWString& eventFilter, XmlDocument& out) const {
+    return withRemoteEngine(engineId, [&](XCDriverVirtualEngine& engine) {
+        XmlNode* root = out.getRoot();
+        if (root == nullptr)
+            root = out.createRoot(L"events");
+        return engine.writeEventsInfo(root, groupFilter, eventFilter);
+    });
 }
 
-bool EngineEventsCatalog::addRemoteEventsGroups(const XCWString&, XmlNode*) const {
-    return false;
+bool EngineEventsCatalog::addRemoteEventsGroups(const XCWString& engineId, XmlNode* groups) const {
+    if (groups == nullptr)
+        return false;
+    return withRemoteEngine(engineId, [&](XCDriverVirtualEngine& engine) {
+        engine.writeEventsGroups(groups);
+        return true;
+    });
 }
 
-XCWString EngineEventsCatalog::remoteEventName(const XCWString&) const {
-    return XCWString();
+XCWString EngineEventsCatalog::remoteEventName(const XCWString& reference) const {
+    XCWString name;
+    withReferencedEngine(reference, [&](XCDriverVirtualEngine& engine) {
+        name = engine.getEventName(reference);
+        return true;
+    });
+    return name;
+}
+
+XCWString EngineEventsCatalog::remoteEventsGroupName(const XCWString& reference) const {
+    XCWString name;
+    withReferencedEngine(reference, [&](XCDriverVirtualEngine& engine) {
+        name = engine.getEventGroupName(reference);
+        return true;
+    });
+    return name;
+}
+
+bool EngineEventsCatalog::withReferencedEngine(const XCWString& reference,
+                                               const std::function<bool(XCDriverVirtualEngine&)>& use) const {
+    // A local id of a remote event or group is "<driver id>.<remote id>":
+    // the engine is the driver its head names.
+    XCWString head, tail;
+    splitAtDot(reference, head, tail, false);
+    return !head.isEmpty() && withRemoteEngine(head, use);
+}
+
+bool EngineEventsCatalog::withRemoteEngine(const XCWString& key,
+                                           const std::function<bool(XCDriverVirtualEngine&)>& use) const {
+    if (key.isEmpty())
+        return false;
+    XCDriver* driver = findDriver(key);
+    if (driver == nullptr)
+        return false;
+    XCDriverVirtualEngine* engine = dynamic_cast<XCDriverVirtualEngine*>(driver);
+    const bool done = engine != nullptr && use(*engine);
+    releaseDriver(driver);
+    return done;
 }
 
 bool EngineEventsCatalog::writeRemoteEventRecordsXml(const XCWString&, const XCWString&, const XCDateTime&,

@@ -6,6 +6,9 @@
 #include "datafiles/recordsets/EventLoggerDataRecordList.h"
 #include "datafiles/recordsets/XCEventLoggerData.h"
 #include "datafiles/recordsets/XCEventLoggerInfo.h"
+#include "datafiles/recordsets/RemoteEventLoggerDataRecordList.h"
+#include "datafiles/recordsets/XCRemoteEventLoggerData.h"
+#include "datafiles/recordsets/XCRemoteEventLoggerInfo.h"
 #include "events/EventRecordHistory.h"
 #include "events/XCEventDriver.h"
 #include "events/XCEventServer.h"
@@ -14,11 +17,15 @@
 #include "foundation/text/TextEncoding.h"
 #include "foundation/time/DateTimeTexts.h"
 #include "foundation/time/XCTimeSpan.h"
+#include "foundation/text/VariableNames.h"
+#include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlEscape.h"
+#include "foundation/xml/XmlNode.h"
 #include "http/query/XCProcessHttpRequestGetLogger.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/wire/XCHttpRequestHeader.h"
+#include "http/webtools/XCEventsCatalog.h"
 #include "http/wire/XCHttpResponse.h"
 #include "tables/XCResponseBuffer.h"
 #include "tables/XCXmlTable.h"
@@ -112,6 +119,8 @@ struct XCXmlCreatorTableEvents::Selection {
     bool anyGroup = false;
     std::vector<XCWString> groupOptions;
     std::vector<XCWString> eventOptions;
+    // The local ids of the remote events whose records are listed.
+    std::vector<XCWString> remoteLoad;
 };
 
 XCXmlCreatorTableEvents::XCXmlCreatorTableEvents()
@@ -135,25 +144,36 @@ bool XCXmlCreatorTableEvents::addGroup(const XCWString& name) {
         m_groups.clear();
         return true;
     }
-    if (eventsTableIsRemote(name))
-        return false;
-    XCEventServer* server = XCEventServer::instance();
-    if (server == nullptr)
-        return false;
     XCWString kept;
-    server->withEvents([&](const std::vector<XCEventDriver*>&) {
-        const std::vector<XCEventsGroup*>& groups = server->eventSystem().groups();
-        for (const XCEventsGroup* group : groups)
-            if (group->name == name) {
-                kept = group->name;
-                return;
-            }
-        for (const XCEventsGroup* group : groups)
-            if (group->idText == name) {
-                kept = group->name;
-                return;
-            }
-    });
+    if (eventsTableIsRemote(name)) {
+        // A group of a remote engine: named after the engine's name as it
+        // is, or after its id (the local id of the group) by the group's
+        // name.
+        const XCEventsCatalog* catalog = XCEventsCatalog::getInstance();
+        XCWString engineId, head, tail;
+        if (catalog == nullptr || !catalog->findRemoteEngine(name, engineId))
+            return false;
+        splitAtDot(name, head, tail, false);
+        kept = head == engineId ? catalog->remoteEventsGroupName(name) : name;
+        if (kept.isEmpty())
+            return false;
+    }
+    XCEventServer* server = XCEventServer::instance();
+    if (kept.isEmpty() && server != nullptr) {
+        server->withEvents([&](const std::vector<XCEventDriver*>&) {
+            const std::vector<XCEventsGroup*>& groups = server->eventSystem().groups();
+            for (const XCEventsGroup* group : groups)
+                if (group->name == name) {
+                    kept = group->name;
+                    return;
+                }
+            for (const XCEventsGroup* group : groups)
+                if (group->idText == name) {
+                    kept = group->name;
+                    return;
+                }
+        });
+    }
     if (kept.isEmpty())
         return false;
     for (const XCWString& listed : m_groups)
@@ -254,6 +274,87 @@ void XCXmlCreatorTableEvents::select(const XCHttpRequestHeader& request,
                 out.eventOptions.push_back(event->name());
 }
 
+void XCXmlCreatorTableEvents::selectRemote(const XCHttpRequestHeader& request, Selection& out) const {
+    const XCEventsCatalog* catalog = XCEventsCatalog::getInstance();
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    if (catalog == nullptr || hooks == nullptr)
+        return;
+    auto allowed = [&](const XCWString& engineId) {
+        return hooks->checkResourceAccess(XCSecurityResourceKinds::KindRemoteEventLogger, engineId.data(),
+                                          request, "");
+    };
+    // The events of an engine for the filters: (id, name) pairs.
+    auto eventsOf = [&](const XCWString& engineId, const XCWString& group, const XCWString& event) {
+        std::vector<std::pair<XCWString, XCWString>> found;
+        XmlDocument list;
+        list.createRoot(L"events");
+        if (!catalog->writeRemoteEventsInfo(engineId, group, event, list) || list.getRoot() == nullptr)
+            return found;
+        for (auto it = list.getRoot()->childrenBegin(); it != list.getRoot()->childrenEnd(); ++it) {
+            XCWString id, name;
+            (*it)->getChildText(id, L"id", L"");
+            (*it)->getChildText(name, L"name", L"");
+            found.emplace_back(id, name);
+        }
+        return found;
+    };
+    auto load = [&](const std::vector<std::pair<XCWString, XCWString>>& events) {
+        for (const auto& event : events) {
+            bool listed = false;
+            for (const XCWString& id : out.remoteLoad)
+                listed = listed || id == event.first;
+            if (!listed)
+                out.remoteLoad.push_back(event.first);
+        }
+    };
+    const std::vector<XCWString> engines = catalog->remoteEngineIds();
+    XCWString engineId;
+    if (!m_events.empty()) {
+        for (const XCWString& name : m_events)
+            if (eventsTableIsRemote(name) && catalog->findRemoteEngine(name, engineId) && allowed(engineId))
+                load(eventsOf(engineId, XCWString(), name));
+    } else if (m_groups.empty()) {
+        for (const XCWString& engine : engines)
+            if (allowed(engine))
+                load(eventsOf(engine, XCWString(), XCWString()));
+    } else {
+        for (const XCWString& name : m_groups)
+            if (eventsTableIsRemote(name) && catalog->findRemoteEngine(name, engineId) && allowed(engineId))
+                load(eventsOf(engineId, name, XCWString()));
+    }
+
+    for (const XCWString& engine : engines) {
+        if (!allowed(engine))
+            continue;
+        XmlDocument groups;
+        XmlNode* root = groups.createRoot(L"eventsGroups");
+        catalog->addRemoteEventsGroups(engine, root);
+        for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+            XCWString name;
+            (*it)->getChildText(name, L"name", L"");
+            out.groupOptions.push_back(name);
+        }
+    }
+    const bool groupRemote = m_groups.empty() || eventsTableIsRemote(m_groups.front());
+    const bool eventRemote = m_events.empty() || eventsTableIsRemote(m_events.front());
+    if (!groupRemote || !eventRemote)
+        return;
+    const XCWString group = m_groups.empty() ? XCWString() : m_groups.front();
+    const XCWString event = m_events.empty() ? XCWString() : m_events.front();
+    XCWString selectedEngine;
+    if (!group.isEmpty() && !catalog->findRemoteEngine(group, selectedEngine))
+        return;
+    for (const XCWString& engine : engines) {
+        if (!selectedEngine.isEmpty() && !(engine == selectedEngine))
+            continue;
+        if (allowed(engine))
+            for (const auto& found : eventsOf(engine, group, event))
+                out.eventOptions.push_back(found.second);
+        if (!selectedEngine.isEmpty())
+            break;
+    }
+}
+
 bool XCXmlCreatorTableEvents::writeXml(const XCHttpRequestHeader& request, XCHttpResponse& response) {
     if (!m_begin.isValid() || !m_end.isValid())
         applyDefaultPeriod();
@@ -265,6 +366,7 @@ bool XCXmlCreatorTableEvents::writeXml(const XCHttpRequestHeader& request, XCHtt
         server->withEvents([&](const std::vector<XCEventDriver*>& events) {
             select(request, events, server->eventSystem().groups(), selection);
         });
+    selectRemote(request, selection);
     // Built in memory, then sent: nothing is held while a slow client reads.
     XCResponseBuffer body;
     body.writeText(
@@ -535,98 +637,137 @@ void XCXmlCreatorTableEvents::writeRows(XCHttpResponse& response, const Selectio
     XCEventLoggerData data;
     data.setInfo(info);
     data.reload(m_begin, m_end, true);
+    XCRemoteEventLoggerInfo remoteInfo;
+    for (const XCWString& reference : selection.remoteLoad)
+        remoteInfo.addEvent(reference);
+    XCRemoteEventLoggerData remoteData;
+    remoteData.setInfo(remoteInfo);
+    if (!selection.remoteLoad.empty())
+        remoteData.reload(m_begin, m_end, true);
     auto nameOf = [&selection](const XCGuid& id) {
         auto it = selection.names.find(id);
         return it != selection.names.end() ? it->second : XCWString();
     };
+    const XCEventsCatalog* catalog = XCEventsCatalog::getInstance();
+    auto remoteNameOf = [catalog](const XCWString& reference) {
+        return catalog != nullptr ? catalog->remoteEventName(reference) : XCWString();
+    };
     if (m_totalized) {
-        for (const EventLoggerDataSummary& summary : data.summary()) {
-            if (!response.writeText("<row>"))
+        for (const EventLoggerDataSummary& summary : data.summary())
+            if (!writeSummaryRow(response, eventsTableGuidText(summary.eventId), nameOf(summary.eventId),
+                                 summary))
                 return;
-            response.writeText("<id>");
-            response.writeString(eventsTableGuidText(summary.eventId));
-            response.writeText("</id><size>-5</size>");
-            eventsTableColumnHead(response, "NAME");
-            response.writeText("<text>");
-            eventsTableTextStr(response, nameOf(summary.eventId));
-            response.writeText("</text></column>");
-            eventsTableCount(response, "ACTIVED", summary.activations);
-            if (summary.acknowledgeable != 0) {
-                eventsTableCount(response, "ACKNOWLEDGE", summary.acknowledgements);
-            } else {
-                eventsTableColumnHead(response, "ACKNOWLEDGE");
-                response.writeText("<text>");
-                writeTableTextId(response, kNoAcknowledgementText);
-                response.writeText("</text>");
-                writeOrderWeight(response, -1, true);
-                response.writeText("</column>");
-            }
-            eventsTableCount(response, "DISABLED", summary.deactivations);
-            XCString duration;
-            formatDurationHms(summary.totalSeconds, duration);
-            eventsTableColumnHead(response, "DURATION");
-            response.writeText("<text><textStr>");
-            response.writeString(duration);
-            response.writeText("</textStr></text>");
-            writeOrderWeight(response, static_cast<double>(summary.totalSeconds), true);
-            response.writeText("</column></row>");
+        // A remote event's id is its reference, a text of the remote
+        // server's: written escaped.
+        for (const RemoteEventLoggerDataSummary& summary : remoteData.summary()) {
+            XCString utf8, escaped;
+            wideToUtf8(utf8, summary.reference);
+            escapeXmlUtf8(escaped, utf8);
+            if (!writeSummaryRow(response, escaped, remoteNameOf(summary.reference), summary))
+                return;
         }
         return;
     }
+    for (const auto& entry : data.records()) {
+        const EventLoggerDataRecord& row = static_cast<const EventLoggerDataRecord&>(*entry);
+        if (!writeActivationRow(response, row, nameOf(row.eventId)))
+            return;
+    }
+    for (const auto& entry : remoteData.records()) {
+        const RemoteEventLoggerDataRecord& row = static_cast<const RemoteEventLoggerDataRecord&>(*entry);
+        if (!writeActivationRow(response, row, remoteNameOf(row.reference)))
+            return;
+    }
+}
+
+bool XCXmlCreatorTableEvents::writeSummaryRow(XCHttpResponse& response, const XCString& id,
+                                              const XCWString& name,
+                                              const EventInstanceTotals& summary) const {
+    if (!response.writeText("<row>"))
+        return false;
+    response.writeText("<id>");
+    response.writeString(id);
+    response.writeText("</id><size>-5</size>");
+    eventsTableColumnHead(response, "NAME");
+    response.writeText("<text>");
+    eventsTableTextStr(response, name);
+    response.writeText("</text></column>");
+    eventsTableCount(response, "ACTIVED", summary.activations);
+    if (summary.acknowledgeable != 0) {
+        eventsTableCount(response, "ACKNOWLEDGE", summary.acknowledgements);
+    } else {
+        eventsTableColumnHead(response, "ACKNOWLEDGE");
+        response.writeText("<text>");
+        writeTableTextId(response, kNoAcknowledgementText);
+        response.writeText("</text>");
+        writeOrderWeight(response, -1, true);
+        response.writeText("</column>");
+    }
+    eventsTableCount(response, "DISABLED", summary.deactivations);
+    XCString duration;
+    formatDurationHms(summary.totalSeconds, duration);
+    eventsTableColumnHead(response, "DURATION");
+    response.writeText("<text><textStr>");
+    response.writeString(duration);
+    response.writeText("</textStr></text>");
+    writeOrderWeight(response, static_cast<double>(summary.totalSeconds), true);
+    response.writeText("</column></row>");
+    return true;
+}
+
+bool XCXmlCreatorTableEvents::writeActivationRow(XCHttpResponse& response, const EventInstanceRecord& row,
+                                                 const XCWString& name) const {
     const char* pattern = m_groupBy.equals("DAY")    ? "<pattern>HH:mm:ss</pattern>"
                           : m_groupBy.equals("WEEK") ? "<pattern>EEEE dd HH:mm:ss</pattern>"
                                                      : "";
-    for (const auto& entry : data.records()) {
-        const EventLoggerDataRecord& row = static_cast<const EventLoggerDataRecord&>(*entry);
-        if (!response.writeText("<row>"))
-            return;
-        response.writeText("<id>");
-        response.writeString(eventsTableGuidText(row.instanceId));
-        response.writeText("</id><size>-5</size>");
-        eventsTableColumnHead(response, "DATE");
-        response.writeText("<text>");
-        writeTextDate(response, row.activationDate, pattern);
-        response.writeText("</text>");
-        writeDateOrderWeight(response, row.activationDate, true);
-        response.writeText("</column>");
-        eventsTableColumnHead(response, "NAME");
-        response.writeText("<text>");
-        eventsTableTextStr(response, nameOf(row.eventId));
-        response.writeText("</text></column>");
-        static const struct {
-            const char* column;
-            int kind;
-            int textId;
-        } kAnnotations[] = {
-            {"ANNOTATION", 1, 32806}, {"ACKANNOTATION", 4, 36808}, {"DEAANNOTATION", 2, 36807}};
-        for (const auto& annotation : kAnnotations) {
-            const XCString& stored = annotation.kind == 1   ? row.annotation
-                                     : annotation.kind == 4 ? row.ackAnnotation
-                                                            : row.deaAnnotation;
-            if (stored.isEmpty())
-                continue;
-            const XCString text = eventRecordAnnotationXml(stored, annotation.kind);
-            eventsTableColumnHead(response, annotation.column);
-            response.writeText("<text><textStr>");
-            response.writeString(text);
-            response.writeText("</textStr></text><tooltip><text>");
-            writeTableTextId(response, annotation.textId);
-            response.writeText("<textStr>: ");
-            response.writeString(text);
-            response.writeText("</textStr></text></tooltip></column>");
-        }
-        eventsTableColumnHead(response, "ACKNOWLEDGE");
-        if (row.acknowledgeable != 0) {
-            eventsTableDurationCell(response, row.activationDate, row.ackSeconds, 34450, 0);
-        } else {
-            response.writeText("<text>");
-            writeTableTextId(response, kNoAcknowledgementText);
-            response.writeText("</text>");
-            writeOrderWeight(response, -1, true);
-        }
-        response.writeText("</column>");
-        eventsTableColumnHead(response, "DISABLED");
-        eventsTableDurationCell(response, row.activationDate, row.durationSeconds, 34449, -1);
-        response.writeText("</column></row>");
+    if (!response.writeText("<row>"))
+        return false;
+    response.writeText("<id>");
+    response.writeString(eventsTableGuidText(row.instanceId));
+    response.writeText("</id><size>-5</size>");
+    eventsTableColumnHead(response, "DATE");
+    response.writeText("<text>");
+    writeTextDate(response, row.activationDate, pattern);
+    response.writeText("</text>");
+    writeDateOrderWeight(response, row.activationDate, true);
+    response.writeText("</column>");
+    eventsTableColumnHead(response, "NAME");
+    response.writeText("<text>");
+    eventsTableTextStr(response, name);
+    response.writeText("</text></column>");
+    static const struct {
+        const char* column;
+        int kind;
+        int textId;
+    } kAnnotations[] = {{"ANNOTATION", 1, 32806}, {"ACKANNOTATION", 4, 36808}, {"DEAANNOTATION", 2, 36807}};
+    for (const auto& annotation : kAnnotations) {
+        const XCString& stored = annotation.kind == 1   ? row.annotation
+                                 : annotation.kind == 4 ? row.ackAnnotation
+                                                        : row.deaAnnotation;
+        if (stored.isEmpty())
+            continue;
+        const XCString text = eventRecordAnnotationXml(stored, annotation.kind);
+        eventsTableColumnHead(response, annotation.column);
+        response.writeText("<text><textStr>");
+        response.writeString(text);
+        response.writeText("</textStr></text><tooltip><text>");
+        writeTableTextId(response, annotation.textId);
+        response.writeText("<textStr>: ");
+        response.writeString(text);
+        response.writeText("</textStr></text></tooltip></column>");
     }
+    eventsTableColumnHead(response, "ACKNOWLEDGE");
+    if (row.acknowledgeable != 0) {
+        eventsTableDurationCell(response, row.activationDate, row.ackSeconds, 34450, 0);
+    } else {
+        response.writeText("<text>");
+        writeTableTextId(response, kNoAcknowledgementText);
+        response.writeText("</text>");
+        writeOrderWeight(response, -1, true);
+    }
+    response.writeText("</column>");
+    eventsTableColumnHead(response, "DISABLED");
+    eventsTableDurationCell(response, row.activationDate, row.durationSeconds, 34449, -1);
+    response.writeText("</column></row>");
+    return true;
 }

@@ -7,6 +7,8 @@
 #include "foundation/text/XCStringT.h"
 #include "foundation/time/XCDateTime.h"
 
+class EventInstanceRecord;
+struct EventInstanceTotals;
 class XCEventDriver;
 class XCEventsGroup;
 class XCHttpRequestHeader;
@@ -20,9 +22,10 @@ class XCHttpResponse;
 // grouping period, an events group, an event and the form.
 //
 // Events are listed and offered only through groups the request holds the
-// event-records right of, whether they are named in the request or not.
-// The events of remote engines are not listed (the remote engines do not
-// keep their events' information yet). One builder serves one request.
+// event-records right of, whether they are named in the request or not;
+// the events and groups of a remote engine ("<engine name>.<name>") only
+// when the request holds the engine's remote event-records right. One
+// builder serves one request.
 class XCXmlCreatorTableEvents {
 public:
     XCXmlCreatorTableEvents();
@@ -33,8 +36,8 @@ public:
     // "ALL" empties the selected events; any other name is appended once.
     void addEvent(const XCWString& name);
     // "ALL" empties the selected groups (true); another text is kept as the
-    // name of the local group of that name or GUID text (false, nothing
-    // kept, when there is none).
+    // name of the local group of that name or GUID text, or of the remote
+    // group it names (false, nothing kept, when there is none).
     bool addGroup(const XCWString& name);
     // begin and end in UTC (invalid: the current period of groupBy), the
     // info flags (1 VALUES, 2 TABLEINFO, 4 TOOLBAR), groupBy and the form.
@@ -53,6 +56,14 @@ private:
     void applyDefaultPeriod();
     void select(const XCHttpRequestHeader& request, const std::vector<XCEventDriver*>& events,
                 const std::vector<XCEventsGroup*>& groups, Selection& out) const;
+    // The remote engines' events to list and to offer, and their groups.
+    void selectRemote(const XCHttpRequestHeader& request, Selection& out) const;
+    // One totalized row, or one row per activation; false when the row
+    // could not be written.
+    bool writeSummaryRow(XCHttpResponse& response, const XCString& id, const XCWString& name,
+                         const EventInstanceTotals& summary) const;
+    bool writeActivationRow(XCHttpResponse& response, const EventInstanceRecord& row,
+                            const XCWString& name) const;
     void writeTitle(XCHttpResponse& response) const;
     void writeTableInfo(XCHttpResponse& response) const;
     void writeToolbar(XCHttpResponse& response, const Selection& selection) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/codec/XCGuid.h"
 #include "foundation/text/XCStringT.h"
 
 // What drivers may change in the application that holds them. The
@@ -38,6 +39,23 @@ public:
     // Gives the resource of the kind (the engine's GUID kinds) a new stamp
     // and saves it, so clients reload what they show of it.
     virtual void renewResourceStamp(int kind) { (void)kind; }
+    // Whether this server's event configuration holds an events group (an
+    // event) of that GUID; remote engines drop what a peer mirrors back of
+    // them.
+    virtual bool isOwnEventsGroup(const XCGuid& id) const {
+        (void)id;
+        return false;
+    }
+    virtual bool isOwnEvent(const XCGuid& id) const {
+        (void)id;
+        return false;
+    }
+    // A picture of the answers as Base64 text (the customised images, else
+    // the resources); false when it cannot be read.
+    virtual bool loadImageAsBase64(XCString& out, const XCWString& fileName) const {
+        (void)out, (void)fileName;
+        return false;
+    }
     // The port of this server's own HTTP service, reached on 127.0.0.1; 0
     // when there is none.
     virtual int ownHttpPort() const { return 0; }

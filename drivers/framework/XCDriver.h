@@ -512,6 +512,14 @@ public:
     // The "deviceState" document of the current values; false without a
     // root or without a use permit.
     virtual bool writeDeviceStateXml(XmlDocument& document);
+    // The state of the device the id names (with all, the extra state of
+    // its callback too): 1 the driver's own (writeDeviceStateXml), 2 a
+    // document the driver forwarded whole (remote engines for their remote
+    // devices), 0 none.
+    virtual int writeDeviceStateXmlFor(XmlDocument& document, bool all, const XCWString& deviceId) {
+        (void)all, (void)deviceId;
+        return writeDeviceStateXml(document) ? 1 : 0;
+    }
     // Appends a "variable" element per enabled variable to the root, its id
     // "<owner>.<variable>", with the variable's current value; false without
     // a use permit.

@@ -32,6 +32,24 @@ inline XmlNode* remoteChildWith(XmlNode* parent, const wchar_t* name, const wcha
     return nullptr;
 }
 
+// head "." tail: the local form of a remote id or name.
+inline XCWString remoteJoin(const XCWString& head, const XCWString& tail) {
+    XCWString out = head;
+    out += L".";
+    out += tail;
+    return out;
+}
+
+// Splits a composed text at its last "."; false when it holds none.
+inline bool remoteSplitLast(const XCWString& key, XCWString& prefix, XCWString& tail) {
+    const int32_t dot = key.reverseFind(L'.');
+    if (dot < 0)
+        return false;
+    prefix.assignLeft(key, dot);
+    tail.assignTail(key, dot + 1);
+    return true;
+}
+
 inline bool remoteListed(const std::vector<XCWString>& list, const XCWString& text) {
     for (const XCWString& have : list)
         if (have == text)

@@ -483,6 +483,7 @@ void XCDriverVirtualEngine::refreshRemoteState() {
         refreshDevices();
     refreshSelectionTree();
     refreshReportsTree();
+    refreshEventsInfo();
 
     bool passComplete = false;
     {

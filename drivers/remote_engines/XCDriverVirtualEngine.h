@@ -14,6 +14,14 @@
 
 class XCVSVariableRemote;
 
+// The selection-type masks of the categories a client names by one word
+// (the selection layer's fixed masks, handed down by the caller).
+struct SelectionCategoryMasks {
+    uint64_t graph = 0;
+    uint64_t table = 0;
+    uint64_t logger = 0;
+};
+
 // One group of remote variables whose records are downloaded together: the
 // variables of one remote device that go into one kind of data file.
 struct DownloadItem {
@@ -238,9 +246,97 @@ public:
     bool refreshReportsTree();
     void writeTreeXml(XmlDocument& document) override;
     void prefixReportLeaves(XmlNode* element) const;
+    // A remote reports tree without what the remote server mirrors of this
+    // one, with local ids.
+    void localizeReports(XmlNode* root);
     // Every device-information request path for the ids, in order, each
     // ending after the id that took it past maxRequestLength.
     std::vector<XCString> deviceInfoRequests(const std::vector<XCWString>& ids) const;
+
+    // ---- documents forwarded to the remote server ----
+
+    // Whether the remote device of that name is one the driver mirrors (a
+    // device of its variables, or of its selection tree).
+    bool isForwardableDevice(const XCWString& remoteName);
+    // The view of the remote device the local id ("<driver>.<device>")
+    // names, rewritten to local names; false for an id without "." or a
+    // device not mirrored, and when the remote server gave no document.
+    bool forwardVarsViewer(XmlDocument* answer, const XCWString& type, int cxDpi, int cyDpi, int fontHeight,
+                           const XCWString& deviceId, const XmlDocument* parameters);
+    // The variable selection of a remote device, rewritten to local names;
+    // false while automaticVars is off.
+    bool forwardVarsSelection(const XCWString& remoteName, XmlDocument* answer, uint64_t mask,
+                              const SelectionCategoryMasks& categories);
+    // The state of a remote device (2), or the driver's own for its own id
+    // (no "."); 0 without an answer of the remote server.
+    int writeDeviceStateXmlFor(XmlDocument& answer, bool all, const XCWString& deviceId) override;
+    // The set-up page of a remote device as text without declaration.
+    bool forwardReadSetup(XCString& answer, const std::vector<XCWString>& parameters, int cxDpi, int cyDpi,
+                          int fontHeight, const XCWString& deviceId);
+    // Appends the "&type=" parameters of the selection-type mask.
+    static void appendSelectionTypes(XCString& path, uint64_t mask, const SelectionCategoryMasks& categories);
+    int writeReportLayout(const XCWString& reportId, const XCWString& page, const XCWString& groupBy,
+                          const XCWString& info, const XCWString& begin, const XCWString& end,
+                          const XmlNode* virtualDevices, const XmlNode* goBackVariables,
+                          const XCHttpRequestHeader& head, XCHttpResponse& response) override;
+    // Posts the image to the remote server; true once the server reports a
+    // version again, which becomes the remote version.
+    bool upgradeFirmware(const uint8_t* bytes, int count, const wchar_t* version) override;
+    void writeDescriptionXml(XCString& out) override;
+    int writeGroupsXml(XmlNode* node) override;
+    bool isOwnerOfQualifiedName(const XCWString& qualifiedName, const XCWString* driverKey) override;
+    // A GET only while the remote server answers (not in time-out or
+    // before the start); true on 200.
+    bool getXmlWhenOnline(const XCString& path, XmlDocument* answer);
+
+    // ---- the editor's questions about the remote server ----
+
+    enum EditRequest {
+        RequestDevicesConfig = 26,
+        RequestVariablesScreen = 27,
+        RequestVariablesInfo = 28,
+        RequestCheckConnection = 29,
+        RequestDevicesSelection = 39,
+        RequestResourcesSelection = 50,
+        RequestEventGroupsSelection = 54
+    };
+    // The requests above, with the request document's credentials; 4097
+    // for any other type.
+    int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
+                      XmlDocument* document) override;
+    int checkConnectionRequest(XmlDocument* document);
+    int readVariablesInfoRequest(XmlDocument* document);
+    int readVariablesScreenRequest(XmlDocument* document);
+    int readDevicesConfigRequest(XmlDocument* document);
+    int devicesSelectionRequest(XmlDocument* document);
+    int resourcesSelectionRequest(XmlDocument* document);
+    int eventGroupsSelectionRequest(XmlDocument* document);
+
+    // ---- events information of the remote server ----
+
+    // The id of the group of the events that belong to no group.
+    static const wchar_t* const kDefaultEventsGroupId;
+    // Reads the remote events information when the remote server announced
+    // a new one: 1 nothing due or stored, 0 not read (asked again at the
+    // next step).
+    int refreshEventsInfo();
+    // Removes the groups and events of a remote "systemEvents" answer that
+    // are this server's own, mirrored back by the remote server.
+    void pruneLoopedEvents(XmlNode* root);
+    // Makes the ids ("<driver id>.<id>") and names ("<driver name>.<name>")
+    // of a remote "systemEvents" answer local.
+    void prefixEventIds(XmlNode* root) const;
+    // The cached name of the group (event) of that local id; empty when
+    // none.
+    XCWString getEventGroupName(const XCWString& id);
+    XCWString getEventName(const XCWString& id);
+    // Appends an "event" ("id", "name", "eventsGroups") per cached event,
+    // restricted to the group and to the event of those local names (empty:
+    // all); false when a name is not known or nothing is cached.
+    bool writeEventsInfo(XmlNode* out, const XCWString& groupName, const XCWString& eventName);
+    // Appends the cached groups, then one default group per engine prefix
+    // that holds events without a group.
+    void writeEventsGroups(XmlNode* out);
 
 protected:
     // Starts the worker thread; false when it could not be started.
@@ -334,6 +430,28 @@ protected:
     // their stored mirror and files stay as they are.
     std::vector<XCWString> refusedGuids;
 
+    // A GET with the request document's credentials: 200 when the answer
+    // parsed into a document with a root, else 0.
+    int requestGet(const XmlDocument* document, const XCString& path, XmlDocument& answer);
+    // The remote device list at the path, with what the remote server
+    // mirrors of this one taken out, as the request's answer.
+    int readRemoteDeviceList(XmlDocument* document, const XCString& path);
+    // Compares the remote status value with the editor's version: 1 equal
+    // (the document is then the short answer, shortRoot with shortChild
+    // holding the version), 2 different, 4100 no answer (or automaticVars
+    // not asked for).
+    int remoteVersionCheck(XmlDocument* document, const wchar_t* statusValue, const wchar_t* editorVersion,
+                           const wchar_t* shortRoot, const wchar_t* shortChild, XCWString& remoteStamp);
+    // The remote firmware version from "/device-id" (one request); false
+    // without a usable answer, the version then unchanged.
+    bool fetchRemoteVersion(const XCString& deviceUser, const XCString& devicePassword);
+    // Appends a "group" named after the driver holding the remote devices
+    // document's groups; full adds the driver's id and "separator". 1, or
+    // 0 when nothing was written.
+    int appendDevicesGroup(XmlNode* node, bool full);
+    // "<embeddedInfo><version>..</version></embeddedInfo>" of remoteVersion.
+    void appendEmbeddedVersion(XCString& out) const;
+    XCWString findCachedEventsName(const wchar_t* list, const wchar_t* entry, const XCWString& id);
     // Takes the state id and writes it into the auxiliary file.
     void commitStateId(const XCWString& id);
     bool saveAuxDocument();

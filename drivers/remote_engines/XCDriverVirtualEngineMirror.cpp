@@ -39,16 +39,6 @@ void mirrorAddOnce(std::vector<XCWString>& list, const XCWString& text) {
     list.push_back(text);
 }
 
-// Splits at the last ".": false without one.
-bool mirrorSplitLast(const XCWString& key, XCWString& prefix, XCWString& tail) {
-    const int32_t dot = key.reverseFind(L'.');
-    if (dot < 0)
-        return false;
-    prefix.assignLeft(key, dot);
-    tail.assignTail(key, dot + 1);
-    return true;
-}
-
 int mirrorDecimal(const XCWString& text) {
     if (text.isEmpty())
         return -1;
@@ -285,7 +275,7 @@ void XCDriverVirtualEngine::pruneLoopedDevices(XmlNode* parent, std::vector<XCWS
             if (key.isEmpty())
                 key = remoteChildText(child, L"id");
             XCWString prefix, tail;
-            while (!key.isEmpty() && mirrorSplitLast(key, prefix, tail)) {
+            while (!key.isEmpty() && remoteSplitLast(key, prefix, tail)) {
                 key = prefix;
                 XCDriver* local = findDriver(tail);
                 if (local == nullptr)
@@ -332,7 +322,7 @@ void XCDriverVirtualEngine::pruneLoopedReports(XmlNode* parent, std::vector<XCWS
         XCWString key = child->getText();
         XCWString prefix, tail;
         bool first = true;
-        while (mirrorSplitLast(key, prefix, tail)) {
+        while (remoteSplitLast(key, prefix, tail)) {
             key = prefix;
             if (first) {
                 first = false;
@@ -383,7 +373,7 @@ void XCDriverVirtualEngine::pruneLoopedGroups(XmlNode* parent) {
         if (!child->getName().equals(L"id"))
             continue;
         XCWString key = child->getText(), prefix, tail;
-        while (mirrorSplitLast(key, prefix, tail)) {
+        while (remoteSplitLast(key, prefix, tail)) {
             key = prefix;
             if (XCDriver* local = findDriver(tail)) {
                 releaseDriver(local);

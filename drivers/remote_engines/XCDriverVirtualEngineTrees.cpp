@@ -19,13 +19,6 @@
 
 namespace {
 
-XCWString treesJoin(const XCWString& head, const XCWString& tail) {
-    XCWString out = head;
-    out += L".";
-    out += tail;
-    return out;
-}
-
 void treesRenewStamp(int kind) {
     if (DriverApplicationHooks* hooks = driverApplicationHooks())
         hooks->renewResourceStamp(kind);
@@ -94,8 +87,8 @@ bool XCDriverVirtualEngine::refreshSelectionTree() {
     if (getXml(path, &answer) != 200 || !answer.hasRoot())
         return false;
     XmlNode* answerRoot = answer.getRoot();
-    const XCWString signature = treesJoin(
-        treesJoin(remoteChildText(answerRoot, L"deviceId"), remoteChildText(answerRoot, L"eventId")),
+    const XCWString signature = remoteJoin(
+        remoteJoin(remoteChildText(answerRoot, L"deviceId"), remoteChildText(answerRoot, L"eventId")),
         remoteChildText(answerRoot, L"calculatedVariablesId"));
     const XCWString name = getName();
     const XCWString id = getId();
@@ -123,13 +116,13 @@ bool XCDriverVirtualEngine::refreshSelectionTree() {
             }
             XmlNode* copy = devices->addChild(L"device");
             copy->copyFrom(*remote);
-            copy->setChildText(L"id", treesJoin(name, remoteId));
-            copy->setChildText(L"guid", treesJoin(id, guid));
+            copy->setChildText(L"id", remoteJoin(name, remoteId));
+            copy->setChildText(L"guid", remoteJoin(id, guid));
             if (copy->findNode(L"text") == nullptr)
                 copy->addChild(L"text")->setChildText(L"textStr", remoteId);
             if (XmlNode* direct = copy->findNode(L"directVars"))
                 for (auto d = direct->childrenBegin(); d != direct->childrenEnd(); ++d)
-                    (*d)->setText(treesJoin(name, (*d)->getText()));
+                    (*d)->setText(remoteJoin(name, (*d)->getText()));
             if (XmlNode* logger = copy->findNode(L"logger"))
                 for (auto l = logger->childrenBegin(); l != logger->childrenEnd(); ++l) {
                     const XCWString& kind = (*l)->getName();
@@ -164,7 +157,7 @@ bool XCDriverVirtualEngine::refreshSelectionTree() {
                 continue;
             }
             if (!e.isEmpty()) {
-                const XCWString local = treesJoin(name, e);
+                const XCWString local = remoteJoin(name, e);
                 if (remoteChildWith(devices, L"device", L"id", local) == nullptr) {
                     node->removeChild(child);
                     continue;
@@ -316,7 +309,7 @@ void XCDriverVirtualEngine::prefixDeviceIds(XmlNode* element) const {
     for (size_t i = 0; i < queue.size(); ++i) {
         XmlNode* node = queue[i];
         if (node->getName().equals(L"device"))
-            node->setChildText(L"id", treesJoin(id, remoteChildText(node, L"id")));
+            node->setChildText(L"id", remoteJoin(id, remoteChildText(node, L"id")));
         for (auto it = node->childrenBegin(); it != node->childrenEnd(); ++it)
             queue.push_back(*it);
     }
@@ -332,7 +325,7 @@ void XCDriverVirtualEngine::prefixIdLeaves(XmlNode* element) const {
     for (size_t i = 0; i < queue.size(); ++i) {
         XmlNode* node = queue[i];
         if (node->getName().equals(L"id") && !node->hasChildren())
-            node->setText(treesJoin(id, node->getText()));
+            node->setText(remoteJoin(id, node->getText()));
         for (auto it = node->childrenBegin(); it != node->childrenEnd(); ++it)
             queue.push_back(*it);
     }
@@ -615,9 +608,9 @@ bool XCDriverVirtualEngine::writeRemoteDeviceXml(const XCWString& name, XmlDocum
         return false;
     XmlNode* tree = selectionTreeDoc.getRoot();
     XmlNode* devices = tree != nullptr ? tree->findNode(L"devices") : nullptr;
-    XmlNode* device = remoteChildWith(devices, L"device", L"id", treesJoin(getName(), name));
+    XmlNode* device = remoteChildWith(devices, L"device", L"id", remoteJoin(getName(), name));
     if (device == nullptr)
-        device = remoteChildWith(devices, L"device", L"guid", treesJoin(getId(), name));
+        device = remoteChildWith(devices, L"device", L"guid", remoteJoin(getId(), name));
     if (device == nullptr)
         return false;
     XmlNode* root = out.createRoot(L"driver");
@@ -641,13 +634,22 @@ void XCDriverVirtualEngine::prefixReportLeaves(XmlNode* element) const {
     for (size_t i = 0; i < queue.size(); ++i) {
         XmlNode* leaf = queue[i];
         if (!remoteChildText(leaf, L"image/imageId").equals(L"NODE")) {
-            leaf->setChildText(L"id", treesJoin(id, remoteChildText(leaf, L"id")));
-            leaf->setChildText(L"fullname", treesJoin(name, remoteChildText(leaf, L"text/textStr")));
+            leaf->setChildText(L"id", remoteJoin(id, remoteChildText(leaf, L"id")));
+            leaf->setChildText(L"fullname", remoteJoin(name, remoteChildText(leaf, L"text/textStr")));
         }
         for (auto it = leaf->childrenBegin(); it != leaf->childrenEnd(); ++it)
             if ((*it)->getName().equals(L"leaf"))
                 queue.push_back(*it);
     }
+}
+
+void XCDriverVirtualEngine::localizeReports(XmlNode* root) {
+    std::vector<XCWString> looped;
+    pruneLoopedReports(root, looped);
+    for (const XCWString& prefix : looped)
+        if (XmlNode* leaf = remoteChildWith(root, L"leaf", L"id", prefix))
+            root->removeChild(leaf);
+    prefixReportLeaves(root);
 }
 
 bool XCDriverVirtualEngine::refreshReportsTree() {
@@ -657,12 +659,7 @@ bool XCDriverVirtualEngine::refreshReportsTree() {
     if (getXml(XCString("/services/reports/information.xml"), &answer) != 200 || !answer.hasRoot())
         return false;
     XmlNode* root = answer.getRoot();
-    std::vector<XCWString> looped;
-    pruneLoopedReports(root, looped);
-    for (const XCWString& prefix : looped)
-        if (XmlNode* leaf = remoteChildWith(root, L"leaf", L"id", prefix))
-            root->removeChild(leaf);
-    prefixReportLeaves(root);
+    localizeReports(root);
     bool changed = false;
     {
         CSyncLock hold(&reportsMutex);

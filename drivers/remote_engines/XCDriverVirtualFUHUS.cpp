@@ -41,7 +41,7 @@ int XCDriverVirtualFUHUS::deviceRequest(XCDriverConnection* line, int type, XCHt
     (void)line;
     if (type == RequestReadSetup)
         return readSetup(progress, document);
-    return REQUEST_UNSUPPORTED;
+    return XCDriverVirtualEngine::deviceRequest(line, type, progress, document);
 }
 
 bool XCDriverVirtualFUHUS::readRemoteVersion() {

@@ -89,30 +89,16 @@ bool XCDriverVirtualTVS::isHostNameOrAddress(const XCWString& text) {
 }
 
 void XCDriverVirtualTVS::writeDescriptionXml(XCString& out) {
-    XCDriverVirtualEngine::writeDescriptionXml(out);
-    const XCWString version = getRemoteVersion();
-    if (version.isEmpty())
-        return;
-    XCString utf8, escaped;
-    wideToUtf8(utf8, version);
-    escapeXmlUtf8(escaped, utf8);
-    out.appendChars("<embeddedInfo><version>");
-    out.appendChars(escaped.data());
-    out.appendChars("</version></embeddedInfo>");
+    // The device description; the version only once it is known.
+    XCDriverDeviceBaseHttp::writeDescriptionXml(out);
+    if (!getRemoteVersion().isEmpty())
+        appendEmbeddedVersion(out);
 }
 
 int XCDriverVirtualTVS::writeGroupsXml(XmlNode* node) {
-    if (!automaticVars || node == nullptr)
+    if (!automaticVars)
         return 0;
-    CSyncLock hold(&devicesMutex);
-    if (!hold.lock(CSyncObject::WAIT_FOREVER))
-        return 0;
-    XmlNode* group = node->addChild(L"group");
-    group->setChildText(L"name", getName());
-    if (const XmlNode* root = devicesDoc.getRoot())
-        for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it)
-            group->addChild((*it)->getName().data())->copyFrom(**it);
-    return 1;
+    return appendDevicesGroup(node, false);
 }
 
 int XCDriverVirtualTVS::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
@@ -126,12 +112,14 @@ int XCDriverVirtualTVS::deviceRequest(XCDriverConnection* line, int type, XCHttp
         return writeNtpServers(progress, document);
     if (setupEnabled && type == RequestFirmware)
         return upgradeRemoteFirmware(progress, document);
-    return REQUEST_UNSUPPORTED;
+    return XCDriverVirtualEngine::deviceRequest(line, type, progress, document);
 }
 
 int XCDriverVirtualTVS::testConnection(XmlDocument* document) {
-    const int status = getStatus();
-    if (status != STATUS_TIMEOUT && status != STATUS_NOINIT) {
+    // Only a driver that is talking to its server answers at once; one that
+    // never polled (the editor's temporary driver) or that lost its server
+    // asks with the credentials of the request.
+    if (getStatus() == STATUS_OK) {
         // The answer is the bare confirmation, never the request document
         // with its credentials.
         if (document != nullptr)
@@ -245,21 +233,6 @@ int XCDriverVirtualTVS::upgradeRemoteFirmware(XCHttpTaskProgress* progress, XmlD
     tvsProgress(progress, 100);
     // The version is the one the server reports once it runs again.
     return fetchRemoteVersion(deviceUser, devicePassword) ? REQUEST_DONE : REQUEST_NO_ANSWER;
-}
-
-bool XCDriverVirtualTVS::fetchRemoteVersion(const XCString& deviceUser, const XCString& devicePassword) {
-    XCString text;
-    if (!httpGetOnes(address, port, XCString("/device-id"), deviceUser, devicePassword, text))
-        return false;
-    XmlDocument identity;
-    if (!parseExportHeader(identity, text) || identity.getRoot() == nullptr)
-        return false;
-    XCWString version;
-    identity.getRoot()->getChildText(version, L"version", L"");
-    if (version.isEmpty())
-        return false;
-    setRemoteVersion(version);
-    return true;
 }
 
 bool XCDriverVirtualTVS::readRemoteVersion() {

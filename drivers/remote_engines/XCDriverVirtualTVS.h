@@ -52,9 +52,6 @@ public:
     static bool isHostNameOrAddress(const XCWString& text);
 
 protected:
-    // The remote firmware version from "/device-id" (one request); false
-    // without a usable answer, the version then unchanged.
-    bool fetchRemoteVersion(const XCString& deviceUser, const XCString& devicePassword);
     int testConnection(XmlDocument* document);
     int readSetup(XCHttpTaskProgress* progress, XmlDocument* document);
     int writeNtpServers(XCHttpTaskProgress* progress, XmlDocument* document);

@@ -320,23 +320,28 @@ int XCProcessHttpRequestGetDevices::answerDeviceState() {
     DevicesDriverHold driver(findDriver(id));
     if (driver.get() != nullptr && !checkDeviceAccess(id))
         return finish();
+    const bool all = devicesParam(getUriParams(), L"type", L"").equals(L"ALL");
+    XmlDocument state;
+    const int written = driver.get() != nullptr ? driver.get()->writeDeviceStateXmlFor(state, all, id) : 0;
+    // A device of a remote engine whose server gave no state.
+    if (written == 0 && driver.get() != nullptr && !(driver.get()->getName() == id) &&
+        !(driver.get()->getId() == id))
+        return answerStatus(404);
     const int flags =
         XCHttpResponse::FlagNoCache |
         (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);
     getResponse()->writeHeader(200, flags);
     writeXmlDeclaration();
     writeTag("deviceState");
-    if (driver.get() != nullptr) {
-        XmlDocument state;
-        if (driver.get()->writeDeviceStateXml(state) && state.getRoot() != nullptr) {
-            const XmlNode* root = state.getRoot();
-            for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it)
-                writeXmlNode(*it, false);
-            if (devicesParam(getUriParams(), L"type", L"").equals(L"ALL")) {
-                XCString extra;
-                if (callDeviceStateCallback(driver.get(), extra) && !extra.isEmpty())
-                    writeRaw(extra.data());
-            }
+    if (written != 0 && state.getRoot() != nullptr) {
+        const XmlNode* root = state.getRoot();
+        for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it)
+            writeXmlNode(*it, false);
+        // A forwarded state holds its extra state already.
+        if (all && written == 1) {
+            XCString extra;
+            if (callDeviceStateCallback(driver.get(), extra) && !extra.isEmpty())
+                writeRaw(extra.data());
         }
     }
     writeTag("/deviceState");

@@ -48,6 +48,11 @@ public:
     virtual bool addRemoteEventsGroups(const XCWString& engineId, XmlNode* groups) const = 0;
     // The name of a remote event by its reference; empty when unknown.
     virtual XCWString remoteEventName(const XCWString& reference) const = 0;
+    // The name of a remote events group by its local id; empty when unknown.
+    virtual XCWString remoteEventsGroupName(const XCWString& reference) const {
+        (void)reference;
+        return XCWString();
+    }
     // As writeEventRecordsXml for the event of that name on the engine.
     virtual bool writeRemoteEventRecordsXml(const XCWString& engineId, const XCWString& eventName,
                                             const XCDateTime& begin, const XCDateTime& end,

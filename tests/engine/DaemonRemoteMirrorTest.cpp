@@ -191,3 +191,152 @@ TEST(DaemonRemoteMirror, BsDevicesAreMirroredAndFollowedThroughARename) {
     EXPECT_EQ(b.stop(bPid), 0);
     EXPECT_EQ(a.stderrText().find("secret"), std::string::npos) << "no password in A's log";
 }
+
+namespace {
+
+// A GET with an XML body (the editor's command requests), as the engine's
+// HTTP user.
+std::string remoteInfoCommand(const DaemonFixture& d, const std::string& request, const std::string& body) {
+    return runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret", "-X",
+                       "GET", "-H", "Content-Type: text/xml", "--data-binary", body,
+                       "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request},
+                      std::string(), 90000)
+        .output;
+}
+
+std::string remoteInfoBetween(const std::string& text, const std::string& open, const std::string& close) {
+    const size_t at = text.find(open);
+    const size_t end = at == std::string::npos ? at : text.find(close, at + open.size());
+    return end == std::string::npos ? std::string() : text.substr(at + open.size(), end - at - open.size());
+}
+
+} // namespace
+
+// A mirrors B: A's events information lists B's events under A's local
+// ids and names, the ungrouped one under one default group of the engine;
+// a device state of B's device comes back with local ids; a forged id is
+// never forwarded; the editor's questions reach B with their own
+// credentials.
+TEST(DaemonRemoteMirror, BsEventsStateAndTheEditorsQuestionsSeenFromA) {
+    DaemonFixture b;
+    DaemonFixture a;
+    std::unique_ptr<PeerProcess> slave;
+    const int slavePort = remoteMirrorStartSlave(slave, b.at("slave.log"));
+    ASSERT_GT(slavePort, 0) << slave->errorOutput();
+    remoteMirrorWriteB(b, slavePort, remoteMirrorDevice("D1", "A1", 1) + remoteMirrorDevice("D2", "DEV2", 2));
+    b.root().write(
+        "mnt/f1/Cfg/default.xeve",
+        "<main><eventsGroups>"
+        "<eventsGroup><id>A1A1A1A1-0000-0000-0000-000000000001</id><name>Plant</name></eventsGroup>"
+        "</eventsGroups><events>"
+        "<event><id>0F0F0F0F-1111-2222-3333-444455556666</id><name>Over</name>"
+        "<condition>[DEV2.VI1]&gt;1000000</condition>"
+        "<eventsGroups><eventsGroup>A1A1A1A1-0000-0000-0000-000000000001</eventsGroup></eventsGroups></event>"
+        "<event><id>1E1E1E1E-1111-2222-3333-444455556666</id><name>Never &amp; ever</name>"
+        "<condition>[DEV2.VI1]&gt;1000000</condition></event>"
+        "<event><id>2D2D2D2D-1111-2222-3333-444455556666</id><name>Also</name>"
+        "<condition>[DEV2.VI1]&gt;1000000</condition></event>"
+        "</events></main>");
+    b.root().write("mnt/f1/Cfg/default.xtmt", "<main><days/><weeks/><calendars/></main>");
+    remoteMirrorWriteA(a, b.port());
+    a.root().write("mnt/Customize/Images/TELVARO-16.png", "png");
+    a.root().write(
+        "mnt/f1/Cfg/default.xeve",
+        "<main><eventsGroups>"
+        "<eventsGroup><id>B2B2B2B2-0000-0000-0000-000000000002</id><name>Local</name></eventsGroup>"
+        "</eventsGroups><events>"
+        "<event><id>3C3C3C3C-1111-2222-3333-444455556666</id><name>Mine</name>"
+        "<condition>[ENG1.STATUS]&gt;1000000</condition>"
+        "<eventsGroups><id>B2B2B2B2-0000-0000-0000-000000000002</id></eventsGroups></event>"
+        "</events></main>");
+    a.root().write("mnt/f1/Cfg/default.xtmt", "<main><days/><weeks/><calendars/></main>");
+    const pid_t bPid = b.startServing();
+    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+    const pid_t aPid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+
+    std::string info;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            remoteMirrorTouch(a);
+            int status = 0;
+            info = daemonDigestGet(a, "/services/user/eventsInfo.xml", status);
+            return info.find("ENG1.Never") != std::string::npos;
+        },
+        90000))
+        << info << a.stderrText();
+    EXPECT_TRUE(daemonWellFormed(info)) << info;
+    EXPECT_NE(info.find("<id>E1.0F0F0F0F-1111-2222-3333-444455556666</id><name>ENG1.Over</name>"),
+              std::string::npos)
+        << info;
+    EXPECT_NE(info.find("<id>E1.A1A1A1A1-0000-0000-0000-000000000001</id><name>ENG1.Plant</name>"),
+              std::string::npos)
+        << info;
+    const std::string defaultGroup = "<id>E1.22222222-2222-2222-2222-222222222222</id>";
+    const size_t first = info.find(defaultGroup);
+    EXPECT_NE(first, std::string::npos) << info;
+    EXPECT_EQ(info.find(defaultGroup, first + 1), std::string::npos) << "one default group for two events";
+
+    // The events table offers B's groups and events beside A's own; a
+    // remote group chosen offers that group's events only.
+    int tableStatus = 0;
+    const std::string table = daemonDigestGet(a, "/services/events/table.xml", tableStatus);
+    EXPECT_EQ(tableStatus, 200);
+    EXPECT_TRUE(daemonWellFormed(table)) << table;
+    for (const char* option :
+         {"<textStr>Local</textStr>", "<textStr>ENG1.Plant</textStr>", "<textStr>Mine</textStr>",
+          "<textStr>ENG1.Over</textStr>", "<textStr>ENG1.Never &amp; ever</textStr>"})
+        EXPECT_NE(table.find(option), std::string::npos) << option << "\n" << table;
+    const std::string grouped =
+        daemonDigestGet(a, "/services/events/table.xml?group=ENG1.Plant", tableStatus);
+    EXPECT_TRUE(daemonWellFormed(grouped)) << grouped;
+    EXPECT_NE(grouped.find("<textStr>ENG1.Over</textStr>"), std::string::npos) << grouped;
+    EXPECT_EQ(grouped.find("<textStr>ENG1.Never"), std::string::npos) << grouped;
+    EXPECT_EQ(grouped.find("<textStr>Mine</textStr>"), std::string::npos) << grouped;
+
+    // B's device state through A, with A's names.
+    int status = 0;
+    std::string state;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            state = daemonDigestGet(a, "/services/devices/deviceState.xml?id=ENG1.DEV2", status);
+            return status == 200 && state.find("<device>ENG1.DEV2</device>") != std::string::npos;
+        },
+        60000))
+        << status << state;
+    EXPECT_NE(state.find("<id>ENG1.DEV2.STATUS</id>"), std::string::npos) << state;
+    EXPECT_TRUE(daemonWellFormed(state)) << state;
+    daemonDigestGet(a, "/services/devices/deviceState.xml?id=ENG1.DEV2%26id%3DA1", status);
+    EXPECT_EQ(status, 404) << "a device id that is no mirrored device goes nowhere";
+
+    // The editor's questions, with credentials of their own.
+    const std::string engine =
+        "getCommand.xml?driver=TELVARO&address=localhost&socket=" + std::to_string(b.port()) + "&command=";
+    // The check asks the server the request names, not the running
+    // driver: B answers, nothing listens on port 1.
+    const std::string reached = daemonLastPart(remoteInfoCommand(
+        a, engine + "CHECK_DEVICE_CONNECTION",
+        "<main><deviceParams><user>admin</user><password>secret</password></deviceParams></main>"));
+    EXPECT_NE(reached.find("<isValid>T</isValid>"), std::string::npos) << reached;
+    const std::string refused = daemonLastPart(remoteInfoCommand(
+        a, "getCommand.xml?driver=TELVARO&address=localhost&socket=1&command=CHECK_DEVICE_CONNECTION",
+        "<main><deviceParams><user>admin</user><password>secret</password></deviceParams></main>"));
+    EXPECT_NE(refused.find("<errorCode>4100</errorCode>"), std::string::npos) << refused;
+    const std::string bStatus = daemonDigestGet(b, "/services/system/status.xml", status);
+    const std::string reportId = remoteInfoBetween(bStatus, "<reportId>", "</reportId>");
+    ASSERT_FALSE(reportId.empty()) << bStatus;
+    const std::string same = daemonLastPart(remoteInfoCommand(
+        a, engine + "RESOURCES_SELECTION_INFO",
+        "<main><deviceParams><user>admin</user><password>secret</password><automaticVars>T</automaticVars>"
+        "<treeId>" +
+            reportId + "</treeId></deviceParams></main>"));
+    EXPECT_NE(same.find("<tree><treeId>" + reportId + "</treeId></tree>"), std::string::npos) << same;
+    const std::string groups = daemonLastPart(remoteInfoCommand(
+        a, engine + "EVENT_GROUPS_SELECTION_INFO",
+        "<main><deviceParams><user>admin</user><password>secret</password><automaticVars>T</automaticVars>"
+        "</deviceParams></main>"));
+    EXPECT_NE(groups.find("<name>"), std::string::npos) << groups;
+    EXPECT_EQ(groups.find("secret"), std::string::npos) << "no credentials in the answer";
+    EXPECT_EQ(a.stop(aPid), 0);
+    EXPECT_EQ(b.stop(bPid), 0);
+}

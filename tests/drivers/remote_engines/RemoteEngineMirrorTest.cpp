@@ -18,12 +18,18 @@
 #include "../charge_points/ChargePointTestSupport.h"
 #include "drivers/framework/DriverApplicationHooks.h"
 #include "drivers/remote_engines/XCDriverVirtualTVS.h"
+#include "foundation/text/LanguageTable.h"
+#include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
 #include "model/tables/VariableInfo.h"
 #include "model/values/XCValue.h"
 #include "foundation/xml/XmlNode.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpResponse.h"
 #include "support/PeerProcess.h"
 #include "support/ScratchFolder.h"
+#include "support/TestText.h"
+#include "../../tables/TableTestSupport.h"
 #include "foundation/sys/ThreadSupport.h"
 
 namespace {
@@ -656,4 +662,368 @@ TEST(RemoteEngineMirror, ReadsDuringRebuildsNeverMeetReplacedVariables) {
     reader.join();
     EXPECT_GT(reads.load(), 0);
     EXPECT_NE(driver.findVariable(L"A1.VI1"), nullptr);
+}
+
+namespace {
+
+// This server's own events and groups for the loop pruning, and a count of
+// the events stamps renewed.
+class RemoteInfoHooks : public DriverApplicationHooks {
+public:
+    bool setDeviceDriverType(const XCWString&, const wchar_t*) override { return false; }
+    void renewDevicesTreeStamp() override {}
+    void renewResourceStamp(int kind) override { renewed[kind] += 1; }
+    bool isOwnEvent(const XCGuid& id) const override { return id == XCGuid().parse(kRemoteInfoOwnGuid); }
+    bool isOwnEventsGroup(const XCGuid& id) const override {
+        return id == XCGuid().parse(kRemoteInfoOwnGuid);
+    }
+    bool loadImageAsBase64(XCString& out, const XCWString& fileName) const override {
+        out = XCString("aWNvbg==");
+        return fileName.length() > 0;
+    }
+    static constexpr const wchar_t* kRemoteInfoOwnGuid = L"0A0B0C0D-1111-2222-3333-444455556666";
+    std::map<int, int> renewed;
+};
+
+class RemoteInfoHooksScope {
+public:
+    RemoteInfoHooksScope() : previous(driverApplicationHooks()) { installDriverApplicationHooks(&hooks); }
+    ~RemoteInfoHooksScope() { installDriverApplicationHooks(previous); }
+    RemoteInfoHooks hooks;
+
+private:
+    DriverApplicationHooks* previous;
+};
+
+class RemoteInfoDriver : public RemoteMirrorDriver {
+public:
+    void announceNewEvents() { eventsReloadNeeded = true; }
+};
+
+std::string remoteInfoText(const XmlNode* node) {
+    XCString text;
+    if (node != nullptr)
+        node->writeTo(text);
+    return text.data() != nullptr ? text.data() : "";
+}
+
+// B's events information: a group, a grouped and an ungrouped event of its
+// own, an event that is this server's own mirrored back, one mirrored
+// through a local driver, and one a third server gave B.
+const char kRemoteInfoEvents[] =
+    "<systemEvents><id>e1</id><eventsGroups>"
+    "<eventsGroup><id>G1</id><name>Alarms</name></eventsGroup>"
+    "<eventsGroup><id>E7.0A0B0C0D-1111-2222-3333-444455556666</id><name>ENGA.Mine</name></eventsGroup>"
+    "</eventsGroups><events>"
+    "<event><id>EA</id><name>High</name><eventsGroups><eventsGroup>G1</eventsGroup></eventsGroups>"
+    "<notify>T</notify></event>"
+    "<event><id>EB</id><name>Low</name><eventsGroups/></event>"
+    "<event><id>E7.0A0B0C0D-1111-2222-3333-444455556666</id><name>ENGA.Own</name></event>"
+    "<event><id>E9.ENG1.EX</id><name>Through</name></event>"
+    "<event><id>T3.X.EC</id><name>T3.Far</name></event>"
+    "</events></systemEvents>";
+
+} // namespace
+
+// The events information: what is this server's own goes, ids and names
+// become local, the look-ups and writers answer from it, the ungrouped
+// events come under one default group; an unchanged answer renews no stamp
+// but is kept in the mirror file.
+TEST(RemoteEngineEvents, RemoteEventsAreMirroredWithLocalIdsAndWithoutThisServersOwn) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("cfg"));
+    RemoteInfoHooksScope hooks;
+    peer.folder.write("cfg/E1.xaux", "<cfg><engineStateId>s</engineStateId></cfg>");
+    peer.serve("eventsInfo.xml", kRemoteInfoEvents);
+    RemoteInfoDriver driver;
+    ASSERT_TRUE(remoteMirrorConfigure(driver, peer.port));
+    driver.registerName();
+
+    EXPECT_EQ(driver.refreshEventsInfo(), 1) << "nothing announced, nothing asked";
+    EXPECT_EQ(peer.count("eventsInfo.xml"), 0);
+    driver.announceNewEvents();
+    ASSERT_EQ(driver.refreshEventsInfo(), 1) << peer.log();
+    EXPECT_EQ(peer.count("GET /services/user/eventsInfo.xml?info=ALL"), 1);
+    EXPECT_EQ(hooks.hooks.renewed[9], 1);
+
+    EXPECT_TRUE(driver.getEventName(L"E1.EA").equals(L"ENG1.High"));
+    EXPECT_TRUE(driver.getEventName(L"E1.T3.X.EC").equals(L"ENG1.T3.Far"));
+    EXPECT_TRUE(driver.getEventGroupName(L"E1.G1").equals(L"ENG1.Alarms"));
+    EXPECT_TRUE(driver.getEventName(L"E1.E9.ENG1.EX").isEmpty()) << "mirrored through a local driver";
+    EXPECT_TRUE(driver.getEventName(L"E1.E7.0A0B0C0D-1111-2222-3333-444455556666").isEmpty());
+    EXPECT_TRUE(driver.getEventGroupName(L"E1.E7.0A0B0C0D-1111-2222-3333-444455556666").isEmpty());
+    EXPECT_TRUE(driver.getEventName(L"EA").isEmpty()) << "ids are compared whole";
+
+    const std::string defaultName = "ENG1." + std::string(n([] {
+                                                              XCString t;
+                                                              wideToUtf8(t, getLanguageString(34875));
+                                                              return t;
+                                                          }())
+                                                              .c_str());
+    struct FilterCase {
+        std::string group, event;
+        bool result;
+        std::vector<std::string> ids;
+    } cases[] = {{"", "", true, {"E1.EA", "E1.EB", "E1.T3.X.EC"}},
+                 {"ENG1.Alarms", "", true, {"E1.EA"}},
+                 {"ENG1.Alarms", "ENG1.Low", true, {}},
+                 {defaultName, "", true, {"E1.EB", "E1.T3.X.EC"}},
+                 {"", "ENG1.Low", true, {"E1.EB"}},
+                 {"ENG1.Nothing", "", false, {}},
+                 {"", "ENG1.Nothing", false, {}}};
+    for (const FilterCase& c : cases) {
+        XmlDocument out;
+        XmlNode* root = out.createRoot(L"events");
+        EXPECT_EQ(driver.writeEventsInfo(root, xw(c.group), xw(c.event)), c.result) << c.group << c.event;
+        EXPECT_EQ(remoteMirrorTexts(root, L"event", L"id"), c.ids) << c.group << "|" << c.event;
+    }
+    XmlDocument one;
+    driver.writeEventsInfo(one.createRoot(L"events"), XCWString(), xw("ENG1.High"));
+    EXPECT_EQ(
+        remoteInfoText(one.getRoot()),
+        "<events><event><id>E1.EA</id><name>ENG1.High</name><eventsGroups><eventsGroup>E1.G1</eventsGroup>"
+        "</eventsGroups></event></events>");
+
+    // The ungrouped events "E1.EB" and "E1.T3.X.EC" have the prefixes "E1"
+    // and "E1.T3.X": one default group each, however many events it holds.
+    XmlDocument groups;
+    driver.writeEventsGroups(groups.createRoot(L"eventsGroups"));
+    EXPECT_EQ(remoteMirrorTexts(groups.getRoot(), L"eventsGroup", L"id"),
+              (std::vector<std::string>{"E1.G1", "E1.22222222-2222-2222-2222-222222222222",
+                                        "E1.T3.X.22222222-2222-2222-2222-222222222222"}));
+    EXPECT_EQ(remoteMirrorTexts(groups.getRoot(), L"eventsGroup", L"name")[1], defaultName);
+
+    XmlDocument aux;
+    ASSERT_TRUE(aux.parse(peer.folder.read("cfg/E1.xaux").c_str()));
+    EXPECT_TRUE(aux.getRoot()->childTextEquals(L"systemEvents/events/event/notify", L"T"))
+        << "the whole answer is kept";
+    peer.folder.write("cfg/E1.xaux", "<cfg><engineStateId>s</engineStateId></cfg>");
+    driver.announceNewEvents();
+    ASSERT_EQ(driver.refreshEventsInfo(), 1);
+    EXPECT_EQ(hooks.hooks.renewed[9], 1) << "the same answer changes nothing";
+    EXPECT_NE(peer.folder.read("cfg/E1.xaux").find("ENG1.High"), std::string::npos)
+        << "but is written into the mirror file again";
+
+    // A failed read keeps the reload pending and the cache as it was.
+    peer.serve("eventsInfo.xml.status", "500\n");
+    driver.announceNewEvents();
+    EXPECT_EQ(driver.refreshEventsInfo(), 0);
+    EXPECT_TRUE(driver.getEventName(L"E1.EA").equals(L"ENG1.High"));
+}
+
+// Forwarded documents: only mirrored devices go out, ids and parameters
+// percent-encoded; the answers come back with local names; a failed answer
+// rewrites nothing.
+TEST(RemoteEngineForward, StateViewAndSetupOfAMirroredDeviceComeBackWithLocalNames) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("cfg"));
+    remoteMirrorServeFirst(peer);
+    RemoteMirrorDriver driver;
+    ASSERT_TRUE(remoteMirrorConfigure(driver, peer.port));
+    ASSERT_TRUE(driver.stepUntil([&] { return driver.findVariable(L"DEV2.VI1") != nullptr; })) << peer.log();
+
+    peer.serve("deviceState.xml@DEV2",
+               "<deviceState><id>x</id><device>DEV2</device><variable><id>DEV2.VI1</id><value>1</value>"
+               "</variable><group><variable><value>2</value></variable></group></deviceState>");
+    XmlDocument state;
+    EXPECT_EQ(driver.writeDeviceStateXmlFor(state, true, xw("ENG1.DEV2")), 2) << peer.log();
+    EXPECT_EQ(
+        remoteInfoText(state.getRoot()),
+        "<deviceState><id>x</id><device>ENG1.DEV2</device><variable><id>ENG1.DEV2.VI1</id><value>1</value>"
+        "</variable><group><variable><value>2</value><id>ENG1.</id></variable></group></deviceState>");
+    EXPECT_EQ(peer.count("GET /services/devices/deviceState.xml?id=DEV2&type=ALL "), 1) << peer.log();
+    // Own state for the driver's own id; nothing sent for a device the
+    // mirror does not hold or an id that would add a parameter.
+    XmlDocument own;
+    EXPECT_EQ(driver.writeDeviceStateXmlFor(own, false, xw("ENG1")), 1);
+    EXPECT_TRUE(own.getRoot()->childTextEquals(L"device", L"ENG1"));
+    for (const char* id : {"ENG1.DEV9", "ENG1.DEV2&id=A1"}) {
+        XmlDocument refused;
+        EXPECT_EQ(driver.writeDeviceStateXmlFor(refused, false, xw(id)), 0) << id;
+    }
+    EXPECT_EQ(peer.count("deviceState.xml"), 1);
+    peer.serve("deviceState.xml@DEV2.status", "500\n");
+    XmlDocument failed;
+    EXPECT_EQ(driver.writeDeviceStateXmlFor(failed, false, xw("ENG1.DEV2")), 0);
+    EXPECT_FALSE(failed.hasRoot());
+
+    peer.serve("varsViewer.xml@DEV2",
+               "<varsViewer><device>DEV2</device><digitalValue><variable><id>DEV2.VI1</id></variable>"
+               "</digitalValue><graph><zone><axis><subset><id>DEV2.VI1</id></subset></axis></zone>"
+               "<zone><axis><subset><id>DEV2.VI2</id></subset></axis></zone></graph>"
+               "<graph><subset><id>S</id></subset></graph>"
+               "<fasorGraph><fasor><module>DEV2.M</module></fasor></fasorGraph></varsViewer>");
+    XmlDocument params;
+    ASSERT_TRUE(
+        params.parse("<params><param><name>page</name><value>a&amp;b=\xC3\xA9</value></param></params>"));
+    XmlDocument view;
+    ASSERT_TRUE(driver.forwardVarsViewer(&view, xw("TEXT"), 96, 96, 12, xw("ENG1.DEV2"), &params));
+    EXPECT_EQ(
+        remoteInfoText(view.getRoot()),
+        "<varsViewer><device>ENG1.DEV2</device><digitalValue><variable><id>ENG1.DEV2.VI1</id></variable>"
+        "</digitalValue><graph><zone><axis><subset><id>ENG1.DEV2.VI1</id></subset></axis></zone>"
+        "<zone><axis><subset><id>DEV2.VI2</id></subset></axis></zone></graph>"
+        "<graph><subset><id>S</id></subset></graph>"
+        "<fasorGraph><fasor><module>ENG1.DEV2.M</module></fasor></fasorGraph></varsViewer>");
+    EXPECT_EQ(
+        peer.count("GET /services/devices/varsViewer.xml?id=DEV2&type=TEXT&cxDpi=96&cyDpi=96&fontHeight=12"
+                   "&page=a%26b%3D%C3%A9 "),
+        1)
+        << peer.log();
+
+    peer.serve("readSetup.xml@DEV2",
+               "<setup><device>DEV2</device><variable><id>DEV2.VI1</id></variable></setup>");
+    XCString setup;
+    ASSERT_TRUE(driver.forwardReadSetup(setup, {xw("tab=2&id=A1")}, 96, 96, 12, xw("ENG1.DEV2")));
+    EXPECT_STREQ(setup.data(),
+                 "<setup><device>ENG1.DEV2</device><variable><id>ENG1.DEV2.VI1</id></variable></setup>");
+    EXPECT_EQ(peer.count("readSetup.xml?id=DEV2&cxDpi=96&cyDpi=96&fontHeight=12&tab=2%26id%3DA1 "), 1)
+        << peer.log();
+
+    peer.serve("varsSelection.xml@DEV2",
+               "<varsSelection><device>DEV2</device><multiCheck><check>DEV2.VI1</check></multiCheck>"
+               "<group><check><id>DEV2.VI2</id></check><device>DEV2</device></group></varsSelection>");
+    XmlDocument selection;
+    const SelectionCategoryMasks categories{uint64_t(1) << 6, uint64_t(1) << 12, 0};
+    ASSERT_TRUE(driver.forwardVarsSelection(xw("DEV2"), &selection, (uint64_t(1) << 0) | (uint64_t(1) << 12),
+                                            categories));
+    EXPECT_EQ(
+        remoteInfoText(selection.getRoot()),
+        "<varsSelection><device>ENG1.DEV2</device><multiCheck><check>ENG1.DEV2.VI1</check></multiCheck>"
+        "<group><check><id>ENG1.DEV2.VI2</id></check><device>ENG1.DEV2</device></group></varsSelection>");
+    EXPECT_EQ(peer.count("fontHeight=10&type=MAXMIN&type=TEVE "), 1) << peer.log();
+    XCString path;
+    XCDriverVirtualEngine::appendSelectionTypes(path, uint64_t(1) << 6, categories);
+    EXPECT_STREQ(path.data(), "&type=GRAPH");
+}
+
+// The editor's questions go with the request's credentials; the answers
+// replace the request document.
+TEST(RemoteEngineEditRequests, TheEditorsQuestionsAboutTheRemoteServer) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("cfg"));
+    RemoteInfoHooksScope hooks;
+    RemoteMirrorDriver driver;
+    ASSERT_TRUE(remoteMirrorConfigure(driver, peer.port));
+    const std::string credentials = "<deviceParams><user>u</user><password>p</password>"
+                                    "<automaticVars>T</automaticVars>";
+    auto request = [&](int code, const std::string& body, XmlDocument& document) {
+        EXPECT_TRUE(document.parse(("<main>" + credentials + body).c_str()));
+        return driver.deviceRequest(nullptr, code, nullptr, &document);
+    };
+
+    peer.serve("varInfo.xml", "<varInfo><var><idEx>A1.VI1</idEx></var></varInfo>");
+    XmlDocument info;
+    EXPECT_EQ(request(28,
+                      "</deviceParams><variable>A1.VI1</variable><device>A&amp;B</device>"
+                      "<variable>A1.VI2</variable></main>",
+                      info),
+              0);
+    EXPECT_EQ(peer.count("GET /services/user/varInfo.xml?var=A1.VI1&id=A%26B&var=A1.VI2&mode=raw "), 1)
+        << peer.log();
+    EXPECT_TRUE(info.getRoot()->childTextEquals(L"var/idEx", L"A1.VI1"));
+    XmlDocument none;
+    EXPECT_EQ(request(28, "</deviceParams></main>", none), 4100);
+
+    peer.serve("varsSelection.xml", "<varsSelection/>");
+    XmlDocument screen;
+    EXPECT_EQ(request(27, "<deviceName>A1</deviceName><forced>T</forced><gstd>T</gstd></deviceParams></main>",
+                      screen),
+              0);
+    EXPECT_EQ(peer.count("varsSelection.xml?id=A1&cxDpi=96&cyDpi=96&fontHeight=12&type=FORCED&type=GSTD "), 1)
+        << peer.log();
+
+    // The peer's status names report "r1" and events "e1": an editor that
+    // holds them gets the short answer, without a further request.
+    XmlDocument reportsShort;
+    EXPECT_EQ(request(50, "<treeId>r1</treeId></deviceParams></main>", reportsShort), 0);
+    EXPECT_EQ(remoteInfoText(reportsShort.getRoot()), "<tree><treeId>r1</treeId></tree>");
+    EXPECT_EQ(peer.count("information.xml"), 0);
+    peer.serve("information.xml", "<tree><leaf><id>MONTHLY</id><text><textStr>Monthly</textStr></text></leaf>"
+                                  "<image><imageId>I1</imageId></image></tree>");
+    XmlDocument reports;
+    EXPECT_EQ(request(50, "<treeId>old</treeId></deviceParams></main>", reports), 0);
+    EXPECT_TRUE(reports.getRoot()->childTextEquals(L"leaf/id", L"E1"));
+    EXPECT_TRUE(reports.getRoot()->childTextEquals(L"leaf/leaf/id", L"E1.MONTHLY"));
+    EXPECT_EQ(remoteMirrorTexts(reports.getRoot(), L"image", L"imageId"),
+              (std::vector<std::string>{"NODE_TELVARO", "I1"}));
+
+    peer.serve("eventsInfo.xml", kRemoteInfoEvents);
+    XmlDocument groupsShort;
+    EXPECT_EQ(request(54, "<eventId>e1</eventId></deviceParams></main>", groupsShort), 0);
+    EXPECT_EQ(remoteInfoText(groupsShort.getRoot()), "<systemEvents><id>e1</id></systemEvents>");
+    XmlDocument groups;
+    EXPECT_EQ(request(54, "</deviceParams></main>", groups), 0);
+    EXPECT_EQ(peer.count("eventsInfo.xml?info=GROUPS"), 1);
+    EXPECT_EQ(remoteMirrorTexts(groups.getRoot()->findNode(L"eventsGroups"), L"eventsGroup", L"id"),
+              (std::vector<std::string>{"E1.G1"}));
+
+    // A group the pruning leaves with its name only goes; the walk goes on
+    // after a removed first child.
+    peer.serve("devicesSelectionInfo.xml",
+               "<devicesSelectionInfo><devices><device><id>A1</id><guid>GA</guid></device></devices><root>"
+               "<device><id>GONE</id></device>"
+               "<group><name>Empty</name><device><id>GONE</id></device></group>"
+               "<group><name>Kept</name><device><id>GONE</id></device><device><id>A1</id></device></group>"
+               "</root></devicesSelectionInfo>");
+    XmlDocument devices;
+    EXPECT_EQ(request(39, "<treeId>old</treeId></deviceParams></main>", devices), 0);
+    EXPECT_EQ(remoteInfoText(devices.getRoot()->findNode(L"root")),
+              "<root><group><name>Kept</name><device><id>A1</id></device></group></root>");
+    EXPECT_TRUE(devices.getRoot()->childTextEquals(L"treeId", L"d1"));
+
+    XmlDocument manual;
+    ASSERT_TRUE(
+        manual.parse("<main><deviceParams><user>u</user><password>p</password></deviceParams></main>"));
+    EXPECT_EQ(driver.deviceRequest(nullptr, 39, nullptr, &manual), 4100) << "only for a mirroring driver";
+    XmlDocument other;
+    EXPECT_EQ(request(40, "</deviceParams></main>", other), 4097);
+
+    // The connection check of a driver that is not talking to its server
+    // asks with the request's credentials: a wrong password is refused.
+    XmlDocument wrong;
+    ASSERT_TRUE(
+        wrong.parse("<main><deviceParams><user>u</user><password>bad</password></deviceParams></main>"));
+    EXPECT_EQ(driver.deviceRequest(nullptr, 29, nullptr, &wrong), 4100);
+    XmlDocument right;
+    EXPECT_EQ(request(29, "</deviceParams></main>", right), 0);
+    EXPECT_FALSE(right.hasRoot()) << "no echo of the credentials";
+}
+
+// A remote report layout is answered whole with the engine's id added; the
+// parameters go percent-encoded; a failed remote answer gives 404 and no
+// document.
+TEST(RemoteEngineForward, AReportLayoutComesBackWithTheEnginesIdOrAs404) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("cfg"));
+    RemoteMirrorDriver driver;
+    ASSERT_TRUE(remoteMirrorConfigure(driver, peer.port));
+    peer.serve("reportLayout.xml", "<reportLayout><page>1</page></reportLayout>");
+    XmlDocument virtualDevices;
+    ASSERT_TRUE(virtualDevices.parse(
+        "<v><virtualDevice><id>VIRTUAL_1</id><name>Dev 1&amp;x=2</name></virtualDevice></v>"));
+    XCHttpRequestHeader head;
+    TableAnswerCapture answer;
+    EXPECT_GE(driver.writeReportLayout(xw("MONTHLY"), xw("2"), XCWString(), XCWString(), XCWString(),
+                                       XCWString(), virtualDevices.getRoot(), nullptr, head, answer),
+              0);
+    EXPECT_EQ(answer.getStatus(), 200);
+    EXPECT_NE(answer.body.find("<reportLayout><page>1</page><fromEngineId>E1</fromEngineId></reportLayout>"),
+              std::string::npos)
+        << answer.body;
+    EXPECT_EQ(
+        peer.count("GET /services/reports/reportLayout.xml?id=MONTHLY&page=2&VIRTUAL_1=Dev%201%26x%3D2 "), 1)
+        << peer.log();
+
+    peer.serve("reportLayout.xml.status", "500\n");
+    TableAnswerCapture refused;
+    EXPECT_EQ(driver.writeReportLayout(xw("MONTHLY"), XCWString(), XCWString(), XCWString(), XCWString(),
+                                       XCWString(), nullptr, nullptr, head, refused),
+              0);
+    EXPECT_EQ(refused.getStatus(), 404);
+    EXPECT_EQ(refused.body.find("reportLayout"), std::string::npos) << refused.body;
 }

@@ -654,3 +654,23 @@ TEST(RemoteEngineValues, TheUnitSetUpGivesTheDisplayFormat) {
         EXPECT_EQ(use->getDisplayDecimals(), c.decimals) << c.name;
     }
 }
+
+// Which qualified names a remote engine owns: with its own variables named
+// after the remote device ("DEV1.VI1"), the name under the driver's name is
+// its own; a remote device it has no variable of is not; a name qualified
+// by the remote device is owned by that device's key.
+TEST(RemoteEngineValues, OwnershipOfQualifiedNames) {
+    XCDriverVirtualTVS driver(0);
+    ASSERT_TRUE(remoteEngineConfigure(driver, 1, remoteEngineVariable("DEV1.VI1", "<hasScada>T</hasScada>")));
+    const XCWString engineKey(L"ENG1"), deviceKey(L"ENG1.DEV1");
+    struct OwnerCase {
+        const wchar_t* name;
+        const XCWString* key;
+        bool owned;
+    } cases[] = {{L"ENG1.DEV1.VI1", nullptr, true},     {L"ENG1.DEV1.VI1", &engineKey, true},
+                 {L"ENG1.DEV9.VI1", nullptr, false},    {L"ENG1.STATUS", nullptr, true},
+                 {L"ENG1.DEV9.VI1", &deviceKey, false}, {L"STATUS", nullptr, false}};
+    for (const OwnerCase& c : cases)
+        EXPECT_EQ(driver.isOwnerOfQualifiedName(XCWString(c.name), c.key), c.owned)
+            << "case " << (&c - cases);
+}

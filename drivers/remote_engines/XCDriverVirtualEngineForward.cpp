@@ -1,0 +1,423 @@
+// The documents a remote engine driver forwards to its remote server for a
+// local client: the view, variable selection, state and set-up of a remote
+// device, the layout of a remote report, and the firmware image; and the
+// driver operations that answer with what it keeps of the remote server
+// (description, groups, ownership of qualified names). Answers are
+// rewritten so that every device and variable they name is the local
+// mirror ("<driver name>.<remote name>").
+//
+// Only devices of the mirror are forwarded, and every id and parameter
+// goes percent-encoded in UTF-8, so a local client can neither add
+// parameters nor name another remote device under the driver's identity.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "drivers/remote_engines/RemoteEngineXml.h"
+#include "drivers/remote_engines/XCDriverVirtualEngine.h"
+#include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/logMessage.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/text/VariableNames.h"
+#include "foundation/xml/SmallDocuments.h"
+#include "foundation/xml/XmlEscape.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpResponse.h"
+#include "model/variables/XCVSVariable.h"
+
+namespace {
+
+// The part after the first "."; false when the id holds none.
+bool forwardRemoteName(const XCWString& id, XCWString& remote) {
+    const int32_t dot = id.find(L".");
+    if (dot < 0)
+        return false;
+    remote.assignTail(id, dot + 1);
+    return true;
+}
+
+void forwardAppendInt(XCString& path, const char* name, int value) {
+    path += name;
+    path += XCString(std::to_string(value).c_str());
+}
+
+// "&name=value", both percent-encoded.
+void forwardAppendParam(XCString& path, const XCWString& name, const XCWString& value) {
+    path += "&";
+    XCDriverVirtualEngine::appendEncoded(path, name);
+    path += "=";
+    XCDriverVirtualEngine::appendEncoded(path, value);
+}
+
+void forwardPrefixText(XmlNode* node, const XCWString& prefix) {
+    node->setText(remoteJoin(prefix, node->getText()));
+}
+
+void forwardPrefixId(XmlNode* node, const XCWString& prefix) {
+    node->setChildText(L"id", remoteJoin(prefix, remoteChildText(node, L"id")));
+}
+
+// Breadth-first walk from the root: rewrite says whether the children of
+// an element are visited further.
+void forwardWalk(XmlNode* root, const std::function<bool(XmlNode*)>& rewrite) {
+    if (root == nullptr)
+        return;
+    std::vector<XmlNode*> queue{root};
+    for (size_t i = 0; i < queue.size(); ++i) {
+        if (!rewrite(queue[i]))
+            continue;
+        for (auto it = queue[i]->childrenBegin(); it != queue[i]->childrenEnd(); ++it)
+            queue.push_back(*it);
+    }
+}
+
+// The device-state rewriting, also used for set-up pages: the root's
+// "device" text and every "variable" id.
+void forwardRewriteState(XmlNode* root, const XCWString& prefix) {
+    if (root == nullptr)
+        return;
+    if (XmlNode* device = root->findNode(L"device"))
+        forwardPrefixText(device, prefix);
+    forwardWalk(root, [&](XmlNode* node) {
+        if (node != root && node->getName().equals(L"variable")) {
+            forwardPrefixId(node, prefix);
+            return false;
+        }
+        return true;
+    });
+}
+
+struct ForwardTypeBit {
+    int bit;
+    const char* parameter;
+};
+
+const ForwardTypeBit kForwardTypeBits[] = {
+    {2, "&type=EVENT"},  {3, "&type=FORCED"}, {4, "&type=SCADA"},  {5, "&type=REPORT"},  {6, "&type=GSTD"},
+    {7, "&type=GARM"},   {8, "&type=GFO"},    {15, "&type=GXFO"},  {16, "&type=GXFO3"},  {9, "&type=GHEVQ"},
+    {10, "&type=GDEVQ"}, {11, "&type=GVEVQ"}, {0, "&type=MAXMIN"}, {12, "&type=TEVE"},   {13, "&type=TMOV"},
+    {14, "&type=TCLW"},  {32, "&type=TLOG"},  {24, "&type=TCPLC"}, {18, "&type=TMEKES"}, {19, "&type=WATT"},
+    {20, "&type=CLW"}};
+
+} // namespace
+
+bool XCDriverVirtualEngine::isForwardableDevice(const XCWString& remoteName) {
+    if (remoteName.isEmpty())
+        return false;
+    {
+        CSyncLock lock(&driverMutex);
+        if (lockOrReport(lock, L"variable") && remoteVariables.find(remoteName) != remoteVariables.end())
+            return true;
+    }
+    // A device of the mirrored selection tree.
+    XmlDocument device;
+    return writeRemoteDeviceXml(remoteName, device);
+}
+
+void XCDriverVirtualEngine::appendSelectionTypes(XCString& path, uint64_t mask,
+                                                 const SelectionCategoryMasks& categories) {
+    if (mask == categories.graph && mask != 0) {
+        path += "&type=GRAPH";
+    } else if (mask == categories.table && mask != 0) {
+        path += "&type=TABLE";
+    } else if (mask == categories.logger && mask != 0) {
+        path += "&type=LOGGER";
+    } else {
+        for (const ForwardTypeBit& entry : kForwardTypeBits)
+            if ((mask & (uint64_t(1) << entry.bit)) != 0)
+                path += entry.parameter;
+    }
+}
+
+bool XCDriverVirtualEngine::forwardVarsViewer(XmlDocument* answer, const XCWString& type, int cxDpi,
+                                              int cyDpi, int fontHeight, const XCWString& deviceId,
+                                              const XmlDocument* parameters) {
+    XCWString remote;
+    if (answer == nullptr || !forwardRemoteName(deviceId, remote) || !isForwardableDevice(remote))
+        return false;
+    XCString path("/services/devices/varsViewer.xml?id=");
+    appendEncoded(path, remote);
+    path += "&type=";
+    appendEncoded(path, type);
+    forwardAppendInt(path, "&cxDpi=", cxDpi);
+    forwardAppendInt(path, "&cyDpi=", cyDpi);
+    forwardAppendInt(path, "&fontHeight=", fontHeight);
+    if (parameters != nullptr && parameters->getRoot() != nullptr) {
+        const XmlNode* root = parameters->getRoot();
+        for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it)
+            if ((*it)->getName().equals(L"param"))
+                forwardAppendParam(path, remoteChildText(*it, L"name"), remoteChildText(*it, L"value"));
+    }
+    if (getXml(path, answer) != 200)
+        return false;
+    const XCWString prefix = getName();
+    forwardWalk(answer->getRoot(), [&](XmlNode* node) {
+        const XCWString& name = node->getName();
+        if (name.equals(L"variable") || name.equals(L"setupDialog")) {
+            forwardPrefixId(node, prefix);
+            return false;
+        }
+        if (name.equals(L"device") || name.equals(L"displayName") || name.equals(L"sensorName")) {
+            forwardPrefixText(node, prefix);
+            return false;
+        }
+        if (name.equals(L"graph")) {
+            if (XmlNode* axis = node->findNode(L"zone/axis"))
+                for (auto it = axis->childrenBegin(); it != axis->childrenEnd(); ++it)
+                    if ((*it)->getName().equals(L"subset"))
+                        forwardPrefixId(*it, prefix);
+            return false;
+        }
+        if (name.equals(L"fasorGraph")) {
+            for (auto it = node->childrenBegin(); it != node->childrenEnd(); ++it) {
+                if (!(*it)->getName().equals(L"fasor"))
+                    continue;
+                if (XmlNode* module = (*it)->findNode(L"module"))
+                    forwardPrefixText(module, prefix);
+                if (XmlNode* degrees = (*it)->findNode(L"degrees"))
+                    forwardPrefixText(degrees, prefix);
+            }
+            return false;
+        }
+        return true;
+    });
+    return true;
+}
+
+bool XCDriverVirtualEngine::forwardVarsSelection(const XCWString& remoteName, XmlDocument* answer,
+                                                 uint64_t mask, const SelectionCategoryMasks& categories) {
+    if (!automaticVars || answer == nullptr || !isForwardableDevice(remoteName))
+        return false;
+    XCString path("/services/devices/varsSelection.xml?id=");
+    appendEncoded(path, remoteName);
+    path += "&cxDpi=76&cyDpi=76&fontHeight=10";
+    appendSelectionTypes(path, mask, categories);
+    if (getXml(path, answer) != 200)
+        return false;
+    const XCWString prefix = getName();
+    forwardWalk(answer->getRoot(), [&](XmlNode* node) {
+        if (node->getName().equals(L"multiCheck")) {
+            for (auto it = node->childrenBegin(); it != node->childrenEnd(); ++it)
+                if ((*it)->getName().equals(L"check"))
+                    forwardPrefixText(*it, prefix);
+            return false;
+        }
+        if (node->getName().equals(L"check")) {
+            forwardPrefixId(node, prefix);
+            return false;
+        }
+        for (auto it = node->childrenBegin(); it != node->childrenEnd(); ++it)
+            if (!(*it)->hasChildren() && (*it)->getName().equals(L"device"))
+                forwardPrefixText(*it, prefix);
+        return true;
+    });
+    return true;
+}
+
+int XCDriverVirtualEngine::writeDeviceStateXmlFor(XmlDocument& answer, bool all, const XCWString& deviceId) {
+    XCWString remote;
+    if (!forwardRemoteName(deviceId, remote))
+        return XCDriverDeviceBaseHttp::writeDeviceStateXmlFor(answer, all, deviceId);
+    if (!isForwardableDevice(remote))
+        return 0;
+    XCString path("/services/devices/deviceState.xml?id=");
+    appendEncoded(path, remote);
+    if (all)
+        path += "&type=ALL";
+    if (getXml(path, &answer) != 200) {
+        answer.clear();
+        return 0;
+    }
+    forwardRewriteState(answer.getRoot(), getName());
+    return 2;
+}
+
+bool XCDriverVirtualEngine::forwardReadSetup(XCString& answer, const std::vector<XCWString>& parameters,
+                                             int cxDpi, int cyDpi, int fontHeight,
+                                             const XCWString& deviceId) {
+    XCWString remote;
+    if (!forwardRemoteName(deviceId, remote) || !isForwardableDevice(remote))
+        return false;
+    XCString path("/services/devices/readSetup.xml?id=");
+    appendEncoded(path, remote);
+    forwardAppendInt(path, "&cxDpi=", cxDpi);
+    forwardAppendInt(path, "&cyDpi=", cyDpi);
+    forwardAppendInt(path, "&fontHeight=", fontHeight);
+    for (const XCWString& parameter : parameters) {
+        // "name=value": each side encoded, so a value cannot add a parameter.
+        const int32_t equal = parameter.find(L"=");
+        XCWString name = parameter, value;
+        if (equal >= 0) {
+            name.assignLeft(parameter, equal);
+            value.assignTail(parameter, equal + 1);
+        }
+        forwardAppendParam(path, name, value);
+    }
+    XmlDocument document;
+    if (getXml(path, &document) != 200)
+        return false;
+    forwardRewriteState(document.getRoot(), getName());
+    answer = "";
+    document.toString(answer, false);
+    return true;
+}
+
+// ------------------------------------------------------------ report layout
+
+int XCDriverVirtualEngine::writeReportLayout(const XCWString& reportId, const XCWString& page,
+                                             const XCWString& groupBy, const XCWString& info,
+                                             const XCWString& begin, const XCWString& end,
+                                             const XmlNode* virtualDevices, const XmlNode* goBackVariables,
+                                             const XCHttpRequestHeader& head, XCHttpResponse& response) {
+    XCString path("/services/reports/reportLayout.xml?id=");
+    appendEncoded(path, reportId);
+    const std::pair<const char*, const XCWString*> optional[] = {
+        {"&page=", &page}, {"&info=", &info}, {"&groupBy=", &groupBy}, {"&begin=", &begin}, {"&end=", &end}};
+    for (const auto& entry : optional) {
+        if (entry.second->isEmpty())
+            continue;
+        path += entry.first;
+        appendEncoded(path, *entry.second);
+    }
+    for (const auto& list : {std::make_pair(virtualDevices, L"virtualDevice"),
+                             std::make_pair(goBackVariables, L"goBackVariable")}) {
+        if (list.first == nullptr)
+            continue;
+        for (auto it = list.first->childrenBegin(); it != list.first->childrenEnd(); ++it)
+            if ((*it)->getName().equals(list.second))
+                forwardAppendParam(path, remoteChildText(*it, L"id"), remoteChildText(*it, L"name"));
+    }
+    XmlDocument document;
+    if (getXml(path, &document) == 200 && document.getRoot() != nullptr) {
+        document.getRoot()->setChildText(L"fromEngineId", getId());
+        response.writeHeader(
+            200, XCHttpResponse::FlagNoCache |
+                     (head.acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked));
+        response.writeXmlDocument(&document, false);
+        return response.finish();
+    }
+    response.writeHeader(404, 0);
+    response.finish();
+    return 0;
+}
+
+// ----------------------------------------------------------------- firmware
+
+bool XCDriverVirtualEngine::fetchRemoteVersion(const XCString& deviceUser, const XCString& devicePassword) {
+    XCString text;
+    if (!httpGetOnes(address, port, XCString("/device-id"), deviceUser, devicePassword, text))
+        return false;
+    XmlDocument identity;
+    if (!parseExportHeader(identity, text) || identity.getRoot() == nullptr)
+        return false;
+    XCWString version;
+    identity.getRoot()->getChildText(version, L"version", L"");
+    if (version.isEmpty())
+        return false;
+    setRemoteVersion(version);
+    return true;
+}
+
+bool XCDriverVirtualEngine::upgradeFirmware(const uint8_t* bytes, int count, const wchar_t* version) {
+    (void)version;
+    if (bytes == nullptr || count <= 0)
+        return false;
+    if (!httpPost(address, port, XCString("/services/system/firmware.upgrade"), user, password,
+                  reinterpret_cast<const char*>(bytes), count))
+        return false;
+    // The version is the one the remote server reports, not the one asked
+    // for: an image it did not take leaves its version as it was.
+    return fetchRemoteVersion(user, password);
+}
+
+// ------------------------------------------------------ descriptions, groups
+
+void XCDriverVirtualEngine::appendEmbeddedVersion(XCString& out) const {
+    XCString utf8, escaped;
+    wideToUtf8(utf8, getRemoteVersion());
+    escapeXmlUtf8(escaped, utf8);
+    out.appendChars("<embeddedInfo><version>");
+    out.appendChars(escaped.data() != nullptr ? escaped.data() : "");
+    out.appendChars("</version></embeddedInfo>");
+}
+
+void XCDriverVirtualEngine::writeDescriptionXml(XCString& out) {
+    XCDriverDeviceBaseHttp::writeDescriptionXml(out);
+    appendEmbeddedVersion(out);
+}
+
+int XCDriverVirtualEngine::writeGroupsXml(XmlNode* node) {
+    return appendDevicesGroup(node, true);
+}
+
+int XCDriverVirtualEngine::appendDevicesGroup(XmlNode* node, bool full) {
+    if (node == nullptr)
+        return 0;
+    CSyncLock hold(&devicesMutex);
+    if (!hold.lock(CSyncObject::WAIT_FOREVER))
+        return 0;
+    XmlNode* group = node->addChild(L"group");
+    group->setChildText(L"name", getName());
+    if (full)
+        group->setChildText(L"id", getId());
+    if (const XmlNode* root = devicesDoc.getRoot()) {
+        if (full)
+            group->setChildText(L"separator", L"T");
+        for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it)
+            group->addChild((*it)->getName().data())->copyFrom(**it);
+    }
+    return 1;
+}
+
+bool XCDriverVirtualEngine::isOwnerOfQualifiedName(const XCWString& qualifiedName,
+                                                   const XCWString* driverKey) {
+    const XCWString name = getName();
+    XCWString owner = name;
+    if (driverKey != nullptr && !(*driverKey == getId()) && !(*driverKey == name)) {
+        CSyncLock hold(&devicesMutex);
+        if (hold.lock(CSyncObject::WAIT_FOREVER)) {
+            const XCWString remoteName = remoteChildText(
+                remoteChildWith(deviceInfoDoc.getRoot(), L"device", L"id", *driverKey), L"name");
+            owner = remoteName.isEmpty() ? *driverKey : remoteJoin(name, remoteName);
+        }
+    }
+    const int32_t last = qualifiedName.reverseFind(L'.');
+    if (last < 0)
+        return false;
+    XCWString head;
+    head.assignLeft(qualifiedName, last);
+    if (!automaticVars) {
+        // A manual remote variable is named "<remote device>.<code>" without
+        // the driver's name: it is the driver's own.
+        const XCWString prefix = remoteJoin(name, XCWString());
+        const std::wstring whole(qualifiedName.data() != nullptr ? qualifiedName.data() : L"");
+        const std::wstring cut(prefix.data());
+        std::wstring rest;
+        for (size_t at = 0; at < whole.size();) {
+            if (whole.compare(at, cut.size(), cut) == 0) {
+                at += cut.size();
+            } else {
+                rest += whole[at];
+                ++at;
+            }
+        }
+        const XCWString local(rest.c_str());
+        VariableHandle handle;
+        if (getVariableHandle(local.data(), handle)) {
+            XCVSVariable* variable = findVariableByHandle(handle);
+            if (variable != nullptr && variable->getKind() == 3)
+                head = name;
+            releaseVariableHandle(handle);
+        }
+    }
+    return head == owner;
+}
+
+bool XCDriverVirtualEngine::getXmlWhenOnline(const XCString& path, XmlDocument* answer) {
+    const int status = getStatus();
+    if (status == STATUS_TIMEOUT || status == STATUS_NOINIT)
+        return false;
+    return getXml(path, answer) == 200;
+}
