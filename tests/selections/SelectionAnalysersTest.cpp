@@ -22,35 +22,9 @@
 
 namespace {
 
-SelectionTypeSet analyserSelKinds(std::initializer_list<unsigned> bits) {
-    SelectionTypeSet set;
-    for (unsigned bit : bits)
-        set.set(bit);
-    return set;
-}
-
 // A host root with both check images, the set-up and the image loader.
-class SelectionAnalysers : public ::testing::Test {
+class SelectionAnalysers : public SelectionSuite {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        SelectionHost* shared = SelectionHost::enter(error);
-        ASSERT_NE(shared, nullptr) << error;
-        host = &shared->root;
-        hooks = new XCEngineHttpHooks();
-    }
-    static void TearDownTestSuite() {
-        delete hooks;
-        hooks = nullptr;
-        host = nullptr;
-        SelectionHost::leave();
-    }
-    void SetUp() override {
-        ASSERT_NE(host, nullptr);
-        host->write("usr/share/telvaro/resources/SYSTEM-check.png", "check-image-bytes");
-        host->write("usr/share/telvaro/resources/SYSTEM-uncheck.png", "uncheck-image-bytes");
-        metrics.setupDefault(96, 96, 13);
-    }
     static void removeImage(const char* name) {
         ::unlink(host->at(std::string("usr/share/telvaro/resources/") + name).c_str());
     }
@@ -76,14 +50,7 @@ protected:
         EXPECT_EQ(result, 1);
         return selectionText(out);
     }
-
-    static ScratchFolder* host;
-    static XCEngineHttpHooks* hooks;
-    XCDriverLayoutMetrics metrics;
 };
-
-ScratchFolder* SelectionAnalysers::host = nullptr;
-XCEngineHttpHooks* SelectionAnalysers::hooks = nullptr;
 
 // The four phase names of a kind: VI1, VI2, VI3, VI.
 std::vector<std::wstring> analyserSelPhases(const std::wstring& prefix, const std::wstring& kind) {
@@ -210,7 +177,7 @@ TEST_F(SelectionAnalysers, LayoutOfTheSheetsFollowsWhatTheDeviceOffers) {
         SCOPED_TRACE(c.what);
         SelectionFixtureDriver d(c.type, L"PM1", new XCDriverVarsDevice());
         addAnalyserVars(d, c.variables);
-        const std::string xml = standardXml(d, analyserSelKinds({6}));
+        const std::string xml = standardXml(d, selectionKinds({6}));
         ASSERT_TRUE(selectionWellFormed(xml)) << xml;
         EXPECT_EQ(selectionXpath(xml, c.xpath), c.expected);
     }
@@ -225,7 +192,7 @@ TEST_F(SelectionAnalysers, GeneralSheetRowOfEachForm) {
             names.push_back(n);
     names.insert(names.end(), {L"HZI", L"HZMX", L"HZMN", L"MDI", L"MDMX", L"MDMN", L"AE"});
     addAnalyserVars(d, names);
-    const std::string xml = standardXml(d, analyserSelKinds({6}));
+    const std::string xml = standardXml(d, selectionKinds({6}));
     ASSERT_TRUE(selectionWellFormed(xml));
     EXPECT_EQ(selectionXpath(xml, "count(" + kSelGeneral + "/vertical[1]//multiCheck)"), "4");
     // Each column's select-all holds its every reference: the MN column the
@@ -237,9 +204,9 @@ TEST_F(SelectionAnalysers, GeneralSheetRowOfEachForm) {
 TEST_F(SelectionAnalysers, SpectrumSheetOnlyForHarmonicRequests) {
     SelectionFixtureDriver d(L"BABA", L"PM1", new XCDriverVarsDevice());
     addAnalyserVars(d, {L"VI1", L"ARMA2"}, {6, 7});
-    const std::string plain = standardXml(d, analyserSelKinds({6}));
+    const std::string plain = standardXml(d, selectionKinds({6}));
     EXPECT_EQ(selectionXpath(plain, "count(//tab/sheet)"), "1");
-    const std::string harmonic = standardXml(d, analyserSelKinds({7}));
+    const std::string harmonic = standardXml(d, selectionKinds({7}));
     EXPECT_EQ(selectionXpath(harmonic, "count(//tab/sheet)"), "2");
     const std::string cells = "//tab/sheet[2]//horizontal[check/id='PM1.ARMA2']";
     EXPECT_EQ(selectionXpath(harmonic, "concat(" + cells + "/gap[size>0][1]/size,' '," + cells +
@@ -253,7 +220,7 @@ TEST_F(SelectionAnalysers, AnalogInputsKeepEachCheckLevelWithItsInput) {
     SelectionFixtureDriver d(L"BABA", L"PM1", new XCDriverVarsDevice());
     // Input 1 has no minimum, input 2 has one: AIMN2 stays on input 2's line.
     addAnalyserVars(d, {L"AII1", L"AIMX1", L"AII2", L"AIMN2"});
-    const std::string xml = standardXml(d, analyserSelKinds({6}));
+    const std::string xml = standardXml(d, selectionKinds({6}));
     const std::string sheet = "//tab/sheet[text/textId='IDS_00540']/horizontal";
     EXPECT_EQ(selectionXpath(xml, "count(" + sheet + "/vertical[size=25])"), "4");
     // Labels: text id 565 with the input's number, bound to the input's cells.
@@ -280,7 +247,7 @@ TEST_F(SelectionAnalysers, NothingOfferedStillAnswersTheFrameWithAnEmptyTab) {
         SelectionFixtureDriver d(type, L"PM1", new XCDriverVarsDevice());
         // It exists but is kept for events only.
         addAnalyserVars(d, {L"VI1", L"DO1"}, {2});
-        const std::string xml = standardXml(d, analyserSelKinds({6}));
+        const std::string xml = standardXml(d, selectionKinds({6}));
         ASSERT_TRUE(selectionWellFormed(xml));
         EXPECT_EQ(selectionXpath(
                       xml, "concat(count(/varsSelection/image),' ',count(//tab),' ',count(//tab/sheet))"),
@@ -292,7 +259,7 @@ TEST_F(SelectionAnalysers, MissingUncheckImageLeavesTheTogglesWithoutIt) {
     removeImage("SYSTEM-uncheck.png");
     SelectionFixtureDriver d(L"BABA", L"PM1", new XCDriverVarsDevice());
     addAnalyserVars(d, {L"VI1", L"VI2"});
-    const std::string xml = standardXml(d, analyserSelKinds({6}));
+    const std::string xml = standardXml(d, selectionKinds({6}));
     const std::string imageId = selectionXpath(xml, "string(/varsSelection/image/imageId)");
     ASSERT_FALSE(imageId.empty());
     const std::string toggle = "//multiCheck[not(text)][check='PM1.VI1']";
@@ -304,8 +271,8 @@ TEST_F(SelectionAnalysers, ImageIdsChangeWithEveryRequestAndLongNamesStayWhole) 
     const std::wstring name(300, L'P');
     SelectionFixtureDriver d(L"BABA", name.c_str(), new XCDriverVarsDevice());
     addAnalyserVars(d, {L"VI1"});
-    const std::string first = standardXml(d, analyserSelKinds({6}));
-    const std::string second = standardXml(d, analyserSelKinds({6}));
+    const std::string first = standardXml(d, selectionKinds({6}));
+    const std::string second = standardXml(d, selectionKinds({6}));
     EXPECT_NE(selectionXpath(first, "string(/varsSelection/image[1]/imageId)"),
               selectionXpath(second, "string(/varsSelection/image[1]/imageId)"));
     EXPECT_EQ(selectionXpath(first, "string(/varsSelection/device)"), std::string(300, 'P'));
@@ -380,7 +347,7 @@ TEST_F(SelectionAnalysers, MorodInstantAndTariffSections) {
             EXPECT_EQ(XCSelectionXmlCreatorDILIS(&d, &metrics).build(out, request), 1);
             return selectionText(out);
         };
-        const std::string graph = build(analyserSelKinds({6}));
+        const std::string graph = build(selectionKinds({6}));
         ASSERT_TRUE(selectionWellFormed(graph)) << graph;
         const std::string page = "/varsSelection/horizontal/vertical/horizontal";
         EXPECT_EQ(selectionXpath(graph, "concat(count(//tab),' '," + page + "/horizontal[1]/size,' '," +
@@ -407,7 +374,7 @@ TEST_F(SelectionAnalysers, MorodInstantAndTariffSections) {
         EXPECT_EQ(selectionXpath(graph, "concat(count(//check[id='M1.MDIT1']),' '," + tariffs +
                                             "/vertical[1]//multiCheck[last()]/text/textId)"),
                   "0 IDS_00271");
-        const std::string scada = build(analyserSelKinds({4}));
+        const std::string scada = build(selectionKinds({4}));
         EXPECT_EQ(selectionXpath(scada, "concat(count(" + tariffs + "/vertical[1]//multiCheck),' '," +
                                             tariffs + "/vertical[1]//multiCheck[3]/text/textId,' '," +
                                             tariffs + "/vertical[1]//multiCheck[3]/check[3])"),
@@ -416,7 +383,7 @@ TEST_F(SelectionAnalysers, MorodInstantAndTariffSections) {
         SelectionFixtureDriver only(type, L"M2", new XCDriverVarsDevice());
         addAnalyserVars(only, {L"VI1"});
         XmlDocument one;
-        XCSelectionXmlCreatorMOROD(&only, &metrics).build(one, analyserSelKinds({6}));
+        XCSelectionXmlCreatorMOROD(&only, &metrics).build(one, selectionKinds({6}));
         EXPECT_EQ(selectionXpath(selectionText(one), "concat(" + page + "/gap[1]/size,' '," + page +
                                                          "/horizontal/size,' '," + page + "/gap[2]/size)"),
                   "10 80 10");
@@ -425,7 +392,7 @@ TEST_F(SelectionAnalysers, MorodInstantAndTariffSections) {
         SelectionFixtureDriver energy(type, L"M3", new XCDriverVarsDevice());
         addAnalyserVars(energy, {L"IET1"});
         XmlDocument tariffOnly;
-        XCSelectionXmlCreatorMOROD(&energy, &metrics).build(tariffOnly, analyserSelKinds({6}));
+        XCSelectionXmlCreatorMOROD(&energy, &metrics).build(tariffOnly, selectionKinds({6}));
         const std::string headers = page + "/horizontal/vertical[2]/box/vertical/horizontal[2]";
         EXPECT_EQ(selectionXpath(selectionText(tariffOnly),
                                  "concat(" + page +
@@ -435,7 +402,7 @@ TEST_F(SelectionAnalysers, MorodInstantAndTariffSections) {
                   "80 1 0 3433");
         // Nothing: one gap of 100 %.
         XmlDocument none;
-        XCSelectionXmlCreatorMOROD(&only, &metrics).build(none, analyserSelKinds({9}));
+        XCSelectionXmlCreatorMOROD(&only, &metrics).build(none, selectionKinds({9}));
         EXPECT_EQ(selectionXpath(selectionText(none),
                                  "concat(count(" + page + "/*[not(self::size)]),' '," + page + "/gap/size)"),
                   "1 100");

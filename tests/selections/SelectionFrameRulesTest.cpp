@@ -29,35 +29,7 @@ std::string frameRulesSplitText(const XCSelectionDocument::Split& split) {
     return out + " | " + std::to_string(split.trailingGap);
 }
 
-class SelectionFrameRules : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        SelectionHost* shared = SelectionHost::enter(error);
-        ASSERT_NE(shared, nullptr) << error;
-        host = &shared->root;
-        hooks = new XCEngineHttpHooks();
-    }
-    static void TearDownTestSuite() {
-        delete hooks;
-        hooks = nullptr;
-        host = nullptr;
-        SelectionHost::leave();
-    }
-    void SetUp() override {
-        ASSERT_NE(host, nullptr);
-        host->write("usr/share/telvaro/resources/SYSTEM-check.png", "check-image-bytes");
-        host->write("usr/share/telvaro/resources/SYSTEM-uncheck.png", "uncheck-image-bytes");
-        metrics.setupDefault(96, 96, 13);
-    }
-
-    static ScratchFolder* host;
-    static XCEngineHttpHooks* hooks;
-    XCDriverLayoutMetrics metrics;
-};
-
-ScratchFolder* SelectionFrameRules::host = nullptr;
-XCEngineHttpHooks* SelectionFrameRules::hooks = nullptr;
+class SelectionFrameRules : public SelectionSuite {};
 
 } // namespace
 

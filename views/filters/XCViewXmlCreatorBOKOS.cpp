@@ -194,21 +194,7 @@ XCDriverLayout* XCViewXmlCreatorBOKOS::buildMagnitudePage(int type) {
 XCDriverLayout* XCViewXmlCreatorBOKOS::buildMagnitudeColumn(std::vector<XCDriverControl*> boxes,
                                                             const std::vector<int>& weights,
                                                             XCDriverControl* header, bool trailingMargin) {
-    // Only the boxes built share the column, by their weights.
-    std::vector<XCDriverControl*> present;
-    std::vector<int> presentWeights;
-    for (size_t i = 0; i < boxes.size(); ++i)
-        if (boxes[i]) {
-            present.push_back(boxes[i]);
-            presentWeights.push_back(weights[i]);
-        }
-    XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
-    column->addGap(kSizeSymbol0);
-    column->addControl(header, kSizeSymbol1, true);
-    column->addOwnedLayout(buildWeightedColumn(present, presentWeights, kSizeSymbol0), 100);
-    if (trailingMargin)
-        column->addGap(kSizeSymbol0);
-    return column;
+    return buildHeadedColumn(header, boxes, weights, trailingMargin);
 }
 
 XCDriverControl* XCViewXmlCreatorBOKOS::buildStepStrip(int type) {

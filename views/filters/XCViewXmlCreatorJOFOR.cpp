@@ -7,6 +7,7 @@
 #include "foundation/text/LanguageTable.h"
 #include "views/framework/XCDriverControlBox.h"
 #include "views/framework/XCDriverControlLabel.h"
+#include "views/framework/XCDriverControlTab.h"
 #include "views/framework/XCDriverLayoutHorizontal.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
 #include "views/framework/XCDriverLayoutVertical.h"

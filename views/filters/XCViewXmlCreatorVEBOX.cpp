@@ -156,19 +156,7 @@ XCDriverControl* XCViewXmlCreatorVEBOX::newPhaseHeader() {
 XCDriverLayout* XCViewXmlCreatorVEBOX::buildMeasureColumn(XCDriverControl* header,
                                                           std::vector<XCDriverControl*> boxes,
                                                           std::vector<int> weights) {
-    std::vector<XCDriverControl*> present;
-    std::vector<int> presentWeights;
-    for (size_t i = 0; i < boxes.size(); ++i)
-        if (boxes[i]) {
-            present.push_back(boxes[i]);
-            presentWeights.push_back(weights[i]);
-        }
-    XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
-    column->addGap(kSizeSymbol0);
-    column->addControl(header, kSizeSymbol1, true);
-    column->addOwnedLayout(buildWeightedColumn(present, presentWeights, kSizeSymbol0), 100);
-    column->addGap(kSizeSymbol0);
-    return column;
+    return buildHeadedColumn(header, boxes, weights, true);
 }
 
 XCDriverLayout* XCViewXmlCreatorVEBOX::buildMeasurePage(int aggregation) {

@@ -768,6 +768,25 @@ XCDriverLayout* XCXmlCreatorView::buildTabbedPages(const XCWString& deviceName, 
     return result;
 }
 
+XCDriverLayout* XCXmlCreatorView::buildHeadedColumn(XCDriverControl* header,
+                                                    const std::vector<XCDriverControl*>& boxes,
+                                                    const std::vector<int>& weights, bool trailingGap) {
+    std::vector<XCDriverControl*> present;
+    std::vector<int> presentWeights;
+    for (size_t i = 0; i < boxes.size(); ++i)
+        if (boxes[i]) {
+            present.push_back(boxes[i]);
+            presentWeights.push_back(weights[i]);
+        }
+    XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
+    column->addGap(kSizeSymbol0);
+    column->addControl(header, kSizeSymbol1, true);
+    column->addOwnedLayout(buildWeightedColumn(present, presentWeights, kSizeSymbol0), 100);
+    if (trailingGap)
+        column->addGap(kSizeSymbol0);
+    return column;
+}
+
 XCDriverLayout* XCXmlCreatorView::buildWeightedColumn(std::vector<XCDriverControl*>& widgets,
                                                       const std::vector<int>& weights, int gapSize) {
     XCDriverLayout* column = new XCDriverLayoutVertical(metrics);

@@ -139,6 +139,11 @@ public:
     // A column of widgets (null entries: empty space) with weighted shares.
     XCDriverLayout* buildWeightedColumn(std::vector<XCDriverControl*>& widgets,
                                         const std::vector<int>& weights, int gapSize);
+    // The header at the font height above the boxes that were built (null
+    // entries left out), which share the rest by their weights, between
+    // small gaps: [G, header, column 100, G when trailingGap].
+    XCDriverLayout* buildHeadedColumn(XCDriverControl* header, const std::vector<XCDriverControl*>& boxes,
+                                      const std::vector<int>& weights, bool trailingGap);
     // One to three widgets in a row; a null entry keeps its place empty.
     // Null for no widget, more than three, or only null entries.
     XCDriverLayout* buildRowOfUpToThree(std::vector<XCDriverControl*>& widgets, bool compact);
