@@ -4,7 +4,8 @@
 
 #include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriverRegistry.h"
-#include "drivers/remote_engines/XCDriverVirtualEngine.h"
+#include "drivers/framework/RemoteEventsSource.h"
+#include "drivers/framework/XCDriver.h"
 #include "events/EventRecordHistory.h"
 #include "events/XCEventDriver.h"
 #include "events/XCEventServer.h"
@@ -101,13 +102,13 @@ std::vector<XCWString> EngineEventsCatalog::remoteEngineIds() const {
         return out;
     const XCHeldDrivers held(comm->holdParentDrivers());
     for (XCDriver* driver : held.drivers())
-        if (dynamic_cast<XCDriverVirtualEngine*>(driver) != nullptr)
+        if (driver->remoteEvents() != nullptr)
             out.push_back(driver->getId());
     return out;
 }
 
 bool EngineEventsCatalog::findRemoteEngine(const XCWString& key, XCWString& engineId) const {
-    return withRemoteEngine(key, [&](XCDriverVirtualEngine& engine) {
+    return withRemoteEngine(key, [&](XCDriver& engine, RemoteEventsSource&) {
         engineId = engine.getId();
         return true;
     });
@@ -115,7 +116,7 @@ bool EngineEventsCatalog::findRemoteEngine(const XCWString& key, XCWString& engi
 
 bool EngineEventsCatalog::writeRemoteEventsInfo(const XCWString& engineId, const XCWString& groupFilter,
                                                 const XCWString& eventFilter, XmlDocument& out) const {
-    return withRemoteEngine(engineId, [&](XCDriverVirtualEngine& engine) {
+    return withRemoteEngine(engineId, [&](XCDriver&, RemoteEventsSource& engine) {
         XmlNode* root = out.getRoot();
         if (root == nullptr)
             root = out.createRoot(L"events");
@@ -126,7 +127,7 @@ bool EngineEventsCatalog::writeRemoteEventsInfo(const XCWString& engineId, const
 bool EngineEventsCatalog::addRemoteEventsGroups(const XCWString& engineId, XmlNode* groups) const {
     if (groups == nullptr)
         return false;
-    return withRemoteEngine(engineId, [&](XCDriverVirtualEngine& engine) {
+    return withRemoteEngine(engineId, [&](XCDriver&, RemoteEventsSource& engine) {
         engine.writeEventsGroups(groups);
         return true;
     });
@@ -134,7 +135,7 @@ bool EngineEventsCatalog::addRemoteEventsGroups(const XCWString& engineId, XmlNo
 
 XCWString EngineEventsCatalog::remoteEventName(const XCWString& reference) const {
     XCWString name;
-    withReferencedEngine(reference, [&](XCDriverVirtualEngine& engine) {
+    withReferencedEngine(reference, [&](XCDriver&, RemoteEventsSource& engine) {
         name = engine.getEventName(reference);
         return true;
     });
@@ -143,15 +144,14 @@ XCWString EngineEventsCatalog::remoteEventName(const XCWString& reference) const
 
 XCWString EngineEventsCatalog::remoteEventsGroupName(const XCWString& reference) const {
     XCWString name;
-    withReferencedEngine(reference, [&](XCDriverVirtualEngine& engine) {
+    withReferencedEngine(reference, [&](XCDriver&, RemoteEventsSource& engine) {
         name = engine.getEventGroupName(reference);
         return true;
     });
     return name;
 }
 
-bool EngineEventsCatalog::withReferencedEngine(const XCWString& reference,
-                                               const std::function<bool(XCDriverVirtualEngine&)>& use) const {
+bool EngineEventsCatalog::withReferencedEngine(const XCWString& reference, const RemoteUse& use) const {
     // A local id of a remote event or group is "<driver id>.<remote id>":
     // the engine is the driver its head names.
     XCWString head, tail;
@@ -159,15 +159,14 @@ bool EngineEventsCatalog::withReferencedEngine(const XCWString& reference,
     return !head.isEmpty() && withRemoteEngine(head, use);
 }
 
-bool EngineEventsCatalog::withRemoteEngine(const XCWString& key,
-                                           const std::function<bool(XCDriverVirtualEngine&)>& use) const {
+bool EngineEventsCatalog::withRemoteEngine(const XCWString& key, const RemoteUse& use) const {
     if (key.isEmpty())
         return false;
     XCDriver* driver = findDriver(key);
     if (driver == nullptr)
         return false;
-    XCDriverVirtualEngine* engine = dynamic_cast<XCDriverVirtualEngine*>(driver);
-    const bool done = engine != nullptr && use(*engine);
+    RemoteEventsSource* events = driver->remoteEvents();
+    const bool done = events != nullptr && use(*driver, *events);
     releaseDriver(driver);
     return done;
 }

@@ -4,7 +4,8 @@
 
 #include "http/webtools/XCEventsCatalog.h"
 
-class XCDriverVirtualEngine;
+class RemoteEventsSource;
+class XCDriver;
 class XCEventServer;
 
 // The user services' view of the events: the configured events of the
@@ -33,11 +34,12 @@ public:
                                     XCString& out) const override;
 
 private:
-    // Runs use on the remote-engine driver the key (name or id) finds,
-    // held meanwhile; false when none is found.
-    bool withRemoteEngine(const XCWString& key, const std::function<bool(XCDriverVirtualEngine&)>& use) const;
-    bool withReferencedEngine(const XCWString& reference,
-                              const std::function<bool(XCDriverVirtualEngine&)>& use) const;
+    typedef std::function<bool(XCDriver&, RemoteEventsSource&)> RemoteUse;
+    // Runs use on the driver the key (name or id) finds and the events it
+    // keeps of its server, the driver held meanwhile; false when none is
+    // found or it mirrors no server.
+    bool withRemoteEngine(const XCWString& key, const RemoteUse& use) const;
+    bool withReferencedEngine(const XCWString& reference, const RemoteUse& use) const;
 
     XCEventServer& m_server;
 };

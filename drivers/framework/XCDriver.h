@@ -30,6 +30,7 @@ class XCValue;
 class XCVSVariable;
 class XmlDocument;
 class XmlNode;
+class RemoteEventsSource;
 struct VariableInfo;
 
 // The base of every driver: lines, device drivers, containers, virtual
@@ -352,6 +353,9 @@ public:
     // A parking sensor: its records list the places it watches as busy or
     // free (the busy places table reads them).
     virtual bool isParkingSensor() const { return false; }
+    // The events information the driver keeps of another server it mirrors;
+    // null for every driver that mirrors none.
+    virtual RemoteEventsSource* remoteEvents() { return nullptr; }
     // The device status tree's hooks, filled by remote engines with their
     // own tree. The nodes of the driver's own root (empty here); 0 when one
     // of them is not OK, else 1.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drivers/charge_points/XCDriverDeviceBaseHttp.h"
+#include "drivers/framework/RemoteEventsSource.h"
 #include "foundation/sys/CMutex.h"
 #include "foundation/text/XCStringT.h"
 #include "foundation/time/XCDateTime.h"
@@ -50,7 +51,7 @@ struct DownloadItem {
 // pollCursor and remoteRecordPeriods; it is never held while a request to
 // the remote server is in flight, so a local read never waits for the
 // remote server. The base's call mutex runs the requests one at a time.
-class XCDriverVirtualEngine : public XCDriverDeviceBaseHttp {
+class XCDriverVirtualEngine : public XCDriverDeviceBaseHttp, public RemoteEventsSource {
 public:
     typedef std::map<XCWString, std::vector<XCVSVariableRemote*>> RemoteVariableMap;
 
@@ -328,15 +329,16 @@ public:
     void prefixEventIds(XmlNode* root) const;
     // The cached name of the group (event) of that local id; empty when
     // none.
-    XCWString getEventGroupName(const XCWString& id);
-    XCWString getEventName(const XCWString& id);
+    XCWString getEventGroupName(const XCWString& id) override;
+    XCWString getEventName(const XCWString& id) override;
     // Appends an "event" ("id", "name", "eventsGroups") per cached event,
     // restricted to the group and to the event of those local names (empty:
     // all); false when a name is not known or nothing is cached.
-    bool writeEventsInfo(XmlNode* out, const XCWString& groupName, const XCWString& eventName);
+    bool writeEventsInfo(XmlNode* out, const XCWString& groupName, const XCWString& eventName) override;
     // Appends the cached groups, then one default group per engine prefix
     // that holds events without a group.
-    void writeEventsGroups(XmlNode* out);
+    void writeEventsGroups(XmlNode* out) override;
+    RemoteEventsSource* remoteEvents() override { return this; }
 
 protected:
     // Starts the worker thread; false when it could not be started.
