@@ -1817,6 +1817,26 @@ void XCXmlCreatorView::writeStatusImages(XmlNode* root, SStatusImage (&images)[3
     }
 }
 
+XCDriverControlCondition*
+XCXmlCreatorView::newRepeatedNotice(const std::vector<XCDriverControl::XCText*>& texts, double size) {
+    XCDriverControlCondition* notice = new XCDriverControlCondition();
+    XCDriverControlCondition::SCondition* fallback = notice->getDefaultCondition();
+    for (int i = 0; i < 3; ++i)
+        notice->addConditionTextFromTexts(fallback, texts, L"Arial", size, XCDriverControlFont::Bold,
+                                          XCDriverControlFont::Center, XCDriverControlFont::Center, 200, 60);
+    const XCDriverControl::XCText blank(L" ");
+    notice->addConditionTextFromText(fallback, blank, L"Arial", size, XCDriverControlFont::Bold,
+                                     XCDriverControlFont::Center, XCDriverControlFont::Center, 200, 60);
+    return notice;
+}
+
+XCDriverControlCondition* XCXmlCreatorView::newNoVariablesNotice(int textId) {
+    XCWString id;
+    makeStringIdW(textId, id);
+    XCDriverControl::XCText text(id.data());
+    return newRepeatedNotice({&text}, 150.0);
+}
+
 XCDriverControl* XCXmlCreatorView::newImageCondition(const XCWString& id, const XCWString& zeroImage,
                                                      int zeroTooltip, const XCWString& otherImage,
                                                      int otherTooltip) {

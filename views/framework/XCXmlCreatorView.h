@@ -9,6 +9,7 @@
 
 class SelectionTypeSet;
 class XCDriver;
+class XCDriverControlCondition;
 class XCDriverControlTab;
 class XCDriverLayout;
 class XCDriverLayoutMetrics;
@@ -448,6 +449,15 @@ protected:
     // text id of 0 gives no tooltip.
     XCDriverControl* newImageCondition(const XCWString& id, const XCWString& zeroImage, int zeroTooltip,
                                        const XCWString& otherImage, int otherTooltip);
+    // A notice in place of a page that has nothing to show: a condition
+    // widget without conditions whose default display holds the texts three
+    // times, then a single blank, each as a text display in "Arial" of size
+    // BOLD, centred, colour 200, field mask 60.
+    static XCDriverControlCondition* newRepeatedNotice(const std::vector<XCDriverControl::XCText*>& texts,
+                                                       double size);
+    // The no-variables notice: the text id three times and a blank, in
+    // "Arial" 150.0.
+    static XCDriverControlCondition* newNoVariablesNotice(int textId);
     // A box (captionId) of one row per state variable of magnitude and index
     // 1..lastIndex that exists: its own description, then its lamp (zero
     // shows at 0 with the tooltip 32180, other at any other value with

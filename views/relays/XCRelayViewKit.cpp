@@ -203,25 +203,12 @@ XCDriverControl* XCRelayViewKit::newLabel(std::initializer_list<XCWString> texts
 }
 
 XCDriverControlCondition* XCRelayViewKit::newInactiveCondition(int n) {
-    XCDriverControlCondition* condition = new XCDriverControlCondition();
-    XCDriverControlCondition::SCondition* fallback = condition->getDefaultCondition();
-    const XCDriverControl::XCText channel = textIdWith(XCSelectionXmlCreatorRelay::kChannelTextId, n);
-    const XCDriverControl::XCText notUsed(relayTextId(32149).data());
-    const XCDriverControl::XCText open(L"<HTML><DIV ALIGN=\"CENTER\">");
-    const XCDriverControl::XCText lineBreak(L"<BR>");
-    const XCDriverControl::XCText close(L"</DIV></HTML>");
-    const XCDriverControl::XCText blank(L" ");
-    const std::vector<XCDriverControl::XCText*> texts = {
-        const_cast<XCDriverControl::XCText*>(&open), const_cast<XCDriverControl::XCText*>(&channel),
-        const_cast<XCDriverControl::XCText*>(&lineBreak), const_cast<XCDriverControl::XCText*>(&notUsed),
-        const_cast<XCDriverControl::XCText*>(&close)};
-    for (int i = 0; i < 3; ++i)
-        condition->addConditionTextFromTexts(fallback, texts, L"Arial", 100.0, XCDriverControlFont::Bold,
-                                             XCDriverControlFont::Center, XCDriverControlFont::Center, 200,
-                                             60);
-    condition->addConditionTextFromText(fallback, blank, L"Arial", 100.0, XCDriverControlFont::Bold,
-                                        XCDriverControlFont::Center, XCDriverControlFont::Center, 200, 60);
-    return condition;
+    XCDriverControl::XCText channel = textIdWith(XCSelectionXmlCreatorRelay::kChannelTextId, n);
+    XCDriverControl::XCText notUsed(relayTextId(32149).data());
+    XCDriverControl::XCText open(L"<HTML><DIV ALIGN=\"CENTER\">");
+    XCDriverControl::XCText lineBreak(L"<BR>");
+    XCDriverControl::XCText close(L"</DIV></HTML>");
+    return XCXmlCreatorView::newRepeatedNotice({&open, &channel, &lineBreak, &notUsed, &close}, 100.0);
 }
 
 XCDriverControlBox* XCRelayViewKit::newChannelBox(int n, XCDriverLayout* layout) {
