@@ -62,6 +62,17 @@ std::vector<std::string> babaDaemonStdFiles(const std::string& data) {
     return out;
 }
 
+// The read requests of the slave's log. Only the reads: the maxima reset
+// written at a period's end may fall anywhere among them, and a read
+// repeated after a late answer (a busy machine) is the same step.
+std::vector<std::string> babaDaemonReads(const std::string& log) {
+    std::vector<std::string> requests;
+    for (const std::string& l : babaDaemonLines(log))
+        if (std::regex_match(l, std::regex("fc [1-4] .*")) && (requests.empty() || requests.back() != l))
+            requests.push_back(l);
+    return requests;
+}
+
 std::string babaDaemonDump(const std::string& path) {
     ProgramResult r = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", path});
     return r.exitCode == 0 ? r.output : "";
@@ -138,13 +149,26 @@ TEST(DaemonBaba, IdentifiesPollsItsStepsAndStoresScaledRecords) {
     writeBabaApplication(d);
     const pid_t pid = d.startServing();
 
+    // Identification: serial, firmware, capability bits, demand set-up;
+    // then the steps this device's capabilities visit, cycle after cycle.
+    const std::vector<std::string> identification = {"fc 4 addr 10000 count 2", "fc 4 addr 1400 count 3",
+                                                     "fc 1 addr 10000 count 96", "fc 4 addr 1250 count 2"};
+    const std::vector<std::string> steps = {"fc 4 addr 0 count 40",   "fc 4 addr 40 count 34",
+                                            "fc 4 addr 96 count 40",  "fc 4 addr 136 count 34",
+                                            "fc 4 addr 192 count 40", "fc 4 addr 232 count 34",
+                                            "fc 4 addr 500 count 30", "fc 4 addr 530 count 30",
+                                            "fc 4 addr 560 count 30", "fc 1 addr 0 count 8"};
+
     // The device's maxima and minima reset that follows a stored period,
     // then the record of that period (the reader runs only once the cheap
-    // check passed).
+    // check passed), and two whole cycles after the identification, so that
+    // a period stored early still leaves the steps below to compare.
     std::string dump;
     const bool stored = waitUntil(
         [&] {
-            if (d.root().read("requests.log").find("set 5 addr 2102 values 1") == std::string::npos)
+            const std::string text = d.root().read("requests.log");
+            if (text.find("set 5 addr 2102 values 1") == std::string::npos ||
+                babaDaemonReads(text).size() < identification.size() + 2 * steps.size())
                 return false;
             const std::vector<std::string> files = babaDaemonStdFiles(d.at("mnt/f1/Data"));
             if (files.size() != 1)
@@ -162,19 +186,7 @@ TEST(DaemonBaba, IdentifiesPollsItsStepsAndStoresScaledRecords) {
     // At least one point, the panel's constant 1 + 2 + 3 kW at each.
     EXPECT_TRUE(std::regex_match(graph, std::regex("points [1-9][0-9]* 6[.]000000\n"))) << graph;
 
-    // Identification: serial, firmware, capability bits, demand set-up;
-    // then the steps this device's capabilities visit, cycle after cycle.
-    const std::vector<std::string> identification = {"fc 4 addr 10000 count 2", "fc 4 addr 1400 count 3",
-                                                     "fc 1 addr 10000 count 96", "fc 4 addr 1250 count 2"};
-    const std::vector<std::string> steps = {"fc 4 addr 0 count 40",   "fc 4 addr 40 count 34",
-                                            "fc 4 addr 96 count 40",  "fc 4 addr 136 count 34",
-                                            "fc 4 addr 192 count 40", "fc 4 addr 232 count 34",
-                                            "fc 4 addr 500 count 30", "fc 4 addr 530 count 30",
-                                            "fc 4 addr 560 count 30", "fc 1 addr 0 count 8"};
-    std::vector<std::string> requests;
-    for (const std::string& l : babaDaemonLines(d.root().read("requests.log")))
-        if (l.compare(0, 3, "fc ") == 0)
-            requests.push_back(l);
+    const std::vector<std::string> requests = babaDaemonReads(d.root().read("requests.log"));
     ASSERT_GE(requests.size(), identification.size() + 2 * steps.size()) << d.root().read("requests.log");
     EXPECT_TRUE(std::equal(identification.begin(), identification.end(), requests.begin()));
     for (size_t cycle = 0; cycle < 2; ++cycle)
