@@ -56,7 +56,7 @@ bool XCXmlCreatorTable::addVariable(const XCWString& reference, int rangeIndex) 
     if (!m_table) {
         logMessage(LogEmerg, L"XCXmlCreatorTable: SE CREA TABLA DE TIPO %ls", kind.name);
         m_built = kind.create != nullptr;
-        m_table.reset(m_built ? kind.create() : new XCXmlTableKindNotBuilt(kind.tableCode));
+        m_table.reset(m_built ? kind.create(m_chargeUser) : new XCXmlTableKindNotBuilt(kind.tableCode));
         m_kind = &kind;
     } else if (m_table->getTableType() != kind.joinCode ||
                // The file-header and the standard-records kinds answer the
@@ -83,6 +83,11 @@ void XCXmlCreatorTable::setPeriod(const XCDateTime& begin, const XCDateTime& end
     m_infoFlags = infoFlags;
     if (m_table)
         m_table->setPeriod(begin, end, rangeBegins, rangeEnds, periodSeconds, infoFlags, groupBy, params);
+}
+
+void XCXmlCreatorTable::setFilters(const XCString& contract, const XCString& tariff, const XCString& tag) {
+    if (m_table)
+        m_table->setFilters(contract, tariff, tag);
 }
 
 bool XCXmlCreatorTable::writeXml(const XCHttpRequestHeader& request, XCHttpResponse& response) {

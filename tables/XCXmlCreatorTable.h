@@ -35,6 +35,9 @@ public:
     void setPeriod(const XCDateTime& begin, const XCDateTime& end, const std::vector<XCDateTime>& rangeBegins,
                    const std::vector<XCDateTime>& rangeEnds, int periodSeconds, int infoFlags,
                    const XCString& groupBy, const XmlNode* params);
+    // The request's contract, tariff and tag choices, after setPeriod: the
+    // kinds that filter by them keep them.
+    void setFilters(const XCString& contract, const XCString& tariff, const XCString& tag);
     // The table, or null before the first accepted variable.
     XCXmlTable* getTable() { return m_table.get(); }
     // False while the table's kind is not part of this build: it holds its

@@ -377,6 +377,7 @@ int XCXmlTable::writePeriodToolbar(XCHttpResponse& response) {
     writePeriodNextButton(response);
     writePeriodGotoButton(response);
     writeGroupByButton(response);
+    writeFilterButtons(response);
     response.writeText("</toolbar>");
     return 1;
 }
@@ -392,7 +393,7 @@ void XCXmlTable::writePeriodBackButton(XCHttpResponse& response) {
     const XCDateTime candidate = tablePeriodBack(m_groupBy, begin, m_lastRangeEnd);
     const bool enabled = candidate.isValid() && candidate > kTableEpoch;
     writeButtonHead(response, "BSTD", enabled, 234, L"SYSTEM-tool_back.png");
-    writeButtonTail(response, enabled, candidate, begin, nullptr, &m_groupBy);
+    writeButtonTail(response, enabled, candidate, begin, m_filterParams.data(), &m_groupBy);
 }
 
 void XCXmlTable::writePeriodNextButton(XCHttpResponse& response) {
@@ -400,7 +401,7 @@ void XCXmlTable::writePeriodNextButton(XCHttpResponse& response) {
     const XCDateTime candidate = tablePeriodNext(m_groupBy, m_firstRangeBegin, end);
     const bool enabled = end.isValid() && end < nowUtc();
     writeButtonHead(response, "BSTD", enabled, 235, L"SYSTEM-tool_next.png");
-    writeButtonTail(response, enabled, end, candidate, nullptr, &m_groupBy);
+    writeButtonTail(response, enabled, end, candidate, m_filterParams.data(), &m_groupBy);
 }
 
 void XCXmlTable::writePeriodGotoButton(XCHttpResponse& response) {
@@ -408,6 +409,7 @@ void XCXmlTable::writePeriodGotoButton(XCHttpResponse& response) {
     response.writeText("<params>");
     writeDateElement(response, "begin", m_firstRangeBegin);
     writeDateElement(response, "end", m_lastRangeEnd);
+    response.writeString(m_filterParams);
     writeColumnParams(response);
     response.writeText("<groupBy>USER</groupBy></params></button>");
 }
@@ -440,6 +442,7 @@ void XCXmlTable::writeGroupByButton(XCHttpResponse& response, int64_t minimumSec
         response.writeText("</text><params>");
         writeDateElement(response, "begin", XCDateTime::localToUtc(b));
         writeDateElement(response, "end", XCDateTime::localToUtc(e));
+        response.writeString(m_filterParams);
         response.writeText("<groupBy>");
         response.writeText(option.name);
         response.writeText("</groupBy></params></option>");

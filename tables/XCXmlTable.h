@@ -56,6 +56,14 @@ public:
     virtual void writeGotoButton(XCHttpResponse& response, const XCDateTime& begin, const XCDateTime& end,
                                  const char* extraParams);
 
+    // The request's "contract", "tariff" and "tag" choices ("ALL" when
+    // absent), given after the period; kinds that filter by them keep them.
+    virtual void setFilters(const XCString& contract, const XCString& tariff, const XCString& tag) {
+        (void)contract;
+        (void)tariff;
+        (void)tag;
+    }
+
     void setPeriod(const XCDateTime& begin, const XCDateTime& end, const std::vector<XCDateTime>& rangeBegins,
                    const std::vector<XCDateTime>& rangeEnds, int periodSeconds, int infoFlags,
                    const XCString& groupBy, const XmlNode* params);
@@ -106,9 +114,17 @@ protected:
     // Replaces both dates by the local day, week, month, quarter or year of
     // now by groupBy, in UTC.
     void applyDefaultPeriod();
-    // "<toolbar>", back, next, go-to and groupBy buttons, "</toolbar>";
-    // 1, or 0 without the TOOLBAR bit.
+    // "<toolbar>", back, next, go-to and groupBy buttons, the kind's own
+    // buttons (writeFilterButtons), "</toolbar>"; 1, or 0 without the
+    // TOOLBAR bit.
     int writePeriodToolbar(XCHttpResponse& response);
+    // The buttons a kind adds after the period buttons; none here.
+    virtual void writeFilterButtons(XCHttpResponse& response) { (void)response; }
+    // The parameter elements of the kind's filters ("<tag>…</tag>", escaped)
+    // that the back, next and go-to buttons and the groupBy options carry
+    // after their dates, so that a step keeps the filter; empty for none.
+    void setFilterParams(const XCString& params) { m_filterParams = params; }
+    const XCString& filterParams() const { return m_filterParams; }
     void writePeriodBackButton(XCHttpResponse& response);
     void writePeriodNextButton(XCHttpResponse& response);
     void writePeriodGotoButton(XCHttpResponse& response);
@@ -157,6 +173,7 @@ private:
 
     const char* m_columnElement;
     XCDateTime m_nowUtc;
+    XCString m_filterParams;
 };
 
 // "<font>", the name escaped when given, "<size>" when above 0, the style

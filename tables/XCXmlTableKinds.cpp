@@ -2,11 +2,17 @@
 
 #include "model/tables/VariableInfo.h"
 #include "tables/XCXmlTableARM.h"
+#include "tables/XCXmlTableCLW.h"
+#include "tables/XCXmlTableCPP.h"
+#include "tables/XCXmlTableDUFURCLW.h"
 #include "tables/XCXmlTableDEVQ.h"
 #include "tables/XCXmlTableEVE.h"
 #include "tables/XCXmlTableEngineEvents.h"
 #include "tables/XCXmlTableFO.h"
 #include "tables/XCXmlTableFileHeader.h"
+#include "tables/XCXmlTableMEKES.h"
+#include "tables/XCXmlTableRIFUKCLW.h"
+#include "tables/XCXmlTableRecharge.h"
 #include "tables/XCXmlTableMOV.h"
 #include "tables/XCXmlTableFire.h"
 #include "tables/XCXmlTableMovements.h"
@@ -17,8 +23,12 @@
 
 namespace {
 
-template <class Table> XCXmlTable* makeKindTable() {
+template <class Table> XCXmlTable* makeKindTable(const XCGUserGroup*) {
     return new Table();
+}
+
+XCXmlTable* makeRechargeTable(const XCGUserGroup* chargeUser) {
+    return new XCXmlTableRecharge(chargeUser);
 }
 
 int addStandardColumn(XCXmlTable& table, const XCWString& reference, const VariableInfo& info,
@@ -30,9 +40,6 @@ int addKindColumn(XCXmlTable& table, const XCWString& reference, const VariableI
     return static_cast<Table&>(table).addVariable(reference, info);
 }
 
-// The energy and tariff kinds are not part of this build yet: they have no
-// create operation, and the builder answers that the table is not
-// available.
 const XCXmlTableKind kTableKinds[] = {
     {L"THEADER", 21, 1, 1, true, makeKindTable<XCXmlTableFileHeader>, nullptr},
     {L"TARM", 7, 2, 2, true, makeKindTable<XCXmlTableARM>, addKindColumn<XCXmlTableARM>},
@@ -44,18 +51,19 @@ const XCXmlTableKind kTableKinds[] = {
     {L"TEVE", 12, 9, 9, true, makeKindTable<XCXmlTableEVE>, nullptr},
     {L"TLOG", 32, 29, 29, true, makeKindTable<XCXmlTableLOG>, nullptr},
     {L"TMOV", 13, 10, 10, true, makeKindTable<XCXmlTableMOV>, nullptr},
-    {L"TCLW", 14, 11, 11, true, nullptr, nullptr},
-    {L"TCLW102", 33, 30, 30, true, nullptr, nullptr},
-    {L"TCPLC", 24, 24, 24, true, nullptr, nullptr},
-    {L"TMEKES", 18, 15, 15, true, nullptr, nullptr},
-    // The recharge table answers the charge-point code, so a second
-    // RECHARGE variable never joins it while a TMEKES one does.
-    {L"RECHARGE", 22, 15, 23, true, nullptr, nullptr},
+    {L"TCLW", 14, 11, 11, true, makeKindTable<XCXmlTableCLW>, nullptr},
+    {L"TCLW102", 33, 30, 30, true, makeKindTable<XCXmlTableDUFURCLW>, nullptr},
+    {L"TCPLC", 24, 24, 24, true, makeKindTable<XCXmlTableRIFUKCLW>, nullptr},
+    {L"TMEKES", 18, 15, 15, true, makeKindTable<XCXmlTableMEKES>, nullptr},
+    // The recharge table answers a code of its own, so that the RECHARGE
+    // variables of several charge points join one table of the user's
+    // charges; it is written as the charge points' table.
+    {L"RECHARGE", 22, 23, 23, true, makeRechargeTable, nullptr},
     {L"TENGINEEVENTS", 23, 22, 22, false, makeKindTable<XCXmlTableEngineEvents>, nullptr},
     {L"TFIRE", 17, 12, 12, true, makeKindTable<XCXmlTableFire>, nullptr},
     {L"TOCCUPANCY", 25, 25, 25, true, makeKindTable<XCXmlTableOccupancy>, nullptr},
     {L"TMOVEMENTS", 26, 27, 27, true, makeKindTable<XCXmlTableMovements>, nullptr},
-    {L"TCPP", 27, 28, 28, true, nullptr, nullptr},
+    {L"TCPP", 27, 28, 28, true, makeKindTable<XCXmlTableCPP>, nullptr},
     {L"TSTD", -1, 1, 1, true, makeKindTable<XCXmlTableSTD>, addStandardColumn},
 };
 
@@ -98,6 +106,7 @@ const char* tableTypeElement(int tableCode) {
     case 13:
         return "<type>TXFO</type>";
     case 15:
+    case 23:
         return "<type>TMEKES</type><graphAllowed>F</graphAllowed><propertiesAllowed>F</propertiesAllowed>";
     case 22:
         return "<type>TENGINEEVENTS</type><graphAllowed>F</graphAllowed>";

@@ -2,6 +2,7 @@
 
 #include "foundation/text/XCStringT.h"
 
+class XCGUserGroup;
 class XCXmlTable;
 struct VariableInfo;
 
@@ -15,9 +16,9 @@ struct XCXmlTableKind {
     int tableCode;       // what a table of the kind answers to getTableType
     int joinCode;        // what a table must answer for a variable of the kind to join it
     bool addsColumn;     // false: the kind's table never receives columns
-    // An empty table of the kind; null while the kind is not part of this
-    // build.
-    XCXmlTable* (*create)();
+    // An empty table of the kind for the request's charging user (null:
+    // none selected); null while the kind is not part of this build.
+    XCXmlTable* (*create)(const XCGUserGroup* chargeUser);
     // Adds the variable's column to a table made by create; null: the base's
     // column (XCXmlTable::addVariable).
     int (*addVariable)(XCXmlTable& table, const XCWString& reference, const VariableInfo& info,

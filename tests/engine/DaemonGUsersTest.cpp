@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -142,6 +144,16 @@ bool gusersWellFormed(const std::string& text) {
     return runProgram({"/usr/bin/xmllint", "--noout", "-"}, text, 30000).exitCode == 0;
 }
 
+// The tags of a table's rows, in row order, blank-separated.
+std::string gusersTableTags(const std::string& table) {
+    std::string out;
+    const int rows = std::atoi(xmlXpath(table, "count(/table/row)").c_str());
+    for (int i = 1; i <= rows; ++i)
+        out += (i > 1 ? " " : "") +
+               xmlXpath(table, "string(/table/row[" + std::to_string(i) + "]/column[id='TAG']/text/textStr)");
+    return out;
+}
+
 double gusersNow() {
     XCDateTime now;
     now.setToNowUtc();
@@ -193,6 +205,34 @@ TEST(DaemonGUsers, RechargeGathersEveryChargeAndTagsFindTheirChargers) {
         EXPECT_EQ(t.device, xmlXpath(access.body, "string(/chargingDevices/device/id)")) << access.body;
     }
 
+    // The users' charges tables, asked for at the same time: ana's tag
+    // alone; for the users the system does not know (the null GUID), the
+    // tags no user of the users driver holds.
+    const std::string rechargeTable =
+        "/services/logger/table.xml?var=GU.RECHARGE&info=ALL&groupBy=USER&begin=" + gusersDay(t1 - 86400) +
+        "&end=" + gusersDay(t1 + 86400) + "&GU.RECHARGE=";
+    const struct {
+        const char* user;
+        const char* tags;
+    } owners[] = {{kGusersAnnId, "0000000011"},
+                  {"00000000-0000-0000-0000-000000000000", "0000000099 0000000022"}};
+    std::vector<std::string> seen[2];
+    std::vector<std::thread> loops;
+    for (int k = 0; k < 2; ++k)
+        loops.emplace_back([&, k] {
+            for (int i = 0; i < 4; ++i) {
+                const HttpAnswer table = gusersCall(d, "admin:secret", "GET", rechargeTable + owners[k].user);
+                seen[k].push_back(table.status == 200 && gusersWellFormed(table.body)
+                                      ? gusersTableTags(table.body)
+                                      : std::to_string(table.status) + " " + table.body);
+            }
+        });
+    for (std::thread& loop : loops)
+        loop.join();
+    for (int k = 0; k < 2; ++k)
+        for (const std::string& tags : seen[k])
+            EXPECT_EQ(owners[k].tags, tags) << owners[k].user;
+
     // A change that saves the application leaves the users as configured.
     const HttpAnswer saved = gusersCall(d, "admin:secret", "PUT", "/services/auth/authorizationServer.xml",
                                         "<authorizationServer><ip>127.0.0.1</ip><port>0</port>"
@@ -226,14 +266,18 @@ TEST(DaemonGUsers, TheUsersDriversChargesAndUsersNeedTheRightToSeeIt) {
     EXPECT_EQ(std::string::npos, anas.body.find("GU.RECHARGE")) << anas.body;
     const std::string table = "/services/logger/table.xml?var=CPA.TMEKES1";
     const std::string chosen = table + "&GU.RECHARGE=" + kGusersAnnId;
-    // The table itself is not part of this build (501) once the request
-    // has passed its checks.
-    EXPECT_EQ(501, gusersCall(d, "ana:pw", "GET", table).status);
-    EXPECT_EQ(501, gusersCall(d, "bob:pw2", "GET", chosen).status);
+    // The charge point's table: ana's charge; bob, who may see the users
+    // driver, may choose ana's charges.
+    const HttpAnswer plain = gusersCall(d, "ana:pw", "GET", table);
+    EXPECT_EQ(200, plain.status);
+    EXPECT_EQ("0000000011", gusersTableTags(plain.body)) << plain.body;
+    const HttpAnswer chosenByBob = gusersCall(d, "bob:pw2", "GET", chosen);
+    EXPECT_EQ(200, chosenByBob.status);
+    EXPECT_EQ("0000000011", gusersTableTags(chosenByBob.body)) << chosenByBob.body;
     // ana may not see the users driver: she may not choose its users.
     EXPECT_EQ(401, gusersCall(d, "ana:pw", "GET", chosen).status);
     // A parameter naming another device's variable selects nobody and
     // needs nothing more.
-    EXPECT_EQ(501, gusersCall(d, "ana:pw", "GET", table + "&CPA.AE1=1").status);
+    EXPECT_EQ(200, gusersCall(d, "ana:pw", "GET", table + "&CPA.AE1=1").status);
     EXPECT_EQ(0, d.stop(pid));
 }

@@ -389,9 +389,14 @@ TEST(DaemonHemun, DownloadsIntoMonthFilesAndTheirHistory) {
                    !hemunDataFiles(d, "Meter", ".std").empty();
         },
         300000);
-    int status = 0, listStatus = 0, apiStatus = 0;
-    std::string records, list, api;
+    int status = 0, listStatus = 0, apiStatus = 0, tableStatus = 0;
+    std::string records, list, api, table;
     if (downloaded) {
+        table = daemonDigestGet(d,
+                                "/services/logger/table.xml?var=Meter.TCLW&contract=CONTRACT1&tariff=ALL"
+                                "&info=ALL&groupBy=USER" +
+                                    period,
+                                tableStatus);
         records =
             daemonDigestGet(d, "/services/bd/records.xml?var=Meter.AE&var=Meter.REXCC1T1" + quarters, status);
         list = daemonDigestGet(
@@ -436,6 +441,17 @@ TEST(DaemonHemun, DownloadsIntoMonthFilesAndTheirHistory) {
     // The begin readings (absolute less increment) of tariff 3 by contract.
     EXPECT_EQ(std::vector<double>{8700}, hemunDaemonField(list, "AECLWC2T3B")) << list;
     EXPECT_EQ(std::vector<double>{400}, hemunDaemonField(list, "AECLWC1T3B")) << list;
+
+    // The closings table of contract 1: its two closings, the contract
+    // kept by the period buttons, every contract offered.
+    EXPECT_EQ(200, tableStatus);
+    EXPECT_TRUE(daemonWellFormed(table)) << table;
+    EXPECT_EQ("TCLW 2 1 1", xmlXpath(table, "concat(/table/type, ' ', count(/table/row), ' ', "
+                                            "/table/row[1]/column[id='CONTRACT']/text/textValue/value, ' ', "
+                                            "/table/row[2]/column[id='CONTRACT']/text/textValue/value)"))
+        << table;
+    EXPECT_EQ("CONTRACT1 4", xmlXpath(table, "concat(/table/toolbar/button[3]/params/contract, ' ', "
+                                             "count(/table/toolbar/button[5]/option))"));
 
     EXPECT_EQ(200, apiStatus);
     const std::vector<double> sum = hemunDaemonField(api, "API");

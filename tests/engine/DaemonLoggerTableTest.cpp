@@ -91,11 +91,14 @@ TEST(DaemonLoggerTable, KindsPayloadsAndBusyPlaces) {
     EXPECT_EQ("0", xmlXpath(words.body, "count(/table/tableInfo) + count(/table/title)"));
     EXPECT_EQ("1", xmlXpath(words.body, "count(/table/toolbar)"));
 
-    // Nothing accepted: 404. A kind this build does not write yet
-    // (closing records): 501.
+    // Nothing accepted: 404. The closings table of a device whose history
+    // has none: its frame.
     EXPECT_EQ(404, loggerTableGet(d, "logger/table.xml?var=NoSuch.X").status);
     EXPECT_EQ(404, loggerTableGet(d, "logger/table.xml").status);
-    EXPECT_EQ(501, loggerTableGet(d, "logger/table.xml?var=F1.TCLW").status);
+    const LoggerTableAnswer closings = loggerTableGet(d, "logger/table.xml?var=F1.TCLW");
+    EXPECT_EQ(200, closings.status);
+    EXPECT_TRUE(loggerTableWellFormed(closings.body)) << closings.body;
+    EXPECT_EQ("TCLW 0", xmlXpath(closings.body, "concat(/table/type, ' ', count(/table/row))"));
 
     // Fire entries: one row per entry; the second column's two entries
     // share its id. Outside texts come out as text, never as markup.

@@ -138,8 +138,8 @@ TEST_F(LoggerTableBuilder, TheFirstVariableChoosesTheKindAndOthersAreRefused) {
          true,
          "XCXmlCreatorTable: SE AÑADE LA VARIABLE LK.EVE"},
         {{L"LK.EVE", L"LK.LOG"}, false, {true, false}, 9, 1, true, "A UNA TABLA DE TIPO TLOG"},
-        // Recharge tables only for a selected user; a second RECHARGE
-        // variable never joins, a charge-point one does.
+        // Recharge tables only for a selected user; RECHARGE variables join
+        // one table of the user's charges, a charge-point one does not.
         {{L"LK.RECH"},
          false,
          {false},
@@ -149,11 +149,11 @@ TEST_F(LoggerTableBuilder, TheFirstVariableChoosesTheKindAndOthersAreRefused) {
          "XCXmlCreatorTable: NO HAY USUARIO SELECCIONADO PARA REALIZAR LA TABLA DE RECHARGE"},
         {{L"LK.RECH", L"LK.RECH", L"LK.MEKES"},
          true,
-         {true, false, true},
-         15,
-         2,
-         false,
-         "A UNA TABLA DE TIPO RECHARGE"},
+         {true, true, false},
+         23,
+         1,
+         true,
+         "A UNA TABLA DE TIPO TMEKES"},
         {{L"LK.ENGINE", L"LK.ENGINE"}, false, {true, true}, 22, 0, true, nullptr},
         {{L"LK.FIRE", L"LK.OCC"}, false, {true, false}, 12, 1, true, "A UNA TABLA DE TIPO TOCCUPANCY"},
         {{L"LK.NOPE", L"NOBODY.X"},

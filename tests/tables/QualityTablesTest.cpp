@@ -30,6 +30,7 @@
 #include "support/HttpProbe.h"
 #include "support/RunProgram.h"
 #include "support/ScratchFolder.h"
+#include "tables/TableHistorySupport.h"
 #include "tables/TableTestSupport.h"
 #include "tables/XCXmlCreatorTable.h"
 #include "tables/XCXmlTableARM.h"
@@ -43,12 +44,6 @@ const XCDateTime kInstant(2026, 12, 9, 10, 0, 0, 0, 0);
 
 XCDateTime plusMs(const XCDateTime& t, int ms) {
     return t + XCTimeSpan(0, 0, 0, 0, ms, 0);
-}
-
-XCValue payloadValue(const XCValueComplex& payload) {
-    XCValue value;
-    value.setComplex(payload);
-    return value;
 }
 
 void setQualityEvent(XCValueComplexEVQ& event, double duration, double value, int type) {
@@ -129,41 +124,11 @@ public:
     }
 };
 
-// A device whose records the test sets: per record date and variable code
-// the payload of the cell.
-class QualityDriver : public TestDriver {
+// A device of the quality table whose records the test sets.
+class QualityDriver : public TableHistoryDriver {
 public:
-    typedef std::function<bool(uint32_t code, const XCDateTime& date, XCValue& out)> Records;
     QualityDriver(const wchar_t* name, Records records)
-        : TestDriver(GivenTable{new QualityVars()}), m_records(std::move(records)) {
-        setName(name);
-        setId(name);
-        registerName();
-    }
-    // A record date; the device's data then reaches it.
-    void at(const XCDateTime& date) {
-        m_dates.push_back(date);
-        if (!firstDataTime.isValid() || date < firstDataTime)
-            firstDataTime = date;
-        if (!lastDataTime.isValid() || date > lastDataTime)
-            lastDataTime = date;
-    }
-    bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override {
-        for (const XCDateTime& date : m_dates) {
-            if (date < from || !(date < to))
-                continue;
-            for (const HistoryRecordSet::Requested& wanted : records.requestedVariables(*this)) {
-                XCValue value;
-                if (m_records(wanted.code, date, value))
-                    records.findOrInsertRecord(date)->setValue(wanted.cell, value);
-            }
-        }
-        return true;
-    }
-
-private:
-    Records m_records;
-    std::vector<XCDateTime> m_dates;
+        : TableHistoryDriver(name, new QualityVars(), std::move(records)) {}
 };
 
 // Q1's records at the instant: the harmonics, waveforms and events of the
@@ -179,14 +144,14 @@ bool instantRecords(uint32_t code, const XCDateTime&, XCValue& out) {
         spectrum.addHarmonic(98, 32);
         spectrum.addHarmonic(97, -3);
         spectrum.values.push_back(96);
-        out = payloadValue(spectrum);
+        out = tablePayloadValue(spectrum);
         return true;
     }
     case kARMV2: {
         XCValueComplexARM spectrum;
         spectrum.addHarmonic(25, 3);
         spectrum.addHarmonic(-1, 4); // below 0: no cell
-        out = payloadValue(spectrum);
+        out = tablePayloadValue(spectrum);
         return true;
     }
     case kFOV1: {
@@ -194,21 +159,21 @@ bool instantRecords(uint32_t code, const XCDateTime&, XCValue& out) {
         XCValueComplexFO wave;
         wave.abscissae = {1.0, 0.0, 0.5, 0.5};
         wave.values = {3, 1, 2, 2.5};
-        out = payloadValue(wave);
+        out = tablePayloadValue(wave);
         return true;
     }
     case kFOV2: {
         XCValueComplexFO wave; // tenths, shown in units
         wave.abscissae = {0.0, 0.5, 1.0, 0.25, 2.0};
         wave.values = {10, 20, 30, 15};
-        out = payloadValue(wave);
+        out = tablePayloadValue(wave);
         return true;
     }
     case kFOX3AEL: {
         XCValueComplexFO wave;
         wave.abscissae = {0.0};
         wave.values = {7};
-        out = payloadValue(wave);
+        out = tablePayloadValue(wave);
         return true;
     }
     case kVEVQ1: {
@@ -218,7 +183,7 @@ bool instantRecords(uint32_t code, const XCDateTime&, XCValue& out) {
         event.previousValue = 1000;
         event.profileTimes = {plusMs(kInstant, 10), kInstant};
         event.profileValues = {910, 920};
-        out = payloadValue(event);
+        out = tablePayloadValue(event);
         return true;
     }
     case kVEVQ2: {
@@ -227,28 +192,13 @@ bool instantRecords(uint32_t code, const XCDateTime&, XCValue& out) {
         event.endForced = 1;
         event.profileTimes = {plusMs(kInstant, 10), plusMs(kInstant, 20), XCDateTime()};
         event.profileValues = {81, 82, 83};
-        out = payloadValue(event);
+        out = tablePayloadValue(event);
         return true;
     }
     default:
         return false;
     }
 }
-
-std::string documentBody(const std::string& answer) {
-    const size_t at = answer.find("\r\n\r\n");
-    return at == std::string::npos ? answer : answer.substr(at + 4);
-}
-
-struct TableRequest {
-    std::vector<const wchar_t*> variables;
-    XCDateTime begin;
-    XCDateTime end;
-    const char* groupBy = "WEEK";
-    int info = 7;
-    int periodSeconds = -1;
-    XCDateTime now = XCDateTime(2026, 12, 16, 0, 0, 0, 0, 0);
-};
 
 // A request for the second of the instant.
 TableRequest instantRequest(const std::vector<const wchar_t*>& variables) {
@@ -259,38 +209,10 @@ TableRequest instantRequest(const std::vector<const wchar_t*>& variables) {
     return request;
 }
 
-// The table document of the request through the table builder.
-std::string tableDocument(const TableRequest& request, XCHttpResponse* into = nullptr) {
-    XCXmlCreatorTable creator;
-    for (const wchar_t* variable : request.variables)
-        creator.addVariable(XCWString(variable), 0);
-    const std::vector<XCDateTime> begins{request.begin}, ends{request.end};
-    creator.setPeriod(request.begin, request.end, begins, ends, request.periodSeconds, request.info,
-                      XCString(request.groupBy), nullptr);
-    if (creator.getTable() != nullptr)
-        creator.getTable()->setNowUtc(request.now);
-    TableAnswerCapture out;
-    EXPECT_TRUE(creator.writeXml(XCHttpRequestHeader(), into != nullptr ? *into : out));
-    return documentBody(out.body);
-}
-
-bool wellFormed(const std::string& xml) {
-    return runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml, 30000).exitCode == 0;
-}
-
 std::string joined(const std::vector<XCString>& texts) {
     std::string out;
     for (const XCString& text : texts)
         out += std::string(out.empty() ? "" : "|") + text.data();
-    return out;
-}
-
-// The ids of the rows, in order, blank-separated.
-std::string rowIds(const std::string& xml) {
-    std::string out;
-    const int rows = std::atoi(xmlXpath(xml, "count(/table/row)").c_str());
-    for (int i = 1; i <= rows; ++i)
-        out += (i > 1 ? " " : "") + xmlXpath(xml, "string(/table/row[" + std::to_string(i) + "]/id)");
     return out;
 }
 
@@ -382,7 +304,7 @@ TEST(QualityTables, HarmonicsOfTheInstantByOrderInDisplayUnits) {
     q1.at(kInstant);
     TableRequest request = instantRequest({L"Q1.ARMV1", L"Q1.ARMV2"});
     const std::string xml = tableDocument(request);
-    ASSERT_TRUE(wellFormed(xml)) << xml;
+    ASSERT_TRUE(tableWellFormed(xml)) << xml;
     EXPECT_EQ("TARM", xmlXpath(xml, "string(/table/type)"));
     EXPECT_EQ("09122026100000", xmlXpath(xml, "string(/table/title/text/textDate/date)"));
     // Orders 1 to 31; the entries of order 0, -3 and 32 and the value
@@ -425,7 +347,7 @@ TEST(QualityTables, WaveformRowsByOffsetAndByDate) {
         XCValueComplexXFO wave;
         wave.times = {plusMs(kInstant, 3), plusMs(kInstant, -1), plusMs(kInstant, 2)};
         wave.values = {30, 40, 50};
-        out = payloadValue(wave);
+        out = tablePayloadValue(wave);
         return true;
     });
     QualityDriver q2(L"Q2", [](uint32_t code, const XCDateTime&, XCValue& out) {
@@ -434,7 +356,7 @@ TEST(QualityTables, WaveformRowsByOffsetAndByDate) {
         XCValueComplexXFO wave;
         wave.times = {plusMs(kInstant, 4), plusMs(kInstant, 0), plusMs(kInstant, 2)};
         wave.values = {10, 20, 25};
-        out = payloadValue(wave);
+        out = tablePayloadValue(wave);
         return true;
     });
     for (QualityDriver* d : {&q1, &r2, &q2})
@@ -445,9 +367,9 @@ TEST(QualityTables, WaveformRowsByOffsetAndByDate) {
     // order; two samples of one variable at 0.5 share the row.
     request.variables = {L"Q1.FOV1", L"Q1.FOV2"};
     const std::string fo = tableDocument(request);
-    ASSERT_TRUE(wellFormed(fo)) << fo;
+    ASSERT_TRUE(tableWellFormed(fo)) << fo;
     EXPECT_EQ("TFO", xmlXpath(fo, "string(/table/type)"));
-    EXPECT_EQ("TIME_0 TIME_250 TIME_500 TIME_1000", rowIds(fo));
+    EXPECT_EQ("TIME_0 TIME_250 TIME_500 TIME_1000", tableRowIds(fo));
     EXPECT_EQ("Q1.FOV1 Q1.FOV2",
               xmlXpath(fo, "concat(/table/row[1]/column[2]/id, ' ', /table/row[1]/column[3]/id)"));
     EXPECT_EQ("2", xmlXpath(fo, "count(/table/row[id='TIME_500']/column[id='Q1.FOV1'])"));
@@ -464,19 +386,19 @@ TEST(QualityTables, WaveformRowsByOffsetAndByDate) {
     // XFO3: no type element.
     request.variables = {L"Q1.FOX3AEL"};
     const std::string xfo3 = tableDocument(request);
-    ASSERT_TRUE(wellFormed(xfo3)) << xfo3;
+    ASSERT_TRUE(tableWellFormed(xfo3)) << xfo3;
     EXPECT_EQ("0", xmlXpath(xfo3, "count(/table/type)"));
-    EXPECT_EQ("TIME_0", rowIds(xfo3));
+    EXPECT_EQ("TIME_0", tableRowIds(xfo3));
 
     // XFO: one row per date over both devices, ascending, with a sample
     // before every row seen so far and one between two rows.
     request.variables = {L"Q2.FOXV1", L"R2.FOXV1"};
     const std::string xfo = tableDocument(request);
-    ASSERT_TRUE(wellFormed(xfo)) << xfo;
+    ASSERT_TRUE(tableWellFormed(xfo)) << xfo;
     EXPECT_EQ("TXFO", xmlXpath(xfo, "string(/table/type)"));
     EXPECT_EQ("09122026095959999000 09122026100000000000 09122026100000002000 09122026100000003000 "
               "09122026100000004000",
-              rowIds(xfo));
+              tableRowIds(xfo));
     EXPECT_EQ("2", xmlXpath(xfo, "count(/table/row[3]/column[id!='DATE'])"));
     EXPECT_EQ("2.500000", xmlXpath(xfo, "string(/table/row[3]/column[id='Q2.FOXV1']/text/textValue/value)"));
     EXPECT_EQ("IDS_00922", xmlXpath(xfo, "string(/table/tableInfo/header[1]/text/textId)"));
@@ -508,11 +430,11 @@ TEST(QualityTables, EventSamplesOfTheInstantUnderAnHtmlTitle) {
     q1.at(kInstant);
     TableRequest request = instantRequest({L"Q1.VEVQ1", L"Q1.VEVQ2"});
     const std::string xml = tableDocument(request);
-    ASSERT_TRUE(wellFormed(xml)) << xml;
+    ASSERT_TRUE(tableWellFormed(xml)) << xml;
     EXPECT_EQ("TVEVQ", xmlXpath(xml, "string(/table/type)"));
     // A row per sample date; the invalid date is passed over; the date both
     // series have is one row with two cells.
-    EXPECT_EQ("09122026100000000 09122026100000010 09122026100000020", rowIds(xml));
+    EXPECT_EQ("09122026100000000 09122026100000010 09122026100000020", tableRowIds(xml));
     EXPECT_EQ("2", xmlXpath(xml, "count(/table/row[2]/column[id!='DATE'])"));
     EXPECT_EQ("91.000000 81.000000",
               xmlXpath(xml, "concat(/table/row[2]/column[id='Q1.VEVQ1']/text/textValue/value, "
@@ -562,7 +484,7 @@ struct MarchEvents {
             if (e.code == code && at(e.day, e.hour) == date) {
                 XCValueComplexEVQ event;
                 setQualityEvent(event, e.duration, e.value, 0);
-                out = payloadValue(event);
+                out = tablePayloadValue(event);
                 return true;
             }
         return false;
@@ -592,7 +514,7 @@ TEST(QualityTables, EventsCountedByDurationOverTheCalendarPeriod) {
     request.groupBy = "MONTH";
     request.now = XCDateTime::localToUtc(XCDateTime(2026, 3, 15, 12, 0, 0, 0, 0));
     const std::string xml = tableDocument(request);
-    ASSERT_TRUE(wellFormed(xml)) << xml;
+    ASSERT_TRUE(tableWellFormed(xml)) << xml;
     EXPECT_EQ("TDEVQ", xmlXpath(xml, "string(/table/type)"));
     EXPECT_EQ(compact(2026, 3, 1), xmlXpath(xml, "string(/table/title/text/textDate/date)"));
     // The local month, first to first; back a month with its groupBy; next
@@ -610,7 +532,7 @@ TEST(QualityTables, EventsCountedByDurationOverTheCalendarPeriod) {
     EXPECT_EQ("USER", xmlXpath(xml, "string(/table/toolbar/button[3]/params/groupBy)"));
     EXPECT_EQ("5", xmlXpath(xml, "count(/table/toolbar/button[4]/option)"));
     // One row per duration, ascending, with the number of events.
-    EXPECT_EQ("100 1500", rowIds(xml));
+    EXPECT_EQ("100 1500", tableRowIds(xml));
     EXPECT_EQ("1'' 500 ms", xmlXpath(xml, "string(/table/row[2]/column[id='DURATION']/text/textStr[1])"));
     EXPECT_EQ("4.000000", xmlXpath(xml, "string(/table/row[2]/column[id='DURATION']/text/textValue/value)"));
     // Per variable: its count, then its range and unit.
@@ -652,7 +574,7 @@ TEST(QualityTables, EventsCountedByDurationOverTheCalendarPeriod) {
         r.now = p.now;
         r.periodSeconds = p.periodSeconds;
         const std::string doc = tableDocument(r);
-        ASSERT_TRUE(wellFormed(doc)) << doc;
+        ASSERT_TRUE(tableWellFormed(doc)) << doc;
         EXPECT_EQ(p.begin + " " + p.end, xmlXpath(doc, "concat(/table/toolbar/button[3]/params/begin, ' ', "
                                                        "/table/toolbar/button[3]/params/end)"));
         EXPECT_EQ(std::to_string(p.options), xmlXpath(doc, "count(/table/toolbar/button[4]/option)"));
@@ -665,7 +587,7 @@ TEST(QualityTables, EventsCountedByDurationOverTheCalendarPeriod) {
     request.begin = local(2026, 3, 9);
     request.end = local(2026, 3, 10);
     request.groupBy = "DAY";
-    EXPECT_EQ("1500", rowIds(tableDocument(request)));
+    EXPECT_EQ("1500", tableRowIds(tableDocument(request)));
     request.begin = local(2026, 3, 1);
     request.end = local(2026, 4, 1);
     request.groupBy = "MONTH";
@@ -696,8 +618,8 @@ TEST(QualityTables, TheLocalProgramCountsAllTheDataThereIs) {
     request.groupBy = "MONTH";
     request.now = XCDateTime(2026, 12, 16, 0, 0, 0, 0, 0);
     const std::string xml = tableDocument(request);
-    ASSERT_TRUE(wellFormed(xml)) << xml;
-    EXPECT_EQ("100 1500", rowIds(xml));
+    ASSERT_TRUE(tableWellFormed(xml)) << xml;
+    EXPECT_EQ("100 1500", tableRowIds(xml));
     EXPECT_EQ("4.000000", xmlXpath(xml, "string(/table/row[2]/column[id='DURATION']/text/textValue/value)"));
     EXPECT_EQ("AUTO", xmlXpath(xml, "string(/table/toolbar/button[1]/params/groupBy)"));
     // The period runs from before the first event to after the last.
@@ -708,29 +630,13 @@ TEST(QualityTables, TheLocalProgramCountsAllTheDataThereIs) {
     EXPECT_GT(seconds("/table/toolbar/button[3]/params/end"), events.at(20, 9).toUnixSeconds());
 }
 
-namespace {
-
-// Takes every write, but refuses the "<row>" after the first.
-class ClientGoneAfterOneRow : public TableAnswerCapture {
-public:
-    bool write(const void* bytes, int length) override {
-        if (std::string(static_cast<const char*>(bytes), static_cast<size_t>(length)) == "<row>" &&
-            rows++ > 0)
-            return false;
-        return TableAnswerCapture::write(bytes, length);
-    }
-    int rows = 0;
-};
-
-} // namespace
-
 TEST(QualityTables, AClientThatStopsReadingEndsTheRows) {
     QualityDriver q1(L"Q1", instantRecords);
     QualityDriver q2(L"Q2", [](uint32_t code, const XCDateTime&, XCValue& out) {
         XCValueComplexXFO wave;
         wave.times = {kInstant, plusMs(kInstant, 1), plusMs(kInstant, 2)};
         wave.values = {1, 2, 3};
-        out = payloadValue(wave);
+        out = tablePayloadValue(wave);
         return code == kFOXV1;
     });
     const MarchEvents events;
@@ -756,9 +662,9 @@ TEST(QualityTables, AClientThatStopsReadingEndsTheRows) {
         request.variables = c.variables;
         request.begin = c.begin;
         request.end = c.end;
-        ClientGoneAfterOneRow client;
+        TableClientGoneAfterOneRow client;
         tableDocument(request, &client);
-        const std::string xml = documentBody(client.body);
+        const std::string xml = tableDocumentBody(client.body);
         ASSERT_GE(client.rows, 2) << xml;
         EXPECT_EQ(2, client.rows) << "no row is tried after the failed one";
         EXPECT_EQ("1", xmlXpath(xml, "count(/table/row)")) << xml;
