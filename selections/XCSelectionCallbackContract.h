@@ -37,13 +37,16 @@ public:
     // and REPORT where EVENT must meet it like any other kind; EVENT,
     // FORCED (3), SCADA and REPORT for the models whose selection also
     // picks forced values; SCADA alone for the models whose event and
-    // report selections must meet it too; every request for the models
+    // report selections must meet it too; MAXMIN besides EVENT, SCADA and
+    // REPORT for the models without a maximum/minimum creator whose normal
+    // document serves MAXMIN; every request for the models
     // whose selection is tested against the driver's own types only.
     enum Exempt : unsigned {
         ExemptEventScadaReport = 0x34u,
         ExemptScadaReport = 0x30u,
         ExemptEventForcedScadaReport = 0x3Cu,
         ExemptScada = 0x10u,
+        ExemptMaxMinEventScadaReport = 0x35u,
         ExemptAll = 0xFFFFFFFFu
     };
 

@@ -100,6 +100,8 @@ XCDriverLayoutHorizontal* XCSelectionColumnForm::buildColumnRow(const XCWString*
         if (m_style.togglePlaces & (1u << p))
             toggled.push_back(places[p]);
     }
+    if (m_style.lineNeedsSelectable && list.empty())
+        exists = false;
     if (!exists && !always)
         return nullptr;
     const int gap = rowGap();

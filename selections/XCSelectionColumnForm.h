@@ -73,6 +73,10 @@ struct XCSelectionColumnStyle {
     bool narrowGaps = false;
     // The select-all and header checks carry the small (6.0) caption font.
     bool smallHeaderFont = false;
+    // A column's line is made only when one of its variables is
+    // selectable; variables that only exist show (by the cell rule) on the
+    // lines that are made.
+    bool lineNeedsSelectable = false;
 };
 
 // Pages of a label column beside reference columns: each row has a label

@@ -4,6 +4,7 @@
 
 #include "foundation/text/XCStringT.h"
 #include "selections/SelectionTypeSet.h"
+#include "selections/XCSelectionPagedRows.h"
 
 class XCDriver;
 class XCDriverLayout;
@@ -16,15 +17,9 @@ class XmlDocument;
 // of rows, sorted by the variables' description texts.
 class XCSelectionXmlCreatorGMODBUS {
 public:
-    // One offered variable: its reference, its description fragment and
-    // the description's display text, resolved once for sorting and titles.
-    struct Record {
-        XCWString reference;
-        XCString description;
-        XCWString text;
-    };
+    typedef XCSelectionPagedRows::Record Record;
 
-    enum : int { kDefaultRowsPerPage = 15, kNothingTextId = 34246 };
+    enum : int { kDefaultRowsPerPage = XCSelectionPagedRows::kDefaultRowsPerPage, kNothingTextId = 34246 };
 
     XCSelectionXmlCreatorGMODBUS(XCDriver* driver, const XCDriverLayoutMetrics* metrics);
     virtual ~XCSelectionXmlCreatorGMODBUS();
@@ -33,12 +28,6 @@ public:
     int build(XmlDocument& document, const SelectionTypeSet& request);
     // Owned by the caller; null when no variable is offered.
     XCDriverLayout* buildLayout();
-    // Owned by the caller; null for an empty list.
-    XCDriverLayout* buildPages(const std::vector<Record>& records);
-
-    // The rows of one page for a list of n records: n halved, thirded, ...
-    // until it is 15 or less; 0 for an empty list.
-    static int rowsForCount(int n);
     int getRowsPerPage() const { return rowsPerPage; }
 
 private:

@@ -8,7 +8,10 @@
 #include "foundation/xml/XmlDocument.h"
 #include "selections/SelectionTypeSet.h"
 #include "selections/XCSelectionXmlCreatorEventsVariables.h"
+#include "selections/XCSelectionXmlCreatorFUHUS.h"
 #include "selections/XCSelectionXmlCreatorMEKES.h"
+#include "selections/XCSelectionXmlCreatorVIRTUAL.h"
+#include "selections/XCSelectionXmlCreatorZone.h"
 #include "views/io/XCViewXmlCreatorConcentrator.h"
 
 namespace {
@@ -102,11 +105,16 @@ const IoViewModel kIoViewModels[] = {
     {L"RSLINEGIMAN", {209}, 1, &ioViewNotBuilt, nullptr, TELVARO_IO_CALLBACKS(RSLINEGIMAN), IoGateRefused},
     {L"RSLINEPUNUD", {212}, 1, &ioViewNotBuilt, nullptr, TELVARO_IO_CALLBACKS(RSLINEPUNUD), IoGateRefused},
     {L"RSLINETEZUX", {213}, 1, &ioViewNotBuilt, nullptr, TELVARO_IO_CALLBACKS(RSLINETEZUX), IoGateRefused},
+    // The engine's selection: MAXMIN, EVENT, SCADA and REPORT need not meet
+    // the graph-and-table kinds.
     {L"FUHUS",
      {214, 215, 216, 217, 218, 219, 220, 221},
      8,
-     TELVARO_IO_NOT_BUILT,
-     TELVARO_IO_CALLBACKS(FUHUS)},
+     &ioViewNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorFUHUS>,
+     TELVARO_IO_CALLBACKS(FUHUS),
+     IoGateContract,
+     IoContract::ExemptMaxMinEventScadaReport},
     {L"PEKUN", {228}, 1, TELVARO_IO_NOT_BUILT, TELVARO_IO_CALLBACKS(PEKUN)},
     {L"TAGREADER", {229}, 1, &ioViewNotBuilt, nullptr, TELVARO_IO_CALLBACKS(TAGREADER), IoNoSelection},
     // Events and reports must meet the graph-and-table kinds too.
@@ -129,7 +137,13 @@ const IoViewModel kIoViewModels[] = {
      nullptr,
      nullptr,
      L"XCUsrZM"},
-    {L"VIRTUAL", {246}, 1, TELVARO_IO_NOT_BUILT, TELVARO_IO_CALLBACKS(VIRTUAL), IoGateNone},
+    {L"VIRTUAL",
+     {246},
+     1,
+     &ioViewNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorVIRTUAL>,
+     TELVARO_IO_CALLBACKS(VIRTUAL),
+     IoGateNone},
     {L"Events",
      {247},
      1,
@@ -144,7 +158,13 @@ const IoViewModel kIoViewModels[] = {
      nullptr,
      TELVARO_IO_CALLBACKS(Discriminator),
      IoGateRefused},
-    {L"Zone", {250}, 1, TELVARO_IO_NOT_BUILT, TELVARO_IO_CALLBACKS(Zone), IoGateNone},
+    {L"Zone",
+     {250},
+     1,
+     &ioViewNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorZone>,
+     TELVARO_IO_CALLBACKS(Zone),
+     IoGateNone},
 };
 
 #undef TELVARO_IO_CALLBACKS
