@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "../drivers/lines/LinePeers.h"
 #include "../views/ViewTestSupport.h"
 #include "DaemonHttpSupport.h"
@@ -59,12 +57,9 @@ bool radioViewShows(const DaemonFixture& d, const std::string& id, const std::st
 
 TEST(DaemonRadioViews, ManagerPekunAndAlarmViewsOverDigest) {
     DaemonFixture d;
-    ::mkdir(d.at("dev").c_str(), 0755);
-    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
-                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
-    ASSERT_TRUE(waitUntil(
-        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000))
-        << socat.errorOutput();
+    std::unique_ptr<PeerProcess> socat = daemonStartPtyPair(d);
+    if (HasFailure())
+        return;
 
     // Station 1 the gateway with one reading of serial 0x1A in its area
     // (21.5 °C); station 5 the PEKUN (551 at input register 13800).

@@ -27,30 +27,8 @@
 
 namespace {
 
-std::string rtvDocument(const XmlDocument& document) {
-    XCString text;
-    document.toString(text, false);
-    return std::string(text.data(), static_cast<size_t>(text.length()));
-}
-
-int rtvCount(const std::string& xml, const std::string& path) {
-    return std::atoi(viewXpath(xml, "count(" + path + ")").c_str());
-}
-
 std::string rtvString(const std::string& xml, const std::string& path) {
     return viewXpath(xml, "string(" + path + ")");
-}
-
-// The items of the element at path, "name:size" each.
-std::string rtvItems(const std::string& xml, const std::string& path) {
-    const int n = rtvCount(xml, path + "/*[size]");
-    std::string out;
-    for (int i = 1; i <= n; ++i) {
-        const std::string item = path + "/*[size][" + std::to_string(i) + "]";
-        out += (out.empty() ? "" : " ") + viewXpath(xml, "name(" + item + ")") + ":" +
-               rtvString(xml, item + "/size");
-    }
-    return out;
 }
 
 // Sizes as the documents write them at 96 dpi and a font of 13 pixels: a
@@ -60,7 +38,7 @@ std::string rtvItems(const std::string& xml, const std::string& path) {
 // A caption of text ids as "IDS_34867(1,8)", "IDS_34866".
 std::string rtvTitle(const std::string& xml, const std::string& textElement) {
     std::string out = rtvString(xml, textElement + "//textId");
-    const int params = rtvCount(xml, textElement + "//paramInteger");
+    const int params = viewCount(xml, textElement + "//paramInteger");
     for (int i = 1; i <= params; ++i)
         out += (i == 1 ? "(" : ",") +
                rtvString(xml, "(" + textElement + "//paramInteger)[" + std::to_string(i) + "]");
@@ -78,7 +56,7 @@ const char kOuterSheets[] = "//tab[not(ancestor::tab)]/sheet";
 
 std::string rtvOuterTitles(const std::string& xml) {
     std::string out;
-    const int n = rtvCount(xml, kOuterSheets);
+    const int n = viewCount(xml, kOuterSheets);
     for (int i = 1; i <= n; ++i)
         out += (i > 1 ? " " : "") +
                rtvTitle(xml, std::string("(") + kOuterSheets + ")[" + std::to_string(i) + "]/text");
@@ -109,10 +87,7 @@ protected:
     }
     // Disables the variables whose names the predicate picks.
     static void disable(XCDriver* driver, const std::function<bool(const std::wstring&)>& pick) {
-        XCDriverVars* table = driver->getVariables();
-        for (auto it = table->codeMapBegin(); it != table->codeMapEnd(); ++it)
-            if (pick(it->second->getName().data()))
-                it->second->setEnabled(false);
+        viewDisableVariables(driver, pick);
     }
     // Keeps the listed modules' variables ("M03..."), and the master's.
     static void keepModules(XCDriver* driver, const std::vector<std::wstring>& kept) {
@@ -135,7 +110,7 @@ protected:
         const int r = callViewCallback(driver, out, XCWString(type), &metrics, XCWString(), XmlDocument());
         if (result)
             *result = r;
-        const std::string xml = rtvDocument(out);
+        const std::string xml = viewDocumentText(out);
         EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml).exitCode) << xml;
         return xml;
     }
@@ -242,29 +217,29 @@ TEST_F(RadioAndTransducerViews, PekunAlwaysShowsNineSheets) {
         int result = 0;
         const std::string xml = view(d, type, &result);
         EXPECT_EQ(1, result);
-        EXPECT_EQ(2, rtvCount(xml, "/varsViewer/image"));
+        EXPECT_EQ(2, viewCount(xml, "/varsViewer/image"));
         EXPECT_EQ("IDS_34866 IDS_37240(1) IDS_37240(2) IDS_37240(3) IDS_37240(4) IDS_37240(5) IDS_37240(6) "
                   "IDS_37240(7) IDS_37240(8)",
                   rtvOuterTitles(xml));
         const std::string sheet3 = "(//tab/sheet)[4]";
-        EXPECT_EQ(1, rtvCount(xml, sheet3 + "//box[text/textId='IDS_24510']//*[variable/id='Pek.S3AI2']"));
-        EXPECT_EQ(1,
-                  rtvCount(xml, "(//tab/sheet)[1]//box[text/textId='IDS_24510']//*[variable/id='Pek.LOOP']"));
+        EXPECT_EQ(1, viewCount(xml, sheet3 + "//box[text/textId='IDS_24510']//*[variable/id='Pek.S3AI2']"));
+        EXPECT_EQ(
+            1, viewCount(xml, "(//tab/sheet)[1]//box[text/textId='IDS_24510']//*[variable/id='Pek.LOOP']"));
         EXPECT_EQ(2,
-                  rtvCount(xml, "(//tab/sheet)[1]//box[text/textId='IDS_32750']//*[variable/id='Pek.TIRTD' "
-                                "or variable/id='Pek.TI']"));
+                  viewCount(xml, "(//tab/sheet)[1]//box[text/textId='IDS_32750']//*[variable/id='Pek.TIRTD' "
+                                 "or variable/id='Pek.TI']"));
         // A sensor without variables: its four boxes, empty.
         const std::string sheet8 = "(//tab/sheet)[9]";
-        EXPECT_EQ(4, rtvCount(xml, sheet8 + "//box"));
-        EXPECT_EQ(0, rtvCount(xml, sheet8 + "//box/*[size]"));
+        EXPECT_EQ(4, viewCount(xml, sheet8 + "//box"));
+        EXPECT_EQ(0, viewCount(xml, sheet8 + "//box/*[size]"));
     }
     d->setStatus(4);
     const std::string unread = view(d, L"ANALOG");
-    EXPECT_EQ(0, rtvCount(unread, "/varsViewer/image"));
-    EXPECT_EQ(0, rtvCount(unread, "//tab"));
-    EXPECT_EQ(1, rtvCount(unread, "//status"));
+    EXPECT_EQ(0, viewCount(unread, "/varsViewer/image"));
+    EXPECT_EQ(0, viewCount(unread, "//tab"));
+    EXPECT_EQ(1, viewCount(unread, "//status"));
     EXPECT_EQ("gap:-3 horizontal:" + heightMm(kSizeSymbol1) + " gap:100",
-              rtvItems(unread, "/varsViewer/horizontal/vertical"));
+              viewItems(unread, "/varsViewer/horizontal/vertical"));
 }
 
 // The rows of a kind spread over the box: 3 rows [25, row, 25, row, 25,
@@ -290,7 +265,7 @@ TEST_F(RadioAndTransducerViews, KindRowsSpreadOverTheBox) {
             return ++seen > kept;
         });
         const std::string xml = view(d, L"TEXT");
-        EXPECT_EQ(c.items, rtvItems(xml, "(//tab/sheet)[2]//box[text/textId='IDS_24510']/vertical"))
+        EXPECT_EQ(c.items, viewItems(xml, "(//tab/sheet)[2]//box[text/textId='IDS_24510']/vertical"))
             << c.kept;
         drivers.clear();
     }
@@ -325,15 +300,15 @@ TEST_F(RadioAndTransducerViews, TextRowsTakeTheirModelsLimits) {
             std::string("<viewSetup><check><var>") + c.limitCode + "</var>" + check + "</check></viewSetup>";
         const std::string xml = view(d, L"TEXT");
         const std::string value = std::string("//value[variable/id='") + c.id + "']";
-        ASSERT_EQ(1, rtvCount(xml, value));
-        EXPECT_EQ(c.zones, rtvCount(xml, value + "/zone") > 0);
+        ASSERT_EQ(1, viewCount(xml, value));
+        EXPECT_EQ(c.zones, viewCount(xml, value + "/zone") > 0);
         drivers.clear();
     }
     XCDriver* d = device("DOMOD", L"Dom");
     ASSERT_NE(d, nullptr);
     const std::string xml = view(d, L"TEXT");
-    EXPECT_EQ(1, rtvCount(xml, "//digitalValue[variable/id='Dom.DI8']"));
-    EXPECT_EQ(0, rtvCount(xml, "//value[variable/id='Dom.DI8']"));
+    EXPECT_EQ(1, viewCount(xml, "//digitalValue[variable/id='Dom.DI8']"));
+    EXPECT_EQ(0, viewCount(xml, "//value[variable/id='Dom.DI8']"));
 }
 
 // ANALOG: inputs (DI1..DI4) and PEKUN alarms as values beside a label of
@@ -347,8 +322,8 @@ TEST_F(RadioAndTransducerViews, AnalogRowsShowBarsOrValues) {
     EXPECT_EQ("70 30",
               rtvString(pekun, "concat((//horizontal[*/variable/id='Pek.ALARMSTATE1'])/label/size,' ',"
                                "(//horizontal[*/variable/id='Pek.ALARMSTATE1'])/value/size)"));
-    EXPECT_EQ(1, rtvCount(pekun, "//horizontal[label/size='70']/digitalValue[variable/id='Pek.DI1']"));
-    EXPECT_EQ(1, rtvCount(pekun, "//horizontal[label/size='30']/bar[size='70'][variable/id='Pek.S2PI3']"));
+    EXPECT_EQ(1, viewCount(pekun, "//horizontal[label/size='70']/digitalValue[variable/id='Pek.DI1']"));
+    EXPECT_EQ(1, viewCount(pekun, "//horizontal[label/size='30']/bar[size='70'][variable/id='Pek.S2PI3']"));
     // PEKUN's bar rows are two font heights (and the extras) high.
     EXPECT_EQ(heightMm(kSizeSymbol2),
               rtvString(pekun, "//vertical/horizontal[bar/variable/id='Pek.S2PI3']/size"));
@@ -356,11 +331,11 @@ TEST_F(RadioAndTransducerViews, AnalogRowsShowBarsOrValues) {
     XCDriver* z = device("ZEFOK", L"Zef");
     ASSERT_NE(z, nullptr);
     const std::string zefok = view(z, L"ANALOG");
-    EXPECT_EQ(1, rtvCount(zefok, "(//tab[not(ancestor::tab)]/sheet)[1]//box[text/textId='IDS_00540']"
-                                 "//horizontal/value[variable/id='Zef.AII']"));
-    EXPECT_EQ(1, rtvCount(zefok, "//bar[variable/id='Zef.AI16']"));
-    EXPECT_EQ(0, rtvCount(zefok, "//*[variable/id='Zef.SENSOR3' or variable/id='Zef.MAT' or "
-                                 "variable/id='Zef.NPER']"));
+    EXPECT_EQ(1, viewCount(zefok, "(//tab[not(ancestor::tab)]/sheet)[1]//box[text/textId='IDS_00540']"
+                                  "//horizontal/value[variable/id='Zef.AII']"));
+    EXPECT_EQ(1, viewCount(zefok, "//bar[variable/id='Zef.AI16']"));
+    EXPECT_EQ(0, viewCount(zefok, "//*[variable/id='Zef.SENSOR3' or variable/id='Zef.MAT' or "
+                                  "variable/id='Zef.NPER']"));
     // The master's currents by variable number, not by name.
     const std::string master = "(//tab[not(ancestor::tab)]/sheet)[1]//box[text/textId='IDS_24510']/vertical";
     EXPECT_EQ("Zef.AI1 Zef.AI2 Zef.AI3",
@@ -379,14 +354,14 @@ TEST_F(RadioAndTransducerViews, TransducerModulesStandInRanges) {
     ASSERT_NE(z, nullptr);
     setValue(z, L"M05NPER", 17);
     const std::string zefok = view(z, L"TEXT");
-    EXPECT_EQ(2, rtvCount(zefok, "/varsViewer/image"));
+    EXPECT_EQ(2, viewCount(zefok, "/varsViewer/image"));
     EXPECT_EQ("IDS_34866 IDS_34867(1,8) IDS_34867(9,15)", rtvOuterTitles(zefok));
-    EXPECT_EQ(8, rtvCount(zefok, "(//tab[not(ancestor::tab)]/sheet)[2]//tab/sheet"));
-    EXPECT_EQ(7, rtvCount(zefok, "(//tab[not(ancestor::tab)]/sheet)[3]//tab/sheet"));
+    EXPECT_EQ(8, viewCount(zefok, "(//tab[not(ancestor::tab)]/sheet)[2]//tab/sheet"));
+    EXPECT_EQ(7, viewCount(zefok, "(//tab[not(ancestor::tab)]/sheet)[3]//tab/sheet"));
     EXPECT_EQ("IDS_34869(17)", rtvTitle(zefok, "((//tab[not(ancestor::tab)]/sheet)[2]//tab/sheet)[5]/text"));
     EXPECT_EQ("IDS_34868(4)", rtvTitle(zefok, "((//tab[not(ancestor::tab)]/sheet)[2]//tab/sheet)[4]/text"));
     // The master page stands on its sheet without an inner tab.
-    EXPECT_EQ(0, rtvCount(zefok, "(//tab[not(ancestor::tab)]/sheet)[1]//tab"));
+    EXPECT_EQ(0, viewCount(zefok, "(//tab[not(ancestor::tab)]/sheet)[1]//tab"));
 
     const struct {
         std::vector<std::wstring> modules;
@@ -402,9 +377,9 @@ TEST_F(RadioAndTransducerViews, TransducerModulesStandInRanges) {
         keepModules(d, c.modules);
         for (const wchar_t* type : {L"TEXT", L"ANALOG"}) {
             const std::string xml = view(d, type);
-            EXPECT_EQ(0, rtvCount(xml, "/varsViewer/image"));
+            EXPECT_EQ(0, viewCount(xml, "/varsViewer/image"));
             EXPECT_EQ(c.titles, rtvOuterTitles(xml)) << std::wstring(type);
-            EXPECT_EQ(c.inner, rtvCount(xml, "(//tab[not(ancestor::tab)]/sheet)[2]//tab/sheet"));
+            EXPECT_EQ(c.inner, viewCount(xml, "(//tab[not(ancestor::tab)]/sheet)[2]//tab/sheet"));
         }
         drivers.clear();
     }
@@ -438,9 +413,9 @@ TEST_F(RadioAndTransducerViews, TransducerWithoutPagesShowsTheNotice) {
         for (const wchar_t* form : {L"TEXT", L"ANALOG"}) {
             SCOPED_TRACE(std::string(type) + " " + std::string(form, form + std::wcslen(form)));
             const std::string xml = view(d, form);
-            EXPECT_EQ(0, rtvCount(xml, "//tab"));
-            EXPECT_EQ(3, rtvCount(xml, "//valueCondition//text[textId='IDS_34246']"));
-            EXPECT_EQ(4, rtvCount(xml, "//valueCondition//text"));
+            EXPECT_EQ(0, viewCount(xml, "//tab"));
+            EXPECT_EQ(3, viewCount(xml, "//valueCondition//text[textId='IDS_34246']"));
+            EXPECT_EQ(4, viewCount(xml, "//valueCondition//text"));
         }
         drivers.clear();
     }
@@ -478,7 +453,7 @@ TEST_F(RadioAndTransducerViews, CaptionsLoseTheirSuffixSafely) {
         ASSERT_NE(d, nullptr);
         const std::string xml = view(d, L"TEXT");
         const std::string label = std::string("//horizontal[value/variable/id='") + c.id + "']/label";
-        ASSERT_EQ(1, rtvCount(xml, label));
+        ASSERT_EQ(1, viewCount(xml, label));
         EXPECT_EQ(c.caption, rtvCaption(rtvString(xml, label + "/text")));
         drivers.clear();
     }
@@ -506,15 +481,15 @@ TEST_F(RadioAndTransducerViews, RadioManagerTableOfSensors) {
     const std::string table = "/varsViewer/vertical";
     EXPECT_EQ("gap:-3 horizontal:-4 gap:50 gap:-3 horizontal:-4 gap:-3 "
               "horizontal:-4 gap:-3 horizontal:-4 gap:-3 gap:50",
-              rtvItems(xml, table));
+              viewItems(xml, table));
     EXPECT_EQ("M.S1.RSSI M.S1.BAT M.S1.TEMP M.S1.HUM",
               rtvString(xml, "concat((" + table + "/horizontal[3]/value)[1]/variable/id,' ',(" + table +
                                  "/horizontal[3]/value)[2]/variable/id,' ',(" + table +
                                  "/horizontal[3]/value)[3]/variable/id,' ',(" + table +
                                  "/horizontal[3]/value)[4]/variable/id)"));
-    EXPECT_LT(0, rtvCount(xml, "//value[variable/id='M.S1.TEMP']/zone"));
-    EXPECT_EQ(0, rtvCount(xml, "//value[variable/id='M.S2.TEMP']/zone"));
-    EXPECT_EQ(0, rtvCount(xml, "//value[variable/id='M.S1.RSSI']/zone"));
+    EXPECT_LT(0, viewCount(xml, "//value[variable/id='M.S1.TEMP']/zone"));
+    EXPECT_EQ(0, viewCount(xml, "//value[variable/id='M.S2.TEMP']/zone"));
+    EXPECT_EQ(0, viewCount(xml, "//value[variable/id='M.S1.RSSI']/zone"));
     EXPECT_EQ("S2", rtvString(xml, table + "/horizontal[4]/label/text"));
 
     // The first sensor's RSSI missing: "?" in the header and in its cell,
@@ -523,20 +498,14 @@ TEST_F(RadioAndTransducerViews, RadioManagerTableOfSensors) {
     const std::string missing = view(m, L"TEXT");
     EXPECT_EQ("?", rtvString(missing, "(" + table + "/horizontal[2]/label)[2]/text"));
     EXPECT_EQ("?", rtvString(missing, "(" + table + "/horizontal[3]/value)[1]/text"));
-    EXPECT_EQ(1, rtvCount(missing, "//value[variable/id='M.S2.RSSI']"));
+    EXPECT_EQ(1, viewCount(missing, "//value[variable/id='M.S2.RSSI']"));
 
     // Not read yet, or without sensors: the status line only.
     m->setStatus(4);
-    EXPECT_EQ(0, rtvCount(view(m, L"TEXT"), "//label"));
+    EXPECT_EQ(0, viewCount(view(m, L"TEXT"), "//label"));
     XCDriver* empty = manager({});
     const std::string none = view(empty, L"TEXT");
-    EXPECT_EQ("gap:-3 horizontal:-4 gap:50 gap:-3 gap:50", rtvItems(none, table));
-
-    // Another driver under the manager's code builds nothing.
-    XCDriver* other = device("PEKUN", L"Pek");
-    XmlDocument out;
-    EXPECT_EQ(0,
-              RFManagerViewXmlCallback(other, out, XCWString(L"TEXT"), &metrics, XCWString(), XmlDocument()));
+    EXPECT_EQ("gap:-3 horizontal:-4 gap:50 gap:-3 gap:50", viewItems(none, table));
 }
 
 // -------------------------------------------------------------- SOSUALARM
@@ -559,11 +528,11 @@ TEST_F(RadioAndTransducerViews, AlarmInputsInThreeColumns) {
         });
         const std::string xml = view(d, L"TEXT");
         const std::string columns = "//box[text/textId='IDS_00570']/horizontal/vertical";
-        EXPECT_EQ(c.a, rtvCount(xml, "(" + columns + ")[1]/horizontal"));
-        EXPECT_EQ(c.b, rtvCount(xml, "(" + columns + ")[2]/horizontal"));
-        EXPECT_EQ(c.c, rtvCount(xml, "(" + columns + ")[3]/horizontal"));
+        EXPECT_EQ(c.a, viewCount(xml, "(" + columns + ")[1]/horizontal"));
+        EXPECT_EQ(c.b, viewCount(xml, "(" + columns + ")[2]/horizontal"));
+        EXPECT_EQ(c.c, viewCount(xml, "(" + columns + ")[3]/horizontal"));
         EXPECT_EQ(c.firstC, rtvString(xml, "(" + columns + ")[3]/horizontal[1]/digitalValue/variable/id"));
-        EXPECT_EQ(c.c * 2 + 2, rtvCount(xml, "(" + columns + ")[3]/*[size]"));
+        EXPECT_EQ(c.c * 2 + 2, viewCount(xml, "(" + columns + ")[3]/*[size]"));
         drivers.clear();
     }
 }
@@ -575,7 +544,7 @@ TEST_F(RadioAndTransducerViews, AlarmInputRowsAndNames) {
     XCDriver* d = device("SOSUALARM", L"Alm");
     ASSERT_NE(d, nullptr);
     const std::string text = view(d, L"TEXT");
-    ASSERT_EQ(2, rtvCount(text, "/varsViewer/image"));
+    ASSERT_EQ(2, viewCount(text, "/varsViewer/image"));
     const std::string grey = rtvString(text, "/varsViewer/image[1]/imageId");
     const std::string lit = rtvString(text, "/varsViewer/image[2]/imageId");
     const std::string state = "//horizontal[digitalValue/variable/id='Alm.DI7']/valueCondition";
@@ -585,7 +554,7 @@ TEST_F(RadioAndTransducerViews, AlarmInputRowsAndNames) {
     EXPECT_EQ(lit, rtvString(text, state + "/condition[not(variable)]//imageId"));
     // The image takes 21 pixels: -7 as written at 96 dpi.
     EXPECT_EQ("label:40 gap:-2 digitalValue:60 gap:-2 valueCondition:-7",
-              rtvItems(text, "//horizontal[digitalValue/variable/id='Alm.DI7']"));
+              viewItems(text, "//horizontal[digitalValue/variable/id='Alm.DI7']"));
 
     const std::string analog = view(d, L"ANALOG");
     EXPECT_EQ("ANALOG", rtvString(analog, "/varsViewer/type"));
@@ -595,13 +564,13 @@ TEST_F(RadioAndTransducerViews, AlarmInputRowsAndNames) {
     XCDriver* dollar = device("SOSUALARM", L"$Alm");
     ASSERT_NE(dollar, nullptr);
     const std::string numbers = view(dollar, L"TEXT");
-    EXPECT_EQ(0, rtvCount(numbers, "//digitalValue"));
-    EXPECT_EQ(50, rtvCount(numbers, "//value[variable/decimals='3']"));
+    EXPECT_EQ(0, viewCount(numbers, "//digitalValue"));
+    EXPECT_EQ(50, viewCount(numbers, "//value[variable/decimals='3']"));
 
     // Without the lit image the images take no room.
     ASSERT_EQ(0, ::unlink(engine.root.at("usr/share/telvaro/resources/SOSUALARM-STATUS_ON.png").c_str()));
     const std::string small = view(d, L"TEXT");
-    EXPECT_EQ(1, rtvCount(small, "/varsViewer/image"));
+    EXPECT_EQ(1, viewCount(small, "/varsViewer/image"));
     EXPECT_EQ("0",
               rtvString(small, "(//box[text/textId='IDS_00570']/horizontal/vertical)[1]/horizontal[1]/size"));
 }

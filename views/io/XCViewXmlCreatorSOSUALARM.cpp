@@ -3,12 +3,10 @@
 #include <algorithm>
 
 #include "drivers/framework/XCDriver.h"
-#include "drivers/framework/XCDriverVariable.h"
-#include "model/tables/VariableInfo.h"
+#include "selections/SelectionTypeSet.h"
 #include "views/framework/XCDriverControlBox.h"
 #include "views/framework/XCDriverControlCondition.h"
 #include "views/framework/XCDriverControlFont.h"
-#include "views/framework/XCDriverControlLabel.h"
 #include "views/framework/XCDriverControlValue.h"
 #include "views/framework/XCDriverLayoutHorizontal.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
@@ -39,21 +37,19 @@ int XCViewXmlCreatorSOSUALARM::createXml(XmlDocument& document, const XCWString&
 
 XCDriverLayout* XCViewXmlCreatorSOSUALARM::buildInputRow(int n) {
     const XCWString id = variableId(mnemonic(54, -1, n));
-    XCDriverVariable variable;
-    variable.setReference(id);
-    VariableInfo info;
-    if (!variable.bind() || !variable.getInfo(info))
+    XCDriverControl* label = newDescriptionLabel(id, false);
+    if (!label)
         return nullptr;
-    XCDriverControlLabel* label = new XCDriverControlLabel();
-    setCaptionFont(*label);
-    if (info.description)
-        label->addTextFromXml(info.description);
+    SelectionTypeSet mask;
+    VariableDisplay display;
+    display.mask = &mask;
+    readVariableDisplay(id, display);
 
     // A device whose name begins with "$" shows its inputs as numbers.
     const XCWString name = device->getName();
     XCDriverControlValue* value = new XCDriverControlValue();
     setCentredValueFont(*value);
-    value->setVariable(id.data(), selectionMaskOf(info), 0, 3, name.length() > 0 && name.data()[0] == L'$');
+    value->setVariable(id.data(), mask, 0, 3, name.length() > 0 && name.data()[0] == L'$');
 
     XCDriverControlCondition* state = new XCDriverControlCondition();
     if (XCDriverControlCondition::SCondition* off = state->addCondition(id.data(), 0.0, 0.0))
