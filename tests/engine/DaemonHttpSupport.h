@@ -3,20 +3,39 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
+
 #include "engine/DaemonFixture.h"
 #include "foundation/time/XCDateTime.h"
+#include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/WaitUntil.h"
 
 // Requests to a running test daemon with curl, and checks of what it wrote.
 
 inline bool daemonPathExists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
+}
+
+// A socat pty pair standing in for the serial port 2 of a line: the line's
+// end at dev/ttyS1 under the fixture's root, the slave's at dev/ttyS2. A
+// pair whose links do not appear is a test failure quoting socat.
+inline std::unique_ptr<PeerProcess> daemonStartPtyPair(DaemonFixture& d) {
+    ::mkdir(d.at("dev").c_str(), 0755);
+    std::unique_ptr<PeerProcess> socat(
+        new PeerProcess({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                         "pty,raw,echo=0,link=" + d.at("dev/ttyS2")}));
+    EXPECT_TRUE(waitUntil(
+        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000))
+        << socat->errorOutput();
+    return socat;
 }
 
 // The ".std" files below a folder.

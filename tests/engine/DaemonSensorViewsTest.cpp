@@ -37,14 +37,7 @@ std::string sensorViewsSetting(int station, int first, const std::vector<int>& v
 // The pty pair behind "COM_RS" port 2; the slave is started by the caller
 // on dev/ttyS2.
 std::unique_ptr<PeerProcess> startSensorViewsPty(DaemonFixture& d) {
-    ::mkdir(d.at("dev").c_str(), 0755);
-    std::unique_ptr<PeerProcess> socat(
-        new PeerProcess({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
-                         "pty,raw,echo=0,link=" + d.at("dev/ttyS2")}));
-    EXPECT_TRUE(waitUntil(
-        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000))
-        << socat->errorOutput();
-    return socat;
+    return daemonStartPtyPair(d);
 }
 
 // The engine with its Digest user, the application with the devices on one

@@ -16,6 +16,7 @@
 
 #include "../drivers/lines/LinePeers.h"
 #include "../drivers/panel_meters/TransducerSlaveFixture.h"
+#include "../views/ViewTestSupport.h"
 #include "DaemonHttpSupport.h"
 #include "engine/DaemonFixture.h"
 #include "foundation/time/XCDateTime.h"
@@ -287,4 +288,52 @@ TEST(DaemonTransducers, StoresTheEnabledBlocksAndReadsThemBack) {
         EXPECT_EQ("4.000000", xmlXpath(rows, "string(" + at + "/field[id='CT.M04AI1']/value)")) << rows;
         EXPECT_EQ("", xmlXpath(rows, "string(" + at + "/field[id='CT.M03AI1']/value)")) << rows;
     }
+}
+
+// The views of the polled ZEFOK and DOMOD: the master's sheet and one range
+// sheet of the blocks present (1, 2 and 4, each titled by its "NPER"), both
+// forms well-formed and as their golden files.
+TEST(DaemonTransducers, ViewsOfTheModulesPresentOverDigest) {
+    DaemonFixture d;
+    TransducerRig rig;
+    startTransducerRig(d, rig);
+    if (HasFatalFailure())
+        return;
+    d.root().write("usr/share/telvaro/resources/ZEFOK-status_on.png", "ZEFOK-status_on.png");
+    d.root().write("usr/share/telvaro/resources/ZEFOK-status_disabled.png", "ZEFOK-status_disabled.png");
+    const pid_t pid = d.startServing();
+    const char* const outer = "//tab[not(ancestor::tab)]/sheet";
+    auto view = [&](const char* id, const char* type, int& status) {
+        return daemonDigestGet(d,
+                               std::string("/services/devices/varsViewer.xml?id=") + id + "&type=" + type +
+                                   "&cxDpi=96&cyDpi=96&fontHeight=13",
+                               status);
+    };
+    int status = 0;
+    const bool read = waitUntil(
+        [&] {
+            for (const char* id : {"D1", "D2"})
+                if (xmlXpath(view(id, "TEXT", status), std::string("count(") + outer + "//tab/sheet)") != "3")
+                    return false;
+            return true;
+        },
+        120000);
+    int zefokStatus = 0, domodStatus = 0;
+    const std::string zefok = view("D1", "TEXT", zefokStatus);
+    const std::string domod = view("D2", "ANALOG", domodStatus);
+    EXPECT_EQ(0, d.stop(pid));
+    ASSERT_TRUE(read) << d.stderrText() << "\n" << d.root().read("requests.log");
+    for (const std::string* xml : {&zefok, &domod}) {
+        ASSERT_TRUE(daemonWellFormed(*xml)) << *xml;
+        EXPECT_EQ("2", xmlXpath(*xml, std::string("count(") + outer + ")"));
+        EXPECT_EQ("IDS_34867", xmlXpath(*xml, std::string("string((") + outer + ")[2]/text//textId)"));
+        EXPECT_EQ("1 4", xmlXpath(*xml, std::string("concat((") + outer + ")[2]/text//paramInteger[1],' ',(" +
+                                            outer + ")[2]/text//paramInteger[2])"));
+    }
+    EXPECT_EQ(200, zefokStatus);
+    EXPECT_EQ(200, domodStatus);
+    EXPECT_EQ("2", xmlXpath(zefok, "count(/varsViewer/image)"));
+    EXPECT_EQ("0", xmlXpath(domod, "count(/varsViewer/image)"));
+    expectViewGolden("DaemonZefokText.xml", zefok);
+    expectViewGolden("DaemonDomodAnalog.xml", domod);
 }

@@ -28,25 +28,16 @@
 namespace {
 
 std::string concentratorDocument(const XmlDocument& document) {
-    XCString text;
-    document.toString(text, false);
-    return std::string(text.data(), static_cast<size_t>(text.length()));
+    return viewDocumentText(document);
 }
 
 int concentratorCount(const std::string& xml, const std::string& path) {
-    return std::atoi(viewXpath(xml, "count(" + path + ")").c_str());
+    return viewCount(xml, path);
 }
 
 // The sizes of the items of the element at path, "name:size" each.
 std::string concentratorItems(const std::string& xml, const std::string& path) {
-    const int n = concentratorCount(xml, path + "/*[size]");
-    std::string out;
-    for (int i = 1; i <= n; ++i) {
-        const std::string item = path + "/*[size][" + std::to_string(i) + "]";
-        out += (out.empty() ? "" : " ") + viewXpath(xml, "name(" + item + ")") + ":" +
-               viewXpath(xml, "string(" + item + "/size)");
-    }
-    return out;
+    return viewItems(xml, path);
 }
 
 // The row of boxes of the page (k: 1 the first, 2 the second).
@@ -85,10 +76,7 @@ protected:
     XCDriver* device(const char* type, const wchar_t* name) { return viewTestDriver(drivers, type, name); }
     // Disables the variables whose names the predicate picks.
     static void disable(XCDriver* driver, const std::function<bool(const std::wstring&)>& pick) {
-        XCDriverVars* table = driver->getVariables();
-        for (auto it = table->codeMapBegin(); it != table->codeMapEnd(); ++it)
-            if (pick(it->second->getName().data()))
-                it->second->setEnabled(false);
+        viewDisableVariables(driver, pick);
     }
     // Keeps channel 1 of every kind only.
     static void channelOneOnly(XCDriver* driver) {

@@ -15,6 +15,8 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpResponse.h"
+#include "model/tables/XCDriverVars.h"
+#include "model/variables/XCVSVariable.h"
 #include "support/HttpProbe.h"
 #include "support/RunProgram.h"
 
@@ -65,6 +67,38 @@ inline std::string viewCanonical(const std::string& xml) {
 // xmllint --xpath on a document: the text of the expression's result.
 inline std::string viewXpath(const std::string& xml, const std::string& expression) {
     return xmlXpath(xml, expression);
+}
+
+// The document as UTF-8 text.
+inline std::string viewDocumentText(const XmlDocument& document) {
+    XCString text;
+    document.toString(text, false);
+    return std::string(text.data(), static_cast<size_t>(text.length()));
+}
+
+// The number of nodes at path.
+inline int viewCount(const std::string& xml, const std::string& path) {
+    return std::atoi(viewXpath(xml, "count(" + path + ")").c_str());
+}
+
+// The sized items of the element at path, "name:size" each.
+inline std::string viewItems(const std::string& xml, const std::string& path) {
+    const int n = viewCount(xml, path + "/*[size]");
+    std::string out;
+    for (int i = 1; i <= n; ++i) {
+        const std::string item = path + "/*[size][" + std::to_string(i) + "]";
+        out += (out.empty() ? "" : " ") + viewXpath(xml, "name(" + item + ")") + ":" +
+               viewXpath(xml, "string(" + item + "/size)");
+    }
+    return out;
+}
+
+// Disables the variables of the driver whose names the predicate picks.
+template <class Pick> void viewDisableVariables(XCDriver* driver, const Pick& pick) {
+    XCDriverVars* table = driver->getVariables();
+    for (auto it = table->codeMapBegin(); it != table->codeMapEnd(); ++it)
+        if (pick(std::wstring(it->second->getName().data())))
+            it->second->setEnabled(false);
 }
 
 // The golden form of a view document: GUIDs (the change id, image ids) and

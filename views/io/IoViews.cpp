@@ -13,6 +13,9 @@
 #include "selections/XCSelectionXmlCreatorVIRTUAL.h"
 #include "selections/XCSelectionXmlCreatorZone.h"
 #include "views/io/XCViewXmlCreatorConcentrator.h"
+#include "views/io/XCViewXmlCreatorChannelKinds.h"
+#include "views/io/XCViewXmlCreatorRFManager.h"
+#include "views/io/XCViewXmlCreatorSOSUALARM.h"
 
 namespace {
 
@@ -95,7 +98,8 @@ const IoViewModel kIoViewModels[] = {
     {L"RFManager",
      {205},
      1,
-     TELVARO_IO_NOT_BUILT,
+     &ioCreateView<XCViewXmlCreatorRFManager>,
+     &ioSelectionNotBuilt,
      TELVARO_IO_CALLBACKS(RFManager),
      IoGateContract,
      IoContract::ExemptEventScadaReport,
@@ -115,18 +119,34 @@ const IoViewModel kIoViewModels[] = {
      TELVARO_IO_CALLBACKS(FUHUS),
      IoGateContract,
      IoContract::ExemptMaxMinEventScadaReport},
-    {L"PEKUN", {228}, 1, TELVARO_IO_NOT_BUILT, TELVARO_IO_CALLBACKS(PEKUN)},
+    {L"PEKUN",
+     {228},
+     1,
+     &ioCreateView<XCViewXmlCreatorPEKUN>,
+     &ioSelectionNotBuilt,
+     TELVARO_IO_CALLBACKS(PEKUN)},
     {L"TAGREADER", {229}, 1, &ioViewNotBuilt, nullptr, TELVARO_IO_CALLBACKS(TAGREADER), IoNoSelection},
     // Events and reports must meet the graph-and-table kinds too.
     {L"SOSUALARM",
      {230},
      1,
-     TELVARO_IO_NOT_BUILT,
+     &ioCreateView<XCViewXmlCreatorSOSUALARM>,
+     &ioSelectionNotBuilt,
      TELVARO_IO_CALLBACKS(SOSUALARM),
      IoGateContract,
      IoContract::ExemptScada},
-    {L"ZEFOK", {231}, 1, TELVARO_IO_NOT_BUILT, TELVARO_IO_CALLBACKS(ZEFOK)},
-    {L"DOMOD", {232}, 1, TELVARO_IO_NOT_BUILT, TELVARO_IO_CALLBACKS(DOMOD)},
+    {L"ZEFOK",
+     {231},
+     1,
+     &ioCreateView<XCViewXmlCreatorZEFOK>,
+     &ioSelectionNotBuilt,
+     TELVARO_IO_CALLBACKS(ZEFOK)},
+    {L"DOMOD",
+     {232},
+     1,
+     &ioCreateView<XCViewXmlCreatorDOMOD>,
+     &ioSelectionNotBuilt,
+     TELVARO_IO_CALLBACKS(DOMOD)},
     {L"ZM",
      {241},
      1,
