@@ -9,7 +9,12 @@
 #include "selections/SelectionTypeSet.h"
 #include "selections/XCSelectionXmlCreatorEventsVariables.h"
 #include "selections/XCSelectionXmlCreatorMEKES.h"
+#include "selections/XCSupportVariablesGUSERS.h"
 #include "views/io/XCViewXmlCreatorConcentrator.h"
+#include "views/io/XCViewXmlCreatorDiscriminator.h"
+#include "views/io/XCViewXmlCreatorEvents.h"
+#include "views/io/XCViewXmlCreatorVIRTUAL.h"
+#include "views/io/XCViewXmlCreatorZone.h"
 
 namespace {
 
@@ -44,8 +49,20 @@ const IoViewModel kIoViewModels[] = {
      &ioCreateView<XCViewXmlCreatorGOJOSEmbedded>,
      &ioSelectionNotBuilt,
      TELVARO_IO_CALLBACKS(GOJOSEmbedded)},
-    // The charging users have no view of their own.
-    {L"GUSERS", {156}, 1, TELVARO_IO_NOT_BUILT, TELVARO_IO_CALLBACKS(GUSERS)},
+    // The charging users have no view of their own (404); their device
+    // state has no part beyond the variables.
+    {L"GUSERS",
+     {156},
+     1,
+     &ioCreateView<XCViewXmlCreatorGUSERS>,
+     &ioSelectionNotBuilt,
+     TELVARO_IO_CALLBACKS(GUSERS),
+     IoGateContract,
+     IoContract::ExemptEventScadaReport,
+     nullptr,
+     nullptr,
+     L"IoViews",
+     &GUSERSDeviceStateCallback},
     // MAXMIN goes to the maximum/minimum creator without further test.
     {L"FOLEN",
      {157},
@@ -129,22 +146,34 @@ const IoViewModel kIoViewModels[] = {
      nullptr,
      nullptr,
      L"XCUsrZM"},
-    {L"VIRTUAL", {246}, 1, TELVARO_IO_NOT_BUILT, TELVARO_IO_CALLBACKS(VIRTUAL), IoGateNone},
+    {L"VIRTUAL",
+     {246},
+     1,
+     &ioCreateView<XCViewXmlCreatorVIRTUAL>,
+     &ioSelectionNotBuilt,
+     TELVARO_IO_CALLBACKS(VIRTUAL),
+     IoGateNone},
     {L"Events",
      {247},
      1,
-     &ioViewNotBuilt,
+     &ioCreateView<XCViewXmlCreatorEvents>,
      &IoContract::create<XCSelectionXmlCreatorEventsVariables>,
      TELVARO_IO_CALLBACKS(Events),
      IoGateNone},
     {L"Discriminator",
      {249},
      1,
-     &ioViewNotBuilt,
+     &ioCreateView<XCViewXmlCreatorDiscriminator>,
      nullptr,
      TELVARO_IO_CALLBACKS(Discriminator),
      IoGateRefused},
-    {L"Zone", {250}, 1, TELVARO_IO_NOT_BUILT, TELVARO_IO_CALLBACKS(Zone), IoGateNone},
+    {L"Zone",
+     {250},
+     1,
+     &ioCreateView<XCViewXmlCreatorZone>,
+     &ioSelectionNotBuilt,
+     TELVARO_IO_CALLBACKS(Zone),
+     IoGateNone},
 };
 
 #undef TELVARO_IO_CALLBACKS
@@ -197,6 +226,8 @@ int registerIoViewModel(const IoViewModel& row) {
         ok &= registerViewCallback(row.codes[i], row.viewCallback);
         if (row.gate != IoNoSelection)
             ok &= registerVarsSelectionCallback(row.codes[i], row.selectionCallback);
+        if (row.deviceStateCallback)
+            ok &= registerDeviceStateCallback(row.codes[i], row.deviceStateCallback);
     }
     if ((ok & 1) == 0)
         logMessage(LogWarning, L"ERROR: INITIALIZING DRIVER %ls:%d", row.unit, __LINE__);
@@ -209,6 +240,11 @@ int ioViewNotBuilt(XCDriver*, XmlDocument&, const XCWString&, const XCDriverLayo
 
 int ioSelectionNotBuilt(XCDriver*, XmlDocument&, const SelectionTypeSet&, const XCDriverLayoutMetrics*) {
     return 0;
+}
+
+int GUSERSDeviceStateCallback(XCDriver* driver, XCString& out) {
+    XCSupportVariablesGUSERS support;
+    return support.writeDeviceState(driver, out);
 }
 
 XCDriver* toRFManagerDevice(XCDriver* driver) {
