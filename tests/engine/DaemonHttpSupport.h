@@ -3,13 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
+
 #include "engine/DaemonFixture.h"
 #include "foundation/time/XCDateTime.h"
+#include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 
 // Requests to a running test daemon with curl, and checks of what it wrote.
@@ -113,4 +117,17 @@ inline std::string daemonSystemEventDump(const DaemonFixture& d) {
                   now.getMonth(), now.getMonth(), now.getYear());
     return runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "sev", d.at(name)})
         .output;
+}
+
+// Starts a Modbus/TCP slave (argv: the program and its arguments), which
+// tells its port on its first line ("PORT <n>"); the port, or -1 (a test
+// failure) when it did not start.
+inline int daemonStartTcpSlave(std::unique_ptr<PeerProcess>& peer, const std::vector<std::string>& argv) {
+    peer.reset(new PeerProcess(argv));
+    const std::string line = peer->readLine(60000);
+    if (line.rfind("PORT ", 0) != 0) {
+        ADD_FAILURE() << "the Modbus slave did not start: " << peer->errorOutput();
+        return -1;
+    }
+    return std::stoi(line.substr(5));
 }

@@ -26,13 +26,7 @@ int startVirtualViewsSlave(std::unique_ptr<PeerProcess>& peer, const DaemonFixtu
     std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--tcp"};
     for (const std::string& a : BabaFixture().args(d.at("requests.log")))
         argv.push_back(a);
-    peer.reset(new PeerProcess(argv));
-    const std::string line = peer->readLine(60000);
-    if (line.rfind("PORT ", 0) != 0) {
-        ADD_FAILURE() << "the Modbus slave did not start: " << peer->errorOutput();
-        return -1;
-    }
-    return std::stoi(line.substr(5));
+    return daemonStartTcpSlave(peer, argv);
 }
 
 void writeVirtualViewsApplication(const DaemonFixture& d, int port) {

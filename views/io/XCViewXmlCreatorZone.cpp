@@ -6,6 +6,7 @@
 #include "drivers/framework/XCDriver.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/VariableMnemonics.h"
+#include "views/analysers/AnalyserViewTables.h"
 #include "views/framework/XCDriverControlBox.h"
 #include "views/framework/XCDriverControlLabel.h"
 #include "views/framework/XCDriverControlTab.h"
@@ -43,42 +44,29 @@ const V::RowLayout kTemperatureRows[] = {
     {32750, V::CaptionFixed, 293, V::MeasurePage, 3, 3, L"TC", 6, false, false},
     {32750, V::CaptionFixed, 294, V::MeasurePage, 3, 3, L"TF", 6, false, false},
 };
-const V::RowLayout kPowerRows[] = {
-    {129, V::CaptionFixed, 9, V::MeasurePage, 0, 3, L"AP", 2, true, false},
-    {130, V::CaptionFixed, 11, V::MeasurePage, 0, 3, L"CP", 2, true, false},
-    {131, V::CaptionFixed, 13, V::MeasurePage, 0, 3, L"IP", 2, true, false},
-    {132, V::CaptionFixed, 15, V::MeasurePage, 0, 3, L"VA", 2, true, false},
-    {133, V::CaptionFixed, 17, V::MeasurePage, 0, 3, L"PF", 0x20, false, false},
-    {32961, V::CaptionFixed, 19, V::MeasurePage, 0, 3, L"COS", 0x20, false, false},
-};
-// The generated side: the next magnitude of each row.
-const V::RowLayout kNegativePowerRows[] = {
-    {129, V::CaptionFixed, 10, V::MeasurePage, 0, 3, L"NAP", 2, true, false},
-    {130, V::CaptionFixed, 12, V::MeasurePage, 0, 3, L"NCP", 2, true, false},
-    {131, V::CaptionFixed, 14, V::MeasurePage, 0, 3, L"NIP", 2, true, false},
-    {132, V::CaptionFixed, 16, V::MeasurePage, 0, 3, L"NVA", 2, true, false},
-    {133, V::CaptionFixed, 18, V::MeasurePage, 0, 3, L"NPF", 0x20, false, false},
-    {32961, V::CaptionFixed, 20, V::MeasurePage, 0, 3, L"NCOS", 0x20, false, false},
-};
-
-#define ZONE_BOX(caption, rows)                                                                              \
-    { caption, V::PageAll, rows, static_cast<int>(sizeof(rows) / sizeof(rows[0])) }
-const V::BoxLayout kVoltageBox = ZONE_BOX(24560, kVoltageRows);
-const V::BoxLayout kCurrentBox = ZONE_BOX(24510, kCurrentRows);
-const V::BoxLayout kTemperatureBox = ZONE_BOX(32750, kTemperatureRows);
-const V::BoxLayout kPowerBox = ZONE_BOX(32269, kPowerRows);
-const V::BoxLayout kNegativePowerBox = ZONE_BOX(32268, kNegativePowerRows);
-#undef ZONE_BOX
+const V::BoxLayout kVoltageBox = {24560, V::PageAll, ANALYSER_ROWS(kVoltageRows)};
+const V::BoxLayout kCurrentBox = {24510, V::PageAll, ANALYSER_ROWS(kCurrentRows)};
+const V::BoxLayout kTemperatureBox = {32750, V::PageAll, ANALYSER_ROWS(kTemperatureRows)};
+// The power groups are the analysers' own.
+const V::BoxLayout kPowerBox = {32269, V::PageAll, ANALYSER_ROWS(kAnalyserPowerRows)};
+const V::BoxLayout kNegativePowerBox = {32268, V::PageAll, ANALYSER_ROWS(kAnalyserGeneratedPowerRows)};
 
 // The energy columns: consumed AE, IE, CE, VAE, then generated; their
 // headings.
 const int kEnergyMagnitudes[] = {34, 44, 38, 50, 35, 45, 39, 51};
 const int kEnergyHeadings[] = {24500, 167, 168, 32234, 24500, 167, 168, 32234};
 
-// The boxes of the analog form (no measure, phases L1..L3 unless named).
-const V::BarBoxLayout kAnalogV = {342, 0, 0, 2, L"VPN", 6, false, nullptr, false};
-const V::BarBoxLayout kAnalogVPP = {343, 1, 0, 2, L"VPP", 6, false, nullptr, false};
-const V::BarBoxLayout kAnalogDV = {346, 3, 0, 2, L"DV", 2, false, nullptr, false};
+// The boxes of the analog form (no measure, phases L1..L3 unless named);
+// the voltage and power boxes are the panel analysers' own.
+const V::BarBoxLayout& kAnalogV = kPanelAnalyserBarBoxes[PanelBarPhaseVoltage];
+const V::BarBoxLayout& kAnalogVPP = kPanelAnalyserBarBoxes[PanelBarLineVoltage];
+const V::BarBoxLayout& kAnalogDV = kPanelAnalyserBarBoxes[PanelBarVoltageDistortion];
+const V::BarBoxLayout& kAnalogAP = kPanelAnalyserBarBoxes[PanelBarActive];
+const V::BarBoxLayout& kAnalogCP = kPanelAnalyserBarBoxes[PanelBarCapacitive];
+const V::BarBoxLayout& kAnalogIP = kPanelAnalyserBarBoxes[PanelBarInductive];
+const V::BarBoxLayout& kAnalogVA = kPanelAnalyserBarBoxes[PanelBarApparent];
+const V::BarBoxLayout& kAnalogPF = kPanelAnalyserBarBoxes[PanelBarPowerFactor];
+const V::BarBoxLayout& kAnalogCOS = kPanelAnalyserBarBoxes[PanelBarCosPhi];
 const V::BarBoxLayout kAnalogDVN = {34381, 238, 3, 3, L"DV", 2, false, nullptr, false};
 const V::BarBoxLayout kAnalogVN = {32929, 2, 3, 3, L"VPN", 6, false, nullptr, false};
 const V::BarBoxLayout kAnalogA = {24510, 5, 0, 2, L"A", 6, false, nullptr, false};
@@ -87,12 +75,6 @@ const V::BarBoxLayout kAnalogDA = {347, 8, 0, 2, L"DA", 6, false, nullptr, false
 const V::BarBoxLayout kAnalogDAN = {34382, 239, 3, 3, L"DA", 6, false, nullptr, false};
 const V::BarBoxLayout kAnalogHZ = {135, 4, 3, 3, L"HZ", 6, false, L"L1", true};
 const V::BarBoxLayout kAnalogT = {32750, 237, 3, 3, L"T", 6, false, L"T", true};
-const V::BarBoxLayout kAnalogAP = {24535, 9, 0, 3, L"AP", 2, true, nullptr, false};
-const V::BarBoxLayout kAnalogCP = {344, 11, 0, 3, L"CP", 2, true, nullptr, false};
-const V::BarBoxLayout kAnalogIP = {345, 13, 0, 3, L"IP", 2, true, nullptr, false};
-const V::BarBoxLayout kAnalogVA = {241, 15, 0, 3, L"VA", 2, true, nullptr, false};
-const V::BarBoxLayout kAnalogPF = {133, 17, 0, 3, L"PF", 0x20, false, nullptr, false};
-const V::BarBoxLayout kAnalogCOS = {32961, 19, 0, 3, L"COS", 0x20, false, nullptr, false};
 const V::BarBoxLayout kAnalogFWA = {34333, 233, 0, 2, nullptr, 0, false, nullptr, false};
 const V::BarBoxLayout kAnalogKFA = {34327, 234, 0, 2, nullptr, 0, false, nullptr, false};
 const V::BarBoxLayout kAnalogCFV = {34330, 235, 0, 2, nullptr, 0, false, nullptr, false};
