@@ -280,6 +280,9 @@ TEST_F(VirtualDeviceViews, DiscriminatorColumnsFollowItsKind) {
     const std::string byConditions =
         "<discriminator><id>DI2</id><name>Rules</name><type>CONDITIONS</type><conditions>"
         "<condition><id>1</id><name>High</name><exp>1</exp></condition></conditions></discriminator>";
+    const std::string daysOnly =
+        "<discriminator><id>DI3</id><name>Days</name><type>SLOTS</type><hourTypes/>"
+        "<dayTypes><day><id>W</id><name>Workday</name><color>0000FF</color></day></dayTypes></discriminator>";
     const struct {
         const std::string* definition;
         const char* device;
@@ -300,6 +303,13 @@ TEST_F(VirtualDeviceViews, DiscriminatorColumnsFollowItsKind) {
         {&byConditions, "Rules", 1,
          "gap:S0 label:4 gap:S0 value:32 gap:S0 valueCondition:32 gap:S0 value:32 gap:S0",
          "gap:S0 label:4 gap:S0 label:32 gap:S0 label:32 gap:S0 label:32 gap:S0", "000000"},
+        // Day types only: their table alone, at 100.
+        {&daysOnly, "Days", 1,
+         "gap:S0 label:5 gap:S0 value:19 gap:S0 valueCondition:19 gap:S0 value:19 gap:S0 value:19 gap:S0 "
+         "value:19 gap:S0",
+         "gap:S0 label:5 gap:S0 label:19 gap:S0 label:19 gap:S0 label:19 gap:S0 label:19 gap:S0 label:19 "
+         "gap:S0",
+         "0000FF"},
     };
     for (const auto& c : cases) {
         XCDriverVirtualDiscriminator* d = discriminator(*c.definition);
@@ -314,6 +324,27 @@ TEST_F(VirtualDeviceViews, DiscriminatorColumnsFollowItsKind) {
                   viewXpath(xml, "concat(/varsViewer/vertical/horizontal[2]/size,' ',"
                                  "/varsViewer/vertical/horizontal[3]/size)"));
     }
+}
+
+// The discriminator's STATE: 1 the green image, 0 the grey one; not read
+// yet, the status line alone.
+TEST_F(VirtualDeviceViews, DiscriminatorStateImagesAndStatusOnlyPage) {
+    XCDriverVirtualDiscriminator* d = discriminator(
+        "<discriminator><id>DI4</id><name>One</name><type>CONDITIONS</type><conditions>"
+        "<condition><id>1</id><name>On</name><exp>1</exp></condition></conditions></discriminator>");
+    const std::string xml = view<XCViewXmlCreatorDiscriminator>(d);
+    const std::string green = viewXpath(xml, "string(/varsViewer/image[3]/imageId)");
+    const std::string grey = viewXpath(xml, "string(/varsViewer/image[1]/imageId)");
+    ASSERT_NE("", green);
+    EXPECT_EQ("R$DISC_One.COND.On.STATE 1.00 " + green + " 0.00 " + grey,
+              viewXpath(xml,
+                        "concat(//valueCondition/condition[1]/variable/id,' ',"
+                        "//valueCondition/condition[1]/begin,' ',//valueCondition/condition[1]/image/imageId,"
+                        "' ',//valueCondition/condition[2]/begin,' ',"
+                        "//valueCondition/condition[2]/image/imageId)"));
+    d->setStatus(4);
+    const std::string fresh = view<XCViewXmlCreatorDiscriminator>(d);
+    EXPECT_EQ("0 0 1", viewXpath(fresh, "concat(count(//image),' ',count(//box),' ',count(//status))"));
 }
 
 TEST_F(VirtualDeviceViews, DiscriminatorColoursAreLeadingHexadecimalDigits) {
