@@ -133,3 +133,16 @@ inline std::string daemonSystemEventDump(const DaemonFixture& d) {
     return runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "sev", d.at(name)})
         .output;
 }
+
+// Starts a Modbus/TCP slave (argv: the program and its arguments), which
+// tells its port on its first line ("PORT <n>"); the port, or -1 (a test
+// failure) when it did not start.
+inline int daemonStartTcpSlave(std::unique_ptr<PeerProcess>& peer, const std::vector<std::string>& argv) {
+    peer.reset(new PeerProcess(argv));
+    const std::string line = peer->readLine(60000);
+    if (line.rfind("PORT ", 0) != 0) {
+        ADD_FAILURE() << "the Modbus slave did not start: " << peer->errorOutput();
+        return -1;
+    }
+    return std::stoi(line.substr(5));
+}

@@ -12,10 +12,15 @@
 #include "selections/XCSelectionXmlCreatorMEKES.h"
 #include "selections/XCSelectionXmlCreatorVIRTUAL.h"
 #include "selections/XCSelectionXmlCreatorZone.h"
-#include "views/io/XCViewXmlCreatorConcentrator.h"
+#include "selections/XCSupportVariablesGUSERS.h"
 #include "views/io/XCViewXmlCreatorChannelKinds.h"
+#include "views/io/XCViewXmlCreatorConcentrator.h"
+#include "views/io/XCViewXmlCreatorDiscriminator.h"
+#include "views/io/XCViewXmlCreatorEvents.h"
 #include "views/io/XCViewXmlCreatorRFManager.h"
 #include "views/io/XCViewXmlCreatorSOSUALARM.h"
+#include "views/io/XCViewXmlCreatorVIRTUAL.h"
+#include "views/io/XCViewXmlCreatorZone.h"
 
 namespace {
 
@@ -50,8 +55,20 @@ const IoViewModel kIoViewModels[] = {
      &ioCreateView<XCViewXmlCreatorGOJOSEmbedded>,
      &ioSelectionNotBuilt,
      TELVARO_IO_CALLBACKS(GOJOSEmbedded)},
-    // The charging users have no view of their own.
-    {L"GUSERS", {156}, 1, TELVARO_IO_NOT_BUILT, TELVARO_IO_CALLBACKS(GUSERS)},
+    // The charging users have no view of their own (404); their device
+    // state has no part beyond the variables.
+    {L"GUSERS",
+     {156},
+     1,
+     &ioCreateView<XCViewXmlCreatorGUSERS>,
+     &ioSelectionNotBuilt,
+     TELVARO_IO_CALLBACKS(GUSERS),
+     IoGateContract,
+     IoContract::ExemptEventScadaReport,
+     nullptr,
+     nullptr,
+     L"IoViews",
+     &GUSERSDeviceStateCallback},
     // MAXMIN goes to the maximum/minimum creator without further test.
     {L"FOLEN",
      {157},
@@ -160,28 +177,28 @@ const IoViewModel kIoViewModels[] = {
     {L"VIRTUAL",
      {246},
      1,
-     &ioViewNotBuilt,
+     &ioCreateView<XCViewXmlCreatorVIRTUAL>,
      &IoContract::build<XCSelectionXmlCreatorVIRTUAL>,
      TELVARO_IO_CALLBACKS(VIRTUAL),
      IoGateNone},
     {L"Events",
      {247},
      1,
-     &ioViewNotBuilt,
+     &ioCreateView<XCViewXmlCreatorEvents>,
      &IoContract::create<XCSelectionXmlCreatorEventsVariables>,
      TELVARO_IO_CALLBACKS(Events),
      IoGateNone},
     {L"Discriminator",
      {249},
      1,
-     &ioViewNotBuilt,
+     &ioCreateView<XCViewXmlCreatorDiscriminator>,
      nullptr,
      TELVARO_IO_CALLBACKS(Discriminator),
      IoGateRefused},
     {L"Zone",
      {250},
      1,
-     &ioViewNotBuilt,
+     &ioCreateView<XCViewXmlCreatorZone>,
      &IoContract::build<XCSelectionXmlCreatorZone>,
      TELVARO_IO_CALLBACKS(Zone),
      IoGateNone},
@@ -237,6 +254,8 @@ int registerIoViewModel(const IoViewModel& row) {
         ok &= registerViewCallback(row.codes[i], row.viewCallback);
         if (row.gate != IoNoSelection)
             ok &= registerVarsSelectionCallback(row.codes[i], row.selectionCallback);
+        if (row.deviceStateCallback)
+            ok &= registerDeviceStateCallback(row.codes[i], row.deviceStateCallback);
     }
     if ((ok & 1) == 0)
         logMessage(LogWarning, L"ERROR: INITIALIZING DRIVER %ls:%d", row.unit, __LINE__);
@@ -249,6 +268,11 @@ int ioViewNotBuilt(XCDriver*, XmlDocument&, const XCWString&, const XCDriverLayo
 
 int ioSelectionNotBuilt(XCDriver*, XmlDocument&, const SelectionTypeSet&, const XCDriverLayoutMetrics*) {
     return 0;
+}
+
+int GUSERSDeviceStateCallback(XCDriver* driver, XCString& out) {
+    XCSupportVariablesGUSERS support;
+    return support.writeDeviceState(driver, out);
 }
 
 XCDriver* toRFManagerDevice(XCDriver* driver) {

@@ -51,6 +51,8 @@ struct IoViewModel {
     XCDriver* (*deviceOf)(XCDriver* driver) = nullptr;
     // The source unit named by the row's log lines.
     const wchar_t* unit = L"IoViews";
+    // Null: the model adds nothing to its device state.
+    DeviceStateCallback deviceStateCallback = nullptr;
 };
 
 // The row of the model, null when the table has none.
@@ -72,6 +74,10 @@ int ioViewNotBuilt(XCDriver* device, XmlDocument& out, const XCWString& type,
                    const XCDriverLayoutMetrics* metrics);
 int ioSelectionNotBuilt(XCDriver* device, XmlDocument& out, const SelectionTypeSet& request,
                         const XCDriverLayoutMetrics* metrics);
+
+// The charging-users device's part of the device state: empty, 1; 0 for a
+// driver of another model.
+int GUSERSDeviceStateCallback(XCDriver* driver, XCString& out);
 
 // The radio manager's driver, null for any other.
 XCDriver* toRFManagerDevice(XCDriver* driver);
