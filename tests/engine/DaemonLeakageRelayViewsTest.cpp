@@ -30,6 +30,7 @@ struct LeakageRelay {
     std::string id;
     std::string type;
     std::vector<std::string> slaveArgs; // without --log
+    std::string name = "";              // as written in the application (escaped); the id when empty
 };
 
 HttpAnswer leakageGet(const DaemonFixture& d, const std::string& request) {
@@ -90,7 +91,8 @@ protected:
             lines += "<device><id>C" + std::to_string(k) + "</id><driver>COM_RS</driver><name>C" +
                      std::to_string(k) + "</name><port>" + std::to_string(port + 1) +
                      "</port><baudRate>19200</baudRate><childDevices><childDevice><id>" + relays[k].id +
-                     "</id><driver>" + relays[k].type + "</driver><name>" + relays[k].id +
+                     "</id><driver>" + relays[k].type + "</driver><name>" +
+                     (relays[k].name.empty() ? relays[k].id : relays[k].name) +
                      "</name><stNum>1</stNum></childDevice></childDevices></device>";
             allowed += std::string(k ? ", " : "") + "\"" + relays[k].type + "\"";
         }
@@ -144,7 +146,10 @@ std::vector<std::string> huzixArgs(const HuzixFixture& fixture) {
 TEST_F(DaemonLeakageRelayViews, LijisViewsSupportVariablesAndSetupWrite) {
     LijisFixture plain;
     plain.serial = 1500000123u;
-    serve({{"L1", "LIJIS", lijisArgs(LijisFixture())}, {"L2", "LIJIS", lijisArgs(plain)}});
+    // The plain LIJIS has a 300-character name holding "&".
+    const std::string longName = "L&" + std::string(298, 'x');
+    serve({{"L1", "LIJIS", lijisArgs(LijisFixture())},
+           {"L2", "LIJIS", lijisArgs(plain), "L&amp;" + std::string(298, 'x')}});
 
     // The LIJIS RA: twelve states, the reconnection counters and mode (cut
     // element 2); its buttons follow ST.
@@ -164,8 +169,9 @@ TEST_F(DaemonLeakageRelayViews, LijisViewsSupportVariablesAndSetupWrite) {
     EXPECT_EQ("7", stateOf(state.body, "L1.ReconnectionTotalCounterVar")) << state.body;
     EXPECT_EQ("1", stateOf(state.body, "L1.ShowDetectedVar")) << state.body;
     const HttpAnswer plainState = leakageGet(d, "deviceState.xml?id=L2&type=ALL");
-    EXPECT_EQ("", stateOf(plainState.body, "L2.ReconnectionTotalCounterVar")) << plainState.body;
-    EXPECT_NE("", stateOf(plainState.body, "L2.ShowDetectedVar")) << plainState.body;
+    ASSERT_TRUE(daemonWellFormed(plainState.body)) << plainState.body;
+    EXPECT_EQ("", stateOf(plainState.body, longName + ".ReconnectionTotalCounterVar")) << plainState.body;
+    EXPECT_NE("", stateOf(plainState.body, longName + ".ShowDetectedVar")) << plainState.body;
 
     // The set-up page, read from the relay: index 2 of the trip currents
     // and the reconnection box on the LIJIS RA, the inductive polarity on
@@ -179,6 +185,9 @@ TEST_F(DaemonLeakageRelayViews, LijisViewsSupportVariablesAndSetupWrite) {
     EXPECT_NE(std::string::npos, page.body.find("IDS_32953")) << page.body;
     const HttpAnswer plainPage = leakageGet(d, "readSetup.xml?id=L2&ch=1&cxDpi=96&cyDpi=96&fontHeight=13");
     ASSERT_EQ(200, plainPage.status) << plainPage.body;
+    ASSERT_TRUE(daemonWellFormed(plainPage.body)) << plainPage.body;
+    EXPECT_EQ("1", xmlXpath(plainPage.body, "count(//comboBox[id='channel1:" + longName + ".threshold'])"))
+        << plainPage.body;
     EXPECT_NE(std::string::npos, plainPage.body.find("IDS_32886")) << plainPage.body;
     EXPECT_EQ(std::string::npos, plainPage.body.find("IDS_32953")) << plainPage.body;
     EXPECT_EQ(501, leakageGet(d, "readSetup.xml?id=L1&ch=2").status);

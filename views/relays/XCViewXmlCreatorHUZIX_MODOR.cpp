@@ -129,6 +129,10 @@ void XCViewXmlCreatorHUZIX_MODOR::writeImages(XmlNode* root) {
 }
 
 void XCViewXmlCreatorHUZIX_MODOR::buildChannelsPage(XmlNode* root) {
+    buildTabbedPage(root);
+}
+
+void XCViewXmlCreatorHUZIX_MODOR::buildTabbedPage(XmlNode* root) {
     // The relay has one channel or four.
     m_count = relay()->getChannelCount() == 1 ? 1 : XCDriverDeviceHUZIX_MODOR::kMaxChannels;
     auto sheet = [&](bool events) {

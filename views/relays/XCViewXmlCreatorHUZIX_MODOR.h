@@ -38,6 +38,8 @@ protected:
     void buildChannelsPage(XmlNode* root) override;
 
 private:
+    // The page under the root, once the images are written.
+    void buildTabbedPage(XmlNode* root);
     XCDriverDeviceHUZIX_MODOR* relay() const;
     // "<device>.BIT_STATUS<n>_<bit>".
     XCWString statusBit(int i, int bit) const;

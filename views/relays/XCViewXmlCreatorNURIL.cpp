@@ -112,6 +112,10 @@ XCDriverLayoutHorizontal* XCViewXmlCreatorNURIL::buildCommandRow() {
 }
 
 void XCViewXmlCreatorNURIL::buildChannelsPage(XmlNode* root) {
+    buildStatePage(root);
+}
+
+void XCViewXmlCreatorNURIL::buildStatePage(XmlNode* root) {
     std::vector<XCDriverLayoutHorizontal*> rows;
     XCDriverLayoutHorizontal* state = buildStateRow(24557);
     const struct {

@@ -36,6 +36,8 @@ protected:
     void buildChannelsPage(XmlNode* root) override;
 
 private:
+    // The page under the root, once the images are written.
+    void buildStatePage(XmlNode* root);
     XCWString m_offImage;
     int m_offImageHeight;
 };
