@@ -156,6 +156,19 @@ TEST_F(DaemonLeakageRelayViews, LijisViewsSupportVariablesAndSetupWrite) {
     const HttpAnswer reclosing = readView("L1");
     EXPECT_EQ("TEXT", viewXpath(reclosing.body, "string(/varsViewer/type)"));
     EXPECT_NE(std::string::npos, reclosing.body.find("L1.ReconnectionTotalCounterVar")) << reclosing.body;
+    // ST 0 and 1 enable only the trip button (RST 1), 2 to 9 only the reset
+    // (RST 0), 10 and 11 neither.
+    for (int st = 0; st <= 11; ++st) {
+        auto enables = [&](const std::string& command) {
+            return viewXpath(reclosing.body, "count(//forceValues[variable/value='" + command +
+                                                 "']/condition[variable/id='L1.ST'][begin='" +
+                                                 std::to_string(st) + ".00'])");
+        };
+        EXPECT_EQ(st >= 2 && st <= 9 ? "1" : "0", enables("0.00")) << st;
+        EXPECT_EQ(st <= 1 ? "1" : "0", enables("1.00")) << st;
+    }
+    // Cut element 2: both reconnection kinds.
+    EXPECT_NE(std::string::npos, reclosing.body.find("IDS_32946")) << reclosing.body;
     expectViewGolden("RelayViewLijisRa.xml", reclosing.body);
     // The plain LIJIS: its output's state box and pre-alarm box.
     const HttpAnswer plainView = readView("L2");
