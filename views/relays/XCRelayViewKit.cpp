@@ -299,6 +299,17 @@ XCWString XCRelayViewKit::delayText(int delay) {
     return out;
 }
 
+XCDriverLayoutHorizontal* XCRelayViewKit::newBarRow(XCDriverControl* bar, int barShare,
+                                                    XCDriverLayout* column) {
+    XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    row->addControl(bar, barShare, true);
+    row->addGap(kSizeSymbol0);
+    row->addOwnedLayout(column, 100 - barShare);
+    row->addGap(kSizeSymbol0);
+    return row;
+}
+
 XCDriverLayoutVertical* XCRelayViewKit::newMiddleColumn(XCDriverControl* widget, int size) {
     XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
     column->addGap(50);

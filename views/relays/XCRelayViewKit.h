@@ -16,6 +16,7 @@ class XCDriverControlBox;
 class XCDriverControlForceValues;
 class XCDriverControlSetupDialog;
 class XCDriverControlValue;
+class XCDriverLayoutHorizontal;
 class XCDriverLayoutVertical;
 
 // The pieces the protection relays' views are built of: the leakage bar
@@ -133,6 +134,9 @@ protected:
     // The delay of a relay's table as shown: the codes 1 and 2 as the text
     // ids 32171 and 32148, any other as formatDelayTimeText.
     static XCWString delayText(int delay);
+    // horizontal [margin, the bar at barShare, margin, the column at the
+    // rest, margin] (both taken).
+    XCDriverLayoutHorizontal* newBarRow(XCDriverControl* bar, int barShare, XCDriverLayout* column);
     // vertical [gap 50, the widget (taken) at the size, gap 50].
     XCDriverLayoutVertical* newMiddleColumn(XCDriverControl* widget, int size);
     // vertical [gap 50, upper one row, a row's gap, lower one row, gap 50],

@@ -221,13 +221,7 @@ XCDriverControlBox* XCViewXmlCreatorHUZIX_MODOR::buildChannelBox(int i) {
     column->addGap(kSizeSymbol0);
     column->addOwnedLayout(buttons, kSizeSymbol0);
     column->addGap(kSizeSymbol0);
-    XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
-    row->addGap(kSizeSymbol0);
-    row->addControl(bar, 30, true);
-    row->addGap(kSizeSymbol0);
-    row->addOwnedLayout(column, 70);
-    row->addGap(kSizeSymbol0);
-    return newBox(XCWString(), row);
+    return newBox(XCWString(), newBarRow(bar, 30, column));
 }
 
 XCDriverControlBox* XCViewXmlCreatorHUZIX_MODOR::buildInactiveChannelBox(int i) {

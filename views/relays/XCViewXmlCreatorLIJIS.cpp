@@ -156,13 +156,7 @@ XCDriverControlBox* XCViewXmlCreatorLIJIS::buildChannelBox() {
     column->addGap(kSizeSymbol0);
     column->addOwnedLayout(newCommandRow(reference(L"DO1"), {1, 2, 3}, {0}), kSizeSymbol0);
     column->addGap(kSizeSymbol0);
-    XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
-    row->addGap(kSizeSymbol0);
-    row->addControl(bar, 50, true);
-    row->addGap(kSizeSymbol0);
-    row->addOwnedLayout(column, 50);
-    row->addGap(kSizeSymbol0);
-    return newBox(XCWString(), row);
+    return newBox(XCWString(), newBarRow(bar, 50, column));
 }
 
 XCDriverControlBox* XCViewXmlCreatorLIJIS::buildStateBox(double scaledThreshold) {
@@ -243,13 +237,7 @@ XCDriverControlBox* XCViewXmlCreatorLIJIS::buildChannelBoxVariant2() {
     column->addGap(kSizeSymbol1);
     column->addOwnedLayout(newCommandRow(reference(L"ST"), {2, 4, 3, 5, 6, 7, 8, 9}, {0, 1}), kSizeSymbol0);
     column->addGap(kSizeSymbol1);
-    XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
-    row->addGap(kSizeSymbol0);
-    row->addControl(bar, 30, true);
-    row->addGap(kSizeSymbol0);
-    row->addOwnedLayout(column, 70);
-    row->addGap(kSizeSymbol0);
-    return newBox(XCWString(), row);
+    return newBox(XCWString(), newBarRow(bar, 30, column));
 }
 
 XCDriverControlBox* XCViewXmlCreatorLIJIS::buildStateBoxVariant2(double scaledThreshold) {
