@@ -47,25 +47,6 @@ bool XCReadChannelSetupXmlCreatorRALON::readChannel(int channel) {
     return ralon != nullptr && ralon->requestReadChannelCfg(cfg);
 }
 
-XCDriverControlBox* XCReadChannelSetupXmlCreatorRALON::wrapList(XCDriverControlComboBox* list,
-                                                                const wchar_t* unit, int captionId) {
-    XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
-    row->addGap(kSizeSymbol2);
-    row->addControl(list, 90, true);
-    row->addGap(kSizeSymbol0);
-    row->addControl(newLabel({XCWString(unit)}), 10, true);
-    row->addGap(kSizeSymbol2);
-    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
-    column->addGap(50);
-    column->addOwnedLayout(row, kSizeSymbol5);
-    column->addGap(50);
-    XCDriverControlBox* box = new XCDriverControlBox();
-    setStandardFont(box);
-    box->addText(textId(captionId).data());
-    box->layout = column;
-    return box;
-}
-
 XCDriverControlBox*
 XCReadChannelSetupXmlCreatorRALON::buildThresholdBox(const XCDriverDeviceRALON::CChannelCfg& record,
                                                      int channel) {

@@ -14,13 +14,15 @@
 #include "views/framework/XCDriverControlFont.h"
 #include "views/framework/XCDriverControlLabel.h"
 #include "views/framework/XCDriverLayout.h"
+#include "views/framework/XCDriverLayoutHorizontal.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
+#include "views/framework/XCDriverLayoutVertical.h"
 #include "views/framework/XCViewSetupSource.h"
 
 XCReadChannelSetupXmlCreatorRelay::XCReadChannelSetupXmlCreatorRelay(XCDriver* relay,
                                                                      const XCDriverLayoutMetrics* viewMetrics,
-                                                                     int channelCount)
-    : driver(relay), metrics(viewMetrics), channels(channelCount) {}
+                                                                     int channelCount, int first)
+    : driver(relay), metrics(viewMetrics), channels(channelCount), firstChannel(first) {}
 
 XCReadChannelSetupXmlCreatorRelay::~XCReadChannelSetupXmlCreatorRelay() = default;
 
@@ -28,7 +30,7 @@ int XCReadChannelSetupXmlCreatorRelay::createXml(XCString& out, int channel) {
     out = XCString();
     if (driver == nullptr || driver->getStatus() != XCDriver::STATUS_OK)
         return 1;
-    if (channel < 1 || channel > channels)
+    if (channel < firstChannel || channel >= firstChannel + channels)
         return 0;
     if (!readChannel(channel))
         return 1;
@@ -112,4 +114,51 @@ int XCReadChannelSetupXmlCreatorRelay::pairHeightMillimetres() const {
     if (metrics == nullptr)
         return 0;
     return metrics->pixelsToMillimetres(metrics->resolveItemSize(kSizeSymbol2).cy).cy;
+}
+
+XCDriverControlBox* XCReadChannelSetupXmlCreatorRelay::wrapList(XCDriverControlComboBox* list,
+                                                                const wchar_t* unit, int captionId) {
+    XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol2);
+    row->addControl(list, 90, true);
+    row->addGap(kSizeSymbol0);
+    row->addControl(newLabel({XCWString(unit)}), 10, true);
+    row->addGap(kSizeSymbol2);
+    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
+    column->addGap(50);
+    column->addOwnedLayout(row, kSizeSymbol5);
+    column->addGap(50);
+    return newBox(captionId, column);
+}
+
+XCDriverControlBox* XCReadChannelSetupXmlCreatorRelay::newBox(int captionId, XCDriverLayout* layout) {
+    XCDriverControlBox* box = new XCDriverControlBox();
+    setStandardFont(box);
+    box->addText(textId(captionId).data());
+    box->layout = layout;
+    return box;
+}
+
+XCDriverControlLabel*
+XCReadChannelSetupXmlCreatorRelay::newCaptionLabel(int captionId, std::initializer_list<XCWString> texts) {
+    XCDriverControlLabel* label = newLabel({textId(captionId), XCWString(L": ")});
+    for (const XCWString& text : texts)
+        label->addText(text.data());
+    return label;
+}
+
+XCDriverLayout* XCReadChannelSetupXmlCreatorRelay::framed(XCDriverLayout* layout) const {
+    XCDriverLayoutHorizontal* frame = new XCDriverLayoutHorizontal(metrics);
+    frame->addGap(kSizeSymbol0);
+    frame->addOwnedLayout(layout, 100);
+    frame->addGap(kSizeSymbol0);
+    return frame;
+}
+
+void XCReadChannelSetupXmlCreatorRelay::addDelayOption(XCDriverControlComboBox* list, int index, int delay,
+                                                       double shown, bool selected) {
+    if (delay == 1 || delay == 2)
+        list->addOptionWithTexts(index, {textId(delay == 1 ? 32171 : 32148)}, nullptr, selected);
+    else
+        list->addOptionWithNumberText(index, shown, 3, nullptr, selected);
 }

@@ -28,12 +28,14 @@ class XCDriverLayoutMetrics;
 // the values back; they hold the whole device name, however long.
 class XCReadChannelSetupXmlCreatorRelay {
 public:
-    XCReadChannelSetupXmlCreatorRelay(XCDriver* driver, const XCDriverLayoutMetrics* metrics, int channels);
+    // Channels firstChannel..firstChannel + channels - 1.
+    XCReadChannelSetupXmlCreatorRelay(XCDriver* driver, const XCDriverLayoutMetrics* metrics, int channels,
+                                      int firstChannel = 1);
     virtual ~XCReadChannelSetupXmlCreatorRelay();
     XCReadChannelSetupXmlCreatorRelay(const XCReadChannelSetupXmlCreatorRelay&) = delete;
     XCReadChannelSetupXmlCreatorRelay& operator=(const XCReadChannelSetupXmlCreatorRelay&) = delete;
 
-    // 0 for a channel outside 1..channels (while the relay communicates);
+    // 0 for a channel outside the model's (while the relay communicates);
     // else 1, out holding the document, or empty when the relay does not
     // communicate (status other than 1), the read failed or the channel is
     // disabled.
@@ -47,7 +49,8 @@ protected:
     virtual XCDriverControlBox* buildChannel(int channel) = 0;
     // The second request message's text id.
     virtual int secondMessageId() const = 0;
-    // The outermost layout holding the channel box (owned by it).
+    // The outermost layout holding the channel box (owned by it); a model
+    // whose page has several boxes builds the others here.
     virtual XCDriverLayout* wrapChannelBox(XCDriverControlBox* box) = 0;
 
     // ---- shared builders ----
@@ -63,6 +66,21 @@ protected:
     static XCDriverControlLabel* newLabel(std::initializer_list<XCWString> texts);
     // A drop-down list with the caption text id, the id and the standard font.
     static XCDriverControlComboBox* newList(int captionId, const XCWString& id);
+    // The list in its box: horizontal [double row, list 90, margin, the
+    // unit's label 10, double row] one line high between two halves, the
+    // box captioned with the text id.
+    XCDriverControlBox* wrapList(XCDriverControlComboBox* list, const wchar_t* unit, int captionId);
+    // An option of a delay list: the relay's codes 1 and 2 as the text ids
+    // 32171 and 32148, any other delay as the number shown (3 decimals).
+    static void addDelayOption(XCDriverControlComboBox* list, int index, int delay, double shown,
+                               bool selected);
+    // A label "<caption>: " followed by the texts, standard font.
+    static XCDriverControlLabel* newCaptionLabel(int captionId, std::initializer_list<XCWString> texts);
+    // horizontal [margin, layout 100 (taken), margin].
+    XCDriverLayout* framed(XCDriverLayout* layout) const;
+    // A box with the standard font, the caption text id and the layout
+    // (taken).
+    static XCDriverControlBox* newBox(int captionId, XCDriverLayout* layout);
     // Adds the channel's caption to the box: its description in the
     // application, or the text id 32147 with the channel number.
     void addChannelCaption(XCDriverControl* box, int channel) const;
@@ -76,4 +94,5 @@ protected:
 
 private:
     int channels;
+    int firstChannel;
 };

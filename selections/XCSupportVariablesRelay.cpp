@@ -30,28 +30,33 @@ XCWString supportTextId(int id) {
     return out;
 }
 
-// The value of the variable "<name><channel>" of the driver as an
-// expression literal; false when the variable is missing, disabled or holds
-// no finite number.
-bool supportValueLiteral(XCDriver* driver, const std::wstring& name, int channel, std::wstring& out) {
-    const std::wstring variable = name + std::to_wstring(channel);
-    XCDriver::VariableHandle handle = 0;
-    if (!driver->getVariableHandle(variable.c_str(), handle))
-        return false;
-    XCValue value;
-    const bool read = driver->getVariableValueByHandle(handle, value);
-    driver->releaseVariableHandle(handle);
-    if (!read || value.getType() != XCValue::TypeDouble || !std::isfinite(value.getDouble()))
-        return false;
-    // Fixed notation (the formula grammar has no exponents); a double
-    // needs at most 309 integer digits.
-    wchar_t text[400];
-    std::swprintf(text, sizeof(text) / sizeof(text[0]), L"(%.17f)", value.getDouble());
-    out = text;
-    return true;
+// "<name><channel>": a '#' in the name stands for the channel number, which
+// is otherwise appended; a channel below 0 adds no number.
+std::wstring supportVariableName(const std::wstring& name, int channel) {
+    const size_t mark = name.find(L'#');
+    if (mark != std::wstring::npos)
+        return name.substr(0, mark) + std::to_wstring(channel) + name.substr(mark + 1);
+    return channel < 0 ? name : name + std::to_wstring(channel);
 }
 
 } // namespace
+
+XCSupportVariablesRelay::ValueState XCSupportVariablesRelay::readValue(const wchar_t* name, int channel,
+                                                                       double& value) const {
+    if (driver == nullptr)
+        return ValueMissing;
+    const std::wstring variable = supportVariableName(name, channel);
+    XCDriver::VariableHandle handle = 0;
+    if (!driver->getVariableHandle(variable.c_str(), handle))
+        return ValueMissing;
+    XCValue read;
+    const bool ok = driver->getVariableValueByHandle(handle, read);
+    driver->releaseVariableHandle(handle);
+    if (!ok || read.getType() != XCValue::TypeDouble || !std::isfinite(read.getDouble()))
+        return ValueEmpty;
+    value = read.getDouble();
+    return ValueNumber;
+}
 
 XCSupportVariablesRelay::XCSupportVariablesRelay(const RelaySupportModel& relayModel)
     : model(relayModel), driver(nullptr), imageWidth(0), imageHeight(0), metrics(nullptr) {}
@@ -87,9 +92,13 @@ bool XCSupportVariablesRelay::testExpression(std::unique_ptr<XCEvaluator>& evalu
         const wchar_t* close = std::wcschr(p, L'}');
         if (close == nullptr)
             return false;
-        std::wstring literal;
-        if (!supportValueLiteral(driver, std::wstring(p + 1, close), channel, literal))
+        double value = 0.0;
+        if (readValue(std::wstring(p + 1, close).c_str(), channel, value) != ValueNumber)
             return false;
+        // Fixed notation (the formula grammar has no exponents); a double
+        // needs at most 309 integer digits.
+        wchar_t literal[400];
+        std::swprintf(literal, sizeof(literal) / sizeof(literal[0]), L"(%.17f)", value);
         text += literal;
         p = close;
     }
@@ -152,10 +161,24 @@ int XCSupportVariablesRelay::writeDeviceState(XCDriver* relay, XCString& out) {
     escapeXmlUtf8(name, utf8);
     const std::string device(name.data(), static_cast<size_t>(name.length()));
     std::string text;
+    appendDeviceState(text, device);
+    out = XCString(text.c_str());
+    return 1;
+}
+
+void XCSupportVariablesRelay::appendStateVariable(std::string& text, const std::string& device,
+                                                  const std::string& variable, const std::string& fragment) {
+    text += "<variable><id>" + device + "." + variable + "</id>" + fragment + "</variable>";
+}
+
+std::string XCSupportVariablesRelay::valueFragment(const std::string& number) {
+    return "<text><textValue><value>" + number + "</value></textValue></text>";
+}
+
+void XCSupportVariablesRelay::appendDeviceState(std::string& text, const std::string& device) {
     auto element = [&](const char* variable, int channel, int value) {
-        text += "<variable><id>" + device + "." + variable + std::to_string(channel) +
-                "</id><text><textValue><value>" + std::to_string(value) +
-                "</value></textValue></text></variable>";
+        appendStateVariable(text, device, variable + std::to_string(channel),
+                            valueFragment(std::to_string(value)));
     };
     for (int n = 1; n <= model.channels; ++n) {
         if (!model.ledAndInfo) {
@@ -170,15 +193,14 @@ int XCSupportVariablesRelay::writeDeviceState(XCDriver* relay, XCString& out) {
             element("ShowDetectedVar", n, isDetected(n));
         }
     }
-    out = XCString(text.c_str());
-    return 1;
 }
 
 XCWString XCSupportVariablesRelay::reference(const wchar_t* name, int channel) const {
     XCWString out(driver != nullptr ? driver->getName() : XCWString());
     out += L".";
     out += name;
-    out += XCWString(std::to_wstring(channel).c_str());
+    if (channel >= 0)
+        out += XCWString(std::to_wstring(channel).c_str());
     return out;
 }
 

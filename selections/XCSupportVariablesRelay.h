@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "foundation/text/XCStringT.h"
 
@@ -94,11 +95,23 @@ public:
     int getImageHeight() const { return imageHeight; }
 
 protected:
+    // The "variable" elements of the device-state answer after the device
+    // name (escaped); the base writes the per-channel codes above.
+    virtual void appendDeviceState(std::string& text, const std::string& device);
+    // "<variable><id>device.variable</id>fragment</variable>".
+    static void appendStateVariable(std::string& text, const std::string& device, const std::string& variable,
+                                    const std::string& fragment);
+    // "<text><textValue><value>number</value></textValue></text>".
+    static std::string valueFragment(const std::string& number);
+    // The value of the relay's variable "<name><channel>" (a '#' in the
+    // name stands for the channel number; a channel below 0 adds none).
+    enum ValueState { ValueMissing, ValueEmpty, ValueNumber };
+    ValueState readValue(const wchar_t* name, int channel, double& value) const;
     // One expression test of a call: pattern holds {ST}, {DO}, {AELD} and
-    // {RFC} for the channel's variables. The evaluator is made for the
+    // {RFC} for the channel's variables (named as readValue names them). The evaluator is made for the
     // first expression of a call and reset for each further one.
     bool testExpression(std::unique_ptr<XCEvaluator>& evaluator, const wchar_t* pattern, int channel);
-    // The reference "<device>.<name><n>".
+    // The reference "<device>.<name><n>" (no number for n below 0).
     XCWString reference(const wchar_t* name, int channel) const;
     bool reconnectionSteps(int channel) const;
 

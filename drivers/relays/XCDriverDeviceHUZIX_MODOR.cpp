@@ -53,6 +53,21 @@ int huzixNumber(const XmlNode* node, const wchar_t* key, int fallback) {
     return end == text.data() ? fallback : static_cast<int>(value);
 }
 
+// The channel index of a set-up element "channel<n>" (n from 0, digits
+// only); -1 for any other name.
+int huzixChannelIndex(const XCWString& name) {
+    const wchar_t* text = name.data();
+    if (std::wcsncmp(text, L"channel", 7) != 0 || text[7] == L'\0')
+        return -1;
+    int index = 0;
+    for (const wchar_t* p = text + 7; *p != L'\0'; ++p) {
+        if (*p < L'0' || *p > L'9' || index > Huzix::kMaxChannels)
+            return -1;
+        index = index * 10 + (*p - L'0');
+    }
+    return index;
+}
+
 } // namespace
 
 XCDriverDeviceHUZIX_MODOR::XCDriverDeviceHUZIX_MODOR(const DriverConfigRecord& description)
@@ -401,14 +416,20 @@ bool XCDriverDeviceHUZIX_MODOR::requestWriteChannelSetup(XmlDocument& document) 
     ChannelRecord record;
     const std::vector<int> currents = getTripCurrentTable();
     const std::vector<int> delays = getTripDelayTable();
+    bool named[kMaxChannels] = {};
     for (auto it = information->childrenBegin(); it != information->childrenEnd(); ++it) {
-        if (record.channels >= channelCount.load())
-            break;
+        // The element's name is the channel's: "channel2" is the third
+        // channel, wherever it stands in the document.
+        const int index = huzixChannelIndex((*it)->getName());
+        if (index < 0 || index >= channelCount.load() || named[index])
+            return false;
+        named[index] = true;
         const int current = huzixNumber(*it, L"firedCurrent", 0);
         const int delay = huzixNumber(*it, L"firedDelay", 0);
         if (current < 0 || current >= static_cast<int>(currents.size()) || delay < 0 ||
             delay >= static_cast<int>(delays.size()))
             return false;
+        record.channelIndex[record.channels] = index;
         record.firedCurrent[record.channels] = currents[static_cast<size_t>(current)];
         record.firedDelay[record.channels] = delays[static_cast<size_t>(delay)];
         ++record.channels;
@@ -446,9 +467,10 @@ int XCDriverDeviceHUZIX_MODOR::serveChannelRequest(XCDriverConnection* line, int
 
 bool XCDriverDeviceHUZIX_MODOR::writeChannels(XCDriverConnection* line, const ChannelRecord& work) {
     for (int k = 0; k < work.channels; ++k) {
-        if (!writeRegisterWithRetry(line, stationNumber, huzixChannelRegister(k, 0),
+        const int index = work.channelIndex[k];
+        if (!writeRegisterWithRetry(line, stationNumber, huzixChannelRegister(index, 0),
                                     static_cast<uint16_t>(work.firedDelay[k]), 16, 1) ||
-            !writeRegisterWithRetry(line, stationNumber, huzixChannelRegister(k, 1),
+            !writeRegisterWithRetry(line, stationNumber, huzixChannelRegister(index, 1),
                                     static_cast<uint16_t>(work.firedCurrent[k]), 16, 1))
             return false;
     }

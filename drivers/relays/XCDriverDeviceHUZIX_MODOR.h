@@ -66,6 +66,7 @@ public:
         int channels = 0;
         bool answered[kMaxChannels] = {};
         int registers[kMaxChannels][4] = {};
+        int channelIndex[kMaxChannels] = {};
         int firedCurrent[kMaxChannels] = {};
         int firedDelay[kMaxChannels] = {};
     };
@@ -101,10 +102,12 @@ public:
     // at once in the states 18 and 4, and when no polling thread served the
     // request within the channel request limit.
     bool requestReadChannelSetup(XmlDocument& document);
-    // Writes the trip delay and current of each child of "information" (the
-    // k-th child channel k + 1) from "firedDelay" and "firedCurrent", indexes
-    // into the tables. Refused (false, nothing sent) in the states 18 and 4
-    // and for an index outside its table.
+    // Writes the trip delay and current of each child of "information" from
+    // "firedDelay" and "firedCurrent", indexes into the tables, to the
+    // channel the child's name gives ("channel0" the first). Refused (false,
+    // nothing sent) in the states 18 and 4, for a child that names no
+    // channel of the relay or one named before, and for an index outside
+    // its table.
     bool requestWriteChannelSetup(XmlDocument& document);
 
     // For the device-state answer: the channel's flag variable (family 53)

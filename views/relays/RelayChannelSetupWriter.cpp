@@ -1,11 +1,14 @@
 #include "views/relays/RelayChannelSetupWriter.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cwchar>
 #include <cwctype>
 
 #include "drivers/framework/XCDriver.h"
 #include "drivers/relays/XCDriverDeviceBAGIK.h"
+#include "drivers/relays/XCDriverDeviceHUZIX_MODOR.h"
+#include "drivers/relays/XCDriverDeviceLIJIS.h"
 #include "drivers/relays/XCDriverDeviceRALON.h"
 #include "drivers/relays/XCDriverDeviceTITO.h"
 #include "foundation/text/VariableNames.h"
@@ -54,10 +57,49 @@ template <class Relay> int writeEightChannel(XCDriver* driver, const RelaySetupV
     return relay->requestWriteChannelCfg(cfg) ? 1 : 0;
 }
 
+// The set-up document of the one-channel relays: "main" / "information" /
+// (the channel's element when named) "firedCurrent" and "firedDelay", the
+// indexes into the relay's tables.
+void fillSetupDocument(XmlDocument& document, const wchar_t* channelElement, const RelaySetupValues& values) {
+    XmlNode* target = document.createRoot(L"main")->addChild(L"information");
+    if (channelElement != nullptr)
+        target = target->addChild(channelElement);
+    wchar_t number[24];
+    std::swprintf(number, 24, L"%d", static_cast<int>(values.threshold));
+    target->setChildText(L"firedCurrent", XCWString(number));
+    std::swprintf(number, 24, L"%d", static_cast<int>(values.delay));
+    target->setChildText(L"firedDelay", XCWString(number));
+}
+
+int writeLIJIS(XCDriver* driver, const RelaySetupValues& values) {
+    auto* relay = dynamic_cast<XCDriverDeviceLIJIS*>(driver);
+    if (relay == nullptr)
+        return 0;
+    XmlDocument document;
+    fillSetupDocument(document, nullptr, values);
+    return relay->requestProtectionWrite(document) ? 1 : 0;
+}
+
+// The channel travels in the element's name ("channel2"), from which the
+// driver takes it.
+int writeHUZIX_MODOR(XCDriver* driver, const RelaySetupValues& values) {
+    auto* relay = dynamic_cast<XCDriverDeviceHUZIX_MODOR*>(driver);
+    if (relay == nullptr)
+        return 0;
+    wchar_t element[24];
+    std::swprintf(element, 24, L"channel%d", values.channel);
+    XmlDocument document;
+    fillSetupDocument(document, element, values);
+    return relay->requestWriteChannelSetup(document) ? 1 : 0;
+}
+
 const RelaySetupRow kRelaySetupRows[] = {
     {L"RALON", 1, 4, 255, &writeRALON},
     {L"TITO", 1, 8, INT32_MAX, &writeEightChannel<XCDriverDeviceTITO>},
     {L"BAGIK", 1, 8, INT32_MAX, &writeEightChannel<XCDriverDeviceBAGIK>},
+    {L"LIJIS", 1, 1, INT32_MAX, &writeLIJIS},
+    {L"HUZIX", 0, 3, INT32_MAX, &writeHUZIX_MODOR},
+    {L"MODOR", 0, 3, INT32_MAX, &writeHUZIX_MODOR},
 };
 
 const RelaySetupRow* relaySetupRow(const wchar_t* type) {
@@ -135,4 +177,16 @@ int writeSetupCallbackTITO(XCDriver* driver, const std::vector<XCWString>& param
 int writeSetupCallbackBAGIK(XCDriver* driver, const std::vector<XCWString>& params, XmlDocument& posted,
                             const XCWString&) {
     return runRelaySetupWrite(L"BAGIK", driver, params, posted);
+}
+
+int writeSetupCallbackLIJIS(XCDriver* driver, const std::vector<XCWString>& params, XmlDocument& posted,
+                            const XCWString&) {
+    return runRelaySetupWrite(L"LIJIS", driver, params, posted);
+}
+
+// One unit for both models: the driver's own model token picks the row.
+int writeSetupCallbackHUZIX_MODOR(XCDriver* driver, const std::vector<XCWString>& params, XmlDocument& posted,
+                                  const XCWString&) {
+    const bool modor = driver != nullptr && std::wcscmp(driver->getType(), L"MODOR") == 0;
+    return runRelaySetupWrite(modor ? L"MODOR" : L"HUZIX", driver, params, posted);
 }

@@ -45,3 +45,7 @@ int writeSetupCallbackTITO(XCDriver* driver, const std::vector<XCWString>& param
                            const XCWString& id);
 int writeSetupCallbackBAGIK(XCDriver* driver, const std::vector<XCWString>& params, XmlDocument& posted,
                             const XCWString& id);
+int writeSetupCallbackLIJIS(XCDriver* driver, const std::vector<XCWString>& params, XmlDocument& posted,
+                            const XCWString& id);
+int writeSetupCallbackHUZIX_MODOR(XCDriver* driver, const std::vector<XCWString>& params, XmlDocument& posted,
+                                  const XCWString& id);

@@ -6,15 +6,23 @@
 
 #include "drivers/framework/XCDriverTypeTable.h"
 #include "selections/XCReadChannelSetupXmlCreatorBAGIK.h"
+#include "selections/XCReadChannelSetupXmlCreatorHUZIX_MODOR.h"
+#include "selections/XCReadChannelSetupXmlCreatorLIJIS.h"
 #include "selections/XCReadChannelSetupXmlCreatorRALON.h"
 #include "selections/XCReadChannelSetupXmlCreatorTITO.h"
 #include "selections/XCSelectionCallbackContract.h"
+#include "selections/XCSelectionXmlCreatorLIJIS.h"
 #include "selections/XCSelectionXmlCreatorRelay.h"
 #include "selections/XCSupportVariablesBAGIK.h"
+#include "selections/XCSupportVariablesHUZIX_MODOR.h"
+#include "selections/XCSupportVariablesLIJIS.h"
 #include "selections/XCSupportVariablesRALON.h"
 #include "selections/XCSupportVariablesTITO.h"
 #include "views/framework/DriverTable.h"
 #include "views/relays/RelayChannelSetupWriter.h"
+#include "views/relays/XCViewXmlCreatorHUZIX_MODOR.h"
+#include "views/relays/XCViewXmlCreatorLIJIS.h"
+#include "views/relays/XCViewXmlCreatorNURIL.h"
 #include "views/relays/XCViewXmlCreatorRALON.h"
 #include "views/relays/XCViewXmlCreatorTITO.h"
 
@@ -40,6 +48,12 @@ const RelayUnit kRelayUnits[] = {
      &readSetupCallbackTITO, &writeSetupCallbackTITO},
     {L"BAGIK", &viewXmlCallbackBAGIK, &varsSelectionCallbackBAGIK, &deviceStateCallbackBAGIK,
      &readSetupCallbackBAGIK, &writeSetupCallbackBAGIK},
+    {L"LIJIS", &viewXmlCallbackLIJIS, &varsSelectionCallbackLIJIS, &deviceStateCallbackLIJIS,
+     &readSetupCallbackLIJIS, &writeSetupCallbackLIJIS},
+    // HUZIX_MODOR: both models run as the driver type HUZIX.
+    {L"HUZIX", &viewXmlCallbackHUZIX_MODOR, &varsSelectionCallbackHUZIX_MODOR,
+     &deviceStateCallbackHUZIX_MODOR, &readSetupCallbackHUZIX_MODOR, &writeSetupCallbackHUZIX_MODOR},
+    {L"NURIL", &viewXmlCallbackNURIL, nullptr, nullptr, nullptr, nullptr},
 };
 
 int registerRelayUnit(const wchar_t* model) {
@@ -136,6 +150,51 @@ int viewXmlCallbackBAGIK(XCDriver* driver, XmlDocument& out, const XCWString& ty
     return relayView<XCViewXmlCreatorBAGIK>(driver, out, type, metrics);
 }
 
+int viewXmlCallbackLIJIS(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return relayView<XCViewXmlCreatorLIJIS>(driver, out, type, metrics);
+}
+
+int viewXmlCallbackHUZIX_MODOR(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                               const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return relayView<XCViewXmlCreatorHUZIX_MODOR>(driver, out, type, metrics);
+}
+
+int viewXmlCallbackNURIL(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return relayView<XCViewXmlCreatorNURIL>(driver, out, type, metrics);
+}
+
+int varsSelectionCallbackLIJIS(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return SC::run(driver, driver, out, selection, metrics, &SC::build<XCSelectionXmlCreatorLIJIS>, nullptr,
+                   SC::ExemptEventScadaReport);
+}
+
+int varsSelectionCallbackHUZIX_MODOR(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                                     const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return SC::run(driver, driver, out, selection, metrics, &SC::build<XCSelectionXmlCreatorHUZIX_MODOR>,
+                   nullptr, SC::ExemptEventScadaReport);
+}
+
+int readSetupCallbackLIJIS(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,
+                           const XCDriverLayoutMetrics* metrics, const XCWString&) {
+    return relayReadSetup<XCReadChannelSetupXmlCreatorLIJIS>(driver, params, out, metrics);
+}
+
+int readSetupCallbackHUZIX_MODOR(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,
+                                 const XCDriverLayoutMetrics* metrics, const XCWString&) {
+    return relayReadSetup<XCReadChannelSetupXmlCreatorHUZIX_MODOR>(driver, params, out, metrics);
+}
+
+int deviceStateCallbackLIJIS(XCDriver* driver, XCString& out) {
+    return relayDeviceState<XCSupportVariablesLIJIS>(driver, out);
+}
+
+int deviceStateCallbackHUZIX_MODOR(XCDriver* driver, XCString& out) {
+    return relayDeviceState<XCSupportVariablesHUZIX_MODOR>(driver, out);
+}
+
 // EVENT alone reaches the RALON's selection; the eight-channel relays need
 // a graph or table kind beside it.
 int varsSelectionCallbackRALON(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
@@ -193,8 +252,23 @@ int registerBAGIKXmlCreators() {
     return registerRelayUnit(L"BAGIK");
 }
 
+int registerLIJISXmlCreators() {
+    return registerRelayUnit(L"LIJIS");
+}
+
+int registerHUZIX_MODORXmlCreators() {
+    return registerRelayUnit(L"HUZIX");
+}
+
+int registerNURILXmlCreators() {
+    return registerRelayUnit(L"NURIL");
+}
+
 void registerViewsRelays() {
     registerRALONXmlCreators();
     registerTITOXmlCreators();
     registerBAGIKXmlCreators();
+    registerLIJISXmlCreators();
+    registerHUZIX_MODORXmlCreators();
+    registerNURILXmlCreators();
 }

@@ -25,6 +25,25 @@ int viewXmlCallbackTITO(XCDriver* driver, XmlDocument& out, const XCWString& typ
 int viewXmlCallbackBAGIK(XCDriver* driver, XmlDocument& out, const XCWString& type,
                          const XCDriverLayoutMetrics* metrics, const XCWString& id,
                          const XmlDocument& params);
+int viewXmlCallbackLIJIS(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
+int viewXmlCallbackHUZIX_MODOR(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                               const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                               const XmlDocument& params);
+int viewXmlCallbackNURIL(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
+int varsSelectionCallbackLIJIS(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int varsSelectionCallbackHUZIX_MODOR(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                                     const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int readSetupCallbackLIJIS(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,
+                           const XCDriverLayoutMetrics* metrics, const XCWString& id);
+int readSetupCallbackHUZIX_MODOR(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,
+                                 const XCDriverLayoutMetrics* metrics, const XCWString& id);
+int deviceStateCallbackLIJIS(XCDriver* driver, XCString& out);
+int deviceStateCallbackHUZIX_MODOR(XCDriver* driver, XCString& out);
 int varsSelectionCallbackRALON(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                                const XCDriverLayoutMetrics* metrics, const wchar_t* id);
 int varsSelectionCallbackTITO(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
@@ -51,4 +70,7 @@ bool relaySetupChannel(const std::vector<XCWString>& params, int& channel);
 int registerRALONXmlCreators();
 int registerTITOXmlCreators();
 int registerBAGIKXmlCreators();
+int registerLIJISXmlCreators();
+int registerHUZIX_MODORXmlCreators();
+int registerNURILXmlCreators();
 void registerViewsRelays();

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverVariable.h"
+#include "drivers/relays/XCReconnectionSequence.h"
 #include "foundation/text/TextIds.h"
 #include "model/variables/XCVSUnits.h"
 #include "foundation/xml/XmlNode.h"
@@ -16,9 +18,11 @@
 #include "views/framework/XCDriverControlCondition.h"
 #include "views/framework/XCDriverControlFont.h"
 #include "views/framework/XCDriverControlForceValues.h"
+#include "views/framework/XCDriverControlImage.h"
 #include "views/framework/XCDriverControlLabel.h"
 #include "views/framework/XCDriverControlSetupDialog.h"
 #include "views/framework/XCDriverControlValue.h"
+#include "views/framework/XCDriverLayoutHorizontal.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
 #include "views/framework/XCDriverLayoutVertical.h"
 #include "views/framework/XCViewSetupSource.h"
@@ -209,6 +213,131 @@ XCDriverControlCondition* XCRelayViewKit::newInactiveCondition(int n) {
     XCDriverControl::XCText lineBreak(L"<BR>");
     XCDriverControl::XCText close(L"</DIV></HTML>");
     return XCXmlCreatorView::newRepeatedNotice({&open, &channel, &lineBreak, &notUsed, &close}, 100.0);
+}
+
+void XCRelayViewKit::addImageDisplay(XCDriverControlCondition& widget,
+                                     XCDriverControlCondition::SCondition* condition, const XCWString& image,
+                                     const std::vector<XCWString>& tooltips) {
+    XCDriverControlCondition::SDisplay* display =
+        widget.addConditionImage(condition, image.data(), nullptr, XCDriverControlFont::Center,
+                                 XCDriverControlFont::Center, true, true);
+    if (display != nullptr)
+        for (const XCWString& tooltip : tooltips)
+            widget.addDisplayTooltip(display, tooltip.data());
+}
+
+void XCRelayViewKit::addTextDisplay(XCDriverControlCondition& widget,
+                                    XCDriverControlCondition::SCondition* condition,
+                                    const std::vector<XCWString>& texts,
+                                    const std::vector<XCWString>& tooltips, int horizontalAlign) {
+    XCDriverControlCondition::SDisplay* display =
+        widget.addConditionTextFromStrings(condition, texts, L"MS sans serif", 8.0, XCDriverControlFont::Bold,
+                                           horizontalAlign, XCDriverControlFont::Center, 0, 60);
+    if (display != nullptr)
+        for (const XCWString& tooltip : tooltips)
+            widget.addDisplayTooltip(display, tooltip.data());
+}
+
+XCDriverControlBox* XCRelayViewKit::newPreAlarmBox(int mode, const XCWString& output, const XCWString& grey,
+                                                   const XCWString& alarm, int cellWidth, int cellHeight,
+                                                   XCDriverControl* extraLabel, bool leadingGap) {
+    typedef XCDriverControlFont F;
+    XCDriverControl* image = nullptr;
+    if (mode == 1 || mode == 2) {
+        XCDriverControlCondition* condition = new XCDriverControlCondition();
+        addImageDisplay(*condition, condition->addCondition(output.data(), 0, 0), grey, {relayTextId(33000)});
+        addImageDisplay(*condition, condition->addCondition(output.data(), 1, 1), alarm,
+                        {relayTextId(32297)});
+        addImageDisplay(*condition, condition->getDefaultCondition(), grey, {});
+        image = condition;
+    } else {
+        XCDriverControlImage* picture = new XCDriverControlImage();
+        picture->imageId = grey;
+        picture->horizontalAlign = F::Center;
+        picture->verticalAlign = F::Center;
+        picture->maintainAspectRatio = true;
+        picture->maintainRealSize = true;
+        image = picture;
+    }
+    XCDriverControl* text = nullptr;
+    if (mode == 1) {
+        XCDriverControlCondition* condition = new XCDriverControlCondition();
+        addTextDisplay(*condition, condition->addCondition(output.data(), 0, 0), {relayTextId(32935)},
+                       {relayTextId(33000)});
+        addTextDisplay(*condition, condition->addCondition(output.data(), 1, 1), {relayTextId(32937)},
+                       {relayTextId(32297)});
+        text = condition;
+    } else if (mode == 2) {
+        text = newLabel({relayTextId(32991)}, 33004, F::Left);
+    } else {
+        text = newLabel({relayTextId(32180)}, 33003, F::Left);
+    }
+    XCDriverLayoutVertical* imageColumn = newMiddleColumn(image, cellHeight);
+    XCDriverLayoutVertical* textColumn = new XCDriverLayoutVertical(metrics);
+    textColumn->addGap(50);
+    textColumn->addControl(text, kSizeSymbol1, true);
+    if (extraLabel != nullptr) {
+        textColumn->addGap(kSizeSymbol1);
+        textColumn->addControl(extraLabel, kSizeSymbol1, true);
+    }
+    textColumn->addGap(50);
+    XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
+    if (leadingGap)
+        row->addGap(kSizeSymbol0);
+    row->addOwnedLayout(imageColumn, cellWidth);
+    row->addGap(kSizeSymbol0);
+    row->addOwnedLayout(textColumn, 100);
+    row->addGap(kSizeSymbol0);
+    return newBox(relayTextId(32934), row);
+}
+
+XCWString XCRelayViewKit::delayText(int delay) {
+    if (delay == 1 || delay == 2)
+        return relayTextId(delay == 1 ? 32171 : 32148);
+    XCWString out;
+    formatDelayTimeText(delay, out);
+    return out;
+}
+
+XCDriverLayoutHorizontal* XCRelayViewKit::newBarRow(XCDriverControl* bar, int barShare,
+                                                    XCDriverLayout* column) {
+    XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    row->addControl(bar, barShare, true);
+    row->addGap(kSizeSymbol0);
+    row->addOwnedLayout(column, 100 - barShare);
+    row->addGap(kSizeSymbol0);
+    return row;
+}
+
+XCDriverLayoutVertical* XCRelayViewKit::newMiddleColumn(XCDriverControl* widget, int size) {
+    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
+    column->addGap(50);
+    column->addControl(widget, size, true);
+    column->addGap(50);
+    return column;
+}
+
+XCDriverLayoutVertical* XCRelayViewKit::newLabelPair(XCDriverControl* upper, XCDriverControl* lower) {
+    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
+    column->addGap(50);
+    column->addControl(upper, kSizeSymbol1, true);
+    column->addGap(kSizeSymbol1);
+    column->addControl(lower, kSizeSymbol1, true);
+    column->addGap(50);
+    return column;
+}
+
+XCDriverLayout* XCRelayViewKit::newInactiveLayout(int n, int setupChannel) {
+    XCDriverLayoutHorizontal* buttonRow = new XCDriverLayoutHorizontal(metrics);
+    buttonRow->addGap(100);
+    buttonRow->addControl(newSetupButton(setupChannel, 32996, XCDriverControlFont::Left), -25, true);
+    buttonRow->addGap(kSizeSymbol1);
+    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
+    column->addControl(newInactiveCondition(n), 100, true);
+    column->addOwnedLayout(buttonRow, kSizeSymbol0);
+    column->addGap(kSizeSymbol1);
+    return column;
 }
 
 XCDriverControlBox* XCRelayViewKit::newChannelBox(int n, XCDriverLayout* layout) {

@@ -2,18 +2,22 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "foundation/text/XCStringT.h"
 #include "foundation/xml/XmlDocument.h"
 #include "selections/SelectionTypeSet.h"
+#include "views/framework/XCDriverControlCondition.h"
+#include "views/framework/XCDriverControlFont.h"
 #include "views/framework/XCXmlCreatorView.h"
 
 class XCDriverControlBar;
 class XCDriverControlBox;
-class XCDriverControlCondition;
 class XCDriverControlForceValues;
 class XCDriverControlSetupDialog;
 class XCDriverControlValue;
+class XCDriverLayoutHorizontal;
+class XCDriverLayoutVertical;
 
 // The pieces the protection relays' views are built of: the leakage bar
 // with its threshold and pre-alarm marks, the detected-current value, the
@@ -109,6 +113,38 @@ protected:
     // three "<HTML><DIV ALIGN="CENTER">" 32147(n) "<BR>" 32149
     // "</DIV></HTML>" texts and one " ", in "Arial" 100.0 BOLD centred, 200.
     XCDriverControlCondition* newInactiveCondition(int n);
+    // An image display of the condition, centred at its real size, with
+    // the tooltip texts (none: no tooltip).
+    static void addImageDisplay(XCDriverControlCondition& widget,
+                                XCDriverControlCondition::SCondition* condition, const XCWString& image,
+                                const std::vector<XCWString>& tooltips);
+    // A text display of the texts in "MS sans serif" 8.0 BOLD, vertically
+    // centred, with the tooltip texts (none: no tooltip).
+    static void addTextDisplay(XCDriverControlCondition& widget,
+                               XCDriverControlCondition::SCondition* condition,
+                               const std::vector<XCWString>& texts, const std::vector<XCWString>& tooltips,
+                               int horizontalAlign = XCDriverControlFont::Left);
+    // The box of a relay's pre-alarm output: the output's lamp and text by
+    // the pre-alarm mode (1 a threshold, 2 the output used otherwise, any
+    // other none) beside each other, below the text the extra label when
+    // given (taken); a leading margin when asked.
+    XCDriverControlBox* newPreAlarmBox(int mode, const XCWString& output, const XCWString& grey,
+                                       const XCWString& alarm, int cellWidth, int cellHeight,
+                                       XCDriverControl* extraLabel, bool leadingGap);
+    // The delay of a relay's table as shown: the codes 1 and 2 as the text
+    // ids 32171 and 32148, any other as formatDelayTimeText.
+    static XCWString delayText(int delay);
+    // horizontal [margin, the bar at barShare, margin, the column at the
+    // rest, margin] (both taken).
+    XCDriverLayoutHorizontal* newBarRow(XCDriverControl* bar, int barShare, XCDriverLayout* column);
+    // vertical [gap 50, the widget (taken) at the size, gap 50].
+    XCDriverLayoutVertical* newMiddleColumn(XCDriverControl* widget, int size);
+    // vertical [gap 50, upper one row, a row's gap, lower one row, gap 50],
+    // both taken.
+    XCDriverLayoutVertical* newLabelPair(XCDriverControl* upper, XCDriverControl* lower);
+    // The layout of a channel not in use: the notice of channel n above
+    // its set-up button (parameter "ch" = setupChannel) at the bottom right.
+    XCDriverLayout* newInactiveLayout(int n, int setupChannel);
     // A box around the layout (taken) with the channel caption.
     XCDriverControlBox* newChannelBox(int n, XCDriverLayout* layout);
     // A box around the layout (taken) with a caption text (empty: none).

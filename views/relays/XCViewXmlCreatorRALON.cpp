@@ -23,40 +23,6 @@ namespace {
 
 typedef XCDriverControlFont F;
 
-XCWString ralonText(int id) {
-    XCWString out;
-    makeStringIdW(id, out);
-    return out;
-}
-
-XCDriverControlCondition::SCondition* ralonImageRange(XCDriverControlCondition& widget,
-                                                      XCDriverControlCondition::SCondition* condition,
-                                                      const XCWString& image, int tooltipId) {
-    XCDriverControlCondition::SDisplay* display =
-        widget.addConditionImage(condition, image.data(), nullptr, F::Center, F::Center, true, true);
-    if (display != nullptr && tooltipId != 0)
-        widget.addDisplayTooltip(display, ralonText(tooltipId).data());
-    return condition;
-}
-
-void ralonTextRange(XCDriverControlCondition& widget, XCDriverControlCondition::SCondition* condition,
-                    int textId, int tooltipId) {
-    XCDriverControlCondition::SDisplay* display = widget.addConditionTextFromStrings(
-        condition, {ralonText(textId)}, L"MS sans serif", 8.0, F::Bold, F::Left, F::Center, 0, 60);
-    if (display != nullptr)
-        widget.addDisplayTooltip(display, ralonText(tooltipId).data());
-}
-
-XCDriverControlImage* ralonStaticImage(const XCWString& image) {
-    XCDriverControlImage* widget = new XCDriverControlImage();
-    widget->imageId = image;
-    widget->horizontalAlign = F::Center;
-    widget->verticalAlign = F::Center;
-    widget->maintainAspectRatio = true;
-    widget->maintainRealSize = true;
-    return widget;
-}
-
 } // namespace
 
 XCViewXmlCreatorRALON::XCViewXmlCreatorRALON(XCDriver* driver, const XCDriverLayoutMetrics* layoutMetrics)
@@ -93,10 +59,7 @@ void XCViewXmlCreatorRALON::buildChannelsPage(XmlNode* root) {
         page->addOwnedLayout(pair, 43);
         page->addGap(kSizeSymbol1);
     }
-    XCDriverLayoutVertical* resetColumn = new XCDriverLayoutVertical(metrics);
-    resetColumn->addGap(50);
-    resetColumn->addControl(buildResetAllButton(), kSizeSymbol0, true);
-    resetColumn->addGap(50);
+    XCDriverLayoutVertical* resetColumn = newMiddleColumn(buildResetAllButton(), kSizeSymbol0);
     XCDriverLayoutHorizontal* bottom = new XCDriverLayoutHorizontal(metrics);
     bottom->addGap(kSizeSymbol0);
     bottom->addControl(buildDeviceBox(), 50, true);
@@ -128,46 +91,9 @@ XCDriverControl* XCViewXmlCreatorRALON::buildResetAllButton() {
 }
 
 XCDriverControl* XCViewXmlCreatorRALON::buildDeviceBox() {
-    const int mode = ralon()->getPreAlarmMode();
-    const XCWString& grey = m_support.getImageId(0);
-    const XCWString output = reference(L"DO", 0);
-    XCDriverControl* image = nullptr;
-    if (mode == 1 || mode == 2) {
-        XCDriverControlCondition* condition = new XCDriverControlCondition();
-        ralonImageRange(*condition, condition->addCondition(output.data(), 0, 0), grey, 33000);
-        ralonImageRange(*condition, condition->addCondition(output.data(), 1, 1), m_support.getImageId(2),
-                        32297);
-        ralonImageRange(*condition, condition->getDefaultCondition(), grey, 0);
-        image = condition;
-    } else {
-        image = ralonStaticImage(grey);
-    }
-    XCDriverControl* text = nullptr;
-    if (mode == 1) {
-        XCDriverControlCondition* condition = new XCDriverControlCondition();
-        ralonTextRange(*condition, condition->addCondition(output.data(), 0, 0), 32935, 33000);
-        ralonTextRange(*condition, condition->addCondition(output.data(), 1, 1), 32937, 32297);
-        text = condition;
-    } else if (mode == 2) {
-        text = newLabel({textId(32991)}, 33004, F::Left);
-    } else {
-        text = newLabel({textId(32180)}, 33003, F::Left);
-    }
-    XCDriverLayoutVertical* imageColumn = new XCDriverLayoutVertical(metrics);
-    imageColumn->addGap(50);
-    imageColumn->addControl(image, m_support.getImageHeight(), true);
-    imageColumn->addGap(50);
-    XCDriverLayoutVertical* textColumn = new XCDriverLayoutVertical(metrics);
-    textColumn->addGap(50);
-    textColumn->addControl(text, kSizeSymbol1, true);
-    textColumn->addGap(50);
-    XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
-    row->addGap(kSizeSymbol0);
-    row->addOwnedLayout(imageColumn, m_support.getImageWidth());
-    row->addGap(kSizeSymbol0);
-    row->addOwnedLayout(textColumn, 100);
-    row->addGap(kSizeSymbol0);
-    return newBox(textId(32934), row);
+    return newPreAlarmBox(ralon()->getPreAlarmMode(), reference(L"DO", 0), m_support.getImageId(0),
+                          m_support.getImageId(2), m_support.getImageWidth(), m_support.getImageHeight(),
+                          nullptr, true);
 }
 
 XCDriverControlBox* XCViewXmlCreatorRALON::buildChannelBox(int c) {
@@ -211,14 +137,17 @@ XCDriverControlBox* XCViewXmlCreatorRALON::buildChannelStateBox(int c, double sc
     const int n = c + 1;
     const XCWString state = reference(L"ST", n);
     XCDriverControlCondition* image = new XCDriverControlCondition();
-    ralonImageRange(*image, image->addCondition(state.data(), 0, 0), m_support.getImageId(1), 33000);
-    ralonImageRange(*image, image->addCondition(state.data(), 1, 1), m_support.getImageId(3), 33001);
-    ralonImageRange(*image, image->addCondition(state.data(), 2, 2), m_support.getImageId(1), 33002);
-    ralonImageRange(*image, image->getDefaultCondition(), m_support.getImageId(0), 0);
+    addImageDisplay(*image, image->addCondition(state.data(), 0, 0), m_support.getImageId(1),
+                    {textId(33000)});
+    addImageDisplay(*image, image->addCondition(state.data(), 1, 1), m_support.getImageId(3),
+                    {textId(33001)});
+    addImageDisplay(*image, image->addCondition(state.data(), 2, 2), m_support.getImageId(1),
+                    {textId(33002)});
+    addImageDisplay(*image, image->getDefaultCondition(), m_support.getImageId(0), {});
     XCDriverControlCondition* text = new XCDriverControlCondition();
-    ralonTextRange(*text, text->addCondition(state.data(), 0, 0), 32935, 33000);
-    ralonTextRange(*text, text->addCondition(state.data(), 1, 1), 32937, 33001);
-    ralonTextRange(*text, text->addCondition(state.data(), 2, 2), 33816, 33002);
+    addTextDisplay(*text, text->addCondition(state.data(), 0, 0), {textId(32935)}, {textId(33000)});
+    addTextDisplay(*text, text->addCondition(state.data(), 1, 1), {textId(32937)}, {textId(33001)});
+    addTextDisplay(*text, text->addCondition(state.data(), 2, 2), {textId(33816)}, {textId(33002)});
     XCDriverControlValue* value = newDetectedValue(reference(L"AELD", n), scaledThreshold, 32887,
                                                    {0x0000FF, 0xFFFFFF}, {0x890089, 0xFFFFFF});
     m_support.addDetectedCondition(c, value);
@@ -258,17 +187,11 @@ XCDriverControlBox* XCViewXmlCreatorRALON::buildChannelSetupBox(int c, double sc
     formatDelayTimeText(ralon()->getChannelDelay(c), delay);
     XCWString threshold;
     formatNumber(threshold, scaledThreshold, -3, true);
-    XCDriverLayoutVertical* labels = new XCDriverLayoutVertical(metrics);
-    labels->addGap(50);
-    labels->addControl(newLabel({XCWString(L"Id: "), threshold, XCWString(L" "), unit}, 32997, F::Left),
-                       kSizeSymbol1, true);
-    labels->addGap(kSizeSymbol1);
-    labels->addControl(newLabel({XCWString(L"td: "), delay}, 32998, F::Left), kSizeSymbol1, true);
-    labels->addGap(50);
-    XCDriverLayoutVertical* buttonColumn = new XCDriverLayoutVertical(metrics);
-    buttonColumn->addGap(50);
-    buttonColumn->addControl(newSetupButton(c + 1, 32996, F::Left), kSizeSymbol0, true);
-    buttonColumn->addGap(50);
+    XCDriverLayoutVertical* labels =
+        newLabelPair(newLabel({XCWString(L"Id: "), threshold, XCWString(L" "), unit}, 32997, F::Left),
+                     newLabel({XCWString(L"td: "), delay}, 32998, F::Left));
+    XCDriverLayoutVertical* buttonColumn =
+        newMiddleColumn(newSetupButton(c + 1, 32996, F::Left), kSizeSymbol0);
     XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
     row->addGap(kSizeSymbol1);
     row->addOwnedLayout(labels, 50);
@@ -279,13 +202,5 @@ XCDriverControlBox* XCViewXmlCreatorRALON::buildChannelSetupBox(int c, double sc
 }
 
 XCDriverControlBox* XCViewXmlCreatorRALON::buildInactiveChannelBox(int c) {
-    XCDriverLayoutHorizontal* buttonRow = new XCDriverLayoutHorizontal(metrics);
-    buttonRow->addGap(100);
-    buttonRow->addControl(newSetupButton(c + 1, 32996, F::Left), -25, true);
-    buttonRow->addGap(kSizeSymbol1);
-    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
-    column->addControl(newInactiveCondition(c + 1), 100, true);
-    column->addOwnedLayout(buttonRow, kSizeSymbol0);
-    column->addGap(kSizeSymbol1);
-    return newChannelBox(c + 1, column);
+    return newChannelBox(c + 1, newInactiveLayout(c + 1, c + 1));
 }

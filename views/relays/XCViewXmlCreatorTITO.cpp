@@ -177,13 +177,7 @@ XCDriverControlBox* XCViewXmlCreatorTITO::buildChannelBox(int n) {
         column->addControl(button, kSizeSymbol0, true);
     }
     column->addGap(kSizeSymbol0);
-    XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
-    row->addGap(kSizeSymbol0);
-    row->addControl(bar, 50, true);
-    row->addGap(kSizeSymbol0);
-    row->addOwnedLayout(column, 50);
-    row->addGap(kSizeSymbol0);
-    return newChannelBox(n, row);
+    return newChannelBox(n, newBarRow(bar, 50, column));
 }
 
 XCDriverControlBox* XCViewXmlCreatorTITO::buildInactiveChannelBox(int n) {

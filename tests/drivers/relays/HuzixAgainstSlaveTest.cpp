@@ -262,6 +262,33 @@ TEST_F(HuzixAgainstSlave, ChannelRequestsAreServedByThePollingThread) {
                                         "set 16 addr 14140 values 5000", "set 16 addr 14141 values 3000"}),
               writes());
     EXPECT_TRUE(waitUntil([&] { return relay->getStatus() == XCDriver::STATUS_OK; }, 30000));
+
+    // The element's name gives the channel, not its place: channel 2 alone
+    // reaches channel 2's registers.
+    std::remove(log.c_str());
+    XmlDocument third;
+    ASSERT_EQ(1, third.parse("<main><information><channel2><firedCurrent>2</firedCurrent><firedDelay>3"
+                             "</firedDelay></channel2></information></main>"));
+    ASSERT_TRUE(relay->requestWriteChannelSetup(third));
+    EXPECT_EQ((std::vector<std::string>{"set 16 addr 14180 values 100", "set 16 addr 14181 values 300"}),
+              writes());
+    EXPECT_TRUE(waitUntil([&] { return relay->getStatus() == XCDriver::STATUS_OK; }, 30000));
+
+    // A name that is no channel of the relay, or a channel named twice:
+    // refused unsent.
+    std::remove(log.c_str());
+    for (const char* body :
+         {"<channel4><firedCurrent>1</firedCurrent><firedDelay>1</firedDelay></channel4>",
+          "<channel><firedCurrent>1</firedCurrent><firedDelay>1</firedDelay></channel>",
+          "<channel1x><firedCurrent>1</firedCurrent><firedDelay>1</firedDelay></channel1x>",
+          "<channel1><firedCurrent>1</firedCurrent><firedDelay>1</firedDelay></channel1>"
+          "<channel1><firedCurrent>2</firedCurrent><firedDelay>1</firedDelay></channel1>"}) {
+        XmlDocument refused;
+        ASSERT_EQ(
+            1, refused.parse((std::string("<main><information>") + body + "</information></main>").c_str()));
+        EXPECT_FALSE(relay->requestWriteChannelSetup(refused)) << body;
+    }
+    EXPECT_TRUE(writes().empty());
     stopPump();
 }
 
