@@ -139,6 +139,17 @@ struct DaemonGepedAnalyser {
     }
 };
 
+// The application of one RUMIN "Rumin" (D1, station 1) on the line of
+// /dev/ttyS1.
+const char* const kDaemonGepedRuminOnLine1 =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+    "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+    "<device><id>L1</id><driver>COM_RS</driver><name>Line1</name><port>2</port>"
+    "<baudRate>19200</baudRate><timeOut>2000</timeOut><childDevices>"
+    "<childDevice><id>D1</id><driver>RUMIN</driver><name>Rumin</name><stNum>1</stNum>"
+    "<olsonZone>UTC</olsonZone></childDevice></childDevices></device></commSystem>"
+    "<deviceGroups/><viewSetups/><unitSetups/><preferences/></main>";
+
 // The analysers' passwords: they must never reach the log or an answer.
 const char* const kDaemonGepedState =
     "{\"passwords\": [\"Qx7z\", \"Wv9k\"], \"tar\": \"%s\", \"counters\": [1, 2, 3, 4, 5, 6, 7, 8, 9], "
@@ -527,14 +538,7 @@ TEST(DaemonGeped, DeviceRequestsThroughTheDevicesService) {
     ASSERT_EQ(0, eve.exitCode) << eve.output;
 
     daemonWriteEngineWithUser(d);
-    d.root().write("mnt/f1/Cfg/default.xcfg",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
-                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
-                   "<device><id>L1</id><driver>COM_RS</driver><name>Line1</name><port>2</port>"
-                   "<baudRate>19200</baudRate><timeOut>2000</timeOut><childDevices>"
-                   "<childDevice><id>D1</id><driver>RUMIN</driver><name>Rumin</name><stNum>1</stNum>"
-                   "<olsonZone>UTC</olsonZone></childDevice></childDevices></device></commSystem>"
-                   "<deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+    d.root().write("mnt/f1/Cfg/default.xcfg", kDaemonGepedRuminOnLine1);
     // The devices service serves the lines' devices it is told of.
     d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
                    "{\"allowedDrivers\": [\"RUMIN\"]}");
@@ -748,14 +752,7 @@ TEST(DaemonGeped, ViewsOfAPolledRumin) {
     for (const char* image : {"GEPED-status_grayed.png", "GEPED-status_on.png", "GEPED-status_green.png"})
         d.root().write(std::string("usr/share/telvaro/resources/") + image, image);
     daemonWriteEngineWithUser(d);
-    d.root().write("mnt/f1/Cfg/default.xcfg",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
-                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
-                   "<device><id>L1</id><driver>COM_RS</driver><name>Line1</name><port>2</port>"
-                   "<baudRate>19200</baudRate><timeOut>2000</timeOut><childDevices>"
-                   "<childDevice><id>D1</id><driver>RUMIN</driver><name>Rumin</name><stNum>1</stNum>"
-                   "<olsonZone>UTC</olsonZone></childDevice></childDevices></device>"
-                   "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+    d.root().write("mnt/f1/Cfg/default.xcfg", kDaemonGepedRuminOnLine1);
     const pid_t pid = d.startServing();
 
     std::string values;

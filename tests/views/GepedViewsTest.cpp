@@ -117,21 +117,6 @@ protected:
     std::vector<std::unique_ptr<XCDriver>> drivers;
 };
 
-// The sizes of the children of an element that have one, percentages as
-// numbers and millimetres as "mm", e.g. "gap:mm box:24 gap:mm".
-std::string gepedShares(const std::string& xml, const std::string& path) {
-    const int n = std::atoi(viewXpath(xml, "count(" + path + "/*[size])").c_str());
-    std::string out;
-    for (int i = 1; i <= n; ++i) {
-        const std::string item = path + "/*[size][" + std::to_string(i) + "]";
-        std::string size = viewXpath(xml, "string(" + item + "/size)");
-        if (!size.empty() && size[0] == '-')
-            size = "mm";
-        out += (out.empty() ? "" : " ") + viewXpath(xml, "name(" + item + ")") + ":" + size;
-    }
-    return out;
-}
-
 // The text page's columns (under the status row) and a box by its caption.
 const char kGepedTextPage[] = "/varsViewer/horizontal/vertical/horizontal[2]";
 const char kGepedLeftBoxes[] = "/varsViewer/horizontal/vertical/horizontal[2]/vertical[1]/vertical";
@@ -186,10 +171,10 @@ TEST_F(GepedViews, TextPageOfAFullAnalyser) {
     ASSERT_NE(nullptr, rumin);
     const std::string xml = view(rumin, L"TEXT");
     EXPECT_EQ("TEXT", text(xml, "/varsViewer/type"));
-    EXPECT_EQ("gap:mm vertical:50 gap:mm vertical:50 gap:mm", gepedShares(xml, kGepedTextPage));
-    EXPECT_EQ("box:24 gap:mm box:24 gap:mm box:16 gap:mm box:16 gap:mm box:20",
-              gepedShares(xml, kGepedLeftBoxes));
-    EXPECT_EQ("box:24 gap:mm box:24 gap:mm box:28 gap:mm box:24", gepedShares(xml, kGepedRightBoxes));
+    EXPECT_EQ("gap:- vertical:50 gap:- vertical:50 gap:-", viewItemSizes(xml, kGepedTextPage));
+    EXPECT_EQ("box:24 gap:- box:24 gap:- box:16 gap:- box:16 gap:- box:20",
+              viewItemSizes(xml, kGepedLeftBoxes));
+    EXPECT_EQ("box:24 gap:- box:24 gap:- box:28 gap:- box:24", viewItemSizes(xml, kGepedRightBoxes));
     EXPECT_EQ("L1 L2 L3 III",
               text(xml, std::string(kGepedTextPage) +
                             "/vertical[1]/box[@hide or hide='T']/horizontal/label[1]/text") +
@@ -230,16 +215,16 @@ TEST_F(GepedViews, DigitalInputsLayOutInOneOrTwoRows) {
         std::string numbers;
     } cases[] = {
         {[](int n) { return n <= 11; }, 2,
-         "gap:2 gap:mm vertical:16 gap:mm vertical:16 gap:mm vertical:16 gap:mm vertical:16 gap:mm "
+         "gap:2 gap:- vertical:16 gap:- vertical:16 gap:- vertical:16 gap:- vertical:16 gap:- "
          "vertical:16 "
-         "gap:mm vertical:16 gap:mm gap:2",
+         "gap:- vertical:16 gap:- gap:2",
          "1 7 11"},
         {[](int n) { return n <= 10; }, 1,
-         "gap:mm vertical:10 gap:mm vertical:10 gap:mm vertical:10 gap:mm vertical:10 gap:mm vertical:10 "
-         "gap:mm "
-         "vertical:10 gap:mm vertical:10 gap:mm vertical:10 gap:mm vertical:10 gap:mm vertical:10 gap:mm",
+         "gap:- vertical:10 gap:- vertical:10 gap:- vertical:10 gap:- vertical:10 gap:- vertical:10 "
+         "gap:- "
+         "vertical:10 gap:- vertical:10 gap:- vertical:10 gap:- vertical:10 gap:- vertical:10 gap:-",
          "1 7 10"},
-        {[](int n) { return n == 3 || n == 7; }, 1, "gap:mm vertical:50 gap:mm vertical:50 gap:mm", "3 7 7"},
+        {[](int n) { return n == 3 || n == 7; }, 1, "gap:- vertical:50 gap:- vertical:50 gap:-", "3 7 7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.numbers);
@@ -249,9 +234,9 @@ TEST_F(GepedViews, DigitalInputsLayOutInOneOrTwoRows) {
         const std::string box = gepedBox("IDS_00570");
         ASSERT_EQ(1, count(xml, box));
         const std::string first = c.rows == 1 ? box + "/horizontal" : box + "/vertical/horizontal[1]";
-        EXPECT_EQ(c.firstRow, gepedShares(xml, first));
+        EXPECT_EQ(c.firstRow, viewItemSizes(xml, first));
         if (c.rows == 2) {
-            EXPECT_EQ("horizontal:50 horizontal:50", gepedShares(xml, box + "/vertical"));
+            EXPECT_EQ("horizontal:50 horizontal:50", viewItemSizes(xml, box + "/vertical"));
             // The last place of the second row is empty.
             EXPECT_EQ("gap", viewXpath(xml, "name(" + box + "/vertical/horizontal[2]/*[last()-2])"));
         }
@@ -266,7 +251,7 @@ TEST_F(GepedViews, DigitalInputsLayOutInOneOrTwoRows) {
     XCDriver* rumin = device("RUMIN", L"R1", gepedInputsOtherThan([](int) { return false; }));
     const std::string xml = view(rumin, L"TEXT");
     EXPECT_EQ(0, count(xml, gepedBox("IDS_00570")));
-    EXPECT_EQ("box:30 gap:mm box:30 gap:mm box:20 gap:mm box:20", gepedShares(xml, kGepedLeftBoxes));
+    EXPECT_EQ("box:30 gap:- box:30 gap:- box:20 gap:- box:20", viewItemSizes(xml, kGepedLeftBoxes));
 }
 
 // The rows of the analog page and their fixed heights, as the device's
@@ -282,9 +267,9 @@ TEST_F(GepedViews, AnalogRowsFollowTheVariables) {
         int rows;
         bool energyRow;
     } cases[] = {
-        {"full", nullptr, "gap:mm box:25 gap:mm box:25 gap:mm box:25 gap:mm box:25 gap:mm", 10, true},
-        {"no VN", noNeutralVoltage, "gap:mm box:33 gap:mm box:34 gap:mm box:33 gap:mm", 10, true},
-        {"no energy", noEnergy, "gap:mm box:25 gap:mm box:25 gap:mm box:25 gap:mm box:25 gap:mm", 9, false},
+        {"full", nullptr, "gap:- box:25 gap:- box:25 gap:- box:25 gap:- box:25 gap:-", 10, true},
+        {"no VN", noNeutralVoltage, "gap:- box:33 gap:- box:34 gap:- box:33 gap:-", 10, true},
+        {"no energy", noEnergy, "gap:- box:25 gap:- box:25 gap:- box:25 gap:- box:25 gap:-", 9, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -294,7 +279,7 @@ TEST_F(GepedViews, AnalogRowsFollowTheVariables) {
         EXPECT_EQ("ANALOG", text(xml, "/varsViewer/type"));
         // gap, status, gap, then each row and its gap.
         EXPECT_EQ(3 + 2 * c.rows, count(xml, "/varsViewer/vertical/*"));
-        EXPECT_EQ(c.firstRow, gepedShares(xml, "/varsViewer/vertical/horizontal[2]"));
+        EXPECT_EQ(c.firstRow, viewItemSizes(xml, "/varsViewer/vertical/horizontal[2]"));
         std::vector<int> heights;
         for (int i = 2; i <= c.rows + 1; ++i)
             heights.push_back(std::atoi(
@@ -322,12 +307,12 @@ TEST_F(GepedViews, AnalogBarBoxes) {
     ASSERT_EQ(1, count(xml, pf));
     EXPECT_EQ(count(xml, pf + "//bar"), count(xml, pf + "//bar[type='PF']"));
     EXPECT_LT(0, count(xml, pf + "//bar"));
-    EXPECT_EQ("gap:mm gap:33 gap:mm box:34 gap:mm gap:33 gap:mm",
-              gepedShares(xml, "/varsViewer/vertical/horizontal[4]"));
+    EXPECT_EQ("gap:- gap:33 gap:- box:34 gap:- gap:33 gap:-",
+              viewItemSizes(xml, "/varsViewer/vertical/horizontal[4]"));
     const std::string hz = gepedBox("IDS_00135");
     EXPECT_EQ("L1", text(xml, hz + "//bar/text"));
-    EXPECT_EQ("gap:mm bar:100 gap:mm", gepedShares(xml, hz + "/vertical"));
-    EXPECT_EQ("gap:34 bar:33 gap:33", gepedShares(xml, gepedBox("IDS_00169") + "/vertical"));
+    EXPECT_EQ("gap:- bar:100 gap:-", viewItemSizes(xml, hz + "/vertical"));
+    EXPECT_EQ("gap:34 bar:33 gap:33", viewItemSizes(xml, gepedBox("IDS_00169") + "/vertical"));
     // Active powers: the consumed bars at the left, the generated at the
     // right, per phase and the total.
     const std::string ap = gepedBox("IDS_24535");
@@ -344,8 +329,8 @@ TEST_F(GepedViews, PairedBarsKeepTheirSide) {
     ASSERT_EQ(1, count(xml, ap));
     // The heading and the three phases.
     EXPECT_EQ(4, count(xml, ap + "/vertical/horizontal"));
-    EXPECT_EQ("gap:mm bar:50 gap:mm gap:50 gap:mm", gepedShares(xml, ap + "/vertical/horizontal[3]"));
-    EXPECT_EQ("gap:mm gap:50 gap:mm bar:50 gap:mm", gepedShares(xml, ap + "/vertical/horizontal[4]"));
+    EXPECT_EQ("gap:- bar:50 gap:- gap:50 gap:-", viewItemSizes(xml, ap + "/vertical/horizontal[3]"));
+    EXPECT_EQ("gap:- gap:50 gap:- bar:50 gap:-", viewItemSizes(xml, ap + "/vertical/horizontal[4]"));
     EXPECT_EQ("R1.NAPI3", text(xml, ap + "/vertical/horizontal[4]/bar/variable[1]/id"));
     EXPECT_EQ("L3", text(xml, ap + "/vertical/horizontal[4]/bar/text"));
 }
@@ -475,4 +460,22 @@ TEST_F(GepedViews, MissingOrEmptyStatusImages) {
     EXPECT_EQ(0, count(xml, flagsBox + "//condition[variable]//imageId"));
     EXPECT_EQ(0, count(xml, gepedBox("IDS_00570") + "//imageId"));
     EXPECT_EQ(20, count(xml, gepedBox("IDS_00570") + "//condition[variable]"));
+}
+
+// The paired bars take the limits of their side ("AP", "NAP"): the
+// analyser has no three-phase total, so no bar takes three times the
+// nominal, the L3 bar included.
+TEST_F(GepedViews, PairedBarsTakeTheirSidesLimits) {
+    source.text =
+        "<viewSetup><check><var>AP</var><nominal>100</nominal><maxW>10</maxW><maxD>20</maxD></check>"
+        "<check><var>NAP</var><nominal>50</nominal><maxW>10</maxW><maxD>20</maxD></check></viewSetup>";
+    XCDriver* rumin = device("RUMIN", L"R1");
+    const std::string xml = view(rumin, L"ANALOG");
+    const std::string rows = gepedBox("IDS_24535") + "/vertical/horizontal";
+    for (int phase = 1; phase <= 3; ++phase) {
+        SCOPED_TRACE(phase);
+        const std::string row = rows + "[" + std::to_string(phase + 1) + "]";
+        EXPECT_EQ("110.000", text(xml, row + "/bar[1]/zone[1]/begin"));
+        EXPECT_EQ("55.000", text(xml, row + "/bar[2]/zone[1]/begin"));
+    }
 }

@@ -1787,16 +1787,7 @@ XCDriverControl* XCXmlCreatorView::buildEnergyValuePairBox(int magnitude, int fi
         if (!any)
             unit = valueUnit;
         any = true;
-        XCDriverControlLabel* label = new XCDriverControlLabel();
-        label->addText(textIdString(side == 0 ? 32271 : 32270).data());
-        setCaptionFont(*label);
-        XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
-        row->addGap(kSizeSymbol0);
-        row->addControl(label, 50, true);
-        row->addGap(kSizeSymbol0);
-        row->addControl(value, 50, true);
-        row->addGap(kSizeSymbol0);
-        rows[side] = row;
+        rows[side] = newLabelValueRow(textIdString(side == 0 ? 32271 : 32270), false, value);
     }
     if (!any)
         return nullptr;
@@ -2086,8 +2077,13 @@ XCDriverLayout* XCXmlCreatorView::newEnergyHeading(int headingId) const {
 }
 
 XCDriverLayout* XCXmlCreatorView::newEnergyPhaseRow(XCDriverControl* value, int phase, bool boldLabel) const {
+    return newLabelValueRow(XCWString(kPhaseTexts[phase]), boldLabel, value);
+}
+
+XCDriverLayout* XCXmlCreatorView::newLabelValueRow(const XCWString& text, bool boldLabel,
+                                                   XCDriverControl* value) const {
     XCDriverControlLabel* label = new XCDriverControlLabel();
-    label->addText(kPhaseTexts[phase]);
+    label->addText(text.data());
     label->setFont(kViewFontFace, 8.0, boldLabel ? XCDriverControlFont::Bold : XCDriverControlFont::Normal,
                    XCDriverControlFont::Left, XCDriverControlFont::Center, 0, 60);
     XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);

@@ -624,6 +624,8 @@ private:
     // horizontal[gap S0, phase label 50, gap S0, value 50, gap S0], the
     // label left aligned (bold when boldLabel); takes the value.
     XCDriverLayout* newEnergyPhaseRow(XCDriverControl* value, int phase, bool boldLabel) const;
+    // The same with any label text (a text id "IDS_nnnnn" or a literal).
+    XCDriverLayout* newLabelValueRow(const XCWString& text, bool boldLabel, XCDriverControl* value) const;
 
     // The value of a bare energy mnemonic (see buildEnergyPairRow); unit
     // gets its unit text.
