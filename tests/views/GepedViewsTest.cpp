@@ -479,3 +479,24 @@ TEST_F(GepedViews, PairedBarsTakeTheirSidesLimits) {
         EXPECT_EQ("55.000", text(xml, row + "/bar[2]/zone[1]/begin"));
     }
 }
+
+// The graph and table buttons in pairs: with only the harmonics, the sags
+// and the events, the first row holds two buttons and the second the events
+// table centred.
+TEST_F(GepedViews, GraphButtonsStandInPairs) {
+    XCDriver* rumin = device("RUMIN", L"R1", [](const std::wstring& name) {
+        for (const wchar_t* stem : {L"FOV", L"FOA", L"HEVQ", L"VPNOMI", L"VEVQ"})
+            if (gepedStartsWith(name, stem))
+                return true;
+        return name == L"ARMA1" || name == L"ARMV2" || name == L"ARMA2" || name == L"ARMV3";
+    });
+    const std::string xml = view(rumin, L"TEXT");
+    const std::string box = gepedBox("IDS_00217") + "/vertical";
+    EXPECT_EQ("gap:50 horizontal:- gap:- horizontal:- gap:50", viewItemSizes(xml, box));
+    EXPECT_EQ("gap:- showGraph:50 gap:- showGraph:50 gap:-", viewItemSizes(xml, box + "/horizontal[1]"));
+    EXPECT_EQ("gap:- gap:25 showTable:50 gap:25 gap:-", viewItemSizes(xml, box + "/horizontal[2]"));
+    EXPECT_EQ("R1.ARMV1 R1.ARMA3", text(xml, box + "/horizontal[1]/showGraph[1]/variable[1]/id") + " " +
+                                       text(xml, box + "/horizontal[1]/showGraph[1]/variable[2]/id"));
+    EXPECT_EQ(2, count(xml, box + "/horizontal[1]/showGraph[1]/variable"));
+    EXPECT_EQ("IDS_33801", text(xml, box + "/horizontal[1]/showGraph[2]/text/*"));
+}
