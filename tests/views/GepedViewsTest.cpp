@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -291,6 +292,9 @@ TEST_F(GepedViews, AnalogRowsFollowTheVariables) {
         ASSERT_EQ(static_cast<size_t>(c.rows), expected.size() + 3);
         for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_EQ(itemMm(expected[i]), heights[i]) << "row " << i + 1;
+        // The lamps' rows: the images' 22 pixels when taller than a font.
+        const int cell = std::min(R, metrics.pixelsToMillimetres(22).cy);
+        EXPECT_EQ(itemMm(5 * (B + cell) + R), heights[heights.size() - 3]);
         EXPECT_EQ(itemMm(6 * G), heights[heights.size() - 2]);
         EXPECT_EQ(itemMm(3 * G), heights.back());
         drivers.clear();
