@@ -139,6 +139,17 @@ struct DaemonGepedAnalyser {
     }
 };
 
+// The application of one RUMIN "Rumin" (D1, station 1) on the line of
+// /dev/ttyS1.
+const char* const kDaemonGepedRuminOnLine1 =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+    "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+    "<device><id>L1</id><driver>COM_RS</driver><name>Line1</name><port>2</port>"
+    "<baudRate>19200</baudRate><timeOut>2000</timeOut><childDevices>"
+    "<childDevice><id>D1</id><driver>RUMIN</driver><name>Rumin</name><stNum>1</stNum>"
+    "<olsonZone>UTC</olsonZone></childDevice></childDevices></device></commSystem>"
+    "<deviceGroups/><viewSetups/><unitSetups/><preferences/></main>";
+
 // The analysers' passwords: they must never reach the log or an answer.
 const char* const kDaemonGepedState =
     "{\"passwords\": [\"Qx7z\", \"Wv9k\"], \"tar\": \"%s\", \"counters\": [1, 2, 3, 4, 5, 6, 7, 8, 9], "
@@ -527,14 +538,7 @@ TEST(DaemonGeped, DeviceRequestsThroughTheDevicesService) {
     ASSERT_EQ(0, eve.exitCode) << eve.output;
 
     daemonWriteEngineWithUser(d);
-    d.root().write("mnt/f1/Cfg/default.xcfg",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
-                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
-                   "<device><id>L1</id><driver>COM_RS</driver><name>Line1</name><port>2</port>"
-                   "<baudRate>19200</baudRate><timeOut>2000</timeOut><childDevices>"
-                   "<childDevice><id>D1</id><driver>RUMIN</driver><name>Rumin</name><stNum>1</stNum>"
-                   "<olsonZone>UTC</olsonZone></childDevice></childDevices></device></commSystem>"
-                   "<deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+    d.root().write("mnt/f1/Cfg/default.xcfg", kDaemonGepedRuminOnLine1);
     // The devices service serves the lines' devices it is told of.
     d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
                    "{\"allowedDrivers\": [\"RUMIN\"]}");
@@ -724,4 +728,69 @@ TEST(DaemonGeped, SelectionsAndDeviceStateOfThePolledAnalysers) {
     EXPECT_EQ("Eolico.HXEVQ", xmlXpath(general, "string((//box[text/textId='IDS_00825'])[1]/vertical/"
                                                 "horizontal[last()]/horizontal/check/id)"));
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// The views of a RUMIN polled from its responder on a pty, asked with curl
+// --digest: TEXT and ANALOG with the three status images, the phasor box
+// with the analyser's measured angles, and a phasor diagram whose every
+// angle the device-state answer carries.
+TEST(DaemonGeped, ViewsOfAPolledRumin) {
+    DaemonFixture d;
+    ::mkdir(d.at("dev").c_str(), 0755);
+    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000));
+    // A RUMIN (model 6) that derives the phase angles (byte 1 bit 0); the
+    // angles in tenths of a degree: 120.0, 240.0, 30.0, 125.0, 243.0.
+    DaemonGepedAnalyser rumin(
+        d.at("dev/ttyS2"), 1,
+        "{\"passwords\": [\"Qx7z\", \"Wv9k\"], \"tar\": \"00010006\", \"vps\": {\"V0\": "
+        "2301, \"EV\": -1, \"HZ\": 4998, \"EF\": -2, \"X0\": 1200, \"X1\": 2400, \"X2\": "
+        "300, \"X3\": 1250, \"X4\": 2430, \"EX\": -1}}",
+        false);
+    for (const char* image : {"GEPED-status_grayed.png", "GEPED-status_on.png", "GEPED-status_green.png"})
+        d.root().write(std::string("usr/share/telvaro/resources/") + image, image);
+    daemonWriteEngineWithUser(d);
+    d.root().write("mnt/f1/Cfg/default.xcfg", kDaemonGepedRuminOnLine1);
+    const pid_t pid = d.startServing();
+
+    std::string values;
+    EXPECT_TRUE(daemonGepedValues(d, "Rumin", {{"STATUS", "1.0"}, {"FDVI3", "243.0"}}, values))
+        << values << d.stderrText();
+    int status = 0;
+    const std::string state = daemonDigestGet(d, "/services/devices/deviceState.xml?id=D1&type=ALL", status);
+    int textStatus = 0, analogStatus = 0;
+    const std::string view = "/services/devices/varsViewer.xml?id=D1&cxDpi=96&cyDpi=96&fontHeight=13&type=";
+    const std::string text = daemonDigestGet(d, view + "TEXT", textStatus);
+    const std::string analog = daemonDigestGet(d, view + "ANALOG", analogStatus);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+
+    ASSERT_EQ(200, status);
+    EXPECT_TRUE(daemonWellFormed(state)) << state;
+    ASSERT_EQ(200, textStatus);
+    ASSERT_EQ(200, analogStatus);
+    for (const std::string* doc : {&text, &analog}) {
+        EXPECT_TRUE(daemonWellFormed(*doc)) << *doc;
+        EXPECT_EQ("Rumin", xmlXpath(*doc, "string(/varsViewer/device)"));
+        EXPECT_EQ("3", xmlXpath(*doc, "count(/varsViewer/image)"));
+        EXPECT_EQ("1", xmlXpath(*doc, "count(//showTable[variable/id='Rumin.TEVE'])"));
+        EXPECT_EQ("1", xmlXpath(*doc, "count(//fasorGraph)"));
+    }
+    // The diagram's angles are the device state's support variables.
+    const int angles =
+        std::atoi(xmlXpath(text, "count(//fasorGraph//degrees[starts-with(., 'Rumin.')])").c_str());
+    EXPECT_EQ(6, angles);
+    for (int i = 1; i <= angles; ++i) {
+        const std::string id = xmlXpath(text, "string((//fasorGraph//degrees[starts-with(., 'Rumin.')])[" +
+                                                  std::to_string(i) + "])");
+        EXPECT_EQ("1", xmlXpath(state, "count(/deviceState/variable[id='" + id + "']/text/textValue/value)"))
+            << id;
+    }
+    EXPECT_EQ("TEXT", xmlXpath(text, "string(/varsViewer/type)"));
+    EXPECT_EQ("ANALOG", xmlXpath(analog, "string(/varsViewer/type)"));
+    const std::string phasorBox = "//fasorGraph/ancestor::box[1]";
+    EXPECT_EQ("5", xmlXpath(text, "count(" + phasorBox + "//value)"));
+    EXPECT_EQ("Rumin.FDV12", xmlXpath(text, "string(" + phasorBox + "//value[1]/variable/id)"));
+    EXPECT_EQ(std::string::npos, text.find("Qx7z"));
 }

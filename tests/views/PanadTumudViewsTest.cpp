@@ -132,21 +132,6 @@ bool digitalPoint(const std::wstring& name) {
     return startsWith(name, L"DI") || startsWith(name, L"DO");
 }
 
-// The children of an element that have a size, as "name:size" (symbolic
-// and millimetre sizes as "-").
-std::string items(const std::string& xml, const std::string& path) {
-    const int n = std::atoi(viewXpath(xml, "count(" + path + "/*[size])").c_str());
-    std::string out;
-    for (int i = 1; i <= n; ++i) {
-        const std::string item = path + "/*[size][" + std::to_string(i) + "]";
-        std::string size = viewXpath(xml, "string(" + item + "/size)");
-        if (!size.empty() && size[0] == '-')
-            size = "-";
-        out += (out.empty() ? "" : " ") + viewXpath(xml, "name(" + item + ")") + ":" + size;
-    }
-    return out;
-}
-
 const char kSheets[] = "/varsViewer/horizontal/vertical/tab/sheet";
 
 std::string sheet(int n) {
@@ -267,8 +252,8 @@ TEST_F(PanelMeterViews, PanadRightColumnWithTwoBoxesGetsAnEmptyPlaceOnTheFirstPa
     ASSERT_NE(nullptr, panad);
     const std::string xml = view(panad, L"TEXT");
     const std::string right = "/horizontal/vertical[2]/vertical";
-    EXPECT_EQ("box:42 gap:- box:42 gap:- gap:16", items(xml, sheet(1) + right));
-    EXPECT_EQ("box:48 gap:- box:52", items(xml, sheet(2) + right));
+    EXPECT_EQ("box:42 gap:- box:42 gap:- gap:16", viewItemSizes(xml, sheet(1) + right));
+    EXPECT_EQ("box:48 gap:- box:52", viewItemSizes(xml, sheet(2) + right));
 }
 
 // The ANALOG page: each consumed bar beside its generated one, the
@@ -299,7 +284,7 @@ TEST_F(PanelMeterViews, PanadAnalogPairsTakeTheGeneratedLimitsAndDemandShowsOnly
     ASSERT_NE(nullptr, importOnly);
     const std::string single = view(importOnly, L"ANALOG");
     EXPECT_EQ("gap:- bar:50 gap:- gap:50 gap:-",
-              items(single, "//box[text/textId='IDS_24535']/vertical/horizontal[2]"));
+              viewItemSizes(single, "//box[text/textId='IDS_24535']/vertical/horizontal[2]"));
 }
 
 // The rows of the ANALOG page are fixed heights made of the request's font
@@ -354,7 +339,7 @@ TEST_F(PanelMeterViews, TumudDemandBarFallsBackFromTheTotalToThePhases) {
         EXPECT_EQ(c.bars, count(xml, box + "//bar"));
         EXPECT_EQ(c.firstText, viewXpath(xml, "string((" + box + "//bar)[1]/text)"));
         if (c.bars == 1)
-            EXPECT_EQ("gap:34 bar:33 gap:33", items(xml, box + "/vertical"));
+            EXPECT_EQ("gap:34 bar:33 gap:33", viewItemSizes(xml, box + "/vertical"));
     }
 }
 
@@ -382,9 +367,9 @@ TEST_F(PanelMeterViews, TumudRightColumnsByPage) {
     ASSERT_NE(nullptr, tumud);
     const std::string xml = view(tumud, L"TEXT");
     const std::string right = "/horizontal/vertical[2]/vertical";
-    EXPECT_EQ("box:33 gap:- box:33 gap:- gap:34", items(xml, sheet(1) + right));
-    EXPECT_EQ("box:50 gap:- box:50", items(xml, sheet(2) + right));
-    EXPECT_EQ("box:100", items(xml, sheet(3) + right));
+    EXPECT_EQ("box:33 gap:- box:33 gap:- gap:34", viewItemSizes(xml, sheet(1) + right));
+    EXPECT_EQ("box:50 gap:- box:50", viewItemSizes(xml, sheet(2) + right));
+    EXPECT_EQ("box:100", viewItemSizes(xml, sheet(3) + right));
     EXPECT_EQ("T1.MDMX", viewXpath(xml, "string((" + sheet(2) +
                                             "//box[text/textId='IDS_00271']//value)[last()]/variable/id)"));
 }

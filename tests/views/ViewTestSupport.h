@@ -81,14 +81,19 @@ inline int viewCount(const std::string& xml, const std::string& path) {
     return std::atoi(viewXpath(xml, "count(" + path + ")").c_str());
 }
 
-// The sized items of the element at path, "name:size" each.
-inline std::string viewItems(const std::string& xml, const std::string& path) {
+// The sized items of the element at path, "name:size" each separated by
+// blanks; with millimetresAsDash the millimetre sizes (negative) read "-":
+// "gap:- box:24".
+inline std::string viewItems(const std::string& xml, const std::string& path,
+                             bool millimetresAsDash = false) {
     const int n = viewCount(xml, path + "/*[size]");
     std::string out;
     for (int i = 1; i <= n; ++i) {
         const std::string item = path + "/*[size][" + std::to_string(i) + "]";
-        out += (out.empty() ? "" : " ") + viewXpath(xml, "name(" + item + ")") + ":" +
-               viewXpath(xml, "string(" + item + "/size)");
+        std::string size = viewXpath(xml, "string(" + item + "/size)");
+        if (millimetresAsDash && !size.empty() && size[0] == '-')
+            size = "-";
+        out += (out.empty() ? "" : " ") + viewXpath(xml, "name(" + item + ")") + ":" + size;
     }
     return out;
 }
@@ -99,6 +104,11 @@ template <class Pick> void viewDisableVariables(XCDriver* driver, const Pick& pi
     for (auto it = table->codeMapBegin(); it != table->codeMapEnd(); ++it)
         if (pick(std::wstring(it->second->getName().data())))
             it->second->setEnabled(false);
+}
+
+// The sized items with the millimetre sizes as "-".
+inline std::string viewItemSizes(const std::string& xml, const std::string& path) {
+    return viewItems(xml, path, true);
 }
 
 // The golden form of a view document: GUIDs (the change id, image ids) and

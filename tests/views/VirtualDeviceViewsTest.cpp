@@ -79,19 +79,12 @@ int count(const std::string& xml, const std::string& path) {
 // The sizes of the items of the element at path: "name:size" each. At the
 // fixture's metrics the standard gap is written as -3 (shown "S0") and the
 // line height as -4 ("S1"), down the page.
-std::string items(const std::string& xml, const std::string& path) {
-    const int n = count(xml, path + "/*[size]");
-    std::string out;
-    for (int i = 1; i <= n; ++i) {
-        const std::string item = path + "/*[size][" + std::to_string(i) + "]";
-        std::string size = viewXpath(xml, "string(" + item + "/size)");
-        if (size == "-3")
-            size = "S0";
-        else if (size == "-4")
-            size = "S1";
-
-        out += (out.empty() ? "" : " ") + viewXpath(xml, "name(" + item + ")") + ":" + size;
-    }
+std::string sizedItems(const std::string& xml, const std::string& path) {
+    std::string out = viewItems(xml, path) + " ";
+    for (const auto& symbol : {std::make_pair(":-3 ", ":S0 "), std::make_pair(":-4 ", ":S1 ")})
+        for (size_t at = out.find(symbol.first); at != std::string::npos; at = out.find(symbol.first, at))
+            out.replace(at, 4, symbol.second);
+    out.pop_back();
     return out;
 }
 
@@ -204,8 +197,9 @@ TEST_F(VirtualDeviceViews, CalculatedRowsShareThePageEvenly) {
         for (int i = 0; i < c.rows; ++i)
             d->add((L"V" + std::to_wstring(i)).c_str(), ("v" + std::to_string(i)).c_str());
         const std::string xml = view<XCViewXmlCreatorVIRTUAL>(d);
-        EXPECT_EQ(c.page, items(xml, "/varsViewer/vertical")) << c.rows;
-        EXPECT_EQ("gap:20 label:40 gap:S0 value:20 gap:20", items(xml, "/varsViewer/vertical/horizontal[2]"))
+        EXPECT_EQ(c.page, sizedItems(xml, "/varsViewer/vertical")) << c.rows;
+        EXPECT_EQ("gap:20 label:40 gap:S0 value:20 gap:20",
+                  sizedItems(xml, "/varsViewer/vertical/horizontal[2]"))
             << c.rows;
     }
 }
@@ -214,7 +208,7 @@ TEST_F(VirtualDeviceViews, CalculatedDeviceWithoutListedVariablesOrNotComputed) 
     ListDriver* empty = driver(L"R$CAL_Empty", L"R$CAL");
     empty->add(L"HIDDEN", "hidden", 0, false);
     const std::string notice = view<XCViewXmlCreatorVIRTUAL>(empty);
-    EXPECT_EQ("gap:S0 horizontal:S1 valueCondition:100 gap:S0", items(notice, "/varsViewer/vertical"));
+    EXPECT_EQ("gap:S0 horizontal:S1 valueCondition:100 gap:S0", sizedItems(notice, "/varsViewer/vertical"));
     EXPECT_EQ("IDS_34502 IDS_34502 IDS_34502  ",
               viewXpath(notice, "concat(//condition/text[1]/textId, ' ', //condition/text[2]/textId, ' ', "
                                 "//condition/text[3]/textId, ' ', //condition/text[4]/textStr)"));
@@ -317,8 +311,8 @@ TEST_F(VirtualDeviceViews, DiscriminatorColumnsFollowItsKind) {
         ASSERT_NE("<not well-formed>", viewCanonical(xml)) << xml;
         EXPECT_EQ(c.device, viewXpath(xml, "string(/varsViewer/device)"));
         const std::string table = "(//box)[" + std::to_string(c.tables) + "]/vertical";
-        EXPECT_EQ(c.row, items(xml, table + "/horizontal[2]")) << c.device;
-        EXPECT_EQ(c.header, items(xml, table + "/horizontal[1]")) << c.device;
+        EXPECT_EQ(c.row, sizedItems(xml, table + "/horizontal[2]")) << c.device;
+        EXPECT_EQ(c.header, sizedItems(xml, table + "/horizontal[1]")) << c.device;
         EXPECT_EQ(c.swatch, viewXpath(xml, "string(" + table + "/horizontal[2]/label/background/color)"));
         EXPECT_EQ(c.tables == 2 ? "50 50" : "100 ",
                   viewXpath(xml, "concat(/varsViewer/vertical/horizontal[2]/size,' ',"
@@ -375,23 +369,23 @@ TEST_F(VirtualDeviceViews, ZoneTariffValuesStayUnderTheirHeadings) {
     const std::string energy = "//tab/sheet[2]/horizontal/vertical";
     // Three magnitudes have totals (AE, IE, NAE): columns of 30. Across, at
     // the fixture's metrics, the line is written -2 and the narrow gap -1.
-    const std::string header = items(xml, energy + "/horizontal[1]");
+    const std::string header = sizedItems(xml, energy + "/horizontal[1]");
     EXPECT_EQ("gap:-2 gap:0 gap:10 gap:-1 label:30 gap:-1 label:30 gap:-1 label:30 gap:0 gap:-2", header);
     // T1 (no IE), T2 (no NAE) and the total: the same places as the header,
     // a gap where the tariff lacks the magnitude.
     const std::string rows = energy + "/vertical";
     EXPECT_EQ("gap:-2 gap:0 label:10 gap:-1 value:30 gap:-1 gap:30 gap:-1 value:30 gap:0 gap:-2",
-              items(xml, rows + "/horizontal[1]"));
+              sizedItems(xml, rows + "/horizontal[1]"));
     EXPECT_EQ("gap:-2 gap:0 label:10 gap:-1 value:30 gap:-1 value:30 gap:-1 gap:30 gap:0 gap:-2",
-              items(xml, rows + "/horizontal[2]"));
+              sizedItems(xml, rows + "/horizontal[2]"));
     EXPECT_EQ("gap:-2 gap:0 label:10 gap:-1 value:30 gap:-1 value:30 gap:-1 value:30 gap:0 gap:-2",
-              items(xml, rows + "/horizontal[3]"));
+              sizedItems(xml, rows + "/horizontal[3]"));
     EXPECT_EQ("T1 T2 IDS_32312", viewXpath(xml, "concat(" + rows + "/horizontal[1]/label/text/textStr,' '," +
                                                     rows + "/horizontal[2]/label/text/textStr,' '," + rows +
                                                     "/horizontal[3]/label/text/textId)"));
     EXPECT_EQ("R$ZONE_North.IET2", viewXpath(xml, "string(" + rows + "/horizontal[2]/value[2]/variable/id)"));
     // Voltages only on the measure sheet: the left column alone.
-    EXPECT_EQ("gap:S0 vertical:100 gap:S0", items(xml, "//tab/sheet[1]/horizontal"));
+    EXPECT_EQ("gap:S0 vertical:100 gap:S0", sizedItems(xml, "//tab/sheet[1]/horizontal"));
 
     d->setStatus(4);
     const std::string fresh = view<XCViewXmlCreatorZone>(d, L"ANALOG");

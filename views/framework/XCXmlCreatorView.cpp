@@ -771,6 +771,13 @@ XCDriverLayout* XCXmlCreatorView::buildTabbedPages(const XCWString& deviceName, 
 XCDriverLayout* XCXmlCreatorView::buildHeadedColumn(XCDriverControl* header,
                                                     const std::vector<XCDriverControl*>& boxes,
                                                     const std::vector<int>& weights, bool trailingGap) {
+    return buildHeadedColumn(header, boxes, weights, true, trailingGap);
+}
+
+XCDriverLayout* XCXmlCreatorView::buildHeadedColumn(XCDriverControl* header,
+                                                    const std::vector<XCDriverControl*>& boxes,
+                                                    const std::vector<int>& weights, bool leadingGap,
+                                                    bool trailingGap) {
     std::vector<XCDriverControl*> present;
     std::vector<int> presentWeights;
     for (size_t i = 0; i < boxes.size(); ++i)
@@ -779,7 +786,8 @@ XCDriverLayout* XCXmlCreatorView::buildHeadedColumn(XCDriverControl* header,
             presentWeights.push_back(weights[i]);
         }
     XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
-    column->addGap(kSizeSymbol0);
+    if (leadingGap)
+        column->addGap(kSizeSymbol0);
     column->addControl(header, kSizeSymbol1, true);
     column->addOwnedLayout(buildWeightedColumn(present, presentWeights, kSizeSymbol0), 100);
     if (trailingGap)
@@ -1479,8 +1487,13 @@ XCDriverControl* XCXmlCreatorView::pairBarBox(const SVariableData& group, const 
             buildVariableMnemonic(code, static_cast<uint32_t>(magnitude), 0, i, false, circuit);
             const XCWString id = joinId(name, code);
             CreatorVariable instant(id);
-            if (!instant.exists)
+            if (!instant.exists) {
+                // The place stays in the side's list: only the bar of
+                // index 3 is the three-phase total.
+                if (!limitsPerBar)
+                    sideBars[side].push_back(nullptr);
                 continue;
+            }
             if (!unitKnown) {
                 unit = instant.unitText();
                 unitKnown = true;
@@ -1698,12 +1711,17 @@ void XCXmlCreatorView::addBarMark(XCDriverControl* widget, const XCWString& mark
                      XCDriverControlFont::Bottom, align);
 }
 
-XCDriverLayout* XCXmlCreatorView::buildEnergyPairRow(int magnitude, int captionId) {
+XCDriverControl* XCXmlCreatorView::newEnergyValue(int magnitude, int fixedDecimals, XCWString& unit) {
+    const XCWString id = variableId(mnemonic(magnitude, -1, -1));
+    return fixedDecimals >= 0 ? newRawValueWidget(id, fixedDecimals, &unit) : newValueWidget(id, 0, &unit);
+}
+
+XCDriverLayout* XCXmlCreatorView::buildEnergyPairRow(int magnitude, int captionId, int fixedDecimals) {
     XCWString unit;
     std::vector<XCDriverControl*> values;
     for (int m : {magnitude, magnitude + 1}) {
         XCWString valueUnit;
-        values.push_back(newValueWidget(variableId(mnemonic(m, -1, -1)), 0, &valueUnit));
+        values.push_back(newEnergyValue(m, fixedDecimals, valueUnit));
         if (values.back() && unit.isEmpty())
             unit = valueUnit;
     }
@@ -1726,27 +1744,79 @@ XCDriverLayout* XCXmlCreatorView::buildEnergyPairRow(int magnitude, int captionI
 }
 
 XCDriverControl* XCXmlCreatorView::buildEnergyPairsBox() {
+    return buildEnergyPairsBox(textIdString(32271), textIdString(32270), -1, false);
+}
+
+XCDriverControl* XCXmlCreatorView::buildEnergyPairsBox(const XCWString& consumedHeading,
+                                                       const XCWString& generatedHeading, int fixedDecimals,
+                                                       bool rowRequired) {
     std::vector<XCDriverLayout*> rows;
-    XCDriverLayout* header = new XCDriverLayoutHorizontal(metrics);
-    header->addGap(kSizeSymbol0);
-    header->addGap(34);
-    for (int id : {32271, 32270}) {
-        header->addGap(kSizeSymbol0);
-        XCDriverControlLabel* label = new XCDriverControlLabel();
-        label->addText(textIdString(id).data());
-        setHeaderFont(*label);
-        header->addControl(label, 33, true);
-    }
-    header->addGap(kSizeSymbol0);
-    rows.push_back(header);
     const struct {
         int magnitude;
         int captionId;
     } pairs[] = {{34, 129}, {38, 130}, {44, 131}, {50, 132}};
     for (const auto& pair : pairs)
-        if (XCDriverLayout* row = buildEnergyPairRow(pair.magnitude, pair.captionId))
+        if (XCDriverLayout* row = buildEnergyPairRow(pair.magnitude, pair.captionId, fixedDecimals))
             rows.push_back(row);
+    if (rows.empty() && rowRequired)
+        return nullptr;
+    XCDriverLayout* header = new XCDriverLayoutHorizontal(metrics);
+    header->addGap(kSizeSymbol0);
+    header->addGap(34);
+    for (const XCWString* heading : {&consumedHeading, &generatedHeading}) {
+        header->addGap(kSizeSymbol0);
+        XCDriverControlLabel* label = new XCDriverControlLabel();
+        label->addText(heading->data());
+        setHeaderFont(*label);
+        header->addControl(label, 33, true);
+    }
+    header->addGap(kSizeSymbol0);
+    rows.insert(rows.begin(), header);
     return buildLayoutsBox(textIdString(181).data(), rows, false, -1, true);
+}
+
+XCDriverControl* XCXmlCreatorView::buildEnergyValuePairBox(int magnitude, int fixedDecimals) {
+    XCDriverLayout* rows[2] = {nullptr, nullptr};
+    XCWString unit;
+    bool any = false;
+    for (int side = 0; side < 2; ++side) {
+        XCWString valueUnit;
+        XCDriverControl* value = newEnergyValue(magnitude + side, fixedDecimals, valueUnit);
+        if (!value)
+            continue;
+        if (!any)
+            unit = valueUnit;
+        any = true;
+        rows[side] = newLabelValueRow(textIdString(side == 0 ? 32271 : 32270), false, value);
+    }
+    if (!any)
+        return nullptr;
+    XCDriverLayout* layout = new XCDriverLayoutVertical(metrics);
+    const int gaps[] = {34, 33, 33};
+    for (int side = 0; side < 2; ++side) {
+        layout->addGap(gaps[side]);
+        if (rows[side])
+            layout->addOwnedLayout(rows[side], kSizeSymbol1);
+        else
+            layout->addGap(kSizeSymbol1);
+    }
+    layout->addGap(gaps[2]);
+    XCDriverControlBox* box = new XCDriverControlBox();
+    const int captionId = magnitude == 34   ? 24502
+                          : magnitude == 38 ? 520
+                          : magnitude == 44 ? 521
+                          : magnitude == 50 ? 32235
+                                            : 0;
+    if (captionId != 0)
+        box->addText(textIdString(captionId).data());
+    if (!unit.isEmpty()) {
+        XCWString suffix = L" (";
+        suffix += unit;
+        suffix += L")";
+        box->addText(suffix.data());
+    }
+    box->layout = layout;
+    return box;
 }
 
 XCDriverControl* XCXmlCreatorView::buildSingleValueBox(int captionId, int magnitude, int fixedDecimals,
@@ -1780,7 +1850,8 @@ XCDriverControl* XCXmlCreatorView::buildSingleValueBox(int captionId, int magnit
 XCWString XCXmlCreatorView::writeDocumentImage(XmlNode* root, const wchar_t* fileName) {
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     XCString base64;
-    if (!root || !hooks || !hooks->loadImageAsBase64(base64, XCWString(fileName)))
+    // An empty file is no image: nothing would show, so nothing refers to it.
+    if (!root || !hooks || !hooks->loadImageAsBase64(base64, XCWString(fileName)) || base64.isEmpty())
         return XCWString();
     XCGuid guid;
     guid.generate();
@@ -1840,6 +1911,25 @@ XCDriverControlCondition* XCXmlCreatorView::newNoVariablesNotice(int textId) {
 XCDriverControl* XCXmlCreatorView::newImageCondition(const XCWString& id, const XCWString& zeroImage,
                                                      int zeroTooltip, const XCWString& otherImage,
                                                      int otherTooltip) {
+    return newValueImageCondition(id, 0.0, zeroImage, zeroTooltip, otherImage, otherTooltip);
+}
+
+XCDriverControl* XCXmlCreatorView::newLamp(const XCWString& id, const XCWString& onImage,
+                                           const XCWString& offImage) {
+    return newValueImageCondition(id, 1.0, onImage, 0, offImage, 0);
+}
+
+XCDriverLayout* XCXmlCreatorView::newLampCell(const XCWString& id, const XCWString& onImage,
+                                              const XCWString& offImage, int width) {
+    XCDriverLayout* cell = new XCDriverLayoutHorizontal(metrics);
+    cell->addGap(100);
+    cell->addControl(newLamp(id, onImage, offImage), width, true);
+    return cell;
+}
+
+XCDriverControl* XCXmlCreatorView::newValueImageCondition(const XCWString& id, double value,
+                                                          const XCWString& valueImage, int valueTooltip,
+                                                          const XCWString& otherImage, int otherTooltip) {
     XCDriverControlCondition* condition = new XCDriverControlCondition();
     auto show = [&](XCDriverControlCondition::SCondition* when, const XCWString& image, int tooltip) {
         XCDriverControlCondition::SDisplay* display =
@@ -1848,7 +1938,7 @@ XCDriverControl* XCXmlCreatorView::newImageCondition(const XCWString& id, const 
         if (display && tooltip)
             condition->addDisplayTooltip(display, textIdString(tooltip).data());
     };
-    show(condition->addCondition(id.data(), 0.0, 0.0), zeroImage, zeroTooltip);
+    show(condition->addCondition(id.data(), value, value), valueImage, valueTooltip);
     show(condition->getDefaultCondition(), otherImage, otherTooltip);
     return condition;
 }
@@ -1987,8 +2077,13 @@ XCDriverLayout* XCXmlCreatorView::newEnergyHeading(int headingId) const {
 }
 
 XCDriverLayout* XCXmlCreatorView::newEnergyPhaseRow(XCDriverControl* value, int phase, bool boldLabel) const {
+    return newLabelValueRow(XCWString(kPhaseTexts[phase]), boldLabel, value);
+}
+
+XCDriverLayout* XCXmlCreatorView::newLabelValueRow(const XCWString& text, bool boldLabel,
+                                                   XCDriverControl* value) const {
     XCDriverControlLabel* label = new XCDriverControlLabel();
-    label->addText(kPhaseTexts[phase]);
+    label->addText(text.data());
     label->setFont(kViewFontFace, 8.0, boldLabel ? XCDriverControlFont::Bold : XCDriverControlFont::Normal,
                    XCDriverControlFont::Left, XCDriverControlFont::Center, 0, 60);
     XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);

@@ -145,6 +145,10 @@ public:
     // small gaps: [G, header, column 100, G when trailingGap].
     XCDriverLayout* buildHeadedColumn(XCDriverControl* header, const std::vector<XCDriverControl*>& boxes,
                                       const std::vector<int>& weights, bool trailingGap);
+    // The same without the leading gap when leadingGap is false: [header,
+    // column 100, G when trailingGap].
+    XCDriverLayout* buildHeadedColumn(XCDriverControl* header, const std::vector<XCDriverControl*>& boxes,
+                                      const std::vector<int>& weights, bool leadingGap, bool trailingGap);
     // One to three widgets in a row; a null entry keeps its place empty.
     // Null for no widget, more than three, or only null entries.
     XCDriverLayout* buildRowOfUpToThree(std::vector<XCDriverControl*>& widgets, bool compact);
@@ -383,7 +387,9 @@ protected:
     // carry the circuit code; with a highlight of 0..3 each bar takes its own
     // limits (code, circuit, sub-circuit suffix of its row), with -1 the
     // consumed and the generated bars take theirs as two groups with the
-    // circuit as suffix.
+    // circuit as suffix: each side's bars as one list of the group's places
+    // L1..III, a missing bar keeping its place, so only the bar of index 3
+    // can be the three-phase total.
     XCDriverControl* buildCircuitPairBarBox(const SVariableData& group, const XCWString& circuit,
                                             int highlight);
     // The energies of one tariff (0: the totals) as a captioned box of rows,
@@ -449,6 +455,17 @@ protected:
     // text id of 0 gives no tooltip.
     XCDriverControl* newImageCondition(const XCWString& id, const XCWString& zeroImage, int zeroTooltip,
                                        const XCWString& otherImage, int otherTooltip);
+    // The same for any one value: value shows valueImage, any other value
+    // otherImage.
+    XCDriverControl* newValueImageCondition(const XCWString& id, double value, const XCWString& valueImage,
+                                            int valueTooltip, const XCWString& otherImage, int otherTooltip);
+    // A lamp over the variable id: on at the value 1, off at any other
+    // value; an empty image id leaves that state without an image.
+    XCDriverControl* newLamp(const XCWString& id, const XCWString& onImage, const XCWString& offImage);
+    // The lamp at the right end of its cell: horizontal[gap 100, lamp
+    // width].
+    XCDriverLayout* newLampCell(const XCWString& id, const XCWString& onImage, const XCWString& offImage,
+                                int width);
     // A notice in place of a page that has nothing to show: a condition
     // widget without conditions whose default display holds the texts three
     // times, then a single blank, each as a text display in "Arial" of size
@@ -496,9 +513,21 @@ protected:
     // their "N" counterparts (captions 129 to 132), each row only when one of
     // its two variables exists, in a box captioned 181.
     XCDriverControl* buildEnergyPairsBox();
+    // The same with literal headings (or text ids "IDS_nnnnn") over the two
+    // columns; with fixedDecimals of 0 or more the values show that many
+    // decimals with factor 0; with rowRequired no box when no row exists.
+    XCDriverControl* buildEnergyPairsBox(const XCWString& consumedHeading, const XCWString& generatedHeading,
+                                         int fixedDecimals, bool rowRequired);
     // One of those rows: [S0, caption and unit 34, S0, value 33 (or a gap),
     // S0, value 33 (or a gap), S0]; null when neither variable exists.
-    XCDriverLayout* buildEnergyPairRow(int magnitude, int captionId);
+    XCDriverLayout* buildEnergyPairRow(int magnitude, int captionId, int fixedDecimals = -1);
+    // The consumed (magnitude, heading 32271) and generated (magnitude + 1,
+    // 32270) values of one energy in a box: vertical[gap 34, row or a gap
+    // S1, gap 33, row or a gap S1, gap 33], each row [S0, heading 50, S0,
+    // value 50, S0]; captioned 24502, 520, 521 or 32235 (none for another
+    // magnitude), then " (unit)" of the first value as one text.
+    // fixedDecimals as buildEnergyPairRow. Null when neither exists.
+    XCDriverControl* buildEnergyValuePairBox(int magnitude, int fixedDecimals = -1);
     // The value of one energy-like variable in a box (caption id and the
     // unit), centred.
     // With fixedDecimals of 0 or more the value shows that many decimals
@@ -595,6 +624,12 @@ private:
     // horizontal[gap S0, phase label 50, gap S0, value 50, gap S0], the
     // label left aligned (bold when boldLabel); takes the value.
     XCDriverLayout* newEnergyPhaseRow(XCDriverControl* value, int phase, bool boldLabel) const;
+    // The same with any label text (a text id "IDS_nnnnn" or a literal).
+    XCDriverLayout* newLabelValueRow(const XCWString& text, bool boldLabel, XCDriverControl* value) const;
+
+    // The value of a bare energy mnemonic (see buildEnergyPairRow); unit
+    // gets its unit text.
+    XCDriverControl* newEnergyValue(int magnitude, int fixedDecimals, XCWString& unit);
 
     XCDriverControl* pairBarBox(const SVariableData& group, const XCWString& circuit, int highlight,
                                 bool limitsPerBar, bool phaseTexts = true);

@@ -37,6 +37,8 @@
 #include "selections/XCSupportVariablesGEPED.h"
 #include "selections/XCSupportVariablesGEPEDEolico.h"
 #include "views/meters/XCViewXmlCreatorBevux.h"
+#include "views/meters/XCViewXmlCreatorGEPED.h"
+#include "views/meters/XCViewXmlCreatorGEPEDEolico.h"
 #include "views/meters/XCViewXmlCreatorGIEC.h"
 #include "views/meters/XCViewXmlCreatorHEMUN.h"
 #include "views/meters/XCViewXmlCreatorJATE.h"
@@ -205,21 +207,21 @@ const MeterViewModel kMeterViewModels[] = {
      {185, 186, 187, 188, 189, 190, 191, 192, 193, 194},
      10,
      &toGEPEDDevice,
-     nullptr,
+     &meterCreateView<XCViewXmlCreatorGEPED>,
      &Contract::create<XCSelectionXmlCreatorGEPED>,
      nullptr,
      Contract::ExemptEventScadaReport,
-     nullptr,
+     &GEPEDViewXmlCallback,
      &GEPEDVarsSelectionCallback},
     {L"GEPEDEolico",
      {197},
      1,
      &toGEPEDEolicoDevice,
-     nullptr,
+     &meterCreateView<XCViewXmlCreatorGEPEDEolico>,
      &Contract::create<XCSelectionXmlCreatorGEPEDEolico>,
      nullptr,
      Contract::ExemptEventScadaReport,
-     nullptr,
+     &GEPEDEolicoViewXmlCallback,
      &GEPEDEolicoVarsSelectionCallback},
 };
 
@@ -347,6 +349,16 @@ int GEPEDDeviceStateCallback(XCDriver* driver, XCString& out) {
 
 int GEPEDEolicoDeviceStateCallback(XCDriver* driver, XCString& out) {
     return meterDeviceState<XCSupportVariablesGEPEDEolico>(toGEPEDEolicoDevice(driver), out);
+}
+
+int GEPEDViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runMeterView(*findMeterViewModel(L"GEPED"), driver, out, type, metrics);
+}
+
+int GEPEDEolicoViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                               const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runMeterView(*findMeterViewModel(L"GEPEDEolico"), driver, out, type, metrics);
 }
 
 int GEPEDVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,

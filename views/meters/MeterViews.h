@@ -142,12 +142,18 @@ TELVARO_METER_DECLARATIONS(Bevux)
 // named, builds on the analyser; no maximum/minimum branch. The device
 // state holds the phasor angles and, for a GSM device, its line's state.
 XCDriver* toGEPEDDevice(XCDriver* driver);
+int GEPEDViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
 int GEPEDVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                                const XCDriverLayoutMetrics* metrics, const wchar_t* id);
 int GEPEDDeviceStateCallback(XCDriver* driver, XCString& out);
 int registerGEPEDViews();
 // GEPEDEolico (197): only an XCDriverTCPDeviceGEPEDEolico, no container.
 XCDriver* toGEPEDEolicoDevice(XCDriver* driver);
+int GEPEDEolicoViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                               const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                               const XmlDocument& params);
 int GEPEDEolicoVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                                      const XCDriverLayoutMetrics* metrics, const wchar_t* id);
 int GEPEDEolicoDeviceStateCallback(XCDriver* driver, XCString& out);
