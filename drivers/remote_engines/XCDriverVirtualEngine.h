@@ -398,6 +398,13 @@ public:
     // The date of the last record of the item's file of that month, read
     // in the file's own form; invalid when none.
     XCDateTime lastEventFileRecord(const DownloadItem& item, const XCDateTime& month);
+    // GET of the records service "<service>?begin=..?end=..?id=<id>": 0 with
+    // a document to read, else the result of the download.
+    int requestEventRecords(const char* service, const XCDateTime& begin, const XCDateTime& end,
+                            const XCWString& id, XmlDocument& answer);
+    // The spanFactor and the result after the records of an answer.
+    static int finishEventDownload(DownloadItem& item, bool stored, bool failed, const XCDateTime& end,
+                                   const XCDateTime& nowAligned);
     int downloadEvents(DownloadItem& item);
     virtual int downloadRecordsLog(DownloadItem& item);
     // The device events of a remote device ("recordsEve.xml") into its
@@ -418,6 +425,8 @@ public:
                          const wchar_t* path) override;
     bool readChargingHistoryFile(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
                                  const wchar_t* path);
+    bool readClosingHistoryFile(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
+                                const wchar_t* path);
     bool queryEventHistory(EventHistoryRecordSet& records, const XCDateTime& from,
                            const XCDateTime& to) override;
     bool readDeviceEventFile(EventHistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,

@@ -13,6 +13,7 @@
 #include "datafiles/XCLogFile.h"
 #include "datafiles/XCVirtualFile.h"
 #include "drivers/framework/DataFileNames.h"
+#include "drivers/remote_engines/RemoteEngineXml.h"
 #include "drivers/remote_engines/XCDriverVirtualEngine.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/ThreadSupport.h"
@@ -63,20 +64,6 @@ XCDateTime downloadDate(const XmlNode* node, const wchar_t* name) {
     return date;
 }
 
-// A whole decimal number (blanks around it allowed).
-bool downloadNumber(const XCWString& text, double& out) {
-    if (text.data() == nullptr || text.isEmpty())
-        return false;
-    wchar_t* end = nullptr;
-    errno = 0;
-    out = std::wcstod(text.data(), &end);
-    if (end == text.data() || errno == ERANGE || !std::isfinite(out))
-        return false;
-    while (*end == L' ' || *end == L'\t')
-        ++end;
-    return *end == 0;
-}
-
 // The socket number a charging record's socket name stands for: "PLUG" and
 // "PLUG A" 1, "PLUG B" 2, otherwise the number after the first "." (0
 // without one).
@@ -107,7 +94,7 @@ bool downloadChargingRecord(const XmlNode* field, XCValue& out) {
     } numbers[] = {{L"energy", &record.energy}, {L"tag", &record.tag}, {L"serial", &record.serial}};
     for (const auto& number : numbers) {
         double value = 0;
-        *number.target = downloadNumber(downloadChildText(element, number.name), value) ? value : 0.0;
+        *number.target = remoteNumber(downloadChildText(element, number.name), value) ? value : 0.0;
     }
     out.setComplex(record);
     return true;
@@ -382,7 +369,7 @@ int XCDriverVirtualEngine::requestRecords(RecordsRequest& request, DownloadItem&
             const XmlNode* node = *child;
             if (node->getName().equals(L"period")) {
                 double reported = 0;
-                if (!downloadNumber(node->getText(), reported))
+                if (!remoteNumber(node->getText(), reported))
                     continue;
                 int period = reported >= 1 && reported <= kDownloadMaxPeriod ? static_cast<int>(reported) : 0;
                 // Only a period a file can have is kept for the files and
@@ -414,7 +401,7 @@ int XCDriverVirtualEngine::requestRecords(RecordsRequest& request, DownloadItem&
                 XCValue value;
                 if (plain) {
                     double number = 0;
-                    if (!downloadNumber(downloadChildText(*field, L"value"), number))
+                    if (!remoteNumber(downloadChildText(*field, L"value"), number))
                         continue;
                     value.setDouble(number);
                 } else if (!downloadChargingRecord(*field, value)) {
@@ -564,6 +551,32 @@ void XCDriverVirtualEngine::computeEventsWindow(XCDateTime& nowAligned, XCDateTi
     item.lastBegin = begin;
 }
 
+int XCDriverVirtualEngine::requestEventRecords(const char* service, const XCDateTime& begin,
+                                               const XCDateTime& end, const XCWString& id,
+                                               XmlDocument& answer) {
+    XCString path(service);
+    path.appendChars("?begin=");
+    downloadAppendCompact(path, begin);
+    path.appendChars("?end=");
+    downloadAppendCompact(path, end);
+    path.appendChars("?id=");
+    appendEncoded(path, id);
+    const int status = getXml(path, &answer);
+    if (status == 401)
+        return DownloadRefused;
+    if (status != 200)
+        return DownloadNoAnswer;
+    return answer.getRoot() == nullptr ? DownloadBehind : 0;
+}
+
+int XCDriverVirtualEngine::finishEventDownload(DownloadItem& item, bool stored, bool failed,
+                                               const XCDateTime& end, const XCDateTime& nowAligned) {
+    item.spanFactor = stored ? 1 : item.spanFactor + 1;
+    if (failed)
+        return DownloadNoAnswer;
+    return end > nowAligned ? DownloadCaughtUp : DownloadBehind;
+}
+
 XCDateTime XCDriverVirtualEngine::lastEventFileRecord(const DownloadItem& item, const XCDateTime& month) {
     XCDateTime last;
     wchar_t path[kDownloadPathSize];
@@ -590,21 +603,11 @@ int XCDriverVirtualEngine::downloadEvents(DownloadItem& item) {
     XCDateTime nowAligned, begin, end;
     computeEventsWindow(nowAligned, begin, end, item, false);
     const XCWString id = remoteEventIdOf(item.device);
-    XCString path("/services/user/events.xml?begin=");
-    downloadAppendCompact(path, begin);
-    path.appendChars("?end=");
-    downloadAppendCompact(path, end);
-    path.appendChars("?id=");
-    appendEncoded(path, id);
     XmlDocument answer;
-    const int status = getXml(path, &answer);
-    if (status == 401)
-        return DownloadRefused;
-    if (status != 200)
-        return DownloadNoAnswer;
+    const int asked = requestEventRecords("/services/user/events.xml", begin, end, id, answer);
+    if (asked != 0)
+        return asked;
     XmlNode* root = answer.getRoot();
-    if (root == nullptr)
-        return DownloadBehind;
     bool stored = false;
     bool failed = false;
     const XmlNode* group = id.isEmpty() ? nullptr : root->findNodeFormat(L"recordGroup?id=%ls?", id.data());
@@ -662,30 +665,17 @@ int XCDriverVirtualEngine::downloadEvents(DownloadItem& item) {
         }
         file.close();
     }
-    item.spanFactor = stored ? 1 : item.spanFactor + 1;
-    if (failed)
-        return DownloadNoAnswer;
-    return end > nowAligned ? DownloadCaughtUp : DownloadBehind;
+    return finishEventDownload(item, stored, failed, end, nowAligned);
 }
 
 int XCDriverVirtualEngine::downloadRecordsLog(DownloadItem& item) {
     XCDateTime nowAligned, begin, end;
     computeEventsWindow(nowAligned, begin, end, item, true);
-    XCString path("/services/user/recordsLog.xml?begin=");
-    downloadAppendCompact(path, begin);
-    path.appendChars("?end=");
-    downloadAppendCompact(path, end);
-    path.appendChars("?id=");
-    appendEncoded(path, item.device);
     XmlDocument answer;
-    const int status = getXml(path, &answer);
-    if (status == 401)
-        return DownloadRefused;
-    if (status != 200)
-        return DownloadNoAnswer;
+    const int asked = requestEventRecords("/services/user/recordsLog.xml", begin, end, item.device, answer);
+    if (asked != 0)
+        return asked;
     XmlNode* root = answer.getRoot();
-    if (root == nullptr)
-        return DownloadBehind;
     bool stored = false;
     bool failed = false;
     const XmlNode* group = isSafeMirrorName(item.device)
@@ -724,7 +714,7 @@ int XCDriverVirtualEngine::downloadRecordsLog(DownloadItem& item) {
                     if (!(*entry)->getName().equals(L"value"))
                         continue;
                     double number = 0;
-                    if (!downloadNumber((*entry)->getText(), number))
+                    if (!remoteNumber((*entry)->getText(), number))
                         continue;
                     const unsigned bits = static_cast<unsigned>(static_cast<long>(number)) & 0xFFFFu;
                     if (!file.newRecord() || !file.setRecordTime(date.toUnixTime())) {
@@ -748,30 +738,17 @@ int XCDriverVirtualEngine::downloadRecordsLog(DownloadItem& item) {
         }
         file.close();
     }
-    item.spanFactor = stored ? 1 : item.spanFactor + 1;
-    if (failed)
-        return DownloadNoAnswer;
-    return end > nowAligned ? DownloadCaughtUp : DownloadBehind;
+    return finishEventDownload(item, stored, failed, end, nowAligned);
 }
 
 int XCDriverVirtualEngine::downloadDeviceEvents(DownloadItem& item) {
     XCDateTime nowAligned, begin, end;
     computeEventsWindow(nowAligned, begin, end, item, false);
-    XCString path("/services/user/recordsEve.xml?begin=");
-    downloadAppendCompact(path, begin);
-    path.appendChars("?end=");
-    downloadAppendCompact(path, end);
-    path.appendChars("?id=");
-    appendEncoded(path, item.device);
     XmlDocument answer;
-    const int status = getXml(path, &answer);
-    if (status == 401)
-        return DownloadRefused;
-    if (status != 200)
-        return DownloadNoAnswer;
+    const int asked = requestEventRecords("/services/user/recordsEve.xml", begin, end, item.device, answer);
+    if (asked != 0)
+        return asked;
     XmlNode* root = answer.getRoot();
-    if (root == nullptr)
-        return DownloadBehind;
     bool stored = false;
     bool failed = false;
     const XmlNode* group = isSafeMirrorName(item.device)
@@ -804,7 +781,7 @@ int XCDriverVirtualEngine::downloadDeviceEvents(DownloadItem& item) {
                         const long parsed = std::wcstol(text.data() + ids + 4, &stop, 10);
                         if (stop != text.data() + ids + 4 && parsed > 0)
                             numbers.push_back(static_cast<double>(parsed));
-                    } else if (downloadNumber(text, number)) {
+                    } else if (remoteNumber(text, number)) {
                         numbers.push_back(number);
                     }
                 }
@@ -842,8 +819,5 @@ int XCDriverVirtualEngine::downloadDeviceEvents(DownloadItem& item) {
         }
         file.close();
     }
-    item.spanFactor = stored ? 1 : item.spanFactor + 1;
-    if (failed)
-        return DownloadNoAnswer;
-    return end > nowAligned ? DownloadCaughtUp : DownloadBehind;
+    return finishEventDownload(item, stored, failed, end, nowAligned);
 }

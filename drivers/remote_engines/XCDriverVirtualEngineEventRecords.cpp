@@ -2,6 +2,7 @@
 // served to the local events service and to the remote-event record sets.
 // Both read the local event files only, in the requesting thread.
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -73,6 +74,75 @@ private:
 
 bool eventRecordsOpen(XCEventFile& file, const wchar_t* path) {
     return path != nullptr && path[0] != 0 && file.open(XCWString(path), true);
+}
+
+// Walks back from the beginning: the last ON before it with no OFF after
+// gives the instance active at the beginning. True when the file decided
+// (an ON or an OFF found).
+bool loadRemoteEventStateAt(RemoteEventLoad& load, const XCDateTime& from, const wchar_t* path) {
+    XCEventFile file;
+    if (!eventRecordsOpen(file, path) || file.recordCount() <= 0)
+        return false;
+    int i = file.findRecord(from, 1);
+    if (i < 0)
+        i = file.recordCount() - 1;
+    for (; i >= 0; --i) {
+        if (!file.readRecord(i) || !(file.getDate() < from))
+            continue;
+        const int state = file.getValue();
+        if (state == RemoteEventRecordSet::kDeactivation)
+            return true;
+        if (state == RemoteEventRecordSet::kActivation) {
+            load.add(file.getEventId(), file.getDate(), state, file.getAnnotation());
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every record of [from, to) of the file; false when it does not open.
+bool loadRemoteEventFile(RemoteEventLoad& load, const XCDateTime& from, const XCDateTime& to,
+                         const wchar_t* path) {
+    XCEventFile file;
+    if (!eventRecordsOpen(file, path))
+        return false;
+    const int first = file.findRecord(from, 1);
+    for (int i = first < 0 ? file.recordCount() : first; i < file.recordCount(); ++i) {
+        if (!file.readRecord(i))
+            continue;
+        const XCDateTime date = file.getDate();
+        if (date < from)
+            continue;
+        if (date >= to)
+            break;
+        load.add(file.getEventId(), date, file.getValue(), file.getAnnotation());
+    }
+    return true;
+}
+
+// The deactivations and acknowledgements from the date on of the open
+// instances; an instance closed by one leaves the list.
+bool loadRemoteEventClosings(RemoteEventLoad& load, const XCDateTime& from, const wchar_t* path,
+                             std::vector<XCGuid>& open) {
+    XCEventFile file;
+    if (!eventRecordsOpen(file, path))
+        return false;
+    const int first = file.findRecord(from, 1);
+    for (int i = first < 0 ? file.recordCount() : first; i < file.recordCount() && !open.empty(); ++i) {
+        if (!file.readRecord(i) || file.getDate() < from)
+            continue;
+        const int state = file.getValue();
+        if (state != RemoteEventRecordSet::kDeactivation && state != RemoteEventRecordSet::kAcknowledgement)
+            continue;
+        const XCGuid instance = file.getEventId();
+        auto wanted = std::find(open.begin(), open.end(), instance);
+        if (wanted == open.end())
+            continue;
+        load.add(instance, file.getDate(), state, file.getAnnotation());
+        if (!load.isOpen(instance))
+            open.erase(wanted);
+    }
+    return true;
 }
 
 } // namespace
@@ -169,84 +239,24 @@ bool XCDriverVirtualEngine::loadRemoteEvents(RemoteEventRecordSet& records, cons
         device += entry.name;
         RemoteEventLoad load(records, entry, withAnnotations);
         wchar_t path[kEventRecordsPathSize];
-
-        // The instance active at the beginning: the last ON before it with
-        // no OFF after, in its month or the month before.
-        if (withStateAtBegin) {
-            bool decided = false;
-            for (int back = 0; back < 2 && !decided; ++back) {
-                buildRemoteDataFileName(path, kEventRecordsPathSize, dataFileMonth(from, -back), device, 11);
-                XCEventFile file;
-                if (!eventRecordsOpen(file, path) || file.recordCount() <= 0)
-                    continue;
-                int i = file.findRecord(from, 1);
-                if (i < 0)
-                    i = file.recordCount() - 1;
-                for (; i >= 0 && !decided; --i) {
-                    if (!file.readRecord(i) || !(file.getDate() < from))
-                        continue;
-                    const int state = file.getValue();
-                    if (state == RemoteEventRecordSet::kDeactivation) {
-                        decided = true;
-                    } else if (state == RemoteEventRecordSet::kActivation) {
-                        load.add(file.getEventId(), file.getDate(), state, file.getAnnotation());
-                        decided = true;
-                    }
-                }
-            }
+        // The instance active at the beginning, from its month or the one
+        // before.
+        for (int back = 0; withStateAtBegin && back < 2; ++back) {
+            buildRemoteDataFileName(path, kEventRecordsPathSize, dataFileMonth(from, -back), device, 11);
+            if (loadRemoteEventStateAt(load, from, path))
+                break;
         }
-
         for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= to;
              month = dataFileMonth(month, 1)) {
             buildRemoteDataFileName(path, kEventRecordsPathSize, month, device, 11);
-            XCEventFile file;
-            if (!eventRecordsOpen(file, path))
-                continue;
-            const int first = file.findRecord(from, 1);
-            for (int i = first < 0 ? file.recordCount() : first; i < file.recordCount(); ++i) {
-                if (!file.readRecord(i))
-                    continue;
-                const XCDateTime date = file.getDate();
-                if (date < from)
-                    continue;
-                if (date >= to)
-                    break;
-                load.add(file.getEventId(), date, file.getValue(), file.getAnnotation());
-            }
+            loadRemoteEventFile(load, from, to, path);
         }
-
         // The closings after the end of the instances still open: in the
         // end's month, then in the month after.
         std::vector<XCGuid> open = load.openInstances();
         for (int ahead = 0; ahead < 2 && !open.empty(); ++ahead) {
             buildRemoteDataFileName(path, kEventRecordsPathSize, dataFileMonth(to, ahead), device, 11);
-            XCEventFile file;
-            if (!eventRecordsOpen(file, path))
-                continue;
-            const XCDateTime start = ahead == 0 ? to : dataFileMonth(to, 1);
-            const int first = file.findRecord(start, 1);
-            for (int i = first < 0 ? file.recordCount() : first; i < file.recordCount() && !open.empty();
-                 ++i) {
-                if (!file.readRecord(i) || file.getDate() < start)
-                    continue;
-                const int state = file.getValue();
-                if (state != RemoteEventRecordSet::kDeactivation &&
-                    state != RemoteEventRecordSet::kAcknowledgement)
-                    continue;
-                const XCGuid instance = file.getEventId();
-                bool wanted = false;
-                for (const XCGuid& guid : open)
-                    wanted = wanted || guid == instance;
-                if (!wanted)
-                    continue;
-                load.add(instance, file.getDate(), state, file.getAnnotation());
-                if (!load.isOpen(instance))
-                    for (auto it = open.begin(); it != open.end(); ++it)
-                        if (*it == instance) {
-                            open.erase(it);
-                            break;
-                        }
-            }
+            loadRemoteEventClosings(load, ahead == 0 ? to : dataFileMonth(to, 1), path, open);
         }
     }
     return true;

@@ -11,13 +11,14 @@
 #include "drivers/framework/HistoryRecordSet.h"
 #include "drivers/remote_engines/XCDriverVirtualEngine.h"
 #include "foundation/text/TextIds.h"
+#include "model/values/XCValueComplexCLW.h"
 #include "model/values/XCValueComplexMEKES.h"
 #include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSVariableRemote.h"
 
 namespace {
 
-const size_t kHistoryPathSize = 1024;
+const size_t kRemoteHistoryPathSize = 1024;
 
 // A use permit of the driver for the time of one query: the configuration
 // rebuild, which replaces the variables, waits for every permit.
@@ -85,6 +86,25 @@ bool historyOpen(XCVirtualFile& file, const wchar_t* path, const XCDateTime& fro
     return true;
 }
 
+// Visits the records of the period from the index on, in date order, with
+// their dates (rounded or not); the end date itself is read only when
+// endIncluded.
+template <typename Visit>
+void historyWalk(XCVirtualFile& file, int index, const XCDateTime& from, const XCDateTime& to, bool rounded,
+                 bool endIncluded, Visit visit) {
+    const int count = file.recordCount();
+    for (int i = index; i < count; ++i) {
+        if (!file.readRecord(i, false))
+            continue;
+        const XCDateTime date = historyRecordDate(file, rounded);
+        if (date < from)
+            continue;
+        if (endIncluded ? date > to : date >= to)
+            break;
+        visit(date);
+    }
+}
+
 } // namespace
 
 bool XCDriverVirtualEngine::queryHistory(HistoryRecordSet& records, const XCDateTime& from,
@@ -111,11 +131,12 @@ bool XCDriverVirtualEngine::queryHistory(HistoryRecordSet& records, const XCDate
     if (devices.empty())
         return true;
     // The selection bits of a device's variables and the files they read.
+    enum Reader { Values, Charging, Closings };
     static const struct {
         int bit;
         int kind;
-        bool charging;
-    } kReaders[] = {{6, 0, false}, {18, 14, true}, {19, 5, false}, {14, 8, false}};
+        Reader reader;
+    } kReaders[] = {{6, 0, Values}, {18, 14, Charging}, {19, 5, Values}, {14, 8, Values}, {20, 8, Closings}};
     bool result = false;
     const XCDateTime last = to + store;
     for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= last;
@@ -124,12 +145,14 @@ bool XCDriverVirtualEngine::queryHistory(HistoryRecordSet& records, const XCDate
             for (const auto& reader : kReaders) {
                 if ((device.second & (uint64_t(1) << reader.bit)) == 0)
                     continue;
-                wchar_t path[kHistoryPathSize];
-                buildRemoteDataFileName(path, kHistoryPathSize, month, device.first, reader.kind);
+                wchar_t path[kRemoteHistoryPathSize];
+                buildRemoteDataFileName(path, kRemoteHistoryPathSize, month, device.first, reader.kind);
                 if (path[0] == 0)
                     continue;
-                const bool read = reader.charging ? readChargingHistoryFile(records, from, to, path)
-                                                  : readHistoryFile(records, from, to, path);
+                const bool read = reader.reader == Charging ? readChargingHistoryFile(records, from, to, path)
+                                  : reader.reader == Closings
+                                      ? readClosingHistoryFile(records, from, to, path)
+                                      : readHistoryFile(records, from, to, path);
                 result = result || read;
             }
         }
@@ -178,15 +201,7 @@ bool XCDriverVirtualEngine::readHistoryFile(HistoryRecordSet& records, const XCD
     }
     if (columns.empty())
         return true;
-    const int count = file.recordCount();
-    for (int i = index; i < count; ++i) {
-        if (!file.readRecord(i, false))
-            continue;
-        const XCDateTime date = historyRecordDate(file, true);
-        if (date < from)
-            continue;
-        if (date >= to)
-            break;
+    historyWalk(file, index, from, to, true, false, [&](const XCDateTime& date) {
         HistoryRecordSet::Row* row = nullptr;
         for (const auto& column : columns) {
             const double value = file.getValue(column.second);
@@ -197,7 +212,7 @@ bool XCDriverVirtualEngine::readHistoryFile(HistoryRecordSet& records, const XCD
             if (row != nullptr)
                 row->setDouble(column.first, value);
         }
-    }
+    });
     return true;
 }
 
@@ -260,18 +275,10 @@ bool XCDriverVirtualEngine::readChargingHistoryFile(HistoryRecordSet& records, c
         }
         columns.push_back(column);
     }
-    const int count = file.recordCount();
-    for (int i = index; i < count; ++i) {
-        if (!file.readRecord(i, false))
-            continue;
-        const XCDateTime date = historyRecordDate(file, false);
-        if (date < from)
-            continue;
-        if (date >= to)
-            break;
+    historyWalk(file, index, from, to, false, false, [&](const XCDateTime& date) {
         HistoryRecordSet::Row* row = records.findOrInsertRecord(date);
         if (row == nullptr)
-            continue;
+            return;
         for (const Column& column : columns) {
             const int s = column.socket;
             const double socket = file.getValue(s - 1);
@@ -296,7 +303,131 @@ bool XCDriverVirtualEngine::readChargingHistoryFile(HistoryRecordSet& records, c
             value.setComplex(record);
             row->setValue(column.cell, value);
         }
+    });
+    return true;
+}
+
+bool XCDriverVirtualEngine::readClosingHistoryFile(HistoryRecordSet& records, const XCDateTime& from,
+                                                   const XCDateTime& to, const wchar_t* path) {
+    XCVirtualFile file;
+    int index = -1;
+    if (!historyOpen(file, path, from, to, XCTimeSpan(), index))
+        return false;
+    if (index < 0)
+        return true;
+    int cell = -1;
+    for (const HistoryRecordSet::Requested& requested : records.requestedVariables(*this)) {
+        XCVSVariableRemote* remote = historyRemoteOf(findVariableByCode(requested.code));
+        if (remote == nullptr)
+            continue;
+        XCWString device, code;
+        historySplitRemoteName(remote->getRemoteName(), device, code);
+        if (code.equals(L"TCLW")) {
+            cell = requested.cell;
+            break;
+        }
     }
+    // The closing fields in the order of a closing; the last one is a date.
+    static const wchar_t* const kFields[] = {L"AEABS", L"AEINC", L"IEABS", L"IEINC", L"CEABS", L"CEINC",
+                                             L"MD",    L"EXC",   L"RES7",  L"RES8",  L"AEQ",   L"IEQ",
+                                             L"CEQ",   L"RES7Q", L"RES8Q", L"MDQ",   L"EXCQ",  L"MDDT"};
+    const int kFieldCount = static_cast<int>(sizeof kFields / sizeof kFields[0]);
+    struct ClosingVariable {
+        int contract;
+        int period;
+        int field;
+        int32_t storeCode;
+    };
+    std::vector<ClosingVariable> closingVariables;
+    int32_t endCodes[3] = {-1, -1, -1};
+    for (auto it = variablesByCodeBegin(); it != variablesByCodeEnd(); ++it) {
+        XCVSVariableRemote* remote = historyRemoteOf(it->second);
+        if (remote == nullptr || !remote->hasFlag(20))
+            continue;
+        XCWString device, name;
+        historySplitRemoteName(remote->getRemoteName(), device, name);
+        XCVSStoreInfo* store = remote->getStoreInfo();
+        const int length = name.length();
+        bool endDate = false;
+        for (int c = 0; c < 3 && !endDate; ++c) {
+            const wchar_t* suffix[] = {L"DT_ENDC1", L"DT_ENDC2", L"DT_ENDC3"};
+            if (length >= 8 && std::wcscmp(name.data() + length - 8, suffix[c]) == 0) {
+                endCodes[c] = store != nullptr ? store->getStoreCode() : -1;
+                endDate = true;
+            }
+        }
+        if (endDate || store == nullptr)
+            continue;
+        // "<field>C<contract>TOT" or "<field>C<contract>P<period>"; a name
+        // too short for its digits names no closing field.
+        ClosingVariable variable{0, 0, -1, store->getStoreCode()};
+        XCWString field;
+        if (length > 5 && std::wcscmp(name.data() + length - 3, L"TOT") == 0) {
+            variable.contract = name.data()[length - 4] - L'0';
+            variable.period = 0;
+            field.assignLeft(name, length - 5);
+        } else if (length > 4) {
+            variable.period = name.data()[length - 1] - L'0';
+            variable.contract = name.data()[length - 3] - L'0';
+            field.assignLeft(name, length - 4);
+            if (variable.period < 1 || variable.period > 9)
+                continue;
+        } else {
+            continue;
+        }
+        if (variable.contract < 1 || variable.contract > 3)
+            continue;
+        for (int f = 0; f < kFieldCount && variable.field < 0; ++f)
+            if (field.equals(kFields[f]))
+                variable.field = f;
+        if (variable.field >= 0)
+            closingVariables.push_back(variable);
+    }
+    historyWalk(file, index, from, to, true, false, [&](const XCDateTime& date) {
+        HistoryRecordSet::Row* row = records.findOrInsertRecord(date);
+        if (row == nullptr || cell < 0)
+            return;
+        XCValueComplexCLW::Closing table[3][10];
+        bool filled[3][10] = {};
+        for (int c = 0; c < 3; ++c) {
+            const double end = endCodes[c] >= 0 ? file.getValue(endCodes[c]) : XCVirtualFile::kNoValue;
+            for (int p = 0; p < 10; ++p) {
+                table[c][p].contract = c + 1;
+                table[c][p].period = p;
+                if (historyHas(end))
+                    table[c][p].periodEnd = XCDateTime(end);
+            }
+        }
+        for (const ClosingVariable& variable : closingVariables) {
+            const double value = file.getValue(variable.storeCode);
+            if (!historyHas(value))
+                continue;
+            XCValueComplexCLW::Closing& closing = table[variable.contract - 1][variable.period];
+            if (variable.field == kFieldCount - 1) {
+                closing.maxDemandTime = XCDateTime(value);
+            } else {
+                int32_t* fields[] = {&closing.activeAbsolute,     &closing.activeIncrement,
+                                     &closing.inductiveAbsolute,  &closing.inductiveIncrement,
+                                     &closing.capacitiveAbsolute, &closing.capacitiveIncrement,
+                                     &closing.maxDemand,          &closing.excess,
+                                     &closing.reserve7,           &closing.reserve8,
+                                     &closing.activeQuality,      &closing.inductiveQuality,
+                                     &closing.capacitiveQuality,  &closing.reserve7Quality,
+                                     &closing.reserve8Quality,    &closing.maxDemandQuality,
+                                     &closing.excessQuality};
+                *fields[variable.field] = static_cast<int32_t>(value);
+            }
+            filled[variable.contract - 1][variable.period] = true;
+        }
+        XCValueComplexCLW closings;
+        for (int c = 0; c < 3; ++c)
+            for (int p = 0; p < 10; ++p)
+                if (filled[c][p])
+                    closings.closings.push_back(table[c][p]);
+        XCValue value;
+        value.setComplex(closings);
+        row->setValue(cell, value);
+    });
     return true;
 }
 
@@ -322,8 +453,8 @@ bool XCDriverVirtualEngine::queryEventHistory(EventHistoryRecordSet& records, co
     for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= last;
          month = dataFileMonth(month, 1)) {
         for (const XCWString& device : devices) {
-            wchar_t path[kHistoryPathSize];
-            buildRemoteDataFileName(path, kHistoryPathSize, month, device, 13);
+            wchar_t path[kRemoteHistoryPathSize];
+            buildRemoteDataFileName(path, kRemoteHistoryPathSize, month, device, 13);
             if (path[0] != 0 && readDeviceEventFile(records, from, to, path, device))
                 result = true;
         }
@@ -347,15 +478,7 @@ bool XCDriverVirtualEngine::readDeviceEventFile(EventHistoryRecordSet& records, 
         return false;
     if (index < 0)
         return true;
-    const int count = file.recordCount();
-    for (int i = index; i < count; ++i) {
-        if (!file.readRecord(i, false))
-            continue;
-        const XCDateTime date = historyRecordDate(file, false);
-        if (date < from)
-            continue;
-        if (date > to)
-            break;
+    historyWalk(file, index, from, to, false, true, [&](const XCDateTime& date) {
         // The events of one date are stored under ids 1, 2, ...
         EventHistoryRecordSet::Row* row = nullptr;
         for (int32_t k = 1;; ++k) {
@@ -374,6 +497,6 @@ bool XCDriverVirtualEngine::readDeviceEventFile(EventHistoryRecordSet& records, 
             if (row != nullptr)
                 row->addValue(column, value);
         }
-    }
+    });
     return true;
 }

@@ -25,6 +25,7 @@
 #include "foundation/time/DateTimeTexts.h"
 #include "foundation/xml/XmlDocument.h"
 #include "model/values/XCValue.h"
+#include "model/values/XCValueComplexCLW.h"
 #include "model/values/XCValueComplexMEKES.h"
 #include "model/variables/XCVSVariable.h"
 #include "support/RunProgram.h"
@@ -677,4 +678,53 @@ TEST(RemoteEngineDownloads, DeviceEventsAreReadBackAsTheirTexts) {
     EXPECT_EQ(seen, (std::map<std::string, std::vector<std::string>>{
                         {"01032024100000", {"2:<textId>IDS_33812</textId>", "2:<textId>IDS_33813</textId>"}},
                         {"01032024110000", {"2:<textId>IDS_33900</textId>"}}}));
+}
+
+// The closings of a meter come back as one set per record: each stored
+// closing variable fills the field of its contract and period, the end
+// date of its contract comes along; names too short for their digits
+// fill nothing.
+TEST(RemoteEngineDownloads, ClosingsAreBuiltFromTheStoredClosingVariables) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("data"));
+    DownloadDriver driver;
+    const std::string clw = "<hasCLW>T</hasCLW>";
+    ASSERT_TRUE(downloadConfigure(
+        driver, peer.port,
+        downloadVariable("M1.TCLW", 10, clw) + downloadVariable("M1.AEABSC2TOT", 11, clw) +
+            downloadVariable("M1.MDC1P5", 12, clw) + downloadVariable("M1.MDDTC1P5", 13, clw) +
+            downloadVariable("M1.DT_ENDC1", 14, clw) + downloadVariable("M1.TOT", 15, clw) +
+            downloadVariable("M1.C4P", 16, clw)));
+    peer.serve("records.xml",
+               "<records><period>900</period>" +
+                   downloadRecord("01032024100002", {{"M1.AEABSC2TOT", "1234.9"},
+                                                     {"M1.MDC1P5", "77"},
+                                                     {"M1.MDDTC1P5", downloadUnix(2024, 3, 1, 9, 30, 0)},
+                                                     {"M1.DT_ENDC1", downloadUnix(2024, 2, 29, 0, 0, 0)},
+                                                     {"M1.TOT", "5"},
+                                                     {"M1.C4P", "6"}}) +
+                   "</records>");
+    DownloadItem* item = driver.item(L"M1", 8);
+    ASSERT_NE(item, nullptr);
+    driver.downloadRecords(*item);
+
+    DownloadHistorySet history;
+    history.requested = {{downloadCode(driver, L"M1.TCLW"), 3}};
+    EXPECT_TRUE(driver.queryHistory(history, XCDateTime(2024, 3, 1, 0, 0, 0, 0, 0),
+                                    XCDateTime(2024, 3, 2, 0, 0, 0, 0, 0)));
+    ASSERT_EQ(history.rows.count("01032024100000"), 1u);
+    const XCValueComplexCLW* set =
+        dynamic_cast<const XCValueComplexCLW*>(history.rows["01032024100000"]->cells[3].getComplex());
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->closings.size(), 2u);
+    const XCValueComplexCLW::Closing& first = set->closings[0];
+    EXPECT_EQ(std::make_pair(first.contract, first.period), std::make_pair(1, 5));
+    EXPECT_EQ(first.maxDemand, 77);
+    EXPECT_EQ(compact(first.maxDemandTime), "01032024093000");
+    EXPECT_EQ(compact(first.periodEnd), "29022024000000");
+    const XCValueComplexCLW::Closing& second = set->closings[1];
+    EXPECT_EQ(std::make_pair(second.contract, second.period), std::make_pair(2, 0));
+    EXPECT_EQ(second.activeAbsolute, 1234);
+    EXPECT_FALSE(second.periodEnd.isValid());
 }

@@ -15,6 +15,18 @@
 #include "support/PeerProcess.h"
 #include "support/ScratchFolder.h"
 
+// The request lines ("METHOD target auth") of a scripted server's log that
+// contain the text.
+inline std::vector<std::string> remoteRequestLines(const std::string& log, const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind("REQ ", 0) == 0 && line.find(text) != std::string::npos)
+            out.push_back(line.substr(4));
+    return out;
+}
+
 // The scripted server serving the files of its folder "serve".
 class RemoteMirrorPeer {
 public:
@@ -41,15 +53,8 @@ public:
         return n;
     }
     std::string log() const { return folder.read("requests.log"); }
-    // The request lines ("METHOD target auth") that contain the text.
     std::vector<std::string> requests(const std::string& text) const {
-        std::vector<std::string> out;
-        std::istringstream lines(log());
-        std::string line;
-        while (std::getline(lines, line))
-            if (line.rfind("REQ ", 0) == 0 && line.find(text) != std::string::npos)
-                out.push_back(line.substr(4));
-        return out;
+        return remoteRequestLines(log(), text);
     }
 
     ScratchFolder folder;
