@@ -402,6 +402,8 @@ public:
     // a document to read, else the result of the download.
     int requestEventRecords(const char* service, const XCDateTime& begin, const XCDateTime& end,
                             const XCWString& id, XmlDocument& answer);
+    // A record of the date is stored: the next request begins after it.
+    void recordStored(DownloadItem& item, const XCDateTime& date);
     // The spanFactor and the result after the records of an answer.
     static int finishEventDownload(DownloadItem& item, bool stored, bool failed, const XCDateTime& end,
                                    const XCDateTime& nowAligned);

@@ -277,6 +277,12 @@ bool XCDriverVirtualEngine::findLastLocalRecord(XCDateTime& date, DownloadItem& 
 
 // ----------------------------------------------------------------- records
 
+void XCDriverVirtualEngine::recordStored(DownloadItem& item, const XCDateTime& date) {
+    item.resumeDate = date + downloadSeconds(1);
+    if (inactivityDownloadTime > 0)
+        sleepMs(static_cast<uint32_t>(inactivityDownloadTime));
+}
+
 bool XCDriverVirtualEngine::getRemoteRecordPeriod(const XCWString& device, int& seconds) {
     CSyncLock lock(&driverMutex);
     if (!lockOrReport(lock, L"variable"))
@@ -478,9 +484,7 @@ int XCDriverVirtualEngine::downloadRecords(DownloadItem& item) {
                 break;
             }
         }
-        item.resumeDate = date + downloadSeconds(1);
-        if (inactivityDownloadTime > 0)
-            sleepMs(static_cast<uint32_t>(inactivityDownloadTime));
+        recordStored(item, date);
     }
     file.close();
     lock.unlock();
@@ -610,7 +614,7 @@ int XCDriverVirtualEngine::downloadEvents(DownloadItem& item) {
     XmlNode* root = answer.getRoot();
     bool stored = false;
     bool failed = false;
-    const XmlNode* group = id.isEmpty() ? nullptr : root->findNodeFormat(L"recordGroup?id=%ls?", id.data());
+    const XmlNode* group = id.isEmpty() ? nullptr : remoteChildWith(root, L"recordGroup", L"id", id);
     if (group != nullptr) {
         XCEventFile file;
         int fileMonth = -1;
@@ -658,10 +662,8 @@ int XCDriverVirtualEngine::downloadEvents(DownloadItem& item) {
                 failed = true;
                 break;
             }
-            item.resumeDate = date + downloadSeconds(1);
+            recordStored(item, date);
             stored = true;
-            if (inactivityDownloadTime > 0)
-                sleepMs(static_cast<uint32_t>(inactivityDownloadTime));
         }
         file.close();
     }
@@ -678,9 +680,8 @@ int XCDriverVirtualEngine::downloadRecordsLog(DownloadItem& item) {
     XmlNode* root = answer.getRoot();
     bool stored = false;
     bool failed = false;
-    const XmlNode* group = isSafeMirrorName(item.device)
-                               ? root->findNodeFormat(L"recordGroup?device=%ls?", item.device.data())
-                               : nullptr;
+    // The group is found by its text, never by a path made of it.
+    const XmlNode* group = remoteChildWith(root, L"recordGroup", L"device", item.device);
     if (group != nullptr) {
         // Every entry of one record is a log record of the same date.
         XCLogFile file(false);
@@ -731,10 +732,8 @@ int XCDriverVirtualEngine::downloadRecordsLog(DownloadItem& item) {
             }
             if (failed)
                 break;
-            item.resumeDate = date + downloadSeconds(1);
+            recordStored(item, date);
             stored = true;
-            if (inactivityDownloadTime > 0)
-                sleepMs(static_cast<uint32_t>(inactivityDownloadTime));
         }
         file.close();
     }
@@ -751,9 +750,8 @@ int XCDriverVirtualEngine::downloadDeviceEvents(DownloadItem& item) {
     XmlNode* root = answer.getRoot();
     bool stored = false;
     bool failed = false;
-    const XmlNode* group = isSafeMirrorName(item.device)
-                               ? root->findNodeFormat(L"recordGroup?device=%ls?", item.device.data())
-                               : nullptr;
+    // The group is found by its text, never by a path made of it.
+    const XmlNode* group = remoteChildWith(root, L"recordGroup", L"device", item.device);
     if (group != nullptr) {
         XCVirtualFile file;
         int fileMonth = -1;
@@ -812,10 +810,8 @@ int XCDriverVirtualEngine::downloadDeviceEvents(DownloadItem& item) {
                     break;
                 }
             }
-            item.resumeDate = date + downloadSeconds(1);
+            recordStored(item, date);
             stored = true;
-            if (inactivityDownloadTime > 0)
-                sleepMs(static_cast<uint32_t>(inactivityDownloadTime));
         }
         file.close();
     }

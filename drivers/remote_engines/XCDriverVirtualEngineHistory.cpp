@@ -56,6 +56,28 @@ void historySplitRemoteName(const XCWString& remoteName, XCWString& device, XCWS
     code.assignTail(remoteName, dot + 1);
 }
 
+// The requested variables of the driver that are remote variables, with
+// their cells and the parts of their remote names.
+struct HistoryRemoteColumn {
+    int cell;
+    XCVSVariableRemote* remote;
+    XCWString device;
+    XCWString code;
+};
+
+std::vector<HistoryRemoteColumn> historyRemoteColumns(HistoryRecordSet& records, XCDriver& driver) {
+    std::vector<HistoryRemoteColumn> out;
+    for (const HistoryRecordSet::Requested& requested : records.requestedVariables(driver)) {
+        XCVSVariableRemote* remote = historyRemoteOf(driver.findVariableByCode(requested.code));
+        if (remote == nullptr)
+            continue;
+        HistoryRemoteColumn column{requested.cell, remote, XCWString(), XCWString()};
+        historySplitRemoteName(remote->getRemoteName(), column.device, column.code);
+        out.push_back(column);
+    }
+    return out;
+}
+
 // The record date of the file's current record as a date; the seconds cut
 // down to a multiple of 5 when rounded.
 XCDateTime historyRecordDate(const XCVirtualFile& file, bool rounded) {
@@ -118,15 +140,10 @@ bool XCDriverVirtualEngine::queryHistory(HistoryRecordSet& records, const XCDate
     if (!use.held())
         return false;
     std::map<XCWString, uint64_t> devices;
-    for (const HistoryRecordSet::Requested& requested : records.requestedVariables(*this)) {
-        XCVSVariableRemote* remote = historyRemoteOf(findVariableByCode(requested.code));
-        if (remote == nullptr)
-            continue;
-        XCWString device, code;
-        historySplitRemoteName(remote->getRemoteName(), device, code);
+    for (const HistoryRemoteColumn& column : historyRemoteColumns(records, *this)) {
         uint64_t flags = 0;
-        remote->getFlags(flags);
-        devices[device] |= flags;
+        column.remote->getFlags(flags);
+        devices[column.device] |= flags;
     }
     if (devices.empty())
         return true;
@@ -231,13 +248,10 @@ bool XCDriverVirtualEngine::readChargingHistoryFile(HistoryRecordSet& records, c
         XCWString socketName;
     };
     std::vector<Column> columns;
-    for (const HistoryRecordSet::Requested& requested : records.requestedVariables(*this)) {
-        XCVSVariableRemote* remote = historyRemoteOf(findVariableByCode(requested.code));
-        if (remote == nullptr)
-            continue;
-        const XCWString& remoteName = remote->getRemoteName();
-        XCWString device, code;
-        historySplitRemoteName(remoteName, device, code);
+    for (const HistoryRemoteColumn& requested : historyRemoteColumns(records, *this)) {
+        const XCWString& remoteName = requested.remote->getRemoteName();
+        const XCWString& device = requested.device;
+        const XCWString& code = requested.code;
         if (code.find(L"TMEKES") < 0)
             continue;
         Column column{requested.cell, 1, false, XCWString()};
@@ -316,17 +330,11 @@ bool XCDriverVirtualEngine::readClosingHistoryFile(HistoryRecordSet& records, co
     if (index < 0)
         return true;
     int cell = -1;
-    for (const HistoryRecordSet::Requested& requested : records.requestedVariables(*this)) {
-        XCVSVariableRemote* remote = historyRemoteOf(findVariableByCode(requested.code));
-        if (remote == nullptr)
-            continue;
-        XCWString device, code;
-        historySplitRemoteName(remote->getRemoteName(), device, code);
-        if (code.equals(L"TCLW")) {
+    for (const HistoryRemoteColumn& requested : historyRemoteColumns(records, *this))
+        if (requested.code.equals(L"TCLW")) {
             cell = requested.cell;
             break;
         }
-    }
     // The closing fields in the order of a closing; the last one is a date.
     static const wchar_t* const kFields[] = {L"AEABS", L"AEINC", L"IEABS", L"IEINC", L"CEABS", L"CEINC",
                                              L"MD",    L"EXC",   L"RES7",  L"RES8",  L"AEQ",   L"IEQ",
