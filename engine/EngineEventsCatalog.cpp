@@ -171,7 +171,10 @@ bool EngineEventsCatalog::withRemoteEngine(const XCWString& key, const RemoteUse
     return done;
 }
 
-bool EngineEventsCatalog::writeRemoteEventRecordsXml(const XCWString&, const XCWString&, const XCDateTime&,
-                                                     const XCDateTime&, XCString&) const {
-    return false;
+bool EngineEventsCatalog::writeRemoteEventRecordsXml(const XCWString& engineId, const XCWString& eventName,
+                                                     const XCDateTime& begin, const XCDateTime& end,
+                                                     XCString& out) const {
+    return withRemoteEngine(engineId, [&](XCDriver&, RemoteEventsSource& engine) {
+        return engine.writeRemoteEventRecords(begin, end, eventName, out);
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/text/XCStringT.h"
 
+class XCDateTime;
 class XmlNode;
 
 // What a driver that mirrors another server keeps of that server's events
@@ -21,4 +22,8 @@ public:
     virtual bool writeEventsInfo(XmlNode* out, const XCWString& groupName, const XCWString& eventName) = 0;
     // Appends the groups.
     virtual void writeEventsGroups(XmlNode* out) = 0;
+    // Appends to out a "record" element per stored record of [from, to) of
+    // the event of that remote name; false when nothing could be read.
+    virtual bool writeRemoteEventRecords(const XCDateTime& from, const XCDateTime& to,
+                                         const XCWString& eventName, XCString& out) = 0;
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cerrno>
+#include <cmath>
+#include <cwchar>
 #include <vector>
 
 #include "foundation/text/XCStringT.h"
@@ -55,4 +58,19 @@ inline bool remoteListed(const std::vector<XCWString>& list, const XCWString& te
         if (have == text)
             return true;
     return false;
+}
+
+// A whole decimal number of the text (blanks around it allowed); false for
+// any other text, which the remote server would not have sent as a number.
+inline bool remoteNumber(const XCWString& text, double& out) {
+    if (text.data() == nullptr || text.isEmpty())
+        return false;
+    wchar_t* end = nullptr;
+    errno = 0;
+    out = std::wcstod(text.data(), &end);
+    if (end == text.data() || errno == ERANGE || !std::isfinite(out))
+        return false;
+    while (*end == L' ' || *end == L'\t')
+        ++end;
+    return *end == 0;
 }

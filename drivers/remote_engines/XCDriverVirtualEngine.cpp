@@ -501,6 +501,8 @@ void XCDriverVirtualEngine::refreshRemoteState() {
         XCDateTime now;
         now.setToNowUtc();
         setLastReadingTime(now);
+        // One download check at the end of every whole pass.
+        checkDownloads();
         return;
     }
 

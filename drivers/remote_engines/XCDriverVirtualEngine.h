@@ -12,8 +12,14 @@
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
 #include "foundation/xml/XmlDocument.h"
+#include "model/values/XCValue.h"
 
+class EventHistoryRecordSet;
+class HistoryRecordSet;
+class RemoteEventRecordSet;
+class XCValue;
 class XCVSVariableRemote;
+class XCVirtualFile;
 
 // The selection-type masks of the categories a client names by one word
 // (the selection layer's fixed masks, handed down by the caller).
@@ -339,6 +345,106 @@ public:
     // that holds events without a group.
     void writeEventsGroups(XmlNode* out) override;
     RemoteEventsSource* remoteEvents() override { return this; }
+
+    // ---- downloads of the remote records into local month files ----
+
+    // Results of a download.
+    enum DownloadResult {
+        DownloadBehind = 1,
+        DownloadCaughtUp = 2,
+        DownloadNoAnswer = 4096,
+        DownloadRefused = 8192
+    };
+    // The request state of one records download.
+    struct RecordsRequest {
+        XCDateTime nowAligned;
+        XCDateTime begin;
+        XCDateTime end;
+        int minPeriod = -1;
+        // Downloaded records in ascending date order: date -> (variable,
+        // value) pairs.
+        std::map<XCDateTime, std::vector<std::pair<XCVSVariableRemote*, XCValue>>> records;
+    };
+    // One (identifier, value) pair of a local record.
+    typedef std::vector<std::pair<int32_t, double>> RecordFields;
+
+    // The extension of the local files of a download kind.
+    static const wchar_t* remoteDataFileExtension(int kind);
+    // The path of the local file of the remote device, kind and month:
+    // "<data>YYYY/MM/<driver>.<device> MM-YYYY.<ext>"; an empty buffer when
+    // the device name may not name a file or the path does not fit.
+    virtual void buildRemoteDataFileName(wchar_t* buffer, size_t size, const XCDateTime& month,
+                                         const XCWString& device, int kind) const;
+    // One download check of the worker: downloads at most one due item.
+    // 0 after a download without usable answer, else 1.
+    int checkDownloads();
+    // Runs the download of the item's kind.
+    int downloadItem(DownloadItem& item);
+    int computeRecordsWindow(XCDateTime& nowAligned, XCDateTime& begin, XCDateTime& end, DownloadItem& item);
+    // The date of the last record of the item's local files in the date's
+    // month or the six before it; sets the item's resumeDate too.
+    virtual bool findLastLocalRecord(XCDateTime& date, DownloadItem& item);
+    int downloadRecords(DownloadItem& item);
+    int requestRecords(RecordsRequest& request, DownloadItem& item);
+    // The (identifier, value) pairs a downloaded record's values are
+    // stored as.
+    virtual void buildRecordFields(const std::vector<std::pair<XCVSVariableRemote*, XCValue>>& values,
+                                   RecordFields& fields) const;
+    // A new local records file with the period (-1: the store period).
+    bool createRemoteDataFile(const XCWString& path, int periodSeconds);
+    // The window of the events, device-events and records-log downloads.
+    void computeEventsWindow(XCDateTime& nowAligned, XCDateTime& begin, XCDateTime& end, DownloadItem& item,
+                             bool recordsLog);
+    // The date of the last record of the item's file of that month, read
+    // in the file's own form; invalid when none.
+    XCDateTime lastEventFileRecord(const DownloadItem& item, const XCDateTime& month);
+    // GET of the records service "<service>?begin=..?end=..?id=<id>": 0 with
+    // a document to read, else the result of the download.
+    int requestEventRecords(const char* service, const XCDateTime& begin, const XCDateTime& end,
+                            const XCWString& id, XmlDocument& answer);
+    // A record of the date is stored: the next request begins after it.
+    void recordStored(DownloadItem& item, const XCDateTime& date);
+    // The spanFactor and the result after the records of an answer.
+    static int finishEventDownload(DownloadItem& item, bool stored, bool failed, const XCDateTime& end,
+                                   const XCDateTime& nowAligned);
+    int downloadEvents(DownloadItem& item);
+    virtual int downloadRecordsLog(DownloadItem& item);
+    // The device events of a remote device ("recordsEve.xml") into its
+    // "xeve" files: records of the event text numbers under ids 1, 2, ...
+    int downloadDeviceEvents(DownloadItem& item);
+    // The remote event id of an item's device ("R$EVE_Alarm1" gives
+    // "Alarm1"); empty for an ordinary device.
+    static XCWString remoteEventIdOf(const XCWString& device);
+    size_t getNextDownloadIndex() const { return nextDownloadIndex; }
+    // The record period the remote server reported for the device; false
+    // when none was.
+    bool getRemoteRecordPeriod(const XCWString& device, int& seconds);
+
+    // ---- history answered from the downloaded files ----
+
+    bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
+    bool readHistoryFile(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
+                         const wchar_t* path) override;
+    bool readChargingHistoryFile(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
+                                 const wchar_t* path);
+    bool readClosingHistoryFile(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
+                                const wchar_t* path);
+    bool queryEventHistory(EventHistoryRecordSet& records, const XCDateTime& from,
+                           const XCDateTime& to) override;
+    bool readDeviceEventFile(EventHistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
+                             const wchar_t* path, const XCWString& device);
+
+    // ---- records of remote events ----
+
+    // The instances of the set's events of this driver in [from, to), read
+    // from the downloaded event files.
+    bool downloadEvents(RemoteEventRecordSet& records, const XCDateTime& from, const XCDateTime& to,
+                        bool withAnnotations) override;
+    bool loadRemoteEvents(RemoteEventRecordSet& records, const XCDateTime& from, const XCDateTime& to,
+                          bool withStateAtBegin, bool withAnnotations = true);
+    // "record" elements of the records of [from, to) of the remote event.
+    bool writeRemoteEventRecords(const XCDateTime& from, const XCDateTime& to, const XCWString& eventName,
+                                 XCString& out) override;
 
 protected:
     // Starts the worker thread; false when it could not be started.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "drivers/remote_engines/RemoteEngineXml.h"
 #include "drivers/remote_engines/XCDriverVirtualEngine.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/ThreadSupport.h"
@@ -54,21 +55,6 @@ XCWString engineValuesText(const XmlNode* node, const wchar_t* name) {
     XCWString out;
     node->getChildText(out, name, L"");
     return out;
-}
-
-// A whole decimal number of the text (blanks around it allowed); false for
-// any other text, which a device would not have sent as a value.
-bool engineNumber(const XCWString& text, double& out) {
-    if (text.data() == nullptr || text.isEmpty())
-        return false;
-    wchar_t* end = nullptr;
-    errno = 0;
-    out = std::wcstod(text.data(), &end);
-    if (end == text.data() || errno == ERANGE || !std::isfinite(out))
-        return false;
-    while (*end == L' ' || *end == L'\t')
-        ++end;
-    return *end == 0;
 }
 
 // The data-file kinds a variable with these selection bits is downloaded
@@ -243,7 +229,7 @@ void XCDriverVirtualEngine::parseValuesAnswer(const XmlDocument& answer) {
                 double number = 0.0;
                 // "-" is the remote server's own invalid value; a text that is
                 // no number is no value either.
-                if (!value.equals(L"-") && engineNumber(value, number))
+                if (!value.equals(L"-") && remoteNumber(value, number))
                     variable->setValueDouble(number);
                 else
                     variable->invalidateValue();

@@ -26,6 +26,7 @@
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
+#include "RemoteEngineTestSupport.h"
 #include "support/PeerProcess.h"
 #include "support/ScratchFolder.h"
 #include "support/TestText.h"
@@ -33,91 +34,6 @@
 #include "foundation/sys/ThreadSupport.h"
 
 namespace {
-
-// The scripted server serving the files of its folder "serve".
-class RemoteMirrorPeer {
-public:
-    RemoteMirrorPeer() {
-        folder.makeDirs("serve");
-        folder.makeDirs("cfg");
-        process.reset(
-            new PeerProcess({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/remote_engine_peer.py",
-                             "--log", folder.at("requests.log"), "--serve", folder.at("serve")}));
-        const std::string line = process->readLine(20000);
-        port = line.rfind("PORT ", 0) == 0 ? std::stoi(line.substr(5)) : 0;
-    }
-    void serve(const std::string& name, const std::string& body) const {
-        folder.write("serve/" + name, body);
-    }
-    int count(const std::string& text) const {
-        std::istringstream lines(folder.read("requests.log"));
-        std::string line;
-        int n = 0;
-        while (std::getline(lines, line))
-            if (line.rfind("REQ ", 0) == 0 && line.find("digest-ok") != std::string::npos &&
-                line.find(text) != std::string::npos)
-                ++n;
-        return n;
-    }
-    std::string log() const { return folder.read("requests.log"); }
-
-    ScratchFolder folder;
-    std::unique_ptr<PeerProcess> process;
-    int port = 0;
-};
-
-std::string remoteMirrorGuids(const std::string& devices) {
-    return "<guids><commsystem>c1</commsystem><events>e1</events><calculatedVariables>v1"
-           "</calculatedVariables><authoritation>a1</authoritation><devices>" +
-           devices + "</devices><devicesTree>t1</devicesTree></guids>";
-}
-
-// A devicesSelectionInfo answer with the (id, guid) devices.
-std::string remoteMirrorSelection(const std::vector<std::pair<std::string, std::string>>& devices,
-                                  const std::string& extra = "") {
-    std::string out = "<devicesSelectionInfo><deviceId>d1</deviceId><eventId>e1</eventId>"
-                      "<calculatedVariablesId>c1</calculatedVariablesId><devices>";
-    for (const auto& d : devices)
-        out += "<device><id>" + d.first + "</id><guid>" + d.second +
-               "</guid><type>GMODBUS</type>"
-               "<scada>T</scada><logger><GSTD>T</GSTD></logger></device>";
-    return out + extra + "</devices></devicesSelectionInfo>";
-}
-
-std::string remoteMirrorVar(const std::string& idEx, const std::string& flags) {
-    return "<var><idEx>" + idEx + "</idEx><title><text><textStr>" + idEx +
-           "</textStr></text></title><sampleMode>average</sampleMode><varType>double</varType>" + flags +
-           "</var>";
-}
-
-// A "TELVARO" driver whose status request the test can make due.
-class RemoteMirrorDriver : public XCDriverVirtualTVS {
-public:
-    RemoteMirrorDriver() : XCDriverVirtualTVS(0) {}
-    void makeStatusDue() {
-        const uint32_t now = getTickCountMs();
-        lastActivityTick.store(now);
-        lastStatusPollTick.store(now - 120000);
-    }
-    // Runs refresh steps until the condition holds, at most `steps`.
-    template <typename Condition> bool stepUntil(Condition condition, int steps = 6) {
-        for (int i = 0; i < steps; ++i) {
-            refreshRemoteState();
-            if (condition())
-                return true;
-        }
-        return false;
-    }
-};
-
-bool remoteMirrorConfigure(XCDriverVirtualEngine& driver, int port) {
-    XmlDocument config;
-    const std::string text = "<device><id>E1</id><name>ENG1</name><address>127.0.0.1</address><socket>" +
-                             std::to_string(port) +
-                             "</socket><user>u</user><password>p</password><automaticVars>T</automaticVars>"
-                             "</device>";
-    return config.parse(text.c_str()) && driver.LoadCfg(config.getRoot());
-}
 
 // varCode of each mirrored variable id in the mirror file.
 std::map<std::string, std::string> remoteMirrorCodes(const RemoteMirrorPeer& peer) {

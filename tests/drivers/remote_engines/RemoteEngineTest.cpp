@@ -22,6 +22,7 @@
 #include "model/values/XCValue.h"
 #include "model/variables/XCVSUseInfo.h"
 #include "model/variables/XCVSVariableRemote.h"
+#include "RemoteEngineTestSupport.h"
 #include "support/PeerProcess.h"
 #include "support/ScratchFolder.h"
 #include "support/WaitUntil.h"
@@ -43,13 +44,7 @@ public:
     std::string log() const { return folder.read("requests.log"); }
     // The request lines ("METHOD target auth") that contain the text.
     std::vector<std::string> requests(const std::string& text) const {
-        std::vector<std::string> out;
-        std::istringstream lines(log());
-        std::string line;
-        while (std::getline(lines, line))
-            if (line.rfind("REQ ", 0) == 0 && line.find(text) != std::string::npos)
-                out.push_back(line.substr(4));
-        return out;
+        return remoteRequestLines(log(), text);
     }
     std::string failure() { return process->errorOutput(); }
 
