@@ -14,6 +14,7 @@ class XCDriverControlComboBox;
 class XCDriverControlLabel;
 class XCDriverLayout;
 class XCDriverLayoutMetrics;
+class XCReconnectionSequence;
 
 // The frame of the protection relays' channel set-up page ("readSetup"):
 // the channel's configuration is read live from the relay (through the
@@ -63,6 +64,15 @@ protected:
     static XCDriverControlLabel* newLabel(std::initializer_list<XCWString> texts);
     // A drop-down list with the caption text id, the id and the standard font.
     static XCDriverControlComboBox* newList(int captionId, const XCWString& id);
+    // The list in its box captioned with the text id: the row [double row,
+    // list 90, margin, unit label 10, double row] at line height between
+    // two gaps of 50.
+    XCDriverControlBox* wrapList(XCDriverControlComboBox* list, const wchar_t* unit, int captionId);
+    // A reconnection sequence as three labels (the count, the steps, the
+    // closing time, each after its caption) in a box captioned with the
+    // text id; without a sequence (none chosen, or an index outside the
+    // relay's list) each label shows the text id 358.
+    XCDriverControlBox* buildSequenceBox(const XCReconnectionSequence* sequence, int captionId);
     // Adds the channel's caption to the box: its description in the
     // application, or the text id 32147 with the channel number.
     void addChannelCaption(XCDriverControl* box, int channel) const;

@@ -34,7 +34,7 @@ XCWString supportTextId(int id) {
 // expression literal; false when the variable is missing, disabled or holds
 // no finite number.
 bool supportValueLiteral(XCDriver* driver, const std::wstring& name, int channel, std::wstring& out) {
-    const std::wstring variable = name + std::to_wstring(channel);
+    const std::wstring variable = channel > 0 ? name + std::to_wstring(channel) : name;
     XCDriver::VariableHandle handle = 0;
     if (!driver->getVariableHandle(variable.c_str(), handle))
         return false;
@@ -74,11 +74,10 @@ void XCSupportVariablesRelay::resetEvaluator(XCEvaluator& evaluator) {
     evaluator.reset();
 }
 
-bool XCSupportVariablesRelay::testExpression(std::unique_ptr<XCEvaluator>& evaluator, const wchar_t* pattern,
-                                             int channel) {
+bool XCSupportVariablesRelay::expandPattern(const wchar_t* pattern, int channel, std::wstring& text) const {
+    text.clear();
     if (driver == nullptr)
         return false;
-    std::wstring text;
     for (const wchar_t* p = pattern; *p != L'\0'; ++p) {
         if (*p != L'{') {
             text += *p;
@@ -93,6 +92,11 @@ bool XCSupportVariablesRelay::testExpression(std::unique_ptr<XCEvaluator>& evalu
         text += literal;
         p = close;
     }
+    return true;
+}
+
+void XCSupportVariablesRelay::prepareEvaluator(std::unique_ptr<XCEvaluator>& evaluator,
+                                               const std::wstring& text) {
     if (!evaluator) {
         evaluator.reset(new XCEvaluator());
         evaluator->setAllowQualifiedReferences(false);
@@ -101,11 +105,32 @@ bool XCSupportVariablesRelay::testExpression(std::unique_ptr<XCEvaluator>& evalu
         resetEvaluator(*evaluator);
     }
     evaluator->setExpression(XCWString(text.c_str()));
+}
+
+bool XCSupportVariablesRelay::testExpression(std::unique_ptr<XCEvaluator>& evaluator, const wchar_t* pattern,
+                                             int channel) {
+    std::wstring text;
+    if (!expandPattern(pattern, channel, text))
+        return false;
+    prepareEvaluator(evaluator, text);
     if (evaluator->compile() != 1)
         return false;
     double result = 0.0;
     int kind = -1;
     return evaluator->getPolaca().evaluateDouble(result, kind) == 0 && kind == 1 && result == 1.0;
+}
+
+int XCSupportVariablesRelay::evaluateNumber(const wchar_t* pattern, int channel, double& value) {
+    std::wstring text;
+    if (!expandPattern(pattern, channel, text))
+        return kNoValue;
+    std::unique_ptr<XCEvaluator> evaluator;
+    prepareEvaluator(evaluator, text);
+    if (evaluator->compile() != 0)
+        return kNotNumeric;
+    int kind = -1;
+    const int error = evaluator->getPolaca().evaluateDouble(value, kind);
+    return error == 0 && !std::isfinite(value) ? kNoValue : error;
 }
 
 bool XCSupportVariablesRelay::reconnectionSteps(int channel) const {
@@ -152,10 +177,19 @@ int XCSupportVariablesRelay::writeDeviceState(XCDriver* relay, XCString& out) {
     escapeXmlUtf8(name, utf8);
     const std::string device(name.data(), static_cast<size_t>(name.length()));
     std::string text;
+    writeStateVariables(text, device);
+    out = XCString(text.c_str());
+    return 1;
+}
+
+void XCSupportVariablesRelay::appendValueVariable(std::string& text, const std::string& id, int value) {
+    text += "<variable><id>" + id + "</id><text><textValue><value>" + std::to_string(value) +
+            "</value></textValue></text></variable>";
+}
+
+void XCSupportVariablesRelay::writeStateVariables(std::string& text, const std::string& device) {
     auto element = [&](const char* variable, int channel, int value) {
-        text += "<variable><id>" + device + "." + variable + std::to_string(channel) +
-                "</id><text><textValue><value>" + std::to_string(value) +
-                "</value></textValue></text></variable>";
+        appendValueVariable(text, device + "." + variable + std::to_string(channel), value);
     };
     for (int n = 1; n <= model.channels; ++n) {
         if (!model.ledAndInfo) {
@@ -170,8 +204,6 @@ int XCSupportVariablesRelay::writeDeviceState(XCDriver* relay, XCString& out) {
             element("ShowDetectedVar", n, isDetected(n));
         }
     }
-    out = XCString(text.c_str());
-    return 1;
 }
 
 XCWString XCSupportVariablesRelay::reference(const wchar_t* name, int channel) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "foundation/text/XCStringT.h"
 
@@ -94,13 +95,29 @@ public:
     int getImageHeight() const { return imageHeight; }
 
 protected:
+    // Appends the "variable" elements of the device's state (device: the
+    // escaped device name).
+    virtual void writeStateVariables(std::string& text, const std::string& device);
+    // A "variable" element with the id and the integer value.
+    static void appendValueVariable(std::string& text, const std::string& id, int value);
+
     // One expression test of a call: pattern holds {ST}, {DO}, {AELD} and
-    // {RFC} for the channel's variables. The evaluator is made for the
-    // first expression of a call and reset for each further one.
+    // {RFC} for the channel's variables (channel 0: the device's own,
+    // unnumbered variables ST, AELD). The evaluator is made for the first
+    // expression of a call and reset for each further one.
     bool testExpression(std::unique_ptr<XCEvaluator>& evaluator, const wchar_t* pattern, int channel);
+    // A numeric expression of the same form: 0 with the value; kNoValue
+    // when a variable is missing or holds no number; kNotNumeric when the
+    // expression is not a numeric one; else the evaluator's error code.
+    enum : int { kNoValue = 62, kNotNumeric = -1 };
+    int evaluateNumber(const wchar_t* pattern, int channel, double& value);
     // The reference "<device>.<name><n>".
     XCWString reference(const wchar_t* name, int channel) const;
     bool reconnectionSteps(int channel) const;
+    // The pattern with every {NAME} replaced by the value of the channel's
+    // variable; false when one holds no number.
+    bool expandPattern(const wchar_t* pattern, int channel, std::wstring& text) const;
+    void prepareEvaluator(std::unique_ptr<XCEvaluator>& evaluator, const std::wstring& text);
 
     const RelaySupportModel& model;
     XCDriver* driver;

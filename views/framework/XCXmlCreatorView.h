@@ -21,6 +21,34 @@ struct VariableInfo;
 class XmlDocument;
 class XmlNode;
 
+// The single-bar boxes of the compact analysers' ANALOG form.
+enum CompactBarBox {
+    CompactBarPhaseVoltage,
+    CompactBarLineVoltage,
+    CompactBarVoltageDistortion,
+    CompactBarCurrent,
+    CompactBarNeutral,
+    CompactBarCurrentDistortion,
+    CompactBarFrequency,
+    CompactBarDemandCurrent,
+    CompactBarAnalogInput,
+    CompactBarCount
+};
+// The bar-pair boxes (a magnitude beside the next, generated, one).
+enum CompactPairBox {
+    CompactPairActive,
+    CompactPairCapacitive,
+    CompactPairInductive,
+    CompactPairApparent,
+    CompactPairPowerFactor,
+    CompactPairCosPhi,
+    CompactPairDemandActive,
+    CompactPairDemandCapacitive,
+    CompactPairDemandInductive,
+    CompactPairDemandApparent,
+    CompactPairCount
+};
+
 // The base of every model's view creator (the varsViewer document of one
 // device). A view callback makes the model's creator on its stack for one
 // request, calls createXml and destroys it.
@@ -465,11 +493,25 @@ protected:
     // (zero's width), gap S1]. Null when none exists.
     XCDriverControl* buildStateLampBox(int captionId, int magnitude, int lastIndex, const SStatusImage& zero,
                                        const SStatusImage& other, int leadGap);
+    // The rows of that box, appended to rows.
+    void addStateLampRows(std::vector<XCDriverLayout*>& rows, int magnitude, int lastIndex,
+                          const SStatusImage& zero, const SStatusImage& other, int leadGap);
     // The TEXT form: horizontal[gap S0, vertical[gap S0, status row S1, gap
     // S0, tab 100, gap S0, buttonRow S0, gap S0] 100, gap S0] under root;
     // takes the tab and the row. Without a button row the tab's gap ends
     // the column.
     void writeTabView(XmlNode* root, XCDriverControl* tab, XCDriverLayout* buttonRow);
+    // The ANALOG form of the compact analysers: the single-bar boxes and the
+    // bar-pair boxes of the tables (in the order of CompactBarBox and
+    // CompactPairBox), the voltage and current harmonic bars of orders 1 to
+    // 31, and the model's outputs, quadrant and tab (each may be null, all
+    // taken), in rows of three (voltages; currents; frequency, analog input
+    // and quadrant) and of two (powers by pairs, maximum demands), then the
+    // current demand, the harmonics, the outputs and the tab, each at its
+    // height, between the status row and the reset row.
+    void writeCompactAnalogView(XmlNode* root, const BarBoxLayout (&bars)[CompactBarCount],
+                                const BarBoxLayout (&pairs)[CompactPairCount], XCDriverControl* outputs,
+                                XCDriverControl* quadrant, XCDriverControl* tab);
     // buildPairBarBox of the group the table entry describes (measure -1).
     XCDriverControl* buildPairBarBoxFromTable(const BarBoxLayout& box);
     // The harmonics page of magnitude (57 voltage: box 808; 56 current: box

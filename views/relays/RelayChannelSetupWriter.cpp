@@ -6,6 +6,7 @@
 
 #include "drivers/framework/XCDriver.h"
 #include "drivers/relays/XCDriverDeviceBAGIK.h"
+#include "drivers/relays/XCDriverDeviceFINID.h"
 #include "drivers/relays/XCDriverDeviceRALON.h"
 #include "drivers/relays/XCDriverDeviceTITO.h"
 #include "foundation/text/VariableNames.h"
@@ -54,10 +55,24 @@ template <class Relay> int writeEightChannel(XCDriver* driver, const RelaySetupV
     return relay->requestWriteChannelCfg(cfg) ? 1 : 0;
 }
 
+// The FINID's one channel: the indexes of its trip-current (0 to 8) and
+// trip-delay (0 to 12) tables, handed to the relay as a set-up document.
+int writeFINID(XCDriver* driver, const RelaySetupValues& values) {
+    auto* relay = dynamic_cast<XCDriverDeviceFINID*>(driver);
+    if (relay == nullptr || values.threshold > 8)
+        return 0;
+    XmlDocument setup;
+    XmlNode* information = setup.createRoot(L"main")->addChild(L"information");
+    information->setChildInt(L"firedCurrent", static_cast<int>(values.threshold));
+    information->setChildInt(L"firedDelay", static_cast<int>(values.delay));
+    return relay->requestProtectionWrite(setup) ? 1 : 0;
+}
+
 const RelaySetupRow kRelaySetupRows[] = {
     {L"RALON", 1, 4, 255, &writeRALON},
     {L"TITO", 1, 8, INT32_MAX, &writeEightChannel<XCDriverDeviceTITO>},
     {L"BAGIK", 1, 8, INT32_MAX, &writeEightChannel<XCDriverDeviceBAGIK>},
+    {L"FINID", 1, 1, 12, &writeFINID},
 };
 
 const RelaySetupRow* relaySetupRow(const wchar_t* type) {
@@ -135,4 +150,9 @@ int writeSetupCallbackTITO(XCDriver* driver, const std::vector<XCWString>& param
 int writeSetupCallbackBAGIK(XCDriver* driver, const std::vector<XCWString>& params, XmlDocument& posted,
                             const XCWString&) {
     return runRelaySetupWrite(L"BAGIK", driver, params, posted);
+}
+
+int writeSetupCallbackFINID(XCDriver* driver, const std::vector<XCWString>& params, XmlDocument& posted,
+                            const XCWString&) {
+    return runRelaySetupWrite(L"FINID", driver, params, posted);
 }

@@ -45,3 +45,5 @@ int writeSetupCallbackTITO(XCDriver* driver, const std::vector<XCWString>& param
                            const XCWString& id);
 int writeSetupCallbackBAGIK(XCDriver* driver, const std::vector<XCWString>& params, XmlDocument& posted,
                             const XCWString& id);
+int writeSetupCallbackFINID(XCDriver* driver, const std::vector<XCWString>& params, XmlDocument& posted,
+                            const XCWString& id);

@@ -5,16 +5,21 @@
 #include <cwctype>
 
 #include "drivers/framework/XCDriverTypeTable.h"
+#include "drivers/relays/XCDriverDeviceFINID.h"
 #include "selections/XCReadChannelSetupXmlCreatorBAGIK.h"
+#include "selections/XCReadChannelSetupXmlCreatorFINID.h"
 #include "selections/XCReadChannelSetupXmlCreatorRALON.h"
 #include "selections/XCReadChannelSetupXmlCreatorTITO.h"
 #include "selections/XCSelectionCallbackContract.h"
 #include "selections/XCSelectionXmlCreatorRelay.h"
+#include "selections/XCSelectionXmlCreatorFINID.h"
 #include "selections/XCSupportVariablesBAGIK.h"
+#include "selections/XCSupportVariablesFINID.h"
 #include "selections/XCSupportVariablesRALON.h"
 #include "selections/XCSupportVariablesTITO.h"
 #include "views/framework/DriverTable.h"
 #include "views/relays/RelayChannelSetupWriter.h"
+#include "views/relays/XCViewXmlCreatorFINID.h"
 #include "views/relays/XCViewXmlCreatorRALON.h"
 #include "views/relays/XCViewXmlCreatorTITO.h"
 
@@ -40,6 +45,8 @@ const RelayUnit kRelayUnits[] = {
      &readSetupCallbackTITO, &writeSetupCallbackTITO},
     {L"BAGIK", &viewXmlCallbackBAGIK, &varsSelectionCallbackBAGIK, &deviceStateCallbackBAGIK,
      &readSetupCallbackBAGIK, &writeSetupCallbackBAGIK},
+    {L"FINID", &viewXmlCallbackFINID, &varsSelectionCallbackFINID, &deviceStateCallbackFINID,
+     &readSetupCallbackFINID, &writeSetupCallbackFINID},
 };
 
 int registerRelayUnit(const wchar_t* model) {
@@ -136,6 +143,15 @@ int viewXmlCallbackBAGIK(XCDriver* driver, XmlDocument& out, const XCWString& ty
     return relayView<XCViewXmlCreatorBAGIK>(driver, out, type, metrics);
 }
 
+// Only a FINID device; the creator chooses the TEXT or the ANALOG form.
+int viewXmlCallbackFINID(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    if (dynamic_cast<XCDriverDeviceFINID*>(driver) == nullptr || metrics == nullptr)
+        return 0;
+    XCViewXmlCreatorFINID creator(driver, metrics);
+    return creator.createXml(out, type);
+}
+
 // EVENT alone reaches the RALON's selection; the eight-channel relays need
 // a graph or table kind beside it.
 int varsSelectionCallbackRALON(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
@@ -154,6 +170,15 @@ int varsSelectionCallbackBAGIK(XCDriver* driver, XmlDocument& out, const Selecti
     return relaySelection<XCSelectionXmlCreatorBAGIK>(driver, out, selection, metrics, SC::ExemptScadaReport);
 }
 
+// Only a FINID device; MAXMIN gets the maximum/minimum document whatever
+// else is asked.
+int varsSelectionCallbackFINID(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    XCDriver* device = dynamic_cast<XCDriverDeviceFINID*>(driver);
+    return SC::run(driver, device, out, selection, metrics, &SC::build<XCSelectionXmlCreatorFINID>,
+                   &SC::buildMaxMin<XCSelectionXmlCreatorMaxMinFINID>, SC::ExemptEventScadaReport);
+}
+
 int readSetupCallbackRALON(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,
                            const XCDriverLayoutMetrics* metrics, const XCWString&) {
     return relayReadSetup<XCReadChannelSetupXmlCreatorRALON>(driver, params, out, metrics);
@@ -169,6 +194,11 @@ int readSetupCallbackBAGIK(XCDriver* driver, const std::vector<XCWString>& param
     return relayReadSetup<XCReadChannelSetupXmlCreatorBAGIK>(driver, params, out, metrics);
 }
 
+int readSetupCallbackFINID(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,
+                           const XCDriverLayoutMetrics* metrics, const XCWString&) {
+    return relayReadSetup<XCReadChannelSetupXmlCreatorFINID>(driver, params, out, metrics);
+}
+
 int deviceStateCallbackRALON(XCDriver* driver, XCString& out) {
     return relayDeviceState<XCSupportVariablesRALON>(driver, out);
 }
@@ -179,6 +209,10 @@ int deviceStateCallbackTITO(XCDriver* driver, XCString& out) {
 
 int deviceStateCallbackBAGIK(XCDriver* driver, XCString& out) {
     return relayDeviceState<XCSupportVariablesBAGIK>(driver, out);
+}
+
+int deviceStateCallbackFINID(XCDriver* driver, XCString& out) {
+    return relayDeviceState<XCSupportVariablesFINID>(driver, out);
 }
 
 int registerRALONXmlCreators() {
@@ -193,8 +227,13 @@ int registerBAGIKXmlCreators() {
     return registerRelayUnit(L"BAGIK");
 }
 
+int registerFINIDXmlCreators() {
+    return registerRelayUnit(L"FINID");
+}
+
 void registerViewsRelays() {
     registerRALONXmlCreators();
     registerTITOXmlCreators();
     registerBAGIKXmlCreators();
+    registerFINIDXmlCreators();
 }
