@@ -1,6 +1,8 @@
 #include "selections/XCSelectionXmlCreatorFINID.h"
 
 #include "selections/XCSelectionHarmonicSetsPage.h"
+#include "selections/XCSelectionXmlCreatorGUTIL.h"
+#include "selections/XCSelectionXmlCreatorMaxMinGUTIL.h"
 
 namespace {
 
@@ -19,33 +21,12 @@ const XCSelectionHarmonicSetRow kFinidDistortionRows[] = {{L"ARMA", 809}, {L"ARM
 
 } // namespace
 
-const XCSelectionAnalyserRowDef XCSelectionXmlCreatorFINID::finidGeneralRows[] = {
-    {0, 342, nullptr, AnalyserRowStandard},          {1, 343, nullptr, AnalyserRowStandard},
-    {3, 346, nullptr, AnalyserRowStandard},          {4, 135, nullptr, AnalyserRowFrequency},
-    {5, 24510, nullptr, AnalyserRowStandard},        {6, 169, nullptr, AnalyserRowStandard},
-    {8, 347, nullptr, AnalyserRowStandard},          {33, 33931, nullptr, AnalyserRowStandard},
-    {23, 33929, L" (+)", AnalyserRowTwoColumn},      {31, 33930, L" (+)", AnalyserRowTwoColumn},
-    {29, 39871, L" (+)", AnalyserRowTwoColumn},      {27, 39938, L" (+)", AnalyserRowTwoColumn},
-    {24, 33929, L" (-)", AnalyserRowTwoColumn},      {32, 33930, L" (-)", AnalyserRowTwoColumn},
-    {30, 39871, L" (-)", AnalyserRowTwoColumn},      {28, 39938, L" (-)", AnalyserRowTwoColumn},
-    {55, 573, nullptr, AnalyserRowNumberedState, 1}, {-1, 0, nullptr, -1},
-};
-
-const XCSelectionAnalyserRowDef XCSelectionXmlCreatorFINID::finidPowerRows[] = {
-    {9, 24535, L" (+)", AnalyserRowStandard},
-    {11, 344, L" (+)", AnalyserRowStandard},
-    {13, 345, L" (+)", AnalyserRowStandard},
-    {15, 241, L" (+)", AnalyserRowStandard},
-    {17, 133, L" (+)", AnalyserRowStandard},
-    {19, 32961, L" (+)", AnalyserRowStandard},
-    {10, 24535, L" (-)", AnalyserRowStandard},
-    {12, 344, L" (-)", AnalyserRowStandard},
-    {14, 345, L" (-)", AnalyserRowStandard},
-    {16, 241, L" (-)", AnalyserRowStandard},
-    {18, 133, L" (-)", AnalyserRowStandard},
-    {20, 32961, L" (-)", AnalyserRowStandard},
-    {-1, 0, nullptr, -1},
-};
+// The relay's meter is the compact meter of the GUTIL: the same general
+// and power rows.
+const XCSelectionAnalyserRowDef* const XCSelectionXmlCreatorFINID::finidGeneralRows =
+    XCSelectionXmlCreatorGUTIL::kGeneralRows;
+const XCSelectionAnalyserRowDef* const XCSelectionXmlCreatorFINID::finidPowerRows =
+    XCSelectionXmlCreatorGUTIL::kPowerRows;
 
 const XCSelectionRowDef XCSelectionXmlCreatorFINID::finidEnergyRows[] = {
     {34, 566, L" (+)", -1},   {44, 568, L" (+)", -1},   {38, 567, L" (+)", -1},
@@ -110,15 +91,9 @@ int XCSelectionXmlCreatorFINID::build(XmlDocument& document, const SelectionType
     return 1;
 }
 
-const XCSelectionMaxMinColumnsRow XCSelectionXmlCreatorMaxMinFINID::finidMaxMinRows[] = {
-    {0, 342, nullptr, -1},    {1, 343, nullptr, -1},    {3, 346, nullptr, -1},    {4, 135, nullptr, -1},
-    {5, 24510, nullptr, -1},  {6, 169, nullptr, -1},    {8, 347, nullptr, -1},    {9, 24535, L" (+)", -1},
-    {11, 344, L" (+)", -1},   {13, 345, L" (+)", -1},   {15, 241, L" (+)", -1},   {17, 133, L" (+)", -1},
-    {19, 32961, L" (+)", -1}, {10, 24535, L" (-)", -1}, {12, 344, L" (-)", -1},   {14, 345, L" (-)", -1},
-    {16, 241, L" (-)", -1},   {18, 133, L" (-)", -1},   {20, 32961, L" (-)", -1}, {33, 33931, nullptr, -1},
-    {23, 33929, L" (+)", -1}, {31, 33930, L" (+)", -1}, {24, 33929, L" (-)", -1}, {32, 33930, L" (-)", -1},
-    {-1, 0, nullptr, -1},
-};
+// The maximum/minimum rows of the same meter.
+const XCSelectionMaxMinColumnsRow* const XCSelectionXmlCreatorMaxMinFINID::finidMaxMinRows =
+    XCSelectionXmlCreatorMaxMinGUTIL::kRows;
 
 XCSelectionXmlCreatorMaxMinFINID::XCSelectionXmlCreatorMaxMinFINID(XCDriver* device,
                                                                    const XCDriverLayoutMetrics* layoutMetrics)

@@ -21,8 +21,8 @@ class XCSelectionXmlCreatorFINID {
 public:
     typedef XCSelectionRowRecord SVariableData;
 
-    static const XCSelectionAnalyserRowDef finidGeneralRows[];
-    static const XCSelectionAnalyserRowDef finidPowerRows[];
+    static const XCSelectionAnalyserRowDef* const finidGeneralRows;
+    static const XCSelectionAnalyserRowDef* const finidPowerRows;
     static const XCSelectionRowDef finidEnergyRows[];
     static const XCSelectionDigitalRowDef finidProtectionRows[];
 
@@ -53,7 +53,7 @@ class XCSelectionXmlCreatorMaxMinFINID {
 public:
     typedef XCSelectionRowRecord SVariableData;
 
-    static const XCSelectionMaxMinColumnsRow finidMaxMinRows[];
+    static const XCSelectionMaxMinColumnsRow* const finidMaxMinRows;
 
     XCSelectionXmlCreatorMaxMinFINID(XCDriver* device, const XCDriverLayoutMetrics* metrics);
     virtual ~XCSelectionXmlCreatorMaxMinFINID();

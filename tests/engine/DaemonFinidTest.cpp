@@ -283,11 +283,11 @@ TEST_F(DaemonFinid, ChannelSetupPageSupportVariablesAndSelections) {
     // Reconnection on (714) with latch polarity 1 (32132); the sequence
     // indexes of the relay lie outside its lists (358).
     EXPECT_EQ("1",
-              xmlXpath(page.body, "count(//label[text[1]/textId='IDS_32197'][text[3]/textId='IDS_00714'])"))
+              xmlXpath(page.body, "count(//label[text/textId[1]='IDS_32197'][text/textId[2]='IDS_00714'])"))
         << page.body;
     EXPECT_EQ("1",
-              xmlXpath(page.body, "count(//label[text[1]/textId='IDS_32957'][text[3]/textId='IDS_32132'])"));
-    EXPECT_EQ("6", xmlXpath(page.body, "count(//label[text[3]/textId='IDS_00358'])"));
+              xmlXpath(page.body, "count(//label[text/textId[1]='IDS_32957'][text/textId[2]='IDS_32132'])"));
+    EXPECT_EQ("6", xmlXpath(page.body, "count(//label[text/textId[2]='IDS_00358'])"));
     // The relay has one channel; without "ch=" there is no page.
     for (const char* query : {"&ch=2", "&ch=0", ""})
         EXPECT_EQ(
@@ -387,20 +387,20 @@ TEST_F(DaemonFinid, TextAndAnalogViews) {
     EXPECT_NE("0", xmlXpath(text.body, "count(//*[id='F1.QUADRANT'])")) << text.body;
     EXPECT_EQ("0", xmlXpath(text.body, "count(//*[id='F1.QUADRANT1'])"));
     EXPECT_EQ("Unknown status",
-              xmlXpath(text.body,
-                       "string(//condition[.//variable='F1.MEASUREALARM' or .//id='F1.MEASUREALARM']"
-                       "/default//textStr)"))
+              xmlXpath(text.body, "string(//valueCondition[condition/variable/id='F1.MEASUREALARM']"
+                                  "/condition[not(variable)]/text/textStr)"))
         << text.body;
     // The protection page: the set-up dialog of channel 1, the second reset
     // command asks for confirmation.
-    EXPECT_EQ("1", xmlXpath(text.body, "string(//setupDialog/parameter[name='ch']/value)"));
-    EXPECT_EQ("1", xmlXpath(text.body, "count(//forceValues[requestMsg//textId='IDS_32206'])")) << text.body;
+    EXPECT_EQ("1", xmlXpath(text.body, "string(//setupDialog/parameter[id='ch']/value)"));
+    EXPECT_EQ("1", xmlXpath(text.body, "count(//forceValues[requestMsg/text/textId='IDS_32206'])"))
+        << text.body;
     // The relay's trip settings: index 2 of the built-in currents (300 mA)
     // and index 7 of the delays (750 ms).
-    EXPECT_EQ("750 ms", xmlXpath(text.body, "concat(//label[text[1]/textStr='td: ']/text[2]/textStr, "
-                                            "//label[text[1]/textStr='td: ']/text[3]/textStr)"))
+    EXPECT_EQ("750 ms", xmlXpath(text.body, "concat(//label[text/textStr[1]='td: ']/text/textStr[2], "
+                                            "//label[text/textStr[1]='td: ']/text/textStr[3])"))
         << text.body;
-    EXPECT_EQ("0.3", xmlXpath(text.body, "string(//label[text[1]/textStr='Id: ']/text[2]/textStr)"));
+    EXPECT_EQ("0.3", xmlXpath(text.body, "string(//label[text/textStr[1]='Id: ']/text/textStr[2])"));
     expectViewGolden("FinidViewText.xml", text.body);
 
     const HttpAnswer analog = finidDaemonCall(d, "GET", query + "ANALOG");

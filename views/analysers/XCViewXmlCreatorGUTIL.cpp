@@ -95,40 +95,16 @@ XCDriverLayout* XCViewXmlCreatorGUTIL::buildButtonRow() {
 }
 
 XCDriverLayout* XCViewXmlCreatorGUTIL::buildTextPage(int page) {
-    struct Place {
-        XCDriverControl* box;
-        int weight;
-    };
-    const Place left[] = {
-        {buildBoxFromTable(kGutilVoltageBox, page), 4},
-        {buildBoxFromTable(kGutilCurrentBox, page), 3},
-        {buildAlarmBox(page), 1},
-        {buildOutputsBox(page), 1},
-        {buildInputsBox(page), 1},
-    };
-    const Place right[] = {
-        {buildBoxFromTable(kGutilPowerBox, page), 3},
-        {buildBoxFromTable(kGutilGeneratedPowerBox, page), 3},
-        {buildQuadrantBox(page), 1},
-        {buildBoxFromTable(kGutilDemandBox, page), 3},
-        {buildBoxFromTable(kGutilGeneratedDemandBox, page), 2},
-    };
-    std::vector<XCDriverControl*> leftBoxes, rightBoxes;
-    std::vector<int> leftWeights, rightWeights;
-    for (const Place& place : left)
-        if (place.box) {
-            leftBoxes.push_back(place.box);
-            leftWeights.push_back(place.weight);
-        }
-    for (const Place& place : right)
-        if (place.box) {
-            rightBoxes.push_back(place.box);
-            rightWeights.push_back(place.weight);
-        }
-    const wchar_t* const labels[] = {L"L1", L"L2", L"L3", L"III"};
-    return buildTwoColumnPage(leftBoxes, leftWeights, rightBoxes, rightWeights,
-                              buildPhaseHeaderBox(labels, 4, 36, 16), buildPhaseHeaderBox(labels, 4, 36, 16),
-                              kSizeSymbol1);
+    return buildPhaseColumnsPage({{buildBoxFromTable(kGutilVoltageBox, page), 4},
+                                  {buildBoxFromTable(kGutilCurrentBox, page), 3},
+                                  {buildAlarmBox(page), 1},
+                                  {buildOutputsBox(page), 1},
+                                  {buildInputsBox(page), 1}},
+                                 {{buildBoxFromTable(kGutilPowerBox, page), 3},
+                                  {buildBoxFromTable(kGutilGeneratedPowerBox, page), 3},
+                                  {buildQuadrantBox(page), 1},
+                                  {buildBoxFromTable(kGutilDemandBox, page), 3},
+                                  {buildBoxFromTable(kGutilGeneratedDemandBox, page), 2}});
 }
 
 XCDriverControl* XCViewXmlCreatorGUTIL::buildAlarmBox(int page) {

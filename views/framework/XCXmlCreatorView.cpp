@@ -1938,6 +1938,25 @@ void XCXmlCreatorView::writeTabView(XmlNode* root, XCDriverControl* tab, XCDrive
     view.writeXml(root);
 }
 
+XCDriverLayout* XCXmlCreatorView::buildPhaseColumnsPage(std::initializer_list<WeightedBox> left,
+                                                        std::initializer_list<WeightedBox> right) {
+    std::vector<XCDriverControl*> boxes[2];
+    std::vector<int> weights[2];
+    int side = 0;
+    for (std::initializer_list<WeightedBox> column : {left, right}) {
+        for (const WeightedBox& place : column)
+            if (place.box) {
+                boxes[side].push_back(place.box);
+                weights[side].push_back(place.weight);
+            }
+        ++side;
+    }
+    const wchar_t* const labels[] = {L"L1", L"L2", L"L3", L"III"};
+    return buildTwoColumnPage(boxes[0], weights[0], boxes[1], weights[1],
+                              buildPhaseHeaderBox(labels, 4, 36, 16), buildPhaseHeaderBox(labels, 4, 36, 16),
+                              kSizeSymbol1);
+}
+
 void XCXmlCreatorView::writeCompactAnalogView(XmlNode* root, const BarBoxLayout (&barTable)[CompactBarCount],
                                               const BarBoxLayout (&pairTable)[CompactPairCount],
                                               XCDriverControl* outputs, XCDriverControl* quadrant,

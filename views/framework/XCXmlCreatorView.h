@@ -341,6 +341,17 @@ protected:
                                        std::vector<XCDriverControl*>& right,
                                        const std::vector<int>& rightWeights, XCDriverControl* leftHeader,
                                        XCDriverControl* rightHeader, int gapSize);
+    // A box of a value page with its weight in its column; a null box takes
+    // no place.
+    struct WeightedBox {
+        XCDriverControl* box;
+        int weight;
+    };
+    // The value page of the analysers: the boxes that exist in a left and a
+    // right column by their weights, each column under its header of L1,
+    // L2, L3 and III (36 before, 16 each), the places a font height apart.
+    XCDriverLayout* buildPhaseColumnsPage(std::initializer_list<WeightedBox> left,
+                                          std::initializer_list<WeightedBox> right);
     // The ANALOG view under root: the status row, each row with its height
     // and a gap, the reset row.
     void writeAnalogRows(XmlNode* root, std::vector<AnalogRow>& rows, bool withReset = true);

@@ -181,39 +181,15 @@ void XCViewXmlCreatorFINID::buildChannelsPage(XmlNode* root) {
 }
 
 XCDriverLayout* XCViewXmlCreatorFINID::buildValuesPage(int kind) {
-    struct Place {
-        XCDriverControl* box;
-        int weight;
-    };
-    const Place left[] = {
-        {buildBoxFromTable(kFinidVoltageBox, kind), 4},
-        {buildBoxFromTable(kFinidCurrentBox, kind), 3},
-        {buildAlarmsBox(kind), 2},
-        {buildDigitalOutputsBox(kind), 1},
-    };
-    const Place right[] = {
-        {buildBoxFromTable(kFinidPowerBox, kind), 3},
-        {buildBoxFromTable(kFinidGeneratedPowerBox, kind), 3},
-        {buildQuadrantBox(kind), 1},
-        {buildBoxFromTable(kFinidDemandBox, kind), 3},
-        {buildBoxFromTable(kFinidGeneratedDemandBox, kind), 2},
-    };
-    std::vector<XCDriverControl*> leftBoxes, rightBoxes;
-    std::vector<int> leftWeights, rightWeights;
-    for (const Place& place : left)
-        if (place.box) {
-            leftBoxes.push_back(place.box);
-            leftWeights.push_back(place.weight);
-        }
-    for (const Place& place : right)
-        if (place.box) {
-            rightBoxes.push_back(place.box);
-            rightWeights.push_back(place.weight);
-        }
-    const wchar_t* const labels[] = {L"L1", L"L2", L"L3", L"III"};
-    return buildTwoColumnPage(leftBoxes, leftWeights, rightBoxes, rightWeights,
-                              buildPhaseHeaderBox(labels, 4, 36, 16), buildPhaseHeaderBox(labels, 4, 36, 16),
-                              kSizeSymbol1);
+    return buildPhaseColumnsPage({{buildBoxFromTable(kFinidVoltageBox, kind), 4},
+                                  {buildBoxFromTable(kFinidCurrentBox, kind), 3},
+                                  {buildAlarmsBox(kind), 2},
+                                  {buildDigitalOutputsBox(kind), 1}},
+                                 {{buildBoxFromTable(kFinidPowerBox, kind), 3},
+                                  {buildBoxFromTable(kFinidGeneratedPowerBox, kind), 3},
+                                  {buildQuadrantBox(kind), 1},
+                                  {buildBoxFromTable(kFinidDemandBox, kind), 3},
+                                  {buildBoxFromTable(kFinidGeneratedDemandBox, kind), 2}});
 }
 
 XCDriverControl* XCViewXmlCreatorFINID::buildAlarmsBox(int kind) {
