@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <string>
@@ -167,6 +168,15 @@ TEST_F(FinidView, HarmonicColumnsSplitAtOrderSixteen) {
     EXPECT_EQ("0", viewXpath(xml, "count(//*[id='F1.ARM3V2'])"));
     EXPECT_EQ("1", viewXpath(xml, "count(//*[id='F1.ARM3V1'])"));
     EXPECT_EQ("16 rows, 0 fillers", column(xml, 1));
+
+    // Orders up to 16 only: the right column stays, its rows all fillers.
+    disable([](const std::wstring& name) {
+        return name.rfind(L"ARM", 0) == 0 && name.find(L'V') != std::wstring::npos &&
+               std::wcstol(name.c_str() + 3, nullptr, 10) > 16;
+    });
+    xml = view(L"TEXT");
+    EXPECT_EQ("16 rows, 0 fillers", column(xml, 1));
+    EXPECT_EQ("16 rows, 16 fillers", column(xml, 2));
 
     // Without any current harmonic there is no current sheet.
     disable([](const std::wstring& name) {

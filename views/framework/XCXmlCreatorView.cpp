@@ -2018,13 +2018,13 @@ XCDriverControl* XCXmlCreatorView::buildPairBarBoxFromTable(const BarBoxLayout& 
 }
 
 XCDriverLayout* XCXmlCreatorView::buildHarmonicColumnsPage(int magnitude, int lastOrder, int splitOrder,
-                                                           bool trailingGap) {
+                                                           bool trailingGap, bool keepRightColumn) {
     std::vector<XCDriverLayout*> left =
         buildHarmonicRows(magnitude, 1, splitOrder < lastOrder ? splitOrder : lastOrder);
     std::vector<XCDriverLayout*> right;
     if (splitOrder < lastOrder)
         right = buildHarmonicRows(magnitude, splitOrder + 1, lastOrder);
-    if (!right.empty())
+    if (!right.empty() || keepRightColumn)
         while (right.size() < left.size()) {
             XCDriverLayout* empty = new XCDriverLayoutHorizontal(metrics);
             empty->addGap(100);

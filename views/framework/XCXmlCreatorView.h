@@ -530,8 +530,10 @@ protected:
     // column, the others in a right column padded with empty rows to the
     // left one's length; a column without rows is left out, so one column
     // takes the whole width. trailingGap ends each column with a gap. Null
-    // without a row.
-    XCDriverLayout* buildHarmonicColumnsPage(int magnitude, int lastOrder, int splitOrder, bool trailingGap);
+    // without a row. With keepRightColumn the right column stands also when
+    // no order above splitOrder exists, all its rows empty.
+    XCDriverLayout* buildHarmonicColumnsPage(int magnitude, int lastOrder, int splitOrder, bool trailingGap,
+                                             bool keepRightColumn = false);
 
     // One column of an energy page for tariff (0: the totals), either the
     // captions or the values of the entries whose variables exist; null when

@@ -263,7 +263,8 @@ XCDriverLayout* XCViewXmlCreatorFINID::buildEnergyPage() {
 }
 
 XCDriverLayout* XCViewXmlCreatorFINID::buildHarmonicsPage(bool voltage) {
-    return buildHarmonicColumnsPage(voltage ? 57 : 56, 31, 16, true);
+    // The right column stands also without orders above 16.
+    return buildHarmonicColumnsPage(voltage ? 57 : 56, 31, 16, true, true);
 }
 
 XCDriverLayout* XCViewXmlCreatorFINID::buildProtectionPage() {
