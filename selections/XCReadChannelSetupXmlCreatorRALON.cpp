@@ -16,18 +16,6 @@ int ralonCurrentDecimals(double amperes) {
     return amperes >= 0.1 ? 1 : 2;
 }
 
-// Splits the head of text up to its first '-' off into part; the rest
-// goes on two characters after the '-' (clamped to the end of the text).
-// Without a '-' the part is "?" and the text stays whole.
-XCWString ralonTakePart(std::wstring& text) {
-    const size_t dash = text.find(L'-');
-    if (dash == std::wstring::npos)
-        return XCWString(L"?");
-    const XCWString part(text.substr(0, dash).c_str());
-    text.erase(0, std::min(text.size(), dash + 2));
-    return part;
-}
-
 } // namespace
 
 XCReadChannelSetupXmlCreatorRALON::XCReadChannelSetupXmlCreatorRALON(XCDriver* driver,
@@ -113,37 +101,12 @@ XCReadChannelSetupXmlCreatorRALON::buildReconnectionBox(const XCDriverDeviceRALO
     if (record.variant != 2)
         return nullptr;
     XCDriverDeviceRALON* ralon = relay();
-    XCDriverControlLabel* labels[3];
-    const int captions[3] = {32144, 32959, 32960};
-    for (int i = 0; i < 3; ++i)
-        labels[i] = newLabel({textId(captions[i]), XCWString(L": ")});
     const int c = record.reconnectionSequenceIndex;
     if (c != 0 && c < ralon->getSequenceCount()) {
-        XCWString whole;
-        ralon->getSequence(c).getText(whole);
-        std::wstring rest(whole.data());
-        labels[0]->addText(ralonTakePart(rest).data());
-        labels[1]->addText(ralonTakePart(rest).data());
-        labels[2]->addText(rest.empty() ? L"?" : rest.c_str());
-    } else {
-        for (XCDriverControlLabel* label : labels)
-            label->addText(textId(358).data());
+        const XCReconnectionSequence sequence = ralon->getSequence(c);
+        return buildSequenceBox(&sequence, 32288);
     }
-    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
-    column->addGap(25);
-    for (XCDriverControlLabel* label : labels) {
-        column->addControl(label, kSizeSymbol1, true);
-        column->addGap(25);
-    }
-    XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
-    row->addGap(kSizeSymbol0);
-    row->addOwnedLayout(column, 100);
-    row->addGap(kSizeSymbol0);
-    XCDriverControlBox* box = new XCDriverControlBox();
-    setStandardFont(box);
-    box->addText(textId(32288).data());
-    box->layout = row;
-    return box;
+    return buildSequenceBox(nullptr, 32288);
 }
 
 XCDriverControlBox* XCReadChannelSetupXmlCreatorRALON::buildChannel(int channel) {

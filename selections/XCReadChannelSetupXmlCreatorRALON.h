@@ -25,7 +25,6 @@ protected:
 
 private:
     XCDriverDeviceRALON* relay() const;
-    // The list in its box: list 90 % and the unit label 10 % between gaps.
 
     XCDriverDeviceRALON::CChannelCfg cfg;
     XCDriverControlDependency::Entry* lowThresholdEntry;

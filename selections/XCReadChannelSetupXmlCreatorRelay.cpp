@@ -1,9 +1,11 @@
 #include "selections/XCReadChannelSetupXmlCreatorRelay.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 
 #include "drivers/framework/XCDriver.h"
+#include "drivers/relays/XCReconnectionSequence.h"
 #include "foundation/text/TextIds.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
@@ -18,6 +20,22 @@
 #include "views/framework/XCDriverLayoutMetrics.h"
 #include "views/framework/XCDriverLayoutVertical.h"
 #include "views/framework/XCViewSetupSource.h"
+
+namespace {
+
+// Splits the head of text up to its first '-' off into part; the rest
+// goes on two characters after the '-' (clamped to the end of the text).
+// Without a '-' the part is "?" and the text stays whole.
+XCWString takeSequencePart(std::wstring& text) {
+    const size_t dash = text.find(L'-');
+    if (dash == std::wstring::npos)
+        return XCWString(L"?");
+    const XCWString part(text.substr(0, dash).c_str());
+    text.erase(0, std::min(text.size(), dash + 2));
+    return part;
+}
+
+} // namespace
 
 XCReadChannelSetupXmlCreatorRelay::XCReadChannelSetupXmlCreatorRelay(XCDriver* relay,
                                                                      const XCDriverLayoutMetrics* viewMetrics,
@@ -83,6 +101,36 @@ XCDriverControlComboBox* XCReadChannelSetupXmlCreatorRelay::newList(int captionI
     list->id = id;
     setStandardFont(list);
     return list;
+}
+
+XCDriverControlBox*
+XCReadChannelSetupXmlCreatorRelay::buildSequenceBox(const XCReconnectionSequence* sequence, int captionId) {
+    XCDriverControlLabel* labels[3];
+    const int captions[3] = {32144, 32959, 32960};
+    for (int i = 0; i < 3; ++i)
+        labels[i] = newLabel({textId(captions[i]), XCWString(L": ")});
+    if (sequence != nullptr) {
+        XCWString whole;
+        sequence->toText(whole);
+        std::wstring rest(whole.data());
+        labels[0]->addText(takeSequencePart(rest).data());
+        labels[1]->addText(takeSequencePart(rest).data());
+        labels[2]->addText(rest.empty() ? L"?" : rest.c_str());
+    } else {
+        for (XCDriverControlLabel* label : labels)
+            label->addText(textId(358).data());
+    }
+    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
+    column->addGap(25);
+    for (XCDriverControlLabel* label : labels) {
+        column->addControl(label, kSizeSymbol1, true);
+        column->addGap(25);
+    }
+    XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    row->addOwnedLayout(column, 100);
+    row->addGap(kSizeSymbol0);
+    return newBox(captionId, row);
 }
 
 void XCReadChannelSetupXmlCreatorRelay::addChannelCaption(XCDriverControl* box, int channel) const {

@@ -14,6 +14,7 @@ class XCDriverControlComboBox;
 class XCDriverControlLabel;
 class XCDriverLayout;
 class XCDriverLayoutMetrics;
+class XCReconnectionSequence;
 
 // The frame of the protection relays' channel set-up page ("readSetup"):
 // the channel's configuration is read live from the relay (through the
@@ -81,6 +82,11 @@ protected:
     // A box with the standard font, the caption text id and the layout
     // (taken).
     static XCDriverControlBox* newBox(int captionId, XCDriverLayout* layout);
+    // A reconnection sequence as three labels (the count, the steps, the
+    // closing time, each after its caption) in a box captioned with the
+    // text id; without a sequence (none chosen, or an index outside the
+    // relay's list) each label shows the text id 358.
+    XCDriverControlBox* buildSequenceBox(const XCReconnectionSequence* sequence, int captionId);
     // Adds the channel's caption to the box: its description in the
     // application, or the text id 32147 with the channel number.
     void addChannelCaption(XCDriverControl* box, int channel) const;

@@ -7,6 +7,7 @@
 #include "selections/XCSelectionHarmonicSetsPage.h"
 #include "views/framework/XCDriverControlBox.h"
 #include "views/framework/XCDriverControlCheck.h"
+#include "views/framework/XCDriverControlFont.h"
 #include "views/framework/XCDriverControlTab.h"
 #include "views/framework/XCDriverLayoutHorizontal.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
@@ -425,6 +426,51 @@ XCDriverLayout* XCSelectionAnalyserPages::buildDigitalBox(int kind, int count, i
     XCSelectionDocument::addTextId(box, captionId);
     box->layout = XCSelectionDocument::spreadEvenly(m_metrics, checks, kAnalyserGap, true);
     return analyserMiddleBand(m_metrics, box);
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildDigitalRowsPage(const XCSelectionDigitalRowDef* rows,
+                                                               int count, int top) {
+    std::vector<XCDriverLayout*> lines;
+    XCWString mnemonic;
+    for (int i = 0; i < count; ++i) {
+        const XCWString reference =
+            offeredOf(buildDigitalMnemonic(mnemonic, static_cast<uint32_t>(rows[i].kind), rows[i].number));
+        if (reference.isEmpty())
+            continue;
+        XCDriverControlCheck* caption = XCSelectionChecks::multi();
+        XCSelectionDocument::setFont(caption, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Left,
+                                     XCDriverControlFont::Center);
+        XCSelectionDocument::addTextId(caption, rows[i].captionId);
+        caption->addVariable(reference.data());
+        XCDriverLayoutHorizontal* line = new XCDriverLayoutHorizontal(m_metrics);
+        line->addGap(kAnalyserGap);
+        line->addControl(caption, 70, true);
+        line->addGap(kAnalyserGap);
+        line->addControl(XCSelectionChecks::cell(reference), 30, true);
+        line->addGap(kAnalyserGap);
+        lines.push_back(line);
+    }
+    const int m = static_cast<int>(lines.size()) + 1;
+    const int c = 50 / m;
+    const int d = (50 - m * c) / 2;
+    const int e = 50 - m * c - d;
+    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(m_metrics);
+    column->addGap(top);
+    if (d != 0)
+        column->addGap(d);
+    column->addGap(c);
+    for (XCDriverLayout* line : lines) {
+        column->addOwnedLayout(line, kAnalyserGap);
+        column->addGap(c);
+    }
+    if (e != 0)
+        column->addGap(e);
+    column->addGap(50 - top);
+    XCDriverLayoutHorizontal* page = new XCDriverLayoutHorizontal(m_metrics);
+    page->addGap(25);
+    page->addOwnedLayout(column, 50);
+    page->addGap(25);
+    return page;
 }
 
 XCDriverLayout* XCSelectionAnalyserPages::buildDigitalPage(int inputs, int outputs) {

@@ -53,6 +53,14 @@ struct XCSelectionAnalyserRowDef {
     int32_t number = 0;
 };
 
+// One row of a page of digital and leakage variables: the magnitude (AELI
+// 7, AELD 69, DO 55), its number (-1: none; DO0) and the caption text id.
+struct XCSelectionDigitalRowDef {
+    int32_t kind;
+    int32_t number;
+    int32_t captionId;
+};
+
 // The pages of the analysers' variable selections: a label column beside
 // value columns (instant I, maximum MX, minimum MN) of four places (L1, L2,
 // L3, III), harmonic columns of three phases, tariff columns T1 to T3, the
@@ -216,6 +224,14 @@ public:
     // Boxes of the digital inputs DI1 to DI<inputs> (570) and outputs DO1
     // to DO<outputs> (571), each spread evenly; null when neither offers.
     XCDriverLayout* buildDigitalPage(int inputs, int outputs);
+
+    // The rows' variables one a line: the caption check at 70 % and the
+    // cell at 30 % between small gaps, a row only for a variable offered.
+    // With r rows, m = r + 1, c = 50 / m, d = (50 - m c) / 2 and e = 50 - m
+    // c - d, the column is [top, d when above 0, c, then each row at the
+    // small gap followed by c, e when above 0, 50 - top], at 50 % between
+    // gaps of 25. Built also when no row is offered.
+    XCDriverLayout* buildDigitalRowsPage(const XCSelectionDigitalRowDef* rows, int count, int top);
 
     // A section of one instant column: kind 4 a frequency row, any other
     // kind a phase row; [labels 50, G, column 50]. Null without rows.

@@ -79,11 +79,10 @@ void XCSupportVariablesRelay::resetEvaluator(XCEvaluator& evaluator) {
     evaluator.reset();
 }
 
-bool XCSupportVariablesRelay::testExpression(std::unique_ptr<XCEvaluator>& evaluator, const wchar_t* pattern,
-                                             int channel) {
+bool XCSupportVariablesRelay::expandPattern(const wchar_t* pattern, int channel, std::wstring& text) const {
+    text.clear();
     if (driver == nullptr)
         return false;
-    std::wstring text;
     for (const wchar_t* p = pattern; *p != L'\0'; ++p) {
         if (*p != L'{') {
             text += *p;
@@ -102,6 +101,11 @@ bool XCSupportVariablesRelay::testExpression(std::unique_ptr<XCEvaluator>& evalu
         text += literal;
         p = close;
     }
+    return true;
+}
+
+void XCSupportVariablesRelay::prepareEvaluator(std::unique_ptr<XCEvaluator>& evaluator,
+                                               const std::wstring& text) {
     if (!evaluator) {
         evaluator.reset(new XCEvaluator());
         evaluator->setAllowQualifiedReferences(false);
@@ -110,11 +114,32 @@ bool XCSupportVariablesRelay::testExpression(std::unique_ptr<XCEvaluator>& evalu
         resetEvaluator(*evaluator);
     }
     evaluator->setExpression(XCWString(text.c_str()));
+}
+
+bool XCSupportVariablesRelay::testExpression(std::unique_ptr<XCEvaluator>& evaluator, const wchar_t* pattern,
+                                             int channel) {
+    std::wstring text;
+    if (!expandPattern(pattern, channel, text))
+        return false;
+    prepareEvaluator(evaluator, text);
     if (evaluator->compile() != 1)
         return false;
     double result = 0.0;
     int kind = -1;
     return evaluator->getPolaca().evaluateDouble(result, kind) == 0 && kind == 1 && result == 1.0;
+}
+
+int XCSupportVariablesRelay::evaluateNumber(const wchar_t* pattern, int channel, double& value) {
+    std::wstring text;
+    if (!expandPattern(pattern, channel, text))
+        return kNoValue;
+    std::unique_ptr<XCEvaluator> evaluator;
+    prepareEvaluator(evaluator, text);
+    if (evaluator->compile() != 0)
+        return kNotNumeric;
+    int kind = -1;
+    const int error = evaluator->getPolaca().evaluateDouble(value, kind);
+    return error == 0 && !std::isfinite(value) ? kNoValue : error;
 }
 
 bool XCSupportVariablesRelay::reconnectionSteps(int channel) const {

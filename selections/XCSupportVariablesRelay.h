@@ -108,12 +108,23 @@ protected:
     enum ValueState { ValueMissing, ValueEmpty, ValueNumber };
     ValueState readValue(const wchar_t* name, int channel, double& value) const;
     // One expression test of a call: pattern holds {ST}, {DO}, {AELD} and
-    // {RFC} for the channel's variables (named as readValue names them). The evaluator is made for the
-    // first expression of a call and reset for each further one.
+    // {RFC} for the channel's variables (named as readValue names them; a
+    // channel below 0: the device's own, unnumbered variables). The
+    // evaluator is made for the first expression of a call and reset for
+    // each further one.
     bool testExpression(std::unique_ptr<XCEvaluator>& evaluator, const wchar_t* pattern, int channel);
+    // A numeric expression of the same form: 0 with the value; kNoValue
+    // when a variable is missing or holds no number; kNotNumeric when the
+    // expression is not a numeric one; else the evaluator's error code.
+    enum : int { kNoValue = 62, kNotNumeric = -1 };
+    int evaluateNumber(const wchar_t* pattern, int channel, double& value);
     // The reference "<device>.<name><n>" (no number for n below 0).
     XCWString reference(const wchar_t* name, int channel) const;
     bool reconnectionSteps(int channel) const;
+    // The pattern with every {NAME} replaced by the value of the channel's
+    // variable; false when one holds no number.
+    bool expandPattern(const wchar_t* pattern, int channel, std::wstring& text) const;
+    void prepareEvaluator(std::unique_ptr<XCEvaluator>& evaluator, const std::wstring& text);
 
     const RelaySupportModel& model;
     XCDriver* driver;

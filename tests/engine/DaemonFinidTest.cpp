@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
 
 #include "../drivers/relays/FinidSlaveFixture.h"
+#include "../views/ViewTestSupport.h"
 #include "engine/DaemonFixture.h"
 #include "foundation/time/XCDateTime.h"
 #include "support/HttpProbe.h"
@@ -233,4 +235,191 @@ TEST_F(DaemonFinid, PolledSetUpAndStored) {
     EXPECT_EQ("31", xmlXpath(records.body, "string(" + spectrum + "/element[30]/harmonic)")) << records.body;
     EXPECT_EQ("5.000000", xmlXpath(records.body, "string(/recordGroup/record[1]/field[id='F1.MDAPI']/value)"))
         << records.body;
+}
+
+namespace {
+
+// The writes of the relay's trip current and trip delay registers in a
+// part of the slave's log.
+size_t finidDaemonFiredWrites(const std::string& log) {
+    static const std::regex write("set [0-9]+ addr 5001[78] ");
+    return static_cast<size_t>(
+        std::distance(std::sregex_iterator(log.begin(), log.end(), write), std::sregex_iterator()));
+}
+
+std::string finidDaemonSetupBody(const std::vector<std::pair<std::string, std::string>>& variables) {
+    std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><setup>";
+    for (const auto& v : variables)
+        body += "<variable><id>" + v.first + "</id><value>" + v.second + "</value></variable>";
+    return body + "</setup>";
+}
+
+const char kFinidDaemonMetrics[] = "&cxDpi=76&cyDpi=76&fontHeight=10";
+
+} // namespace
+
+TEST_F(DaemonFinid, ChannelSetupPageSupportVariablesAndSelections) {
+    // The protection channel as the relay holds it: trip current index 2,
+    // delay index 7, reconnection on, latch polarity 1.
+    HttpAnswer page;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            page = finidDaemonCall(
+                d, "GET", "/services/devices/readSetup.xml?id=F1&ch=1" + std::string(kFinidDaemonMetrics));
+            return page.status == 200;
+        },
+        90000))
+        << page.status << " " << page.body << d.stderrText();
+    ASSERT_TRUE(finidDaemonWellFormed(page.body)) << page.body;
+    EXPECT_EQ("2", xmlXpath(page.body, "count(/readSetup/requestMsg)"));
+    EXPECT_EQ("IDS_00326", xmlXpath(page.body, "string(/readSetup/requestMsg[1]//textId)"));
+    EXPECT_EQ("IDS_32897", xmlXpath(page.body, "string(/readSetup/requestMsg[2]//textId)"));
+    EXPECT_EQ("2.000", xmlXpath(page.body,
+                                "string(//comboBox[id='channel1:F1.threshold']/option[selected='T']/value)"))
+        << page.body;
+    EXPECT_EQ("7.000",
+              xmlXpath(page.body, "string(//comboBox[id='channel1:F1.delay']/option[selected='T']/value)"));
+    EXPECT_EQ("1", xmlXpath(page.body, "count(//comboBox[id='channel1:F1.delay']/option[selected='T'])"));
+    // Reconnection on (714) with latch polarity 1 (32132); the sequence
+    // indexes of the relay lie outside its lists (358).
+    EXPECT_EQ("1",
+              xmlXpath(page.body, "count(//label[text/textId[1]='IDS_32197'][text/textId[2]='IDS_00714'])"))
+        << page.body;
+    EXPECT_EQ("1",
+              xmlXpath(page.body, "count(//label[text/textId[1]='IDS_32957'][text/textId[2]='IDS_32132'])"));
+    EXPECT_EQ("6", xmlXpath(page.body, "count(//label[text/textId[2]='IDS_00358'])"));
+    // The relay has one channel; without "ch=" there is no page.
+    for (const char* query : {"&ch=2", "&ch=0", ""})
+        EXPECT_EQ(
+            501,
+            finidDaemonCall(d, "GET", std::string("/services/devices/readSetup.xml?id=F1") + query).status)
+            << query;
+
+    // Support variables: the relay is on (ST 1), its reconnection counters
+    // RCTD 7 and RCTM 8 once the cycle has read them.
+    HttpAnswer all;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            all = finidDaemonCall(d, "GET", "/services/devices/deviceState.xml?id=F1&type=ALL");
+            return all.status == 200 && xmlXpath(all.body, "string(/deviceState/variable[id='F1.RCTM']/text/"
+                                                           "textValue/value)") != "";
+        },
+        60000));
+    ASSERT_EQ(200, all.status);
+    ASSERT_TRUE(finidDaemonWellFormed(all.body)) << all.body;
+    EXPECT_EQ("0", stateValue(all.body, "ShowDetectedVar")) << all.body;
+    EXPECT_EQ("15", stateValue(all.body, "ReconnectionTotalCounterVar")) << all.body;
+
+    // Selections: EVENT holds the output DO1; MAXMIN, also beside another
+    // kind, the maximum/minimum document.
+    const HttpAnswer events = finidDaemonCall(
+        d, "GET", "/services/devices/varsSelection.xml?id=F1&type=EVENT" + std::string(kFinidDaemonMetrics));
+    ASSERT_EQ(200, events.status) << events.body;
+    ASSERT_TRUE(finidDaemonWellFormed(events.body)) << events.body;
+    EXPECT_EQ("1", xmlXpath(events.body, "count(//check[id='F1.DO1'])")) << events.body;
+    for (const char* kinds : {"type=MAXMIN", "type=SCADA&type=MAXMIN"}) {
+        const HttpAnswer maxMin = finidDaemonCall(d, "GET",
+                                                  std::string("/services/devices/varsSelection.xml?id=F1&") +
+                                                      kinds + kFinidDaemonMetrics);
+        ASSERT_EQ(200, maxMin.status) << kinds;
+        ASSERT_TRUE(finidDaemonWellFormed(maxMin.body)) << maxMin.body;
+        EXPECT_EQ("0", xmlXpath(maxMin.body, "count(//tab)")) << kinds;
+        EXPECT_EQ("1", xmlXpath(maxMin.body, "count(//check[id='F1.VMX1'])")) << kinds << maxMin.body;
+        EXPECT_EQ("0", xmlXpath(maxMin.body, "count(//check[id='F1.VI1'])")) << kinds;
+    }
+}
+
+TEST_F(DaemonFinid, ChannelSetupWrite) {
+    HttpAnswer page;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            page = finidDaemonCall(d, "GET", "/services/devices/readSetup.xml?id=F1&ch=1");
+            return page.status == 200;
+        },
+        90000))
+        << page.status << d.stderrText();
+    // Refused before the relay is asked: another channel, an index outside
+    // the relay's tables (current 0-8 and delay 0-12; the built-in lists are
+    // shorter still), a value missing or not a number.
+    const struct {
+        const char* query;
+        std::vector<std::pair<std::string, std::string>> variables;
+    } refused[] = {
+        {"&ch=2", {{"channel2:F1.threshold", "1"}, {"channel2:F1.delay", "1"}}},
+        {"", {{"channel1:F1.threshold", "1"}, {"channel1:F1.delay", "1"}}},
+        {"&ch=1", {{"channel1:F1.threshold", "9"}, {"channel1:F1.delay", "1"}}},
+        {"&ch=1", {{"channel1:F1.threshold", "1"}, {"channel1:F1.delay", "13"}}},
+        {"&ch=1", {{"channel1:F1.threshold", "1"}, {"channel1:F1.delay", "9"}}},
+        {"&ch=1", {{"channel1:F1.threshold", "1"}}},
+        {"&ch=1", {{"channel1:F1.threshold", "-1"}, {"channel1:F1.delay", "1"}}},
+        {"&ch=1", {{"channel1:F1.threshold", "x"}, {"channel1:F1.delay", "1"}}},
+    };
+    const size_t before = slaveLog().size();
+    for (const auto& r : refused) {
+        const std::string query = std::string("/services/devices/writeSetup.xml?id=F1") + r.query;
+        EXPECT_EQ(400, finidDaemonCall(d, "PUT", query, finidDaemonSetupBody(r.variables)).status) << query;
+    }
+    EXPECT_EQ(0u, finidDaemonFiredWrites(slaveLog().substr(before))) << slaveLog().substr(before);
+
+    const HttpAnswer written =
+        finidDaemonCall(d, "PUT", "/services/devices/writeSetup.xml?id=F1&ch=1",
+                        finidDaemonSetupBody({{"channel1:F1.threshold", "3"}, {"channel1:F1.delay", "4"}}));
+    EXPECT_EQ(204, written.status) << written.body << d.stderrText();
+    const std::string wire = slaveLog().substr(before);
+    EXPECT_TRUE(std::regex_search(wire, std::regex("set [0-9]+ addr 50017 values 3\n"))) << wire;
+    EXPECT_TRUE(std::regex_search(wire, std::regex("set [0-9]+ addr 50018 values 4\n"))) << wire;
+}
+
+TEST_F(DaemonFinid, TextAndAnalogViews) {
+    const std::string query = "/services/devices/varsViewer.xml?id=F1&cxDpi=96&cyDpi=96&fontHeight=13&type=";
+    HttpAnswer text;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            text = finidDaemonCall(d, "GET", query + "TEXT");
+            return text.status == 200 && text.body.find("setupDialog") != std::string::npos;
+        },
+        90000))
+        << text.status << " " << text.body << d.stderrText();
+    ASSERT_TRUE(finidDaemonWellFormed(text.body)) << text.body;
+    EXPECT_EQ("TEXT", xmlXpath(text.body, "string(/varsViewer/type)"));
+    // Values three times, energy, two harmonics, protection.
+    EXPECT_EQ("IDS_00138 IDS_00136 IDS_00137 IDS_00181 IDS_00808 IDS_00809 IDS_33895",
+              xmlXpath(text.body, "concat(//tab/sheet[1]/text/textId, ' ', //tab/sheet[2]/text/textId, ' ', "
+                                  "//tab/sheet[3]/text/textId, ' ', //tab/sheet[4]/text/textId, ' ', "
+                                  "//tab/sheet[5]/text/textId, ' ', //tab/sheet[6]/text/textId, ' ', "
+                                  "//tab/sheet[7]/text/textId)"))
+        << text.body;
+    // The quadrant is the relay's QUADRANT; a measurement alarm state the
+    // relay does not define (3 among them) reads "Unknown status".
+    EXPECT_NE("0", xmlXpath(text.body, "count(//*[id='F1.QUADRANT'])")) << text.body;
+    EXPECT_EQ("0", xmlXpath(text.body, "count(//*[id='F1.QUADRANT1'])"));
+    EXPECT_EQ("Unknown status",
+              xmlXpath(text.body, "string(//valueCondition[condition/variable/id='F1.MEASUREALARM']"
+                                  "/condition[not(variable)]/text/textStr)"))
+        << text.body;
+    // The protection page: the set-up dialog of channel 1, the second reset
+    // command asks for confirmation.
+    EXPECT_EQ("1", xmlXpath(text.body, "string(//setupDialog/parameter[id='ch']/value)"));
+    EXPECT_EQ("1", xmlXpath(text.body, "count(//forceValues[requestMsg/text/textId='IDS_32206'])"))
+        << text.body;
+    // The relay's trip settings: index 2 of the built-in currents (300 mA)
+    // and index 7 of the delays (750 ms).
+    EXPECT_EQ("750 ms", xmlXpath(text.body, "concat(//label[text/textStr[1]='td: ']/text/textStr[2], "
+                                            "//label[text/textStr[1]='td: ']/text/textStr[3])"))
+        << text.body;
+    EXPECT_EQ("0.3", xmlXpath(text.body, "string(//label[text/textStr[1]='Id: ']/text/textStr[2])"));
+    expectViewGolden("FinidViewText.xml", text.body);
+
+    const HttpAnswer analog = finidDaemonCall(d, "GET", query + "ANALOG");
+    ASSERT_EQ(200, analog.status);
+    ASSERT_TRUE(finidDaemonWellFormed(analog.body)) << analog.body;
+    EXPECT_EQ("ANALOG", xmlXpath(analog.body, "string(/varsViewer/type)"));
+    EXPECT_EQ("1", xmlXpath(analog.body, "count(//tab/sheet)"));
+    expectViewGolden("FinidViewAnalog.xml", analog.body);
+
+    // Without a view set-up, any other type is the text form.
+    for (const char* type : {"", "analog", "Analog"}) {
+        const HttpAnswer other = finidDaemonCall(d, "GET", query + type);
+        EXPECT_EQ("TEXT", xmlXpath(other.body, "string(/varsViewer/type)")) << type;
+    }
 }

@@ -36,6 +36,7 @@
 #include "views/framework/XCDriverLayout.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
 #include "views/framework/XCViewSetupSource.h"
+#include "views/framework/XCViewSink.h"
 #include "support/WaitUntil.h"
 #include "AnalyserViewEngine.h"
 #include "ViewTestSupport.h"

@@ -52,32 +52,7 @@ extern const XCXmlCreatorView::RowLayout kCompactDigitalInputRows[1];
 // DO1 to DO4 as value rows (text 573 with the output's number).
 extern const XCXmlCreatorView::RowLayout kCompactDigitalOutputRows[1];
 
-// The single-bar boxes of the compact analysers' ANALOG form.
-enum CompactBarBox {
-    CompactBarPhaseVoltage,
-    CompactBarLineVoltage,
-    CompactBarVoltageDistortion,
-    CompactBarCurrent,
-    CompactBarNeutral,
-    CompactBarCurrentDistortion,
-    CompactBarFrequency,
-    CompactBarDemandCurrent,
-    CompactBarAnalogInput,
-    CompactBarCount
-};
+// The single-bar boxes of the compact analysers' ANALOG form (CompactBarBox).
 extern const XCXmlCreatorView::BarBoxLayout kCompactBarBoxes[CompactBarCount];
-// The bar-pair boxes (a magnitude beside the next, generated, one).
-enum CompactPairBox {
-    CompactPairActive,
-    CompactPairCapacitive,
-    CompactPairInductive,
-    CompactPairApparent,
-    CompactPairPowerFactor,
-    CompactPairCosPhi,
-    CompactPairDemandActive,
-    CompactPairDemandCapacitive,
-    CompactPairDemandInductive,
-    CompactPairDemandApparent,
-    CompactPairCount
-};
+// The bar-pair boxes (CompactPairBox).
 extern const XCXmlCreatorView::BarBoxLayout kCompactPairBoxes[CompactPairCount];

@@ -95,40 +95,16 @@ XCDriverLayout* XCViewXmlCreatorGUTIL::buildButtonRow() {
 }
 
 XCDriverLayout* XCViewXmlCreatorGUTIL::buildTextPage(int page) {
-    struct Place {
-        XCDriverControl* box;
-        int weight;
-    };
-    const Place left[] = {
-        {buildBoxFromTable(kGutilVoltageBox, page), 4},
-        {buildBoxFromTable(kGutilCurrentBox, page), 3},
-        {buildAlarmBox(page), 1},
-        {buildOutputsBox(page), 1},
-        {buildInputsBox(page), 1},
-    };
-    const Place right[] = {
-        {buildBoxFromTable(kGutilPowerBox, page), 3},
-        {buildBoxFromTable(kGutilGeneratedPowerBox, page), 3},
-        {buildQuadrantBox(page), 1},
-        {buildBoxFromTable(kGutilDemandBox, page), 3},
-        {buildBoxFromTable(kGutilGeneratedDemandBox, page), 2},
-    };
-    std::vector<XCDriverControl*> leftBoxes, rightBoxes;
-    std::vector<int> leftWeights, rightWeights;
-    for (const Place& place : left)
-        if (place.box) {
-            leftBoxes.push_back(place.box);
-            leftWeights.push_back(place.weight);
-        }
-    for (const Place& place : right)
-        if (place.box) {
-            rightBoxes.push_back(place.box);
-            rightWeights.push_back(place.weight);
-        }
-    const wchar_t* const labels[] = {L"L1", L"L2", L"L3", L"III"};
-    return buildTwoColumnPage(leftBoxes, leftWeights, rightBoxes, rightWeights,
-                              buildPhaseHeaderBox(labels, 4, 36, 16), buildPhaseHeaderBox(labels, 4, 36, 16),
-                              kSizeSymbol1);
+    return buildPhaseColumnsPage({{buildBoxFromTable(kGutilVoltageBox, page), 4},
+                                  {buildBoxFromTable(kGutilCurrentBox, page), 3},
+                                  {buildAlarmBox(page), 1},
+                                  {buildOutputsBox(page), 1},
+                                  {buildInputsBox(page), 1}},
+                                 {{buildBoxFromTable(kGutilPowerBox, page), 3},
+                                  {buildBoxFromTable(kGutilGeneratedPowerBox, page), 3},
+                                  {buildQuadrantBox(page), 1},
+                                  {buildBoxFromTable(kGutilDemandBox, page), 3},
+                                  {buildBoxFromTable(kGutilGeneratedDemandBox, page), 2}});
 }
 
 XCDriverControl* XCViewXmlCreatorGUTIL::buildAlarmBox(int page) {
@@ -181,50 +157,10 @@ XCDriverLayout* XCViewXmlCreatorGUTIL::buildCostSheet() {
 }
 
 void XCViewXmlCreatorGUTIL::buildAnalogView(XmlNode* root) {
-    XCDriverControl* bars[CompactBarCount];
-    for (int i = 0; i < CompactBarCount; ++i)
-        bars[i] = buildBarBoxFromTable(kCompactBarBoxes[i]);
-    const int pairKinds[] = {CompactPairActive,       CompactPairCapacitive,    CompactPairInductive,
-                             CompactPairApparent,     CompactPairPowerFactor,   CompactPairCosPhi,
-                             CompactPairDemandActive, CompactPairDemandApparent};
-    XCDriverControl* pairs[CompactPairCount] = {};
-    for (int kind : pairKinds)
-        pairs[kind] = buildPairBarBoxFromTable(kCompactPairBoxes[kind]);
-    int voltageRows = 0;
-    int currentRows = 0;
-    XCDriverControl* voltageHarmonics = buildHarmonicBarBox(57, 31, 808, L"VI1", voltageRows);
-    XCDriverControl* currentHarmonics = buildHarmonicBarBox(56, 31, 809, L"AI1", currentRows);
     XCDriverControl* outputs = buildOutputsBox(0);
     XCDriverControl* quadrant = buildQuadrantBox(0);
     const SheetLayout sheets[] = {{buildEnergySheet(), L"SYSTEM-var_energy.png", 181},
                                   {buildCostSheet(), L"SYSTEM-cost_16.png", 25010}};
-    XCDriverControl* tab = buildSheets(sheets, 2);
-
-    std::vector<AnalogRow> rows;
-    rows.push_back({buildRowOfPresent({bars[CompactBarPhaseVoltage], bars[CompactBarLineVoltage],
-                                       bars[CompactBarVoltageDistortion]},
-                                      false),
-                    3, 0, 5});
-    rows.push_back(
-        {buildRowOfPresent(
-             {bars[CompactBarCurrent], bars[CompactBarNeutral], bars[CompactBarCurrentDistortion]}, false),
-         3, 0, 5});
-    rows.push_back(
-        {buildRowOfPresent({bars[CompactBarFrequency], bars[CompactBarAnalogInput], quadrant}, false), 2, 0,
-         5});
-    rows.push_back(
-        {buildRowOfPresent({pairs[CompactPairActive], pairs[CompactPairCapacitive]}, true), 4, 0, 6});
-    rows.push_back(
-        {buildRowOfPresent({pairs[CompactPairInductive], pairs[CompactPairApparent]}, true), 4, 0, 6});
-    rows.push_back(
-        {buildRowOfPresent({pairs[CompactPairPowerFactor], pairs[CompactPairCosPhi]}, true), 4, 0, 6});
-    rows.push_back(
-        {buildRowOfPresent({pairs[CompactPairDemandActive], pairs[CompactPairDemandApparent]}, true), 2, 0,
-         6});
-    rows.push_back({buildPaddedBox(bars[CompactBarDemandCurrent], 25, 50, 25), 4, 0, 6});
-    rows.push_back({buildPaddedBox(voltageHarmonics, kSizeSymbol0, 100, kSizeSymbol0), 15, 0, 17});
-    rows.push_back({buildPaddedBox(currentHarmonics, kSizeSymbol0, 100, kSizeSymbol0), 15, 0, 17});
-    rows.push_back({buildPaddedBox(outputs, 25, 50, 25), 0, 4, 5});
-    rows.push_back({buildPaddedBox(tab, kSizeSymbol0, 100, kSizeSymbol0), 0, 14, 16});
-    writeAnalogRows(root, rows);
+    writeCompactAnalogView(root, kCompactBarBoxes, kCompactPairBoxes, outputs, quadrant,
+                           buildSheets(sheets, 2));
 }

@@ -1985,6 +1985,12 @@ XCDriverControl* XCXmlCreatorView::buildStateLampBox(int captionId, int magnitud
                                                      const SStatusImage& zero, const SStatusImage& other,
                                                      int leadGap) {
     std::vector<XCDriverLayout*> rows;
+    addStateLampRows(rows, magnitude, lastIndex, zero, other, leadGap);
+    return buildLayoutsBox(textIdString(captionId).data(), rows, false, -1, true);
+}
+
+void XCXmlCreatorView::addStateLampRows(std::vector<XCDriverLayout*>& rows, int magnitude, int lastIndex,
+                                        const SStatusImage& zero, const SStatusImage& other, int leadGap) {
     for (int n = 1; n <= lastIndex; ++n) {
         const XCWString id = variableId(mnemonic(magnitude, -1, n));
         CreatorVariable variable(id);
@@ -2002,7 +2008,6 @@ XCDriverControl* XCXmlCreatorView::buildStateLampBox(int captionId, int magnitud
         row->addGap(kSizeSymbol1);
         rows.push_back(row);
     }
-    return buildLayoutsBox(textIdString(captionId).data(), rows, false, -1, true);
 }
 
 void XCXmlCreatorView::writeTabView(XmlNode* root, XCDriverControl* tab, XCDriverLayout* buttonRow) {
@@ -2023,6 +2028,72 @@ void XCXmlCreatorView::writeTabView(XmlNode* root, XCDriverControl* tab, XCDrive
     view.writeXml(root);
 }
 
+XCDriverLayout* XCXmlCreatorView::buildPhaseColumnsPage(std::initializer_list<WeightedBox> left,
+                                                        std::initializer_list<WeightedBox> right) {
+    std::vector<XCDriverControl*> boxes[2];
+    std::vector<int> weights[2];
+    int side = 0;
+    for (std::initializer_list<WeightedBox> column : {left, right}) {
+        for (const WeightedBox& place : column)
+            if (place.box) {
+                boxes[side].push_back(place.box);
+                weights[side].push_back(place.weight);
+            }
+        ++side;
+    }
+    const wchar_t* const labels[] = {L"L1", L"L2", L"L3", L"III"};
+    return buildTwoColumnPage(boxes[0], weights[0], boxes[1], weights[1],
+                              buildPhaseHeaderBox(labels, 4, 36, 16), buildPhaseHeaderBox(labels, 4, 36, 16),
+                              kSizeSymbol1);
+}
+
+void XCXmlCreatorView::writeCompactAnalogView(XmlNode* root, const BarBoxLayout (&barTable)[CompactBarCount],
+                                              const BarBoxLayout (&pairTable)[CompactPairCount],
+                                              XCDriverControl* outputs, XCDriverControl* quadrant,
+                                              XCDriverControl* tab) {
+    XCDriverControl* bars[CompactBarCount];
+    for (int i = 0; i < CompactBarCount; ++i)
+        bars[i] = buildBarBoxFromTable(barTable[i]);
+    const int pairKinds[] = {CompactPairActive,       CompactPairCapacitive,    CompactPairInductive,
+                             CompactPairApparent,     CompactPairPowerFactor,   CompactPairCosPhi,
+                             CompactPairDemandActive, CompactPairDemandApparent};
+    XCDriverControl* pairs[CompactPairCount] = {};
+    for (int kind : pairKinds)
+        pairs[kind] = buildPairBarBoxFromTable(pairTable[kind]);
+    int voltageRows = 0;
+    int currentRows = 0;
+    XCDriverControl* voltageHarmonics = buildHarmonicBarBox(57, 31, 808, L"VI1", voltageRows);
+    XCDriverControl* currentHarmonics = buildHarmonicBarBox(56, 31, 809, L"AI1", currentRows);
+
+    std::vector<AnalogRow> rows;
+    rows.push_back({buildRowOfPresent({bars[CompactBarPhaseVoltage], bars[CompactBarLineVoltage],
+                                       bars[CompactBarVoltageDistortion]},
+                                      false),
+                    3, 0, 5});
+    rows.push_back(
+        {buildRowOfPresent(
+             {bars[CompactBarCurrent], bars[CompactBarNeutral], bars[CompactBarCurrentDistortion]}, false),
+         3, 0, 5});
+    rows.push_back(
+        {buildRowOfPresent({bars[CompactBarFrequency], bars[CompactBarAnalogInput], quadrant}, false), 2, 0,
+         5});
+    rows.push_back(
+        {buildRowOfPresent({pairs[CompactPairActive], pairs[CompactPairCapacitive]}, true), 4, 0, 6});
+    rows.push_back(
+        {buildRowOfPresent({pairs[CompactPairInductive], pairs[CompactPairApparent]}, true), 4, 0, 6});
+    rows.push_back(
+        {buildRowOfPresent({pairs[CompactPairPowerFactor], pairs[CompactPairCosPhi]}, true), 4, 0, 6});
+    rows.push_back(
+        {buildRowOfPresent({pairs[CompactPairDemandActive], pairs[CompactPairDemandApparent]}, true), 2, 0,
+         6});
+    rows.push_back({buildPaddedBox(bars[CompactBarDemandCurrent], 25, 50, 25), 4, 0, 6});
+    rows.push_back({buildPaddedBox(voltageHarmonics, kSizeSymbol0, 100, kSizeSymbol0), 15, 0, 17});
+    rows.push_back({buildPaddedBox(currentHarmonics, kSizeSymbol0, 100, kSizeSymbol0), 15, 0, 17});
+    rows.push_back({buildPaddedBox(outputs, 25, 50, 25), 0, 4, 5});
+    rows.push_back({buildPaddedBox(tab, kSizeSymbol0, 100, kSizeSymbol0), 0, 14, 16});
+    writeAnalogRows(root, rows);
+}
+
 XCDriverControl* XCXmlCreatorView::buildPairBarBoxFromTable(const BarBoxLayout& layout) {
     SVariableData group;
     group.magnitude = layout.magnitude;
@@ -2037,13 +2108,13 @@ XCDriverControl* XCXmlCreatorView::buildPairBarBoxFromTable(const BarBoxLayout& 
 }
 
 XCDriverLayout* XCXmlCreatorView::buildHarmonicColumnsPage(int magnitude, int lastOrder, int splitOrder,
-                                                           bool trailingGap) {
+                                                           bool trailingGap, bool keepRightColumn) {
     std::vector<XCDriverLayout*> left =
         buildHarmonicRows(magnitude, 1, splitOrder < lastOrder ? splitOrder : lastOrder);
     std::vector<XCDriverLayout*> right;
     if (splitOrder < lastOrder)
         right = buildHarmonicRows(magnitude, splitOrder + 1, lastOrder);
-    if (!right.empty())
+    if (!right.empty() || keepRightColumn)
         while (right.size() < left.size()) {
             XCDriverLayout* empty = new XCDriverLayoutHorizontal(metrics);
             empty->addGap(100);

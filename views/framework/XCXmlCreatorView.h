@@ -21,6 +21,34 @@ struct VariableInfo;
 class XmlDocument;
 class XmlNode;
 
+// The single-bar boxes of the compact analysers' ANALOG form.
+enum CompactBarBox {
+    CompactBarPhaseVoltage,
+    CompactBarLineVoltage,
+    CompactBarVoltageDistortion,
+    CompactBarCurrent,
+    CompactBarNeutral,
+    CompactBarCurrentDistortion,
+    CompactBarFrequency,
+    CompactBarDemandCurrent,
+    CompactBarAnalogInput,
+    CompactBarCount
+};
+// The bar-pair boxes (a magnitude beside the next, generated, one).
+enum CompactPairBox {
+    CompactPairActive,
+    CompactPairCapacitive,
+    CompactPairInductive,
+    CompactPairApparent,
+    CompactPairPowerFactor,
+    CompactPairCosPhi,
+    CompactPairDemandActive,
+    CompactPairDemandCapacitive,
+    CompactPairDemandInductive,
+    CompactPairDemandApparent,
+    CompactPairCount
+};
+
 // The base of every model's view creator (the varsViewer document of one
 // device). A view callback makes the model's creator on its stack for one
 // request, calls createXml and destroys it.
@@ -317,6 +345,17 @@ protected:
                                        std::vector<XCDriverControl*>& right,
                                        const std::vector<int>& rightWeights, XCDriverControl* leftHeader,
                                        XCDriverControl* rightHeader, int gapSize);
+    // A box of a value page with its weight in its column; a null box takes
+    // no place.
+    struct WeightedBox {
+        XCDriverControl* box;
+        int weight;
+    };
+    // The value page of the analysers: the boxes that exist in a left and a
+    // right column by their weights, each column under its header of L1,
+    // L2, L3 and III (36 before, 16 each), the places a font height apart.
+    XCDriverLayout* buildPhaseColumnsPage(std::initializer_list<WeightedBox> left,
+                                          std::initializer_list<WeightedBox> right);
     // The ANALOG view under root: the status row, each row with its height
     // and a gap, the reset row.
     void writeAnalogRows(XmlNode* root, std::vector<AnalogRow>& rows, bool withReset = true);
@@ -482,11 +521,25 @@ protected:
     // (zero's width), gap S1]. Null when none exists.
     XCDriverControl* buildStateLampBox(int captionId, int magnitude, int lastIndex, const SStatusImage& zero,
                                        const SStatusImage& other, int leadGap);
+    // The rows of that box, appended to rows.
+    void addStateLampRows(std::vector<XCDriverLayout*>& rows, int magnitude, int lastIndex,
+                          const SStatusImage& zero, const SStatusImage& other, int leadGap);
     // The TEXT form: horizontal[gap S0, vertical[gap S0, status row S1, gap
     // S0, tab 100, gap S0, buttonRow S0, gap S0] 100, gap S0] under root;
     // takes the tab and the row. Without a button row the tab's gap ends
     // the column.
     void writeTabView(XmlNode* root, XCDriverControl* tab, XCDriverLayout* buttonRow);
+    // The ANALOG form of the compact analysers: the single-bar boxes and the
+    // bar-pair boxes of the tables (in the order of CompactBarBox and
+    // CompactPairBox), the voltage and current harmonic bars of orders 1 to
+    // 31, and the model's outputs, quadrant and tab (each may be null, all
+    // taken), in rows of three (voltages; currents; frequency, analog input
+    // and quadrant) and of two (powers by pairs, maximum demands), then the
+    // current demand, the harmonics, the outputs and the tab, each at its
+    // height, between the status row and the reset row.
+    void writeCompactAnalogView(XmlNode* root, const BarBoxLayout (&bars)[CompactBarCount],
+                                const BarBoxLayout (&pairs)[CompactPairCount], XCDriverControl* outputs,
+                                XCDriverControl* quadrant, XCDriverControl* tab);
     // buildPairBarBox of the group the table entry describes (measure -1).
     XCDriverControl* buildPairBarBoxFromTable(const BarBoxLayout& box);
     // The harmonics page of magnitude (57 voltage: box 808; 56 current: box
@@ -494,8 +547,10 @@ protected:
     // column, the others in a right column padded with empty rows to the
     // left one's length; a column without rows is left out, so one column
     // takes the whole width. trailingGap ends each column with a gap. Null
-    // without a row.
-    XCDriverLayout* buildHarmonicColumnsPage(int magnitude, int lastOrder, int splitOrder, bool trailingGap);
+    // without a row. With keepRightColumn the right column stands also when
+    // no order above splitOrder exists, all its rows empty.
+    XCDriverLayout* buildHarmonicColumnsPage(int magnitude, int lastOrder, int splitOrder, bool trailingGap,
+                                             bool keepRightColumn = false);
 
     // One column of an energy page for tariff (0: the totals), either the
     // captions or the values of the entries whose variables exist; null when

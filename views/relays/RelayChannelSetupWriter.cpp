@@ -9,6 +9,7 @@
 #include "drivers/relays/XCDriverDeviceBAGIK.h"
 #include "drivers/relays/XCDriverDeviceHUZIX_MODOR.h"
 #include "drivers/relays/XCDriverDeviceLIJIS.h"
+#include "drivers/relays/XCDriverDeviceFINID.h"
 #include "drivers/relays/XCDriverDeviceRALON.h"
 #include "drivers/relays/XCDriverDeviceTITO.h"
 #include "foundation/text/VariableNames.h"
@@ -93,6 +94,17 @@ int writeHUZIX_MODOR(XCDriver* driver, const RelaySetupValues& values) {
     return relay->requestWriteChannelSetup(document) ? 1 : 0;
 }
 
+// The FINID's one channel: the indexes of its trip-current (0 to 8) and
+// trip-delay (0 to 12) tables, handed to the relay as a set-up document.
+int writeFINID(XCDriver* driver, const RelaySetupValues& values) {
+    auto* relay = dynamic_cast<XCDriverDeviceFINID*>(driver);
+    if (relay == nullptr || values.threshold > 8)
+        return 0;
+    XmlDocument document;
+    fillSetupDocument(document, nullptr, values);
+    return relay->requestProtectionWrite(document) ? 1 : 0;
+}
+
 const RelaySetupRow kRelaySetupRows[] = {
     {L"RALON", 1, 4, 255, &writeRALON},
     {L"TITO", 1, 8, INT32_MAX, &writeEightChannel<XCDriverDeviceTITO>},
@@ -100,6 +112,7 @@ const RelaySetupRow kRelaySetupRows[] = {
     {L"LIJIS", 1, 1, INT32_MAX, &writeLIJIS},
     {L"HUZIX", 0, 3, INT32_MAX, &writeHUZIX_MODOR},
     {L"MODOR", 0, 3, INT32_MAX, &writeHUZIX_MODOR},
+    {L"FINID", 1, 1, 12, &writeFINID},
 };
 
 const RelaySetupRow* relaySetupRow(const wchar_t* type) {
@@ -189,4 +202,9 @@ int writeSetupCallbackHUZIX_MODOR(XCDriver* driver, const std::vector<XCWString>
                                   const XCWString&) {
     const bool modor = driver != nullptr && std::wcscmp(driver->getType(), L"MODOR") == 0;
     return runRelaySetupWrite(modor ? L"MODOR" : L"HUZIX", driver, params, posted);
+}
+
+int writeSetupCallbackFINID(XCDriver* driver, const std::vector<XCWString>& params, XmlDocument& posted,
+                            const XCWString&) {
+    return runRelaySetupWrite(L"FINID", driver, params, posted);
 }

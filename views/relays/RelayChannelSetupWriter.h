@@ -49,3 +49,5 @@ int writeSetupCallbackLIJIS(XCDriver* driver, const std::vector<XCWString>& para
                             const XCWString& id);
 int writeSetupCallbackHUZIX_MODOR(XCDriver* driver, const std::vector<XCWString>& params, XmlDocument& posted,
                                   const XCWString& id);
+int writeSetupCallbackFINID(XCDriver* driver, const std::vector<XCWString>& params, XmlDocument& posted,
+                            const XCWString& id);

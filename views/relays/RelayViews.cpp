@@ -5,17 +5,21 @@
 #include <cwctype>
 
 #include "drivers/framework/XCDriverTypeTable.h"
+#include "drivers/relays/XCDriverDeviceFINID.h"
 #include "selections/XCReadChannelSetupXmlCreatorBAGIK.h"
 #include "selections/XCReadChannelSetupXmlCreatorHUZIX_MODOR.h"
 #include "selections/XCReadChannelSetupXmlCreatorLIJIS.h"
+#include "selections/XCReadChannelSetupXmlCreatorFINID.h"
 #include "selections/XCReadChannelSetupXmlCreatorRALON.h"
 #include "selections/XCReadChannelSetupXmlCreatorTITO.h"
 #include "selections/XCSelectionCallbackContract.h"
 #include "selections/XCSelectionXmlCreatorLIJIS.h"
 #include "selections/XCSelectionXmlCreatorRelay.h"
+#include "selections/XCSelectionXmlCreatorFINID.h"
 #include "selections/XCSupportVariablesBAGIK.h"
 #include "selections/XCSupportVariablesHUZIX_MODOR.h"
 #include "selections/XCSupportVariablesLIJIS.h"
+#include "selections/XCSupportVariablesFINID.h"
 #include "selections/XCSupportVariablesRALON.h"
 #include "selections/XCSupportVariablesTITO.h"
 #include "views/framework/DriverTable.h"
@@ -23,6 +27,7 @@
 #include "views/relays/XCViewXmlCreatorHUZIX_MODOR.h"
 #include "views/relays/XCViewXmlCreatorLIJIS.h"
 #include "views/relays/XCViewXmlCreatorNURIL.h"
+#include "views/relays/XCViewXmlCreatorFINID.h"
 #include "views/relays/XCViewXmlCreatorRALON.h"
 #include "views/relays/XCViewXmlCreatorTITO.h"
 
@@ -54,6 +59,8 @@ const RelayUnit kRelayUnits[] = {
     {L"HUZIX", &viewXmlCallbackHUZIX_MODOR, &varsSelectionCallbackHUZIX_MODOR,
      &deviceStateCallbackHUZIX_MODOR, &readSetupCallbackHUZIX_MODOR, &writeSetupCallbackHUZIX_MODOR},
     {L"NURIL", &viewXmlCallbackNURIL, nullptr, nullptr, nullptr, nullptr},
+    {L"FINID", &viewXmlCallbackFINID, &varsSelectionCallbackFINID, &deviceStateCallbackFINID,
+     &readSetupCallbackFINID, &writeSetupCallbackFINID},
 };
 
 int registerRelayUnit(const wchar_t* model) {
@@ -195,6 +202,15 @@ int deviceStateCallbackHUZIX_MODOR(XCDriver* driver, XCString& out) {
     return relayDeviceState<XCSupportVariablesHUZIX_MODOR>(driver, out);
 }
 
+// Only a FINID device; the creator chooses the TEXT or the ANALOG form.
+int viewXmlCallbackFINID(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    if (dynamic_cast<XCDriverDeviceFINID*>(driver) == nullptr || metrics == nullptr)
+        return 0;
+    XCViewXmlCreatorFINID creator(driver, metrics);
+    return creator.createXml(out, type);
+}
+
 // EVENT alone reaches the RALON's selection; the eight-channel relays need
 // a graph or table kind beside it.
 int varsSelectionCallbackRALON(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
@@ -213,6 +229,15 @@ int varsSelectionCallbackBAGIK(XCDriver* driver, XmlDocument& out, const Selecti
     return relaySelection<XCSelectionXmlCreatorBAGIK>(driver, out, selection, metrics, SC::ExemptScadaReport);
 }
 
+// Only a FINID device; MAXMIN gets the maximum/minimum document whatever
+// else is asked.
+int varsSelectionCallbackFINID(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    XCDriver* device = dynamic_cast<XCDriverDeviceFINID*>(driver);
+    return SC::run(driver, device, out, selection, metrics, &SC::build<XCSelectionXmlCreatorFINID>,
+                   &SC::buildMaxMin<XCSelectionXmlCreatorMaxMinFINID>, SC::ExemptEventScadaReport);
+}
+
 int readSetupCallbackRALON(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,
                            const XCDriverLayoutMetrics* metrics, const XCWString&) {
     return relayReadSetup<XCReadChannelSetupXmlCreatorRALON>(driver, params, out, metrics);
@@ -228,6 +253,11 @@ int readSetupCallbackBAGIK(XCDriver* driver, const std::vector<XCWString>& param
     return relayReadSetup<XCReadChannelSetupXmlCreatorBAGIK>(driver, params, out, metrics);
 }
 
+int readSetupCallbackFINID(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,
+                           const XCDriverLayoutMetrics* metrics, const XCWString&) {
+    return relayReadSetup<XCReadChannelSetupXmlCreatorFINID>(driver, params, out, metrics);
+}
+
 int deviceStateCallbackRALON(XCDriver* driver, XCString& out) {
     return relayDeviceState<XCSupportVariablesRALON>(driver, out);
 }
@@ -238,6 +268,10 @@ int deviceStateCallbackTITO(XCDriver* driver, XCString& out) {
 
 int deviceStateCallbackBAGIK(XCDriver* driver, XCString& out) {
     return relayDeviceState<XCSupportVariablesBAGIK>(driver, out);
+}
+
+int deviceStateCallbackFINID(XCDriver* driver, XCString& out) {
+    return relayDeviceState<XCSupportVariablesFINID>(driver, out);
 }
 
 int registerRALONXmlCreators() {
@@ -264,6 +298,10 @@ int registerNURILXmlCreators() {
     return registerRelayUnit(L"NURIL");
 }
 
+int registerFINIDXmlCreators() {
+    return registerRelayUnit(L"FINID");
+}
+
 void registerViewsRelays() {
     registerRALONXmlCreators();
     registerTITOXmlCreators();
@@ -271,4 +309,5 @@ void registerViewsRelays() {
     registerLIJISXmlCreators();
     registerHUZIX_MODORXmlCreators();
     registerNURILXmlCreators();
+    registerFINIDXmlCreators();
 }

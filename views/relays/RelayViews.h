@@ -44,11 +44,16 @@ int readSetupCallbackHUZIX_MODOR(XCDriver* driver, const std::vector<XCWString>&
                                  const XCDriverLayoutMetrics* metrics, const XCWString& id);
 int deviceStateCallbackLIJIS(XCDriver* driver, XCString& out);
 int deviceStateCallbackHUZIX_MODOR(XCDriver* driver, XCString& out);
+int viewXmlCallbackFINID(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
 int varsSelectionCallbackRALON(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                                const XCDriverLayoutMetrics* metrics, const wchar_t* id);
 int varsSelectionCallbackTITO(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
 int varsSelectionCallbackBAGIK(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int varsSelectionCallbackFINID(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                                const XCDriverLayoutMetrics* metrics, const wchar_t* id);
 int readSetupCallbackRALON(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,
                            const XCDriverLayoutMetrics* metrics, const XCWString& id);
@@ -56,9 +61,12 @@ int readSetupCallbackTITO(XCDriver* driver, const std::vector<XCWString>& params
                           const XCDriverLayoutMetrics* metrics, const XCWString& id);
 int readSetupCallbackBAGIK(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,
                            const XCDriverLayoutMetrics* metrics, const XCWString& id);
+int readSetupCallbackFINID(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,
+                           const XCDriverLayoutMetrics* metrics, const XCWString& id);
 int deviceStateCallbackRALON(XCDriver* driver, XCString& out);
 int deviceStateCallbackTITO(XCDriver* driver, XCString& out);
 int deviceStateCallbackBAGIK(XCDriver* driver, XCString& out);
+int deviceStateCallbackFINID(XCDriver* driver, XCString& out);
 
 // The channel number of the first parameter that begins with "ch=": the
 // rest read as a decimal integer (leading white space and a sign allowed,
@@ -73,4 +81,5 @@ int registerBAGIKXmlCreators();
 int registerLIJISXmlCreators();
 int registerHUZIX_MODORXmlCreators();
 int registerNURILXmlCreators();
+int registerFINIDXmlCreators();
 void registerViewsRelays();

@@ -10,6 +10,7 @@
 #include "foundation/text/LanguageTable.h"
 #include "foundation/text/NumberFormat.h"
 #include "foundation/text/TextIds.h"
+#include "views/framework/XCDriverControlSetupDialog.h"
 #include "views/framework/XCDriverControlBar.h"
 #include "views/framework/XCDriverControlBox.h"
 #include "views/framework/XCDriverControlCondition.h"

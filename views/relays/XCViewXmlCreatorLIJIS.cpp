@@ -11,6 +11,8 @@
 #include "views/framework/XCDriverControlBox.h"
 #include "views/framework/XCDriverControlCondition.h"
 #include "views/framework/XCDriverControlFont.h"
+#include "views/framework/XCDriverControlForceValues.h"
+#include "views/framework/XCDriverControlSetupDialog.h"
 #include "views/framework/XCDriverControlValue.h"
 #include "views/framework/XCDriverLayoutHorizontal.h"
 #include "views/framework/XCDriverLayoutVertical.h"
