@@ -1812,8 +1812,10 @@ void XCXmlCreatorView::writeStatusImages(XmlNode* root, SStatusImage (&images)[3
                                     L"SYSTEM-status_grey.png"};
     for (int i = 0; i < 3; ++i) {
         images[i].imageId = writeDocumentImage(root, files[i]);
-        if (!images[i].imageId.isEmpty())
-            images[i].width = metrics->pixelsToMillimetres(19 + 2).cx;
+        if (images[i].imageId.isEmpty())
+            continue;
+        images[i].width = metrics->pixelsToMillimetres(19 + 2).cx;
+        images[i].height = metrics->pixelsToMillimetres(19 * 2).cy;
     }
 }
 
@@ -1841,16 +1843,43 @@ XCDriverControl* XCXmlCreatorView::newImageCondition(const XCWString& id, const 
                                                      int zeroTooltip, const XCWString& otherImage,
                                                      int otherTooltip) {
     XCDriverControlCondition* condition = new XCDriverControlCondition();
+    addImageConditions(*condition, id, zeroImage, zeroTooltip, otherImage, otherTooltip);
+    return condition;
+}
+
+void XCXmlCreatorView::addImageConditions(XCDriverControlCondition& condition, const XCWString& id,
+                                          const XCWString& zeroImage, int zeroTooltip,
+                                          const XCWString& otherImage, int otherTooltip) {
     auto show = [&](XCDriverControlCondition::SCondition* when, const XCWString& image, int tooltip) {
         XCDriverControlCondition::SDisplay* display =
-            condition->addConditionImage(when, image.data(), nullptr, XCDriverControlFont::Center,
-                                         XCDriverControlFont::Center, true, true);
+            condition.addConditionImage(when, image.data(), nullptr, XCDriverControlFont::Center,
+                                        XCDriverControlFont::Center, true, true);
         if (display && tooltip)
-            condition->addDisplayTooltip(display, textIdString(tooltip).data());
+            condition.addDisplayTooltip(display, textIdString(tooltip).data());
     };
-    show(condition->addCondition(id.data(), 0.0, 0.0), zeroImage, zeroTooltip);
-    show(condition->getDefaultCondition(), otherImage, otherTooltip);
-    return condition;
+    show(condition.addCondition(id.data(), 0.0, 0.0), zeroImage, zeroTooltip);
+    show(condition.getDefaultCondition(), otherImage, otherTooltip);
+}
+
+XCDriverLayout* XCXmlCreatorView::buildWeightedRow(std::vector<XCDriverControl*>& widgets,
+                                                   const std::vector<int>& weights, bool leadingGap) {
+    if (widgets.empty())
+        return nullptr;
+    int total = 0;
+    for (size_t i = 0; i < widgets.size() && i < weights.size(); ++i)
+        total += weights[i];
+    const int share = total > 0 ? 100 / total : 100;
+    const int remainder = 100 - total * share;
+    XCDriverLayout* line = new XCDriverLayoutHorizontal(metrics);
+    if (leadingGap)
+        line->addGap(kSizeSymbol0);
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        const int weight = i < weights.size() ? weights[i] : 0;
+        line->addControl(widgets[i], weight * share + (i == 0 ? remainder : 0), true);
+        line->addGap(kSizeSymbol0);
+    }
+    widgets.clear();
+    return line;
 }
 
 bool XCXmlCreatorView::readVariableDisplay(const XCWString& id, VariableDisplay& out) const {

@@ -10,6 +10,8 @@
 #include "selections/XCSelectionXmlCreatorEventsVariables.h"
 #include "selections/XCSelectionXmlCreatorMEKES.h"
 #include "views/io/XCViewXmlCreatorConcentrator.h"
+#include "views/io/XCViewXmlCreatorFOLEN.h"
+#include "views/io/XCViewXmlCreatorLINENOTU.h"
 
 namespace {
 
@@ -18,6 +20,11 @@ int ioCreateView(XCDriver* device, XmlDocument& out, const XCWString& type,
                  const XCDriverLayoutMetrics* metrics) {
     Creator creator(device, metrics);
     return creator.createXml(out, type);
+}
+
+// A module of a line of modules has no view of its own: 0 (404).
+int ioViewShownByLine(XCDriver*, XmlDocument&, const XCWString&, const XCDriverLayoutMetrics*) {
+    return 0;
 }
 
 int ioMaxMinSelectionNotBuilt(XCDriver*, XmlDocument&, const XCDriverLayoutMetrics*) {
@@ -50,13 +57,19 @@ const IoViewModel kIoViewModels[] = {
     {L"FOLEN",
      {157},
      1,
-     TELVARO_IO_NOT_BUILT,
+     &ioCreateView<XCViewXmlCreatorFOLEN>,
+     &ioSelectionNotBuilt,
      TELVARO_IO_CALLBACKS(FOLEN),
      IoGateContract,
      IoContract::ExemptEventScadaReport,
      &ioMaxMinSelectionNotBuilt},
     // The gateway's kit types (210, 211) get no entry.
-    {L"LINENOTU", {159}, 1, TELVARO_IO_NOT_BUILT, TELVARO_IO_CALLBACKS(LINENOTU)},
+    {L"LINENOTU",
+     {159},
+     1,
+     &ioCreateView<XCViewXmlCreatorLINENOTU>,
+     &ioSelectionNotBuilt,
+     TELVARO_IO_CALLBACKS(LINENOTU)},
     {L"NOBAX",
      {160},
      1,
@@ -98,10 +111,11 @@ const IoViewModel kIoViewModels[] = {
      IoContract::ExemptEventScadaReport,
      nullptr,
      &toRFManagerDevice},
-    // The RS-line modules are shown by their line's view, never alone.
-    {L"RSLINEGIMAN", {209}, 1, &ioViewNotBuilt, nullptr, TELVARO_IO_CALLBACKS(RSLINEGIMAN), IoGateRefused},
-    {L"RSLINEPUNUD", {212}, 1, &ioViewNotBuilt, nullptr, TELVARO_IO_CALLBACKS(RSLINEPUNUD), IoGateRefused},
-    {L"RSLINETEZUX", {213}, 1, &ioViewNotBuilt, nullptr, TELVARO_IO_CALLBACKS(RSLINETEZUX), IoGateRefused},
+    // The RS-line modules are shown by their line's view (as sheets the
+    // module view factory makes), never alone.
+    {L"RSLINEGIMAN", {209}, 1, &ioViewShownByLine, nullptr, TELVARO_IO_CALLBACKS(RSLINEGIMAN), IoGateRefused},
+    {L"RSLINEPUNUD", {212}, 1, &ioViewShownByLine, nullptr, TELVARO_IO_CALLBACKS(RSLINEPUNUD), IoGateRefused},
+    {L"RSLINETEZUX", {213}, 1, &ioViewShownByLine, nullptr, TELVARO_IO_CALLBACKS(RSLINETEZUX), IoGateRefused},
     {L"FUHUS",
      {214, 215, 216, 217, 218, 219, 220, 221},
      8,
