@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,13 +11,29 @@
 
 #include "engine/DaemonFixture.h"
 #include "foundation/time/XCDateTime.h"
+#include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/WaitUntil.h"
 
 // Requests to a running test daemon with curl, and checks of what it wrote.
 
 inline bool daemonPathExists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
+}
+
+// The socat pty pair of the daemon's serial port 2: the line's end at
+// "dev/ttyS1" under the daemon's root, the peer's at "dev/ttyS2". Null when
+// the links did not appear.
+inline std::unique_ptr<PeerProcess> daemonStartPtyPair(const DaemonFixture& d) {
+    ::mkdir(d.at("dev").c_str(), 0755);
+    std::unique_ptr<PeerProcess> socat(
+        new PeerProcess({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                         "pty,raw,echo=0,link=" + d.at("dev/ttyS2")}));
+    if (!waitUntil([&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); },
+                   30000))
+        return nullptr;
+    return socat;
 }
 
 // The ".std" files below a folder.

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "../views/ViewTestSupport.h"
 #include "LineNotuRig.h"
 #include "engine/DaemonFixture.h"
@@ -62,12 +60,8 @@ bool lineViewsWellFormed(const std::string& xml) {
 // A FOLEN read on its line: the TEXT and ANALOG documents.
 TEST(DaemonLineViews, FolenPagesOverDigest) {
     DaemonFixture d;
-    ::mkdir(d.at("dev").c_str(), 0755);
-    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
-                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
-    ASSERT_TRUE(waitUntil(
-        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000))
-        << socat.errorOutput();
+    std::unique_ptr<PeerProcess> socat = daemonStartPtyPair(d);
+    ASSERT_NE(nullptr, socat);
     // Identifier 208; 23.5 °C, 41 %, dew point 9.5 °C, 8 g/m3.
     std::vector<int> measures;
     for (float f : {23.5f, 41.0f, 9.5f, 8.0f})

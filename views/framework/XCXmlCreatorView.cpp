@@ -1144,11 +1144,16 @@ bool XCXmlCreatorView::writeStatusOnlyIfNotRead(XmlNode* root) {
 }
 
 void XCXmlCreatorView::writeColumnPage(XmlNode* root, XCDriverLayout* column) {
-    XCDriverLayoutHorizontal page(metrics);
-    page.addGap(kSizeSymbol0);
-    page.addOwnedLayout(column, 100);
-    page.addGap(kSizeSymbol0);
-    page.writeXml(root);
+    std::unique_ptr<XCDriverLayout> page(newColumnPage(column));
+    page->writeXml(root);
+}
+
+XCDriverLayout* XCXmlCreatorView::newColumnPage(XCDriverLayout* column) {
+    XCDriverLayout* page = new XCDriverLayoutHorizontal(metrics);
+    page->addGap(kSizeSymbol0);
+    page->addOwnedLayout(column, 100);
+    page->addGap(kSizeSymbol0);
+    return page;
 }
 
 XCDriverControlTab* XCXmlCreatorView::buildSheets(const SheetLayout* sheets, int count) {

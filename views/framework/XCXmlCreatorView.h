@@ -281,6 +281,8 @@ protected:
     // horizontal[gap S0, column 100, gap S0] written under root; takes the
     // column.
     void writeColumnPage(XmlNode* root, XCDriverLayout* column);
+    // The same page as a new layout owned by the caller; takes the column.
+    XCDriverLayout* newColumnPage(XCDriverLayout* column);
     // The document of a device not read yet (status 4): the status widget
     // alone under root. True when it was written.
     bool writeStatusOnlyIfNotRead(XmlNode* root);

@@ -46,9 +46,9 @@ std::vector<XCDriverRSLineModule*> lineNotuModules(XCDriver* gateway) {
     return out;
 }
 
-// The sheet of a module without a view: its code under the status line's
+// The column of a module without a view: its code in the status line's
 // place.
-XCDriverLayout* unknownModuleSheet(const XCDriverLayoutMetrics* metrics, int code) {
+XCDriverLayout* unknownModuleColumn(const XCDriverLayoutMetrics* metrics, int code) {
     XCDriverControlLabel* label = new XCDriverControlLabel();
     label->addText(
         XCSafeFormat::format(XCWString(L"Unknown module %d"), {XCSafeFormat::Param::ofInteger(code)}).data());
@@ -58,11 +58,7 @@ XCDriverLayout* unknownModuleSheet(const XCDriverLayoutMetrics* metrics, int cod
     column->addGap(kSizeSymbol0);
     column->addControl(label, kSizeSymbol1, true);
     column->addGap(100);
-    XCDriverLayout* page = new XCDriverLayoutHorizontal(metrics);
-    page->addGap(kSizeSymbol0);
-    page->addOwnedLayout(column, 100);
-    page->addGap(kSizeSymbol0);
-    return page;
+    return column;
 }
 
 } // namespace
@@ -103,7 +99,8 @@ XCDriverControlTab* XCViewXmlCreatorLINENOTU::buildModuleTab(XmlNode* root, bool
             XCWString text;
             utf8ToWide(text, XCString(e.what() ? e.what() : ""));
             logMessage(LogErr, L"%ls", text.data());
-            content.reset(unknownModuleSheet(metrics, static_cast<int>(module->getModuleCode())));
+            content.reset(
+                newColumnPage(unknownModuleColumn(metrics, static_cast<int>(module->getModuleCode()))));
         }
         if (!content)
             continue;

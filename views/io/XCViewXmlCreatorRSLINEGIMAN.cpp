@@ -10,7 +10,14 @@
 
 namespace {
 
-const XCViewXmlCreatorRSLINEIoModule::RowStyle kGimanRows = {30, 20, false, 24544};
+// Counters, inputs and the command by family.
+const XCViewXmlCreatorRSLINEIoModule::RowStyle kGimanRows = {
+    30,
+    20,
+    false,
+    24544,
+    {XCDriverRSLineModule::kFamilyCounter, XCDriverRSLineModule::kFamilyDigitalInput, 0, 0, 0, 0, 0,
+     XCViewXmlCreatorRSLINEIoModule::kFamilyModuleCommand}};
 const int kGimanChannels = 20;
 
 } // namespace
@@ -23,19 +30,6 @@ XCViewXmlCreatorRSLINEModule* XCViewXmlCreatorRSLINEGIMAN::create(XCDriver* owne
                                                                   XCDriverRSLineModule* module,
                                                                   const XCDriverLayoutMetrics* metrics) {
     return new XCViewXmlCreatorRSLINEGIMAN(owner, module, metrics);
-}
-
-XCWString XCViewXmlCreatorRSLINEGIMAN::channelCode(Role role, int n) const {
-    switch (role) {
-    case RoleCounter:
-        return codeOfFamily(XCDriverRSLineModule::kFamilyCounter, n);
-    case RoleInput:
-        return codeOfFamily(XCDriverRSLineModule::kFamilyDigitalInput, n);
-    case RoleCommand:
-        return codeOfFamily(kFamilyModuleCommand, n);
-    default:
-        return XCWString();
-    }
 }
 
 XCDriverLayout* XCViewXmlCreatorRSLINEGIMAN::moduleContent(bool) {

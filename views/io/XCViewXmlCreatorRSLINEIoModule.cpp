@@ -37,6 +37,22 @@ XCWString XCViewXmlCreatorRSLINEIoModule::codeOfFamily(int family, int n) const 
     return variable ? variable->getName() : XCWString();
 }
 
+XCWString XCViewXmlCreatorRSLINEIoModule::channelCode(Role role, int n) const {
+    const int family = style.families[role];
+    return family != 0 ? codeOfFamily(family, n) : XCWString();
+}
+
+XCWString XCViewXmlCreatorRSLINEIoModule::channelId(Role role, int n) const {
+    const XCWString code = channelCode(role, n);
+    return code.isEmpty() ? XCWString() : moduleVariableId(code);
+}
+
+XCDriverControl* XCViewXmlCreatorRSLINEIoModule::newChannelCaption(Role role, int n, bool withUnit,
+                                                                   XCWString& id) const {
+    id = channelId(role, n);
+    return id.isEmpty() ? nullptr : newDescriptionLabel(id, withUnit);
+}
+
 XCDriverControl* XCViewXmlCreatorRSLINEIoModule::newRelayState(const XCWString& id, const XCWString& modeId) {
     XCDriverControlCondition* state = new XCDriverControlCondition();
     if (!modeId.isEmpty()) {
@@ -62,16 +78,12 @@ XCDriverControl* XCViewXmlCreatorRSLINEIoModule::newForceButton(int captionId, i
 }
 
 XCDriverLayout* XCViewXmlCreatorRSLINEIoModule::buildCounterRow(int n) {
-    const XCWString code = channelCode(RoleCounter, n);
-    if (code.isEmpty())
-        return nullptr;
-    const XCWString id = moduleVariableId(code);
-    XCDriverControl* caption = newDescriptionLabel(id, true);
+    XCWString id;
+    XCDriverControl* caption = newChannelCaption(RoleCounter, n, true, id);
     if (!caption)
         return nullptr;
     XCDriverControlValue* value = static_cast<XCDriverControlValue*>(newValueWidget(id, 0, nullptr));
-    const XCWString modeCode = channelCode(RoleInputMode, n);
-    const XCWString modeId = modeCode.isEmpty() ? XCWString() : moduleVariableId(modeCode);
+    const XCWString modeId = channelId(RoleInputMode, n);
     if (value && !modeId.isEmpty())
         value->addCondition(modeId.data(), 1.0, 1.0);
     XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
@@ -94,45 +106,34 @@ XCDriverLayout* XCViewXmlCreatorRSLINEIoModule::buildCounterRow(int n) {
 }
 
 XCDriverLayout* XCViewXmlCreatorRSLINEIoModule::buildInputRow(int n) {
-    const XCWString code = channelCode(RoleInput, n);
-    if (code.isEmpty())
-        return nullptr;
-    const XCWString id = moduleVariableId(code);
-    XCDriverControl* caption = newDescriptionLabel(id, false);
+    XCWString id;
+    XCDriverControl* caption = newChannelCaption(RoleInput, n, false, id);
     if (!caption)
         return nullptr;
-    const XCWString modeCode = channelCode(RoleInputMode, n);
     XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
     row->addGap(10);
     row->addControl(caption, 80, true);
     row->addGap(kSizeSymbol1);
-    row->addControl(newRelayState(id, modeCode.isEmpty() ? XCWString() : moduleVariableId(modeCode)),
-                    2 * relayImageWidth, true);
+    row->addControl(newRelayState(id, channelId(RoleInputMode, n)), 2 * relayImageWidth, true);
     row->addGap(10);
     return row;
 }
 
 XCDriverLayout* XCViewXmlCreatorRSLINEIoModule::buildOutputRow(int n) {
-    const XCWString code = channelCode(RoleOutput, n);
-    if (code.isEmpty())
-        return nullptr;
-    const XCWString id = moduleVariableId(code);
-    XCDriverControl* caption = newDescriptionLabel(id, false);
+    XCWString id;
+    XCDriverControl* caption = newChannelCaption(RoleOutput, n, false, id);
     if (!caption)
         return nullptr;
     // A model that names an output mode shows the output only with it, and
     // the mode-switched variant also needs the fourth button's variable.
-    const XCWString modeCode = channelCode(RoleOutputMode, n);
-    const XCWString modeId = modeCode.isEmpty() ? XCWString() : moduleVariableId(modeCode);
-    const XCWString userCode = channelCode(RoleOutputUser, n);
-    const XCWString userId = userCode.isEmpty() ? XCWString() : moduleVariableId(userCode);
+    const XCWString modeId = channelId(RoleOutputMode, n);
+    const XCWString userId = channelId(RoleOutputUser, n);
     if ((!modeId.isEmpty() && !ioModuleBinds(modeId)) ||
         (style.modeSwitchedOutputs && (userId.isEmpty() || !ioModuleBinds(userId)))) {
         delete caption;
         return nullptr;
     }
-    const XCWString pulseCode = channelCode(RolePulse, n);
-    const XCWString pulseId = pulseCode.isEmpty() ? XCWString() : moduleVariableId(pulseCode);
+    const XCWString pulseId = channelId(RolePulse, n);
     const bool pulse = !pulseId.isEmpty() && ioModuleBinds(pulseId);
 
     XCDriverControl* buttons[4] = {
@@ -236,11 +237,7 @@ XCDriverLayout* XCViewXmlCreatorRSLINEIoModule::buildModulePage(XCDriverLayout* 
         column->addOwnedLayout(command, kSizeSymbol1);
         column->addGap(kSizeSymbol0);
     }
-    XCDriverLayout* page = new XCDriverLayoutHorizontal(metrics);
-    page->addGap(kSizeSymbol0);
-    page->addOwnedLayout(column, 100);
-    page->addGap(kSizeSymbol0);
-    return page;
+    return newColumnPage(column);
 }
 
 XCDriverLayout* XCViewXmlCreatorRSLINEIoModule::buildBoxesPage(std::vector<XCDriverControl*>& boxes,

@@ -25,6 +25,7 @@ public:
         RoleOutputUser, // forced by the fourth button of a mode-switched output
         RoleCommand,    // the module command (channel 1)
     };
+    enum { kRoleCount = RoleCommand + 1 };
     // The family of the module command variable (GIMAN, TEZUX).
     enum { kFamilyModuleCommand = 52 };
     // How a model lays out its rows.
@@ -39,6 +40,9 @@ public:
         bool modeSwitchedOutputs;
         // The caption of the command button (0: the module has none).
         int commandCaptionId;
+        // The variable family of each role (0: none), for the models whose
+        // variables are found by family and channel.
+        int families[kRoleCount];
     };
 
     // The relay images after the status images; the relay state width is
@@ -67,8 +71,13 @@ protected:
                                    const XCDriverLayoutMetrics* metrics, const RowStyle& style);
 
     // The code of the channel's variable in the role; empty when the module
-    // has none.
-    virtual XCWString channelCode(Role role, int n) const = 0;
+    // has none. The base finds it by the role's family (RowStyle).
+    virtual XCWString channelCode(Role role, int n) const;
+    // "<owner>.<module>.<code>" of that variable; empty when there is none.
+    XCWString channelId(Role role, int n) const;
+    // The caption (its description, with withUnit its unit) of the
+    // channel's variable, whose id goes to id; null when it does not bind.
+    XCDriverControl* newChannelCaption(Role role, int n, bool withUnit, XCWString& id) const;
     // The code the module's variable table holds for a family and channel
     // (empty when none): how GIMAN and TEZUX name their variables.
     XCWString codeOfFamily(int family, int n) const;

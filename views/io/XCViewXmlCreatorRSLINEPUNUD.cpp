@@ -9,8 +9,8 @@
 namespace {
 
 // The digital variants; T's outputs follow their modes.
-const XCViewXmlCreatorRSLINEIoModule::RowStyle kPunudRows = {25, 25, false, 0};
-const XCViewXmlCreatorRSLINEIoModule::RowStyle kPunudTRows = {25, 25, true, 0};
+const XCViewXmlCreatorRSLINEIoModule::RowStyle kPunudRows = {25, 25, false, 0, {}};
+const XCViewXmlCreatorRSLINEIoModule::RowStyle kPunudTRows = {25, 25, true, 0, {}};
 const int kPunudChannels = 4;
 const int kPunudAnalogCode = 556;
 const int kPunudTCode = 557;

@@ -7,7 +7,15 @@
 
 namespace {
 
-const XCViewXmlCreatorRSLINEIoModule::RowStyle kTezuxRows = {50, 0, false, 37537};
+// Counters, inputs, outputs and their pulses and the command by family.
+const XCViewXmlCreatorRSLINEIoModule::RowStyle kTezuxRows = {
+    50,
+    0,
+    false,
+    37537,
+    {XCDriverRSLineModule::kFamilyCounter, XCDriverRSLineModule::kFamilyDigitalInput, 0,
+     XCDriverRSLineModule::kFamilyDigitalOutput, 0, XCDriverRSLineModule::kFamilyPulseOutput, 0,
+     XCViewXmlCreatorRSLINEIoModule::kFamilyModuleCommand}};
 const int kTezuxInputs = 8;
 const int kTezuxOutputs = 6;
 
@@ -21,23 +29,6 @@ XCViewXmlCreatorRSLINEModule* XCViewXmlCreatorRSLINETEZUX::create(XCDriver* owne
                                                                   XCDriverRSLineModule* module,
                                                                   const XCDriverLayoutMetrics* metrics) {
     return new XCViewXmlCreatorRSLINETEZUX(owner, module, metrics);
-}
-
-XCWString XCViewXmlCreatorRSLINETEZUX::channelCode(Role role, int n) const {
-    switch (role) {
-    case RoleCounter:
-        return codeOfFamily(XCDriverRSLineModule::kFamilyCounter, n);
-    case RoleInput:
-        return codeOfFamily(XCDriverRSLineModule::kFamilyDigitalInput, n);
-    case RoleOutput:
-        return codeOfFamily(XCDriverRSLineModule::kFamilyDigitalOutput, n);
-    case RolePulse:
-        return codeOfFamily(XCDriverRSLineModule::kFamilyPulseOutput, n);
-    case RoleCommand:
-        return codeOfFamily(kFamilyModuleCommand, n);
-    default:
-        return XCWString();
-    }
 }
 
 XCDriverLayout* XCViewXmlCreatorRSLINETEZUX::moduleContent(bool) {

@@ -15,7 +15,4 @@ public:
                                                 const XCDriverLayoutMetrics* metrics);
 
     XCDriverLayout* moduleContent(bool analog) override;
-
-protected:
-    XCWString channelCode(Role role, int n) const override;
 };
