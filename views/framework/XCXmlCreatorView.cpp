@@ -1148,6 +1148,17 @@ void XCXmlCreatorView::writeColumnPage(XmlNode* root, XCDriverLayout* column) {
     page->writeXml(root);
 }
 
+XCDriverControl* XCXmlCreatorView::finishRowsBox(int captionId, XCDriverLayout* column, bool anyRow) {
+    if (!anyRow) {
+        delete column;
+        return nullptr;
+    }
+    XCDriverControlBox* box = new XCDriverControlBox();
+    box->addText(textIdString(captionId).data());
+    box->layout = column;
+    return box;
+}
+
 XCDriverLayout* XCXmlCreatorView::newColumnPage(XCDriverLayout* column) {
     XCDriverLayout* page = new XCDriverLayoutHorizontal(metrics);
     page->addGap(kSizeSymbol0);

@@ -283,6 +283,9 @@ protected:
     void writeColumnPage(XmlNode* root, XCDriverLayout* column);
     // The same page as a new layout owned by the caller; takes the column.
     XCDriverLayout* newColumnPage(XCDriverLayout* column);
+    // A box captioned with the text id holding the column of rows (taken);
+    // null, the column deleted, when it holds no row (anyRow false).
+    XCDriverControl* finishRowsBox(int captionId, XCDriverLayout* column, bool anyRow);
     // The document of a device not read yet (status 4): the status widget
     // alone under root. True when it was written.
     bool writeStatusOnlyIfNotRead(XmlNode* root);

@@ -297,17 +297,6 @@ XCDriverLayout* XCViewXmlCreatorConcentrator::newEmptyLine(bool horizontal) cons
     return line;
 }
 
-XCDriverControl* XCViewXmlCreatorConcentrator::finishBox(int captionId, XCDriverLayout* column, bool anyRow) {
-    if (!anyRow) {
-        delete column;
-        return nullptr;
-    }
-    XCDriverControlBox* box = new XCDriverControlBox();
-    box->addText(textId(captionId).data());
-    box->layout = column;
-    return box;
-}
-
 XCDriverControl* XCViewXmlCreatorConcentrator::buildBarRowsBox(int captionId,
                                                                std::vector<XCDriverLayout*>& rows) {
     return buildBox(captionId, rows, true, true);
@@ -403,5 +392,5 @@ XCDriverControl* XCViewXmlCreatorConcentrator::buildBox(int captionId, std::vect
         }
         break;
     }
-    return finishBox(captionId, column, anyRow);
+    return finishRowsBox(captionId, column, anyRow);
 }

@@ -115,7 +115,6 @@ private:
     XCDriverControl* newContactState(const XCWString& id);
     // The bar box (bars) or the rows box of the model's style.
     XCDriverControl* buildBox(int captionId, std::vector<XCDriverLayout*>& rows, bool bars, bool tall);
-    XCDriverControl* finishBox(int captionId, XCDriverLayout* column, bool anyRow);
     // A line holding nothing but an empty share, at the given height.
     XCDriverLayout* newEmptyLine(bool horizontal) const;
 

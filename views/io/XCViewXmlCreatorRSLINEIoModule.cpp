@@ -212,14 +212,7 @@ XCDriverControl* XCViewXmlCreatorRSLINEIoModule::buildRowsBox(int captionId,
     }
     rows.clear();
     column->addGap(50);
-    if (!any) {
-        delete column;
-        return nullptr;
-    }
-    XCDriverControlBox* box = new XCDriverControlBox();
-    box->addText(textId(captionId).data());
-    box->layout = column;
-    return box;
+    return finishRowsBox(captionId, column, any);
 }
 
 XCDriverLayout* XCViewXmlCreatorRSLINEIoModule::buildModulePage(XCDriverLayout* body, bool withCommand) {
