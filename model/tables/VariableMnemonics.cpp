@@ -43,7 +43,7 @@ const Word kGeneralWords[] = {
     {253, L"ACP"},      {254, L"AC"},        {255, L"ANC"},        {256, L"DAC"},
     {258, L"GF"},       {285, L"FOXA"},      {286, L"FOXV"},       {287, L"RE"},
     {288, L"NRE"},      {289, L"PRE"},       {290, L"AIT"},        {291, L"HXEVQ"},
-    {292, L"ZELERR"},   {293, L"TC"},        {294, L"QX"},         {295, L"DPC"},
+    {292, L"ZELERR"},   {293, L"TC"},        {294, L"TF"},         {295, L"DPC"},
     {296, L"DPF"},      {297, L"RH"},        {298, L"AH"},         {327, L"CVD"},
     {328, L"CVI"},      {329, L"CVH"},       {330, L"CAD"},        {331, L"CAI"},
     {332, L"CAH"},      {337, L"KGCO2"},     {338, L"NKGCO2"},     {339, L"TIME"},

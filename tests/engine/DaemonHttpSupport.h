@@ -24,17 +24,19 @@ inline bool daemonPathExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// A socat pty pair standing in for the serial port 2 of a line: the line's
-// end at dev/ttyS1 under the fixture's root, the slave's at dev/ttyS2. A
-// pair whose links do not appear is a test failure quoting socat.
-inline std::unique_ptr<PeerProcess> daemonStartPtyPair(DaemonFixture& d) {
+// The socat pty pair of the daemon's serial port 2: the line's end at
+// "dev/ttyS1" under the daemon's root, the peer's at "dev/ttyS2". A pair
+// whose links do not appear is a test failure quoting socat, and null.
+inline std::unique_ptr<PeerProcess> daemonStartPtyPair(const DaemonFixture& d) {
     ::mkdir(d.at("dev").c_str(), 0755);
     std::unique_ptr<PeerProcess> socat(
         new PeerProcess({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
                          "pty,raw,echo=0,link=" + d.at("dev/ttyS2")}));
-    EXPECT_TRUE(waitUntil(
-        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000))
-        << socat->errorOutput();
+    const bool linked = waitUntil(
+        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000);
+    EXPECT_TRUE(linked) << socat->errorOutput();
+    if (!linked)
+        return nullptr;
     return socat;
 }
 

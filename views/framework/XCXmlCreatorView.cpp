@@ -1152,11 +1152,27 @@ bool XCXmlCreatorView::writeStatusOnlyIfNotRead(XmlNode* root) {
 }
 
 void XCXmlCreatorView::writeColumnPage(XmlNode* root, XCDriverLayout* column) {
-    XCDriverLayoutHorizontal page(metrics);
-    page.addGap(kSizeSymbol0);
-    page.addOwnedLayout(column, 100);
-    page.addGap(kSizeSymbol0);
-    page.writeXml(root);
+    std::unique_ptr<XCDriverLayout> page(newColumnPage(column));
+    page->writeXml(root);
+}
+
+XCDriverControl* XCXmlCreatorView::finishRowsBox(int captionId, XCDriverLayout* column, bool anyRow) {
+    if (!anyRow) {
+        delete column;
+        return nullptr;
+    }
+    XCDriverControlBox* box = new XCDriverControlBox();
+    box->addText(textIdString(captionId).data());
+    box->layout = column;
+    return box;
+}
+
+XCDriverLayout* XCXmlCreatorView::newColumnPage(XCDriverLayout* column) {
+    XCDriverLayout* page = new XCDriverLayoutHorizontal(metrics);
+    page->addGap(kSizeSymbol0);
+    page->addOwnedLayout(column, 100);
+    page->addGap(kSizeSymbol0);
+    return page;
 }
 
 XCDriverControlTab* XCXmlCreatorView::buildSheets(const SheetLayout* sheets, int count) {
@@ -1883,8 +1899,10 @@ void XCXmlCreatorView::writeStatusImages(XmlNode* root, SStatusImage (&images)[3
                                     L"SYSTEM-status_grey.png"};
     for (int i = 0; i < 3; ++i) {
         images[i].imageId = writeDocumentImage(root, files[i]);
-        if (!images[i].imageId.isEmpty())
-            images[i].width = metrics->pixelsToMillimetres(19 + 2).cx;
+        if (images[i].imageId.isEmpty())
+            continue;
+        images[i].width = metrics->pixelsToMillimetres(19 + 2).cx;
+        images[i].height = metrics->pixelsToMillimetres(19 * 2).cy;
     }
 }
 
@@ -1931,16 +1949,49 @@ XCDriverControl* XCXmlCreatorView::newValueImageCondition(const XCWString& id, d
                                                           const XCWString& valueImage, int valueTooltip,
                                                           const XCWString& otherImage, int otherTooltip) {
     XCDriverControlCondition* condition = new XCDriverControlCondition();
+    addValueImageConditions(*condition, id, value, valueImage, valueTooltip, otherImage, otherTooltip);
+    return condition;
+}
+
+void XCXmlCreatorView::addImageConditions(XCDriverControlCondition& condition, const XCWString& id,
+                                          const XCWString& zeroImage, int zeroTooltip,
+                                          const XCWString& otherImage, int otherTooltip) {
+    addValueImageConditions(condition, id, 0.0, zeroImage, zeroTooltip, otherImage, otherTooltip);
+}
+
+void XCXmlCreatorView::addValueImageConditions(XCDriverControlCondition& condition, const XCWString& id,
+                                               double value, const XCWString& valueImage, int valueTooltip,
+                                               const XCWString& otherImage, int otherTooltip) {
     auto show = [&](XCDriverControlCondition::SCondition* when, const XCWString& image, int tooltip) {
         XCDriverControlCondition::SDisplay* display =
-            condition->addConditionImage(when, image.data(), nullptr, XCDriverControlFont::Center,
-                                         XCDriverControlFont::Center, true, true);
+            condition.addConditionImage(when, image.data(), nullptr, XCDriverControlFont::Center,
+                                        XCDriverControlFont::Center, true, true);
         if (display && tooltip)
-            condition->addDisplayTooltip(display, textIdString(tooltip).data());
+            condition.addDisplayTooltip(display, textIdString(tooltip).data());
     };
-    show(condition->addCondition(id.data(), value, value), valueImage, valueTooltip);
-    show(condition->getDefaultCondition(), otherImage, otherTooltip);
-    return condition;
+    show(condition.addCondition(id.data(), value, value), valueImage, valueTooltip);
+    show(condition.getDefaultCondition(), otherImage, otherTooltip);
+}
+
+XCDriverLayout* XCXmlCreatorView::buildWeightedRow(std::vector<XCDriverControl*>& widgets,
+                                                   const std::vector<int>& weights, bool leadingGap) {
+    if (widgets.empty())
+        return nullptr;
+    int total = 0;
+    for (size_t i = 0; i < widgets.size() && i < weights.size(); ++i)
+        total += weights[i];
+    const int share = total > 0 ? 100 / total : 100;
+    const int remainder = 100 - total * share;
+    XCDriverLayout* line = new XCDriverLayoutHorizontal(metrics);
+    if (leadingGap)
+        line->addGap(kSizeSymbol0);
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        const int weight = i < weights.size() ? weights[i] : 0;
+        line->addControl(widgets[i], weight * share + (i == 0 ? remainder : 0), true);
+        line->addGap(kSizeSymbol0);
+    }
+    widgets.clear();
+    return line;
 }
 
 bool XCXmlCreatorView::readVariableDisplay(const XCWString& id, VariableDisplay& out) const {

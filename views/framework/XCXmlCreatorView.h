@@ -313,6 +313,11 @@ protected:
     // horizontal[gap S0, column 100, gap S0] written under root; takes the
     // column.
     void writeColumnPage(XmlNode* root, XCDriverLayout* column);
+    // The same page as a new layout owned by the caller; takes the column.
+    XCDriverLayout* newColumnPage(XCDriverLayout* column);
+    // A box captioned with the text id holding the column of rows (taken);
+    // null, the column deleted, when it holds no row (anyRow false).
+    XCDriverControl* finishRowsBox(int captionId, XCDriverLayout* column, bool anyRow);
     // The document of a device not read yet (status 4): the status widget
     // alone under root. True when it was written.
     bool writeStatusOnlyIfNotRead(XmlNode* root);
@@ -470,11 +475,12 @@ protected:
     XCDriverControl* buildPhaseEnergyBox(int magnitude);
 
     // An image of the document: the GUID text under which it was put into
-    // the document (empty when its file could not be read) and its width in
-    // the layout encoding (-1 until loaded).
+    // the document (empty when its file could not be read) and its width and
+    // height in the layout encoding (-1 until loaded).
     struct SStatusImage {
         XCWString imageId;
         int width = -1;
+        int height = -1;
     };
     enum StatusImage { StatusGreen = 0, StatusRed = 1, StatusGrey = 2 };
     // Loads the image file; when found, a fresh GUID becomes its id and an
@@ -487,7 +493,7 @@ protected:
     // neither was found.
     int writeContactImages(XmlNode* root, XCWString& openId, XCWString& closedId);
     // The green, red and grey status images, in that order, each taken as
-    // 19 by 19 pixels and laid out 19 + 2 pixels wide.
+    // 19 by 19 pixels and laid out 19 + 2 pixels wide and 2 x 19 high.
     void writeStatusImages(XmlNode* root, SStatusImage (&images)[3]);
     // A condition widget over the variable id: the value 0 shows zeroImage,
     // any other value otherImage, each centred at its real size; a tooltip
@@ -505,6 +511,21 @@ protected:
     // width].
     XCDriverLayout* newLampCell(const XCWString& id, const XCWString& onImage, const XCWString& offImage,
                                 int width);
+    // The same two displays added to a condition widget after the
+    // conditions it already holds.
+    void addImageConditions(XCDriverControlCondition& condition, const XCWString& id,
+                            const XCWString& zeroImage, int zeroTooltip, const XCWString& otherImage,
+                            int otherTooltip);
+    // The same for any one value.
+    void addValueImageConditions(XCDriverControlCondition& condition, const XCWString& id, double value,
+                                 const XCWString& valueImage, int valueTooltip, const XCWString& otherImage,
+                                 int otherTooltip);
+    // Widgets side by side by their weights: each at weight x share (share =
+    // 100 / the sum of the weights), the first also taking the remainder,
+    // each followed by a gap S0; leadingGap puts a gap S0 before the first.
+    // Takes the widgets; null for none.
+    XCDriverLayout* buildWeightedRow(std::vector<XCDriverControl*>& widgets, const std::vector<int>& weights,
+                                     bool leadingGap);
     // A notice in place of a page that has nothing to show: a condition
     // widget without conditions whose default display holds the texts three
     // times, then a single blank, each as a text display in "Arial" of size

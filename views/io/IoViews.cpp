@@ -21,6 +21,8 @@
 #include "views/io/XCViewXmlCreatorSOSUALARM.h"
 #include "views/io/XCViewXmlCreatorVIRTUAL.h"
 #include "views/io/XCViewXmlCreatorZone.h"
+#include "views/io/XCViewXmlCreatorFOLEN.h"
+#include "views/io/XCViewXmlCreatorLINENOTU.h"
 
 namespace {
 
@@ -29,6 +31,11 @@ int ioCreateView(XCDriver* device, XmlDocument& out, const XCWString& type,
                  const XCDriverLayoutMetrics* metrics) {
     Creator creator(device, metrics);
     return creator.createXml(out, type);
+}
+
+// A module of a line of modules has no view of its own: 0 (404).
+int ioViewShownByLine(XCDriver*, XmlDocument&, const XCWString&, const XCDriverLayoutMetrics*) {
+    return 0;
 }
 
 int ioMaxMinSelectionNotBuilt(XCDriver*, XmlDocument&, const XCDriverLayoutMetrics*) {
@@ -73,13 +80,19 @@ const IoViewModel kIoViewModels[] = {
     {L"FOLEN",
      {157},
      1,
-     TELVARO_IO_NOT_BUILT,
+     &ioCreateView<XCViewXmlCreatorFOLEN>,
+     &ioSelectionNotBuilt,
      TELVARO_IO_CALLBACKS(FOLEN),
      IoGateContract,
      IoContract::ExemptEventScadaReport,
      &ioMaxMinSelectionNotBuilt},
     // The gateway's kit types (210, 211) get no entry.
-    {L"LINENOTU", {159}, 1, TELVARO_IO_NOT_BUILT, TELVARO_IO_CALLBACKS(LINENOTU)},
+    {L"LINENOTU",
+     {159},
+     1,
+     &ioCreateView<XCViewXmlCreatorLINENOTU>,
+     &ioSelectionNotBuilt,
+     TELVARO_IO_CALLBACKS(LINENOTU)},
     {L"NOBAX",
      {160},
      1,
@@ -122,10 +135,11 @@ const IoViewModel kIoViewModels[] = {
      IoContract::ExemptEventScadaReport,
      nullptr,
      &toRFManagerDevice},
-    // The RS-line modules are shown by their line's view, never alone.
-    {L"RSLINEGIMAN", {209}, 1, &ioViewNotBuilt, nullptr, TELVARO_IO_CALLBACKS(RSLINEGIMAN), IoGateRefused},
-    {L"RSLINEPUNUD", {212}, 1, &ioViewNotBuilt, nullptr, TELVARO_IO_CALLBACKS(RSLINEPUNUD), IoGateRefused},
-    {L"RSLINETEZUX", {213}, 1, &ioViewNotBuilt, nullptr, TELVARO_IO_CALLBACKS(RSLINETEZUX), IoGateRefused},
+    // The RS-line modules are shown by their line's view (as sheets the
+    // module view factory makes), never alone.
+    {L"RSLINEGIMAN", {209}, 1, &ioViewShownByLine, nullptr, TELVARO_IO_CALLBACKS(RSLINEGIMAN), IoGateRefused},
+    {L"RSLINEPUNUD", {212}, 1, &ioViewShownByLine, nullptr, TELVARO_IO_CALLBACKS(RSLINEPUNUD), IoGateRefused},
+    {L"RSLINETEZUX", {213}, 1, &ioViewShownByLine, nullptr, TELVARO_IO_CALLBACKS(RSLINETEZUX), IoGateRefused},
     // The engine's selection: MAXMIN, EVENT, SCADA and REPORT need not meet
     // the graph-and-table kinds.
     {L"FUHUS",

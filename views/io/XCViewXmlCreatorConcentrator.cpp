@@ -143,7 +143,7 @@ int XCViewXmlCreatorConcentrator::buildContent(XmlNode* root, bool analog) {
                 weights.push_back(layout.columns[c].weight);
             }
         }
-        XCDriverLayout* line = buildBoxRow(rowBoxes, weights);
+        XCDriverLayout* line = buildWeightedRow(rowBoxes, weights, layout.leadingGap);
         // The first row always stands (empty for a device without
         // variables); the second as the model says.
         if (!line && (row == 0 || (rowDeclared && layout.keepEmptySecondRow)))
@@ -163,26 +163,6 @@ int XCViewXmlCreatorConcentrator::buildContent(XmlNode* root, bool analog) {
     }
     writeColumnPage(root, column);
     return 1;
-}
-
-XCDriverLayout* XCViewXmlCreatorConcentrator::buildBoxRow(std::vector<XCDriverControl*>& boxes,
-                                                          std::vector<int>& weights) {
-    if (boxes.empty())
-        return nullptr;
-    int total = 0;
-    for (int weight : weights)
-        total += weight;
-    const int share = total > 0 ? 100 / total : 100;
-    const int remainder = 100 - total * share;
-    XCDriverLayout* line = new XCDriverLayoutHorizontal(metrics);
-    if (layout.leadingGap)
-        line->addGap(kSizeSymbol0);
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        line->addControl(boxes[i], weights[i] * share + (i == 0 ? remainder : 0), true);
-        line->addGap(kSizeSymbol0);
-    }
-    boxes.clear();
-    return line;
 }
 
 XCDriverLayout* XCViewXmlCreatorConcentrator::buildRow(RowKind kind, int n, bool analog) {
@@ -317,17 +297,6 @@ XCDriverLayout* XCViewXmlCreatorConcentrator::newEmptyLine(bool horizontal) cons
     return line;
 }
 
-XCDriverControl* XCViewXmlCreatorConcentrator::finishBox(int captionId, XCDriverLayout* column, bool anyRow) {
-    if (!anyRow) {
-        delete column;
-        return nullptr;
-    }
-    XCDriverControlBox* box = new XCDriverControlBox();
-    box->addText(textId(captionId).data());
-    box->layout = column;
-    return box;
-}
-
 XCDriverControl* XCViewXmlCreatorConcentrator::buildBarRowsBox(int captionId,
                                                                std::vector<XCDriverLayout*>& rows) {
     return buildBox(captionId, rows, true, true);
@@ -423,5 +392,5 @@ XCDriverControl* XCViewXmlCreatorConcentrator::buildBox(int captionId, std::vect
         }
         break;
     }
-    return finishBox(captionId, column, anyRow);
+    return finishRowsBox(captionId, column, anyRow);
 }

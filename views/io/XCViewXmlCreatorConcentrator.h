@@ -113,11 +113,8 @@ private:
                                   int labelShare, int valueSize);
     // The contact state of the variable id: open at 0, closed otherwise.
     XCDriverControl* newContactState(const XCWString& id);
-    // One row of boxes of the page; null when it holds no box.
-    XCDriverLayout* buildBoxRow(std::vector<XCDriverControl*>& boxes, std::vector<int>& weights);
     // The bar box (bars) or the rows box of the model's style.
     XCDriverControl* buildBox(int captionId, std::vector<XCDriverLayout*>& rows, bool bars, bool tall);
-    XCDriverControl* finishBox(int captionId, XCDriverLayout* column, bool anyRow);
     // A line holding nothing but an empty share, at the given height.
     XCDriverLayout* newEmptyLine(bool horizontal) const;
 

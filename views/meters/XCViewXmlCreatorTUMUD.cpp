@@ -5,6 +5,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "views/analysers/AnalyserViewTables.h"
+#include "views/framework/XCDriverControlTab.h"
 #include "views/framework/XCDriverControlBox.h"
 #include "views/framework/XCDriverLayoutHorizontal.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
