@@ -67,6 +67,21 @@ inline std::string viewXpath(const std::string& xml, const std::string& expressi
     return xmlXpath(xml, expression);
 }
 
+// The children of the element at path that have a size, as "name:size"
+// (symbolic and millimetre sizes as "-"), separated by spaces.
+inline std::string viewItems(const std::string& xml, const std::string& path) {
+    const int n = std::atoi(viewXpath(xml, "count(" + path + "/*[size])").c_str());
+    std::string out;
+    for (int i = 1; i <= n; ++i) {
+        const std::string item = "(" + path + "/*[size])[" + std::to_string(i) + "]";
+        std::string size = viewXpath(xml, "string(" + item + "/size)");
+        if (!size.empty() && size[0] == '-')
+            size = "-";
+        out += (out.empty() ? "" : " ") + viewXpath(xml, "name(" + item + ")") + ":" + size;
+    }
+    return out;
+}
+
 // The golden form of a view document: GUIDs (the change id, image ids) and
 // image bytes replaced by placeholders, one element a line.
 inline std::string viewGoldenForm(const std::string& xml) {

@@ -124,10 +124,38 @@ public:
     // vertical[gap S0, status row S1, gap S0, body 100, gap S0, buttons S0,
     // gap S0] under root; takes the body and the buttons.
     void writeStandardPage(XmlNode* root, XCDriverLayout* body, XCDriverLayout* buttons);
-    // A box (caption text id) of rows spread evenly: n = rows + 1 shares
-    // of d = 100 / n, a gap of d before each row (size S1) and after the
-    // last, the remainder split around them. Takes the rows; null for none.
+    // Rows spread evenly down a column: n = rows + 1 shares of d = 100 / n,
+    // a gap of d before each row (of rowSize) and after the last, the
+    // remainder split around them (the smaller half first, each only when
+    // not 0). Takes the rows; with none, a column of one gap of 100.
+    XCDriverLayout* buildSpreadRows(std::vector<XCDriverLayout*>& rows, int rowSize);
+    // A box (caption text id) of rows spread evenly, each row of size S1.
+    // Takes the rows; null for none.
     XCDriverControl* buildSpreadRowsBox(int captionId, std::vector<XCDriverLayout*>& rows);
+    // The same with rows of rowSize and " (unit)" after the caption when
+    // unit is not empty.
+    XCDriverControl* buildSpreadRowsBox(int captionId, const XCWString& unit,
+                                        std::vector<XCDriverLayout*>& rows, int rowSize);
+    // Two or more rows down a column, each at share = 100 / rows followed by
+    // a gap S0, the remainder split around them (the smaller half first,
+    // each only when not 0); after (taken; null: none) at S0 and a gap S0
+    // after the last row. Takes the rows.
+    void addSharedRows(XCDriverLayout* column, std::vector<XCDriverLayout*>& rows, XCDriverLayout* after);
+    // ----------------------------------------------------- relay outputs
+    // Widgets of one share each followed by a gap: horizontal[gap S0,
+    // (widget share, gap gap) ..., gap S0]. Takes the widgets.
+    XCDriverLayout* buildSpacedRow(std::vector<XCDriverControl*>& widgets, int share, int gap);
+    // The state of a relay output: a condition widget on reference showing
+    // the image file onImage at 1 and offImage at 0 and at any other value,
+    // centred at its real size.
+    XCDriverControl* newRelayStateWidget(const XCWString& reference, const wchar_t* onImage,
+                                         const wchar_t* offImage) const;
+    // The ON (text id 32179, value 1) or OFF (32180, value 0) button of the
+    // device's relay output variable, DIRECT, without confirmation.
+    XCDriverControl* newRelayButton(const wchar_t* variable, bool on);
+    // The caption of relay n: the language text 35006 filled with n by the
+    // safe formatter, as a literal text, normal and centred.
+    XCDriverControl* newRelayCaption(int n) const;
     // The language text of id used as a format with one integer, filled by
     // the safe formatter and then cut to maxLength characters.
     static XCWString formatLanguageText(int id, int value, int maxLength);
