@@ -37,15 +37,6 @@
 
 namespace {
 
-class IndicatorViewSource : public XCViewSetupSource {
-public:
-    bool copyViewSetup(const XCWString&, XmlDocument& out) const override {
-        out.clear();
-        return !setup.empty() && out.parse(setup.c_str()) && out.getRoot() != nullptr;
-    }
-    std::string setup;
-};
-
 // A NIFIR meter whose relay words can be given as the poll would read them.
 class NifirWithRelayWords : public XCDriverDeviceNIFIR {
 public:
@@ -135,7 +126,7 @@ protected:
     }
 
     XCTelvaroFlags flags;
-    IndicatorViewSource source;
+    AnalyserViewSetupText source;
     AnalyserViewEngine engine;
     XCDriverLayoutMetrics metrics;
     std::vector<std::unique_ptr<XCDriver>> drivers;
@@ -246,9 +237,9 @@ TEST_F(IndicatorViews, TahikBoxesFollowTheEnabledVariables) {
 }
 
 TEST_F(IndicatorViews, TahikLimitsByBox) {
-    source.setup = "<viewSetup><check><var>A</var><nominal>5</nominal><maxW>10</maxW><maxD>20</maxD>"
-                   "<minW>10</minW><minD>20</minD></check><check><var>V</var><nominal>230</nominal>"
-                   "<maxW>10</maxW><maxD>20</maxD><minW>10</minW><minD>20</minD></check></viewSetup>";
+    source.text = "<viewSetup><check><var>A</var><nominal>5</nominal><maxW>10</maxW><maxD>20</maxD>"
+                  "<minW>10</minW><minD>20</minD></check><check><var>V</var><nominal>230</nominal>"
+                  "<maxW>10</maxW><maxD>20</maxD><minW>10</minW><minD>20</minD></check></viewSetup>";
     XCDriver* tahik = device("TAHIK", L"T3", kTahikZur);
     ASSERT_NE(nullptr, tahik);
     const std::string text = view(tahik, L"TEXT");
@@ -544,8 +535,8 @@ TEST_F(IndicatorViews, NifirAlarmTypeTexts) {
 // The frequency of a panel meter is a single value: its zones are those of
 // the configured nominal, never of three times it.
 TEST_F(IndicatorViews, NifirFrequencyZonesUseTheNominal) {
-    source.setup = "<viewSetup><check><var>HZ</var><nominal>50</nominal><maxW>10</maxW><maxD>20</maxD>"
-                   "</check></viewSetup>";
+    source.text = "<viewSetup><check><var>HZ</var><nominal>50</nominal><maxW>10</maxW><maxD>20</maxD>"
+                  "</check></viewSetup>";
     XCDriver* nifir = device("NIFIRAAC", L"N1");
     ASSERT_NE(nullptr, nifir);
     const std::string xml = view(nifir, L"TEXT");

@@ -139,13 +139,17 @@ XCDriverControl* XCViewXmlCreatorMeter::newRowLabel(const XCWString& caption, co
     label->addText(caption.data());
     if (suffix)
         label->addText(suffix);
-    if (!unit.isEmpty()) {
-        label->addText(L" (");
-        label->addText(unit.data());
-        label->addText(L")");
-    }
+    addUnitCaption(*label, unit);
     setCaptionFont(*label);
     return label;
+}
+
+void XCViewXmlCreatorMeter::addUnitCaption(XCDriverControl& widget, const XCWString& unit) {
+    if (unit.isEmpty())
+        return;
+    widget.addText(L" (");
+    widget.addText(unit.data());
+    widget.addText(L")");
 }
 
 XCDriverLayout* XCViewXmlCreatorMeter::buildStatusRow() {
@@ -222,11 +226,7 @@ XCDriverControl* XCViewXmlCreatorMeter::buildSpreadRowsBox(int captionId, const 
     XCDriverControlBox* box = new XCDriverControlBox();
     box->layout = buildSpreadRows(rows, rowSize);
     box->addText(textId(captionId).data());
-    if (!unit.isEmpty()) {
-        box->addText(L" (");
-        box->addText(unit.data());
-        box->addText(L")");
-    }
+    addUnitCaption(*box, unit);
     setCaptionFont(*box);
     return box;
 }
@@ -436,7 +436,7 @@ XCDriverControl* XCViewXmlCreatorMeter::buildEnergyBox(const EnergyBoxForm& form
 }
 
 XCDriverLayout* XCViewXmlCreatorMeter::buildBoxPairRow(XCDriverControl* left, XCDriverControl* right,
-                                                       int leftShare) {
+                                                       int leftShare, int singleShare) {
     XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
     row->addGap(kSizeSymbol0);
     if (left && right) {
@@ -444,9 +444,10 @@ XCDriverLayout* XCViewXmlCreatorMeter::buildBoxPairRow(XCDriverControl* left, XC
         row->addGap(kSizeSymbol0);
         row->addControl(right, 100 - leftShare, true);
     } else if (left || right) {
-        row->addGap(20);
-        row->addControl(left ? left : right, 60, true);
-        row->addGap(20);
+        const int side = (100 - singleShare) / 2;
+        row->addGap(side);
+        row->addControl(left ? left : right, singleShare, true);
+        row->addGap(side);
     } else {
         row->addGap(100);
     }

@@ -109,6 +109,8 @@ public:
     // widgets.
     XCDriverLayout* buildLabelValuesRow(int captionId, const wchar_t* suffix,
                                         std::vector<XCDriverControl*>& entries, const XCWString& unit);
+    // " (", unit, ")" after the widget's texts when unit is not empty.
+    static void addUnitCaption(XCDriverControl& widget, const XCWString& unit);
     // The label of a row (caption font): the caption (a text id "IDS_nnnnn"
     // or a literal text), the suffix when not null, " (unit)" when unit is
     // not empty.
@@ -178,9 +180,11 @@ public:
     // The energy box of tariff; null when no row exists.
     XCDriverControl* buildEnergyBox(const EnergyBoxForm& form, int tariff, bool analog);
     // horizontal[gap S0, left leftShare, gap S0, right 100 - leftShare, gap
-    // S0] with both, [gap S0, gap 20, the one 60, gap 20, gap S0] with one,
-    // [gap S0, gap 100, gap S0] with none. Takes the boxes.
-    XCDriverLayout* buildBoxPairRow(XCDriverControl* left, XCDriverControl* right, int leftShare);
+    // S0] with both, [gap S0, gap g, the one singleShare, gap g, gap S0] with
+    // one (g = (100 - singleShare) / 2), [gap S0, gap 100, gap S0] with none.
+    // Takes the boxes.
+    XCDriverLayout* buildBoxPairRow(XCDriverControl* left, XCDriverControl* right, int leftShare,
+                                    int singleShare = 60);
 
     // The phase captions "L1", "L2", "L3", "III".
     static const wchar_t* phaseText(int phase);

@@ -1,5 +1,7 @@
 #include "views/meters/XCViewXmlCreatorTAHIK.h"
 
+#include <utility>
+
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverVariable.h"
 #include "model/tables/VariableInfo.h"
@@ -21,36 +23,6 @@ namespace {
 
 // The row labels of the value, its maximum and its minimum.
 const int kTahikRowCaptions[3] = {796, 797, 798};
-
-// horizontal[gap S0, box 50, gap S0, box 50, gap S0] for two boxes,
-// [gap S0, gap 25, box 50, gap 25, gap S0] for one; null for none.
-XCDriverLayout* tahikBoxRow(const XCDriverLayoutMetrics* metrics, XCDriverControl* first,
-                            XCDriverControl* second) {
-    if (!first && !second)
-        return nullptr;
-    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
-    row->addGap(kSizeSymbol0);
-    if (first && second) {
-        row->addControl(first, 50, true);
-        row->addGap(kSizeSymbol0);
-        row->addControl(second, 50, true);
-    } else {
-        row->addGap(25);
-        row->addControl(first ? first : second, 50, true);
-        row->addGap(25);
-    }
-    row->addGap(kSizeSymbol0);
-    return row;
-}
-
-// " (", unit, ")" when there is a unit.
-void tahikAddUnit(XCDriverControl& widget, const XCWString& unit) {
-    if (unit.isEmpty())
-        return;
-    widget.addText(L" (");
-    widget.addText(unit.data());
-    widget.addText(L")");
-}
 
 } // namespace
 
@@ -158,7 +130,7 @@ XCDriverControl* XCViewXmlCreatorTAHIK::buildEnergyBox() {
     XCDriverControlBox* box = new XCDriverControlBox();
     box->layout = labelValueColumn(label, value);
     box->addText(textId(24500).data());
-    tahikAddUnit(*box, unit);
+    addUnitCaption(*box, unit);
     setCaptionFont(*box);
     return box;
 }
@@ -171,7 +143,7 @@ XCDriverControl* XCViewXmlCreatorTAHIK::buildCounterBox() {
         return nullptr;
     XCDriverControlLabel* label = new XCDriverControlLabel();
     addDescription(*label, id, 668);
-    tahikAddUnit(*label, unit);
+    addUnitCaption(*label, unit);
     setCaptionFont(*label);
     XCDriverControlBox* box = new XCDriverControlBox();
     box->layout = labelValueColumn(label, value);
@@ -214,7 +186,7 @@ XCDriverControl* XCViewXmlCreatorTAHIK::buildFlowBox(bool analog) {
         described = label;
     }
     addDescription(*described, id, 669);
-    tahikAddUnit(*described, unit);
+    addUnitCaption(*described, unit);
     setCaptionFont(*box);
     return box;
 }
@@ -228,12 +200,15 @@ void XCViewXmlCreatorTAHIK::buildBody(XmlNode* root, bool analog) {
     XCDriverControl* energy = buildEnergyBox();
     XCDriverControl* counter = buildCounterBox();
     XCDriverControl* flow = buildFlowBox(analog);
+    // Rows: the measure; voltage and current; power and energy; the
+    // counter; the flow. A row of two boxes shares the width, a single box
+    // stands in the middle half.
     std::vector<XCDriverLayout*> rows;
-    for (XCDriverLayout* row : {tahikBoxRow(metrics, measure, nullptr),
-                                tahikBoxRow(metrics, voltage, current), tahikBoxRow(metrics, power, energy),
-                                tahikBoxRow(metrics, counter, nullptr), tahikBoxRow(metrics, flow, nullptr)})
-        if (row)
-            rows.push_back(row);
+    const std::pair<XCDriverControl*, XCDriverControl*> pairs[] = {
+        {measure, nullptr}, {voltage, current}, {power, energy}, {counter, nullptr}, {flow, nullptr}};
+    for (const auto& pair : pairs)
+        if (pair.first || pair.second)
+            rows.push_back(buildBoxPairRow(pair.first, pair.second, 50, 50));
 
     XCDriverLayout* reset = nullptr;
     if (hasMaxMin) {

@@ -35,6 +35,27 @@ XCDriverControl* XCViewXmlCreatorTAHIKCPP::newCommandButton(int captionId, const
     return widget;
 }
 
+XCDriverLayout* XCViewXmlCreatorTAHIKCPP::valueRow(int captionId, const XCWString& unit,
+                                                   XCDriverControl* value, XCDriverControl* button) {
+    XCDriverControlLabel* label = new XCDriverControlLabel();
+    label->addText(textId(captionId).data());
+    // The unit in brackets as one text, also when it is empty.
+    label->addText((XCWString(L" (") + unit + L")").data());
+    setCaptionFont(*label);
+    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    row->addControl(label, 34, true);
+    row->addGap(kSizeSymbol0);
+    row->addControl(value, 33, true);
+    row->addGap(kSizeSymbol0);
+    if (button)
+        row->addControl(button, 33, true);
+    else
+        row->addGap(33);
+    row->addGap(kSizeSymbol0);
+    return row;
+}
+
 XCDriverControl* XCViewXmlCreatorTAHIKCPP::buildPowerBox(bool analog) {
     const XCWString api = variableId(L"API");
     const XCWString apmx = variableId(L"APMX");
@@ -47,12 +68,14 @@ XCDriverControl* XCViewXmlCreatorTAHIKCPP::buildPowerBox(bool analog) {
     if (!readVariableDisplay(api, display) || !variableExists(L"AE"))
         return nullptr;
     const XCWString unit = display.unit;
-    XCDriverControl* peakReset = newCommandButton(35012, L"RST_PK_AVG");
 
     std::vector<XCDriverLayout*> rows;
     std::vector<XCDriverControl*> powerWidgets;
     if (analog) {
         auto* bar1 = static_cast<XCDriverControlBar*>(newBarWidget(api, 0, nullptr));
+        // The power may have been disabled since it was looked at.
+        if (!bar1)
+            return nullptr;
         bar1->addText(unit.data());
         addBarMark(bar1, apmx, api, XCDriverControlFont::Right);
         XCDriverControlBar* bar2 = new XCDriverControlBar();
@@ -66,7 +89,7 @@ XCDriverControl* XCViewXmlCreatorTAHIKCPP::buildPowerBox(bool analog) {
 
         XCDriverLayout* buttonColumn = new XCDriverLayoutVertical(metrics);
         buttonColumn->addGap(kSizeSymbol0);
-        buttonColumn->addControl(peakReset, kSizeSymbol0, true);
+        buttonColumn->addControl(newCommandButton(35012, L"RST_PK_AVG"), kSizeSymbol0, true);
         buttonColumn->addGap(kSizeSymbol0);
         const int labels[2] = {35014, 35011};
         for (int i = 0; i < 2; ++i) {
@@ -100,43 +123,16 @@ XCDriverControl* XCViewXmlCreatorTAHIKCPP::buildPowerBox(bool analog) {
         }
         powerWidgets = values;
         // The peak reset stands beside the last power row there is.
-        for (size_t i = 0; i < values.size(); ++i) {
-            XCDriverControlLabel* label = new XCDriverControlLabel();
-            label->addText(textId(captions[i]).data());
-            label->addText((XCWString(L" (") + unit + L")").data());
-            setCaptionFont(*label);
-            XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
-            row->addGap(kSizeSymbol0);
-            row->addControl(label, 34, true);
-            row->addGap(kSizeSymbol0);
-            row->addControl(values[i], 33, true);
-            row->addGap(kSizeSymbol0);
-            if (i + 1 == values.size())
-                row->addControl(peakReset, 33, true);
-            else
-                row->addGap(33);
-            row->addGap(kSizeSymbol0);
-            rows.push_back(row);
-        }
+        for (size_t i = 0; i < values.size(); ++i)
+            rows.push_back(
+                valueRow(captions[i], unit, values[i],
+                         i + 1 == values.size() ? newCommandButton(35012, L"RST_PK_AVG") : nullptr));
     }
 
     XCWString energyUnit;
-    XCDriverControl* energy = newValueWidget(ae, 0, &energyUnit);
-    if (energy) {
+    if (XCDriverControl* energy = newValueWidget(ae, 0, &energyUnit)) {
         powerValueFont(*energy);
-        XCDriverControlLabel* label = new XCDriverControlLabel();
-        label->addText(textId(668).data());
-        label->addText((XCWString(L" (") + energyUnit + L")").data());
-        setCaptionFont(*label);
-        XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
-        row->addGap(kSizeSymbol0);
-        row->addControl(label, 34, true);
-        row->addGap(kSizeSymbol0);
-        row->addControl(energy, 33, true);
-        row->addGap(kSizeSymbol0);
-        row->addControl(newCommandButton(35013, L"RST_CNT"), 33, true);
-        row->addGap(kSizeSymbol0);
-        rows.push_back(row);
+        rows.push_back(valueRow(668, energyUnit, energy, newCommandButton(35013, L"RST_CNT")));
     }
 
     SVariableLimitData limits;

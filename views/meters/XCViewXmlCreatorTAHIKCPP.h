@@ -25,6 +25,11 @@ public:
     int relayImageHeight = 0;
 
 private:
+    // horizontal[gap S0, label 34, gap S0, value 33, gap S0, button 33 (a
+    // gap without one), gap S0], the label the caption id and " (unit)".
+    // Takes the widgets.
+    XCDriverLayout* valueRow(int captionId, const XCWString& unit, XCDriverControl* value,
+                             XCDriverControl* button);
     // The reset button of a command variable (forced to 0, DIRECT).
     XCDriverControl* newCommandButton(int captionId, const wchar_t* variable);
 };
