@@ -111,15 +111,7 @@ protected:
         ASSERT_NE(nullptr, variable);
         variable->setValueDouble(value);
     }
-    std::string view(XCDriver* driver, const wchar_t* type) {
-        XmlDocument out;
-        EXPECT_EQ(1, callViewCallback(driver, out, XCWString(type), &metrics, XCWString(), XmlDocument()));
-        XCString text;
-        out.toString(text, false);
-        const std::string xml(text.data(), static_cast<size_t>(text.length()));
-        EXPECT_NE("<not well-formed>", viewCanonical(xml)) << xml;
-        return xml;
-    }
+    std::string view(XCDriver* driver, const wchar_t* type) { return viewDocumentOf(driver, type, metrics); }
     void language(const std::string& entries) { ASSERT_EQ("", engine.loadLanguage(entries)); }
     int count(const std::string& xml, const std::string& path) const {
         return std::atoi(viewXpath(xml, "count(" + path + ")").c_str());

@@ -144,6 +144,19 @@ XCDriverControl* XCViewXmlCreatorMeter::newRowLabel(const XCWString& caption, co
     return label;
 }
 
+XCDriverLayout* XCViewXmlCreatorMeter::buildPairRow(XCDriverControl* first, int firstShare,
+                                                    XCDriverControl* second, int secondShare) {
+    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    row->addControl(first, firstShare, true);
+    row->addGap(kSizeSymbol0);
+    if (second) {
+        row->addControl(second, secondShare, true);
+        row->addGap(kSizeSymbol0);
+    }
+    return row;
+}
+
 void XCViewXmlCreatorMeter::addUnitCaption(XCDriverControl& widget, const XCWString& unit) {
     if (unit.isEmpty())
         return;

@@ -109,6 +109,11 @@ public:
     // widgets.
     XCDriverLayout* buildLabelValuesRow(int captionId, const wchar_t* suffix,
                                         std::vector<XCDriverControl*>& entries, const XCWString& unit);
+    // horizontal[gap S0, first firstShare, gap S0, second secondShare, gap
+    // S0]; without second, horizontal[gap S0, first firstShare, gap S0].
+    // Takes the widgets.
+    XCDriverLayout* buildPairRow(XCDriverControl* first, int firstShare, XCDriverControl* second = nullptr,
+                                 int secondShare = 0);
     // " (", unit, ")" after the widget's texts when unit is not empty.
     static void addUnitCaption(XCDriverControl& widget, const XCWString& unit);
     // The label of a row (caption font): the caption (a text id "IDS_nnnnn"

@@ -126,13 +126,7 @@ XCDriverLayout* XCViewXmlCreatorNIFIR::buildCodeRow(const SRowData& row, uint32_
     limits.code = row.limitCode ? row.limitCode : L"";
     limits.threePhaseTotal = row.total;
     applyVariableLimits(limited, limits, XCWString());
-    XCDriverLayout* layout = new XCDriverLayoutHorizontal(metrics);
-    layout->addGap(kSizeSymbol0);
-    layout->addControl(newRowLabel(textId(row.captionId), row.suffix, unit), 30, true);
-    layout->addGap(kSizeSymbol0);
-    layout->addControl(value, 70, true);
-    layout->addGap(kSizeSymbol0);
-    return layout;
+    return buildPairRow(newRowLabel(textId(row.captionId), row.suffix, unit), 30, value, 70);
 }
 
 XCDriverLayout* XCViewXmlCreatorNIFIR::buildValueRow(const SRowData& row) {

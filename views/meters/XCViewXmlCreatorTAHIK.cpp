@@ -55,11 +55,7 @@ XCDriverControl* XCViewXmlCreatorTAHIK::buildMagnitudeBox(const MagnitudeBox& bo
             if (bar->getVariables().size() > before)
                 hasMaxMin = true;
         }
-        XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
-        row->addGap(kSizeSymbol0);
-        row->addControl(bar, 100, true);
-        row->addGap(kSizeSymbol0);
-        rows.push_back(row);
+        rows.push_back(buildPairRow(bar, 100));
         widgets.push_back(bar);
     } else {
         for (int i = 0; i < 3; ++i) {
@@ -77,13 +73,7 @@ XCDriverControl* XCViewXmlCreatorTAHIK::buildMagnitudeBox(const MagnitudeBox& bo
             XCDriverControlLabel* label = new XCDriverControlLabel();
             label->addText(textId(kTahikRowCaptions[i]).data());
             setCaptionFont(*label);
-            XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
-            row->addGap(kSizeSymbol0);
-            row->addControl(label, 50, true);
-            row->addGap(kSizeSymbol0);
-            row->addControl(widget, 50, true);
-            row->addGap(kSizeSymbol0);
-            rows.push_back(row);
+            rows.push_back(buildPairRow(label, 50, widget, 50));
             widgets.push_back(widget);
         }
     }
@@ -95,15 +85,9 @@ XCDriverControl* XCViewXmlCreatorTAHIK::buildMagnitudeBox(const MagnitudeBox& bo
 }
 
 XCDriverLayout* XCViewXmlCreatorTAHIK::labelValueColumn(XCDriverControl* label, XCDriverControl* value) {
-    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
-    row->addGap(kSizeSymbol0);
-    row->addControl(label, 50, true);
-    row->addGap(kSizeSymbol0);
-    row->addControl(value, 50, true);
-    row->addGap(kSizeSymbol0);
     XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
     column->addGap(50);
-    column->addOwnedLayout(row, kSizeSymbol1);
+    column->addOwnedLayout(buildPairRow(label, 50, value, 50), kSizeSymbol1);
     column->addGap(50);
     return column;
 }
@@ -169,13 +153,9 @@ XCDriverControl* XCViewXmlCreatorTAHIK::buildFlowBox(bool analog) {
     XCDriverControl* described = box;
     if (analog) {
         widget->addText(L" ");
-        XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
-        row->addGap(kSizeSymbol0);
-        row->addControl(widget, 100, true);
-        row->addGap(kSizeSymbol0);
         XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
         column->addGap(kSizeSymbol0);
-        column->addOwnedLayout(row, 100);
+        column->addOwnedLayout(buildPairRow(widget, 100), 100);
         column->addGap(kSizeSymbol0);
         box->layout = column;
     } else {
