@@ -78,15 +78,7 @@ protected:
         }
         return driver;
     }
-    std::string view(XCDriver* driver, const wchar_t* type) {
-        XmlDocument out;
-        EXPECT_EQ(1, callViewCallback(driver, out, XCWString(type), &metrics, XCWString(), XmlDocument()));
-        XCString text;
-        out.toString(text, false);
-        const std::string xml(text.data(), static_cast<size_t>(text.length()));
-        EXPECT_NE("<not well-formed>", viewCanonical(xml)) << xml;
-        return xml;
-    }
+    std::string view(XCDriver* driver, const wchar_t* type) { return viewDocumentOf(driver, type, metrics); }
     int select(XCDriver* driver, std::initializer_list<unsigned> bits) {
         SelectionTypeSet request;
         for (unsigned bit : bits)

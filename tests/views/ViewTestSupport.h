@@ -18,6 +18,8 @@
 #include "model/tables/XCDriverVars.h"
 #include "model/variables/XCVSVariable.h"
 #include "support/HttpProbe.h"
+#include "views/framework/DriverTable.h"
+#include "views/framework/XCDriverLayoutMetrics.h"
 #include "support/RunProgram.h"
 
 // A response that keeps the body bytes it is given.
@@ -142,6 +144,19 @@ inline void expectViewGolden(const std::string& name, const std::string& xml) {
         std::ofstream(kept) << actual;
         ADD_FAILURE() << name << " differs; the answer is in " << kept;
     }
+}
+
+// The view document of the driver through its type's view callback, as
+// text; the callback must write it (1) and xmllint must read it.
+inline std::string viewDocumentOf(XCDriver* driver, const wchar_t* type,
+                                  const XCDriverLayoutMetrics& metrics) {
+    XmlDocument out;
+    EXPECT_EQ(1, callViewCallback(driver, out, XCWString(type), &metrics, XCWString(), XmlDocument()));
+    XCString text;
+    out.toString(text, false);
+    const std::string xml(text.data(), static_cast<size_t>(text.length()));
+    EXPECT_NE("<not well-formed>", viewCanonical(xml)) << xml;
+    return xml;
 }
 
 // A driver of the registered type as the registry makes it (its device

@@ -45,8 +45,12 @@
 #include "views/meters/XCViewXmlCreatorKOVU.h"
 #include "views/meters/XCViewXmlCreatorLG.h"
 #include "views/meters/XCViewXmlCreatorNALAS.h"
+#include "views/meters/XCViewXmlCreatorNIFIR.h"
+#include "views/meters/XCViewXmlCreatorNIFIRCPM.h"
 #include "views/meters/XCViewXmlCreatorPANAD.h"
 #include "views/meters/XCViewXmlCreatorSUKUS.h"
+#include "views/meters/XCViewXmlCreatorTAHIK.h"
+#include "views/meters/XCViewXmlCreatorTAHIKCPP.h"
 #include "views/meters/XCViewXmlCreatorTUMUD.h"
 #include "views/meters/XCViewXmlCreatorVAGAR.h"
 #include "views/meters/XCViewXmlCreatorVONOD.h"
@@ -203,6 +207,46 @@ const MeterViewModel kMeterViewModels[] = {
      Contract::ExemptEventScadaReport,
      &BevuxViewXmlCallback,
      &BevuxVarsSelectionCallback},
+    {L"TAHIK",
+     {112},
+     1,
+     nullptr,
+     &meterCreateView<XCViewXmlCreatorTAHIK>,
+     &meterSelectionNotBuilt,
+     &meterMaxMinSelectionNotBuilt,
+     Contract::ExemptEventScadaReport,
+     &TAHIKViewXmlCallback,
+     &TAHIKVarsSelectionCallback},
+    {L"TAHIKCPP",
+     {113},
+     1,
+     nullptr,
+     &meterCreateView<XCViewXmlCreatorTAHIKCPP>,
+     &meterSelectionNotBuilt,
+     nullptr,
+     Contract::ExemptEventScadaReport,
+     &TAHIKCPPViewXmlCallback,
+     &TAHIKCPPVarsSelectionCallback},
+    {L"NIFIR",
+     {118, 119, 121, 122},
+     4,
+     nullptr,
+     &meterCreateView<XCViewXmlCreatorNIFIR>,
+     &meterSelectionNotBuilt,
+     nullptr,
+     Contract::ExemptEventScadaReport,
+     &NIFIRViewXmlCallback,
+     &NIFIRVarsSelectionCallback},
+    {L"NIFIRCPM",
+     {120},
+     1,
+     nullptr,
+     &meterCreateView<XCViewXmlCreatorNIFIRCPM>,
+     &meterSelectionNotBuilt,
+     nullptr,
+     Contract::ExemptEventScadaReport,
+     &NIFIRCPMViewXmlCallback,
+     &NIFIRCPMVarsSelectionCallback},
     {L"GEPED",
      {185, 186, 187, 188, 189, 190, 191, 192, 193, 194},
      10,
@@ -251,11 +295,16 @@ int runMeterSelection(const MeterViewModel& row, XCDriver* driver, XmlDocument& 
 
 int registerMeterViewModel(const MeterViewModel& row) {
     int ok = 1;
-    for (int i = 0; i < row.codeCount; ++i) {
-        if (row.viewCallback != nullptr)
-            ok &= registerViewCallback(row.codes[i], row.viewCallback);
-        ok &= registerVarsSelectionCallback(row.codes[i], row.selectionCallback);
-    }
+    for (int i = 0; i < row.codeCount; ++i)
+        ok &= registerMeterViewModelCode(row, row.codes[i]);
+    return ok & 1;
+}
+
+int registerMeterViewModelCode(const MeterViewModel& row, unsigned code) {
+    int ok = 1;
+    if (row.viewCallback != nullptr)
+        ok &= registerViewCallback(code, row.viewCallback);
+    ok &= registerVarsSelectionCallback(code, row.selectionCallback);
     return ok & 1;
 }
 
@@ -406,8 +455,28 @@ TELVARO_METER_CALLBACKS(TOREL)
 TELVARO_METER_CALLBACKS(PANAD)
 TELVARO_METER_CALLBACKS(TUMUD)
 TELVARO_METER_CALLBACKS(Bevux)
+TELVARO_METER_CALLBACKS(TAHIK)
+TELVARO_METER_CALLBACKS(TAHIKCPP)
+TELVARO_METER_CALLBACKS(NIFIR)
+TELVARO_METER_CALLBACKS(NIFIRCPM)
 
 #undef TELVARO_METER_CALLBACKS
+
+int registerNIFIRAACViews() {
+    return registerMeterViewModelCode(*findMeterViewModel(L"NIFIR"), 118);
+}
+
+int registerNIFIRADCViews() {
+    return registerMeterViewModelCode(*findMeterViewModel(L"NIFIR"), 119);
+}
+
+int registerNIFIRVACViews() {
+    return registerMeterViewModelCode(*findMeterViewModel(L"NIFIR"), 121);
+}
+
+int registerNIFIRVDCViews() {
+    return registerMeterViewModelCode(*findMeterViewModel(L"NIFIR"), 122);
+}
 
 void registerViewsMeters() {
     registerNALASViews();
@@ -424,6 +493,13 @@ void registerViewsMeters() {
     registerPANADViews();
     registerTUMUDViews();
     registerBevuxViews();
+    registerTAHIKViews();
+    registerTAHIKCPPViews();
+    registerNIFIRAACViews();
+    registerNIFIRADCViews();
+    registerNIFIRVACViews();
+    registerNIFIRVDCViews();
+    registerNIFIRCPMViews();
     registerGEPEDViews();
     registerGEPEDEolicoViews();
 }

@@ -47,6 +47,8 @@ int runMeterSelection(const MeterViewModel& row, XCDriver* driver, XmlDocument& 
 // Stores the row's callbacks for each of its codes; 1 when every setter
 // stored, else 0 (every setter is called).
 int registerMeterViewModel(const MeterViewModel& row);
+// The same for one code.
+int registerMeterViewModelCode(const MeterViewModel& row, unsigned code);
 
 int meterSelectionNotBuilt(XCDriver* device, XmlDocument& out, const SelectionTypeSet& request,
                            const XCDriverLayoutMetrics* metrics);
@@ -134,6 +136,19 @@ TELVARO_METER_DECLARATIONS(TOREL)
 TELVARO_METER_DECLARATIONS(PANAD)
 TELVARO_METER_DECLARATIONS(TUMUD)
 TELVARO_METER_DECLARATIONS(Bevux)
+// TAHIK (112) with a maximum/minimum selection, TAHIKCPP (113) without: the
+// driver as it comes.
+TELVARO_METER_DECLARATIONS(TAHIK)
+TELVARO_METER_DECLARATIONS(TAHIKCPP)
+// NIFIR (NIFIRAAC 118, NIFIRADC 119, NIFIRVAC 121, NIFIRVDC 122; one
+// registration function per code) and NIFIRCPM (120): the driver as it
+// comes.
+TELVARO_METER_DECLARATIONS(NIFIR)
+TELVARO_METER_DECLARATIONS(NIFIRCPM)
+int registerNIFIRAACViews();
+int registerNIFIRADCViews();
+int registerNIFIRVACViews();
+int registerNIFIRVDCViews();
 #undef TELVARO_METER_DECLARATIONS
 
 // The GEPED quality analysers (RUMIN 185 to VEVITCP 194): the analyser

@@ -9,6 +9,7 @@
 #include "model/tables/packVariableCode.h"
 #include "model/variables/XCVSVariable.h"
 #include "views/framework/XCDriverControlBox.h"
+#include "views/framework/XCDriverControlCondition.h"
 #include "views/framework/XCDriverControlFont.h"
 #include "views/framework/XCDriverControlForceValues.h"
 #include "views/framework/XCDriverControlLabel.h"
@@ -138,13 +139,30 @@ XCDriverControl* XCViewXmlCreatorMeter::newRowLabel(const XCWString& caption, co
     label->addText(caption.data());
     if (suffix)
         label->addText(suffix);
-    if (!unit.isEmpty()) {
-        label->addText(L" (");
-        label->addText(unit.data());
-        label->addText(L")");
-    }
+    addUnitCaption(*label, unit);
     setCaptionFont(*label);
     return label;
+}
+
+XCDriverLayout* XCViewXmlCreatorMeter::buildPairRow(XCDriverControl* first, int firstShare,
+                                                    XCDriverControl* second, int secondShare) {
+    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    row->addControl(first, firstShare, true);
+    row->addGap(kSizeSymbol0);
+    if (second) {
+        row->addControl(second, secondShare, true);
+        row->addGap(kSizeSymbol0);
+    }
+    return row;
+}
+
+void XCViewXmlCreatorMeter::addUnitCaption(XCDriverControl& widget, const XCWString& unit) {
+    if (unit.isEmpty())
+        return;
+    widget.addText(L" (");
+    widget.addText(unit.data());
+    widget.addText(L")");
 }
 
 XCDriverLayout* XCViewXmlCreatorMeter::buildStatusRow() {
@@ -190,10 +208,7 @@ void XCViewXmlCreatorMeter::writeStandardPage(XmlNode* root, XCDriverLayout* bod
     page.writeXml(root);
 }
 
-XCDriverControl* XCViewXmlCreatorMeter::buildSpreadRowsBox(int captionId,
-                                                           std::vector<XCDriverLayout*>& rows) {
-    if (rows.empty())
-        return nullptr;
+XCDriverLayout* XCViewXmlCreatorMeter::buildSpreadRows(std::vector<XCDriverLayout*>& rows, int rowSize) {
     const int n = static_cast<int>(rows.size()) + 1;
     const int d = 100 / n;
     const int lead = (100 - n * d) / 2;
@@ -203,17 +218,92 @@ XCDriverControl* XCViewXmlCreatorMeter::buildSpreadRowsBox(int captionId,
         column->addGap(lead);
     for (XCDriverLayout* row : rows) {
         column->addGap(d);
-        column->addOwnedLayout(row, kSizeSymbol1);
+        column->addOwnedLayout(row, rowSize);
     }
     rows.clear();
     column->addGap(d);
     if (rest != 0)
         column->addGap(rest);
+    return column;
+}
+
+XCDriverControl* XCViewXmlCreatorMeter::buildSpreadRowsBox(int captionId,
+                                                           std::vector<XCDriverLayout*>& rows) {
+    return buildSpreadRowsBox(captionId, XCWString(), rows, kSizeSymbol1);
+}
+
+XCDriverControl* XCViewXmlCreatorMeter::buildSpreadRowsBox(int captionId, const XCWString& unit,
+                                                           std::vector<XCDriverLayout*>& rows, int rowSize) {
+    if (rows.empty())
+        return nullptr;
     XCDriverControlBox* box = new XCDriverControlBox();
-    box->layout = column;
+    box->layout = buildSpreadRows(rows, rowSize);
     box->addText(textId(captionId).data());
+    addUnitCaption(*box, unit);
     setCaptionFont(*box);
     return box;
+}
+
+void XCViewXmlCreatorMeter::addSharedRows(XCDriverLayout* column, std::vector<XCDriverLayout*>& rows,
+                                          XCDriverLayout* after) {
+    const int r = static_cast<int>(rows.size());
+    const int share = r > 0 ? 100 / r : 100;
+    const int rest = 100 - r * share;
+    const int lead = rest / 2;
+    if (lead != 0)
+        column->addGap(lead);
+    for (XCDriverLayout* row : rows) {
+        column->addOwnedLayout(row, share);
+        column->addGap(kSizeSymbol0);
+    }
+    rows.clear();
+    if (after) {
+        column->addOwnedLayout(after, kSizeSymbol0);
+        column->addGap(kSizeSymbol0);
+    }
+    if (rest - lead != 0)
+        column->addGap(rest - lead);
+}
+
+// ---------------------------------------------------------- relay outputs
+
+XCDriverLayout* XCViewXmlCreatorMeter::buildSpacedRow(std::vector<XCDriverControl*>& widgets, int share,
+                                                      int gap) {
+    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    for (XCDriverControl* widget : widgets) {
+        row->addControl(widget, share, true);
+        row->addGap(gap);
+    }
+    widgets.clear();
+    row->addGap(kSizeSymbol0);
+    return row;
+}
+
+XCDriverControl* XCViewXmlCreatorMeter::newRelayStateWidget(const XCWString& reference,
+                                                            const wchar_t* onImage,
+                                                            const wchar_t* offImage) const {
+    XCDriverControlCondition* state = new XCDriverControlCondition();
+    auto show = [&](XCDriverControlCondition::SCondition* when, const wchar_t* file) {
+        state->addConditionImage(when, L"", file, XCDriverControlFont::Center, XCDriverControlFont::Center,
+                                 true, true);
+    };
+    show(state->addCondition(reference.data(), 1.0, 1.0), onImage);
+    show(state->addCondition(reference.data(), 0.0, 0.0), offImage);
+    show(state->getDefaultCondition(), offImage);
+    return state;
+}
+
+XCDriverControl* XCViewXmlCreatorMeter::newRelayButton(const wchar_t* variable, bool on) {
+    const ForceButton button = {on ? 32179 : 32180, variable, on ? 1.0 : 0.0, true, 0, false, 0};
+    return buildForceButton(button);
+}
+
+XCDriverControl* XCViewXmlCreatorMeter::newRelayCaption(int n) const {
+    XCDriverControlLabel* label = new XCDriverControlLabel();
+    label->addText(formatLanguageText(35006, n, 255).data());
+    setCentredFont(*label);
+    return label;
 }
 
 XCWString XCViewXmlCreatorMeter::formatLanguageText(int id, int value, int maxLength) {
@@ -359,7 +449,7 @@ XCDriverControl* XCViewXmlCreatorMeter::buildEnergyBox(const EnergyBoxForm& form
 }
 
 XCDriverLayout* XCViewXmlCreatorMeter::buildBoxPairRow(XCDriverControl* left, XCDriverControl* right,
-                                                       int leftShare) {
+                                                       int leftShare, int singleShare) {
     XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
     row->addGap(kSizeSymbol0);
     if (left && right) {
@@ -367,9 +457,10 @@ XCDriverLayout* XCViewXmlCreatorMeter::buildBoxPairRow(XCDriverControl* left, XC
         row->addGap(kSizeSymbol0);
         row->addControl(right, 100 - leftShare, true);
     } else if (left || right) {
-        row->addGap(20);
-        row->addControl(left ? left : right, 60, true);
-        row->addGap(20);
+        const int side = (100 - singleShare) / 2;
+        row->addGap(side);
+        row->addControl(left ? left : right, singleShare, true);
+        row->addGap(side);
     } else {
         row->addGap(100);
     }

@@ -109,6 +109,13 @@ public:
     // widgets.
     XCDriverLayout* buildLabelValuesRow(int captionId, const wchar_t* suffix,
                                         std::vector<XCDriverControl*>& entries, const XCWString& unit);
+    // horizontal[gap S0, first firstShare, gap S0, second secondShare, gap
+    // S0]; without second, horizontal[gap S0, first firstShare, gap S0].
+    // Takes the widgets.
+    XCDriverLayout* buildPairRow(XCDriverControl* first, int firstShare, XCDriverControl* second = nullptr,
+                                 int secondShare = 0);
+    // " (", unit, ")" after the widget's texts when unit is not empty.
+    static void addUnitCaption(XCDriverControl& widget, const XCWString& unit);
     // The label of a row (caption font): the caption (a text id "IDS_nnnnn"
     // or a literal text), the suffix when not null, " (unit)" when unit is
     // not empty.
@@ -124,10 +131,38 @@ public:
     // vertical[gap S0, status row S1, gap S0, body 100, gap S0, buttons S0,
     // gap S0] under root; takes the body and the buttons.
     void writeStandardPage(XmlNode* root, XCDriverLayout* body, XCDriverLayout* buttons);
-    // A box (caption text id) of rows spread evenly: n = rows + 1 shares
-    // of d = 100 / n, a gap of d before each row (size S1) and after the
-    // last, the remainder split around them. Takes the rows; null for none.
+    // Rows spread evenly down a column: n = rows + 1 shares of d = 100 / n,
+    // a gap of d before each row (of rowSize) and after the last, the
+    // remainder split around them (the smaller half first, each only when
+    // not 0). Takes the rows; with none, a column of one gap of 100.
+    XCDriverLayout* buildSpreadRows(std::vector<XCDriverLayout*>& rows, int rowSize);
+    // A box (caption text id) of rows spread evenly, each row of size S1.
+    // Takes the rows; null for none.
     XCDriverControl* buildSpreadRowsBox(int captionId, std::vector<XCDriverLayout*>& rows);
+    // The same with rows of rowSize and " (unit)" after the caption when
+    // unit is not empty.
+    XCDriverControl* buildSpreadRowsBox(int captionId, const XCWString& unit,
+                                        std::vector<XCDriverLayout*>& rows, int rowSize);
+    // Two or more rows down a column, each at share = 100 / rows followed by
+    // a gap S0, the remainder split around them (the smaller half first,
+    // each only when not 0); after (taken; null: none) at S0 and a gap S0
+    // after the last row. Takes the rows.
+    void addSharedRows(XCDriverLayout* column, std::vector<XCDriverLayout*>& rows, XCDriverLayout* after);
+    // ----------------------------------------------------- relay outputs
+    // Widgets of one share each followed by a gap: horizontal[gap S0,
+    // (widget share, gap gap) ..., gap S0]. Takes the widgets.
+    XCDriverLayout* buildSpacedRow(std::vector<XCDriverControl*>& widgets, int share, int gap);
+    // The state of a relay output: a condition widget on reference showing
+    // the image file onImage at 1 and offImage at 0 and at any other value,
+    // centred at its real size.
+    XCDriverControl* newRelayStateWidget(const XCWString& reference, const wchar_t* onImage,
+                                         const wchar_t* offImage) const;
+    // The ON (text id 32179, value 1) or OFF (32180, value 0) button of the
+    // device's relay output variable, DIRECT, without confirmation.
+    XCDriverControl* newRelayButton(const wchar_t* variable, bool on);
+    // The caption of relay n: the language text 35006 filled with n by the
+    // safe formatter, as a literal text, normal and centred.
+    XCDriverControl* newRelayCaption(int n) const;
     // The language text of id used as a format with one integer, filled by
     // the safe formatter and then cut to maxLength characters.
     static XCWString formatLanguageText(int id, int value, int maxLength);
@@ -150,9 +185,11 @@ public:
     // The energy box of tariff; null when no row exists.
     XCDriverControl* buildEnergyBox(const EnergyBoxForm& form, int tariff, bool analog);
     // horizontal[gap S0, left leftShare, gap S0, right 100 - leftShare, gap
-    // S0] with both, [gap S0, gap 20, the one 60, gap 20, gap S0] with one,
-    // [gap S0, gap 100, gap S0] with none. Takes the boxes.
-    XCDriverLayout* buildBoxPairRow(XCDriverControl* left, XCDriverControl* right, int leftShare);
+    // S0] with both, [gap S0, gap g, the one singleShare, gap g, gap S0] with
+    // one (g = (100 - singleShare) / 2), [gap S0, gap 100, gap S0] with none.
+    // Takes the boxes.
+    XCDriverLayout* buildBoxPairRow(XCDriverControl* left, XCDriverControl* right, int leftShare,
+                                    int singleShare = 60);
 
     // The phase captions "L1", "L2", "L3", "III".
     static const wchar_t* phaseText(int phase);
