@@ -109,22 +109,7 @@ XCDriverControlBox* XCReadChannelSetupXmlCreatorFINID::buildChannel(int channel)
     const XmlNode* info = information();
     XCDriverControlBox* threshold = buildThresholdBox(info, channel);
     XCDriverControlBox* delay = buildDelayBox(info, channel);
-    XCDriverControlBox* reconnection = buildReconnectionBox(info);
-    XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
-    row->addControl(threshold, 50, true);
-    row->addGap(kSizeSymbol0);
-    row->addControl(delay, 50, true);
-    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
-    column->addGap(kSizeSymbol0);
-    column->addOwnedLayout(row, 20);
-    column->addGap(kSizeSymbol0);
-    column->addControl(reconnection, 80, true);
-    column->addGap(kSizeSymbol0);
-    XCDriverLayoutHorizontal* outer = new XCDriverLayoutHorizontal(metrics);
-    outer->addGap(kSizeSymbol0);
-    outer->addOwnedLayout(column, 100);
-    outer->addGap(kSizeSymbol0);
-    body = outer;
+    body = buildProtectionWithReconnection(threshold, delay, buildReconnectionBox(info));
     // The page has no single channel box: its boxes sit in the body.
     return nullptr;
 }

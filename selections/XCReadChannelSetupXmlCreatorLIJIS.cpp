@@ -203,24 +203,9 @@ XCDriverControlBox* XCReadChannelSetupXmlCreatorLIJIS::buildPreAlarmBox() {
 
 XCDriverLayout* XCReadChannelSetupXmlCreatorLIJIS::wrapChannelBox(XCDriverControlBox* thresholdBox) {
     XCDriverControlBox* delayBox = buildDelayBox();
+    if (relay()->getModelVariant() == 2)
+        return buildProtectionWithReconnection(thresholdBox, delayBox, buildReconnectionBox());
     XCDriverLayoutHorizontal* body = new XCDriverLayoutHorizontal(metrics);
-    if (relay()->getModelVariant() == 2) {
-        XCDriverControlBox* reconnection = buildReconnectionBox();
-        XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
-        row->addControl(thresholdBox, 50, true);
-        row->addGap(kSizeSymbol0);
-        row->addControl(delayBox, 50, true);
-        XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
-        column->addGap(kSizeSymbol0);
-        column->addOwnedLayout(row, 20);
-        column->addGap(kSizeSymbol0);
-        column->addControl(reconnection, 80, true);
-        column->addGap(kSizeSymbol0);
-        body->addGap(kSizeSymbol0);
-        body->addOwnedLayout(column, 100);
-        body->addGap(kSizeSymbol0);
-        return body;
-    }
     XCDriverControlBox* frequency = buildWorkFrequencyBox();
     XCDriverControlBox* polarity = buildPolarityBox();
     XCDriverControlBox* preAlarm = buildPreAlarmBox();

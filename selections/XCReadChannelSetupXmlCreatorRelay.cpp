@@ -203,6 +203,21 @@ XCDriverLayout* XCReadChannelSetupXmlCreatorRelay::framed(XCDriverLayout* layout
     return frame;
 }
 
+XCDriverLayout* XCReadChannelSetupXmlCreatorRelay::buildProtectionWithReconnection(
+    XCDriverControlBox* threshold, XCDriverControlBox* delay, XCDriverControlBox* reconnection) const {
+    XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
+    row->addControl(threshold, 50, true);
+    row->addGap(kSizeSymbol0);
+    row->addControl(delay, 50, true);
+    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
+    column->addGap(kSizeSymbol0);
+    column->addOwnedLayout(row, 20);
+    column->addGap(kSizeSymbol0);
+    column->addControl(reconnection, 80, true);
+    column->addGap(kSizeSymbol0);
+    return framed(column);
+}
+
 void XCReadChannelSetupXmlCreatorRelay::addDelayOption(XCDriverControlComboBox* list, int index, int delay,
                                                        double shown, bool selected) {
     if (delay == 1 || delay == 2)

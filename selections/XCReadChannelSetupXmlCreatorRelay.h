@@ -79,6 +79,12 @@ protected:
     static XCDriverControlLabel* newCaptionLabel(int captionId, std::initializer_list<XCWString> texts);
     // horizontal [margin, layout 100 (taken), margin].
     XCDriverLayout* framed(XCDriverLayout* layout) const;
+    // The protection of a channel with reconnection: the threshold and the
+    // delay boxes side by side above the reconnection box, vertical [G,
+    // [threshold 50, G, delay 50] 20, G, reconnection 80, G], framed.
+    // Takes the boxes.
+    XCDriverLayout* buildProtectionWithReconnection(XCDriverControlBox* threshold, XCDriverControlBox* delay,
+                                                    XCDriverControlBox* reconnection) const;
     // A box with the standard font, the caption text id and the layout
     // (taken).
     static XCDriverControlBox* newBox(int captionId, XCDriverLayout* layout);

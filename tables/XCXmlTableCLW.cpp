@@ -99,22 +99,12 @@ void XCXmlTableCLW::writeEntry(XCHttpResponse& response, const XCDateTime& date,
     writeIntegerColumn(response, "EXC", c.excess, c.excess);
 }
 
-void XCXmlTableCLW::writeFilterButtonHead(XCHttpResponse& response, int textId) {
-    writeButtonHead(response, "BSTD", true, textId, L"SYSTEM-tool_group_event.png");
-    response.writeText("<params>");
-    writeTableDateElement(response, "begin", m_firstRangeBegin);
-    writeTableDateElement(response, "end", m_lastRangeEnd);
-    writeColumnParams(response);
-    response.writeString(tableFilterElement("groupBy", m_groupBy));
-    response.writeText("</params>");
-}
-
 void XCXmlTableCLW::writeFilterButtons(XCHttpResponse& response) {
     const XCString tariff = tableFilterElement("tariff", m_tariffFilter);
     const XCString contract = tableFilterElement("contract", m_contractFilter);
     char name[24];
 
-    writeFilterButtonHead(response, 34307);
+    writeFilterButtonHead(response, 34307, L"SYSTEM-tool_group_event.png");
     XCString params("<contract>ALL</contract>");
     params.append(tariff);
     writeTextIdOption(response, m_contractFilter.equals("ALL"), 32054, 0, params.data());
@@ -126,7 +116,7 @@ void XCXmlTableCLW::writeFilterButtons(XCHttpResponse& response) {
     }
     response.writeText("</button>");
 
-    writeFilterButtonHead(response, 34308);
+    writeFilterButtonHead(response, 34308, L"SYSTEM-tool_group_event.png");
     params = contract;
     params.append(XCString("<tariff>ALL</tariff>"));
     writeTextIdOption(response, m_tariffFilter.equals("ALL"), 32054, 0, params.data());

@@ -28,8 +28,6 @@ protected:
     void writeFilterButtons(XCHttpResponse& response) override;
 
 private:
-    void writeFilterButtonHead(XCHttpResponse& response, int textId);
-
     XCString m_contractFilter;
     XCString m_tariffFilter;
 };

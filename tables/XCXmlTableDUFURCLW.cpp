@@ -80,13 +80,7 @@ void XCXmlTableDUFURCLW::writeEntry(XCHttpResponse& response, const XCDateTime& 
 }
 
 void XCXmlTableDUFURCLW::writeFilterButtons(XCHttpResponse& response) {
-    writeButtonHead(response, "BSTD", true, 34308, L"SYSTEM-tool_group_event.png");
-    response.writeText("<params>");
-    writeTableDateElement(response, "begin", m_firstRangeBegin);
-    writeTableDateElement(response, "end", m_lastRangeEnd);
-    writeColumnParams(response);
-    response.writeString(tableFilterElement("groupBy", m_groupBy));
-    response.writeText("</params>");
+    writeFilterButtonHead(response, 34308, L"SYSTEM-tool_group_event.png");
     writeTextIdOption(response, m_tariffFilter.equals("ALL"), 32054, 0, "<tariff>ALL</tariff>");
     static const char* const kTariffs[] = {"TARIFF1", "TARIFF2", "TARIFF3"};
     for (int n = 1; n <= 3; ++n) {

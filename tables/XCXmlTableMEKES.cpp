@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "datafiles/recordsets/LoggerDataRecordList.h"
-#include "datafiles/recordsets/XCLoggerData.h"
 #include "foundation/text/NumericTextConversions.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/time/DateTimeTexts.h"
@@ -27,33 +26,17 @@ XCString XCXmlTableMEKES::tagText(double tag) {
     return XCString(buffer);
 }
 
-int XCXmlTableMEKES::writeTable(const XCHttpRequestHeader&, XCHttpResponse& response) {
-    if (!m_firstRangeBegin.isValid() || !m_lastRangeEnd.isValid())
-        applyDefaultPeriod();
-    if (!m_firstRangeBegin.isValid() || !m_lastRangeEnd.isValid())
-        return 0;
-    XCLoggerData data;
-    if (!loadPeriodRecords(data))
-        return 0;
-    LoggerDataRecordList* records = data.recordsForPeriod(XCTimeSpan());
+void XCXmlTableMEKES::inspectRecords(const XCLoggerInfo& info, LoggerDataRecordList& records) {
     // The tag button offers every tag of the period, whatever the filters.
     m_tags.clear();
-    if (records != nullptr) {
-        std::vector<const XCValueComplex*> payloads;
-        payloadCells(data.info(), *records, payloads);
-        for (const XCValueComplex* payload : payloads) {
-            const double tag = static_cast<const XCValueComplexMEKES*>(payload)->tag;
-            if (std::find(m_tags.begin(), m_tags.end(), tag) == m_tags.end())
-                m_tags.push_back(tag);
-        }
-        std::sort(m_tags.begin(), m_tags.end());
+    std::vector<const XCValueComplex*> payloads;
+    payloadCells(info, records, payloads);
+    for (const XCValueComplex* payload : payloads) {
+        const double tag = static_cast<const XCValueComplexMEKES*>(payload)->tag;
+        if (std::find(m_tags.begin(), m_tags.end(), tag) == m_tags.end())
+            m_tags.push_back(tag);
     }
-    writeTitle(response);
-    writeTableInfo(response);
-    writePeriodToolbar(response);
-    if (records != nullptr)
-        writeRows(response, data.info(), *records);
-    return 1;
+    std::sort(m_tags.begin(), m_tags.end());
 }
 
 const XCXmlTablePayload::Header* XCXmlTableMEKES::headers(size_t& count) const {
@@ -161,13 +144,7 @@ void XCXmlTableMEKES::writeEntry(XCHttpResponse& response, const XCDateTime& dat
 void XCXmlTableMEKES::writeFilterButtons(XCHttpResponse& response) {
     if (m_columns.empty())
         return;
-    writeButtonHead(response, "BSTD", true, 35202, L"TAGREADER-smartcard.png");
-    response.writeText("<params>");
-    writeTableDateElement(response, "begin", m_firstRangeBegin);
-    writeTableDateElement(response, "end", m_lastRangeEnd);
-    writeColumnParams(response);
-    response.writeString(tableFilterElement("groupBy", m_groupBy));
-    response.writeText("</params>");
+    writeFilterButtonHead(response, 35202, L"TAGREADER-smartcard.png");
     writeTextIdOption(response, m_tagFilter.equals("ALL"), 32054, 0, "<tag>ALL</tag>");
     for (const double tag : m_tags) {
         const XCString text = tagText(tag);

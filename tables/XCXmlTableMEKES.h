@@ -15,7 +15,6 @@ public:
     XCXmlTableMEKES();
 
     int getTableType() const override { return 15; }
-    int writeTable(const XCHttpRequestHeader& request, XCHttpResponse& response) override;
     void setFilters(const XCString& contract, const XCString& tariff, const XCString& tag) override;
 
     // The tag text of a card number.
@@ -29,6 +28,7 @@ protected:
     void writeEntry(XCHttpResponse& response, const XCDateTime& date, int position,
                     const XCValueComplex& payload, size_t entry) override;
     bool headerUnit(XCString& unit) const override;
+    void inspectRecords(const XCLoggerInfo& info, LoggerDataRecordList& records) override;
     // The tag button: "ALL" and one option per tag of the loaded charges,
     // in ascending order of their numbers.
     void writeFilterButtons(XCHttpResponse& response) override;

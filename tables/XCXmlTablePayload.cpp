@@ -26,12 +26,24 @@ int XCXmlTablePayload::writeTable(const XCHttpRequestHeader&, XCHttpResponse& re
     if (!loadPeriodRecords(data))
         return 0;
     LoggerDataRecordList* records = data.recordsForPeriod(XCTimeSpan());
+    if (records != nullptr)
+        inspectRecords(data.info(), *records);
     writeTitle(response);
     writeTableInfo(response);
     writePeriodToolbar(response);
     if (records != nullptr)
         writeRows(response, data.info(), *records);
     return 1;
+}
+
+void XCXmlTablePayload::writeFilterButtonHead(XCHttpResponse& response, int textId, const wchar_t* image) {
+    writeButtonHead(response, "BSTD", true, textId, image);
+    response.writeText("<params>");
+    writeTableDateElement(response, "begin", m_firstRangeBegin);
+    writeTableDateElement(response, "end", m_lastRangeEnd);
+    writeColumnParams(response);
+    response.writeString(tableFilterElement("groupBy", m_groupBy));
+    response.writeText("</params>");
 }
 
 XCString XCXmlTablePayload::titleOpening() const {

@@ -55,6 +55,16 @@ protected:
         unit = XCString();
         return true;
     }
+    // Sees the loaded records before anything is written (a kind that
+    // offers their values as filter options collects them here).
+    virtual void inspectRecords(const XCLoggerInfo& info, LoggerDataRecordList& records) {
+        (void)info;
+        (void)records;
+    }
+    // The head of a filter button: the button with the text id and image,
+    // and its parameters (the period, the columns and the groupBy), before
+    // its options.
+    void writeFilterButtonHead(XCHttpResponse& response, int textId, const wchar_t* image);
     // The title's opening text, escaped into its first "<textStr>":
     // "<HTML><P align='CENTER'>" here.
     virtual XCString titleOpening() const;
