@@ -279,11 +279,15 @@ XCEngineSupport::~XCEngineSupport() {
     m_engineLock.reset();
     m_deviceEvents.reset();
     m_eventTraffic.reset();
-    m_guids.reset();
     m_httpServer.reset();
     m_reportServer.reset();
     m_scadaServer.reset();
     m_commSystem.reset();
+    // The drivers renew the resource stamps through the installed hooks
+    // until the communication system has ended them (a remote engine's
+    // worker may still be in a request when its bounded stop wait ran
+    // out), so the stamps go after it.
+    m_guids.reset();
     m_eventServer.reset();
     m_systemEvents.reset();
     m_userGroups.reset();
