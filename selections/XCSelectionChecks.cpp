@@ -23,6 +23,15 @@ XCDriverControlCheck* XCSelectionChecks::cellByRule(CellRule rule, const XCWStri
     return check;
 }
 
+XCDriverControlCheck* XCSelectionChecks::described(const XCWString& reference, const char* description) {
+    XCDriverControlCheck* check = cell(reference);
+    XCSelectionDocument::setFont(check, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Right,
+                                 XCDriverControlFont::Center);
+    check->addTextFromXml(description != nullptr ? description : "");
+    check->horizontalAlign = XCDriverControlFont::Left;
+    return check;
+}
+
 XCDriverControlCheck* XCSelectionChecks::multi() {
     XCDriverControlCheck* check = new XCDriverControlCheck();
     check->isMulti = true;

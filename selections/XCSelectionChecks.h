@@ -32,6 +32,10 @@ public:
     enum CellRule { OnlySelectable = 0, DisabledWithout = 1, DisabledWith = 2 };
     static XCDriverControlCheck* cellByRule(CellRule rule, const XCWString& reference, int outcome);
     static XCDriverControlCheck* multi();
+    // A cell captioned with the variable's own description (a text fragment,
+    // or plain text, escaped when written, when it is not one), in the
+    // regular 8.0 font, the box on the left of its caption.
+    static XCDriverControlCheck* described(const XCWString& reference, const char* description);
     static XCDriverControlCheck* rowToggle(const std::vector<XCWString>& references,
                                            const XCSelectionCheckImages& images);
     static XCDriverControlCheck* selectAll();

@@ -119,6 +119,8 @@ XCDriverLayoutHorizontal* XCSelectionColumnForm::buildColumnRow(const XCWString*
             row->addGap(m_style.toggleGap);
     }
     for (int p = 0; p < m_style.placeCount; ++p) {
+        if (m_style.hiddenPlaces & (1u << p))
+            continue;
         if (p > 0 || !m_style.noTogglePlace)
             row->addGap(gap);
         XCDriverControlCheck* cell = nullptr;
@@ -221,6 +223,8 @@ XCDriverLayout* XCSelectionColumnForm::buildLabelColumn() {
     column->addGap(m_rowHeight);
     column->addGap(kColumnHalfGap);
     column->addGap(m_rowHeight);
+    if (m_headerGap != 0)
+        column->addGap(m_headerGap);
     if (!m_fitted)
         column->addGap(50);
     for (XCDriverControlCheck* label : m_labels) {
@@ -255,6 +259,10 @@ XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int
             XCSelectionChecks::addAll(all, references(columnIndex, p));
             continue;
         }
+        if (headerStyle.hiddenPlaces & (1u << p)) {
+            headers.push_back(nullptr);
+            continue;
+        }
         if (headerStyle.headerOnlyWhenUsed && references(columnIndex, p).empty()) {
             headers.push_back(nullptr);
             continue;
@@ -273,27 +281,37 @@ XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int
         all->enabled = anyReference;
     const int lead = headerStyle.headerLeadGap;
     const int gap = headerStyle.narrowGaps ? kColumnHalfGap : kColumnGap;
-    XCDriverLayoutHorizontal* first = new XCDriverLayoutHorizontal(m_metrics);
-    first->addGap(gap);
-    if (!headerStyle.noTogglePlace) {
-        first->addGap(m_rowHeight);
-        first->addGap(headerStyle.selectAllSeparator);
+    XCDriverLayoutHorizontal* first = nullptr;
+    if (headerStyle.noSelectAll) {
+        delete all;
+    } else {
+        first = new XCDriverLayoutHorizontal(m_metrics);
+        first->addGap(gap);
+        if (!headerStyle.noTogglePlace) {
+            first->addGap(m_rowHeight);
+            first->addGap(headerStyle.selectAllSeparator);
+        }
+        if (lead > 0)
+            first->addGap(lead);
+        first->addControl(all, 100 - lead, true);
+        first->addGap(gap);
     }
-    if (lead > 0)
-        first->addGap(lead);
-    first->addControl(all, 100 - lead, true);
-    first->addGap(gap);
     XCDriverLayoutHorizontal* second = nullptr;
     if (!headerStyle.noHeaderChecks)
         second = buildHeaderRow(headerStyle, headers);
     XCDriverLayoutVertical* column = new XCDriverLayoutVertical(m_metrics);
     column->addGap(kColumnHalfGap);
-    column->addOwnedLayout(first, m_rowHeight);
+    if (first != nullptr)
+        column->addOwnedLayout(first, m_rowHeight);
+    else
+        column->addGap(m_rowHeight);
     column->addGap(kColumnHalfGap);
     if (second != nullptr)
         column->addOwnedLayout(second, m_rowHeight);
     else
         column->addGap(m_rowHeight);
+    if (m_headerGap != 0)
+        column->addGap(m_headerGap);
     if (!m_fitted)
         column->addGap(50);
     for (XCDriverLayoutHorizontal*& row : m_rows[columnIndex]) {
@@ -330,6 +348,8 @@ XCSelectionColumnForm::buildHeaderRow(const XCSelectionColumnStyle& headerStyle,
     if (lead > 0)
         second->addGap(lead);
     for (int p = 0; p < headerStyle.placeCount; ++p) {
+        if (headerStyle.hiddenPlaces & (1u << p))
+            continue;
         if (headers[p] == nullptr)
             second->addGap(headerStyle.headerWidths[p]);
         else

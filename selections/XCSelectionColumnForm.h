@@ -77,6 +77,14 @@ struct XCSelectionColumnStyle {
     // selectable; variables that only exist show (by the cell rule) on the
     // lines that are made.
     bool lineNeedsSelectable = false;
+    // Bit p set: place p is counted but not drawn. Its selectable
+    // reference joins the row's toggle and label and the place's reference
+    // list; the row has neither a cell nor a gap for it, and the header
+    // row no check (a single-phase meter's L2, L3 and total).
+    unsigned hiddenPlaces = 0;
+    // Header row 1 has no select-all check: a gap of row height stands in
+    // its place.
+    bool noSelectAll = false;
 };
 
 // Pages of a label column beside reference columns: each row has a label
@@ -102,6 +110,9 @@ public:
     // around them, and each column's box takes its natural height, centred
     // between two gaps of 50 %.
     void setFitted(bool fitted) { m_fitted = fitted; }
+    // A gap of this size after the header rows of the label column and of
+    // every reference column, before the rows; 0 (the default) for none.
+    void setHeaderGap(int size) { m_headerGap = size; }
 
     // Empties the rows, labels and reference lists.
     void clear();
@@ -168,6 +179,7 @@ private:
     int m_columnCount;
     XCSelectionColumnStyle m_style;
     bool m_fitted = false;
+    int m_headerGap = 0;
     XCSelectionCheckImages m_images;
     // m_rows[c][r]: the row layout of column c, row r, or null.
     std::vector<std::vector<XCDriverLayoutHorizontal*>> m_rows;

@@ -313,15 +313,7 @@ std::vector<XCDriverControl*> XCSelectionXmlCreatorZADIX::describedInputs(int ki
         buildVariableMnemonic(mnemonic, kind, valueKind, n, false, XCWString());
         if (pages.outcomeOf(mnemonic, reference) != XCSelectionOffer::Selectable)
             continue;
-        XCDriverControlCheck* check = XCSelectionChecks::cell(reference);
-        XCSelectionDocument::setFont(check, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Right,
-                                     XCDriverControlFont::Center);
-        // The variable's own description; one with markup that is not a
-        // text fragment is kept as plain text, escaped when written.
-        const char* description = pages.offer().info().description;
-        check->addTextFromXml(description != nullptr ? description : "");
-        check->horizontalAlign = XCDriverControlFont::Left;
-        checks.push_back(check);
+        checks.push_back(XCSelectionChecks::described(reference, pages.offer().info().description));
     }
     return checks;
 }

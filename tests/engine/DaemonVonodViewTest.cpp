@@ -81,13 +81,35 @@ TEST(DaemonVonodView, EachMeterShowsTheBoxesOfItsModel) {
         120000);
     int analogStatus = 0;
     const std::string analog = get("MB", "ANALOG", analogStatus);
-    // Selections are not built: 404 after the gates.
-    int selectionStatus = 0;
-    daemonDigestGet(d, "/services/devices/varsSelection.xml?id=MT&type=SCADA&cxDpi=76&cyDpi=76&fontHeight=10",
-                    selectionStatus);
+    // The selections follow the same models: the identified box reports
+    // angles (map 2), the VONODMAX has its analog input.
+    auto select = [&](const char* name, int& status) {
+        return daemonDigestGet(d,
+                               std::string("/services/devices/varsSelection.xml?id=") + name +
+                                   "&type=SCADA&cxDpi=76&cyDpi=76&fontHeight=10",
+                               status);
+    };
+    int boxSelectionStatus = 0, maxSelectionStatus = 0, triSelectionStatus = 0;
+    const std::string boxSelection = select("MB", boxSelectionStatus);
+    const std::string maxSelection = select("MM", maxSelectionStatus);
+    const std::string triSelection = select("MT", triSelectionStatus);
     EXPECT_EQ(0, d.stop(pid));
     EXPECT_EQ(200, analogStatus);
-    EXPECT_EQ(404, selectionStatus);
+    EXPECT_EQ(200, boxSelectionStatus);
+    EXPECT_EQ(200, maxSelectionStatus);
+    EXPECT_EQ(200, triSelectionStatus);
+    for (const std::string& doc : {boxSelection, maxSelection, triSelection})
+        EXPECT_TRUE(daemonWellFormed(doc)) << doc;
+    const std::string measures = "//tab/sheet[text/textId='IDS_00825']";
+    EXPECT_EQ("1", xmlXpath(boxSelection, "count(" + measures + "//multiCheck[text/textId='IDS_00758'])"))
+        << boxSelection;
+    EXPECT_EQ("1", xmlXpath(boxSelection, "count(" + measures + "//check[id='MB.ANGLEVI1'])"));
+    EXPECT_EQ("0", xmlXpath(boxSelection, "count(//check[id='MB.VI2'])"));
+    EXPECT_EQ("0", xmlXpath(triSelection, "count(//multiCheck[text/textId='IDS_00758'])"));
+    EXPECT_EQ("1", xmlXpath(triSelection, "count(" + measures + "//check[id='MT.VI2'])"));
+    EXPECT_EQ("0", xmlXpath(triSelection, "count(//tab/sheet[text/textId='IDS_38634'])"));
+    EXPECT_EQ("1", xmlXpath(maxSelection, "count(//tab/sheet[text/textId='IDS_38634']//check[id='MM.AII'])"))
+        << maxSelection;
     ASSERT_TRUE(read) << box << "\n" << max << "\n" << tri << "\n" << d.stderrText();
 
     for (const std::string& doc : {box, max, tri, analog})

@@ -1082,8 +1082,7 @@ TEST_F(VonodViews, AnalogRowsFollowTheFontHeight) {
     EXPECT_EQ("gap:50 horizontal:- gap:50", vonodItems(one, "//box[text/textId='IDS_24502']/vertical"));
 }
 
-// Only a VONOD driver has the view; the selections are not built yet and
-// answer 0 after the gates.
+// Only a VONOD driver has the view and the selection.
 TEST_F(VonodViews, OtherDriversAndSelectionsGetNothing) {
     XCDriver* other = meter("VAGAR", L"VX1");
     ASSERT_NE(nullptr, other);
@@ -1091,7 +1090,8 @@ TEST_F(VonodViews, OtherDriversAndSelectionsGetNothing) {
     EXPECT_EQ(0, VONODViewXmlCallback(other, out, XCWString(L"TEXT"), &metrics, XCWString(), XmlDocument()));
     XCDriver* tri = vonod("VONODTRI", L"VX2");
     ASSERT_NE(nullptr, tri);
-    EXPECT_EQ(0, select(tri, {2}));
+    EXPECT_EQ(1, select(tri, {2}));
+    EXPECT_EQ(0, select(other, {2}));
 }
 
 // LG: the reset button and a values box beside its output box (weights 3

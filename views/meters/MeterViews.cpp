@@ -32,6 +32,7 @@
 #include "selections/XCSelectionXmlCreatorSUKUS.h"
 #include "selections/XCSelectionXmlCreatorTUMUD.h"
 #include "selections/XCSelectionXmlCreatorVAGAR.h"
+#include "selections/XCSelectionXmlCreatorVONOD.h"
 #include "selections/XCSelectionXmlCreatorGEPED.h"
 #include "selections/XCSelectionXmlCreatorGEPEDEolico.h"
 #include "selections/XCSupportVariablesGEPED.h"
@@ -142,7 +143,7 @@ const MeterViewModel kMeterViewModels[] = {
      8,
      &toVONODDevice,
      &meterCreateView<XCViewXmlCreatorVONOD>,
-     &meterSelectionNotBuilt,
+     &Contract::build<XCSelectionXmlCreatorVONOD>,
      nullptr,
      Contract::ExemptEventScadaReport,
      &VONODViewXmlCallback,
