@@ -33,24 +33,19 @@ void XCSelectionFlatList::setRequest(const SelectionTypeSet& request, int select
 }
 
 XCDriverLayout* XCSelectionFlatList::buildPage(const XCSelectionFlatSheet& sheet) {
+    std::vector<XCWString> references;
+    std::vector<XCDriverControl*> checks =
+        XCSelectionCheckGrid::describedChecks(m_offer, sheet.codes, sheet.codeCount, &references);
+    if (sheet.grid != nullptr)
+        return XCSelectionCheckGrid::buildGridSheet(checks, *sheet.grid, m_metrics);
+    if (checks.empty())
+        return nullptr;
     XCDriverControlCheck* selectAll = nullptr;
-    if (m_selectionLimit >= 2) {
+    if (m_selectionLimit >= 2 && sheet.withSelectAll) {
         selectAll = XCSelectionChecks::selectAll();
         XCSelectionDocument::setFont(selectAll, 6.0, XCDriverControlFont::Normal, XCDriverControlFont::Center,
                                      XCDriverControlFont::Center);
-    }
-    std::vector<XCDriverControlCheck*> checks;
-    for (size_t i = 0; i < sheet.codeCount; ++i) {
-        const XCWString reference = m_offer.referenceOf(XCWString(sheet.codes[i]));
-        if (!m_offer.offers(reference))
-            continue;
-        checks.push_back(XCSelectionCheckGrid::describedCheck(reference, m_offer.info().description));
-        if (selectAll != nullptr)
-            selectAll->addVariable(reference.data());
-    }
-    if (checks.empty()) {
-        delete selectAll;
-        return nullptr;
+        XCSelectionChecks::addAll(selectAll, references);
     }
     const int n = static_cast<int>(checks.size());
     const int share = 100 / n;
@@ -72,8 +67,8 @@ XCDriverLayout* XCSelectionFlatList::buildPage(const XCSelectionFlatSheet& sheet
         if (i > 0)
             list->addGap(kSizeSymbol0);
         XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(m_metrics);
-        row->addGap(35);
-        row->addControl(checks[i], 65, true);
+        row->addGap(sheet.indent);
+        row->addControl(checks[i], 100 - sheet.indent, true);
         list->addOwnedLayout(row, share);
     }
     if (rest - top != 0)

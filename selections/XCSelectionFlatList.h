@@ -8,14 +8,21 @@
 class XCDriver;
 class XCDriverLayout;
 class XCDriverLayoutMetrics;
+struct XCSelectionGridShape;
 class XmlDocument;
 
 // One sheet of a flat selection: its caption text id and its fixed list of
-// variable codes, in the order they are shown.
+// variable codes, in the order they are shown. A list sheet indents its
+// checks by the indent (percent) and, unless told otherwise, starts with a
+// select-all check when the client may pick several variables; a grid
+// sheet places its checks in a grid of the shape given.
 struct XCSelectionFlatSheet {
     int captionId;
     const wchar_t* const* codes;
     size_t codeCount;
+    const XCSelectionGridShape* grid = nullptr;
+    int indent = 35;
+    bool withSelectAll = true;
 };
 
 // The flat form of a selection document: a tab whose sheets each list, one

@@ -67,3 +67,12 @@ inline std::string selectionLayoutShape(XCDriverLayout* layout) {
     delete layout;
     return root->childrenBegin() == root->childrenEnd() ? "empty" : selectionShapeOf(**root->childrenBegin());
 }
+
+// The layout a selection document ends with (the outer layout under the
+// root), as one line.
+inline std::string selectionDocumentShape(const XmlDocument& document) {
+    const XmlNode* root = document.getRoot();
+    if (root == nullptr || root->childrenBegin() == root->childrenEnd())
+        return "empty";
+    return selectionShapeOf(*root->copyChildList().back());
+}

@@ -32,6 +32,11 @@
 #include "selections/XCSelectionXmlCreatorSUKUS.h"
 #include "selections/XCSelectionXmlCreatorTUMUD.h"
 #include "selections/XCSelectionXmlCreatorVAGAR.h"
+#include "selections/XCSelectionXmlCreatorMaxMinTAHIK.h"
+#include "selections/XCSelectionXmlCreatorNIFIR.h"
+#include "selections/XCSelectionXmlCreatorNIFIRCPM.h"
+#include "selections/XCSelectionXmlCreatorTAHIK.h"
+#include "selections/XCSelectionXmlCreatorTAHIKCPP.h"
 #include "selections/XCSelectionXmlCreatorGEPED.h"
 #include "selections/XCSelectionXmlCreatorGEPEDEolico.h"
 #include "selections/XCSupportVariablesGEPED.h"
@@ -212,8 +217,8 @@ const MeterViewModel kMeterViewModels[] = {
      1,
      nullptr,
      &meterCreateView<XCViewXmlCreatorTAHIK>,
-     &meterSelectionNotBuilt,
-     &meterMaxMinSelectionNotBuilt,
+     &Contract::build<XCSelectionXmlCreatorTAHIK>,
+     &Contract::buildMaxMin<XCSelectionXmlCreatorMaxMinTAHIK>,
      Contract::ExemptEventScadaReport,
      &TAHIKViewXmlCallback,
      &TAHIKVarsSelectionCallback},
@@ -222,7 +227,7 @@ const MeterViewModel kMeterViewModels[] = {
      1,
      nullptr,
      &meterCreateView<XCViewXmlCreatorTAHIKCPP>,
-     &meterSelectionNotBuilt,
+     &Contract::build<XCSelectionXmlCreatorTAHIKCPP>,
      nullptr,
      Contract::ExemptEventScadaReport,
      &TAHIKCPPViewXmlCallback,
@@ -232,7 +237,7 @@ const MeterViewModel kMeterViewModels[] = {
      4,
      nullptr,
      &meterCreateView<XCViewXmlCreatorNIFIR>,
-     &meterSelectionNotBuilt,
+     &Contract::build<XCSelectionXmlCreatorNIFIR>,
      nullptr,
      Contract::ExemptEventScadaReport,
      &NIFIRViewXmlCallback,
@@ -242,7 +247,7 @@ const MeterViewModel kMeterViewModels[] = {
      1,
      nullptr,
      &meterCreateView<XCViewXmlCreatorNIFIRCPM>,
-     &meterSelectionNotBuilt,
+     &Contract::build<XCSelectionXmlCreatorNIFIRCPM>,
      nullptr,
      Contract::ExemptEventScadaReport,
      &NIFIRCPMViewXmlCallback,
