@@ -1,5 +1,6 @@
 #include "selections/XCSelectionIndicatorList.h"
 
+#include "drivers/framework/XCDriver.h"
 #include "model/tables/VariableMnemonics.h"
 #include "selections/XCSelectionChecks.h"
 #include "selections/XCSelectionDocument.h"
@@ -214,9 +215,14 @@ void XCSelectionIndicatorList::writeCentred(XmlNode* root, XCDriverLayout* list,
     outer.writeXml(root);
 }
 
-XCSelectionIndicatorMaxMinList::XCSelectionIndicatorMaxMinList(XCSelectionOffer& offer,
+XCSelectionIndicatorMaxMinList::XCSelectionIndicatorMaxMinList(XCDriver* driver,
                                                                const XCDriverLayoutMetrics* metrics)
-    : m_offer(offer), m_metrics(metrics) {}
+    : m_driver(driver), m_offer(driver, SelectionTypeSet()), m_metrics(metrics), m_root(nullptr) {}
+
+bool XCSelectionIndicatorMaxMinList::open(XmlDocument& document) {
+    m_root = XCSelectionDocument::createRoot(document, m_driver);
+    return m_driver->getStatus() != XCDriver::STATUS_NOINIT;
+}
 
 XCDriverLayout* XCSelectionIndicatorMaxMinList::buildMaxMinRow(int magnitude, int captionId) {
     return buildRow(captionId, mnemonicOf(magnitude, kMaximum, kNoIndex),
@@ -290,11 +296,11 @@ void XCSelectionIndicatorList::writeCentredList(XmlNode* root, const std::vector
     writeCentred(root, buildList(all, m_metrics), m_metrics);
 }
 
-void XCSelectionIndicatorMaxMinList::writeCentredList(XmlNode* root, const std::vector<XCDriverLayout*>& rows,
+void XCSelectionIndicatorMaxMinList::writeCentredList(const std::vector<XCDriverLayout*>& rows,
                                                       int maximumCaptionId, int minimumCaptionId) const {
     std::vector<XCDriverLayout*> all;
     buildHeaderRows(maximumCaptionId, minimumCaptionId, all);
     all.insert(all.end(), rows.begin(), rows.end());
-    XCSelectionIndicatorList::writeCentred(root, XCSelectionIndicatorList::buildList(all, m_metrics),
+    XCSelectionIndicatorList::writeCentred(m_root, XCSelectionIndicatorList::buildList(all, m_metrics),
                                            m_metrics);
 }

@@ -3,11 +3,13 @@
 #include <vector>
 
 #include "foundation/text/XCStringT.h"
+#include "selections/XCSelectionOffer.h"
 
+class XCDriver;
 class XCDriverControlCheck;
 class XCDriverLayout;
 class XCDriverLayoutMetrics;
-class XCSelectionOffer;
+class XmlDocument;
 class XmlNode;
 
 // The centred list of the panel indicators: one row per quantity, a label
@@ -92,7 +94,13 @@ private:
 // binds; its property flags are not looked at.
 class XCSelectionIndicatorMaxMinList {
 public:
-    XCSelectionIndicatorMaxMinList(XCSelectionOffer& offer, const XCDriverLayoutMetrics* metrics);
+    XCSelectionIndicatorMaxMinList(XCDriver* driver, const XCDriverLayoutMetrics* metrics);
+    XCSelectionIndicatorMaxMinList(const XCSelectionIndicatorMaxMinList&) = delete;
+    XCSelectionIndicatorMaxMinList& operator=(const XCSelectionIndicatorMaxMinList&) = delete;
+
+    // Writes the root with the device's id and name. False when the device
+    // has not been read yet (status 4): its answer is the root alone.
+    bool open(XmlDocument& document);
 
     const std::vector<XCWString>& maxima() const { return m_maxima; }
     const std::vector<XCWString>& minima() const { return m_minima; }
@@ -110,14 +118,16 @@ public:
                          std::vector<XCDriverLayout*>& rows) const;
     // The rows (taken over) under the header rows, as a centred list under
     // the root.
-    void writeCentredList(XmlNode* root, const std::vector<XCDriverLayout*>& rows, int maximumCaptionId,
+    void writeCentredList(const std::vector<XCDriverLayout*>& rows, int maximumCaptionId,
                           int minimumCaptionId) const;
 
 private:
     XCDriverLayout* buildRow(int captionId, const XCWString& maximum, const XCWString& minimum);
 
-    XCSelectionOffer& m_offer;
+    XCDriver* m_driver;
+    XCSelectionOffer m_offer;
     const XCDriverLayoutMetrics* m_metrics;
+    XmlNode* m_root;
     std::vector<XCWString> m_maxima;
     std::vector<XCWString> m_minima;
 };

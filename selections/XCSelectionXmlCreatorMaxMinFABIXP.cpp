@@ -2,10 +2,7 @@
 
 #include <vector>
 
-#include "drivers/framework/XCDriver.h"
-#include "selections/XCSelectionDocument.h"
 #include "selections/XCSelectionIndicatorList.h"
-#include "selections/XCSelectionOffer.h"
 
 namespace {
 
@@ -32,15 +29,13 @@ XCSelectionXmlCreatorMaxMinFABIXP::XCSelectionXmlCreatorMaxMinFABIXP(XCDriver* d
 XCSelectionXmlCreatorMaxMinFABIXP::~XCSelectionXmlCreatorMaxMinFABIXP() = default;
 
 int XCSelectionXmlCreatorMaxMinFABIXP::build(XmlDocument& document) {
-    XmlNode* root = XCSelectionDocument::createRoot(document, driver);
-    if (driver->getStatus() == XCDriver::STATUS_NOINIT)
+    XCSelectionIndicatorMaxMinList list(driver, metrics);
+    if (!list.open(document))
         return 1;
-    XCSelectionOffer offer(driver, SelectionTypeSet());
-    XCSelectionIndicatorMaxMinList list(offer, metrics);
     std::vector<XCDriverLayout*> rows;
     for (const FabixPMaxMinRow& row : FabixPMaxMinSelection_kRows)
         rows.push_back(row.code != nullptr ? list.buildCodeMaxMinRow(row.code, row.captionId)
                                            : list.buildMaxMinRow(row.magnitude, row.captionId));
-    list.writeCentredList(root, rows, 184, 185);
+    list.writeCentredList(rows, 184, 185);
     return 1;
 }
