@@ -9,6 +9,7 @@
 
 #include "drivers/indicators/XCDriverVarsDeviceFABIXH.h"
 #include "drivers/indicators/XCDriverVarsDeviceFABIXO.h"
+#include "drivers/indicators/XCDriverVarsDeviceFABIXP.h"
 #include "drivers/indicators/XCDriverVarsDeviceFABIXU.h"
 #include "drivers/panel_meters/XCDriverVarsDeviceNIFIR.h"
 #include "foundation/text/LanguageTable.h"
@@ -20,6 +21,7 @@
 #include "selections/XCSelectionXmlCreatorFABIXO.h"
 #include "selections/XCSelectionXmlCreatorFABIXP.h"
 #include "selections/XCSelectionXmlCreatorFABIXU.h"
+#include "selections/XCSelectionXmlCreatorMaxMinFABIXP.h"
 #include "selections/XCSelectionXmlCreatorNIFIR.h"
 #include "selections/XCSelectionXmlCreatorNIFIRCPM.h"
 #include "support/RunProgram.h"
@@ -95,6 +97,16 @@ TEST_F(SelectionFabixNifir, FabixModelsSheetsAndGrids) {
     const std::string fabixu = built<XCSelectionXmlCreatorFABIXU>(u, {kFnEvent});
     EXPECT_EQ(fabixJoined(fabixu, "//tab/sheet/text/textId"), "IDS_00825 IDS_24557 IDS_00303");
     EXPECT_EQ(selectionXpath(fabixu, "count(//tab/sheet[1]//check[id='U1.TEMPERATURE'])"), "1");
+
+    // The power indicator on its own table: four sheets for SCADA; its
+    // maximum/minimum answer offers the display value's extremes first.
+    SelectionFixtureDriver p(L"FABIXP", L"P1", new XCDriverVarsDeviceFABIXP());
+    const std::string fabixp = built<XCSelectionXmlCreatorFABIXP>(p, {kFnScada});
+    EXPECT_EQ(fabixJoined(fabixp, "//tab/sheet/text/textId"), "IDS_00825 IDS_00181 IDS_24557 IDS_00303");
+    EXPECT_EQ(selectionXpath(fabixp, "count(//tab/sheet[1]//multiCheck[text/textId='IDS_00183'])"), "0");
+    XmlDocument maxmin;
+    ASSERT_EQ(XCSelectionXmlCreatorMaxMinFABIXP(&p, &metrics).build(maxmin), 1);
+    EXPECT_EQ(selectionXpath(selectionText(maxmin), "string((//multiCheck/text/textId)[4])"), "IDS_35470");
 
     // A command that does not meet the request: the other alone, at 100 %.
     SelectionFixtureDriver c(L"FABIXO", L"O2", new XCDriverVarsDevice());
