@@ -90,3 +90,23 @@ int XCSelectionFlatList::write(XmlDocument& document, const XCSelectionFlatSheet
     XCSelectionDocument::writeTabFrame(root, tab, m_metrics);
     return 1;
 }
+
+XCSelectionFlatCreator::XCSelectionFlatCreator(XCDriver* driver, const XCDriverLayoutMetrics* metrics,
+                                               const XCSelectionFlatSheet* sheets, size_t sheetCount)
+    : m_list(driver, metrics), m_sheets(sheets), m_sheetCount(sheetCount) {}
+
+XCSelectionFlatCreator::~XCSelectionFlatCreator() = default;
+
+int XCSelectionFlatCreator::build(XmlDocument& document, const SelectionTypeSet& request) {
+    return build(document, request, XCSelectionFlatList::selectionLimitOf(request));
+}
+
+int XCSelectionFlatCreator::build(XmlDocument& document, const SelectionTypeSet& request,
+                                  int selectionLimit) {
+    m_list.setRequest(request, selectionLimit);
+    return m_list.write(document, m_sheets, m_sheetCount);
+}
+
+XCDriverLayout* XCSelectionFlatCreator::buildSheet(size_t place) {
+    return place < m_sheetCount ? m_list.buildPage(m_sheets[place]) : nullptr;
+}

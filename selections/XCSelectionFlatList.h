@@ -59,3 +59,28 @@ private:
     int m_selectionLimit;
     int m_rowHeight;
 };
+
+// The creator of a model whose selection is made of flat sheets only: the
+// model hands over its sheets, in tab order.
+class XCSelectionFlatCreator {
+public:
+    XCSelectionFlatCreator(XCDriver* driver, const XCDriverLayoutMetrics* metrics,
+                           const XCSelectionFlatSheet* sheets, size_t sheetCount);
+    virtual ~XCSelectionFlatCreator();
+
+    // The selection limit of the request (XCSelectionFlatList::
+    // selectionLimitOf). Always 1.
+    int build(XmlDocument& document, const SelectionTypeSet& request);
+    // selectionLimit: 1 when the client picks one variable (no select-all
+    // check on the list sheets), 50 when it may pick several. Always 1.
+    int build(XmlDocument& document, const SelectionTypeSet& request, int selectionLimit);
+
+    // The page of the sheet at the place given, for the request of the last
+    // build; null when the device offers none of its codes.
+    XCDriverLayout* buildSheet(size_t place);
+
+private:
+    XCSelectionFlatList m_list;
+    const XCSelectionFlatSheet* m_sheets;
+    size_t m_sheetCount;
+};

@@ -30,28 +30,4 @@ const size_t XCSelectionXmlCreatorFABIXH::kSheetCount = sizeof kSheets / sizeof 
 
 XCSelectionXmlCreatorFABIXH::XCSelectionXmlCreatorFABIXH(XCDriver* driver,
                                                          const XCDriverLayoutMetrics* metrics)
-    : list(driver, metrics) {}
-
-XCSelectionXmlCreatorFABIXH::~XCSelectionXmlCreatorFABIXH() = default;
-
-XCDriverLayout* XCSelectionXmlCreatorFABIXH::buildGeneralSheet() {
-    return list.buildPage(kSheets[0]);
-}
-
-XCDriverLayout* XCSelectionXmlCreatorFABIXH::buildStatusSheet() {
-    return list.buildPage(kSheets[1]);
-}
-
-XCDriverLayout* XCSelectionXmlCreatorFABIXH::buildAlarmSheet() {
-    return list.buildPage(kSheets[2]);
-}
-
-int XCSelectionXmlCreatorFABIXH::build(XmlDocument& document, const SelectionTypeSet& request) {
-    return build(document, request, XCSelectionFlatList::selectionLimitOf(request));
-}
-
-int XCSelectionXmlCreatorFABIXH::build(XmlDocument& document, const SelectionTypeSet& request,
-                                       int selectionLimit) {
-    list.setRequest(request, selectionLimit);
-    return list.write(document, kSheets, kSheetCount);
-}
+    : XCSelectionFlatCreator(driver, metrics, kSheets, kSheetCount) {}

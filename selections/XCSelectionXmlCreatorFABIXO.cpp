@@ -38,32 +38,4 @@ const size_t XCSelectionXmlCreatorFABIXO::kSheetCount = sizeof kSheets / sizeof 
 
 XCSelectionXmlCreatorFABIXO::XCSelectionXmlCreatorFABIXO(XCDriver* driver,
                                                          const XCDriverLayoutMetrics* metrics)
-    : list(driver, metrics) {}
-
-XCSelectionXmlCreatorFABIXO::~XCSelectionXmlCreatorFABIXO() = default;
-
-XCDriverLayout* XCSelectionXmlCreatorFABIXO::buildGeneralSheet() {
-    return list.buildPage(kSheets[0]);
-}
-
-XCDriverLayout* XCSelectionXmlCreatorFABIXO::buildStatusSheet() {
-    return list.buildPage(kSheets[1]);
-}
-
-XCDriverLayout* XCSelectionXmlCreatorFABIXO::buildAlarmSheet() {
-    return list.buildPage(kSheets[2]);
-}
-
-XCDriverLayout* XCSelectionXmlCreatorFABIXO::buildCommandSheet() {
-    return list.buildPage(kSheets[3]);
-}
-
-int XCSelectionXmlCreatorFABIXO::build(XmlDocument& document, const SelectionTypeSet& request) {
-    return build(document, request, XCSelectionFlatList::selectionLimitOf(request));
-}
-
-int XCSelectionXmlCreatorFABIXO::build(XmlDocument& document, const SelectionTypeSet& request,
-                                       int selectionLimit) {
-    list.setRequest(request, selectionLimit);
-    return list.write(document, kSheets, kSheetCount);
-}
+    : XCSelectionFlatCreator(driver, metrics, kSheets, kSheetCount) {}

@@ -25,28 +25,4 @@ const size_t XCSelectionXmlCreatorFABIXU::kSheetCount = sizeof kSheets / sizeof 
 
 XCSelectionXmlCreatorFABIXU::XCSelectionXmlCreatorFABIXU(XCDriver* driver,
                                                          const XCDriverLayoutMetrics* metrics)
-    : list(driver, metrics) {}
-
-XCSelectionXmlCreatorFABIXU::~XCSelectionXmlCreatorFABIXU() = default;
-
-XCDriverLayout* XCSelectionXmlCreatorFABIXU::buildGeneralSheet() {
-    return list.buildPage(kSheets[0]);
-}
-
-XCDriverLayout* XCSelectionXmlCreatorFABIXU::buildStatusSheet() {
-    return list.buildPage(kSheets[1]);
-}
-
-XCDriverLayout* XCSelectionXmlCreatorFABIXU::buildAlarmSheet() {
-    return list.buildPage(kSheets[2]);
-}
-
-int XCSelectionXmlCreatorFABIXU::build(XmlDocument& document, const SelectionTypeSet& request) {
-    return build(document, request, XCSelectionFlatList::selectionLimitOf(request));
-}
-
-int XCSelectionXmlCreatorFABIXU::build(XmlDocument& document, const SelectionTypeSet& request,
-                                       int selectionLimit) {
-    list.setRequest(request, selectionLimit);
-    return list.write(document, kSheets, kSheetCount);
-}
+    : XCSelectionFlatCreator(driver, metrics, kSheets, kSheetCount) {}

@@ -100,16 +100,10 @@ XCDriverControl* XCSelectionXmlCreatorNIFIR::buildContent() {
     header->addGap(kSizeSymbol0);
     std::vector<XCDriverLayout*> rows = {header};
     XCSelectionOffer offer(driver, mask);
-    for (const Row* row = kRows; row->kind >= 0; ++row) {
-        if (!nifirOffersKind(driver->getType(), row->kind))
-            continue;
-        if (XCDriverLayout* made = buildQuantityRow(offer, *row))
-            rows.push_back(made);
-    }
-    if (rows.size() == 1) {
-        delete header;
+    if (!collectRows(
+            kRows, &nifirOffersKind, driver->getType(),
+            [&](const Row& row) { return buildQuantityRow(offer, row); }, rows))
         return nullptr;
-    }
     XCSelectionChecks::addAll(all, columnNames);
     return buildSpreadBox(L"", rows, rowHeight, metrics);
 }

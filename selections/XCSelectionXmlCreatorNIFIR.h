@@ -5,11 +5,11 @@
 
 #include "foundation/text/XCStringT.h"
 #include "selections/SelectionTypeSet.h"
+#include "views/framework/XCDriverLayout.h"
 
 class XCDriver;
 class XCDriverControl;
 class XCDriverControlCheck;
-class XCDriverLayout;
 class XCDriverLayoutMetrics;
 class XCSelectionOffer;
 class XmlDocument;
@@ -55,6 +55,23 @@ public:
     // trail].
     static XCDriverControl* buildSpreadBox(const wchar_t* caption, const std::vector<XCDriverLayout*>& rows,
                                            int rowHeight, const XCDriverLayoutMetrics* metrics);
+    // After the header row already in rows, the row that build makes of
+    // each table entry whose kind the meter type shows (null ones left
+    // out). False, with every row deleted, when no entry made a row.
+    template <class TableRow, class Build>
+    static bool collectRows(const TableRow* table, bool (*shows)(const wchar_t* type, int32_t kind),
+                            const wchar_t* type, Build build, std::vector<XCDriverLayout*>& rows) {
+        for (const TableRow* row = table; row->kind >= 0; ++row)
+            if (shows(type, row->kind))
+                if (XCDriverLayout* made = build(*row))
+                    rows.push_back(made);
+        if (rows.size() > 1)
+            return true;
+        for (XCDriverLayout* row : rows)
+            delete row;
+        rows.clear();
+        return false;
+    }
     // Root, check images and the box (or a full gap without one) between
     // small gaps.
     static void writeDocument(XmlDocument& document, XCDriver* driver, XCDriverControl* box,

@@ -73,16 +73,10 @@ XCDriverControl* XCSelectionXmlCreatorNIFIRCPM::buildContent() {
     }
     std::vector<XCDriverLayout*> rows = {header};
     XCSelectionOffer offer(driver, mask);
-    for (const Row* row = kRows; row->kind >= 0; ++row) {
-        if (!nifirCpmOffersKind(driver->getType(), row->kind))
-            continue;
-        if (XCDriverLayout* made = buildQuantityRow(offer, *row))
-            rows.push_back(made);
-    }
-    if (rows.size() == 1) {
-        delete header;
+    if (!XCSelectionXmlCreatorNIFIR::collectRows(
+            kRows, &nifirCpmOffersKind, driver->getType(),
+            [&](const Row& row) { return buildQuantityRow(offer, row); }, rows))
         return nullptr;
-    }
     for (int c = 0; c < kColumns; ++c)
         XCSelectionChecks::addAll(heads[c], columnNames[c]);
     return XCSelectionXmlCreatorNIFIR::buildSpreadBox(L"", rows, rowHeight, metrics);
