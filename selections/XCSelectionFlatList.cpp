@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "selections/XCSelectionCallbackContract.h"
+#include "selections/XCSelectionCheckGrid.h"
 #include "selections/XCSelectionChecks.h"
 #include "selections/XCSelectionDocument.h"
 #include "views/framework/XCDriverControlCheck.h"
@@ -32,29 +33,19 @@ void XCSelectionFlatList::setRequest(const SelectionTypeSet& request, int select
 }
 
 XCDriverLayout* XCSelectionFlatList::buildPage(const XCSelectionFlatSheet& sheet) {
+    std::vector<XCWString> references;
+    std::vector<XCDriverControl*> checks =
+        XCSelectionCheckGrid::describedChecks(m_offer, sheet.codes, sheet.codeCount, &references);
+    if (sheet.grid != nullptr)
+        return XCSelectionCheckGrid::buildGridSheet(checks, *sheet.grid, m_metrics);
+    if (checks.empty())
+        return nullptr;
     XCDriverControlCheck* selectAll = nullptr;
-    if (m_selectionLimit >= 2) {
+    if (m_selectionLimit >= 2 && sheet.withSelectAll) {
         selectAll = XCSelectionChecks::selectAll();
         XCSelectionDocument::setFont(selectAll, 6.0, XCDriverControlFont::Normal, XCDriverControlFont::Center,
                                      XCDriverControlFont::Center);
-    }
-    std::vector<XCDriverControlCheck*> checks;
-    for (size_t i = 0; i < sheet.codeCount; ++i) {
-        const XCWString reference = m_offer.referenceOf(XCWString(sheet.codes[i]));
-        if (!m_offer.offers(reference))
-            continue;
-        XCDriverControlCheck* check = XCSelectionChecks::cell(reference);
-        XCSelectionDocument::setFont(check, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Right,
-                                     XCDriverControlFont::Center);
-        check->addTextFromXml(m_offer.info().description);
-        check->horizontalAlign = XCDriverControlFont::Left;
-        checks.push_back(check);
-        if (selectAll != nullptr)
-            selectAll->addVariable(reference.data());
-    }
-    if (checks.empty()) {
-        delete selectAll;
-        return nullptr;
+        XCSelectionChecks::addAll(selectAll, references);
     }
     const int n = static_cast<int>(checks.size());
     const int share = 100 / n;
@@ -76,23 +67,13 @@ XCDriverLayout* XCSelectionFlatList::buildPage(const XCSelectionFlatSheet& sheet
         if (i > 0)
             list->addGap(kSizeSymbol0);
         XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(m_metrics);
-        row->addGap(35);
-        row->addControl(checks[i], 65, true);
+        row->addGap(sheet.indent);
+        row->addControl(checks[i], 100 - sheet.indent, true);
         list->addOwnedLayout(row, share);
     }
     if (rest - top != 0)
         list->addGap(rest - top);
-    XCDriverLayoutHorizontal* middle = new XCDriverLayoutHorizontal(m_metrics);
-    middle->addGap(kSizeSymbol0);
-    middle->addGap(10);
-    middle->addOwnedLayout(list, 80);
-    middle->addGap(10);
-    middle->addGap(kSizeSymbol0);
-    XCDriverLayoutVertical* page = new XCDriverLayoutVertical(m_metrics);
-    page->addGap(kSizeSymbol0);
-    page->addOwnedLayout(middle, 100);
-    page->addGap(kSizeSymbol0);
-    return page;
+    return XCSelectionCheckGrid::frameSheet(list, m_metrics);
 }
 
 int XCSelectionFlatList::write(XmlDocument& document, const XCSelectionFlatSheet* sheets, size_t sheetCount) {
@@ -108,4 +89,24 @@ int XCSelectionFlatList::write(XmlDocument& document, const XCSelectionFlatSheet
     }
     XCSelectionDocument::writeTabFrame(root, tab, m_metrics);
     return 1;
+}
+
+XCSelectionFlatCreator::XCSelectionFlatCreator(XCDriver* driver, const XCDriverLayoutMetrics* metrics,
+                                               const XCSelectionFlatSheet* sheets, size_t sheetCount)
+    : m_list(driver, metrics), m_sheets(sheets), m_sheetCount(sheetCount) {}
+
+XCSelectionFlatCreator::~XCSelectionFlatCreator() = default;
+
+int XCSelectionFlatCreator::build(XmlDocument& document, const SelectionTypeSet& request) {
+    return build(document, request, XCSelectionFlatList::selectionLimitOf(request));
+}
+
+int XCSelectionFlatCreator::build(XmlDocument& document, const SelectionTypeSet& request,
+                                  int selectionLimit) {
+    m_list.setRequest(request, selectionLimit);
+    return m_list.write(document, m_sheets, m_sheetCount);
+}
+
+XCDriverLayout* XCSelectionFlatCreator::buildSheet(size_t place) {
+    return place < m_sheetCount ? m_list.buildPage(m_sheets[place]) : nullptr;
 }

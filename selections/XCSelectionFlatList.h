@@ -8,14 +8,21 @@
 class XCDriver;
 class XCDriverLayout;
 class XCDriverLayoutMetrics;
+struct XCSelectionGridShape;
 class XmlDocument;
 
 // One sheet of a flat selection: its caption text id and its fixed list of
-// variable codes, in the order they are shown.
+// variable codes, in the order they are shown. A list sheet indents its
+// checks by the indent (percent) and, unless told otherwise, starts with a
+// select-all check when the client may pick several variables; a grid
+// sheet places its checks in a grid of the shape given.
 struct XCSelectionFlatSheet {
     int captionId;
     const wchar_t* const* codes;
     size_t codeCount;
+    const XCSelectionGridShape* grid = nullptr;
+    int indent = 35;
+    bool withSelectAll = true;
 };
 
 // The flat form of a selection document: a tab whose sheets each list, one
@@ -51,4 +58,29 @@ private:
     XCSelectionOffer m_offer;
     int m_selectionLimit;
     int m_rowHeight;
+};
+
+// The creator of a model whose selection is made of flat sheets only: the
+// model hands over its sheets, in tab order.
+class XCSelectionFlatCreator {
+public:
+    XCSelectionFlatCreator(XCDriver* driver, const XCDriverLayoutMetrics* metrics,
+                           const XCSelectionFlatSheet* sheets, size_t sheetCount);
+    virtual ~XCSelectionFlatCreator();
+
+    // The selection limit of the request (XCSelectionFlatList::
+    // selectionLimitOf). Always 1.
+    int build(XmlDocument& document, const SelectionTypeSet& request);
+    // selectionLimit: 1 when the client picks one variable (no select-all
+    // check on the list sheets), 50 when it may pick several. Always 1.
+    int build(XmlDocument& document, const SelectionTypeSet& request, int selectionLimit);
+
+    // The page of the sheet at the place given, for the request of the last
+    // build; null when the device offers none of its codes.
+    XCDriverLayout* buildSheet(size_t place);
+
+private:
+    XCSelectionFlatList m_list;
+    const XCSelectionFlatSheet* m_sheets;
+    size_t m_sheetCount;
 };

@@ -199,8 +199,55 @@ TEST_F(DaemonIndicatorViews, ViewsOfTheIndicatorsAndPanelMeters) {
     // The process meter: the pulse width of relay 1 in seconds, the resets.
     const std::string cpm = readView("N3", "TEXT", "2.5 (s)");
     EXPECT_EQ(3, count(cpm, "//forceValues[starts-with(variable/id,'N3.RST')]")) << cpm;
+}
 
-    // Their selections are not built yet: 404 after the gates.
-    EXPECT_EQ(404, get("varsSelection.xml?id=C1&type=EVENT").status);
-    EXPECT_EQ(404, get("varsSelection.xml?id=N2&type=EVENT").status);
+TEST_F(DaemonIndicatorViews, SelectionsOfTheIndicatorsAndPanelMeters) {
+    for (const char* image : {"SYSTEM-check.png", "SYSTEM-uncheck.png"})
+        d.root().write(std::string("usr/share/telvaro/resources/") + image, "PNG");
+    // Once the device is read: its selection, well formed, naming the device.
+    auto selection = [&](const std::string& id, const std::string& type, const std::string& expected) {
+        HttpAnswer answer;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                answer =
+                    get("varsSelection.xml?id=" + id + "&type=" + type + "&cxDpi=96&cyDpi=96&fontHeight=13");
+                return answer.status == 200 && answer.body.find(expected) != std::string::npos;
+            },
+            60000))
+            << answer.status << " " << answer.body << d.stderrText();
+        EXPECT_NE("<not well-formed>", viewCanonical(answer.body)) << answer.body;
+        EXPECT_EQ(id, viewXpath(answer.body, "string(/varsSelection/device)"));
+        return answer.body;
+    };
+    // The measure indicator: a centred list without tab or images, the
+    // measured value with its peak and valley under the header checks.
+    const std::string tahik = selection("T1", "SCADA", "T1.ME");
+    EXPECT_EQ(0, count(tahik, "//tab | /varsSelection/image")) << tahik;
+    EXPECT_EQ(1, count(tahik, "//multiCheck[text/textId='IDS_00800']")) << tahik;
+    EXPECT_EQ(count(tahik, "//check[id]"), count(tahik, "//multiCheck[text/textId='IDS_00183']/check"))
+        << tahik;
+    EXPECT_EQ(0, count(tahik, "//check[id='T1.F1']")) << tahik;
+    const std::string maxmin = selection("T1", "MAXMIN", "T1.PK");
+    EXPECT_EQ(1, count(maxmin, "//multiCheck[text/textId='IDS_00800'][check='T1.PK'][check='T1.VL']"))
+        << maxmin;
+
+    // The ammeter: current and frequency in one box, no voltage; the
+    // select-all check holds every offered variable.
+    const std::string nifir = selection("N2", "EVENT", "<box>");
+    EXPECT_EQ(2, count(nifir, "/varsSelection/image")) << nifir;
+    EXPECT_EQ(1, count(nifir, "//multiCheck[text/textId='IDS_00160']")) << nifir;
+    EXPECT_EQ(0, count(nifir, "//multiCheck[text/textId='IDS_00157']")) << nifir;
+    EXPECT_EQ(count(nifir, "//box//check[id]"), count(nifir, "//multiCheck[text/textId='IDS_00183']/check"))
+        << nifir;
+
+    // The process meter: a check per value column over its rows.
+    const std::string cpm = selection("N3", "EVENT", "<box>");
+    EXPECT_EQ(3, count(cpm, "//multiCheck[text/textId='IDS_00138' or text/textId='IDS_00136' or "
+                            "text/textId='IDS_00137']"))
+        << cpm;
+    EXPECT_EQ(0, count(cpm, "//multiCheck/check[.='']")) << cpm;
+
+    // The controller: the active power row, whatever the request asks.
+    const std::string cpp = selection("C1", "EVENT", "<varsSelection>");
+    EXPECT_EQ(0, count(cpp, "//tab")) << cpp;
 }

@@ -33,6 +33,11 @@
 #include "selections/XCSelectionXmlCreatorTUMUD.h"
 #include "selections/XCSelectionXmlCreatorVAGAR.h"
 #include "selections/XCSelectionXmlCreatorVONOD.h"
+#include "selections/XCSelectionXmlCreatorMaxMinTAHIK.h"
+#include "selections/XCSelectionXmlCreatorNIFIR.h"
+#include "selections/XCSelectionXmlCreatorNIFIRCPM.h"
+#include "selections/XCSelectionXmlCreatorTAHIK.h"
+#include "selections/XCSelectionXmlCreatorTAHIKCPP.h"
 #include "selections/XCSelectionXmlCreatorGEPED.h"
 #include "selections/XCSelectionXmlCreatorGEPEDEolico.h"
 #include "selections/XCSupportVariablesGEPED.h"
@@ -213,8 +218,8 @@ const MeterViewModel kMeterViewModels[] = {
      1,
      nullptr,
      &meterCreateView<XCViewXmlCreatorTAHIK>,
-     &meterSelectionNotBuilt,
-     &meterMaxMinSelectionNotBuilt,
+     &Contract::build<XCSelectionXmlCreatorTAHIK>,
+     &Contract::buildMaxMin<XCSelectionXmlCreatorMaxMinTAHIK>,
      Contract::ExemptEventScadaReport,
      &TAHIKViewXmlCallback,
      &TAHIKVarsSelectionCallback},
@@ -223,7 +228,7 @@ const MeterViewModel kMeterViewModels[] = {
      1,
      nullptr,
      &meterCreateView<XCViewXmlCreatorTAHIKCPP>,
-     &meterSelectionNotBuilt,
+     &Contract::build<XCSelectionXmlCreatorTAHIKCPP>,
      nullptr,
      Contract::ExemptEventScadaReport,
      &TAHIKCPPViewXmlCallback,
@@ -233,7 +238,7 @@ const MeterViewModel kMeterViewModels[] = {
      4,
      nullptr,
      &meterCreateView<XCViewXmlCreatorNIFIR>,
-     &meterSelectionNotBuilt,
+     &Contract::build<XCSelectionXmlCreatorNIFIR>,
      nullptr,
      Contract::ExemptEventScadaReport,
      &NIFIRViewXmlCallback,
@@ -243,7 +248,7 @@ const MeterViewModel kMeterViewModels[] = {
      1,
      nullptr,
      &meterCreateView<XCViewXmlCreatorNIFIRCPM>,
-     &meterSelectionNotBuilt,
+     &Contract::build<XCSelectionXmlCreatorNIFIRCPM>,
      nullptr,
      Contract::ExemptEventScadaReport,
      &NIFIRCPMViewXmlCallback,
