@@ -178,8 +178,8 @@ XCDriverLayout* XCViewXmlCreatorJANON::buildHarmonicsSheet(bool voltage) {
 
 void XCViewXmlCreatorJANON::buildAnalogView(XmlNode* root) {
     XCDriverControl* bars[CompactBarCount] = {};
-    for (int i : {CompactBarPhaseVoltage, CompactBarLineVoltage, CompactBarVoltageDistortion, CompactBarCurrent,
-                  CompactBarNeutral, CompactBarCurrentDistortion, CompactBarFrequency})
+    for (int i : {CompactBarPhaseVoltage, CompactBarLineVoltage, CompactBarVoltageDistortion,
+                  CompactBarCurrent, CompactBarNeutral, CompactBarCurrentDistortion, CompactBarFrequency})
         bars[i] = buildBarBoxFromTable(kCompactBarBoxes[i]);
     XCDriverControl* pairs[CompactPairCount] = {};
     for (int i = CompactPairActive; i <= CompactPairCosPhi; ++i)
@@ -223,4 +223,3 @@ void XCViewXmlCreatorJANON::buildAnalogView(XmlNode* root) {
     rows.push_back({buildPaddedBox(tab, kSizeSymbol0, 100, kSizeSymbol0), 0, 14, 16});
     writeAnalogRows(root, rows);
 }
-

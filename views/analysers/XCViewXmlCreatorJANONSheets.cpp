@@ -29,14 +29,15 @@ typedef XCXmlCreatorView JV;
 const wchar_t kConditionFace[] = L"MS sans serif";
 
 // The maximum demands: instantaneous and maximum codes, caption.
-const wchar_t* const kDemandInstantCodes[] = {L"MDAI", L"MDAPI", L"MDIPI", L"MDCPI", L"MDRPI", L"MDVAI", nullptr};
+const wchar_t* const kDemandInstantCodes[] = {L"MDAI",  L"MDAPI", L"MDIPI", L"MDCPI",
+                                              L"MDRPI", L"MDVAI", nullptr};
 const wchar_t* const kDemandMaximumCodes[] = {L"MDAMX",  L"MDAPMX", L"MDIPMX", L"MDCPMX",
                                               L"MDRPMX", L"MDVAMX", nullptr};
 const int kDemandCaptions[] = {33931, 33929, 39871, 39938, 37404, 33930};
 const int kDemandSecondCaptions[] = {0, 0, 0, 0, 0, 0};
 
 // The energies, consumed then generated.
-const wchar_t* const kEnergyCodes[] = {L"AE",  L"IE",  L"CE",  L"RE",  L"VAE", L"NAE",
+const wchar_t* const kEnergyCodes[] = {L"AE",  L"IE",  L"CE",  L"RE",   L"VAE", L"NAE",
                                        L"NIE", L"NCE", L"NRE", L"NVAE", nullptr};
 const int kEnergyCaptions[] = {24500, 167, 168, 35509, 32234, 24500, 167, 168, 35509, 32234};
 const int kEnergySecondCaptions[] = {32271, 32271, 32271, 32271, 32271, 32270, 32270, 32270, 32270, 32270};
@@ -103,7 +104,8 @@ XCDriverLayout* XCViewXmlCreatorJANON::buildMaxDemandSheet() {
     } pages[] = {{kDemandInstantCodes, L"SYSTEM-var_instant.png", 138},
                  {kDemandMaximumCodes, L"SYSTEM-var_maxim.png", 136}};
     for (const auto& page : pages) {
-        XCDriverLayout* layout = buildTabbedPages(deviceReference, page.codes, kDemandCaptions, kDemandSecondCaptions);
+        XCDriverLayout* layout =
+            buildTabbedPages(deviceReference, page.codes, kDemandCaptions, kDemandSecondCaptions);
         if (!layout)
             continue;
         XCDriverControlTab::Sheet* sheet = tab->addSheet(layout, page.image);
@@ -247,7 +249,8 @@ XCDriverLayout* XCViewXmlCreatorJANON::buildGroupRow(int family) {
     for (int outer : {0, 2, 3})
         for (int inner : {1, 2, 3}) {
             XCWString unit;
-            XCDriverControl* cell = newPackedCodeValue(packVariableCodeAlt(family, outer, inner, 0, 0, 0), unit);
+            XCDriverControl* cell =
+                newPackedCodeValue(packVariableCodeAlt(family, outer, inner, 0, 0, 0), unit);
             if (cell) {
                 if (!any)
                     rowUnit = unit;
@@ -431,8 +434,8 @@ XCDriverControl* XCViewXmlCreatorJANON::buildDigitalOutputsBox(int first, int co
         if (!label)
             continue;
         const XCWString mode = ioId(L"DO%dMODE", i);
-        XCDriverControl* state = newImageCondition(output, images[ImageRelayOpen].imageId, 0,
-                                                   images[ImageRelayClosed].imageId, 0);
+        XCDriverControl* state =
+            newImageCondition(output, images[ImageRelayOpen].imageId, 0, images[ImageRelayClosed].imageId, 0);
         // Open and close by hand only while the output is in mode 0.
         XCDriverControlForceValues* buttons[2];
         for (int b = 0; b < 2; ++b) {
