@@ -333,3 +333,55 @@ TEST(DaemonJanon, StationsOfALineOfModulesBecomeJanonModules) {
     EXPECT_EQ(std::string::npos, requests.find("addr 13804")) << requests;
     EXPECT_NE(std::string::npos, requests.find("st 2 fc 3 addr 100 count 8")) << requests;
 }
+
+// The device's view over HTTP (curl, Digest) once the analyser has been
+// read: both forms well formed, every reference the device's, the reset
+// row and no module status row, the images embedded once each, and the
+// input/output sheets of what the slots hold (module 557 in slot 2).
+TEST(DaemonJanon, ViewOfThePolledDevice) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> socat = janonSerialPair(d);
+    std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/ttyS2")};
+    for (const std::string& a : JanonFixture().args(d.at("requests.log")))
+        argv.push_back(a);
+    PeerProcess slave(argv);
+    ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
+    janonWriteEngine(d);
+    d.root().write("usr/share/telvaro/driverJson/JANON.json", janonDescriptionText());
+    janonWriteSerialApplication(d);
+    for (const char* image : {"SYSTEM-relay_open.png", "SYSTEM-relay_close.png", "SYSTEM-status_green.png",
+                              "SYSTEM-status_red.png", "SYSTEM-status_grey.png"})
+        d.root().write(std::string("usr/share/telvaro/resources/") + image, std::string("PNG:") + image);
+    const pid_t pid = d.startServing();
+    std::string state, text, analog;
+    const bool polled = waitUntil(
+        [&] {
+            state = janonCurl(d, "/services/devices/deviceState.xml?id=D1");
+            return janonStateValue(state, "Jan.VI1").find("230.1") != std::string::npos;
+        },
+        120000);
+    if (polled) {
+        const std::string query =
+            "/services/devices/varsViewer.xml?id=D1&cxDpi=96&cyDpi=96&fontHeight=12&type=";
+        text = janonCurl(d, query + "TEXT");
+        analog = janonCurl(d, query + "ANALOG");
+    }
+    EXPECT_EQ(0, d.stop(pid));
+    ASSERT_TRUE(polled) << state << "\n" << d.stderrText();
+
+    ASSERT_TRUE(daemonWellFormed(text)) << text;
+    EXPECT_EQ("TEXT Jan", xmlXpath(text, "concat(/varsViewer/type, ' ', /varsViewer/device)"));
+    EXPECT_EQ("0", xmlXpath(text, "count(//variable/id[not(starts-with(., 'Jan.'))])")) << text;
+    EXPECT_EQ("1", xmlXpath(text, "count(//value[variable/id='Jan.VI1'])")) << text;
+    EXPECT_EQ("1", xmlXpath(text, "count(//resetMaxMin[device='Jan'])"));
+    EXPECT_EQ("0", xmlXpath(text, "count(//*[id='Jan.STATUS'])"));
+    EXPECT_EQ("8",
+              xmlXpath(text, "count(/varsViewer/image[not(imageId = preceding-sibling::image/imageId)])"));
+    // The relays of the base unit, with their open and close buttons.
+    EXPECT_EQ("2", xmlXpath(text, "count(//forceValues[image][variable[id='Jan.DO1']])")) << text;
+
+    ASSERT_TRUE(daemonWellFormed(analog)) << analog;
+    EXPECT_EQ("ANALOG", xmlXpath(analog, "string(/varsViewer/type)"));
+    EXPECT_EQ("0", xmlXpath(analog, "count(//variable/id[not(starts-with(., 'Jan.'))])"));
+    EXPECT_NE("0", xmlXpath(analog, "count(//bar[variable/id='Jan.VI1'])")) << analog;
+}

@@ -82,17 +82,13 @@ void XCViewXmlCreatorJANON::moduleStatusImage(XmlNode* root) {
 }
 
 void XCViewXmlCreatorJANON::buildTextView(XmlNode* root) {
-    XCDriverLayoutVertical column(metrics);
-    column.addGap(kSizeSymbol0);
-    column.addOwnedLayout(newStatusRow(), kSizeSymbol1);
-    column.addGap(kSizeSymbol0);
-    column.addOwnedLayout(moduleContent(false), 100);
-    column.addGap(kSizeSymbol0);
-    XCDriverLayoutHorizontal view(metrics);
-    view.addGap(kSizeSymbol0);
-    view.addLayout(&column, 100);
-    view.addGap(kSizeSymbol0);
-    view.writeXml(root);
+    XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
+    column->addGap(kSizeSymbol0);
+    column->addOwnedLayout(newStatusRow(), kSizeSymbol1);
+    column->addGap(kSizeSymbol0);
+    column->addOwnedLayout(moduleContent(false), 100);
+    column->addGap(kSizeSymbol0);
+    writeColumnPage(root, column);
 }
 
 XCDriverLayout* XCViewXmlCreatorJANON::moduleContent(bool) {
