@@ -18,6 +18,7 @@
 #include "../drivers/lines/LinePeers.h"
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
+#include "LineNotuRig.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
 #include "support/HttpProbe.h"
@@ -384,4 +385,54 @@ TEST(DaemonJanon, ViewOfThePolledDevice) {
     EXPECT_EQ("ANALOG", xmlXpath(analog, "string(/varsViewer/type)"));
     EXPECT_EQ("0", xmlXpath(analog, "count(//variable/id[not(starts-with(., 'Jan.'))])"));
     EXPECT_NE("0", xmlXpath(analog, "count(//bar[variable/id='Jan.VI1'])")) << analog;
+}
+
+// A JANON at station 2 of a LINENOTU gateway's RS-485 line (pymodbus
+// Modbus/TCP stations, the NOTU peer for the gateway's REST interface): the
+// gateway's view shows it as a sheet whose references run through the line
+// ("GW.GW_Module2.<code>"), with two alarm states at most and the module's
+// status row in place of the reset row.
+TEST(DaemonJanon, ModuleSheetInTheGatewaysView) {
+    DaemonFixture d;
+    // The analyser's settings for station 2 only; stations 3 to 9 answer a
+    // code no module has, so that the line's discovery ends at once.
+    std::vector<std::string> args = {"--tcp", "--log-stations", "--station", "2"};
+    const std::vector<std::string> fixture = JanonFixture().args(d.at("requests.log"));
+    for (size_t i = 0; i < fixture.size(); ++i) {
+        const bool setting = i > 0 && (fixture[i - 1] == "--registers" || fixture[i - 1] == "--bits");
+        args.push_back(setting ? "2:" + fixture[i] : fixture[i]);
+    }
+    for (int station = 3; station <= 9; ++station)
+        args.insert(args.end(), {"--station", std::to_string(station), "--registers",
+                                 std::to_string(station) + ":61450=0,0"});
+    std::unique_ptr<PeerProcess> slave;
+    const int slavePort = startSlave(slave, args);
+    ASSERT_GT(slavePort, 0);
+    ConverterPeer rest("notu_converter.py", {"--password", kLineNotuPassword, "--serial-id", "159"});
+    ASSERT_GT(rest.port, 0);
+    writeLineNotuApplication(d, {LineNotuGateway()}, slavePort, rest.port);
+    d.root().write("usr/share/telvaro/driverJson/JANON.json", janonDescriptionText());
+    const pid_t pid = d.startServing();
+    std::string view;
+    const std::string query =
+        "/services/devices/varsViewer.xml?id=GW&cxDpi=96&cyDpi=96&fontHeight=12&type=TEXT";
+    const bool shown = waitUntil(
+        [&] {
+            if (lineNotuLog(d).find("st 2 fc 4 addr 0 count 6") == std::string::npos)
+                return false;
+            view = janonCurl(d, query);
+            return view.find("<id>GW.GW_Module2.VI1</id>") != std::string::npos;
+        },
+        120000);
+    EXPECT_EQ(0, d.stop(pid));
+    ASSERT_TRUE(shown) << view << "\n" << d.stderrText() << "\n" << lineNotuLog(d);
+    ASSERT_TRUE(daemonWellFormed(view)) << view;
+    const std::string sheet = "/varsViewer/horizontal/vertical/horizontal/tab/sheet[1]";
+    EXPECT_EQ("1", xmlXpath(view, "count(/varsViewer/horizontal/vertical/horizontal/tab/sheet)")) << view;
+    EXPECT_EQ("0",
+              xmlXpath(view, "count(" + sheet + "//variable/id[not(starts-with(., 'GW.GW_Module2.'))])"));
+    EXPECT_EQ("0", xmlXpath(view, "count(" + sheet + "//resetMaxMin)"));
+    EXPECT_NE("0", xmlXpath(view, "count(" + sheet + "//valueCondition//id[.='GW.GW_Module2.STATUS'])"))
+        << view;
+    EXPECT_EQ("1", xmlXpath(view, "count(" + sheet + "//value[variable/id='GW.GW_Module2.VI1'])"));
 }
