@@ -386,7 +386,7 @@ TEST_F(JanonViews, ModuleViewIsSubscribedOnce) {
     XCViewXmlCreatorRSLINEModuleFactory factory;
     registerRSLineModuleViews(factory);
     ASSERT_TRUE(factory.has(554));
-    EXPECT_EQ(0, subscribeModuleView(factory, 554, &XCViewXmlCreatorJANON::create));
+    EXPECT_EQ(0, subscribeJANONModuleView(factory));
     ASSERT_NE(nullptr, addJanon(L"GW_Module3", 3));
     std::unique_ptr<XCViewXmlCreatorRSLINEModule> creator(
         factory.create(&gateway, gateway.modules.front(), &metrics));

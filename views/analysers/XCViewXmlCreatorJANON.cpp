@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "drivers/compact/XCDriverDeviceJANON.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverRSLineModule.h"
 #include "foundation/xml/XmlNode.h"
@@ -11,6 +12,7 @@
 #include "views/framework/XCDriverLayoutHorizontal.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
 #include "views/framework/XCDriverLayoutVertical.h"
+#include "views/io/XCViewXmlCreatorRSLINEModuleFactory.h"
 
 namespace {
 
@@ -56,9 +58,13 @@ XCViewXmlCreatorJANON::XCViewXmlCreatorJANON(XCDriver* deviceIn, const XCDriverL
 
 XCViewXmlCreatorJANON::~XCViewXmlCreatorJANON() = default;
 
-XCViewXmlCreatorRSLINEModule* XCViewXmlCreatorJANON::create(XCDriver* line, XCDriverRSLineModule* module,
-                                                            const XCDriverLayoutMetrics* metrics) {
+XCViewXmlCreatorRSLINEModule* createViewXmlCreatorJANON(XCDriver* line, XCDriverRSLineModule* module,
+                                                        const XCDriverLayoutMetrics* metrics) {
     return new XCViewXmlCreatorJANON(line, module, metrics);
+}
+
+int subscribeJANONModuleView(XCViewXmlCreatorRSLINEModuleFactory& factory) {
+    return subscribeModuleView(factory, XCDriverDeviceJANON::kModuleCode, &createViewXmlCreatorJANON);
 }
 
 int XCViewXmlCreatorJANON::createXml(XmlDocument& document, const XCWString& type) {

@@ -28,10 +28,6 @@ public:
     XCViewXmlCreatorJANON(XCDriver* device, const XCDriverLayoutMetrics* metrics);
     ~XCViewXmlCreatorJANON() override;
 
-    // The module view factory's creator (module 554); the caller owns it.
-    static XCViewXmlCreatorRSLINEModule* create(XCDriver* line, XCDriverRSLineModule* module,
-                                                const XCDriverLayoutMetrics* metrics);
-
     // The varsViewer document; 1 on every path.
     int createXml(XmlDocument& document, const XCWString& type) override;
     // The base's three status images, then the open and closed relay and the
@@ -88,3 +84,14 @@ private:
     XCWString deviceReference;
     SStatusImage images[ImageCount];
 };
+
+class XCViewXmlCreatorRSLINEModuleFactory;
+
+// The module view factory's creator of module 554: a new view of the
+// module shown in the line's view; the caller owns it.
+XCViewXmlCreatorRSLINEModule* createViewXmlCreatorJANON(XCDriver* line, XCDriverRSLineModule* module,
+                                                        const XCDriverLayoutMetrics* metrics);
+// Enters that creator under 554 into the factory (by the start-up
+// registration of the module views); a second subscription is logged and
+// refused: 1 entered, 0 refused.
+int subscribeJANONModuleView(XCViewXmlCreatorRSLINEModuleFactory& factory);

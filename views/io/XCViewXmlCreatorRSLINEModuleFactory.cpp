@@ -64,7 +64,7 @@ void registerRSLineModuleViews(XCViewXmlCreatorRSLINEModuleFactory& factory) {
     // The four PUNUD variants share one view.
     for (int type : {556, 557, 558, 559})
         subscribeModuleView(factory, type, &XCViewXmlCreatorRSLINEPUNUD::create);
-    subscribeModuleView(factory, 554, &XCViewXmlCreatorJANON::create);
+    subscribeJANONModuleView(factory);
     subscribeModuleView(factory, 561, &XCViewXmlCreatorRSLINEGIMAN::create);
     subscribeModuleView(factory, 563, &XCViewXmlCreatorRSLINETEZUX::create);
 }
