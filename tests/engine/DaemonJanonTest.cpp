@@ -18,6 +18,7 @@
 #include "../drivers/lines/LinePeers.h"
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
+#include "LineNotuRig.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
 #include "support/HttpProbe.h"
@@ -332,4 +333,106 @@ TEST(DaemonJanon, StationsOfALineOfModulesBecomeJanonModules) {
     // A module has no slots of its own: they are not read.
     EXPECT_EQ(std::string::npos, requests.find("addr 13804")) << requests;
     EXPECT_NE(std::string::npos, requests.find("st 2 fc 3 addr 100 count 8")) << requests;
+}
+
+// The device's view over HTTP (curl, Digest) once the analyser has been
+// read: both forms well formed, every reference the device's, the reset
+// row and no module status row, the images embedded once each, and the
+// input/output sheets of what the slots hold (module 557 in slot 2).
+TEST(DaemonJanon, ViewOfThePolledDevice) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> socat = janonSerialPair(d);
+    std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/ttyS2")};
+    for (const std::string& a : JanonFixture().args(d.at("requests.log")))
+        argv.push_back(a);
+    PeerProcess slave(argv);
+    ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
+    janonWriteEngine(d);
+    d.root().write("usr/share/telvaro/driverJson/JANON.json", janonDescriptionText());
+    janonWriteSerialApplication(d);
+    for (const char* image : {"SYSTEM-relay_open.png", "SYSTEM-relay_close.png", "SYSTEM-status_green.png",
+                              "SYSTEM-status_red.png", "SYSTEM-status_grey.png"})
+        d.root().write(std::string("usr/share/telvaro/resources/") + image, std::string("PNG:") + image);
+    const pid_t pid = d.startServing();
+    std::string state, text, analog;
+    const bool polled = waitUntil(
+        [&] {
+            state = janonCurl(d, "/services/devices/deviceState.xml?id=D1");
+            return janonStateValue(state, "Jan.VI1").find("230.1") != std::string::npos;
+        },
+        120000);
+    if (polled) {
+        const std::string query =
+            "/services/devices/varsViewer.xml?id=D1&cxDpi=96&cyDpi=96&fontHeight=12&type=";
+        text = janonCurl(d, query + "TEXT");
+        analog = janonCurl(d, query + "ANALOG");
+    }
+    EXPECT_EQ(0, d.stop(pid));
+    ASSERT_TRUE(polled) << state << "\n" << d.stderrText();
+
+    ASSERT_TRUE(daemonWellFormed(text)) << text;
+    EXPECT_EQ("TEXT Jan", xmlXpath(text, "concat(/varsViewer/type, ' ', /varsViewer/device)"));
+    EXPECT_EQ("0", xmlXpath(text, "count(//variable/id[not(starts-with(., 'Jan.'))])")) << text;
+    EXPECT_EQ("1", xmlXpath(text, "count(//value[variable/id='Jan.VI1'])")) << text;
+    EXPECT_EQ("1", xmlXpath(text, "count(//resetMaxMin[device='Jan'])"));
+    EXPECT_EQ("0", xmlXpath(text, "count(//*[id='Jan.STATUS'])"));
+    EXPECT_EQ("8",
+              xmlXpath(text, "count(/varsViewer/image[not(imageId = preceding-sibling::image/imageId)])"));
+    // The relays of the base unit, with their open and close buttons.
+    EXPECT_EQ("2", xmlXpath(text, "count(//forceValues[image][variable[id='Jan.DO1']])")) << text;
+
+    ASSERT_TRUE(daemonWellFormed(analog)) << analog;
+    EXPECT_EQ("ANALOG", xmlXpath(analog, "string(/varsViewer/type)"));
+    EXPECT_EQ("0", xmlXpath(analog, "count(//variable/id[not(starts-with(., 'Jan.'))])"));
+    EXPECT_NE("0", xmlXpath(analog, "count(//bar[variable/id='Jan.VI1'])")) << analog;
+}
+
+// A JANON at station 2 of a LINENOTU gateway's RS-485 line (pymodbus
+// Modbus/TCP stations, the NOTU peer for the gateway's REST interface): the
+// gateway's view shows it as a sheet whose references run through the line
+// ("GW.GW_Module2.<code>"), with two alarm states at most and the module's
+// status row in place of the reset row.
+TEST(DaemonJanon, ModuleSheetInTheGatewaysView) {
+    DaemonFixture d;
+    // The analyser's settings for station 2 only; stations 3 to 9 answer a
+    // code no module has, so that the line's discovery ends at once.
+    std::vector<std::string> args = {"--tcp", "--log-stations", "--station", "2"};
+    const std::vector<std::string> fixture = JanonFixture().args(d.at("requests.log"));
+    for (size_t i = 0; i < fixture.size(); ++i) {
+        const bool setting = i > 0 && (fixture[i - 1] == "--registers" || fixture[i - 1] == "--bits");
+        args.push_back(setting ? "2:" + fixture[i] : fixture[i]);
+    }
+    for (int station = 3; station <= 9; ++station)
+        args.insert(args.end(), {"--station", std::to_string(station), "--registers",
+                                 std::to_string(station) + ":61450=0,0"});
+    std::unique_ptr<PeerProcess> slave;
+    const int slavePort = startSlave(slave, args);
+    ASSERT_GT(slavePort, 0);
+    ConverterPeer rest("notu_converter.py", {"--password", kLineNotuPassword, "--serial-id", "159"});
+    ASSERT_GT(rest.port, 0);
+    writeLineNotuApplication(d, {LineNotuGateway()}, slavePort, rest.port);
+    d.root().write("usr/share/telvaro/driverJson/JANON.json", janonDescriptionText());
+    const pid_t pid = d.startServing();
+    std::string view;
+    const std::string query =
+        "/services/devices/varsViewer.xml?id=GW&cxDpi=96&cyDpi=96&fontHeight=12&type=TEXT";
+    const bool shown = waitUntil(
+        [&] {
+            if (lineNotuLog(d).find("st 2 fc 4 addr 0 count 6") == std::string::npos)
+                return false;
+            view = janonCurl(d, query);
+            return view.find("<id>GW.GW_Module2.VI1</id>") != std::string::npos;
+        },
+        120000);
+    EXPECT_EQ(0, d.stop(pid));
+    ASSERT_TRUE(shown) << view << "\n" << d.stderrText() << "\n" << lineNotuLog(d);
+    ASSERT_TRUE(daemonWellFormed(view)) << view;
+    const std::string sheet = "/varsViewer/horizontal/vertical/horizontal/tab/sheet[1]";
+    EXPECT_EQ("1", xmlXpath(view, "count(/varsViewer/horizontal/vertical/horizontal/tab/sheet)")) << view;
+    EXPECT_EQ("0",
+              xmlXpath(view, "count(" + sheet + "//variable/id[not(starts-with(., 'GW.GW_Module2.'))])"));
+    EXPECT_EQ("0", xmlXpath(view, "count(" + sheet + "//resetMaxMin)"));
+    EXPECT_NE("0", xmlXpath(view, "count(" + sheet + "//valueCondition//id[.='GW.GW_Module2.STATUS'])"))
+        << view;
+    EXPECT_EQ("1", xmlXpath(view, "count(" + sheet + "//value[variable/id='GW.GW_Module2.VI1'])"));
 }

@@ -4,6 +4,7 @@
 
 #include "drivers/compact/XCDriverDeviceBATOL.h"
 #include "drivers/compact/XCDriverDeviceGUTIL.h"
+#include "drivers/compact/XCDriverDeviceJANON.h"
 #include "drivers/compact/XCDriverDeviceREDOX.h"
 #include "drivers/compact/XCDriverDeviceTOLOS.h"
 #include "drivers/containers/XCDriverContainerBABATCP.h"
@@ -36,6 +37,7 @@
 #include "views/analysers/XCViewXmlCreatorDOJAK.h"
 #include "views/analysers/XCViewXmlCreatorFIJUK.h"
 #include "views/analysers/XCViewXmlCreatorGUTIL.h"
+#include "views/analysers/XCViewXmlCreatorJANON.h"
 #include "views/analysers/XCViewXmlCreatorMOROD.h"
 #include "views/analysers/XCViewXmlCreatorMunin.h"
 #include "views/analysers/XCViewXmlCreatorREDOX.h"
@@ -213,6 +215,18 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      &varsSelectionCallbackGUTIL,
      nullptr,
      true},
+    // JANON (97): the device itself only; as module 554 of a line it shows
+    // in the line's view through the module view factory.
+    {L"JANON",
+     {97},
+     1,
+     &getJANONDevice,
+     &analyserCreateView<XCViewXmlCreatorJANON>,
+     &analyserSelectionNotBuilt,
+     &analyserMaxMinSelectionNotBuilt,
+     AnalyserSelectionCommon,
+     &viewCallbackJANON,
+     &varsSelectionCallbackJANON},
 };
 
 } // namespace
@@ -465,6 +479,24 @@ int registerViewCallbacksGUTIL() {
 
 int registerViewCallbacksGUTILTCP() {
     return registerAnalyserViewModelCode(*findAnalyserViewModel(L"GUTIL"), 105);
+}
+
+XCDriver* getJANONDevice(XCDriver* driver) {
+    return dynamic_cast<XCDriverDeviceJANON*>(driver) ? driver : nullptr;
+}
+
+int viewCallbackJANON(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                      const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(*findAnalyserViewModel(L"JANON"), driver, out, type, metrics);
+}
+
+int varsSelectionCallbackJANON(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return runAnalyserSelection(*findAnalyserViewModel(L"JANON"), driver, out, selection, metrics);
+}
+
+int registerViewCallbacksJANON() {
+    return registerAnalyserViewModel(*findAnalyserViewModel(L"JANON"));
 }
 
 int registerAnalyserViewModelCode(const AnalyserViewModel& row, unsigned code) {

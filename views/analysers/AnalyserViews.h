@@ -189,6 +189,14 @@ int varsSelectionCallbackGUTIL(XCDriver* driver, XmlDocument& out, const Selecti
 int registerViewCallbacksGUTIL();
 int registerViewCallbacksGUTILTCP();
 
+// JANON (97): the device itself only (no container leads to it).
+XCDriver* getJANONDevice(XCDriver* driver);
+int viewCallbackJANON(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                      const XCDriverLayoutMetrics* metrics, const XCWString& id, const XmlDocument& params);
+int varsSelectionCallbackJANON(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerViewCallbacksJANON();
+
 // Stores the row's view and selection callbacks (and its streaming view,
 // when it has one) for every type code of the row; 1 when every store
 // succeeded.

@@ -189,6 +189,8 @@ bool XCXmlCreatorView::isHarmonicMagnitude(int magnitude) {
 }
 
 XCWString XCXmlCreatorView::variableId(const XCWString& mnemonicText) const {
+    if (!lineIdPrefix.isEmpty())
+        return joinId(joinId(lineIdPrefix, device->getName()), mnemonicText);
     return joinId(device->getName(), mnemonicText);
 }
 
@@ -279,6 +281,8 @@ XCDriverLayout* XCXmlCreatorView::buildCircuitValueRow(SVariableData& group, con
         } else {
             if (!group.devicePrefix.isEmpty())
                 id = joinId(group.devicePrefix, name);
+            else if (!lineIdPrefix.isEmpty())
+                id = joinId(lineIdPrefix, name);
             else
                 id = name;
             if (!group.deviceSuffix.isEmpty())

@@ -678,6 +678,10 @@ protected:
     XCDriver* device;
     const XmlNode* viewSetup;
     const XCDriverLayoutMetrics* metrics;
+    // The name of the line whose view shows the device as one of its
+    // modules, empty otherwise: the ids of variableId and of the rows whose
+    // group names no prefix of its own are then "<line>.<device>.<code>".
+    XCWString lineIdPrefix;
 
 private:
     // The layouts stacked in a vertical layout (given away to it), as the

@@ -7,6 +7,7 @@
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/text/XCStringT.h"
+#include "views/analysers/XCViewXmlCreatorJANON.h"
 #include "views/io/XCViewXmlCreatorRSLINEGIMAN.h"
 #include "views/io/XCViewXmlCreatorRSLINEPUNUD.h"
 #include "views/io/XCViewXmlCreatorRSLINETEZUX.h"
@@ -60,10 +61,10 @@ int subscribeModuleView(XCViewXmlCreatorRSLINEModuleFactory& factory, int type, 
 }
 
 void registerRSLineModuleViews(XCViewXmlCreatorRSLINEModuleFactory& factory) {
-    // The four PUNUD variants share one view. The modular analyser's view
-    // (554) is subscribed by its own registration.
+    // The four PUNUD variants share one view.
     for (int type : {556, 557, 558, 559})
         subscribeModuleView(factory, type, &XCViewXmlCreatorRSLINEPUNUD::create);
+    subscribeJANONModuleView(factory);
     subscribeModuleView(factory, 561, &XCViewXmlCreatorRSLINEGIMAN::create);
     subscribeModuleView(factory, 563, &XCViewXmlCreatorRSLINETEZUX::create);
 }

@@ -15,10 +15,9 @@ typedef XCViewXmlCreatorRSLINEModule* (*ModuleViewCreator)(XCDriver* owner, XCDr
 
 // The module views by module type code. A line gateway's view asks it for
 // one creator per module of its line. The process's factory is filled once
-// at start-up by the view registrations (registerViewsRSLineModules and
-// the registration of every other module view, such as the modular
-// analyser's), before the HTTP server accepts requests; afterwards it is
-// only read, without a lock.
+// at start-up by the view registrations (registerViewsRSLineModules),
+// before the HTTP server accepts requests; afterwards it is only read,
+// without a lock.
 class XCViewXmlCreatorRSLINEModuleFactory {
 public:
     // The process's factory, empty until the registrations run.
@@ -48,8 +47,8 @@ private:
 // code is already present: 1 entered, 0 refused.
 int subscribeModuleView(XCViewXmlCreatorRSLINEModuleFactory& factory, int type, ModuleViewCreator creator);
 
-// The module views of this folder (GIMAN, the four PUNUD variants, TEZUX)
-// into a factory; each refusal logged, the others entered.
+// The module views (GIMAN, the four PUNUD variants, TEZUX and the JANON
+// analyser, 554) into a factory; each refusal logged, the others entered.
 void registerRSLineModuleViews(XCViewXmlCreatorRSLINEModuleFactory& factory);
 // The view group "RSLineModules": the same into the process's factory.
 void registerViewsRSLineModules();
