@@ -12,25 +12,15 @@
 
 #include <sys/stat.h>
 
-#include "../views/ViewTestSupport.h"
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
+#include "engine/DaemonViewReads.h"
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
 namespace {
-
-std::string fabixViewFloats(const std::vector<float>& values) {
-    std::string out;
-    for (float v : values) {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        out += (out.empty() ? "" : ",") + std::to_string(bits >> 16) + "," + std::to_string(bits & 0xFFFF);
-    }
-    return out;
-}
 
 class DaemonFabixViews : public ::testing::Test {
 protected:
@@ -43,7 +33,7 @@ protected:
         // (CONTROL, DSPMN, DSPMX, DSPI, TIME / AUX, CNT1, ADC / CNT2,
         // TEMPERATURE, MERAW, EMF, RESISTANCE), the measure code and the
         // alarm word (alarm 1 on for the H).
-        const std::string readings = fabixViewFloats(
+        const std::string readings = daemonFloatWords(
             {55.5f, -1.25f, 99.5f, 12.5f, 3.5f, 1234.0f, 4321.0f, 21.75f, 230.25f, 0.004f, 108.5f});
         const struct {
             int station;
@@ -54,7 +44,7 @@ protected:
         for (const auto& s : stations) {
             const std::string st = std::to_string(s.station);
             for (const std::string& r :
-                 {"7000=" + fabixViewFloats({s.identity}), "7004=" + readings,
+                 {"7000=" + daemonFloatWords({s.identity}), "7004=" + readings,
                   "4000=" + std::to_string(s.measure), "4048=0," + std::to_string(s.alarms),
                   std::string("4036=77"), std::string("7340=0")})
                 argv.insert(argv.end(), {"--registers", st + ":" + r});
@@ -62,13 +52,13 @@ protected:
         // The P: voltage 230.5 V and the other instantaneous values, its
         // counters and status words.
         const std::string instant =
-            fabixViewFloats({230.5f, 4.25f, 980.0f, -120.0f, 1000.0f, 0.98f, 0.5f, -12.5f, 50.0f, 321.0f,
-                             654.0f, 0.0f, 950.0f, 229.0f, 50.0f, 13.45f});
+            daemonFloatWords({230.5f, 4.25f, 980.0f, -120.0f, 1000.0f, 0.98f, 0.5f, -12.5f, 50.0f, 321.0f,
+                              654.0f, 0.0f, 950.0f, 229.0f, 50.0f, 13.45f});
         for (const std::string& r :
-             {"3:7000=" + fabixViewFloats({324.0f}),
-              "3:7004=" + fabixViewFloats({55.5f, -1.0f, 99.0f, 12.5f}), "3:7018=" + instant,
-              "3:7050=" + fabixViewFloats(std::vector<float>(24, 1.0f)),
-              "3:7098=" + fabixViewFloats({12.0f, 345.5f, 0.0f, 7.5f, 0.0f, 1.0f, 0.0f, 2.0f}),
+             {"3:7000=" + daemonFloatWords({324.0f}),
+              "3:7004=" + daemonFloatWords({55.5f, -1.0f, 99.0f, 12.5f}), "3:7018=" + instant,
+              "3:7050=" + daemonFloatWords(std::vector<float>(24, 1.0f)),
+              "3:7098=" + daemonFloatWords({12.0f, 345.5f, 0.0f, 7.5f, 0.0f, 1.0f, 0.0f, 2.0f}),
               std::string("3:4000=7,1,0,1,25,40,2"), std::string("3:4036=77"), std::string("3:4044=0x0C01,0"),
               std::string("3:7250=0")})
             argv.insert(argv.end(), {"--registers", r});
@@ -84,16 +74,7 @@ protected:
         for (const auto& c : children)
             devices += std::string("<childDevice><id>") + c[0] + "</id><driver>" + c[1] + "</driver><name>" +
                        c[0] + "</name><stNum>" + c[2] + "</stNum></childDevice>";
-        d.root().write("mnt/f1/Cfg/default.xcfg",
-                       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
-                       "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
-                       "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
-                       "<baudRate>19200</baudRate><childDevices>" +
-                           devices +
-                           "</childDevices></device></commSystem><deviceGroups/><viewSetups/><unitSetups/>"
-                           "<preferences/></main>");
-        d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
-                       "{\"allowedDrivers\": [\"HIKIS-224\", \"HIKIS-124\", \"HIKIS-324\", \"HIKIS-424\"]}");
+        daemonWriteLineApplication(d, devices, "\"HIKIS-224\", \"HIKIS-124\", \"HIKIS-324\", \"HIKIS-424\"");
         for (const char* image :
              {"SYSTEM-status_grey.png", "SYSTEM-status_green.png", "SYSTEM-status_red.png",
               "SYSTEM-relay_open.png", "SYSTEM-relay_close.png", "SYSTEM-reset.png"})
@@ -105,23 +86,9 @@ protected:
         if (pid > 0)
             EXPECT_EQ(0, d.stop(pid));
     }
-    HttpAnswer get(const std::string& request) {
-        return curlAnswer({"--max-time", "60", "--digest", "-u", "admin:secret"},
-                          "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request,
-                          90000);
-    }
-    // The view once the device has been read and shows what is expected.
+    HttpAnswer get(const std::string& request) { return daemonDevicesGet(d, request); }
     std::string readView(const std::string& id, const std::string& type, const std::string& expected) {
-        HttpAnswer view;
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                view = get("varsViewer.xml?id=" + id + "&type=" + type + "&cxDpi=96&cyDpi=96&fontHeight=13");
-                return view.status == 200 && view.body.find(expected) != std::string::npos;
-            },
-            60000))
-            << view.status << " " << view.body << d.stderrText();
-        EXPECT_NE("<not well-formed>", viewCanonical(view.body)) << view.body;
-        return view.body;
+        return daemonReadView(d, id, type, expected);
     }
     int count(const std::string& xml, const std::string& path) { return viewCount(xml, path); }
 

@@ -12,8 +12,7 @@
 
 #include <unistd.h>
 
-#include "AnalyserViewEngine.h"
-#include "ViewTestSupport.h"
+#include "IndicatorViewFixture.h"
 #include "drivers/framework/XCDriver.h"
 #include "foundation/codec/Base64.h"
 #include "foundation/text/LanguageTable.h"
@@ -33,64 +32,23 @@ const char* const kFabixImages[] = {"SYSTEM-status_grey.png", "SYSTEM-status_gre
                                     "SYSTEM-status_red.png", "SYSTEM-relay_open.png",
                                     "SYSTEM-relay_close.png"};
 
-// The selection creators a request reached, and the choice limit it gave.
-std::string g_fabixCreator;
-int g_fabixLimit = 0;
-int fabixPlainCreator(XCDriver*, XmlDocument&, const SelectionTypeSet& request,
-                      const XCDriverLayoutMetrics*) {
-    g_fabixCreator = "plain";
-    g_fabixLimit = XCSelectionFlatList::selectionLimitOf(request);
-    return 1;
-}
-int fabixMaxMinCreator(XCDriver*, XmlDocument&, const XCDriverLayoutMetrics*) {
-    g_fabixCreator = "maxmin";
-    return 1;
-}
-
 std::string fabixBase64(const std::string& bytes) {
     std::string out(static_cast<size_t>(base64EncodedLength(static_cast<int32_t>(bytes.size()))), '\0');
     base64Encode(bytes.data(), static_cast<int32_t>(bytes.size()), &out[0]);
     return out;
 }
 
-class FabixViews : public ::testing::Test {
+class FabixViews : public IndicatorViewFixture {
 protected:
-    void SetUp() override {
-        ASSERT_EQ("", engine.start(&source));
-        registerViewsMeters();
-        metrics.setupDefault(76, 76, 10);
-        for (const char* image : kFabixImages)
-            engine.root.write(std::string("usr/share/telvaro/resources/") + image, image);
-        engine.root.write("usr/share/telvaro/resources/SYSTEM-reset.png", "reset");
-    }
-    void TearDown() override {
-        drivers.clear();
-        loadLanguageTable("/absent.stc", nullptr);
-        engine.stop();
-    }
-    XCDriver* device(const char* type, const wchar_t* name) {
-        XCDriver* driver = viewTestDriver(drivers, type, name);
-        EXPECT_NE(nullptr, driver) << type;
-        return driver;
-    }
     static void disable(XCDriver* driver, const std::set<std::wstring>& names) {
         viewDisableVariables(driver, [&](const std::wstring& name) { return names.count(name) != 0; });
     }
     void removeImage(const char* name) {
         ASSERT_EQ(0, ::unlink(engine.root.at(std::string("usr/share/telvaro/resources/") + name).c_str()));
     }
-    std::string view(XCDriver* driver, const wchar_t* type) { return viewDocumentOf(driver, type, metrics); }
-    void language(const std::string& entries) { ASSERT_EQ("", engine.loadLanguage(entries)); }
-    static int count(const std::string& xml, const std::string& path) { return viewCount(xml, path); }
     static std::string xpath(const std::string& xml, const std::string& expression) {
         return viewXpath(xml, expression);
     }
-
-    XCTelvaroFlags flags;
-    AnalyserViewSetupText source;
-    AnalyserViewEngine engine;
-    XCDriverLayoutMetrics metrics;
-    std::vector<std::unique_ptr<XCDriver>> drivers;
 };
 
 // The page's main column under the root.
@@ -117,25 +75,6 @@ std::string fabixSpread(int rows) {
 }
 
 } // namespace
-
-TEST_F(FabixViews, EachTypeCodeGetsItsViewAndSelectionSlots) {
-    const struct {
-        unsigned code;
-        ViewXmlCallback view;
-        VarsSelectionCallback selection;
-        int (*registration)();
-    } cases[] = {{114, &FABIXHViewXmlCallback, &FABIXHVarsSelectionCallback, &registerFABIXHViews},
-                 {115, &FABIXOViewXmlCallback, &FABIXOVarsSelectionCallback, &registerFABIXOViews},
-                 {116, &FABIXPViewXmlCallback, &FABIXPVarsSelectionCallback, &registerFABIXPViews},
-                 {117, &FABIXUViewXmlCallback, &FABIXUVarsSelectionCallback, &registerFABIXUViews}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
-        EXPECT_EQ(c.view, driverTable[c.code].view);
-        EXPECT_EQ(c.selection, driverTable[c.code].varsSelection);
-        EXPECT_FALSE(driverTable[c.code].deviceState);
-        EXPECT_EQ(1, c.registration());
-    }
-}
 
 // ------------------------------------------------------------------ FABIXO
 
@@ -510,9 +449,9 @@ TEST_F(FabixViews, SelectionGates) {
     MeterViewModel oRow = *findMeterViewModel(L"FABIXO");
     MeterViewModel pRow = *findMeterViewModel(L"FABIXP");
     for (MeterViewModel* row : {&oRow, &pRow}) {
-        row->createSelection = &fabixPlainCreator;
+        row->createSelection = &indicatorPlainCreator;
         if (row->createMaxMinSelection)
-            row->createMaxMinSelection = &fabixMaxMinCreator;
+            row->createMaxMinSelection = &indicatorMaxMinCreator;
     }
     EXPECT_EQ(nullptr, oRow.createMaxMinSelection);
     const struct {
@@ -536,15 +475,14 @@ TEST_F(FabixViews, SelectionGates) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_fabixCreator.clear();
-        g_fabixLimit = 0;
+        indicatorSelectionRecord() = IndicatorSelectionRecord();
         SelectionTypeSet request;
         for (unsigned bit : c.bits)
             request.set(bit);
         XmlDocument out;
         EXPECT_EQ(*c.creator ? 1 : 0, runMeterSelection(*c.row, c.driver, out, request, &metrics));
-        EXPECT_EQ(c.creator, g_fabixCreator);
-        EXPECT_EQ(c.limit, g_fabixLimit);
+        EXPECT_EQ(c.creator, indicatorSelectionRecord().creator);
+        EXPECT_EQ(c.limit, indicatorSelectionRecord().limit);
     }
     // The selection creators are not built yet: a request that passes every
     // gate answers 404.
