@@ -312,22 +312,6 @@ TEST_F(FabixViews, DescriptionsWithMarkupAreEscaped) {
     EXPECT_EQ(0, count(xml, "//b"));
 }
 
-TEST_F(FabixViews, DeviceNotReadShowsTheStatusAlone) {
-    for (const char* type : {"HIKIS-124", "HIKIS-224", "HIKIS-324", "HIKIS-424"}) {
-        SCOPED_TRACE(type);
-        drivers.clear();
-        XCDriver* fabix = device(type, L"S1");
-        ASSERT_NE(nullptr, fabix);
-        fabix->setStatus(4);
-        const std::string xml = view(fabix, L"TEXT");
-        EXPECT_EQ(1, count(xml, "//status"));
-        EXPECT_EQ(0, count(xml, "//box"));
-        EXPECT_EQ(0, count(xml, "/varsViewer/image")) << xml;
-        EXPECT_EQ("S1|TEXT", xpath(xml, "concat(/varsViewer/device,'|',/varsViewer/type)"));
-        EXPECT_EQ(1, count(xml, "/varsViewer/id"));
-    }
-}
-
 // ------------------------------------------------------------------ FABIXP
 
 TEST_F(FabixViews, FabixPTextPageMatchesItsGoldenForm) {

@@ -209,7 +209,8 @@ TEST_F(IndicatorViews, TahikCounterAndFlowTakeTheirConfiguredDescriptions) {
 }
 
 TEST_F(IndicatorViews, DeviceNotReadShowsTheStatusAlone) {
-    for (const char* type : {"TAHIK", "TAHIKCPP", "NIFIRAAC", "NIFIRCPM"}) {
+    for (const char* type :
+         {"TAHIK", "TAHIKCPP", "NIFIRAAC", "NIFIRCPM", "HIKIS-124", "HIKIS-224", "HIKIS-324", "HIKIS-424"}) {
         SCOPED_TRACE(type);
         drivers.clear();
         XCDriver* driver = device(type, L"S1");
@@ -219,7 +220,8 @@ TEST_F(IndicatorViews, DeviceNotReadShowsTheStatusAlone) {
         EXPECT_EQ(1, count(xml, "//status"));
         EXPECT_EQ(0, count(xml, "//box"));
         EXPECT_EQ(0, count(xml, "/varsViewer/image")) << xml;
-        EXPECT_EQ("ANALOG", viewXpath(xml, "string(/varsViewer/type)"));
+        EXPECT_EQ("S1|ANALOG", viewXpath(xml, "concat(/varsViewer/device,'|',/varsViewer/type)"));
+        EXPECT_EQ(1, count(xml, "/varsViewer/id"));
     }
 }
 
