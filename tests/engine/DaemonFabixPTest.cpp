@@ -15,22 +15,13 @@
 
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
+#include "engine/DaemonViewReads.h"
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
 namespace {
-
-std::string fabixPDaemonFloats(const std::vector<float>& values) {
-    std::string out;
-    for (float v : values) {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        out += (out.empty() ? "" : ",") + std::to_string(bits >> 16) + "," + std::to_string(bits & 0xFFFF);
-    }
-    return out;
-}
 
 class DaemonFabixP : public ::testing::Test {
 protected:
@@ -46,8 +37,8 @@ protected:
         // HZ 44.9 and PF 1.01 out of range, AE 12 / 345.5, status word 1
         // 0x0C01. Station 2: an H (187) where a P is configured.
         const std::string instant =
-            fabixPDaemonFloats({230.5f, 4.25f, 980.0f, -120.0f, 1000.0f, 1.01f, 0.5f, -12.5f, 44.9f, 321.0f,
-                                654.0f, 0.0f, 950.0f, 229.0f, 50.0f, 13.45f});
+            daemonFloatWords({230.5f, 4.25f, 980.0f, -120.0f, 1000.0f, 1.01f, 0.5f, -12.5f, 44.9f, 321.0f,
+                              654.0f, 0.0f, 950.0f, 229.0f, 50.0f, 13.45f});
         std::vector<std::string> argv = {"/usr/bin/python3",
                                          modbusSlaveScript(),
                                          "--rtu",
@@ -60,12 +51,12 @@ protected:
                                          "--refuse-once",
                                          "16:4043=1"};
         for (const std::string& r :
-             {"1:7000=" + fabixPDaemonFloats({324.0f}),
-              "1:7004=" + fabixPDaemonFloats({55.5f, -1.0f, 99.0f, 12.5f}), "1:7018=" + instant,
-              "1:7050=" + fabixPDaemonFloats(std::vector<float>(24, 1.0f)),
-              "1:7098=" + fabixPDaemonFloats({12.0f, 345.5f, 0.0f, 7.5f, 0.0f, 1.0f, 0.0f, 2.0f}),
+             {"1:7000=" + daemonFloatWords({324.0f}),
+              "1:7004=" + daemonFloatWords({55.5f, -1.0f, 99.0f, 12.5f}), "1:7018=" + instant,
+              "1:7050=" + daemonFloatWords(std::vector<float>(24, 1.0f)),
+              "1:7098=" + daemonFloatWords({12.0f, 345.5f, 0.0f, 7.5f, 0.0f, 1.0f, 0.0f, 2.0f}),
               std::string("1:4000=7,1,0,1,25,40,2"), std::string("1:4036=77"), std::string("1:4044=0x0C01,0"),
-              std::string("1:7250=0"), "2:7000=" + fabixPDaemonFloats({187.0f}), std::string("2:4000=0")})
+              std::string("1:7250=0"), "2:7000=" + daemonFloatWords({187.0f}), std::string("2:4000=0")})
             argv.insert(argv.end(), {"--registers", r});
         slave.reset(new PeerProcess(argv));
         ASSERT_EQ("READY", slave->readLine(60000)) << slave->errorOutput();
@@ -74,16 +65,7 @@ protected:
         for (const char* st : {"1", "2"})
             devices += std::string("<childDevice><id>P") + st + "</id><driver>HIKIS-324</driver><name>P" +
                        st + "</name><stNum>" + st + "</stNum><savePeriod>10</savePeriod></childDevice>";
-        d.root().write("mnt/f1/Cfg/default.xcfg",
-                       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
-                       "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
-                       "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
-                       "<baudRate>19200</baudRate><childDevices>" +
-                           devices +
-                           "</childDevices></device></commSystem><deviceGroups/><viewSetups/><unitSetups/>"
-                           "<preferences/></main>");
-        d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
-                       "{\"allowedDrivers\": [\"HIKIS-324\"]}");
+        daemonWriteLineApplication(d, devices, "\"HIKIS-324\"");
     }
     void TearDown() override {
         if (pid > 0)

@@ -16,6 +16,7 @@
 
 #include "../views/ViewTestSupport.h"
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonViewReads.h"
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
@@ -135,23 +136,10 @@ protected:
         peers.emplace_back(new PeerProcess(argv));
         ASSERT_EQ("READY", peers.back()->readLine(60000)) << peers.back()->errorOutput();
     }
-    HttpAnswer get(const std::string& request) {
-        return curlAnswer({"--max-time", "60", "--digest", "-u", "admin:secret"},
-                          "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request,
-                          90000);
-    }
+    HttpAnswer get(const std::string& request) { return daemonDevicesGet(d, request); }
     // The view once the device has been read and its boxes are built.
     std::string readView(const std::string& id, const std::string& type, const std::string& expected) {
-        HttpAnswer view;
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                view = get("varsViewer.xml?id=" + id + "&type=" + type + "&cxDpi=96&cyDpi=96&fontHeight=13");
-                return view.status == 200 && view.body.find(expected) != std::string::npos;
-            },
-            60000))
-            << view.status << " " << view.body << d.stderrText();
-        EXPECT_NE("<not well-formed>", viewCanonical(view.body)) << view.body;
-        return view.body;
+        return daemonReadView(d, id, type, expected);
     }
     int count(const std::string& xml, const std::string& path) {
         return std::atoi(viewXpath(xml, "count(" + path + ")").c_str());

@@ -15,8 +15,7 @@
 
 #include <unistd.h>
 
-#include "AnalyserViewEngine.h"
-#include "ViewTestSupport.h"
+#include "IndicatorViewFixture.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/indicators/XCDriverDeviceTAHIK.h"
@@ -64,65 +63,7 @@ public:
     }
 };
 
-// Creators recording which one a selection request reached.
-std::string g_indicatorCreator;
-int indicatorPlainCreator(XCDriver*, XmlDocument&, const SelectionTypeSet&, const XCDriverLayoutMetrics*) {
-    g_indicatorCreator = "plain";
-    return 1;
-}
-int indicatorMaxMinCreator(XCDriver*, XmlDocument&, const XCDriverLayoutMetrics*) {
-    g_indicatorCreator = "maxmin";
-    return 1;
-}
-
-class IndicatorViews : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_EQ("", engine.start(&source));
-        registerViewsMeters();
-        metrics.setupDefault(76, 76, 10);
-        for (const char* image : {"SYSTEM-reset.png", "TAHIKCPP-status_off.png", "TAHIKCPP-status_on.png",
-                                  "SYSTEM-status_grey.png", "SYSTEM-status_green.png",
-                                  "SYSTEM-status_red.png", "SYSTEM-relay_open.png", "SYSTEM-relay_close.png"})
-            engine.root.write(std::string("usr/share/telvaro/resources/") + image, image);
-    }
-    void TearDown() override {
-        drivers.clear();
-        loadLanguageTable("/absent.stc", nullptr);
-        engine.stop();
-    }
-    // The model's driver as the registry makes it, named, registered and
-    // read once; with a list, only the variables named are enabled.
-    XCDriver* device(const char* type, const wchar_t* name, const std::set<std::wstring>& enabled = {}) {
-        XCDriver* driver = viewTestDriver(drivers, type, name);
-        if (driver)
-            enableOnly(driver, enabled);
-        return driver;
-    }
-    static void enableOnly(XCDriver* driver, const std::set<std::wstring>& enabled) {
-        if (enabled.empty())
-            return;
-        XCDriverVars* table = driver->getVariables();
-        for (auto it = table->codeMapBegin(); it != table->codeMapEnd(); ++it)
-            it->second->setEnabled(enabled.count(it->second->getName().data()) != 0);
-    }
-    static void setValue(XCDriver* driver, const wchar_t* name, double value) {
-        XCVSVariable* variable = driver->getVariables()->findVariableByName(name);
-        ASSERT_NE(nullptr, variable);
-        variable->setValueDouble(value);
-    }
-    std::string view(XCDriver* driver, const wchar_t* type) { return viewDocumentOf(driver, type, metrics); }
-    void language(const std::string& entries) { ASSERT_EQ("", engine.loadLanguage(entries)); }
-    int count(const std::string& xml, const std::string& path) const {
-        return std::atoi(viewXpath(xml, "count(" + path + ")").c_str());
-    }
-
-    XCTelvaroFlags flags;
-    AnalyserViewSetupText source;
-    AnalyserViewEngine engine;
-    XCDriverLayoutMetrics metrics;
-    std::vector<std::unique_ptr<XCDriver>> drivers;
-};
+class IndicatorViews : public IndicatorViewFixture {};
 
 const std::set<std::wstring> kTahikMeasure = {L"ME", L"PK", L"VL"};
 const std::set<std::wstring> kTahikZur = {L"VI",  L"AI",  L"API", L"AE",  L"AEB",  L"AEE",
@@ -146,6 +87,10 @@ TEST_F(IndicatorViews, EachTypeCodeGetsItsViewAndSelectionSlots) {
         int (*registration)();
     } cases[] = {{112, &TAHIKViewXmlCallback, &TAHIKVarsSelectionCallback, &registerTAHIKViews},
                  {113, &TAHIKCPPViewXmlCallback, &TAHIKCPPVarsSelectionCallback, &registerTAHIKCPPViews},
+                 {114, &FABIXHViewXmlCallback, &FABIXHVarsSelectionCallback, &registerFABIXHViews},
+                 {115, &FABIXOViewXmlCallback, &FABIXOVarsSelectionCallback, &registerFABIXOViews},
+                 {116, &FABIXPViewXmlCallback, &FABIXPVarsSelectionCallback, &registerFABIXPViews},
+                 {117, &FABIXUViewXmlCallback, &FABIXUVarsSelectionCallback, &registerFABIXUViews},
                  {118, &NIFIRViewXmlCallback, &NIFIRVarsSelectionCallback, &registerNIFIRAACViews},
                  {119, &NIFIRViewXmlCallback, &NIFIRVarsSelectionCallback, &registerNIFIRADCViews},
                  {120, &NIFIRCPMViewXmlCallback, &NIFIRCPMVarsSelectionCallback, &registerNIFIRCPMViews},
@@ -264,7 +209,8 @@ TEST_F(IndicatorViews, TahikCounterAndFlowTakeTheirConfiguredDescriptions) {
 }
 
 TEST_F(IndicatorViews, DeviceNotReadShowsTheStatusAlone) {
-    for (const char* type : {"TAHIK", "TAHIKCPP", "NIFIRAAC", "NIFIRCPM"}) {
+    for (const char* type :
+         {"TAHIK", "TAHIKCPP", "NIFIRAAC", "NIFIRCPM", "HIKIS-124", "HIKIS-224", "HIKIS-324", "HIKIS-424"}) {
         SCOPED_TRACE(type);
         drivers.clear();
         XCDriver* driver = device(type, L"S1");
@@ -274,7 +220,8 @@ TEST_F(IndicatorViews, DeviceNotReadShowsTheStatusAlone) {
         EXPECT_EQ(1, count(xml, "//status"));
         EXPECT_EQ(0, count(xml, "//box"));
         EXPECT_EQ(0, count(xml, "/varsViewer/image")) << xml;
-        EXPECT_EQ("ANALOG", viewXpath(xml, "string(/varsViewer/type)"));
+        EXPECT_EQ("S1|ANALOG", viewXpath(xml, "concat(/varsViewer/device,'|',/varsViewer/type)"));
+        EXPECT_EQ(1, count(xml, "/varsViewer/id"));
     }
 }
 
@@ -435,13 +382,13 @@ TEST_F(IndicatorViews, SelectionRulesOfTheIndicators) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_indicatorCreator.clear();
+        indicatorSelectionRecord() = IndicatorSelectionRecord();
         SelectionTypeSet request;
         for (unsigned bit : c.bits)
             request.set(bit);
         XmlDocument out;
         EXPECT_EQ(*c.creator ? 1 : 0, runMeterSelection(*c.row, c.driver, out, request, &metrics));
-        EXPECT_EQ(c.creator, g_indicatorCreator);
+        EXPECT_EQ(c.creator, indicatorSelectionRecord().creator);
     }
     // The selection creators of these models are not built yet: a request
     // that passes every gate answers 404.

@@ -43,6 +43,10 @@
 #include "selections/XCSupportVariablesGEPED.h"
 #include "selections/XCSupportVariablesGEPEDEolico.h"
 #include "views/meters/XCViewXmlCreatorBevux.h"
+#include "views/meters/XCViewXmlCreatorFABIXH.h"
+#include "views/meters/XCViewXmlCreatorFABIXO.h"
+#include "views/meters/XCViewXmlCreatorFABIXP.h"
+#include "views/meters/XCViewXmlCreatorFABIXU.h"
 #include "views/meters/XCViewXmlCreatorGEPED.h"
 #include "views/meters/XCViewXmlCreatorGEPEDEolico.h"
 #include "views/meters/XCViewXmlCreatorGIEC.h"
@@ -233,6 +237,46 @@ const MeterViewModel kMeterViewModels[] = {
      Contract::ExemptEventScadaReport,
      &TAHIKCPPViewXmlCallback,
      &TAHIKCPPVarsSelectionCallback},
+    {L"FABIXH",
+     {114},
+     1,
+     nullptr,
+     &meterCreateView<XCViewXmlCreatorFABIXH>,
+     &meterSelectionNotBuilt,
+     nullptr,
+     Contract::ExemptEventScadaReport,
+     &FABIXHViewXmlCallback,
+     &FABIXHVarsSelectionCallback},
+    {L"FABIXO",
+     {115},
+     1,
+     nullptr,
+     &meterCreateView<XCViewXmlCreatorFABIXO>,
+     &meterSelectionNotBuilt,
+     nullptr,
+     Contract::ExemptEventScadaReport,
+     &FABIXOViewXmlCallback,
+     &FABIXOVarsSelectionCallback},
+    {L"FABIXP",
+     {116},
+     1,
+     nullptr,
+     &meterCreateView<XCViewXmlCreatorFABIXP>,
+     &meterSelectionNotBuilt,
+     &meterMaxMinSelectionNotBuilt,
+     Contract::ExemptEventScadaReport,
+     &FABIXPViewXmlCallback,
+     &FABIXPVarsSelectionCallback},
+    {L"FABIXU",
+     {117},
+     1,
+     nullptr,
+     &meterCreateView<XCViewXmlCreatorFABIXU>,
+     &meterSelectionNotBuilt,
+     nullptr,
+     Contract::ExemptEventScadaReport,
+     &FABIXUViewXmlCallback,
+     &FABIXUVarsSelectionCallback},
     {L"NIFIR",
      {118, 119, 121, 122},
      4,
@@ -465,6 +509,10 @@ TELVARO_METER_CALLBACKS(TAHIK)
 TELVARO_METER_CALLBACKS(TAHIKCPP)
 TELVARO_METER_CALLBACKS(NIFIR)
 TELVARO_METER_CALLBACKS(NIFIRCPM)
+TELVARO_METER_CALLBACKS(FABIXH)
+TELVARO_METER_CALLBACKS(FABIXO)
+TELVARO_METER_CALLBACKS(FABIXP)
+TELVARO_METER_CALLBACKS(FABIXU)
 
 #undef TELVARO_METER_CALLBACKS
 
@@ -501,6 +549,10 @@ void registerViewsMeters() {
     registerBevuxViews();
     registerTAHIKViews();
     registerTAHIKCPPViews();
+    registerFABIXHViews();
+    registerFABIXOViews();
+    registerFABIXPViews();
+    registerFABIXUViews();
     registerNIFIRAACViews();
     registerNIFIRADCViews();
     registerNIFIRVACViews();

@@ -236,6 +236,11 @@ XCDriverControl* XCViewXmlCreatorMeter::buildSpreadRowsBox(int captionId, const 
                                                            std::vector<XCDriverLayout*>& rows, int rowSize) {
     if (rows.empty())
         return nullptr;
+    return newSpreadRowsBox(captionId, unit, rows, rowSize);
+}
+
+XCDriverControl* XCViewXmlCreatorMeter::newSpreadRowsBox(int captionId, const XCWString& unit,
+                                                         std::vector<XCDriverLayout*>& rows, int rowSize) {
     XCDriverControlBox* box = new XCDriverControlBox();
     box->layout = buildSpreadRows(rows, rowSize);
     box->addText(textId(captionId).data());
@@ -316,6 +321,56 @@ XCWString XCViewXmlCreatorMeter::formatLanguageText(int id, int value, int maxLe
         return cut;
     }
     return text;
+}
+
+// ------------------------------------------------------ indicator images
+
+int XCViewXmlCreatorMeter::writeIndicatorImages(XmlNode* root, const IndicatorImages& images) {
+    int lampWidth = 0;
+    const struct {
+        const wchar_t* file;
+        XCWString* id;
+        bool lamp;
+    } files[] = {{L"SYSTEM-status_grey.png", images.statusGrey, true},
+                 {L"SYSTEM-status_green.png", images.statusGreen, true},
+                 {L"SYSTEM-status_red.png", images.statusRed, true},
+                 {L"SYSTEM-relay_open.png", images.relayOpen, false},
+                 {L"SYSTEM-relay_close.png", images.relayClose, false}};
+    for (const auto& image : files) {
+        *image.id = writeDocumentImage(root, image.file);
+        if (image.lamp && !image.id->isEmpty())
+            lampWidth = metrics->pixelsToMillimetres(21).cx;
+    }
+    return lampWidth;
+}
+
+XCDriverControl* XCViewXmlCreatorMeter::newTwoStateLamp(const XCWString& id, const XCWString& zeroImage,
+                                                        int zeroTooltip, const XCWString& oneImage,
+                                                        int oneTooltip) const {
+    XCDriverControlCondition* lamp = new XCDriverControlCondition();
+    const struct {
+        double value;
+        const XCWString* image;
+        int tooltip;
+    } states[] = {{0.0, &zeroImage, zeroTooltip}, {1.0, &oneImage, oneTooltip}};
+    for (const auto& state : states) {
+        XCDriverControlCondition::SDisplay* display = lamp->addConditionImage(
+            lamp->addCondition(id.data(), state.value, state.value), state.image->data(), nullptr,
+            XCDriverControlFont::Center, XCDriverControlFont::Center, true, true);
+        lamp->addDisplayTooltip(display, textId(state.tooltip).data());
+    }
+    return lamp;
+}
+
+XCDriverControl* XCViewXmlCreatorMeter::newImageForceButton(const XCWString& reference, double value,
+                                                            const XCWString& imageId, int tooltipId) const {
+    XCDriverControlForceValues* button = new XCDriverControlForceValues();
+    button->button = true;
+    button->addVariable(reference.data(), value, true);
+    if (!imageId.isEmpty())
+        button->setImage(imageId.data(), true);
+    button->addTooltipText(textId(tooltipId).data());
+    return button;
 }
 
 bool XCViewXmlCreatorMeter::findCode(uint32_t code, XCWString& name) {

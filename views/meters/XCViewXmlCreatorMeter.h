@@ -143,6 +143,10 @@ public:
     // unit is not empty.
     XCDriverControl* buildSpreadRowsBox(int captionId, const XCWString& unit,
                                         std::vector<XCDriverLayout*>& rows, int rowSize);
+    // The same box also without rows: it keeps its caption and holds a
+    // gap of 100.
+    XCDriverControl* newSpreadRowsBox(int captionId, const XCWString& unit,
+                                      std::vector<XCDriverLayout*>& rows, int rowSize);
     // Two or more rows down a column, each at share = 100 / rows followed by
     // a gap S0, the remainder split around them (the smaller half first,
     // each only when not 0); after (taken; null: none) at S0 and a gap S0
@@ -166,6 +170,32 @@ public:
     // The language text of id used as a format with one integer, filled by
     // the safe formatter and then cut to maxLength characters.
     static XCWString formatLanguageText(int id, int value, int maxLength);
+
+    // ------------------------------------------------ indicator images
+    // The images of the indicators' lamps and relays, each put into the
+    // document under a fresh id in this order: "SYSTEM-status_grey.png",
+    // "SYSTEM-status_green.png", "SYSTEM-status_red.png",
+    // "SYSTEM-relay_open.png", "SYSTEM-relay_close.png" (an id stays empty
+    // when its file is not found). Returns the width of a lamp, 21 pixels
+    // as millimetres, once a status image was found; else 0.
+    struct IndicatorImages {
+        XCWString* statusGrey;
+        XCWString* statusGreen;
+        XCWString* statusRed;
+        XCWString* relayOpen;
+        XCWString* relayClose;
+    };
+    int writeIndicatorImages(XmlNode* root, const IndicatorImages& images);
+    // A lamp over the variable id with no default display: 0 shows
+    // zeroImage and 1 oneImage (images by id, centred at their real size),
+    // each with its tooltip text id; any other value shows nothing.
+    XCDriverControl* newTwoStateLamp(const XCWString& id, const XCWString& zeroImage, int zeroTooltip,
+                                     const XCWString& oneImage, int oneTooltip) const;
+    // A button whose face is the document image imageId (none when empty)
+    // forcing value into the variable reference, DIRECT, with the tooltip
+    // text id; the widget's own font.
+    XCDriverControl* newImageForceButton(const XCWString& reference, double value, const XCWString& imageId,
+                                         int tooltipId) const;
 
     // The reference (device "." name) of the variable of a packed code
     // when the device has it; empty otherwise. The widgets made from it

@@ -76,11 +76,7 @@ bool XCViewXmlCreatorNIFIR::admitsRow(const SRowData& row) const {
 }
 
 void XCViewXmlCreatorNIFIR::writeImages(XmlNode* root) {
-    greyStatusId = writeDocumentImage(root, L"SYSTEM-status_grey.png");
-    greenStatusId = writeDocumentImage(root, L"SYSTEM-status_green.png");
-    redStatusId = writeDocumentImage(root, L"SYSTEM-status_red.png");
-    relayOpenId = writeDocumentImage(root, L"SYSTEM-relay_open.png");
-    relayClosedId = writeDocumentImage(root, L"SYSTEM-relay_close.png");
+    writeIndicatorImages(root, {&greyStatusId, &greenStatusId, &redStatusId, &relayOpenId, &relayClosedId});
 }
 
 XCDriverControl* XCViewXmlCreatorNIFIR::newCodeValue(uint32_t code, bool digital, int limitFlags,
