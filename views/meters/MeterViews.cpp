@@ -33,6 +33,11 @@
 #include "selections/XCSelectionXmlCreatorTUMUD.h"
 #include "selections/XCSelectionXmlCreatorVAGAR.h"
 #include "selections/XCSelectionXmlCreatorVONOD.h"
+#include "selections/XCSelectionXmlCreatorFABIXH.h"
+#include "selections/XCSelectionXmlCreatorFABIXO.h"
+#include "selections/XCSelectionXmlCreatorFABIXP.h"
+#include "selections/XCSelectionXmlCreatorFABIXU.h"
+#include "selections/XCSelectionXmlCreatorMaxMinFABIXP.h"
 #include "selections/XCSelectionXmlCreatorMaxMinTAHIK.h"
 #include "selections/XCSelectionXmlCreatorNIFIR.h"
 #include "selections/XCSelectionXmlCreatorNIFIRCPM.h"
@@ -242,7 +247,7 @@ const MeterViewModel kMeterViewModels[] = {
      1,
      nullptr,
      &meterCreateView<XCViewXmlCreatorFABIXH>,
-     &meterSelectionNotBuilt,
+     &Contract::build<XCSelectionXmlCreatorFABIXH>,
      nullptr,
      Contract::ExemptEventScadaReport,
      &FABIXHViewXmlCallback,
@@ -252,7 +257,7 @@ const MeterViewModel kMeterViewModels[] = {
      1,
      nullptr,
      &meterCreateView<XCViewXmlCreatorFABIXO>,
-     &meterSelectionNotBuilt,
+     &Contract::build<XCSelectionXmlCreatorFABIXO>,
      nullptr,
      Contract::ExemptEventScadaReport,
      &FABIXOViewXmlCallback,
@@ -262,8 +267,8 @@ const MeterViewModel kMeterViewModels[] = {
      1,
      nullptr,
      &meterCreateView<XCViewXmlCreatorFABIXP>,
-     &meterSelectionNotBuilt,
-     &meterMaxMinSelectionNotBuilt,
+     &Contract::build<XCSelectionXmlCreatorFABIXP>,
+     &Contract::buildMaxMin<XCSelectionXmlCreatorMaxMinFABIXP>,
      Contract::ExemptEventScadaReport,
      &FABIXPViewXmlCallback,
      &FABIXPVarsSelectionCallback},
@@ -272,7 +277,7 @@ const MeterViewModel kMeterViewModels[] = {
      1,
      nullptr,
      &meterCreateView<XCViewXmlCreatorFABIXU>,
-     &meterSelectionNotBuilt,
+     &Contract::build<XCSelectionXmlCreatorFABIXU>,
      nullptr,
      Contract::ExemptEventScadaReport,
      &FABIXUViewXmlCallback,
