@@ -34,6 +34,10 @@
 #include "selections/XCSelectionXmlCreatorVAGAR.h"
 #include "selections/XCSelectionXmlCreatorGEPED.h"
 #include "selections/XCSelectionXmlCreatorGEPEDEolico.h"
+#include "selections/XCSelectionXmlCreatorJATE.h"
+#include "selections/XCSelectionXmlCreatorLG.h"
+#include "selections/XCSelectionXmlCreatorMaxMinLG.h"
+#include "selections/XCSelectionXmlCreatorTOREL.h"
 #include "selections/XCSupportVariablesGEPED.h"
 #include "selections/XCSupportVariablesGEPEDEolico.h"
 #include "views/meters/XCViewXmlCreatorBevux.h"
@@ -152,7 +156,7 @@ const MeterViewModel kMeterViewModels[] = {
      1,
      nullptr,
      &meterCreateView<XCViewXmlCreatorTOREL>,
-     &meterSelectionNotBuilt,
+     &Contract::build<XCSelectionXmlCreatorTOREL>,
      nullptr,
      Contract::ExemptEventScadaReport,
      &TORELViewXmlCallback,
@@ -162,8 +166,8 @@ const MeterViewModel kMeterViewModels[] = {
      1,
      nullptr,
      &meterCreateView<XCViewXmlCreatorLG>,
-     &meterSelectionNotBuilt,
-     &meterMaxMinSelectionNotBuilt,
+     &Contract::build<XCSelectionXmlCreatorLG>,
+     &Contract::buildMaxMin<XCSelectionXmlCreatorMaxMinLG>,
      Contract::ExemptEventScadaReport,
      &LGViewXmlCallback,
      &LGVarsSelectionCallback},
@@ -172,7 +176,7 @@ const MeterViewModel kMeterViewModels[] = {
      1,
      nullptr,
      &meterCreateView<XCViewXmlCreatorJATE>,
-     &meterSelectionNotBuilt,
+     &Contract::build<XCSelectionXmlCreatorJATE>,
      nullptr,
      Contract::ExemptEventScadaReport,
      &JATEViewXmlCallback,
