@@ -39,21 +39,22 @@ XCDriverLayoutHorizontal* smallMeterCentred(const XCDriverLayoutMetrics* metrics
 XCSelectionSmallMeterPage::XCSelectionSmallMeterPage(XCDriver* driver, const XCDriverLayoutMetrics* metrics,
                                                      int columnCount, const Style& style)
     : m_metrics(metrics), m_rowHeight(XCSelectionDocument::rowHeight(metrics)), m_columnCount(columnCount),
-      m_style(style), m_offer(driver, SelectionTypeSet()), m_cells(columnCount), m_references(columnCount) {}
+      m_style(style), m_offer(driver, SelectionTypeSet()), rowLayouts(columnCount), columnNames(columnCount) {
+}
 
 XCSelectionSmallMeterPage::~XCSelectionSmallMeterPage() {
     deleteRows();
 }
 
 void XCSelectionSmallMeterPage::deleteRows() {
-    for (auto& column : m_cells) {
+    for (auto& column : rowLayouts) {
         for (XCDriverLayout* cell : column)
             delete cell;
         column.clear();
     }
-    for (XCDriverControlCheck* label : m_labels)
+    for (XCDriverControlCheck* label : rowChecks)
         delete label;
-    m_labels.clear();
+    rowChecks.clear();
 }
 
 XCWString XCSelectionSmallMeterPage::offered(const XCWString& mnemonic) {
@@ -100,16 +101,16 @@ bool XCSelectionSmallMeterPage::addRow(const XCDriverControl::TextList& caption,
         return false;
     for (int c = 0; c < m_columnCount; ++c) {
         const bool has = c < static_cast<int>(references.size()) && !references[c].isEmpty();
-        m_cells[c].push_back(has ? newCell(references[c]) : nullptr);
+        rowLayouts[c].push_back(has ? newCell(references[c]) : nullptr);
         if (has)
-            m_references[c].push_back(references[c]);
+            columnNames[c].push_back(references[c]);
     }
-    m_labels.push_back(newLabel(caption, rowReferences));
+    rowChecks.push_back(newLabel(caption, rowReferences));
     return true;
 }
 
 bool XCSelectionSmallMeterPage::columnHasCells(int column) const {
-    for (const XCDriverLayout* cell : m_cells[column])
+    for (const XCDriverLayout* cell : rowLayouts[column])
         if (cell != nullptr)
             return true;
     return false;
@@ -198,9 +199,9 @@ XCDriverLayout* XCSelectionSmallMeterPage::placeColumn(XCDriverControlBox* box) 
     return outer;
 }
 
-XCDriverLayout* XCSelectionSmallMeterPage::buildLabelColumn() {
-    std::vector<XCDriverControl*> labels(m_labels.begin(), m_labels.end());
-    m_labels.clear();
+XCDriverLayout* XCSelectionSmallMeterPage::buildRowLabelColumn() {
+    std::vector<XCDriverControl*> labels(rowChecks.begin(), rowChecks.end());
+    rowChecks.clear();
     XCDriverControlBox* box = new XCDriverControlBox();
     box->hide = true;
     box->addText(L"X");
@@ -212,9 +213,9 @@ XCDriverLayout* XCSelectionSmallMeterPage::buildValueColumn(int column, XCDriver
     XCDriverControlCheck* all = XCSelectionChecks::selectAll();
     if (m_style.headFont)
         smallMeterCaptionFont(all);
-    XCSelectionChecks::addAll(all, m_references[column]);
+    XCSelectionChecks::addAll(all, columnNames[column]);
     std::vector<XCDriverLayout*> cells;
-    cells.swap(m_cells[column]);
+    cells.swap(rowLayouts[column]);
     if (m_style.stack == Spread) {
         XCDriverLayoutHorizontal* inner = new XCDriverLayoutHorizontal(m_metrics);
         inner->addGap(kLineGap);
@@ -283,7 +284,7 @@ int XCSelectionSmallMeterPage::writePresentMaxMinDocument(XmlDocument& document,
     }
     XCDriverLayout* content = nullptr;
     if (page.hasRows())
-        content = joinColumns(metrics, {{page.buildLabelColumn(), 25},
+        content = joinColumns(metrics, {{page.buildRowLabelColumn(), 25},
                                         {page.buildValueColumn(0, 138), 25},
                                         {page.buildValueColumn(1, 184), 25},
                                         {page.buildValueColumn(2, 185), 25}});
@@ -325,7 +326,7 @@ int XCSelectionSmallMeterPage::writeMaxMinDocument(XmlDocument& document, XCDriv
         page.addRow(record.texts, {sides[0], sides[1]});
     }
     std::unique_ptr<XCDriverLayoutHorizontal> line(
-        joinColumns(metrics, {{page.buildLabelColumn(), 60},
+        joinColumns(metrics, {{page.buildRowLabelColumn(), 60},
                               {page.buildValueColumn(0, 184), 20},
                               {page.buildValueColumn(1, 185), 20}}));
     line->writeXml(root);

@@ -33,6 +33,16 @@ struct XCSelectionSmallMeterRowDef {
     bool oneValue;
 };
 
+// One row of a small meter whose columns hold variables of their own
+// kinds: {kind per value column (-1: none), caption text id, extra caption
+// or null, number (-1: none)}. A table ends at a negative first kind.
+template <int Columns> struct XCSelectionSmallMeterColumnsRowDef {
+    int32_t kinds[Columns];
+    int32_t captionId;
+    const wchar_t* extraCaption;
+    int32_t index;
+};
+
 // One row of a small maximum/minimum table: {magnitude code, caption text
 // id, -1}; ends at the first negative kind.
 struct XCSelectionSmallMaxMinRowDef {
@@ -88,8 +98,6 @@ public:
 
     void setRequest(const SelectionTypeSet& request) { m_offer.setRequest(request); }
     XCSelectionOffer& offer() { return m_offer; }
-    const XCDriverLayoutMetrics* metrics() const { return m_metrics; }
-    int rowHeight() const { return m_rowHeight; }
 
     // The reference of the mnemonic when the page offers it, else empty.
     XCWString offered(const XCWString& mnemonic);
@@ -103,12 +111,11 @@ public:
     // reference joins its column's list.
     bool addRow(const XCDriverControl::TextList& caption, const std::vector<XCWString>& references);
 
-    bool hasRows() const { return !m_labels.empty(); }
+    bool hasRows() const { return !rowChecks.empty(); }
     bool columnHasCells(int column) const;
-    const std::vector<XCWString>& columnReferences(int column) const { return m_references[column]; }
 
     // The labels in a hidden box captioned "X".
-    XCDriverLayout* buildLabelColumn();
+    XCDriverLayout* buildRowLabelColumn();
     // The column's select-all check (text 183, holding the column's
     // references) over its cells, in a shown box with the caption text id
     // or the literal caption.
@@ -164,8 +171,8 @@ private:
     int m_columnCount;
     Style m_style;
     XCSelectionOffer m_offer;
-    // m_cells[c][r]: the cell of row r in column c, or null.
-    std::vector<std::vector<XCDriverLayout*>> m_cells;
-    std::vector<XCDriverControlCheck*> m_labels;
-    std::vector<std::vector<XCWString>> m_references;
+    // rowLayouts[c][r]: the cell of row r in column c, or null.
+    std::vector<std::vector<XCDriverLayout*>> rowLayouts;
+    std::vector<XCDriverControlCheck*> rowChecks;
+    std::vector<std::vector<XCWString>> columnNames;
 };

@@ -1,12 +1,8 @@
 #include "selections/XCSelectionXmlCreatorFOLEN.h"
 
 const XCSelectionSmallMeterRowDef XCSelectionXmlCreatorFOLEN::kRows[] = {
-    {293, 32750, L" (\u00b0C)", false},
-    {294, 32750, L" (\u00b0F)", false},
-    {297, 35625, nullptr, false},
-    {298, 35626, nullptr, false},
-    {295, 35631, L" (\u00b0C)", false},
-    {296, 35631, L" (\u00b0F)", false},
+    {293, 32750, L" (°C)", false}, {294, 32750, L" (°F)", false}, {297, 35625, nullptr, false},
+    {298, 35626, nullptr, false},  {295, 35631, L" (°C)", false}, {296, 35631, L" (°F)", false},
     {-1, 0, nullptr, false},
 };
 

@@ -61,7 +61,7 @@ XCDriverLayout* XCSelectionXmlCreatorJATE::buildContent(XCSelectionSmallMeterPag
     }
     if (!page.hasRows())
         return nullptr;
-    XCDriverLayout* label = page.buildLabelColumn();
+    XCDriverLayout* label = page.buildRowLabelColumn();
     XCDriverLayout* columns[kColumns] = {};
     int count = 0;
     for (int k = 0; k < kColumns; ++k) {

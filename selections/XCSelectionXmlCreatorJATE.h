@@ -19,15 +19,9 @@ public:
     typedef XCSelectionRowRecord SVariableData;
 
     enum : int { kColumns = 5 };
-    // {kind per column (-1: none), caption text id, extra caption or null,
-    // number (-1: none; also the caption's parameter)}; ends at a negative
-    // first kind.
-    struct RowDef {
-        int32_t kinds[kColumns];
-        int32_t captionId;
-        const wchar_t* extraCaption;
-        int32_t index;
-    };
+    // Columns 0 and 1 with the row's number, 2 to 4 with tariffs 1 to 3;
+    // the number is also the caption's parameter.
+    typedef XCSelectionSmallMeterColumnsRowDef<kColumns> RowDef;
     static const RowDef kRows[];
 
     XCSelectionXmlCreatorJATE(XCDriver* device, const XCDriverLayoutMetrics* metrics);

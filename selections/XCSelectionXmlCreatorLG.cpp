@@ -47,7 +47,7 @@ int XCSelectionXmlCreatorLG::build(XmlDocument& document, const SelectionTypeSet
         page.addRow(record.texts, {page.offered(row->kind, 0, phase), page.offered(row->kind, 1, phase)});
     }
     XCDriverLayout* content =
-        XCSelectionSmallMeterPage::joinColumns(metrics, {{page.buildLabelColumn(), 34},
+        XCSelectionSmallMeterPage::joinColumns(metrics, {{page.buildRowLabelColumn(), 34},
                                                          {page.buildValueColumn(0, 138), 33},
                                                          {page.buildValueColumn(1, 184), 33}});
     return XCSelectionSmallMeterPage::writeDocument(document, driver, content, metrics);

@@ -29,7 +29,7 @@ int XCSelectionXmlCreatorMaxMinLG::build(XmlDocument& document) {
     }
     XCDriverLayoutHorizontal* columns = new XCDriverLayoutHorizontal(metrics);
     columns->addGap(10);
-    columns->addOwnedLayout(page.buildLabelColumn(), 40);
+    columns->addOwnedLayout(page.buildRowLabelColumn(), 40);
     columns->addGap(kSizeSymbol0);
     columns->addOwnedLayout(page.buildValueColumn(0, 184), 40);
     columns->addGap(10);

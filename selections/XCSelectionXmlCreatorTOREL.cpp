@@ -26,7 +26,7 @@ int XCSelectionXmlCreatorTOREL::build(XmlDocument& document, const SelectionType
     }
     XCDriverLayout* content = nullptr;
     if (page.hasRows()) {
-        XCDriverLayout* label = page.buildLabelColumn();
+        XCDriverLayout* label = page.buildRowLabelColumn();
         XCDriverLayout* first = page.columnHasCells(0) ? page.buildValueColumn(0, 32943) : nullptr;
         XCDriverLayout* second = page.columnHasCells(1) ? page.buildValueColumn(1, 32944) : nullptr;
         if (first != nullptr && second != nullptr)

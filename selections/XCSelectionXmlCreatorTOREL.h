@@ -16,14 +16,9 @@ class XCSelectionXmlCreatorTOREL {
 public:
     typedef XCSelectionRowRecord SVariableData;
 
-    // {kind of column 0, kind of column 1 (-1: none), caption text id,
-    // extra caption or null, number (-1: none)}; ends at a negative kind.
-    struct RowDef {
-        int32_t kinds[2];
-        int32_t captionId;
-        const wchar_t* extraCaption;
-        int32_t index;
-    };
+    // The energy counter and its second counter, or a pulse output with
+    // its number.
+    typedef XCSelectionSmallMeterColumnsRowDef<2> RowDef;
     static const RowDef kRows[];
 
     XCSelectionXmlCreatorTOREL(XCDriver* device, const XCDriverLayoutMetrics* metrics);

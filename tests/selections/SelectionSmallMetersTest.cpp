@@ -39,20 +39,22 @@ protected:
                 << std::string(name, name + std::wcslen(name));
     }
 
-    template <class Creator>
-    std::string selection(SelectionFixtureDriver& d, std::initializer_list<unsigned> bits) {
+    // The document a creator writes, checked by xmllint; every build
+    // answers 1.
+    template <class Build> static std::string written(Build build) {
         XmlDocument out;
-        EXPECT_EQ(1, Creator(&d, &metrics).build(out, selectionKinds(bits)));
+        EXPECT_EQ(1, build(out));
         const std::string xml = selectionText(out);
         EXPECT_TRUE(selectionWellFormed(xml)) << xml;
         return xml;
     }
+    template <class Creator>
+    std::string selection(SelectionFixtureDriver& d, std::initializer_list<unsigned> bits) {
+        const SelectionTypeSet request = selectionKinds(bits);
+        return written([&](XmlDocument& out) { return Creator(&d, &metrics).build(out, request); });
+    }
     template <class Creator> std::string maxMin(SelectionFixtureDriver& d) {
-        XmlDocument out;
-        EXPECT_EQ(1, Creator(&d, &metrics).build(out));
-        const std::string xml = selectionText(out);
-        EXPECT_TRUE(selectionWellFormed(xml)) << xml;
-        return xml;
+        return written([&](XmlDocument& out) { return Creator(&d, &metrics).build(out); });
     }
 
     // The percentage sizes of the element's children, in order, with every
