@@ -465,7 +465,8 @@ TEST(DaemonPulseMeters, HistoryOfTheCountersThroughTheBulkDataService) {
 // The views of the polled meters, asked with curl (Digest): JATE and TOREL
 // write no "type"; the JATE embeds "JATE-SELECTED.png" once, its input 1
 // counting (C1, 32065) and input 2 a state (DI2, 572); the LG has its reset button with
-// "SYSTEM-reset.png". Their selections are not built: 404.
+// "SYSTEM-reset.png". The JATE has no maximum/minimum selection, so MAXMIN
+// alone answers 404; the LG's SCADA selection is its small meter page.
 TEST(DaemonPulseMeters, ViewsOfThePolledMeters) {
     DaemonFixture d;
     PulseDaemonRig rig;
@@ -529,5 +530,5 @@ TEST(DaemonPulseMeters, ViewsOfThePolledMeters) {
     }
     EXPECT_EQ("G3.DO1", xmlXpath(lg.body, "string(//box[text/textId='IDS_00571']//*[variable]/variable/id)"));
     EXPECT_EQ(404, jateSelection);
-    EXPECT_EQ(404, lgSelection);
+    EXPECT_EQ(200, lgSelection);
 }

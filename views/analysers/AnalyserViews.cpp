@@ -32,6 +32,8 @@
 #include "selections/XCSelectionXmlCreatorTUJEK.h"
 #include "selections/XCSelectionXmlCreatorZADIX.h"
 #include "selections/XCSelectionXmlCreatorMaxMinGUTIL.h"
+#include "selections/XCSelectionXmlCreatorMaxMinMunin.h"
+#include "selections/XCSelectionXmlCreatorMunin.h"
 #include "views/analysers/XCViewXmlCreatorBABA.h"
 #include "views/analysers/XCViewXmlCreatorBATOL.h"
 #include "views/analysers/XCViewXmlCreatorDOJAK.h"
@@ -195,8 +197,8 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      1,
      nullptr,
      &analyserCreateView<XCViewXmlCreatorMunin>,
-     &analyserSelectionNotBuilt,
-     &analyserMaxMinSelectionNotBuilt,
+     &analyserCreateSelection<XCSelectionXmlCreatorMunin>,
+     &analyserCreateMaxMinSelection<XCSelectionXmlCreatorMaxMinMunin>,
      AnalyserSelectionCommon,
      &viewCallbackMunin,
      &varsSelectionCallbackMunin,

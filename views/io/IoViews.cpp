@@ -8,7 +8,9 @@
 #include "foundation/xml/XmlDocument.h"
 #include "selections/SelectionTypeSet.h"
 #include "selections/XCSelectionXmlCreatorEventsVariables.h"
+#include "selections/XCSelectionXmlCreatorFOLEN.h"
 #include "selections/XCSelectionXmlCreatorFUHUS.h"
+#include "selections/XCSelectionXmlCreatorMaxMinFOLEN.h"
 #include "selections/XCSelectionXmlCreatorMEKES.h"
 #include "selections/XCSelectionXmlCreatorVIRTUAL.h"
 #include "selections/XCSelectionXmlCreatorZone.h"
@@ -35,10 +37,6 @@ int ioCreateView(XCDriver* device, XmlDocument& out, const XCWString& type,
 
 // A module of a line of modules has no view of its own: 0 (404).
 int ioViewShownByLine(XCDriver*, XmlDocument&, const XCWString&, const XCDriverLayoutMetrics*) {
-    return 0;
-}
-
-int ioMaxMinSelectionNotBuilt(XCDriver*, XmlDocument&, const XCDriverLayoutMetrics*) {
     return 0;
 }
 
@@ -81,11 +79,11 @@ const IoViewModel kIoViewModels[] = {
      {157},
      1,
      &ioCreateView<XCViewXmlCreatorFOLEN>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorFOLEN>,
      TELVARO_IO_CALLBACKS(FOLEN),
      IoGateContract,
      IoContract::ExemptEventScadaReport,
-     &ioMaxMinSelectionNotBuilt},
+     &IoContract::buildMaxMin<XCSelectionXmlCreatorMaxMinFOLEN>},
     // The gateway's kit types (210, 211) get no entry.
     {L"LINENOTU",
      {159},

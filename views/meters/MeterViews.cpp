@@ -45,6 +45,10 @@
 #include "selections/XCSelectionXmlCreatorTAHIKCPP.h"
 #include "selections/XCSelectionXmlCreatorGEPED.h"
 #include "selections/XCSelectionXmlCreatorGEPEDEolico.h"
+#include "selections/XCSelectionXmlCreatorJATE.h"
+#include "selections/XCSelectionXmlCreatorLG.h"
+#include "selections/XCSelectionXmlCreatorMaxMinLG.h"
+#include "selections/XCSelectionXmlCreatorTOREL.h"
 #include "selections/XCSupportVariablesGEPED.h"
 #include "selections/XCSupportVariablesGEPEDEolico.h"
 #include "views/meters/XCViewXmlCreatorBevux.h"
@@ -167,7 +171,7 @@ const MeterViewModel kMeterViewModels[] = {
      1,
      nullptr,
      &meterCreateView<XCViewXmlCreatorTOREL>,
-     &meterSelectionNotBuilt,
+     &Contract::build<XCSelectionXmlCreatorTOREL>,
      nullptr,
      Contract::ExemptEventScadaReport,
      &TORELViewXmlCallback,
@@ -177,8 +181,8 @@ const MeterViewModel kMeterViewModels[] = {
      1,
      nullptr,
      &meterCreateView<XCViewXmlCreatorLG>,
-     &meterSelectionNotBuilt,
-     &meterMaxMinSelectionNotBuilt,
+     &Contract::build<XCSelectionXmlCreatorLG>,
+     &Contract::buildMaxMin<XCSelectionXmlCreatorMaxMinLG>,
      Contract::ExemptEventScadaReport,
      &LGViewXmlCallback,
      &LGVarsSelectionCallback},
@@ -187,7 +191,7 @@ const MeterViewModel kMeterViewModels[] = {
      1,
      nullptr,
      &meterCreateView<XCViewXmlCreatorJATE>,
-     &meterSelectionNotBuilt,
+     &Contract::build<XCSelectionXmlCreatorJATE>,
      nullptr,
      Contract::ExemptEventScadaReport,
      &JATEViewXmlCallback,
