@@ -9,8 +9,12 @@
 #include "selections/SelectionTypeSet.h"
 #include "selections/XCSelectionXmlCreatorEventsVariables.h"
 #include "selections/XCSelectionXmlCreatorFUHUS.h"
+#include "selections/XCSelectionXmlCreatorGUSERS.h"
 #include "selections/XCSelectionXmlCreatorMEKES.h"
+#include "selections/XCSelectionXmlCreatorRFManager.h"
+#include "selections/XCSelectionXmlCreatorSOSUALARM.h"
 #include "selections/XCSelectionXmlCreatorVIRTUAL.h"
+#include "selections/XCSelectionXmlCreatorZM.h"
 #include "selections/XCSelectionXmlCreatorZone.h"
 #include "selections/XCSupportVariablesGUSERS.h"
 #include "views/io/XCViewXmlCreatorChannelKinds.h"
@@ -68,7 +72,7 @@ const IoViewModel kIoViewModels[] = {
      {156},
      1,
      &ioCreateView<XCViewXmlCreatorGUSERS>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorGUSERS>,
      TELVARO_IO_CALLBACKS(GUSERS),
      IoGateContract,
      IoContract::ExemptEventScadaReport,
@@ -129,7 +133,7 @@ const IoViewModel kIoViewModels[] = {
      {205},
      1,
      &ioCreateView<XCViewXmlCreatorRFManager>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorRFManager>,
      TELVARO_IO_CALLBACKS(RFManager),
      IoGateContract,
      IoContract::ExemptEventScadaReport,
@@ -162,7 +166,7 @@ const IoViewModel kIoViewModels[] = {
      {230},
      1,
      &ioCreateView<XCViewXmlCreatorSOSUALARM>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorSOSUALARM>,
      TELVARO_IO_CALLBACKS(SOSUALARM),
      IoGateContract,
      IoContract::ExemptScada},
@@ -181,7 +185,8 @@ const IoViewModel kIoViewModels[] = {
     {L"ZM",
      {241},
      1,
-     TELVARO_IO_NOT_BUILT,
+     &ioViewNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorZM>,
      TELVARO_IO_CALLBACKS(ZM),
      IoGateDriverTypesLogged,
      IoContract::ExemptAll,
