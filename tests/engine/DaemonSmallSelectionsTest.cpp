@@ -24,8 +24,18 @@ namespace {
 const char* const kSmallAnaId = "11111111-1111-1111-1111-111111111111";
 const char* const kSmallBobId = "22222222-2222-2222-2222-222222222222";
 
-// ana has a NAME parameter, bob only his name.
+// ana has a NAME parameter, bob only his name; ana may see the devices.
 void writeSmallSelectionUsers(const DaemonFixture& d) {
+    d.root().write("mnt/f1/Cfg/security.xcfg",
+                   std::string("<root><security><profiles><profile><name>Operators</name><resources>"
+                               "<resource><id>AL1</id><type>Device</type></resource>"
+                               "<resource><id>M1</id><type>Device</type></resource>"
+                               "<resource><id>GU1</id><type>Device</type></resource>"
+                               "<resource><id>RF1</id><type>Device</type></resource>"
+                               "</resources></profile></profiles><users><user><id>") +
+                       kSmallAnaId +
+                       "</id><profiles><profile><name>Operators</name></profile></profiles></user></users>"
+                       "</security></root>");
     d.root().write("mnt/f1/Cfg/users.xcfg",
                    std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><users><user><id>") +
                        kSmallAnaId +
@@ -58,9 +68,17 @@ std::string smallSelectionApplication(int alarmPort) {
            "<preferences><authentication>T</authentication></preferences></main>";
 }
 
+// A request of ana's (Digest); the body, and the status in status.
+std::string smallGet(const DaemonFixture& d, const std::string& request, int& status) {
+    const HttpAnswer answer =
+        curlAnswer({"--digest", "-u", "ana:pw"}, "http://127.0.0.1:" + std::to_string(d.port()) + request);
+    status = answer.status;
+    return answer.body;
+}
+
 std::string smallSelection(const DaemonFixture& d, const std::string& query, int& status) {
-    return daemonDigestGet(d, "/services/devices/varsSelection.xml?cxDpi=96&cyDpi=96&fontHeight=12&" + query,
-                           status);
+    return smallGet(d, "/services/devices/varsSelection.xml?cxDpi=96&cyDpi=96&fontHeight=12&" + query,
+                    status);
 }
 
 } // namespace
@@ -90,7 +108,7 @@ TEST(DaemonSmallSelections, AlarmMeterUsersAndSensorsAnswerTheirSelections) {
     const bool read = waitUntil(
         [&] {
             int status = 0;
-            values = daemonDigestGet(d, "/services/user/values.xml?var=Meter.SECOND&var=Alarm.DI1", status);
+            values = smallGet(d, "/services/user/values.xml?var=Meter.SECOND&var=Alarm.DI1", status);
             return status == 200 && values.find("<id>Meter.SECOND</id><value>59") != std::string::npos &&
                    values.find("<id>Alarm.DI1</id><value>1") != std::string::npos;
         },
@@ -119,8 +137,9 @@ TEST(DaemonSmallSelections, AlarmMeterUsersAndSensorsAnswerTheirSelections) {
     EXPECT_EQ("Alarm", xmlXpath(plain, "string(/varsSelection/device)"));
     // The meter shows contract 2 only, beside its general sheet.
     ASSERT_EQ(200, meterStatus) << giec;
-    EXPECT_EQ("IDS_03329 IDS_32308",
-              xmlXpath(giec, "concat(//tab/sheet[1]/text/textId,' ',//tab/sheet[2]/text/textId)"))
+    EXPECT_EQ("IDS_03329 IDS_32308 2",
+              xmlXpath(giec, "concat(//tab/sheet[1]/text/textId,' ',//tab/sheet[2]/text/textParams/textId,' "
+                             "',//tab/sheet[2]/text/textParams/paramInteger)"))
         << giec;
     EXPECT_EQ("2", xmlXpath(giec, "count(//tab/sheet)"));
     EXPECT_EQ("1", xmlXpath(giec, "count(//check[id='Meter.MDC2TOT'])"));
@@ -177,7 +196,7 @@ TEST(DaemonSmallSelections, BusyPlacesSearchForm) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         int status = 0;
-        const std::string body = daemonDigestGet(d, dialog + c.query, status);
+        const std::string body = smallGet(d, dialog + c.query, status);
         EXPECT_EQ(c.status, status) << body;
         if (c.status == 200 && form.empty())
             form = body;
