@@ -9,8 +9,6 @@
 #include <memory>
 #include <string>
 
-#include <sys/stat.h>
-
 #include "../drivers/lines/LinePeers.h"
 #include "DaemonHttpSupport.h"
 #include "engine/DaemonFixture.h"
@@ -85,12 +83,9 @@ std::string smallSelection(const DaemonFixture& d, const std::string& query, int
 
 TEST(DaemonSmallSelections, AlarmMeterUsersAndSensorsAnswerTheirSelections) {
     DaemonFixture d;
-    ::mkdir(d.at("dev").c_str(), 0755);
-    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
-                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
-    ASSERT_TRUE(waitUntil(
-        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000))
-        << socat.errorOutput();
+    std::unique_ptr<PeerProcess> socat = daemonStartPtyPair(d);
+    if (socat == nullptr)
+        return;
     PeerProcess meter({"/usr/bin/python3", TELVARO_PEERS_DIR "/iec_meter.py", d.at("dev/ttyS2"), "--password",
                        "97531", "--clock", "2024,3,15,10,20,59900", "--log", d.at("meter.log")});
     ASSERT_EQ("READY", meter.readLine(60000)) << meter.errorOutput();
