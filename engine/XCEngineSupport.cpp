@@ -178,6 +178,16 @@ bool chargeUserExists(const XCWString& id) {
     return users != nullptr && users->findUser(id, user);
 }
 
+bool chargeUserCaption(const XCWString& id, XCWString& caption) {
+    const XCSystemUsersSupport* users = XCSystemUsersSupport::getInstance();
+    const XCSystemUser* user = nullptr;
+    if (users == nullptr || !users->findUser(id, user))
+        return false;
+    if (!user->getParam("NAME", 0, caption) || caption.isEmpty())
+        caption = user->getName();
+    return true;
+}
+
 bool chargeUserTags(const XCWString& id, std::vector<XCGUsersTag>& tags) {
     const XCSystemUsersSupport* users = XCSystemUsersSupport::getInstance();
     const XCSystemUser* user = nullptr;
@@ -234,6 +244,7 @@ XCEngineSupport::XCEngineSupport()
     XCDriverVirtualGUSERS::SystemUsers chargeUsers;
     chargeUsers.hasUser = &chargeUserExists;
     chargeUsers.userTags = &chargeUserTags;
+    chargeUsers.userCaption = &chargeUserCaption;
     XCDriverVirtualGUSERS::installSystemUsers(chargeUsers);
     m_chargeAccess.reset(new EngineChargeAccessDirectory());
     m_driverHooks.reset(new EngineDriverApplicationHooks(*m_defaultCfg, *m_guids));

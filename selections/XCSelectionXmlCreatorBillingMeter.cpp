@@ -5,6 +5,7 @@
 #include "drivers/energy_meters/XCDriverDeviceBillingMeter.h"
 #include "drivers/energy_meters/XCDriverDeviceHEMUN.h"
 #include "drivers/energy_meters/XCDriverDeviceKOVU.h"
+#include "drivers/generic/XCDriverDeviceGIEC.h"
 #include "foundation/text/LanguageTable.h"
 #include "foundation/text/TextIds.h"
 #include "model/tables/VariableMnemonics.h"
@@ -31,6 +32,7 @@ constexpr int kBillingCounters = 4;
 constexpr int kBillingPhaseLabelWidth = 40;
 constexpr int kBillingPhaseCellWidth = 15;
 constexpr int kBillingTariffLabelWidth = 30;
+constexpr int kBillingTotalLabelWidth = 40;
 
 void billingHeaderFont(XCDriverControl* widget) {
     XCSelectionDocument::setFont(widget, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Center,
@@ -110,6 +112,15 @@ XCSelectionXmlCreatorKOVU::XCSelectionXmlCreatorKOVU(XCDriver* d, const XCDriver
                                               L"KOVU-contract.png", L"KOVU-var_digital.png", 9, 10, 0, 7, 50,
                                               50, false, true},
                                         false, kBillingKovuOutputs) {}
+
+// The GIEC's general sheet lists the contract energy rows as totals; its
+// contract sheets have the KOVU's rows.
+XCSelectionXmlCreatorGIEC::XCSelectionXmlCreatorGIEC(XCDriver* d, const XCDriverLayoutMetrics* m)
+    : XCSelectionXmlCreatorBillingMeter(
+          dynamic_cast<XCDriverDeviceGIEC*>(d), m,
+          Model{kContractEnergyRows, nullptr, XCSelectionXmlCreatorKOVU::kContractRows, L"III",
+                L"KOVU-contract.png", nullptr, 9, 10, 0, 7, 50, 50, false, false, true, false, true},
+          false, 0) {}
 
 namespace {
 
@@ -233,11 +244,34 @@ bool XCSelectionXmlCreatorBillingMeter::addFrequencyRow(const XCSelectionRowReco
     return true;
 }
 
+bool XCSelectionXmlCreatorBillingMeter::addTotalRow(const XCSelectionRowRecord& record) {
+    XCSelectionOffer offer(device, requestMask);
+    std::vector<XCWString> rowList;
+    XCWString mnemonic;
+    buildVariableMnemonic(mnemonic, static_cast<uint32_t>(record.kind), -1, kBillingPhasePlaces - 1, false,
+                          XCWString());
+    XCDriverControlCheck* cell = offeredCell(offer, mnemonic, nullptr, rowList, kBillingPhasePlaces - 1);
+    if (cell == nullptr)
+        return false;
+    XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    row->addControl(rowLabel(record, rowList), kBillingTotalLabelWidth, true);
+    row->addGap(kSizeSymbol0);
+    row->addGap(rowHeight);
+    row->addGap(kSizeSymbol0);
+    row->addControl(cell, 100 - kBillingTotalLabelWidth, true);
+    row->addGap(kSizeSymbol0);
+    rows.push_back(row);
+    return true;
+}
+
 XCDriverLayout* XCSelectionXmlCreatorBillingMeter::spreadRows(XCDriverLayout* first, XCDriverLayout* second,
                                                               int top, int bottom) {
     XCDriverLayoutVertical* sheet = new XCDriverLayoutVertical(metrics);
     sheet->addGap(top);
     for (XCDriverLayout* header : {first, second}) {
+        if (header == nullptr)
+            continue;
         sheet->addGap(kSizeSymbol1);
         sheet->addOwnedLayout(header, rowHeight);
     }
@@ -287,7 +321,29 @@ XCDriverLayout* XCSelectionXmlCreatorBillingMeter::buildPhaseSheet(const XCSelec
     return spreadRows(first, second, 50, 50);
 }
 
+XCDriverLayout* XCSelectionXmlCreatorBillingMeter::buildTotalSheet(const XCSelectionBillingRowDef* table) {
+    clearColumns(kBillingPhasePlaces);
+    XCSelectionRowRecord record;
+    for (const XCSelectionBillingRowDef* row = table; row->kind >= 0; ++row) {
+        fillRecord(record, *row);
+        addTotalRow(record);
+    }
+    if (rows.empty())
+        return nullptr;
+    XCDriverControlCheck* all = XCSelectionChecks::selectAll();
+    XCSelectionChecks::addAll(all, columnIds[kBillingPhasePlaces - 1]);
+    XCDriverLayoutHorizontal* head = new XCDriverLayoutHorizontal(metrics);
+    head->addGap(kSizeSymbol0);
+    head->addGap(kBillingTotalLabelWidth);
+    head->addGap(rowHeight);
+    head->addControl(all, 100 - kBillingTotalLabelWidth, true);
+    head->addGap(kSizeSymbol0);
+    return spreadRows(head, nullptr, 50, 50);
+}
+
 XCDriverLayout* XCSelectionXmlCreatorBillingMeter::buildGeneralTab() {
+    if (model.totalGeneral)
+        return buildTotalSheet(model.generalRows);
     return buildPhaseSheet(model.generalRows, nullptr);
 }
 
@@ -350,6 +406,8 @@ XCDriverLayout* XCSelectionXmlCreatorBillingMeter::buildTariffSheet(const XCSele
         XCWString caption;
         if (column < model.tariffs)
             caption = (L"T" + std::to_wstring(column + 1)).c_str();
+        else if (model.totalHeaderById)
+            makeStringIdW(32312, caption);
         else
             caption = getLanguageString(32312);
         headers.push_back(billingHeader(caption.data(), columnIds[column]));
@@ -521,7 +579,7 @@ int XCSelectionXmlCreatorBillingMeter::createXml(XmlDocument& document, const Se
             add(buildContractTab(contract), model.contractIcon, 32308, contract);
     if (forcedOrScada)
         add(buildDigitalOutputsTab(), model.outputsIcon, 32260, 0);
-    if (forcedOrScada && !zesul)
+    if (forcedOrScada && !zesul && model.contractEnergies)
         for (int contract = 1; contract <= 3; ++contract)
             if (device->isContractShown(contract))
                 add(buildContractEnergyTab(contract), model.contractIcon, 32308, contract);

@@ -30,13 +30,15 @@ struct XCSelectionBillingRowDef {
     uint8_t energy;
 };
 
-// The variable selection of the KOVU and HEMUN billing meters (HEMUN also
-// as its ZESUL variant): a tab of the general sheet (phases and total),
+// The variable selection of the KOVU, HEMUN and GIEC billing meters (HEMUN
+// also as its ZESUL variant): a tab of the general sheet (phases and total),
 // HEMUN's counters, one sheet per shown contract (tariff columns), the
 // digital outputs and the contract energies when forced values or SCADA
-// are asked, and the ZESUL's IEC values for reports. The two models share
+// are asked, and the ZESUL's IEC values for reports. The models share
 // every builder and differ as data (Model) and by three settings of their
-// device: the shown contracts, the ZESUL flag and the output count.
+// device: the shown contracts, the ZESUL flag and the output count. The
+// GIEC's general sheet holds the total energies alone, in one column, and
+// it has no contract energy sheets.
 class XCSelectionXmlCreatorBillingMeter {
 public:
     virtual ~XCSelectionXmlCreatorBillingMeter();
@@ -70,6 +72,14 @@ protected:
         int contractBottomGap;
         bool counters;        // a counter sheet after the general sheet
         bool ownFrequencyRow; // kind 4 of the general sheet: HZI in the L1 column
+        // The general sheet is one column of totals (the energies of the
+        // rows) rather than the phases and the total.
+        bool totalGeneral = false;
+        // FORCED and SCADA requests add the contract energy sheets.
+        bool contractEnergies = true;
+        // The total's column header is captioned with the text id itself
+        // rather than its language text.
+        bool totalHeaderById = false;
     };
 
     XCSelectionXmlCreatorBillingMeter(XCDriverDeviceBillingMeter* device,
@@ -80,9 +90,11 @@ private:
     enum : int { kColumnLists = 10 };
 
     XCDriverLayout* buildPhaseSheet(const XCSelectionBillingRowDef* table, const wchar_t* suffix);
+    XCDriverLayout* buildTotalSheet(const XCSelectionBillingRowDef* table);
     XCDriverLayout* buildTariffSheet(const XCSelectionBillingRowDef* table, int contract, bool energies);
     bool addPhaseRow(const XCSelectionRowRecord& record, bool energy, const wchar_t* suffix);
     bool addFrequencyRow(const XCSelectionRowRecord& record);
+    bool addTotalRow(const XCSelectionRowRecord& record);
     bool addTariffRow(const XCSelectionRowRecord& record, int contract);
     XCDriverControlCheck* makeCounterCheck(int counter);
 
@@ -121,4 +133,12 @@ public:
     static const XCSelectionBillingRowDef kContractRows[];
 
     XCSelectionXmlCreatorHEMUN(XCDriver* device, const XCDriverLayoutMetrics* metrics);
+};
+
+// The GIEC generic utility meter: the total energies of the four quadrants
+// on its general sheet, then a sheet per shown contract with the KOVU's
+// rows under the tariffs T1 to T9 and the total.
+class XCSelectionXmlCreatorGIEC : public XCSelectionXmlCreatorBillingMeter {
+public:
+    XCSelectionXmlCreatorGIEC(XCDriver* device, const XCDriverLayoutMetrics* metrics);
 };

@@ -42,6 +42,11 @@ void XCDriverVirtualGUSERS::installSystemUsers(const SystemUsers& users) {
     gusersSystemUsers() = users;
 }
 
+bool XCDriverVirtualGUSERS::findUserCaption(const XCWString& id, XCWString& caption) {
+    const SystemUsers& users = gusersSystemUsers();
+    return users.userCaption != nullptr && users.userCaption(id, caption);
+}
+
 XCDriverVirtualGUSERS::XCDriverVirtualGUSERS()
     : XCDriverVirtual(new XCDriverVarsVirtualGUSERS()), m_flag(false), m_runState(4) {
     setSelectionFlagBits(22, -1);

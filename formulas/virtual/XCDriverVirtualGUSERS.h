@@ -30,8 +30,13 @@ public:
         // "TAGNAME", the pair of the user's TAGNAME and TAGID item i when the
         // user holds both. False when there is no such user.
         bool (*userTags)(const XCWString& id, std::vector<XCGUsersTag>& tags) = nullptr;
+        // The name a user is shown under: the user's NAME parameter of item
+        // 0, else the user's name. False when there is no such user.
+        bool (*userCaption)(const XCWString& id, XCWString& caption) = nullptr;
     };
     static void installSystemUsers(const SystemUsers& users);
+    // The installed userCaption; false without one.
+    static bool findUserCaption(const XCWString& id, XCWString& caption);
 
     XCDriverVirtualGUSERS();
     // Withdraws its users from every request's selection before they go.

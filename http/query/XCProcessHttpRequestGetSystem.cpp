@@ -39,7 +39,10 @@
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "platform/XCHostPath.h"
+#include "selections/XCSelectionXmlCreatorSearchBusyPlaces.h"
 #include "tables/XCXmlCreatorTableBusyPlaces.h"
+#include "views/framework/DriverViewRequests.h"
+#include "views/framework/XCDriverLayoutMetrics.h"
 
 namespace {
 
@@ -345,10 +348,34 @@ int XCProcessHttpRequestGetSystem::answerTimeZones() {
     return finish();
 }
 
+// The dialog of a busy-places search: 400 for another type (the last "type"
+// parameter decides) or for metrics that cannot be set up.
 int XCProcessHttpRequestGetSystem::answerSelectVarsDialog() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, kSystemArea))
         return finish();
-    return answerNotYet("selectVarsDialog");
+    XCWString type;
+    if (const XmlNode* query = getUriParams().getRoot())
+        for (auto it = query->childrenBegin(); it != query->childrenEnd(); ++it)
+            if ((*it)->getName().equals(L"type"))
+                type = (*it)->getText();
+    XCWString cxDpi, cyDpi, fontHeight;
+    getUriParams().getChildText(cxDpi, L"cxDpi", L"");
+    getUriParams().getChildText(cyDpi, L"cyDpi", L"");
+    getUriParams().getChildText(fontHeight, L"fontHeight", L"");
+    XCDriverLayoutMetrics metrics;
+    if (!type.equals(L"SEARCH_PLACES") ||
+        !setupRequestMetrics(metrics, cxDpi.data(), cyDpi.data(), fontHeight.data())) {
+        getResponse()->writeHeader(400, 0);
+        return finish();
+    }
+    XmlDocument form;
+    if (createSearchBusyPlacesSelection(form, &metrics) != 1 || form.getRoot() == nullptr) {
+        getResponse()->writeHeader(404, 0);
+        return finish();
+    }
+    writeOkHeader(true);
+    writeXmlNode(form.getRoot(), true);
+    return finish();
 }
 
 int XCProcessHttpRequestGetSystem::answerBusyPlaces() {

@@ -310,7 +310,14 @@ TEST_F(DaemonLeakageRelayViews, NurilView) {
     EXPECT_EQ("2", viewXpath(view.body, "count(//forceValues)")) << view.body;
     EXPECT_NE(std::string::npos, view.body.find("???")) << view.body;
     expectViewGolden("RelayViewNuril.xml", view.body);
-    // No selection, device state, set-up page or set-up write.
-    EXPECT_EQ(404, leakageGet(d, "varsSelection.xml?id=N1&type=SCADA").status);
+    // Its four variables are offered to SCADA screens only, beside their
+    // captions; no device state, set-up page or set-up write.
+    const HttpAnswer selection = leakageGet(d, "varsSelection.xml?id=N1&type=SCADA");
+    EXPECT_EQ(200, selection.status) << selection.body;
+    EXPECT_EQ("N1.RC N1.RN N1.RT N1.ST",
+              viewXpath(selection.body, "concat((//multiCheck)[1]/check,' ',(//multiCheck)[2]/check,' ',"
+                                        "(//multiCheck)[3]/check,' ',(//multiCheck)[4]/check)"))
+        << selection.body;
+    EXPECT_EQ(404, leakageGet(d, "varsSelection.xml?id=N1&type=EVENT").status);
     EXPECT_EQ(400, leakagePut(d, "writeSetup.xml?id=N1&ch=1", leakageSetupBody("N1", 1, "1", "1")).status);
 }

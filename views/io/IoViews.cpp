@@ -11,8 +11,12 @@
 #include "selections/XCSelectionXmlCreatorFOLEN.h"
 #include "selections/XCSelectionXmlCreatorFUHUS.h"
 #include "selections/XCSelectionXmlCreatorMaxMinFOLEN.h"
+#include "selections/XCSelectionXmlCreatorGUSERS.h"
 #include "selections/XCSelectionXmlCreatorMEKES.h"
+#include "selections/XCSelectionXmlCreatorRFManager.h"
+#include "selections/XCSelectionXmlCreatorSOSUALARM.h"
 #include "selections/XCSelectionXmlCreatorVIRTUAL.h"
+#include "selections/XCSelectionXmlCreatorZM.h"
 #include "selections/XCSelectionXmlCreatorZone.h"
 #include "selections/XCSupportVariablesGUSERS.h"
 #include "views/io/XCViewXmlCreatorChannelKinds.h"
@@ -66,7 +70,7 @@ const IoViewModel kIoViewModels[] = {
      {156},
      1,
      &ioCreateView<XCViewXmlCreatorGUSERS>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorGUSERS>,
      TELVARO_IO_CALLBACKS(GUSERS),
      IoGateContract,
      IoContract::ExemptEventScadaReport,
@@ -127,7 +131,7 @@ const IoViewModel kIoViewModels[] = {
      {205},
      1,
      &ioCreateView<XCViewXmlCreatorRFManager>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorRFManager>,
      TELVARO_IO_CALLBACKS(RFManager),
      IoGateContract,
      IoContract::ExemptEventScadaReport,
@@ -160,7 +164,7 @@ const IoViewModel kIoViewModels[] = {
      {230},
      1,
      &ioCreateView<XCViewXmlCreatorSOSUALARM>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorSOSUALARM>,
      TELVARO_IO_CALLBACKS(SOSUALARM),
      IoGateContract,
      IoContract::ExemptScada},
@@ -179,7 +183,8 @@ const IoViewModel kIoViewModels[] = {
     {L"ZM",
      {241},
      1,
-     TELVARO_IO_NOT_BUILT,
+     &ioViewNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorZM>,
      TELVARO_IO_CALLBACKS(ZM),
      IoGateDriverTypesLogged,
      IoContract::ExemptAll,

@@ -23,6 +23,7 @@
 #include "selections/SelectionTypeSet.h"
 #include "selections/XCSelectionXmlCreatorMaxMinSUKUS.h"
 #include "selections/XCSelectionXmlCreatorBillingMeter.h"
+#include "selections/XCSelectionXmlCreatorBevux.h"
 #include "selections/XCSelectionXmlCreatorMaxMinNALAS.h"
 #include "selections/XCSelectionXmlCreatorMaxMinPANAD.h"
 #include "selections/XCSelectionXmlCreatorMaxMinTUMUD.h"
@@ -131,7 +132,7 @@ const MeterViewModel kMeterViewModels[] = {
      3,
      &toGIECDevice,
      &meterCreateView<XCViewXmlCreatorGIEC>,
-     &meterSelectionNotBuilt,
+     &Contract::create<XCSelectionXmlCreatorGIEC>,
      nullptr,
      Contract::ExemptScadaReport,
      &GIECViewXmlCallback,
@@ -221,7 +222,7 @@ const MeterViewModel kMeterViewModels[] = {
      1,
      nullptr,
      &meterCreateView<XCViewXmlCreatorBevux>,
-     &meterSelectionNotBuilt,
+     &Contract::build<XCSelectionXmlCreatorBevux>,
      nullptr,
      Contract::ExemptEventScadaReport,
      &BevuxViewXmlCallback,

@@ -14,6 +14,7 @@
 #include "selections/XCReadChannelSetupXmlCreatorTITO.h"
 #include "selections/XCSelectionCallbackContract.h"
 #include "selections/XCSelectionXmlCreatorLIJIS.h"
+#include "selections/XCSelectionXmlCreatorNURIL.h"
 #include "selections/XCSelectionXmlCreatorRelay.h"
 #include "selections/XCSelectionXmlCreatorFINID.h"
 #include "selections/XCSupportVariablesBAGIK.h"
@@ -58,7 +59,7 @@ const RelayUnit kRelayUnits[] = {
     // HUZIX_MODOR: both models run as the driver type HUZIX.
     {L"HUZIX", &viewXmlCallbackHUZIX_MODOR, &varsSelectionCallbackHUZIX_MODOR,
      &deviceStateCallbackHUZIX_MODOR, &readSetupCallbackHUZIX_MODOR, &writeSetupCallbackHUZIX_MODOR},
-    {L"NURIL", &viewXmlCallbackNURIL, nullptr, nullptr, nullptr, nullptr},
+    {L"NURIL", &viewXmlCallbackNURIL, &varsSelectionCallbackNURIL, nullptr, nullptr, nullptr},
     {L"FINID", &viewXmlCallbackFINID, &varsSelectionCallbackFINID, &deviceStateCallbackFINID,
      &readSetupCallbackFINID, &writeSetupCallbackFINID},
 };
@@ -170,6 +171,16 @@ int viewXmlCallbackHUZIX_MODOR(XCDriver* driver, XmlDocument& out, const XCWStri
 int viewXmlCallbackNURIL(XCDriver* driver, XmlDocument& out, const XCWString& type,
                          const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
     return relayView<XCViewXmlCreatorNURIL>(driver, out, type, metrics);
+}
+
+// The NURIL offers its variables to SCADA screens only: a request must meet
+// the driver's own types and ask for SCADA; no graph-and-table test.
+int varsSelectionCallbackNURIL(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    if (!SC::meetsDriverTypes(driver, selection) || !selection.test(SC::kScadaBit))
+        return 0;
+    return SC::run(driver, driver, out, selection, metrics, &SC::build<XCSelectionXmlCreatorNURIL>, nullptr,
+                   SC::ExemptScada);
 }
 
 int varsSelectionCallbackLIJIS(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,

@@ -34,6 +34,8 @@ int viewXmlCallbackHUZIX_MODOR(XCDriver* driver, XmlDocument& out, const XCWStri
 int viewXmlCallbackNURIL(XCDriver* driver, XmlDocument& out, const XCWString& type,
                          const XCDriverLayoutMetrics* metrics, const XCWString& id,
                          const XmlDocument& params);
+int varsSelectionCallbackNURIL(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
 int varsSelectionCallbackLIJIS(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                                const XCDriverLayoutMetrics* metrics, const wchar_t* id);
 int varsSelectionCallbackHUZIX_MODOR(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
