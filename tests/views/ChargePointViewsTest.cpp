@@ -94,7 +94,8 @@ TEST_F(ChargePointViews, MekesSinglePlugIsOneCentredBoxWithoutAuxiliary) {
     const std::string xml = view(mekes, L"ANALOG");
     EXPECT_EQ("TEXT", cpvString(xml, "/varsViewer/type"));
     EXPECT_EQ(1, viewCount(xml, "//box"));
-    EXPECT_EQ("gap:-3 gap:25 box:50 gap:25 gap:-3", viewItems(xml, "/varsViewer/horizontal/vertical/horizontal[box]"));
+    EXPECT_EQ("gap:-3 gap:25 box:50 gap:25 gap:-3",
+              viewItems(xml, "/varsViewer/horizontal/vertical/horizontal[box]"));
     // The output indicator alone above the values: no auxiliary input.
     EXPECT_EQ(1, viewCount(xml, cpvPlugBox(1) + "/vertical/horizontal/vertical[2]/valueCondition"));
     expectViewGolden("MekesOnePlug.xml", xml);
@@ -111,21 +112,25 @@ TEST_F(ChargePointViews, MekesEachBoxForcesItsOwnPlug) {
     const struct {
         int plug;
         const char* forced;
-    } cases[] = {{1, "M1.RESERVED1 M1.DO1 M1.ONOFF1"}, {2, "M1.RESERVED2 M1.DO2 M1.ONOFF1"},
-                 {3, "M1.RESERVED3 M1.DO3 M1.ONOFF2"}, {6, "M1.RESERVED6 M1.DO6 M1.ONOFF3"}};
+    } cases[] = {{1, "M1.RESERVED1 M1.DO1 M1.ONOFF1"},
+                 {2, "M1.RESERVED2 M1.DO2 M1.ONOFF1"},
+                 {3, "M1.RESERVED3 M1.DO3 M1.ONOFF2"},
+                 {6, "M1.RESERVED6 M1.DO6 M1.ONOFF3"}};
     for (const auto& c : cases) {
         const std::string button = cpvPlugBox(c.plug) + "//forceValues";
         std::string forced;
         for (int i = 1; i <= 3; ++i)
-            forced += (i > 1 ? " " : "") + cpvString(xml, "(" + button + "/variable/id)[" + std::to_string(i) + "]");
+            forced += (i > 1 ? " " : "") +
+                      cpvString(xml, "(" + button + "/variable/id)[" + std::to_string(i) + "]");
         EXPECT_EQ(c.forced, forced) << c.plug;
         EXPECT_EQ(forced, cpvString(xml, "(" + button + "/condition/variable/id)[1]") + " " +
                               cpvString(xml, "(" + button + "/condition/variable/id)[2]") + " " +
                               cpvString(xml, "(" + button + "/condition/variable/id)[3]"));
     }
     // Three rows of two boxes at 33 each, no leading gap, a trailing 1.
-    EXPECT_EQ("gap:-3 horizontal:-4 gap:-3 horizontal:33 gap:-3 horizontal:33 gap:-3 horizontal:33 gap:-3 gap:1",
-              viewItems(xml, "/varsViewer/horizontal/vertical"));
+    EXPECT_EQ(
+        "gap:-3 horizontal:-4 gap:-3 horizontal:33 gap:-3 horizontal:33 gap:-3 horizontal:33 gap:-3 gap:1",
+        viewItems(xml, "/varsViewer/horizontal/vertical"));
 
     viewDisableVariables(mekes, [](const std::wstring& name) { return name == L"RESERVED3"; });
     xml = view(mekes, L"");
@@ -177,10 +182,13 @@ TEST_F(ChargePointViews, PoselAdvancedFormCountsItsLines) {
     // TIME shows as a clock without unit; the power reduction's buttons
     // reach from their value upwards.
     EXPECT_EQ("HH:MM:SS", cpvString(advanced, "//value[variable/id='P1.TIME']/pattern"));
-    EXPECT_EQ("0.00 2147483647.00",
-              cpvString(advanced, "//forceValues[variable/value='1.00' and variable/id='P1.PREDUCTION']/condition/begin") +
-                  " " +
-                  cpvString(advanced, "//forceValues[variable/value='1.00' and variable/id='P1.PREDUCTION']/condition/end"));
+    EXPECT_EQ(
+        "0.00 2147483647.00",
+        cpvString(advanced,
+                  "//forceValues[variable/value='1.00' and variable/id='P1.PREDUCTION']/condition/begin") +
+            " " +
+            cpvString(advanced,
+                      "//forceValues[variable/value='1.00' and variable/id='P1.PREDUCTION']/condition/end"));
     expectViewGolden("PoselAdvanced.xml", advanced);
 
     // Letter case counts: the basic form, without the advanced rows.

@@ -131,7 +131,8 @@ XCDriverLayout* XCViewPagedRows::buildValueRow(const XCViewVariableEntry& entry,
     pagedRowsValueFont(*value);
     const SelectionTypeSet mask = XCSelectionOffer::typesOf(entry.info.flags);
     if (numeric) {
-        value->setVariableWithBase(entry.id.data(), mask, entry.info.unitsFactor - entry.info.displayUnitsFactor,
+        value->setVariableWithBase(entry.id.data(), mask,
+                                   entry.info.unitsFactor - entry.info.displayUnitsFactor,
                                    entry.info.displayDecimals, 10);
         pagedRowsLimits(creator, value, entry);
     } else {
@@ -177,8 +178,9 @@ XCDriverControl* XCViewPagedRows::buildBarBox(const XCViewVariableEntry& entry) 
 
 void XCViewPagedRows::addBarBoxRows(XCDriverLayout& column, const std::vector<XCViewVariableEntry>& entries) {
     const XCDriverLayoutMetrics* metrics = creator.getMetrics();
-    const int rowHeight =
-        metrics != nullptr ? 2 * metrics->pixelsToMillimetres(metrics->resolveItemSize(kSizeSymbol7).cy).cy : 0;
+    const int rowHeight = metrics != nullptr
+                              ? 2 * metrics->pixelsToMillimetres(metrics->resolveItemSize(kSizeSymbol7).cy).cy
+                              : 0;
     for (size_t i = 0; i < entries.size(); i += 3) {
         std::vector<XCDriverControl*> boxes;
         for (size_t k = i; k < std::min(i + 3, entries.size()); ++k)
@@ -217,8 +219,8 @@ XCDriverLayout* XCViewPagedRows::buildCenteredColumn(std::vector<XCDriverLayout*
 }
 
 void XCViewPagedRows::buildPageLayouts(const std::vector<XCViewVariableEntry>& entries,
-                                       std::vector<XCDriverLayout*>& rows, std::vector<XCDriverLayout*>& pages,
-                                       std::vector<XCWString>& titles) {
+                                       std::vector<XCDriverLayout*>& rows,
+                                       std::vector<XCDriverLayout*>& pages, std::vector<XCWString>& titles) {
     const XCDriverLayoutMetrics* metrics = creator.getMetrics();
     const size_t total = rows.size();
     for (size_t i = 0; i < total;) {

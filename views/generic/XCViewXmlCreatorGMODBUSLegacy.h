@@ -12,8 +12,8 @@
 // variable meant for the SCADA screens, numeric and binary apart.
 //
 // TEXT: two tab sheets of value rows sorted by their texts, cut into titled
-// pages (the list views' paged rows, XCViewPagedRows). ANALOG: one captioned bar per numeric variable, three to a row,
-// and one box of the binary value rows.
+// pages (the list views' paged rows, XCViewPagedRows). ANALOG: one captioned bar per numeric variable, three
+// to a row, and one box of the binary value rows.
 class XCViewXmlCreatorGMODBUSLegacy : public XCXmlCreatorView {
 public:
     // One variable of the view (the list views' entry).

@@ -73,13 +73,15 @@ bool fuhusDriverKnown(const XCWString& key) {
 } // namespace
 
 int FUHUSViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,
-                         const XCDriverLayoutMetrics* metrics, const XCWString& id, const XmlDocument& params) {
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params) {
     if (id.find(L".") < 0)
         return runIoView(fuhusRow(), driver, out, type, metrics);
     XCDriverVirtualEngine* engine = fuhusEngine(driver);
     if (engine == nullptr || metrics == nullptr)
         return 0;
-    if (engine->forwardVarsViewer(&out, type, metrics->cxDpi, metrics->cyDpi, metrics->fontHeight, id, &params))
+    if (engine->forwardVarsViewer(&out, type, metrics->cxDpi, metrics->cyDpi, metrics->fontHeight, id,
+                                  &params))
         return 1;
     out.clear();
     return 0;
@@ -91,7 +93,7 @@ int FUHUSReadSetupCallback(XCDriver* driver, const std::vector<XCWString>& param
     if (engine == nullptr || metrics == nullptr || id.find(L".") < 0)
         return 0;
     return engine->forwardReadSetup(out, params, metrics->cxDpi, metrics->cyDpi, metrics->fontHeight, id) ? 1
-                                                                                                           : 0;
+                                                                                                          : 0;
 }
 
 int FUHUSWriteSetupCallback(XCDriver* driver, const std::vector<XCWString>& params, XmlDocument& posted,
@@ -149,8 +151,8 @@ int fuhusTemporaryDriverSelection(XCDriver* engine, const XCWString& remoteName,
     if (fuhusDriverKnown(temporary->getName()) || fuhusDriverKnown(temporary->getId()))
         return 0;
     int result = 0;
-    const bool started = temporary->start() != 0 &&
-                         fuhusWaitFor([&] { return temporary->isStarted(); }, waitMs);
+    const bool started =
+        temporary->start() != 0 && fuhusWaitFor([&] { return temporary->isStarted(); }, waitMs);
     if (started) {
         temporary->registerName();
         result = callVarsSelectionCallback(temporary.get(), out, selection, metrics, id);

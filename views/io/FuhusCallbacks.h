@@ -23,7 +23,8 @@ class XmlDocument;
 // engine's selection, else the selection a temporary driver of the remote
 // device's type builds (fuhusTemporaryDriverSelection).
 int FUHUSViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,
-                         const XCDriverLayoutMetrics* metrics, const XCWString& id, const XmlDocument& params);
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
 int FUHUSVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                                const XCDriverLayoutMetrics* metrics, const wchar_t* id);
 int FUHUSReadSetupCallback(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,

@@ -29,11 +29,12 @@ std::wstring chargeKitCode(const XCWString& reference) {
 }
 
 void chargeKitStateFont(std::vector<XCDriverControl::XCText*>& texts, XCDriverControlCondition& condition,
-                        XCDriverControlCondition::SCondition* when, bool rightAligned, const XCWString& tooltip) {
+                        XCDriverControlCondition::SCondition* when, bool rightAligned,
+                        const XCWString& tooltip) {
     XCDriverControlCondition::SDisplay* display = condition.addConditionTextFromTexts(
         when, texts, L"MS sans serif", 8.0, XCDriverControlFont::Bold,
-        rightAligned ? XCDriverControlFont::Right : XCDriverControlFont::Center, XCDriverControlFont::Center, 0,
-        60);
+        rightAligned ? XCDriverControlFont::Right : XCDriverControlFont::Center, XCDriverControlFont::Center,
+        0, 60);
     if (display != nullptr && !tooltip.isEmpty())
         condition.addDisplayTooltip(display, tooltip.data());
 }
@@ -71,8 +72,8 @@ XCDriverControl* XCChargePointViewKit::buildImageIndicator(const XCWString& id, 
         return nullptr;
     XCDriverControlCondition* indicator = new XCDriverControlCondition();
     auto show = [&](XCDriverControlCondition::SCondition* when, const wchar_t* image) {
-        indicator->addConditionImage(when, L"", image, XCDriverControlFont::Center, XCDriverControlFont::Center,
-                                     true, true);
+        indicator->addConditionImage(when, L"", image, XCDriverControlFont::Center,
+                                     XCDriverControlFont::Center, true, true);
     };
     show(indicator->addCondition(id.data(), begin, end), onImage);
     if (zeroImage != nullptr)

@@ -62,7 +62,8 @@ XCDriverLayout* XCViewXmlCreatorMEKES::buildPlugValueRow(int row, int plug) {
     if (entry.code != nullptr)
         code = entry.code;
     else
-        buildVariableMnemonic(code, static_cast<uint32_t>(entry.magnitude), entry.kind, -1, false, XCWString());
+        buildVariableMnemonic(code, static_cast<uint32_t>(entry.magnitude), entry.kind, -1, false,
+                              XCWString());
     ValueRowStyle style;
     style.labelShare = 50;
     style.valueShare = 50;
@@ -117,8 +118,9 @@ XCDriverControl* XCViewXmlCreatorMEKES::buildPlugBox(int plug, bool noAuxiliary)
                       pixelsHigh(40), true);
     right->addGap(kSizeSymbol0);
     if (!noAuxiliary) {
-        right->addControl(buildImageIndicator(plugReference(L"AUX", plug), 1, kMekesOnEnd, L"MEKES-aux_on.png",
-                                              L"MEKES-aux_grayed.png", L"MEKES-aux_off.png"),
+        right->addControl(buildImageIndicator(plugReference(L"AUX", plug), 1, kMekesOnEnd,
+                                              L"MEKES-aux_on.png", L"MEKES-aux_grayed.png",
+                                              L"MEKES-aux_off.png"),
                           pixelsHigh(33), true);
         right->addGap(kSizeSymbol0);
     }

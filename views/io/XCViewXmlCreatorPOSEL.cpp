@@ -61,7 +61,8 @@ int XCViewXmlCreatorPOSEL::createXml(XmlDocument& document, const XCWString& typ
 }
 
 int XCViewXmlCreatorPOSEL::addConnectionRow(XCDriverLayout& column) {
-    XCDriverControl* indicator = buildImageIndicator(reference(L"CC"), 1, 1, L"MEKES-cc_on.png", L"MEKES-cc_off.png");
+    XCDriverControl* indicator =
+        buildImageIndicator(reference(L"CC"), 1, 1, L"MEKES-cc_on.png", L"MEKES-cc_off.png");
     if (indicator == nullptr)
         return 0;
     XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
@@ -167,10 +168,9 @@ int XCViewXmlCreatorPOSEL::addCommandRow(XCDriverLayout& column, const wchar_t* 
     else
         label.reset(newLabel(captionOf(captionId)));
     std::unique_ptr<XCDriverControl> on(buildToggleButton(id, onCaption, 1, onDirect));
-    std::unique_ptr<XCDriverControl> off(
-        valueCode || std::wcscmp(code, L"OUT_OF_SERVICE") == 0
-            ? buildForceButton(id, offCaption, 0, 1, kPoselOnEnd, true)
-            : buildToggleButton(id, offCaption, 0, true));
+    std::unique_ptr<XCDriverControl> off(valueCode || std::wcscmp(code, L"OUT_OF_SERVICE") == 0
+                                             ? buildForceButton(id, offCaption, 0, 1, kPoselOnEnd, true)
+                                             : buildToggleButton(id, offCaption, 0, true));
     if (!on && !off) {
         logMessage(LogWarning, L"ERROR: EMPTY DRIVER VALUE %ls:%d", L"XCViewXmlCreatorPOSEL", __LINE__);
         return 0;

@@ -30,8 +30,8 @@ public:
                      int caption2);
     int addBitStateRow(XCDriverLayout& column, const wchar_t* code, int captionId);
     int addPilotStateRow(XCDriverLayout& column, const wchar_t* code, int captionId);
-    int addCommandRow(XCDriverLayout& column, const wchar_t* code, int captionId, int onCaption, int offCaption,
-                      bool onDirect);
+    int addCommandRow(XCDriverLayout& column, const wchar_t* code, int captionId, int onCaption,
+                      int offCaption, bool onDirect);
     // Forces value; enabled while the variable is in [begin, end].
     XCDriverControl* buildForceButton(const XCWString& reference, int captionId, double value, double begin,
                                       double end, bool direct);

@@ -19,7 +19,8 @@ const wchar_t kZmUnit[] = L"XCViewXmlCreatorZM";
 
 // The work states and the stop reasons, by value, with their texts.
 const int kZmWorkStates[][2] = {{0, 24564}, {-2, 32149}, {1, 10151}, {8, 25021}, {-1, 10066}, {2, 25110}};
-const int kZmStopReasons[][2] = {{1, 25159}, {2, 25160}, {4, 25161}, {128, 25126}, {256, 25162}, {512, 10018}};
+const int kZmStopReasons[][2] = {{1, 25159},   {2, 25160},   {4, 25161},
+                                 {128, 25126}, {256, 25162}, {512, 10018}};
 
 } // namespace
 
@@ -52,11 +53,12 @@ XCChargePointViewKit::ValueRowStyle XCViewXmlCreatorZM::valueStyle(bool plain) c
 }
 
 XCDriverLayout* XCViewXmlCreatorZM::buildHatRow() {
-    std::unique_ptr<XCDriverLayout> state(buildValueRow(reference(L"STATE1"), captionOf(24509), valueStyle(true)));
+    std::unique_ptr<XCDriverLayout> state(
+        buildValueRow(reference(L"STATE1"), captionOf(24509), valueStyle(true)));
     if (!state)
         return nullptr;
-    XCDriverControl* button = XCChargePointViewKit::buildForceButton(reference(L"OPENHAT"), captionOf(24524), 1,
-                                                                     true, {});
+    XCDriverControl* button =
+        XCChargePointViewKit::buildForceButton(reference(L"OPENHAT"), captionOf(24524), 1, true, {});
     if (button == nullptr)
         return nullptr;
     XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
@@ -147,8 +149,9 @@ int XCViewXmlCreatorZM::addRemoteActionRow(XCDriverLayout& column, int plug) {
     const XCWString action = plugReference(L"REMOTEACTION", plug);
     const XCWString work = plugReference(L"WORK_STATE", plug);
     const wchar_t* w = work.data();
-    return addButtonsRow(column, 35198, buildForceButton(action, captionOf(24541), 1, true, {{w, 0, 0}}),
-                         buildForceButton(action, captionOf(24542), 0, true, {{w, 8, 8}, {w, 1, 1}, {w, 2, 2}}));
+    return addButtonsRow(
+        column, 35198, buildForceButton(action, captionOf(24541), 1, true, {{w, 0, 0}}),
+        buildForceButton(action, captionOf(24542), 0, true, {{w, 8, 8}, {w, 1, 1}, {w, 2, 2}}));
 }
 
 int XCViewXmlCreatorZM::addOutOfServiceRow(XCDriverLayout& column, int plug) {
