@@ -192,6 +192,38 @@ void XCViewPagedRows::addBarBoxRows(XCDriverLayout& column, const std::vector<XC
     }
 }
 
+XCDriverLayout* XCViewPagedRows::buildFramedContent(XCDriverControl* widget) {
+    const XCDriverLayoutMetrics* metrics = creator.getMetrics();
+    XCDriverLayoutHorizontal* middle = new XCDriverLayoutHorizontal(metrics);
+    middle->addGap(kSizeSymbol0);
+    middle->addControl(widget, 100, true);
+    middle->addGap(kSizeSymbol0);
+    XCDriverLayoutVertical* frame = new XCDriverLayoutVertical(metrics);
+    frame->addGap(kSizeSymbol0);
+    frame->addOwnedLayout(middle, 100);
+    frame->addGap(kSizeSymbol0);
+    return frame;
+}
+
+void XCViewPagedRows::writeTextPage(XmlNode* root, XCDriverLayout* statusRow, XCDriverLayout* content) {
+    const XCDriverLayoutMetrics* metrics = creator.getMetrics();
+    XCDriverLayoutHorizontal* middle = new XCDriverLayoutHorizontal(metrics);
+    middle->addGap(kSizeSymbol0);
+    middle->addOwnedLayout(content, 100);
+    middle->addGap(kSizeSymbol0);
+    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
+    column->addGap(kSizeSymbol0);
+    column->addOwnedLayout(statusRow, kSizeSymbol1);
+    column->addGap(kSizeSymbol0);
+    column->addOwnedLayout(middle, 100);
+    column->addGap(kSizeSymbol0);
+    XCDriverLayoutHorizontal view(metrics);
+    view.addGap(kSizeSymbol0);
+    view.addOwnedLayout(column, 100);
+    view.addGap(kSizeSymbol0);
+    view.writeXml(root);
+}
+
 XCDriverLayout* XCViewPagedRows::newFiller() {
     XCDriverLayoutHorizontal* filler = new XCDriverLayoutHorizontal(creator.getMetrics());
     filler->addGap(100);

@@ -12,6 +12,7 @@ class XCDriverControl;
 class XCDriverLayout;
 class XCVSVariable;
 class XCXmlCreatorView;
+class XmlNode;
 
 // One variable of a list view: its information, with its name and
 // description copied (the information's own pointers lead into the driver's
@@ -74,6 +75,13 @@ public:
     // row may hold one or two), each row after a gap S0 at twice the
     // tallest symbolic height; nothing for no entry.
     void addBarBoxRows(XCDriverLayout& column, const std::vector<XCViewVariableEntry>& entries);
+    // The widget (taken) at 100 in horizontal[S0, ..., S0], that at 100 in
+    // vertical[S0, ..., S0]: the content of a list view's page.
+    XCDriverLayout* buildFramedContent(XCDriverControl* widget);
+    // The TEXT page of a list view under root: vertical[S0, status row S1,
+    // S0, horizontal[S0, content 100, S0] 100, S0] within horizontal[S0,
+    // ..., S0]; takes the status row and the content.
+    void writeTextPage(XmlNode* root, XCDriverLayout* statusRow, XCDriverLayout* content);
     // An empty row that keeps a place: horizontal[gap 100].
     XCDriverLayout* newFiller();
     // slots places of rows[first..first+count) by equal steps b = 100 /

@@ -92,21 +92,7 @@ void XCViewXmlCreatorGMODBUSLegacy::collectVariables(std::vector<Record>& numeri
 }
 
 void XCViewXmlCreatorGMODBUSLegacy::buildTextView(XmlNode* root) {
-    XCDriverLayoutHorizontal* content = new XCDriverLayoutHorizontal(metrics);
-    content->addGap(kSizeSymbol0);
-    content->addOwnedLayout(buildTextVariablesLayout(), 100);
-    content->addGap(kSizeSymbol0);
-    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
-    column->addGap(kSizeSymbol0);
-    column->addOwnedLayout(newStatusRow(), kSizeSymbol1);
-    column->addGap(kSizeSymbol0);
-    column->addOwnedLayout(content, 100);
-    column->addGap(kSizeSymbol0);
-    XCDriverLayoutHorizontal view(metrics);
-    view.addGap(kSizeSymbol0);
-    view.addOwnedLayout(column, 100);
-    view.addGap(kSizeSymbol0);
-    view.writeXml(root);
+    XCViewPagedRows(*this).writeTextPage(root, newStatusRow(), buildTextVariablesLayout());
 }
 
 XCDriverLayout* XCViewXmlCreatorGMODBUSLegacy::buildTextVariablesLayout() {
@@ -116,23 +102,14 @@ XCDriverLayout* XCViewXmlCreatorGMODBUSLegacy::buildTextVariablesLayout() {
     XCViewPagedRows paged(*this);
     XCDriverLayout* numericPages = paged.buildPagedRows(numeric, true);
     XCDriverLayout* binaryPages = paged.buildPagedRows(binary, false);
-    XCDriverLayoutHorizontal* middle = new XCDriverLayoutHorizontal(metrics);
-    middle->addGap(kSizeSymbol0);
     if (numericPages != nullptr || binaryPages != nullptr) {
         const SheetLayout sheets[] = {
             {numericPages, L"GMODBUS-var_numeric.png", GmodbusLegacy_kNumericCaption},
             {binaryPages, L"GMODBUS-var_binary.png", GmodbusLegacy_kBinaryCaption},
         };
-        middle->addControl(buildSheets(sheets, 2), 100, true);
-    } else {
-        middle->addControl(buildNoVariablesMessage(lackingScada), 100, true);
+        return paged.buildFramedContent(buildSheets(sheets, 2));
     }
-    middle->addGap(kSizeSymbol0);
-    XCDriverLayoutVertical* frame = new XCDriverLayoutVertical(metrics);
-    frame->addGap(kSizeSymbol0);
-    frame->addOwnedLayout(middle, 100);
-    frame->addGap(kSizeSymbol0);
-    return frame;
+    return paged.buildFramedContent(buildNoVariablesMessage(lackingScada));
 }
 
 XCDriverControl* XCViewXmlCreatorGMODBUSLegacy::buildNoVariablesMessage(bool lackingScada) const {

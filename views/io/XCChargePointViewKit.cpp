@@ -8,6 +8,7 @@
 #include "model/tables/VariableInfo.h"
 #include "model/variables/XCVSUnits.h"
 #include "selections/XCSelectionOffer.h"
+#include "views/framework/XCDriverControlBox.h"
 #include "views/framework/XCDriverControlCondition.h"
 #include "views/framework/XCDriverControlFont.h"
 #include "views/framework/XCDriverControlForceValues.h"
@@ -176,6 +177,20 @@ XCDriverLayout* XCChargePointViewKit::buildRelayRow(const XCWString& id, int cap
     row->addGap(kSizeSymbol0);
     row->addControl(indicator, 10, true);
     return row;
+}
+
+XCDriverControl* XCChargePointViewKit::buildTwoColumnBox(XCDriverLayout* left, XCDriverLayout* right) {
+    XCDriverLayoutHorizontal* columns = new XCDriverLayoutHorizontal(metrics);
+    columns->addGap(kSizeSymbol0);
+    columns->addOwnedLayout(left, 50);
+    columns->addGap(kSizeSymbol0);
+    columns->addOwnedLayout(right, 50);
+    columns->addGap(kSizeSymbol0);
+    XCDriverControlBox* box = new XCDriverControlBox();
+    box->layout = columns;
+    box->hide = false;
+    setCaptionFont(*box);
+    return box;
 }
 
 XCDriverControl* XCChargePointViewKit::newLabel(const XCWString& text) {

@@ -79,6 +79,9 @@ public:
     // while the variable is 1, else "SYSTEM-relay_open.png".
     XCDriverLayout* buildRelayRow(const XCWString& reference, int captionId);
 
+    // A box (caption font, caption left to the caller) of horizontal[S0,
+    // left 50, S0, right 50, S0]; takes the columns.
+    XCDriverControl* buildTwoColumnBox(XCDriverLayout* left, XCDriverLayout* right);
     // A label (caption font) with the text.
     static XCDriverControl* newLabel(const XCWString& text);
     // The caption text of a text id.

@@ -59,29 +59,11 @@ XCDriverLayout* XCViewXmlCreatorFUHUS::buildTextContent() {
     } else {
         shown = newNoVariablesNotice(Fuhus_kNoVariables);
     }
-    XCDriverLayoutHorizontal* middle = new XCDriverLayoutHorizontal(metrics);
-    middle->addGap(kSizeSymbol0);
-    middle->addControl(shown, 100, true);
-    middle->addGap(kSizeSymbol0);
-    XCDriverLayoutVertical* frame = new XCDriverLayoutVertical(metrics);
-    frame->addGap(kSizeSymbol0);
-    frame->addOwnedLayout(middle, 100);
-    frame->addGap(kSizeSymbol0);
-    return frame;
+    return paged.buildFramedContent(shown);
 }
 
 void XCViewXmlCreatorFUHUS::buildTextView(XmlNode* root) {
-    XCDriverLayoutHorizontal* content = new XCDriverLayoutHorizontal(metrics);
-    content->addGap(kSizeSymbol0);
-    content->addOwnedLayout(buildTextContent(), 100);
-    content->addGap(kSizeSymbol0);
-    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
-    column->addGap(kSizeSymbol0);
-    column->addOwnedLayout(newStatusRow(), kSizeSymbol1);
-    column->addGap(kSizeSymbol0);
-    column->addOwnedLayout(content, 100);
-    column->addGap(kSizeSymbol0);
-    writeColumnPage(root, column);
+    XCViewPagedRows(*this).writeTextPage(root, newStatusRow(), buildTextContent());
 }
 
 void XCViewXmlCreatorFUHUS::buildAnalogView(XmlNode* root) {

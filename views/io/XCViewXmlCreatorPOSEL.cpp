@@ -227,16 +227,7 @@ XCDriverControl* XCViewXmlCreatorPOSEL::buildBox(bool withAdvanced) {
         rightLines += addPilotStateRow(*right, L"STCHPLUG", 36206);
     }
     lineCount = std::max(leftLines, rightLines) + 1;
-    XCDriverLayoutHorizontal* columns = new XCDriverLayoutHorizontal(metrics);
-    columns->addGap(kSizeSymbol0);
-    columns->addOwnedLayout(left, 50);
-    columns->addGap(kSizeSymbol0);
-    columns->addOwnedLayout(right, 50);
-    columns->addGap(kSizeSymbol0);
-    XCDriverControlBox* box = new XCDriverControlBox();
-    box->layout = columns;
-    box->hide = false;
-    setCaptionFont(*box);
+    XCDriverControl* box = buildTwoColumnBox(left, right);
     box->addText(captionOf(36273).data());
     return box;
 }

@@ -204,16 +204,7 @@ XCDriverControl* XCViewXmlCreatorZM::buildPlugBox(int plug) {
     rightLines += addValuePair(*right, L"ENDDATE", 24537, L"TIME", 24539, plug);
     rightLines += addStopStateRow(*right, plug);
     lineCount = std::max(leftLines, rightLines) + 1;
-    XCDriverLayoutHorizontal* columns = new XCDriverLayoutHorizontal(metrics);
-    columns->addGap(kSizeSymbol0);
-    columns->addOwnedLayout(left, 50);
-    columns->addGap(kSizeSymbol0);
-    columns->addOwnedLayout(right, 50);
-    columns->addGap(kSizeSymbol0);
-    XCDriverControlBox* box = new XCDriverControlBox();
-    box->layout = columns;
-    box->hide = false;
-    setCaptionFont(*box);
+    XCDriverControl* box = buildTwoColumnBox(left, right);
     box->addNumberText(plug, 0, false, 0, 0);
     return box;
 }
