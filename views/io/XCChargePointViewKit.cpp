@@ -193,6 +193,18 @@ XCDriverControl* XCChargePointViewKit::buildTwoColumnBox(XCDriverLayout* left, X
     return box;
 }
 
+int XCChargePointViewKit::addButtonPairRow(XCDriverLayout& column, XCDriverLayout* row, XCDriverControl* on,
+                                           XCDriverControl* off) {
+    row->addGap(kSizeSymbol0);
+    row->addControl(on, 20, true);
+    row->addGap(kSizeSymbol0);
+    row->addControl(off, 20, true);
+    row->addGap(kSizeSymbol0);
+    column.addOwnedLayout(row, kSizeSymbol0);
+    column.addGap(kSizeSymbol0);
+    return 1;
+}
+
 XCDriverControl* XCChargePointViewKit::newLabel(const XCWString& text) {
     XCDriverControlLabel* label = new XCDriverControlLabel();
     setCaptionFont(*label);

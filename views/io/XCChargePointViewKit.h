@@ -82,6 +82,10 @@ public:
     // A box (caption font, caption left to the caller) of horizontal[S0,
     // left 50, S0, right 50, S0]; takes the columns.
     XCDriverControl* buildTwoColumnBox(XCDriverLayout* left, XCDriverLayout* right);
+    // Ends the row with [S0, on 20, S0, off 20, S0] and adds it to the
+    // column at S0, then a gap S0; takes all. 1 (the line used).
+    int addButtonPairRow(XCDriverLayout& column, XCDriverLayout* row, XCDriverControl* on,
+                         XCDriverControl* off);
     // A label (caption font) with the text.
     static XCDriverControl* newLabel(const XCWString& text);
     // The caption text of a text id.

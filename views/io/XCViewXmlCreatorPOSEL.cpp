@@ -188,14 +188,7 @@ int XCViewXmlCreatorPOSEL::addCommandRow(XCDriverLayout& column, const wchar_t* 
         else
             row->addGap(20);
     }
-    row->addGap(kSizeSymbol0);
-    row->addControl(on.release(), 20, true);
-    row->addGap(kSizeSymbol0);
-    row->addControl(off.release(), 20, true);
-    row->addGap(kSizeSymbol0);
-    column.addOwnedLayout(row, kSizeSymbol0);
-    column.addGap(kSizeSymbol0);
-    return 1;
+    return addButtonPairRow(column, row, on.release(), off.release());
 }
 
 XCDriverControl* XCViewXmlCreatorPOSEL::buildAdvancedBox() {

@@ -133,14 +133,7 @@ int XCViewXmlCreatorZM::addButtonsRow(XCDriverLayout& column, int captionId, XCD
     XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
     row->addControl(newLabel(captionOf(captionId)), 40, true);
     row->addGap(20);
-    row->addGap(kSizeSymbol0);
-    row->addControl(a.release(), 20, true);
-    row->addGap(kSizeSymbol0);
-    row->addControl(b.release(), 20, true);
-    row->addGap(kSizeSymbol0);
-    column.addOwnedLayout(row, kSizeSymbol0);
-    column.addGap(kSizeSymbol0);
-    return 1;
+    return addButtonPairRow(column, row, a.release(), b.release());
 }
 
 int XCViewXmlCreatorZM::addRemoteActionRow(XCDriverLayout& column, int plug) {
