@@ -105,12 +105,13 @@ void XCViewPagedRows::collectEntries(XCDriver* device, const std::function<bool(
     }
 }
 
-bool XCViewPagedRows::compareByText(const XCViewVariableEntry& a, const XCViewVariableEntry& b) {
+bool XCViewPagedRows::compareVariableEntriesByText(const XCViewVariableEntry& a,
+                                                   const XCViewVariableEntry& b) {
     return std::wcscmp(a.text.data(), b.text.data()) < 0;
 }
 
 void XCViewPagedRows::sortByText(std::vector<XCViewVariableEntry>& entries) {
-    std::stable_sort(entries.begin(), entries.end(), &XCViewPagedRows::compareByText);
+    std::stable_sort(entries.begin(), entries.end(), &XCViewPagedRows::compareVariableEntriesByText);
 }
 
 XCDriverLayout* XCViewPagedRows::buildPagedRows(std::vector<XCViewVariableEntry>& entries, bool numeric) {

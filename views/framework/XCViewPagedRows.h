@@ -50,7 +50,7 @@ public:
     static void collectEntries(XCDriver* device, const std::function<bool(const XCVSVariable&)>& pick,
                                std::vector<XCViewVariableEntry>& out);
     // a before b when a's display text is less (wcscmp).
-    static bool compareByText(const XCViewVariableEntry& a, const XCViewVariableEntry& b);
+    static bool compareVariableEntriesByText(const XCViewVariableEntry& a, const XCViewVariableEntry& b);
     // Sorts by text, stably: equal texts keep their collection order, so
     // the document repeats. Each text is resolved once, at collection.
     static void sortByText(std::vector<XCViewVariableEntry>& entries);

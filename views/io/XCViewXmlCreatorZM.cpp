@@ -96,9 +96,7 @@ int XCViewXmlCreatorZM::addPlugStateRow(XCDriverLayout& column, int plug) {
     // The work state is shown even when its variable does not bind.
     const XCWString work = plugReference(L"WORK_STATE", plug);
     XCDriverControlCondition* state = new XCDriverControlCondition();
-    for (const auto& entry : kZmWorkStates)
-        addStateText(*state, work, entry[0], entry[1], false);
-    addDefaultStateText(*state, captionOf(20018), false);
+    addWorkStateConditions(*state, work);
     XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
     row->addControl(newLabel(captionOf(24505)), 40, true);
     row->addControl(indicator, 20, true);
@@ -162,6 +160,20 @@ int XCViewXmlCreatorZM::addRelayRow(XCDriverLayout& column, const wchar_t* code,
     return 1;
 }
 
+void XCViewXmlCreatorZM::addWorkStateConditions(XCDriverControlCondition& condition,
+                                                const XCWString& reference) {
+    for (const auto& entry : kZmWorkStates)
+        addStateText(condition, reference, entry[0], entry[1], false);
+    addDefaultStateText(condition, captionOf(20018), false);
+}
+
+void XCViewXmlCreatorZM::addStopStateConditions(XCDriverControlCondition& condition,
+                                                const XCWString& reference) {
+    for (const auto& entry : kZmStopReasons)
+        addStateText(condition, reference, entry[0], entry[1], true);
+    addDefaultStateText(condition, XCWString(L"-"), true);
+}
+
 int XCViewXmlCreatorZM::addStopStateRow(XCDriverLayout& column, int plug) {
     logMessage(LogDebug, L"CREATING VAR LAYOUT %ls", kZmUnit);
     const XCWString stopped = plugReference(L"STOPPED", plug);
@@ -170,9 +182,7 @@ int XCViewXmlCreatorZM::addStopStateRow(XCDriverLayout& column, int plug) {
         return 0;
     }
     XCDriverControlCondition* reason = new XCDriverControlCondition();
-    for (const auto& entry : kZmStopReasons)
-        addStateText(*reason, stopped, entry[0], entry[1], true);
-    addDefaultStateText(*reason, XCWString(L"-"), true);
+    addStopStateConditions(*reason, stopped);
     XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
     row->addControl(newLabel(captionOf(25131)), 50, true);
     row->addGap(kSizeSymbol0);

@@ -30,6 +30,10 @@ public:
     int addOutOfServiceRow(XCDriverLayout& column, int plug);
     int addRelayRow(XCDriverLayout& column, const wchar_t* code, int captionId, int plug);
     int addStopStateRow(XCDriverLayout& column, int plug);
+    // The work-state texts (default 20018, centred) and the stop reasons
+    // (default "-", right aligned) of the variable.
+    static void addWorkStateConditions(XCDriverControlCondition& condition, const XCWString& reference);
+    static void addStopStateConditions(XCDriverControlCondition& condition, const XCWString& reference);
 
 private:
     // [label 40, gap 20, S0, first 20, S0, second 20, S0] after the
