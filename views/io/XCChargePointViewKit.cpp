@@ -127,6 +127,21 @@ XCDriverLayout* XCChargePointViewKit::buildValueRow(const XCWString& id, const X
     return row;
 }
 
+int XCChargePointViewKit::addValueRows(XCDriverLayout& column,
+                                       std::initializer_list<std::pair<XCWString, int>> rows,
+                                       const ValueRowStyle& style) {
+    int lines = 0;
+    for (const auto& entry : rows) {
+        XCDriverLayout* row = buildValueRow(entry.first, captionOf(entry.second), style);
+        if (row == nullptr)
+            continue;
+        column.addOwnedLayout(row, kSizeSymbol0);
+        column.addGap(kSizeSymbol0);
+        ++lines;
+    }
+    return lines;
+}
+
 XCDriverControl* XCChargePointViewKit::buildForceButton(const XCWString& id, const XCWString& caption,
                                                         double value, bool direct,
                                                         std::initializer_list<EnableRange> ranges) {

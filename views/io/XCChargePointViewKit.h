@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <utility>
 
 #include "foundation/text/XCStringT.h"
 #include "views/framework/XCXmlCreatorView.h"
@@ -49,6 +50,12 @@ public:
     // "HH:MM:SS" for the code "TIME" (the part after the device's ".").
     XCDriverLayout* buildValueRow(const XCWString& reference, const XCWString& caption,
                                   const ValueRowStyle& style);
+
+    // The value rows of the references (with their captions) that bind,
+    // each added to the column at S0 and followed by a gap S0; the lines
+    // used.
+    int addValueRows(XCDriverLayout& column, std::initializer_list<std::pair<XCWString, int>> rows,
+                     const ValueRowStyle& style);
 
     // One range enabling a force button: the variable (empty: the button's
     // own) in [begin, end].

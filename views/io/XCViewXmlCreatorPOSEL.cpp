@@ -87,16 +87,8 @@ int XCViewXmlCreatorPOSEL::addRelayRow(XCDriverLayout& column, const wchar_t* co
 
 int XCViewXmlCreatorPOSEL::addValuePair(XCDriverLayout& column, const wchar_t* code1, int caption1,
                                         const wchar_t* code2, int caption2) {
-    int lines = 0;
-    for (const auto& entry : {std::make_pair(code1, caption1), std::make_pair(code2, caption2)}) {
-        XCDriverLayout* row = buildValueRow(reference(entry.first), captionOf(entry.second), ValueRowStyle());
-        if (row == nullptr)
-            continue;
-        column.addOwnedLayout(row, kSizeSymbol0);
-        column.addGap(kSizeSymbol0);
-        ++lines;
-    }
-    return lines;
+    return addValueRows(column, {{reference(code1), caption1}, {reference(code2), caption2}},
+                        ValueRowStyle());
 }
 
 int XCViewXmlCreatorPOSEL::addBitStateRow(XCDriverLayout& column, const wchar_t* code, int captionId) {

@@ -110,17 +110,9 @@ int XCViewXmlCreatorZM::addPlugStateRow(XCDriverLayout& column, int plug) {
 
 int XCViewXmlCreatorZM::addValuePair(XCDriverLayout& column, const wchar_t* code1, int caption1,
                                      const wchar_t* code2, int caption2, int plug) {
-    int lines = 0;
-    for (const auto& entry : {std::make_pair(code1, caption1), std::make_pair(code2, caption2)}) {
-        XCDriverLayout* row =
-            buildValueRow(plugReference(entry.first, plug), captionOf(entry.second), valueStyle(false));
-        if (row == nullptr)
-            continue;
-        column.addOwnedLayout(row, kSizeSymbol0);
-        column.addGap(kSizeSymbol0);
-        ++lines;
-    }
-    return lines;
+    return addValueRows(column,
+                        {{plugReference(code1, plug), caption1}, {plugReference(code2, plug), caption2}},
+                        valueStyle(false));
 }
 
 int XCViewXmlCreatorZM::addButtonsRow(XCDriverLayout& column, int captionId, XCDriverControl* first,
