@@ -154,12 +154,12 @@ XCDriverControl* TextViewXmlCreatorGMODBUSWithTypesFamiliesAndPhases::buildLayou
 
 XCDriverLayout*
 TextViewXmlCreatorGMODBUSWithTypesFamiliesAndPhases::buildNumericVariables(VariableRecordList& records) {
-    return buildVariablesPages(records, true);
+    return XCViewPagedRows(*this).buildPagedRows(records, true);
 }
 
 XCDriverLayout*
 TextViewXmlCreatorGMODBUSWithTypesFamiliesAndPhases::buildDigitalVariables(VariableRecordList& records) {
-    return buildVariablesPages(records, false);
+    return XCViewPagedRows(*this).buildPagedRows(records, false);
 }
 
 } // namespace XCUsrGMODBUS

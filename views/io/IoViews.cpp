@@ -23,11 +23,17 @@
 #include "views/io/XCViewXmlCreatorConcentrator.h"
 #include "views/io/XCViewXmlCreatorDiscriminator.h"
 #include "views/io/XCViewXmlCreatorEvents.h"
+#include "views/io/XCViewXmlCreatorFUHUS.h"
+#include "views/io/FuhusCallbacks.h"
 #include "views/io/XCViewXmlCreatorRFManager.h"
 #include "views/io/XCViewXmlCreatorSOSUALARM.h"
 #include "views/io/XCViewXmlCreatorVIRTUAL.h"
 #include "views/io/XCViewXmlCreatorZone.h"
 #include "views/io/XCViewXmlCreatorFOLEN.h"
+#include "views/io/XCViewXmlCreatorMEKES.h"
+#include "views/io/XCViewXmlCreatorPOSEL.h"
+#include "views/io/XCViewXmlCreatorTAGREADER.h"
+#include "views/io/XCViewXmlCreatorZM.h"
 #include "views/io/XCViewXmlCreatorLINENOTU.h"
 
 namespace {
@@ -46,8 +52,6 @@ int ioViewShownByLine(XCDriver*, XmlDocument&, const XCWString&, const XCDriverL
 
 typedef XCSelectionCallbackContract IoContract;
 
-// The views and selections of the models whose creators are not built yet.
-#define TELVARO_IO_NOT_BUILT &ioViewNotBuilt, &ioSelectionNotBuilt
 #define TELVARO_IO_CALLBACKS(MODEL) &MODEL##ViewXmlCallback, &MODEL##VarsSelectionCallback
 
 // One row per model, in the order of their first type code.
@@ -55,7 +59,7 @@ const IoViewModel kIoViewModels[] = {
     {L"MEKES",
      {17},
      1,
-     &ioViewNotBuilt,
+     &ioCreateView<XCViewXmlCreatorMEKES>,
      &IoContract::create<XCSelectionXmlCreatorMEKES>,
      TELVARO_IO_CALLBACKS(MEKES)},
     {L"GOJOSEmbedded",
@@ -125,7 +129,13 @@ const IoViewModel kIoViewModels[] = {
      &ioCreateView<XCViewXmlCreatorDAFARPLUS>,
      &ioSelectionNotBuilt,
      TELVARO_IO_CALLBACKS(DAFARPLUS)},
-    {L"POSEL", {170}, 1, &ioViewNotBuilt, nullptr, TELVARO_IO_CALLBACKS(POSEL), IoNoSelection},
+    {L"POSEL",
+     {170},
+     1,
+     &ioCreateView<XCViewXmlCreatorPOSEL>,
+     nullptr,
+     TELVARO_IO_CALLBACKS(POSEL),
+     IoNoSelection},
     // Both callbacks answer only for the radio manager's driver.
     {L"RFManager",
      {205},
@@ -143,22 +153,35 @@ const IoViewModel kIoViewModels[] = {
     {L"RSLINEPUNUD", {212}, 1, &ioViewShownByLine, nullptr, TELVARO_IO_CALLBACKS(RSLINEPUNUD), IoGateRefused},
     {L"RSLINETEZUX", {213}, 1, &ioViewShownByLine, nullptr, TELVARO_IO_CALLBACKS(RSLINETEZUX), IoGateRefused},
     // The engine's selection: MAXMIN, EVENT, SCADA and REPORT need not meet
-    // the graph-and-table kinds.
+    // the graph-and-table kinds. Requests for the engine's remote devices
+    // go to the remote engine (FuhusCallbacks.h).
     {L"FUHUS",
      {214, 215, 216, 217, 218, 219, 220, 221},
      8,
-     &ioViewNotBuilt,
+     &ioCreateView<XCViewXmlCreatorFUHUS>,
      &IoContract::build<XCSelectionXmlCreatorFUHUS>,
      TELVARO_IO_CALLBACKS(FUHUS),
      IoGateContract,
-     IoContract::ExemptMaxMinEventScadaReport},
+     IoContract::ExemptMaxMinEventScadaReport,
+     nullptr,
+     nullptr,
+     L"IoViews",
+     nullptr,
+     &FUHUSReadSetupCallback,
+     &FUHUSWriteSetupCallback},
     {L"PEKUN",
      {228},
      1,
      &ioCreateView<XCViewXmlCreatorPEKUN>,
      &ioSelectionNotBuilt,
      TELVARO_IO_CALLBACKS(PEKUN)},
-    {L"TAGREADER", {229}, 1, &ioViewNotBuilt, nullptr, TELVARO_IO_CALLBACKS(TAGREADER), IoNoSelection},
+    {L"TAGREADER",
+     {229},
+     1,
+     &ioCreateView<XCViewXmlCreatorTAGREADER>,
+     nullptr,
+     TELVARO_IO_CALLBACKS(TAGREADER),
+     IoNoSelection},
     // Events and reports must meet the graph-and-table kinds too.
     {L"SOSUALARM",
      {230},
@@ -183,7 +206,7 @@ const IoViewModel kIoViewModels[] = {
     {L"ZM",
      {241},
      1,
-     &ioViewNotBuilt,
+     &ioCreateView<XCViewXmlCreatorZM>,
      &IoContract::build<XCSelectionXmlCreatorZM>,
      TELVARO_IO_CALLBACKS(ZM),
      IoGateDriverTypesLogged,
@@ -222,7 +245,6 @@ const IoViewModel kIoViewModels[] = {
 };
 
 #undef TELVARO_IO_CALLBACKS
-#undef TELVARO_IO_NOT_BUILT
 
 } // namespace
 
@@ -273,6 +295,10 @@ int registerIoViewModel(const IoViewModel& row) {
             ok &= registerVarsSelectionCallback(row.codes[i], row.selectionCallback);
         if (row.deviceStateCallback)
             ok &= registerDeviceStateCallback(row.codes[i], row.deviceStateCallback);
+        if (row.readSetupCallback)
+            ok &= registerReadSetupCallback(row.codes[i], row.readSetupCallback);
+        if (row.writeSetupCallback)
+            ok &= registerWriteSetupCallback(row.codes[i], row.writeSetupCallback);
     }
     if ((ok & 1) == 0)
         logMessage(LogWarning, L"ERROR: INITIALIZING DRIVER %ls:%d", row.unit, __LINE__);
@@ -330,7 +356,6 @@ TELVARO_IO_VIEW_CALLBACKS(DOMOD)
 TELVARO_IO_VIEW_CALLBACKS(MEKES)
 TELVARO_IO_VIEW_CALLBACKS(GUSERS)
 TELVARO_IO_VIEW_CALLBACKS(POSEL)
-TELVARO_IO_VIEW_CALLBACKS(FUHUS)
 TELVARO_IO_VIEW_CALLBACKS(ZM)
 TELVARO_IO_VIEW_CALLBACKS(VIRTUAL)
 TELVARO_IO_VIEW_CALLBACKS(Events)

@@ -53,6 +53,9 @@ struct IoViewModel {
     const wchar_t* unit = L"IoViews";
     // Null: the model adds nothing to its device state.
     DeviceStateCallback deviceStateCallback = nullptr;
+    // Null: the model has no set-up page of its own.
+    ReadSetupCallback readSetupCallback = nullptr;
+    WriteSetupCallback writeSetupCallback = nullptr;
 };
 
 // The row of the model, null when the table has none.
