@@ -11,6 +11,43 @@
 #include "model/tables/XCDriverVars.h"
 #include "model/values/XCVSValue.h"
 #include "model/variables/XCVSVariable.h"
+#include "foundation/text/LanguageTable.h"
+#include "support/RunProgram.h"
+#include "support/ScratchFolder.h"
+
+// A variable of the code and name with the property flags, caption and
+// unit given, in the table.
+inline XCVSVariable* addFixtureVariable(XCDriverVars* table, uint32_t code, const wchar_t* name,
+                                        std::initializer_list<int> flags, const char* description, int unit) {
+    XCVSVariable* v = table->addVariable(code, name, description, XCVSValue::TypeDOUBLE, 0, unit, 0, 2,
+                                         XCDriverVars::kNotStored, 0);
+    if (v != nullptr) {
+        XCVSFlagSet set;
+        for (int bit : flags)
+            set.set(static_cast<size_t>(bit));
+        v->setFlags(set);
+    }
+    return v;
+}
+
+// Loads a language table of the entries given ("{\"id\": n, \"text\":
+// \"...\"}, ..."), made by the peers' table maker under the host root;
+// an empty list loads no table (the texts are then missing). An empty
+// text when it worked, else the reason.
+inline std::string loadFixtureLanguage(ScratchFolder& root, const std::string& entries) {
+    if (entries.empty()) {
+        loadLanguageTable("/absent.stc", nullptr);
+        return "";
+    }
+    ScratchFolder lang;
+    lang.write("lang.json", "{\"entries\": [" + entries + "]}");
+    const ProgramResult made =
+        runProgram({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/make_stc.py", root.at("lang.stc"),
+                    lang.read("lang.json")});
+    if (made.exitCode != 0)
+        return made.output;
+    return loadLanguageTable("/lang.stc", nullptr) ? "" : "not loaded";
+}
 
 // A module of a line of modules at a station, answering for the module code
 // given, over a table to which the test adds its variables by family and
@@ -32,16 +69,8 @@ public:
     XCVSVariable* addChannel(int32_t family, int32_t channel, const wchar_t* name,
                              std::initializer_list<int> flags,
                              const char* description = "<text><textStr>in</textStr></text>", int unit = 0) {
-        XCVSVariable* v =
-            getVariables()->addVariable(moduleVariableCode(family, channel), name, description,
-                                        XCVSValue::TypeDOUBLE, 0, unit, 0, 2, XCDriverVars::kNotStored, 0);
-        if (v != nullptr) {
-            XCVSFlagSet set;
-            for (int bit : flags)
-                set.set(static_cast<size_t>(bit));
-            v->setFlags(set);
-        }
-        return v;
+        return addFixtureVariable(getVariables(), moduleVariableCode(family, channel), name, flags,
+                                  description, unit);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "selections/SelectionTypeSet.h"
 #include "selections/XCSelectionXmlCreatorEventsVariables.h"
 #include "selections/XCSelectionXmlCreatorFUHUS.h"
+#include "selections/XCSelectionXmlCreatorInputList.h"
 #include "selections/XCSelectionXmlCreatorMEKES.h"
 #include "selections/XCSelectionXmlCreatorVIRTUAL.h"
 #include "selections/XCSelectionXmlCreatorZone.h"
@@ -60,7 +61,7 @@ const IoViewModel kIoViewModels[] = {
      {136, 137},
      2,
      &ioCreateView<XCViewXmlCreatorGOJOSEmbedded>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorGOJOSEmbedded>,
      TELVARO_IO_CALLBACKS(GOJOSEmbedded)},
     // The charging users have no view of their own (404); their device
     // state has no part beyond the variables.
@@ -91,37 +92,37 @@ const IoViewModel kIoViewModels[] = {
      {159},
      1,
      &ioCreateView<XCViewXmlCreatorLINENOTU>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorLINENOTU>,
      TELVARO_IO_CALLBACKS(LINENOTU)},
     {L"NOBAX",
      {160},
      1,
      &ioCreateView<XCViewXmlCreatorNOBAX>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorNOBAX>,
      TELVARO_IO_CALLBACKS(NOBAX)},
     {L"SAKAS",
      {161},
      1,
      &ioCreateView<XCViewXmlCreatorSAKAS>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorSAKAS>,
      TELVARO_IO_CALLBACKS(SAKAS)},
     {L"VISAL",
      {162},
      1,
      &ioCreateView<XCViewXmlCreatorVISAL>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorVISAL>,
      TELVARO_IO_CALLBACKS(VISAL)},
     {L"VISALA",
      {163},
      1,
      &ioCreateView<XCViewXmlCreatorVISALA>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorVISALA>,
      TELVARO_IO_CALLBACKS(VISALA)},
     {L"DAFARPLUS",
      {165},
      1,
      &ioCreateView<XCViewXmlCreatorDAFARPLUS>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorDAFARPLUS>,
      TELVARO_IO_CALLBACKS(DAFARPLUS)},
     {L"POSEL", {170}, 1, &ioViewNotBuilt, nullptr, TELVARO_IO_CALLBACKS(POSEL), IoNoSelection},
     // Both callbacks answer only for the radio manager's driver.
