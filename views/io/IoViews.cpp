@@ -7,6 +7,7 @@
 #include "foundation/sys/logMessage.h"
 #include "foundation/xml/XmlDocument.h"
 #include "selections/SelectionTypeSet.h"
+#include "selections/XCSelectionXmlCreatorCurrentTransducer.h"
 #include "selections/XCSelectionXmlCreatorEventsVariables.h"
 #include "selections/XCSelectionXmlCreatorFUHUS.h"
 #include "selections/XCSelectionXmlCreatorInputList.h"
@@ -155,7 +156,7 @@ const IoViewModel kIoViewModels[] = {
      {228},
      1,
      &ioCreateView<XCViewXmlCreatorPEKUN>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorPEKUN>,
      TELVARO_IO_CALLBACKS(PEKUN)},
     {L"TAGREADER", {229}, 1, &ioViewNotBuilt, nullptr, TELVARO_IO_CALLBACKS(TAGREADER), IoNoSelection},
     // Events and reports must meet the graph-and-table kinds too.
@@ -171,13 +172,13 @@ const IoViewModel kIoViewModels[] = {
      {231},
      1,
      &ioCreateView<XCViewXmlCreatorZEFOK>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorZEFOK>,
      TELVARO_IO_CALLBACKS(ZEFOK)},
     {L"DOMOD",
      {232},
      1,
      &ioCreateView<XCViewXmlCreatorDOMOD>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorDOMOD>,
      TELVARO_IO_CALLBACKS(DOMOD)},
     {L"ZM",
      {241},
