@@ -17,6 +17,7 @@
 #include "model/variables/XCVSVariable.h"
 #include "selections/XCSelectionChecks.h"
 #include "selections/XCSelectionDocument.h"
+#include "selections/XCSelectionVariableRows.h"
 #include "views/framework/XCDriverControlCheck.h"
 #include "views/framework/XCDriverControlFont.h"
 #include "views/framework/XCDriverControlTab.h"
@@ -193,12 +194,8 @@ int XCSelectionXmlCreatorCurrentTransducer::classify(const Model& model, const X
 
 int XCSelectionXmlCreatorCurrentTransducer::build(XmlDocument& document, const SelectionTypeSet& request) {
     mask = request;
-    XmlNode* root = XCSelectionDocument::createRoot(document, driver);
-    XCDriverLayoutHorizontal frame(metrics);
-    frame.addGap(kSizeSymbol0);
-    frame.addOwnedLayout(createLayout(), 100);
-    frame.addGap(kSizeSymbol0);
-    frame.writeXml(root);
+    XCSelectionVariableRows::writeFrame(XCSelectionDocument::createRoot(document, driver), createLayout(), 0,
+                                        metrics);
     return 1;
 }
 
