@@ -14,21 +14,7 @@
 #include "foundation/text/LanguageTable.h"
 #include "support/RunProgram.h"
 #include "support/ScratchFolder.h"
-
-// A variable of the code and name with the property flags, caption and
-// unit given, in the table.
-inline XCVSVariable* addFixtureVariable(XCDriverVars* table, uint32_t code, const wchar_t* name,
-                                        std::initializer_list<int> flags, const char* description, int unit) {
-    XCVSVariable* v = table->addVariable(code, name, description, XCVSValue::TypeDOUBLE, 0, unit, 0, 2,
-                                         XCDriverVars::kNotStored, 0);
-    if (v != nullptr) {
-        XCVSFlagSet set;
-        for (int bit : flags)
-            set.set(static_cast<size_t>(bit));
-        v->setFlags(set);
-    }
-    return v;
-}
+#include "SelectionTestSupport.h"
 
 // Loads a language table of the entries given ("{\"id\": n, \"text\":
 // \"...\"}, ..."), made by the peers' table maker under the host root;
