@@ -82,7 +82,8 @@ XCDriverControlCheck* XCSelectionInputList::captionedCheck(const XCWString& refe
                                  XCDriverControlFont::Center);
     check->horizontalAlign = XCDriverControlFont::Left;
     check->verticalAlign = XCDriverControlFont::Center;
-    check->addTextFromXml(info.description != nullptr ? info.description : "");
+    if (info.description != nullptr)
+        check->addTextFromXml(info.description);
     XCWString unit;
     formatUnitText(unit, info.unit, info.displayUnitsFactor);
     if (!unit.isEmpty()) {

@@ -25,9 +25,9 @@ public:
     enum Rule { Spread, TwoColumns, ThreeColumns };
 
     // A check box holding the reference, captioned with the variable's
-    // description and, when its unit text is not empty, " (", the unit and
-    // ")"; "MS Sans serif" 8, NORMAL, right and centred, the box itself
-    // aligned left and centred.
+    // description (when it has one) and, when its unit text is not empty,
+    // " (", the unit and ")"; "MS Sans serif" 8, NORMAL, right and centred,
+    // the box itself aligned left and centred.
     static XCDriverControlCheck* captionedCheck(const XCWString& reference, const VariableInfo& info);
 
     // The page of the boxes by the rule, owning them; null, taking nothing,
