@@ -12,6 +12,7 @@
 #include "model/variables/XCVSUnits.h"
 #include "selections/XCSelectionCallbackContract.h"
 #include "selections/XCSelectionChecks.h"
+#include "selections/XCSelectionInputList.h"
 #include "selections/XCSelectionOffer.h"
 #include "views/framework/XCDriverControlCheck.h"
 #include "views/framework/XCDriverControlLabel.h"
@@ -510,21 +511,7 @@ XCDriverControlCheck* XCSelectionXmlCreatorBillingMeter::makeCounterCheck(int co
     const XCWString reference = offer.referenceOf((L"C" + std::to_wstring(counter)).c_str());
     if (!offer.offers(reference))
         return nullptr;
-    XCDriverControlCheck* check = XCSelectionChecks::cell(reference);
-    XCSelectionDocument::setFont(check, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Right,
-                                 XCDriverControlFont::Center);
-    check->horizontalAlign = XCDriverControlFont::Left;
-    const VariableInfo& info = offer.info();
-    if (info.description != nullptr)
-        check->addTextFromXml(info.description);
-    XCWString unit;
-    formatUnitText(unit, info.unit, info.displayUnitsFactor);
-    if (!unit.isEmpty()) {
-        check->addText(L" (");
-        check->addText(unit.data());
-        check->addText(L")");
-    }
-    return check;
+    return XCSelectionInputList::captionedCheck(reference, offer.info());
 }
 
 XCDriverLayout* XCSelectionXmlCreatorBillingMeter::buildCounterTab() {

@@ -6,6 +6,7 @@
 #include "model/tables/VariableMnemonics.h"
 #include "model/variables/XCVSUnits.h"
 #include "selections/XCSelectionChecks.h"
+#include "selections/XCSelectionInputList.h"
 #include "selections/XCSelectionHarmonicSetsPage.h"
 #include "views/framework/XCDriverControlCheck.h"
 #include "views/framework/XCDriverControlTab.h"
@@ -59,20 +60,7 @@ XCDriverControlCheck* XCSelectionXmlCreatorJOFOR::buildTemperatureCheck(int inde
     const XCWString reference = offer.referenceOf(mnemonic);
     if (!offer.offers(reference))
         return nullptr;
-    const VariableInfo& info = offer.info();
-    XCDriverControlCheck* check = XCSelectionChecks::cell(reference);
-    XCSelectionDocument::setFont(check, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Right,
-                                 XCDriverControlFont::Center);
-    check->horizontalAlign = XCDriverControlFont::Left;
-    check->addTextFromXml(info.description != nullptr ? info.description : "");
-    XCWString unit;
-    formatUnitText(unit, info.unit, info.displayUnitsFactor);
-    if (!unit.isEmpty()) {
-        check->addText(L" (");
-        check->addText(unit.data());
-        check->addText(L")");
-    }
-    return check;
+    return XCSelectionInputList::captionedCheck(reference, offer.info());
 }
 
 XCDriverLayout* XCSelectionXmlCreatorJOFOR::buildTemperaturePage() {
@@ -80,17 +68,7 @@ XCDriverLayout* XCSelectionXmlCreatorJOFOR::buildTemperaturePage() {
     for (int i = 0; i < 8; ++i)
         if (XCDriverControlCheck* check = buildTemperatureCheck(i, 52))
             checks.push_back(check);
-    if (checks.empty())
-        return nullptr;
-    const XCDriverLayoutMetrics* metrics = pages.metrics();
-    XCDriverLayoutVertical* column = XCSelectionDocument::spreadEvenly(
-        metrics, std::vector<XCDriverControl*>(checks.begin(), checks.end()), kSizeSymbol1, false);
-    XCDriverLayoutHorizontal* page = new XCDriverLayoutHorizontal(metrics);
-    page->addGap(kSizeSymbol0);
-    page->addGap(25);
-    page->addOwnedLayout(column, 75);
-    page->addGap(kSizeSymbol0);
-    return page;
+    return XCSelectionInputList::page(XCSelectionInputList::Spread, checks, pages.metrics());
 }
 
 XCDriverLayout* XCSelectionXmlCreatorJOFOR::buildHarmonicsPage() {

@@ -298,9 +298,10 @@ TEST_F(DaemonPulseConcentrators, ConcentratorViewsShowTheirBoxes) {
         xmlXpath(visala.body, "string(/varsViewer/horizontal/vertical/horizontal[2]/box[1]/text/textId)"));
     EXPECT_EQ("A1.AI1", xmlXpath(visala.body, "string(//box[text/textId='IDS_00540']//bar/variable/id)"));
 
-    // The selections of these models are not built yet: even an exempt
-    // kind gets 404.
-    EXPECT_EQ(404, call("GET", "/services/devices/varsSelection.xml?id=N1&type=SCADA&cxDpi=96&cyDpi=96"
-                               "&fontHeight=13")
-                       .status);
+    // The selection of a concentrator: its numbered lists as sheets.
+    const HttpAnswer selection =
+        call("GET", "/services/devices/varsSelection.xml?id=N1&type=SCADA&cxDpi=96&cyDpi=96&fontHeight=13");
+    ASSERT_EQ(200, selection.status) << selection.body;
+    EXPECT_EQ("N1", xmlXpath(selection.body, "string(/varsSelection/device)"));
+    EXPECT_EQ("1", xmlXpath(selection.body, "count(/varsSelection/horizontal/vertical/tab)"));
 }

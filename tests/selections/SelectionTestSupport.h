@@ -24,6 +24,22 @@
 
 #include <unistd.h>
 
+// A variable of the code and name with the property flags, caption and
+// unit given, in the table.
+inline XCVSVariable* addFixtureVariable(XCDriverVars* table, uint32_t code, const wchar_t* name,
+                                        std::initializer_list<int> flags, const char* description, int unit,
+                                        int unitsFactor = 0) {
+    XCVSVariable* v = table->addVariable(code, name, description, XCVSValue::TypeDOUBLE, 0, unit, unitsFactor,
+                                         2, XCDriverVars::kNotStored, 0);
+    if (v != nullptr) {
+        XCVSFlagSet set;
+        for (int bit : flags)
+            set.set(static_cast<size_t>(bit));
+        v->setFlags(set);
+    }
+    return v;
+}
+
 // A device of the type the test names, over the model's own (empty)
 // variable table, to which the test adds its fixture variables.
 class SelectionFixtureDriver : public XCDriver {
@@ -45,15 +61,7 @@ public:
     XCVSVariable* add(uint32_t code, const wchar_t* name, std::initializer_list<int> flags,
                       const char* description = "<text><textStr>v</textStr></text>", int unit = 0,
                       int unitsFactor = 0) {
-        XCVSVariable* v = getVariables()->addVariable(code, name, description, XCVSValue::TypeDOUBLE, 0, unit,
-                                                      unitsFactor, 2, XCDriverVars::kNotStored, 0);
-        if (v != nullptr) {
-            XCVSFlagSet set;
-            for (int bit : flags)
-                set.set(static_cast<size_t>(bit));
-            v->setFlags(set);
-        }
-        return v;
+        return addFixtureVariable(getVariables(), code, name, flags, description, unit, unitsFactor);
     }
 
 private:

@@ -7,11 +7,13 @@
 #include "foundation/sys/logMessage.h"
 #include "foundation/xml/XmlDocument.h"
 #include "selections/SelectionTypeSet.h"
+#include "selections/XCSelectionXmlCreatorCurrentTransducer.h"
 #include "selections/XCSelectionXmlCreatorEventsVariables.h"
 #include "selections/XCSelectionXmlCreatorFOLEN.h"
 #include "selections/XCSelectionXmlCreatorFUHUS.h"
 #include "selections/XCSelectionXmlCreatorMaxMinFOLEN.h"
 #include "selections/XCSelectionXmlCreatorGUSERS.h"
+#include "selections/XCSelectionXmlCreatorInputList.h"
 #include "selections/XCSelectionXmlCreatorMEKES.h"
 #include "selections/XCSelectionXmlCreatorRFManager.h"
 #include "selections/XCSelectionXmlCreatorSOSUALARM.h"
@@ -66,7 +68,7 @@ const IoViewModel kIoViewModels[] = {
      {136, 137},
      2,
      &ioCreateView<XCViewXmlCreatorGOJOSEmbedded>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorGOJOSEmbedded>,
      TELVARO_IO_CALLBACKS(GOJOSEmbedded)},
     // The charging users have no view of their own (404); their device
     // state has no part beyond the variables.
@@ -97,37 +99,37 @@ const IoViewModel kIoViewModels[] = {
      {159},
      1,
      &ioCreateView<XCViewXmlCreatorLINENOTU>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorLINENOTU>,
      TELVARO_IO_CALLBACKS(LINENOTU)},
     {L"NOBAX",
      {160},
      1,
      &ioCreateView<XCViewXmlCreatorNOBAX>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorNOBAX>,
      TELVARO_IO_CALLBACKS(NOBAX)},
     {L"SAKAS",
      {161},
      1,
      &ioCreateView<XCViewXmlCreatorSAKAS>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorSAKAS>,
      TELVARO_IO_CALLBACKS(SAKAS)},
     {L"VISAL",
      {162},
      1,
      &ioCreateView<XCViewXmlCreatorVISAL>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorVISAL>,
      TELVARO_IO_CALLBACKS(VISAL)},
     {L"VISALA",
      {163},
      1,
      &ioCreateView<XCViewXmlCreatorVISALA>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorVISALA>,
      TELVARO_IO_CALLBACKS(VISALA)},
     {L"DAFARPLUS",
      {165},
      1,
      &ioCreateView<XCViewXmlCreatorDAFARPLUS>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorDAFARPLUS>,
      TELVARO_IO_CALLBACKS(DAFARPLUS)},
     {L"POSEL",
      {170},
@@ -173,7 +175,7 @@ const IoViewModel kIoViewModels[] = {
      {228},
      1,
      &ioCreateView<XCViewXmlCreatorPEKUN>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorPEKUN>,
      TELVARO_IO_CALLBACKS(PEKUN)},
     {L"TAGREADER",
      {229},
@@ -195,13 +197,13 @@ const IoViewModel kIoViewModels[] = {
      {231},
      1,
      &ioCreateView<XCViewXmlCreatorZEFOK>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorZEFOK>,
      TELVARO_IO_CALLBACKS(ZEFOK)},
     {L"DOMOD",
      {232},
      1,
      &ioCreateView<XCViewXmlCreatorDOMOD>,
-     &ioSelectionNotBuilt,
+     &IoContract::build<XCSelectionXmlCreatorDOMOD>,
      TELVARO_IO_CALLBACKS(DOMOD)},
     {L"ZM",
      {241},
