@@ -1,5 +1,7 @@
 #include "selections/XCSelectionXmlCreatorTOREL.h"
 
+#include "views/framework/XCDriverLayoutHorizontal.h"
+
 const XCSelectionXmlCreatorTOREL::RowDef XCSelectionXmlCreatorTOREL::kRows[] = {
     {{34, 36}, 566, L" (+)", -1}, {{44, 46}, 568, L" (+)", -1}, {{38, 40}, 567, L" (+)", -1},
     {{35, 37}, 566, L" (-)", -1}, {{45, 47}, 568, L" (-)", -1}, {{39, 41}, 567, L" (-)", -1},

@@ -468,10 +468,11 @@ TEST_F(FabixViews, SelectionGates) {
         EXPECT_EQ(c.creator, indicatorSelectionRecord().creator);
         EXPECT_EQ(c.limit, indicatorSelectionRecord().limit);
     }
-    // The selection creators are not built yet: a request that passes every
-    // gate answers 404.
+    // Through the registered row, a request that passes every gate gets the
+    // model's own selection document.
     SelectionTypeSet event;
     event.set(2);
     XmlDocument out;
-    EXPECT_EQ(0, callVarsSelectionCallback(o, out, event, &metrics, nullptr));
+    EXPECT_EQ(1, callVarsSelectionCallback(o, out, event, &metrics, nullptr));
+    EXPECT_NE(nullptr, out.getRoot());
 }

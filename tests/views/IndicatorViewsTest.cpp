@@ -390,12 +390,13 @@ TEST_F(IndicatorViews, SelectionRulesOfTheIndicators) {
         EXPECT_EQ(*c.creator ? 1 : 0, runMeterSelection(*c.row, c.driver, out, request, &metrics));
         EXPECT_EQ(c.creator, indicatorSelectionRecord().creator);
     }
-    // The selection creators of these models are not built yet: a request
-    // that passes every gate answers 404.
+    // Through the registered row, a request that passes every gate gets the
+    // model's own selection document.
     SelectionTypeSet event;
     event.set(2);
     XmlDocument out;
-    EXPECT_EQ(0, callVarsSelectionCallback(cpp, out, event, &metrics, nullptr));
+    EXPECT_EQ(1, callVarsSelectionCallback(cpp, out, event, &metrics, nullptr));
+    EXPECT_NE(nullptr, out.getRoot());
 }
 
 // ------------------------------------------------------------------ NIFIR
