@@ -215,14 +215,27 @@ XCDriverLayout* XCSelectionColumnForm::placeColumn(XCDriverControlBox* box, XCDr
     return outer;
 }
 
+void XCSelectionColumnForm::addTopOfLines(XCDriverLayoutVertical* column) const {
+    if (m_frame.afterHeaders != 0)
+        column->addGap(m_frame.afterHeaders);
+    if (!m_fitted && m_frame.topShare > 0)
+        column->addGap(m_frame.topShare);
+}
+
+void XCSelectionColumnForm::addBottomOfLines(XCDriverLayoutVertical* column) const {
+    if (!m_fitted && m_frame.bottomShare > 0)
+        column->addGap(m_frame.bottomShare);
+}
+
 XCDriverLayout* XCSelectionColumnForm::buildLabelColumn() {
     XCDriverLayoutVertical* column = new XCDriverLayoutVertical(m_metrics);
     column->addGap(kColumnHalfGap);
     column->addGap(m_rowHeight);
-    column->addGap(kColumnHalfGap);
-    column->addGap(m_rowHeight);
-    if (!m_fitted)
-        column->addGap(50);
+    if (m_frame.secondHeader) {
+        column->addGap(kColumnHalfGap);
+        column->addGap(m_rowHeight);
+    }
+    addTopOfLines(column);
     for (XCDriverControlCheck* label : m_labels) {
         column->addGap(kColumnHalfGap);
         if (label == nullptr)
@@ -232,8 +245,7 @@ XCDriverLayout* XCSelectionColumnForm::buildLabelColumn() {
     }
     m_labels.clear();
     column->addGap(kColumnHalfGap);
-    if (!m_fitted)
-        column->addGap(50);
+    addBottomOfLines(column);
     XCDriverControlBox* box = new XCDriverControlBox();
     box->hide = true;
     box->addText(L"X");
@@ -284,18 +296,22 @@ XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int
     first->addControl(all, 100 - lead, true);
     first->addGap(gap);
     XCDriverLayoutHorizontal* second = nullptr;
-    if (!headerStyle.noHeaderChecks)
+    if (!headerStyle.noHeaderChecks && m_frame.secondHeader)
         second = buildHeaderRow(headerStyle, headers);
+    else
+        for (XCDriverControlCheck* header : headers)
+            delete header;
     XCDriverLayoutVertical* column = new XCDriverLayoutVertical(m_metrics);
     column->addGap(kColumnHalfGap);
     column->addOwnedLayout(first, m_rowHeight);
-    column->addGap(kColumnHalfGap);
-    if (second != nullptr)
-        column->addOwnedLayout(second, m_rowHeight);
-    else
-        column->addGap(m_rowHeight);
-    if (!m_fitted)
-        column->addGap(50);
+    if (m_frame.secondHeader) {
+        column->addGap(kColumnHalfGap);
+        if (second != nullptr)
+            column->addOwnedLayout(second, m_rowHeight);
+        else
+            column->addGap(m_rowHeight);
+    }
+    addTopOfLines(column);
     for (XCDriverLayoutHorizontal*& row : m_rows[columnIndex]) {
         column->addGap(kColumnHalfGap);
         if (row == nullptr)
@@ -305,8 +321,7 @@ XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int
         row = nullptr;
     }
     column->addGap(kColumnHalfGap);
-    if (!m_fitted)
-        column->addGap(50);
+    addBottomOfLines(column);
     XCDriverControlBox* box = new XCDriverControlBox();
     box->hide = headerStyle.hiddenBox;
     if (captionId > 0)

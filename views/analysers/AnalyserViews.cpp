@@ -31,6 +31,10 @@
 #include "selections/XCSelectionXmlCreatorTUJEK.h"
 #include "selections/XCSelectionXmlCreatorZADIX.h"
 #include "selections/XCSelectionXmlCreatorMaxMinGUTIL.h"
+#include "selections/XCSelectionXmlCreatorMaxMinREDOX.h"
+#include "selections/XCSelectionXmlCreatorMaxMinTOLOS.h"
+#include "selections/XCSelectionXmlCreatorREDOX.h"
+#include "selections/XCSelectionXmlCreatorTOLOS.h"
 #include "views/analysers/XCViewXmlCreatorBABA.h"
 #include "views/analysers/XCViewXmlCreatorBATOL.h"
 #include "views/analysers/XCViewXmlCreatorDOJAK.h"
@@ -139,8 +143,8 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      1,
      &getREDOXDevice,
      &analyserCreateView<XCViewXmlCreatorREDOX>,
-     &analyserSelectionNotBuilt,
-     &analyserMaxMinSelectionNotBuilt,
+     &analyserCreateSelection<XCSelectionXmlCreatorREDOX>,
+     &analyserCreateMaxMinSelection<XCSelectionXmlCreatorMaxMinREDOX>,
      AnalyserSelectionCommon,
      &viewXmlCallbackREDOX,
      &varsSelectionCallbackREDOX},
@@ -150,8 +154,8 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      2,
      &getTOLOSDevice,
      &analyserCreateView<XCViewXmlCreatorTOLOS>,
-     &analyserSelectionNotBuilt,
-     &analyserMaxMinSelectionNotBuilt,
+     &analyserCreateSelection<XCSelectionXmlCreatorTOLOS>,
+     &analyserCreateMaxMinSelection<XCSelectionXmlCreatorMaxMinTOLOS>,
      AnalyserSelectionCommon,
      &viewXmlCallbackTOLOS,
      &varsSelectionCallbackTOLOS},
