@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "selections/XCSelectionCallbackContract.h"
+#include "selections/XCSelectionCheckGrid.h"
 #include "selections/XCSelectionChecks.h"
 #include "selections/XCSelectionDocument.h"
 #include "views/framework/XCDriverControlCheck.h"
@@ -43,12 +44,7 @@ XCDriverLayout* XCSelectionFlatList::buildPage(const XCSelectionFlatSheet& sheet
         const XCWString reference = m_offer.referenceOf(XCWString(sheet.codes[i]));
         if (!m_offer.offers(reference))
             continue;
-        XCDriverControlCheck* check = XCSelectionChecks::cell(reference);
-        XCSelectionDocument::setFont(check, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Right,
-                                     XCDriverControlFont::Center);
-        check->addTextFromXml(m_offer.info().description);
-        check->horizontalAlign = XCDriverControlFont::Left;
-        checks.push_back(check);
+        checks.push_back(XCSelectionCheckGrid::describedCheck(reference, m_offer.info().description));
         if (selectAll != nullptr)
             selectAll->addVariable(reference.data());
     }
@@ -82,17 +78,7 @@ XCDriverLayout* XCSelectionFlatList::buildPage(const XCSelectionFlatSheet& sheet
     }
     if (rest - top != 0)
         list->addGap(rest - top);
-    XCDriverLayoutHorizontal* middle = new XCDriverLayoutHorizontal(m_metrics);
-    middle->addGap(kSizeSymbol0);
-    middle->addGap(10);
-    middle->addOwnedLayout(list, 80);
-    middle->addGap(10);
-    middle->addGap(kSizeSymbol0);
-    XCDriverLayoutVertical* page = new XCDriverLayoutVertical(m_metrics);
-    page->addGap(kSizeSymbol0);
-    page->addOwnedLayout(middle, 100);
-    page->addGap(kSizeSymbol0);
-    return page;
+    return XCSelectionCheckGrid::frameSheet(list, m_metrics);
 }
 
 int XCSelectionFlatList::write(XmlDocument& document, const XCSelectionFlatSheet* sheets, size_t sheetCount) {
