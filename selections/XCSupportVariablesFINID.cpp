@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "drivers/relays/XCDriverDeviceFINID.h"
+#include "formulas/XCEvaluator.h"
 #include "views/framework/XCDriverControlValue.h"
 
 namespace {

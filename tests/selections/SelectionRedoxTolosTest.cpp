@@ -20,9 +20,9 @@
 
 namespace {
 
-enum : unsigned { kEventBit = 2, kScadaBit = 4, kGraphBit = 6, kHarmonicBit = 7 };
+enum : unsigned { kRtEventBit = 2, kRtScadaBit = 4, kRtGraphBit = 6, kRtHarmonicBit = 7 };
 
-const char kTab[] = "/varsSelection/horizontal/vertical/tab";
+const char kRtTab[] = "/varsSelection/horizontal/vertical/tab";
 
 // What a fixture holds: the energies' columns ("" the total, "T1" ...)
 // and the harmonic orders.
@@ -56,19 +56,19 @@ protected:
         for (const wchar_t* kind : {L"I", L"MX", L"MN"}) {
             for (const wchar_t* prefix : {L"V", L"A", L"MDA", L"AP", L"NCOS"})
                 for (const wchar_t* phase : {L"1", L"2", L"3", L""})
-                    add(d, {std::wstring(prefix) + kind + phase}, {kGraphBit});
-            add(d, {std::wstring(L"HZ") + kind}, {kGraphBit});
+                    add(d, {std::wstring(prefix) + kind + phase}, {kRtGraphBit});
+            add(d, {std::wstring(L"HZ") + kind}, {kRtGraphBit});
         }
-        add(d, {L"MDAPI", L"MDAPMX", L"MDAPMN", L"NMDVAI1"}, {kGraphBit});
-        add(d, {L"DO1", L"DO2", L"DO3", L"DO4"}, {kEventBit, kScadaBit});
+        add(d, {L"MDAPI", L"MDAPMX", L"MDAPMN", L"NMDVAI1"}, {kRtGraphBit});
+        add(d, {L"DO1", L"DO2", L"DO3", L"DO4"}, {kRtEventBit, kRtScadaBit});
         for (const std::wstring& t : f.tariffs)
             for (const wchar_t* energy : {L"AE", L"NCE", L"RE", L"NRE", L"NAE"})
-                add(d, {std::wstring(energy) + t}, {kGraphBit});
+                add(d, {std::wstring(energy) + t}, {kRtGraphBit});
         for (int n = 1; n <= f.lastOrder; ++n)
             for (const wchar_t* kind : {L"V", L"A"})
                 for (int p = 1; p <= 3; ++p)
-                    add(d, {L"ARM" + std::to_wstring(n) + kind + std::to_wstring(p)}, {kGraphBit});
-        add(d, {L"ARMA1", L"ARMA2", L"ARMA3", L"ARMV1", L"ARMV3"}, {kHarmonicBit});
+                    add(d, {L"ARM" + std::to_wstring(n) + kind + std::to_wstring(p)}, {kRtGraphBit});
+        add(d, {L"ARMA1", L"ARMA2", L"ARMA3", L"ARMV1", L"ARMV3"}, {kRtHarmonicBit});
     }
     template <class Creator> std::string selection(XCDriver& d, std::initializer_list<unsigned> bits) {
         XmlDocument out;
@@ -85,10 +85,10 @@ protected:
         return xml;
     }
     static std::string sheets(const std::string& xml) {
-        const int n = std::atoi(selectionXpath(xml, std::string("count(") + kTab + "/sheet)").c_str());
+        const int n = std::atoi(selectionXpath(xml, std::string("count(") + kRtTab + "/sheet)").c_str());
         std::string out;
         for (int i = 1; i <= n; ++i) {
-            const std::string id = selectionXpath(xml, std::string("string(") + kTab + "/sheet[" +
+            const std::string id = selectionXpath(xml, std::string("string(") + kRtTab + "/sheet[" +
                                                            std::to_string(i) + "]/text/textId)");
             out += (i > 1 ? " " : "") + id.substr(id.find_first_not_of("IDS_0"));
         }
@@ -97,7 +97,7 @@ protected:
     // The items of the energy grid's line (0: the header row) as "w:what"
     // with what the check's reference, its caption or "gap".
     static std::string gridLine(const std::string& xml, int line) {
-        const std::string grid = std::string(kTab) + "/sheet[text/textId='IDS_00181']/horizontal/vertical";
+        const std::string grid = std::string(kRtTab) + "/sheet[text/textId='IDS_00181']/horizontal/vertical";
         const std::string row = grid + "/horizontal[" + std::to_string(line + 1) + "]";
         const int n = std::atoi(selectionXpath(xml, "count(" + row + "/*[not(self::size)])").c_str());
         std::string out;
@@ -130,11 +130,11 @@ TEST_F(SelectionRedoxTolos, RedoxSheetsByRequestTypes) {
         const char* sheets;
         const char* outputs; // DO checks of the general sheet
     } cases[] = {
-        {{kGraphBit}, "825 24534 181 808 809", "0"},
-        {{kGraphBit, kHarmonicBit}, "825 24534 181 808 809 562", "0"},
-        {{kHarmonicBit}, "562", "0"},
-        {{kEventBit}, "825", "4"},
-        {{kScadaBit}, "825", "4"},
+        {{kRtGraphBit}, "825 24534 181 808 809", "0"},
+        {{kRtGraphBit, kRtHarmonicBit}, "825 24534 181 808 809 562", "0"},
+        {{kRtHarmonicBit}, "562", "0"},
+        {{kRtEventBit}, "825", "4"},
+        {{kRtScadaBit}, "825", "4"},
     };
     for (const auto& c : cases) {
         SelectionFixtureDriver d(L"REDOX", L"RX1", new XCDriverVarsDevice());
@@ -148,8 +148,8 @@ TEST_F(SelectionRedoxTolos, RedoxSheetsByRequestTypes) {
     // toggle; the MX and MN columns keep a gap in its place.
     SelectionFixtureDriver d(L"REDOX", L"RX2", new XCDriverVarsDevice());
     fill(d, CompactFixture());
-    const std::string xml = selection<XCSelectionXmlCreatorREDOX>(d, {kEventBit});
-    const std::string column = std::string(kTab) + "/sheet[1]/horizontal/vertical[2]/box/vertical";
+    const std::string xml = selection<XCSelectionXmlCreatorREDOX>(d, {kRtEventBit});
+    const std::string column = std::string(kRtTab) + "/sheet[1]/horizontal/vertical[2]/box/vertical";
     const std::string line = column + "/horizontal[check/id='RX2.DO3']";
     EXPECT_EQ("0 3 IDS_00573 3",
               selectionXpath(
@@ -157,17 +157,17 @@ TEST_F(SelectionRedoxTolos, RedoxSheetsByRequestTypes) {
                            "/gap[size=25]),' ',//multiCheck[check='RX2.DO3']/text/textParams/textId,' '," +
                            "//multiCheck[check='RX2.DO3']/text/textParams/paramInteger)"));
     // The value columns are built although only column I has lines.
-    EXPECT_EQ("25 25 25 25", selectionXpath(xml, std::string("concat(") + kTab +
-                                                     "/sheet[1]/horizontal/vertical[1]/size,' '," + kTab +
-                                                     "/sheet[1]/horizontal/vertical[2]/size,' '," + kTab +
-                                                     "/sheet[1]/horizontal/vertical[3]/size,' '," + kTab +
+    EXPECT_EQ("25 25 25 25", selectionXpath(xml, std::string("concat(") + kRtTab +
+                                                     "/sheet[1]/horizontal/vertical[1]/size,' '," + kRtTab +
+                                                     "/sheet[1]/horizontal/vertical[2]/size,' '," + kRtTab +
+                                                     "/sheet[1]/horizontal/vertical[3]/size,' '," + kRtTab +
                                                      "/sheet[1]/horizontal/vertical[4]/size)"));
 }
 
 TEST_F(SelectionRedoxTolos, RedoxGraphSelectionMatchesItsGoldenFile) {
     SelectionFixtureDriver d(L"REDOX", L"RX3", new XCDriverVarsDevice());
     fill(d, CompactFixture());
-    const std::string xml = selection<XCSelectionXmlCreatorREDOX>(d, {kGraphBit, kHarmonicBit});
+    const std::string xml = selection<XCSelectionXmlCreatorREDOX>(d, {kRtGraphBit, kRtHarmonicBit});
     // Maximum demand has no minimum; MDA (kind 33) is a standard row.
     EXPECT_EQ("1 0 1",
               selectionXpath(xml, "concat(count(//check[id='RX3.MDAPMX']),' ',"
@@ -211,10 +211,10 @@ TEST_F(SelectionRedoxTolos, RedoxEnergyGrid) {
         SCOPED_TRACE(c.header);
         SelectionFixtureDriver d(L"REDOX", L"V", new XCDriverVarsDevice());
         for (const std::wstring& t : c.ae)
-            add(d, {L"AE" + t}, {kGraphBit});
+            add(d, {L"AE" + t}, {kRtGraphBit});
         for (const std::wstring& t : c.nce)
-            add(d, {L"NCE" + t}, {kGraphBit});
-        const std::string xml = selection<XCSelectionXmlCreatorREDOX>(d, {kGraphBit});
+            add(d, {L"NCE" + t}, {kRtGraphBit});
+        const std::string xml = selection<XCSelectionXmlCreatorREDOX>(d, {kRtGraphBit});
         EXPECT_EQ(c.header, gridLine(xml, 0));
         std::string ae = gridLine(xml, 1);
         // A line's label reads as its first reference.
@@ -225,9 +225,9 @@ TEST_F(SelectionRedoxTolos, RedoxEnergyGrid) {
     // A tariff that exists without being offered gets no cell and no
     // header; the scan goes on to the next tariff.
     SelectionFixtureDriver d(L"REDOX", L"W", new XCDriverVarsDevice());
-    add(d, {L"AE", L"AET2"}, {kGraphBit});
-    add(d, {L"AET1"}, {kScadaBit});
-    const std::string xml = selection<XCSelectionXmlCreatorREDOX>(d, {kGraphBit});
+    add(d, {L"AE", L"AET2"}, {kRtGraphBit});
+    add(d, {L"AET1"}, {kRtScadaBit});
+    const std::string xml = selection<XCSelectionXmlCreatorREDOX>(d, {kRtGraphBit});
     EXPECT_EQ("20:gap 40:T2 40:IDS_32312", gridLine(xml, 0));
     EXPECT_EQ("20:W.AE 40:W.AET2 40:W.AE", gridLine(xml, 1));
 }
@@ -244,11 +244,11 @@ TEST_F(SelectionRedoxTolos, RedoxHarmonicHalves) {
         CompactFixture f;
         f.lastOrder = c.lastOrder;
         fill(d, f);
-        const std::string xml = selection<XCSelectionXmlCreatorREDOX>(d, {kGraphBit});
+        const std::string xml = selection<XCSelectionXmlCreatorREDOX>(d, {kRtGraphBit});
         EXPECT_EQ(c.sheets, sheets(xml));
         if (c.lastOrder < 17)
             continue;
-        const std::string page = std::string(kTab) + "/sheet[4]/horizontal";
+        const std::string page = std::string(kRtTab) + "/sheet[4]/horizontal";
         const std::string labels = "/horizontal/vertical[1]/box/vertical";
         EXPECT_EQ("41 41",
                   selectionXpath(xml, "concat(count(" + page + "/vertical[1]" + labels + "/*),' ',count(" +
@@ -291,22 +291,22 @@ TEST_F(SelectionRedoxTolos, TolosTypes) {
         SCOPED_TRACE(c.sheets);
         SelectionFixtureDriver d(c.type, L"TL1", new XCDriverVarsDevice());
         fill(d, CompactFixture());
-        const std::string xml = selection<XCSelectionXmlCreatorTOLOS>(d, {kGraphBit});
+        const std::string xml = selection<XCSelectionXmlCreatorTOLOS>(d, {kRtGraphBit});
         EXPECT_EQ(c.sheets, sheets(xml));
-        const std::string general = std::string(kTab) + "/sheet[1]/horizontal";
+        const std::string general = std::string(kRtTab) + "/sheet[1]/horizontal";
         const int n = std::atoi(selectionXpath(xml, "count(" + general + "/vertical)").c_str());
         std::string sizes;
         for (int i = 1; i <= n; ++i)
             sizes += (i > 1 ? " " : "") +
                      selectionXpath(xml, "string(" + general + "/vertical[" + std::to_string(i) + "]/size)");
         EXPECT_EQ(c.general, sizes);
-        EXPECT_EQ(c.power, selectionXpath(xml, std::string("count(") + kTab + "/sheet[2]/horizontal/*)"));
+        EXPECT_EQ(c.power, selectionXpath(xml, std::string("count(") + kRtTab + "/sheet[2]/horizontal/*)"));
         EXPECT_EQ(c.demand, selectionXpath(
                                 xml, "concat(count(//check[id='TL1.MDAI1']),' ',"
                                      "count(//check[id='TL1.MDAMX1']),' ',count(//check[id='TL1.MDAMN1']))"));
         if (c.type[5] == L'E') {
             // One half of orders 1 to 16, 17 lines; nothing of 17 and on.
-            const std::string half = std::string(kTab) + "/sheet[4]/horizontal/vertical";
+            const std::string half = std::string(kRtTab) + "/sheet[4]/horizontal/vertical";
             EXPECT_EQ("1 16 0",
                       selectionXpath(xml, "concat(count(" + half + "),' ',count(" + half +
                                               "/horizontal/vertical[1]/box/vertical/multiCheck),' ',"
@@ -323,9 +323,9 @@ TEST_F(SelectionRedoxTolos, TolosTypes) {
 TEST_F(SelectionRedoxTolos, TolosColumnsAreTopAligned) {
     SelectionFixtureDriver d(L"TOLOSEXTENDED", L"TL2", new XCDriverVarsDevice());
     fill(d, CompactFixture());
-    const std::string xml = selection<XCSelectionXmlCreatorTOLOS>(d, {kGraphBit});
-    const std::string general = std::string(kTab) + "/sheet[1]/horizontal";
-    const std::string half = std::string(kTab) + "/sheet[4]/horizontal/vertical/horizontal";
+    const std::string xml = selection<XCSelectionXmlCreatorTOLOS>(d, {kRtGraphBit});
+    const std::string general = std::string(kRtTab) + "/sheet[1]/horizontal";
+    const std::string half = std::string(kRtTab) + "/sheet[4]/horizontal/vertical/horizontal";
     for (const std::string& page : {general, half}) {
         SCOPED_TRACE(page);
         const std::string labels = page + "/vertical[1]/box/vertical";
@@ -363,8 +363,8 @@ TEST_F(SelectionRedoxTolos, TolosEnergiesByTariffFlag) {
         // The model's own table emptied down to the standard variables.
         d.getVariables()->clear(false);
         d.getVariables()->XCDriverVars::createVariables();
-        add(d, {L"AE", L"AET1", L"AET2", L"RE", L"RET2", L"NAE", L"NRE", L"NAET1"}, {kGraphBit});
-        const std::string xml = selection<XCSelectionXmlCreatorTOLOS>(d, {kGraphBit});
+        add(d, {L"AE", L"AET1", L"AET2", L"RE", L"RET2", L"NAE", L"NRE", L"NAET1"}, {kRtGraphBit});
+        const std::string xml = selection<XCSelectionXmlCreatorTOLOS>(d, {kRtGraphBit});
         EXPECT_EQ(c.header, gridLine(xml, 0));
         // The lines by their labels' first references.
         std::string firsts;

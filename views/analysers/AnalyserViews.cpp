@@ -31,6 +31,8 @@
 #include "selections/XCSelectionXmlCreatorTUJEK.h"
 #include "selections/XCSelectionXmlCreatorZADIX.h"
 #include "selections/XCSelectionXmlCreatorMaxMinGUTIL.h"
+#include "selections/XCSelectionXmlCreatorBATOL.h"
+#include "selections/XCSelectionXmlCreatorMaxMinBATOL.h"
 #include "selections/XCSelectionXmlCreatorMaxMinREDOX.h"
 #include "selections/XCSelectionXmlCreatorMaxMinTOLOS.h"
 #include "selections/XCSelectionXmlCreatorREDOX.h"
@@ -133,8 +135,8 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      1,
      &getBATOLDevice,
      &analyserCreateView<XCViewXmlCreatorBATOL>,
-     &analyserSelectionNotBuilt,
-     &analyserMaxMinSelectionNotBuilt,
+     &analyserCreateSelection<XCSelectionXmlCreatorBATOL>,
+     &analyserCreateMaxMinSelection<XCSelectionXmlCreatorMaxMinBATOL>,
      AnalyserSelectionCommon,
      &viewXmlCallbackBATOL,
      &varsSelectionCallbackBATOL},
