@@ -96,11 +96,22 @@ XCDriverControl::XCText* XCSelectionDocument::addSheet(XCDriverControlTab& tab, 
 
 void XCSelectionDocument::writeTabFrame(XmlNode* root, XCDriverControlTab* tab,
                                         const XCDriverLayoutMetrics* metrics) {
-    XCDriverLayoutVertical vertical(metrics);
-    vertical.addGap(kSizeSymbol0);
-    vertical.addControl(tab, 100, true);
-    vertical.addGap(kSizeSymbol0);
-    selectionWriteFrame(root, vertical, metrics);
+    XCDriverLayoutHorizontal* frame = tabFrame(tab, metrics);
+    frame->writeXml(root);
+    delete frame;
+}
+
+XCDriverLayoutHorizontal* XCSelectionDocument::tabFrame(XCDriverControlTab* tab,
+                                                        const XCDriverLayoutMetrics* metrics) {
+    XCDriverLayoutVertical* vertical = new XCDriverLayoutVertical(metrics);
+    vertical->addGap(kSizeSymbol0);
+    vertical->addControl(tab, 100, true);
+    vertical->addGap(kSizeSymbol0);
+    XCDriverLayoutHorizontal* horizontal = new XCDriverLayoutHorizontal(metrics);
+    horizontal->addGap(kSizeSymbol0);
+    horizontal->addOwnedLayout(vertical, 100);
+    horizontal->addGap(kSizeSymbol0);
+    return horizontal;
 }
 
 void XCSelectionDocument::writeSheets(XmlNode* root, const XCSelectionSheet* sheets, int count,

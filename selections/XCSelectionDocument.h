@@ -11,6 +11,7 @@
 class XCDriver;
 class XCDriverControlTab;
 class XCDriverLayout;
+class XCDriverLayoutHorizontal;
 class XCDriverLayoutMetrics;
 class XCDriverLayoutVertical;
 class XmlDocument;
@@ -77,6 +78,8 @@ public:
     // [G, vertical 100, G], written under the root. The tab is deleted with
     // the layouts once written.
     static void writeTabFrame(XmlNode* root, XCDriverControlTab* tab, const XCDriverLayoutMetrics* metrics);
+    // The same frame as a layout owned by the caller, which owns the tab.
+    static XCDriverLayoutHorizontal* tabFrame(XCDriverControlTab* tab, const XCDriverLayoutMetrics* metrics);
 
     // A tab of the sheets whose page is not null, in order, written in the
     // tab frame.

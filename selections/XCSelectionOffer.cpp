@@ -5,6 +5,9 @@
 XCSelectionOffer::XCSelectionOffer(XCDriver* driver, const SelectionTypeSet& request)
     : m_driver(driver), m_deviceName(driver->getName()), m_request(request) {}
 
+XCSelectionOffer::XCSelectionOffer(const XCWString& deviceName, const SelectionTypeSet& request)
+    : m_driver(nullptr), m_deviceName(deviceName), m_request(request) {}
+
 XCWString XCSelectionOffer::referenceOf(const XCWString& mnemonic, const wchar_t* suffix) const {
     XCWString reference(m_deviceName);
     reference += L".";
@@ -34,7 +37,7 @@ XCSelectionOffer::Outcome XCSelectionOffer::test(const XCWString& reference) {
 
 bool XCSelectionOffer::offersCode(uint32_t code, XCWString& reference) {
     const XCDriver::VariableHandle handle = XCDriver::makeHandle(code);
-    if (!m_driver->isVariableEnabledByHandle(handle))
+    if (m_driver == nullptr || !m_driver->isVariableEnabledByHandle(handle))
         return false;
     m_info = VariableInfo();
     if (!m_driver->getVariableInfoByHandle(handle, m_info) || m_info.name == nullptr)

@@ -23,6 +23,10 @@ class XCDriver;
 class XCSelectionOffer {
 public:
     XCSelectionOffer(XCDriver* driver, const SelectionTypeSet& request);
+    // References under a name of their own (a module's variables are named
+    // through the gateway of its line: "<gateway>.<module>.<variable>").
+    // Without a driver, offersCode finds nothing.
+    XCSelectionOffer(const XCWString& deviceName, const SelectionTypeSet& request);
 
     void setRequest(const SelectionTypeSet& request) { m_request = request; }
     const SelectionTypeSet& request() const { return m_request; }

@@ -75,16 +75,6 @@ bool XCViewXmlCreatorNIFIR::admitsRow(const SRowData& row) const {
     }
 }
 
-template <class Build>
-std::vector<XCDriverLayout*> XCViewXmlCreatorNIFIR::walkTable(const SRowData* rows, Build build) {
-    std::vector<XCDriverLayout*> out;
-    for (const SRowData* row = rows; row->family >= 0; ++row)
-        if (admitsRow(*row))
-            if (XCDriverLayout* layout = build(*row))
-                out.push_back(layout);
-    return out;
-}
-
 void XCViewXmlCreatorNIFIR::writeImages(XmlNode* root) {
     greyStatusId = writeDocumentImage(root, L"SYSTEM-status_grey.png");
     greenStatusId = writeDocumentImage(root, L"SYSTEM-status_green.png");

@@ -58,7 +58,15 @@ protected:
     void writeImages(XmlNode* root);
     // The rows the row builder gives for the rows of a table this device
     // admits.
-    template <class Build> std::vector<XCDriverLayout*> walkTable(const SRowData* rows, Build build);
+    // Defined here: NIFIRCPM's rows call it with builders of its own.
+    template <class Build> std::vector<XCDriverLayout*> walkTable(const SRowData* rows, Build build) {
+        std::vector<XCDriverLayout*> out;
+        for (const SRowData* row = rows; row->family >= 0; ++row)
+            if (admitsRow(*row))
+                if (XCDriverLayout* layout = build(*row))
+                    out.push_back(layout);
+        return out;
+    }
     // The label and single value of the code: null when the variable is
     // absent. A digital input is shown as it is, any other value scaled.
     XCDriverLayout* buildCodeRow(const SRowData& row, uint32_t code, bool digital);
