@@ -658,6 +658,10 @@ XCDriverLayout* XCSelectionAnalyserPages::buildCentredTotalsSheet(const XCSelect
 
 XCDriverLayout* XCSelectionAnalyserPages::buildEnergySheet(const XCSelectionRowDef* table, int tariff) {
     addEnergyRows(table, tariff);
+    return buildTariffSheetPage();
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildTariffSheetPage() {
     if (!m_form.hasRows())
         return nullptr;
     XCDriverLayout* values =

@@ -179,6 +179,9 @@ public:
     // column beside column I, whose box is hidden, at 50 % each. Null
     // without rows.
     XCDriverLayout* buildEnergySheet(const XCSelectionRowDef* table, int tariff);
+    // The same page of the rows the form holds: the label column beside
+    // column I in the energy column style. Null without rows.
+    XCDriverLayout* buildTariffSheetPage();
     // A tab of the energy sheets of the totals (captioned 32312) and of the
     // tariffs 1 to lastTariff (622 with the tariff), those that have rows,
     // then the extra sheet when its page is not null, between small gaps;
