@@ -47,25 +47,10 @@ protected:
         add(d, {L"ACTIVETARIFF"}, {kBtScadaBit});
     }
     std::string selection(SelectionFixtureDriver& d, std::initializer_list<unsigned> bits) {
-        XmlDocument out;
-        EXPECT_EQ(1, XCSelectionXmlCreatorBATOL(&d, &metrics).build(out, selectionKinds(bits)));
-        const std::string xml = selectionText(out);
-        EXPECT_TRUE(selectionWellFormed(xml)) << xml;
-        return xml;
+        return selectionDocument<XCSelectionXmlCreatorBATOL>(d, metrics, selectionKinds(bits));
     }
-    // The captions of the tab's sheets, "622(1)" for a parameter.
     static std::string sheets(const std::string& xml, const std::string& tab) {
-        const int n = std::atoi(selectionXpath(xml, "count(" + tab + "/sheet)").c_str());
-        std::string out;
-        for (int i = 1; i <= n; ++i) {
-            const std::string text = tab + "/sheet[" + std::to_string(i) + "]/text";
-            std::string caption = selectionXpath(xml, "string(" + text + ")");
-            if (selectionXpath(xml, "count(" + text + "/textParams)") != "0")
-                caption = selectionXpath(xml, "concat(" + text + "/textParams/textId,'('," + text +
-                                                  "/textParams/paramInteger,')')");
-            out += (i > 1 ? " " : "") + caption;
-        }
-        return out;
+        return selectionSheetCaptions(xml, tab);
     }
 
     uint32_t code = 9000;
@@ -77,8 +62,8 @@ TEST_F(SelectionBatol, SheetsAndEnergyTab) {
     SelectionFixtureDriver d(L"BATOL", L"BT1", new XCDriverVarsDevice());
     fill(d);
     const std::string xml = selection(d, {kBtGraphBit, kBtScadaBit});
-    EXPECT_EQ("IDS_00825 IDS_24534 IDS_00271 IDS_00181 / IDS_25010 IDS_00571 IDS_38634", sheets(xml, kBtTab));
-    EXPECT_EQ("IDS_32312 IDS_00622(1) IDS_38261", sheets(xml, kBtEnergyTab));
+    EXPECT_EQ("825 24534 271 181 / 25010 571 38634", sheets(xml, kBtTab));
+    EXPECT_EQ("32312 622(1) 38261", sheets(xml, kBtEnergyTab));
     // Tariff 1: AE1T1, AE2T1, AE3T1 under L1 to L3, their toggle without
     // the total AET1, which the label holds.
     const std::string row =
@@ -128,7 +113,7 @@ TEST_F(SelectionBatol, CostSheetByTariff) {
     SelectionFixtureDriver d(L"BATOL", L"BT3", new XCDriverVarsDevice());
     add(d, {L"RCOSTT1", L"RCOSTT2", L"NRKGCO2T2"}, {kBtGraphBit});
     const std::string xml = selection(d, {kBtGraphBit});
-    EXPECT_EQ("IDS_38261", sheets(xml, kBtEnergyTab));
+    EXPECT_EQ("38261", sheets(xml, kBtEnergyTab));
     const std::string cells = "//horizontal[horizontal/check/id='BT3.NRKGCO2T2']/horizontal";
     EXPECT_EQ("gap 50 BT3.NRKGCO2T2 BT3.NRKGCO2T2",
               selectionXpath(xml, "concat(name(" + cells + "/*[2]),' '," + cells + "/*[2]/size,' '," + cells +
@@ -143,7 +128,7 @@ TEST_F(SelectionBatol, GridGroups) {
     add(d, {L"DO1"}, {kBtScadaBit}, "<text><textStr>Relay 1</textStr></text>");
     add(d, {L"ACTIVETARIFF"}, {kBtGraphBit});
     const std::string scada = selection(d, {kBtScadaBit});
-    EXPECT_EQ("IDS_00571", sheets(scada, kBtTab));
+    EXPECT_EQ("571", sheets(scada, kBtTab));
     const std::string row = std::string(kBtTab) + "/sheet[1]/vertical/horizontal/vertical/horizontal";
     EXPECT_EQ("100 25 Relay 1 gap gap gap gap gap",
               selectionXpath(scada, "concat(" + row + "/size,' '," + row + "/check/size,' '," + row +
@@ -151,7 +136,7 @@ TEST_F(SelectionBatol, GridGroups) {
                                         "/*[4]),' ',name(" + row + "/*[5]),' ',name(" + row +
                                         "/*[6]),' ',name(" + row + "/*[7]))"));
     EXPECT_EQ("6", selectionXpath(scada, "count(" + row + "/*[not(self::size)])"));
-    EXPECT_EQ("IDS_38634", sheets(selection(d, {kBtGraphBit}), kBtTab));
+    EXPECT_EQ("38634", sheets(selection(d, {kBtGraphBit}), kBtTab));
     // Nothing offered: no sheet, still a document.
     EXPECT_EQ("", sheets(selection(d, {2}), kBtTab));
 }
@@ -160,15 +145,12 @@ TEST_F(SelectionBatol, MaxMin) {
     SelectionFixtureDriver d(L"BATOL", L"BT5", new XCDriverVarsDevice());
     fill(d);
     add(d, {L"DVMX1", L"DAMX1"}, {kBtGraphBit});
-    XmlDocument out;
-    EXPECT_EQ(1, XCSelectionXmlCreatorMaxMinBATOL(&d, &metrics).build(out));
-    const std::string xml = selectionText(out);
+    const std::string xml = selectionMaxMinDocument<XCSelectionXmlCreatorMaxMinBATOL>(d, metrics);
     // V, A, HZ, AP, NCOS, MD; no DV or DA row.
     EXPECT_EQ("6 0 0",
               selectionXpath(xml, "concat(count(/varsSelection/horizontal/vertical[1]//multiCheck),' ',"
                                   "count(//check[id='BT5.DVMX1']),' ',count(//check[id='BT5.DAMX1']))"));
     d.setStatus(XCDriver::STATUS_NOINIT);
-    XmlDocument root;
-    XCSelectionXmlCreatorMaxMinBATOL(&d, &metrics).build(root);
-    EXPECT_EQ("2", selectionXpath(selectionText(root), "count(/varsSelection/*)"));
+    EXPECT_EQ("2", selectionXpath(selectionMaxMinDocument<XCSelectionXmlCreatorMaxMinBATOL>(d, metrics),
+                                  "count(/varsSelection/*)"));
 }

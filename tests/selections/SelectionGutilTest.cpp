@@ -85,17 +85,7 @@ protected:
     // The captions of the sheets of the tab at path, each with its
     // parameter when it has one ("622(1)").
     static std::string sheets(const std::string& xml, const std::string& tab) {
-        const int n = std::atoi(selectionXpath(xml, "count(" + tab + "/sheet)").c_str());
-        std::string out;
-        for (int i = 1; i <= n; ++i) {
-            const std::string sheet = tab + "/sheet[" + std::to_string(i) + "]/text";
-            std::string caption = selectionXpath(xml, "string(" + sheet + "/textId)");
-            if (caption.empty())
-                caption = selectionXpath(xml, "string(" + sheet + "/textParams/textId)") + "(" +
-                          selectionXpath(xml, "string(" + sheet + "/textParams/paramInteger)") + ")";
-            out += (i > 1 ? " " : "") + caption.substr(caption.find_first_not_of("IDS_0"));
-        }
-        return out;
+        return selectionSheetCaptions(xml, tab);
     }
 
     uint32_t code = 9000;

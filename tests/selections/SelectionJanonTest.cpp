@@ -65,11 +65,7 @@ protected:
         add(m, {L"C2"}, {kJnGraphBit}, "<text><textStr>Water meter</textStr></text>");
     }
     std::string standAlone(SelectionFixtureModule& m, std::initializer_list<unsigned> bits) {
-        XmlDocument out;
-        EXPECT_EQ(1, XCSelectionXmlCreatorJANON(&m, &metrics).build(out, selectionKinds(bits)));
-        const std::string xml = selectionText(out);
-        EXPECT_TRUE(selectionWellFormed(xml)) << xml;
-        return xml;
+        return selectionDocument<XCSelectionXmlCreatorJANON>(m, metrics, selectionKinds(bits));
     }
     // The module's layout as a line gateway's sheet gets it, written under
     // a root of its own.
@@ -85,17 +81,7 @@ protected:
         return xml;
     }
     static std::string sheets(const std::string& xml, const std::string& tab) {
-        const int n = std::atoi(selectionXpath(xml, "count(" + tab + "/sheet)").c_str());
-        std::string out;
-        for (int i = 1; i <= n; ++i) {
-            const std::string text = tab + "/sheet[" + std::to_string(i) + "]/text";
-            std::string caption = selectionXpath(xml, "string(" + text + "/textId)");
-            if (caption.empty())
-                caption = selectionXpath(xml, "concat(" + text + "/textParams/textId,'('," + text +
-                                                  "/textParams/paramInteger,')')");
-            out += (i > 1 ? " " : "") + caption.substr(caption.find_first_not_of("IDS_0"));
-        }
-        return out;
+        return selectionSheetCaptions(xml, tab);
     }
 
     uint32_t code = 9000;
@@ -231,14 +217,11 @@ TEST_F(SelectionJanon, MaxMin) {
     m.registerName();
     fill(m);
     add(m, {L"NVAMX1", L"ANMX1"}, {kJnGraphBit});
-    XmlDocument out;
-    EXPECT_EQ(1, XCSelectionXmlCreatorMaxMinJANON(&m, &metrics).build(out));
     // V, A, HZ, AN, AP; no NVA row.
-    EXPECT_EQ("5 0", selectionXpath(selectionText(out),
+    EXPECT_EQ("5 0", selectionXpath(selectionMaxMinDocument<XCSelectionXmlCreatorMaxMinJANON>(m, metrics),
                                     "concat(count(/varsSelection/horizontal/vertical[1]//multiCheck),' ',"
                                     "count(//check[id='JN5.NVAMX1']))"));
     m.setStatus(XCDriver::STATUS_NOINIT);
-    XmlDocument root;
-    XCSelectionXmlCreatorMaxMinJANON(&m, &metrics).build(root);
-    EXPECT_EQ("2", selectionXpath(selectionText(root), "count(/varsSelection/*)"));
+    EXPECT_EQ("2", selectionXpath(selectionMaxMinDocument<XCSelectionXmlCreatorMaxMinJANON>(m, metrics),
+                                  "count(/varsSelection/*)"));
 }

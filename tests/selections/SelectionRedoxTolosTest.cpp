@@ -17,6 +17,8 @@
 #include "selections/XCSelectionXmlCreatorMaxMinTOLOS.h"
 #include "selections/XCSelectionXmlCreatorREDOX.h"
 #include "selections/XCSelectionXmlCreatorTOLOS.h"
+#include "views/analysers/AnalyserViews.h"
+#include "views/framework/DriverTable.h"
 
 namespace {
 
@@ -71,29 +73,12 @@ protected:
         add(d, {L"ARMA1", L"ARMA2", L"ARMA3", L"ARMV1", L"ARMV3"}, {kRtHarmonicBit});
     }
     template <class Creator> std::string selection(XCDriver& d, std::initializer_list<unsigned> bits) {
-        XmlDocument out;
-        EXPECT_EQ(1, Creator(&d, &metrics).build(out, selectionKinds(bits)));
-        const std::string xml = selectionText(out);
-        EXPECT_TRUE(selectionWellFormed(xml)) << xml;
-        return xml;
+        return selectionDocument<Creator>(d, metrics, selectionKinds(bits));
     }
     template <class Creator> std::string maxMin(XCDriver& d) {
-        XmlDocument out;
-        EXPECT_EQ(1, Creator(&d, &metrics).build(out));
-        const std::string xml = selectionText(out);
-        EXPECT_TRUE(selectionWellFormed(xml)) << xml;
-        return xml;
+        return selectionMaxMinDocument<Creator>(d, metrics);
     }
-    static std::string sheets(const std::string& xml) {
-        const int n = std::atoi(selectionXpath(xml, std::string("count(") + kRtTab + "/sheet)").c_str());
-        std::string out;
-        for (int i = 1; i <= n; ++i) {
-            const std::string id = selectionXpath(xml, std::string("string(") + kRtTab + "/sheet[" +
-                                                           std::to_string(i) + "]/text/textId)");
-            out += (i > 1 ? " " : "") + id.substr(id.find_first_not_of("IDS_0"));
-        }
-        return out;
-    }
+    static std::string sheets(const std::string& xml) { return selectionSheetCaptions(xml, kRtTab); }
     // The items of the energy grid's line (0: the header row) as "w:what"
     // with what the check's reference, its caption or "gap".
     static std::string gridLine(const std::string& xml, int line) {
@@ -393,4 +378,16 @@ TEST_F(SelectionRedoxTolos, TolosMaxMin) {
     fill(extended, CompactFixture());
     EXPECT_EQ("7", selectionXpath(maxMin<XCSelectionXmlCreatorMaxMinTOLOS>(extended),
                                   "count(/varsSelection/horizontal/vertical[1]//multiCheck)"));
+}
+
+// A model's selection callback answers only for its own driver class: a
+// TOLOS driver gets nothing from the REDOX's or the BATOL's callback.
+TEST_F(SelectionRedoxTolos, ADriverOfAnotherClassGetsNoSelection) {
+    XCDriverDeviceTOLOS tolos(92);
+    tolos.setName(L"TX2");
+    tolos.registerName();
+    for (VarsSelectionCallback callback : {&varsSelectionCallbackREDOX, &varsSelectionCallbackBATOL}) {
+        XmlDocument out;
+        EXPECT_EQ(0, callback(&tolos, out, selectionKinds({kRtGraphBit, kRtScadaBit}), &metrics, L"TX2"));
+    }
 }
