@@ -69,18 +69,10 @@ protected:
         add(d, {L"ARMA1", L"ARMA2", L"ARMA3", L"ARMV1", L"ARMV2", L"ARMV3"}, {7});
     }
     std::string selection(SelectionFixtureDriver& d, const SelectionTypeSet& request) {
-        XmlDocument out;
-        EXPECT_EQ(1, XCSelectionXmlCreatorGUTIL(&d, &metrics).build(out, request));
-        const std::string xml = selectionText(out);
-        EXPECT_TRUE(selectionWellFormed(xml)) << xml;
-        return xml;
+        return selectionDocument<XCSelectionXmlCreatorGUTIL>(d, metrics, request);
     }
     std::string maxMin(SelectionFixtureDriver& d) {
-        XmlDocument out;
-        EXPECT_EQ(1, XCSelectionXmlCreatorMaxMinGUTIL(&d, &metrics).build(out));
-        const std::string xml = selectionText(out);
-        EXPECT_TRUE(selectionWellFormed(xml)) << xml;
-        return xml;
+        return selectionMaxMinDocument<XCSelectionXmlCreatorMaxMinGUTIL>(d, metrics);
     }
     // The captions of the sheets of the tab at path, each with its
     // parameter when it has one ("622(1)").

@@ -76,9 +76,7 @@ protected:
         XmlNode* root = out.createRoot(L"varsSelection");
         if (layout)
             layout->writeXml(root);
-        const std::string xml = selectionText(out);
-        EXPECT_TRUE(selectionWellFormed(xml)) << xml;
-        return xml;
+        return selectionCheckedText(out);
     }
     static std::string sheets(const std::string& xml, const std::string& tab) {
         return selectionSheetCaptions(xml, tab);

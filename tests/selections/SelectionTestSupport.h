@@ -141,6 +141,16 @@ inline std::string selectionText(const XmlDocument& document) {
     return std::string(out.data(), static_cast<size_t>(out.length()));
 }
 
+// The document's text, which xmllint must accept.
+inline std::string selectionCheckedText(const XmlDocument& document) {
+    XCString text;
+    document.toString(text, false);
+    const std::string xml(text.data(), static_cast<size_t>(text.length()));
+    ProgramResult lint = runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml);
+    EXPECT_TRUE(lint.started && lint.exitCode == 0) << xml;
+    return xml;
+}
+
 // The standard selection of the creator for the driver, checked by
 // xmllint; the creator answers 1.
 template <class Creator, class Driver>
@@ -148,12 +158,7 @@ std::string selectionDocument(Driver& driver, const XCDriverLayoutMetrics& metri
                               const SelectionTypeSet& request) {
     XmlDocument out;
     EXPECT_EQ(1, Creator(&driver, &metrics).build(out, request));
-    XCString text;
-    out.toString(text, false);
-    const std::string xml(text.data(), static_cast<size_t>(text.length()));
-    ProgramResult lint = runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml);
-    EXPECT_TRUE(lint.started && lint.exitCode == 0) << xml;
-    return xml;
+    return selectionCheckedText(out);
 }
 
 // The maximum/minimum selection of the creator, likewise.
@@ -161,12 +166,7 @@ template <class Creator, class Driver>
 std::string selectionMaxMinDocument(Driver& driver, const XCDriverLayoutMetrics& metrics) {
     XmlDocument out;
     EXPECT_EQ(1, Creator(&driver, &metrics).build(out));
-    XCString text;
-    out.toString(text, false);
-    const std::string xml(text.data(), static_cast<size_t>(text.length()));
-    ProgramResult lint = runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml);
-    EXPECT_TRUE(lint.started && lint.exitCode == 0) << xml;
-    return xml;
+    return selectionCheckedText(out);
 }
 
 // GUIDs and Base64 images change with every request: the golden form holds
