@@ -104,8 +104,8 @@ const XCSelectionColumnStyle XCSelectionAnalyserPages::kHarmonicHalfHeaderStyle 
 XCSelectionAnalyserPages::XCSelectionAnalyserPages(XCDriver* driver, const XCDriverLayoutMetrics* metrics)
     : m_metrics(metrics), m_rowHeight(XCSelectionDocument::rowHeight(metrics)), m_bindOnly(false),
       m_valueRowStyle(&kValueStyle), m_harmonicRowStyle(&kHarmonicStyle),
-      m_harmonicHeaderStyle(&kHarmonicHalfHeaderStyle), m_offer(driver, SelectionTypeSet()),
-      m_form(metrics, m_rowHeight, kValueColumns, kValueStyle) {}
+      m_harmonicHeaderStyle(&kHarmonicHalfHeaderStyle), m_energyColumnStyle(&kEnergyStyle),
+      m_offer(driver, SelectionTypeSet()), m_form(metrics, m_rowHeight, kValueColumns, kValueStyle) {}
 
 XmlNode* XCSelectionAnalyserPages::startDocument(XmlDocument& document, const SelectionTypeSet& request) {
     setRequest(request);
@@ -280,7 +280,7 @@ XCDriverLayout* XCSelectionAnalyserPages::spreadColumns(const XCDriverLayoutMetr
 }
 
 XCDriverLayout* XCSelectionAnalyserPages::buildGeneralPage(const XCSelectionAnalyserRowDef* table,
-                                                           const XCSelectionColumnStyle& style) {
+                                                           const XCSelectionColumnStyle& style, int gap) {
     m_form.clear();
     addTableRows(table);
     if (!m_form.hasRows())
@@ -291,7 +291,7 @@ XCDriverLayout* XCSelectionAnalyserPages::buildGeneralPage(const XCSelectionAnal
             values.push_back(column);
     std::vector<XCDriverLayout*> columns = {m_form.buildLabelColumn()};
     columns.insert(columns.end(), values.begin(), values.end());
-    return spreadColumns(m_metrics, columns);
+    return spreadColumns(m_metrics, columns, gap);
 }
 
 XCDriverLayout* XCSelectionAnalyserPages::buildHarmonicPage(int kind, int last) {
@@ -658,9 +658,14 @@ XCDriverLayout* XCSelectionAnalyserPages::buildCentredTotalsSheet(const XCSelect
 
 XCDriverLayout* XCSelectionAnalyserPages::buildEnergySheet(const XCSelectionRowDef* table, int tariff) {
     addEnergyRows(table, tariff);
+    return buildTariffSheetPage();
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildTariffSheetPage() {
     if (!m_form.hasRows())
         return nullptr;
-    XCDriverLayout* values = m_form.buildReferenceColumn(kColumnI, kValueCaptions[kColumnI], kEnergyStyle);
+    XCDriverLayout* values =
+        m_form.buildReferenceColumn(kColumnI, kValueCaptions[kColumnI], *m_energyColumnStyle);
     XCDriverLayoutHorizontal* page = new XCDriverLayoutHorizontal(m_metrics);
     page->addGap(kAnalyserGap);
     page->addOwnedLayout(m_form.buildLabelColumn(), 50);
@@ -670,18 +675,29 @@ XCDriverLayout* XCSelectionAnalyserPages::buildEnergySheet(const XCSelectionRowD
     return page;
 }
 
-XCDriverLayout* XCSelectionAnalyserPages::buildEnergyTab(const XCSelectionRowDef* table, int lastTariff) {
+XCDriverLayout* XCSelectionAnalyserPages::buildEnergyTab(const XCSelectionRowDef* table, int lastTariff,
+                                                         const XCSelectionSheet* extra) {
+    return buildTariffTab(
+        lastTariff, [&](int t) { return buildEnergySheet(table, t); }, extra);
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::tariffTab(const std::vector<XCDriverLayout*>& sheets,
+                                                    const XCSelectionSheet* extra) {
     XCDriverControlTab* tab = nullptr;
-    for (int t = 0; t <= lastTariff; ++t) {
-        XCDriverLayout* sheet = buildEnergySheet(table, t);
-        if (sheet == nullptr)
+    for (size_t t = 0; t < sheets.size(); ++t) {
+        if (sheets[t] == nullptr)
             continue;
         if (tab == nullptr)
             tab = new XCDriverControlTab();
         XCDriverControl::XCText* caption =
-            XCSelectionDocument::addSheet(*tab, sheet, L"", t == 0 ? 32312 : 622);
+            XCSelectionDocument::addSheet(*tab, sheets[t], L"", t == 0 ? 32312 : 622);
         if (t > 0 && caption != nullptr)
-            caption->addIntegerParam(t);
+            caption->addIntegerParam(static_cast<int>(t));
+    }
+    if (extra != nullptr && extra->page != nullptr) {
+        if (tab == nullptr)
+            tab = new XCDriverControlTab();
+        XCSelectionDocument::addSheet(*tab, extra->page, L"", extra->captionId);
     }
     if (tab == nullptr)
         return nullptr;

@@ -105,6 +105,14 @@ public:
     XCSelectionColumnForm& form() { return m_form; }
     const XCDriverLayoutMetrics* metrics() const { return m_metrics; }
     int rowHeight() const { return m_rowHeight; }
+    // The height of the rows built from now on.
+    void setRowHeight(int rowHeight) {
+        m_rowHeight = rowHeight;
+        m_form.setRowHeight(rowHeight);
+    }
+    // The style of the energy sheets' column I (kEnergyStyle unless set;
+    // kept, not copied).
+    void setEnergyColumnStyle(const XCSelectionColumnStyle& style) { m_energyColumnStyle = &style; }
     void setRequest(const SelectionTypeSet& request) { m_offer.setRequest(request); }
     void setImages(const XCSelectionCheckImages& images) { m_form.setImages(images); }
     void setBindOnly(bool bindOnly) { m_bindOnly = bindOnly; }
@@ -171,10 +179,24 @@ public:
     // column beside column I, whose box is hidden, at 50 % each. Null
     // without rows.
     XCDriverLayout* buildEnergySheet(const XCSelectionRowDef* table, int tariff);
+    // The same page of the rows the form holds: the label column beside
+    // column I in the energy column style. Null without rows.
+    XCDriverLayout* buildTariffSheetPage();
     // A tab of the energy sheets of the totals (captioned 32312) and of the
     // tariffs 1 to lastTariff (622 with the tariff), those that have rows,
-    // between small gaps; null when none has.
-    XCDriverLayout* buildEnergyTab(const XCSelectionRowDef* table, int lastTariff);
+    // then the extra sheet when its page is not null, between small gaps;
+    // null when none has. The tab's sheets have no icon.
+    XCDriverLayout* buildEnergyTab(const XCSelectionRowDef* table, int lastTariff,
+                                   const XCSelectionSheet* extra = nullptr);
+    // The same tab over sheets the creator builds: sheetOf(t) for t = 0 to
+    // lastTariff, each null when it has no rows.
+    template <class SheetOf>
+    XCDriverLayout* buildTariffTab(int lastTariff, SheetOf sheetOf, const XCSelectionSheet* extra = nullptr) {
+        std::vector<XCDriverLayout*> sheets;
+        for (int t = 0; t <= lastTariff; ++t)
+            sheets.push_back(sheetOf(t));
+        return tariffTab(sheets, extra);
+    }
     // The energies of the table's rows without tariff in the proportions of
     // the general page: the label column and column I (shown, captioned
     // 138) at 25 % each, the places of the maximum and minimum columns left
@@ -206,7 +228,7 @@ public:
     // left and a right margin (the odd percent to the right). Null without
     // rows. The form is emptied first and the table's rows added.
     XCDriverLayout* buildGeneralPage(const XCSelectionAnalyserRowDef* table,
-                                     const XCSelectionColumnStyle& style);
+                                     const XCSelectionColumnStyle& style, int gap = kSizeSymbol0);
     // Orders 1 to last in one label and one harmonic column, in the left
     // half of the page. Null without rows.
     XCDriverLayout* buildHarmonicPage(int kind, int last);
@@ -248,6 +270,9 @@ public:
                                          const std::vector<XCDriverLayout*>& columns, int gap = kSizeSymbol0);
 
 private:
+    // The tab of the tariff sheets (sheet t captioned 32312 for 0, else 622
+    // with t) and the extra sheet; null when every page is null.
+    XCDriverLayout* tariffTab(const std::vector<XCDriverLayout*>& sheets, const XCSelectionSheet* extra);
     XCWString offeredOf(const XCWString& mnemonic);
     // The form emptied and the table's energy rows of the tariff added.
     void addEnergyRows(const XCSelectionRowDef* table, int tariff);
@@ -262,6 +287,7 @@ private:
     const XCSelectionColumnStyle* m_valueRowStyle;
     const XCSelectionColumnStyle* m_harmonicRowStyle;
     const XCSelectionColumnStyle* m_harmonicHeaderStyle;
+    const XCSelectionColumnStyle* m_energyColumnStyle;
     XCWString m_infix;
     XCSelectionOffer m_offer;
     XCSelectionColumnForm m_form;

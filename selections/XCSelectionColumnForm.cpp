@@ -217,16 +217,27 @@ XCDriverLayout* XCSelectionColumnForm::placeColumn(XCDriverControlBox* box, XCDr
     return outer;
 }
 
+void XCSelectionColumnForm::addTopOfLines(XCDriverLayoutVertical* column) const {
+    if (m_frame.afterHeaders != 0)
+        column->addGap(m_frame.afterHeaders);
+    if (!m_fitted && m_frame.topShare > 0)
+        column->addGap(m_frame.topShare);
+}
+
+void XCSelectionColumnForm::addBottomOfLines(XCDriverLayoutVertical* column) const {
+    if (!m_fitted && m_frame.bottomShare > 0)
+        column->addGap(m_frame.bottomShare);
+}
+
 XCDriverLayout* XCSelectionColumnForm::buildLabelColumn() {
     XCDriverLayoutVertical* column = new XCDriverLayoutVertical(m_metrics);
     column->addGap(kColumnHalfGap);
     column->addGap(m_rowHeight);
-    column->addGap(kColumnHalfGap);
-    column->addGap(m_rowHeight);
-    if (m_headerGap != 0)
-        column->addGap(m_headerGap);
-    if (!m_fitted)
-        column->addGap(50);
+    if (m_frame.secondHeader) {
+        column->addGap(kColumnHalfGap);
+        column->addGap(m_rowHeight);
+    }
+    addTopOfLines(column);
     for (XCDriverControlCheck* label : m_labels) {
         column->addGap(kColumnHalfGap);
         if (label == nullptr)
@@ -236,8 +247,7 @@ XCDriverLayout* XCSelectionColumnForm::buildLabelColumn() {
     }
     m_labels.clear();
     column->addGap(kColumnHalfGap);
-    if (!m_fitted)
-        column->addGap(50);
+    addBottomOfLines(column);
     XCDriverControlBox* box = new XCDriverControlBox();
     box->hide = true;
     box->addText(L"X");
@@ -297,23 +307,25 @@ XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int
         first->addGap(gap);
     }
     XCDriverLayoutHorizontal* second = nullptr;
-    if (!headerStyle.noHeaderChecks)
+    if (!headerStyle.noHeaderChecks && m_frame.secondHeader)
         second = buildHeaderRow(headerStyle, headers);
+    else
+        for (XCDriverControlCheck* header : headers)
+            delete header;
     XCDriverLayoutVertical* column = new XCDriverLayoutVertical(m_metrics);
     column->addGap(kColumnHalfGap);
     if (first != nullptr)
         column->addOwnedLayout(first, m_rowHeight);
     else
         column->addGap(m_rowHeight);
-    column->addGap(kColumnHalfGap);
-    if (second != nullptr)
-        column->addOwnedLayout(second, m_rowHeight);
-    else
-        column->addGap(m_rowHeight);
-    if (m_headerGap != 0)
-        column->addGap(m_headerGap);
-    if (!m_fitted)
-        column->addGap(50);
+    if (m_frame.secondHeader) {
+        column->addGap(kColumnHalfGap);
+        if (second != nullptr)
+            column->addOwnedLayout(second, m_rowHeight);
+        else
+            column->addGap(m_rowHeight);
+    }
+    addTopOfLines(column);
     for (XCDriverLayoutHorizontal*& row : m_rows[columnIndex]) {
         column->addGap(kColumnHalfGap);
         if (row == nullptr)
@@ -323,8 +335,7 @@ XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int
         row = nullptr;
     }
     column->addGap(kColumnHalfGap);
-    if (!m_fitted)
-        column->addGap(50);
+    addBottomOfLines(column);
     XCDriverControlBox* box = new XCDriverControlBox();
     box->hide = headerStyle.hiddenBox;
     if (captionId > 0)

@@ -12,6 +12,7 @@ class XCDriverControlCheck;
 class XCDriverLayout;
 class XCDriverLayoutHorizontal;
 class XCDriverLayoutMetrics;
+class XCDriverLayoutVertical;
 
 // How the rows and headers of a page of reference columns are drawn. The
 // pages differ only in these values, so every such page is a table of them:
@@ -87,6 +88,22 @@ struct XCSelectionColumnStyle {
     bool noSelectAll = false;
 };
 
+// How a column stacks its lines below its headers. By default the headers
+// and the lines stand in the middle: a gap of 50 % above the lines and one
+// below. A top-aligned column has neither (0); other pages push the lines
+// up (5 above, 95 below). A gap may follow the header rows, and a column
+// may show its first header row alone.
+struct XCSelectionColumnFrame {
+    // The share above the first line and below the last (0: none).
+    int topShare = 50;
+    int bottomShare = 50;
+    // A gap right after the header rows (0: none).
+    int afterHeaders = 0;
+    // The second header row (the place checks) is shown; without it the
+    // label column keeps a single gap of row height for the headers.
+    bool secondHeader = true;
+};
+
 // Pages of a label column beside reference columns: each row has a label
 // holding the whole row and, per column, a row of cells with a row toggle;
 // each column has a select-all check and one header check per place. The
@@ -110,9 +127,11 @@ public:
     // around them, and each column's box takes its natural height, centred
     // between two gaps of 50 %.
     void setFitted(bool fitted) { m_fitted = fitted; }
-    // A gap of this size after the header rows of the label column and of
-    // every reference column, before the rows; 0 (the default) for none.
-    void setHeaderGap(int size) { m_headerGap = size; }
+    // The frame of the columns built from now on (not fitted ones).
+    void setFrame(const XCSelectionColumnFrame& frame) { m_frame = frame; }
+    const XCSelectionColumnFrame& frame() const { return m_frame; }
+    // The height of the lines and header rows of rows added from now on.
+    void setRowHeight(int rowHeight) { m_rowHeight = rowHeight; }
 
     // Empties the rows, labels and reference lists.
     void clear();
@@ -167,6 +186,9 @@ private:
                                              std::vector<XCWString>& list);
     int rowGap() const;
     void deleteRows();
+    // The gaps of the frame above the first line and below the last.
+    void addTopOfLines(XCDriverLayoutVertical* column) const;
+    void addBottomOfLines(XCDriverLayoutVertical* column) const;
     // The box holding the column's layout, as the column (fitted or not).
     XCDriverLayout* placeColumn(XCDriverControlBox* box, XCDriverLayout* inner) const;
     // The label of a row: copies of the caption, then the references.
@@ -179,7 +201,7 @@ private:
     int m_columnCount;
     XCSelectionColumnStyle m_style;
     bool m_fitted = false;
-    int m_headerGap = 0;
+    XCSelectionColumnFrame m_frame;
     XCSelectionCheckImages m_images;
     // m_rows[c][r]: the row layout of column c, row r, or null.
     std::vector<std::vector<XCDriverLayoutHorizontal*>> m_rows;

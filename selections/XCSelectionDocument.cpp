@@ -76,10 +76,10 @@ XCSelectionCheckImages XCSelectionDocument::writeCheckImages(XmlNode* root) {
     return images;
 }
 
-int XCSelectionDocument::rowHeight(const XCDriverLayoutMetrics* metrics) {
+int XCSelectionDocument::rowHeight(const XCDriverLayoutMetrics* metrics, int symbol) {
     if (metrics == nullptr)
         return 0;
-    const XCDriverLayoutMetrics::SizePair line = metrics->resolveItemSize(kSizeSymbol0);
+    const XCDriverLayoutMetrics::SizePair line = metrics->resolveItemSize(symbol);
     return metrics->pixelsToMillimetres(line.cy).cy;
 }
 

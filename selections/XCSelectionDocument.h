@@ -6,6 +6,7 @@
 
 #include "foundation/text/XCStringT.h"
 #include "views/framework/XCDriverControl.h"
+#include "views/framework/XCDriverLayoutMetrics.h"
 
 class XCDriver;
 class XCDriverControlTab;
@@ -63,7 +64,9 @@ public:
     // The fixed height of every data row, header row and row-sized gap: the
     // line height (font height plus 4 pixels) in pixels, turned back into
     // the millimetre encoding along the vertical axis. 0 without metrics.
-    static int rowHeight(const XCDriverLayoutMetrics* metrics);
+    // A creator whose rows are one font height high passes that symbolic
+    // size (kSizeSymbol1) instead.
+    static int rowHeight(const XCDriverLayoutMetrics* metrics, int symbol = kSizeSymbol0);
 
     // A sheet holding the page (owned by the tab from now on), with the icon,
     // the caption text id and the bold, right-aligned sheet font. Returns the

@@ -15,38 +15,54 @@ namespace {
 
 const int kHarmonicSetWidths[3] = {34, 33, 33};
 const int kHarmonicSetNeutralWidths[4] = {25, 25, 25, 25};
+const int kHarmonicSetSingleWidth[1] = {100};
+const int kHarmonicSetTariffWidths[2] = {50, 50};
+const wchar_t* const kHarmonicSetPhaseCaptions[4] = {L"L1", L"L2", L"L3", L"N"};
+const wchar_t* const kHarmonicSetTariffCaptions[2] = {L"T1", L"T2"};
 
-// The places of a page: the three phases, with the neutral four, without
-// phases the prefix's one variable.
-int harmonicSetPlaces(bool phases, bool neutral) {
-    return !phases ? 1 : neutral ? 4 : 3;
+// The places of a page: their number, widths and header captions (none
+// without phases), and what follows the prefix in a place's variable: the
+// infix and the place's number, or, for the neutral's fourth place, "N".
+struct HarmonicSetPlaces {
+    int count;
+    const int* widths;
+    const wchar_t* const* captions;
+    const wchar_t* infix;
+    bool numbered;
+    bool neutral;
+};
+
+HarmonicSetPlaces harmonicSetPlaces(bool phases, bool neutral) {
+    if (!phases)
+        return {1, kHarmonicSetSingleWidth, nullptr, L"", false, false};
+    if (neutral)
+        return {4, kHarmonicSetNeutralWidths, kHarmonicSetPhaseCaptions, L"", true, true};
+    return {3, kHarmonicSetWidths, kHarmonicSetPhaseCaptions, L"", true, false};
 }
 
-int harmonicSetWidth(int place, bool phases, bool neutral) {
-    return !phases ? 100 : neutral ? kHarmonicSetNeutralWidths[place] : kHarmonicSetWidths[place];
-}
-
-// The cells of one row: the three phases (and the neutral), or the
-// prefix's one variable.
+// The cells of one row: the places' variables of the row's prefix.
 XCDriverLayoutHorizontal* harmonicSetCells(XCSelectionOffer& offer, const XCDriverLayoutMetrics* metrics,
-                                           const XCSelectionHarmonicSetRow& def, bool phases, bool neutral,
+                                           const XCSelectionHarmonicSetRow& def,
+                                           const HarmonicSetPlaces& places,
                                            std::vector<XCWString>& rowReferences,
                                            std::vector<XCWString>* phaseLists) {
     XCDriverLayoutHorizontal* cells = new XCDriverLayoutHorizontal(metrics);
-    const int places = harmonicSetPlaces(phases, neutral);
-    for (int k = 1; k <= places; ++k) {
+    for (int k = 1; k <= places.count; ++k) {
         if (k > 1)
             cells->addGap(kSizeSymbol0);
         XCWString mnemonic(def.prefix);
-        if (k == 4)
+        const bool neutralPlace = places.neutral && k == 4;
+        if (neutralPlace) {
             mnemonic += L"N";
-        else if (phases)
+        } else if (places.numbered) {
+            mnemonic += places.infix;
             mnemonic += std::to_wstring(k).c_str();
+        }
         if (def.suffix != nullptr)
             mnemonic += def.suffix;
-        const int width = harmonicSetWidth(k - 1, phases, neutral);
+        const int width = places.widths[k - 1];
         const XCWString reference = offer.referenceOf(mnemonic);
-        if (!(k == 4 && def.withoutNeutral) && offer.offers(reference)) {
+        if (!(neutralPlace && def.withoutNeutral) && offer.offers(reference)) {
             cells->addControl(XCSelectionChecks::cell(reference), width, true);
             rowReferences.push_back(reference);
             phaseLists[k - 1].push_back(reference);
@@ -61,19 +77,39 @@ XCDriverLayoutHorizontal* harmonicSetCells(XCSelectionOffer& offer, const XCDriv
     return cells;
 }
 
+XCDriverLayout* harmonicSetPage(XCSelectionOffer& offer, const XCDriverLayoutMetrics* metrics,
+                                const XCSelectionHarmonicSetRow* defs, int rowCount,
+                                const HarmonicSetPlaces& places);
+
 } // namespace
 
 XCDriverLayout* XCSelectionHarmonicSetsPage::build(XCSelectionOffer& offer,
                                                    const XCDriverLayoutMetrics* metrics,
                                                    const XCSelectionHarmonicSetRow* defs, int rowCount,
                                                    bool phases, bool neutral) {
+    return harmonicSetPage(offer, metrics, defs, rowCount, harmonicSetPlaces(phases, neutral));
+}
+
+XCDriverLayout* XCSelectionHarmonicSetsPage::buildTariffs(XCSelectionOffer& offer,
+                                                          const XCDriverLayoutMetrics* metrics,
+                                                          const XCSelectionHarmonicSetRow* defs,
+                                                          int rowCount) {
+    return harmonicSetPage(offer, metrics, defs, rowCount,
+                           {2, kHarmonicSetTariffWidths, kHarmonicSetTariffCaptions, L"T", true, false});
+}
+
+namespace {
+
+XCDriverLayout* harmonicSetPage(XCSelectionOffer& offer, const XCDriverLayoutMetrics* metrics,
+                                const XCSelectionHarmonicSetRow* defs, int rowCount,
+                                const HarmonicSetPlaces& places) {
     std::vector<XCWString> phaseLists[4];
     std::vector<XCDriverLayoutHorizontal*> rows;
     for (int r = 0; r < rowCount; ++r) {
         const XCSelectionHarmonicSetRow& def = defs[r];
         std::vector<XCWString> rowReferences;
         XCDriverLayoutHorizontal* cells =
-            harmonicSetCells(offer, metrics, def, phases, neutral, rowReferences, phaseLists);
+            harmonicSetCells(offer, metrics, def, places, rowReferences, phaseLists);
         if (cells == nullptr)
             continue;
         XCDriverControlCheck* label = XCSelectionChecks::headerTextId(def.captionId);
@@ -94,17 +130,16 @@ XCDriverLayout* XCSelectionHarmonicSetsPage::build(XCSelectionOffer& offer,
         return nullptr;
     XCDriverControlCheck* all = XCSelectionChecks::selectAll();
     XCDriverLayoutHorizontal* headers = nullptr;
-    if (phases) {
+    if (places.captions != nullptr) {
         headers = new XCDriverLayoutHorizontal(metrics);
-        static const wchar_t* const captions[4] = {L"L1", L"L2", L"L3", L"N"};
-        for (int p = 0; p < harmonicSetPlaces(phases, neutral); ++p) {
-            XCDriverControlCheck* header = XCSelectionChecks::header(captions[p]);
+        for (int p = 0; p < places.count; ++p) {
+            XCDriverControlCheck* header = XCSelectionChecks::header(places.captions[p]);
             XCSelectionDocument::setFont(header, 8.0, XCDriverControlFont::Normal,
                                          XCDriverControlFont::Center, XCDriverControlFont::Center);
             XCSelectionChecks::addAll(header, phaseLists[p]);
             if (p > 0)
                 headers->addGap(kSizeSymbol0);
-            headers->addControl(header, harmonicSetWidth(p, phases, neutral), true);
+            headers->addControl(header, places.widths[p], true);
         }
     }
     for (const std::vector<XCWString>& list : phaseLists)
@@ -135,3 +170,5 @@ XCDriverLayout* XCSelectionHarmonicSetsPage::build(XCSelectionOffer& offer,
     page->addGap(10);
     return page;
 }
+
+} // namespace

@@ -34,4 +34,9 @@ public:
     static XCDriverLayout* build(XCSelectionOffer& offer, const XCDriverLayoutMetrics* metrics,
                                  const XCSelectionHarmonicSetRow* rows, int rowCount, bool phases = true,
                                  bool neutral = false);
+    // The same page over the tariffs T1 and T2 instead of the phases: per
+    // row the prefix's variables "T1" and "T2" ("RCOSTT1") at 50 % each
+    // under the header checks "T1" and "T2".
+    static XCDriverLayout* buildTariffs(XCSelectionOffer& offer, const XCDriverLayoutMetrics* metrics,
+                                        const XCSelectionHarmonicSetRow* rows, int rowCount);
 };

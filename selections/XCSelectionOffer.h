@@ -32,6 +32,9 @@ public:
     const SelectionTypeSet& request() const { return m_request; }
     XCDriver* driver() const { return m_driver; }
     const XCWString& deviceName() const { return m_deviceName; }
+    // The device part of the references from now on (the driver's name
+    // unless set): a module on a line of modules is named "line.module".
+    void setDeviceName(const XCWString& name) { m_deviceName = name; }
 
     // device name "." mnemonic (and the suffix when not null).
     XCWString referenceOf(const XCWString& mnemonic, const wchar_t* suffix = nullptr) const;

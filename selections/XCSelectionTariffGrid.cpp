@@ -22,13 +22,15 @@ XCWString tariffCaption(int tariff) {
     return XCWString(L"T") + XCWString(std::to_wstring(tariff).c_str());
 }
 
-// vertical [50, the header at row height, then per line a line gap and
-// the line at row height, 50].
+// vertical [50, the header at row height, the gap after it when not 0,
+// then per line a line gap and the line at row height, 50].
 XCDriverLayoutVertical* gridLines(const XCDriverLayoutMetrics* metrics, int rowHeight, XCDriverLayout* head,
-                                  const std::vector<XCDriverLayout*>& lines) {
+                                  const std::vector<XCDriverLayout*>& lines, int afterHeader = 0) {
     XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
     column->addGap(50);
     column->addOwnedLayout(head, rowHeight);
+    if (afterHeader != 0)
+        column->addGap(afterHeader);
     for (XCDriverLayout* line : lines) {
         column->addGap(kGridLineGap);
         column->addOwnedLayout(line, rowHeight);
@@ -63,8 +65,13 @@ bool XCSelectionTariffGrid::addRow(const XCDriverControl::TextList& caption,
             break;
         const XCWString reference = m_offer.referenceOf(mnemonics[k]);
         const int outcome = m_offer.test(reference);
-        if (outcome == XCSelectionOffer::Missing)
+        if (outcome == XCSelectionOffer::Missing) {
+            if (m_style.passOverMissing)
+                continue;
             break;
+        }
+        if (outcome != XCSelectionOffer::Selectable && !m_style.cellsForExisting)
+            continue;
         XCDriverControlCheck* box =
             XCSelectionChecks::cellByRule(XCSelectionChecks::DisabledWithout, reference, outcome);
         XCDriverLayoutHorizontal* cell = new XCDriverLayoutHorizontal(m_metrics);
@@ -115,19 +122,29 @@ XCDriverLayoutHorizontal* XCSelectionTariffGrid::takeCell(Row& row, int column) 
     return cell;
 }
 
+std::vector<int> XCSelectionTariffGrid::shownOrder() const {
+    std::vector<int> order = presentColumns();
+    if (order.empty())
+        return order;
+    // The first present column, or the total when present, moves last.
+    const size_t last = m_style.firstColumnLast || m_present[0] ? 0 : order.size();
+    if (last < order.size()) {
+        const int column = order[last];
+        order.erase(order.begin() + static_cast<long>(last));
+        order.push_back(column);
+    }
+    return order;
+}
+
 XCDriverLayout* XCSelectionTariffGrid::buildTotalLastGrid(int totalCaptionId) {
     if (m_rows.empty())
         return nullptr;
-    // The tariffs in order, the total (column 0) last.
-    std::vector<int> order;
-    for (int column : presentColumns())
-        if (column != 0)
-            order.push_back(column);
-    if (m_present[0])
-        order.push_back(0);
+    const std::vector<int> order = shownOrder();
     const int m = static_cast<int>(order.size());
     const int share = 80 / m;
     XCDriverLayoutHorizontal* head = new XCDriverLayoutHorizontal(m_metrics);
+    if (m_style.headerLeadGap != 0)
+        head->addGap(m_style.headerLeadGap);
     head->addGap(100 - m * share);
     for (int column : order) {
         head->addGap(kGridCellGap);
@@ -150,7 +167,7 @@ XCDriverLayout* XCSelectionTariffGrid::buildTotalLastGrid(int totalCaptionId) {
     m_rows.clear();
     XCDriverLayoutHorizontal* page = new XCDriverLayoutHorizontal(m_metrics);
     page->addGap(kGridOuterGap);
-    page->addOwnedLayout(gridLines(m_metrics, m_rowHeight, head, lines), 100);
+    page->addOwnedLayout(gridLines(m_metrics, m_rowHeight, head, lines, m_style.afterHeader), 100);
     page->addGap(kGridOuterGap);
     return page;
 }

@@ -22,8 +22,29 @@ class XCSelectionOffer;
 //
 // The grid owns its labels and cells until a layout takes them over; a grid
 // that is never laid out deletes them.
+//
+// The analysers differ in a few points, set as a Style: whether a variable
+// that is not selectable still gets its (disabled) cell, whether a row goes
+// on past a variable the device lacks, which column stands last, and a gap
+// before the header's first column and after the header row.
 class XCSelectionTariffGrid {
 public:
+    struct Style {
+        // Every existing variable gets a cell, disabled when it is not
+        // selectable; otherwise only selectable variables get one.
+        bool cellsForExisting = true;
+        // A row goes on past a variable the device lacks (else it ends
+        // there).
+        bool passOverMissing = false;
+        // The first column that some row reaches stands last (else the
+        // total, column 0, when some row reaches it).
+        bool firstColumnLast = false;
+        // A gap before the header's first column, and one after the header
+        // row (0: none).
+        int headerLeadGap = 0;
+        int afterHeader = 0;
+    };
+
     XCSelectionTariffGrid(XCSelectionOffer& offer, const XCDriverLayoutMetrics* metrics, int rowHeight,
                           int columnCount);
     ~XCSelectionTariffGrid();
@@ -37,6 +58,7 @@ public:
     bool addRow(const XCDriverControl::TextList& caption, const std::vector<XCWString>& mnemonics,
                 int firstColumn);
 
+    void setStyle(const Style& style) { m_style = style; }
     bool hasRows() const { return !m_rows.empty(); }
 
     // The energy grid, column 0 the total: each row its label beside the
@@ -63,7 +85,11 @@ private:
     // Hands the row's cell of the column over, or null.
     XCDriverLayoutHorizontal* takeCell(Row& row, int column);
 
+    // The present columns in the order the grid shows them.
+    std::vector<int> shownOrder() const;
+
     XCSelectionOffer& m_offer;
+    Style m_style;
     const XCDriverLayoutMetrics* m_metrics;
     int m_rowHeight;
     int m_columnCount;

@@ -131,7 +131,10 @@ XCSelectionXmlCreatorVONOD::~XCSelectionXmlCreatorVONOD() {
 void XCSelectionXmlCreatorVONOD::useGridStyle() {
     form->clear();
     form->setRowStyle(singlePhase ? kSinglePhaseRows : kThreePhaseRows);
-    form->setHeaderGap(kMargin);
+    // The headers set off from the rows by a margin, in every column alike.
+    XCSelectionColumnFrame frame;
+    frame.afterHeaders = kMargin;
+    form->setFrame(frame);
 }
 
 bool XCSelectionXmlCreatorVONOD::buildPhaseRows(const XCSelectionRowDef& row) {

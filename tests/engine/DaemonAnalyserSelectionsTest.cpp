@@ -24,52 +24,6 @@ namespace {
 
 const char kSelectionMetrics[] = "&cxDpi=96&cyDpi=96&fontHeight=13";
 
-std::string analyserSelXpath(const std::string& xml, const std::string& expression) {
-    const ProgramResult r = runProgram({"/usr/bin/xmllint", "--xpath", expression, "-"}, xml);
-    std::string out = r.exitCode == 0 ? r.output : "<no result>";
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
-
-// A socat pty pair: the daemon's end at dev/ttyS<n - 1> (its port n), the
-// peer's at dev/peer<n>. Null when it did not come up.
-std::unique_ptr<PeerProcess> analyserSelPtyPair(const DaemonFixture& d, int port) {
-    ::mkdir(d.at("dev").c_str(), 0755);
-    const std::string ours = d.at("dev/ttyS" + std::to_string(port - 1));
-    const std::string theirs = d.at("dev/peer" + std::to_string(port));
-    std::unique_ptr<PeerProcess> socat(
-        new PeerProcess({"/usr/bin/socat", "pty,raw,echo=0,link=" + ours, "pty,raw,echo=0,link=" + theirs}));
-    if (!waitUntil([&] { return daemonPathExists(ours) && daemonPathExists(theirs); }, 30000)) {
-        ADD_FAILURE() << socat->errorOutput();
-        return nullptr;
-    }
-    return socat;
-}
-
-std::unique_ptr<PeerProcess> analyserSelSlave(const DaemonFixture& d, int port,
-                                              const std::vector<std::string>& fixture) {
-    std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu",
-                                     d.at("dev/peer" + std::to_string(port))};
-    argv.insert(argv.end(), fixture.begin(), fixture.end());
-    std::unique_ptr<PeerProcess> slave(new PeerProcess(argv));
-    if (slave->readLine(60000) != "READY") {
-        ADD_FAILURE() << "the Modbus slave did not start: " << slave->errorOutput();
-        return nullptr;
-    }
-    return slave;
-}
-
-std::string analyserSelLine(int port, const std::string& driver, const std::string& name,
-                            const std::string& extra) {
-    return "<device><id>L" + std::to_string(port) + "</id><driver>COM_RS</driver><name>Line" +
-           std::to_string(port) + "</name><port>" + std::to_string(port) +
-           "</port><baudRate>19200</baudRate><childDevices><childDevice><id>D" + std::to_string(port) +
-           "</id><driver>" + driver + "</driver><name>" + name +
-           "</name><stNum>1</stNum><savePeriod>60</savePeriod>" + extra +
-           "</childDevice></childDevices></device>";
-}
-
 void analyserSelWriteImages(const DaemonFixture& d) {
     d.root().write("usr/share/telvaro/resources/SYSTEM-check.png", "check");
     d.root().write("usr/share/telvaro/resources/SYSTEM-uncheck.png", "uncheck");
@@ -92,13 +46,13 @@ AnalyserSelAnswer analyserSelGet(const DaemonFixture& d, const std::string& id, 
 
 TEST(DaemonAnalyserSelections, BabaAndFijukSelectionsOfThePolledDevices) {
     DaemonFixture d;
-    std::unique_ptr<PeerProcess> babaLine = analyserSelPtyPair(d, 2);
-    std::unique_ptr<PeerProcess> fijukLine = analyserSelPtyPair(d, 4);
+    std::unique_ptr<PeerProcess> babaLine = daemonPtyPairOnPort(d, 2);
+    std::unique_ptr<PeerProcess> fijukLine = daemonPtyPairOnPort(d, 4);
     ASSERT_TRUE(babaLine && fijukLine);
     BabaFixture baba;
     baba.analogCard = true;
-    std::unique_ptr<PeerProcess> babaSlave = analyserSelSlave(d, 2, baba.args(d.at("baba.log")));
-    std::unique_ptr<PeerProcess> fijukSlave = analyserSelSlave(d, 4, FijukFixture().args(d.at("fijuk.log")));
+    std::unique_ptr<PeerProcess> babaSlave = daemonRtuSlave(d, 2, baba.args(d.at("baba.log")));
+    std::unique_ptr<PeerProcess> fijukSlave = daemonRtuSlave(d, 4, FijukFixture().args(d.at("fijuk.log")));
     ASSERT_TRUE(babaSlave && fijukSlave);
     daemonWriteEngineWithUser(d);
     analyserSelWriteImages(d);
@@ -107,11 +61,11 @@ TEST(DaemonAnalyserSelections, BabaAndFijukSelectionsOfThePolledDevices) {
         "mnt/f1/Cfg/default.xcfg",
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
         "<program>Telvaro</program><version>4.29.0</version></information><commSystem>" +
-            analyserSelLine(2, "BABA", "PM1",
-                            "<analogInputs><analogInput><input>0</input>"
-                            "<varName>&lt;b&gt;Tank &amp; pump&lt;/b&gt;</varName><varUnit>m</varUnit>"
-                            "</analogInput></analogInputs>") +
-            analyserSelLine(4, "FIJUK", "PM2", "") +
+            daemonSerialLine(2, "BABA", "PM1",
+                             "<analogInputs><analogInput><input>0</input>"
+                             "<varName>&lt;b&gt;Tank &amp; pump&lt;/b&gt;</varName><varUnit>m</varUnit>"
+                             "</analogInput></analogInputs>") +
+            daemonSerialLine(4, "FIJUK", "PM2", "") +
             "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
@@ -136,43 +90,40 @@ TEST(DaemonAnalyserSelections, BabaAndFijukSelectionsOfThePolledDevices) {
 
     EXPECT_EQ(200, first.status);
     ASSERT_TRUE(daemonWellFormed(first.body)) << first.body;
-    EXPECT_EQ("PM1", analyserSelXpath(first.body, "string(/varsSelection/device)"));
-    EXPECT_TRUE(std::regex_match(analyserSelXpath(first.body, "string(/varsSelection/id)"),
+    EXPECT_EQ("PM1", daemonXpath(first.body, "string(/varsSelection/device)"));
+    EXPECT_TRUE(std::regex_match(daemonXpath(first.body, "string(/varsSelection/id)"),
                                  std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")));
-    EXPECT_EQ("2", analyserSelXpath(first.body, "count(/varsSelection/image)"));
+    EXPECT_EQ("2", daemonXpath(first.body, "count(/varsSelection/image)"));
     // General, harmonics and analog inputs sheets in that order (the
     // fixture's outputs are not stored: no digital sheet).
     EXPECT_EQ("3 IDS_03329 IDS_00562 IDS_00540",
-              analyserSelXpath(first.body, "concat(count(//tab/sheet),' ',//tab/sheet[1]/text/textId,' ',"
-                                           "//tab/sheet[2]/text/textId,' ',//tab/sheet[3]/text/textId)"));
+              daemonXpath(first.body, "concat(count(//tab/sheet),' ',//tab/sheet[1]/text/textId,' ',"
+                                      "//tab/sheet[2]/text/textId,' ',//tab/sheet[3]/text/textId)"));
     // The configured name, markup and all, as the input's label text.
-    EXPECT_EQ(
-        "<b>Tank & pump</b>",
-        analyserSelXpath(first.body, "string(//tab/sheet[3]//multiCheck[check='PM1.AII1']/text/textStr)"));
+    EXPECT_EQ("<b>Tank & pump</b>",
+              daemonXpath(first.body, "string(//tab/sheet[3]//multiCheck[check='PM1.AII1']/text/textStr)"));
     // Image ids are new with every request.
     EXPECT_EQ(200, second.status);
-    EXPECT_NE(analyserSelXpath(first.body, "string(/varsSelection/image[1]/imageId)"),
-              analyserSelXpath(second.body, "string(/varsSelection/image[1]/imageId)"));
+    EXPECT_NE(daemonXpath(first.body, "string(/varsSelection/image[1]/imageId)"),
+              daemonXpath(second.body, "string(/varsSelection/image[1]/imageId)"));
 
     // The harmonic types have the spectrum sheet, its ARMA row; the
     // standard graph has none.
     EXPECT_EQ(200, garm.status);
     ASSERT_TRUE(daemonWellFormed(garm.body)) << garm.body;
     EXPECT_EQ("IDS_00809 PM1.ARMA1",
-              analyserSelXpath(garm.body,
-                               "concat(//tab/sheet[last()]//multiCheck[text/textId='IDS_00809']/text/"
-                               "textId,' ',//tab/sheet[last()]//multiCheck[text/textStr='L1']/check)"));
-    EXPECT_EQ("0", analyserSelXpath(first.body, "count(//multiCheck[text/textId='IDS_00809'])"));
+              daemonXpath(garm.body, "concat(//tab/sheet[last()]//multiCheck[text/textId='IDS_00809']/text/"
+                                     "textId,' ',//tab/sheet[last()]//multiCheck[text/textStr='L1']/check)"));
+    EXPECT_EQ("0", daemonXpath(first.body, "count(//multiCheck[text/textId='IDS_00809'])"));
 
     // MAXMIN: one page of three columns, no tab.
     EXPECT_EQ(200, maxmin.status);
     ASSERT_TRUE(daemonWellFormed(maxmin.body)) << maxmin.body;
     EXPECT_EQ("0 34 33 33",
-              analyserSelXpath(maxmin.body,
-                               "concat(count(//tab),' ',/varsSelection/horizontal/"
-                               "vertical[1]/size,' ',/varsSelection/horizontal/"
-                               "vertical[2]/size,' ',/varsSelection/horizontal/vertical[3]/size)"));
-    EXPECT_NE("0", analyserSelXpath(maxmin.body, "count(//check[id='PM1.VMX1'])"));
+              daemonXpath(maxmin.body, "concat(count(//tab),' ',/varsSelection/horizontal/"
+                                       "vertical[1]/size,' ',/varsSelection/horizontal/"
+                                       "vertical[2]/size,' ',/varsSelection/horizontal/vertical[3]/size)"));
+    EXPECT_NE("0", daemonXpath(maxmin.body, "count(//check[id='PM1.VMX1'])"));
 
     // The JSON form of the same request: one "tab" object per sheet.
     EXPECT_EQ(200, json.status);
@@ -183,14 +134,14 @@ TEST(DaemonAnalyserSelections, BabaAndFijukSelectionsOfThePolledDevices) {
     // FIJUK: label and three value columns at 25 % each.
     EXPECT_EQ(200, fijuk.status);
     ASSERT_TRUE(daemonWellFormed(fijuk.body)) << fijuk.body;
-    EXPECT_EQ("4", analyserSelXpath(fijuk.body, "count(//tab/sheet[1]/horizontal/vertical[size=25])"));
+    EXPECT_EQ("4", daemonXpath(fijuk.body, "count(//tab/sheet[1]/horizontal/vertical[size=25])"));
 }
 
 // The MOROD: the instant section beside the tariff section; SCADA adds the
 // present demand per tariff.
 TEST(DaemonAnalyserSelections, MorodSectionsOfThePolledDevice) {
     DaemonFixture d;
-    std::unique_ptr<PeerProcess> line = analyserSelPtyPair(d, 2);
+    std::unique_ptr<PeerProcess> line = daemonPtyPairOnPort(d, 2);
     ASSERT_TRUE(line);
     PeerProcess analyser({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/serial_bus_peer.py",
                           d.at("dev/peer2"), "--analyser", "--log", d.at("requests.log"), "--registers",
@@ -229,18 +180,17 @@ TEST(DaemonAnalyserSelections, MorodSectionsOfThePolledDevice) {
     ASSERT_TRUE(daemonWellFormed(graph.body)) << graph.body;
     const std::string page = "/varsSelection/horizontal/vertical/horizontal";
     EXPECT_EQ("0 2 50 50",
-              analyserSelXpath(graph.body, "concat(count(//tab),' ',count(" + page + "/horizontal),' '," +
-                                               page + "/horizontal[1]/size,' '," + page +
-                                               "/horizontal[2]/size)"));
-    EXPECT_EQ("Panel.HZI", analyserSelXpath(graph.body, "string(" + page +
-                                                            "/horizontal[1]//multiCheck[text/textStr='L1']/"
-                                                            "check[.='Panel.HZI'])"));
-    EXPECT_EQ("0", analyserSelXpath(graph.body, "count(//check[id='Panel.MDIT1'])"));
+              daemonXpath(graph.body, "concat(count(//tab),' ',count(" + page + "/horizontal),' '," + page +
+                                          "/horizontal[1]/size,' '," + page + "/horizontal[2]/size)"));
+    EXPECT_EQ("Panel.HZI", daemonXpath(graph.body, "string(" + page +
+                                                       "/horizontal[1]//multiCheck[text/textStr='L1']/"
+                                                       "check[.='Panel.HZI'])"));
+    EXPECT_EQ("0", daemonXpath(graph.body, "count(//check[id='Panel.MDIT1'])"));
 
     EXPECT_EQ(200, scada.status);
     ASSERT_TRUE(daemonWellFormed(scada.body)) << scada.body;
     EXPECT_EQ("Panel.MDIT1 Panel.MDIT2 Panel.MDIT3",
-              analyserSelXpath(scada.body, "concat(//multiCheck[text/textId='IDS_00623']/check[1],' ',"
-                                           "//multiCheck[text/textId='IDS_00623']/check[2],' ',"
-                                           "//multiCheck[text/textId='IDS_00623']/check[3])"));
+              daemonXpath(scada.body, "concat(//multiCheck[text/textId='IDS_00623']/check[1],' ',"
+                                      "//multiCheck[text/textId='IDS_00623']/check[2],' ',"
+                                      "//multiCheck[text/textId='IDS_00623']/check[3])"));
 }

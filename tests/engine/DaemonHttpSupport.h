@@ -40,6 +40,59 @@ inline std::unique_ptr<PeerProcess> daemonStartPtyPair(const DaemonFixture& d) {
     return socat;
 }
 
+// The text of an XPath expression over the document (xmllint), without
+// its trailing newlines; "<no result>" when xmllint finds none.
+inline std::string daemonXpath(const std::string& xml, const std::string& expression) {
+    const ProgramResult r = runProgram({"/usr/bin/xmllint", "--xpath", expression, "-"}, xml);
+    std::string out = r.exitCode == 0 ? r.output : "<no result>";
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+// A socat pty pair for the daemon's serial port n: the daemon's end at
+// dev/ttyS<n - 1>, the peer's at dev/peer<n>. Null (a test failure quoting
+// socat) when it did not come up.
+inline std::unique_ptr<PeerProcess> daemonPtyPairOnPort(const DaemonFixture& d, int port) {
+    ::mkdir(d.at("dev").c_str(), 0755);
+    const std::string ours = d.at("dev/ttyS" + std::to_string(port - 1));
+    const std::string theirs = d.at("dev/peer" + std::to_string(port));
+    std::unique_ptr<PeerProcess> socat(
+        new PeerProcess({"/usr/bin/socat", "pty,raw,echo=0,link=" + ours, "pty,raw,echo=0,link=" + theirs}));
+    if (!waitUntil([&] { return daemonPathExists(ours) && daemonPathExists(theirs); }, 30000)) {
+        ADD_FAILURE() << socat->errorOutput();
+        return nullptr;
+    }
+    return socat;
+}
+
+// The Modbus RTU slave (tests/peers) on the peer's end of port n with the
+// fixture's arguments, once it is ready; null (a test failure) otherwise.
+inline std::unique_ptr<PeerProcess> daemonRtuSlave(const DaemonFixture& d, int port,
+                                                   const std::vector<std::string>& fixture) {
+    std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu",
+                                     d.at("dev/peer" + std::to_string(port))};
+    argv.insert(argv.end(), fixture.begin(), fixture.end());
+    std::unique_ptr<PeerProcess> slave(new PeerProcess(argv));
+    if (slave->readLine(60000) != "READY") {
+        ADD_FAILURE() << "the Modbus slave did not start: " << slave->errorOutput();
+        return nullptr;
+    }
+    return slave;
+}
+
+// A serial line of the application on port n ("Line<n>") with one device
+// of the driver and name at station 1, its configuration followed by extra.
+inline std::string daemonSerialLine(int port, const std::string& driver, const std::string& name,
+                                    const std::string& extra = std::string()) {
+    return "<device><id>L" + std::to_string(port) + "</id><driver>COM_RS</driver><name>Line" +
+           std::to_string(port) + "</name><port>" + std::to_string(port) +
+           "</port><baudRate>19200</baudRate><childDevices><childDevice><id>D" + std::to_string(port) +
+           "</id><driver>" + driver + "</driver><name>" + name +
+           "</name><stNum>1</stNum><savePeriod>60</savePeriod>" + extra +
+           "</childDevice></childDevices></device>";
+}
+
 // The ".std" files below a folder.
 inline std::vector<std::string> daemonStdFiles(const std::string& folder) {
     std::vector<std::string> out;

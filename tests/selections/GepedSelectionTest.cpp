@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -121,10 +123,19 @@ protected:
         metrics.setupDefault(96, 96, 12);
         std::string error;
         ScratchFolder& root = SelectionHost::enter(error)->root;
-        for (const char* image : {"SYSTEM-var_general.png", "SYSTEM-harmonic.png", "SYSTEM-graph_line.png",
-                                  "SYSTEM-events_graph.png"})
+        for (const char* image : kGepedIcons)
             root.write(std::string("usr/share/telvaro/resources/") + image, image);
     }
+    // The icons leave the shared host with the test, so that the suites
+    // after it find the host as they expect it.
+    void TearDown() override {
+        std::string error;
+        ScratchFolder& root = SelectionHost::enter(error)->root;
+        for (const char* image : kGepedIcons)
+            ::unlink(root.at(std::string("usr/share/telvaro/resources/") + image).c_str());
+    }
+    static constexpr const char* kGepedIcons[] = {"SYSTEM-var_general.png", "SYSTEM-harmonic.png",
+                                                  "SYSTEM-graph_line.png", "SYSTEM-events_graph.png"};
 
     template <class Creator>
     std::string build(XCDriver* driver, std::initializer_list<unsigned> bits, int& result) {

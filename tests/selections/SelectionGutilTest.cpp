@@ -69,33 +69,15 @@ protected:
         add(d, {L"ARMA1", L"ARMA2", L"ARMA3", L"ARMV1", L"ARMV2", L"ARMV3"}, {7});
     }
     std::string selection(SelectionFixtureDriver& d, const SelectionTypeSet& request) {
-        XmlDocument out;
-        EXPECT_EQ(1, XCSelectionXmlCreatorGUTIL(&d, &metrics).build(out, request));
-        const std::string xml = selectionText(out);
-        EXPECT_TRUE(selectionWellFormed(xml)) << xml;
-        return xml;
+        return selectionDocument<XCSelectionXmlCreatorGUTIL>(d, metrics, request);
     }
     std::string maxMin(SelectionFixtureDriver& d) {
-        XmlDocument out;
-        EXPECT_EQ(1, XCSelectionXmlCreatorMaxMinGUTIL(&d, &metrics).build(out));
-        const std::string xml = selectionText(out);
-        EXPECT_TRUE(selectionWellFormed(xml)) << xml;
-        return xml;
+        return selectionMaxMinDocument<XCSelectionXmlCreatorMaxMinGUTIL>(d, metrics);
     }
     // The captions of the sheets of the tab at path, each with its
     // parameter when it has one ("622(1)").
     static std::string sheets(const std::string& xml, const std::string& tab) {
-        const int n = std::atoi(selectionXpath(xml, "count(" + tab + "/sheet)").c_str());
-        std::string out;
-        for (int i = 1; i <= n; ++i) {
-            const std::string sheet = tab + "/sheet[" + std::to_string(i) + "]/text";
-            std::string caption = selectionXpath(xml, "string(" + sheet + "/textId)");
-            if (caption.empty())
-                caption = selectionXpath(xml, "string(" + sheet + "/textParams/textId)") + "(" +
-                          selectionXpath(xml, "string(" + sheet + "/textParams/paramInteger)") + ")";
-            out += (i > 1 ? " " : "") + caption.substr(caption.find_first_not_of("IDS_0"));
-        }
-        return out;
+        return selectionSheetCaptions(xml, tab);
     }
 
     uint32_t code = 9000;

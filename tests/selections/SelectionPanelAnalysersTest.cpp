@@ -67,30 +67,13 @@ protected:
 
     template <class Creator>
     std::string selection(SelectionFixtureDriver& d, const SelectionTypeSet& request) {
-        XmlDocument out;
-        EXPECT_EQ(1, Creator(&d, &metrics).build(out, request));
-        const std::string xml = selectionText(out);
-        EXPECT_TRUE(selectionWellFormed(xml)) << xml;
-        return xml;
+        return selectionDocument<Creator>(d, metrics, request);
     }
     template <class Creator> std::string maxMin(SelectionFixtureDriver& d) {
-        XmlDocument out;
-        EXPECT_EQ(1, Creator(&d, &metrics).build(out));
-        const std::string xml = selectionText(out);
-        EXPECT_TRUE(selectionWellFormed(xml)) << xml;
-        return xml;
+        return selectionMaxMinDocument<Creator>(d, metrics);
     }
     // The caption ids of the tab's sheets.
-    static std::string sheets(const std::string& xml) {
-        const int n = std::atoi(selectionXpath(xml, std::string("count(") + kPanelTab + "/sheet)").c_str());
-        std::string out;
-        for (int i = 1; i <= n; ++i) {
-            const std::string caption = selectionXpath(xml, std::string("string(") + kPanelTab + "/sheet[" +
-                                                                std::to_string(i) + "]/text/textId)");
-            out += (i > 1 ? " " : "") + caption.substr(caption.find_first_not_of("IDS_0"));
-        }
-        return out;
-    }
+    static std::string sheets(const std::string& xml) { return selectionSheetCaptions(xml, kPanelTab); }
     // The sizes of the children of the element that have one, as
     // "name:size" (symbolic and millimetre sizes as "-").
     static std::string items(const std::string& xml, const std::string& path) {

@@ -149,6 +149,34 @@ inline std::string selectionText(const XmlDocument& document) {
     return std::string(out.data(), static_cast<size_t>(out.length()));
 }
 
+// The document's text, which xmllint must accept.
+inline std::string selectionCheckedText(const XmlDocument& document) {
+    XCString text;
+    document.toString(text, false);
+    const std::string xml(text.data(), static_cast<size_t>(text.length()));
+    ProgramResult lint = runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml);
+    EXPECT_TRUE(lint.started && lint.exitCode == 0) << xml;
+    return xml;
+}
+
+// The standard selection of the creator for the driver, checked by
+// xmllint; the creator answers 1.
+template <class Creator, class Driver>
+std::string selectionDocument(Driver& driver, const XCDriverLayoutMetrics& metrics,
+                              const SelectionTypeSet& request) {
+    XmlDocument out;
+    EXPECT_EQ(1, Creator(&driver, &metrics).build(out, request));
+    return selectionCheckedText(out);
+}
+
+// The maximum/minimum selection of the creator, likewise.
+template <class Creator, class Driver>
+std::string selectionMaxMinDocument(Driver& driver, const XCDriverLayoutMetrics& metrics) {
+    XmlDocument out;
+    EXPECT_EQ(1, Creator(&driver, &metrics).build(out));
+    return selectionCheckedText(out);
+}
+
 // GUIDs and Base64 images change with every request: the golden form holds
 // placeholders instead.
 inline std::string selectionNormalised(const std::string& xml) {
@@ -209,4 +237,23 @@ inline void expectSelectionGolden(const std::string& xml, const std::string& nam
             return;
         }
     }
+}
+
+// The captions of the sheets of the tab at the path, blank-separated: a
+// text id as its number ("825"), one with a parameter as "622(1)", a
+// caption of several texts as they stand with their text ids as numbers
+// ("181 / 25010").
+inline std::string selectionSheetCaptions(const std::string& xml, const std::string& tab) {
+    static const std::regex textId("IDS_0*");
+    const int n = std::atoi(selectionXpath(xml, "count(" + tab + "/sheet)").c_str());
+    std::string out;
+    for (int i = 1; i <= n; ++i) {
+        const std::string text = tab + "/sheet[" + std::to_string(i) + "]/text";
+        std::string caption = selectionXpath(xml, "string(" + text + ")");
+        if (selectionXpath(xml, "count(" + text + "/textParams)") != "0")
+            caption = selectionXpath(xml, "concat(" + text + "/textParams/textId,'('," + text +
+                                              "/textParams/paramInteger,')')");
+        out += (i > 1 ? " " : "") + std::regex_replace(caption, textId, "");
+    }
+    return out;
 }

@@ -34,6 +34,14 @@
 #include "selections/XCSelectionXmlCreatorMaxMinGUTIL.h"
 #include "selections/XCSelectionXmlCreatorMaxMinMunin.h"
 #include "selections/XCSelectionXmlCreatorMunin.h"
+#include "selections/XCSelectionXmlCreatorBATOL.h"
+#include "selections/XCSelectionXmlCreatorJANON.h"
+#include "selections/XCSelectionXmlCreatorMaxMinBATOL.h"
+#include "selections/XCSelectionXmlCreatorMaxMinJANON.h"
+#include "selections/XCSelectionXmlCreatorMaxMinREDOX.h"
+#include "selections/XCSelectionXmlCreatorMaxMinTOLOS.h"
+#include "selections/XCSelectionXmlCreatorREDOX.h"
+#include "selections/XCSelectionXmlCreatorTOLOS.h"
 #include "views/analysers/XCViewXmlCreatorBABA.h"
 #include "views/analysers/XCViewXmlCreatorBATOL.h"
 #include "views/analysers/XCViewXmlCreatorDOJAK.h"
@@ -133,8 +141,8 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      1,
      &getBATOLDevice,
      &analyserCreateView<XCViewXmlCreatorBATOL>,
-     &analyserSelectionNotBuilt,
-     &analyserMaxMinSelectionNotBuilt,
+     &analyserCreateSelection<XCSelectionXmlCreatorBATOL>,
+     &analyserCreateMaxMinSelection<XCSelectionXmlCreatorMaxMinBATOL>,
      AnalyserSelectionCommon,
      &viewXmlCallbackBATOL,
      &varsSelectionCallbackBATOL},
@@ -143,8 +151,8 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      1,
      &getREDOXDevice,
      &analyserCreateView<XCViewXmlCreatorREDOX>,
-     &analyserSelectionNotBuilt,
-     &analyserMaxMinSelectionNotBuilt,
+     &analyserCreateSelection<XCSelectionXmlCreatorREDOX>,
+     &analyserCreateMaxMinSelection<XCSelectionXmlCreatorMaxMinREDOX>,
      AnalyserSelectionCommon,
      &viewXmlCallbackREDOX,
      &varsSelectionCallbackREDOX},
@@ -154,8 +162,8 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      2,
      &getTOLOSDevice,
      &analyserCreateView<XCViewXmlCreatorTOLOS>,
-     &analyserSelectionNotBuilt,
-     &analyserMaxMinSelectionNotBuilt,
+     &analyserCreateSelection<XCSelectionXmlCreatorTOLOS>,
+     &analyserCreateMaxMinSelection<XCSelectionXmlCreatorMaxMinTOLOS>,
      AnalyserSelectionCommon,
      &viewXmlCallbackTOLOS,
      &varsSelectionCallbackTOLOS},
@@ -224,8 +232,8 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      1,
      &getJANONDevice,
      &analyserCreateView<XCViewXmlCreatorJANON>,
-     &analyserSelectionNotBuilt,
-     &analyserMaxMinSelectionNotBuilt,
+     &analyserCreateSelection<XCSelectionXmlCreatorJANON>,
+     &analyserCreateMaxMinSelection<XCSelectionXmlCreatorMaxMinJANON>,
      AnalyserSelectionCommon,
      &viewCallbackJANON,
      &varsSelectionCallbackJANON},
