@@ -1,5 +1,7 @@
 #include "http/query/XCProcessHttpRequestGetSystem.h"
 
+#include "events/XCEventServer.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -139,14 +141,6 @@ bool XCProcessHttpRequestGetSystem::writeOkHeader(bool noCache) {
     return getResponse()->writeHeader(200, flags);
 }
 
-int XCProcessHttpRequestGetSystem::answerNotYet(const char* what) {
-    static const char text[] = "Not available in this build";
-    getResponse()->writeHeader(501, XCHttpResponse::FlagContentLength, static_cast<int>(sizeof text - 1));
-    getResponse()->writeText(text, static_cast<int>(sizeof text - 1));
-    (void)what;
-    return finish();
-}
-
 int XCProcessHttpRequestGetSystem::combineDeviceStatus(const std::vector<int>& statuses) {
     int result = 1;
     for (int status : statuses) {
@@ -202,7 +196,14 @@ int XCProcessHttpRequestGetSystem::answerInformationXml() {
 int XCProcessHttpRequestGetSystem::answerEventsActions() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, kSystemArea))
         return finish();
-    return answerNotYet("eventsActions");
+    // The event server writes the whole answer, the client actions of the
+    // events whose group the requester may act on.
+    XCEventServer* server = XCEventServer::instance();
+    if (server == nullptr) {
+        getResponse()->writeHeader(503, 0);
+        return finish();
+    }
+    return server->writeEventsActions(*getRequestHeader(), *getResponse());
 }
 
 int XCProcessHttpRequestGetSystem::answerLanguageStrings() {

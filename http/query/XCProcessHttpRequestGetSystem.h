@@ -11,8 +11,8 @@
 // information page and the set-up document of the host's set-up pages;
 // for the editor, the preferences, the security profiles and the users
 // data base read back from their files, the HTTP server's settings and the
-// engine's reload. The events actions and the busy-places search answer 501 until the event
-// server and the parking tables exist.
+// engine's reload; the busy-places search form and the events' client
+// actions, written by the event server.
 class XCProcessHttpRequestGetSystem : public XCProcessHttpRequest {
 public:
     static XCProcessHttpRequest* create();
@@ -52,5 +52,4 @@ private:
     // Header 200 with no-cache and deflate when the client accepts it,
     // else no-cache and chunked; noCache false leaves no-cache out.
     bool writeOkHeader(bool noCache);
-    int answerNotYet(const char* what);
 };

@@ -240,6 +240,10 @@ TEST(DaemonBdEventsQuery, RecordsDevicesVariablesAndEventsAsStored) {
     EXPECT_EQ(200, active.status);
     EXPECT_NE(std::string::npos, active.body.find("Over")) << active.body;
     EXPECT_EQ(200, bdGet(d, "events/notified.xml").status);
+    const BdAnswer actions = bdGet(d, "system/eventsActions.xml");
+    EXPECT_EQ(200, actions.status);
+    EXPECT_NE(std::string::npos, actions.body.find("<eventsActions>")) << actions.body;
+    EXPECT_TRUE(daemonWellFormed(actions.body)) << actions.body;
     const BdAnswer eventsTable = bdGet(d, "events/table.xml?event=ALL");
     EXPECT_EQ(200, eventsTable.status);
     EXPECT_NE(std::string::npos, eventsTable.body.find("<type>TEVENTS</type>")) << eventsTable.body;
