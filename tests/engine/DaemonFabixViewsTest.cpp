@@ -130,7 +130,16 @@ TEST_F(DaemonFabixViews, ViewsOfTheFourIndicators) {
     const std::string pAnalog = readView("P3", "ANALOG", "<bar>");
     EXPECT_EQ(1, count(pAnalog, "//bar[variable/id='P3.VI' and variable/id='P3.VMX']")) << pAnalog;
 
-    // Their selections are not built yet: 404 after the gates.
-    EXPECT_EQ(404, get("varsSelection.xml?id=O2&type=EVENT").status);
-    EXPECT_EQ(404, get("varsSelection.xml?id=P3&type=EVENT").status);
+    // Their selections: an EVENT request picks one variable, so the sheets
+    // have no select-all.
+    const std::string metrics = "&cxDpi=96&cyDpi=96&fontHeight=12";
+    for (const char* id : {"O2", "P3"}) {
+        const HttpAnswer selection = get(std::string("varsSelection.xml?id=") + id + "&type=EVENT" + metrics);
+        EXPECT_EQ(200, selection.status) << id;
+        EXPECT_TRUE(daemonWellFormed(selection.body)) << selection.body;
+        EXPECT_EQ(1, count(selection.body, std::string("/varsSelection/device[.='") + id + "']")) << id;
+        EXPECT_LT(0, count(selection.body, "//tab/sheet//check")) << selection.body;
+        EXPECT_EQ(0, count(selection.body, "//multiCheck[text/textId='IDS_00183']")) << id;
+        EXPECT_EQ(0, count(selection.body, std::string("//check/id[not(starts-with(., '") + id + ".'))]"));
+    }
 }

@@ -354,7 +354,7 @@ TEST(DaemonJanon, ViewOfThePolledDevice) {
                               "SYSTEM-status_red.png", "SYSTEM-status_grey.png"})
         d.root().write(std::string("usr/share/telvaro/resources/") + image, std::string("PNG:") + image);
     const pid_t pid = d.startServing();
-    std::string state, text, analog;
+    std::string state, text, analog, selection, maxMin;
     const bool polled = waitUntil(
         [&] {
             state = janonCurl(d, "/services/devices/deviceState.xml?id=D1");
@@ -366,9 +366,21 @@ TEST(DaemonJanon, ViewOfThePolledDevice) {
             "/services/devices/varsViewer.xml?id=D1&cxDpi=96&cyDpi=96&fontHeight=12&type=";
         text = janonCurl(d, query + "TEXT");
         analog = janonCurl(d, query + "ANALOG");
+        const std::string selectionQuery =
+            "/services/devices/varsSelection.xml?id=D1&cxDpi=96&cyDpi=96&fontHeight=12&type=";
+        selection = janonCurl(d, selectionQuery + "SCADA");
+        maxMin = janonCurl(d, selectionQuery + "MAXMIN");
     }
     EXPECT_EQ(0, d.stop(pid));
     ASSERT_TRUE(polled) << state << "\n" << d.stderrText();
+
+    // The selections of the stand-alone analyser name it alone.
+    ASSERT_TRUE(daemonWellFormed(selection)) << selection;
+    EXPECT_EQ("Jan", xmlXpath(selection, "string(/varsSelection/device)"));
+    EXPECT_NE("0", xmlXpath(selection, "count(//check[id='Jan.VI1'])")) << selection;
+    EXPECT_EQ("0", xmlXpath(selection, "count(//check/id[not(starts-with(., 'Jan.'))])"));
+    ASSERT_TRUE(daemonWellFormed(maxMin)) << maxMin;
+    EXPECT_NE("0", xmlXpath(maxMin, "count(//check[starts-with(id, 'Jan.VMX')])")) << maxMin;
 
     ASSERT_TRUE(daemonWellFormed(text)) << text;
     EXPECT_EQ("TEXT Jan", xmlXpath(text, "concat(/varsViewer/type, ' ', /varsViewer/device)"));

@@ -206,8 +206,8 @@ TEST_F(DaemonPulseConcentrators, PollsEveryModelPresetsACounterAndStoresTheCount
 // The BEVUX's view: the title and the CT2 row; turning "pulsesVisible" on
 // in the application (a new revision of the device, as the editor writes
 // it) and reloading (SIGUSR1) adds the CT1 row; a configured
-// description with markup is shown as the text it is. Its selections are
-// not built: a MAXMIN-only request answers 404.
+// description with markup is shown as the text it is. It has no
+// maximum/minimum selection: a MAXMIN-only request answers 404.
 TEST_F(DaemonPulseConcentrators, BevuxViewFollowsTheReloadedSetUp) {
     const std::string query =
         "/services/devices/varsViewer.xml?id=B1&type=ANALOG&cxDpi=76&cyDpi=76&fontHeight=10";

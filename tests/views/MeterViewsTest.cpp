@@ -1244,8 +1244,8 @@ int vonodMaxMinSpy(XCDriver*, XmlDocument&, const XCDriverLayoutMetrics*) {
 
 } // namespace
 
-// The selection variants of the rows, with stand-ins for the creators that
-// are not built yet: the LG sends MAXMIN to its maximum/minimum creator;
+// The selection variants of the rows, with stand-ins for their creators:
+// the LG sends MAXMIN to its maximum/minimum creator;
 // the JATE and the Bevux have none, so MAXMIN alone fails the graph-and-table
 // test even when the meter's own kinds allow it, and beside a graph kind
 // reaches the normal creator; EVENT is exempt.
