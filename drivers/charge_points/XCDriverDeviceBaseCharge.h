@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -309,7 +310,9 @@ protected:
     // The Unix time now (seconds) of the wall clock.
     static double nowUnixTime();
 
-    int plugsNumber;
+    // Atomic: identification sets it on the polling thread while views and
+    // selections read it on HTTP workers.
+    std::atomic<int> plugsNumber;
     XCWString manufacturer;
     XCWString vendor;
     XCWString model;
