@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -235,7 +236,9 @@ pid_t DaemonFixture::startServing(const std::vector<std::string>& env) {
         const auto deadline = Clock::now() + std::chrono::milliseconds(kStartMs);
         bool ended = false;
         while (Clock::now() < deadline) {
-            if (!m_root.read(kPidFile).empty())
+            // A file left by an earlier run may already be there: only this
+            // child's own pid means it has started.
+            if (std::atoi(m_root.read(kPidFile).c_str()) == pid)
                 return pid;
             int status = 0;
             if (waitExit(pid, 0, status)) {

@@ -61,7 +61,8 @@ public:
     static constexpr const char* kPidFile = "run/telvaro.pid";
     static constexpr int kStartMs = 30000;
     // Starts the daemon with the pid file and waits until it has written
-    // it; a start that fails is a test failure quoting its error output.
+    // its own pid there (replacing whatever the file held); a start that
+    // fails is a test failure quoting its error output.
     pid_t startServing(const std::vector<std::string>& env = {});
     // Gives the engine file a new free port in place of the fixture's own;
     // false when the file does not hold that port.

@@ -127,16 +127,15 @@ TEST(Daemon, RefusesASecondStartOnALivePidFile) {
 
 TEST(Daemon, StaleOrMeaninglessPidFileIsReplaced) {
     // The last pid names no process: it lies above any pid the kernel hands
-    // out.
+    // out. The start waits, like every other, until the daemon serves or
+    // ends, so a slow machine is not taken for a refusal.
     for (const std::string& content :
          {std::string("0\n"), std::string("text\n"), std::string("2147483646\n")}) {
         DaemonFixture d;
+        d.root().makeDirs("run");
         d.root().write(DaemonFixture::kPidFile, content);
-        const pid_t pid = d.start({"-p" + d.at(DaemonFixture::kPidFile)});
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (pidInFile(d) != pid && std::chrono::steady_clock::now() < deadline)
-            sleepMs(20);
-        EXPECT_EQ(pidInFile(d), pid) << content;
+        const pid_t pid = d.startServing();
+        EXPECT_EQ(pidInFile(d), pid) << content << d.stderrText();
         EXPECT_EQ(d.stop(pid), 0) << content;
     }
 }
