@@ -4,7 +4,6 @@
 #include "selections/XCSelectionDocument.h"
 #include "selections/XCSelectionOffer.h"
 #include "views/framework/XCDriverControlCheck.h"
-#include "views/framework/XCDriverControlFont.h"
 #include "views/framework/XCDriverLayoutHorizontal.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
 #include "views/framework/XCDriverLayoutVertical.h"
@@ -14,22 +13,14 @@ namespace {
 const XCSelectionGridColumn kQuarters[] = {{25, true}, {25, true}, {25, true}, {25, true}};
 const XCSelectionGridColumn kThirds[] = {{33, true}, {34, true}, {33, true}};
 const XCSelectionGridColumn kThirdsOpen[] = {{33, true}, {34, true}, {33, false}};
+const XCSelectionGridColumn kQuartersPaired[] = {{25, true}, {25, true}, {25, false}, {25, false}};
 
 } // namespace
 
 const XCSelectionGridShape XCSelectionCheckGrid::kFourColumns = {kQuarters, 4, false};
 const XCSelectionGridShape XCSelectionCheckGrid::kThreeColumns = {kThirds, 3, false};
 const XCSelectionGridShape XCSelectionCheckGrid::kThreeColumnsOpen = {kThirdsOpen, 3, false};
-
-XCDriverControlCheck* XCSelectionCheckGrid::describedCheck(const XCWString& reference,
-                                                           const char* description) {
-    XCDriverControlCheck* check = XCSelectionChecks::cell(reference);
-    XCSelectionDocument::setFont(check, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Right,
-                                 XCDriverControlFont::Center);
-    check->addTextFromXml(description);
-    check->horizontalAlign = XCDriverControlFont::Left;
-    return check;
-}
+const XCSelectionGridShape XCSelectionCheckGrid::kFourColumnsByColumn = {kQuartersPaired, 4, true};
 
 std::vector<XCDriverControl*> XCSelectionCheckGrid::describedChecks(XCSelectionOffer& offer,
                                                                     const wchar_t* const* codes,
@@ -40,7 +31,7 @@ std::vector<XCDriverControl*> XCSelectionCheckGrid::describedChecks(XCSelectionO
         const XCWString reference = offer.referenceOf(XCWString(codes[i]));
         if (!offer.offers(reference))
             continue;
-        checks.push_back(describedCheck(reference, offer.info().description));
+        checks.push_back(XCSelectionChecks::described(reference, offer.info().description));
         if (references != nullptr)
             references->push_back(reference);
     }

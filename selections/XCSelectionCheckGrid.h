@@ -6,7 +6,6 @@
 #include "foundation/text/XCStringT.h"
 
 class XCDriverControl;
-class XCDriverControlCheck;
 class XCDriverLayout;
 class XCDriverLayoutMetrics;
 class XCSelectionOffer;
@@ -45,13 +44,11 @@ public:
     static const XCSelectionGridShape kThreeColumns;
     // The same three columns without the small gap after the last.
     static const XCSelectionGridShape kThreeColumnsOpen;
+    // Four columns of 25 %, a small gap after the first two only, filled
+    // column by column.
+    static const XCSelectionGridShape kFourColumnsByColumn;
 
-    // A plain check of the reference captioned with the description (a text
-    // fragment, or plain text that is shown as it stands): font "MS Sans
-    // serif" 8.0, NORMAL, RIGHT, CENTER; the check itself aligned LEFT.
-    static XCDriverControlCheck* describedCheck(const XCWString& reference, const char* description);
-
-    // A described check for every code (device name "." code) that the
+    // A described check (XCSelectionChecks::described) for every code (device name "." code) that the
     // offer offers, in order; a code not offered leaves no place. The names
     // of the checks are appended to references when it is not null.
     static std::vector<XCDriverControl*> describedChecks(XCSelectionOffer& offer, const wchar_t* const* codes,

@@ -26,11 +26,6 @@ const XCSelectionColumnStyle kBatolEnergyColumnStyle = {
 const XCSelectionHarmonicSetRow kBatolCostRows[] = {
     {L"RCOST", 38253}, {L"NRCOST", 38252}, {L"RKGCO2", 38254}, {L"NRKGCO2", 38255}};
 
-// The grid groups: four columns filled column by column, no gap after the
-// third and the fourth.
-const XCSelectionGridColumn kBatolGridColumns[] = {{25, true}, {25, true}, {25, false}, {25, false}};
-const XCSelectionGridShape kBatolGridShape = {kBatolGridColumns, 4, true};
-
 const wchar_t* const kBatolOutputCodes[] = {L"DO1"};
 const wchar_t* const kBatolTariffCodes[] = {L"ACTIVETARIFF"};
 
@@ -105,9 +100,12 @@ XCDriverLayout* XCSelectionXmlCreatorBATOL::buildEnergyGroup() {
     return pages.buildEnergyTab(kEnergyRows, kBatolTariffs, &costs);
 }
 
+// The grid groups: four columns filled column by column, no gap after the
+// third and the fourth.
 XCDriverLayout* XCSelectionXmlCreatorBATOL::buildGridGroup(const wchar_t* const* codes, size_t count) {
     return XCSelectionCheckGrid::buildGridSheet(
-        XCSelectionCheckGrid::describedChecks(pages.offer(), codes, count), kBatolGridShape, pages.metrics());
+        XCSelectionCheckGrid::describedChecks(pages.offer(), codes, count),
+        XCSelectionCheckGrid::kFourColumnsByColumn, pages.metrics());
 }
 
 int XCSelectionXmlCreatorBATOL::build(XmlDocument& document, const SelectionTypeSet& request) {

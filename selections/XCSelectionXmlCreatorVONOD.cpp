@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "drivers/tcp/XCDriverTCPDeviceVONOD.h"
-#include "foundation/text/VariableNames.h"
 #include "model/tables/VariableMnemonics.h"
 #include "selections/XCSelectionAnalyserPages.h"
+#include "selections/XCSelectionCheckGrid.h"
 #include "selections/XCSelectionChecks.h"
 #include "selections/XCSelectionColumnForm.h"
 #include "selections/XCSelectionDocument.h"
@@ -24,7 +24,6 @@ enum : int {
     kVonodTotalPlace = 3,
     kVonodHarmonicPlaces = 3,
     kVonodHarmonicRows = 5,
-    kVonodNamedColumns = 4,
     kVonodDistortionV = 3,
     kVonodDistortionA = 8,
     kVonodAngle = 384,
@@ -271,52 +270,10 @@ XCDriverLayout* XCSelectionXmlCreatorVONOD::buildHarmonicsSheet(bool voltage) {
 }
 
 XCDriverLayout* XCSelectionXmlCreatorVONOD::buildNamedVariablesSheet() {
-    std::vector<XCDriverControlCheck*> entries;
-    for (const wchar_t* name : kVonodNamedVariables) {
-        XCWString reference;
-        joinDotted(offer->deviceName(), XCWString(name), reference);
-        if (offer->test(reference) == XCSelectionOffer::Selectable)
-            entries.push_back(XCSelectionChecks::described(reference, offer->info().description));
-    }
-    if (entries.empty())
-        return nullptr;
-    while (entries.size() % kVonodNamedColumns != 0)
-        entries.push_back(nullptr);
-    // Four columns filled one after the other, the lines spread evenly.
-    const int rows = static_cast<int>(entries.size()) / kVonodNamedColumns;
-    const XCSelectionDocument::Split split = XCSelectionDocument::evenSplit(rows);
-    XCDriverLayoutVertical* grid = new XCDriverLayoutVertical(metrics);
-    if (split.leadingGap > 0)
-        grid->addGap(split.leadingGap);
-    for (int j = 0; j < rows; ++j) {
-        if (j > 0)
-            grid->addGap(kMargin);
-        XCDriverLayoutHorizontal* line = new XCDriverLayoutHorizontal(metrics);
-        for (int column = 0; column < kVonodNamedColumns; ++column) {
-            // A gap between the first three columns, the last two side by side.
-            if (column == 1 || column == 2)
-                line->addGap(kMargin);
-            XCDriverControlCheck* entry = entries[static_cast<size_t>(column * rows + j)];
-            if (entry == nullptr)
-                line->addGap(25);
-            else
-                line->addControl(entry, 25, true);
-        }
-        grid->addOwnedLayout(line, split.shares[static_cast<size_t>(j)]);
-    }
-    if (split.trailingGap > 0)
-        grid->addGap(split.trailingGap);
-    XCDriverLayoutHorizontal* band = new XCDriverLayoutHorizontal(metrics);
-    band->addGap(kMargin);
-    band->addGap(10);
-    band->addOwnedLayout(grid, 80);
-    band->addGap(10);
-    band->addGap(kMargin);
-    XCDriverLayoutVertical* sheet = new XCDriverLayoutVertical(metrics);
-    sheet->addGap(kMargin);
-    sheet->addOwnedLayout(band, 100);
-    sheet->addGap(kMargin);
-    return sheet;
+    const size_t count = sizeof(kVonodNamedVariables) / sizeof(kVonodNamedVariables[0]);
+    return XCSelectionCheckGrid::buildGridSheet(
+        XCSelectionCheckGrid::describedChecks(*offer, kVonodNamedVariables, count),
+        XCSelectionCheckGrid::kFourColumnsByColumn, metrics);
 }
 
 int XCSelectionXmlCreatorVONOD::build(XmlDocument& document, const SelectionTypeSet& request) {

@@ -80,16 +80,6 @@ public:
     std::string text;
 };
 
-// Fills a variable table with the named variables (unit code per name:
-// 1 V, 2 A, 4 W, 10 Wh, else none), two decimals.
-void addFixtureVariables(XCDriverVars& table, std::initializer_list<std::wstring> names, int unit) {
-    uint32_t code = 0x1000 + static_cast<uint32_t>(table.variableCount());
-    for (const std::wstring& name : names)
-        ASSERT_NE(nullptr, table.addVariable(code++, name.c_str(), nullptr, XCVSValue::TypeDOUBLE, 3, unit, 0,
-                                             2, XCDriverVars::kNotStored, 0))
-            << std::string(name.begin(), name.end());
-}
-
 // Every name of prefix with the phase suffixes 1, 2, 3 and none.
 std::vector<std::wstring> fixturePhases(const std::wstring& prefix, bool total = true) {
     std::vector<std::wstring> out{prefix + L"1", prefix + L"2", prefix + L"3"};
@@ -98,11 +88,14 @@ std::vector<std::wstring> fixturePhases(const std::wstring& prefix, bool total =
     return out;
 }
 
+// Fills a variable table with the named variables (unit code per name:
+// 1 V, 2 A, 4 W, 10 Wh, else none), two decimals.
 void addFixtureList(XCDriverVars& table, const std::vector<std::wstring>& names, int unit) {
     uint32_t code = 0x1000 + static_cast<uint32_t>(table.variableCount());
     for (const std::wstring& name : names)
         ASSERT_NE(nullptr, table.addVariable(code++, name.c_str(), nullptr, XCVSValue::TypeDOUBLE, 3, unit, 0,
-                                             2, XCDriverVars::kNotStored, 0));
+                                             2, XCDriverVars::kNotStored, 0))
+            << std::string(name.begin(), name.end());
 }
 
 // The measured quantities shared by the MOROD and BATOL fixtures: phase

@@ -268,15 +268,6 @@ int runAnalyserSelection(const AnalyserViewModel& row, XCDriver* driver, XmlDocu
                                                    : XCSelectionCallbackContract::ExemptScadaReport);
 }
 
-int analyserSelectionNotBuilt(XCDriver*, XmlDocument&, const SelectionTypeSet&,
-                              const XCDriverLayoutMetrics*) {
-    return 0;
-}
-
-int analyserMaxMinSelectionNotBuilt(XCDriver*, XmlDocument&, const XCDriverLayoutMetrics*) {
-    return 0;
-}
-
 XCDriver* getBABADevice(XCDriver* driver) {
     // The TCP container ("BABATCP") shows its inner device.
     return analyserDeviceOf<XCDriverDeviceBABA, XCDriverContainerBABATCP>(driver);

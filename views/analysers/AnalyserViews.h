@@ -13,11 +13,7 @@ class XmlDocument;
 // found behind a driver (the device class, or a container's inner device),
 // the view creator, the selection creators and the selection rule. The
 // callbacks of every row run the same steps (runAnalyserView,
-// runAnalyserSelection); a model's issue adds its row.
-//
-// The selection creators belong to the selection kit; until a model's
-// creators exist its row names analyserSelectionNotBuilt, which answers
-// nothing, so the request passes every gate and then gets 404.
+// runAnalyserSelection); each model has its row.
 
 // Both rules are the one selection rule of XCSelectionCallbackContract, which
 // every view family's selection callback runs.
@@ -74,11 +70,6 @@ int runAnalyserView(const AnalyserViewModel& row, XCDriver* driver, XmlDocument&
 // creator's result.
 int runAnalyserSelection(const AnalyserViewModel& row, XCDriver* driver, XmlDocument& out,
                          const SelectionTypeSet& request, const XCDriverLayoutMetrics* metrics);
-
-// The selection creators of a model not built yet: nothing, 0.
-int analyserSelectionNotBuilt(XCDriver* device, XmlDocument& out, const SelectionTypeSet& request,
-                              const XCDriverLayoutMetrics* metrics);
-int analyserMaxMinSelectionNotBuilt(XCDriver* device, XmlDocument& out, const XCDriverLayoutMetrics* metrics);
 
 // The callbacks of each model (the view callbacks read only the driver, the
 // document, the type and the metrics) and the registration of its row.

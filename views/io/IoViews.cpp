@@ -307,14 +307,6 @@ int registerIoViewModel(const IoViewModel& row) {
     return ok & 1;
 }
 
-int ioViewNotBuilt(XCDriver*, XmlDocument&, const XCWString&, const XCDriverLayoutMetrics*) {
-    return 0;
-}
-
-int ioSelectionNotBuilt(XCDriver*, XmlDocument&, const SelectionTypeSet&, const XCDriverLayoutMetrics*) {
-    return 0;
-}
-
 int GUSERSDeviceStateCallback(XCDriver* driver, XCString& out) {
     XCSupportVariablesGUSERS support;
     return support.writeDeviceState(driver, out);

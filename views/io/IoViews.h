@@ -15,11 +15,8 @@ class XmlDocument;
 // its device is found behind the driver of a request (null: the driver as it
 // comes), the view creator, the selection creators and the gate its
 // selection requests pass. The callbacks of every row run the same steps; a
-// model's issue fills in its creators.
-//
-// A creator not built yet is ioViewNotBuilt or ioSelectionNotBuilt: the
-// request passes the gates and then gets 404. The Generic Modbus types keep
-// their own registration (views/generic).
+// model's row names its creators. The Generic Modbus types keep their own
+// registration (views/generic).
 enum IoSelectionGate {
     // The rule of XCSelectionCallbackContract with the row's exempt kinds.
     IoGateContract = 0,
@@ -71,12 +68,6 @@ int runIoSelection(const IoViewModel& row, XCDriver* driver, XmlDocument& out,
 // stored, else 0 (every setter is called), and a failure is logged
 // ("ERROR: INITIALIZING DRIVER %ls:%d" with the row's unit).
 int registerIoViewModel(const IoViewModel& row);
-
-// The creators of a model not built yet: nothing, 0.
-int ioViewNotBuilt(XCDriver* device, XmlDocument& out, const XCWString& type,
-                   const XCDriverLayoutMetrics* metrics);
-int ioSelectionNotBuilt(XCDriver* device, XmlDocument& out, const SelectionTypeSet& request,
-                        const XCDriverLayoutMetrics* metrics);
 
 // The charging-users device's part of the device state: empty, 1; 0 for a
 // driver of another model.

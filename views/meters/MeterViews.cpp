@@ -368,14 +368,6 @@ int registerMeterViewModelCode(const MeterViewModel& row, unsigned code) {
     return ok & 1;
 }
 
-int meterSelectionNotBuilt(XCDriver*, XmlDocument&, const SelectionTypeSet&, const XCDriverLayoutMetrics*) {
-    return 0;
-}
-
-int meterMaxMinSelectionNotBuilt(XCDriver*, XmlDocument&, const XCDriverLayoutMetrics*) {
-    return 0;
-}
-
 namespace {
 
 // The meter itself, or the inner meter of one of its containers.

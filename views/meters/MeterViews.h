@@ -15,10 +15,7 @@ class XmlDocument;
 // creator, the selection creators and the variants of the selection rule of
 // XCSelectionCallbackContract (with or without the maximum/minimum branch,
 // which kinds are exempt from the graph-and-table test). The callbacks of
-// every row run the same steps; a model's issue adds its row.
-//
-// A model whose selection creators are not built yet names
-// meterSelectionNotBuilt: the request passes every gate and then gets 404.
+// every row run the same steps; each model has its row.
 struct MeterViewModel {
     const wchar_t* model;
     unsigned codes[10];
@@ -49,11 +46,6 @@ int runMeterSelection(const MeterViewModel& row, XCDriver* driver, XmlDocument& 
 int registerMeterViewModel(const MeterViewModel& row);
 // The same for one code.
 int registerMeterViewModelCode(const MeterViewModel& row, unsigned code);
-
-int meterSelectionNotBuilt(XCDriver* device, XmlDocument& out, const SelectionTypeSet& request,
-                           const XCDriverLayoutMetrics* metrics);
-// The same for a model's maximum/minimum creator.
-int meterMaxMinSelectionNotBuilt(XCDriver* device, XmlDocument& out, const XCDriverLayoutMetrics* metrics);
 
 // NALAS (25) and KODAX (26): the driver as it comes.
 int NALASViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,
