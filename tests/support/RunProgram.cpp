@@ -5,6 +5,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,16 +29,19 @@ ProgramResult runProgram(const std::vector<std::string>& argv, const std::string
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        execve(args[0], args.data(), environ);
-        _exit(127);
-    }
+    // posix_spawn, not fork: the tests run under the sanitizers, whose
+    // large mappings make every fork of the test process slow, and the
+    // document checks start a reader for nearly every assertion.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
-    if (pid < 0) {
+    if (spawned != 0) {
         close(in[1]);
         close(out[0]);
         return result;
