@@ -42,6 +42,7 @@ TSAN_OPTIONS="log_path=$reports/report suppressions=$root/scripts/tsan.supp seco
     TELVARO_CRASH_KILLS=${TELVARO_CHECKED_CRASH_KILLS:-20} \
     ctest --test-dir "$BUILD_DIR" -j "$TEST_JOBS" --output-on-failure --timeout 900 -L "$LABELS" "$@" ||
     status=$?
+[ "$status" -eq 0 ] || "$root/scripts/failure-summary" "$BUILD_DIR"
 echo "== tests: $(($(date +%s) - start)) s"
 
 found=$(grep -l "WARNING: ThreadSanitizer" "$reports"/* 2>/dev/null || true)

@@ -71,5 +71,9 @@ stage "fuzz runs"
 # (TELVARO_CRASH_KILLS); scripts/crash-run.sh makes the long run.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     TELVARO_CRASH_KILLS=${TELVARO_CHECKED_CRASH_KILLS:-30} \
-    ctest --test-dir "$CHECK_DIR" -j "$TEST_JOBS" --output-on-failure --timeout 900
+    ctest --test-dir "$CHECK_DIR" -j "$TEST_JOBS" --output-on-failure --timeout 900 || {
+    status=$?
+    scripts/failure-summary "$CHECK_DIR"
+    exit $status
+}
 stage "tests under the sanitizers"

@@ -106,7 +106,10 @@ TEST_F(DaemonLijis, ReclosingRelayPolledCommandedAndSetUp) {
     EXPECT_TRUE(waitUntil(
         [&] {
             state = lijisCall(d, "GET", "/services/devices/deviceState.xml?id=L1");
-            return state.status == 200 && std::atof(stateValue(state.body, "ST").c_str()) == 6.0;
+            // The document reads each variable under its own lock: the
+            // values checked below are waited for with the state.
+            return state.status == 200 && std::atof(stateValue(state.body, "ST").c_str()) == 6.0 &&
+                   !stateValue(state.body, "AELI").empty() && !stateValue(state.body, "RCTD").empty();
         },
         60000))
         << state.body << d.stderrText();
@@ -176,7 +179,8 @@ TEST_F(DaemonLijis, DescribedRelayPolledWithTripRecordsClockAndSetUp) {
     EXPECT_TRUE(waitUntil(
         [&] {
             state = lijisCall(d, "GET", "/services/devices/deviceState.xml?id=H1");
-            return state.status == 200 && std::atof(stateValue(state.body, "IL1", "H1").c_str()) == 0.03;
+            return state.status == 200 && std::atof(stateValue(state.body, "IL1", "H1").c_str()) == 0.03 &&
+                   !stateValue(state.body, "TRIP1_2", "H1").empty();
         },
         60000))
         << state.body << d.stderrText();

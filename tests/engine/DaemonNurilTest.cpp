@@ -88,7 +88,10 @@ TEST_F(DaemonNuril, PolledCommandedAndAskedForItsVersion) {
     EXPECT_TRUE(waitUntil(
         [&] {
             state = nurilCall(d, "GET", "/services/devices/deviceState.xml?id=N1");
-            return state.status == 200 && std::atof(stateValue(state.body, "ST").c_str()) == 10.0;
+            // The document reads each variable under its own lock: the
+            // readings checked below are waited for with the state.
+            return state.status == 200 && std::atof(stateValue(state.body, "ST").c_str()) == 10.0 &&
+                   !stateValue(state.body, "RC").empty() && !stateValue(state.body, "RN").empty();
         },
         60000))
         << state.body << d.stderrText();

@@ -133,13 +133,20 @@ protected:
 } // namespace
 
 TEST_F(DaemonRalon, PolledCommandedSetUpAndStored) {
-    // Live values: 30 mA on channel 1, channel 2 in the detected state.
+    // Live values: 30 mA on channel 1, channel 2 in the detected state. The
+    // document reads each variable under its own lock, so one taken while
+    // the first cycle is stored may hold the state but not yet the
+    // current: the wait is for both.
     HttpAnswer state;
     EXPECT_TRUE(waitUntil(
         [&] {
             state = ralonCall(d, "GET", "/services/devices/deviceState.xml?id=R1");
-            return state.status == 200 && stateValue(state.body, "ST2") != "<no result>" &&
-                   std::atof(stateValue(state.body, "ST2").c_str()) == 2.0;
+            if (state.status != 200)
+                return false;
+            const std::string current = stateValue(state.body, "AELI1");
+            const std::string channel2 = stateValue(state.body, "ST2");
+            return !current.empty() && current != "<no result>" && channel2 != "<no result>" &&
+                   std::atof(channel2.c_str()) == 2.0;
         },
         60000))
         << state.body << d.stderrText();

@@ -217,7 +217,7 @@ TEST(DaemonUserQuery, ValuesRecordsAndDescriptionsOfThePolledDevices) {
         EXPECT_EQ(404, a.status);
         EXPECT_TRUE(a.body.empty()) << a.body;
     }
-    for (const std::string request :
+    for (const std::string& request :
          {"events.xml?id=Nope&begin=" + today + "&end=" + today,
           "recordsEve.xml?id=Db&begin=" + today + "&end=" + today,
           "recordsLog.xml.json?id=Db&begin=" + today + "&end=" + today, std::string("eventsInfo.xml"),

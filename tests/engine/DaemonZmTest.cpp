@@ -137,7 +137,7 @@ TEST_F(DaemonZm, ADeviceAuthorisedChargeSurvivesARestartAndLeavesItsRecord) {
         [&] {
             state = zmCall(d, "GET", "/services/devices/deviceState.xml?id=Z1");
             return state.status == 200 && stateValue(state, "AE1").find("100.0") == 0 &&
-                   stateDate(state, "BEGINDATE1") != "";
+                   stateDate(state, "BEGINDATE1") != "" && !stateValue(state, "EKWH").empty();
         },
         60000))
         << state.body << d.stderrText();
