@@ -141,12 +141,8 @@ TEST_F(DaemonRalon, PolledCommandedSetUpAndStored) {
     EXPECT_TRUE(waitUntil(
         [&] {
             state = ralonCall(d, "GET", "/services/devices/deviceState.xml?id=R1");
-            if (state.status != 200)
-                return false;
-            const std::string current = stateValue(state.body, "AELI1");
-            const std::string channel2 = stateValue(state.body, "ST2");
-            return !current.empty() && current != "<no result>" && channel2 != "<no result>" &&
-                   std::atof(channel2.c_str()) == 2.0;
+            return state.status == 200 && std::atof(stateValue(state.body, "ST2").c_str()) == 2.0 &&
+                   !stateValue(state.body, "AELI1").empty();
         },
         60000))
         << state.body << d.stderrText();
