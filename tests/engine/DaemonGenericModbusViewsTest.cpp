@@ -19,8 +19,10 @@ namespace {
 using GmodbusViewAnswer = HttpAnswer;
 
 GmodbusViewAnswer gmodbusViewGet(const DaemonFixture& d, const std::string& request) {
-    return curlAnswer({"--max-time", "20", "--digest", "-u", "ana:pw"},
-                      "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request);
+    // The ceiling of the other daemon view tests: under the thread checker a
+    // view of a device whose line never answers can take longer than 20 s.
+    return curlAnswer({"--max-time", "60", "--digest", "-u", "ana:pw"},
+                      "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request, 90000);
 }
 
 std::string gmodbusXpath(const std::string& xml, const std::string& expression) {
