@@ -203,6 +203,13 @@ def daemon_side(daemon, demo, scratch, seconds, connections):
             text = f.read()
         with open(config, "w") as f:
             f.write(text.replace("<socket>15020</socket>", f"<socket>{meter_port}</socket>"))
+    # wrk sends no Digest answer: the copy serves the demo's answers without
+    # authentication, as the nginx side serves its file.
+    config = os.path.join(root, "mnt/f1/Cfg/default.xcfg")
+    with open(config) as f:
+        text = f.read()
+    with open(config, "w") as f:
+        f.write(text.replace("<authentication>T</authentication>", "<authentication>F</authentication>"))
     port = free_port()
     engine = os.path.join(root, "mnt/f1/engine.xml")
     with open(engine) as f:

@@ -279,6 +279,8 @@ int run() {
         writeStderr("'XCEngineSupport::startHttpServer' call failed!\n");
         return 1;
     }
+    const XCString listening = XCString("Listening on ") + engine.httpListeningText() + "\n";
+    writeStderr(listening.data());
     if (!g_pidFilePath.empty())
         writePidFile(g_pidFilePath);
     writeStderr("...starting infinite loop...\n");

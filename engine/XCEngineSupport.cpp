@@ -21,6 +21,7 @@
 #include <cstring>
 #include <cwchar>
 #include <shared_mutex>
+#include <string>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -77,6 +78,29 @@ const int kDefaultHttpPort = 80;
 const int kDefaultConnectionLimit = 8;
 // How many ports the local variant tries before it gives up.
 const int kPortSearchTries = 10;
+
+// The address the HTTP server listens on: the local variant serves this
+// host only; otherwise the engine file's "address" (an IPv4 address such as
+// "127.0.0.1"), every address when it is missing or empty. An address that
+// cannot be read serves this host only, so a mistyped value never opens the
+// server to the network.
+uint32_t listeningAddress(const XmlNode& root, bool local) {
+    if (local)
+        return htonl(INADDR_LOOPBACK);
+    XCWString text;
+    root.getChildText(text, L"address", L"");
+    if (text.isEmpty())
+        return htonl(INADDR_ANY);
+    XCString narrow;
+    wideToUtf8(narrow, text);
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, narrow.data(), &parsed) != 1) {
+        logMessage(LogErr, L"The engine file's address '%ls' is not an IPv4 address: serving 127.0.0.1 only",
+                   text.data());
+        return htonl(INADDR_LOOPBACK);
+    }
+    return parsed.s_addr;
+}
 
 #define WIDEN2(x) L##x
 #define WIDEN(x) WIDEN2(x)
@@ -228,7 +252,7 @@ XCEngineSupport::XCEngineSupport()
       m_deviceEvents(new XCDeviceEventServer()), m_engineLock(new XCEngineLock()),
       m_httpHooks(new XCEngineHttpHooks()), m_deviceTables(new XCDeviceTableBuilders()),
       m_commandBuses(new XCEngineCommandBusFactory()), m_httpCallback(nullptr),
-      m_httpConnectionLimit(kDefaultConnectionLimit) {
+      m_httpConnectionLimit(kDefaultConnectionLimit), m_httpAddress(htonl(INADDR_ANY)) {
     publishInstance();
     m_setup->setProgramCode(0);
     // Every driver type of this build is registered now, in the main
@@ -361,6 +385,7 @@ bool XCEngineSupport::loadEngineCfg() {
     setup.setMaxHttpConnections(m_httpConnectionLimit);
     if (port == 0)
         port = kDefaultHttpPort;
+    m_httpAddress.store(listeningAddress(*root, local));
 
     if (local) {
         // The local variant never serves on port 80; a bounded search keeps
@@ -665,13 +690,24 @@ void XCEngineSupport::applySetupCommSystem(XCHttpTaskProgress& progress, bool st
 bool XCEngineSupport::startHttpServer(int connectionLimit) {
     const int port = m_setup->getHttpPort();
     m_httpConnectionLimit = connectionLimit;
-    const uint32_t address = m_setup->isLocalProduct() ? htonl(INADDR_LOOPBACK) : htonl(INADDR_ANY);
+    const uint32_t address = m_httpAddress.load();
     const XCWString banner = concat(XCWString(L"Telvaro v"), kVersion);
     logMessage(LogAlert, L"Starting '%ls' web server at port %d...", banner.data(), port);
     XCString bannerUtf8;
     wideToUtf8(bannerUtf8, banner);
     m_httpServer->configure(m_httpCallback, bannerUtf8.data(), port, connectionLimit);
-    return m_httpServer->start(address, true);
+    if (!m_httpServer->start(address, true))
+        return false;
+    logMessage(LogAlert, L"Listening on %s", httpListeningText().data());
+    return true;
+}
+
+XCString XCEngineSupport::httpListeningText() const {
+    in_addr shown{};
+    shown.s_addr = m_httpAddress.load();
+    char text[INET_ADDRSTRLEN] = "";
+    ::inet_ntop(AF_INET, &shown, text, sizeof text);
+    return XCString(text) + ":" + std::to_string(m_setup->getHttpPort()).c_str();
 }
 
 void XCEngineSupport::stopHttpServer() {

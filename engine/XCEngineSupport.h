@@ -2,6 +2,8 @@
 
 #include "foundation/sys/XCInstancePointer.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -104,6 +106,8 @@ public:
     // Starts the HTTP server on the configured port with that many
     // connection workers; false when it cannot listen.
     bool startHttpServer(int connectionLimit);
+    // Where the HTTP server listens, as "address:port" (e.g. "127.0.0.1:8080").
+    XCString httpListeningText() const;
     void stopHttpServer();
     // After one second, stops the HTTP server and starts it again with the
     // last connection limit, so that the answer to the request that asked
@@ -174,6 +178,9 @@ private:
     std::unique_ptr<EngineChargeAccessDirectory> m_chargeAccess;
     XCHttpRequestCallback m_httpCallback;
     int m_httpConnectionLimit;
+    // The IPv4 address the HTTP server listens on (network order), from the
+    // engine file's "address"; every address when the file names none.
+    std::atomic<uint32_t> m_httpAddress;
 
     std::mutex m_restartMutex;
     std::thread m_restartThread;

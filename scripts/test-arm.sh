@@ -217,7 +217,7 @@ print("V %s A %s P %.3f W E %.0f Wh" % (volts, amps, power, energy))
 STATE="$URL/services/devices/deviceState.xml?id=DemoMeter"
 deadline=$(($(elapsed) + 60))
 while :; do
-    if curl -fsS --max-time 5 "$STATE" >"$ROOT/state.xml" 2>"$ROOT/curl.err" &&
+    if curl -fsS --max-time 5 --digest -u demo:demo "$STATE" >"$ROOT/state.xml" 2>"$ROOT/curl.err" &&
         why=$(check_state "$ROOT/state.xml"); then
         echo "live values of the meter: $why"
         break
@@ -230,7 +230,7 @@ done
 
 # The grouped text view of the meter: its eight variables under the
 # L1, L2, L3 and III phase columns.
-curl -fsS --max-time 10 "$URL/services/devices/varsViewer.xml?id=DemoMeter&type=TEXT" >"$ROOT/vars.xml" ||
+curl -fsS --max-time 10 --digest -u demo:demo "$URL/services/devices/varsViewer.xml?id=DemoMeter&type=TEXT" >"$ROOT/vars.xml" ||
     fail "GET varsViewer.xml failed"
 why=$(/usr/bin/python3 -c '
 import sys, xml.etree.ElementTree as ET

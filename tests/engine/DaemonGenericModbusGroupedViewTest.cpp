@@ -237,6 +237,8 @@ TEST(DaemonGenericModbusGroupedView, DemoMeterShowsItsTabs) {
     const size_t at = application.find("<socket>15020</socket>");
     ASSERT_NE(at, std::string::npos);
     application.replace(at, 22, "<socket>" + std::to_string(port) + "</socket>");
+    // The demo's application has authentication on: the test's own user asks.
+    groupedSecurity(d, {"DemoMeter"});
     d.root().write("mnt/f1/Cfg/default.xcfg", application);
     d.root().write(kGroupedFamiliesPath, runProgram({"/bin/cat", demo + kGroupedFamiliesPath}, "").output);
     const pid_t pid = d.startServing();

@@ -47,7 +47,7 @@ std::string gmodbusDemoApplication() {
     EXPECT_TRUE(replace("<socket>15020</socket>",
                         "<socket>" + std::to_string(DaemonFixture::freePort()) + "</socket>"));
     EXPECT_TRUE(replace("<name>Active energy</name>", "<name>Energy &lt;b&gt; &amp; &quot;q&quot;</name>"));
-    EXPECT_TRUE(replace("<preferences/>", "<preferences><authentication>T</authentication></preferences>"));
+    EXPECT_NE(std::string::npos, text.find("<authentication>T</authentication>"));
     return text;
 }
 

@@ -30,8 +30,9 @@ std::string graphReplace(std::string text, const std::string& from, const std::s
 }
 
 // The demo's application: its meter on the port, stored every savePeriod
-// seconds, its energy counter summed (DIFFERENTIAL), authentication on, and
-// with quirky a second meter whose id holds the five XML characters.
+// seconds, its energy counter summed (DIFFERENTIAL), authentication on (as
+// the demo has it), and with quirky a second meter whose id holds the five
+// XML characters.
 std::string graphApplication(int port, int savePeriod, bool quirky) {
     const std::string demo = std::string(TELVARO_SOURCE_DIR) + "/demo/mnt/f1/Cfg/default.xcfg";
     std::string a = runProgram({"/bin/cat", demo}).output;
@@ -39,7 +40,8 @@ std::string graphApplication(int port, int savePeriod, bool quirky) {
     a = graphReplace(a, "<savePeriod>10</savePeriod>",
                      "<savePeriod>" + std::to_string(savePeriod) + "</savePeriod>");
     a = graphReplace(a, "<sampleMode>LAST</sampleMode>", "<sampleMode>DIFFERENTIAL</sampleMode>");
-    a = graphReplace(a, "<preferences/>", "<preferences><authentication>T</authentication></preferences>");
+    if (a.find("<authentication>T</authentication>") == std::string::npos)
+        ADD_FAILURE() << "the demo application has no authentication on";
     if (!quirky)
         return a;
     a = graphReplace(a, "</childDevice>",
