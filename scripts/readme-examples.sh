@@ -1,0 +1,136 @@
+#!/bin/sh
+# Runs every curl example of README.md and docs/*.md against the demo, as a
+# reader would after scripts/run-demo.sh, and fails on an answer that is not
+# 2xx or has an empty body.
+#
+#   scripts/readme-examples.sh DAEMON
+#
+# DAEMON is the built daemon (build/telvaro). The demo runs on a fresh copy
+# of demo/ in a scratch folder, on a free port of 127.0.0.1, with the
+# simulated meter (tests/peers/demo_meter.py) on another; the examples'
+# "127.0.0.1:8080" is replaced by that port. An example is a line of a
+# fenced code block that begins with "curl " (a line ending in "\" goes on
+# on the next). Before the examples run, the meter has stored a record.
+#
+# It also checks what the demo's answers need: the demo's language table
+# (lng/telvaro.en.stc) is the one its source telvaro.en.json gives, every
+# text id in the answers of the view, selection, table and graph examples
+# has an English text there, and the demo's driver descriptions are those of
+# share/driverJson.
+#
+# Run by ctest (entry "readme_examples"); prints each example with its status.
+set -u
+cd "$(dirname "$0")/.."
+DAEMON=${1:?usage: scripts/readme-examples.sh DAEMON}
+case "$DAEMON" in /*) ;; *) DAEMON="$PWD/$DAEMON" ;; esac
+PY=/usr/bin/python3
+LNG=demo/usr/share/telvaro/lng
+
+ROOT=$(mktemp -d /tmp/telvaro-readme.XXXXXX)
+METER_PID=
+DAEMON_PID=
+cleanup() {
+    [ -n "$DAEMON_PID" ] && kill -TERM "$DAEMON_PID" 2>/dev/null && wait "$DAEMON_PID" 2>/dev/null
+    [ -n "$METER_PID" ] && kill -TERM "$METER_PID" 2>/dev/null && wait "$METER_PID" 2>/dev/null
+    rm -rf "$ROOT"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+FAILS=0
+fail() {
+    echo "FAIL: $*"
+    FAILS=$((FAILS + 1))
+}
+give_up() {
+    echo "FAIL: $*"
+    [ -s "$ROOT/daemon.err" ] && sed 's/^/  daemon: /' "$ROOT/daemon.err" | tail -n 20
+    exit 1
+}
+
+# What the demo ships.
+$PY tests/peers/make_stc.py "$ROOT/en.stc" "$(cat $LNG/telvaro.en.json)" || give_up "make_stc.py failed"
+cmp -s "$ROOT/en.stc" "$LNG/telvaro.en.stc" ||
+    fail "$LNG/telvaro.en.stc is not the table of telvaro.en.json (tests/peers/make_stc.py makes it)"
+for f in share/driverJson/*.json; do
+    cmp -s "$f" "demo/usr/share/telvaro/driverJson/$(basename "$f")" ||
+        fail "demo/usr/share/telvaro/driverJson/$(basename "$f") differs from $f"
+done
+
+# The examples.
+awk '
+    /^[ \t]*```/ { fenced = !fenced; next }
+    fenced && joined != "" { sub(/^[ \t]+/, ""); joined = joined " " $0 }
+    fenced && joined == "" && /^[ \t]*curl / { sub(/^[ \t]+/, ""); joined = $0 }
+    joined != "" {
+        if (joined ~ /\\$/) { sub(/[ \t]*\\$/, "", joined); next }
+        print FILENAME "\t" joined; joined = ""
+    }
+' README.md docs/*.md >"$ROOT/examples.txt"
+COUNT=$(wc -l <"$ROOT/examples.txt")
+[ "$COUNT" -gt 0 ] || give_up "no curl example in README.md or docs/*.md"
+
+# The demo, as scripts/run-demo.sh starts it, on free ports.
+mkdir -p "$ROOT/root" && cp -R demo/. "$ROOT/root/" || give_up "cannot copy demo/"
+$PY tests/peers/demo_meter.py --period 1 >"$ROOT/meter.out" 2>"$ROOT/meter.err" &
+METER_PID=$!
+METER_PORT=
+tries=0
+while [ -z "$METER_PORT" ] && [ $tries -lt 600 ] && kill -0 "$METER_PID" 2>/dev/null; do
+    METER_PORT=$(sed -n 's/^PORT \([0-9]*\)$/\1/p' "$ROOT/meter.out")
+    [ -n "$METER_PORT" ] || { tries=$((tries + 1)); sleep 0.1; }
+done
+[ -n "$METER_PORT" ] || give_up "the simulated meter did not start: $(tail -n 1 "$ROOT/meter.err")"
+sed -i "s|<socket>15020</socket>|<socket>$METER_PORT</socket>|" "$ROOT/root/mnt/f1/Cfg/default.xcfg"
+PORT=$($PY -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+sed -i "s|<port>8080</port>|<port>$PORT</port>|" "$ROOT/root/mnt/f1/engine.xml"
+TELVARO_ROOT="$ROOT/root" "$DAEMON" -p"$ROOT/root/telvaro.pid" >"$ROOT/daemon.out" 2>"$ROOT/daemon.err" &
+DAEMON_PID=$!
+
+# Generous ceilings: a sanitized daemon on a loaded machine starts slowly.
+deadline=$(($(date +%s) + 120))
+until grep -q "^Listening on 127.0.0.1:$PORT\$" "$ROOT/daemon.err"; do
+    kill -0 "$DAEMON_PID" 2>/dev/null || give_up "the daemon ended"
+    [ "$(date +%s)" -lt "$deadline" ] || give_up "no 'Listening on 127.0.0.1:$PORT' line within 120 s"
+    sleep 0.2
+done
+deadline=$(($(date +%s) + 180))
+until [ -n "$(find "$ROOT/root/mnt/f1/Data" -name 'Meter *.std' -size +0 2>/dev/null)" ]; do
+    kill -0 "$DAEMON_PID" 2>/dev/null || give_up "the daemon ended"
+    [ "$(date +%s)" -lt "$deadline" ] || give_up "the meter stored no record within 180 s"
+    sleep 0.5
+done
+
+# Each example as written, on the demo's port; curl's own options only say
+# where the body goes and print the status.
+n=0
+while IFS="$(printf '\t')" read -r file example; do
+    n=$((n + 1))
+    command=$(printf '%s' "$example" | sed "s|127\.0\.0\.1:8080|127.0.0.1:$PORT|g")
+    rm -f "$ROOT/body"
+    status=$(sh -c "$command -sS --max-time 120 -o '$ROOT/body' -w '%{http_code}'" 2>"$ROOT/curl.err")
+    size=$(stat -c %s "$ROOT/body" 2>/dev/null || echo 0)
+    case "$status" in
+    2??)
+        if [ "$size" -eq 0 ]; then
+            fail "$file: $example: $status with an empty body"
+        else
+            echo "ok $status ($size bytes) $file: $example"
+        fi
+        ;;
+    *) fail "$file: $example: status '$status' $(cat "$ROOT/curl.err")" ;;
+    esac
+    # The texts of what a person reads: views, selections, tables, graphs.
+    case "$example" in
+    *varsViewer* | *varsSelection* | *logger/*)
+        for id in $(grep -o 'IDS_[0-9]*' "$ROOT/body" 2>/dev/null | sort -u); do
+            number=$(echo "$id" | sed 's/^IDS_0*//')
+            grep -q "\"id\": $number," "$LNG/telvaro.en.json" ||
+                fail "$file: $example: $id has no English text in $LNG/telvaro.en.json"
+        done
+        ;;
+    esac
+done <"$ROOT/examples.txt"
+
+echo "$n example(s), $FAILS failure(s)"
+[ "$FAILS" -eq 0 ]
