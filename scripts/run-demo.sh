@@ -23,7 +23,9 @@ BUILD_DIR=${BUILD_DIR:-build}
 ROOT="$PWD/$BUILD_DIR/demo-root"
 
 echo "Building the daemon in $BUILD_DIR/: the first build takes minutes (about 8 on 4 cores without ccache), later ones seconds."
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The tests are not built here: the demo needs only the daemon (and
+# scripts/setup.sh --demo installs no GoogleTest).
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVARO_TESTS=OFF >/dev/null
 cmake --build "$BUILD_DIR" --target telvaro
 
 rm -rf "$ROOT"

@@ -5,6 +5,10 @@
 # missing.
 #
 #   scripts/setup.sh           the build, the tests and the benchmarks' own side
+#   scripts/setup.sh --demo    only what building the daemon and running the
+#                              demo needs (scripts/run-demo.sh): the compiler
+#                              and build tools, zlib and libuuid, the
+#                              simulated meter's Python modules and curl
 #   scripts/setup.sh --bench   also the anchors of scripts/bench.sh: SQLite,
 #                              libmodbus and nginx (started by the script
 #                              itself, never as a service)
@@ -14,14 +18,16 @@
 #                              the armhf architecture added to dpkg) and
 #                              qemu-user to run the ARM programs here
 set -e
+DEMO=0
 BENCH=0
 ARM=0
 for option in "$@"; do
     case "$option" in
+    --demo) DEMO=1 ;;
     --bench) BENCH=1 ;;
     --arm) ARM=1 ;;
     *)
-        echo "setup: unknown option $option (known: --bench, --arm)" >&2
+        echo "setup: unknown option $option (known: --demo, --bench, --arm)" >&2
         exit 1
         ;;
     esac
@@ -29,9 +35,14 @@ done
 
 # python3-serial-asyncio (and python3-serial): pymodbus only recommends them,
 # but its server module imports them at start.
-PACKAGES="cmake ninja-build g++ zlib1g-dev uuid-dev libgtest-dev ccache \
-python3 python3-pymodbus python3-serial python3-serial-asyncio python3-aiosmtpd socat lrzsz msmtp \
-curl jq libxml2-utils uuid-runtime coreutils clang clang-format libclang-rt-14-dev tzdata wrk libbenchmark-dev"
+DEMO_PACKAGES="cmake ninja-build g++ zlib1g-dev uuid-dev ccache \
+python3 python3-pymodbus python3-serial python3-serial-asyncio curl"
+if [ "$DEMO" = 1 ]; then
+    PACKAGES="$DEMO_PACKAGES"
+else
+    PACKAGES="$DEMO_PACKAGES libgtest-dev python3-aiosmtpd socat lrzsz msmtp \
+jq libxml2-utils uuid-runtime coreutils clang clang-format libclang-rt-14-dev tzdata wrk libbenchmark-dev"
+fi
 if [ "$BENCH" = 1 ]; then
     PACKAGES="$PACKAGES libsqlite3-dev libmodbus-dev nginx-light"
 fi
@@ -110,21 +121,25 @@ check() {
 check "python3 (Debian's /usr/bin/python3)" /usr/bin/python3 -c 'import sys'
 check "the Modbus peer (python3 modules pymodbus.server, pymodbus.datastore, serial)" \
     /usr/bin/python3 -c 'import pymodbus.server.async_io, pymodbus.datastore, pymodbus.framer.rtu_framer, serial, serial_asyncio'
-check "the SMTP sink (python3 module aiosmtpd)" /usr/bin/python3 -c 'import aiosmtpd.controller'
-check "socat" /usr/bin/socat -V
-check "sz (lrzsz)" /usr/bin/sz --version
-check "rz (lrzsz)" /usr/bin/rz --version
-check "msmtp" /usr/bin/msmtp --version
 check "curl" /usr/bin/curl --version
-check "wrk (load generator of scripts/http-load.sh)" sh -c '/usr/bin/wrk --version >/dev/null 2>&1; test -x /usr/bin/wrk'
-check "jq" /usr/bin/jq --version
-check "xmllint" /usr/bin/xmllint --version
-check "uuidgen" /usr/bin/uuidgen
-check "zic (tzdata)" test -x /usr/sbin/zic -o -x /usr/bin/zic
-check "clang++ with libFuzzer" sh -c 'command -v clang++ && test -n "$(ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a 2>/dev/null || clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a)"'
-check "clang-format" /usr/bin/clang-format --version
-check "GoogleTest" test -f /usr/include/gtest/gtest.h
-check "Google Benchmark" test -f /usr/include/benchmark/benchmark.h
+check "the compiler (g++)" /usr/bin/g++ --version
+# The rest is what the tests start; the demo needs none of it.
+if [ "$DEMO" = 0 ]; then
+    check "the SMTP sink (python3 module aiosmtpd)" /usr/bin/python3 -c 'import aiosmtpd.controller'
+    check "socat" /usr/bin/socat -V
+    check "sz (lrzsz)" /usr/bin/sz --version
+    check "rz (lrzsz)" /usr/bin/rz --version
+    check "msmtp" /usr/bin/msmtp --version
+    check "wrk (load generator of scripts/http-load.sh)" sh -c '/usr/bin/wrk --version >/dev/null 2>&1; test -x /usr/bin/wrk'
+    check "jq" /usr/bin/jq --version
+    check "xmllint" /usr/bin/xmllint --version
+    check "uuidgen" /usr/bin/uuidgen
+    check "zic (tzdata)" test -x /usr/sbin/zic -o -x /usr/bin/zic
+    check "clang++ with libFuzzer" sh -c 'command -v clang++ && test -n "$(ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a 2>/dev/null || clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a)"'
+    check "clang-format" /usr/bin/clang-format --version
+    check "GoogleTest" test -f /usr/include/gtest/gtest.h
+    check "Google Benchmark" test -f /usr/include/benchmark/benchmark.h
+fi
 if [ "$BENCH" = 1 ]; then
     check "SQLite (libsqlite3-dev)" test -f /usr/include/sqlite3.h
     check "libmodbus (libmodbus-dev)" test -f /usr/include/modbus/modbus.h

@@ -253,7 +253,9 @@ TEST_F(ProgramFileTest, GatewayChildrenDescription) {
     {
         XCEngineSupport engine;
         const DriverTypeEntryList& list = getAllowedDriverList();
-        ASSERT_EQ(list.size(), 6u);
+        // The demo ships the complete list of share/driverJson: every
+        // type it names (87).
+        ASSERT_EQ(list.size(), 87u);
         EXPECT_EQ(list.front().code(), 73); // BABA
     }
     EXPECT_TRUE(getAllowedDriverList().empty()) << "the list goes with its setup object";
