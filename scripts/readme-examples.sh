@@ -24,6 +24,7 @@ cd "$(dirname "$0")/.."
 DAEMON=${1:?usage: scripts/readme-examples.sh DAEMON}
 case "$DAEMON" in /*) ;; *) DAEMON="$PWD/$DAEMON" ;; esac
 PY=/usr/bin/python3
+. scripts/demo-meter.sh
 LNG=demo/usr/share/telvaro/lng
 
 ROOT=$(mktemp -d /tmp/telvaro-readme.XXXXXX)
@@ -72,16 +73,8 @@ COUNT=$(wc -l <"$ROOT/examples.txt")
 
 # The demo, as scripts/run-demo.sh starts it, on free ports.
 mkdir -p "$ROOT/root" && cp -R demo/. "$ROOT/root/" || give_up "cannot copy demo/"
-$PY tests/peers/demo_meter.py --period 1 >"$ROOT/meter.out" 2>"$ROOT/meter.err" &
-METER_PID=$!
-METER_PORT=
-tries=0
-while [ -z "$METER_PORT" ] && [ $tries -lt 600 ] && kill -0 "$METER_PID" 2>/dev/null; do
-    METER_PORT=$(sed -n 's/^PORT \([0-9]*\)$/\1/p' "$ROOT/meter.out")
-    [ -n "$METER_PORT" ] || { tries=$((tries + 1)); sleep 0.1; }
-done
-[ -n "$METER_PORT" ] || give_up "the simulated meter did not start: $(tail -n 1 "$ROOT/meter.err")"
-sed -i "s|<socket>15020</socket>|<socket>$METER_PORT</socket>|" "$ROOT/root/mnt/f1/Cfg/default.xcfg"
+start_demo_meter "$ROOT/root" --period 1 ||
+    give_up "the simulated meter did not start: $(tail -n 1 "$ROOT/root/meter.err")"
 PORT=$($PY -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 sed -i "s|<port>8080</port>|<port>$PORT</port>|" "$ROOT/root/mnt/f1/engine.xml"
 TELVARO_ROOT="$ROOT/root" "$DAEMON" -p"$ROOT/root/telvaro.pid" >"$ROOT/daemon.out" 2>"$ROOT/daemon.err" &

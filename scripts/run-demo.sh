@@ -49,18 +49,10 @@ trap stop_all EXIT
 trap 'stop_all; exit 130' INT
 trap 'stop_all; exit 143' TERM
 
+. scripts/demo-meter.sh
 if /usr/bin/python3 -c "import pymodbus" 2>/dev/null; then
-    /usr/bin/python3 tests/peers/demo_meter.py >"$ROOT/meter.out" 2>"$ROOT/meter.err" &
-    METER_PID=$!
-    PORT=
-    tries=0
-    while [ -z "$PORT" ] && [ $tries -lt 300 ] && kill -0 "$METER_PID" 2>/dev/null; do
-        PORT=$(sed -n 's/^PORT \([0-9]*\)$/\1/p' "$ROOT/meter.out")
-        [ -n "$PORT" ] || { tries=$((tries + 1)); sleep 0.1; }
-    done
-    if [ -n "$PORT" ]; then
-        sed -i "s|<socket>15020</socket>|<socket>$PORT</socket>|" "$ROOT/mnt/f1/Cfg/default.xcfg"
-        echo "Simulated meter: 127.0.0.1:$PORT (pid $METER_PID)"
+    if start_demo_meter "$ROOT"; then
+        echo "Simulated meter: 127.0.0.1:$METER_PORT (pid $METER_PID)"
     else
         echo "The simulated meter did not start (see $ROOT/meter.err); the device stays in error."
     fi

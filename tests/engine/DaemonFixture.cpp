@@ -44,7 +44,10 @@ DaemonFixture::DaemonFixture() : m_port(freePort()) {
     copyTree(std::string(TELVARO_SOURCE_DIR) + "/demo", m_root.path());
     writeEngineFile(m_port);
     // The demo's application polls a simulated meter; the daemon tests start
-    // from an application without devices and write their own.
+    // from an application without devices and write their own, and without
+    // the demo's users and rights (which name the demo's devices).
+    for (const char* file : {"mnt/f1/Cfg/users.xcfg", "mnt/f1/Cfg/security.xcfg"})
+        ::unlink(m_root.at(file).c_str());
     m_root.write("mnt/f1/Cfg/default.xcfg",
                  "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<main><information>"
                  "<program>Telvaro</program><version>4.29.0</version></information><commSystem/>"

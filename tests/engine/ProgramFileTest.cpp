@@ -256,7 +256,11 @@ TEST_F(ProgramFileTest, GatewayChildrenDescription) {
         // The demo ships the complete list of share/driverJson: every
         // type it names (87).
         ASSERT_EQ(list.size(), 87u);
-        EXPECT_EQ(list.front().code(), 73); // BABA
+        EXPECT_EQ(list.front().code(), 1); // MAMON, the list's first name
+        bool janon = false;
+        for (const auto& entry : list)
+            janon = janon || entry.code() == 97;
+        EXPECT_TRUE(janon) << "JANON may sit on a line";
     }
     EXPECT_TRUE(getAllowedDriverList().empty()) << "the list goes with its setup object";
 
