@@ -61,7 +61,8 @@ TEST(DaemonListeningAddress, TheEngineFileNamesTheAddress) {
         ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << c.element << "\n" << d.stderrText();
         EXPECT_EQ(c.inProcTable, listeningAddressOf(pid, d.port())) << c.element;
         EXPECT_EQ(d.stop(pid), 0) << c.element;
-        const std::string expected = std::string("Listening on ") + c.shown + ":" + std::to_string(d.port()) + "\n";
+        const std::string expected =
+            std::string("Listening on ") + c.shown + ":" + std::to_string(d.port()) + "\n";
         EXPECT_NE(d.stderrText().find(expected), std::string::npos) << c.element << "\n" << d.stderrText();
     }
 }
