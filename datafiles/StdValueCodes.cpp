@@ -119,9 +119,52 @@ int stdCodeSize(uint16_t code, unsigned sampleCount) {
     }
 }
 
-void encodeStdValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigned sampleCount) {
+bool stdIntegerRange(uint16_t code, int64_t& lowest, int64_t& highest) {
+    switch (code & 0xF000) {
+    case 0x0000:
+    case 0x8000: // the whole part
+        lowest = INT32_MIN;
+        highest = INT32_MAX;
+        return true;
+    case 0x1000:
+        lowest = 0;
+        highest = UINT32_MAX;
+        return true;
+    case 0x2000:
+        lowest = INT8_MIN;
+        highest = INT8_MAX;
+        return true;
+    case 0x3000:
+        lowest = 0;
+        highest = UINT8_MAX;
+        return true;
+    case 0x4000:
+        lowest = INT16_MIN;
+        highest = INT16_MAX;
+        return true;
+    case 0x5000:
+        lowest = 0;
+        highest = UINT16_MAX;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool encodeStdValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigned sampleCount) {
     double number = value.getDouble();
-    uint32_t word = static_cast<uint32_t>(stdTruncate(number));
+    // An integer that does not fit the type is stored as the type's nearest
+    // limit, never with its high bits cut off (4,294,968,000 in 32 unsigned
+    // bits read back as 704).
+    bool fits = true;
+    int64_t integer = stdTruncate(number);
+    int64_t lowest = 0, highest = 0;
+    if ((code & 0xF000) != 0x8000 && stdIntegerRange(code, lowest, highest) &&
+        (integer < lowest || integer > highest)) {
+        integer = integer < lowest ? lowest : highest;
+        fits = false;
+    }
+    const uint32_t word = static_cast<uint32_t>(integer);
     switch (code & 0xF000) {
     case 0x0000:
     case 0x1000:
@@ -151,10 +194,19 @@ void encodeStdValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigne
         break;
     }
     case 0x8000: {
-        int64_t whole = stdTruncate(number);
-        writeBe32(bytes, static_cast<uint32_t>(whole));
-        writeBe32(bytes + 4,
-                  static_cast<uint32_t>(stdTruncate((number - static_cast<double>(whole)) * 1000.0)));
+        // The value is rounded to the nearest thousandth first and then
+        // split, both parts carrying the value's sign: truncating the
+        // fraction stored 1234.56 as 1234.559, and rounding it alone
+        // turned x.9995 into a thousandths part of 1000.
+        int64_t thousandths = stdTruncate(std::round(number * 1000.0));
+        const int64_t most = static_cast<int64_t>(INT32_MAX) * 1000 + 999;
+        const int64_t least = static_cast<int64_t>(INT32_MIN) * 1000 - 999;
+        if (thousandths > most || thousandths < least) {
+            thousandths = thousandths > most ? most : least;
+            fits = false;
+        }
+        writeBe32(bytes, static_cast<uint32_t>(thousandths / 1000));
+        writeBe32(bytes + 4, static_cast<uint32_t>(thousandths % 1000));
         break;
     }
     case 0xE000: {
@@ -163,8 +215,11 @@ void encodeStdValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigne
         const XCValueComplex* payload = value.getComplex();
         if (payload && payload->getKind() == XCValueComplex::KindFO) {
             const auto& samples = static_cast<const XCValueComplexFO*>(payload)->values;
-            for (unsigned i = 0; i < count && i < samples.size(); ++i)
-                writeBe16(bytes + 2 * i, static_cast<uint16_t>(stdTruncate(samples[i])));
+            for (unsigned i = 0; i < count && i < samples.size(); ++i) {
+                const int64_t sample =
+                    std::min<int64_t>(INT16_MAX, std::max<int64_t>(INT16_MIN, stdTruncate(samples[i])));
+                writeBe16(bytes + 2 * i, static_cast<uint16_t>(sample));
+            }
         }
         break;
     }
@@ -182,6 +237,7 @@ void encodeStdValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigne
     default:
         break;
     }
+    return fits;
 }
 
 bool decodeStdNumber(uint16_t code, const uint8_t* bytes, double& number) {

@@ -23,8 +23,14 @@ int stdCodeSize(uint16_t code, unsigned sampleCount);
 // Writes the value into stdCodeSize(code, sampleCount) bytes by the code's
 // encoding (big-endian integers, little-endian IEEE numbers, time with
 // milliseconds, sample series, UTF-8 text). Integers are taken from the
-// value's number, truncated toward zero, keeping the low bits.
-void encodeStdValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigned sampleCount);
+// value's number truncated toward zero; the time kind (0x8000) is rounded
+// to the nearest thousandth first. A number beyond what the type holds is
+// stored as the type's nearest limit, never wrapped: false then.
+bool encodeStdValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigned sampleCount);
+
+// The range of the integer types (0x0000 to 0x5000) and of the whole part
+// of the time kind (0x8000); false for the other types.
+bool stdIntegerRange(uint16_t code, int64_t& lowest, int64_t& highest);
 
 // Reads the number of a numeric type code (0x0000 to 0x8000) from its
 // bytes; false for every other type code.

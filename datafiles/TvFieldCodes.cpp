@@ -1,5 +1,6 @@
 #include "datafiles/TvFieldCodes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -20,6 +21,22 @@ void placeBigEndian(uint8_t* bytes, int size, const uint8_t* natural, int natura
         std::memcpy(bytes + (size - naturalSize), natural, static_cast<size_t>(naturalSize));
     } else {
         std::memcpy(bytes, natural + (naturalSize - size), static_cast<size_t>(size));
+    }
+}
+
+// The STD integer type of the same range as an integer field code.
+uint16_t tvStdIntegerCode(int code) {
+    switch (code) {
+    case -6:
+    case -2:
+        return 0x1000;
+    case -5:
+    case -1:
+        return 0x0000;
+    case -4:
+        return 0x3000;
+    default: // -3
+        return 0x2000;
     }
 }
 
@@ -122,8 +139,13 @@ int encodeTvField(int code, uint8_t* bytes, int size, const XCValue& value) {
         return size;
     }
     default: {
-        // Integers: the value truncated toward zero, its low-order bits kept.
-        const uint64_t v = static_cast<uint64_t>(stdTruncate(number));
+        // Integers: the value truncated toward zero; one beyond the type's
+        // range is stored as its nearest limit, never wrapped.
+        int64_t integer = stdTruncate(number);
+        int64_t lowest = 0, highest = 0;
+        if (stdIntegerRange(tvStdIntegerCode(code), lowest, highest))
+            integer = std::min(highest, std::max(lowest, integer));
+        const uint64_t v = static_cast<uint64_t>(integer);
         const int naturalSize = tvFieldSize(code);
         for (int i = 0; i < naturalSize; ++i)
             natural[i] = static_cast<uint8_t>(v >> (8 * (naturalSize - 1 - i)));

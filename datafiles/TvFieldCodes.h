@@ -19,7 +19,8 @@ class XCValue;
 int tvFieldSize(int code);
 
 // Encodes the value into `size` bytes. Numbers are taken from the value's
-// double (truncated to integers or rounded to single precision); a field
+// double (truncated to integers, an integer beyond its type's range stored
+// as the nearest limit, or rounded to single precision); a field
 // wider than the natural size gets zero bytes in front; a narrower one keeps
 // the low-order bytes. Texts longer than the field keep their first bytes.
 // Returns the size, or -2 for an unknown code, a size below 1 or a date that

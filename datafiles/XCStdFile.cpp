@@ -287,6 +287,16 @@ double XCStdFile::recordScale(int index) const {
     }
 }
 
+double XCStdFile::recordMaximum(int index) const {
+    if (index < 0 || index >= recordVariableCount() || recordRule(index).kind == ScaleRule::Date)
+        return 0.0;
+    int64_t lowest = 0, highest = 0;
+    if (!stdIntegerRange(m_recordVars[static_cast<size_t>(index)].code, lowest, highest))
+        return 0.0;
+    const bool thousandths = (m_recordVars[static_cast<size_t>(index)].code & 0xF000) == 0x8000;
+    return (static_cast<double>(highest) + (thousandths ? 0.999 : 0.0)) * recordScale(index);
+}
+
 double XCStdFile::toStored(int index, double number) const {
     const uint16_t code = m_recordVars[static_cast<size_t>(index)].code;
     const ScaleRule rule = recordRule(index);
@@ -698,24 +708,26 @@ bool XCStdFile::newRecord() {
     return true;
 }
 
-void XCStdFile::setRecordValue(int index, const XCValue& value) {
+bool XCStdFile::setRecordValue(int index, const XCValue& value) {
     if (index < 0 || index >= recordVariableCount())
-        return;
+        return false;
     const XCStdRecordVariable& rv = m_recordVars[static_cast<size_t>(index)];
+    bool fits = true;
     if (value.getType() == XCValue::TypeWString || value.getType() == XCValue::TypeComplex) {
-        encodeStdValue(rv.code, &m_record[static_cast<size_t>(rv.offset)], value, m_sampleCount);
+        fits = encodeStdValue(rv.code, &m_record[static_cast<size_t>(rv.offset)], value, m_sampleCount);
     } else {
         XCValue number;
         number.setDouble(toStored(index, value.getDouble()));
-        encodeStdValue(rv.code, &m_record[static_cast<size_t>(rv.offset)], number, m_sampleCount);
+        fits = encodeStdValue(rv.code, &m_record[static_cast<size_t>(rv.offset)], number, m_sampleCount);
     }
     m_dirty = true;
+    return fits;
 }
 
-void XCStdFile::setRecordDouble(int index, double value) {
+bool XCStdFile::setRecordDouble(int index, double value) {
     XCValue v;
     v.setDouble(value);
-    setRecordValue(index, v);
+    return setRecordValue(index, v);
 }
 
 void XCStdFile::getRecordValue(int index, XCValue& value) const {

@@ -48,8 +48,11 @@ public:
 
     // Records.
     bool newRecord();
-    void setRecordValue(int index, const XCValue& value);
-    void setRecordDouble(int index, double value);
+    // Sets a record variable of the new record; false when the index names
+    // no variable or the value, scaled, did not fit the variable's type and
+    // was stored as the type's nearest limit.
+    bool setRecordValue(int index, const XCValue& value);
+    bool setRecordDouble(int index, double value);
     bool appendRecord();
     bool readRecord(int index, bool retry = true);
     void getRecordValue(int index, XCValue& value) const;
@@ -107,6 +110,11 @@ public:
     // as stored, a date, or an index outside the record). A counter of
     // stored counts reads in steps of this size.
     double recordScale(int index) const;
+    // The largest number record variable `index` holds, as read back: its
+    // integer type's highest value times recordScale. 0 for a type that is
+    // not an integer (nor the time kind), a date or an index outside the
+    // record. A number beyond it is stored as this limit.
+    double recordMaximum(int index) const;
 
 private:
     struct ScaleRule;

@@ -50,7 +50,9 @@ int XCDriverConnectionGMBTCP::sendKeptRequest(XCDeviceTransaction* transaction) 
     return 1;
 }
 
-int XCDriverConnectionGMBTCP::answerLimitMs(XCDeviceTransaction*) {
+int XCDriverConnectionGMBTCP::answerLimitMs(XCDeviceTransaction* transaction) {
+    if (transaction && transaction->hasBoundedWait())
+        return XCDriverConnectionGenericBase::answerLimitMs(transaction);
     return getTimeOut() + g_answerLimitMs.load();
 }
 

@@ -461,4 +461,7 @@ protected:
     int32_t modelState;
     DriverConfigRecord configRecord;
     XCWString defaultDiscriminator;
+    // Record codes whose value did not fit its stored type and was stored
+    // as the type's limit, each logged once (under driverMutex).
+    std::vector<int32_t> unfitStoreCodes;
 };

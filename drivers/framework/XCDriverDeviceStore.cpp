@@ -5,6 +5,7 @@
 #include "drivers/framework/XCDriverDevice.h"
 #include "drivers/framework/XCDriverTypeTable.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -262,8 +263,17 @@ void XCDriverDevice::appendRecord(XCStdFile& file, const XCDateTime& time,
         int index = file.findRecordVariable(entry.stdCode);
         if (index < 0 && olderRecordCode(entry.stdCode) >= 0)
             index = file.findRecordVariable(olderRecordCode(entry.stdCode));
-        if (index >= 0)
-            file.setRecordDouble(index, entry.value);
+        if (index >= 0 && !file.setRecordDouble(index, entry.value) &&
+            std::find(unfitStoreCodes.begin(), unfitStoreCodes.end(), entry.stdCode) ==
+                unfitStoreCodes.end()) {
+            // Logged once per variable, not with every record.
+            unfitStoreCodes.push_back(entry.stdCode);
+            const XCWString driverName = getName();
+            logMessage(
+                LogWarning,
+                L"Value %g of '%ls' of '%ls' does not fit its stored type: stored as the type's limit.",
+                entry.value, entry.name.data(), driverName.data());
+        }
     }
     // A record the file did not take (a full disk) is a failure, not a
     // stored record.

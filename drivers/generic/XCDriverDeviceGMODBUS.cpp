@@ -68,28 +68,39 @@ bool answerCarries(const XCModBusTransaction& t, int dataBytes) {
 }
 
 // One read of registers (numeric) or bits with a transaction of 40 ms
-// before sending; true when a whole, well-formed answer came.
+// before sending; true when a whole, well-formed answer came. A bounded
+// read waits no longer than the line's time-out and the answer timeout.
 bool gmodbusRead(XCDriverConnection* line, XCModBusTransaction& t, int station, bool numeric, int first,
-                 int count, int function) {
+                 int count, int function, bool bounded = false) {
     if (!line)
         return false;
     const bool built = numeric ? t.buildReadRegisters(station, first, count, function)
                                : t.buildReadBits(station, first, count, function);
     if (!built)
         return false;
+    t.setBoundedWait(bounded);
     line->execute(&t, true);
     return answerCarries(t, numeric ? 2 * count : (count + 7) / 8);
 }
 
-// The probe read of a variable: a group variable reads its whole group.
-bool gmodbusProbeRead(XCDriverConnection* line, int station, XCVSVariableModBus* variable, int function) {
-    XCModBusTransaction t(40, 0);
+// The probe read of a variable (a group variable reads its whole group),
+// with a bounded wait: the device has not answered yet.
+bool gmodbusProbeRead(XCDriverConnection* line, XCModBusTransaction& t, int station,
+                      XCVSVariableModBus* variable, int function) {
     XCVSVariableModBusNumeric* numeric = asNumeric(variable);
     if (numeric && isGrouped(variable))
         return gmodbusRead(line, t, station, true, numeric->getGroupAddress(),
-                           numeric->getGroupRegisterCount(), function);
+                           numeric->getGroupRegisterCount(), function, true);
     return gmodbusRead(line, t, station, variable->isNumeric(), variable->getAddress(), spanOf(variable),
-                       function);
+                       function, true);
+}
+
+// Whether anything came back for the transaction (an exception or a bad
+// answer included): silence ends in a time-out or a line error.
+bool gmodbusAnswered(const XCModBusTransaction& t) {
+    const int status = t.getStatus();
+    return status != XCDeviceTransaction::TIMEOUT && status != XCDeviceTransaction::ERROR &&
+           status != XCDeviceTransaction::PENDING && status != XCDeviceTransaction::NONE;
 }
 
 void gmodbusToUtf8(XCString& out, const XCWString& in) {
@@ -243,7 +254,7 @@ bool XCDriverDeviceGMODBUS::CModbusBlock::writeGroup(XCDriverConnection* line, i
 
 XCDriverDeviceGMODBUS::XCDriverDeviceGMODBUS(int variant)
     : XCDriverDevice(new XCDriverVarsDeviceGMODBUS()), fromTool(variant == 1), littleEndianData(false),
-      swapRegisterBytes(false), maxRegisters(kMaxBlockRegisters), detectedReadFunction(4) {
+      swapRegisterBytes(false), maxRegisters(kMaxBlockRegisters), detectedReadFunction(4), probeStart(0) {
     storePeriod.set(0, 0, 0, 900, 0, 0);
 }
 
@@ -528,10 +539,21 @@ int XCDriverDeviceGMODBUS::probeReadFunction(XCDriverConnection* line, XCVSVaria
     const bool numeric = variable->isNumeric();
     const int first = own >= 1 ? own : (numeric ? 4 : 1);
     const int second = numeric ? 3 : 2;
-    for (int function : {first, second}) {
-        if (gmodbusProbeRead(line, stationNumber, variable, function)) {
-            detectedReadFunction = function;
+    // A device that answered neither costs its line one bounded wait per
+    // try, not two: the try ends at the first silence and the next try
+    // starts with the other function, so both are still asked in turn.
+    const int functions[2] = {first, second};
+    for (int k = 0; k < 2; ++k) {
+        const int at = (k + probeStart) % 2;
+        XCModBusTransaction t(40, 0);
+        if (gmodbusProbeRead(line, t, stationNumber, variable, functions[at])) {
+            detectedReadFunction = functions[at];
+            probeStart = 0;
             return 1;
+        }
+        if (!gmodbusAnswered(t)) {
+            probeStart = 1 - at;
+            break;
         }
     }
     // Nobody answered: the device is not identified, whatever its kind.
@@ -623,7 +645,10 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceGMODBUS::pollTransaction(XCD
         count = block->registerCount;
         function = block->readFunction();
     }
-    if (!gmodbusRead(line, t, stationNumber, numeric, first, count, function))
+    // After a read that went unanswered the wait is bounded until the
+    // device answers again, so that a device gone silent does not hold
+    // its line for the long Modbus/TCP wait every turn.
+    if (!gmodbusRead(line, t, stationNumber, numeric, first, count, function, errorCount > 0))
         return PollFailed;
     bool cycleDone = false;
     {

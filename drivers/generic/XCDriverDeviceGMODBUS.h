@@ -127,6 +127,9 @@ public:
     // One read of the variable (a group variable: its whole group) with its
     // read function, then with the other one of its kind; the function
     // that answered becomes detectedReadFunction. 1 when one answered.
+    // Each read waits no longer than the line's time-out and the answer
+    // timeout; a read that met silence ends the try, and the next try
+    // starts with the function not asked.
     int probeReadFunction(XCDriverConnection* line, XCVSVariableModBus* variable);
     // Probes the first readable variable (register variables first); 1
     // without one when the list holds write-only variables, 0 for an empty
@@ -161,4 +164,6 @@ private:
     std::vector<std::unique_ptr<CModbusBlock>> blocks;
     int maxRegisters;
     int detectedReadFunction;
+    // 0 or 1: which of the two functions the next probe asks first.
+    int probeStart;
 };

@@ -340,9 +340,10 @@ void XCDriverDeviceTAHIK::onStoreTick(const XCDateTime& time) {
             flowFeedCountdown = 10;
         }
     }
-    storeIfDue(time);
-    // Every tick: the device's peaks and valleys then cover the time since
-    // the previous reading, PK and VL aggregate them over the store period.
+    XCDriverDeviceAnalyser::onStoreTick(time);
+}
+
+void XCDriverDeviceTAHIK::afterStoredPeriod() {
     resetExtremesPending = true;
 }
 

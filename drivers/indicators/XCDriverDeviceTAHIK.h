@@ -36,8 +36,9 @@ public:
     int loadConfig(const XmlNode* element) override;
     int saveConfig(XmlNode* element) const override;
     int start() override;
-    // With storing enabled: the flow fed every tenth tick, the record when
-    // due, and the zeroing of the device's peaks and valleys asked for.
+    // With storing enabled: the flow fed every tenth tick and the record
+    // when due; once a record was stored, the zeroing of the device's
+    // peaks and valleys is asked for, so that they cover the store period.
     void onStoreTick(const XCDateTime& time) override;
     bool identify(XCDriverConnection* line, bool presenceOnly) override;
     int verifyIdentity(XCDriverConnection* line) override;
@@ -72,6 +73,9 @@ protected:
     const AnalyserReadStep* readSteps(int& count) const override;
     void decodeStep(int step, const XCModBusTransaction& answer) override;
     bool sendPendingCommands(XCDriverConnection* line) override;
+    // A record was stored: the device's peaks and valleys are zeroed
+    // before the next reading.
+    void afterStoredPeriod() override;
     bool resetPending() const override { return resetExtremesPending.load(); }
     const char* stdFileName() const override { return "DrvTAHIK"; }
     void addHeaderItems(std::vector<AnalyserHeaderItem>& items) override;

@@ -175,8 +175,7 @@ int XCDriverDeviceTAHIKCPP::start() {
     return 1;
 }
 
-void XCDriverDeviceTAHIKCPP::onStoreTick(const XCDateTime& time) {
-    storeIfDue(time);
+void XCDriverDeviceTAHIKCPP::afterStoredPeriod() {
     resetPeakAveragePending = true;
 }
 

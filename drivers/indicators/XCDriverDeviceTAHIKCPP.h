@@ -30,9 +30,6 @@ public:
     // The forced relays and reset commands, each as its frame: a relay takes
     // 0 or 1, a command 0; any other value is dropped alone.
     int writePendingValues(XCDriverConnection* line) override;
-    // The record when due, then, on every tick, the restart of the
-    // controller's maximum and average demand asked for.
-    void onStoreTick(const XCDateTime& time) override;
     bool identify(XCDriverConnection* line, bool presenceOnly) override;
     int verifyIdentity(XCDriverConnection* line) override;
     bool isBaudRateSupported(int speedCode) const override;
@@ -57,6 +54,9 @@ protected:
     const AnalyserReadStep* readSteps(int& count) const override;
     void decodeStep(int step, const XCModBusTransaction& answer) override;
     bool sendPendingCommands(XCDriverConnection* line) override;
+    // A record was stored: the controller's maximum and average demand
+    // restart before the next reading, so that they cover the store period.
+    void afterStoredPeriod() override;
     bool resetPending() const override { return resetPeakAveragePending.load(); }
     const char* stdFileName() const override { return "DrvTAHIKCPP"; }
     void addHeaderItems(std::vector<AnalyserHeaderItem>& items) override;

@@ -38,6 +38,16 @@ public:
     // The protocol's code: Modbus 0, ZelBus 1, ZModem 2, parking 3,
     // IEC 870-5-102 5, Yusk 7.
     virtual int getExtraResult() const = 0;
+
+    // A bounded wait: the line gives the answer no more than the answer
+    // timeout and its own time-out, even where it usually waits longer for
+    // a slow gateway (Modbus/TCP). Asked for the reads of a device that
+    // has not answered, so that a silent device holds its line briefly.
+    void setBoundedWait(bool bounded) { m_boundedWait = bounded; }
+    bool hasBoundedWait() const { return m_boundedWait; }
+
+private:
+    bool m_boundedWait = false;
 };
 
 // "NONE" ... "BAD_ANSWER", "?" outside 0 to 8.

@@ -1,6 +1,7 @@
 // The analysers' history reader: one month's STD file read back into a
 // record set by the model's history table.
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,9 @@ struct AnalyserHistoryColumn {
     // The model's roll-over limits, when it gives them instead of the
     // maximum.
     std::vector<AnalyserCounterLimit> limits;
+    // The largest reading the file holds (0: no such limit): a counter
+    // beyond it was stored as this limit.
+    double fileMaximum = 0.0;
     // The factor of the period increase.
     double increaseFactor = 1.0;
     // Stored values: the factor they are read back with, and the record
@@ -178,6 +182,22 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
                 break;
             }
         counterRolloverLimits(counter, column.limits);
+        // A roll-over above what the file holds is never seen in it: the
+        // counter was stored as the file's limit before it got there.
+        // A counter whose every limit lies beyond the file does not roll
+        // over in it: a drop is a reset.
+        column.fileMaximum = file.recordMaximum(column.index);
+        if (column.fileMaximum > 0.0 && !column.limits.empty()) {
+            column.limits.erase(std::remove_if(column.limits.begin(), column.limits.end(),
+                                               [&](const AnalyserCounterLimit& limit) {
+                                                   return limit.maximum > column.fileMaximum;
+                                               }),
+                                column.limits.end());
+            if (column.limits.empty())
+                column.maximum = 0.0;
+        }
+        if (column.fileMaximum > 0.0 && column.maximum > column.fileMaximum)
+            column.maximum = 0.0;
         column.increaseFactor = use == AnalyserColumnEnergy ? counterIncreaseFactor(counter) : 1.0;
         return column.index >= 0;
     };
@@ -348,6 +368,12 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
                     return false;
                 }
             }
+            // A reading stored as the file's limit stands for a counter
+            // beyond it, whose value is lost: no energy from or to it.
+            if (c.fileMaximum > 0.0 && (current >= c.fileMaximum || c.base >= c.fileMaximum)) {
+                c.base = current;
+                return false;
+            }
             bool has = true;
             if (c.use == AnalyserColumnBeginning) {
                 out = c.base;
@@ -356,7 +382,8 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
             } else if (!c.limits.empty()) {
                 has = analyserRolledOver(c.limits, c.base, current, out);
                 out *= c.increaseFactor;
-            } else if (c.base > kAnalyserRolloverShare * c.maximum && c.base <= c.maximum) {
+            } else if (c.maximum > 0.0 && c.base > kAnalyserRolloverShare * c.maximum &&
+                       c.base <= c.maximum) {
                 // Rolled over: up to the maximum, one count to 0, then
                 // the current reading.
                 out = ((c.maximum - c.base) + c.step + current) * c.increaseFactor;

@@ -106,11 +106,6 @@ int XCDriverDeviceLG::start() {
     return 1;
 }
 
-void XCDriverDeviceLG::onStoreTick(const XCDateTime& time) {
-    XCDriverDeviceAnalyser::onStoreTick(time);
-    resetMaxMinPending = true;
-}
-
 // ------------------------------------------------------------ identification
 
 const AnalyserIdentity& XCDriverDeviceLG::identity() const {

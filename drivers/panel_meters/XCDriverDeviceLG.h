@@ -23,8 +23,6 @@ public:
     bool resetVariable(VariableHandle handle) override;
     // The base start, no restart waiting, selection flags 0 and 2 to 6. 1.
     int start() override;
-    // The store tick, then the maxima restart asked for (every tick).
-    void onStoreTick(const XCDateTime& time) override;
     // Serial number, firmware and the description coils: the model field
     // must be 1; an alarm output enables DO1 and the forced-values flag.
     bool identify(XCDriverConnection* line, bool presenceOnly) override;

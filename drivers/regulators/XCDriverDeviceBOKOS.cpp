@@ -73,11 +73,6 @@ int XCDriverDeviceBOKOS::start() {
     return 1;
 }
 
-void XCDriverDeviceBOKOS::onStoreTick(const XCDateTime& time) {
-    XCDriverDeviceAnalyser::onStoreTick(time);
-    resetMaxMinPending = true;
-}
-
 bool XCDriverDeviceBOKOS::resetVariable(VariableHandle handle) {
     if (!XCDriverDeviceAnalyser::resetVariable(handle))
         return false;

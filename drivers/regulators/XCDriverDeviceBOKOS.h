@@ -37,9 +37,6 @@ public:
 
     const wchar_t* getType() const override { return L"BOKOS"; }
     int start() override;
-    // The landed store tick, then the maxima and minima reset asked for, on
-    // every call.
-    void onStoreTick(const XCDateTime& time) override;
     // The base reset, then the maxima and minima reset asked for.
     bool resetVariable(VariableHandle handle) override;
     bool identify(XCDriverConnection* line, bool presenceOnly) override;

@@ -75,11 +75,6 @@ int XCDriverDeviceVEBOX::start() {
     return 1;
 }
 
-void XCDriverDeviceVEBOX::onStoreTick(const XCDateTime& time) {
-    XCDriverDeviceAnalyser::onStoreTick(time);
-    resetMaxMinPending = true;
-}
-
 bool XCDriverDeviceVEBOX::resetVariable(VariableHandle handle) {
     if (!XCDriverDeviceAnalyser::resetVariable(handle))
         return false;

@@ -25,9 +25,6 @@ public:
 
     const wchar_t* getType() const override { return L"VEBOX"; }
     int start() override;
-    // The landed store tick, then the maxima and minima restart asked for,
-    // on every call.
-    void onStoreTick(const XCDateTime& time) override;
     // The base reset, then the maxima and minima restart asked for.
     bool resetVariable(VariableHandle handle) override;
     // The serial number (one try); unless presence only, the firmware

@@ -193,6 +193,23 @@ TEST(ClwFile, ScaleRulesAsStoredAndReadBack) {
     }
 }
 
+TEST(ClwFile, ThousandthsRoundToTheNearest) {
+    ClwFixture f;
+    f.create({}, {}, {static_cast<uint16_t>(0x8000 | 61)});
+    const std::vector<ThousandthsCase>& cases = thousandthsCases();
+    for (size_t i = 0; i < cases.size(); ++i)
+        ASSERT_TRUE(f.append(static_cast<int>(i), 1, 0, {cases[i].written}));
+    auto records = peerRecords(f.path);
+    ASSERT_EQ(cases.size(), records.size());
+    XCClwFile reader;
+    ASSERT_EQ(1, reader.open(widePath(f.path), true));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_NEAR(cases[i].read, std::stod(records[i].back()), 1e-9) << cases[i].written;
+        ASSERT_TRUE(reader.readRecord(static_cast<int>(i)));
+        EXPECT_NEAR(cases[i].read, reader.getRecordDouble(4), 1e-9) << cases[i].written;
+    }
+}
+
 TEST(ClwFile, KeysOrderAndRefuseDuplicates) {
     ClwFixture f;
     f.create({{0, 61}});

@@ -1,6 +1,7 @@
 #include "datafiles/XCStdFile.h"
 
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "StdTestSupport.h"
@@ -93,6 +94,78 @@ TEST(StdFile, ScaleRulesStoreTheNearestIntegerAndReadItBack) {
         std::vector<std::string> rec = linesWith(peerDump(f.path), "record");
         ASSERT_EQ(1u, rec.size());
         EXPECT_EQ(c.stored, rec[0].substr(rec[0].rfind(' ') + 1)) << c.id << " " << rec[0];
+    }
+}
+
+TEST(StdFile, ThousandthsRoundToTheNearestInRecordsAndHeader) {
+    // One header variable and one record of the thousandths kind per case.
+    const std::vector<ThousandthsCase>& cases = thousandthsCases();
+    std::vector<std::tuple<int, int, double>> header;
+    for (size_t i = 0; i < cases.size(); ++i)
+        header.emplace_back(9, 3500 + static_cast<int>(i), cases[i].written);
+    StdFixture f;
+    f.create({{7, 4000}}, header);
+    for (size_t i = 0; i < cases.size(); ++i)
+        ASSERT_TRUE(f.append(static_cast<int>(i), {cases[i].written}));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        ASSERT_TRUE(f.file.readRecord(static_cast<int>(i)));
+        EXPECT_NEAR(cases[i].read, f.file.getRecordDouble(1), 1e-9) << cases[i].written;
+    }
+    f.file.close();
+    const std::string dump = peerDump(f.path);
+    const std::vector<std::string> records = linesWith(dump, "record");
+    ASSERT_EQ(cases.size(), records.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_NEAR(cases[i].read, std::stod(records[i].substr(records[i].rfind(' ') + 1)), 1e-9)
+            << cases[i].written << ": " << records[i];
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, "header %04x ", 0x8000 | (3500 + static_cast<unsigned>(i)));
+        const std::vector<std::string> line = linesWith(dump, prefix);
+        ASSERT_EQ(1u, line.size()) << prefix;
+        EXPECT_NEAR(cases[i].read, std::stod(line[0].substr(line[0].rfind(' ') + 1)), 1e-9)
+            << cases[i].written << ": " << line[0];
+    }
+}
+
+// A value beyond what its variable's type holds is stored as the type's
+// nearest limit, never wrapped, and the writer is told; one that fits is
+// stored as ever.
+TEST(StdFile, ValuesBeyondTheTypeAreStoredAsItsLimit) {
+    const struct {
+        int typeIndex;
+        int id;
+        double written;
+        bool fits;
+        std::string stored; // as the independent reader sees it
+        double read;
+    } cases[] = {
+        {0, 46, 4294968, false, "4294967295", 4294967.295}, // 32 unsigned bits, x1000
+        {0, 46, 999999999, false, "4294967295", 4294967.295},
+        {0, 46, -1, false, "0", 0},
+        {0, 46, 4294967.295, true, "4294967295", 4294967.295},
+        {2, 4000, 2147483648.0, false, "2147483647", 2147483647}, // 32 signed bits
+        {2, 4000, -2147483649.0, false, "-2147483648", -2147483648.0},
+        {5, 4000, 65536, false, "65535", 65535},                          // 16 unsigned bits
+        {6, 4000, -129, false, "-128", -128},                             // 8 signed bits
+        {7, 4000, 2147483648.0, false, "2147483647.999", 2147483647.999}, // whole part of 32 bits
+        {7, 4000, -2147483648.0, true, "-2147483648.0", -2147483648.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.typeIndex) + " " + std::to_string(c.written));
+        StdFixture f;
+        f.create({{c.typeIndex, c.id}});
+        f.file.newRecord();
+        f.file.setRecordDouble(f.file.findRecordVariable(313), stdUnixOf(2024, 3, 5, 10, 1));
+        EXPECT_EQ(c.fits, f.file.setRecordDouble(1, c.written));
+        ASSERT_TRUE(f.file.appendRecord());
+        ASSERT_TRUE(f.file.readRecord(0));
+        EXPECT_NEAR(c.read, f.file.getRecordDouble(1), 1e-6);
+        if (c.id == 46)
+            EXPECT_NEAR(4294967.295, f.file.recordMaximum(1), 1e-6);
+        f.file.close();
+        std::vector<std::string> rec = linesWith(peerDump(f.path), "record");
+        ASSERT_EQ(1u, rec.size());
+        EXPECT_EQ(c.stored, rec[0].substr(rec[0].rfind(' ') + 1)) << rec[0];
     }
 }
 

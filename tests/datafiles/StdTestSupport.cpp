@@ -36,3 +36,21 @@ long fileSize(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
+
+const std::vector<ThousandthsCase>& thousandthsCases() {
+    static const std::vector<ThousandthsCase> cases = {
+        {1234.56, 1234.56},
+        {-1234.56, -1234.56},
+        {0.0005, 0.001},
+        {-0.0005, -0.001},
+        {0.0004, 0},
+        {-1.9995, -2},
+        {1.9995, 2},
+        {999999.999, 999999.999},
+        {999999.9995, 1e6},
+        {-2147483.6475, -2147483.648},
+        {123456.789, 123456.789},
+        {0.3, 0.3},
+    };
+    return cases;
+}

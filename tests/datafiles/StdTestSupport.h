@@ -14,3 +14,12 @@ bool peerWrite(const std::string& path, const std::string& json);
 // Lines of the dump starting with the prefix.
 std::vector<std::string> linesWith(const std::string& text, const std::string& prefix);
 long fileSize(const std::string& path);
+
+// Values written to the thousandths kind of the STD and CLW files (0x8000)
+// and the nearest thousandth each must read back as: halves away from zero,
+// negative values and a carry into the whole part.
+struct ThousandthsCase {
+    double written;
+    double read;
+};
+const std::vector<ThousandthsCase>& thousandthsCases();

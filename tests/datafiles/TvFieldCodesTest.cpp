@@ -36,7 +36,7 @@ TEST(TvFieldCodes, NumbersEncodeByCodeAndSize) {
         const char* hex;
         double back;
     } cases[] = {
-        {-4, 1, 300, "2c", 44}, // low 8 bits of the integer
+        {-4, 1, 200, "c8", 200},
         {-3, 1, -2, "fe", -2},
         {-5, 4, -5.9, "fffffffb", -5}, // truncated toward zero
         {-1, 4, 70000, "00011170", 70000},
@@ -46,6 +46,13 @@ TEST(TvFieldCodes, NumbersEncodeByCodeAndSize) {
         {-5, 2, 65538, "0002", 2},         // narrower: the low-order bytes
         {-5, 2, -1, "ffff", -1},           // sign taken from the field width
         {-6, 2, 65538, "0002", 2},
+        // Beyond the type: its nearest limit, never the low bits.
+        {-6, 4, 4294968000.0, "ffffffff", 4294967295.0},
+        {-6, 4, -1, "00000000", 0},
+        {-5, 4, 2147483648.0, "7fffffff", 2147483647},
+        {-1, 4, -2147483649.0, "80000000", -2147483648.0},
+        {-4, 1, 256, "ff", 255},
+        {-3, 1, -129, "80", -128},
         {-7, 4, 1.5, "3fc00000", 1.5},
         {-8, 8, 1.5, "000000000000f83f", 1.5}, // little-endian double
         {-8, 10, 1.5, "0000000000000000f83f", 1.5},

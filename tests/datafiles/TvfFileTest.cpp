@@ -62,7 +62,7 @@ TEST(TvfFile, WrittenFileIsReadByTheIndependentReader) {
     EXPECT_EQ(16, f.file.findField(-1)->offset);
     ASSERT_TRUE(f.file.newRecord(tvfAt(10, 15), 900));
     ASSERT_TRUE(f.file.setFieldDouble(1, -5, -3));
-    ASSERT_TRUE(f.file.setFieldDouble(2, -4, 300));
+    ASSERT_TRUE(f.file.setFieldDouble(2, -4, 44));
     XCValue text;
     text.setWString(L"abc");
     ASSERT_TRUE(f.file.setField(3, -10, text));

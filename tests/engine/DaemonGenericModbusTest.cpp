@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "DemoApplication.h"
 #include "engine/DaemonFixture.h"
 #include "support/PeerProcess.h"
+#include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -69,6 +73,71 @@ TEST(DaemonGenericModbus, DaemonServesWithoutTheDevice) {
     const pid_t pid = d.startServing();
     EXPECT_TRUE(d.waitForHttp(DaemonFixture::kStartMs));
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// The dates (Unix seconds) of the records of the meter's month file, read by
+// the independent reader.
+std::vector<double> meterRecordDates(const DaemonFixture& d) {
+    std::time_t now = std::time(nullptr);
+    std::tm utc;
+    gmtime_r(&now, &utc);
+    char month[64];
+    std::strftime(month, sizeof month, "mnt/f1/Data/%Y/%m/Meter %m-%Y.std", &utc);
+    std::vector<double> dates;
+    if (!d.root().exists(month))
+        return dates;
+    const std::string dump =
+        runProgram(
+            {"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/virtual_file.py", "dump", d.at(month)})
+            .output;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string kind, position, size;
+        double date = 0;
+        if (fields >> kind >> position >> size >> date && kind == "record")
+            dates.push_back(date);
+    }
+    return dates;
+}
+
+// Beside the demo meter, a device at a station that never answers (the
+// gateway keeps silent): it costs the line one short wait per try, so the
+// meter keeps its 10 s save period. Before, each try read twice with the
+// Modbus/TCP wait of 30 s and the meter stored a record a minute.
+TEST(DaemonGenericModbus, SilentDeviceLeavesTheMeterItsSavePeriod) {
+    DaemonFixture d;
+    PeerProcess meter(
+        {"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/demo_meter.py", "--silent-others"});
+    const std::string port = meter.readLine(60000);
+    ASSERT_EQ(0u, port.rfind("PORT ", 0)) << meter.errorOutput();
+    d.root().write(
+        "mnt/f1/Cfg/default.xcfg",
+        demoApplication(
+            {{"<socket>15020</socket>", "<socket>" + port.substr(5) + "</socket>"},
+             {"</childDevice>", "</childDevice><childDevice><id>Silent</id><driver>GMODBUS</driver>"
+                                "<name>Silent</name><stNum>7</stNum><savePeriod>10</savePeriod>"
+                                "<variables><variable><id>VL1</id><name>Voltage L1</name>"
+                                "<type>NUMERIC</type><registers>1</registers><initAddress>0</initAddress>"
+                                "<save>T</save><varCode>1</varCode></variable></variables>"
+                                "</childDevice>"}}));
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    // Five records in a row, each one save period after the one before it
+    // (a record is stored at the first store tick after its period ended,
+    // dated by the period): no period of the meter is lost to the silent
+    // device.
+    std::vector<double> dates;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            dates = meterRecordDates(d);
+            return dates.size() >= 5;
+        },
+        180000))
+        << d.stderrText();
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+    for (size_t i = 1; i < dates.size(); ++i)
+        EXPECT_DOUBLE_EQ(10.0, dates[i] - dates[i - 1]) << "record " << i;
 }
 
 } // namespace

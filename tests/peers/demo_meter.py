@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """A simulated three-phase energy meter on Modbus/TCP for the demo.
 
-  demo_meter.py [--period SECONDS]
+  demo_meter.py [--period SECONDS] [--silent-others]
 
 Serves station 1 on 127.0.0.1, on a port chosen by the system and printed as
-"PORT n". Holding registers (function 3), changed every period (default 3 s):
+"PORT n". Requests to other stations get an exception answer (gateway
+target failed to respond), or with --silent-others no answer at all, as
+from a gateway whose device is off. Holding registers (function 3), changed every period (default 3 s):
   0..2   voltages L1..L3 in tenths of a volt (about 2300)
   3..5   currents L1..L3 in hundredths of an ampere
   6..7   total active power in watts, an IEEE 754 float, high word first
@@ -30,7 +32,7 @@ def meter_values(t, energy):
     return volts + amps + float_words(power) + [(energy >> 16) & 0xFFFF, energy & 0xFFFF], power
 
 
-async def serve(period):
+async def serve(period, silent_others):
     from pymodbus.datastore import (ModbusSequentialDataBlock,
                                     ModbusServerContext, ModbusSlaveContext)
     from pymodbus.server.async_io import ModbusTcpServer
@@ -38,7 +40,8 @@ async def serve(period):
     values, _ = meter_values(0.0, energy)
     block = ModbusSequentialDataBlock(0, values + [0] * 6)
     context = ModbusServerContext(slaves={1: ModbusSlaveContext(zero_mode=True, hr=block)}, single=False)
-    server = ModbusTcpServer(context, address=("127.0.0.1", 0), allow_reuse_address=True)
+    server = ModbusTcpServer(context, address=("127.0.0.1", 0), allow_reuse_address=True,
+                             ignore_missing_slaves=silent_others)
     task = asyncio.ensure_future(server.serve_forever())
     await server.serving
     print("PORT %d" % server.server.sockets[0].getsockname()[1], flush=True)
@@ -56,8 +59,9 @@ async def serve(period):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--period", type=float, default=3.0)
+    parser.add_argument("--silent-others", action="store_true")
     args = parser.parse_args()
-    asyncio.run(serve(args.period))
+    asyncio.run(serve(args.period, args.silent_others))
 
 
 if __name__ == "__main__":

@@ -195,3 +195,32 @@ TEST_F(StoreTick, AModelWithoutACreateOperationStartsNoFile) {
     EXPECT_NE(std::string::npos, captured().find("Can't create STD file!"));
     EXPECT_FALSE(data.exists("Data/2014/03/NOFILES 03-2014.std"));
 }
+
+// A value beyond what its record variable's type holds is stored as the
+// type's limit, never wrapped (70000 in 16 unsigned bits was 4464), and
+// logged once for the variable, not with every record.
+TEST_F(StoreTick, AValueBeyondItsTypeIsStoredAsTheLimitAndLoggedOnce) {
+    class Narrow : public StoreModel {
+    public:
+        Narrow() : StoreModel(L"NARROW", 60) {}
+        bool createStdFile(const XCWString& path) override {
+            StdFileLayout layout("DrvNARROW", "Alpha", true);
+            layout.addRecordVariable(5, 1); // 16 unsigned bits
+            layout.addRecordVariable(3, 893);
+            return writeStdFile(path, layout);
+        }
+    } model;
+    startAt(model, XCDateTime(2014, 3, 5, 10, 0, 0, 0, 0));
+    startCapture();
+    for (int minute = 1; minute <= 3; ++minute) {
+        model.read(70000, 1);
+        model.storeIfDue(XCDateTime(2014, 3, 5, 10, minute, 0, 0, 0));
+    }
+    const std::string log = captured();
+    EXPECT_EQ(1, countOf(log, "does not fit its stored type")) << log;
+    EXPECT_NE(std::string::npos, log.find("'AVG'")) << log;
+    const std::vector<std::string> records = recordLines(dumpStdFile(marchFile("NARROW")));
+    ASSERT_EQ(3u, records.size());
+    for (const std::string& record : records)
+        EXPECT_NE(std::string::npos, record.find(" 65535 ")) << record;
+}

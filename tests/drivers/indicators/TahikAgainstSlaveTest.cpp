@@ -174,8 +174,9 @@ protected:
 
 // Every model: identified from its code, its own variables enabled (and no
 // other), its block decoded, its name in the set-up document, and after a
-// store tick its peak and valley registers (none for CT) zeroed with
-// function 6 before the next read.
+// stored record its peak and valley registers (none for CT) zeroed with
+// function 6 before the next read; the ticks that store nothing (the line
+// runs one each second) leave the peaks held.
 TEST_F(TahikAgainstSlave, EachModelDecodedAndItsExtremesZeroed) {
     for (const TahikModelCase& c : tahikModelCases()) {
         SCOPED_TRACE(c.text);
@@ -208,11 +209,24 @@ TEST_F(TahikAgainstSlave, EachModelDecodedAndItsExtremesZeroed) {
         EXPECT_EQ(4097, d->deviceRequest(&line, 2, &progress, &setup));
 
         EXPECT_TRUE(tahikWrites().empty());
-        d->onStoreTick(d->getNextStoreTime());
+        const XCDateTime due = d->getNextStoreTime();
+        d->onStoreTick(due);
         EXPECT_TRUE(d->isResetExtremesPending());
         cycle(*d);
         EXPECT_EQ(zeroWrites(c.zeroed), tahikWrites());
         EXPECT_FALSE(d->isResetExtremesPending());
+        for (int tick = 0; tick < 3; ++tick) {
+            d->onStoreTick(due);
+            EXPECT_FALSE(d->isResetExtremesPending());
+            cycle(*d);
+        }
+        EXPECT_EQ(zeroWrites(c.zeroed), tahikWrites());
+        // The next model's record starts a file of its own.
+        wchar_t path[1024];
+        d->getDataFilePath(path, 1024, due, 0);
+        std::string hostPath;
+        ASSERT_TRUE(widePathToHost(XCWString(path), hostPath));
+        std::remove(hostPath.c_str());
     }
 }
 

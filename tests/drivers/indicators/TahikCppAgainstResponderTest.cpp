@@ -185,8 +185,8 @@ protected:
 
 // One cycle: identification (model 8, slave mode from register 9), the
 // power and energy, the demand and relay frames of the controller's own
-// form; after a store tick the next cycle opens with the peak-and-average
-// reset.
+// form; after a stored record the next cycle opens with the peak-and-average
+// reset, while a tick that stores nothing leaves the demand held.
 TEST_F(TahikCppAgainstResponder, PollCycleInTheControllersFrames) {
     startController();
     std::unique_ptr<XCDriverDeviceTAHIKCPP> d = makeController();
@@ -209,13 +209,21 @@ TEST_F(TahikCppAgainstResponder, PollCycleInTheControllersFrames) {
     EXPECT_EQ("01 02 55 55 ff ff 78 66", first[3]);
     EXPECT_EQ("01 01 00 05 55 55 d3 64", first[4]);
 
-    d->onStoreTick(d->getNextStoreTime());
+    const XCDateTime due = d->getNextStoreTime();
+    d->onStoreTick(due);
     EXPECT_TRUE(d->isResetPeakAveragePending());
     cycle(*d);
     const std::vector<std::string> second = requests();
     ASSERT_EQ(4u, second.size());
     EXPECT_EQ("01 08 55 55 00 00 e1 d7", second[0]);
     EXPECT_FALSE(d->isResetPeakAveragePending());
+
+    d->onStoreTick(due);
+    EXPECT_FALSE(d->isResetPeakAveragePending());
+    cycle(*d);
+    const std::vector<std::string> third = requests();
+    ASSERT_EQ(3u, third.size());
+    EXPECT_EQ(second[1], third[0]);
 }
 
 // Forced relays and commands go out as their frames; a relay value other

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../framework/StoreTestSupport.h"
 #include "SerialMeterAgainstSlave.h"
 #include "drivers/panel_meters/XCDriverDeviceLG.h"
 #include "foundation/time/XCDateTime.h"
@@ -14,7 +15,7 @@
 // The LG energy meter against a pymodbus slave on a pty pair: its
 // identification by serial number and model field, the cycle of two or
 // three reads, the restart of its maxima before the maxima are read after a
-// store tick or a reset, the "no maximum yet" marker, the alarm set-up
+// stored record or a reset, the "no maximum yet" marker, the alarm set-up
 // document and the counter reset.
 
 namespace {
@@ -113,23 +114,34 @@ TEST_F(LgAgainstSlave, CycleReadsByAlarmOutput) {
     }
 }
 
-// A store tick and a variable reset restart the meter's maxima (coil 2102)
-// before the maxima are read again.
+// A stored record and a variable reset restart the meter's maxima (coil
+// 2102) before the maxima are read again; the store ticks that store
+// nothing (one each second) leave them held.
 TEST_F(LgAgainstSlave, MaximaAreRestartedBeforeTheyAreRead) {
+    DataFolder data;
     startLgSlave(LgImage());
-    std::unique_ptr<XCDriverDeviceLG> d = makeMeter<XCDriverDeviceLG>("LG");
+    std::unique_ptr<XCDriverDeviceLG> d = makeMeter<XCDriverDeviceLG>("LG", L"10");
     cycle(*d);
     ASSERT_EQ(1, d->getStatus());
     EXPECT_FALSE(d->isResetMaximumsPending());
 
     std::remove(log.c_str());
-    d->onStoreTick(XCDateTime());
+    const XCDateTime due = d->getNextStoreTime();
+    d->onStoreTick(due);
     EXPECT_TRUE(d->isResetMaximumsPending());
     cycle(*d);
     EXPECT_EQ((std::vector<std::string>{"set 5 addr 2102 values 1", "fc 4 addr 0 count 12",
                                         "fc 4 addr 96 count 12", "fc 1 addr 0 count 3"}),
               lgExchanges());
     EXPECT_TRUE(d->hasNewData());
+
+    std::remove(log.c_str());
+    d->onStoreTick(due);
+    EXPECT_FALSE(d->isResetMaximumsPending());
+    cycle(*d);
+    EXPECT_EQ(
+        (std::vector<std::string>{"fc 4 addr 0 count 12", "fc 4 addr 96 count 12", "fc 1 addr 0 count 3"}),
+        lgExchanges());
 
     // A reset between the readings and the maxima.
     std::remove(log.c_str());

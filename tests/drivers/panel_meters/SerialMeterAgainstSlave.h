@@ -41,8 +41,10 @@ protected:
         args.insert(args.end(), settings.begin(), settings.end());
         ASSERT_EQ(0, ::startSlave(slave, args));
     }
-    // The driver of the type at station 1, started.
-    template <typename Model> std::unique_ptr<Model> makeMeter(const char* type) {
+    // The driver of the type at station 1, started; with a save period
+    // when one is given.
+    template <typename Model>
+    std::unique_ptr<Model> makeMeter(const char* type, const wchar_t* savePeriod = nullptr) {
         const DriverTypeRegistration* registration = modelRegistry().byName(type);
         EXPECT_TRUE(registration && registration->device.create);
         std::unique_ptr<Model> d(
@@ -52,6 +54,8 @@ protected:
         e->setChildText(L"id", L"M1");
         e->setChildText(L"name", L"Meter");
         e->setChildText(L"stNum", L"1");
+        if (savePeriod)
+            e->setChildText(L"savePeriod", savePeriod);
         EXPECT_EQ(1, d->loadConfig(e));
         d->start();
         return d;

@@ -293,22 +293,36 @@ TEST_F(BokosAgainstSlave, ShortAnswerInTheCycleIsReadAgain) {
     EXPECT_DOUBLE_EQ(voltage, value(*d, L"VI1"));
 }
 
-TEST_F(BokosAgainstSlave, StoreTickRestartsTheDeviceMaximaBeforeTheNextRead) {
+// The device's maxima and minima restart once a record was stored, before
+// the next read; the store ticks in between (the line runs one each
+// second) store nothing and leave the device's peaks held.
+TEST_F(BokosAgainstSlave, StoredRecordRestartsTheDeviceMaximaBeforeTheNextRead) {
     startSlave(BokosFixture());
     auto d = makeDriver();
     cycle(*d);
-    for (int tick = 0; tick < 2; ++tick) {
-        XCDateTime now;
-        now.setToNowUtc();
-        d->onStoreTick(now);
-        const size_t before = requests().size();
+    for (int period = 0; period < 2; ++period) {
+        const XCDateTime due = d->getNextStoreTime();
+        d->onStoreTick(due);
+        EXPECT_TRUE(d->isResetMaxMinPending());
+        size_t before = requests().size();
         EXPECT_EQ(1, d->pollStep(&line));
-        const std::vector<std::string> r = requests();
+        std::vector<std::string> r = requests();
         ASSERT_GE(r.size(), before + 3);
         EXPECT_EQ("fc 15 addr 12304 count 1", r[before]);
         EXPECT_EQ("set 15 addr 12304 values 1", r[before + 1]);
         EXPECT_EQ("fc 4 addr 0 count 54", r[before + 2]);
         cycle(*d);
+        // Ticks of the same period: no restart, the cycle reads at once.
+        for (int tick = 0; tick < 3; ++tick) {
+            d->onStoreTick(due);
+            EXPECT_FALSE(d->isResetMaxMinPending());
+            before = requests().size();
+            EXPECT_EQ(1, d->pollStep(&line));
+            r = requests();
+            ASSERT_GE(r.size(), before + 1);
+            EXPECT_EQ("fc 4 addr 0 count 54", r[before]);
+            cycle(*d);
+        }
     }
     // A reset of a variable asks for the same restart.
     EXPECT_TRUE(d->resetVariable(XCDriver::makeHandle(80))); // VMX1

@@ -291,27 +291,40 @@ TEST_F(VeboxAgainstSlave, NoDataMarkerEndsTheCycleFromStep11On) {
     }
 }
 
-// Every store tick asks the device to restart its maxima and minima: 1 is
-// written to register 1012 before the next read. A restart the device
-// refuses counts as an error and is tried again; at maxErrors the status
-// is 34 and nothing is read meanwhile.
-TEST_F(VeboxAgainstSlave, StoreTickRestartsTheDeviceExtremesBeforeTheNextRead) {
+// A stored record asks the device to restart its maxima and minima: 1 is
+// written to register 1012 before the next read. The store ticks that
+// store nothing (one each second) neither restart the extremes nor clear
+// the new data of the cycle under way. A restart the device refuses counts
+// as an error and is tried again; at maxErrors the status is 34 and
+// nothing is read meanwhile.
+TEST_F(VeboxAgainstSlave, StoredRecordRestartsTheDeviceExtremesBeforeTheNextRead) {
     startSlave(VeboxFixture());
     auto d = makeDriver();
-    EXPECT_EQ(1, d->pollStep(&line)); // identification and step 0
-    XCDateTime now;
-    now.setToNowUtc();
-    d->onStoreTick(now);
+    EXPECT_EQ(32, cycle(*d));
+    const XCDateTime due = d->getNextStoreTime();
+    d->onStoreTick(due);
     EXPECT_TRUE(d->isResetMaxMinPending());
     EXPECT_EQ(1, d->pollStep(&line));
     EXPECT_FALSE(d->isResetMaxMinPending());
     std::vector<std::string> r = requests();
     ASSERT_GE(r.size(), 3u);
     EXPECT_EQ("set 16 addr 1012 values 1", r[r.size() - 2]);
-    EXPECT_EQ("fc 4 addr 604 count 5", r.back());
+    EXPECT_EQ(0u, r.back().find("fc 4 addr ")) << r.back();
+    cycle(*d);
+    EXPECT_TRUE(d->hasNewData());
+    const size_t written = writes().size();
+    for (int tick = 0; tick < 3; ++tick) {
+        d->onStoreTick(due);
+        EXPECT_FALSE(d->isResetMaxMinPending());
+        EXPECT_EQ(1, d->pollStep(&line));
+        EXPECT_TRUE(d->hasNewData());
+    }
+    EXPECT_EQ(written, writes().size());
+    cycle(*d);
 
     startSlave(VeboxFixture(), {"--refuse", "16:1012=1"});
-    d->onStoreTick(now);
+    d->onStoreTick(d->getNextStoreTime());
+    EXPECT_TRUE(d->isResetMaxMinPending());
     EXPECT_EQ(1, d->pollStep(&line));
     EXPECT_EQ(1, d->pollStep(&line));
     EXPECT_EQ(2, d->pollStep(&line));
