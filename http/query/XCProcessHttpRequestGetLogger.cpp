@@ -155,7 +155,9 @@ void XCProcessHttpRequestGetLogger::readRequest(bool table, Request& out) {
             XCString narrow;
             wideToUtf8(narrow, text);
             if (name.equals(L"var")) {
-                if (!text.isEmpty())
+                // A variable of a device the user may not see is left out,
+                // as one nobody knows is.
+                if (!text.isEmpty() && mayReadVariable(text))
                     out.variables.push_back(normalizeVariableReference(text));
             } else if (name.equals(L"begin")) {
                 parseDateTimeParam(narrow, out.begin, 0, 0, 0);
