@@ -201,8 +201,11 @@ void installSignalHandlers() {
     action.sa_flags = SA_RESTART;
     action.sa_handler = onReloadSignal;
     ::sigaction(SIGUSR1, &action, nullptr);
+    // Ctrl-C in the foreground stops the server in the same order as a
+    // service manager's SIGTERM.
     action.sa_handler = onTerminateSignal;
     ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
 }
 
 void setBusyKeepingWatchdog(XCEngineLock& lock, bool busy) {

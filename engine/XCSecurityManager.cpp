@@ -20,6 +20,7 @@
 #include "http/wire/XCHttpAuthorization.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
+#include "http/wire/XCSocket.h"
 #include "platform/XCClock.h"
 
 typedef std::shared_ptr<XCSecurityUser> MutableUser;
@@ -742,8 +743,14 @@ bool authorizeRequest(int kind, const wchar_t* id, const XCHttpRequestHeader& he
                       const char* bodyDigest, bool answer203) {
     XCSecurityManager& manager = XCSecurityManager::getInstance();
     if (kind == XCSecurityResource::KindEdition) {
-        if (!manager.hasEditionUser())
-            return true;
+        if (!manager.hasEditionUser()) {
+            XCString peer;
+            const XCSocket* socket = response.getSocket();
+            if (socket != nullptr && socket->getPeerAddress(peer) && isLoopbackPeer(peer))
+                return true;
+            response.writeHeader(403, 0);
+            return false;
+        }
     } else if (!manager.isEnabled()) {
         return true;
     }
@@ -770,6 +777,26 @@ void reloadSecurity(bool enabled) {
 
 bool updateEditionUser(const wchar_t* oldName, const wchar_t* newName, const wchar_t* newPassword) {
     return XCSecurityManager::getInstance().setUserPassword(oldName, newName, newPassword);
+}
+
+bool isLoopbackPeer(const XCString& address) {
+    const char* text = address.data();
+    if (text == nullptr || std::strncmp(text, "127.", 4) != 0)
+        return false;
+    // Three more numbers of at most three digits, each at most 255.
+    int parts = 1;
+    for (const char* p = text + 4;; ++p) {
+        int value = 0, digits = 0;
+        for (; *p >= '0' && *p <= '9' && digits < 4; ++p, ++digits)
+            value = value * 10 + (*p - '0');
+        if (digits == 0 || digits > 3 || value > 255)
+            return false;
+        ++parts;
+        if (*p == 0)
+            return parts == 4;
+        if (*p != '.' || parts == 4)
+            return false;
+    }
 }
 
 bool isMobileUserAgent(const char* userAgent) {

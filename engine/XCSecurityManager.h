@@ -145,7 +145,9 @@ private:
 };
 
 // The access check of an HTTP service. Kind 21 is checked whenever the
-// editing user exists (and passes when it does not); every other kind
+// editing user exists; without one nobody could log in to the editing area,
+// so it passes only for a client on this host (isLoopbackPeer of the
+// response's connection) and is refused with 403 otherwise. Every other kind
 // passes at once while access control is off. Otherwise the result of
 // authorizeOrChallenge: on false the refusal has been written and the
 // service writes nothing more.
@@ -161,6 +163,9 @@ bool isSecurityEnabled();
 void reloadSecurity(bool enabled);
 // Renames the editing user and sets its new password.
 bool updateEditionUser(const wchar_t* oldName, const wchar_t* newName, const wchar_t* newPassword);
+// Whether a peer address (dotted IPv4 text) is this host's loop-back
+// network, 127.0.0.0/8.
+bool isLoopbackPeer(const XCString& address);
 // The User-Agent names a mobile client: it holds "Android", "BlackBerry",
 // "Fennec", "NetFront", "Opera Mini" or "Mobile" (case-sensitive).
 bool isMobileUserAgent(const char* userAgent);

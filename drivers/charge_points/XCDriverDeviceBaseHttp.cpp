@@ -9,19 +9,22 @@
 #include <thread>
 #include <utility>
 
-#include "foundation/codec/XCGuid.h"
+#include <cerrno>
+#include <unistd.h>
+
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/CoreException.h"
-#include "foundation/sys/XCAtomicFile.h"
+#include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/xml/XmlDocument.h"
-#include "platform/XCHostPath.h"
 
 using Domain::CoreExceptionNS::CoreException;
 
 namespace {
 
 const uint32_t kHttpWaitForever = 0xFFFFFFFFu;
+// Where httpGetToFile puts its files, each made new by mkstemp.
+const wchar_t* const kDownloadFolder = L"/tmp/";
 
 // The host and port each driver (by name) called first over HTTPS.
 struct HttpsHostTable {
@@ -205,21 +208,32 @@ int XCDriverDeviceBaseHttp::httpGetToFile(const XCString& host, int port, const 
             drainBody(httpClient);
         return status;
     }
-    XCGuid guid;
-    guid.generate();
-    char text[40];
-    const std::string path = std::string("/tmp/") + guid.toText(text);
-    XCAtomicFile file;
-    bool ok = file.open(XCHostPath::map(path), 0600);
+    // A new private file with a name nobody could guess and plant a link
+    // at first.
+    XCWString path;
+    const int fd = createPrivateFileW(XCWString(kDownloadFolder), L"telvaro-http-", path);
+    bool ok = fd >= 0;
     int count = 0;
     while (const char* piece = httpClient.readBlock(count)) {
         if (count <= 0)
             break;
-        ok = ok && file.write(piece, static_cast<size_t>(count));
+        for (int done = 0; ok && done < count;) {
+            const ssize_t n = ::write(fd, piece + done, static_cast<size_t>(count - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            ok = n > 0;
+            done += ok ? static_cast<int>(n) : 0;
+        }
     }
-    if (!ok || httpClient.hasBodyError() || !file.commit())
+    ok = ok && !httpClient.hasBodyError() && ::fsync(fd) == 0;
+    if (fd >= 0 && ::close(fd) != 0)
+        ok = false;
+    if (!ok) {
+        if (fd >= 0)
+            removeFileW(path);
         return -2;
-    fileName.assignFromNarrow(path.c_str());
+    }
+    fileName = path;
     return 0;
 }
 

@@ -76,9 +76,10 @@ public:
     // the PUT succeeded and the body is empty or parses, 0 otherwise.
     int httpPut(const XCString& host, int port, const XCString& uri, const XCString& user,
                 const XCString& password, const char* body, int bodyLength, XmlDocument& answer);
-    // GET on the kept connection into a new file of the temporary folder,
-    // named by a new GUID: 0 with the file's path, else the status (401 and
-    // 504 included; 504 closes the connection).
+    // GET on the kept connection into a new private file of "/tmp/" (mode
+    // 0600, a name mkstemp chose; createPrivateFileW): 0 with the file's
+    // path, -2 when the body or the file failed (no file is left), else the
+    // status (401 and 504 included; 504 closes the connection).
     int httpGetToFile(const XCString& host, int port, const XCString& uri, const XCString& user,
                       const XCString& password, XCWString& fileName);
 

@@ -28,7 +28,7 @@ bool zmIsChargeCode(uint32_t code) {
     return code == ZmVars::kTMEKES || code == ZmVars::kTMEKES + 1;
 }
 
-bool zmIsPlugCode(uint32_t code, uint32_t first) {
+bool zmRecordIsPlugCode(uint32_t code, uint32_t first) {
     return code == first || code == first + 1;
 }
 
@@ -82,12 +82,12 @@ bool XCDriverDeviceZM::loadStdRecords(HistoryRecordSet& records,
     // start (AE<n>B) and end (AE<n>E); the powers their stored value.
     std::vector<HistoryRecordSet::Requested> counters, plain;
     for (HistoryRecordSet::Requested entry : requested) {
-        if (zmIsPlugCode(entry.code, ZmVars::kAE)) {
+        if (zmRecordIsPlugCode(entry.code, ZmVars::kAE)) {
             counters.push_back(entry);
-        } else if (zmIsPlugCode(entry.code, ZmVars::kAEB)) {
+        } else if (zmRecordIsPlugCode(entry.code, ZmVars::kAEB)) {
             entry.code = (entry.code - ZmVars::kAEB + ZmVars::kAE) | kZmStartOfPeriod;
             counters.push_back(entry);
-        } else if (zmIsPlugCode(entry.code, ZmVars::kAEE)) {
+        } else if (zmRecordIsPlugCode(entry.code, ZmVars::kAEE)) {
             entry.code = (entry.code - ZmVars::kAEE + ZmVars::kAE) | kZmEndOfPeriod;
             counters.push_back(entry);
         } else {

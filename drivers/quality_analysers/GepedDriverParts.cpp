@@ -98,8 +98,10 @@ XCWString gepedWorkPath(const XCDriver& driver) {
         safe = XCWString(L"GEPED");
     DriverSettings* settings = DriverSettings::getInstance();
     XCWString path = settings ? settings->getDataPath() : XCWString();
+    // Without a data folder the engine file's default one: a fixed name in
+    // the shared "/tmp" could be taken by another local user first.
     if (path.isEmpty())
-        path = XCWString(L"/tmp/");
+        path = XCWString(L"/mnt/f1/Data/");
     path.appendChars(L"GEPEDWORK/");
     path.append(safe);
     path.appendChars(L".TMP");

@@ -14,6 +14,7 @@
 #include "datafiles/XCStdFile.h"
 #include "drivers/framework/XCDriverConnection.h"
 #include "drivers/quality_analysers/GepedBusCommands.h"
+#include "drivers/quality_analysers/GepedDriverParts.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/quality_analysers/GepedEventRecords.h"
 #include "drivers/quality_analysers/GepedFileDownload.h"

@@ -6,8 +6,10 @@
 #include "platform/XCHostPath.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -170,6 +172,26 @@ bool createPrivateDirectory(const XCWString& path) {
     if (::lstat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
         return false;
     return ::chmod(host.c_str(), 0700) == 0;
+}
+
+int createPrivateFileW(const XCWString& folder, const wchar_t* prefix, XCWString& path) {
+    path = XCWString();
+    const XCWString name = concat(withSeparator(folder), XCWString(prefix != nullptr ? prefix : L""));
+    std::string host;
+    if (!createParentDirectories(name) || !widePathToHost(name, host))
+        return -1;
+    std::vector<char> buffer(host.begin(), host.end());
+    for (char c : std::string("XXXXXX"))
+        buffer.push_back(c);
+    buffer.push_back('\0');
+    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    // The system path: the folder as given and the name mkstemp chose.
+    XCWString chosen;
+    chosen.assignFromNarrow(buffer.data() + buffer.size() - 7);
+    path = concat(name, chosen);
+    return fd;
 }
 
 bool copyDirectoryTree(const XCWString& source, const XCWString& destination) {

@@ -39,6 +39,13 @@ bool createParentDirectories(const XCWString& path);
 // folder cannot be made, or belongs to another user.
 bool createPrivateDirectory(const XCWString& path);
 
+// Creates a new file of this process's own in the folder (a path ending
+// with "/", created when missing): its name is the prefix and six random
+// characters, made by mkstemp with mode 0600, so nothing that stood there
+// before (a file or a planted link) is ever opened or followed. The open
+// descriptor (and the file's system path in path), or -1.
+int createPrivateFileW(const XCWString& folder, const wchar_t* prefix, XCWString& path);
+
 // Copies every file and subdirectory of the source directory into the
 // destination directory (created when missing), recursively. A "/" is
 // added to each path unless it already ends with "/" or "\". True when

@@ -10,6 +10,7 @@
 #include "foundation/sys/XCFileFind.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
+#include "foundation/xml/StoredSecrets.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/edit/LockedWriteTables.h"
@@ -77,6 +78,22 @@ std::wstring wide(const XCWString& text) {
 
 XCWString fromWide(const std::wstring& text) {
     return XCWString(text.c_str());
+}
+
+// The editor gets stored passwords and access codes only as set and sends
+// that placeholder back unchanged: the staged document takes the stored
+// secrets from the configuration files in its place.
+void keepStoredSecretsOfCfg(XmlDocument& document) {
+    const XCWString folder = editorCfgPath();
+    if (folder.isEmpty() || document.getRoot() == nullptr)
+        return;
+    XmlDocument files[3];
+    const XmlNode* roots[3] = {nullptr, nullptr, nullptr};
+    const wchar_t* const names[3] = {L"default.xcfg", L"users.xcfg", L"security.xcfg"};
+    for (int i = 0; i < 3; ++i)
+        if (files[i].load((folder + names[i]).data()))
+            roots[i] = files[i].getRoot();
+    keepStoredSecrets(document.getRoot(), roots, 3);
 }
 
 bool saveStaged(XmlDocument& document, const XCWString& path) {
@@ -388,6 +405,7 @@ bool XCProcessHttpRequestPutLocked::stageSection(const LockedRequestRow& row, co
         return false;
     XmlDocument copy;
     copy.createRoot(root->getName().data())->copyFrom(*root);
+    keepStoredSecretsOfCfg(copy);
     const XCWString instructionPath = folder + row.sectionName + L".xsyn";
     if (row.instructionRoot == nullptr)
         return saveStaged(copy, instructionPath);

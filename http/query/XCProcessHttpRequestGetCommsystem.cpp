@@ -3,6 +3,7 @@
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextIds.h"
+#include "foundation/xml/StoredSecrets.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/query/EditorQuerySupport.h"
@@ -47,6 +48,8 @@ int XCProcessHttpRequestGetCommsystem::answerGet() {
     XmlDocument application;
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     if (hooks != nullptr && hooks->copyApplicationDocument(application) && application.hasRoot()) {
+        // Device access codes and gateway credentials go out only as set.
+        maskSecrets(application.getRoot());
         writeXmlNode(application.getRoot(), true);
     } else {
         writeXmlDeclaration();

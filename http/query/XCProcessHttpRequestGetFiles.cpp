@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "foundation/text/TextEncoding.h"
+#include "foundation/xml/StoredSecrets.h"
 #include "http/query/EditorQuerySupport.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/wire/XCHttpRequestHeader.h"
@@ -130,10 +131,11 @@ int XCProcessHttpRequestGetFiles::process() {
     if (last == "info.xml")
         return answerFolderTree(folderHost,
                                 slash == std::string::npos ? std::string() : relative.substr(0, slash + 1));
-    return answerFile(folderHost, relative);
+    return answerFile(folderHost, relative, cfg);
 }
 
-int XCProcessHttpRequestGetFiles::answerFile(const std::string& folderHostPath, const std::string& relative) {
+int XCProcessHttpRequestGetFiles::answerFile(const std::string& folderHostPath, const std::string& relative,
+                                             bool maskSecrets) {
     const std::string base = filesRealPath(folderHostPath);
     const std::string real = filesRealPath(folderHostPath + relative);
     if (!filesIsBelow(base, real, false))
@@ -148,6 +150,27 @@ int XCProcessHttpRequestGetFiles::answerFile(const std::string& folderHostPath, 
     }
     const long long size = info.st_size;
     XCHttpResponse* response = getResponse();
+    if (maskSecrets) {
+        // A configuration file goes out whole with its stored passwords and
+        // access codes given only as set.
+        std::string text(static_cast<size_t>(size), '\0');
+        size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t n = ::read(fd, &text[got], text.size() - got);
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        ::close(fd);
+        if (got != text.size())
+            return answerEditorStatus(*this, 404);
+        const std::string masked = maskSecretsInXmlText(text);
+        if (!response->writeHeader(200, XCHttpResponse::FlagNoCache | XCHttpResponse::FlagContentLength,
+                                   static_cast<int>(masked.size())) ||
+            !response->write(masked.data(), static_cast<int>(masked.size())))
+            return 0;
+        return finish();
+    }
     if (!response->writeHeader(200, XCHttpResponse::FlagNoCache | XCHttpResponse::FlagContentLength,
                                static_cast<int>(size))) {
         ::close(fd);

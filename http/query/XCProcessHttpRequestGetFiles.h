@@ -19,8 +19,10 @@ public:
 
     int process() override;
 
-    // The file's bytes with their length; 404 when it cannot be read.
-    int answerFile(const std::string& folderHostPath, const std::string& relative);
+    // The file's bytes with their length; 404 when it cannot be read. With
+    // maskSecrets (the configuration folder) its stored passwords and access
+    // codes are given only as set (maskSecretsInXmlText).
+    int answerFile(const std::string& folderHostPath, const std::string& relative, bool maskSecrets);
     // "main" with the folder's tree: its sub-folders ("directory" holding
     // "name" and the sub-folder's own tree), then its files ("file"), each
     // sorted by name; an empty "main" for a missing folder.

@@ -232,6 +232,10 @@ int XCProcessHttpRequestGetLogger::answerGraph() {
     XCXmlCreatorGraph graph;
     graph.setParameters(parameters, false, nullptr, false);
     for (size_t i = 0; i < request.variables.size(); ++i) {
+        // A variable of a device the user may not see is left out, as one
+        // nobody knows is.
+        if (!mayReadVariable(request.variables[i]))
+            continue;
         GraphVariableRequest variable;
         variable.name = request.variables[i];
         variable.windowIndex = request.periodIndexes[i];
@@ -308,7 +312,9 @@ int XCProcessHttpRequestGetLogger::writeTable(const Request& request, const XCGU
     creator.setChargeUser(user);
     bool systemEvents = false;
     for (size_t i = 0; i < request.variables.size(); ++i) {
-        if (!creator.addVariable(request.variables[i], request.periodIndexes[i]))
+        // As in the graph: a hidden device's variable is an unknown one.
+        if (!mayReadVariable(request.variables[i]) ||
+            !creator.addVariable(request.variables[i], request.periodIndexes[i]))
             continue;
         XCWString scope, qualifier, goBack, count, device, variable;
         splitGoBackVariableName(request.variables[i], scope, qualifier, goBack, count, device, variable);

@@ -27,6 +27,7 @@
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeZone.h"
 #include "foundation/xml/XmlEscape.h"
+#include "foundation/xml/StoredSecrets.h"
 #include "foundation/xml/XmlNode.h"
 #include "events/system/SystemEventEngineComReset.h"
 #include "events/system/SystemEventEngineHttpModify.h"
@@ -512,8 +513,13 @@ XCWString textAt(const XmlNode* node, const wchar_t* path, const wchar_t* defaul
 
 // The element name with the text at the path below node; nothing for an
 // empty or missing text.
+// A stored password or access code goes out only as whether it is set.
 void copyText(XCProcessHttpRequest& request, const char* name, const XmlNode* node, const wchar_t* path) {
-    request.writeElementWide(name, textAt(node, path).data());
+    const XCWString text = textAt(node, path);
+    XCWString wideName;
+    utf8ToWide(wideName, XCString(name));
+    const bool secret = isSecretElementName(wideName) && !text.isEmpty();
+    request.writeElementWide(name, secret ? kSecretIsSet : text.data());
 }
 
 // One text child per name, each from the child of the same name.

@@ -476,9 +476,7 @@ int XCProcessHttpRequestGetUser::answerNearestRecordDates() {
             variables.push_back(var);
             continue;
         }
-        XCWString scope, qualifier, device, variable;
-        splitQualifiedVariableName(var, scope, qualifier, device, variable, false);
-        if (hasRight(XCSecurityResourceKinds::KindDevice, device.data()) && isDriverVisible(device))
+        if (mayReadVariable(var))
             variables.push_back(var);
     }
     XCDateTime target;

@@ -10,6 +10,7 @@
 
 #include "events/system/SystemEvent.h"
 #include "events/system/XCSystemEventsServer.h"
+#include "drivers/framework/XCDriverRegistry.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/json/JsonDocument.h"
 #include "foundation/json/JsonValue.h"
@@ -18,6 +19,7 @@
 #include "foundation/sys/StdRuntimeException.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
+#include "foundation/text/VariableNames.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
@@ -534,6 +536,13 @@ bool XCProcessHttpRequest::hasDeviceRight(const wchar_t* deviceId) {
     if (beginsWithW(deviceId, L"R$PKC"))
         return hasRight(XCSecurityResourceKinds::KindParkingCounter, behindPrefix());
     return hasRight(XCSecurityResourceKinds::KindDevice, deviceId);
+}
+
+bool XCProcessHttpRequest::mayReadVariable(const XCWString& reference) {
+    XCWString scope, selection, goBack, goBackValue, device, variable;
+    splitGoBackVariableName(reference, scope, selection, goBack, goBackValue, device, variable);
+    return !device.isEmpty() && !variable.isEmpty() && hasDeviceRight(device.data()) &&
+           isDriverVisible(device);
 }
 
 void XCProcessHttpRequest::postSystemEvent(SystemEvent* event, const XCWString& text) {

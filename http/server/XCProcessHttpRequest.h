@@ -162,6 +162,11 @@ public:
     // separator, kind 15 with the id after "R$PKC" and its separator, kind 2
     // with the whole id for any other.
     bool hasDeviceRight(const wchar_t* deviceId);
+    // Whether the user may read the stored or current values of a variable
+    // reference ("Device.Var", "GOBACK@1:Device.Var", "x.xdct@S:Device.Var"):
+    // hasDeviceRight of its device, which is not hidden. A reference
+    // without a device names nothing the rights could be checked on.
+    bool mayReadVariable(const XCWString& reference);
     // Records the event (whose ownership passes here) on behalf of the
     // request. Engine and editor events (code bit 0x2000) are recorded with
     // an empty text; every other event only while access control is on,

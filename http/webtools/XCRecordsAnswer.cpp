@@ -192,13 +192,7 @@ int writeRecords(XCProcessHttpRequest* request, XCWebToolsResponseFormatterRecor
             const XCWString& name = (*it)->getName();
             const XCWString& text = (*it)->getText();
             if (name.equals(L"var")) {
-                // A reference without a device names nothing the rights could
-                // be checked on, so it is left out.
-                if (text.find(L".") < 0)
-                    continue;
-                XCWString scope, selection, goBack, goBackValue, device, variable;
-                splitGoBackVariableName(text, scope, selection, goBack, goBackValue, device, variable);
-                if (!request->hasDeviceRight(device.data()) || !isDriverVisible(device))
+                if (!request->mayReadVariable(text))
                     continue;
                 info.addVariable(normalizeRecordsReference(text));
             } else if (name.equals(L"begin")) {

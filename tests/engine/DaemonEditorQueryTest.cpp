@@ -407,6 +407,7 @@ TEST_F(DaemonEditorQuery, SystemReadsSettingsAndReload) {
                    "</param></params></user></users></root>");
     serve();
 
+    // Stored passwords and access codes are given only as set.
     const ProgramResult preferences = curl.get("system/getPreferences.xml");
     EXPECT_TRUE(editorXmlWellFormed(preferences.output));
     EXPECT_NE(std::string::npos,
@@ -414,8 +415,8 @@ TEST_F(DaemonEditorQuery, SystemReadsSettingsAndReload) {
                   "</idEngine><startScreen>S1</startScreen><startWebClient><id>HTML5</id><path>"
                   "html5/index.html</path></startWebClient><logOptions><logLevel>NONE</logLevel>"
                   "</logOptions><client></client><smtp><server>mail.local</server><password>"
-                  "c210cA==</password></smtp><rss></rss><publicAddress></publicAddress><modem>"
-                  "<pin>4321</pin></modem></preferences>"))
+                  "********</password></smtp><rss></rss><publicAddress></publicAddress><modem>"
+                  "<pin>********</pin></modem></preferences>"))
         << preferences.output;
     EXPECT_NE(std::string::npos,
               curl.get("system/getAuthoritation.xml")
@@ -427,7 +428,7 @@ TEST_F(DaemonEditorQuery, SystemReadsSettingsAndReload) {
     EXPECT_NE(std::string::npos,
               curl.get("system/getUsersDataBase.xml")
                   .output.find("</idEngine><version>4.29.0</version><users><user><id>U1</id><name>ana"
-                               "</name><password>pw</password><params><param><type>A</type><item>B"
+                               "</name><password>********</password><params><param><type>A</type><item>B"
                                "</item><value>C</value></param></params></user></users><mailsList>"
                                "</mailsList><phonesList></phonesList><columnsOrder></columnsOrder>"));
     // The stored passwords go to the editing right only, and never into the

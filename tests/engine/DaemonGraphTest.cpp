@@ -55,10 +55,10 @@ std::string graphApplication(int port, int savePeriod, bool quirky) {
 }
 
 // Before the application: the security files write an application of their
-// own.
+// own. "ana" may see the meter and the quirky one.
 void graphSecurity(const DaemonFixture& d) {
     writeSecurityFiles(d.root(), "T");
-    writeOperatorDevices(d.root(), {"DemoMeter"});
+    writeOperatorDevices(d.root(), {"DemoMeter", "Q&amp;&lt;&quot;&apos;&gt;"});
 }
 
 struct GraphAnswer {

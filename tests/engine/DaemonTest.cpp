@@ -76,6 +76,26 @@ TEST(Daemon, FirstStartCreatesEngineFileWritesPidAnswersHttpAndStopsInOrder) {
     EXPECT_NE(otherId, id);
 }
 
+// Ctrl-C in the foreground (SIGINT) stops the server as SIGTERM does: in
+// order, its pid file removed and its port closed.
+TEST(Daemon, CtrlCStopsInOrderAsTermDoes) {
+    DaemonFixture d;
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    ASSERT_EQ(::kill(pid, SIGINT), 0);
+    int status = 0;
+    ASSERT_TRUE(d.waitExit(pid, 30000, status)) << "the daemon did not end on SIGINT";
+    // The exit status of an ordered stop, not 128 + SIGINT.
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(d.root().exists(DaemonFixture::kPidFile));
+    EXPECT_NE(d.stderrText().find("SALIENDO DE TELVARO embedded"), std::string::npos) << d.stderrText();
+    // Nothing listens on the port any more: curl cannot connect (7).
+    EXPECT_EQ(runProgram({"/usr/bin/curl", "-s", "--max-time", "10", "-o", "/dev/null",
+                          "http://127.0.0.1:" + std::to_string(d.port()) + "/"})
+                  .exitCode,
+              7);
+}
+
 TEST(Daemon, MissingEngineFileIsCreatedWithDefaults) {
     DaemonFixture d;
     d.root().write("mnt/f1/engine.xml", "not xml at all");

@@ -12,6 +12,7 @@
 #include "engine/EngineRootFixture.h"
 #include "engine/SecurityFiles.h"
 #include "engine/XCEngineSupport.h"
+#include "engine/XCSecurityManager.h"
 #include "events/system/SystemEvent.h"
 #include "events/system/XCSystemEventsServer.h"
 #include "foundation/sys/StdRuntimeException.h"
@@ -19,6 +20,7 @@
 #include "http/server/XCHttpServiceMap.h"
 #include "http/server/XCProcessHttpRequest.h"
 #include "http/server/dispatchHttpRequest.h"
+#include "http/wire/XCHttpRequestHeader.h"
 #include "support/RunProgram.h"
 
 namespace {
@@ -85,10 +87,25 @@ public:
     }
 };
 
+// The editing area's own check: "edit.xml" answers 200 once it passes.
+class EditingHandler : public XCProcessHttpRequest {
+public:
+    static XCProcessHttpRequest* create() { return new EditingHandler(); }
+    int process() override {
+        if (!isBound() || !matchesRequest(getPath(), "edit.xml"))
+            return XCProcessHttpRequest::process();
+        if (!checkAccess(21, L"EDITION"))
+            return finish();
+        getResponse()->writeHeader(200, 0);
+        return finish();
+    }
+};
+
 int dispatchToRights(XCSocket& socket, XCHttpRequestHeader& head) {
     static const XCHttpServiceMap services = [] {
         XCHttpServiceMap map;
         map.add(XCHttpServiceMap::Get, "system", &RightsHandler::create);
+        map.add(XCHttpServiceMap::Get, "files", &EditingHandler::create);
         return map;
     }();
     return dispatchHttpRequestTo(socket, head, services);
@@ -161,4 +178,40 @@ TEST_F(HandlerAccessTest, PostingNoEventIsAProgrammingError) {
     start("F");
     XCProcessHttpRequest handler;
     EXPECT_THROW(handler.postSystemEvent(nullptr, XCWString(L"X")), StdRuntimeException);
+}
+
+// Without an editing user (the engine file names none) nobody can log in to
+// the editing area: it answers this host's own clients and refuses every
+// other peer with 403, whether access control is on or off.
+TEST_F(HandlerAccessTest, WithoutAnEditingUserTheEditingAreaAnswersOnlyThisHost) {
+    for (const char* authentication : {"T", "F"}) {
+        SCOPED_TRACE(authentication);
+        start(authentication);
+        m_url = "http://127.0.0.1:" + std::to_string(m_engine->getHttpServer().getPort()) +
+                "/services/files/edit.xml";
+        EXPECT_EQ(get({"-o", "/dev/null", "-w", "%{http_code}"}), "200");
+        // A connection whose peer cannot be told is no client of this host.
+        XCHttpRequestHeader head;
+        XCHttpResponse response;
+        EXPECT_FALSE(authorizeRequest(21, L"EDITION", head, response, "", false));
+        EXPECT_EQ(403, response.getStatus());
+        m_engine->stopHttpServer();
+        m_engine.reset();
+        m_events.reset();
+    }
+}
+
+TEST(LoopbackPeer, OnlyTheLoopbackNetworkIsThisHost) {
+    const struct {
+        const char* address;
+        bool loopback;
+    } cases[] = {
+        {"127.0.0.1", true},     {"127.1.2.3", true},     {"127.255.255.255", true},
+        {"10.0.0.5", false},     {"192.168.1.20", false}, {"0.0.0.0", false},
+        {"128.0.0.1", false},    {"1127.0.0.1", false},   {"127.0.0.256", false},
+        {"127.0.0.1.5", false},  {"127.0.1", false},      {"127.0.0.1 ", false},
+        {"127.0.0.0001", false}, {"127..0.1", false},     {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.loopback, isLoopbackPeer(XCString(c.address))) << c.address;
 }

@@ -9,7 +9,9 @@
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/XCLogSystem.h"
 #include "foundation/xml/XmlDocument.h"
+#include "platform/XCHostPath.h"
 #include "support/PeerProcess.h"
+#include "support/ScratchFolder.h"
 
 // The HTTP device base against the python HTTP fixture of tests/peers, and
 // with an HTTPS client double installed in its place.
@@ -141,6 +143,27 @@ TEST_F(HttpDeviceBase, GetsShareOneKeptConnectionUntilA504ClosesIt) {
     EXPECT_EQ(200,
               driver.httpGet(host, s_port, XCString("/digest-ok"), XCString("u"), XCString("p"), granted));
     EXPECT_EQ("granted", httpBaseText(granted));
+}
+
+// Each download gets a new private file that mkstemp named: no fixed or
+// foreseeable name in the shared "/tmp" another local user could take.
+TEST_F(HttpDeviceBase, GetToFileWritesANewPrivateFileEachTime) {
+    ScratchFolder root;
+    root.makeDirs("tmp");
+    XCHostPath::setRoot(root.path());
+    HttpBaseProbeDriver driver(L"Probe");
+    XCWString first, second;
+    EXPECT_EQ(0, driver.httpGetToFile(host, s_port, XCString("/echo?a=1"), none, none, first));
+    EXPECT_EQ(0, driver.httpGetToFile(host, s_port, XCString("/echo?a=2"), none, none, second));
+    XCHostPath::resetRoot();
+    const std::string one(first.data(), first.data() + first.length());
+    const std::string two(second.data(), second.data() + second.length());
+    ASSERT_EQ(0u, one.rfind("/tmp/telvaro-http-", 0)) << one;
+    ASSERT_EQ(0u, two.rfind("/tmp/telvaro-http-", 0)) << two;
+    EXPECT_NE(one, two);
+    EXPECT_EQ("/echo?a=1", root.read(one.substr(1)));
+    EXPECT_EQ("/echo?a=2", root.read(two.substr(1)));
+    EXPECT_EQ(0600, root.mode(one.substr(1)) & 0777);
 }
 
 TEST_F(HttpDeviceBase, OneShotRequestsAndTheirResults) {

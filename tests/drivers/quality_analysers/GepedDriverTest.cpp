@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "../lines/LinePeers.h"
 #include "drivers/framework/DriverSettings.h"
 #include "drivers/framework/XCDriverConnectionGRS.h"
@@ -23,6 +25,7 @@
 #include "model/tables/VariableInfo.h"
 #include "model/variables/XCVSVariable.h"
 #include "platform/XCClock.h"
+#include "platform/XCHostPath.h"
 #include "support/ScratchFolder.h"
 #include "support/WaitUntil.h"
 #include "support/ZoneFixture.h"
@@ -368,7 +371,7 @@ namespace {
 // The settings of the local variant (or not), with a data folder.
 class GepedSettings : public DriverSettings {
 public:
-    explicit GepedSettings(bool local) : m_local(local), m_data(L"/srv/data/") {}
+    explicit GepedSettings(bool local, const wchar_t* data = L"/srv/data/") : m_local(local), m_data(data) {}
     const XCWString& getCfgPath() const override { return m_data; }
     const XCWString& getDataPath() const override { return m_data; }
     int isParkingProduct() const override { return 0; }
@@ -430,6 +433,35 @@ TEST(GepedDriverWorkFile, EachDriverHasItsOwnFileInTheDataFolder) {
         ASSERT_EQ(1, d.loadConfig(e));
         EXPECT_EQ(std::wstring(c.path), d.getWorkPath().data());
     }
+}
+
+// Without a data folder the work file lies in the engine's default one, not
+// at a fixed name in the shared "/tmp": a link planted there first by
+// another local user leads nowhere.
+TEST(GepedDriverWorkFile, WithoutADataFolderTheDefaultOneNotTmp) {
+    GepedSettings settings(false, L"");
+    XmlDocument doc;
+    XmlNode* e = gepedConfig(doc, nullptr, nullptr, nullptr, nullptr, nullptr);
+    e->setChildText(L"id", L"D7");
+    XCDriverDeviceGEPED d(1);
+    ASSERT_EQ(1, d.loadConfig(e));
+    EXPECT_EQ(std::wstring(L"/mnt/f1/Data/GEPEDWORK/D7.TMP"), d.getWorkPath().data());
+
+    ScratchFolder root;
+    root.write("victim.txt", "keep");
+    root.makeDirs("tmp/GEPEDWORK");
+    ASSERT_EQ(0, ::symlink(root.at("victim.txt").c_str(), root.at("tmp/GEPEDWORK/D7.TMP").c_str()));
+    XCHostPath::setRoot(root.path());
+    const int fd = XCGEPEDFileReceiver::createWorkFile(d.getWorkPath());
+    EXPECT_GE(fd, 0);
+    if (fd >= 0) {
+        EXPECT_EQ(4, ::write(fd, "data", 4));
+        ::close(fd);
+    }
+    XCHostPath::resetRoot();
+    EXPECT_EQ("keep", root.read("victim.txt"));
+    EXPECT_EQ("data", root.read("mnt/f1/Data/GEPEDWORK/D7.TMP"));
+    EXPECT_EQ(0600, root.mode("mnt/f1/Data/GEPEDWORK/D7.TMP") & 0777);
 }
 
 } // namespace
