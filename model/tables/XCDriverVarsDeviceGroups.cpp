@@ -413,7 +413,7 @@ int32_t ownDemandBlockCode(int32_t base, int32_t p, int32_t t, int32_t g) {
 }
 
 int32_t capacitiveDemandStdCode(int32_t kind, int32_t p, int32_t t, int32_t, int32_t g) {
-    return ownDemandBlockCode(kind == 1 ? 2629 : 2229, p, t, g);
+    return ownDemandBlockCode(kind == 1 ? 3996 : 2229, p, t, g);
 }
 
 int32_t reactiveDemandStdCode(int32_t kind, int32_t p, int32_t t, int32_t, int32_t g) {

@@ -188,12 +188,8 @@ std::vector<std::string> moduleRecords(const DaemonFixture& d, const std::string
 
 TEST(DaemonModuleLine, EveryModuleStoresItsRecordsOnTheLinesSavePeriod) {
     DaemonFixture d;
-    ::mkdir(d.at("dev").c_str(), 0755);
-    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
-                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
-    ASSERT_TRUE(waitUntil(
-        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000))
-        << socat.errorOutput();
+    std::unique_ptr<PeerProcess> socat = daemonStartPtyPair(d);
+    ASSERT_TRUE(socat != nullptr);
     // Station 2 a PUNUDR (558) with two counters, 3 a PUNUDA (556); 4 silent.
     std::vector<std::string> argv = {"/usr/bin/python3",
                                      modbusSlaveScript(),

@@ -198,9 +198,9 @@ TEST_F(FudexAgainstSlave, StoredRecordsHeaderFollowsTheVariant) {
     }
 }
 
-// The demand window set up decides what the record holds: "Fixed" keeps the
-// demand of the window read at step 1 (2.75); any other text slices, and the
-// record takes the device's own maximum read at step 3 (3.1). After a
+// The demand window set up decides what MDMX shows and the record holds:
+// "Fixed" keeps the demand of the window read at step 1 (2.75); any other
+// text slices, and both take the device's own maximum read at step 3 (3.1). After a
 // record the device restarts its extremes (coil 2102) and, slicing, its
 // demand maximum (coil 2104). For each model of the family.
 TEST_F(FudexAgainstSlave, TheDemandWindowSetUpDecidesTheStoredMaximumAndTheResets) {
@@ -236,8 +236,10 @@ TEST_F(FudexAgainstSlave, TheDemandWindowSetUpDecidesTheStoredMaximumAndTheReset
             d->getDataFilePath(path, 1024, due, 0);
             XCStdFile file(true);
             ASSERT_TRUE(file.open(XCWString(path), true)) << what;
-            const int column =
-                file.findRecordVariable(d->findVariable(L"MDMX")->getStoreInfo()->getStoreCode());
+            // The record keeps the period's maximum under MDI's code.
+            const XCVSStoreInfo* stored = d->findVariable(L"MDI")->getStoreInfo();
+            ASSERT_NE(nullptr, stored) << what;
+            const int column = file.findRecordVariable(stored->getStoreCode());
             ASSERT_GE(column, 0) << what;
             ASSERT_EQ(1, file.recordCount()) << what;
             ASSERT_TRUE(file.readRecord(0)) << what;
