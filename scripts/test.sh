@@ -1,6 +1,7 @@
 #!/bin/sh
-# Checks that includes run one way down the layers and that clang-format
-# leaves every source as it is, then builds the daemon and the benchmarks
+# Checks that includes run one way down the layers, that clang-format
+# leaves every source as it is and that no class hides a base class's data
+# member with one of its own, then builds the daemon and the benchmarks
 # with g++ (each benchmark run once, briefly), then builds everything once more with clang under
 # AddressSanitizer and UndefinedBehaviorSanitizer (with libFuzzer's
 # coverage): the fuzz targets get a short, bounded run each, and every test
@@ -14,6 +15,7 @@ set -e
 cd "$(dirname "$0")/.."
 scripts/check-layers
 scripts/check-format
+scripts/check-shadowed-members
 BUILD_DIR=${BUILD_DIR:-build}
 CHECK_DIR=${CHECK_BUILD_DIR:-$BUILD_DIR-check}
 JOBS=$(nproc 2>/dev/null || echo 2)

@@ -311,6 +311,8 @@ void XCDriverConnection::runStoreTick() {
         throw Domain::CoreExceptionNS::CoreException(0, "Wrong internal variable status detected!");
     for (XCDriver* child : m_children)
         guarded(this, "store tick", [child, &time] { child->onStoreTick(time); });
+    for (XCDriver* held : heldDevices())
+        guarded(this, "store tick", [held, &time] { held->onStoreTick(time); });
 }
 
 // -------------------------------------------------------------- polling thread

@@ -62,9 +62,14 @@ public:
     // The communication system's one-second tick: remembers the time and
     // raises the store flag. An invalid time throws StdRuntimeException.
     void onSecondTick(const XCDateTime& time) override;
-    // Polling thread: gives the stored tick to every child. Throws
-    // CoreException when no valid tick was stored.
+    // Polling thread: gives the stored tick to every child, then to every
+    // device the line holds besides its children (heldDevices), so each
+    // stores on its own save period. Throws CoreException when no valid
+    // tick was stored.
     void runStoreTick();
+    // The devices the line polls besides its ordinary children (a line of
+    // modules: its modules); polling thread only. None by default.
+    virtual std::vector<XCDriver*> heldDevices() const { return {}; }
 
     // A request of the HTTP services run in the line's context; returns a
     // request result.

@@ -705,6 +705,11 @@ std::vector<XCDriverRSLineModule*> XCDriverConnectionRSLINE::copyModuleList() co
     return out;
 }
 
+std::vector<XCDriver*> XCDriverConnectionRSLINE::heldDevices() const {
+    const std::vector<XCDriverRSLineModule*> modules = copyModuleList();
+    return std::vector<XCDriver*>(modules.begin(), modules.end());
+}
+
 int XCDriverConnectionRSLINE::writeModulesPendingValues() {
     int result = 1;
     for (XCDriverRSLineModule* module : copyModuleList())

@@ -75,6 +75,8 @@ public:
 
     // ---- for the devices that own such a line ----
     std::vector<XCDriverRSLineModule*> copyModuleList() const;
+    // The modules: they store their records on the line's store tick.
+    std::vector<XCDriver*> heldDevices() const override;
     int writeModulesPendingValues();
     std::map<XCWString, uint32_t> buildVariableNameMap() const;
 

@@ -202,6 +202,13 @@ public:
     void prepareStoreRecord() override;
     // Opens (or creates) the month's STD file and appends the snapshot.
     void writeStdRecord(const XCDateTime& time) override;
+    // The kind of the monthly files the model's records go to: kStdKind (0,
+    // with the VIRTUAL files kept under the same names), kTvfKind or
+    // kTvvKind. The history flags of the device's variables name it, so the
+    // record look-ups search the files the device really keeps.
+    virtual unsigned recordFileKind() const;
+    // The history flag of recordFileKind: 0x1 STD, 0x40 TVF, 0x80 TVV.
+    int getVariableHistoryFlags(VariableHandle handle) override;
     // Write a new file's header at the path (for STD files the name "Drv" +
     // the type, the version "Alpha" and header item 310, the store period in
     // seconds); false here, so a model that keeps no such file starts none.
@@ -381,10 +388,15 @@ protected:
     // Adds a record variable for each enabled variable with a store code to
     // the layout of a new STD file, in code order.
     void addStoredRecordVariables(StdFileLayout& layout);
+    // The order of the two header items of a counter file: the pulse
+    // concentrators write 392 before 310, BEVUX and the modules of a line of
+    // modules 310 first.
+    enum class CounterHeaderOrder { ScaleFirst, PeriodFirst };
     // A new STD file of a device with pulse counters: the name, version
-    // "Alpha", the date, header items 392 = 1.0 and 310 = the store period,
-    // and the stored variables.
-    bool createCounterStdFile(const char* name, const XCWString& path);
+    // "Alpha", the date, header items 392 = 1.0 and 310 = the store period
+    // in the given order, and the stored variables.
+    bool createCounterStdFile(const char* name, const XCWString& path,
+                              CounterHeaderOrder order = CounterHeaderOrder::ScaleFirst);
     // The history reader of a device with pulse counters: the checks of
     // beginHistoryRead, then the bank's rows.
     bool readCounterHistoryFile(const XCDriverCounterBank& bank, HistoryRecordSet& records,

@@ -525,10 +525,14 @@ void XCDriverDevice::addStoredRecordVariables(StdFileLayout& layout) {
     }
 }
 
-bool XCDriverDevice::createCounterStdFile(const char* name, const XCWString& path) {
+bool XCDriverDevice::createCounterStdFile(const char* name, const XCWString& path, CounterHeaderOrder order) {
     StdFileLayout layout(name, "Alpha", true);
+    const double period = static_cast<double>(storePeriod.getTotalSeconds());
+    if (order == CounterHeaderOrder::PeriodFirst)
+        layout.addHeaderDouble(0, 310, period);
     layout.addHeaderDouble(1, 392, 1.0);
-    layout.addHeaderDouble(0, 310, static_cast<double>(storePeriod.getTotalSeconds()));
+    if (order == CounterHeaderOrder::ScaleFirst)
+        layout.addHeaderDouble(0, 310, period);
     addStoredRecordVariables(layout);
     return writeStdFile(path, layout);
 }

@@ -109,6 +109,21 @@ XCWString monthFilePath(const XCDriverDevice& driver, const XCDateTime& time, un
 
 // ------------------------------------------------------------ store tick
 
+unsigned XCDriverDevice::recordFileKind() const {
+    return kStdKind;
+}
+
+int XCDriverDevice::getVariableHistoryFlags(VariableHandle) {
+    switch (recordFileKind()) {
+    case kTvfKind:
+        return 0x40;
+    case kTvvKind:
+        return 0x80;
+    default:
+        return 0x1;
+    }
+}
+
 void XCDriverDevice::storeIfDue(const XCDateTime& now) {
     if (!storeEnabled || !now.isValid() || storePeriod.getTotalSeconds() <= 0)
         return;

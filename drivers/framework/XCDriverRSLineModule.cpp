@@ -503,7 +503,7 @@ int XCDriverRSLineModule::finishModuleCycle() {
 }
 
 bool XCDriverRSLineModule::createModuleStdFile(const char* name, const XCWString& path) {
-    return createCounterStdFile(name, path);
+    return createCounterStdFile(name, path, CounterHeaderOrder::PeriodFirst);
 }
 
 double XCDriverRSLineModule::readCounterMaximum(const DriverConfigRecord& description) const {

@@ -670,6 +670,10 @@ void XCDriverDeviceFABIX::onStoreTick(const XCDateTime& time) {
         storeIfDue(time);
 }
 
+unsigned XCDriverDeviceFABIX::recordFileKind() const {
+    return model.tvv ? kTvvKind : kTvfKind;
+}
+
 void XCDriverDeviceFABIX::writeStdRecord(const XCDateTime& time) {
     if (model.tvv)
         writeTvvRecord(time, typeModelNumber());

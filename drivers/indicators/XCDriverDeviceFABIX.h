@@ -139,6 +139,7 @@ public:
     // The record when due; no device command follows it.
     void onStoreTick(const XCDateTime& time) override;
     void writeStdRecord(const XCDateTime& time) override;
+    unsigned recordFileKind() const override;
     // Each unit entry of the model found: its "decimals" set on its
     // variables; the "factor" (default 500) only for an entry that is not
     // decimals-only.

@@ -174,7 +174,7 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceBevux::pollTransaction(XCDri
 }
 
 bool XCDriverDeviceBevux::createStdFile(const XCWString& path) {
-    return createCounterStdFile("DrvBEVUX", path);
+    return createCounterStdFile("DrvBEVUX", path, CounterHeaderOrder::PeriodFirst);
 }
 
 // ----------------------------------------------------------------- requests

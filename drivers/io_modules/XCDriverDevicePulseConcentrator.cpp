@@ -737,6 +737,10 @@ bool XCDriverDevicePulseConcentrator::createStdFile(const XCWString& path) {
     return createCounterStdFile(names[model], path);
 }
 
+unsigned XCDriverDevicePulseConcentrator::recordFileKind() const {
+    return model == VISALA ? kTvfKind : kStdKind;
+}
+
 void XCDriverDevicePulseConcentrator::writeStdRecord(const XCDateTime& time) {
     if (model == VISALA)
         writeTvfRecord(time, typeModelNumber());

@@ -104,6 +104,7 @@ protected:
     PollTransactionResult pollTransaction(XCDriverConnection* line) override;
     bool createStdFile(const XCWString& path) override;
     void writeStdRecord(const XCDateTime& time) override;
+    unsigned recordFileKind() const override;
     // The version text read at identification (VISAL); empty before.
     std::string versionUtf8() const;
 

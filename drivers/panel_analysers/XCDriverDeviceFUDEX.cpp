@@ -190,8 +190,7 @@ XCDriverDevice* createDriverDeviceFUDEX(int variant) {
 }
 
 XCDriverDeviceFUDEX::XCDriverDeviceFUDEX(int variant)
-    : XCDriverDeviceAnalyser(new XCDriverVarsDeviceFUDEX()), variant(variant), resetMaxMinPending(false),
-      resetMaxDemandPending(false), mdWindowKind(2), distortionIsThd(true), hasMaxDemand(false),
+    : XCDriverDeviceAnalyser(new XCDriverVarsDeviceFUDEX()), variant(variant), distortionIsThd(true),
       maxDemandByPhase(false), hasHarmonics(false), mdQuantityCode(12), digitalOutputCount(0), modelCode(0) {
     for (int p = 0; p < 3; ++p)
         maxReactive[p] = maxReactiveExport[p] = minReactive[p] = minReactiveExport[p] = 0;
@@ -727,24 +726,6 @@ void XCDriverDeviceFUDEX::decodeStep(int step, const XCModBusTransaction& a) {
     }
 }
 
-bool XCDriverDeviceFUDEX::sendPendingCommands(XCDriverConnection* line) {
-    if (resetMaxMinPending) {
-        if (!sendCommandCoilOnce(line, 2102))
-            return false;
-        newData = false;
-        errorCount = 0;
-        resetMaxMinPending = false;
-    }
-    if (hasMaxDemand && resetMaxDemandPending) {
-        if (!sendCommandCoilOnce(line, 2104))
-            return false;
-        newData = false;
-        errorCount = 0;
-        resetMaxDemandPending = false;
-    }
-    return true;
-}
-
 const AnalyserOutputCoil* XCDriverDeviceFUDEX::outputCoils(size_t& count) const {
     count = 2;
     return kFudexOutputs;
@@ -802,12 +783,10 @@ void XCDriverDeviceFUDEX::beforeStoreTime() {
 }
 
 void XCDriverDeviceFUDEX::afterStoredPeriod() {
-    if (hasMaxDemand && mdWindowKind == 1) {
-        resetMaxDemandPending = true;
-        for (int i = 0; i < 4; ++i)
-            mdPeriodMax[i] = nmdPeriodMax[i] = 0.0;
-    }
-    resetMaxMinPending = true;
+    if (hasMaxDemand && mdWindowKind == 1)
+        for (double& m : nmdPeriodMax)
+            m = 0.0;
+    XCDriverDeviceAnalyser::afterStoredPeriod();
 }
 
 int XCDriverDeviceFUDEX::backupCurrentStdFile() {

@@ -96,7 +96,6 @@ protected:
     bool stepVisited(int step) const override;
     int stepCount(int step) const override;
     void decodeStep(int step, const XCModBusTransaction& answer) override;
-    bool sendPendingCommands(XCDriverConnection* line) override;
     bool resetPending() const override;
     const AnalyserOutputCoil* outputCoils(size_t& count) const override;
     const char* stdFileName() const override { return "DrvDOJAK"; }
@@ -127,11 +126,7 @@ private:
     void applyMaxDemandVariables(uint32_t unitSource);
 
     const int variant;
-    std::atomic<bool> resetMaxMinPending;
-    std::atomic<bool> resetMaxDemandPending;
-    int mdWindowKind;
     bool distortionIsThd;
-    bool hasMaxDemand;
     bool maxDemandByPhase;
     bool hasHarmonics;
     int mdQuantityCode;
@@ -141,7 +136,8 @@ private:
     int32_t maxReactiveExport[3];
     int32_t minReactive[3];
     int32_t minReactiveExport[3];
-    double mdPeriodMax[4];
+    // The generated-power demand maxima of the store period, beside the
+    // kit's consumed ones (mdPeriodMax): L1, L2, L3 and three-phase.
     double nmdPeriodMax[4];
     CMutex historyMutex;
 };

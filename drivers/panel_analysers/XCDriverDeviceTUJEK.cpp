@@ -779,6 +779,10 @@ void XCDriverDeviceTUJEK::writeStdRecord(const XCDateTime& time) {
     storeRecord(time);
 }
 
+unsigned XCDriverDeviceTUJEK::recordFileKind() const {
+    return kTvfKind;
+}
+
 void XCDriverDeviceTUJEK::storeRecord(const XCDateTime& time) {
     writeTvfRecord(time, deviceFileCode());
 }
@@ -1096,6 +1100,10 @@ XCDriverDeviceREZI::~XCDriverDeviceREZI() {}
 
 int XCDriverDeviceREZI::getVariableHistoryFlags(VariableHandle handle) {
     return hasVariableHandle(handle) ? 128 : 0;
+}
+
+unsigned XCDriverDeviceREZI::recordFileKind() const {
+    return kTvvKind;
 }
 
 void XCDriverDeviceREZI::storeRecord(const XCDateTime& time) {

@@ -90,6 +90,7 @@ public:
     // Appends the snapshot to the month's file, the header of a new file
     // tagged with the device code of the TUJEK type.
     virtual void storeRecord(const XCDateTime& time);
+    unsigned recordFileKind() const override;
     // The channel energy counters with their beginning and end readings:
     // offsets 168 to 191 of each channel.
     static bool isCounterCode(uint32_t code);
@@ -179,4 +180,5 @@ public:
     const wchar_t* getType() const override { return L"REZI"; }
     int getVariableHistoryFlags(VariableHandle handle) override;
     void storeRecord(const XCDateTime& time) override;
+    unsigned recordFileKind() const override;
 };

@@ -1,5 +1,7 @@
 #include "drivers/panel_meters/TransducerModuleTable.h"
 
+#include "drivers/framework/DataFileKinds.h"
+
 #include <cstdio>
 #include <cwchar>
 
@@ -53,8 +55,12 @@ void addTransducerBlocks(XCDriverVars& table, const TransducerBlocks& layout) {
                 if (row.moduleSuffix && b > 0)
                     text.text(" ").param(kTransducerModuleText, static_cast<int32_t>(b));
                 const int32_t stdType = row.stored ? 0 : XCDriverVars::kNotStored;
-                const int32_t stdCode =
+                int32_t stdCode =
                     row.stored ? static_cast<int32_t>(layout.storedPerBlock * b + offset + 1) : 0;
+                // 313 is the record date's code: the variable the blocks
+                // would store under it takes the first code after them.
+                if (stdCode == kDateVariable)
+                    stdCode = static_cast<int32_t>(layout.storedPerBlock * layout.blocks + 1);
                 XCVSVariable* v = table.addVariable(
                     layout.codesPerBlock * b + offset, name, text.c_str(), row.type, row.aggregation,
                     row.unit == kTransducerCelsius ? celsius : row.unit, 0, row.decimals, stdType, stdCode);

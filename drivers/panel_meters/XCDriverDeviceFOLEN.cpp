@@ -273,6 +273,10 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceFOLEN::pollTransaction(XCDri
 
 // ------------------------------------------------------------------ records
 
+unsigned XCDriverDeviceFOLEN::recordFileKind() const {
+    return kTvfKind;
+}
+
 void XCDriverDeviceFOLEN::writeStdRecord(const XCDateTime& time) {
     writeTvfRecord(time, typeModelNumber());
 }

@@ -52,6 +52,7 @@ protected:
     PollTransactionResult pollTransaction(XCDriverConnection* line) override;
     // The periodic record goes to the month's TVF file.
     void writeStdRecord(const XCDateTime& time) override;
+    unsigned recordFileKind() const override;
     void onRecordStored(const XCDateTime& time, const XCTimeSpan& period,
                         const std::vector<StoreSnapshotEntry>& snapshot) override;
 

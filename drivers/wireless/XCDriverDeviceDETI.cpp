@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "datafiles/XCTvfFile.h"
 #include "drivers/framework/DataFileKinds.h"
@@ -341,58 +343,23 @@ bool XCDriverDeviceDETI::readHistoryFile(HistoryRecordSet& records, const XCDate
     return readTvfMonth(records, from, to, path);
 }
 
-bool XCDriverDeviceDETI::readTvfMonth(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
-                                      const wchar_t* path) {
-    std::vector<HistoryRecordSet::Requested> requested;
-    for (const HistoryRecordSet::Requested& r : records.requestedVariables(*this))
-        if (r.code < DetiVars::kHistoryCodes)
-            requested.push_back(r);
-    if (requested.empty())
-        return false;
-    CSyncLock history(&getFileMutex());
-    if (!history.lock(0xFFFFFFFFu))
-        return false;
-    XCTvfFile file;
-    if (path == nullptr || !file.open(XCWString(path), true))
-        return false;
-    if (file.recordCount() <= 0)
-        return true;
-    const XCDateTime firstDate = file.firstRecordDate();
-    const XCDateTime lastDate = file.lastRecordDate();
-    if (firstDate.isValid() && lastDate.isValid() &&
-        (to + storePeriod < firstDate || lastDate + storePeriod < from))
-        return true;
-    const int first = firstDate.isValid() && !(firstDate < from) ? 0 : file.findRecord(from, 2);
-    if (first < 0)
-        return true;
+namespace {
 
-    // The stored fields of codes 0 to 3 by their store information.
-    int fieldIds[4] = {0, 0, 0, 0};
-    int fieldTypes[4] = {0, 0, 0, 0};
-    for (uint32_t code = 0; code < 4; ++code) {
-        XCVSVariable* v = findVariableByCode(code);
-        XCVSStoreInfo* store = v != nullptr ? v->getStoreInfo() : nullptr;
-        if (store != nullptr) {
-            fieldIds[code] = store->getStoreCode();
-            fieldTypes[code] = store->getStoreType();
-        }
-    }
-    // Per counter: the reading the increment and the begin reading follow,
-    // and whether the first row of this file is still to come.
-    double incrementReference[2] = {0, 0}, beginReference[2] = {0, 0};
-    bool firstIncrementRow[2] = {true, true}, firstBeginRow[2] = {true, true};
-    const double factors[2] = {counters[0].factor, counters[1].factor};
+// The rows of a DETI month: the counters' increases and begin readings follow
+// the reading of the record before (for a file's first row, the last of the
+// month before), the end readings and the other stored fields are the
+// record's own.
+class DetiHistoryVisitor : public XCDriverDevice::TvfRowVisitor {
+public:
+    using PreviousReadings = std::function<bool(XCTvfFile&, int, double[2], bool[2])>;
 
-    for (int i = first, n = file.recordCount(); i < n; ++i) {
-        XCDateTime start;
-        if (!file.readRecord(i) || !file.getRecordDate(start) || !start.isValid())
-            continue;
-        const int seconds = file.recordPeriodSeconds();
-        const XCDateTime end = start + XCTimeSpan(0, 0, 0, seconds > 0 ? seconds : 0, 0, 0);
-        if (end < from)
-            continue;
-        if (!(end < to))
-            break;
+    DetiHistoryVisitor(const std::vector<HistoryRecordSet::Requested>& requested, const int (&fieldIds)[4],
+                       const int (&fieldTypes)[4], const double (&factors)[2],
+                       PreviousReadings previousReadings)
+        : requested(requested), fieldIds(fieldIds), fieldTypes(fieldTypes), factors(factors),
+          previousReadings(std::move(previousReadings)) {}
+
+    void visit(HistoryRecordSet::Row& row, XCTvfFile& file, int index) override {
         double current[2] = {0, 0};
         bool hasCurrent[2] = {false, false};
         for (int k = 0; k < 2; ++k) {
@@ -405,11 +372,8 @@ bool XCDriverDeviceDETI::readTvfMonth(HistoryRecordSet& records, const XCDateTim
         double previous[2] = {0, 0};
         bool hasPrevious[2] = {false, false};
         if (firstIncrementRow[0] || firstIncrementRow[1] || firstBeginRow[0] || firstBeginRow[1])
-            if (!previousReadings(file, i, previous, hasPrevious))
-                continue;
-        HistoryRecordSet::Row* row = records.findOrInsertRecord(end);
-        if (row == nullptr)
-            continue;
+            if (!previousReadings(file, index, previous, hasPrevious))
+                return;
         for (const HistoryRecordSet::Requested& r : requested) {
             switch (r.code) {
             case DetiVars::kCounter1:
@@ -426,10 +390,11 @@ bool XCDriverDeviceDETI::readTvfMonth(HistoryRecordSet& records, const XCDateTim
                     incrementReference[k] = previous[k];
                 }
                 double increment = 0;
-                const bool counted = counterIncrement(incrementReference[k], current[k], increment);
+                const bool counted =
+                    XCDriverDeviceDETI::counterIncrement(incrementReference[k], current[k], increment);
                 incrementReference[k] = current[k];
                 if (counted)
-                    row->setDouble(r.cell, increment * factors[k]);
+                    row.setDouble(r.cell, increment * factors[k]);
                 break;
             }
             case DetiVars::kCounter1Begin:
@@ -445,7 +410,7 @@ bool XCDriverDeviceDETI::readTvfMonth(HistoryRecordSet& records, const XCDateTim
                     }
                     beginReference[k] = previous[k];
                 }
-                row->setDouble(r.cell, beginReference[k] * factors[k]);
+                row.setDouble(r.cell, beginReference[k] * factors[k]);
                 beginReference[k] = current[k];
                 break;
             }
@@ -453,7 +418,7 @@ bool XCDriverDeviceDETI::readTvfMonth(HistoryRecordSet& records, const XCDateTim
             case DetiVars::kCounter2End: {
                 const int k = static_cast<int>(r.code - DetiVars::kCounter1End);
                 if (hasCurrent[k])
-                    row->setDouble(r.cell, current[k] * factors[k]);
+                    row.setDouble(r.cell, current[k] * factors[k]);
                 break;
             }
             case 0:
@@ -462,7 +427,7 @@ bool XCDriverDeviceDETI::readTvfMonth(HistoryRecordSet& records, const XCDateTim
             case 3: {
                 XCValue value;
                 if (fieldIds[r.code] > 0 && file.getRecordField(fieldIds[r.code], fieldTypes[r.code], value))
-                    row->setDouble(r.cell, value.getDouble());
+                    row.setDouble(r.cell, value.getDouble());
                 break;
             }
             default:
@@ -470,5 +435,52 @@ bool XCDriverDeviceDETI::readTvfMonth(HistoryRecordSet& records, const XCDateTim
             }
         }
     }
-    return true;
+
+private:
+    const std::vector<HistoryRecordSet::Requested>& requested;
+    const int (&fieldIds)[4];
+    const int (&fieldTypes)[4];
+    const double (&factors)[2];
+    PreviousReadings previousReadings;
+    // Per counter: the reading the increment and the begin reading follow,
+    // and whether the first row of this file is still to come.
+    double incrementReference[2] = {0, 0};
+    double beginReference[2] = {0, 0};
+    bool firstIncrementRow[2] = {true, true};
+    bool firstBeginRow[2] = {true, true};
+};
+
+} // namespace
+
+bool XCDriverDeviceDETI::readTvfMonth(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
+                                      const wchar_t* path) {
+    std::vector<HistoryRecordSet::Requested> requested;
+    for (const HistoryRecordSet::Requested& r : records.requestedVariables(*this))
+        if (r.code < DetiVars::kHistoryCodes)
+            requested.push_back(r);
+    if (requested.empty())
+        return false;
+    CSyncLock history(&getFileMutex());
+    if (!history.lock(0xFFFFFFFFu))
+        return false;
+    XCTvfFile file;
+    if (path == nullptr || !file.open(XCWString(path), true))
+        return false;
+    // The stored fields of codes 0 to 3 by their store information.
+    int fieldIds[4] = {0, 0, 0, 0};
+    int fieldTypes[4] = {0, 0, 0, 0};
+    for (uint32_t code = 0; code < 4; ++code) {
+        XCVSVariable* v = findVariableByCode(code);
+        XCVSStoreInfo* store = v != nullptr ? v->getStoreInfo() : nullptr;
+        if (store != nullptr) {
+            fieldIds[code] = store->getStoreCode();
+            fieldTypes[code] = store->getStoreType();
+        }
+    }
+    const double factors[2] = {counters[0].factor, counters[1].factor};
+    DetiHistoryVisitor visitor(requested, fieldIds, fieldTypes, factors,
+                               [this](XCTvfFile& f, int index, double readings[2], bool present[2]) {
+                                   return previousReadings(f, index, readings, present);
+                               });
+    return walkTvfHistoryRows(records, file, from, to, 1, visitor);
 }

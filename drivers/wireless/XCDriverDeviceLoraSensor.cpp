@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "drivers/framework/DataFileKinds.h"
 #include "drivers/framework/XCDriverConnection.h"
 #include "drivers/lines/XCModBusTransaction.h"
 #include "drivers/wireless/WirelessSetupFields.h"
@@ -155,6 +156,10 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceLoraSensor::pollTransaction(
 }
 
 // ------------------------------------------------------------------ records
+
+unsigned XCDriverDeviceLoraSensor::recordFileKind() const {
+    return kTvfKind;
+}
 
 void XCDriverDeviceLoraSensor::writeStdRecord(const XCDateTime& time) {
     writeTvfRecord(time, typeModelNumber());

@@ -48,6 +48,7 @@ protected:
 
     PollTransactionResult pollTransaction(XCDriverConnection* line) override;
     void writeStdRecord(const XCDateTime& time) override;
+    unsigned recordFileKind() const override;
 
     // The model's values of a good measurement read (registers 3 to the last,
     // under driverMutex).

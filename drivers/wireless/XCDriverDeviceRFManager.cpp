@@ -6,6 +6,7 @@
 #include <map>
 
 #include "datafiles/XCTvfFile.h"
+#include "drivers/framework/DataFileKinds.h"
 #include "drivers/framework/DataFileNames.h"
 #include "drivers/framework/HistoryRecordSet.h"
 #include "drivers/wireless/XCDriverVarsDeviceRFManager.h"
@@ -262,6 +263,10 @@ void XCDriverDeviceRFManager::writeSensorRecords(const XCDateTime& time) {
         }
         onRecordStored(time, storePeriod, snapshots[i]);
     }
+}
+
+unsigned XCDriverDeviceRFManager::recordFileKind() const {
+    return kTvfKind;
 }
 
 bool XCDriverDeviceRFManager::queryHistory(HistoryRecordSet& records, const XCDateTime& from,

@@ -57,6 +57,7 @@ public:
     void onStoreTick(const XCDateTime& time) override;
     const wchar_t* getType() const override { return L"RF-MANAGER"; }
     bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
+    unsigned recordFileKind() const override;
     void applyUnits(const XmlNode* units) override;
     bool identify(XCDriverConnection*, bool) override { return true; }
     bool canSetBaudRate() const override { return false; }

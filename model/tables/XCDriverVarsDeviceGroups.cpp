@@ -375,14 +375,15 @@ void XCDriverVarsDevice::addDemandGroup(const DemandGroup& group, int32_t kinds,
                         if (g == 1)
                             description.text(" -");
                         description.spaced(contractWord(c)).spaced(tariffWord(t));
-                        XCVSVariable* variable = addStandardVariable(
-                            packStructuredCode(kind, p, t, c, g, 0, 0, group.family),
-                            VariableName(L"%ls%ls%ls%ls%ls%ls", balancePrefix(g), group.prefix,
-                                         valueTypeSuffix(kind), phaseDigit(p), contractWordW(c),
-                                         tariffWordW(t)),
-                            description.c_str(), kGroupDouble,
-                            kind == 1 ? AggregationMaxDemand : AggregationMax, group.unit, 3, decimals, store,
-                            StoreIO, store ? group.stdCode(kind, p, t, c, g) : -1);
+                        const int32_t code = store ? group.stdCode(kind, p, t, c, g) : -1;
+                        XCVSVariable* variable =
+                            addStandardVariable(packStructuredCode(kind, p, t, c, g, 0, 0, group.family),
+                                                VariableName(L"%ls%ls%ls%ls%ls%ls", balancePrefix(g),
+                                                             group.prefix, valueTypeSuffix(kind),
+                                                             phaseDigit(p), contractWordW(c), tariffWordW(t)),
+                                                description.c_str(), kGroupDouble,
+                                                kind == 1 ? AggregationMaxDemand : AggregationMax, group.unit,
+                                                3, decimals, code >= 0, StoreIO, code);
                         if (variable && extraFlags.any())
                             variable->setFlags(extraFlags);
                     }
@@ -394,11 +395,33 @@ void XCDriverVarsDevice::addDemandGroup(const DemandGroup& group, int32_t kinds,
 
 namespace {
 
-// The reactive, capacitive and inductive groups share their store codes.
-int32_t reactiveDemandStdCode(int32_t kind, int32_t p, int32_t t, int32_t, int32_t g) {
+// Every stored demand variable has a record code of its own, so a device
+// that stores several of these groups keeps each in its own column.
+//
+// The inductive group keeps the codes of the common scheme: kind 1
+// 3940 + 4g + (p - 1) + 8(t - 1), kind 2 3968 - 4g + (p - 1) + 8(t - 1).
+int32_t inductiveDemandStdCode(int32_t kind, int32_t p, int32_t t, int32_t, int32_t g) {
     return kind == 1 ? 3940 + 4 * g + (p - 1) + 8 * (t - 1) : 3968 - 4 * g + (p - 1) + 8 * (t - 1);
 }
 
+// The capacitive and reactive groups, which the common scheme put under the
+// inductive group's codes, have blocks of their own: one block of 40 codes
+// per group and kind, base + 8t + 4g + (p - 1), for the tariffs 0 to 4; a
+// variable of a higher tariff is not stored (no model asks for one).
+int32_t ownDemandBlockCode(int32_t base, int32_t p, int32_t t, int32_t g) {
+    return t <= 4 ? base + 8 * t + 4 * g + (p - 1) : -1;
+}
+
+int32_t capacitiveDemandStdCode(int32_t kind, int32_t p, int32_t t, int32_t, int32_t g) {
+    return ownDemandBlockCode(kind == 1 ? 3996 : 2229, p, t, g);
+}
+
+int32_t reactiveDemandStdCode(int32_t kind, int32_t p, int32_t t, int32_t, int32_t g) {
+    return ownDemandBlockCode(kind == 1 ? 2166 : 421, p, t, g);
+}
+
+// Per phase, each phase has its code: the phase's place in the block of
+// three the common scheme reserves (it gave all three phases the first).
 int32_t apparentDemandStdCode(int32_t, int32_t p, int32_t t, int32_t, int32_t g) {
     if (p == 4) {
         if (t == 0)
@@ -406,8 +429,8 @@ int32_t apparentDemandStdCode(int32_t, int32_t p, int32_t t, int32_t, int32_t g)
         return g == 0 ? 2081 + 6 * (t - 1) : 2135 + 2 * (t - 1);
     }
     if (t == 0)
-        return g == 0 ? 3613 + p : 3617;
-    return 3506 + 12 * (t - 1) + 3 * g;
+        return g == 0 ? 3613 + p : 3617 + (p - 1);
+    return 3506 + 12 * (t - 1) + 3 * g + (p - 1);
 }
 
 int32_t activeDemandStdCode(int32_t, int32_t p, int32_t t, int32_t c, int32_t g) {
@@ -419,8 +442,8 @@ int32_t activeDemandStdCode(int32_t, int32_t p, int32_t t, int32_t c, int32_t g)
         return g == 0 ? 2080 + 6 * (t - 1) : 2132 + 2 * t;
     }
     if (t == 0)
-        return g == 0 ? 3607 + p : 3611;
-    return 3500 + 12 * (t - 1) + 3 * g;
+        return g == 0 ? 3607 + p : 3611 + (p - 1);
+    return 3500 + 12 * (t - 1) + 3 * g + (p - 1);
 }
 
 } // namespace
@@ -437,7 +460,7 @@ void XCDriverVarsDevice::addCapacitiveDemandVariables(int32_t kinds, int32_t pha
                                                       int32_t firstTariff, int32_t lastTariff,
                                                       int32_t decimals, bool storeInstant,
                                                       bool storeMaximum) {
-    addDemandGroup({L"MDCP", FamilyDemandCapacitivePower, 6, 39938, false, reactiveDemandStdCode}, kinds,
+    addDemandGroup({L"MDCP", FamilyDemandCapacitivePower, 6, 39938, false, capacitiveDemandStdCode}, kinds,
                    phases, balances, firstTariff, lastTariff, 0, 0, decimals, storeInstant, storeMaximum,
                    XCVSFlagSet());
 }
@@ -445,7 +468,7 @@ void XCDriverVarsDevice::addCapacitiveDemandVariables(int32_t kinds, int32_t pha
 void XCDriverVarsDevice::addInductiveDemandVariables(int32_t kinds, int32_t phases, int32_t balances,
                                                      int32_t firstTariff, int32_t lastTariff,
                                                      int32_t decimals, bool storeInstant, bool storeMaximum) {
-    addDemandGroup({L"MDIP", FamilyDemandInductivePower, 5, 39871, false, reactiveDemandStdCode}, kinds,
+    addDemandGroup({L"MDIP", FamilyDemandInductivePower, 5, 39871, false, inductiveDemandStdCode}, kinds,
                    phases, balances, firstTariff, lastTariff, 0, 0, decimals, storeInstant, storeMaximum,
                    XCVSFlagSet());
 }

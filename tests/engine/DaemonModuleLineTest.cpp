@@ -159,3 +159,78 @@ TEST(DaemonModuleLine, AModuleWithoutAUsableDescriptionStaysOutAndTheLineGoesOn)
         for (const std::string& request : daemonStationLines(d.root().read("requests.log"), station))
             EXPECT_EQ(0u, request.find("fc 3 addr 61450 count 2")) << station << ": " << request;
 }
+
+namespace {
+
+// The records of the module's month file (std_file.py's "record" lines);
+// an empty list while it has none.
+std::vector<std::string> moduleRecords(const DaemonFixture& d, const std::string& module) {
+    for (const std::string& file : daemonStdFiles(d.at("mnt/f1/Data"))) {
+        const std::string base = file.substr(file.rfind('/') + 1);
+        if (base.compare(0, module.size() + 1, module + " ") != 0)
+            continue;
+        const ProgramResult r =
+            runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", file});
+        std::vector<std::string> out;
+        size_t at = 0;
+        while ((at = r.output.find("\nrecord ", at)) != std::string::npos) {
+            const size_t end = r.output.find('\n', at + 1);
+            out.push_back(
+                r.output.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1));
+            at = at + 1;
+        }
+        return out;
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(DaemonModuleLine, EveryModuleStoresItsRecordsOnTheLinesSavePeriod) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> socat = daemonStartPtyPair(d);
+    ASSERT_TRUE(socat != nullptr);
+    // Station 2 a PUNUDR (558) with two counters, 3 a PUNUDA (556); 4 silent.
+    std::vector<std::string> argv = {"/usr/bin/python3",
+                                     modbusSlaveScript(),
+                                     "--rtu",
+                                     d.at("dev/ttyS2"),
+                                     "--station",
+                                     "2",
+                                     "--station",
+                                     "3"};
+    for (const auto& station : {std::make_pair(2, 558), std::make_pair(3, 556)})
+        for (const std::string& a : rsmodules::moduleStation(station.first, station.second))
+            argv.push_back(a);
+    argv.insert(argv.end(), {"--registers", "2:23000=0,0,0,5,0,0,0,9", "--bits", "2:2000=0,0,0,0"});
+    PeerProcess slave(argv);
+    ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+                   "<device><id>B1</id><driver>GOJOSLINEEMBEDDED</driver><name>Box</name>"
+                   "<connectionLine><id>B1</id><name>Box_LINECOM</name><driver>COM_RS</driver>"
+                   "<port>2</port><baudRate>115200</baudRate><savePeriod>10</savePeriod>"
+                   "<cadence><value>10</value><enabled>T</enabled><minimum_value>10</minimum_value>"
+                   "</cadence></connectionLine></device>"
+                   "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+    daemonWriteEngineWithUser(d);
+    const pid_t pid = d.startServing();
+    // Each module's file gains records while the daemon runs: two records
+    // of each at least, a save period apart.
+    std::vector<std::string> relay;
+    std::vector<std::string> analog;
+    const bool stored = waitUntil(
+        [&] {
+            relay = moduleRecords(d, "Module2");
+            analog = moduleRecords(d, "Module3");
+            return relay.size() >= 2 && analog.size() >= 2;
+        },
+        180000);
+    EXPECT_EQ(0, d.stop(pid));
+    ASSERT_TRUE(stored) << relay.size() << " " << analog.size() << "\n" << d.stderrText();
+    for (const std::string& record : relay)
+        EXPECT_NE(std::string::npos, record.find(" True ")) << record;
+    for (const std::string& record : analog)
+        EXPECT_NE(std::string::npos, record.find(" True ")) << record;
+}

@@ -2,12 +2,21 @@
 
 #include "platform/XCHostPath.h"
 #include "support/ScratchFolder.h"
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <map>
+
+#include "datafiles/XCStdFile.h"
+#include "drivers/containers/XCDriverContainer.h"
+#include "drivers/framework/DataFileKinds.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverDevice.h"
+#include "model/variables/XCVSStoreInfo.h"
+#include "model/variables/XCVSVariable.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
@@ -131,6 +140,115 @@ inline void checkConfigRoundTrip(const DriverTypeRegistration& type,
             failures.push_back(name + ": the saved configuration loses " + kept + " (" + once + ")");
 }
 
+// The columns a file tells apart: an STD file finds a record variable by
+// the low twelve bits of its code, a TVF or TVV file by the whole code.
+inline int contractColumnOf(int32_t code, unsigned fileKind) {
+    return fileKind == kTvfKind || fileKind == kTvvKind ? code : (code & 0x0FFF);
+}
+
+// Every enabled stored variable of the table has a column of its own in the
+// device's file: two variables under one record code could never be told
+// apart again. (The STD files' own headers are checked as they are made.)
+inline void checkRecordCodesOfTable(const std::string& name, XCDriverVars& table, unsigned fileKind,
+                                    std::vector<std::string>& failures) {
+    std::map<int32_t, std::string> owners;
+    for (auto it = table.codeMapBegin(); it != table.codeMapEnd(); ++it) {
+        const XCVSStoreInfo* store = it->second ? it->second->getStoreInfo() : nullptr;
+        if (store == nullptr || store->getStoreCode() < 0 || !it->second->getEnabled())
+            continue;
+        const int32_t column = contractColumnOf(store->getStoreCode(), fileKind);
+        const std::string variable = contractText(it->second->getName());
+        auto known = owners.find(column);
+        if (known == owners.end())
+            owners[column] = variable;
+        else
+            failures.push_back(name + ": record code " + std::to_string(store->getStoreCode()) +
+                               " stores both " + known->second + " and " + variable);
+    }
+}
+
+// The header of a new STD file of the device lists no record code twice.
+// The file is made under the host root in use (a scratch one when none is
+// set) and removed again.
+inline void checkStdFileRecordCodes(const std::string& name, XCDriverDevice& device,
+                                    std::vector<std::string>& failures) {
+    std::unique_ptr<ScratchFolder> scratch;
+    if (!XCHostPath::hasRoot()) {
+        scratch.reset(new ScratchFolder());
+        XCHostPath::setRoot(scratch->path());
+    }
+    struct Cleanup {
+        bool ownRoot;
+        ~Cleanup() {
+            for (const char* file : {"/contract-record-layout.std", "/contract-record-layout.istd"})
+                std::remove((XCHostPath::root() + file).c_str());
+            if (ownRoot)
+                XCHostPath::resetRoot();
+        }
+    } cleanup{scratch != nullptr};
+    const XCWString path(L"/contract-record-layout.std");
+    bool created = false;
+    try {
+        created = device.createStdFile(path);
+    } catch (const Domain::CoreExceptionNS::CoreException&) {
+        return; // a model that needs its identification to lay out its file
+    }
+    if (!created)
+        return;
+    XCStdFile file(true);
+    if (!file.open(path, true)) {
+        failures.push_back(name + ": the new STD file does not open");
+        return;
+    }
+    std::map<int, int> seen;
+    for (int i = 0; i < file.recordVariableCount(); ++i) {
+        const int identifier = file.recordVariableCode(i) & 0x0FFF;
+        if (seen.count(identifier) != 0)
+            failures.push_back(name + ": the STD file's header lists record code " +
+                               std::to_string(identifier) + " twice (columns " +
+                               std::to_string(seen[identifier]) + " and " + std::to_string(i) + ")");
+        else
+            seen[identifier] = i;
+    }
+    file.close();
+}
+
+// The record layout of the device the type's factories build (or hold in
+// their container): the header of its new STD file; for a model that keeps
+// TVF or TVV files, whose fields are its stored variables, its table.
+inline void checkRecordLayout(const DriverTypeRegistration& type, std::vector<std::string>& failures) {
+    const std::string name(type.name ? type.name : "");
+    unsigned fileKind = kStdKind;
+    // The device of the type, or the one its container holds.
+    std::unique_ptr<XCDriver> driver;
+    XCDriverDevice* device = nullptr;
+    if (type.device.present && type.device.create) {
+        driver.reset(type.device.create(type.device.variant));
+        device = dynamic_cast<XCDriverDevice*>(driver.get());
+    } else if (type.firstLevel.present && type.firstLevel.create) {
+        driver.reset(type.firstLevel.create(type.firstLevel.variant));
+        if (XCDriverContainer* container = dynamic_cast<XCDriverContainer*>(driver.get()))
+            device = container->getDevice();
+    }
+    if (device == nullptr)
+        return; // no device: nothing is stored
+    fileKind = device->recordFileKind();
+    if (fileKind == kStdKind) {
+        checkStdFileRecordCodes(name, *device, failures);
+        return;
+    }
+    if (type.makeTable) {
+        std::unique_ptr<XCDriverVars> table;
+        try {
+            table.reset(type.makeTable(XCWString(type.name).data()));
+        } catch (const Domain::CoreExceptionNS::CoreException&) {
+            return; // reported by check()
+        }
+        if (table && table->createVariables())
+            checkRecordCodesOfTable(name, *table, fileKind, failures);
+    }
+}
+
 // The type's table is made and holds the standard variables; the drivers
 // its factories build read and write their configuration unchanged.
 inline std::vector<std::string> check(const DriverTypeRegistration& type) {
@@ -158,6 +276,7 @@ inline std::vector<std::string> check(const DriverTypeRegistration& type) {
         checkConfigRoundTrip(type, type.device, true, failures);
     if (type.firstLevel.present && type.firstLevel.create)
         checkConfigRoundTrip(type, type.firstLevel, false, failures);
+    checkRecordLayout(type, failures);
     return failures;
 }
 

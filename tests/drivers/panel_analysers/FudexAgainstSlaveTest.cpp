@@ -20,7 +20,9 @@
 #include "foundation/xml/XmlNode.h"
 #include "model/values/XCVSValueInfo.h"
 #include "model/variables/XCVSUnits.h"
+#include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSVariable.h"
+#include "datafiles/XCStdFile.h"
 #include "support/WaitUntil.h"
 
 // The FUDEX analyser and its KIGIR and BERED variants polled against a
@@ -52,7 +54,7 @@ protected:
             args.push_back(a);
         ASSERT_EQ(0, ::startSlave(slave, args));
     }
-    std::unique_ptr<XCDriverDeviceFUDEX> makeDriver(const char* type) {
+    std::unique_ptr<XCDriverDeviceFUDEX> makeDriver(const char* type, const wchar_t* mdWindow = nullptr) {
         const DriverTypeRegistration* registration = modelRegistry().byName(type);
         EXPECT_TRUE(registration && registration->device.create);
         std::unique_ptr<XCDriverDeviceFUDEX> d(
@@ -63,6 +65,8 @@ protected:
         e->setChildText(L"name", L"FUDEX1");
         e->setChildText(L"stNum", L"1");
         e->setChildText(L"savePeriod", L"10");
+        if (mdWindow != nullptr)
+            e->setChildText(L"mdWindow", mdWindow);
         EXPECT_EQ(1, d->loadConfig(e));
         d->start();
         return d;
@@ -191,6 +195,71 @@ TEST_F(FudexAgainstSlave, StoredRecordsHeaderFollowsTheVariant) {
         EXPECT_NE(std::string::npos, file.find("header 21ef -2\n")) << file;
         EXPECT_EQ(std::string(type) == "KIGIR", file.find("header 21a2 -1\n") != std::string::npos) << file;
         std::remove(hostPath.c_str());
+    }
+}
+
+// The demand window set up decides what MDMX shows and the record holds:
+// "Fixed" keeps the demand of the window read at step 1 (2.75); any other
+// text slices, and both take the device's own maximum read at step 3 (3.1). After a
+// record the device restarts its extremes (coil 2102) and, slicing, its
+// demand maximum (coil 2104). For each model of the family.
+TEST_F(FudexAgainstSlave, TheDemandWindowSetUpDecidesTheStoredMaximumAndTheResets) {
+    const struct {
+        const char* type;
+        uint32_t serial;
+        unsigned subCode;
+    } models[] = {{"FUDEX", 3981234567u, 2}, {"KIGIR", 4091234567u, 1}, {"BERED", 3101234567u, 7}};
+    const struct {
+        const wchar_t* window;
+        bool slicing;
+    } windows[] = {{L"Fixed", false}, {L"Slicing", true}, {L"Sliding", true}};
+    for (const auto& m : models) {
+        FudexFixture fixture;
+        fixture.serial = m.serial;
+        fixture.subCode = m.subCode;
+        fixture.demand = 2750;
+        fixture.demandMaximum = 3100;
+        startSlave(fixture);
+        for (const auto& w : windows) {
+            const std::string what = std::string(m.type) + " " + XCString(w.window).data();
+            auto d = makeDriver(m.type, w.window);
+            EXPECT_EQ(w.slicing ? 1 : 2, d->getMdWindowKind()) << what;
+            cycle(*d);
+            ASSERT_EQ(1, d->getStatus()) << what;
+            const double expected = w.slicing ? 3.1 : 2.75;
+            if (w.slicing)
+                EXPECT_DOUBLE_EQ(expected, value(*d, L"MDMX")) << what;
+            XCDateTime due = d->getNextStoreTime();
+            d->onStoreTick(due);
+            EXPECT_DOUBLE_EQ(expected, value(*d, L"MDMX")) << what;
+            wchar_t path[1024];
+            d->getDataFilePath(path, 1024, due, 0);
+            XCStdFile file(true);
+            ASSERT_TRUE(file.open(XCWString(path), true)) << what;
+            // The record keeps the period's maximum under MDI's code.
+            const XCVSStoreInfo* stored = d->findVariable(L"MDI")->getStoreInfo();
+            ASSERT_NE(nullptr, stored) << what;
+            const int column = file.findRecordVariable(stored->getStoreCode());
+            ASSERT_GE(column, 0) << what;
+            ASSERT_EQ(1, file.recordCount()) << what;
+            ASSERT_TRUE(file.readRecord(0)) << what;
+            EXPECT_DOUBLE_EQ(expected, file.getRecordDouble(column)) << what;
+            file.close();
+            std::string hostPath;
+            ASSERT_TRUE(widePathToHost(XCWString(path), hostPath));
+            std::remove(hostPath.c_str());
+            // The resets go with the next cycle.
+            std::remove(log.c_str());
+            cycle(*d);
+            std::vector<std::string> resets;
+            for (const std::string& l : requests())
+                if (l.compare(0, 6, "set 5 ") == 0)
+                    resets.push_back(l);
+            std::vector<std::string> due2102 = {"set 5 addr 2102 values 1"};
+            if (w.slicing)
+                due2102.push_back("set 5 addr 2104 values 1");
+            EXPECT_EQ(due2102, resets) << what;
+        }
     }
 }
 

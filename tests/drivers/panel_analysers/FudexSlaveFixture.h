@@ -15,6 +15,10 @@ struct FudexFixture {
     bool relays = true;          // bits 10002 and 10003
     int32_t activePower2 = 2000; // registers 14-15
     unsigned mdVarCode = 16;     // register 1250
+    // The demand of the present window (registers 68-69) and the device's
+    // own maximum of the sliding window (registers 164-165).
+    int32_t demand = 4321;
+    int32_t demandMaximum = 4321;
 
     std::vector<std::string> args(const std::string& log) const {
         std::vector<std::string> a = {"--log", log};
@@ -38,7 +42,7 @@ struct FudexFixture {
         // demand 4.321, A 30.000, AN 1.500; per-phase S 2.100 / -2.200 /
         // 2.300, temperature 25.5, demand L2 / L3 1.100 / -1.200, the other
         // energies.
-        auto block = [&](uint32_t delta) {
+        auto block = [&](uint32_t delta, int32_t blockDemand) {
             std::vector<uint32_t> values;
             for (int p = 0; p < 3; ++p) {
                 const int32_t power = p == 1 ? activePower2 : 1000 * (p + 1);
@@ -48,14 +52,14 @@ struct FudexFixture {
             }
             values.insert(values.end(), {6000, 0, 0, 97, 96});
             values.insert(values.end(), {500, 4000, 4010, 4020, 11, 12, 13, 21, 22, 23, 12345, 100, 200, 6500,
-                                         4321, 30000, 1500});
+                                         static_cast<uint32_t>(blockDemand), 30000, 1500});
             values.insert(values.end(), {2100, static_cast<uint32_t>(-2200), 2300, 255, 1100,
                                          static_cast<uint32_t>(-1200), 7000, 8000, 9000, 10000, 11000});
             return pairs(values);
         };
-        regs(0, block(0));
-        regs(96, block(50));
-        regs(192, block(0));
+        regs(0, block(0, demand));
+        regs(96, block(50, demandMaximum));
+        regs(192, block(0, demand));
         std::vector<uint32_t> harmonicRegisters;
         for (int p = 1; p <= 3; ++p) {
             harmonicRegisters.push_back(10000);

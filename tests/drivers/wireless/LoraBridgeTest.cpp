@@ -620,6 +620,9 @@ void writeDetiMonth(const std::string& path, const std::vector<std::pair<XCDateT
 // History follows a counter from the last record of February into March,
 // across the wrap at 2^32; a reset gives no value and counting starts again
 // from it; begin and end readings; the counter's factor applies as live.
+// Records are dated at the end of their period: each row carries the start
+// of the period its record was stored for (the record of 00:00 is the row
+// of 23:45).
 TEST_F(LoraFixture, DetiHistoryAcrossMonthsWrapAndReset) {
     typedef XCDriverVarsDeviceDETI V;
     auto d = make<XCDriverDeviceDETI>(L"Pulses", kDeti);
@@ -630,14 +633,12 @@ TEST_F(LoraFixture, DetiHistoryAcrossMonthsWrapAndReset) {
     writeDetiMonth(data->at("2026/03/Pulses 03-2026.tvf"),
                    {{mar, 5u}, {mar + q, 1000u}, {mar + q + q, 10u}, {mar + q + q + q, 20u}});
     CellSet set({V::kCounter1, V::kCounter1Begin, V::kCounter1End, V::kTemperature1, V::kInput1, V::kSignal});
-    ASSERT_TRUE(d->queryHistory(set, mar, mar + XCTimeSpan(0, 2, 0, 0, 0, 0)));
+    ASSERT_TRUE(d->queryHistory(set, feb, mar + XCTimeSpan(0, 2, 0, 0, 0, 0)));
     const struct {
         XCDateTime row;
         double increment, begin, end;
-    } rows[] = {{mar + q, 11, 4294967290.0, 5},
-                {mar + q + q, 995, 5, 1000},
-                {mar + q + q + q, NAN, 1000, 10},
-                {mar + q + q + q + q, 10, 10, 20}};
+    } rows[] = {
+        {feb, 11, 4294967290.0, 5}, {mar, 995, 5, 1000}, {mar + q, NAN, 1000, 10}, {mar + q + q, 10, 10, 20}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.row.toUnixSeconds());
         if (std::isnan(r.increment))
@@ -651,12 +652,16 @@ TEST_F(LoraFixture, DetiHistoryAcrossMonthsWrapAndReset) {
         EXPECT_DOUBLE_EQ(60.0, set.at(r.row, 5));
     }
 
+    EXPECT_EQ(4u, set.rows.size());
+    // February's own record (of 23:30) lies before the period asked for.
+    EXPECT_EQ(0u, set.rows.count((feb - q).toUnixSeconds()));
+
     // Without February's file the first row of March has no increment.
     ASSERT_EQ(0, std::remove(data->at("2026/02/Pulses 02-2026.tvf").c_str()));
     CellSet alone({V::kCounter1});
-    ASSERT_TRUE(d->queryHistory(alone, mar, mar + XCTimeSpan(0, 2, 0, 0, 0, 0)));
-    EXPECT_TRUE(std::isnan(alone.at(mar + q, 0)));
-    EXPECT_DOUBLE_EQ(995, alone.at(mar + q + q, 0));
+    ASSERT_TRUE(d->queryHistory(alone, feb, mar + XCTimeSpan(0, 2, 0, 0, 0, 0)));
+    EXPECT_TRUE(std::isnan(alone.at(feb, 0)));
+    EXPECT_DOUBLE_EQ(995, alone.at(mar, 0));
 
     // A factor scales history as it scales the live value.
     XmlDocument config;
@@ -664,8 +669,8 @@ TEST_F(LoraFixture, DetiHistoryAcrossMonthsWrapAndReset) {
                              "<num>1</num><factor>0.5</factor></counter></counters></device>"));
     ASSERT_EQ(1, d->loadConfig(config.getRoot()));
     CellSet scaled({V::kCounter1});
-    ASSERT_TRUE(d->queryHistory(scaled, mar, mar + XCTimeSpan(0, 2, 0, 0, 0, 0)));
-    EXPECT_DOUBLE_EQ(497.5, scaled.at(mar + q + q, 0));
+    ASSERT_TRUE(d->queryHistory(scaled, feb, mar + XCTimeSpan(0, 2, 0, 0, 0, 0)));
+    EXPECT_DOUBLE_EQ(497.5, scaled.at(mar, 0));
 }
 
 // A poll and two store ticks write the month's TVF file, read back by the
