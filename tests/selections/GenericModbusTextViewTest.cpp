@@ -467,9 +467,7 @@ public:
 };
 
 TEST(GenericModbusTextViewParts, TranslationSelectionTypesAndDigitalFamilies) {
-    ApplicationGenericModbusLayoutPropertiesFixed fixed;
-    ApplicationGenericModbusLayout layout(&fixed);
-    XCUsrGMODBUS::FamilyToVariableDataTranslator translator(layout);
+    XCUsrGMODBUS::FamilyToVariableDataTranslator translator;
     struct TranslateCase {
         const wchar_t* name;
         const wchar_t* group;
@@ -510,19 +508,7 @@ TEST(GenericModbusTextViewParts, TranslationSelectionTypesAndDigitalFamilies) {
     // A digital family box takes the variables of its family exactly; a
     // family whose name is a prefix of another takes none of the other's.
     GroupedRecordingDigitalCreator digital;
-    struct NoCreator : XCUsrGMODBUS::ITextViewXmlCreator {
-        const XCDriverLayoutMetrics* getLayoutMetrics() override { return nullptr; }
-        int applyLimits(std::vector<XCDriverControl*>&, const XCWString&) override { return 0; }
-        XCDriverLayout* buildWeightedColumn(std::vector<XCDriverControl*>&, const std::vector<int>&,
-                                            int) override {
-            return nullptr;
-        }
-        XCDriverControl* buildLayoutsBox(const wchar_t*, std::vector<XCDriverLayout*>&, bool, int,
-                                         bool) override {
-            return nullptr;
-        }
-    } noCreator;
-    XCUsrGMODBUS::TextViewDigitalVariablesBoxCreator boxes(digital, noCreator);
+    XCUsrGMODBUS::TextViewDigitalVariablesBoxCreator boxes(digital);
     XCUsrGMODBUS::DigitalRowEntryList entries(3);
     const wchar_t* const families[] = {L"DOOR", L"DOORS", L"DOOR"};
     const wchar_t* const names[] = {L"D1", L"D2", L"D3"};
