@@ -310,8 +310,9 @@ TEST_F(GenericModbusTextView, BoxesHoldAtMost25Rows) {
         EXPECT_EQ(selectionXpath(xml, "count(" + box + "[count(.//horizontal[label])=1])"), c.single);
         // Boxes are dealt alternately into two columns: the first and the
         // third on the left.
-        if (c.rows == 51)
+        if (c.rows == 51) {
             EXPECT_EQ(selectionXpath(xml, "count(//vertical[size=50][1]//box)"), "2");
+        }
         EXPECT_EQ(selectionXpath(xml, "count(//box[hide='T'])"), "0") << "no phase in any row";
     }
 }
@@ -373,8 +374,9 @@ TEST_F(GenericModbusTextView, ChoiceOfTheView) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.viewSetup ? c.viewSetup : "no view set-up"));
         XmlDocument setup;
-        if (c.viewSetup)
+        if (c.viewSetup) {
             ASSERT_TRUE(setup.parse(c.viewSetup));
+        }
         EXPECT_EQ(
             XCUsrGMODBUS::isTextViewRequested(c.viewSetup ? setup.getRoot() : nullptr, XCWString(c.type)),
             c.text);
@@ -493,8 +495,9 @@ TEST(GenericModbusTextViewParts, TranslationSelectionTypesAndDigitalFamilies) {
             EXPECT_EQ(data.lastKind, 3);
             EXPECT_TRUE(data.texts[0].text.equals(L"IDS_00301"));
         }
-        if (c.second)
+        if (c.second) {
             EXPECT_TRUE(data.texts[1].text.equals(c.second));
+        }
     }
 
     // Selection types: the first character is the highest bit of the text;
