@@ -140,7 +140,6 @@ private:
     int m_sampleSizeVar = -1;
     int m_var3000 = -1;
     int m_var3001 = -1;
-    int m_var391Header = -1;
     std::vector<double> m_samples;
     std::unique_ptr<XCClwIndexFile> m_index;
 };

@@ -561,9 +561,9 @@ int64_t XCStdFile::indexedRecordEnd(int i) {
     uint32_t extraSize = 0;
     uint32_t key[3];
     if (!m_index->readEntry(i, e) || fstat(m_fd, &st) != 0 ||
-        static_cast<int64_t>(e.position) + m_recordLength > st.st_size || e.position < m_headerLength ||
-        !readRecordAt(e.position, extraSize, false) || !recordKey(key) ||
-        XCStdIndexFile::compare(e, key[0], key[1], key[2]) != 0)
+        static_cast<int64_t>(e.position) + m_recordLength > st.st_size ||
+        e.position < static_cast<uint32_t>(m_headerLength) || !readRecordAt(e.position, extraSize, false) ||
+        !recordKey(key) || XCStdIndexFile::compare(e, key[0], key[1], key[2]) != 0)
         return -1;
     const int64_t end = static_cast<int64_t>(e.position) + m_recordLength + extraSize;
     return end <= st.st_size ? end : -1;

@@ -162,7 +162,7 @@ bool writeOneEventRecord(const XCEventInstance& entry) {
 } // namespace
 
 XCEventDriver::XCEventDriver()
-    : m_history(std::make_shared<EventRecordHistory>(XCGuid(), XCWString(), false)) {
+    : m_history(std::make_shared<EventRecordHistory>(XCGuid::nullGuid(), XCWString(), false)) {
     m_annotationText.setGrowthPolicy(XCWString::GrowthSmall);
     m_deaAnnotationText.setGrowthPolicy(XCWString::GrowthSmall);
     m_ackAnnotationText.setGrowthPolicy(XCWString::GrowthSmall);

@@ -43,7 +43,7 @@ int zmPlugNumber(const XCWString& text) {
 // A wide text narrowed by keeping the low byte of every character.
 XCString zmNarrow(const XCWString& text) {
     std::string out;
-    for (size_t k = 0; k < text.length(); ++k)
+    for (int32_t k = 0; k < text.length(); ++k)
         out += static_cast<char>(text.data()[k] & 0xFF);
     return XCString(out.c_str());
 }

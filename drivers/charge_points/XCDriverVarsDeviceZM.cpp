@@ -124,7 +124,7 @@ bool XCDriverVarsDeviceZM::createVariables() {
     // this model's.
     if (!XCDriverVarsDevice::createVariables())
         return false;
-    for (int plug = 1; plug <= kPlugs; ++plug)
+    for (int plug = 1; plug <= static_cast<int>(kPlugs); ++plug)
         for (const ZmPlugRow& row : kZmPlugRows) {
             char suffix[8];
             std::snprintf(suffix, sizeof suffix, ".%d", plug);
@@ -142,7 +142,7 @@ bool XCDriverVarsDeviceZM::createVariables() {
                     AggregationLast, 0, 0, row.decimals, kNotStored, -1);
 
     for (const ZmPlugRow& row : kZmPlugRows)
-        for (int plug = 1; plug <= kPlugs; ++plug)
+        for (int plug = 1; plug <= static_cast<int>(kPlugs); ++plug)
             if (XCVSVariable* variable = findVariable(plugCode(row.first, plug)))
                 setFlagList(*variable, row.flags);
     for (const ZmCommonRow& row : kZmCommonRows)

@@ -437,7 +437,7 @@ int XCDriverDeviceBATOL::stepAfterNoExtreme(int step) const {
 }
 
 void XCDriverDeviceBATOL::stepFailed(int step, int status) {
-    if (step != (newMap() ? BatolNewCost : BatolOldCost))
+    if (step != (newMap() ? int{BatolNewCost} : int{BatolOldCost}))
         return;
     XCWString name = getName();
     logMessage(LogAlert, L"@ driver '%ls': error reading modbus COST block (returned %d)!", name.data(),

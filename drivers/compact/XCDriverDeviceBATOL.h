@@ -66,7 +66,8 @@ public:
     // cannot hold (nothing written then).
     int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override;
     int writeCoilCommand(XCDriverConnection* line, int coil) { return sendCommandCoil(line, coil); }
-    int setupStationFromSerial(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+    int setupStationFromSerial(XCDriverConnection* line, XCHttpTaskProgress* progress,
+                               XmlDocument* document) override;
 
     // Registers 1400-1402 read once: the digits of their first five bytes
     // as one number; false without an answer.

@@ -61,7 +61,8 @@ public:
     // both were, else 4100.
     int writeCoilPair(XCDriverConnection* line, int first, int second);
     // Request 31: this model takes no station by serial number; 4100.
-    int setupStationFromSerial(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+    int setupStationFromSerial(XCDriverConnection* line, XCHttpTaskProgress* progress,
+                               XmlDocument* document) override;
     // When storing is on and a cycle waits to be stored, the month's STD
     // file is moved aside (XCStdFile::backupFile, its result); else 0.
     int backupCurrentStdFile();

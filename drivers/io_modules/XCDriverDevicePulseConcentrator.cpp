@@ -230,10 +230,10 @@ void XCDriverDevicePulseConcentrator::loadTimeCounters(const XmlNode* element) {
 void XCDriverDevicePulseConcentrator::loadOutputs(const XmlNode* element) {
     const bool visal = model == VISAL;
     const int outputs = visal ? XCDriverVarsDeviceVISAL::kOutputs : XCDriverVarsDeviceVISALA::kOutputs;
-    const uint32_t firstOutput =
-        visal ? XCDriverVarsDeviceVISAL::kFirstOutput : XCDriverVarsDeviceVISALA::kFirstOutput;
-    const uint32_t firstPulse =
-        visal ? XCDriverVarsDeviceVISAL::kFirstPulse : XCDriverVarsDeviceVISALA::kFirstPulse;
+    const uint32_t firstOutput = visal ? uint32_t{XCDriverVarsDeviceVISAL::kFirstOutput}
+                                       : uint32_t{XCDriverVarsDeviceVISALA::kFirstOutput};
+    const uint32_t firstPulse = visal ? uint32_t{XCDriverVarsDeviceVISAL::kFirstPulse}
+                                      : uint32_t{XCDriverVarsDeviceVISALA::kFirstPulse};
     for (int n = 1; n <= outputs; ++n) {
         const XmlNode* entry = findNumberedNode(element, L"digitalOutputs/digitalOutput?num=%d?", n);
         outputTexts[n - 1] = childTextOr(entry, L"description");
@@ -560,8 +560,8 @@ XCDriverDevicePulseConcentrator::pollTransaction(XCDriverConnection* line) {
             const bool visal = model == VISAL;
             const int outputs =
                 visal ? XCDriverVarsDeviceVISAL::kOutputs : XCDriverVarsDeviceVISALA::kOutputs;
-            const uint32_t first =
-                visal ? XCDriverVarsDeviceVISAL::kFirstOutput : XCDriverVarsDeviceVISALA::kFirstOutput;
+            const uint32_t first = visal ? uint32_t{XCDriverVarsDeviceVISAL::kFirstOutput}
+                                         : uint32_t{XCDriverVarsDeviceVISALA::kFirstOutput};
             const int bits = t.getRegister(step.first);
             for (int n = 0; n < outputs; ++n)
                 if (XCVSVariable* v = findVariableByCode(first + n))
@@ -644,10 +644,10 @@ int XCDriverDevicePulseConcentrator::writeForcedCounters(XCDriverConnection* lin
 int XCDriverDevicePulseConcentrator::writeForcedOutputs(XCDriverConnection* line) {
     const bool visal = model == VISAL;
     const int outputs = visal ? XCDriverVarsDeviceVISAL::kOutputs : XCDriverVarsDeviceVISALA::kOutputs;
-    const uint32_t firstOutput =
-        visal ? XCDriverVarsDeviceVISAL::kFirstOutput : XCDriverVarsDeviceVISALA::kFirstOutput;
-    const uint32_t firstPulse =
-        visal ? XCDriverVarsDeviceVISAL::kFirstPulse : XCDriverVarsDeviceVISALA::kFirstPulse;
+    const uint32_t firstOutput = visal ? uint32_t{XCDriverVarsDeviceVISAL::kFirstOutput}
+                                       : uint32_t{XCDriverVarsDeviceVISALA::kFirstOutput};
+    const uint32_t firstPulse = visal ? uint32_t{XCDriverVarsDeviceVISAL::kFirstPulse}
+                                      : uint32_t{XCDriverVarsDeviceVISALA::kFirstPulse};
     int result = 1;
     bool anyForced = false;
     for (int n = 0; n < outputs; ++n)

@@ -54,10 +54,10 @@ public:
     bool isModelSerialNumber(uint32_t serial) const;
 
     // Request 1: the device's set-up as a "deviceCfg" document; 0 or 4100.
-    int readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+    int readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override;
     // Request 2: the document written to the device; 0, 4100, or 4608 for a
     // document value that its register cannot hold (nothing written then).
-    int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+    int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override;
     // One command coil ON, sent once; 0 or 4100.
     int sendCommandCoil(XCDriverConnection* line, int coil);
     // Request 60: the speeds tried in turn for a compact analyser of another

@@ -976,15 +976,12 @@ int XCDriverDeviceTUJEK::writeSetup(XCDriverConnection* line, XCHttpTaskProgress
 
     if (modelVariant == 1) {
         XmlNode* channels = root->findNode(L"channels");
-        bool mono[4] = {false, false, false, false};
         for (int pair = 0; pair < 2; ++pair) {
             uint16_t value = 0;
             bool marks[2] = {false, false};
             tujekChannelPair(channels, pair, value, marks);
             if (!writeSetupRegisters(line, 3010 + pair, {value}))
                 return REQUEST_NO_ANSWER;
-            mono[2 * pair] = marks[0];
-            mono[2 * pair + 1] = marks[1];
             CSyncLock values(&driverMutex);
             if (!lockOrReport(values, L"variable"))
                 return REQUEST_NO_ANSWER;

@@ -368,7 +368,9 @@ void XCDriverDevicePANAD::decodeStep(int step, const XCModBusTransaction& a) {
     const AnalyserReadStep& plan = kPanadSteps[step];
     // The kind offset of the block (instantaneous, maximum, minimum) and
     // the register of its first entry.
-    const uint32_t c = step >= 9 && step <= 12 ? PanadMin : step >= 5 && step <= 8 ? PanadMax : 0;
+    const uint32_t c = step >= 9 && step <= 12  ? uint32_t{PanadMin}
+                       : step >= 5 && step <= 8 ? uint32_t{PanadMax}
+                                                : 0;
     const int r = step >= 9 && step <= 12 ? 192 : step >= 5 && step <= 8 ? 96 : 0;
     (void)plan;
     switch (step) {

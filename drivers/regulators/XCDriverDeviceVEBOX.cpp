@@ -159,7 +159,7 @@ bool XCDriverDeviceVEBOX::sendPendingCommands(XCDriverConnection* line) {
 }
 
 uint32_t XCDriverDeviceVEBOX::setInUse() const {
-    return powerSetFlag != 0 ? 0 : VeboxVars::kNSetOffset;
+    return powerSetFlag != 0 ? 0 : uint32_t{VeboxVars::kNSetOffset};
 }
 
 uint32_t XCDriverDeviceVEBOX::setNotInUse() const {

@@ -62,9 +62,9 @@ bool XCDriverVarsDeviceLIJIS::createVariables() {
     if (!XCDriverVarsDevice::createVariables())
         return false;
     for (const LijisRow& row : kLijisRows) {
-        XCVSVariable* variable =
-            addVariable(row.code, row.name, lijisText(row.textId).data(), row.type, row.aggregation, row.unit,
-                        0, row.decimals, row.stored ? StoreQuality : kNotStored, row.stored ? 1782 : -1);
+        XCVSVariable* variable = addVariable(
+            row.code, row.name, lijisText(row.textId).data(), row.type, row.aggregation, row.unit, 0,
+            row.decimals, row.stored ? int32_t{StoreQuality} : int32_t{kNotStored}, row.stored ? 1782 : -1);
         if (!variable)
             continue;
         if (row.stored)

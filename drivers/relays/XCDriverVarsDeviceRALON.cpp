@@ -54,11 +54,11 @@ bool XCDriverVarsDeviceRALON::createVariables() {
         const XCString channel = relayChannelText(XCWString(), n);
         for (const RalonChannelRow& row : kRalonChannelRows) {
             const VariableName name(L"%ls%d", row.stem, n);
-            XCVSVariable* variable =
-                addVariable(row.offset + static_cast<uint32_t>(n - 1), name,
-                            relayChannelDescription(row.textId, channel).data(), XCVSValue::TypeDOUBLE,
-                            row.aggregation, row.unit, 0, row.decimals,
-                            row.stored ? StoreQuality : kNotStored, row.stored ? 1782 + (n - 1) : -1);
+            XCVSVariable* variable = addVariable(
+                row.offset + static_cast<uint32_t>(n - 1), name,
+                relayChannelDescription(row.textId, channel).data(), XCVSValue::TypeDOUBLE, row.aggregation,
+                row.unit, 0, row.decimals, row.stored ? int32_t{StoreQuality} : int32_t{kNotStored},
+                row.stored ? 1782 + (n - 1) : -1);
             if (!variable)
                 continue;
             if (row.stored)

@@ -48,7 +48,7 @@ bool XCDriverVirtualGUSERS::findUserCaption(const XCWString& id, XCWString& capt
 }
 
 XCDriverVirtualGUSERS::XCDriverVirtualGUSERS()
-    : XCDriverVirtual(new XCDriverVarsVirtualGUSERS()), m_flag(false), m_runState(4) {
+    : XCDriverVirtual(new XCDriverVarsVirtualGUSERS()), m_runState(4) {
     setSelectionFlagBits(22, -1);
 }
 

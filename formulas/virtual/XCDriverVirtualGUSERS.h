@@ -71,7 +71,6 @@ public:
 private:
     void discardEntries();
 
-    bool m_flag;
     std::atomic<int> m_runState;
     std::vector<std::unique_ptr<XCGUsersEntry>> m_entries;
 };

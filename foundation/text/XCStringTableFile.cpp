@@ -20,14 +20,6 @@ const uint32_t kWithoutLimit = 0xFFFFFFFFu;
 const int32_t kAbsentOffset = -1;
 const uint16_t kAbsentLength = 0xFFFF;
 
-struct Entry {
-    int32_t offset1 = kAbsentOffset;
-    uint16_t length1 = kAbsentLength;
-    int32_t offset2 = kAbsentOffset;
-    uint16_t length2 = kAbsentLength;
-    bool fromSecond = false; // the second file's values were set
-};
-
 // Reads exactly n bytes unless the file ends or fails first.
 bool readFully(int fd, uint8_t* buffer, size_t n) {
     size_t done = 0;
@@ -126,6 +118,15 @@ int openTable(const char* path) {
 } // namespace
 
 struct XCStringTableFile::Impl {
+    // Where an id's text lies in each file (a member type: the class has
+    // external linkage, so its fields cannot be of a file-local type).
+    struct Entry {
+        int32_t offset1 = kAbsentOffset;
+        uint16_t length1 = kAbsentLength;
+        int32_t offset2 = kAbsentOffset;
+        uint16_t length2 = kAbsentLength;
+        bool fromSecond = false; // the second file's values were set
+    };
     std::map<uint16_t, Entry> entries;
     // Atomic so that the lookup may test for a loaded table without the lock.
     std::atomic<int> fd1{-1};
@@ -176,7 +177,7 @@ bool XCStringTableFile::load(const char* path, const char* secondPath) {
         return first == IndexResult::Empty;
     }
     for (const IndexRecord& r : records) {
-        Entry e;
+        Impl::Entry e;
         e.offset1 = r.offset;
         e.length1 = r.length;
         d.entries.emplace(r.id, e); // a repeated id keeps its first record
@@ -189,7 +190,7 @@ bool XCStringTableFile::load(const char* path, const char* secondPath) {
             std::vector<IndexRecord> second;
             if (readIndex(fd2, second) == IndexResult::Ok) {
                 for (const IndexRecord& r : second) {
-                    Entry& e = d.entries[r.id];
+                    Impl::Entry& e = d.entries[r.id];
                     if (!e.fromSecond) {
                         e.offset2 = r.offset;
                         e.length2 = r.length;
@@ -223,7 +224,7 @@ bool XCStringTableFile::getString(XCString& out, int32_t id) const {
         makeStringId(id, out);
         return false;
     }
-    const Entry& e = it->second;
+    const Impl::Entry& e = it->second;
     const int fd1 = d.fd1.load();
     if (fd1 >= 0 && hasText(e.offset1, e.length1) && readAt(fd1, e.offset1, e.length1, out) &&
         !isSingleBlank(out))

@@ -36,7 +36,9 @@ private:
     XCDateTime load() const {
         const uint64_t bits = m_bits.load(std::memory_order_relaxed);
         XCDateTime value;
-        std::memcpy(&value, &bits, sizeof value);
+        // Trivially copyable (asserted above), so its bytes may be written
+        // whole; the void pointer says so to the compiler.
+        std::memcpy(static_cast<void*>(&value), &bits, sizeof value);
         return value;
     }
     void put(const XCDateTime& value) { m_bits.store(bitsOf(value), std::memory_order_relaxed); }

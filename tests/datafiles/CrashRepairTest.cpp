@@ -73,8 +73,9 @@ TEST(StdFileCrash, OpeningNeverPairsTheRecordsWithAnIndexOfOtherRecords) {
         EXPECT_EQ(30, f.file.firstRecordDate().getMinute());
         EXPECT_EQ(1, f.file.findRecord(XCDateTime(unixOf(40)), 2));
         EXPECT_EQ((std::vector<int>{30031, 40041}), f.records());
-        if (!readOnly)
+        if (!readOnly) {
             EXPECT_TRUE(f.append(10, 7)); // a deleted date is free again
+        }
     }
 }
 

@@ -56,8 +56,9 @@ TEST(DataFileRules, BackupTakesTheFirstFreeDigitOrReusesNine) {
         EXPECT_FALSE(dir.exists("x.istd"));
         EXPECT_EQ("current", dir.read("x.st" + std::to_string(c.expected)));
         for (int d : c.existing)
-            if (d != c.expected)
+            if (d != c.expected) {
                 EXPECT_EQ("old" + std::to_string(d), dir.read("x.st" + std::to_string(d)));
+            }
     }
 }
 

@@ -330,8 +330,9 @@ TEST(VirtualFile, AHalfWrittenLastRecordIsLeftOutAndCutByTheWriter) {
         // The reader wrote nothing: a missing index stays missing.
         EXPECT_EQ(size, fileSize(path));
         EXPECT_EQ(withIndex, dir.exists("h.istd"));
-        if (withIndex)
+        if (withIndex) {
             EXPECT_EQ((std::vector<int>{1, 2, 3}), peerEntryQuarters(virtualDump(path)));
+        }
 
         VirtualFixture writer;
         ASSERT_EQ(1, writer.file.open(widePath(path), false));

@@ -72,8 +72,9 @@ TEST_F(AnswerHelpersTest, ConfigurationFilesByIdAndName) {
         const bool found = c.byName ? findCfgFileIdByName(c.kind, XCWString(c.key), answer)
                                     : findCfgFileNameById(c.kind, XCWString(c.key), answer);
         EXPECT_EQ(found, c.found) << c.key;
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(w(answer), c.answer) << c.key;
+        }
     }
 }
 

@@ -119,8 +119,9 @@ TEST(ForceValueFormulas, FormulasThatReadNoVariable) {
         EXPECT_EQ(c.ok, evaluateValueFormula(XCWString(c.text), out)) << c.text;
         if (c.ok && c.textValue)
             EXPECT_EQ(std::wstring(c.textValue), out.getWString()) << c.text;
-        else if (c.ok)
+        else if (c.ok) {
             EXPECT_DOUBLE_EQ(c.value, out.getDouble()) << c.text;
+        }
     }
 }
 

@@ -255,8 +255,9 @@ TEST(DaemonBdEventsQuery, RecordsDevicesVariablesAndEventsAsStored) {
                              "<name>Plant</name></eventsGroup></eventsGroups></systemEvents>");
     std::smatch match;
     EXPECT_TRUE(std::regex_search(groups.body, match, stamped)) << groups.body;
-    if (!match.empty())
+    if (!match.empty()) {
         EXPECT_EQ(match[1].str(), match[2].str());
+    }
     const BdAnswer none = bdGet(d, "events/get.xml?info=NONE");
     EXPECT_TRUE(
         std::regex_search(none.body, std::regex("<systemEvents><id>[^<]+</id><idEngine>[^<]+</idEngine>"

@@ -108,8 +108,9 @@ protected:
         ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     }
     void TearDown() override {
-        if (pid > 0)
+        if (pid > 0) {
             EXPECT_EQ(0, d.stop(pid));
+        }
     }
 
     virtual bool withLine() const { return true; }

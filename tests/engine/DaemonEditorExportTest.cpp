@@ -116,8 +116,9 @@ protected:
         ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     }
     void TearDown() override {
-        if (pid > 0)
+        if (pid > 0) {
             EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+        }
     }
     // Takes the editing lock; its id.
     std::string lock() {
@@ -283,7 +284,7 @@ TEST_F(DaemonEditorExport, SectionDocumentsAreStagedOnlyWhenTheirStampDiffers) {
     EXPECT_TRUE(exportFileWellFormed(d.at(temp("commSystem.xsyn"))));
     // Empty bodies are refused once the right is granted (a Digest client's
     // first request comes without its body and must get its challenge).
-    for (const std::string& request : {"commsystem/set.xml", "parking/set.xml"}) {
+    for (const std::string request : {"commsystem/set.xml", "parking/set.xml"}) {
         EXPECT_EQ(401, exportPut(d.port(), lockId + "/" + request, "", {}).status) << request;
         EXPECT_EQ(400, locked(request, "").status) << request;
     }

@@ -126,8 +126,9 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return countOf(requests(), "fc 3 addr 10") >= 2; }, 60000)) << requests();
     }
     void TearDown() override {
-        if (pid > 0)
+        if (pid > 0) {
             EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+        }
     }
     std::string requests() const { return d.root().read("requests.log"); }
     // Waits for n more polls of the device than were logged so far.

@@ -88,8 +88,9 @@ protected:
         curl.base = "http://127.0.0.1:" + std::to_string(d.port()) + "/services/";
     }
     void TearDown() override {
-        if (pid > 0)
+        if (pid > 0) {
             EXPECT_EQ(0, d.stop(pid));
+        }
     }
     std::string cfg(const std::string& name) const { return "mnt/f1/Cfg/" + name; }
 

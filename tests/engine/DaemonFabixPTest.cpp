@@ -68,8 +68,9 @@ protected:
         daemonWriteLineApplication(d, devices, "\"HIKIS-324\"");
     }
     void TearDown() override {
-        if (pid > 0)
+        if (pid > 0) {
             EXPECT_EQ(0, d.stop(pid));
+        }
     }
     bool startDaemon() {
         pid = d.startServing();

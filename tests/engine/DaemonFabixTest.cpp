@@ -101,8 +101,9 @@ protected:
                        "{\"allowedDrivers\": [\"HIKIS-224\", \"HIKIS-124\", \"HIKIS-424\"]}");
     }
     void TearDown() override {
-        if (pid > 0)
+        if (pid > 0) {
             EXPECT_EQ(0, d.stop(pid));
+        }
     }
     bool startDaemon() {
         pid = d.startServing();

@@ -83,8 +83,9 @@ protected:
         ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     }
     void TearDown() override {
-        if (pid > 0)
+        if (pid > 0) {
             EXPECT_EQ(0, d.stop(pid));
+        }
     }
     HttpAnswer get(const std::string& request) { return daemonDevicesGet(d, request); }
     std::string readView(const std::string& id, const std::string& type, const std::string& expected) {

@@ -67,8 +67,9 @@ size_t leakageWrites(const std::string& log) {
 class DaemonLeakageRelayViews : public ::testing::Test {
 protected:
     void TearDown() override {
-        if (pid > 0)
+        if (pid > 0) {
             EXPECT_EQ(0, d.stop(pid));
+        }
     }
     // Relay k on port 2k + 2 (ttyS<2k+1>, its slave on ttyS<2k+2>), one
     // line each, logging to <id>.log.

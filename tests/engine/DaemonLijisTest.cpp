@@ -52,8 +52,9 @@ std::string lijisApplication(const std::string& id, const std::string& type) {
 class DaemonLijis : public ::testing::Test {
 protected:
     void TearDown() override {
-        if (pid > 0)
+        if (pid > 0) {
             EXPECT_EQ(0, d.stop(pid));
+        }
     }
     // The slave with the fixture's arguments on the pty pair, then the
     // daemon serving an application of one relay of the type.

@@ -100,8 +100,9 @@ protected:
         writeMekesApplication(d);
     }
     void TearDown() override {
-        if (pid > 0)
+        if (pid > 0) {
             EXPECT_EQ(0, d.stop(pid));
+        }
     }
     std::string slaveLog() { return d.root().read("requests.log"); }
 

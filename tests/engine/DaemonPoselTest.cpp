@@ -82,8 +82,9 @@ protected:
                        "{\"allowedDrivers\": [\"POSEL\"]}");
     }
     void TearDown() override {
-        if (pid > 0)
+        if (pid > 0) {
             EXPECT_EQ(0, d.stop(pid));
+        }
     }
     void startSlave(unsigned pilot, unsigned relay) {
         slave.reset();

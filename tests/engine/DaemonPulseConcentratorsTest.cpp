@@ -110,8 +110,9 @@ protected:
         ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     }
     void TearDown() override {
-        if (pid > 0)
+        if (pid > 0) {
             EXPECT_EQ(0, d.stop(pid));
+        }
     }
     HttpAnswer call(const char* method, const std::string& request, const std::string& body = "",
                     bool digest = true) const {

@@ -115,8 +115,9 @@ protected:
         ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     }
     void TearDown() override {
-        if (pid > 0)
+        if (pid > 0) {
             EXPECT_EQ(0, d.stop(pid));
+        }
     }
     std::string slaveLog() const { return d.root().read("requests.log"); }
     std::string stateValue(const std::string& state, const std::string& variable) const {

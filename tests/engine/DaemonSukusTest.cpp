@@ -169,8 +169,9 @@ protected:
         ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     }
     void TearDown() override {
-        if (pid > 0)
+        if (pid > 0) {
             EXPECT_EQ(0, d.stop(pid));
+        }
     }
     std::string serialLog() const { return d.root().read("requests.log"); }
 

@@ -72,8 +72,9 @@ protected:
         start();
     }
     void TearDown() override {
-        if (pid > 0)
+        if (pid > 0) {
             EXPECT_EQ(0, d.stop(pid));
+        }
     }
     void start() {
         pid = d.startServing({"TZ=XST-1"});

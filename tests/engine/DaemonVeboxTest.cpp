@@ -215,8 +215,9 @@ TEST(DaemonVebox, PollsFiveRegulatorsAsATableOfCases) {
     // The store ticks' restarts: register 1012, each time before a read.
     const std::vector<std::string> first = veboxStationLog(log, 1);
     for (size_t i = 0; i + 1 < first.size(); ++i)
-        if (first[i] == "set 16 addr 1012 values 1")
+        if (first[i] == "set 16 addr 1012 values 1") {
             EXPECT_EQ(0u, first[i + 1].find("fc 4 addr ")) << first[i + 1];
+        }
 
     EXPECT_EQ(0, d.stop(pid));
     const std::vector<std::string> files = daemonStdFiles(d.at("mnt/f1/Data"));
@@ -288,8 +289,9 @@ TEST(DaemonVebox, SetupDocumentAndStationThroughTheCommandServices) {
     EXPECT_EQ(1u, veboxCount(second, "set 16 addr 1124 values 9"));
     // Nothing but the restarts was ever written to the first regulator.
     for (const std::string& l : veboxStationLog(d.root().read("requests.log"), 1))
-        if (l.compare(0, 4, "set ") == 0)
+        if (l.compare(0, 4, "set ") == 0) {
             EXPECT_EQ("set 16 addr 1012 values 1", l);
+        }
 }
 
 // A month's file written with a 900 s period is read back by its own period

@@ -104,8 +104,9 @@ protected:
         ASSERT_EQ("READY", slave->readLine(60000)) << slave->errorOutput();
     }
     void TearDown() override {
-        if (pid > 0)
+        if (pid > 0) {
             EXPECT_EQ(0, d.stop(pid));
+        }
     }
     std::string slaveLog() { return d.root().read("requests.log"); }
     std::string stateDate(const HttpAnswer& state, const char* name) {

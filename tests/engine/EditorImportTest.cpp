@@ -180,7 +180,7 @@ TEST_F(EditorImportTest, RemovedDeviceFilesAreDeletedInTheLocalVariant) {
 }
 
 TEST_F(EditorImportTest, RenamedDevicesKeepTheirHistoryAlsoWhenTwoSwapNames) {
-    for (const std::string& name : {"North", "South", "Old"}) {
+    for (const std::string name : {"North", "South", "Old"}) {
         put(old(name, ".std"));
         put(old(name, ".istd"));
         put(current(name, ".std"));
@@ -259,7 +259,7 @@ TEST_F(EditorImportTest, EventsRenamedAndRemovedCarryTheirRecords) {
         "tmp/tempCfg/default.xeve",
         "<main><events><event><id>E1</id><name>Door</name></event><event><id>E2</id><name>Alarm</name>"
         "</event><event><id>E1</id><name>Ignored</name></event></events></main>");
-    for (const std::string& name : {"Alarm", "Door", "Gone"}) {
+    for (const std::string name : {"Alarm", "Door", "Gone"}) {
         put(old(name, ".evt"));
         put(old(name, ".ievt"));
     }

@@ -116,8 +116,9 @@ TEST(EngineViewSetupSource, CopiesADeviceChildByTheDevicesIdOrName) {
         EXPECT_EQ(c.copied, source.copyDeviceChild(XCWString(c.device), c.child, copy))
             << std::wstring(c.device).size() << " " << std::wstring(c.child).size();
         EXPECT_EQ(c.copied, copy.getRoot() != nullptr);
-        if (c.copied)
+        if (c.copied) {
             EXPECT_EQ(100, copy.getRoot()->childCount());
+        }
     }
 
     std::atomic<bool> running{true};

@@ -232,8 +232,9 @@ TEST_F(GUsersChargeRecords, TagAccessFindsATagsChargersThroughTheUsers) {
         std::vector<XCChargingDevice> devices;
         ASSERT_TRUE(directory.findTagGroup(XCWString(c.tag), devices));
         ASSERT_EQ(c.device ? 1u : 0u, devices.size());
-        if (c.device)
+        if (c.device) {
             EXPECT_STREQ(c.device, devices[0].id.data());
+        }
     }
     int points = 0;
     for (const XCChargingDevice& point : directory.chargePoints())

@@ -190,10 +190,12 @@ TEST_F(EventServerTest, OneWorkerPerGroupEventsByNameAndTheCountPublished) {
         const bool hasEvents = !workers[i]->events().empty();
         EXPECT_EQ(hasEvents, workers[i]->isStarted());
         started += hasEvents ? 1 : 0;
-        if (groups[i]->idText == XCWString(L"C3C3C3C3-0000-0000-0000-000000000003"))
+        if (groups[i]->idText == XCWString(L"C3C3C3C3-0000-0000-0000-000000000003")) {
             EXPECT_TRUE(workers[i]->events().empty()); // its event went to the first "Alpha"
-        if (groups[i]->idText == XCWString(L"A1A1A1A1-0000-0000-0000-000000000001"))
+        }
+        if (groups[i]->idText == XCWString(L"A1A1A1A1-0000-0000-0000-000000000001")) {
             EXPECT_EQ(2u, workers[i]->events().size());
+        }
     }
     EXPECT_EQ(2, started);
     EXPECT_TRUE(workers.back()->events().empty());

@@ -200,7 +200,7 @@ TEST_F(EventsVariablesDriverTest, CountersPerMinuteComeFromTheRecords) {
     int n = 0;
     for (const auto& c : cases) {
         char guid[40];
-        std::snprintf(guid, sizeof guid, "6F9619FF-8B86-D011-B42D-00C04FC9650%d", n++);
+        std::snprintf(guid, sizeof guid, "6F9619FF-8B86-D011-B42D-00C04FC965%02d", n++ % 100);
         events += eventXml(guid, c.name, true, c.notify);
     }
     loadEvents(eventsDocument(events));

@@ -78,8 +78,9 @@ TEST(SmsCutting, TextsAreCutIntoMessagesOfAtMost160BytesOnCharacterBoundaries) {
             joined += n(p);
         }
         EXPECT_EQ(c.sizes, sizes) << c.text.size() << (c.force ? " forced" : "");
-        if (!c.force)
+        if (!c.force) {
             EXPECT_EQ(c.text, joined);
+        }
     }
 }
 
@@ -102,8 +103,9 @@ TEST(SmsNumbers, NumbersKeepDigitsAndALeadingPlus) {
         XCString number;
         const bool ok = XCEventActionSms::normalizeNumber(XCWString(c.text), number);
         EXPECT_EQ(c.number != nullptr, ok) << w(XCWString(c.text)).size();
-        if (ok && c.number != nullptr)
+        if (ok && c.number != nullptr) {
             EXPECT_EQ(std::string(c.number), n(number));
+        }
     }
 }
 

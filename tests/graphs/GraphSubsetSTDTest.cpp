@@ -81,8 +81,9 @@ TEST(GraphSubsetSTD, StyleAndLegendFollowTheAggregation) {
         const std::string doc = f.write();
         EXPECT_EQ(c.type, viewXpath(doc, "string(//graphInfo/type)")) << c.aggregation;
         EXPECT_EQ(c.legend, viewXpath(doc, "string(//legend/type)")) << c.aggregation;
-        if (c.aggregation != 10)
+        if (c.aggregation != 10) {
             EXPECT_EQ("SOLID", viewXpath(doc, "string(//graphInfo/style)")) << c.aggregation;
+        }
     }
 }
 
@@ -160,8 +161,9 @@ TEST(GraphSubsetSTD, DeviceNameOfVirtualDevices) {
         SubsetFixture f(c.name, 3);
         const std::string doc = f.write(kGraphInfoGraphInfo);
         EXPECT_EQ(c.deviceName ? "1" : "0", viewXpath(doc, "count(//deviceName)")) << c.name;
-        if (c.deviceName)
+        if (c.deviceName) {
             EXPECT_EQ(c.deviceName, viewXpath(doc, "string(//deviceName/text/textStr)")) << c.name;
+        }
     }
 }
 
@@ -182,7 +184,7 @@ TEST(GraphSubsetSTD, MarkerCounterTakesEveryTurnOnceUnderConcurrentRequests) {
     std::vector<std::map<std::string, int>> seen(threads);
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
-        workers.emplace_back([t, perThread, &seen] {
+        workers.emplace_back([t, &seen] {
             for (int i = 0; i < perThread; ++i) {
                 SubsetFixture f("M.D", 10);
                 GraphParameters p;

@@ -28,8 +28,8 @@ struct ZoneSeries {
     int unit;
     int power;
     int scaleKind;
-    bool hasMax;
-    double max;
+    bool hasMax = false; // no maximum unless a series names one
+    double max = 0;
 };
 
 std::unique_ptr<XCXmlGraphSubsetSTD> zoneSeries(const ZoneSeries& s) {

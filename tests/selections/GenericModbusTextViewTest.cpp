@@ -310,8 +310,9 @@ TEST_F(GenericModbusTextView, BoxesHoldAtMost25Rows) {
         EXPECT_EQ(selectionXpath(xml, "count(" + box + "[count(.//horizontal[label])=1])"), c.single);
         // Boxes are dealt alternately into two columns: the first and the
         // third on the left.
-        if (c.rows == 51)
+        if (c.rows == 51) {
             EXPECT_EQ(selectionXpath(xml, "count(//vertical[size=50][1]//box)"), "2");
+        }
         EXPECT_EQ(selectionXpath(xml, "count(//box[hide='T'])"), "0") << "no phase in any row";
     }
 }
@@ -373,8 +374,9 @@ TEST_F(GenericModbusTextView, ChoiceOfTheView) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.viewSetup ? c.viewSetup : "no view set-up"));
         XmlDocument setup;
-        if (c.viewSetup)
+        if (c.viewSetup) {
             ASSERT_TRUE(setup.parse(c.viewSetup));
+        }
         EXPECT_EQ(
             XCUsrGMODBUS::isTextViewRequested(c.viewSetup ? setup.getRoot() : nullptr, XCWString(c.type)),
             c.text);
@@ -467,9 +469,7 @@ public:
 };
 
 TEST(GenericModbusTextViewParts, TranslationSelectionTypesAndDigitalFamilies) {
-    ApplicationGenericModbusLayoutPropertiesFixed fixed;
-    ApplicationGenericModbusLayout layout(&fixed);
-    XCUsrGMODBUS::FamilyToVariableDataTranslator translator(layout);
+    XCUsrGMODBUS::FamilyToVariableDataTranslator translator;
     struct TranslateCase {
         const wchar_t* name;
         const wchar_t* group;
@@ -495,8 +495,9 @@ TEST(GenericModbusTextViewParts, TranslationSelectionTypesAndDigitalFamilies) {
             EXPECT_EQ(data.lastKind, 3);
             EXPECT_TRUE(data.texts[0].text.equals(L"IDS_00301"));
         }
-        if (c.second)
+        if (c.second) {
             EXPECT_TRUE(data.texts[1].text.equals(c.second));
+        }
     }
 
     // Selection types: the first character is the highest bit of the text;
@@ -510,19 +511,7 @@ TEST(GenericModbusTextViewParts, TranslationSelectionTypesAndDigitalFamilies) {
     // A digital family box takes the variables of its family exactly; a
     // family whose name is a prefix of another takes none of the other's.
     GroupedRecordingDigitalCreator digital;
-    struct NoCreator : XCUsrGMODBUS::ITextViewXmlCreator {
-        const XCDriverLayoutMetrics* getLayoutMetrics() override { return nullptr; }
-        int applyLimits(std::vector<XCDriverControl*>&, const XCWString&) override { return 0; }
-        XCDriverLayout* buildWeightedColumn(std::vector<XCDriverControl*>&, const std::vector<int>&,
-                                            int) override {
-            return nullptr;
-        }
-        XCDriverControl* buildLayoutsBox(const wchar_t*, std::vector<XCDriverLayout*>&, bool, int,
-                                         bool) override {
-            return nullptr;
-        }
-    } noCreator;
-    XCUsrGMODBUS::TextViewDigitalVariablesBoxCreator boxes(digital, noCreator);
+    XCUsrGMODBUS::TextViewDigitalVariablesBoxCreator boxes(digital);
     XCUsrGMODBUS::DigitalRowEntryList entries(3);
     const wchar_t* const families[] = {L"DOOR", L"DOORS", L"DOOR"};
     const wchar_t* const names[] = {L"D1", L"D2", L"D3"};

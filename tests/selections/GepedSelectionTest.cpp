@@ -197,8 +197,9 @@ TEST_F(GepedSelection, RequestKindsChooseTheSheetsInTheirOrder) {
         const std::string xml = build<XCSelectionXmlCreatorGEPED>(&rumin, c.bits, result);
         EXPECT_EQ(1, result);
         EXPECT_EQ(c.sheets, sheetCaptions(xml)) << xml.substr(0, 2000);
-        if (c.tableImage != nullptr)
+        if (c.tableImage != nullptr) {
             EXPECT_EQ(c.tableImage, sheetImage(xml, 1));
+        }
         EXPECT_EQ("Rumin", selectionXpath(xml, "string(/varsSelection/device)"));
         const std::string id = selectionXpath(xml, "string(/varsSelection/id)");
         EXPECT_TRUE(

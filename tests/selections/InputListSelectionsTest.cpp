@@ -88,10 +88,12 @@ TEST_F(InputListSelections, SheetsTurnIntoColumnsFromTheirThreshold) {
         // width.
         EXPECT_EQ(c.shortRows,
                   listCount(xml, rows + "[count(check) < " + std::to_string(c.cellsPerRow) + "]"));
-        if (c.shortRows > 0)
+        if (c.shortRows > 0) {
             EXPECT_EQ(c.cellsPerRow == 2 ? "50" : "33", listText(xml, last + "/gap[last()]/size"));
-        if (c.cellsPerRow == 1)
+        }
+        if (c.cellsPerRow == 1) {
             EXPECT_EQ("33", listText(xml, rows + "[1]/gap/size"));
+        }
     }
 }
 

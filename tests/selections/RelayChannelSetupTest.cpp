@@ -157,8 +157,9 @@ TEST_F(RelayChannelSetup, AnswersForChannelsAndRelayStates) {
         std::string xml;
         EXPECT_EQ(answer(&relay, c.params, xml), c.expected);
         EXPECT_EQ(relay.requestsTaken() > 0, c.requestsRelay);
-        if (c.expected == 200)
+        if (c.expected == 200) {
             EXPECT_EQ(xpath(xml, "count(//comboBox[id='channel2:R1.threshold'])"), "1");
+        }
     }
 }
 
@@ -370,9 +371,10 @@ TEST_F(RelayChannelSetup, BagikWorkModes) {
         EXPECT_EQ(xpath(xml, "count(//comboBox[id='channel4:B1.delay']/option)"), c.delays);
         EXPECT_EQ(xpath(xml, "count(//comboBox[id='channel4:B1.delayOff']/option)"), c.offDelays);
         EXPECT_EQ(xpath(xml, "count(//label[text/textId='IDS_32144'])"), c.reconnection);
-        if (c.workMode == 1)
+        if (c.workMode == 1) {
             EXPECT_EQ(xpath(xml, "string(//comboBox[id='channel4:B1.delayOff']/option[selected='T']/value)"),
                       "800.000");
+        }
         EXPECT_EQ(xpath(xml, "count(/readSetup/dependency)"), "1");
     }
 }

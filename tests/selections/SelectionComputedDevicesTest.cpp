@@ -160,9 +160,10 @@ TEST_F(SelectionComputedDevices, RemoteEngineVariablesInPagesByDescription) {
         EXPECT_EQ(std::to_string(c.variables), selectionXpath(xml, "count(//horizontal/check)"));
         EXPECT_EQ("0", selectionXpath(xml, "count(//check[id='ENG1.OWN'])"));
         EXPECT_EQ("ENG1.DEV.V1", selectionXpath(xml, "string((//horizontal/check)[1]/id)"));
-        if (c.pages[0] != '\0')
+        if (c.pages[0] != '\0') {
             EXPECT_EQ(c.lastTitle,
                       selectionXpath(xml, "string((" + sheet + "//tab/sheet)[last()]/text/textStr)"));
+        }
         if (c.variables == 16)
             expectSelectionGolden(xml, "remote-engine-16");
     }

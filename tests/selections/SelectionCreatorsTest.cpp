@@ -774,8 +774,9 @@ TEST_F(SelectionCreators, RegulatorStatusImages) {
                   narrowId(c.support->getGrayedImageId()));
         for (const XCWString* id :
              {&c.support->getGrayedImageId(), &c.support->getRedImageId(), &c.support->getGreenImageId()})
-            if (!id->isEmpty())
+            if (!id->isEmpty()) {
                 EXPECT_TRUE(ids.insert(narrowId(*id)).second);
+            }
         EXPECT_EQ(c.support->getImageWidth(), metrics.pixelsToMillimetres(21).cx);
         EXPECT_EQ(c.support->getImageHeight(), metrics.pixelsToMillimetres(21).cy);
     }

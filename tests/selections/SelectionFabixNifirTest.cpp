@@ -75,9 +75,10 @@ TEST_F(SelectionFabixNifir, FabixSelectAllOnlyWhenSeveralMayBePicked) {
         EXPECT_EQ(selectionXpath(xml, "count(//multiCheck)"), c.selectAlls);
         EXPECT_EQ(selectionXpath(xml, "count(/varsSelection/image)"), "2");
         EXPECT_EQ(selectionXpath(xml, "count(//check[checkedImageId or uncheckedImageId])"), "0");
-        if (std::string(c.selectAlls) == "1")
+        if (std::string(c.selectAlls) == "1") {
             EXPECT_EQ(selectionXpath(xml, "count(//multiCheck/check)"),
                       selectionXpath(xml, "count(//tab/sheet[1]//check[id])"));
+        }
         if (c.golden != nullptr)
             expectSelectionGolden(xml, c.golden);
     }

@@ -204,8 +204,9 @@ TEST_F(SelectionIndicators, MaxMinOffersEveryBindingVariable) {
         const std::string xml = selectionText(out);
         ASSERT_TRUE(selectionWellFormed(xml)) << xml;
         EXPECT_EQ(selectionDocumentShape(out), c.shape);
-        if (c.status == XCDriver::STATUS_NOINIT)
+        if (c.status == XCDriver::STATUS_NOINIT) {
             EXPECT_EQ(selectionXpath(xml, "count(/varsSelection/*)"), "2");
+        }
     }
 }
 

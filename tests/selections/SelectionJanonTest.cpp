@@ -106,10 +106,11 @@ TEST_F(SelectionJanon, StandAloneSheetsByRequestTypes) {
         EXPECT_EQ("JN1 2",
                   selectionXpath(xml, "concat(/varsSelection/device,' ',count(/varsSelection/image))"));
         EXPECT_EQ(c.sheets, sheets(xml, kJnTab));
-        if (*c.sheets == '\0')
+        if (*c.sheets == '\0') {
             // Nothing offered: the frame's gaps alone.
             EXPECT_EQ("0 2", selectionXpath(xml, "concat(count(//tab),' ',count(/varsSelection/horizontal/"
                                                  "vertical/gap))"));
+        }
     }
     SelectionFixtureModule m(0, 0, L"JN2");
     m.registerName();

@@ -204,8 +204,9 @@ TEST_F(SelectionRedoxTolos, RedoxEnergyGrid) {
         std::string ae = gridLine(xml, 1);
         // A line's label reads as its first reference.
         EXPECT_EQ(c.aeLine, ae);
-        if (*c.nceLine != '\0')
+        if (*c.nceLine != '\0') {
             EXPECT_EQ(c.nceLine, gridLine(xml, 2));
+        }
     }
     // A tariff that exists without being offered gets no cell and no
     // header; the scan goes on to the next tariff.
@@ -360,8 +361,9 @@ TEST_F(SelectionRedoxTolos, TolosEnergiesByTariffFlag) {
                 firsts += (firsts.empty() ? "" : " ") + items.substr(from, items.find(' ') - from);
         }
         EXPECT_EQ(c.lines, firsts);
-        if (c.tariffMode == 1)
+        if (c.tariffMode == 1) {
             EXPECT_EQ("22:TX.RE 26:gap 26:TX.RET2 26:TX.RE", gridLine(xml, 2));
+        }
     }
 }
 

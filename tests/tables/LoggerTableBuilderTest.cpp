@@ -173,8 +173,9 @@ TEST_F(LoggerTableBuilder, TheFirstVariableChoosesTheKindAndOthersAreRefused) {
         for (size_t i = 0; i < c.variables.size(); ++i)
             EXPECT_EQ(c.accepted[i], creator.addVariable(XCWString(c.variables[i]), 0)) << i;
         const std::string log = ::testing::internal::GetCapturedStderr();
-        if (c.logged != nullptr)
+        if (c.logged != nullptr) {
             EXPECT_NE(std::string::npos, log.find(c.logged)) << log;
+        }
         if (c.tableCode == 0) {
             EXPECT_EQ(nullptr, creator.getTable());
             TableAnswerCapture out;

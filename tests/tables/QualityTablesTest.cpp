@@ -259,8 +259,9 @@ TEST(QualityTables, HarmonicCaptionsAndTheHighestOrderOfTheDevices) {
         EXPECT_EQ(c.accepted == 0 ? c.names.size() - 1
                                   : std::set<std::wstring>(c.names.begin(), c.names.end()).size(),
                   table.columns().size());
-        if (c.accepted != 0)
+        if (c.accepted != 0) {
             EXPECT_EQ(c.texts, joined(table.columns().back()->texts));
+        }
     }
     // The local program has orders with gaps: the scan goes past order 12.
     LocalVariantHooks local;

@@ -388,11 +388,12 @@ TEST_F(CompactAnalyserViews, RedoxHarmonicsSplitAfterTheSixteenthOrder) {
         }
         EXPECT_EQ(c.rows, rows);
         // The first order is captioned 816, the others 564 with the order.
-        if (c.first == 1)
+        if (c.first == 1) {
             EXPECT_EQ("IDS_00816 IDS_00564 2",
                       viewXpath(text, "concat((" + page + "//label/text/textId)[1],' ',(" + page +
                                           "//label/text/textParams)[1]/textId,' ',(" + page +
                                           "//label/text/textParams)[1]/paramInteger)"));
+        }
     }
 }
 

@@ -197,8 +197,9 @@ TEST_F(DriverTableFixture, ReadSetupAnswers) {
         text = "stale";
         EXPECT_EQ(c.status, answerReadSetupRequest(&driver, noParams, text, c.cxDpi, nullptr, L"", id))
             << (c.cxDpi ? std::string(c.cxDpi, c.cxDpi + wcslen(c.cxDpi)) : "default");
-        if (c.status == 200)
+        if (c.status == 200) {
             EXPECT_EQ("<readSetup/>", std::string(text.data()));
+        }
     }
     // A model without a filter page.
     EXPECT_EQ(501, answerReadFilterRequest(&driver, noParams, text, nullptr, nullptr, nullptr));
@@ -244,8 +245,9 @@ TEST_F(DriverTableFixture, StreamingViewFirstThenDocument) {
         EXPECT_EQ(c.last, g_tableLastCall);
         if (c.streamed && c.status == 200)
             EXPECT_EQ("<varsViewer/>", response.body);
-        else if (c.status == 200)
+        else if (c.status == 200) {
             EXPECT_EQ(12, out.getRoot()->getChildInt(L"fontHeight", 0));
+        }
     }
 }
 

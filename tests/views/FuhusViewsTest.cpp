@@ -90,17 +90,19 @@ TEST_F(FuhusViews, RemoteVariablesArePagedBySortedText) {
         EXPECT_EQ("ENG1.DEV7.V01", fuhusString(xml, "(//value/variable/id)[1]"));
         const std::string inner = "//tab//tab/sheet";
         EXPECT_EQ(c.pages > 1 ? c.pages : 0, viewCount(xml, inner)) << c.count;
-        if (c.pages > 1)
+        if (c.pages > 1) {
             EXPECT_EQ(c.titles, fuhusString(xml, "(" + inner + ")[1]/text/textStr") + "|" +
                                     fuhusString(xml, "(" + inner + ")[2]/text/textStr"));
+        }
         const std::string page = c.pages > 1 ? "(" + inner + ")[1]/horizontal"
                                              : "//tab/sheet//horizontal[vertical/horizontal/value]";
         EXPECT_EQ(c.columns, viewCount(xml, page + "/vertical")) << c.count;
-        if (*c.firstColumn)
+        if (*c.firstColumn) {
             EXPECT_EQ(
                 c.firstColumn,
                 viewItemSizes(xml, "(" + page + "/vertical)[1]").substr(0, std::string(c.firstColumn).size()))
                 << c.count;
+        }
     }
 }
 

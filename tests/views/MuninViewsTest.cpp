@@ -193,8 +193,9 @@ TEST_F(MuninViews, OnlyMuninStreamsAndItsDocumentViewIsEmpty) {
     EXPECT_EQ(nullptr, driverTable[75].writeSetup);
     EXPECT_EQ(nullptr, driverTable[75].readFilter);
     for (unsigned code = 0; code < kDriverTableSize; ++code)
-        if (code != 75)
+        if (code != 75) {
             EXPECT_EQ(nullptr, driverTable[code].viewStream) << code;
+        }
     EXPECT_EQ(1, registerViewCallbacksMunin());
 
     auto munin = newMunin(L"MU0");

@@ -330,8 +330,9 @@ TEST_F(PanelMeterViews, TumudDemandBarFallsBackFromTheTotalToThePhases) {
         SCOPED_TRACE(n);
         EXPECT_EQ(c.bars, count(xml, box + "//bar"));
         EXPECT_EQ(c.firstText, viewXpath(xml, "string((" + box + "//bar)[1]/text)"));
-        if (c.bars == 1)
+        if (c.bars == 1) {
             EXPECT_EQ("gap:34 bar:33 gap:33", viewItemSizes(xml, box + "/vertical"));
+        }
     }
 }
 

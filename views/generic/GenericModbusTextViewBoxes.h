@@ -57,12 +57,8 @@ protected:
 // " <order>". Invalid only when the family has neither name nor group.
 class FamilyToVariableDataTranslator : public IFamilyToVariableDataTranslator {
 public:
-    explicit FamilyToVariableDataTranslator(IApplicationGenericModbusLayout& layout) : layout(layout) {}
     FamilyVariableData translate(const VariableModbusFamily& family) override;
     FamilyVariableData translate(const VariableModbusFamily& family, int order) override;
-
-private:
-    IApplicationGenericModbusLayout& layout;
 };
 
 // One binary variable of a digital tab: the family its metadata names, its
@@ -89,9 +85,8 @@ protected:
 // when no entry is kept.
 class TextViewDigitalVariablesBoxCreator : public ITextViewDigitalVariablesBoxCreator {
 public:
-    TextViewDigitalVariablesBoxCreator(ITextViewXmlDigitalVariablesCreator& digital,
-                                       ITextViewXmlCreator& creator)
-        : digital(digital), creator(creator) {}
+    explicit TextViewDigitalVariablesBoxCreator(ITextViewXmlDigitalVariablesCreator& digital)
+        : digital(digital) {}
     XCDriverControl* createFamilyBox(const XCWString& caption, const VariableModbusFamily& family,
                                      const DigitalRowEntryList& entries) override;
     XCDriverControl* createBox(const XCWString& caption, const DigitalRowEntryList& entries) override;
@@ -100,7 +95,6 @@ private:
     XCDriverControl* boxOf(const XCWString& caption, VariableRecordList& records);
 
     ITextViewXmlDigitalVariablesCreator& digital;
-    ITextViewXmlCreator& creator;
 };
 
 // The widgets of one row, held until the row is laid out.

@@ -473,15 +473,17 @@ TextViewTabContentList TextViewDigitalVariablesTabsCreator::createTabs(
     return contents.createTabContents(familyBoxes, std::move(extra), groups);
 }
 
-TextViewTabsCreator::TextViewTabsCreator(
-    IApplicationGenericModbus& application, IMetadataValidator& validator,
-    IApplicationGenericModbusLayout& layout, ITextViewTabContentCreator& contents,
-    ITextViewTabDigitalContentCreator& digitalContents, ITextViewXmlCreator& creator,
-    ITextViewXmlNumericVariablesCreator& numeric, ITextViewXmlDigitalVariablesCreator& digital)
-    : application(application), validator(validator), layout(layout), creator(creator), numeric(numeric),
-      digital(digital), metadataTabs(new TextViewMetadataTabsCreator(application, layout, contents)),
+TextViewTabsCreator::TextViewTabsCreator(IApplicationGenericModbus& application,
+                                         IMetadataValidator& validator,
+                                         IApplicationGenericModbusLayout& layout,
+                                         ITextViewTabContentCreator& contents,
+                                         ITextViewTabDigitalContentCreator& digitalContents,
+                                         ITextViewXmlCreator& creator,
+                                         ITextViewXmlNumericVariablesCreator& numeric)
+    : application(application), validator(validator), creator(creator),
+      metadataTabs(new TextViewMetadataTabsCreator(application, layout, contents)),
       numericalTab(new TextViewNumericalVariablesTabCreator(application, layout, numeric)),
-      digitalTabs(new TextViewDigitalVariablesTabsCreator(application, layout, digitalContents)) {}
+      digitalTabs(new TextViewDigitalVariablesTabsCreator(application, digitalContents)) {}
 
 std::unique_ptr<XCDriverLayout> TextViewTabsCreator::createEmptyLayout() {
     const XCDriverLayoutMetrics* metrics = creator.getLayoutMetrics();

@@ -107,8 +107,8 @@ protected:
     ~ITextViewFamilyGroupTabContentCreator() = default;
 };
 
-class TextViewTypeTabContentCreator : public TextViewTabContentCreatorBase,
-                                      public ITextViewTypeTabContentCreator {
+class TextViewTypeTabContentCreator final : public TextViewTabContentCreatorBase,
+                                            public ITextViewTypeTabContentCreator {
 public:
     using TextViewTabContentCreatorBase::TextViewTabContentCreatorBase;
     std::unique_ptr<XCDriverLayout> createTabContent(const TypeTabDescription& description,
@@ -116,8 +116,8 @@ public:
                                                      const VariableModbusList& variables) override;
 };
 
-class TextViewFamilyGroupTabContentCreator : public TextViewTabContentCreatorBase,
-                                             public ITextViewFamilyGroupTabContentCreator {
+class TextViewFamilyGroupTabContentCreator final : public TextViewTabContentCreatorBase,
+                                                   public ITextViewFamilyGroupTabContentCreator {
 public:
     using TextViewTabContentCreatorBase::TextViewTabContentCreatorBase;
     std::unique_ptr<XCDriverLayout> createTabContent(const FamilyGroupTabDescription& description,
@@ -265,16 +265,14 @@ private:
 class TextViewDigitalVariablesTabsCreator {
 public:
     TextViewDigitalVariablesTabsCreator(IDigitalVariablesMetadata& application,
-                                        IDigitalVariablesTabLayout& layout,
                                         ITextViewTabDigitalContentCreator& contents)
-        : application(application), layout(layout), contents(contents) {}
+        : application(application), contents(contents) {}
     TextViewTabContentList createTabs(const std::vector<VariableModbusFamily>& families,
                                       const FamilyGroupList& groups, const VariableModbusList& variables,
                                       const VariableRecordList& records);
 
 private:
     IDigitalVariablesMetadata& application;
-    IDigitalVariablesTabLayout& layout;
     ITextViewTabDigitalContentCreator& contents;
 };
 
@@ -284,8 +282,7 @@ public:
     TextViewTabsCreator(IApplicationGenericModbus& application, IMetadataValidator& validator,
                         IApplicationGenericModbusLayout& layout, ITextViewTabContentCreator& contents,
                         ITextViewTabDigitalContentCreator& digitalContents, ITextViewXmlCreator& creator,
-                        ITextViewXmlNumericVariablesCreator& numeric,
-                        ITextViewXmlDigitalVariablesCreator& digital);
+                        ITextViewXmlNumericVariablesCreator& numeric);
     std::unique_ptr<XCDriverLayout> createLayout(XCDriver* driver);
     TextViewTabContentList createTabContents(XCDriver* driver, GenericModbusVariableCollection& collection);
 
@@ -294,10 +291,7 @@ private:
 
     IApplicationGenericModbus& application;
     IMetadataValidator& validator;
-    IApplicationGenericModbusLayout& layout;
     ITextViewXmlCreator& creator;
-    ITextViewXmlNumericVariablesCreator& numeric;
-    ITextViewXmlDigitalVariablesCreator& digital;
     std::unique_ptr<TextViewMetadataTabsCreator> metadataTabs;
     std::unique_ptr<TextViewNumericalVariablesTabCreator> numericalTab;
     std::unique_ptr<TextViewDigitalVariablesTabsCreator> digitalTabs;

@@ -101,15 +101,14 @@ int TextViewXmlCreatorGMODBUSWithTypesFamiliesAndPhases::createXml(XmlDocument& 
 }
 
 void TextViewXmlCreatorGMODBUSWithTypesFamiliesAndPhases::buildTypesFamiliesView(XmlNode* root) {
-    FamilyToVariableDataTranslator translator(layout);
+    FamilyToVariableDataTranslator translator;
     TextViewFamilyGroupVariablesBoxLayoutCreator familyGroupBoxes(device->getName(), translator, application,
                                                                   layout);
     TextViewVariablesBoxCreator variablesBoxes(familyGroupBoxes, *this);
     TextViewTabContentCreator tabContents(variablesBoxes, application, layout, *this);
-    TextViewDigitalVariablesBoxCreator digitalBoxes(*this, *this);
+    TextViewDigitalVariablesBoxCreator digitalBoxes(*this);
     TextViewTabDigitalContentCreator digitalContents(digitalBoxes, application, *this);
-    TextViewTabsCreator tabs(application, validator, layout, tabContents, digitalContents, *this, *this,
-                             *this);
+    TextViewTabsCreator tabs(application, validator, layout, tabContents, digitalContents, *this, *this);
     std::unique_ptr<XCDriverLayout> content = tabs.createLayout(device);
 
     std::unique_ptr<XCDriverLayout> tabsRow(new XCDriverLayoutHorizontal(metrics));

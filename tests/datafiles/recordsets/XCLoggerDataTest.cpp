@@ -203,8 +203,9 @@ TEST_F(RecordSets, AnHourOfQuarterHoursCondensesByAggregationKind) {
             ++c;
         const LoggerDataRecord::Cell* cell = cellAt(*hour, at(2024, 3, 5, 10, 0), static_cast<int>(c));
         ASSERT_EQ(e.isSet, cell != nullptr) << "kind " << e.kind;
-        if (cell)
+        if (cell) {
             EXPECT_NEAR(e.value, cell->value.getDouble(), 1e-9) << "kind " << e.kind;
+        }
     }
     // Discrete values keep their own dates (10:00 is also the hour's row).
     size_t discrete = 0;

@@ -140,8 +140,9 @@ TEST_F(ZadixHistory, EnergiesCountAcrossTheTopAndFromThePreviousMonth) {
         SCOPED_TRACE(testing::Message() << "May row " << c.row << " column " << c.column);
         double v = -1;
         ASSERT_EQ(c.present, may.rows[c.row].number(static_cast<size_t>(c.column), v));
-        if (c.present)
+        if (c.present) {
             EXPECT_NEAR(c.value, v, 1e-6);
+        }
     }
 
     const AnalyserLoadedRows july(names, XCDateTime(2024, 7, 1, 0, 0, 0, 0, 0),

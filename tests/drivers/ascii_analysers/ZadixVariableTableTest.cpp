@@ -153,8 +153,9 @@ TEST_F(ZadixTable, FlagsEnabledStatesAndUserUnits) {
         ASSERT_NE(nullptr, v);
         const bool output = code >= Z::kCodeDO1 && code < Z::kCodeC1;
         EXPECT_EQ(output, v->hasFlag(3)) << code;
-        if (output)
+        if (output) {
             EXPECT_FALSE(v->hasFlag(2) || v->hasFlag(4) || v->hasFlag(5)) << code;
+        }
         EXPECT_EQ(code != Z::kCodeTEVE, v->getEnabled()) << code;
     }
     // Which selection kinds offer a variable: {code, bits it has, bits it lacks}.

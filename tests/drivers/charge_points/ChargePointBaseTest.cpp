@@ -112,8 +112,9 @@ TEST_F(ChargePointBase, StateChangesPostPlugEventsAndChargeStartsAndEnds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
         std::unique_ptr<ChargeBaseProbe> probe = makeProbe();
-        if (c.from != -100)
+        if (c.from != -100) {
             ASSERT_EQ(1, probe->setPlugState(1, c.from));
+        }
         events.take();
         XCDriverDeviceBaseCharge::PlugRecord before, after;
         probe->getPlugRecord(1, before);
@@ -122,8 +123,9 @@ TEST_F(ChargePointBase, StateChangesPostPlugEventsAndChargeStartsAndEnds) {
         const std::vector<std::string> posted = events.take();
         EXPECT_EQ(c.codes, chargeEventCodes(posted));
         EXPECT_EQ(c.newCharge, before.chargeId != after.chargeId);
-        if (c.newCharge)
+        if (c.newCharge) {
             EXPECT_FALSE(after.chargeId.isNull());
+        }
         if (c.codes.empty())
             EXPECT_EQ(before.stateTime, after.stateTime);
         else

@@ -214,8 +214,9 @@ TEST_F(TagReaderAgainstPeer, RestrictedModeAcceptsOnlyATagAKeyOpens) {
         EXPECT_EQ(c.accepted ? static_cast<double>(0x0A0B0C0Du) : 0.0, tag(*reader));
         EXPECT_EQ(c.accepted ? L"000A0B0C0D" : L"", text(*reader));
         EXPECT_EQ(c.loads, logLines("key "));
-        if (!c.loads.empty())
+        if (!c.loads.empty()) {
             EXPECT_FALSE(logLines("block 4 key ").empty());
+        }
         // No key reaches an answer.
         XmlDocument setup;
         ASSERT_EQ(0, reader->deviceRequest(&line, 1, nullptr, &setup));

@@ -334,14 +334,16 @@ TEST_F(BatolAgainstSlave, DemandWindowsAndTheResetsAfterARecord) {
         d->onStoreTick(due);
         // Fixed: the held instantaneous demand at the store time; sliding:
         // the device's maximum.
-        if (c.demand)
+        if (c.demand) {
             EXPECT_NEAR(XCWString(c.window).equals(L"Fixed") ? 1.5 : 2.5, value(*d, L"MDMX"), 1e-9) << what;
+        }
         const std::string file = monthFile(*d, due);
         const std::string stored = dump(file);
         EXPECT_EQ(c.demand, stored.find("header 5187 ") != std::string::npos) << what << stored;
-        if (c.demand)
+        if (c.demand) {
             EXPECT_NE(std::string::npos,
                       stored.find(c.source == 34 ? "header 5187 45\n" : "header 5187 12\n"));
+        }
 
         std::remove(log.c_str());
         d->pollStep(&line);

@@ -393,8 +393,9 @@ TEST_F(GutilAgainstSlave, RequestsAndSpeeds) {
         std::remove(log.c_str());
         EXPECT_EQ(c.result, d->deviceRequest(&line, c.type, nullptr, &doc)) << c.type;
         EXPECT_EQ(c.written, writes()) << c.type;
-        if (c.type == 31)
+        if (c.type == 31) {
             EXPECT_TRUE(requests().empty());
+        }
     }
     startSlave(GutilFixture(), {"--refuse", "5:2103=1"});
     EXPECT_EQ(XCDriver::REQUEST_NO_ANSWER, d->deviceRequest(&line, 57, nullptr, &doc));

@@ -223,8 +223,9 @@ TEST_F(OwnEthernet, GutilWriteFailures) {
         ASSERT_TRUE(write.parse(gutilWrite(c.wifi, "<EthernetConfig changed=\"F\"/>").c_str()));
         EXPECT_EQ(c.result, container.lineRequest(33, nullptr, &container, &write)) << log();
         EXPECT_EQ(c.anyTraffic, !logLines(log(), "fc ").empty()) << log();
-        if (c.result == 4096)
+        if (c.result == 4096) {
             EXPECT_TRUE(logLines(log(), "set 16").empty()) << log();
+        }
     }
 }
 

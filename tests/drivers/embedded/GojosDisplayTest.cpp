@@ -58,8 +58,9 @@ protected:
     std::string signalled() {
         ::kill(display->pid(), SIGUSR2);
         std::string line = display->readLine(30000);
-        if (line == "USR1")
+        if (line == "USR1") {
             EXPECT_EQ("USR2", display->readLine(30000));
+        }
         return line;
     }
     bool valid(const std::string& relative) {

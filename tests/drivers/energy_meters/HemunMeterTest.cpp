@@ -647,8 +647,9 @@ TEST_F(HemunFiles, ProfileWindowOutcomes) {
             EXPECT_FALSE(std::filesystem::exists(path));
         else
             EXPECT_EQ(c.records, hemunLines(dump("std_file.py", path), "record ").size());
-        if (c.records == 3)
+        if (c.records == 3) {
             EXPECT_NE(std::string::npos, meterLog().find("T 122 COT 6 RA 12 OBJ 0108")) << meterLog();
+        }
         if (!c.resume.isValid()) {
             files.write("meter.log", "");
             device->downloadLoadProfile(&line);

@@ -1004,7 +1004,8 @@ TEST(KovuAnswers, ClosingAndProfileAnswersAreCheckedBeforeTheyAreRead) {
         std::vector<BillingProfileRecord> out;
         EXPECT_EQ(length == 68, device.parseProfileAnswer(a.data(), length, true, out)) << length;
         ASSERT_EQ(length == 68 ? 1u : 0u, out.size()) << length;
-        if (!out.empty())
+        if (!out.empty()) {
             EXPECT_EQ(7, out[0].values[0]);
+        }
     }
 }

@@ -241,8 +241,9 @@ TEST_F(SukusAgainstSlave, IdentityByVariantSerialAndModel) {
         ASSERT_TRUE(d);
         EXPECT_EQ(c.verified, d->verifyIdentity(&line));
         // The single-phase meter is known by its serial alone.
-        if (std::string(c.type) == "RITAL")
+        if (std::string(c.type) == "RITAL") {
             EXPECT_EQ(std::vector<std::string>{"fc 4 addr 10000 count 2"}, logLines());
+        }
         d->pollStep(&line);
         EXPECT_EQ(c.status, d->getStatus());
         for (const wchar_t* name : {L"NAPI1", L"NCOSI1", L"NVAI", L"NAE", L"NAEB", L"PNCE"})

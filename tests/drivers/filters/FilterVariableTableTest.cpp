@@ -45,8 +45,9 @@ void expectFilterCodes(XCDriverVars& table, uint32_t last) {
         ASSERT_NE(nullptr, v) << code;
         EXPECT_TRUE(names.insert(v->getName().data()).second) << code;
         if (XCVSStoreInfo* store = v->getStoreInfo())
-            if (store->getStoreCode() >= 0)
+            if (store->getStoreCode() >= 0) {
                 EXPECT_TRUE(stdCodes.insert(store->getStoreCode()).second) << "record code twice: " << code;
+            }
     }
 }
 

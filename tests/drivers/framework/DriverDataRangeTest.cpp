@@ -96,10 +96,11 @@ TEST_F(DriverDataRange, TheExtremeOverTheDevicesFoundWidenedToTheWeek) {
     for (const auto& c : cases) {
         const XCDateTime found = findDevicesDataTime(c.devices, c.latest, c.adjust, c.firstDay);
         EXPECT_EQ(c.expected.isValid(), found.isValid()) << c.what;
-        if (c.expected.isValid())
+        if (c.expected.isValid()) {
             EXPECT_TRUE(found == c.expected)
                 << c.what << ": " << found.getYear() << "-" << found.getMonth() << "-" << found.getDay()
                 << " " << found.getHour() << ":" << found.getMinute();
+        }
     }
     // Every lookup handed its driver back.
     EXPECT_GT(a.releases.load(), 0);

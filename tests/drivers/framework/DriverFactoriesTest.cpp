@@ -648,8 +648,9 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(nullptr, driver.get());
         EXPECT_TRUE(has(log, "Child driver " + quoted(row.type) + " not supported!"));
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
-        if (row.modelClass != nullptr)
+        if (row.modelClass != nullptr) {
             EXPECT_TRUE(has(log, "Driver class " + quoted(row.modelClass) + " of type " + quoted(row.type)));
+        }
     }
     EXPECT_EQ(124u, seen.size());
     // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,

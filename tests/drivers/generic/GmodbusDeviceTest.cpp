@@ -65,8 +65,9 @@ TEST_F(GmodbusDeviceTest, LoadRefusesVariablesTheBusCannotCarry) {
         auto device = loadDevice(deviceXml(c.variable));
         ASSERT_TRUE(device) << c.label;
         EXPECT_EQ(c.taken, modbusVariable(*device, L"V") != nullptr) << c.label;
-        if (c.logged)
+        if (c.logged) {
             EXPECT_NE(logText().find(c.logged), std::string::npos) << c.label << "\n" << logText();
+        }
     }
 }
 
@@ -103,8 +104,9 @@ TEST_F(GmodbusDeviceTest, VariableKeysSetFunctionsAndCounterLimits) {
         ASSERT_TRUE(v) << c.label;
         EXPECT_EQ(c.readFunction, v->getReadFunctionCode()) << c.label;
         EXPECT_EQ(c.writeFunction, v->getWriteFunctionCode()) << c.label;
-        if (c.maximum != 0)
+        if (c.maximum != 0) {
             EXPECT_NEAR(c.maximum, static_cast<XCVSVariableModBusNumeric*>(v)->getMaximum(), 1e-6) << c.label;
+        }
     }
 }
 

@@ -341,11 +341,12 @@ TEST(ZModemFrames, TheReceiverTakesDataOnlyAtItsPosition) {
         feedBytes(t, busText("junk" + c.answer + "tail"));
         EXPECT_EQ(c.result, t.parseAnswer());
         EXPECT_EQ(c.dataLength, t.getDataLength());
-        if (c.result == 3)
+        if (c.result == 3) {
             EXPECT_EQ(std::string("\x11\x13\x18"
                                   "abc",
                                   6),
                       std::string(t.getData(), t.getData() + 6));
+        }
     }
 }
 

@@ -238,8 +238,9 @@ TEST(LelunPlusClient, NetworkTextFieldsAreTakenApartAndWrittenAgain) {
         const bool ok = XCLELUNPlus::formatNetworkText(c.mac, c.address, c.netmask, c.gateway, c.dns1, c.dns2,
                                                        text, address);
         EXPECT_EQ(c.text != nullptr, ok) << c.mac << " " << c.address << " " << c.netmask;
-        if (c.text != nullptr)
+        if (c.text != nullptr) {
             EXPECT_EQ(c.text, text);
+        }
     }
 }
 
@@ -485,8 +486,9 @@ TEST(FerulClient, VersionsMacsAndDatagrams) {
     for (const auto& m : macs) {
         uint8_t got[6];
         EXPECT_EQ(m.ok, XCFERUL::parseMac(m.text, got)) << m.text;
-        if (m.ok)
+        if (m.ok) {
             EXPECT_EQ(0, std::memcmp(m.mac, got, 6)) << m.text;
+        }
     }
 
     // A get answer of 10 bytes is none; 14 bytes hold an empty list; a text

@@ -53,10 +53,12 @@ struct Case {
 
 void checkOutcome(const Case& c, const Outcome& o) {
     EXPECT_EQ(c.status, o.status) << transactionStatusName(o.status);
-    if (c.status == XCDeviceTransaction::OK)
+    if (c.status == XCDeviceTransaction::OK) {
         EXPECT_EQ(kGoodRegisters, o.registers);
-    if (c.status == XCDeviceTransaction::BAD_REQUEST)
+    }
+    if (c.status == XCDeviceTransaction::BAD_REQUEST) {
         EXPECT_EQ(c.exception, o.exception);
+    }
     EXPECT_GE(o.elapsedMs, c.minMs);
     EXPECT_LE(o.elapsedMs, c.maxMs);
 }

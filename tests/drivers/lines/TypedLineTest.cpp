@@ -61,8 +61,9 @@ TEST(TypedLines, EachTypeRunsOverItsInnerLine) {
     for (const auto& c : cases) {
         std::unique_ptr<XCDriverConnectionBase> line(c.create());
         EXPECT_EQ(std::wstring(c.type), line->getType());
-        ASSERT_NE(nullptr, line->getInnerLine()) << c.type;
-        EXPECT_TRUE(typeid(*line->getInnerLine()) == c.inner) << c.type;
+        const auto* generic = line->getInnerLine();
+        ASSERT_NE(nullptr, generic) << c.type;
+        EXPECT_TRUE(typeid(*generic) == c.inner) << c.type;
         EXPECT_EQ(c.medium, line->matchesLineConfig()) << c.type;
         EXPECT_EQ(-1, line->getBaudRate()) << c.type;
         EXPECT_EQ(XCDriverConnection::STOPPED, line->getInnerLine()->getLineState()) << c.type;

@@ -197,8 +197,9 @@ TEST(XCModBusTransaction, RtuAnswersAreJudgedOnceComplete) {
             if (t.getStatus() == XCDeviceTransaction::PENDING)
                 t.feedSerialAnswer(chunk.data(), static_cast<int>(chunk.size()));
         EXPECT_EQ(c.status, t.getStatus());
-        if (c.status == XCDeviceTransaction::BAD_REQUEST)
+        if (c.status == XCDeviceTransaction::BAD_REQUEST) {
             EXPECT_EQ(c.exception, t.getExceptionCode());
+        }
     }
     // A longer answer in one chunk never completes (the line times out).
     XCModBusTransaction t;
@@ -264,8 +265,9 @@ TEST(XCModBusTransaction, TcpAnswersLoseTheirHeader) {
         u.buildReadRegisters(1, 0, 2, 3);
         EXPECT_EQ(0, u.feedTcpAnswer(7, c.bytes.data(), static_cast<int>(c.bytes.size())));
         EXPECT_EQ(c.status, u.getStatus());
-        if (c.status != XCDeviceTransaction::ERROR)
+        if (c.status != XCDeviceTransaction::ERROR) {
             EXPECT_EQ(c.exception, u.getExceptionCode());
+        }
     }
 }
 

@@ -229,7 +229,8 @@ TEST(ZModemTransfer, APeerThatCancelsOrFallsSilentEndsTheTransfer) {
         EXPECT_EQ(c.outcome, outcome);
         EXPECT_LE(elapsed, c.maxMs);
         // A transfer that gave up tells the silent peer so.
-        if (!c.peerCancels)
+        if (!c.peerCancels) {
             EXPECT_TRUE(peer.waitFor(kZmCancel, 2000));
+        }
     }
 }

@@ -275,8 +275,9 @@ TEST_P(AnalyserHistory, StoredDerivedAndPayloadValues) {
     ASSERT_EQ(orders.size(), first.values.size());
     EXPECT_NEAR(5.2, first.values[0], 1e-9);
     EXPECT_NEAR(0.7, first.values[3], 1e-9);
-    if (isFijuk())
+    if (isFijuk()) {
         EXPECT_NEAR(9.9, first.values[4], 1e-9);
+    }
     ASSERT_EQ(1u, row.spectra.count(ARMA2));
     EXPECT_EQ(std::vector<int>{4}, row.spectra.at(ARMA2).orders);
     EXPECT_FALSE(row.has(ARMA3));

@@ -130,8 +130,9 @@ TEST_F(FudexAgainstSlave, IdentificationByModelCodeAndSubCode) {
         const std::string what = std::string(c.type) + " " + std::to_string(c.serial);
         EXPECT_EQ(c.calls, cycle(*d)) << what;
         EXPECT_EQ(c.status, d->getStatus()) << what;
-        if (c.status == 1)
+        if (c.status == 1) {
             EXPECT_EQ(c.harmonics, d->findVariable(L"ARM15V3")->getEnabled()) << what;
+        }
     }
 }
 

@@ -69,8 +69,9 @@ TEST_F(FudexTable, FlagsDecimalsUnitsAndRanges) {
         VariableInfo info;
         ASSERT_TRUE(table.getVariableInfoWithRange(code, info)) << code;
         EXPECT_EQ(output ? 2u : 0u, info.enumValues.size()) << code;
-        if (!output)
+        if (!output) {
             EXPECT_EQ(DBL_MAX, info.maximum) << code;
+        }
     }
     EXPECT_TRUE(table.getVariable(200)->hasFlag(5)); // CEE
     EXPECT_FALSE(table.getVariable(200)->hasFlag(2));

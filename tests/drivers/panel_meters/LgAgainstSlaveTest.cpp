@@ -195,8 +195,9 @@ TEST_F(LgAgainstSlave, OnlyTheModelsMetersAreIdentified) {
         cycle(*d);
         EXPECT_EQ(c.status, d->getStatus());
         EXPECT_EQ(c.identity, d->verifyIdentity(&line));
-        if (c.status == 66)
+        if (c.status == 66) {
             EXPECT_TRUE(meterLog("fc 4 addr 0 count").empty());
+        }
     }
 }
 

@@ -171,8 +171,9 @@ TEST_F(MeterAgainstSlave, IdentityChecksAcceptTheirModelsAndRefuseOthers) {
         EXPECT_EQ(c.verified, d->verifyIdentity(&line));
         d->pollStep(&line);
         EXPECT_EQ(c.status, d->getStatus());
-        if (c.model >= 0)
+        if (c.model >= 0) {
             EXPECT_EQ(c.model, static_cast<XCDriverDeviceNALAS&>(*d).getModel());
+        }
         EXPECT_EQ(c.generatedKept, enabled(*d, L"NAE"));
         EXPECT_EQ(c.generatedKept, enabled(*d, L"NCEE"));
         EXPECT_TRUE(enabled(*d, L"AE"));

@@ -160,35 +160,21 @@ TEST_F(NifirAgainstSlave, ModelCodesOfEachClass) {
         bool customPoint;
         bool shunt;
     } cases[] = {
-        {500, true, false},
-        {510, true, false},
-        {501, true, false},
-        {511, true, false},
-        {542, true, false},
-        {543, true, false},
-        {502, true, false},
-        {512, true, false},
-        {503, true, false},
-        {513, true, false},
-        {504, true, false},
-        {514, true, false},
-        {505, true, false},
-        {515, true, false},
-        {506, true, false},
-        {516, true, false},
-        {508, false, true, false, true},
-        {518, false, true, false, true},
-        {509, false, true, false, false},
-        {519, false, true, false, false},
-        {530, false, true, true, true},
-        {540, false, true, true, true},
-        {531, false, true, true, false},
-        {541, false, true, true, false},
-        {0, false, false},
-        {507, false, false},
-        {517, false, false},
-        {520, false, false},
-        {544, false, false},
+        {500, true, false, false, false},  {510, true, false, false, false},
+        {501, true, false, false, false},  {511, true, false, false, false},
+        {542, true, false, false, false},  {543, true, false, false, false},
+        {502, true, false, false, false},  {512, true, false, false, false},
+        {503, true, false, false, false},  {513, true, false, false, false},
+        {504, true, false, false, false},  {514, true, false, false, false},
+        {505, true, false, false, false},  {515, true, false, false, false},
+        {506, true, false, false, false},  {516, true, false, false, false},
+        {508, false, true, false, true},   {518, false, true, false, true},
+        {509, false, true, false, false},  {519, false, true, false, false},
+        {530, false, true, true, true},    {540, false, true, true, true},
+        {531, false, true, true, false},   {541, false, true, true, false},
+        {0, false, false, false, false},   {507, false, false, false, false},
+        {517, false, false, false, false}, {520, false, false, false, false},
+        {544, false, false, false, false},
     };
     const int count = static_cast<int>(sizeof(cases) / sizeof(cases[0]));
     std::vector<std::string> args = {"--log-stations"};
@@ -429,8 +415,9 @@ TEST_F(NifirAgainstSlave, NifirSetupWriteResults) {
         EXPECT_EQ(c.writes, nifirLog());
         // Done: the next poll identifies the meter again.
         EXPECT_EQ(c.result == 0, d->needsIdentification());
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_EQ(100.0, progress.getPercentDone());
+        }
     }
 }
 
@@ -545,8 +532,9 @@ TEST_F(NifirAgainstSlave, StationAndSpeedChange) {
         std::unique_ptr<XCDriverDeviceNIFIRMeter> d = makeNifir("NIFIRCPM");
         EXPECT_EQ(c.result, d->setDeviceBaudRate(&line, c.station, c.speedCode));
         EXPECT_EQ(c.writes, nifirLog());
-        if (c.speedCode == 9)
+        if (c.speedCode == 9) {
             EXPECT_TRUE(nifirLog("fc ").empty());
+        }
     }
 }
 

@@ -419,8 +419,9 @@ TEST_F(PanadAgainstSlave, DemandInFixedAndSlicingWindows) {
         std::remove(hostPath.c_str());
         std::remove((hostPath.substr(0, hostPath.size() - 3) + "istd").c_str());
         d->onStoreTick(due);
-        if (c.window[0] == L'F' && c.code == 16)
+        if (c.window[0] == L'F' && c.code == 16) {
             EXPECT_NEAR(1.75, value(*d, L"MDMX"), 1e-9);
+        }
         EXPECT_TRUE(d->isResetMaxMinPending());
         EXPECT_EQ(c.window[0] == L'S', d->isResetMaxDemandPending());
         std::remove(log.c_str());

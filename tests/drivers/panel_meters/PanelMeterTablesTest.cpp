@@ -87,9 +87,10 @@ TEST(PanelMeterTables, EachTableMatchesItsGoldenDump) {
         std::unique_ptr<XCDriverVarsDevice> table(c.make());
         ASSERT_TRUE(table->createVariables());
         EXPECT_EQ(base + c.modelVariables, table->variableCount());
-        if (c.plainCodes)
+        if (c.plainCodes) {
             for (uint32_t code = 0; code < c.modelVariables; ++code)
                 EXPECT_NE(nullptr, table->getVariable(code)) << "no variable with code " << code;
+        }
         const std::string dump = panelJqSorted(tableJson(*table));
         const std::string path =
             std::string(TELVARO_SOURCE_DIR) + "/tests/drivers/panel_meters/golden/" + c.model + ".json";
@@ -157,8 +158,9 @@ TEST(PanelMeterTables, RecordCodesDecimalsAndDescriptionsTheDevicesRelyOn) {
         SCOPED_TRACE(r.what);
         XCVSVariable* v = r.table->findVariableByName(r.name);
         ASSERT_NE(nullptr, v);
-        if (r.code >= 0)
+        if (r.code >= 0) {
             EXPECT_EQ(static_cast<uint32_t>(r.code), v->getCode());
+        }
         XCVSStoreInfo* store = v->getStoreInfo();
         const bool stored = store != nullptr && store->getStoreType() != XCDriverVars::kNotStored;
         EXPECT_EQ(r.storeType >= 0, stored);
@@ -175,8 +177,9 @@ TEST(PanelMeterTables, RecordCodesDecimalsAndDescriptionsTheDevicesRelyOn) {
     for (XCDriverVars* t : {static_cast<XCDriverVars*>(&nifir), static_cast<XCDriverVars*>(&cpm)})
         for (const VariableRow& row : rowsOf(*t))
             if (row.name != L"NAME" && row.name != L"DESCRIPTION" && row.name != L"VDTTM" &&
-                row.name != L"STATUS")
+                row.name != L"STATUS") {
                 EXPECT_EQ(row.name.rfind(L"PULSEW", 0) != 0, isStructuredCode(row.code)) << row.code;
+            }
 
     // Descriptions: the outputs and inputs of the PANAD count from 0; the
     // pulse counters' readings differ by their number only; the active

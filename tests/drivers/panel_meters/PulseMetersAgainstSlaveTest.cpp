@@ -226,8 +226,9 @@ TEST_F(PulseMetersAgainstSlave, OnlyTheModelsSerialNumbersAreIdentified) {
         cycle(*d);
         EXPECT_EQ(c.status, d->getStatus());
         EXPECT_EQ(c.identity, d->verifyIdentity(&line));
-        if (c.status == 66)
+        if (c.status == 66) {
             EXPECT_TRUE(meterLog("fc 4 addr 0 ").empty());
+        }
     }
 }
 

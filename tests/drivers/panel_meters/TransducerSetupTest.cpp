@@ -198,8 +198,9 @@ TEST_F(ZefokAgainstSlave, WritingThePrimaries) {
         XCHttpTaskProgress progress;
         EXPECT_EQ(c.result, d->deviceRequest(&line, 2, &progress, &document));
         EXPECT_EQ(c.writes, writes());
-        if (c.result == 0 && !c.writes.empty())
+        if (c.result == 0 && !c.writes.empty()) {
             EXPECT_NEAR(c.writes.size() * 100.0 / 17.0, progress.getPercentDone(), 1e-9);
+        }
     }
 }
 

@@ -130,8 +130,9 @@ TEST(TransducerTables, RowsOfTheModuleBlocks) {
         EXPECT_EQ(r.aggregation, row.aggregation) << r.name;
         EXPECT_EQ(r.unit, row.unit) << r.name;
         EXPECT_EQ(r.decimals, row.decimals) << r.name;
-        if (!r.description.empty())
+        if (!r.description.empty()) {
             EXPECT_EQ(r.description, row.description) << r.name;
+        }
     }
     // The sensors are told apart by their descriptions.
     EXPECT_NE(rowOf(*zefok.findVariableByName(L"SENSOR1")).description,

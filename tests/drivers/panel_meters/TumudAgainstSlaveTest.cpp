@@ -353,8 +353,9 @@ TEST_F(TumudAgainstSlave, StoredRecordsRestartTheDeviceExtremes) {
             makeTumud(sliding ? L"Slicing" : L"Fixed", sliding ? L"Sliding" : L"Fixed");
         cycle(*d);
         ASSERT_TRUE(d->hasNewData());
-        if (sliding)
+        if (sliding) {
             EXPECT_DOUBLE_EQ(15.0, d->getDemandOfPeriod());
+        }
         const XCDateTime due = d->getNextStoreTime();
         d->onStoreTick(due);
         EXPECT_FALSE(d->hasNewData());
@@ -380,8 +381,9 @@ TEST_F(TumudAgainstSlave, StoredRecordsRestartTheDeviceExtremes) {
             expected.insert(expected.end(), {"fc 5 addr 2104 count 1", "set 5 addr 2104 values 1"});
         expected.push_back("fc 4 addr 0 count 40");
         EXPECT_EQ(expected, after);
-        if (sliding)
+        if (sliding) {
             EXPECT_DOUBLE_EQ(0.0, d->getDemandOfPeriod());
+        }
 
         // The next store time comes before a complete cycle: no record, no
         // restart.
@@ -476,8 +478,9 @@ TEST_F(TumudAgainstSlave, WrittenDemandCodeReshapesTheVariablesAndTheFile) {
         ASSERT_EQ(0, d->deviceRequest(&line, 2, &progress, &document));
         EXPECT_EQ(c.demandVariables, enabled(*d, L"MDI"));
         EXPECT_EQ(c.demandVariables, enabled(*d, L"MDMX"));
-        if (c.source)
+        if (c.source) {
             EXPECT_EQ(d->findVariable(c.source)->getUnits(), d->findVariable(L"MDI")->getUnits());
+        }
         cycle(*d);
         due = d->getNextStoreTime();
         d->onStoreTick(due);
@@ -485,8 +488,9 @@ TEST_F(TumudAgainstSlave, WrittenDemandCodeReshapesTheVariablesAndTheFile) {
         const std::string dump = stdDump(*d, due);
         ASSERT_EQ(1u, recordLines(dump).size()) << dump;
         EXPECT_EQ(c.header391 != nullptr, dump.find("header 5187 ") != std::string::npos) << dump;
-        if (c.header391)
+        if (c.header391) {
             EXPECT_NE(std::string::npos, dump.find(c.header391)) << dump;
+        }
         // The earlier file was moved aside under its own header.
         wchar_t path[1024];
         d->getDataFilePath(path, 1024, due, 0);

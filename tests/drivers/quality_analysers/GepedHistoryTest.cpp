@@ -144,8 +144,9 @@ TEST_F(GepedHistory, RecordValuesAtThePeriodsStartWithTheirDerivedForms) {
         ASSERT_TRUE(row->number(VI1, v));
         EXPECT_DOUBLE_EQ(c.vi1, v);
         EXPECT_EQ(c.kdv >= 0, row->number(KDV, v));
-        if (c.kdv >= 0)
+        if (c.kdv >= 0) {
             EXPECT_NEAR(c.kdv, v, 1e-9);
+        }
     }
     EXPECT_EQ(3u, loaded.rows.size());
 }
@@ -181,8 +182,9 @@ TEST_F(GepedHistory, EnergiesCountAcrossTheWrap) {
         ASSERT_NE(nullptr, row);
         double v = 0;
         EXPECT_EQ(c.hasAe, row->number(AE, v));
-        if (c.hasAe)
+        if (c.hasAe) {
             EXPECT_NEAR(c.ae, v * 1000, 1e-6);
+        }
         ASSERT_TRUE(row->number(AEB, v));
         EXPECT_NEAR(c.aeb, v * 1000, 1e-6);
         ASSERT_TRUE(row->number(AEE, v));

@@ -179,8 +179,9 @@ TEST(GepedPoll, IdentifiesByModelCodeAndOptions) {
         EXPECT_EQ(c.ai1, rig.variable(L"AE")->isEnabled());
         // Voltage harmonics of order h are codes 101 + 3(h - 1) to 103 + 3(h - 1).
         EXPECT_TRUE(rig.enabled(101 + 3 * (c.maxArmonic - 1) + 2));
-        if (c.maxArmonic < 50)
+        if (c.maxArmonic < 50) {
             EXPECT_FALSE(rig.enabled(101 + 3 * c.maxArmonic));
+        }
         // Current harmonics only on RUMIN.
         EXPECT_EQ(c.variant == 0, rig.enabled(251));
         // The set-up's store period (300 s) and its four inputs.
@@ -806,8 +807,9 @@ TEST(GepedRequests, DownloadRequestFetchesTheKindsOfTheMaskAndRefusesMalformedDa
         const std::vector<std::string> seen = rig.requests();
         for (const std::string& s : c.sent)
             EXPECT_TRUE(gepedPollSent(seen, s)) << ::testing::PrintToString(seen);
-        if (c.sent.empty())
+        if (c.sent.empty()) {
             EXPECT_FALSE(gepedPollSent(seen, "zel 4321SZP")) << ::testing::PrintToString(seen);
+        }
     }
     EXPECT_EQ((std::vector<std::string>{"60.0", "70.0", "80.0"}),
               gepedDownloadRecords(rig.pty.root() + kGepedDownloadMonth + "std"));

@@ -114,8 +114,9 @@ TEST(GepedSetupFile, RecordListFollowsTheDigitalInputsAndTheBound) {
         EXPECT_EQ((std::vector<unsigned>{313, 4, 5, 6, 44}), std::vector<unsigned>(e.begin(), e.begin() + 5));
         EXPECT_EQ(c.last, std::vector<unsigned>(e.end() - c.last.size(), e.end()));
         // No DI entries without inputs; entries past the count are 0.
-        if (c.inputs == 0)
+        if (c.inputs == 0) {
             EXPECT_EQ(e.end(), std::find(e.begin(), e.end(), 9157u));
+        }
         EXPECT_EQ(0u, file.getRecordEntry(c.count));
     }
 

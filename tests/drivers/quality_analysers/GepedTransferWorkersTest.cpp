@@ -133,10 +133,12 @@ TEST(GepedFileReceiver, EndsWithItsCodeWhenTheFileIsEmptyTheSenderDiesOrTheOwner
         ASSERT_TRUE(receiver.waitFinished(60000));
         const int code = receiver.getStatus().status(255);
         EXPECT_NE(c.codes.end(), std::find(c.codes.begin(), c.codes.end(), code)) << code;
-        if (c.action != NONE)
+        if (c.action != NONE) {
             EXPECT_LT(receiver.getStatus().getTransferred(), c.size);
-        if (c.size == 0)
+        }
+        if (c.size == 0) {
             EXPECT_NE(0, ::access((pty.root() + kGepedWorkHostPath).c_str(), F_OK));
+        }
     }
 }
 

@@ -136,8 +136,9 @@ TEST(GepedVariableTable, SerialTableHoldsCodes0To865) {
     std::set<int32_t> stdCodes;
     for (uint32_t code = 0; code <= 865; ++code)
         if (XCVSStoreInfo* s = table.getVariable(code)->getStoreInfo())
-            if (s->getStoreCode() >= 0)
+            if (s->getStoreCode() >= 0) {
                 EXPECT_TRUE(stdCodes.insert(s->getStoreCode()).second) << code;
+            }
 
     EXPECT_EQ(gepedId(157) + gepedLit(" ") + gepedId(155) + gepedLit("1"), gepedDescription(table, 5));
     EXPECT_EQ(gepedLit("% ") + gepedId(33043) + gepedLit(" ") + gepedId(153), gepedDescription(table, 6));

@@ -459,8 +459,9 @@ TEST_F(BokosAgainstSlave, SetupDocumentFollowsTheVariant) {
         for (int n = 0; n < 11; ++n)
             expected.push_back(12800 + 16 * n);
         EXPECT_EQ(expected, readAddresses(before));
-        if (c.currents)
+        if (c.currents) {
             EXPECT_DOUBLE_EQ(100.0, progress.getPercentDone());
+        }
     }
 
     // The values of the variant with currents.

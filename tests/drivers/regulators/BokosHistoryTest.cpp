@@ -90,17 +90,20 @@ TEST_F(BokosHistory, CountersAcrossTheRollOverAndAReset) {
     for (size_t i = 0; i < readings.size(); ++i) {
         double v = -1;
         EXPECT_EQ(energies[i].has, loaded.rows[i].number(AE, v)) << "row " << i;
-        if (energies[i].has)
+        if (energies[i].has) {
             EXPECT_NEAR(energies[i].energy, v, 1e-6) << "row " << i;
+        }
         EXPECT_EQ(i > 0, loaded.rows[i].number(AEB, v)) << "row " << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NEAR(readings[i - 1], v, 1e-6) << "row " << i;
+        }
         ASSERT_TRUE(loaded.rows[i].number(AEE, v)) << "row " << i;
         EXPECT_NEAR(readings[i], v, 1e-6) << "row " << i;
         // Another counter keeps its own base.
         EXPECT_EQ(i > 0, loaded.rows[i].number(NCE, v)) << "row " << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NEAR(0.0, v, 1e-6) << "row " << i;
+        }
     }
 }
 

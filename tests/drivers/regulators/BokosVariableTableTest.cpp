@@ -55,8 +55,9 @@ TEST_F(BokosTable, HoldsCodesZeroTo669WithUniqueNamesAndRecordCodes) {
         ASSERT_NE(nullptr, v);
         EXPECT_TRUE(names.insert(v->getName().data()).second) << code;
         if (XCVSStoreInfo* store = v->getStoreInfo())
-            if (store->getStoreCode() >= 0)
+            if (store->getStoreCode() >= 0) {
                 EXPECT_TRUE(stdCodes.insert(store->getStoreCode()).second) << "record code twice: " << code;
+            }
     }
     // The capacitor-current orders start at + h: 2401, 2451, 2501 unused.
     for (int unused : {2401, 2451, 2501})

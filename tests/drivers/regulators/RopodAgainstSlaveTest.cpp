@@ -159,10 +159,12 @@ TEST_F(RopodAgainstSlave, ReadsTheStepsOfItsConnectionAndStepCount) {
             int address = 0, count = 0;
             ASSERT_EQ(2, std::sscanf(r[i].c_str(), "fc 4 addr %d count %d", &address, &count)) << r[i];
             addresses.push_back(address);
-            if (address == 4368)
+            if (address == 4368) {
                 EXPECT_EQ(c.steps, count);
-            if (address == 1573)
+            }
+            if (address == 1573) {
                 EXPECT_EQ(2 * c.steps, count);
+            }
         }
         std::vector<int> expected;
         for (int step = 0; step < 41; ++step) {

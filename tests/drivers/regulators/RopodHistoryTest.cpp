@@ -121,14 +121,17 @@ TEST_F(RopodHistory, CountersAcrossTheRollOverAndASetBack) {
         double v = -1;
         for (int column : {AE, NCC1, NCC14}) {
             EXPECT_EQ(increases[i].has, loaded.rows[i].number(column, v)) << column;
-            if (increases[i].has && column != AE)
+            if (increases[i].has && column != AE) {
                 EXPECT_NEAR(increases[i].increase, v, 1e-6) << column;
+            }
         }
-        if (increases[i].has && loaded.rows[i].number(AE, v))
+        if (increases[i].has && loaded.rows[i].number(AE, v)) {
             EXPECT_NEAR(i == 5 ? 20.5 : increases[i].increase, v, 1e-6);
+        }
         EXPECT_EQ(i > 0, loaded.rows[i].number(AEB, v));
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NEAR(energy[i - 1], v, 1e-6);
+        }
         ASSERT_TRUE(loaded.rows[i].number(AEE, v));
         EXPECT_NEAR(energy[i], v, 1e-6);
     }

@@ -75,8 +75,9 @@ TEST_F(RopodTable, HoldsCodesZeroTo586WithUniqueNamesAndRecordCodes) {
         ASSERT_NE(nullptr, v);
         EXPECT_TRUE(names.insert(v->getName().data()).second) << code;
         if (XCVSStoreInfo* store = v->getStoreInfo())
-            if (store->getStoreCode() >= 0)
+            if (store->getStoreCode() >= 0) {
                 EXPECT_TRUE(stdCodes.insert(store->getStoreCode()).second) << "record code twice: " << code;
+            }
     }
 }
 

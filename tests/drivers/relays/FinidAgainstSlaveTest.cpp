@@ -481,8 +481,9 @@ TEST_F(FinidAgainstSlave, ProtectionRequests) {
             info->setChildText(L"firedDelay", c.delay);
             std::remove(log.c_str());
             EXPECT_EQ(c.taken, d->requestProtectionWrite(write)) << XCString(c.current).data();
-            if (!c.taken)
+            if (!c.taken) {
                 EXPECT_TRUE(writes().empty());
+            }
         }
         const std::vector<std::string> written = writes();
         ASSERT_GE(written.size(), 2u);

@@ -103,8 +103,9 @@ TEST_F(RalonAgainstSlave, IdentificationBySerialWithTheRelaysOwnSequences) {
             XCWString text;
             EXPECT_EQ(0, relay->getSequence(0).reconnections);
             EXPECT_EQ(XCString(c.texts[0].c_str()), XCString(relay->getSequence(1).toText(text).data()));
-            if (c.texts.size() > 1)
+            if (c.texts.size() > 1) {
                 EXPECT_EQ(XCString(c.texts[1].c_str()), XCString(relay->getSequence(2).toText(text).data()));
+            }
             // An index outside the list gives entry 0.
             EXPECT_EQ(0, relay->getSequence(99).reconnections);
         } else {

@@ -83,8 +83,9 @@ TEST(TitoTable, VariablesOfBothModels) {
             info.editType = r.editType;
             EXPECT_EQ(r.answered, table->getVariableInfoWithRange(r.code, info))
                 << r.code << " " << r.editType;
-            if (r.answered)
+            if (r.answered) {
                 EXPECT_EQ(r.values, info.enumValues) << r.code << " " << r.editType;
+            }
         }
         VariableInfo leakage;
         ASSERT_TRUE(table->getVariableInfoWithRange(1, leakage));

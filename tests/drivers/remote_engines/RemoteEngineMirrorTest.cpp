@@ -431,8 +431,9 @@ TEST(RemoteEngineMirror, DeviceInformationIsAskedInRequestsOfAtMostOneIdPastTheL
         }
         EXPECT_EQ(counts, c.perRequest) << c.ids << " ids";
         EXPECT_EQ(total, c.ids);
-        if (c.ids == 250)
+        if (c.ids == 250) {
             EXPECT_EQ(paths[0].length(), 3008);
+        }
     }
 }
 

@@ -285,8 +285,9 @@ TEST_F(DafarPlus, PresetsAreCheckedFirstThenWrittenHighWordFirst) {
         const std::string log = folder.read("requests.log");
         EXPECT_EQ(c.written, log.find("set 6 addr 136 values 65535\n") != std::string::npos) << log;
         EXPECT_EQ(c.written, log.find("set 6 addr 137 values 65530\n") != std::string::npos) << log;
-        if (!c.written)
+        if (!c.written) {
             EXPECT_EQ(std::string::npos, log.find("set ")) << log;
+        }
     }
 }
 

@@ -266,8 +266,9 @@ TEST_F(VonodMeter, IdentificationRefinesTheModel) {
         EXPECT_TRUE(enabled(*meter, L"ARM3V2"));
         const std::vector<std::wstring> changes = hooks.changesSoFar();
         ASSERT_EQ(before + (c.written ? 1 : 0), changes.size());
-        if (c.written)
+        if (c.written) {
             EXPECT_EQ(L"M1=" + std::wstring(c.becomes), changes.back());
+        }
         meter->stop();
         slave.reset();
     }

@@ -209,8 +209,9 @@ TEST_F(DiscriminatorDriverTest, CalendarTicksPublishHourAndDayStates) {
         driver->tick();
         const DiscReading reading = readDisc(*driver, step.variable);
         EXPECT_EQ(reading.hasValue, step.hasValue) << step.now.toUnixTime();
-        if (step.hasValue)
+        if (step.hasValue) {
             EXPECT_EQ(reading.number, step.number) << step.now.toUnixTime();
+        }
     }
 }
 

@@ -90,7 +90,8 @@ TEST(JsonValue, CopiesAreDeepAndAssignmentSurvivesItsOwnSubtree) {
     target = copy;
     EXPECT_EQ(jsonText(target), text);
 
-    target = target;
+    const JsonValue& itself = target;
+    target = itself;
     EXPECT_EQ(jsonText(target), text);
 
     // The source lies inside the target: it must be copied before the old

@@ -163,7 +163,8 @@ TEST(XCStringT, CopiesDropThePolicyAssignmentsKeepIt) {
     small = large;
     EXPECT_EQ(small.growthPolicy(), XCWString::GrowthSmall);
     EXPECT_EQ(small.spareCount(), 255u);
-    small = small;
+    const XCWString& itself = small;
+    small = itself;
     EXPECT_EQ(w(small), L"text");
 
     small.compact();

@@ -111,8 +111,9 @@ TEST(SystemSetup, SetupFieldsAreCutAndCheckedBeforeAnythingIsWritten) {
         SystemConfRecord record;
         record.hostName = "old";
         EXPECT_EQ(c.valid, XCProcessHttpRequestPutSystem::applySetupToSystemConf(*json.getRoot(), record));
-        if (c.hostName != nullptr)
+        if (c.hostName != nullptr) {
             EXPECT_EQ(c.hostName, record.hostName);
+        }
     }
     JsonDocument longName;
     ASSERT_TRUE(longName.parse(("{\"network\":{\"hostname\":\"" + std::string(100, 'h') + "\"}}").c_str()));

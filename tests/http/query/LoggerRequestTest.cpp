@@ -188,8 +188,9 @@ TEST(LoggerRequestQuery, ParametersOfGraphsAndTables) {
         loggerReadQuery(c.query, true, dates);
         EXPECT_FALSE(dates.end.isValid()) << c.query;
         EXPECT_EQ(c.beginKept, dates.begin.isValid()) << c.query;
-        if (c.beginKept)
+        if (c.beginKept) {
             EXPECT_EQ("01032026101400", loggerText(dates.begin));
+        }
         ASSERT_EQ(1u, dates.periodBegins.size()) << c.query;
         EXPECT_EQ(c.beginKept, dates.periodBegins[0].isValid()) << c.query;
     }

@@ -417,8 +417,9 @@ TEST(RecordsAnswerRules, OnlyTenHexadecimalDigitsMakeACharingTag) {
     for (const auto& c : cases) {
         double out = 0.0;
         EXPECT_EQ(c.taken, parseChargingTag(XCWString(c.text), out)) << XCString(c.text).data();
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(c.number, out);
+        }
     }
 }
 

@@ -341,8 +341,9 @@ TEST(HttpResponse, ConnectionAndFramingFollowTheClient) {
                 ASSERT_TRUE(response.writeHeader(c.status, c.flags, static_cast<int>(text.size()))) << what;
             else
                 ASSERT_TRUE(response.writeHeader(c.status, c.flags)) << what;
-            if (c.flags != 0)
+            if (c.flags != 0) {
                 ASSERT_TRUE(response.writeString(XCString(text.c_str()))) << what;
+            }
             finish = response.finish();
         }
         EXPECT_EQ(finish, c.finish) << what;

@@ -354,8 +354,9 @@ TEST_F(HttpServerTest, ConnectionEndsAsTheClientAsks) {
         EXPECT_EQ(a.header("Connection"), c.connection) << c.request;
         EXPECT_EQ(a.count("Transfer-Encoding"), c.chunked ? 1 : 0) << c.request;
         if (a.statusLine == "HTTP/1.1 200 OK" &&
-            std::string(c.request).find("multipart") == std::string::npos)
+            std::string(c.request).find("multipart") == std::string::npos) {
             EXPECT_EQ(a.body.size(), a.body.find('\n') + 1 + 9000) << c.request;
+        }
     }
     // Only the kept connections had their further requests answered.
     size_t kept = 0;

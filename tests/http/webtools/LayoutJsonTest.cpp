@@ -95,7 +95,8 @@ TEST(LayoutJson, TextFragmentsOfDeviceRecords) {
         XCString out;
         EXPECT_EQ(c.converts, textValueToJson(XCString(c.fragment), "textValue", out)) << c.fragment;
         EXPECT_EQ(c.json, std::string(out.data())) << c.fragment;
-        if (c.converts)
+        if (c.converts) {
             EXPECT_TRUE(jqAcceptsLayout(out.data())) << out.data();
+        }
     }
 }

@@ -465,8 +465,9 @@ TEST_F(DriverVarsFactoryTest, EveryDriverTypeNameGivesItsTableClass) {
     for (const auto& row : rows) {
         std::unique_ptr<XCDriverVars> table(createDriverVars(row.typeName));
         ASSERT_NE(table, nullptr) << narrow(row.typeName);
-        EXPECT_TRUE(typeid(*table) == *row.table)
-            << narrow(row.typeName) << " gives " << typeid(*table).name() << ", not " << row.table->name();
+        const XCDriverVars& created = *table;
+        EXPECT_TRUE(typeid(created) == *row.table)
+            << narrow(row.typeName) << " gives " << typeid(created).name() << ", not " << row.table->name();
         // Created empty.
         EXPECT_EQ(table->variableCount(), 0u) << narrow(row.typeName);
     }
@@ -586,7 +587,8 @@ TEST_F(DriverVarsFactoryTest, ADescribedTableHoldsTheDescribedVariables) {
     describeRelays();
     std::unique_ptr<XCDriverVars> table(createFilledDriverVars(L"VAGAR"));
     ASSERT_NE(table, nullptr);
-    ASSERT_TRUE(typeid(*table) == typeid(XCDriverVarsDeviceVAGAR));
+    const XCDriverVars& created = *table;
+    ASSERT_TRUE(typeid(created) == typeid(XCDriverVarsDeviceVAGAR));
 
     const std::string longName(kLongName, 31);
     const uint32_t power = packVariableCode(1, 1, 1, 0, 0, 0, 0, 0, 7);

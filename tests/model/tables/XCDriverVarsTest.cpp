@@ -281,8 +281,9 @@ TEST(XCDriverVars, LookupsAgreeWithTheWalkAfterManyChanges) {
             // A name whose variable is gone (or holds another code) is not found
             // under the old variable.
             XCVSVariable* byName = t.findVariableByName(nameOf(k).c_str());
-            if (byName)
+            if (byName) {
                 ASSERT_STREQ(byName->getName().data(), nameOf(k).c_str()) << when;
+            }
             ASSERT_EQ(byName, t.findByNameConst(nameOf(k).c_str()) == t.nameMapEnd()
                                   ? nullptr
                                   : t.findByNameConst(nameOf(k).c_str())->second)

@@ -50,7 +50,8 @@ TEST(XCVSValueTest, CreationByTypeCode) {
         std::unique_ptr<XCVSValue> v(createXCVSValue(c.code));
         ASSERT_TRUE(v);
         EXPECT_EQ(v->getType(), c.created) << std::hex << c.code;
-        EXPECT_TRUE(typeid(*v) == c.type) << std::hex << c.code;
+        const XCVSValue& created = *v;
+        EXPECT_TRUE(typeid(created) == c.type) << std::hex << c.code;
         EXPECT_EQ(v->getStatus(), 0);
     }
     std::unique_ptr<XCVSValue> date(createXCVSValue(0x3001));
@@ -68,7 +69,9 @@ TEST(XCVSValueTest, CloneEmptyMakesTheSameClassInItsInitialState) {
     for (int32_t code : codes) {
         const auto source = make(code, T("01012020000000"));
         std::unique_ptr<XCVSValue> copy(XCVSValue::cloneEmpty(source.get()));
-        EXPECT_TRUE(typeid(*copy) == typeid(*source)) << std::hex << code;
+        const XCVSValue& copied = *copy;
+        const XCVSValue& original = *source;
+        EXPECT_TRUE(typeid(copied) == typeid(original)) << std::hex << code;
         EXPECT_EQ(copy->getStatus(), 0);
         std::unique_ptr<XCVSValue> fresh(createXCVSValue(code));
         EXPECT_EQ(textOf(*copy), textOf(*fresh));

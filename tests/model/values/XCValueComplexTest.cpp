@@ -104,8 +104,9 @@ TEST(XCValueComplexTest, PayloadsOfDifferentKindsAreNeverEqual) {
     const auto samples = payload_samples::all();
     for (const Sample& x : samples) {
         for (const Sample& y : samples) {
-            if (x.kind != y.kind)
+            if (x.kind != y.kind) {
                 EXPECT_FALSE(x.make()->isEqual(*y.make())) << x.name << " vs " << y.name;
+            }
         }
     }
     // Empty payloads of two kinds with the same fields are not equal either.

@@ -46,8 +46,7 @@ TEST(XCVSUseInfo, DescriptionTextIsWrappedUnlessItIsAnElement) {
 // parser: it can neither break the fragment nor add elements to it.
 TEST(XCVSUseInfo, LiteralTextCannotChangeTheFragment) {
     const char* texts[] = {"Tom & \"Jerry\" 'x'", "a<b>c", "</textStr><textId>IDS_00001</textId><textStr>",
-                           "Temp. > 50 \xc2\xb0"
-                           "C"};
+                           "Temp. > 50 \302\260C"};
     for (const char* text : texts) {
         XCVSUseInfo info;
         info.setText(text);
