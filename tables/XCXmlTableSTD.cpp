@@ -276,7 +276,13 @@ void XCXmlTableSTD::writeTitle(XCHttpResponse& response) {
         return;
     const XCDateTime& begin = m_firstRangeBegin;
     const XCDateTime& end = m_lastRangeEnd;
-    const XCDateTime last = end - XCTimeSpan(1, 0, 0, 0, 0, 0);
+    // A period's end is the first instant of the next one: its last day is
+    // the day before. A range that ends within a day (a free range of a
+    // few hours) ends on the day of its end.
+    const XCDateTime localEnd = XCDateTime::utcToLocal(end);
+    const bool endsAtMidnight =
+        localEnd.getHour() == 0 && localEnd.getMinute() == 0 && localEnd.getSecond() == 0;
+    const XCDateTime last = endsAtMidnight && begin < end ? end - XCTimeSpan(1, 0, 0, 0, 0, 0) : end;
     const bool single = m_rangeBegins.size() < 2;
     response.writeText("<title><text>");
     if (m_groupBy.equals("DAY")) {

@@ -34,6 +34,7 @@
 #include "http/query/XCDeviceStatusBuilders.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/XCSecurityResourceKinds.h"
+#include "http/webtools/XCWebToolsResponseFormatterVarsSelectionJson.h"
 #include "http/webtools/XCWebToolsResponseFormatterVarsSelectionXml.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
@@ -164,13 +165,14 @@ int XCProcessHttpRequestGetDevices::process() {
         return 0;
     readSearchSpeeds(getPath(), m_searchSpeeds);
     const XCString& path = getPath();
-    if (matchesRequest(path, "deviceState.xml"))
+    // The ".json" form of an XML answer is the same answer converted.
+    if (matchesRequest(path, "deviceState.xml") || matchesRequest(path, "deviceState.json"))
         return answerDeviceState();
-    if (matchesRequest(path, "devices.xml"))
+    if (matchesRequest(path, "devices.xml") || matchesRequest(path, "devices.json"))
         return answerDevices();
-    if (matchesRequest(path, "deviceInfo.xml"))
+    if (matchesRequest(path, "deviceInfo.xml") || matchesRequest(path, "deviceInfo.json"))
         return answerDeviceInfo();
-    if (matchesRequest(path, "driverInfo.xml"))
+    if (matchesRequest(path, "driverInfo.xml") || matchesRequest(path, "driverInfo.json"))
         return answerDriverInfo();
     // The JSON form of the view: the document converted, or a streamed
     // view's XML text as it stands.
@@ -178,7 +180,9 @@ int XCProcessHttpRequestGetDevices::process() {
         return answerVarsViewer();
     if (matchesRequest(path, "varsSelection.xml"))
         return answerVarsSelection();
-    if (matchesRequest(path, "devicesSelectionInfo.xml"))
+    if (matchesRequest(path, "varsSelection.json"))
+        return writeVarsSelectionJson(*this);
+    if (matchesRequest(path, "devicesSelectionInfo.xml") || matchesRequest(path, "devicesSelectionInfo.json"))
         return answerDevicesSelectionInfo();
     if (matchesRequest(path, "readSetup.xml"))
         return answerReadSetup(false);
@@ -206,11 +210,6 @@ int XCProcessHttpRequestGetDevices::process() {
         return answerDeviceFile();
     // The driver set-up pages and read commands are answered by the base.
     return XCProcessHttpRequest::process();
-}
-
-int XCProcessHttpRequestGetDevices::answerStatus(int status) {
-    getResponse()->writeHeader(status, 0);
-    return finish();
 }
 
 int XCProcessHttpRequestGetDevices::writeXmlAnswer(const XmlNode* root) {
@@ -316,17 +315,18 @@ bool XCProcessHttpRequestGetDevices::checkDeviceAccess(const XCWString& id) {
 int XCProcessHttpRequestGetDevices::answerDeviceState() {
     const XCWString id = devicesParam(getUriParams(), L"id", L"");
     if (id.isEmpty())
-        return answerStatus(400);
+        return answerError(400, "The parameter 'id' is missing");
     DevicesDriverHold driver(findDriver(id));
-    if (driver.get() != nullptr && !checkDeviceAccess(id))
+    if (driver.get() == nullptr)
+        return answerUnknownDevice(id);
+    if (!checkDeviceAccess(id))
         return finish();
     const bool all = devicesParam(getUriParams(), L"type", L"").equals(L"ALL");
     XmlDocument state;
-    const int written = driver.get() != nullptr ? driver.get()->writeDeviceStateXmlFor(state, all, id) : 0;
+    const int written = driver.get()->writeDeviceStateXmlFor(state, all, id);
     // A device of a remote engine whose server gave no state.
-    if (written == 0 && driver.get() != nullptr && !(driver.get()->getName() == id) &&
-        !(driver.get()->getId() == id))
-        return answerStatus(404);
+    if (written == 0 && !(driver.get()->getName() == id) && !(driver.get()->getId() == id))
+        return answerUnknownDevice(id);
     const int flags =
         XCHttpResponse::FlagNoCache |
         (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);
@@ -424,6 +424,9 @@ int XCProcessHttpRequestGetDevices::answerDevices() {
 int XCProcessHttpRequestGetDevices::answerDeviceInfo() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
+    const XCWString unknown = firstUnknownDevice(L"id");
+    if (!unknown.isEmpty())
+        return answerUnknownDevice(unknown);
     const XmlNode* query = getUriParams().getRoot();
     const bool images = query == nullptr || query->findNode(L"images") == nullptr ||
                         devicesParam(getUriParams(), L"images", L"T").equals(L"T");
@@ -598,10 +601,10 @@ int XCProcessHttpRequestGetDevices::answerVarsViewer() {
     const XCWString fontHeight = devicesParam(getUriParams(), L"fontHeight", L"10");
     const bool html5View = devicesParam(getUriParams(), L"html5View", L"F").equals(L"T");
     if (id.isEmpty())
-        return answerStatus(404);
+        return answerError(404, "The parameter 'id' is missing");
     DevicesDriverHold driver(findDriver(id));
     if (driver.get() == nullptr)
-        return answerStatus(404);
+        return answerUnknownDevice(id);
     const XCWString device = devicePartOfId(id);
     // The type and name of the device shown: a remote engine's sub-device
     // as that engine describes it, else the driver's own.
@@ -642,7 +645,9 @@ int XCProcessHttpRequestGetDevices::answerVarsViewer() {
     if (streamed)
         return status == 200 ? 1 : 0;
     if (status != 200 || view.getRoot() == nullptr)
-        return answerStatus(status == 200 ? 404 : status);
+        return answerError(status == 200 ? 404 : status,
+                           status == 400 ? "The parameters cxDpi, cyDpi and fontHeight give no usable view"
+                                         : "This device has no view of that type");
     if (html5View) {
         view.getRoot()->addChild(L"device")->setText(deviceName);
         view.getRoot()->numberChildren();
@@ -943,11 +948,11 @@ int XCProcessHttpRequestGetDevices::answerReadSetup(bool filter) {
     }
     const XCWString id = devicesParam(getUriParams(), L"id", L"");
     if (id.isEmpty())
-        return answerStatus(400);
+        return answerError(400, "The parameter 'id' is missing");
     const XCWString checked = filter ? id : devicePartOfId(id);
     DevicesDriverHold driver(findDriver(id));
     if (driver.get() == nullptr)
-        return answerStatus(400);
+        return answerError(400, "No device has the id ", id);
     if (!checkAccess(XCSecurityResourceKinds::KindDeviceConfig, checked.data())) {
         postSystemEvent(new SystemEventHttpDeviceReadDenied(), checked);
         return finish();
@@ -962,7 +967,10 @@ int XCProcessHttpRequestGetDevices::answerReadSetup(bool filter) {
                               : answerReadSetupRequest(driver.get(), params, text, cxDpi.data(), cyDpi.data(),
                                                        fontHeight.data(), id);
     if (status != 200)
-        return answerStatus(status);
+        return answerError(status, status == 400
+                                       ? "The parameters cxDpi, cyDpi and fontHeight give no usable page"
+                                   : status == 501 ? "This device model has no such page"
+                                                   : "The device built no page");
     const int flags =
         XCHttpResponse::FlagNoCache |
         (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);
@@ -994,10 +1002,10 @@ private:
 int XCProcessHttpRequestGetDevices::answerForceVariablesSetup() {
     const XCWString id = devicesParam(getUriParams(), L"id", L"");
     if (id.isEmpty())
-        return answerStatus(404);
+        return answerError(404, "The parameter 'id' is missing");
     DevicesDriverHold driver(findDriver(id));
     if (driver.get() == nullptr)
-        return answerStatus(404);
+        return answerUnknownDevice(id);
     // The page offers values to force: it needs the forcing right of the
     // device (granted by its name, whichever of id or name the request
     // gives), not only the right to see it.
@@ -1007,14 +1015,14 @@ int XCProcessHttpRequestGetDevices::answerForceVariablesSetup() {
     if (!setupRequestMetrics(metrics, devicesParam(getUriParams(), L"cxDpi", L"").data(),
                              devicesParam(getUriParams(), L"cyDpi", L"").data(),
                              devicesParam(getUriParams(), L"fontHeight", L"").data()))
-        return answerStatus(400);
+        return answerError(400, "The parameters cxDpi, cyDpi and fontHeight give no usable page");
     // Each "var" is checked against the user's rights on its own device:
     // the page may list variables of other devices than the one named.
     const DevicesForceSetupFilter filter(*this);
     XCString text;
     if (!buildForceVariablesSetup(text, driver.get()->getName(), devicesParams(getUriParams(), L"var"),
                                   &metrics, &filter))
-        return answerStatus(404);
+        return answerError(404, "No variable of this device can be forced");
     const int flags =
         XCHttpResponse::FlagNoCache |
         (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);
@@ -1029,10 +1037,11 @@ int XCProcessHttpRequestGetDevices::answerDeviceFileDates() {
     const XCWString date = devicesParam(getUriParams(), L"date", L"");
     if (id.isEmpty() || !(type.equals(L"STD") || type.equals(L"EVQ")) ||
         !(date.equals(L"BEGIN") || date.equals(L"END") || date.equals(L"BEGIN_END")))
-        return answerStatus(400);
+        return answerError(400,
+                           "The parameters are id, type (STD or EVQ) and date (BEGIN, END or BEGIN_END)");
     DevicesDriverHold driver(findDriver(id));
     if (driver.get() == nullptr)
-        return answerStatus(404);
+        return answerUnknownDevice(id);
     if (!checkDeviceAccess(id))
         return finish();
     XCDateTime begin, end;
@@ -1066,10 +1075,11 @@ int XCProcessHttpRequestGetDevices::answerDeviceFile() {
     parseDateTimeParam(endText, end, 23, 59, 59);
     if (id.isEmpty() || !(type.equals(L"STD") || type.equals(L"EVQ")) || !begin.isValid() || !end.isValid() ||
         end < begin)
-        return answerStatus(400);
+        return answerError(400, "The parameters are id, type (STD or EVQ), begin and end (DDMMYYYY[hhmmss], "
+                                "begin not after end)");
     DevicesDriverHold driver(findDriver(id));
     if (driver.get() == nullptr)
-        return answerStatus(404);
+        return answerUnknownDevice(id);
     if (!checkDeviceAccess(id))
         return finish();
     // The driver writes and ends the whole answer; the connection is then

@@ -71,7 +71,6 @@ private:
     void writeSelectableDiscriminators(XmlNode* out, const XCWString& folder);
     void writeDevicesGroup(const XmlNode* group, XmlNode* out, bool byName);
     int writeXmlAnswer(const XmlNode* root);
-    int answerStatus(int status);
 
     bool m_searchSpeeds[kSearchSpeedCount] = {true, true, true, true, true, true};
     // Images keyed by name, filled while a selection answer is built.

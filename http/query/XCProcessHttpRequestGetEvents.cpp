@@ -88,7 +88,7 @@ int XCProcessHttpRequestGetEvents::answerLogger() {
     parseDateTimeParam(narrow, end, 0, 0, 0);
     if (beginText.isEmpty() || endText.isEmpty() || !begin.isValidCalendarTime() ||
         !end.isValidCalendarTime())
-        return answerStatus(404);
+        return answerMissingPeriod();
     if (begin == end)
         end += XCTimeSpan(1, 0, 0, 0, 0, 0);
     XCEventServer* server = XCEventServer::instance();

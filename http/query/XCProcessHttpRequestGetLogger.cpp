@@ -241,8 +241,8 @@ int XCProcessHttpRequestGetLogger::answerGraph() {
         variable.windowIndex = request.periodIndexes[i];
         graph.addVariable(variable);
     }
-    if (!graph.writeXml(*getRequestHeader(), *getResponse()))
-        getResponse()->writeHeader(404, 0);
+    if (!graph.writeXml(*getRequestHeader(), *getResponse()) && !getResponse()->hasHeader())
+        return answerError(404, XCString("No variable of the request (var) has records a graph can show"));
     return finish();
 }
 
@@ -321,10 +321,8 @@ int XCProcessHttpRequestGetLogger::writeTable(const Request& request, const XCGU
         if (device.equals(L"R$SYS") && variable.equals(L"TEVE"))
             systemEvents = true;
     }
-    if (creator.getTable() == nullptr) {
-        getResponse()->writeHeader(404, 0);
-        return finish();
-    }
+    if (creator.getTable() == nullptr)
+        return answerError(404, XCString("No variable of the request (var) has records a table can show"));
     if (!creator.isTableBuilt())
         return answerNotAvailable("table");
     if (systemEvents) {

@@ -25,6 +25,7 @@
 #include "http/webtools/AnswerTexts.h"
 #include "http/webtools/XCEventsCatalog.h"
 #include "http/webtools/XCEventsRecordsAnswer.h"
+#include "http/webtools/XCRecordsEveAnswer.h"
 #include "http/webtools/XCRecordsAnswer.h"
 #include "http/webtools/XCVarInfoAnswer.h"
 #include "http/wire/XCHttpResponse.h"
@@ -133,35 +134,42 @@ int XCProcessHttpRequestGetUser::process() {
     if (!isBound())
         return 0;
     const XCString& path = getPath();
-    if (matchesRequest(path, "devices.xml"))
+    // Each request has a ".json" form: the XML answer converted, or the
+    // JSON writer of the records the html5Api service answers with.
+    if (matchesRequest(path, "devices.xml") || matchesRequest(path, "devices.json"))
         return answerDevices();
-    if (matchesRequest(path, "deviceInfo.xml"))
+    if (matchesRequest(path, "deviceInfo.xml") || matchesRequest(path, "deviceInfo.json"))
         return answerDeviceInfo();
     if (matchesRequest(path, "varInfo.xml"))
         return answerVarInfoXml();
-    if (matchesRequest(path, "values.xml"))
+    if (matchesRequest(path, "varInfo.json"))
+        return answerVarInfoJson();
+    if (matchesRequest(path, "values.xml") || matchesRequest(path, "values.json"))
         return answerValues();
     if (matchesRequest(path, "records.xml"))
         return answerRecordsXml();
-    if (matchesRequest(path, "events.xml"))
+    if (matchesRequest(path, "records.json"))
+        return answerRecordsJson();
+    if (matchesRequest(path, "events.xml") || matchesRequest(path, "events.json"))
         return answerEvents();
     if (matchesRequest(path, "recordsEve.xml"))
         return answerEveLogRecords(true);
+    if (matchesRequest(path, "recordsEve.json"))
+        return writeRecordsEveJson(this, 0);
     if (matchesRequest(path, "recordsLog.xml"))
         return answerEveLogRecords(false);
-    // These two are tested as plain prefixes, so "help" does not list them.
-    if (path.find("nearestRecordDates.xml") == 0)
+    if (matchesRequest(path, "recordsLog.json"))
+        return writeRecordsEveJson(this, 1);
+    // These are tested as plain prefixes, so "help" does not list them.
+    if (path.find("nearestRecordDates.xml") == 0 || path.find("nearestRecordDates.json") == 0)
         return answerNearestRecordDates();
-    if (path.find("eventsInfo.xml") == 0)
+    if (path.find("eventsInfo.xml") == 0 || path.find("eventsInfo.json") == 0)
         return answerEventsInfo();
     if (matchesRequest(path, "eventsExtended.xml"))
         return answerEventsExtendedXml();
+    if (matchesRequest(path, "eventsExtended.json"))
+        return writeEventsRecordsJson(this);
     return XCProcessHttpRequest::process();
-}
-
-int XCProcessHttpRequestGetUser::answerStatus(int status) {
-    getResponse()->writeHeader(status, 0);
-    return finish();
 }
 
 bool XCProcessHttpRequestGetUser::deviceAllowed(const XCWString& device) {
@@ -221,6 +229,9 @@ int XCProcessHttpRequestGetUser::answerDeviceInfo() {
         addUserTypeWord(mask, word);
     const bool filter = !types.empty() && !types.back().isEmpty();
     const bool withChilds = !userParams(getUriParams(), L"childs").empty();
+    const XCWString unknown = firstUnknownDevice(L"id");
+    if (!unknown.isEmpty())
+        return answerUnknownDevice(unknown);
     answerBeginHeader(this, true);
     writeXmlDeclaration();
     writeTag("devices");
@@ -289,6 +300,9 @@ int XCProcessHttpRequestGetUser::answerValues() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     const bool recursive = userParam(getUriParams(), L"RECURSIVE", L"").equals(L"T");
+    const XCWString unknown = firstUnknownDevice(L"id");
+    if (!unknown.isEmpty())
+        return answerUnknownDevice(unknown);
     std::vector<XCWString> devices, qualified, bare;
     for (const XCWString& id : userParams(getUriParams(), L"id"))
         if (deviceAllowed(userDevicePart(id)))
@@ -339,7 +353,7 @@ int XCProcessHttpRequestGetUser::answerEvents() {
         return finish();
     XCDateTime begin, end;
     if (!readUserPeriod(getUriParams(), begin, end))
-        return answerStatus(404);
+        return answerMissingPeriod();
     const XCEventsCatalog* catalog = XCEventsCatalog::getInstance();
     std::vector<XCWString> local;
     std::vector<std::pair<XCWString, XCWString>> remote; // requested id, engine id
@@ -388,7 +402,7 @@ int XCProcessHttpRequestGetUser::answerEveLogRecords(bool eventMode) {
         return finish();
     XCDateTime begin, end;
     if (!readUserPeriod(getUriParams(), begin, end))
-        return answerStatus(404);
+        return answerMissingPeriod();
     std::vector<XCWString> ids;
     for (const XCWString& id : userParams(getUriParams(), L"id"))
         if (hasRight(XCSecurityResourceKinds::KindDevice, id.data()) && isDriverVisible(id))

@@ -40,7 +40,6 @@ public:
                                        XCDateTime& nearest, XCDateTime& previous, XCDateTime& next);
 
 private:
-    int answerStatus(int status);
     // The device part of an id passes the device right and is visible.
     bool deviceAllowed(const XCWString& device);
 };

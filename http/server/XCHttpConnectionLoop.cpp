@@ -1,4 +1,5 @@
 #include "http/server/XCHttpConnectionLoop.h"
+#include "http/wire/XCHttpResponse.h"
 
 #include "foundation/sys/Diagnostics.h"
 #include "foundation/sys/logMessage.h"
@@ -314,9 +315,31 @@ void XCHttpConnectionLoop::readHead(XCHttpClientConnection* c, uint64_t now) {
     if (end > 0)
         startBody(c, now);
     else if (c->head.size() >= static_cast<size_t>(kHeadLimit))
-        closeInLoop(c); // no blank line within the limit: dropped without an answer
+        refuseLongHead(c);
     else if (!watch(c, false))
         closeInLoop(c);
+}
+
+// A head without its blank line within the limit is answered 414 when not
+// even its request line is whole, else 431, and the connection closed.
+// What has already come after it is read and dropped first, so that the
+// close does not reset the connection before the client has read the
+// answer. The answer is a few hundred bytes, which an empty send buffer
+// takes at once.
+void XCHttpConnectionLoop::refuseLongHead(XCHttpClientConnection* c) {
+    const int fd = c->socket.getHandle();
+    const bool lineWhole = c->head.find('\n') != std::string::npos;
+    for (int piece = 0; piece < kBodyReadsPerPass; ++piece) {
+        const ssize_t r = ::recv(fd, m_scratch, sizeof m_scratch, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (r <= 0 && !(r < 0 && errno == EINTR))
+            break;
+    }
+    XCHttpResponse response(c->socket);
+    response.writeErrorAnswer(lineWhole ? 431 : 414,
+                              XCString(lineWhole ? "The request head is longer than 8192 bytes"
+                                                 : "The request line is longer than 8192 bytes"));
+    response.finish();
+    closeInLoop(c);
 }
 
 // The length of the body the loop gathers for a complete head; 0 when it

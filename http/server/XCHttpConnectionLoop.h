@@ -164,6 +164,7 @@ private:
     bool addConnection(XCSocket&& socket, uint64_t now);
     bool evictOldestWaiting();
     void readHead(XCHttpClientConnection* c, uint64_t now);
+    void refuseLongHead(XCHttpClientConnection* c);
     size_t announcedBody(const std::string& head) const;
     void startBody(XCHttpClientConnection* c, uint64_t now);
     bool reserveBody(XCHttpClientConnection* c);

@@ -240,8 +240,71 @@ int XCProcessHttpRequest::process() {
         writeTag("/requests");
         return finish();
     }
-    m_response->writeHeader(501, 0);
-    return finish();
+    XCString name = m_path;
+    const int32_t query = name.find("?");
+    if (query >= 0)
+        name.assignLeft(m_path, query);
+    return answerError(404, XCString("This service has no request '") + name + "'");
+}
+
+int XCProcessHttpRequest::answerError(int status, const XCString& reason) {
+    if (m_response == nullptr)
+        return 0;
+    m_response->writeErrorAnswer(status, reason);
+    return m_response->finish();
+}
+
+int XCProcessHttpRequest::answerError(int status, const char* reason, const XCWString& subject) {
+    XCString text(reason);
+    text += toUtf8(subject.data());
+    return answerError(status, text);
+}
+
+XCWString XCProcessHttpRequest::firstUnknownDevice(const wchar_t* parameter) const {
+    const XmlNode* root = m_uriParams.getRoot();
+    if (root == nullptr)
+        return XCWString();
+    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+        if (!(*it)->getName().equals(parameter))
+            continue;
+        const XCWString& id = (*it)->getText();
+        XCDriver* driver = findDriver(id);
+        if (driver == nullptr)
+            return id.isEmpty() ? XCWString(L"(empty)") : id;
+        releaseDriver(driver);
+    }
+    return XCWString();
+}
+
+int XCProcessHttpRequest::answerUnknownDevice(const XCWString& id) {
+    XCString text("No device has the id '");
+    text += toUtf8(id.data());
+    text += "'";
+    return answerError(404, text);
+}
+
+int XCProcessHttpRequest::answerMissingPeriod() {
+    return answerError(404, XCString("The parameters begin and end (DDMMYYYY[hhmmss]) are needed"));
+}
+
+bool XCProcessHttpRequest::checkDateParams(XCString& reason) const {
+    const XmlNode* root = m_uriParams.getRoot();
+    if (root == nullptr)
+        return true;
+    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+        const XCWString& name = (*it)->getName();
+        if (!name.equals(L"begin") && !name.equals(L"end"))
+            continue;
+        const XCString text = toUtf8((*it)->getText().data());
+        if (text.isEmpty() || isReadableDateParam(text))
+            continue;
+        reason = toUtf8(name.data());
+        reason += " '";
+        reason += text;
+        reason += "' is not a date of the form DDMMYYYY[hhmmss]";
+        return false;
+    }
+    return true;
 }
 
 bool XCProcessHttpRequest::matchesRequest(const XCString& path, const char* name) {
@@ -604,6 +667,18 @@ void parseDateTimeParam(const XCString& text, XCDateTime& out, int hour, int min
         return;
     }
     out.set(year, month, day, hour, minute, second, millisecond, 0);
+}
+
+bool isReadableDateParam(const XCString& text) {
+    const int32_t length = text.length();
+    if (length < 8 || length > 17)
+        return false;
+    for (int32_t i = 0; i < length; ++i)
+        if (text.at(static_cast<uint32_t>(i)) < '0' || text.at(static_cast<uint32_t>(i)) > '9')
+            return false;
+    XCDateTime date;
+    parseDateTimeParam(text, date, 0, 0, 0);
+    return date.isValid();
 }
 
 bool isJsonPassThroughPath(const XCString& requestPath) {

@@ -62,7 +62,8 @@ public:
     virtual bool acceptsEmptyPost() const { return false; }
     // Writes the whole answer and returns the result of finish. The base
     // answers the request "help" with the list of request names the service
-    // asked for, and everything else with 501.
+    // asked for, and everything else with 404: the service has no such
+    // request.
     virtual int process();
     // True when the path begins with name. In help mode a name that does
     // not match is recorded for the help list.
@@ -71,6 +72,23 @@ public:
     // Ends the answer (converted to JSON in JSON mode) and returns 1 when
     // the connection can carry a further request, else 0.
     int finish();
+    // An error answer whose body is the reason, one line of plain text
+    // (which parameter, id or form was wrong); the result of finish.
+    int answerError(int status, const XCString& reason);
+    int answerError(int status, const char* reason, const XCWString& subject);
+    // The first value of the query parameter (each value an id, or a
+    // remote engine's id, a dot and its device's) that names no device;
+    // empty when every one names a device.
+    XCWString firstUnknownDevice(const wchar_t* parameter) const;
+    // 404 naming the id that names no device.
+    int answerUnknownDevice(const XCWString& id);
+    // 404 of a request without its period: "begin" and "end" are needed.
+    int answerMissingPeriod();
+    // False, with the reason, when a "begin" or "end" parameter of the
+    // query is given but is not a date of the query form
+    // (DDMMYYYY[hh[mm[ss[mmm]]]]); such a request is answered 400 before
+    // the service sees it.
+    bool checkDateParams(XCString& reason) const;
 
     bool isBound() const { return m_head != nullptr && m_response != nullptr; }
     XmlDocument& getUriParams() { return m_uriParams; }
@@ -272,6 +290,10 @@ private:
 // the milliseconds are 0 then. out is XCDateTime::set of the fields (the
 // invalid value for fields out of range). No zone conversion is made.
 void parseDateTimeParam(const XCString& text, XCDateTime& out, int hour, int minute, int second);
+
+// True for a date text of the query form: 8 to 17 digits that
+// parseDateTimeParam reads as a valid date.
+bool isReadableDateParam(const XCString& text);
 
 // Removes the control characters that XML 1.0 text cannot hold (below 32
 // except tab, line feed and carriage return), so that an answer stays

@@ -27,8 +27,8 @@ XCString tailAfter(const XCString& text, int32_t start) {
     return out;
 }
 
-int answerStatus(XCHttpResponse& response, int status) {
-    response.writeHeader(status, 0);
+int answerStatus(XCHttpResponse& response, int status, const char* reason) {
+    response.writeErrorAnswer(status, XCString(reason));
     return response.finish();
 }
 
@@ -88,14 +88,19 @@ int runHandler(XCProcessHttpRequest* created, XCSocket& socket, XCHttpRequestHea
     std::unique_ptr<XCProcessHttpRequest> handler(created);
     if (head.getMethod() == XCHttpRequestHeader::MethodPost && head.getContentLength() == 0 &&
         !handler->acceptsEmptyPost())
-        return answerStatus(response, 400);
+        return answerStatus(response, 400, "This request needs a body");
     const int status = handler->prepare(head, response, handlerPath, &socket);
     if (status != 200) {
-        const int result = answerStatus(response, status);
+        const int result = answerStatus(response, status,
+                                        status == 413 ? "The request body is longer than 16 MiB"
+                                                      : "The request body did not come whole");
         // A body that was refused unread cannot be told from a further
         // request: the connection ends with this answer.
         return status == 413 ? 0 : result;
     }
+    XCString reason;
+    if (!handler->checkDateParams(reason))
+        return handler->answerError(400, reason);
     return handler->process();
 }
 
@@ -109,15 +114,18 @@ int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCH
     XCHttpResponse response(socket);
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     if (hooks != nullptr && hooks->isEngineBusy())
-        return answerStatus(response, 503);
+        return answerStatus(response, 503, "The engine is busy; ask again later");
 
     const XCString& requestPath = head.getPath();
     const XCString path =
         tailAfter(requestPath, requestPath.length() > 0 && requestPath.at(0) == '/' ? 1 : 0);
     const int method = head.getMethod();
     if (method != XCHttpRequestHeader::MethodGet && method != XCHttpRequestHeader::MethodPut &&
-        method != XCHttpRequestHeader::MethodPost)
-        return answerStatus(response, 501);
+        method != XCHttpRequestHeader::MethodPost) {
+        // The method may be HEAD, whose answer has no body.
+        response.writeHeader(501, XCHttpResponse::FlagNoBody);
+        return response.finish();
+    }
 
     XCHttpHandlerFactory factory = nullptr;
     XCString handlerPath;
@@ -159,12 +167,12 @@ int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCH
     // connection can go on, unless it is longer than any service would take.
     const unsigned length = head.getContentLength();
     if (length > XCProcessHttpRequest::kMaxBodyLength) {
-        answerStatus(response, 413);
+        answerStatus(response, 413, "The request body is longer than 16 MiB");
         return 0;
     }
     if (length > 0 && !drainBody(socket, length)) {
-        answerStatus(response, 400);
+        answerStatus(response, 400, "The request body did not come whole");
         return 0;
     }
-    return answerStatus(response, 404);
+    return answerStatus(response, 404, "No service answers this path");
 }

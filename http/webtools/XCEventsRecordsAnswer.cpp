@@ -73,10 +73,8 @@ int writeEventsRecords(XCProcessHttpRequest* request,
                 totalize = text.equals(L"T");
         }
     }
-    if (!begin.isValid() || !end.isValid()) {
-        request->getResponse()->writeHeader(404, 0);
-        return request->finish();
-    }
+    if (!begin.isValid() || !end.isValid())
+        return request->answerMissingPeriod();
     if (begin == end)
         end += XCTimeSpan(1, 0, 0, 0, 0, 0);
 

@@ -209,8 +209,7 @@ int writeRecords(XCProcessHttpRequest* request, XCWebToolsResponseFormatterRecor
         }
     }
     if (!begin.isValid() || !end.isValid()) {
-        request->getResponse()->writeHeader(404, 0);
-        return request->finish();
+        return request->answerMissingPeriod();
     }
     if (begin == end)
         end += XCTimeSpan(1, 0, 0, 0, 0, 0);

@@ -84,8 +84,7 @@ int writeRecordsEve(int mode, XCProcessHttpRequest* request,
             ids.push_back(id);
     XCDateTime begin, end;
     if (!recordsEvePeriod(request->getUriParams(), begin, end)) {
-        request->getResponse()->writeHeader(404, 0);
-        return request->finish();
+        return request->answerMissingPeriod();
     }
     formatter.begin();
     formatter.beginMain();

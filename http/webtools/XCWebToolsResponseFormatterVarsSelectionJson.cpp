@@ -215,10 +215,10 @@ void XCWebToolsResponseFormatterVarsSelectionJson::convertCheck(const XmlNode* e
 }
 
 void XCWebToolsResponseFormatterVarsSelectionJson::convertMultiCheck(const XmlNode* element) {
+    // A box holds several multi-checks (a relay's one per channel): each
+    // is its own object of the box's "multiCheck" array.
     JsonValue* box = selectionLastChild(currentBox());
-    JsonValue* multi = selectionMember(box, L"multiCheck");
-    if (multi == nullptr)
-        multi = box->addContainer(JsonValue::KindObject, L"multiCheck");
+    JsonValue* multi = selectionArrayMember(box, L"multiCheck")->addContainer(JsonValue::KindObject);
     if (const XmlNode* text = selectionChild(element, L"text"))
         xmlNodeToJson(text, *multi);
     JsonValue* checks = multi->addContainer(JsonValue::KindArray, L"check");
@@ -269,7 +269,7 @@ JsonValue* XCWebToolsResponseFormatterVarsSelectionJson::currentBox() {
         JsonValue* last = current->getKind() == JsonValue::KindObject ? current : selectionLastChild(current);
         if (last == nullptr)
             last = current->addContainer(JsonValue::KindObject);
-        boxes = last->addContainer(JsonValue::KindArray, L"box");
+        boxes = selectionArrayMember(last, L"box");
     }
     boxes->addContainer(JsonValue::KindObject);
     push(boxes, true);

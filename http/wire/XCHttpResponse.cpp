@@ -108,11 +108,33 @@ bool XCHttpResponse::writeHeader(int status, int flags, ...) {
     return ok;
 }
 
+bool XCHttpResponse::writeErrorAnswer(int status, const XCString& reason) {
+    m_errorReason = reason;
+    return writeHeader(status, 0);
+}
+
 bool XCHttpResponse::writeHeaderList(int status, int flags, va_list args) {
     if (m_headerWritten || m_deflate || m_buffer)
         throw StdRuntimeException("Unexpected situation detected!");
     m_status = status;
     m_flags = flags;
+    // An error without a body of its own says in one line what went wrong.
+    std::string errorBody;
+    if (status >= 400 &&
+        (flags & (FlagContentLength | FlagDeflate | FlagChunked | FlagMultipart | FlagNoBody)) == 0) {
+        XCString text = m_errorReason;
+        if (text.isEmpty())
+            httpReasonPhrase(status, text);
+        errorBody.assign(text.data(), static_cast<size_t>(text.length()));
+        if (errorBody.size() > static_cast<size_t>(kMaxReasonLength))
+            errorBody.resize(static_cast<size_t>(kMaxReasonLength));
+        for (char& c : errorBody)
+            if (static_cast<unsigned char>(c) < 32 || c == 127)
+                c = ' ';
+        errorBody += '\n';
+        m_contentType = "text/plain; charset=utf-8";
+    }
+    m_errorReason = "";
 
     const int length = (flags & FlagContentLength) ? va_arg(args, int) : 0;
     const char* location = (flags & FlagLocation) ? va_arg(args, const char*) : nullptr;
@@ -130,14 +152,14 @@ bool XCHttpResponse::writeHeaderList(int status, int flags, va_list args) {
     // What the client reads: an HTTP/1.0 client knows no chunks, so a body
     // that would go in chunks goes as it is and ends with the connection;
     // one that asked for keep-alive keeps it only behind a length. A client
-    // that asked for close, and every refused head (400, 413: what follows
-    // it cannot be trusted), get "Connection: close".
+    // that asked for close, and every refused head (400, 413, 414, 431: what
+    // follows it cannot be trusted), get "Connection: close".
     const XCSocket::ClientFraming client = m_socket ? m_socket->getClientFraming() : XCSocket::ClientHttp11;
     const bool http10 = client == XCSocket::ClientHttp10 || client == XCSocket::ClientHttp10KeepAlive;
     const bool lengthKnown =
         (flags & FlagContentLength) != 0 || (flags & (FlagDeflate | FlagChunked | FlagMultipart)) == 0;
-    m_closing = status == 400 || status == 413 || client == XCSocket::ClientHttp11Close ||
-                client == XCSocket::ClientHttp10 ||
+    m_closing = status == 400 || status == 413 || status == 414 || status == 431 ||
+                client == XCSocket::ClientHttp11Close || client == XCSocket::ClientHttp10 ||
                 (client == XCSocket::ClientHttp10KeepAlive && !lengthKnown);
 
     XCString reason;
@@ -172,6 +194,10 @@ bool XCHttpResponse::writeHeaderList(int status, int flags, va_list args) {
         head += "Content-type: multipart/mixed; boundary=";
         head += kMultipartBoundary;
         head += "\r\n";
+    } else if (!errorBody.empty()) {
+        m_framing = FramingLength;
+        m_declaredLength = static_cast<long long>(errorBody.size());
+        appendFormat(head, "Content-Length: %d\r\n", static_cast<int>(errorBody.size()));
     } else {
         m_framing = FramingNone;
         m_declaredLength = 0;
@@ -201,6 +227,9 @@ bool XCHttpResponse::writeHeaderList(int status, int flags, va_list args) {
     head += "\r\n";
     if (head.size() > static_cast<size_t>(kHeadBufferSize))
         return fail();
+    // The error line leaves with the head.
+    head += errorBody;
+    m_writtenLength = static_cast<long long>(errorBody.size());
 
     m_headerWritten = true;
     if (m_closing && m_socket)
@@ -455,6 +484,7 @@ void httpReasonPhrase(int status, XCString& out) {
         {415, "Unsupported Media Type"},
         {416, "Requested range not satisfiable"},
         {417, "Expectation Failed"},
+        {431, "Request Header Fields Too Large"},
         {500, "Internal Server Error"},
         {501, "Not Implemented"},
         {502, "Bad Gateway"},

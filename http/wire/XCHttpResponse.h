@@ -35,7 +35,8 @@ public:
         FlagExpires = 0x40,         // Expires date
         FlagWwwAuthenticate = 0x80, // WWW-Authenticate challenge
         FlagKeepAfterDeflate = 0x100,
-        FlagMultipart = 0x200 // multipart/mixed, boundary "simple boundary"
+        FlagMultipart = 0x200, // multipart/mixed, boundary "simple boundary"
+        FlagNoBody = 0x400     // no error line either (the answer to a HEAD)
     };
 
     static const int kChunkBufferSize = 4096;
@@ -76,7 +77,7 @@ public:
     // connection can carry a further request.
     //
     // The Connection line says "keep-alive" unless the connection ends with
-    // this answer: the status is 400 or 413, or the client of the request
+    // this answer: the status is 400, 413, 414 or 431, or the client of the request
     // (the socket's client framing) asked for close, or it is an HTTP/1.0
     // client that did not ask for keep-alive, or asked for it but the
     // answer has no length. An HTTP/1.0 client gets no chunks: a chunked or
@@ -89,11 +90,20 @@ public:
     // finished); a multipart stream's head goes at once. A send that comes
     // short makes the write that carried it fail.
     //
+    // A status of 400 or more written without a body framing (none of 0x8,
+    // 0x4, 0x2, 0x200, 0x400) gets a one-line plain-text body: the reason given to
+    // writeErrorAnswer, else the status's reason phrase, and a line feed.
+    //
     // False, with nothing sent, for a status outside 100..999, a negative
     // length, a value holding CR or LF, or a head longer than 8 KiB; false
     // too when the send of a multipart head is short. A second head on the same writer throws
     // StdRuntimeException "Unexpected situation detected!".
     virtual bool writeHeader(int status, int flags, ...);
+    // The head of an error status whose body is the reason (one line of
+    // plain text: control characters become spaces, at most
+    // kMaxReasonLength bytes) and a line feed; finish follows.
+    bool writeErrorAnswer(int status, const XCString& reason);
+    static const int kMaxReasonLength = 400;
     // The body bytes, framed as the head said.
     virtual bool write(const void* bytes, int length);
     // A text of length bytes (-1: up to its NUL).
@@ -168,6 +178,8 @@ private:
     int m_bufferFill;
     int m_status;
     XCString m_contentType;
+    // The reason of the next error head (writeErrorAnswer).
+    XCString m_errorReason;
     // The head written and not yet sent: it leaves with the first body
     // bytes, at finish, or when the writer goes.
     std::string m_heldHead;
@@ -182,6 +194,6 @@ private:
     long long m_writtenLength;
 };
 
-// The reason phrase of RFC 2616 for a status code; "Unknown response code"
-// for a code it does not list.
+// The reason phrase of RFC 2616 (and 431 of RFC 6585) for a status code;
+// "Unknown response code" for a code it does not list.
 void httpReasonPhrase(int status, XCString& out);

@@ -182,12 +182,13 @@ TEST(DaemonBdEventsQuery, RecordsDevicesVariablesAndEventsAsStored) {
     // Periods: a missing or malformed end is 404; one day is asked as
     // begin = end.
     for (const char* bad :
-         {"bd/records.xml?var=b.V&begin=01012020", "bd/records.xml?var=b.V&begin=01012020&end=x",
-          "bd/recordsEve.xml?var=b.TEVECODE&end=01012020", "bd/events.xml?var=Over&begin=01012020",
-          "events/logger.xml?begin=01012020"}) {
+         {"bd/records.xml?var=b.V&begin=01012020", "bd/recordsEve.xml?var=b.TEVECODE&end=01012020",
+          "bd/events.xml?var=Over&begin=01012020", "events/logger.xml?begin=01012020"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(404, bdGet(d, bad).status);
     }
+    // A date that cannot be read is a bad request.
+    EXPECT_EQ(400, bdGet(d, "bd/records.xml?var=b.V&begin=01012020&end=x").status);
     const BdAnswer today = bdGet(d, "bd/records.xml?var=b.V&begin=" + bdDay(now) + "&end=" + bdDay(now));
     EXPECT_GE(bdCount(today.body, "<value>1234.000000</value>"), 3u) << today.body;
 

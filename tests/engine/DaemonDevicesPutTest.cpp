@@ -127,7 +127,7 @@ TEST(DaemonDevicesPut, ForcedValueReachesTheSlaveAndOtherDevicesEntriesAreSkippe
         {"writeSetup.xml?id=meter1", "<setup/>", 400}, // the type has no set-up writer
         {"writeSetup.xml?id=nosuch", "<setup/>", 404},
         {"firmware.upgrade?device=nosuch", "x", 400},
-        {"nosuch.xml", "", 501},
+        {"nosuch.xml", "", 404},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.status, devicesPut(d, c.request, c.body).status) << c.request << " " << c.body;

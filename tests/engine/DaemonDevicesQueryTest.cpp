@@ -138,9 +138,10 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
     const ProgramResult jsonState = runProgram({"/usr/bin/jq", "-e", ".deviceState | length > 0"}, json.body);
     EXPECT_EQ(0, jsonState.exitCode) << json.body;
     EXPECT_EQ(400, devicesGet(d, "deviceState.xml").status);
+    // An id that names no device is not found, and the answer says which.
     const DevicesAnswer unknown = devicesGet(d, "deviceState.xml?id=Nope");
-    EXPECT_EQ(200, unknown.status);
-    EXPECT_NE(std::string::npos, unknown.body.find("<deviceState></deviceState>")) << unknown.body;
+    EXPECT_EQ(404, unknown.status);
+    EXPECT_EQ("No device has the id 'Nope'\n", unknown.body);
 
     // The group tree: groups and devices by name regardless of case, the
     // hidden device and its emptied group left out.
@@ -157,8 +158,12 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
         << byId.body;
     EXPECT_EQ(std::string::npos, byId.body.find("zeta"));
 
-    // Descriptions of the devices asked for; hidden and unknown ones are left out.
-    const DevicesAnswer info = devicesGet(d, "deviceInfo.xml?id=Db&id=Dh&id=Nope&id=Dq");
+    // Descriptions of the devices asked for; hidden ones are left out, an
+    // unknown one is not found.
+    const DevicesAnswer nope = devicesGet(d, "deviceInfo.xml?id=Db&id=Dh&id=Nope&id=Dq");
+    EXPECT_EQ(404, nope.status);
+    EXPECT_EQ("No device has the id 'Nope'\n", nope.body);
+    const DevicesAnswer info = devicesGet(d, "deviceInfo.xml?id=Db&id=Dh&id=Dq");
     EXPECT_EQ(200, info.status);
     EXPECT_TRUE(wellFormed(info.body)) << info.body;
     EXPECT_EQ(2u, devicesCount(info.body, "<device>")) << info.body;
@@ -475,7 +480,7 @@ TEST(DaemonDevicesQuery, SelectionDialogsSetUpPagesAndViewsThroughTheCallbackTab
     EXPECT_NE(std::string::npos, view.body.find("<device>P2</device><type>ANALOG</type>")) << view.body;
 
     // Descriptions with the type's views and the pictures, each once.
-    const DevicesAnswer info = devicesGet(d, "deviceInfo.xml?id=P1&id=P2&id=Nope");
+    const DevicesAnswer info = devicesGet(d, "deviceInfo.xml?id=P1&id=P2");
     EXPECT_EQ(200, info.status);
     EXPECT_TRUE(wellFormed(info.body)) << info.body;
     EXPECT_EQ(2u, devicesCount(info.body, "<device>")) << info.body;
@@ -515,4 +520,104 @@ TEST(DaemonDevicesQuery, SelectionDialogsSetUpPagesAndViewsThroughTheCallbackTab
     EXPECT_NE(std::string::npos, loggers.body.find("<root><name></name></root>")) << loggers.body;
 
     EXPECT_EQ(0, d.stop(pid));
+}
+
+// Answers a client can act on: every refusal says in one line of plain
+// text what went wrong, an unknown request or device is not found, a date
+// the request cannot read is a bad request, an over-long head is answered
+// before the close, and the devices and user requests have ".json" forms.
+TEST(DaemonDevicesQuery, RefusalsSayWhatWentWrong) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> slave;
+    const int port = startDevicesQuerySlave(slave);
+    ASSERT_GT(port, 0);
+    writeDevicesQueryApplication(d, port, "");
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string base = "http://127.0.0.1:" + std::to_string(d.port()) + "/services/";
+    const auto get = [&](const std::string& request, const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> argv = {
+            "/usr/bin/curl", "-s", "--max-time", "20", "-o", "-", "-w", "\n%{http_code} %{content_type}"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        argv.push_back(base + request);
+        const ProgramResult r = runProgram(argv, std::string(), 30000);
+        DevicesAnswer out;
+        const size_t cut = r.output.rfind('\n');
+        if (cut == std::string::npos)
+            return std::make_pair(out, std::string());
+        out.body = r.output.substr(0, cut);
+        out.status = std::atoi(r.output.c_str() + cut + 1);
+        const size_t space = r.output.find(' ', cut);
+        return std::make_pair(out, space == std::string::npos ? std::string() : r.output.substr(space + 1));
+    };
+
+    const struct {
+        const char* request;
+        int status;
+        const char* reason;
+    } refusals[] = {
+        // An unknown request of a known service, and a path no service takes.
+        {"devices/nope.xml?id=Db", 404, "This service has no request 'nope.xml'"},
+        {"user/nope.json", 404, "This service has no request 'nope.json'"},
+        {"nowhere/x.xml", 404, "No service answers this path"},
+        // An id that names no device, alike for every devices and user request.
+        {"devices/deviceState.xml?id=Nope", 404, "No device has the id 'Nope'"},
+        {"devices/deviceInfo.xml?id=Db&id=Nope", 404, "No device has the id 'Nope'"},
+        {"devices/varsViewer.xml?id=Nope", 404, "No device has the id 'Nope'"},
+        {"user/values.xml?id=Nope", 404, "No device has the id 'Nope'"},
+        {"user/deviceInfo.xml?id=Nope", 404, "No device has the id 'Nope'"},
+        {"devices/deviceState.xml", 400, "The parameter 'id' is missing"},
+        // A date the request cannot read names the form it expects.
+        {"logger/table.xml?var=b.V&begin=2026-12-16", 400,
+         "begin '2026-12-16' is not a date of the form DDMMYYYY[hhmmss]"},
+        {"user/records.xml?var=b.V&begin=16122026&end=32122026", 400,
+         "end '32122026' is not a date of the form DDMMYYYY[hhmmss]"},
+        {"user/records.xml?var=b.V", 404, "The parameters begin and end (DDMMYYYY[hhmmss]) are needed"},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.request);
+        const auto answer = get(refusal.request);
+        EXPECT_EQ(refusal.status, answer.first.status);
+        EXPECT_EQ(std::string(refusal.reason) + "\n", answer.first.body);
+        EXPECT_EQ("text/plain; charset=utf-8", answer.second);
+    }
+
+    // A head over 8 KiB is answered before the connection closes: 431 for
+    // a long header line, 414 when the request line itself is too long.
+    const auto longHeader = get("devices/devices.xml", {"-H", "X-Filler: " + std::string(9000, 'a')});
+    EXPECT_EQ(431, longHeader.first.status);
+    EXPECT_EQ("The request head is longer than 8192 bytes\n", longHeader.first.body);
+    const auto longLine = get("devices/devices.xml?x=" + std::string(9000, 'a'));
+    EXPECT_EQ(414, longLine.first.status);
+    EXPECT_EQ("The request line is longer than 8192 bytes\n", longLine.first.body);
+
+    // The ".json" forms of the devices and user requests.
+    DevicesAnswer state;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            state = get("devices/deviceState.json?id=Db").first;
+            return state.body.find("1234") != std::string::npos;
+        },
+        30000))
+        << state.body;
+    EXPECT_EQ(200, state.status);
+    EXPECT_EQ(0, runProgram({"/usr/bin/jq", "-e", ".deviceState | length > 0"}, state.body).exitCode)
+        << state.body;
+    const DevicesAnswer values = get("user/values.json?id=Db").first;
+    EXPECT_EQ(200, values.status);
+    EXPECT_EQ(
+        0, runProgram({"/usr/bin/jq", "-e", "[.values.variable[].id] | index(\"b.V\") != null"}, values.body)
+               .exitCode)
+        << values.body;
+    XCDateTime today;
+    today.setToNowUtc();
+    char day[16];
+    std::snprintf(day, sizeof day, "%02d%02d%04d", today.getDay(), today.getMonth(), today.getYear());
+    const DevicesAnswer records =
+        get(std::string("user/records.json?var=b.V&begin=") + day + "&end=" + day).first;
+    EXPECT_EQ(200, records.status);
+    EXPECT_EQ(0, runProgram({"/usr/bin/jq", "-e", "type == \"object\""}, records.body).exitCode)
+        << records.body;
+    EXPECT_EQ(200, get("user/devices.json").first.status);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }

@@ -150,7 +150,7 @@ TEST_F(DaemonEditorQuery, FilesAreSentWholeAndNeverFromOutsideTheirFolder) {
                                    "files/data/missing.txt"};
     for (const char* request : outside)
         EXPECT_EQ("404", curl.status(request)) << request;
-    EXPECT_EQ("501", curl.status("files/other/x"));
+    EXPECT_EQ("404", curl.status("files/other/x"));
     EXPECT_EQ("401", curl.status("files/cfg/default.xcfg", {}));
     EXPECT_EQ("401", curl.status("files/cfg/default.xcfg", {"--digest", "-u", "admin:wrong"}));
 }
@@ -480,6 +480,6 @@ TEST_F(DaemonEditorQuery, SystemReadsSettingsAndReload) {
 TEST_F(DaemonEditorQuery, ParkingOutsideItsVariantKnowsNoRequest) {
     serve();
     EXPECT_EQ(std::string(kDeclaration) + "<requests></requests>", curl.get("parking/help").output);
-    EXPECT_EQ("501", curl.status("parking/status.xml"));
-    EXPECT_EQ("501", curl.status("parking/get.xml"));
+    EXPECT_EQ("404", curl.status("parking/status.xml"));
+    EXPECT_EQ("404", curl.status("parking/get.xml"));
 }

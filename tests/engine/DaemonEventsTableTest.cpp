@@ -76,11 +76,10 @@ TEST(DaemonEventsTable, SystemEventsSinceTheStart) {
     EXPECT_EQ("F", xmlXpath(xml, "string(/table/toolbar/button[2]/enabled)"));
     EXPECT_EQ("DAY", xmlXpath(xml, "string(/table/toolbar/button[4]/option[checked='T']/params/groupBy)"));
 
-    // An unparsable date takes the default period as well.
+    // An unparsable date is a bad request naming the form.
     const TableAnswer garbled = tableGet(d, "eventsTable.xml?device=R$SYS&groupBy=DAY&begin=zz&end=99");
-    ASSERT_EQ(200, garbled.status);
-    EXPECT_EQ(xmlXpath(xml, "string(/table/title/text/textDate/date)"),
-              xmlXpath(garbled.body, "string(/table/title/text/textDate/date)"));
+    EXPECT_EQ(400, garbled.status);
+    EXPECT_EQ("begin 'zz' is not a date of the form DDMMYYYY[hhmmss]\n", garbled.body);
 
     // The JSON form of the same document.
     const TableAnswer json = tableGet(d, "eventsTable.json?device=R$SYS&groupBy=DAY");

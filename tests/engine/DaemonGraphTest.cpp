@@ -320,17 +320,15 @@ TEST(DaemonGraph, AYearOfRecordsAggregatedGoneBackAndRefused) {
         EXPECT_EQ("Q&<\"'>.VL1", graphXpath(a.body, "string((//subset)[2]/id)"));
         EXPECT_NE(std::string::npos, a.body.find("<id>Q&amp;&lt;&quot;&apos;&gt;.VL1</id>"));
     }
-    // Only unknown variables: 404 without a body.
+    // Only unknown variables: 404 saying so.
     {
         const GraphAnswer a = graphGet(d, "var=Nobody.VL1&var=DemoMeter.NONE&" + year, false);
         EXPECT_EQ(404, a.status);
-        EXPECT_EQ("", a.body);
+        EXPECT_EQ("No variable of the request (var) has records a graph can show\n", a.body);
     }
-    // Dates that do not parse: the default window of the group, a day
-    // around now.
+    // Without dates: the default window of the group, a day around now.
     {
-        const GraphAnswer a =
-            graphGet(d, "var=DemoMeter.VL1&begin=never&end=x&groupBy=DAY&period=FILE", false);
+        const GraphAnswer a = graphGet(d, "var=DemoMeter.VL1&groupBy=DAY&period=FILE", false);
         ASSERT_EQ(200, a.status);
         const long long min = graphSeconds(graphXpath(a.body, "string(//xInfo/min)"));
         const long long max = graphSeconds(graphXpath(a.body, "string(//xInfo/max)"));
@@ -338,6 +336,13 @@ TEST(DaemonGraph, AYearOfRecordsAggregatedGoneBackAndRefused) {
         EXPECT_EQ(86400, max - min) << a.body.substr(0, 2000);
         EXPECT_LE(min, now);
         EXPECT_GE(max, now);
+    }
+    // Dates that do not parse are a bad request naming the form.
+    {
+        const GraphAnswer a =
+            graphGet(d, "var=DemoMeter.VL1&begin=never&end=x&groupBy=DAY&period=FILE", false);
+        EXPECT_EQ(400, a.status);
+        EXPECT_EQ("begin 'never' is not a date of the form DDMMYYYY[hhmmss]\n", a.body);
     }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }

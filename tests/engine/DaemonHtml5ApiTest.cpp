@@ -155,7 +155,7 @@ TEST(DaemonHtml5Api, AnswersOfThePolledDeviceInJson) {
     const Html5Answer userSetup = html5Request(d, "GET", "html5Api/forceVariablesSetup.json?type=USER");
     EXPECT_EQ(200, userSetup.status);
     EXPECT_EQ("", userSetup.body);
-    EXPECT_EQ(501, html5Request(d, "GET", "html5Api/unknown.json").status);
+    EXPECT_EQ(404, html5Request(d, "GET", "html5Api/unknown.json").status);
 
     const std::string none;
     // Forcing in JSON reaches the slave through the user service.

@@ -224,7 +224,8 @@ TEST_F(DaemonLijis, RelayWithoutItsDescriptionIsLeftOut) {
     serve(HuzixFixture(), "H1", "HUZIX");
     // The daemon serves, with a log line; the relay is not there.
     const HttpAnswer state = lijisCall(d, "GET", "/services/devices/deviceState.xml?id=H1");
-    EXPECT_EQ("0", xmlXpath(state.body, "count(/deviceState/variable)")) << state.body;
+    EXPECT_EQ(404, state.status);
+    EXPECT_EQ("No device has the id 'H1'\n", state.body);
     EXPECT_NE(std::string::npos, d.stderrText().find("HUZIX driver not created")) << d.stderrText();
     EXPECT_EQ(200, lijisCall(d, "GET", "/services/devices/deviceState.xml?id=C1").status) << d.stderrText();
 }

@@ -159,15 +159,21 @@ TEST_F(DaemonRelayViews, RalonViewAndSelection) {
     EXPECT_NE(std::string::npos, view.body.find("A&amp;B")) << view.body;
     expectViewGolden("RelayViewRalon.xml", view.body);
 
-    // EVENT alone reaches the RALON's selection, not the eight-channel
-    // relays'.
-    const HttpAnswer selection = relayViewGet(d, "varsSelection.xml?id=R1&type=EVENT");
-    EXPECT_EQ(200, selection.status) << selection.body;
-    EXPECT_TRUE(relayViewWellFormed(selection.body)) << selection.body;
-    for (const char* id : {"T1", "B1"}) {
+    // EVENT alone, and beside MAXMIN, reaches every relay's selection: the
+    // event editor asks with it, and each relay offers its channels'
+    // variables to events.
+    for (const char* id : {"R1", "T1", "B1"}) {
         readView(id);
-        EXPECT_EQ(404, relayViewGet(d, std::string("varsSelection.xml?type=EVENT&id=") + id).status) << id;
-        EXPECT_EQ(200, relayViewGet(d, std::string("varsSelection.xml?type=SCADA&id=") + id).status) << id;
+        for (const char* type : {"type=EVENT", "type=MAXMIN&type=EVENT", "type=SCADA"}) {
+            SCOPED_TRACE(std::string(id) + " " + type);
+            const HttpAnswer selection =
+                relayViewGet(d, std::string("varsSelection.xml?") + type + "&id=" + id);
+            EXPECT_EQ(200, selection.status) << selection.body;
+            EXPECT_TRUE(relayViewWellFormed(selection.body)) << selection.body;
+            EXPECT_NE(
+                "0", viewXpath(selection.body, "count(//check[starts-with(id, '" + std::string(id) + ".')])"))
+                << selection.body;
+        }
     }
 }
 

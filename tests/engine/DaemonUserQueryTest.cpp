@@ -209,14 +209,18 @@ TEST(DaemonUserQuery, ValuesRecordsAndDescriptionsOfThePolledDevices) {
         std::string::npos,
         extended.body.find("<recordEventsGroup><localEvents></localEvents><remoteEvents></remoteEvents>"))
         << extended.body;
-    for (const char* bad :
-         {"eventsExtended.xml?begin=01012024", "eventsExtended.xml?begin=x&end=01012024",
-          "events.xml?begin=01012024", "recordsLog.xml?end=01012024", "records.xml?var=b.V&begin=01012024"}) {
+    // A period without one of its dates is not found; a date that cannot
+    // be read is a bad request naming the form.
+    for (const char* bad : {"eventsExtended.xml?begin=01012024", "events.xml?begin=01012024",
+                            "recordsLog.xml?end=01012024", "records.xml?var=b.V&begin=01012024"}) {
         SCOPED_TRACE(bad);
         const UserAnswer a = userGet(d, bad);
         EXPECT_EQ(404, a.status);
-        EXPECT_TRUE(a.body.empty()) << a.body;
+        EXPECT_EQ("The parameters begin and end (DDMMYYYY[hhmmss]) are needed\n", a.body);
     }
+    const UserAnswer unreadable = userGet(d, "eventsExtended.xml?begin=x&end=01012024");
+    EXPECT_EQ(400, unreadable.status);
+    EXPECT_EQ("begin 'x' is not a date of the form DDMMYYYY[hhmmss]\n", unreadable.body);
     for (const std::string& request :
          {"events.xml?id=Nope&begin=" + today + "&end=" + today,
           "recordsEve.xml?id=Db&begin=" + today + "&end=" + today,

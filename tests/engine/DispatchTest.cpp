@@ -281,9 +281,12 @@ TEST_F(DispatchTest, ServicesReachTheirHandlers) {
 
     const std::string help = curl("/services/devices/help");
     EXPECT_NE(body(help).find("<request>info</request>"), std::string::npos) << help;
-    EXPECT_EQ(status("/services/devices/other.xml"), "501");
+    // An unknown request of a known service is not found, and the answer
+    // says so.
+    EXPECT_EQ(status("/services/devices/other.xml"), "404");
+    EXPECT_EQ(body(curl("/services/devices/other.xml")), "This service has no request 'other.xml'\n");
     // A mapped name without a "/" after it reaches the handler too.
-    EXPECT_EQ(status("/services/devices"), "501");
+    EXPECT_EQ(status("/services/devices"), "404");
     EXPECT_NE(body(curl("/services/devices/info.xml", {"-X", "PUT", "--data-binary", "0123456789"}))
                   .find("<bodyLength>10</bodyLength>"),
               std::string::npos);

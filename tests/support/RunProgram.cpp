@@ -9,9 +9,47 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/JsonKeyCheck.h"
+
 extern char** environ;
 
+namespace {
+
+bool programIs(const std::string& path, const char* name) {
+    const size_t slash = path.rfind('/');
+    return path.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, name) == 0;
+}
+
+// Every JSON answer the tests read, through jq or straight from curl, is
+// checked for keys repeated within one object: a JSON reader keeps only one
+// of them.
+void checkJsonAnswers(const std::vector<std::string>& argv, const std::string& input,
+                      const ProgramResult& result) {
+    if (programIs(argv[0], "jq")) {
+        expectNoRepeatedJsonKey(input, "the JSON given to jq");
+        return;
+    }
+    if (!programIs(argv[0], "curl"))
+        return;
+    for (const std::string& arg : argv)
+        if (arg.compare(0, 4, "http") == 0 && arg.find(".json") != std::string::npos)
+            expectNoRepeatedJsonKey(result.output, "the answer of " + arg);
+}
+
+ProgramResult runProcess(const std::vector<std::string>& argv, const std::string& input, int timeoutMs);
+
+} // namespace
+
 ProgramResult runProgram(const std::vector<std::string>& argv, const std::string& input, int timeoutMs) {
+    ProgramResult result = runProcess(argv, input, timeoutMs);
+    if (!argv.empty())
+        checkJsonAnswers(argv, input, result);
+    return result;
+}
+
+namespace {
+
+ProgramResult runProcess(const std::vector<std::string>& argv, const std::string& input, int timeoutMs) {
     ProgramResult result;
     if (argv.empty())
         return result;
@@ -100,3 +138,5 @@ ProgramResult runProgram(const std::vector<std::string>& argv, const std::string
         result.exitCode = WEXITSTATUS(status);
     return result;
 }
+
+} // namespace

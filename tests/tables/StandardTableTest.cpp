@@ -9,6 +9,7 @@
 
 #include "../drivers/framework/FrameworkTestDrivers.h"
 #include "drivers/framework/HistoryRecordSet.h"
+#include "foundation/time/DateTimeTexts.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "model/values/XCValue.h"
@@ -64,13 +65,16 @@ public:
     }
 };
 
-std::string standardTableDocument(const std::vector<const wchar_t*>& variables) {
+std::string standardTableDocument(const std::vector<const wchar_t*>& variables,
+                                  const XCDateTime& begin = XCDateTime(2026, 12, 9, 0, 0, 0, 0, 0),
+                                  const XCDateTime& end = XCDateTime(2026, 12, 10, 0, 0, 0, 0, 0),
+                                  const char* groupBy = "DAY") {
     XCXmlCreatorTable creator;
     for (const wchar_t* variable : variables)
         EXPECT_TRUE(creator.addVariable(XCWString(variable), 0));
-    const std::vector<XCDateTime> begins{XCDateTime(2026, 12, 9, 0, 0, 0, 0, 0)};
-    const std::vector<XCDateTime> ends{XCDateTime(2026, 12, 10, 0, 0, 0, 0, 0)};
-    creator.setPeriod(begins[0], ends[0], begins, ends, 0, 7, XCString("DAY"), nullptr);
+    const std::vector<XCDateTime> begins{begin};
+    const std::vector<XCDateTime> ends{end};
+    creator.setPeriod(begins[0], ends[0], begins, ends, 0, 7, XCString(groupBy), nullptr);
     TableAnswerCapture out;
     EXPECT_TRUE(creator.writeXml(XCHttpRequestHeader(), out));
     const size_t at = out.body.find("\r\n\r\n");
@@ -107,4 +111,30 @@ TEST(StandardTable, DisplayUnitsTotalsEventsAndEscapedNames) {
     // A column given twice is one column.
     const std::string twice = standardTableDocument({L"S&<1.AE", L"S&<1.AE"});
     EXPECT_EQ("2", xmlXpath(twice, "count(/table/tableInfo/header)"));
+}
+
+// The title's last date: a period ending at midnight shows the day before
+// its end (its own last day); a free range ending within a day shows that
+// day, never a day before its begin.
+TEST(StandardTable, TitleEndsOnTheRangesLastDay) {
+    StandardTableDriver driver;
+    const auto local = [](int day, int hour) {
+        return XCDateTime::localToUtc(XCDateTime(2026, 12, day, hour, 0, 0, 0, 0));
+    };
+    const struct {
+        const char* groupBy;
+        XCDateTime begin, end, last;
+    } cases[] = {
+        {"WEEK", local(9, 19), local(9, 20), local(9, 20)},
+        {"WEEK", local(7, 0), local(14, 0), local(13, 0)},
+        {"3MONTH", local(9, 19), local(10, 0), local(9, 0)},
+        {"3MONTH", local(9, 19), local(10, 6), local(10, 6)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.groupBy);
+        const std::string xml = standardTableDocument({L"S&<1.AE"}, c.begin, c.end, c.groupBy);
+        XCString last;
+        formatDateTimeCompact(last, c.last, false, false);
+        EXPECT_EQ(last.data(), xmlXpath(xml, "string(/table/title/text/textDate[last()]/date)")) << xml;
+    }
 }

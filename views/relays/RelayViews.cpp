@@ -222,8 +222,8 @@ int viewXmlCallbackFINID(XCDriver* driver, XmlDocument& out, const XCWString& ty
     return creator.createXml(out, type);
 }
 
-// EVENT alone reaches the RALON's selection; the eight-channel relays need
-// a graph or table kind beside it.
+// EVENT, SCADA and REPORT reach every relay's selection without a graph or
+// table kind beside them (the event editor asks with EVENT alone).
 int varsSelectionCallbackRALON(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                                const XCDriverLayoutMetrics* metrics, const wchar_t*) {
     return relaySelection<XCSelectionXmlCreatorRALON>(driver, out, selection, metrics,
@@ -232,12 +232,14 @@ int varsSelectionCallbackRALON(XCDriver* driver, XmlDocument& out, const Selecti
 
 int varsSelectionCallbackTITO(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
-    return relaySelection<XCSelectionXmlCreatorTITO>(driver, out, selection, metrics, SC::ExemptScadaReport);
+    return relaySelection<XCSelectionXmlCreatorTITO>(driver, out, selection, metrics,
+                                                     SC::ExemptEventScadaReport);
 }
 
 int varsSelectionCallbackBAGIK(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                                const XCDriverLayoutMetrics* metrics, const wchar_t*) {
-    return relaySelection<XCSelectionXmlCreatorBAGIK>(driver, out, selection, metrics, SC::ExemptScadaReport);
+    return relaySelection<XCSelectionXmlCreatorBAGIK>(driver, out, selection, metrics,
+                                                      SC::ExemptEventScadaReport);
 }
 
 // Only a FINID device; MAXMIN gets the maximum/minimum document whatever

@@ -367,7 +367,7 @@ TEST_F(UserAnswers, WithoutEventsTheListsAreEmptyAndABadPeriodIsNotFound) {
         SCOPED_TRACE(bad);
         const httptest::Answer a = run(bad, [](XCProcessHttpRequestGetUser& h) { return h.process(); });
         EXPECT_EQ("HTTP/1.1 404 Not Found", a.statusLine);
-        EXPECT_TRUE(a.body.empty()) << a.body;
+        EXPECT_EQ("The parameters begin and end (DDMMYYYY[hhmmss]) are needed\n", a.body);
     }
 }
 

@@ -59,10 +59,10 @@ std::string randomText(size_t n, unsigned seed) {
 }
 
 TEST(HttpResponse, HeadWithoutBody) {
-    const Written w = writeAnswer([](XCHttpResponse& r) { EXPECT_TRUE(r.writeHeader(404, 0)); });
+    const Written w = writeAnswer([](XCHttpResponse& r) { EXPECT_TRUE(r.writeHeader(204, 0)); });
     EXPECT_EQ(w.finishResult, 1);
     const httptest::Answer a = onlyAnswer(w);
-    EXPECT_EQ(a.statusLine, "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(a.statusLine, "HTTP/1.1 204 No Content");
     EXPECT_EQ(a.header("Server"), "XCHttpServer 1.0");
     EXPECT_EQ(a.header("Connection"), "keep-alive");
     EXPECT_EQ(a.header("Content-Length"), "0");
@@ -362,7 +362,42 @@ TEST(HttpResponse, ConnectionAndFramingFollowTheClient) {
             ASSERT_TRUE(httptest::inflateZlib(a.body, inflated)) << what;
             body = inflated;
         }
-        EXPECT_EQ(body, c.flags != 0 ? text : std::string()) << what;
+        // An error head without a body of its own carries its reason line.
+        XCString phrase;
+        httpReasonPhrase(c.status, phrase);
+        EXPECT_EQ(body, c.flags != 0      ? text
+                        : c.status >= 400 ? std::string(phrase.data()) + "\n"
+                                          : std::string())
+            << what;
+    }
+}
+
+// An error answer says in one line of plain text what went wrong: the
+// reason given (control characters made spaces), else the status's phrase;
+// the answer to a HEAD has no body at all.
+TEST(HttpResponse, ErrorAnswersCarryTheirReasonLine) {
+    const struct {
+        int status;
+        int flags;
+        const char* reason;
+        const char* body;
+    } cases[] = {
+        {404, 0, "No device has the id 'a\r\nb'", "No device has the id 'a  b'\n"},
+        {400, 0, "", "Bad Request\n"},
+        {501, XCHttpResponse::FlagNoBody, "ignored", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        const Written w = writeAnswer([&](XCHttpResponse& r) {
+            if (c.flags == 0)
+                EXPECT_TRUE(r.writeErrorAnswer(c.status, XCString(c.reason)));
+            else
+                EXPECT_TRUE(r.writeHeader(c.status, c.flags));
+        });
+        const httptest::Answer a = onlyAnswer(w);
+        EXPECT_EQ(a.body, c.body);
+        EXPECT_EQ(a.header("Content-Length"), std::to_string(std::strlen(c.body)));
+        EXPECT_EQ(a.header("Content-type"), c.flags == 0 ? "text/plain; charset=utf-8" : "");
     }
 }
 
@@ -428,6 +463,7 @@ TEST(HttpResponse, ReasonPhrases) {
         {408, "Request Time-out"},
         {413, "Request Entity Too Large"},
         {416, "Requested range not satisfiable"},
+        {431, "Request Header Fields Too Large"},
         {505, "HTTP Version not supported"},
         {299, "Unknown response code"},
         {306, "Unknown response code"},
@@ -445,7 +481,7 @@ TEST(HttpResponse, ReasonPhrases) {
         httpReasonPhrase(status, phrase);
         listed += phrase.equals("Unknown response code") ? 0 : 1;
     }
-    EXPECT_EQ(listed, 40);
+    EXPECT_EQ(listed, 41);
 }
 
 } // namespace

@@ -391,7 +391,7 @@ TEST_F(HttpServerTest, CurlHttp10AndCloseReadWholeBodies) {
     EXPECT_EQ(verbose.output.find("Transfer-Encoding"), std::string::npos) << verbose.output;
 }
 
-TEST_F(HttpServerTest, HeadsThatAreDroppedWithoutAnswer) {
+TEST_F(HttpServerTest, OverlongHeadsAreRefusedAndBrokenOnesDropped) {
     ASSERT_TRUE(startServer(echoHandler));
     // A head of exactly 8192 bytes is read; one byte more without the blank
     // line in the first 8192 bytes is not.
@@ -404,11 +404,30 @@ TEST_F(HttpServerTest, HeadsThatAreDroppedWithoutAnswer) {
     EXPECT_EQ(httptest::parseAnswers(answered).size(), 1u);
     bool closed = false;
 
-    const std::string cases[] = {tooLong, "GET /" + std::string(9000, 'a'), "GET /a%00b HTTP/1.1\r\n\r\n"};
-    for (const std::string& request : cases) {
-        const std::string bytes = exchange(request, 5000, &closed);
-        EXPECT_TRUE(closed) << request.substr(0, 40);
-        EXPECT_TRUE(bytes.empty()) << request.substr(0, 40);
+    // A head over the limit is answered before the close: 431, or 414 when
+    // not even its request line is whole. A head that does not parse is
+    // dropped without an answer.
+    const struct {
+        std::string request;
+        const char* answer;
+    } cases[] = {
+        {tooLong, "HTTP/1.1 431 Request Header Fields Too Large"},
+        {"GET /" + std::string(9000, 'a'), "HTTP/1.1 414 Request-URI Too Large"},
+        {"GET /a%00b HTTP/1.1\r\n\r\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request.substr(0, 40));
+        const std::string bytes = exchange(c.request, 5000, &closed);
+        EXPECT_TRUE(closed);
+        if (c.answer == nullptr) {
+            EXPECT_TRUE(bytes.empty()) << bytes;
+            continue;
+        }
+        const std::vector<httptest::Answer> answers = httptest::parseAnswers(bytes);
+        ASSERT_EQ(answers.size(), 1u) << bytes;
+        EXPECT_EQ(answers[0].statusLine, c.answer);
+        EXPECT_EQ(answers[0].header("Connection"), "close");
+        EXPECT_NE(answers[0].body.find("longer than 8192 bytes"), std::string::npos) << answers[0].body;
     }
     EXPECT_EQ(seen().size(), 1u);
 }
@@ -517,12 +536,13 @@ TEST_F(HttpServerTest, DigestWithCurl) {
         const ProgramResult curl = runProgram({kCurl, "-s", "--digest", "-u", c.credentials, "-w",
                                                "|%{http_code}", url("/services/x.xml?a=1")});
         ASSERT_EQ(curl.exitCode, 0);
-        EXPECT_EQ(curl.output, std::string(c.code) == "200" ? "welcome|200" : "|401") << c.credentials;
+        EXPECT_EQ(curl.output, std::string(c.code) == "200" ? "welcome|200" : "Unauthorized\n|401")
+            << c.credentials;
     }
     // Basic credentials are never taken for Digest ones.
     const ProgramResult basic =
         runProgram({kCurl, "-s", "--basic", "-u", "user:p4ss word", "-w", "|%{http_code}", url("/x")});
-    EXPECT_EQ(basic.output, "|401");
+    EXPECT_EQ(basic.output, "Unauthorized\n|401");
 }
 
 TEST_F(HttpServerTest, BusyWorkersMakeNewClientsWait) {

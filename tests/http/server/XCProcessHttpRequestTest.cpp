@@ -230,7 +230,7 @@ TEST(XCProcessHttpRequest, BodyIsReadWholeWithItsDigestUpToTheLimit) {
     }
 }
 
-TEST(XCProcessHttpRequest, HelpListsTheAskedNamesAndUnknownNamesGet501) {
+TEST(XCProcessHttpRequest, HelpListsTheAskedNamesAndUnknownNamesAreNotFound) {
     for (const char* target : {"/services/devices/help", "/services/devices/help.xml"}) {
         ScriptedHandler handler([](XCProcessHttpRequest&) {});
         const Exchange e = run(handler, target);
@@ -241,9 +241,10 @@ TEST(XCProcessHttpRequest, HelpListsTheAskedNamesAndUnknownNamesGet501) {
         EXPECT_EQ(e.result, 1);
     }
     ScriptedHandler handler([](XCProcessHttpRequest&) {});
-    const Exchange e = run(handler, "/services/devices/other.xml");
-    EXPECT_EQ(e.answer.statusLine, "HTTP/1.1 501 Not Implemented");
-    EXPECT_EQ(e.answer.body, "");
+    const Exchange e = run(handler, "/services/devices/other.xml?id=1");
+    EXPECT_EQ(e.answer.statusLine, "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(e.answer.body, "This service has no request 'other.xml'\n");
+    EXPECT_EQ(e.result, 1);
 }
 
 TEST(XCProcessHttpRequest, WritingOperationsGiveTheirXml) {

@@ -50,14 +50,22 @@ TEST(VarsSelectionJson, SheetsBecomeTabsWithTheirBoxesAndEnabledChecks) {
                   .exitCode);
 }
 
-TEST(VarsSelectionJson, ABoxOutsideTabsAndAMultiCheck) {
+TEST(VarsSelectionJson, ABoxOutsideTabsAndItsMultiChecks) {
+    // Every multi-check of a box is an object of its own, with its own text
+    // and checks: one shared object would repeat "text" and "check".
     const std::string json = varsSelectionJsonOf(
         "<varsSelection><box><hide>T</hide><multiCheck><text><textStr>All</textStr></text>"
         "<check>M.A</check><check>M.B</check></multiCheck>"
-        "<multiCheck><enabled>F</enabled><check>M.C</check></multiCheck></box></varsSelection>");
+        "<multiCheck><enabled>F</enabled><check>M.C</check></multiCheck>"
+        "<multiCheck><text><textStr>Two</textStr></text><check>M.D</check></multiCheck></box></"
+        "varsSelection>");
     EXPECT_EQ(0, runProgram({"/usr/bin/jq", "-e",
                              ".varsSelection.tab[0].box[0].hide == true and "
-                             "(.varsSelection.tab[0].box[0].multiCheck.check == [\"M.A\", \"M.B\"])"},
+                             "(.varsSelection.tab[0].box[0].multiCheck | length == 2) and "
+                             "(.varsSelection.tab[0].box[0].multiCheck[0].check == [\"M.A\", \"M.B\"]) and "
+                             "(.varsSelection.tab[0].box[0].multiCheck[0].text.textStr == \"All\") and "
+                             "(.varsSelection.tab[0].box[0].multiCheck[1].check == [\"M.D\"]) and "
+                             "(.varsSelection.tab[0].box[0].multiCheck[1].text.textStr == \"Two\")"},
                             json)
                      .exitCode)
         << json;
