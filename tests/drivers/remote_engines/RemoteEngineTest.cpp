@@ -19,6 +19,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpRequestHeader.h"
+#include "model/tables/VariableInfo.h"
 #include "model/values/XCValue.h"
 #include "model/variables/XCVSUseInfo.h"
 #include "model/variables/XCVSVariableRemote.h"
