@@ -213,17 +213,25 @@ XCDriver* findModuleHost(const XCWString& moduleName) {
     return nullptr;
 }
 
-XCDriverList::iterator driverListBegin() {
-    return registry().ordinary.begin();
+XCHeldDriverList::XCHeldDriverList(Which which) {
+    Registry& r = registry();
+    CSyncLock lock(&r.listMutex);
+    if (!lock.lock(kRegistryWaitMs)) {
+        logMessage(LogErr, L"Driver registry: list walk abandoned, lock not taken in time");
+        return;
+    }
+    const XCDriverList& list = which == Virtual ? r.virtuals : r.ordinary;
+    m_drivers.assign(list.begin(), list.end());
+    // Counted under the list lock: withdraw takes a driver out of the list
+    // under the same lock before it waits for the holds.
+    std::lock_guard<std::mutex> guard(r.holdMutex);
+    for (XCDriver* driver : m_drivers)
+        ++r.holds[driver];
 }
-XCDriverList::iterator driverListEnd() {
-    return registry().ordinary.end();
-}
-XCDriverList::iterator virtualDriverListBegin() {
-    return registry().virtuals.begin();
-}
-XCDriverList::iterator virtualDriverListEnd() {
-    return registry().virtuals.end();
+
+XCHeldDriverList::~XCHeldDriverList() {
+    for (XCDriver* driver : m_drivers)
+        keepDriver(driver);
 }
 
 void XCDriverRegistry::join(XCDriver* driver, int kind) {
@@ -258,6 +266,8 @@ bool XCDriverRegistry::withdraw(XCDriver* driver, uint32_t limitMs) {
         listLock.lock(CSyncObject::WAIT_FOREVER);
         eraseEntriesOf(r.byName, driver);
         eraseEntriesOf(r.byId, driver);
+        if (!removeFrom(r.ordinary, driver))
+            removeFrom(r.virtuals, driver);
     }
     std::unique_lock<std::mutex> guard(r.holdMutex);
     if (r.holdsReleased.wait_for(guard, std::chrono::milliseconds(limitMs),
