@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "drivers/framework/XCDriver.h"
@@ -220,8 +221,18 @@ XCHeldDriverList::XCHeldDriverList(Which which) {
         logMessage(LogErr, L"Driver registry: list walk abandoned, lock not taken in time");
         return;
     }
+    // Only registered drivers: a driver joins its list in its constructor,
+    // before its model's part is made, and is registered once its
+    // configuration has loaded. The maps change only under both locks.
+    std::unordered_set<const XCDriver*> registered;
+    for (const auto& entry : r.byName)
+        registered.insert(entry.second);
+    for (const auto& entry : r.byId)
+        registered.insert(entry.second);
     const XCDriverList& list = which == Virtual ? r.virtuals : r.ordinary;
-    m_drivers.assign(list.begin(), list.end());
+    for (XCDriver* driver : list)
+        if (registered.count(driver) != 0)
+            m_drivers.push_back(driver);
     // Counted under the list lock: withdraw takes a driver out of the list
     // under the same lock before it waits for the holds.
     std::lock_guard<std::mutex> guard(r.holdMutex);

@@ -57,11 +57,11 @@ XCDriver* findOwningDriver(const XCDriver* driver);
 // while the old ones leave the registry).
 XCDriver* findModuleHost(const XCWString& moduleName);
 
-// The drivers of the ordinary or the virtual list, copied under the list
-// lock and each held (as holdDriver) until the object goes: a reload that
-// deletes one of them meanwhile waits for the walk (XCDriverRegistry::
-// withdraw), and a driver withdrawn before is no longer listed. Walks over
-// the lists use it; the lists change while configurations load.
+// The registered drivers (XCDriver::registerName) of the ordinary or the
+// virtual list, in list order, copied under the list lock and each held (as holdDriver) until the object
+// goes: a reload that deletes one of them meanwhile waits for the walk (XCDriverRegistry:: withdraw), and a
+// driver withdrawn before is no longer listed. Walks over the lists use it; the lists change while
+// configurations load.
 class XCHeldDriverList {
 public:
     enum Which { Ordinary, Virtual };

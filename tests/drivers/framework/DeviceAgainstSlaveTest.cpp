@@ -350,7 +350,8 @@ TEST_F(DeviceAgainstSlave, ForcedValuesReachTheSlaveScaledAndChecked) {
 }
 
 // The device's state is answered while a forced write waits for a slave
-// that answers 2 s late: readers of the values never wait for the bus.
+// that answers 2 s late (later than the exchange waits): readers of the
+// values never wait for the bus.
 TEST_F(DeviceAgainstSlave, TheDeviceStateIsAnsweredWhileAForcedWriteIsOnTheBus) {
     ModbusModel model(testRecord());
     model.start();
@@ -358,7 +359,6 @@ TEST_F(DeviceAgainstSlave, TheDeviceStateIsAnsweredWhileAForcedWriteIsOnTheBus) 
     ASSERT_EQ(1, model.getStatus());
 
     startMode("delay");
-    line.setTimeOut(10000);
     ASSERT_TRUE(model.force(1, 4));
     std::atomic<bool> onBus{false};
     std::atomic<bool> written{false};
@@ -379,11 +379,14 @@ TEST_F(DeviceAgainstSlave, TheDeviceStateIsAnsweredWhileAForcedWriteIsOnTheBus) 
     line.duringExchange = nullptr;
     EXPECT_TRUE(answered);
     EXPECT_TRUE(beforeTheWriteEnded);
-    EXPECT_TRUE(took);
+    // The answer comes after the exchange stopped waiting: the value waits
+    // for the next pass.
+    EXPECT_FALSE(took);
+    EXPECT_TRUE(model.described(1)->hasForcedValue());
     std::printf("deviceState answered %lld ms after asking, during a forced write\n",
                 static_cast<long long>(
                     std::chrono::duration_cast<std::chrono::milliseconds>(answeredAt - asked).count()));
-    line.setTimeOut(100);
     startMode("good");
+    EXPECT_TRUE(model.writeForced(&line, 1));
     EXPECT_EQ(40, readRegister(20));
 }

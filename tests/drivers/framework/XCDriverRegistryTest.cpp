@@ -161,13 +161,16 @@ TEST(DriverRegistry, ListsByKindUnlistingAndOwners) {
     std::unique_ptr<TestDriver> virtualOne(new TestDriver(L"V", L"V", XCDriver::KIND_VIRTUAL));
     std::unique_ptr<TestDriver> other(new TestDriver(L"X", L"X", XCDriver::KIND_OTHER));
     const TestDriver* ordinaryAddress = ordinary.get();
+    // Walks see registered drivers only.
+    EXPECT_FALSE(inOrdinaryList(ordinary.get()));
+    for (TestDriver* d : {ordinary.get(), virtualOne.get(), other.get()})
+        d->registerName();
     EXPECT_TRUE(inOrdinaryList(ordinary.get()));
     EXPECT_FALSE(inVirtualList(ordinary.get()));
     EXPECT_TRUE(inVirtualList(virtualOne.get()));
     EXPECT_FALSE(inOrdinaryList(other.get()) || inVirtualList(other.get()));
 
     // An unlisted driver is still found when it was registered.
-    ordinary->registerName();
     unlistDriver(ordinary.get());
     EXPECT_FALSE(inOrdinaryList(ordinary.get()));
     EXPECT_EQ(ordinary.get(), findDriver(L"O"));

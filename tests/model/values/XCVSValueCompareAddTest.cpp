@@ -296,7 +296,8 @@ TEST(XCVSValueAddTest, AdditionsAndResetsOfTwoThreadsAreAllKept) {
             const long before = added.load();
             sum->setDouble(0.0);
             const double seen = sum->asDouble();
-            if (seen <= static_cast<double>(added.load() - before))
+            // One addition may be in the sum and not yet counted.
+            if (seen <= static_cast<double>(added.load() - before + 1))
                 ++kept;
         }
         stop = true;
