@@ -58,10 +58,11 @@ XCDriver* findOwningDriver(const XCDriver* driver);
 XCDriver* findModuleHost(const XCWString& moduleName);
 
 // The registered drivers (XCDriver::registerName) of the ordinary or the
-// virtual list, in list order, copied under the list lock and each held (as holdDriver) until the object
-// goes: a reload that deletes one of them meanwhile waits for the walk (XCDriverRegistry:: withdraw), and a
-// driver withdrawn before is no longer listed. Walks over the lists use it; the lists change while
-// configurations load.
+// virtual list, in list order, copied under the list lock and each held (as
+// holdDriver) until the object goes: a reload that deletes one of them
+// meanwhile waits for the walk (XCDriverRegistry::withdraw), and a driver
+// withdrawn before is no longer listed. Walks over the lists use it; the
+// lists change while configurations load.
 class XCHeldDriverList {
 public:
     enum Which { Ordinary, Virtual };
