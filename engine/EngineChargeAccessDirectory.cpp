@@ -7,10 +7,11 @@
 
 namespace {
 
-std::vector<const XCDriverVirtualGUSERS*> chargeAccessUserDrivers() {
+// The users drivers of the held list; they stay while the list is held.
+std::vector<const XCDriverVirtualGUSERS*> chargeAccessUserDrivers(const XCHeldDriverList& held) {
     std::vector<const XCDriverVirtualGUSERS*> out;
-    for (auto it = virtualDriverListBegin(); it != virtualDriverListEnd(); ++it)
-        if (const XCDriverVirtualGUSERS* users = dynamic_cast<const XCDriverVirtualGUSERS*>(*it))
+    for (XCDriver* driver : held)
+        if (const XCDriverVirtualGUSERS* users = dynamic_cast<const XCDriverVirtualGUSERS*>(driver))
             out.push_back(users);
     return out;
 }
@@ -18,14 +19,16 @@ std::vector<const XCDriverVirtualGUSERS*> chargeAccessUserDrivers() {
 } // namespace
 
 bool EngineChargeAccessDirectory::hasTagGroups() const {
-    return !chargeAccessUserDrivers().empty();
+    const XCHeldDriverList held(XCHeldDriverList::Virtual);
+    return !chargeAccessUserDrivers(held).empty();
 }
 
 bool EngineChargeAccessDirectory::findTagGroup(const XCWString& tag,
                                                std::vector<XCChargingDevice>& devices) const {
     const XCGUsersEntry* chosen = nullptr;
     const XCGUsersEntry* fallback = nullptr;
-    for (const XCDriverVirtualGUSERS* driver : chargeAccessUserDrivers()) {
+    const XCHeldDriverList held(XCHeldDriverList::Virtual);
+    for (const XCDriverVirtualGUSERS* driver : chargeAccessUserDrivers(held)) {
         for (const auto& entry : driver->getEntries()) {
             if (XCGUsersSupport::groupContainsUser(entry.get(), tag)) {
                 chosen = entry.get();
@@ -49,9 +52,9 @@ bool EngineChargeAccessDirectory::findTagGroup(const XCWString& tag,
 
 std::vector<XCChargingDevice> EngineChargeAccessDirectory::chargePoints() const {
     std::vector<XCChargingDevice> out;
-    for (auto it = driverListBegin(); it != driverListEnd(); ++it)
-        if (dynamic_cast<const XCChargePointDriver*>(*it) != nullptr)
-            out.push_back(XCChargingDevice{(*it)->getId(), (*it)->getName()});
+    for (XCDriver* driver : XCHeldDriverList(XCHeldDriverList::Ordinary))
+        if (dynamic_cast<const XCChargePointDriver*>(driver) != nullptr)
+            out.push_back(XCChargingDevice{driver->getId(), driver->getName()});
     return out;
 }
 

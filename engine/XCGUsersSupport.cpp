@@ -70,7 +70,7 @@ bool XCGUsersSupport::anyGroupHolds(const XCWString& tag, const GroupsByDriver& 
     return false;
 }
 
-XCGUsersSupport::GroupsByDriver XCGUsersSupport::chargeUserGroups() {
+XCGUsersSupport::GroupsByDriver XCGUsersSupport::chargeUserGroups(const XCHeldDriverList& held) {
     GroupsByDriver groups;
     auto add = [&groups](XCDriver* driver) {
         const XCDriverVirtualGUSERS* users = dynamic_cast<const XCDriverVirtualGUSERS*>(driver);
@@ -81,8 +81,8 @@ XCGUsersSupport::GroupsByDriver XCGUsersSupport::chargeUserGroups() {
             entries.push_back(entry.get());
         groups.push_back(entries);
     };
-    for (auto it = virtualDriverListBegin(); it != virtualDriverListEnd(); ++it)
-        add(*it);
+    for (XCDriver* driver : held)
+        add(driver);
     return groups;
 }
 
@@ -94,5 +94,6 @@ bool XCGUsersSupport::keepsCharge(const XCWString& tag) const {
         return groupContainsUser(selected, tag);
     // The user of the null GUID stands for the users the system does not
     // know: a charge stays when no user of any users driver holds its tag.
-    return !anyGroupHolds(tag, chargeUserGroups());
+    const XCHeldDriverList held(XCHeldDriverList::Virtual);
+    return !anyGroupHolds(tag, chargeUserGroups(held));
 }

@@ -11,6 +11,7 @@
 #include "foundation/xml/XmlDocument.h"
 
 class XCGUserGroup;
+class XCHeldDriverList;
 
 // The user-group selection of the charge-point record tables: a table
 // request that names a charge-point users variable selects one group, and
@@ -58,9 +59,10 @@ public:
     // holds the tag, a driver's first user skipped when its GUID is null;
     // otherwise kept when the selected user holds it.
     bool keepsCharge(const XCWString& tag) const override;
-    // The users of every users-by-charger driver of the registry's list of
-    // virtual drivers, in its order, as keepsRecord takes them.
-    static GroupsByDriver chargeUserGroups();
+    // The users of every users-by-charger driver of the held list of
+    // virtual drivers, in its order, as keepsRecord takes them; they stay
+    // while the list is held.
+    static GroupsByDriver chargeUserGroups(const XCHeldDriverList& held);
 
 private:
     // A group of any driver holds the tag, a driver's first group skipped

@@ -592,3 +592,19 @@ const XmlNode* XCTelvaroSetup::findDeviceNode(const XCWString& idOrName) const {
     const DefaultXCFG* document = DefaultXCFG::getInstance();
     return document != nullptr ? document->findDeviceNode(idOrName) : nullptr;
 }
+
+bool XCTelvaroSetup::copyDeviceNode(const XCWString& idOrName, XmlDocument& out) const {
+    out.clear();
+    const DefaultXCFG* document = DefaultXCFG::getInstance();
+    if (document == nullptr)
+        return false;
+    std::shared_lock<std::shared_mutex> tree(document->treeMutex());
+    const XmlNode* device = document->findDeviceNode(idOrName);
+    if (device == nullptr)
+        return false;
+    XmlNode* root = out.createRoot(L"device");
+    if (root == nullptr)
+        return false;
+    root->copyFrom(*device);
+    return true;
+}

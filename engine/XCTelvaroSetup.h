@@ -153,14 +153,11 @@ public:
     float getPercentDataRemove() const override { return m_percentDataRemove; }
 
     // Folders; each ends with a separator. A reload of the engine file sets
-    // them again while request threads read them: the getters that answer a
-    // copy take it under m_foldersMutex. The configuration and data folders,
-    // which the drivers' settings hand out by reference, are replaced only
-    // when they change, so a reload that keeps them writes nothing a reader
-    // could see torn.
-    const XCWString& getCfgPath() const override { return m_cfgPath; }
+    // them again while poll and request threads read them: the getters
+    // answer a copy taken under m_foldersMutex.
+    XCWString getCfgPath() const override { return lockedCopy(m_cfgPath); }
     void setCfgPath(const XCWString& path) { replaceIfChanged(m_cfgPath, path); }
-    const XCWString& getDataPath() const override { return m_dataPath; }
+    XCWString getDataPath() const override { return lockedCopy(m_dataPath); }
     void setDataPath(const XCWString& path) { replaceIfChanged(m_dataPath, path); }
     XCWString getImagesPath() const { return lockedCopy(m_imagesPath); }
     void setImagesPath(const XCWString& path) { replaceIfChanged(m_imagesPath, path); }
@@ -266,10 +263,17 @@ public:
     // the text holds.
     void setBaudSearchFromText(const char* text);
 
-    const ParkingSettings& getParkingSettings() const override { return m_parking; }
-    void setParkingSettings(const ParkingSettings& settings) override { m_parking = settings; }
+    ParkingSettings getParkingSettings() const override {
+        std::lock_guard<std::mutex> guard(m_parkingMutex);
+        return m_parking;
+    }
+    void setParkingSettings(const ParkingSettings& settings) override {
+        std::lock_guard<std::mutex> guard(m_parkingMutex);
+        m_parking = settings;
+    }
     // The device element of the loaded application document.
     const XmlNode* findDeviceNode(const XCWString& idOrName) const override;
+    bool copyDeviceNode(const XCWString& idOrName, XmlDocument& out) const override;
 
     // Driver types. Codes run from 0 to 250; every code is available except
     // 6, 12, 194 and 244, 164 outside the parking variant only and 245 in
@@ -392,6 +396,8 @@ private:
     std::unique_ptr<XmlDocument> m_usersDocument;
     XCGuid m_systemId;
     bool m_baudSearch[kBaudSearchSpeeds];
+    // The parking settings, set by a load while drivers read them.
+    mutable std::mutex m_parkingMutex;
     ParkingSettings m_parking;
     std::unique_ptr<XCDriverTypeTable> m_driverTypes;
 

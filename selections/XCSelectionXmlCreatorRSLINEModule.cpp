@@ -54,15 +54,7 @@ XCSelectionXmlCreatorRSLINEModule::indexedChecks(int count,
 }
 
 XCWString XCSelectionXmlCreatorRSLINEModule::variableNameByParts(int family, int index) const {
-    XCWString name;
-    // The use permit keeps the module's table from being rebuilt while the
-    // variable is looked up and its name copied.
-    if (module == nullptr || !module->acquireUse(static_cast<int>(XCDriver::kLockWaitMs)))
-        return name;
-    if (const XCVSVariable* variable = module->findVariableByParts(family, index))
-        name = variable->getName();
-    module->releaseUse();
-    return name;
+    return module != nullptr ? module->variableNameByParts(family, index) : XCWString();
 }
 
 XCDriverLayout*

@@ -12,6 +12,7 @@
 #include "model/values/XCValue.h"
 
 class XCDriverConnectionRS;
+class XmlDocument;
 class XCDriverVariable;
 class XCStdFile;
 
@@ -169,8 +170,10 @@ private:
     void feedInputOutput(uint32_t code, double value);
     // Refreshes the display at the end of a poll cycle.
     void refreshDisplay();
-    // The box element of the loaded application; null when none.
-    const XmlNode* findOwnElement() const;
+    // A copy of the box element of the loaded application as the root of
+    // `copy` (a reload may replace the application while the poll reads
+    // it); null when none.
+    const XmlNode* copyOwnElement(XmlDocument& copy) const;
     // Writes one line of a display item.
     static void appendDisplayLine(XmlNode* item, XCWString text);
     bool waitForLine(XCDriverConnection* line, bool started);

@@ -86,13 +86,14 @@ void XCDriverEmbeddedDeviceGOJOS::fitDisplayText(XCWString& text) {
     text = fitted.c_str();
 }
 
-const XmlNode* XCDriverEmbeddedDeviceGOJOS::findOwnElement() const {
+const XmlNode* XCDriverEmbeddedDeviceGOJOS::copyOwnElement(XmlDocument& copy) const {
     DriverSettings* settings = DriverSettings::getInstance();
-    return settings ? settings->findDeviceNode(getId()) : nullptr;
+    return settings && settings->copyDeviceNode(getId(), copy) ? copy.getRoot() : nullptr;
 }
 
 int XCDriverEmbeddedDeviceGOJOS::buildDisplayItems() {
-    const XmlNode* element = findOwnElement();
+    XmlDocument own;
+    const XmlNode* element = copyOwnElement(own);
     if (!element)
         return 0;
     displayItems.clear();
@@ -131,8 +132,8 @@ void XCDriverEmbeddedDeviceGOJOS::refreshDisplay() {
         return;
     // The slaves flag: whether any ordinary driver reports a failure.
     XCWString slaves(L"0");
-    for (auto it = driverListBegin(); it != driverListEnd(); ++it)
-        if (*it != this && ((*it)->getStatus() & 2)) {
+    for (XCDriver* driver : XCHeldDriverList(XCHeldDriverList::Ordinary))
+        if (driver != this && (driver->getStatus() & 2)) {
             slaves = L"1";
             break;
         }
@@ -144,7 +145,8 @@ void XCDriverEmbeddedDeviceGOJOS::refreshDisplay() {
 }
 
 void XCDriverEmbeddedDeviceGOJOS::writeDisplayFile() {
-    const XmlNode* element = findOwnElement();
+    XmlDocument own;
+    const XmlNode* element = copyOwnElement(own);
     if (!element)
         return;
     // Change detection: a variable that became bindable, or stopped being

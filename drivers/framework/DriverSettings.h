@@ -3,6 +3,7 @@
 #include "foundation/sys/XCInstancePointer.h"
 #include "foundation/text/XCStringT.h"
 
+class XmlDocument;
 class XmlNode;
 
 // What the drivers read of the program's set-up: the folders, the product
@@ -34,20 +35,31 @@ public:
         int discardOccupLowerThan = -1;
     };
 
-    // Folders; each ends with a separator.
-    virtual const XCWString& getCfgPath() const = 0;
-    virtual const XCWString& getDataPath() const = 0;
+    // Folders; each ends with a separator. Copies: a reload of the
+    // engine file may set them again while poll and request threads read
+    // them.
+    virtual XCWString getCfgPath() const = 0;
+    virtual XCWString getDataPath() const = 0;
     // 1 in the parking variant, else 0.
     virtual int isParkingProduct() const = 0;
     // The local variant (loop-back HTTP only).
     virtual bool isLocalProduct() const = 0;
-    virtual const ParkingSettings& getParkingSettings() const = 0;
+    // A copy, for the same reason.
+    virtual ParkingSettings getParkingSettings() const = 0;
     virtual void setParkingSettings(const ParkingSettings& settings) = 0;
     // The display name of a driver type's name.
     virtual XCWString getDriverDisplayNameByType(const XCWString& name) const = 0;
     // The device element of the loaded application with this id (or, failing
     // that, this name); null without an application or such a device.
+    // The loaded application is read so only by the thread that loads it;
+    // other threads use copyDeviceNode.
     virtual const XmlNode* findDeviceNode(const XCWString& idOrName) const = 0;
+    // A copy of that device element as the root of `out`, for a poll or
+    // request thread: a reload may replace the application meanwhile, so
+    // the element is copied under the application's shared hold. False
+    // (out emptied) without such a device. Here: a copy of findDeviceNode's
+    // element, for settings whose application no reload replaces.
+    virtual bool copyDeviceNode(const XCWString& idOrName, XmlDocument& out) const;
 
     // The switches of the baud search for 4800, 9600, 19200, 38400, 57600
     // and 115200 bit/s (index 0 to 5): true with `enabled` filled, false

@@ -230,6 +230,16 @@ XCVSVariable* XCDriver::findVariableByParts(int32_t family, int32_t cardinal) co
     return *cursor;
 }
 
+XCWString XCDriver::variableNameByParts(int32_t family, int32_t cardinal) {
+    XCWString name;
+    if (!acquireUse(static_cast<int>(kLockWaitMs)))
+        return name;
+    if (const XCVSVariable* variable = findVariableByParts(family, cardinal))
+        name = variable->getName();
+    releaseUse();
+    return name;
+}
+
 bool XCDriver::removeVariable(uint32_t code) {
     if (code == kCodeStatus || code == kCodeLastReadingTime) {
         CSyncLock status(&statusMutex);
@@ -466,6 +476,20 @@ Result XCDriver::underVariableLock(XCVSVariable* variable, Result fallback, Body
     return body();
 }
 
+// The value of STATUS has one lock, statusMutex, whichever way it is read or
+// written (getStatus and setStatus, or by its handle like any value); every
+// other value has driverMutex.
+template <typename Result, typename Body>
+Result XCDriver::underValueLock(XCVSVariable* variable, Result fallback, Body body) {
+    if (!variable)
+        return fallback;
+    const bool status = variable->getCode() == kCodeStatus;
+    CSyncLock values(status ? &statusMutex : &driverMutex);
+    if (!lockOrReport(values, status ? L"status" : L"variable"))
+        return fallback;
+    return body();
+}
+
 bool XCDriver::getVariableHandle(const wchar_t* variableName, VariableHandle& handle) {
     if (!variableName)
         return false;
@@ -486,7 +510,7 @@ int XCDriver::getVariableStatusByHandle(VariableHandle handle) {
 }
 
 int XCDriver::getVariableStatus(XCVSVariable* variable) {
-    return underVariableLock(variable, 0, [&] { return static_cast<int>(variable->getValueStatus()); });
+    return underValueLock(variable, 0, [&] { return static_cast<int>(variable->getValueStatus()); });
 }
 
 bool XCDriver::isVariableEnabledByHandle(VariableHandle handle) {
@@ -499,7 +523,7 @@ bool XCDriver::getVariableValueByHandle(VariableHandle handle, XCValue& out) {
 }
 
 bool XCDriver::getVariableValue(XCVSVariable* variable, XCValue& out) {
-    return underVariableLock(variable, false, [&] {
+    return underValueLock(variable, false, [&] {
         variable->getValueVariant(out);
         return true;
     });
@@ -528,8 +552,8 @@ bool XCDriver::setVariableValueByHandle(VariableHandle handle, const XCValue& va
 }
 
 bool XCDriver::setVariableValue(XCVSVariable* variable, const XCValue& value) {
-    return underVariableLock(variable, false,
-                             [&] { return variable->getEnabled() && variable->setValueVariant(value); });
+    return underValueLock(variable, false,
+                          [&] { return variable->getEnabled() && variable->setValueVariant(value); });
 }
 
 int XCDriver::getVariableCount() const {
@@ -553,18 +577,25 @@ bool XCDriver::getVariableDescription(VariableHandle handle, VariableInfo& out) 
 }
 
 bool XCDriver::resetAllVariables() {
-    CSyncLock values(&driverMutex);
-    if (!lockOrReport(values, L"variable"))
+    {
+        CSyncLock values(&driverMutex);
+        if (!lockOrReport(values, L"variable"))
+            return false;
+        for (auto& entry : *variables)
+            if (!isStateVariable(entry.first) && entry.first != kCodeStatus)
+                entry.second->reset();
+    }
+    CSyncLock status(&statusMutex);
+    if (!lockOrReport(status, L"status"))
         return false;
-    for (auto& entry : *variables)
-        if (!isStateVariable(entry.first))
-            entry.second->reset();
+    if (XCVSVariable* variable = statusVariable())
+        variable->reset();
     return true;
 }
 
 bool XCDriver::resetVariable(VariableHandle handle) {
     XCVSVariable* variable = findVariableByHandle(handle);
-    return underVariableLock(variable, false, [&] { return variable->invalidateValue(); });
+    return underValueLock(variable, false, [&] { return variable->invalidateValue(); });
 }
 
 bool XCDriver::forceVariableByCode(VariableHandle handle, const XCValue& value) {

@@ -41,7 +41,8 @@ struct VariableInfo;
 //
 // Locks: `driverMutex` guards the variables' values (every base operation
 // that reads, sets, forces, resets or tests a variable takes it);
-// `statusMutex` the STATUS variable; `lookupMutex` the turning of a name into
+// `statusMutex` the value of STATUS (also when it is read or set by its
+// handle like any other value); `lookupMutex` the turning of a name into
 // a handle; `fileMutex` is for the models' data-file work. Readers of the
 // whole state first take one of 50 use permits; exclusive rebuilds take all
 // of them, then `driverMutex`. Every wait is bounded (kLockWaitMs); a wait
@@ -158,6 +159,10 @@ public:
                                        int32_t balance) const;
     // The same with family and cardinal only (the cursor's cardinal mode).
     XCVSVariable* findVariableByParts(int32_t family, int32_t cardinal) const;
+    // The name of the variable findVariableByParts finds, copied under a
+    // use permit (for a thread other than the driver's: a driver that
+    // rebuilds its table takes every permit first); empty when none.
+    XCWString variableNameByParts(int32_t family, int32_t cardinal);
     bool removeVariable(uint32_t code);
     XCDriverVars* getVariables() const { return variables.get(); }
 
@@ -563,6 +568,10 @@ private:
     // body() under driverMutex.
     template <typename Result, typename Body>
     Result underVariableLock(XCVSVariable* variable, Result fallback, Body body);
+    // The same under the lock of the variable's value: statusMutex for
+    // STATUS, driverMutex for every other variable.
+    template <typename Result, typename Body>
+    Result underValueLock(XCVSVariable* variable, Result fallback, Body body);
     // Sets the text of the NAME or DESCRIPTION variable.
     void writeTextVariable(uint32_t code, const wchar_t* text);
 

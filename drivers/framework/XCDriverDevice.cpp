@@ -438,29 +438,34 @@ template <typename Build>
 bool XCDriverDevice::writeForced(XCDriverConnection* line, XCVSVariable* variable, Build build) {
     if (!variable || !variable->getEnabled())
         return true;
-    CSyncLock values(&driverMutex);
-    if (!lockOrReport(values, L"variable"))
-        return false;
-    if (!variable->hasForcedValue())
-        return true;
-    XCValue current;
-    variable->getValueVariant(current);
-    const bool hadCurrent = variable->getValueStatus() != 0;
     XCValue taken;
     double number = 0.0;
     int32_t integer = 0;
-    const bool tookValue = variable->applyForcedValue(true);
-    if (tookValue) {
-        variable->getValueVariant(taken);
-        variable->getValueDouble(number);
-        variable->getValueInt(integer);
+    {
+        // The value is taken under driverMutex; the lock is let go before
+        // the exchange, so readers of this device's values never wait for
+        // the bus.
+        CSyncLock values(&driverMutex);
+        if (!lockOrReport(values, L"variable"))
+            return false;
+        if (!variable->hasForcedValue())
+            return true;
+        XCValue current;
+        variable->getValueVariant(current);
+        const bool hadCurrent = variable->getValueStatus() != 0;
+        const bool tookValue = variable->applyForcedValue(true);
+        if (tookValue) {
+            variable->getValueVariant(taken);
+            variable->getValueDouble(number);
+            variable->getValueInt(integer);
+        }
+        if (hadCurrent)
+            variable->setValueVariant(current);
+        else
+            variable->invalidateValue();
+        if (!tookValue)
+            return false;
     }
-    if (hadCurrent)
-        variable->setValueVariant(current);
-    else
-        variable->invalidateValue();
-    if (!tookValue)
-        return false;
 
     XCModBusTransaction transaction;
     if (!build(number, integer, transaction)) {
@@ -473,6 +478,9 @@ bool XCDriverDevice::writeForced(XCDriverConnection* line, XCVSVariable* variabl
         return true;
     // Not taken by the device: sent again at the next pass, unless a newer
     // value waits already.
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable"))
+        return false;
     if (!variable->hasForcedValue())
         variable->setForcedVariant(taken);
     return false;

@@ -456,7 +456,8 @@ protected:
     // a warning for its last complete cycle keeps it here.
     virtual int answeredStatus() const { return STATUS_OK; }
 
-    // Sends one forced value through the builder under driverMutex.
+    // Sends one forced value through the builder: the value is taken under
+    // driverMutex, the exchange runs without it.
     template <typename Build> bool writeForced(XCDriverConnection* line, XCVSVariable* variable, Build build);
 
     int32_t stationNumber;

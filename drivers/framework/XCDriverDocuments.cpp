@@ -349,3 +349,16 @@ bool XCDriver::findRecordDateBound(XCDateTime& out, const XCWString& kind, bool 
     }
     return false;
 }
+
+// The default of the settings that no reload replaces (see DriverSettings.h).
+bool DriverSettings::copyDeviceNode(const XCWString& idOrName, XmlDocument& out) const {
+    out.clear();
+    const XmlNode* device = findDeviceNode(idOrName);
+    if (device == nullptr)
+        return false;
+    XmlNode* root = out.createRoot(L"device");
+    if (root == nullptr)
+        return false;
+    root->copyFrom(*device);
+    return true;
+}

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "drivers/framework/XCDriver.h"
@@ -213,17 +214,35 @@ XCDriver* findModuleHost(const XCWString& moduleName) {
     return nullptr;
 }
 
-XCDriverList::iterator driverListBegin() {
-    return registry().ordinary.begin();
+XCHeldDriverList::XCHeldDriverList(Which which) {
+    Registry& r = registry();
+    CSyncLock lock(&r.listMutex);
+    if (!lock.lock(kRegistryWaitMs)) {
+        logMessage(LogErr, L"Driver registry: list walk abandoned, lock not taken in time");
+        return;
+    }
+    // Only registered drivers: a driver joins its list in its constructor,
+    // before its model's part is made, and is registered once its
+    // configuration has loaded. The maps change only under both locks.
+    std::unordered_set<const XCDriver*> registered;
+    for (const auto& entry : r.byName)
+        registered.insert(entry.second);
+    for (const auto& entry : r.byId)
+        registered.insert(entry.second);
+    const XCDriverList& list = which == Virtual ? r.virtuals : r.ordinary;
+    for (XCDriver* driver : list)
+        if (registered.count(driver) != 0)
+            m_drivers.push_back(driver);
+    // Counted under the list lock: withdraw takes a driver out of the list
+    // under the same lock before it waits for the holds.
+    std::lock_guard<std::mutex> guard(r.holdMutex);
+    for (XCDriver* driver : m_drivers)
+        ++r.holds[driver];
 }
-XCDriverList::iterator driverListEnd() {
-    return registry().ordinary.end();
-}
-XCDriverList::iterator virtualDriverListBegin() {
-    return registry().virtuals.begin();
-}
-XCDriverList::iterator virtualDriverListEnd() {
-    return registry().virtuals.end();
+
+XCHeldDriverList::~XCHeldDriverList() {
+    for (XCDriver* driver : m_drivers)
+        keepDriver(driver);
 }
 
 void XCDriverRegistry::join(XCDriver* driver, int kind) {
@@ -258,6 +277,8 @@ bool XCDriverRegistry::withdraw(XCDriver* driver, uint32_t limitMs) {
         listLock.lock(CSyncObject::WAIT_FOREVER);
         eraseEntriesOf(r.byName, driver);
         eraseEntriesOf(r.byId, driver);
+        if (!removeFrom(r.ordinary, driver))
+            removeFrom(r.virtuals, driver);
     }
     std::unique_lock<std::mutex> guard(r.holdMutex);
     if (r.holdsReleased.wait_for(guard, std::chrono::milliseconds(limitMs),

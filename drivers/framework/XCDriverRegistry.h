@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <list>
+#include <vector>
 
 #include "foundation/text/XCStringT.h"
 
@@ -56,11 +57,26 @@ XCDriver* findOwningDriver(const XCDriver* driver);
 // while the old ones leave the registry).
 XCDriver* findModuleHost(const XCWString& moduleName);
 
-// Walks over the lists; they change only while configurations are loaded.
-XCDriverList::iterator driverListBegin();
-XCDriverList::iterator driverListEnd();
-XCDriverList::iterator virtualDriverListBegin();
-XCDriverList::iterator virtualDriverListEnd();
+// The registered drivers (XCDriver::registerName) of the ordinary or the
+// virtual list, in list order, copied under the list lock and each held (as
+// holdDriver) until the object goes: a reload that deletes one of them
+// meanwhile waits for the walk (XCDriverRegistry::withdraw), and a driver
+// withdrawn before is no longer listed. Walks over the lists use it; the
+// lists change while configurations load.
+class XCHeldDriverList {
+public:
+    enum Which { Ordinary, Virtual };
+    explicit XCHeldDriverList(Which which);
+    ~XCHeldDriverList();
+    XCHeldDriverList(const XCHeldDriverList&) = delete;
+    XCHeldDriverList& operator=(const XCHeldDriverList&) = delete;
+
+    std::vector<XCDriver*>::const_iterator begin() const { return m_drivers.begin(); }
+    std::vector<XCDriver*>::const_iterator end() const { return m_drivers.end(); }
+
+private:
+    std::vector<XCDriver*> m_drivers;
+};
 
 // The registry's side of a driver's life; called by XCDriver only.
 class XCDriverRegistry {
@@ -70,8 +86,9 @@ public:
     static void join(XCDriver* driver, int kind);
     // Removes the driver from its list and every map entry pointing at it.
     static void leave(XCDriver* driver);
-    // Before a driver is deleted: takes it out of the maps, so that no
-    // look-up finds it any more, then waits until every look-up that found
+    // Before a driver is deleted: takes it out of the maps and the ordinary
+    // or virtual list, so that no look-up or walk finds it any more, then
+    // waits until every look-up that found
     // it has released it, at most limitMs (logged; false then).
     static bool withdraw(XCDriver* driver, uint32_t limitMs);
     // Drops the driver's own entries, then enters it under its current name

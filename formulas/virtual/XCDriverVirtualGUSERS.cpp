@@ -139,9 +139,16 @@ bool XCDriverVirtualGUSERS::queryHistory(HistoryRecordSet& records, const XCDate
     // and on), by name: each is then looked up again, so that it is held
     // while it reads.
     std::vector<XCWString> points;
-    for (auto it = driverListBegin(); it != driverListEnd(); ++it)
-        if ((*it)->findVariable(L"TMEKES1") != nullptr)
-            points.push_back((*it)->getName());
+    for (XCDriver* driver : XCHeldDriverList(XCHeldDriverList::Ordinary)) {
+        // Looked up under a use permit, which a driver that rebuilds its
+        // table takes all of first.
+        if (!driver->acquireUse(static_cast<int>(XCDriver::kLockWaitMs)))
+            continue;
+        const bool keepsCharges = driver->findVariable(L"TMEKES1") != nullptr;
+        driver->releaseUse();
+        if (keepsCharges)
+            points.push_back(driver->getName());
+    }
 
     std::set<XCDateTime> used;
     for (const XCWString& name : points) {

@@ -398,9 +398,9 @@ int XCProcessHttpRequestGetSystem::answerBusyPlaces() {
     // The parking sensors, by name, then each looked up again so that it
     // is held while its records are read; only those the request may see.
     std::vector<XCWString> names;
-    for (auto it = driverListBegin(); it != driverListEnd(); ++it)
-        if ((*it)->isParkingSensor())
-            names.push_back((*it)->getName());
+    for (XCDriver* driver : XCHeldDriverList(XCHeldDriverList::Ordinary))
+        if (driver->isParkingSensor())
+            names.push_back(driver->getName());
     std::vector<XCDriver*> sensors;
     for (const XCWString& name : names) {
         XCDriver* driver = findDriver(name);

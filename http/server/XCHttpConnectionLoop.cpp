@@ -485,8 +485,10 @@ uint64_t XCHttpConnectionLoop::wakeGeneration() {
 
 XCHttpClientConnection* XCHttpConnectionLoop::take(uint32_t waitMs, uint64_t generation) {
     std::unique_lock<std::mutex> lock(m_mutex);
+    // Once the loop has ended only wakeWorkers (a stop) or the time-out
+    // ends the wait, so an idle worker does not spin until it is stopped.
     m_ready.wait_for(lock, std::chrono::milliseconds(waitMs),
-                     [&] { return m_ended || !m_queue.empty() || m_wakeGeneration != generation; });
+                     [&] { return m_wakeGeneration != generation || (!m_ended && !m_queue.empty()); });
     if (m_ended || m_queue.empty())
         return nullptr;
     XCHttpClientConnection* c = m_queue.front();

@@ -53,6 +53,9 @@ struct XCHttpServerConnection::Core {
     std::mutex currentMutex;
     XCHttpClientConnection* current = nullptr;
     std::atomic<bool> busy{false};
+    // Set by stop (not by retire): the exchange is ended and the connection
+    // closed. A retiring worker gives a kept connection back to the loop.
+    std::atomic<bool> stopping{false};
     char head[kHeadBufferSize];
 
     void run();
@@ -179,8 +182,13 @@ bool XCHttpServerConnection::Core::serveConnection(XCHttpClientConnection& conne
         if (request.getMethod() == XCHttpRequestHeader::MethodOther || request.isBodyLengthUnknown() ||
             consumed != request.getContentLength())
             return false;
-        if (control.stopRequested() || connection.aborted.load())
+        if (connection.aborted.load() || stopping.load())
             return false;
+        // A retiring worker hands the kept connection back to the loop,
+        // which serves its next request (maybe sent already) with another
+        // worker: the client was not told that the connection ends.
+        if (control.stopRequested())
+            return true;
         if ((++served >= kRequestsInARow && loop->hasQueuedHeads()) || !takeWaitingHead(connection))
             return true;
     }
@@ -253,6 +261,7 @@ XCHttpServerConnection::~XCHttpServerConnection() {
 bool XCHttpServerConnection::stop(uint32_t waitMs) {
     Core& core = *m_core;
     m_stopAsked = true;
+    core.stopping.store(true);
     if (!core.control.requestStop())
         return core.control.waitStopped(0);
     core.abortExchange();

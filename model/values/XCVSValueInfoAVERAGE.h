@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "model/values/XCVSValueInfo.h"
 
 // Aggregation kind 3. The mean of the period's readings: the aggregate is a
@@ -26,5 +28,6 @@ private:
     // The mean of the period into q; false while the period has no reading.
     bool periodMean(double& q) const;
 
-    int32_t m_count;
+    // Counted by the poll thread, read and reset by store ticks and readers.
+    std::atomic<int32_t> m_count;
 };

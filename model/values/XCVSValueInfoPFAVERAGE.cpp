@@ -36,10 +36,11 @@ bool XCVSValueInfoPFAVERAGE::resetAggregate() {
 }
 
 bool XCVSValueInfoPFAVERAGE::periodMean(double& q) const {
-    if (m_count <= 0)
+    const int32_t count = m_count.load();
+    if (count <= 0)
         return false;
     const double sum = aggregateValue().asDouble();
-    q = sum / m_count;
+    q = sum / count;
     if (!(q <= 1.0))
         q -= 2.0;
     return true;

@@ -44,11 +44,18 @@ NUMBER_MEMBER(bool) store(T v) {
 }
 
 // Integers wrap around at their width; FLOAT adds in single precision.
+// The sum is one compare-and-exchange step, so a store (a period's reset)
+// or another addition between the read and the write is never lost: the
+// addition is made again on what is there now.
 NUMBER_MEMBER(XCVSValue&) add(T v) {
-    if constexpr (std::is_same<T, int32_t>::value)
-        put(static_cast<int32_t>(static_cast<uint32_t>(load()) + static_cast<uint32_t>(v)));
-    else
-        put(static_cast<T>(load() + v));
+    T seen = load();
+    T next;
+    do {
+        if constexpr (std::is_same<T, int32_t>::value)
+            next = static_cast<int32_t>(static_cast<uint32_t>(seen) + static_cast<uint32_t>(v));
+        else
+            next = static_cast<T>(seen + v);
+    } while (!m_value.compare_exchange_weak(seen, next, std::memory_order_relaxed));
     setStatus(1);
     return *this;
 }

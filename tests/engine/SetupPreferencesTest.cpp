@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "foundation/xml/XmlDocument.h"
 #include "engine/EngineRootFixture.h"
 #include "engine/XCEngineSupport.h"
 #include "engine/XCTelvaroSetup.h"
+#include "drivers/framework/DriverSettings.h"
 #include "foundation/xml/XmlNode.h"
 #include "support/RunProgram.h"
 #include "support/TestText.h"
@@ -213,4 +216,42 @@ TEST_F(SetupPreferencesTest, ResetRemoveAndRemoteServer) {
     EXPECT_EQ(w(server.ip), L"127.0.0.1");
     EXPECT_TRUE(server.user.isEmpty());
     EXPECT_TRUE(server.password.isEmpty());
+}
+
+// A reload that changes the folders and the parking settings while a poll
+// thread reads them through the drivers' settings: each read is whole, the
+// old or the new.
+TEST_F(SetupPreferencesTest, FoldersChangedByAReloadAreReadWhole) {
+    writePreferences("");
+    XCEngineSupport engine;
+    ASSERT_TRUE(engine.loadEngineCfg());
+    XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+    DriverSettings* settings = DriverSettings::getInstance();
+    ASSERT_NE(settings, nullptr);
+    const XCWString first(L"/mnt/f1/Cfg/"), second(L"/mnt/another/and/longer/configuration/folder/");
+    setup.setCfgPath(first);
+    setup.setDataPath(first);
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            const XCWString cfg = settings->getCfgPath();
+            const XCWString data = settings->getDataPath();
+            const int below = settings->getParkingSettings().discardOccupLowerThan;
+            if (!(cfg == first || cfg == second) || !(data == first || data == second) || below < -1)
+                ++torn;
+        }
+    });
+    for (int i = 0; i < 20000; ++i) {
+        const XCWString& folder = i % 2 ? first : second;
+        setup.setCfgPath(folder);
+        setup.setDataPath(folder);
+        DriverSettings::ParkingSettings parking;
+        parking.discardOccupLowerThan = i;
+        parking.errorDescription = i % 2 ? first : second;
+        setup.setParkingSettings(parking);
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(0, torn.load());
 }

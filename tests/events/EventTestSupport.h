@@ -51,11 +51,11 @@ public:
 // the test's host root).
 class EventTestSettings : public DriverSettings {
 public:
-    const XCWString& getCfgPath() const override { return m_cfg; }
-    const XCWString& getDataPath() const override { return m_data; }
+    XCWString getCfgPath() const override { return m_cfg; }
+    XCWString getDataPath() const override { return m_data; }
     int isParkingProduct() const override { return 0; }
     bool isLocalProduct() const override { return false; }
-    const ParkingSettings& getParkingSettings() const override { return m_parking; }
+    ParkingSettings getParkingSettings() const override { return m_parking; }
     void setParkingSettings(const ParkingSettings& settings) override { m_parking = settings; }
     XCWString getDriverDisplayNameByType(const XCWString& name) const override { return name; }
     const XmlNode* findDeviceNode(const XCWString&) const override { return nullptr; }

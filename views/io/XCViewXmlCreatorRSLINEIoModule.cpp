@@ -33,8 +33,7 @@ void XCViewXmlCreatorRSLINEIoModule::moduleStatusImage(XmlNode* element) {
 }
 
 XCWString XCViewXmlCreatorRSLINEIoModule::codeOfFamily(int family, int n) const {
-    const XCVSVariable* variable = module->findVariableByParts(family, n);
-    return variable ? variable->getName() : XCWString();
+    return module != nullptr ? module->variableNameByParts(family, n) : XCWString();
 }
 
 XCWString XCViewXmlCreatorRSLINEIoModule::channelCode(Role role, int n) const {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <cwchar>
+#include <atomic>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +73,9 @@ public:
     int getPlugNumberById(const XCWString& id) override {
         return static_cast<int>(std::wcstol(id.data(), nullptr, 10));
     }
+
+    // As an identification sets it, on the polling thread.
+    void identifyPlugCount(int count) { plugsNumber = count; }
 
     std::vector<std::string> calls;
     ChargeEventCapture* events = nullptr;
@@ -341,3 +346,24 @@ TEST_F(ChargePointBase, AnswersOfTheBaseOperations) {
 }
 
 } // namespace
+
+// The plug count is set by identification on the polling thread while views
+// on HTTP workers ask for plugs: both at once, every answer is one of the
+// counts set.
+TEST_F(ChargePointBase, ThePlugCountIsSetByThePollWhileViewsReadIt) {
+    std::unique_ptr<ChargeBaseProbe> probe = makeProbe();
+    std::atomic<bool> stop{false};
+    std::atomic<int> answers{0};
+    std::thread view([&] {
+        while (!stop.load()) {
+            probe->isValidPlug(2);
+            ++answers;
+        }
+    });
+    for (int i = 0; i < 20000 || (answers.load() == 0 && i < 100000000); ++i)
+        probe->identifyPlugCount(i % 2 ? 1 : 2);
+    stop = true;
+    view.join();
+    EXPECT_TRUE(probe->isValidPlug(2) || probe->isValidPlug(1));
+    EXPECT_GT(answers.load(), 0);
+}

@@ -18,11 +18,11 @@
 class ChargeTestSettings : public DriverSettings {
 public:
     explicit ChargeTestSettings(const std::string& cfgFolder) : m_cfg((cfgFolder + "/").c_str()) {}
-    const XCWString& getCfgPath() const override { return m_cfg; }
-    const XCWString& getDataPath() const override { return m_cfg; }
+    XCWString getCfgPath() const override { return m_cfg; }
+    XCWString getDataPath() const override { return m_cfg; }
     int isParkingProduct() const override { return 0; }
     bool isLocalProduct() const override { return false; }
-    const ParkingSettings& getParkingSettings() const override { return m_parking; }
+    ParkingSettings getParkingSettings() const override { return m_parking; }
     void setParkingSettings(const ParkingSettings& settings) override { m_parking = settings; }
     XCWString getDriverDisplayNameByType(const XCWString& name) const override { return name; }
     const XmlNode* findDeviceNode(const XCWString&) const override { return nullptr; }

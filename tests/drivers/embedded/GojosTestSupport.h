@@ -20,11 +20,11 @@ public:
         : m_data(dataPath.c_str()) {
         m_document.parse(application.c_str());
     }
-    const XCWString& getCfgPath() const override { return m_data; }
-    const XCWString& getDataPath() const override { return m_data; }
+    XCWString getCfgPath() const override { return m_data; }
+    XCWString getDataPath() const override { return m_data; }
     int isParkingProduct() const override { return 0; }
     bool isLocalProduct() const override { return false; }
-    const ParkingSettings& getParkingSettings() const override { return m_parking; }
+    ParkingSettings getParkingSettings() const override { return m_parking; }
     void setParkingSettings(const ParkingSettings& settings) override { m_parking = settings; }
     XCWString getDriverDisplayNameByType(const XCWString& name) const override { return name; }
     const XmlNode* findDeviceNode(const XCWString& idOrName) const override {

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "../lines/LinePeers.h"
 #include "FrameworkTestDrivers.h"
 #include "drivers/lines/XCConnectionRS.h"
 #include "drivers/framework/XCDriverConnectionGRS.h"
 #include "drivers/lines/XCModBusTransaction.h"
+#include "foundation/xml/XmlDocument.h"
 #include "model/values/XCValue.h"
+#include "support/WaitUntil.h"
 
 // A test device model polled against the Modbus slave on a pty pair: the
 // time-out status, its recovery, the retries of a silent slave and the
@@ -341,4 +347,46 @@ TEST_F(DeviceAgainstSlave, ForcedValuesReachTheSlaveScaledAndChecked) {
     // One register by itself, high byte first.
     EXPECT_TRUE(XCDriverDevice::writeRegisterWithRetry(&line, 1, 40, 0x1234, 16, 3));
     EXPECT_EQ(0x1234, readRegister(40));
+}
+
+// The device's state is answered while a forced write waits for a slave
+// that answers 2 s late (later than the exchange waits): readers of the
+// values never wait for the bus.
+TEST_F(DeviceAgainstSlave, TheDeviceStateIsAnsweredWhileAForcedWriteIsOnTheBus) {
+    ModbusModel model(testRecord());
+    model.start();
+    EXPECT_EQ(2, poll(model));
+    ASSERT_EQ(1, model.getStatus());
+
+    startMode("delay");
+    ASSERT_TRUE(model.force(1, 4));
+    std::atomic<bool> onBus{false};
+    std::atomic<bool> written{false};
+    line.duringExchange = [&] { onBus = true; };
+    bool took = false;
+    std::thread writer([&] {
+        took = model.writeForced(&line, 1);
+        written = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return onBus.load(); }, 30000));
+    const auto asked = std::chrono::steady_clock::now();
+    XmlDocument state;
+    const bool answered = model.writeDeviceStateXml(state);
+    const auto answeredAt = std::chrono::steady_clock::now();
+    // The answer came while the write was still waiting for the slave.
+    const bool beforeTheWriteEnded = !written.load();
+    writer.join();
+    line.duringExchange = nullptr;
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(beforeTheWriteEnded);
+    // The answer comes after the exchange stopped waiting: the value waits
+    // for the next pass.
+    EXPECT_FALSE(took);
+    EXPECT_TRUE(model.described(1)->hasForcedValue());
+    std::printf("deviceState answered %lld ms after asking, during a forced write\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(answeredAt - asked).count()));
+    startMode("good");
+    EXPECT_TRUE(model.writeForced(&line, 1));
+    EXPECT_EQ(40, readRegister(20));
 }

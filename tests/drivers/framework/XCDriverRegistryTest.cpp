@@ -12,11 +12,13 @@
 namespace {
 
 bool inOrdinaryList(const XCDriver* driver) {
-    return std::find(driverListBegin(), driverListEnd(), driver) != driverListEnd();
+    const XCHeldDriverList listed(XCHeldDriverList::Ordinary);
+    return std::find(listed.begin(), listed.end(), driver) != listed.end();
 }
 
 bool inVirtualList(const XCDriver* driver) {
-    return std::find(virtualDriverListBegin(), virtualDriverListEnd(), driver) != virtualDriverListEnd();
+    const XCHeldDriverList listed(XCHeldDriverList::Virtual);
+    return std::find(listed.begin(), listed.end(), driver) != listed.end();
 }
 
 // A line-like driver that owns the children it was given (same id).
@@ -159,13 +161,16 @@ TEST(DriverRegistry, ListsByKindUnlistingAndOwners) {
     std::unique_ptr<TestDriver> virtualOne(new TestDriver(L"V", L"V", XCDriver::KIND_VIRTUAL));
     std::unique_ptr<TestDriver> other(new TestDriver(L"X", L"X", XCDriver::KIND_OTHER));
     const TestDriver* ordinaryAddress = ordinary.get();
+    // Walks see registered drivers only.
+    EXPECT_FALSE(inOrdinaryList(ordinary.get()));
+    for (TestDriver* d : {ordinary.get(), virtualOne.get(), other.get()})
+        d->registerName();
     EXPECT_TRUE(inOrdinaryList(ordinary.get()));
     EXPECT_FALSE(inVirtualList(ordinary.get()));
     EXPECT_TRUE(inVirtualList(virtualOne.get()));
     EXPECT_FALSE(inOrdinaryList(other.get()) || inVirtualList(other.get()));
 
     // An unlisted driver is still found when it was registered.
-    ordinary->registerName();
     unlistDriver(ordinary.get());
     EXPECT_FALSE(inOrdinaryList(ordinary.get()));
     EXPECT_EQ(ordinary.get(), findDriver(L"O"));
@@ -183,4 +188,31 @@ TEST(DriverRegistry, ListsByKindUnlistingAndOwners) {
     EXPECT_EQ(nullptr, findOwningDriver(nullptr));
     TestDriver stranger(L"S", L"K2");
     EXPECT_EQ(nullptr, findOwningDriver(&stranger));
+}
+
+// A reload deletes drivers (withdrawn first, as the communication system
+// does) while a request walks the list and reads each driver it finds: the
+// walk holds what it found, so no driver goes from under it, and a
+// withdrawn driver is no longer walked.
+TEST(DriverRegistry, AListWalkHoldsItsDriversWhileAReloadDeletesThem) {
+    std::atomic<bool> stop{false};
+    std::atomic<long> read{0};
+    std::thread walker([&] {
+        while (!stop.load()) {
+            for (XCDriver* driver : XCHeldDriverList(XCHeldDriverList::Ordinary))
+                if (driver->getName() == XCWString(L"RELOADED") && driver->getStatus() != 0)
+                    ++read;
+        }
+    });
+    // Until the walker has read some of them, at least 3000 times.
+    for (int i = 0; i < 3000 || (read.load() == 0 && i < 3000000); ++i) {
+        std::unique_ptr<TestDriver> driver(new TestDriver(L"RELOADED", L"R1"));
+        driver->registerName();
+        driver->setStatus(1);
+        EXPECT_TRUE(XCDriverRegistry::withdraw(driver.get(), 600000));
+        EXPECT_FALSE(inOrdinaryList(driver.get()));
+    }
+    stop = true;
+    walker.join();
+    EXPECT_GT(read.load(), 0);
 }

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
 
 #include "FrameworkTestDrivers.h"
+#include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/values/XCValue.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -292,4 +295,32 @@ TEST(DriverBase, SelectionBitsQualifiedNamesAndPermits) {
     EXPECT_FALSE(d.acquireUse(0));
     d.releaseAllUses();
     EXPECT_EQ(4, d.getStatus());
+}
+
+// STATUS has one lock whichever way it is reached: set by setStatus and read
+// by its handle (as a state document reads it) while another thread holds
+// the lock of the other values, the reader sees the status set and does not
+// wait for that hold.
+TEST_F(DriverEventsFixture, TheStatusHasOneLockWhicheverWayItIsReached) {
+    TestDriver d(L"VALVE");
+    ASSERT_TRUE(d.setStatus(4));
+    CSyncLock values(&d.getDriverMutex());
+    ASSERT_TRUE(values.lock(1000));
+    std::atomic<bool> done{false};
+    XCValue seen;
+    bool read = false;
+    bool set = false;
+    std::thread reader([&] {
+        set = d.setStatus(1);
+        read = d.getVariableValueByHandle(XCDriver::makeHandle(kCodeStatus), seen);
+        done = true;
+    });
+    const bool doneWhileHeld = waitUntil([&] { return done.load(); }, 30000);
+    values.unlock();
+    reader.join();
+    EXPECT_TRUE(doneWhileHeld);
+    EXPECT_TRUE(set);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(1, static_cast<int>(seen.getDouble()));
+    EXPECT_EQ(1, d.getStatus());
 }

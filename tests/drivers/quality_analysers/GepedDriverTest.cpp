@@ -372,11 +372,11 @@ namespace {
 class GepedSettings : public DriverSettings {
 public:
     explicit GepedSettings(bool local, const wchar_t* data = L"/srv/data/") : m_local(local), m_data(data) {}
-    const XCWString& getCfgPath() const override { return m_data; }
-    const XCWString& getDataPath() const override { return m_data; }
+    XCWString getCfgPath() const override { return m_data; }
+    XCWString getDataPath() const override { return m_data; }
     int isParkingProduct() const override { return 0; }
     bool isLocalProduct() const override { return m_local; }
-    const ParkingSettings& getParkingSettings() const override { return m_parking; }
+    ParkingSettings getParkingSettings() const override { return m_parking; }
     void setParkingSettings(const ParkingSettings& settings) override { m_parking = settings; }
     XCWString getDriverDisplayNameByType(const XCWString& name) const override { return name; }
     const XmlNode* findDeviceNode(const XCWString&) const override { return nullptr; }

@@ -3,6 +3,7 @@
 #include "http/wire/XCHttpResponse.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/server/XCHttpServer.h"
+#include "http/server/XCHttpConnectionLoop.h"
 #include "http/wire/XCMd5.h"
 #include "http/wire/XCSocket.h"
 
@@ -969,3 +970,89 @@ TEST_F(HttpServerTest, PortInUseFailsToStart) {
 }
 
 } // namespace
+
+// A worker lent for a loop-back call serves another client's kept
+// connection; the loan ends while that request runs. The retiring worker
+// hands the connection back, so the next request the client sent already is
+// answered on it, and the first answer did not announce a close.
+TEST_F(HttpServerTest, ARetiringWorkerGivesItsKeptConnectionBack) {
+    std::atomic<bool> lent{false};
+    std::atomic<bool> keptInside{false};
+    std::atomic<bool> nextSent{false};
+    std::atomic<bool> loanEnded{false};
+    auto waitFor = [](const std::atomic<bool>& flag) {
+        return waitUntil([&] { return flag.load(); }, kEventCeilingMs);
+    };
+    ASSERT_TRUE(startServer(
+        [&](XCSocket& socket, XCHttpRequestHeader& head) {
+            const std::string path(head.getPath().data(), head.getPath().length());
+            if (path.rfind("/loan", 0) == 0) {
+                {
+                    XCHttpServerWorkerLoan loan(server.getPort());
+                    lent = true;
+                    waitFor(keptInside);
+                    waitFor(nextSent);
+                }
+                loanEnded = true;
+            } else if (path.rfind("/kept", 0) == 0) {
+                keptInside = true;
+                waitFor(loanEnded);
+            }
+            return echoHandler(socket, head);
+        },
+        1));
+    const int caller = httptest::connectLoopback(server.getPort());
+    ASSERT_GE(caller, 0);
+    ASSERT_TRUE(httptest::sendAll(caller, "GET /loan?f=length HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(waitFor(lent));
+    // The one pool worker serves the caller: the lent worker takes this one.
+    const int kept = httptest::connectLoopback(server.getPort());
+    ASSERT_GE(kept, 0);
+    ASSERT_TRUE(httptest::sendAll(kept, "GET /kept?f=length HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(waitFor(keptInside));
+    ASSERT_TRUE(httptest::sendAll(kept, "GET /next?f=length HTTP/1.1\r\n\r\n"));
+    nextSent = true;
+    const std::string bytes = httptest::readAnswers(kept, 2, kEventCeilingMs);
+    const std::vector<httptest::Answer> answers = httptest::parseAnswers(bytes);
+    const std::vector<httptest::Answer> callerAnswers =
+        httptest::parseAnswers(httptest::readAnswers(caller, 1, kEventCeilingMs));
+    ::close(kept);
+    ::close(caller);
+    ASSERT_EQ(answers.size(), 2u) << bytes;
+    EXPECT_EQ(answers[0].body, "method=2 path=/kept?f=length body=\n");
+    EXPECT_NE(answers[0].header("Connection"), "close") << bytes;
+    EXPECT_EQ(answers[1].body, "method=2 path=/next?f=length body=\n");
+    ASSERT_EQ(callerAnswers.size(), 1u);
+    EXPECT_EQ(callerAnswers[0].body, "method=2 path=/loan?f=length body=\n");
+}
+
+// Once the connection loop has ended, an idle worker's wait for a
+// connection ends only with its stop (wakeWorkers), not at once, so it does
+// not spin until it is stopped.
+TEST(HttpConnectionLoopEnd, AnIdleWorkerWaitsForItsStop) {
+    XCHttpConnectionLoop::Settings settings;
+    settings.workerCount = 1;
+    XCHttpConnectionLoop loop(settings);
+    XCSocket listening;
+    ASSERT_TRUE(listening.listen(0, htonl(INADDR_LOOPBACK), true));
+    ASSERT_TRUE(loop.open(listening));
+    const std::atomic<int> state{1};
+    loop.run(state, 1); // ends at once
+    std::atomic<bool> stopAsked{false};
+    std::atomic<bool> returned{false};
+    bool returnedAfterStop = false;
+    std::thread worker([&] {
+        const uint64_t generation = loop.wakeGeneration();
+        EXPECT_EQ(nullptr, loop.take(60000, generation));
+        returnedAfterStop = stopAsked.load();
+        returned = true;
+    });
+    // Time for a wait that ends at once to show.
+    XCClock::sleepMs(200);
+    stopAsked = true;
+    loop.wakeWorkers();
+    EXPECT_TRUE(waitUntil([&] { return returned.load(); }, kEventCeilingMs));
+    worker.join();
+    EXPECT_TRUE(returnedAfterStop);
+    listening.close();
+}

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -258,3 +261,47 @@ TEST(XCVSValueAddTest, AddingToANewValueStartsFromItsDefault) {
 }
 
 } // namespace
+
+// A running sum shared by a poll thread that adds readings and a store tick
+// that resets it: additions of two threads all count, and a reset that
+// comes between another thread's read and write of the sum is kept.
+TEST(XCVSValueAddTest, AdditionsAndResetsOfTwoThreadsAreAllKept) {
+    const int32_t codes[] = {XCVSValue::TypeDOUBLE, XCVSValue::TypeLONG};
+    for (const int32_t code : codes) {
+        std::unique_ptr<XCVSValue> sum(createXCVSValue(code));
+        sum->setDouble(0.0);
+        const int kAdds = 200000;
+        auto adder = [&] {
+            for (int i = 0; i < kAdds; ++i)
+                sum->addDouble(1.0);
+        };
+        std::thread first(adder);
+        std::thread second(adder);
+        first.join();
+        second.join();
+        EXPECT_EQ(2.0 * kAdds, sum->asDouble()) << code;
+
+        // After a reset the sum holds at most the additions made since.
+        std::atomic<bool> stop{false};
+        std::atomic<long> added{0};
+        std::thread poll([&] {
+            while (!stop.load()) {
+                sum->addDouble(1.0);
+                added.fetch_add(1);
+            }
+        });
+        int kept = 0;
+        const int kResets = 20000;
+        for (int i = 0; i < kResets; ++i) {
+            const long before = added.load();
+            sum->setDouble(0.0);
+            const double seen = sum->asDouble();
+            // One addition may be in the sum and not yet counted.
+            if (seen <= static_cast<double>(added.load() - before + 1))
+                ++kept;
+        }
+        stop = true;
+        poll.join();
+        EXPECT_EQ(kResets, kept) << code;
+    }
+}
