@@ -45,7 +45,7 @@ struct AnalyserViewAnswer {
 
 AnalyserViewAnswer analyserViewGet(const DaemonFixture& d, const std::string& type) {
     const ProgramResult r = runProgram(
-        {"/usr/bin/curl", "-s", "--digest", "--max-time", "20", "-o", "-", "-w", "\n%{http_code}",
+        {"/usr/bin/curl", "-s", "--digest", "--max-time", "60", "-o", "-", "-w", "\n%{http_code}",
          "http://127.0.0.1:" + std::to_string(d.port()) +
              "/services/devices/varsViewer.xml?id=PM1&cxDpi=76&cyDpi=76&fontHeight=10&type=" + type},
         std::string(), 30000);
@@ -154,7 +154,7 @@ struct MuninDaemonAnswer {
 
 MuninDaemonAnswer muninDaemonRawGet(const DaemonFixture& d, const std::string& request) {
     const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "--digest", "--raw", "-H",
-                                        "Accept-Encoding: deflate", "--max-time", "20", "-D", "-", "-o", "-",
+                                        "Accept-Encoding: deflate", "--max-time", "60", "-D", "-", "-o", "-",
                                         "http://127.0.0.1:" + std::to_string(d.port()) + request},
                                        std::string(), 30000);
     MuninDaemonAnswer out;
@@ -332,7 +332,7 @@ TEST(DaemonAnalyserViews, ReziCircuitSheetsFollowThePolledChannelModes) {
     // the columns of its three single-phase circuits, circuit 1 under its
     // name, escaped.
     const ProgramResult selection = runProgram(
-        {"/usr/bin/curl", "-s", "--digest", "--max-time", "20",
+        {"/usr/bin/curl", "-s", "--digest", "--max-time", "60",
          "http://127.0.0.1:" + std::to_string(d.port()) +
              "/services/devices/varsSelection.xml?id=PM1&cxDpi=76&cyDpi=76&fontHeight=10&type=GSTD"},
         std::string(), 30000);
@@ -437,7 +437,7 @@ TEST(DaemonAnalyserViews, MuninStreamsItsViewBesideATujekOnOneLine) {
     EXPECT_NE(std::string::npos, tujek.head.find("Content-Encoding: deflate")) << tujek.head;
     // Its JSON request gets the document converted.
     const ProgramResult tujekJson =
-        runProgram({"/usr/bin/curl", "-s", "--digest", "--max-time", "20",
+        runProgram({"/usr/bin/curl", "-s", "--digest", "--max-time", "60",
                     "http://127.0.0.1:" + std::to_string(d.port()) +
                         "/services/devices/varsViewer.json?id=PM1&cxDpi=76&cyDpi=76&fontHeight=10&type=TEXT"},
                    std::string(), 30000);

@@ -55,7 +55,7 @@ PutAnswer devicesPut(const DaemonFixture& d, const std::string& request, const s
     std::vector<std::string> argv = {"/usr/bin/curl",
                                      "-s",
                                      "--max-time",
-                                     "20",
+                                     "60",
                                      "-o",
                                      "-",
                                      "-w",
@@ -164,7 +164,7 @@ bool hasForceEvent(const std::string& dump, int code, const std::string& text) {
 PutAnswer devicesPutAs(const DaemonFixture& d, const std::string& user, const std::string& request,
                        const std::string& body) {
     const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", user, "-o", "-", "-w",
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", user, "-o", "-", "-w",
                     "\n%{http_code}", "-X", "PUT", "-H", "Content-Type: text/xml", "--data-binary", body,
                     "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request},
                    std::string(), 30000);

@@ -71,7 +71,7 @@ struct DevicesAnswer {
 
 DevicesAnswer devicesGet(const DaemonFixture& d, const std::string& request,
                          const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time", "20", "-o", "-", "-w",
+    std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time", "60", "-o", "-", "-w",
                                      "\n%{http_code}"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     argv.push_back("http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request);

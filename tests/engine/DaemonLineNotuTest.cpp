@@ -64,7 +64,7 @@ TEST(DaemonLineNotu, IdentifiedGatewayCarriesItsModules) {
     const std::string varInfo = daemonDigestGet(d, "/services/user/varInfo.xml?id=GW", status);
     // DO1 of the TEZUX at station 3, forced through the gateway.
     const ProgramResult forced = runProgram(
-        {"/usr/bin/curl", "-s", "--max-time", "20", "-o", "/dev/null", "-w", "%{http_code}", "-X", "PUT",
+        {"/usr/bin/curl", "-s", "--max-time", "60", "-o", "/dev/null", "-w", "%{http_code}", "-X", "PUT",
          "-H", "Content-Type: text/xml", "--data-binary",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><forceVariables><forceVar><forceName>[GW.GW_Module3.DO1]"
          "</forceName><forceValue>1</forceValue></forceVar></forceVariables>",

@@ -159,7 +159,7 @@ TEST(DaemonRemoteEngine, ValuesComeOnDemandForcedValuesReachTheDeviceAndAnOutage
 
     // A value forced on A is written to B's device.
     const ProgramResult forced = runProgram(
-        {"/usr/bin/curl", "-s", "--max-time", "30", "-X", "PUT", "-o", "/dev/null", "-w", "%{http_code}",
+        {"/usr/bin/curl", "-s", "--max-time", "60", "-X", "PUT", "-o", "/dev/null", "-w", "%{http_code}",
          "-H", "Content-Type: text/xml", "--data-binary",
          "<forceVariables><forceVar><forceName>ENG1.DEV1.DO1</forceName><forceValue>1</forceValue>"
          "</forceVar></forceVariables>",

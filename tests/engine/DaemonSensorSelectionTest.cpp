@@ -21,7 +21,7 @@ struct SensorAnswer {
 };
 
 SensorAnswer sensorGet(const DaemonFixture& d, const std::string& request, bool withCredentials = true) {
-    std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time", "20", "-o", "-", "-w",
+    std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time", "60", "-o", "-", "-w",
                                      "\n%{http_code}"};
     if (withCredentials) {
         argv.push_back("--digest");

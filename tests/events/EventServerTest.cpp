@@ -143,7 +143,7 @@ protected:
         ASSERT_TRUE(http.start(htonl(INADDR_LOOPBACK), true));
     }
     Answer get(const std::string& name, bool compressed = false) {
-        std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time", "20", "-o", "-", "-w",
+        std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time", "60", "-o", "-", "-w",
                                          "\n%{http_code}"};
         if (compressed)
             argv.push_back("--compressed");

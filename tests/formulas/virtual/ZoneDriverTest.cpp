@@ -73,9 +73,10 @@ public:
         XCDriverVars::createVariables();
         uint32_t code = 1000;
         for (const ZoneTableRow& row : m_rows) {
+            const uint32_t variableCode = code++;
             XCVSVariable* variable =
-                addVariable(code++, row.name, row.description, XCVSValue::TypeDOUBLE, row.aggregation,
-                            row.unit, row.unitsFactor, row.decimals, 0, static_cast<int32_t>(code));
+                addVariable(variableCode, row.name, row.description, XCVSValue::TypeDOUBLE, row.aggregation,
+                            row.unit, row.unitsFactor, row.decimals, 0, static_cast<int32_t>(variableCode));
             if (variable != nullptr)
                 variable->setFlagBits(2, 4, 5, 6, -1);
         }
