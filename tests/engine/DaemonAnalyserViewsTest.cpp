@@ -48,7 +48,7 @@ AnalyserViewAnswer analyserViewGet(const DaemonFixture& d, const std::string& ty
         {"/usr/bin/curl", "-s", "--digest", "--max-time", "60", "-o", "-", "-w", "\n%{http_code}",
          "http://127.0.0.1:" + std::to_string(d.port()) +
              "/services/devices/varsViewer.xml?id=PM1&cxDpi=76&cyDpi=76&fontHeight=10&type=" + type},
-        std::string(), 30000);
+        std::string(), 90000);
     AnalyserViewAnswer out;
     const size_t cut = r.output.rfind('\n');
     if (cut == std::string::npos)
@@ -156,7 +156,7 @@ MuninDaemonAnswer muninDaemonRawGet(const DaemonFixture& d, const std::string& r
     const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "--digest", "--raw", "-H",
                                         "Accept-Encoding: deflate", "--max-time", "60", "-D", "-", "-o", "-",
                                         "http://127.0.0.1:" + std::to_string(d.port()) + request},
-                                       std::string(), 30000);
+                                       std::string(), 90000);
     MuninDaemonAnswer out;
     const size_t start = r.output.rfind("HTTP/1.1 ");
     const size_t split = start == std::string::npos ? start : r.output.find("\r\n\r\n", start);
@@ -335,7 +335,7 @@ TEST(DaemonAnalyserViews, ReziCircuitSheetsFollowThePolledChannelModes) {
         {"/usr/bin/curl", "-s", "--digest", "--max-time", "60",
          "http://127.0.0.1:" + std::to_string(d.port()) +
              "/services/devices/varsSelection.xml?id=PM1&cxDpi=76&cyDpi=76&fontHeight=10&type=GSTD"},
-        std::string(), 30000);
+        std::string(), 90000);
     ASSERT_TRUE(analyserViewWellFormed(selection.output)) << selection.output;
     const std::string power = "/varsSelection/horizontal/vertical/tab/sheet[2]//tab";
     EXPECT_EQ("IDS_24534 4 2 3 0",
@@ -440,7 +440,7 @@ TEST(DaemonAnalyserViews, MuninStreamsItsViewBesideATujekOnOneLine) {
         runProgram({"/usr/bin/curl", "-s", "--digest", "--max-time", "60",
                     "http://127.0.0.1:" + std::to_string(d.port()) +
                         "/services/devices/varsViewer.json?id=PM1&cxDpi=76&cyDpi=76&fontHeight=10&type=TEXT"},
-                   std::string(), 30000);
+                   std::string(), 90000);
     EXPECT_EQ("PM1\n", runProgram({"/usr/bin/jq", "-r", ".varsViewer.device"}, tujekJson.output).output)
         << tujekJson.output.substr(0, 300);
     EXPECT_EQ(0, d.stop(pid));

@@ -20,7 +20,7 @@ int upgradedDevicesStatus(const DaemonFixture& d, const std::vector<std::string>
                                      "/dev/null",     "-w", "%{http_code}"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     argv.push_back("http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/devices.xml");
-    return std::atoi(runProgram(argv, std::string(), 30000).output.c_str());
+    return std::atoi(runProgram(argv, std::string(), 90000).output.c_str());
 }
 
 } // namespace

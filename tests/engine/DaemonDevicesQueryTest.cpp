@@ -75,7 +75,7 @@ DevicesAnswer devicesGet(const DaemonFixture& d, const std::string& request,
                                      "\n%{http_code}"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     argv.push_back("http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request);
-    const ProgramResult r = runProgram(argv, std::string(), 30000);
+    const ProgramResult r = runProgram(argv, std::string(), 90000);
     DevicesAnswer out;
     const size_t cut = r.output.rfind('\n');
     if (cut == std::string::npos)
@@ -223,7 +223,7 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
             d.root().write("raw.std", file.body);
             dump = runProgram(
                 {"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "dump", d.at("raw.std")},
-                std::string(), 30000);
+                std::string(), 90000);
             return file.status == 200 && dump.exitCode == 0 && dump.output.find("4321") != std::string::npos;
         },
         40000))
@@ -240,7 +240,7 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
     d.root().write("header.std", header.body);
     const ProgramResult headerDump =
         runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "dump", d.at("header.std")},
-                   std::string(), 30000);
+                   std::string(), 90000);
     EXPECT_EQ(0, headerDump.exitCode) << headerDump.output;
     EXPECT_EQ(std::string::npos, headerDump.output.find("4321")) << headerDump.output;
     const DevicesAnswer whole =

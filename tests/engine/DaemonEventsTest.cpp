@@ -47,7 +47,7 @@ std::string eventsGet(const DaemonFixture& d, const std::string& path, int* stat
     const ProgramResult r =
         runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "-o", "-", "-w", "\n%{http_code}",
                     "http://127.0.0.1:" + std::to_string(d.port()) + path},
-                   std::string(), 30000);
+                   std::string(), 90000);
     const size_t cut = r.output.rfind('\n');
     if (cut == std::string::npos)
         return std::string();

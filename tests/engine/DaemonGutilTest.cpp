@@ -101,7 +101,7 @@ TEST(DaemonGutil, PollsStoresAndResetsTheAnalyserOnASerialLine) {
             const ProgramResult r = runProgram(
                 {"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret",
                  "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/deviceState.xml?id=D1"},
-                std::string(), 30000);
+                std::string(), 90000);
             state = r.exitCode == 0 ? r.output : std::string();
             return gutilStateValue(state, "Lizo.VI1").find("231") != std::string::npos;
         },

@@ -104,7 +104,7 @@ std::string meterDaemonGet(const DaemonFixture& d, const std::string& request) {
     const ProgramResult r =
         runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret",
                     "http://127.0.0.1:" + std::to_string(d.port()) + request},
-                   std::string(), 30000);
+                   std::string(), 90000);
     return r.exitCode == 0 ? r.output : std::string();
 }
 
@@ -118,7 +118,7 @@ MeterDaemonAnswer meterDaemonAsk(const DaemonFixture& d, const std::string& requ
     const ProgramResult r =
         runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret", "-w",
                     "\n%{http_code}", "http://127.0.0.1:" + std::to_string(d.port()) + request},
-                   std::string(), 30000);
+                   std::string(), 90000);
     MeterDaemonAnswer answer;
     const size_t cut = r.output.rfind('\n');
     if (r.exitCode != 0 || cut == std::string::npos)

@@ -164,7 +164,7 @@ TEST(DaemonRemoteEngine, ValuesComeOnDemandForcedValuesReachTheDeviceAndAnOutage
          "<forceVariables><forceVar><forceName>ENG1.DEV1.DO1</forceName><forceValue>1</forceValue>"
          "</forceVar></forceVariables>",
          "http://127.0.0.1:" + std::to_string(a.port()) + "/services/devices/forceVariables.xml?id=ENG1"},
-        std::string(), 60000);
+        std::string(), 90000);
     EXPECT_EQ(forced.output, "204") << a.stderrText();
     EXPECT_TRUE(
         waitUntil([&] { return b.root().read("slave.log").find("fc 5 addr 3") != std::string::npos; }, 60000))

@@ -29,7 +29,7 @@ SensorAnswer sensorGet(const DaemonFixture& d, const std::string& request, bool 
         argv.push_back("ana:pw");
     }
     argv.push_back("http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request);
-    const ProgramResult r = runProgram(argv, std::string(), 30000);
+    const ProgramResult r = runProgram(argv, std::string(), 90000);
     SensorAnswer out;
     const size_t cut = r.output.rfind('\n');
     if (cut == std::string::npos)

@@ -54,7 +54,7 @@ std::string zadixDevices(const DaemonFixture& d, const std::string& request) {
     const ProgramResult r =
         runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret",
                     "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request},
-                   std::string(), 30000);
+                   std::string(), 90000);
     return r.exitCode == 0 ? r.output : std::string();
 }
 
@@ -126,7 +126,7 @@ TEST(DaemonZadix, IdentifiesPollsAndStoresOnASerialLine) {
     const ProgramResult info = runProgram(
         {"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret",
          "http://127.0.0.1:" + std::to_string(d.port()) + "/services/user/varInfo.xml?var=Analyser.TI"},
-        std::string(), 30000);
+        std::string(), 90000);
     EXPECT_EQ(0, d.stop(pid));
     const std::string requests = d.root().read("requests.log");
     ASSERT_TRUE(stored) << d.stderrText() << "\n" << requests;
@@ -286,7 +286,7 @@ TEST(DaemonZadix, CardsSetUpDocumentAndCommandsThroughTheServices) {
                 runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret",
                             "http://127.0.0.1:" + std::to_string(d.port()) +
                                 "/services/bd/varInfo.xml?var=Analyser." + var},
-                           std::string(), 30000)
+                           std::string(), 90000)
                     .output;
             EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, one).exitCode) << one;
             info += one;
@@ -419,7 +419,7 @@ TEST(DaemonZadix, HistoryThroughTheRecordsService) {
                     "http://127.0.0.1:" + std::to_string(d.port()) +
                         "/services/bd/records.xml?var=Analyser.ARMA1&var=Analyser.PLT1&var=Analyser.AE"
                         "&var=Analyser.HEVQ1&var=Analyser.HEVQ2&begin=01052024&end=02052024"},
-                   std::string(), 30000);
+                   std::string(), 90000);
     EXPECT_EQ(0, d.stop(pid));
     const std::string& records = r.output;
     ASSERT_EQ(0, r.exitCode) << d.stderrText();

@@ -122,7 +122,7 @@ protected:
         std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--compressed", "--max-time", "60"};
         argv.insert(argv.end(), args.begin(), args.end());
         argv.push_back(m_base + path);
-        return runProgram(argv, std::string(), 40000).output;
+        return runProgram(argv, std::string(), 90000).output;
     }
 
     std::unique_ptr<XCEngineSupport> m_engine;

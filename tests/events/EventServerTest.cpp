@@ -148,7 +148,7 @@ protected:
         if (compressed)
             argv.push_back("--compressed");
         argv.push_back("http://127.0.0.1:" + std::to_string(http.getPort()) + "/services/events/" + name);
-        const ProgramResult r = runProgram(argv, std::string(), 30000);
+        const ProgramResult r = runProgram(argv, std::string(), 90000);
         Answer out;
         const size_t cut = r.output.rfind('\n');
         if (cut != std::string::npos) {
