@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,26 +68,16 @@ protected:
     std::unique_ptr<DataFolder> data;
 };
 
-// A description once read is kept for the whole run, so this runs in a
-// fresh process: another test of the same process may have read it already.
-// The exit status has a bit per wrong outcome: 1 a relay without a
-// description, 2 one from a broken description, 4 none from a good one.
+// Runs first in the file: descriptions are kept once read.
 TEST_F(HuzixAgainstSlave, MissingOrBrokenDescriptionCreatesNoRelay) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            std::unique_ptr<XCDriver> missing(createHuzix());
-            data->writeFile("usr/share/telvaro/driverJson/HUZIX.json", "{\"info\": ");
-            std::unique_ptr<XCDriver> broken(createHuzix());
-            describe();
-            std::unique_ptr<XCDriver> described(createHuzix());
-            const int wrong = (missing ? 1 : 0) | (broken ? 2 : 0) | (described ? 0 : 4);
-            missing.reset();
-            broken.reset();
-            described.reset();
-            std::exit(wrong);
-        },
-        ::testing::ExitedWithCode(0), "");
+    std::unique_ptr<XCDriver> missing(createHuzix());
+    EXPECT_FALSE(missing);
+    data->writeFile("usr/share/telvaro/driverJson/HUZIX.json", "{\"info\": ");
+    std::unique_ptr<XCDriver> broken(createHuzix());
+    EXPECT_FALSE(broken);
+    describe();
+    std::unique_ptr<XCDriver> described(createHuzix());
+    EXPECT_TRUE(described);
 }
 
 TEST_F(HuzixAgainstSlave, VariablesNamedByChannelAndTheFixedOnes) {
