@@ -1,17 +1,24 @@
 #!/bin/sh
-# Builds the test programs of the code that several threads share (drivers
-# and lines, the HTTP server and services, events, the engine, the data
-# files), the daemon and the test daemons with clang's ThreadSanitizer, and
-# runs those tests. Every process the tests start (test programs, daemons)
-# writes its reports into one folder, and the run fails when any report is
-# there, also one from a daemon whose test otherwise passed.
+# Builds every test program (each starts threads, or runs code that several
+# threads share: drivers and lines, the HTTP server and services, events,
+# the engine, the data files, the model's variables, the formula workers,
+# the views, selections, tables and graphs, the foundation's workers, locks
+# and log, the platform's processes and clocks), the daemon and the test
+# daemons with clang's ThreadSanitizer, and runs every test. Every process
+# the tests start (test programs, daemons) writes its reports into one
+# folder, and the run fails when any report is there, also one from a
+# daemon whose test otherwise passed.
 #
 # Run it after any change to locks, threads, polling or the HTTP server.
 # It is not part of scripts/test.sh: the build and the run take about as
 # long again as the whole test command.
 #
-#   scripts/test-threads.sh                    every test of those programs
-#   scripts/test-threads.sh -R 'Daemon\.'      extra ctest arguments
+# Each test program runs as a few CTest shards (TELVARO_TEST_SHARDS, as in
+# scripts/test.sh); -L chooses programs, GTEST_FILTER chooses cases:
+#
+#   scripts/test-threads.sh                          every test
+#   scripts/test-threads.sh -L '^(engine|http)$'     extra ctest arguments
+#   GTEST_FILTER='Daemon*' scripts/test-threads.sh -L engine
 #
 # scripts/tsan.supp holds the suppressions; each names its reason.
 set -e
@@ -20,7 +27,6 @@ root=$(pwd)
 BUILD_DIR=${TSAN_BUILD_DIR:-build-tsan}
 JOBS=$(nproc 2>/dev/null || echo 2)
 TEST_JOBS=${TELVARO_TEST_JOBS:-$((JOBS * 2))}
-LABELS='^(drivers|http|events|engine|datafiles)$'
 start=$(date +%s)
 
 if ! command -v clang++ >/dev/null 2>&1; then
@@ -29,9 +35,8 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
-    -DTELVARO_SANITIZE_THREAD=ON -DTELVARO_BENCH=OFF >/dev/null
-# test_engine brings the test daemons along.
-cmake --build "$BUILD_DIR" -j "$JOBS" --target telvaro test_drivers test_http test_events test_engine test_datafiles
+    -DTELVARO_SANITIZE_THREAD=ON -DTELVARO_BENCH=OFF -DTELVARO_TEST_SHARDS=ON >/dev/null
+cmake --build "$BUILD_DIR" -j "$JOBS"
 echo "== build: $(($(date +%s) - start)) s"
 
 reports=$(mktemp -d "${TMPDIR:-/tmp}/telvaro-tsan.XXXXXX")
@@ -40,7 +45,8 @@ status=0
 # it forks and kills writers, which the thread checker slows most.
 TSAN_OPTIONS="log_path=$reports/report suppressions=$root/scripts/tsan.supp second_deadlock_stack=1 history_size=4" \
     TELVARO_CRASH_KILLS=${TELVARO_CHECKED_CRASH_KILLS:-20} \
-    ctest --test-dir "$BUILD_DIR" -j "$TEST_JOBS" --output-on-failure --timeout 900 -L "$LABELS" "$@" ||
+    ctest --test-dir "$BUILD_DIR" -j "$TEST_JOBS" --output-on-failure --test-output-size-failed 8000000 \
+    --timeout 1800 "$@" ||
     status=$?
 [ "$status" -eq 0 ] || "$root/scripts/failure-summary" "$BUILD_DIR"
 echo "== tests: $(($(date +%s) - start)) s"

@@ -1,21 +1,19 @@
 #!/bin/sh
 # Checks that includes run one way down the layers, that clang-format
 # leaves every source as it is and that no class hides a base class's data
-# member with one of its own, then builds the daemon and the benchmarks
-# with g++ (each benchmark run once, briefly), then builds everything once more with clang under
-# AddressSanitizer and UndefinedBehaviorSanitizer (with libFuzzer's
-# coverage): the fuzz targets get a short, bounded run each, and every test
-# program runs under the sanitizers. The tests run once, in the
-# instrumented build: it finds what the plain build's run would find, and
-# memory faults and undefined behaviour besides. Each stage prints its time.
+# member with one of its own, then builds everything once with clang
+# under AddressSanitizer and UndefinedBehaviorSanitizer (with libFuzzer's
+# coverage): the daemon, the test programs and daemons, the fuzz targets and
+# the benchmarks. Each benchmark runs once, briefly; the fuzz targets get a
+# short, bounded run each; every test program runs under the sanitizers.
+# Each stage prints its time.
 #
-# TELVARO_PLAIN_TESTS=1 also builds and runs every test in the g++ build.
+# The one build serves every stage: a second, plain build of the library
+# would only compile the same code again. TELVARO_PLAIN_TESTS=1 also builds
+# and runs every test in a g++ build (BUILD_DIR, default build).
 # ThreadSanitizer is a build of its own: scripts/test-threads.sh.
 set -e
 cd "$(dirname "$0")/.."
-scripts/check-layers
-scripts/check-format
-scripts/check-shadowed-members
 BUILD_DIR=${BUILD_DIR:-build}
 CHECK_DIR=${CHECK_BUILD_DIR:-$BUILD_DIR-check}
 JOBS=$(nproc 2>/dev/null || echo 2)
@@ -28,29 +26,24 @@ stage() {
     stage_start=$now
 }
 
+scripts/check-layers
+scripts/check-format
+scripts/check-shadowed-members
+stage "layer, format and member checks"
+
 # Most tests spend their time waiting for a peer, a daemon or a time-out,
 # not computing, so several run on each core; every wait in them is bounded
 # by an event with a generous ceiling, which keeps them sound on a busy
 # machine.
 TEST_JOBS=${TELVARO_TEST_JOBS:-$((JOBS * 4))}
 
-# The library is compiled at -O1 for the tests: half the compile time of
-# -O2, the same code paths. The flags stay in this build folder's cache, so
-# a demo run from the same folder uses them too.
-# The plain build compiles the daemon and the benchmarks; its test programs
-# only when they are to run here too.
-PLAIN_TESTS=OFF
-[ "${TELVARO_PLAIN_TESTS:-0}" = "1" ] && PLAIN_TESTS=ON
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DTELVARO_TESTS=$PLAIN_TESTS >/dev/null
-cmake --build "$BUILD_DIR" -j "$JOBS"
-stage "build"
-if [ "${TELVARO_PLAIN_TESTS:-0}" = "1" ]; then
-    ctest --test-dir "$BUILD_DIR" -j "$TEST_JOBS" --output-on-failure --timeout 600
-else
-    ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure --timeout 600 -L '^bench$'
-fi
-stage "benchmarks run once"
+# Each test program runs as a few CTest shards, each running every n-th
+# case in one process (TELVARO_TEST_SHARDS): a sanitized program takes a
+# good part of a second to start. A failing shard's output names its failed
+# cases, or the case that was running when it crashed, and
+# scripts/failure-summary repeats them at the end; that output is kept
+# whole.
+CTEST_OUTPUT="--output-on-failure --test-output-size-failed 8000000"
 
 if ! command -v clang++ >/dev/null 2>&1; then
     echo "test: clang++ is missing (scripts/setup.sh installs it)" >&2
@@ -58,12 +51,17 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 
 # -O1 with line tables: fast enough to run every test, and the sanitizer
-# reports still name file and line.
+# reports still name file and line. A compiler warning anywhere fails the
+# build.
 CC=clang CXX=clang++ cmake -S . -B "$CHECK_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
-    -DTELVARO_SANITIZE=ON -DTELVARO_FUZZ=ON >/dev/null
+    -DTELVARO_SANITIZE=ON -DTELVARO_FUZZ=ON -DTELVARO_TEST_SHARDS=ON -DTELVARO_WERROR=ON >/dev/null
 cmake --build "$CHECK_DIR" -j "$JOBS"
 stage "instrumented build"
+
+# The benchmarks keep compiling and running; no entry judges a time.
+ctest --test-dir "$CHECK_DIR" -j "$JOBS" $CTEST_OUTPUT --timeout 600 -L '^bench$'
+stage "benchmarks run once"
 
 FUZZ_BUILD_DIR="$CHECK_DIR" FUZZ_NO_BUILD=1 scripts/fuzz.sh
 stage "fuzz runs"
@@ -73,9 +71,24 @@ stage "fuzz runs"
 # (TELVARO_CRASH_KILLS); scripts/crash-run.sh makes the long run.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     TELVARO_CRASH_KILLS=${TELVARO_CHECKED_CRASH_KILLS:-30} \
-    ctest --test-dir "$CHECK_DIR" -j "$TEST_JOBS" --output-on-failure --timeout 900 || {
+    ctest --test-dir "$CHECK_DIR" -j "$TEST_JOBS" $CTEST_OUTPUT --timeout 1800 -LE '^bench$' || {
     status=$?
     scripts/failure-summary "$CHECK_DIR"
     exit $status
 }
 stage "tests under the sanitizers"
+
+if [ "${TELVARO_PLAIN_TESTS:-0}" = "1" ]; then
+    # The library is compiled at -O1 for the tests: half the compile time
+    # of -O2, the same code paths.
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DTELVARO_TESTS=ON -DTELVARO_TEST_SHARDS=ON >/dev/null
+    cmake --build "$BUILD_DIR" -j "$JOBS"
+    stage "plain build"
+    ctest --test-dir "$BUILD_DIR" -j "$TEST_JOBS" $CTEST_OUTPUT --timeout 1800 || {
+        status=$?
+        scripts/failure-summary "$BUILD_DIR"
+        exit $status
+    }
+    stage "tests of the plain build"
+fi

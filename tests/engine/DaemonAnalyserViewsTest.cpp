@@ -45,10 +45,10 @@ struct AnalyserViewAnswer {
 
 AnalyserViewAnswer analyserViewGet(const DaemonFixture& d, const std::string& type) {
     const ProgramResult r = runProgram(
-        {"/usr/bin/curl", "-s", "--digest", "--max-time", "20", "-o", "-", "-w", "\n%{http_code}",
+        {"/usr/bin/curl", "-s", "--digest", "--max-time", "60", "-o", "-", "-w", "\n%{http_code}",
          "http://127.0.0.1:" + std::to_string(d.port()) +
              "/services/devices/varsViewer.xml?id=PM1&cxDpi=76&cyDpi=76&fontHeight=10&type=" + type},
-        std::string(), 30000);
+        std::string(), 90000);
     AnalyserViewAnswer out;
     const size_t cut = r.output.rfind('\n');
     if (cut == std::string::npos)
@@ -154,9 +154,9 @@ struct MuninDaemonAnswer {
 
 MuninDaemonAnswer muninDaemonRawGet(const DaemonFixture& d, const std::string& request) {
     const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "--digest", "--raw", "-H",
-                                        "Accept-Encoding: deflate", "--max-time", "20", "-D", "-", "-o", "-",
+                                        "Accept-Encoding: deflate", "--max-time", "60", "-D", "-", "-o", "-",
                                         "http://127.0.0.1:" + std::to_string(d.port()) + request},
-                                       std::string(), 30000);
+                                       std::string(), 90000);
     MuninDaemonAnswer out;
     const size_t start = r.output.rfind("HTTP/1.1 ");
     const size_t split = start == std::string::npos ? start : r.output.find("\r\n\r\n", start);
@@ -332,10 +332,10 @@ TEST(DaemonAnalyserViews, ReziCircuitSheetsFollowThePolledChannelModes) {
     // the columns of its three single-phase circuits, circuit 1 under its
     // name, escaped.
     const ProgramResult selection = runProgram(
-        {"/usr/bin/curl", "-s", "--digest", "--max-time", "20",
+        {"/usr/bin/curl", "-s", "--digest", "--max-time", "60",
          "http://127.0.0.1:" + std::to_string(d.port()) +
              "/services/devices/varsSelection.xml?id=PM1&cxDpi=76&cyDpi=76&fontHeight=10&type=GSTD"},
-        std::string(), 30000);
+        std::string(), 90000);
     ASSERT_TRUE(analyserViewWellFormed(selection.output)) << selection.output;
     const std::string power = "/varsSelection/horizontal/vertical/tab/sheet[2]//tab";
     EXPECT_EQ("IDS_24534 4 2 3 0",
@@ -437,10 +437,10 @@ TEST(DaemonAnalyserViews, MuninStreamsItsViewBesideATujekOnOneLine) {
     EXPECT_NE(std::string::npos, tujek.head.find("Content-Encoding: deflate")) << tujek.head;
     // Its JSON request gets the document converted.
     const ProgramResult tujekJson =
-        runProgram({"/usr/bin/curl", "-s", "--digest", "--max-time", "20",
+        runProgram({"/usr/bin/curl", "-s", "--digest", "--max-time", "60",
                     "http://127.0.0.1:" + std::to_string(d.port()) +
                         "/services/devices/varsViewer.json?id=PM1&cxDpi=76&cyDpi=76&fontHeight=10&type=TEXT"},
-                   std::string(), 30000);
+                   std::string(), 90000);
     EXPECT_EQ("PM1\n", runProgram({"/usr/bin/jq", "-r", ".varsViewer.device"}, tujekJson.output).output)
         << tujekJson.output.substr(0, 300);
     EXPECT_EQ(0, d.stop(pid));

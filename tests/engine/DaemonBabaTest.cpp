@@ -115,7 +115,7 @@ std::string babaDaemonGraph(const DaemonFixture& d) {
     std::tm t;
     std::strftime(begin, sizeof begin, "%d%m%Y%H%M%S", gmtime_r(&from, &t));
     std::strftime(end, sizeof end, "%d%m%Y%H%M%S", gmtime_r(&to, &t));
-    const HttpAnswer a = curlAnswer({"--max-time", "30"}, "http://127.0.0.1:" + std::to_string(d.port()) +
+    const HttpAnswer a = curlAnswer({"--max-time", "60"}, "http://127.0.0.1:" + std::to_string(d.port()) +
                                                               "/services/logger/graph.xml?var=Panel.VAI1&var="
                                                               "Panel.API&period=FILE&begin=" +
                                                               begin + "&end=" + end);

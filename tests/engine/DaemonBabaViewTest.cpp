@@ -43,9 +43,9 @@ struct BabaViewAnswer {
 
 BabaViewAnswer babaViewGet(const DaemonFixture& d, const std::string& request) {
     const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "--digest", "--max-time", "20", "-o", "-", "-w", "\n%{http_code}",
+        runProgram({"/usr/bin/curl", "-s", "--digest", "--max-time", "60", "-o", "-", "-w", "\n%{http_code}",
                     "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request},
-                   std::string(), 30000);
+                   std::string(), 90000);
     BabaViewAnswer out;
     const size_t cut = r.output.rfind('\n');
     if (cut == std::string::npos)

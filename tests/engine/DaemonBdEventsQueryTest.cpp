@@ -76,11 +76,11 @@ struct BdAnswer {
 
 BdAnswer bdGet(const DaemonFixture& d, const std::string& request,
                const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> argv = {"/usr/bin/curl", "-s", "-g", "--max-time", "20", "-o", "-", "-w",
+    std::vector<std::string> argv = {"/usr/bin/curl", "-s", "-g", "--max-time", "60", "-o", "-", "-w",
                                      "\n%{http_code}"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     argv.push_back("http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + request);
-    const ProgramResult r = runProgram(argv, std::string(), 30000);
+    const ProgramResult r = runProgram(argv, std::string(), 90000);
     BdAnswer out;
     const size_t cut = r.output.rfind('\n');
     if (cut == std::string::npos)
@@ -172,7 +172,7 @@ TEST(DaemonBdEventsQuery, RecordsDevicesVariablesAndEventsAsStored) {
     d.root().write("records.xml", records.body);
     const ProgramResult compared = runProgram({"/usr/bin/python3", "-c", kBdCompare, d.at("records.xml"),
                                                TELVARO_PEERS_DIR "/virtual_file.py", d.at("raw.tvf")},
-                                              std::string(), 30000);
+                                              std::string(), 90000);
     EXPECT_EQ(0, compared.exitCode) << compared.output;
     // A variable in brackets is the same column; an unknown one adds none.
     const BdAnswer bracketed = bdGet(d, "bd/records.xml?var=[b.V]&var=b.Nope&var=Nope.V" + period);

@@ -131,9 +131,9 @@ TEST(DaemonBokos, IdentifiesAndPollsTheRegulatorOnASerialLine) {
                 requests.find("fc 4 addr 0 count 54", reset) == std::string::npos)
                 return false;
             const ProgramResult r = runProgram(
-                {"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", "admin:secret",
+                {"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret",
                  "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/deviceState.xml?id=D1"},
-                std::string(), 30000);
+                std::string(), 90000);
             state = r.exitCode == 0 ? r.output : std::string();
             return bokosStateValue(state, "Regulator.VI1").find("230.12") != std::string::npos;
         },

@@ -31,10 +31,10 @@ std::string chargeDaemonRegisters(int first, int count, const std::vector<std::p
 }
 
 std::string chargeDaemonView(const DaemonFixture& d, const std::string& id) {
-    return runProgram({"/usr/bin/curl", "-s", "--digest", "--max-time", "20",
+    return runProgram({"/usr/bin/curl", "-s", "--digest", "--max-time", "60",
                        "http://127.0.0.1:" + std::to_string(d.port()) +
                            "/services/devices/varsViewer.xml?id=" + id + "&cxDpi=96&cyDpi=96&fontHeight=13"},
-                      std::string(), 30000)
+                      std::string(), 90000)
         .output;
 }
 

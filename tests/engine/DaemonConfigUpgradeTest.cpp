@@ -16,11 +16,11 @@ const char* const kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\
 
 // The status of a GET of the devices list with the extra curl arguments.
 int upgradedDevicesStatus(const DaemonFixture& d, const std::vector<std::string>& extra) {
-    std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time",  "20", "-o",
+    std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time",  "60", "-o",
                                      "/dev/null",     "-w", "%{http_code}"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     argv.push_back("http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/devices.xml");
-    return std::atoi(runProgram(argv, std::string(), 30000).output.c_str());
+    return std::atoi(runProgram(argv, std::string(), 90000).output.c_str());
 }
 
 } // namespace

@@ -55,7 +55,7 @@ PutAnswer devicesPut(const DaemonFixture& d, const std::string& request, const s
     std::vector<std::string> argv = {"/usr/bin/curl",
                                      "-s",
                                      "--max-time",
-                                     "20",
+                                     "60",
                                      "-o",
                                      "-",
                                      "-w",
@@ -67,7 +67,7 @@ PutAnswer devicesPut(const DaemonFixture& d, const std::string& request, const s
                                      "--data-binary",
                                      body};
     argv.push_back("http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request);
-    const ProgramResult r = runProgram(argv, std::string(), 30000);
+    const ProgramResult r = runProgram(argv, std::string(), 90000);
     PutAnswer out;
     const size_t cut = r.output.rfind('\n');
     if (cut == std::string::npos)
@@ -164,10 +164,10 @@ bool hasForceEvent(const std::string& dump, int code, const std::string& text) {
 PutAnswer devicesPutAs(const DaemonFixture& d, const std::string& user, const std::string& request,
                        const std::string& body) {
     const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", user, "-o", "-", "-w",
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", user, "-o", "-", "-w",
                     "\n%{http_code}", "-X", "PUT", "-H", "Content-Type: text/xml", "--data-binary", body,
                     "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request},
-                   std::string(), 30000);
+                   std::string(), 90000);
     PutAnswer out;
     const size_t cut = r.output.rfind('\n');
     if (cut == std::string::npos)

@@ -71,11 +71,11 @@ struct DevicesAnswer {
 
 DevicesAnswer devicesGet(const DaemonFixture& d, const std::string& request,
                          const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time", "20", "-o", "-", "-w",
+    std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time", "60", "-o", "-", "-w",
                                      "\n%{http_code}"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     argv.push_back("http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request);
-    const ProgramResult r = runProgram(argv, std::string(), 30000);
+    const ProgramResult r = runProgram(argv, std::string(), 90000);
     DevicesAnswer out;
     const size_t cut = r.output.rfind('\n');
     if (cut == std::string::npos)
@@ -228,7 +228,7 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
             d.root().write("raw.std", file.body);
             dump = runProgram(
                 {"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "dump", d.at("raw.std")},
-                std::string(), 30000);
+                std::string(), 90000);
             return file.status == 200 && dump.exitCode == 0 && dump.output.find("4321") != std::string::npos;
         },
         40000))
@@ -245,7 +245,7 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
     d.root().write("header.std", header.body);
     const ProgramResult headerDump =
         runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "dump", d.at("header.std")},
-                   std::string(), 30000);
+                   std::string(), 90000);
     EXPECT_EQ(0, headerDump.exitCode) << headerDump.output;
     EXPECT_EQ(std::string::npos, headerDump.output.find("4321")) << headerDump.output;
     const DevicesAnswer whole =

@@ -34,7 +34,7 @@ std::string editorEngineFile(int port) {
 struct EditorCurl {
     std::string base;
     ProgramResult get(const std::string& request, const std::vector<std::string>& extra = kEditor) const {
-        std::vector<std::string> argv = {"/usr/bin/curl", "-s", "-N", "--path-as-is", "--max-time", "30"};
+        std::vector<std::string> argv = {"/usr/bin/curl", "-s", "-N", "--path-as-is", "--max-time", "60"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         argv.push_back(base + request);
         return runProgram(argv);

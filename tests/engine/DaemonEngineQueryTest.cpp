@@ -28,7 +28,7 @@ TEST(DaemonEngineQuery, GetCommSystemStreamsProgressThenTheCatalogueOrErrors) {
     const std::string closing = "\r\n--simple boundary--";
 
     const ProgramResult ok = runProgram(
-        {"/usr/bin/curl", "-s", "-N", "--digest", "--max-time", "20", base + "?editorVersion=4.29.0"});
+        {"/usr/bin/curl", "-s", "-N", "--digest", "--max-time", "60", base + "?editorVersion=4.29.0"});
     ASSERT_EQ(0, ok.exitCode);
     EXPECT_GE(engineQueryCount(ok.output, "<taskBlock>"), 1u) << ok.output.substr(0, 500);
     const size_t result = ok.output.find("<commSystem>");
@@ -56,7 +56,7 @@ TEST(DaemonEngineQuery, GetCommSystemStreamsProgressThenTheCatalogueOrErrors) {
                     {"", false}};
     for (const auto& v : versions) {
         SCOPED_TRACE(v.query);
-        const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "-N", "--max-time", "20", base + v.query});
+        const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "-N", "--max-time", "60", base + v.query});
         EXPECT_EQ(v.matches, r.output.find("<commSystem>") != std::string::npos);
         EXPECT_EQ(!v.matches, r.output.find("<errors><error>") != std::string::npos);
         EXPECT_NE(std::string::npos, r.output.find(closing));
@@ -64,11 +64,11 @@ TEST(DaemonEngineQuery, GetCommSystemStreamsProgressThenTheCatalogueOrErrors) {
 
     // info selects the parts of the answer.
     const ProgramResult id =
-        runProgram({"/usr/bin/curl", "-s", "--max-time", "20", base + "?editorVersion=4.29.0&info=ID"});
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", base + "?editorVersion=4.29.0&info=ID"});
     EXPECT_NE(std::string::npos, id.output.find("<idEngine>"));
     EXPECT_EQ(std::string::npos, id.output.find("<families>"));
     const ProgramResult devices =
-        runProgram({"/usr/bin/curl", "-s", "--max-time", "20", base + "?editorVersion=4.29.0&info=DEVICES"});
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", base + "?editorVersion=4.29.0&info=DEVICES"});
     EXPECT_EQ(std::string::npos, devices.output.find("<id>"));
     EXPECT_EQ(std::string::npos, devices.output.find("<families>"));
     EXPECT_NE(std::string::npos, devices.output.find("<maxUsersAllowed>"));

@@ -45,9 +45,9 @@ bool setSlaveValue(int port, int value) {
 
 std::string eventsGet(const DaemonFixture& d, const std::string& path, int* status = nullptr) {
     const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "-o", "-", "-w", "\n%{http_code}",
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "-o", "-", "-w", "\n%{http_code}",
                     "http://127.0.0.1:" + std::to_string(d.port()) + path},
-                   std::string(), 30000);
+                   std::string(), 90000);
     const size_t cut = r.output.rfind('\n');
     if (cut == std::string::npos)
         return std::string();

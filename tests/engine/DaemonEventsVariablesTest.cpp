@@ -46,9 +46,9 @@ bool setEveSlaveValue(int port, int value) {
 }
 
 std::string eveGet(const DaemonFixture& d, const std::string& path) {
-    const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "--digest", "--compressed", "--max-time", "20",
+    const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "--digest", "--compressed", "--max-time", "60",
                                         "-o", "-", "http://127.0.0.1:" + std::to_string(d.port()) + path},
-                                       std::string(), 30000);
+                                       std::string(), 90000);
     return r.output;
 }
 

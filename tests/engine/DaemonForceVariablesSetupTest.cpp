@@ -63,7 +63,7 @@ void writeForceSetupApplication(const DaemonFixture& d, int port) {
 using ForceSetupAnswer = HttpAnswer;
 
 ForceSetupAnswer forceSetupGet(const DaemonFixture& d, const std::string& request, const std::string& user) {
-    std::vector<std::string> options = {"-g", "--compressed", "--max-time", "20"};
+    std::vector<std::string> options = {"-g", "--compressed", "--max-time", "60"};
     if (!user.empty())
         options.insert(options.end(), {"--digest", "-u", user});
     return curlAnswer(options, "http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + request);

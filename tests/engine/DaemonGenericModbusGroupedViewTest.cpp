@@ -23,7 +23,7 @@ namespace {
 using GroupedAnswer = HttpAnswer;
 
 GroupedAnswer groupedGet(const DaemonFixture& d, const std::string& request) {
-    return curlAnswer({"--max-time", "20", "--digest", "-u", "ana:pw"},
+    return curlAnswer({"--max-time", "60", "--digest", "-u", "ana:pw"},
                       "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request);
 }
 

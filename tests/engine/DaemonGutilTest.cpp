@@ -99,9 +99,9 @@ TEST(DaemonGutil, PollsStoresAndResetsTheAnalyserOnASerialLine) {
                 requests.find("fc 4 addr 4096 count 70", reset) == std::string::npos)
                 return false;
             const ProgramResult r = runProgram(
-                {"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", "admin:secret",
+                {"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret",
                  "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/deviceState.xml?id=D1"},
-                std::string(), 30000);
+                std::string(), 90000);
             state = r.exitCode == 0 ? r.output : std::string();
             return gutilStateValue(state, "Lizo.VI1").find("231") != std::string::npos;
         },

@@ -68,9 +68,9 @@ std::unique_ptr<PeerProcess> janonSerialPair(const DaemonFixture& d) {
 
 std::string janonCurl(const DaemonFixture& d, const std::string& path) {
     const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", "admin:secret",
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret",
                     "http://127.0.0.1:" + std::to_string(d.port()) + path},
-                   std::string(), 30000);
+                   std::string(), 90000);
     return r.exitCode == 0 ? r.output : std::string();
 }
 

@@ -64,12 +64,12 @@ TEST(DaemonLineNotu, IdentifiedGatewayCarriesItsModules) {
     const std::string varInfo = daemonDigestGet(d, "/services/user/varInfo.xml?id=GW", status);
     // DO1 of the TEZUX at station 3, forced through the gateway.
     const ProgramResult forced = runProgram(
-        {"/usr/bin/curl", "-s", "--max-time", "20", "-o", "/dev/null", "-w", "%{http_code}", "-X", "PUT",
+        {"/usr/bin/curl", "-s", "--max-time", "60", "-o", "/dev/null", "-w", "%{http_code}", "-X", "PUT",
          "-H", "Content-Type: text/xml", "--data-binary",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><forceVariables><forceVar><forceName>[GW.GW_Module3.DO1]"
          "</forceName><forceValue>1</forceValue></forceVar></forceVariables>",
          "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/forceVariables.xml?id=GW"},
-        std::string(), 30000);
+        std::string(), 90000);
     const bool written =
         waitUntil([&] { return lineNotuLog(d).find("st 3 fc 5 addr 0") != std::string::npos; }, 60000);
     EXPECT_EQ(0, d.stop(pid));

@@ -102,9 +102,9 @@ std::vector<std::string> meterDaemonSlave(const DaemonFixture& d) {
 
 std::string meterDaemonGet(const DaemonFixture& d, const std::string& request) {
     const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", "admin:secret",
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret",
                     "http://127.0.0.1:" + std::to_string(d.port()) + request},
-                   std::string(), 30000);
+                   std::string(), 90000);
     return r.exitCode == 0 ? r.output : std::string();
 }
 
@@ -116,9 +116,9 @@ struct MeterDaemonAnswer {
 
 MeterDaemonAnswer meterDaemonAsk(const DaemonFixture& d, const std::string& request) {
     const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", "admin:secret", "-w",
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret", "-w",
                     "\n%{http_code}", "http://127.0.0.1:" + std::to_string(d.port()) + request},
-                   std::string(), 30000);
+                   std::string(), 90000);
     MeterDaemonAnswer answer;
     const size_t cut = r.output.rfind('\n');
     if (r.exitCode != 0 || cut == std::string::npos)

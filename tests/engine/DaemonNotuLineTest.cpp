@@ -51,9 +51,9 @@ std::vector<std::string> notuDaemonPeerLines(PeerProcess& peer, int quietMs) {
 
 std::string notuDaemonState(const DaemonFixture& d, const std::string& id) {
     const ProgramResult r = runProgram(
-        {"/usr/bin/curl", "-s", "--max-time", "20",
+        {"/usr/bin/curl", "-s", "--max-time", "60",
          "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/deviceState.xml?id=" + id},
-        std::string(), 30000);
+        std::string(), 90000);
     return r.output;
 }
 

@@ -64,7 +64,7 @@ struct PutAnswer {
 PutAnswer putRequest(const DaemonFixture& d, const std::string& method, const std::string& request,
                      const std::string& body) {
     const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "-g", "--max-time", "20", "-X", method, "--data-binary", "@-",
+        runProgram({"/usr/bin/curl", "-s", "-g", "--max-time", "60", "-X", method, "--data-binary", "@-",
                     "-H", "Content-Type: text/xml", "-o", "-", "-w", "\n%{http_code}",
                     "http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + request},
                    body, 30000);

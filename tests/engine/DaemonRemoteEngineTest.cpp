@@ -159,12 +159,12 @@ TEST(DaemonRemoteEngine, ValuesComeOnDemandForcedValuesReachTheDeviceAndAnOutage
 
     // A value forced on A is written to B's device.
     const ProgramResult forced = runProgram(
-        {"/usr/bin/curl", "-s", "--max-time", "30", "-X", "PUT", "-o", "/dev/null", "-w", "%{http_code}",
+        {"/usr/bin/curl", "-s", "--max-time", "60", "-X", "PUT", "-o", "/dev/null", "-w", "%{http_code}",
          "-H", "Content-Type: text/xml", "--data-binary",
          "<forceVariables><forceVar><forceName>ENG1.DEV1.DO1</forceName><forceValue>1</forceValue>"
          "</forceVar></forceVariables>",
          "http://127.0.0.1:" + std::to_string(a.port()) + "/services/devices/forceVariables.xml?id=ENG1"},
-        std::string(), 60000);
+        std::string(), 90000);
     EXPECT_EQ(forced.output, "204") << a.stderrText();
     EXPECT_TRUE(
         waitUntil([&] { return b.root().read("slave.log").find("fc 5 addr 3") != std::string::npos; }, 60000))

@@ -59,7 +59,7 @@ void remoteMirrorWriteA(const DaemonFixture& a, int bPort) {
 }
 
 std::string remoteMirrorXpath(const std::string& file, const std::string& xpath) {
-    std::string out = runProgram({"/usr/bin/xmllint", "--xpath", xpath, file}, std::string(), 30000).output;
+    std::string out = runProgram({"/usr/bin/xmllint", "--xpath", xpath, file}, std::string(), 90000).output;
     while (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out;

@@ -21,7 +21,7 @@ struct SensorAnswer {
 };
 
 SensorAnswer sensorGet(const DaemonFixture& d, const std::string& request, bool withCredentials = true) {
-    std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time", "20", "-o", "-", "-w",
+    std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time", "60", "-o", "-", "-w",
                                      "\n%{http_code}"};
     if (withCredentials) {
         argv.push_back("--digest");
@@ -29,7 +29,7 @@ SensorAnswer sensorGet(const DaemonFixture& d, const std::string& request, bool 
         argv.push_back("ana:pw");
     }
     argv.push_back("http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request);
-    const ProgramResult r = runProgram(argv, std::string(), 30000);
+    const ProgramResult r = runProgram(argv, std::string(), 90000);
     SensorAnswer out;
     const size_t cut = r.output.rfind('\n');
     if (cut == std::string::npos)

@@ -20,7 +20,7 @@ namespace {
 struct SystemCurl {
     std::string base;
     ProgramResult get(const std::vector<std::string>& extra, const std::string& request) const {
-        std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time", "30"};
+        std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time", "60"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         argv.push_back(base + request);
         return runProgram(argv);

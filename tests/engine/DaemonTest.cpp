@@ -337,7 +337,7 @@ TEST(Daemon, ServesTheBrowserClientAndAnswersWhatItCannotServe) {
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs));
     const std::string base = "http://127.0.0.1:" + std::to_string(d.port());
     const auto curl = [&base](const std::vector<std::string>& options, const std::string& path) {
-        std::vector<std::string> argv{"/usr/bin/curl", "-s", "--max-time", "5", "--path-as-is"};
+        std::vector<std::string> argv{"/usr/bin/curl", "-s", "--max-time", "60", "--path-as-is"};
         argv.insert(argv.end(), options.begin(), options.end());
         argv.push_back(base + path);
         return runProgram(argv).output;
@@ -379,7 +379,7 @@ TEST(Daemon, AccessControlFromTheApplicationLeavesTheClientFilesOpen) {
     // services check the rights of their own resources.
     const std::string url = "http://127.0.0.1:" + std::to_string(d.port()) + "/html5/index.html";
     EXPECT_EQ(
-        runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "5", url})
+        runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "60", url})
             .output,
         "200");
     EXPECT_EQ(d.stop(pid), 0);

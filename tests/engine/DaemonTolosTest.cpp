@@ -22,10 +22,10 @@ namespace {
 
 std::string tolosDaemonView(const DaemonFixture& d) {
     const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "--digest", "--max-time", "20", "-o", "-",
+        runProgram({"/usr/bin/curl", "-s", "--digest", "--max-time", "60", "-o", "-",
                     "http://127.0.0.1:" + std::to_string(d.port()) +
                         "/services/devices/varsViewer.xml?id=TL1&cxDpi=76&cyDpi=76&fontHeight=10&type=TEXT"},
-                   std::string(), 30000);
+                   std::string(), 90000);
     return r.output;
 }
 

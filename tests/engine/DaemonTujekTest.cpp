@@ -73,10 +73,10 @@ std::string tujekDaemonRecordsXml(const DaemonFixture& d, const XCDateTime& from
         return std::string(text);
     };
     const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", "admin:secret",
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret",
                     "http://127.0.0.1:" + std::to_string(d.port()) +
                         "/services/bd/records.xml?var=Panel.AEC1E&begin=" + day(from) + "&end=" + day(to)},
-                   std::string(), 30000);
+                   std::string(), 90000);
     return r.exitCode == 0 ? r.output : std::string();
 }
 

@@ -52,9 +52,9 @@ void writeZadixApplication(const DaemonFixture& d, const std::string& devices) {
 
 std::string zadixDevices(const DaemonFixture& d, const std::string& request) {
     const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", "admin:secret",
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret",
                     "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request},
-                   std::string(), 30000);
+                   std::string(), 90000);
     return r.exitCode == 0 ? r.output : std::string();
 }
 
@@ -124,9 +124,9 @@ TEST(DaemonZadix, IdentifiesPollsAndStoresOnASerialLine) {
         120000);
     const std::string state = stored ? zadixDevices(d, "deviceState.xml?id=D1") : std::string();
     const ProgramResult info = runProgram(
-        {"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", "admin:secret",
+        {"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret",
          "http://127.0.0.1:" + std::to_string(d.port()) + "/services/user/varInfo.xml?var=Analyser.TI"},
-        std::string(), 30000);
+        std::string(), 90000);
     EXPECT_EQ(0, d.stop(pid));
     const std::string requests = d.root().read("requests.log");
     ASSERT_TRUE(stored) << d.stderrText() << "\n" << requests;
@@ -283,10 +283,10 @@ TEST(DaemonZadix, CardsSetUpDocumentAndCommandsThroughTheServices) {
     if (polled) {
         for (const char* var : {"AII9"}) {
             const std::string one =
-                runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", "admin:secret",
+                runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret",
                             "http://127.0.0.1:" + std::to_string(d.port()) +
                                 "/services/bd/varInfo.xml?var=Analyser." + var},
-                           std::string(), 30000)
+                           std::string(), 90000)
                     .output;
             EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, one).exitCode) << one;
             info += one;
@@ -415,11 +415,11 @@ TEST(DaemonZadix, HistoryThroughTheRecordsService) {
         {{zadixPacked(5, 1, 12, 15), 3 + (1 << 12), 50, 30, 100, 1, 64, 36}});
     const pid_t pid = d.startServing();
     const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", "admin:secret",
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret",
                     "http://127.0.0.1:" + std::to_string(d.port()) +
                         "/services/bd/records.xml?var=Analyser.ARMA1&var=Analyser.PLT1&var=Analyser.AE"
                         "&var=Analyser.HEVQ1&var=Analyser.HEVQ2&begin=01052024&end=02052024"},
-                   std::string(), 30000);
+                   std::string(), 90000);
     EXPECT_EQ(0, d.stop(pid));
     const std::string& records = r.output;
     ASSERT_EQ(0, r.exitCode) << d.stderrText();

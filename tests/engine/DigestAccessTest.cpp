@@ -81,7 +81,7 @@ protected:
 
     // curl's answer head and body (-i) for the path with extra arguments.
     std::string curl(const std::string& path, std::vector<std::string> args) {
-        std::vector<std::string> argv = {"/usr/bin/curl", "-s", "-i", "--max-time", "5", "-A", kAgent};
+        std::vector<std::string> argv = {"/usr/bin/curl", "-s", "-i", "--max-time", "60", "-A", kAgent};
         argv.insert(argv.end(), args.begin(), args.end());
         argv.push_back(m_base + path);
         return runProgram(argv).output;

@@ -90,10 +90,10 @@ protected:
 
     // curl with the arguments before the URL; the head and body it shows.
     std::string curl(const std::string& path, const std::vector<std::string>& options = {}) {
-        std::vector<std::string> argv{"/usr/bin/curl", "-s", "-i", "--max-time", "10", "--path-as-is"};
+        std::vector<std::string> argv{"/usr/bin/curl", "-s", "-i", "--max-time", "60", "--path-as-is"};
         argv.insert(argv.end(), options.begin(), options.end());
         argv.push_back(m_base + path);
-        return runProgram(argv, "", 15000).output;
+        return runProgram(argv, "", 90000).output;
     }
     std::string status(const std::string& path, const std::vector<std::string>& options = {}) {
         const std::string answer = curl(path, options);
@@ -103,14 +103,14 @@ protected:
     // second needed a new connection (the first closed its own).
     std::string twoRequests(const std::vector<std::string>& first, const std::string& firstPath) {
         std::vector<std::string> argv{"/usr/bin/curl", "-s",         "-o",
-                                      "/dev/null",     "--max-time", "20",
+                                      "/dev/null",     "--max-time", "60",
                                       "--path-as-is",  "-w",         "%{http_code} %{num_connects};"};
         argv.insert(argv.end(), first.begin(), first.end());
         argv.push_back(m_base + firstPath);
         for (const char* a : {"--next", "-s", "-o", "/dev/null", "-w", "%{http_code} %{num_connects};"})
             argv.push_back(a);
         argv.push_back(m_base + "/services/none");
-        return runProgram(argv, "", 30000).output;
+        return runProgram(argv, "", 90000).output;
     }
     static std::string header(const std::string& answer, const std::string& name) {
         const std::string key = "\r\n" + name + ":";

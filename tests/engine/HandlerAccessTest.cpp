@@ -143,7 +143,7 @@ protected:
         EngineRootFixture::TearDown();
     }
     std::string get(const std::vector<std::string>& options) {
-        std::vector<std::string> argv{"/usr/bin/curl", "-s", "--max-time", "5"};
+        std::vector<std::string> argv{"/usr/bin/curl", "-s", "--max-time", "60"};
         argv.insert(argv.end(), options.begin(), options.end());
         argv.push_back(m_url);
         return runProgram(argv).output;

@@ -119,10 +119,10 @@ protected:
         EngineRootFixture::TearDown();
     }
     std::string body(const std::string& path, const std::vector<std::string>& args) {
-        std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--compressed", "--max-time", "30"};
+        std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--compressed", "--max-time", "60"};
         argv.insert(argv.end(), args.begin(), args.end());
         argv.push_back(m_base + path);
-        return runProgram(argv, std::string(), 40000).output;
+        return runProgram(argv, std::string(), 90000).output;
     }
 
     std::unique_ptr<XCEngineSupport> m_engine;

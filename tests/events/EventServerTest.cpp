@@ -143,12 +143,12 @@ protected:
         ASSERT_TRUE(http.start(htonl(INADDR_LOOPBACK), true));
     }
     Answer get(const std::string& name, bool compressed = false) {
-        std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time", "20", "-o", "-", "-w",
+        std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time", "60", "-o", "-", "-w",
                                          "\n%{http_code}"};
         if (compressed)
             argv.push_back("--compressed");
         argv.push_back("http://127.0.0.1:" + std::to_string(http.getPort()) + "/services/events/" + name);
-        const ProgramResult r = runProgram(argv, std::string(), 30000);
+        const ProgramResult r = runProgram(argv, std::string(), 90000);
         Answer out;
         const size_t cut = r.output.rfind('\n');
         if (cut != std::string::npos) {

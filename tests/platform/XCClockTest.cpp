@@ -30,17 +30,20 @@ TEST(ClockTest, MonotonicClockAdvancesWithSleep) {
     XCClock::sleepMs(120);
     const uint64_t ms = XCClock::monotonicMs() - ms0;
     const uint64_t us = XCClock::monotonicUs() - us0;
+    // Never less than the sleep; how much more depends on the machine's load.
     EXPECT_GE(ms, 120u);
-    EXPECT_LT(ms, 5000u);
     EXPECT_GE(us, 120000u);
-    EXPECT_LT(us, 2000000u);
     // Both read the same clock.
     EXPECT_LE(XCClock::monotonicMs(), XCClock::monotonicUs() / 1000u + 1u);
 }
 
 TEST(ClockTest, WallClockCanBeReplacedAndRestored) {
+    // The host's wall clock: between two readings of the C library's.
+    const int64_t before = static_cast<int64_t>(::time(nullptr));
     const int64_t realUs = XCClock::wallUs();
-    EXPECT_LT(std::llabs(realUs / 1000000 - static_cast<int64_t>(::time(nullptr))), 2);
+    const int64_t after = static_cast<int64_t>(::time(nullptr));
+    EXPECT_GE(realUs / 1000000, before);
+    EXPECT_LE(realUs / 1000000, after);
 
     g_fakeWall = 946684800123456LL; // 2000-01-01 00:00:00.123456 UTC
     XCClock::setWallSource(&fakeWall);

@@ -218,8 +218,9 @@ TEST_F(ProcessTest, BoundedWaitKillsAndReapsAHangingProgram) {
     EXPECT_TRUE(r.timedOut);
     EXPECT_FALSE(r.exited);
     EXPECT_EQ(r.signal, 9);
+    // Not before its bound; that it did not wait for the program's own end
+    // (30 s) shows in the kill above.
     EXPECT_GE(took, 190u);
-    EXPECT_LT(took, 5000u);
     // Reaped: the pid is no child of ours any more.
     int status = 0;
     EXPECT_EQ(::waitpid(p.pid(), &status, WNOHANG), -1);
@@ -229,21 +230,33 @@ TEST_F(ProcessTest, BoundedWaitKillsAndReapsAHangingProgram) {
 }
 
 TEST_F(ProcessTest, BoundedWaitReturnsAsSoonAsTheProgramEnds) {
+    // A bound of ten minutes: a wait that sat it out would end the test only
+    // after half of it, however slow the machine.
     const uint64_t t0 = XCClock::monotonicMs();
-    const XCProcess::Result r = XCProcess::run({"/bin/sh", "-c", "exit 4"}, 10000);
-    EXPECT_LT(XCClock::monotonicMs() - t0, 5000u);
+    const XCProcess::Result r = XCProcess::run({"/bin/sh", "-c", "exit 4"}, 600000);
+    EXPECT_LT(XCClock::monotonicMs() - t0, 300000u);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 4);
 }
 
 TEST_F(ProcessTest, StartWithoutWaitingThenWaitLater) {
     const std::string marker = dir_ + "/later";
+    {
+        // Start returns at once: a delay of ten minutes would hold a start
+        // that waited for it for half of it. The waiting child is killed
+        // and reaped by the bounded wait.
+        XCProcess waiting;
+        const uint64_t t0 = XCClock::monotonicMs();
+        ASSERT_TRUE(waiting.start({"/usr/bin/touch", marker}, 600000));
+        EXPECT_GT(waiting.pid(), 0);
+        EXPECT_LT(XCClock::monotonicMs() - t0, 300000u) << "start must not wait for the delay";
+        EXPECT_TRUE(waiting.wait(0).timedOut);
+        EXPECT_FALSE(exists(marker)) << "the delay comes before the program runs";
+    }
     XCProcess p;
     const uint64_t t0 = XCClock::monotonicMs();
     ASSERT_TRUE(p.start({"/usr/bin/touch", marker}, 2000));
     EXPECT_GT(p.pid(), 0);
-    EXPECT_LT(XCClock::monotonicMs() - t0, 1500u) << "start must not wait for the delay";
-    EXPECT_FALSE(exists(marker)) << "the delay comes before the program runs";
     const XCProcess::Result r = p.wait(30000);
     EXPECT_GE(XCClock::monotonicMs() - t0, 1990u);
     EXPECT_TRUE(r.exited);

@@ -11,7 +11,7 @@ struct HttpAnswer {
 
 // Runs curl silently with the options before the URL and splits its output
 // into the body and the status code; waits at most timeoutMs for curl.
-HttpAnswer curlAnswer(const std::vector<std::string>& options, const std::string& url, int timeoutMs = 30000);
+HttpAnswer curlAnswer(const std::vector<std::string>& options, const std::string& url, int timeoutMs = 90000);
 
 // xmllint --xpath on a document: the text of the expression's result
 // without trailing newlines, or "<no result>" when xmllint fails (also for

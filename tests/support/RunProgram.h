@@ -15,4 +15,4 @@ struct ProgramResult {
 };
 
 ProgramResult runProgram(const std::vector<std::string>& argv, const std::string& input = std::string(),
-                         int timeoutMs = 20000);
+                         int timeoutMs = 90000);

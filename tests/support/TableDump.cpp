@@ -3,6 +3,7 @@
 #include "model/tables/XCDriverVars.h"
 #include "model/values/XCVSValueInfo.h"
 #include "model/variables/XCVSStoreInfo.h"
+#include "model/variables/XCVSUnits.h"
 #include "model/variables/XCVSUseInfo.h"
 #include "model/variables/XCVSVariable.h"
 
@@ -92,6 +93,36 @@ std::string jsonText(const std::string& text) {
     return out + "\"";
 }
 
+// A wide text with every character beyond ASCII as a \u escape.
+std::string jsonWide(const wchar_t* text) {
+    std::string out = "\"";
+    for (; *text != 0; ++text) {
+        const wchar_t c = *text;
+        if (c == L'"' || c == L'\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x80) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c) & 0xFFFFu);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// A user unit's code is handed out by the process-wide unit table in the
+// order units are first registered, so it depends on what ran before in the
+// process; its text is what the table means.
+std::string jsonUnit(int32_t code) {
+    if (code < kFirstUserUnitCode)
+        return std::to_string(code);
+    XCWString text;
+    unitTokenFromCode(text, code);
+    return jsonWide(text.data());
+}
+
 std::string jsonName(const std::wstring& name) {
     std::string narrow;
     for (wchar_t c : name)
@@ -107,9 +138,9 @@ std::string tableJson(const XCDriverVars& table) {
     bool first = true;
     for (const VariableRow& r : rowsOf(table)) {
         out << (first ? "" : ",") << "\n{\"name\":" << jsonName(r.name) << ",\"code\":" << r.code
-            << ",\"type\":" << r.type << ",\"aggregation\":" << r.aggregation << ",\"unit\":" << r.unit
-            << ",\"unitsFactor\":" << r.unitsFactor << ",\"decimals\":" << r.decimals
-            << ",\"displayUnitsFactor\":" << r.displayUnitsFactor
+            << ",\"type\":" << r.type << ",\"aggregation\":" << r.aggregation
+            << ",\"unit\":" << jsonUnit(r.unit) << ",\"unitsFactor\":" << r.unitsFactor
+            << ",\"decimals\":" << r.decimals << ",\"displayUnitsFactor\":" << r.displayUnitsFactor
             << ",\"displayDecimals\":" << r.displayDecimals << ",\"storeType\":";
         if (r.stored)
             out << r.storeType << ",\"storeCode\":" << r.storeCode;

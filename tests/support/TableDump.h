@@ -33,6 +33,7 @@ std::vector<std::wstring> namesOf(const XCDriverVars& table);
 // One line per variable, in ascending code, for a person to read.
 std::string printTable(const XCDriverVars& table);
 // The rows as one JSON array, in ascending code: name, code, type,
-// aggregation, unit, unitsFactor, decimals, display format, store type and
-// code (null when not stored), flags and description.
+// aggregation, unit (a user unit, 500 up, as its text), unitsFactor,
+// decimals, display format, store type and code (null when not stored),
+// flags and description.
 std::string tableJson(const XCDriverVars& table);

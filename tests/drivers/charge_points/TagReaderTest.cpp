@@ -125,11 +125,10 @@ TEST_F(TagReaderAgainstPeer, PublishesTheTagAndHoldsItForItsTimeOnceTakenAway) {
     poll(*reader);
     EXPECT_EQ(L"0102030405A6B7", text(*reader));
 
-    // Taken away, the tag stays published for TIME seconds, then goes.
+    // Taken away, the tag goes once its TIME (1 s) has run out; the ceiling
+    // only ends a hang.
     holdTag("");
-    poll(*reader);
-    EXPECT_EQ(L"0102030405A6B7", text(*reader));
-    const uint64_t until = XCClock::monotonicMs() + 20000;
+    const uint64_t until = XCClock::monotonicMs() + 60000;
     while (tag(*reader) != 0.0 && XCClock::monotonicMs() < until)
         poll(*reader);
     EXPECT_EQ(0.0, tag(*reader));
@@ -143,6 +142,15 @@ TEST_F(TagReaderAgainstPeer, PublishesTheTagAndHoldsItForItsTimeOnceTakenAway) {
     double hold = 0;
     reader->findVariableByCode(TagVars::kTIME)->getValueDouble(hold);
     EXPECT_EQ(9999.0, hold);
+
+    // Taken away, the tag stays published for its TIME: with 9999 s, no poll
+    // of this test can see it gone, however slow the machine.
+    holdTag("0102030405A6B7");
+    poll(*reader);
+    EXPECT_EQ(L"0102030405A6B7", text(*reader));
+    holdTag("");
+    poll(*reader);
+    EXPECT_EQ(L"0102030405A6B7", text(*reader));
 
     // A read now answers the tag's text; the set-up read names the model.
     holdTag("0A0B0C0D0E");

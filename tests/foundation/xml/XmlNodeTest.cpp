@@ -199,12 +199,13 @@ TEST(XmlNodeWrite, NumbersAndTextsAsWritten) {
     XmlNode* root = doc.createRoot(L"r");
     root->addChild(L"i")->setTextInt(INT_MIN);
     root->addChild(L"u")->setTextUnsigned(UINT_MAX);
-    root->addChild(L"l")->setTextLong(-1234567890123L);
+    // The whole range of long, 32 bits on the product's ARM box, 64 here.
+    root->addChild(L"l")->setTextLong(LONG_MIN);
     root->addChild(L"d")->setTextDouble(230.05);
     root->addChild(L"e")->setTextDouble(-1e300);
     EXPECT_EQ(w(root->findNode(L"i")->getText()), L"-2147483648");
     EXPECT_EQ(w(root->findNode(L"u")->getText()), L"4294967295");
-    EXPECT_EQ(w(root->findNode(L"l")->getText()), L"-1234567890123");
+    EXPECT_EQ(w(root->findNode(L"l")->getText()), std::to_wstring(LONG_MIN));
     EXPECT_EQ(w(root->findNode(L"d")->getText()), L"230.050000");
     wchar_t big[400];
     std::swprintf(big, 400, L"%f", -1e300);

@@ -1,6 +1,7 @@
 // The response writer on a real loopback connection: heads by flags, the
 // framing of the body and the keep-alive result of finish.
 #include "http/wire/XCHttpResponse.h"
+#include "http/server/XCHttpServer.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCSocket.h"
 
@@ -63,7 +64,9 @@ TEST(HttpResponse, HeadWithoutBody) {
     EXPECT_EQ(w.finishResult, 1);
     const httptest::Answer a = onlyAnswer(w);
     EXPECT_EQ(a.statusLine, "HTTP/1.1 204 No Content");
-    EXPECT_EQ(a.header("Server"), "XCHttpServer 1.0");
+    // The process-wide banner: "XCHttpServer 1.0" until a server of the
+    // process is configured with another.
+    EXPECT_EQ(a.header("Server"), std::string(XCHttpServer::getBanner().data()));
     EXPECT_EQ(a.header("Connection"), "keep-alive");
     EXPECT_EQ(a.header("Content-Length"), "0");
     EXPECT_TRUE(a.body.empty());
