@@ -91,7 +91,7 @@ struct XCStdFile::ScaleRule {
     bool powerFactor = false;
 };
 
-XCStdFile::XCStdFile(bool readOnly) : m_constructedReadOnly(readOnly), m_index(new XCStdIndexFile()) {
+XCStdFile::XCStdFile(bool) : m_index(new XCStdIndexFile()) {
     resetFactors();
 }
 

@@ -182,7 +182,6 @@ private:
     std::vector<uint8_t> m_record;
     std::vector<uint8_t> m_rawExtra;
     bool m_readOnly = false;
-    bool m_constructedReadOnly = false;
     bool m_dirty = false;
     XCTimeSpan m_period;
     std::unique_ptr<XCStdIndexFile> m_index;
