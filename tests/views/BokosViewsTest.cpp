@@ -130,6 +130,15 @@ protected:
 
 } // namespace
 
+// The energy rows carry the unit after the caption as the one text
+// " (unit)", the same as the other families' energy rows.
+TEST_F(BokosViews, EnergyRowsCarryTheUnitAsOneText) {
+    const std::string text = view(L"TEXT", {});
+    const std::string caption = "(//box[text/textId='IDS_00181']//label/text[textId='IDS_00129'])[1]";
+    EXPECT_EQ("2", viewXpath(text, "count(" + caption + "/*)")) << text;
+    EXPECT_EQ(" (kWh)", viewXpath(text, "string(" + caption + "/textStr)"));
+}
+
 // The step strip shares its width among k lamps and k + 1 gaps of b %, the
 // rest split around them.
 TEST_F(BokosViews, StepStripSharesTheWidthAmongItsLamps) {

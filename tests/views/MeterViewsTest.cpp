@@ -1195,6 +1195,31 @@ TEST_F(VonodViews, TorelEnergyBoxesShareThePage) {
     EXPECT_EQ("gap:- horizontal:- gap:- horizontal:100 gap:-", vonodItems(outputs, column)) << outputs;
 }
 
+// TOREL's label/value rows, LG's energy rows and LG's analog energy boxes
+// carry the unit after the captions as the one text " (kWh)": a client
+// reading the caption list item by item sees two items, not four.
+TEST_F(VonodViews, EnergyCaptionsCarryTheUnitAsOneText) {
+    const struct {
+        const char* type;
+        const wchar_t* name;
+        const wchar_t* form;
+        const char* caption; // the text element of the caption
+    } cases[] = {
+        {"TOREL", L"TR1", L"TEXT", "(//label/text[textId='IDS_00129'])[1]"},
+        {"LG", L"LG1", L"TEXT", "(//label/text[textId='IDS_00129'])[1]"},
+        {"LG", L"LG1", L"ANALOG", "(//box/text[textId='IDS_24502'])[1]"},
+        {"LG", L"LG1", L"ANALOG", "(//box/text[textId='IDS_32247'])[1]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.caption);
+        XCDriver* driver = meter(c.type, c.name);
+        ASSERT_NE(nullptr, driver);
+        const std::string xml = view(driver, c.form);
+        EXPECT_EQ("2", viewXpath(xml, std::string("count(") + c.caption + "/*)")) << xml;
+        EXPECT_EQ(" (kWh)", viewXpath(xml, std::string("string(") + c.caption + "/textStr)"));
+    }
+}
+
 // Bevux: one form without "type"; the CT1 row only with "pulsesVisible";
 // a description that is not XML is the caption as it reads; a MAXMIN-only
 // selection gets nothing.

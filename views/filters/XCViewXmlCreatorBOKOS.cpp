@@ -153,7 +153,7 @@ void XCViewXmlCreatorBOKOS::buildTextView(XmlNode* root) {
 XCDriverLayout* XCViewXmlCreatorBOKOS::buildMagnitudePage(int type) {
     XCDriverControl* voltage = buildBoxFromTable(kVoltageBox, type);
     XCDriverControl* current = buildBoxFromTable(kCurrentBox, type);
-    XCDriverControl* energy = type == 0 ? buildEnergyPairsBox() : nullptr;
+    XCDriverControl* energy = type == 0 ? buildEnergyPairsBox(UnitJoined) : nullptr;
     XCDriverControl* powerA = buildBoxFromTable(type == 2 ? kPowerAMinimumBox : kPowerABox, type);
     XCDriverControl* powerB = buildBoxFromTable(kPowerBBox, type);
     XCDriverControl* stepPower = buildBoxFromTable(kStepPowerBox, type);

@@ -67,9 +67,25 @@ struct CreatorVariable {
     }
 };
 
-void addUnitCaption(XCDriverControl& widget, const XCWString& unit) {
+// " (unit)" as one text; empty for an empty unit.
+XCWString joinedUnitCaption(const XCWString& unit) {
+    XCWString text;
+    if (!unit.isEmpty()) {
+        text = L" (";
+        text += unit;
+        text += L")";
+    }
+    return text;
+}
+
+void addUnitCaption(XCDriverControl& widget, const XCWString& unit,
+                    XCXmlCreatorView::UnitCaption form = XCXmlCreatorView::UnitSplit) {
     if (unit.isEmpty())
         return;
+    if (form == XCXmlCreatorView::UnitJoined) {
+        widget.addText(joinedUnitCaption(unit).data());
+        return;
+    }
     widget.addText(L" (");
     widget.addText(unit.data());
     widget.addText(L")");
@@ -343,11 +359,12 @@ XCDriverLayout* XCXmlCreatorView::buildCircuitValueRow(SVariableData& group, con
     return row;
 }
 
-XCDriverControl* XCXmlCreatorView::newCaptionLabel(const SVariableData& group, const XCWString& unit) const {
+XCDriverControl* XCXmlCreatorView::newCaptionLabel(const SVariableData& group, const XCWString& unit,
+                                                   UnitCaption unitCaption) const {
     XCDriverControlLabel* caption = new XCDriverControlLabel();
     for (const XCDriverControl::XCText* text : group.captions)
         caption->addTextCopy(*text);
-    addUnitCaption(*caption, unit);
+    addUnitCaption(*caption, unit, unitCaption);
     setCaptionFont(*caption);
     return caption;
 }
@@ -1736,7 +1753,8 @@ XCDriverControl* XCXmlCreatorView::newEnergyValue(int magnitude, int fixedDecima
     return fixedDecimals >= 0 ? newRawValueWidget(id, fixedDecimals, &unit) : newValueWidget(id, 0, &unit);
 }
 
-XCDriverLayout* XCXmlCreatorView::buildEnergyPairRow(int magnitude, int captionId, int fixedDecimals) {
+XCDriverLayout* XCXmlCreatorView::buildEnergyPairRow(int magnitude, int captionId, int fixedDecimals,
+                                                     UnitCaption unitCaption) {
     XCWString unit;
     std::vector<XCDriverControl*> values;
     for (int m : {magnitude, magnitude + 1}) {
@@ -1751,7 +1769,7 @@ XCDriverLayout* XCXmlCreatorView::buildEnergyPairRow(int magnitude, int captionI
     group.addCaptionId(captionId);
     XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
     row->addGap(kSizeSymbol0);
-    row->addControl(newCaptionLabel(group, unit), 34, true);
+    row->addControl(newCaptionLabel(group, unit, unitCaption), 34, true);
     for (XCDriverControl* value : values) {
         row->addGap(kSizeSymbol0);
         if (value)
@@ -1763,20 +1781,21 @@ XCDriverLayout* XCXmlCreatorView::buildEnergyPairRow(int magnitude, int captionI
     return row;
 }
 
-XCDriverControl* XCXmlCreatorView::buildEnergyPairsBox() {
-    return buildEnergyPairsBox(textIdString(32271), textIdString(32270), -1, false);
+XCDriverControl* XCXmlCreatorView::buildEnergyPairsBox(UnitCaption unitCaption) {
+    return buildEnergyPairsBox(textIdString(32271), textIdString(32270), -1, false, unitCaption);
 }
 
 XCDriverControl* XCXmlCreatorView::buildEnergyPairsBox(const XCWString& consumedHeading,
                                                        const XCWString& generatedHeading, int fixedDecimals,
-                                                       bool rowRequired) {
+                                                       bool rowRequired, UnitCaption unitCaption) {
     std::vector<XCDriverLayout*> rows;
     const struct {
         int magnitude;
         int captionId;
     } pairs[] = {{34, 129}, {38, 130}, {44, 131}, {50, 132}};
     for (const auto& pair : pairs)
-        if (XCDriverLayout* row = buildEnergyPairRow(pair.magnitude, pair.captionId, fixedDecimals))
+        if (XCDriverLayout* row =
+                buildEnergyPairRow(pair.magnitude, pair.captionId, fixedDecimals, unitCaption))
             rows.push_back(row);
     if (rows.empty() && rowRequired)
         return nullptr;
@@ -1829,18 +1848,13 @@ XCDriverControl* XCXmlCreatorView::buildEnergyValuePairBox(int magnitude, int fi
                                             : 0;
     if (captionId != 0)
         box->addText(textIdString(captionId).data());
-    if (!unit.isEmpty()) {
-        XCWString suffix = L" (";
-        suffix += unit;
-        suffix += L")";
-        box->addText(suffix.data());
-    }
+    addUnitCaption(*box, unit, UnitJoined);
     box->layout = layout;
     return box;
 }
 
 XCDriverControl* XCXmlCreatorView::buildSingleValueBox(int captionId, int magnitude, int fixedDecimals,
-                                                       bool selectable) {
+                                                       bool selectable, UnitCaption unitCaption) {
     const XCWString id = variableId(mnemonic(magnitude, -1, -1));
     CreatorVariable variable(id);
     if (!variable.exists)
@@ -1862,7 +1876,7 @@ XCDriverControl* XCXmlCreatorView::buildSingleValueBox(int captionId, int magnit
     layout->addGap(50);
     XCDriverControlBox* box = new XCDriverControlBox();
     box->addText(textIdString(captionId).data());
-    addUnitCaption(*box, variable.unitText());
+    addUnitCaption(*box, variable.unitText(), unitCaption);
     box->layout = layout;
     return box;
 }
@@ -2300,12 +2314,7 @@ XCDriverControl* XCXmlCreatorView::buildPhaseEnergyBox(int magnitude) {
     XCDriverControlBox* box = new XCDriverControlBox();
     box->addText(textIdString(caption).data());
     // The unit as one text, empty when no variable exists.
-    XCWString unitText;
-    if (!unit.isEmpty()) {
-        unitText = L" (";
-        unitText += unit;
-        unitText += L")";
-    }
+    const XCWString unitText = joinedUnitCaption(unit);
     box->addText(unitText.data() ? unitText.data() : L"");
     box->layout = layout;
     return box;

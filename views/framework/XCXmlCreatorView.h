@@ -213,6 +213,11 @@ public:
     // Which measure a row uses on page k (0 instantaneous, 1 maximum, 2
     // minimum, 3 average).
     enum MeasureRule { MeasurePage = 0, MeasureNone = -1 };
+    // How a caption carries its unit, after the caption texts and only when
+    // the unit text is not empty: the three texts " (", the unit and ")"
+    // (UnitSplit), or the one text " (unit)" (UnitJoined). Families differ:
+    // a client reading the caption list item by item sees the difference.
+    enum UnitCaption { UnitSplit = 0, UnitJoined = 1 };
     // Bits of the pages a row or box is built for; PageAll is the three
     // measure pages, the average page is asked for by name.
     enum PageBits { PageInstant = 1, PageMaximum = 2, PageMinimum = 4, PageAll = 7, PageAverage = 8 };
@@ -588,15 +593,18 @@ protected:
     // generated (32270) columns over the rows of AE, CE, IE and VAE with
     // their "N" counterparts (captions 129 to 132), each row only when one of
     // its two variables exists, in a box captioned 181.
-    XCDriverControl* buildEnergyPairsBox();
+    // unitCaption: how each row's caption carries the unit.
+    XCDriverControl* buildEnergyPairsBox(UnitCaption unitCaption = UnitSplit);
     // The same with literal headings (or text ids "IDS_nnnnn") over the two
     // columns; with fixedDecimals of 0 or more the values show that many
     // decimals with factor 0; with rowRequired no box when no row exists.
     XCDriverControl* buildEnergyPairsBox(const XCWString& consumedHeading, const XCWString& generatedHeading,
-                                         int fixedDecimals, bool rowRequired);
+                                         int fixedDecimals, bool rowRequired,
+                                         UnitCaption unitCaption = UnitSplit);
     // One of those rows: [S0, caption and unit 34, S0, value 33 (or a gap),
     // S0, value 33 (or a gap), S0]; null when neither variable exists.
-    XCDriverLayout* buildEnergyPairRow(int magnitude, int captionId, int fixedDecimals = -1);
+    XCDriverLayout* buildEnergyPairRow(int magnitude, int captionId, int fixedDecimals = -1,
+                                       UnitCaption unitCaption = UnitSplit);
     // The consumed (magnitude, heading 32271) and generated (magnitude + 1,
     // 32270) values of one energy in a box: vertical[gap 34, row or a gap
     // S1, gap 33, row or a gap S1, gap 33], each row [S0, heading 50, S0,
@@ -611,7 +619,7 @@ protected:
     // Not selectable: the value is never offered for selection from the
     // view.
     XCDriverControl* buildSingleValueBox(int captionId, int magnitude, int fixedDecimals = -1,
-                                         bool selectable = true);
+                                         bool selectable = true, UnitCaption unitCaption = UnitSplit);
 
     // A value widget (value font) of the device variable id (device name,
     // ".", code) with its selection mask, factor and decimals; unit, when
@@ -638,8 +646,9 @@ protected:
     // variable does not bind.
     XCDriverControl* newDescriptionLabel(const XCWString& id, bool withUnit) const;
     // The caption label of a row: copies of the group's captions, then
-    // " (" unit ")" when there is a unit; caption font.
-    XCDriverControl* newCaptionLabel(const SVariableData& group, const XCWString& unit) const;
+    // the unit as unitCaption says when there is a unit; caption font.
+    XCDriverControl* newCaptionLabel(const SVariableData& group, const XCWString& unit,
+                                     UnitCaption unitCaption = UnitSplit) const;
     // A box (no font of its own) captioned like newCaptionLabel, holding the
     // layout (taken).
     XCDriverControl* newCaptionedBox(const SVariableData& group, const XCWString& unit,

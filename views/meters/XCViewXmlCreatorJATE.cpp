@@ -54,7 +54,7 @@ XCDriverLayout* XCViewXmlCreatorDinMeter::buildLabelValueRow(SVariableData& grou
         return nullptr;
     XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
     row->addGap(kSizeSymbol0);
-    row->addControl(newCaptionLabel(group, unit), 40, true);
+    row->addControl(newCaptionLabel(group, unit, UnitJoined), 40, true);
     row->addGap(kSizeSymbol0);
     row->addControl(value, 60, true);
     row->addGap(kSizeSymbol0);

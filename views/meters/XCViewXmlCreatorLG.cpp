@@ -153,7 +153,7 @@ XCDriverLayout* XCViewXmlCreatorLG::buildInstantMaxRow(SVariableData& group) {
     applyVariableLimits(values, group.limits, XCWString());
     XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
     row->addGap(kSizeSymbol0);
-    row->addControl(newCaptionLabel(group, unit), 40, true);
+    row->addControl(newCaptionLabel(group, unit, UnitJoined), 40, true);
     for (XCDriverControl* value : values) {
         row->addGap(kSizeSymbol1);
         if (value)
@@ -172,7 +172,7 @@ XCDriverLayout* XCViewXmlCreatorLG::buildEnergyRow(SVariableData& group) {
         return nullptr;
     XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
     row->addGap(kSizeSymbol0);
-    row->addControl(newCaptionLabel(group, unit), 40, true);
+    row->addControl(newCaptionLabel(group, unit, UnitJoined), 40, true);
     row->addGap(kSizeSymbol0);
     row->addControl(value, 30, true);
     row->addGap(kSizeSymbol0);
@@ -267,7 +267,7 @@ XCDriverControl* XCViewXmlCreatorLG::buildBarBox(SVariableData& group) {
 }
 
 XCDriverControl* XCViewXmlCreatorLG::buildEnergyValueBox(int magnitude) {
-    return buildSingleValueBox(magnitude == 34 ? 24502 : 32247, magnitude, 3);
+    return buildSingleValueBox(magnitude == 34 ? 24502 : 32247, magnitude, 3, true, UnitJoined);
 }
 
 XCDriverControl* XCViewXmlCreatorLG::buildOutputValueBox(SVariableData& group) {
