@@ -93,6 +93,12 @@ void splitEnergyVariables(DriverConfigRecord& record) {
     }
 }
 
+void forgetDriverDescriptions() {
+    DescriptionCache& c = cache();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.records.clear();
+}
+
 DriverConfigRecord loadDriverConfigFromJson(const XCWString& type, bool mandatoryInfo) {
     DescriptionCache& c = cache();
     std::lock_guard<std::mutex> lock(c.mutex);

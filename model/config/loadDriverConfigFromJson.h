@@ -25,6 +25,11 @@ struct DriverConfigRecord;
 //   connection type, a single block with a variable without "Group").
 DriverConfigRecord loadDriverConfigFromJson(const XCWString& type, bool mandatoryInfo);
 
+// Forgets every description read so far: the next use of a type reads its
+// file again (for a caller whose shared-data folder changed, such as a test
+// that tries a missing file after other uses of the same type).
+void forgetDriverDescriptions();
+
 // True when the name can only name a file inside "driverJson/": not empty,
 // and without "/", "\", "..", zero units or other control characters.
 bool isDriverJsonName(const XCWString& name);

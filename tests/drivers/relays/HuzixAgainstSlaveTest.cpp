@@ -13,6 +13,7 @@
 #include "foundation/time/XCDateTime.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "model/config/loadDriverConfigFromJson.h"
 #include "model/tables/VariableInfo.h"
 #include "model/values/XCVSValue.h"
 #include "model/variables/XCVSStoreInfo.h"
@@ -68,8 +69,10 @@ protected:
     std::unique_ptr<DataFolder> data;
 };
 
-// Runs first in the file: descriptions are kept once read.
+// Descriptions are kept once read: the ones of earlier cases of this process
+// are forgotten first.
 TEST_F(HuzixAgainstSlave, MissingOrBrokenDescriptionCreatesNoRelay) {
+    forgetDriverDescriptions();
     std::unique_ptr<XCDriver> missing(createHuzix());
     EXPECT_FALSE(missing);
     data->writeFile("usr/share/telvaro/driverJson/HUZIX.json", "{\"info\": ");
