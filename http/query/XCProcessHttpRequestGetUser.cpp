@@ -176,6 +176,19 @@ bool XCProcessHttpRequestGetUser::deviceAllowed(const XCWString& device) {
     return !device.isEmpty() && hasDeviceRight(device.data()) && isDriverVisible(device);
 }
 
+// The first id parameter that names no device this user may see: a device
+// without the user's right is answered as one that does not exist, so the
+// answer tells nothing of it.
+XCWString XCProcessHttpRequestGetUser::firstUnseenDevice() {
+    const XCWString unknown = firstUnknownDevice(L"id");
+    if (!unknown.isEmpty())
+        return unknown;
+    for (const XCWString& id : userParams(getUriParams(), L"id"))
+        if (!deviceAllowed(userDevicePart(id)))
+            return id.isEmpty() ? XCWString(L"(empty)") : id;
+    return XCWString();
+}
+
 int XCProcessHttpRequestGetUser::answerDevices() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
@@ -229,7 +242,7 @@ int XCProcessHttpRequestGetUser::answerDeviceInfo() {
         addUserTypeWord(mask, word);
     const bool filter = !types.empty() && !types.back().isEmpty();
     const bool withChilds = !userParams(getUriParams(), L"childs").empty();
-    const XCWString unknown = firstUnknownDevice(L"id");
+    const XCWString unknown = firstUnseenDevice();
     if (!unknown.isEmpty())
         return answerUnknownDevice(unknown);
     answerBeginHeader(this, true);
@@ -300,7 +313,7 @@ int XCProcessHttpRequestGetUser::answerValues() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     const bool recursive = userParam(getUriParams(), L"RECURSIVE", L"").equals(L"T");
-    const XCWString unknown = firstUnknownDevice(L"id");
+    const XCWString unknown = firstUnseenDevice();
     if (!unknown.isEmpty())
         return answerUnknownDevice(unknown);
     std::vector<XCWString> devices, qualified, bare;

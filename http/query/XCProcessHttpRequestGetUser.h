@@ -42,4 +42,5 @@ public:
 private:
     // The device part of an id passes the device right and is visible.
     bool deviceAllowed(const XCWString& device);
+    XCWString firstUnseenDevice();
 };

@@ -149,7 +149,12 @@ TEST(DaemonDeviceRights, StoredAndCurrentValuesFollowTheDeviceRight) {
             const HttpAnswer other = rightsGet(d, c.user, rightsFill(request, c.other));
             const HttpAnswer unknown = rightsGet(d, c.user, rightsFill(request, "Nobody"));
             EXPECT_EQ(unknown.status, other.status);
-            EXPECT_EQ(unknown.body, other.body);
+            // A refusal names the id it was asked for, and nothing else.
+            std::string expected = unknown.body;
+            const size_t named = expected.find("'Nobody'");
+            if (named != std::string::npos)
+                expected.replace(named, 8, "'" + std::string(c.other) + "'");
+            EXPECT_EQ(expected, other.body);
         }
         for (const std::string& request :
              {std::string("devices/deviceFile?id={D}&type=STD&") + day,

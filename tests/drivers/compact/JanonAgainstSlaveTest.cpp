@@ -17,6 +17,7 @@
 #include "model/tables/packVariableCode.h"
 #include "model/values/XCValue.h"
 #include "model/variables/XCVSStoreInfo.h"
+#include "model/config/loadDriverConfigFromJson.h"
 
 // The JANON analyser, its register map a description of three blocks,
 // polled against a pymodbus slave on a pty pair; the slave's request log
@@ -54,6 +55,9 @@ protected:
     void SetUp() override {
         CompactAgainstSlave<XCDriverDeviceJANON>::SetUp();
         data->writeFile("usr/share/telvaro/driverJson/JANON.json", janonDescriptionText());
+        // A description read by an earlier case of this process is kept;
+        // this one is read anew.
+        forgetDriverDescriptions();
     }
     bool enabled(XCDriverDeviceJANON& d, const wchar_t* name) {
         XCVSVariable* v = d.findVariable(name);

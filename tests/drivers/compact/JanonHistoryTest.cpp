@@ -16,6 +16,7 @@
 #include "foundation/xml/XmlNode.h"
 #include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSVariable.h"
+#include "model/config/loadDriverConfigFromJson.h"
 
 // The JANON history reader through a record set, over monthly "DrvJANON"
 // files written by the independent writer of tests/peers/std_file.py.
@@ -29,6 +30,9 @@ protected:
         initLogSystem(L"NONE", L"", nullptr);
         data.reset(new DataFolder());
         data->writeFile("usr/share/telvaro/driverJson/JANON.json", janonDescriptionText());
+        // A description read by an earlier case of this process is kept;
+        // this one is read anew.
+        forgetDriverDescriptions();
         const DriverTypeRegistration* type = modelRegistry().byName("JANON");
         ASSERT_TRUE(type && type->device.create);
         driver.reset(static_cast<XCDriverDeviceJANON*>(type->device.create(type->device.variant)));
