@@ -176,17 +176,26 @@ bool XCProcessHttpRequestGetUser::deviceAllowed(const XCWString& device) {
     return !device.isEmpty() && hasDeviceRight(device.data()) && isDriverVisible(device);
 }
 
-// The first id parameter that names no device this user may see: a device
-// without the user's right is answered as one that does not exist, so the
-// answer tells nothing of it.
+// The first id parameter, when none of them names a device this user may
+// see. A device without the user's right is answered as one that does not
+// exist, so the answer tells nothing of it: a request that names a device
+// the user may see lists the ones it may see and passes over the others,
+// unknown or not; one that names none is refused.
 XCWString XCProcessHttpRequestGetUser::firstUnseenDevice() {
-    const XCWString unknown = firstUnknownDevice(L"id");
-    if (!unknown.isEmpty())
-        return unknown;
-    for (const XCWString& id : userParams(getUriParams(), L"id"))
-        if (!deviceAllowed(userDevicePart(id)))
-            return id.isEmpty() ? XCWString(L"(empty)") : id;
-    return XCWString();
+    const std::vector<XCWString> ids = userParams(getUriParams(), L"id");
+    XCWString first;
+    for (const XCWString& id : ids) {
+        const XCWString device = userDevicePart(id);
+        XCDriver* driver = device.isEmpty() ? nullptr : findDriver(device);
+        const bool known = driver != nullptr;
+        if (driver != nullptr)
+            releaseDriver(driver);
+        if (known && deviceAllowed(device))
+            return XCWString();
+        if (first.isEmpty())
+            first = id.isEmpty() ? XCWString(L"(empty)") : id;
+    }
+    return first;
 }
 
 int XCProcessHttpRequestGetUser::answerDevices() {

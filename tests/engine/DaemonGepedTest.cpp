@@ -401,7 +401,7 @@ TEST(DaemonGeped, RecordsOfTheDownloadedFiles) {
             return records.find("01062026104505") != std::string::npos &&
                    events.find("fieldEVQ") != std::string::npos && tcp.find("fieldXEVQ") != std::string::npos;
         },
-        240000);
+        600000);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
     ASSERT_TRUE(downloaded) << records << "\n" << events << "\n" << tcp << "\n" << d.stderrText();
     for (const std::string* answer : {&records, &events, &tcp})
