@@ -130,13 +130,23 @@ protected:
 
 } // namespace
 
-// The energy rows carry the unit after the caption as the one text
-// " (unit)", the same as the other families' energy rows.
+// The energy rows and the harmonic rows carry the unit after the caption as
+// the one text " (unit)", the same as the other families' rows.
 TEST_F(BokosViews, EnergyRowsCarryTheUnitAsOneText) {
     const std::string text = view(L"TEXT", {});
-    const std::string caption = "(//box[text/textId='IDS_00181']//label/text[textId='IDS_00129'])[1]";
-    EXPECT_EQ("2", viewXpath(text, "count(" + caption + "/*)")) << text;
-    EXPECT_EQ(" (kWh)", viewXpath(text, "string(" + caption + "/textStr)"));
+    const struct {
+        const char* caption; // the text element of the caption
+        const char* unit;
+    } cases[] = {
+        {"(//box[text/textId='IDS_00181']//label/text[textId='IDS_00129'])[1]", " (kWh)"},
+        {"(//label/text[textId='IDS_00816'])[1]", " (V)"},
+        {"(//label/text[textParams/paramInteger='17'])[1]", " (%)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ("2", viewXpath(text, std::string("count(") + c.caption + "/*)")) << text;
+        EXPECT_EQ(c.unit, viewXpath(text, std::string("string(") + c.caption + "/textStr)"));
+    }
 }
 
 // The step strip shares its width among k lamps and k + 1 gaps of b %, the

@@ -1195,28 +1195,40 @@ TEST_F(VonodViews, TorelEnergyBoxesShareThePage) {
     EXPECT_EQ("gap:- horizontal:- gap:- horizontal:100 gap:-", vonodItems(outputs, column)) << outputs;
 }
 
-// TOREL's label/value rows, LG's energy rows and LG's analog energy boxes
-// carry the unit after the captions as the one text " (kWh)": a client
-// reading the caption list item by item sees two items, not four.
+// TOREL's label/value rows, LG's energy rows and LG's analog energy boxes,
+// VONOD's text rows and harmonic labels carry the unit after the captions as
+// the one text " (unit)": a client reading the caption list item by item
+// sees two items, not four.
 TEST_F(VonodViews, EnergyCaptionsCarryTheUnitAsOneText) {
     const struct {
         const char* type;
         const wchar_t* name;
+        bool container;
         const wchar_t* form;
         const char* caption; // the text element of the caption
+        const char* unit;
     } cases[] = {
-        {"TOREL", L"TR1", L"TEXT", "(//label/text[textId='IDS_00129'])[1]"},
-        {"LG", L"LG1", L"TEXT", "(//label/text[textId='IDS_00129'])[1]"},
-        {"LG", L"LG1", L"ANALOG", "(//box/text[textId='IDS_24502'])[1]"},
-        {"LG", L"LG1", L"ANALOG", "(//box/text[textId='IDS_32247'])[1]"},
+        {"TOREL", L"TR1", false, L"TEXT", "(//label/text[textId='IDS_00129'])[1]", " (kWh)"},
+        {"LG", L"LG1", false, L"TEXT", "(//label/text[textId='IDS_00129'])[1]", " (kWh)"},
+        {"LG", L"LG1", false, L"ANALOG", "(//box/text[textId='IDS_24502'])[1]", " (kWh)"},
+        {"LG", L"LG1", false, L"ANALOG", "(//box/text[textId='IDS_32247'])[1]", " (kWh)"},
+        {"VONODBOX", L"VB1", true, L"TEXT", "//box[text/textId='IDS_00181']//label/text[textId='IDS_00129']",
+         " (kWh)"},
+        {"VONODBOX", L"VB1", true, L"TEXT", "//label/text[textId='IDS_00123']", " (V)"},
+        {"VONODBOX", L"VB1", true, L"TEXT", "//label/text[textId='IDS_00135']", " (Hz)"},
+        {"VONODBOX", L"VB1", true, L"TEXT", "//box[text/textId='IDS_00808']//label/text[textId='IDS_00816']",
+         " (V)"},
+        {"VONODBOX", L"VB1", true, L"TEXT", "(//box[text/textId='IDS_00809']//label/text[textParams])[1]",
+         " (%)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.caption);
-        XCDriver* driver = meter(c.type, c.name);
+        XCDriver* driver = meter(c.type, c.name, c.container);
         ASSERT_NE(nullptr, driver);
         const std::string xml = view(driver, c.form);
+        EXPECT_EQ("1", viewXpath(xml, std::string("count(") + c.caption + ")")) << xml;
         EXPECT_EQ("2", viewXpath(xml, std::string("count(") + c.caption + "/*)")) << xml;
-        EXPECT_EQ(" (kWh)", viewXpath(xml, std::string("string(") + c.caption + "/textStr)"));
+        EXPECT_EQ(c.unit, viewXpath(xml, std::string("string(") + c.caption + "/textStr)"));
     }
 }
 

@@ -259,8 +259,8 @@ XCDriverLayout* XCViewXmlCreatorBOKOS::buildHarmonicPage(int kind) {
     if (kind < 0 || kind > 2)
         return nullptr;
     const int magnitude = kHarmonicMagnitudes[kind];
-    std::vector<XCDriverLayout*> lower = buildHarmonicRows(magnitude, 1, 16);
-    std::vector<XCDriverLayout*> upper = buildHarmonicRows(magnitude, 17, 32);
+    std::vector<XCDriverLayout*> lower = buildHarmonicRows(magnitude, 1, 16, UnitJoined);
+    std::vector<XCDriverLayout*> upper = buildHarmonicRows(magnitude, 17, 32, UnitJoined);
     XCDriverLayout* columns[2] = {buildHarmonicColumn(lower, kHarmonicCaptions[kind], true),
                                   buildHarmonicColumn(upper, kHarmonicCaptions[kind], true)};
     if (!columns[0] && !columns[1])

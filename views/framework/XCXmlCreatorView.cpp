@@ -340,7 +340,7 @@ XCDriverLayout* XCXmlCreatorView::buildCircuitValueRow(SVariableData& group, con
     else if (highlight == -1)
         applyVariableLimits(entries, group.limits, circuit);
 
-    XCDriverControl* caption = newCaptionLabel(group, unit);
+    XCDriverControl* caption = newCaptionLabel(group, unit, group.unitCaption);
 
     const int n = static_cast<int>(entries.size());
     const int sum = n + 2;
@@ -1400,15 +1400,17 @@ XCDriverLayout* XCXmlCreatorView::stackBarRows(XCDriverLayout* header, std::vect
     return layout;
 }
 
-std::vector<XCDriverLayout*> XCXmlCreatorView::buildHarmonicRows(int magnitude, int firstOrder,
-                                                                 int lastOrder) {
-    return buildHarmonicRows(magnitude, firstOrder, lastOrder, XCWString());
+std::vector<XCDriverLayout*> XCXmlCreatorView::buildHarmonicRows(int magnitude, int firstOrder, int lastOrder,
+                                                                 UnitCaption unitCaption) {
+    return buildHarmonicRows(magnitude, firstOrder, lastOrder, XCWString(), unitCaption);
 }
 
 std::vector<XCDriverLayout*> XCXmlCreatorView::buildHarmonicRows(int magnitude, int firstOrder, int lastOrder,
-                                                                 const XCWString& circuit) {
+                                                                 const XCWString& circuit,
+                                                                 UnitCaption unitCaption) {
     std::vector<XCDriverLayout*> rows;
     SVariableData group;
+    group.unitCaption = unitCaption;
     const XCWString limitFormat = harmonicLimitFormat(magnitude, circuit);
     for (int a = firstOrder; a <= lastOrder; ++a) {
         group.clearTexts();

@@ -65,6 +65,12 @@ enum CompactPairBox {
 // out (or empty where a fixed grid needs it).
 class XCXmlCreatorView {
 public:
+    // How a caption carries its unit, after the caption texts and only when
+    // the unit text is not empty: the three texts " (", the unit and ")"
+    // (UnitSplit), or the one text " (unit)" (UnitJoined). Families differ:
+    // a client reading the caption list item by item sees the difference.
+    enum UnitCaption { UnitSplit = 0, UnitJoined = 1 };
+
     // The limits of a variable group: 0x2 upper limits, 0x4 lower limits,
     // 0x20 absolute values (alone: power factors, shown as "PF"); the code
     // under which the view set-up configures them; and whether the group's
@@ -104,6 +110,8 @@ public:
         // columns after its values, aligning it with the phase rows of a
         // four-column box; false lays it out like any other row.
         bool padFrequencyColumns = true;
+        // How buildVariableRow (and the harmonic rows) caption the unit.
+        UnitCaption unitCaption = UnitSplit;
     };
 
     // The device and the request's metrics are not owned. The device's view
@@ -213,11 +221,6 @@ public:
     // Which measure a row uses on page k (0 instantaneous, 1 maximum, 2
     // minimum, 3 average).
     enum MeasureRule { MeasurePage = 0, MeasureNone = -1 };
-    // How a caption carries its unit, after the caption texts and only when
-    // the unit text is not empty: the three texts " (", the unit and ")"
-    // (UnitSplit), or the one text " (unit)" (UnitJoined). Families differ:
-    // a client reading the caption list item by item sees the difference.
-    enum UnitCaption { UnitSplit = 0, UnitJoined = 1 };
     // Bits of the pages a row or box is built for; PageAll is the three
     // measure pages, the average page is asked for by name.
     enum PageBits { PageInstant = 1, PageMaximum = 2, PageMinimum = 4, PageAll = 7, PageAverage = 8 };
@@ -395,10 +398,13 @@ protected:
     // firstOrder..lastOrder that exist (caption 816 for the first order, 564
     // with the order otherwise), each with the limits of its own order
     // ("ARM%dA", "ARM%dV" or "ARM%dAC").
-    std::vector<XCDriverLayout*> buildHarmonicRows(int magnitude, int firstOrder, int lastOrder);
+    // unitCaption: how each row's caption carries the unit.
+    std::vector<XCDriverLayout*> buildHarmonicRows(int magnitude, int firstOrder, int lastOrder,
+                                                   UnitCaption unitCaption = UnitSplit);
     // The same of one circuit: mnemonics "ARMC23A1", limits "ARMC23A".
     std::vector<XCDriverLayout*> buildHarmonicRows(int magnitude, int firstOrder, int lastOrder,
-                                                   const XCWString& circuit);
+                                                   const XCWString& circuit,
+                                                   UnitCaption unitCaption = UnitSplit);
     // Rows of bars under their header: vertical[header S1, then for each
     // row a gap S1 and the row at an equal share (the first rows one percent
     // more until 100 is reached), gap S1]. Takes the header and the rows.

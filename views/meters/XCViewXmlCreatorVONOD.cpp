@@ -52,6 +52,8 @@ void XCViewXmlCreatorVONOD::setGroup(SVariableData& group, int captionId, int ma
     group.limits.flags = limitFlags;
     group.limits.threePhaseTotal = total;
     group.padFrequencyColumns = true;
+    // The unit follows the captions as the one text " (unit)".
+    group.unitCaption = UnitJoined;
 }
 
 XCDriverControl* XCViewXmlCreatorVONOD::boxOfRows(int captionId, std::vector<XCDriverLayout*>& rows) {
