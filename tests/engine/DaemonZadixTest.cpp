@@ -509,9 +509,13 @@ TEST(DaemonZadix, DownloadsTheCardsDailyFilesAndTheQualityEvents) {
     std::string stdDump, evqDump;
     const bool done = waitUntil(
         [&] {
-            if (!downloading) {
-                const std::string state = zadixDevices(d, "deviceState.xml?id=D1");
-                downloading = zadixStateValue(state, "Analyser.STATUS").find(">129.") != std::string::npos;
+            // The state is read on every turn and the files are read only
+            // while the download is not running, so a short download is
+            // still seen between two looks.
+            const std::string state = zadixDevices(d, "deviceState.xml?id=D1");
+            if (zadixStateValue(state, "Analyser.STATUS").find(">129.") != std::string::npos) {
+                downloading = true;
+                return false;
             }
             stdDump = zadixDaemonPathExists(stdPath) ? zadixDump(stdPath) : std::string();
             evqDump = zadixDaemonPathExists(evqPath) ? zadixDump(evqPath) : std::string();
