@@ -43,6 +43,13 @@ XCDriverRSLineModule* XCDriverRSLineModuleFactory::create(int station, int32_t c
     return found->second.creator(station, code);
 }
 
+std::vector<int32_t> XCDriverRSLineModuleFactory::codes() const {
+    std::vector<int32_t> out;
+    for (const auto& entry : m_entries)
+        out.push_back(entry.first);
+    return out;
+}
+
 XCWString XCDriverRSLineModuleFactory::modelName(int32_t code) const {
     const auto found = m_entries.find(code);
     return found == m_entries.end() ? XCWString(L"") : found->second.modelName;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "foundation/text/XCStringT.h"
 
@@ -31,6 +32,8 @@ public:
     // creator throws (a missing description, a module refusing it) passes
     // on to the caller.
     XCDriverRSLineModule* create(int station, int32_t code) const;
+    // Every subscribed code, in ascending order.
+    std::vector<int32_t> codes() const;
 
     XCDriverRSLineModuleFactory() = default;
 
