@@ -17,6 +17,7 @@
 #include "../relays/RelayAgainstSlave.h"
 #include "StoreTestSupport.h"
 #include "drivers/compact/XCDriverDeviceJANON.h"
+#include "drivers/panel_meters/XCDriverDeviceVAGAR.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriverDevice.h"
 #include "drivers/framework/XCDriverRSLineModule.h"
@@ -209,7 +210,9 @@ public:
         int n = 0;
         for (const DriverConfigModbusBlock& block : description.modbusBlocks)
             for (const DriverConfigVariable& v : block.variables)
-                if (v.family != 0)
+                // The begin and end readings split from an energy read its
+                // registers and are fed with it.
+                if (v.family != 0 && v.sample == 0)
                     place(block.readFunction(), v, n++);
     }
     // The slave's arguments: holding registers, then input registers (which
@@ -339,18 +342,39 @@ std::vector<std::string> expectPolledValues(XCDriver& driver, const ShippedSlave
     return disabled;
 }
 
-class ShippedJanonAgainstSlave : public CompactAgainstSlave<XCDriverDeviceJANON> {
+// The slave fixture of the serial analysers and meters with the type's
+// shipped description in the host root.
+template <class Driver> class ShippedAgainstSlave : public CompactAgainstSlave<Driver> {
 protected:
-    ShippedJanonAgainstSlave() : CompactAgainstSlave<XCDriverDeviceJANON>("JANON") {}
+    explicit ShippedAgainstSlave(const char* type) : CompactAgainstSlave<Driver>(type) {}
     void SetUp() override {
-        CompactAgainstSlave<XCDriverDeviceJANON>::SetUp();
-        data->writeFile("usr/share/telvaro/driverJson/JANON.json", shippedDriverDescription("JANON"));
+        CompactAgainstSlave<Driver>::SetUp();
+        const std::string type = this->typeName;
+        this->data->writeFile("usr/share/telvaro/driverJson/" + type + ".json",
+                              shippedDriverDescription(type));
         forgetDriverDescriptions();
     }
     void TearDown() override {
-        CompactAgainstSlave<XCDriverDeviceJANON>::TearDown();
+        CompactAgainstSlave<Driver>::TearDown();
         forgetDriverDescriptions();
     }
+};
+
+class ShippedJanonAgainstSlave : public ShippedAgainstSlave<XCDriverDeviceJANON> {
+protected:
+    ShippedJanonAgainstSlave() : ShippedAgainstSlave<XCDriverDeviceJANON>("JANON") {}
+};
+
+// A VAGAR's identity (register 10000) and firmware version (109-110).
+struct ShippedVagarIdentity {
+    std::vector<std::string> args(const std::string& log) const {
+        return {"--log", log, "--registers", "10000=857", "--registers", "109=1,2"};
+    }
+};
+
+class ShippedVagarAgainstSlave : public ShippedAgainstSlave<XCDriverDeviceVAGAR> {
+protected:
+    ShippedVagarAgainstSlave() : ShippedAgainstSlave<XCDriverDeviceVAGAR>("VAGAR") {}
 };
 
 class ShippedHuzixAgainstSlave : public RelayAgainstSlave {
@@ -390,6 +414,28 @@ TEST_F(ShippedJanonAgainstSlave, OneCycleReadsEveryDescribedValue) {
     // The outputs are not enabled by the identification; all else is.
     for (const std::string& name : expectPolledValues(*d, layout))
         EXPECT_EQ(0u, name.rfind("DO", 0)) << name << " is disabled";
+}
+
+// A VAGAR laid out as the shipped description reads it: one cycle fills its
+// voltage, current, frequency, powers, power factor and the energies of
+// both quadrants with their period readings.
+TEST_F(ShippedVagarAgainstSlave, OneCycleReadsEveryDescribedValue) {
+    auto d = makeDriver();
+    ShippedSlaveLayout layout(d->getConfigRecord());
+    ShippedLayoutFixture<ShippedVagarIdentity> fixture;
+    fixture.layout = layout.args();
+    startSlave(fixture);
+    cycle(*d);
+    ASSERT_EQ(1, d->getStatus());
+    EXPECT_TRUE(expectPolledValues(*d, layout).empty());
+    const uint32_t activeEnergy = packVariableCode(1, 0, 4, 0, 0, 0, 0, 0, 20);
+    for (uint32_t reading : {1u, 2u}) {
+        XCVSVariable* split = d->findVariableByCode(activeEnergy | (reading << 16));
+        ASSERT_NE(nullptr, split);
+        double value = -1;
+        split->getValueDouble(value);
+        EXPECT_EQ(layout.expected().at(activeEnergy), value) << reading;
+    }
 }
 
 // A HUZIX laid out as the shipped description reads it: one cycle fills the
