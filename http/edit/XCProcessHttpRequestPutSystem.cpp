@@ -41,6 +41,21 @@ const char* const XCProcessHttpRequestPutSystem::kUploadPartPath = "/mnt/f2/upgr
 namespace {
 
 const wchar_t* const kPutSystemArea = L"EDITION";
+const char* const kDeployArchive = "/tmp/upgrade.tar.gz";
+
+// Whether the system path names a regular file (a link is not followed)
+// owned by this process's user or by root.
+bool isOwnRegularFile(const char* systemPath) {
+    const int fd =
+        ::open(XCHostPath::map(systemPath).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    const bool own =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == ::geteuid() || st.st_uid == 0);
+    ::close(fd);
+    return own;
+}
 
 bool putSystemBeginsWith(const XCString& path, const char* name) {
     return std::strncmp(path.data(), name, std::strlen(name)) == 0;
@@ -281,7 +296,15 @@ int XCProcessHttpRequestPutSystem::answerDeleteFiles() {
 int XCProcessHttpRequestPutSystem::answerFirmwareDeploy() {
     if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
         return finish();
-    if (spawnProcess({"/usr/bin/firmware_update", "/tmp/upgrade.tar.gz", "noreboot"}, true, 0) != 0) {
+    // The archive is put in the shared "/tmp" by the host's own tools, not
+    // by this server: it is handed to the firmware tool only when it is a
+    // regular file (not a link) of this server's user or of root, which no
+    // other local user can have placed or can swap afterwards.
+    if (!isOwnRegularFile(kDeployArchive))
+        return answerError(500,
+                           XCString("The upgrade archive /tmp/upgrade.tar.gz is missing, or is no regular "
+                                    "file of this server's user or of root"));
+    if (spawnProcess({"/usr/bin/firmware_update", kDeployArchive, "noreboot"}, true, 0) != 0) {
         getResponse()->writeHeader(500, 0);
         return finish();
     }
