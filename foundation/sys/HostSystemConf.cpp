@@ -164,6 +164,25 @@ FILE* openForReading(const char* systemPath) {
     return std::fopen(XCHostPath::map(systemPath).c_str(), "re");
 }
 
+// The lease lies at a fixed name in the shared "/tmp", written by the host's
+// DHCP helper: it is read only as a regular file (a link is not followed)
+// of this process's user or of root, never one another local user placed.
+FILE* openHostFileInSharedFolder(const char* systemPath) {
+    const int fd =
+        ::open(XCHostPath::map(systemPath).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_uid != ::geteuid() && st.st_uid != 0)) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* file = ::fdopen(fd, "r");
+    if (file == nullptr)
+        ::close(fd);
+    return file;
+}
+
 void applySettings(SystemConfRecord& record, const std::string& line) {
     for (const Setting& s : kSettings) {
         if (s.text)
@@ -181,7 +200,7 @@ void applyLease(SystemConfRecord& record, bool refresh) {
     record.netmask.clear();
     if (refresh)
         refreshDhcpLease();
-    FILE* lease = openForReading(kLeasePath);
+    FILE* lease = openHostFileInSharedFolder(kLeasePath);
     if (!lease)
         return;
     std::string line;
