@@ -319,7 +319,7 @@ int XCProcessHttpRequestPutDevices::answerPutCommand() {
         const std::string inner = std::string("<text><textStr>") + text + "</textStr></text>";
         return writeCommandFailure("sendCommand", inner.c_str());
     }
-    restoreCommandSecrets(body, flags, device, parent);
+    (void)restoreCommandSecrets(body, flags, device, parent);
     const int result = runCommandRequest(flags, device, parent, code, &progress, &body);
     progress.stop();
     releaseCommandDrivers(flags, device, parent);

@@ -223,8 +223,10 @@ public:
     // its configured parent) the command resolved to, so that device still
     // gets the real one; a device the query describes anew gets none. Any
     // other placeholder of the body becomes empty, which a set-up write
-    // takes as "keep".
-    void restoreCommandSecrets(XmlDocument& body, int flags, XCDriver* device, XCDriver* parent);
+    // takes as "keep". The result is the clear access code of that stored
+    // device, for a link value "access" given as the placeholder (empty
+    // when it has none).
+    XCWString restoreCommandSecrets(XmlDocument& body, int flags, XCDriver* device, XCDriver* parent);
     // Builds the device and parent descriptions from the query and the
     // body and resolves them (the factory's log line for types that cannot
     // be first level is not written).

@@ -10,6 +10,7 @@
 #include <exception>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "drivers/framework/DriverFactories.h"
 #include "drivers/framework/XCCommSystem.h"
@@ -20,6 +21,7 @@
 #include "drivers/framework/XCDriverTypeTable.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/CoreException.h"
+#include "foundation/sys/PasswordScrambling.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/StoredSecrets.h"
 #include "foundation/xml/XmlDocument.h"
@@ -242,6 +244,22 @@ void cmdRestoreSecrets(XmlNode* element, const XmlNode* stored) {
     }
 }
 
+// The clear access code of a stored meter ("access", scrambled when its
+// attribute "scrambled" is "T"); empty when it has none that can be read.
+XCWString cmdStoredAccess(const XmlNode* stored) {
+    const XmlNode* node = stored != nullptr ? stored->findNode(L"access") : nullptr;
+    if (node == nullptr)
+        return XCWString();
+    const XCWString& text = node->getText();
+    std::vector<wchar_t> buffer(text.data(), text.data() + text.length());
+    buffer.push_back(0);
+    XCWString scrambled;
+    node->getAttribute(scrambled, L"scrambled", L"F");
+    if (scrambled.equals(L"T") && unscrambleHexText(buffer.data(), static_cast<int>(buffer.size())) != 1)
+        return XCWString();
+    return XCWString(buffer.data());
+}
+
 } // namespace
 
 int XCProcessHttpRequest::commandErrorTextId(int code) {
@@ -275,8 +293,8 @@ int XCProcessHttpRequest::commandErrorTextId(int code) {
     }
 }
 
-void XCProcessHttpRequest::restoreCommandSecrets(XmlDocument& body, int flags, XCDriver* device,
-                                                 XCDriver* parent) {
+XCWString XCProcessHttpRequest::restoreCommandSecrets(XmlDocument& body, int flags, XCDriver* device,
+                                                      XCDriver* parent) {
     // Only a configured driver the command resolved to gets its stored
     // secrets: a device the query describes anew (its address chosen by the
     // client) never receives them.
@@ -300,6 +318,7 @@ void XCProcessHttpRequest::restoreCommandSecrets(XmlDocument& body, int flags, X
         // which every set-up write takes as "keep the one the device has".
         keepStoredSecrets(root, nullptr, 0);
     }
+    return cmdStoredAccess(storedDevice);
 }
 
 int XCProcessHttpRequest::resolveCommandDevice(XCDriver*& device, XCDriver*& parent,
@@ -514,7 +533,7 @@ int XCProcessHttpRequest::runDeviceCommand(const DeviceCommandCode* table, size_
         std::snprintf(inner, sizeof inner, "<text><textId>IDS_%05d</textId></text>", textId);
         return writeCommandFailure("sendCommand", inner);
     }
-    restoreCommandSecrets(document, flags, device, parent);
+    const XCWString storedAccess = restoreCommandSecrets(document, flags, device, parent);
 
     if (const XmlNode* query = getUriParams().getRoot()) {
         if (!document.hasRoot())
@@ -530,9 +549,12 @@ int XCProcessHttpRequest::runDeviceCommand(const DeviceCommandCode* table, size_
     if ((flags & CommandDeviceFirstLevel) == 0) {
         if (auto* link = dynamic_cast<XCDriverLinkParameters*>(device)) {
             const XmlNode* query = getUriParams().getRoot();
-            link->setLinkParameters(
-                cmdDecimal(cmdParam(query, L"addressLink")), cmdDecimal(cmdParam(query, L"measure")),
-                cmdDecimal(cmdParam(query, L"access")), cmdParam(query, L"downloadIEC").equals(L"T"));
+            // The access code given as the placeholder is the stored meter's.
+            const XCWString access = cmdParam(query, L"access");
+            link->setLinkParameters(cmdDecimal(cmdParam(query, L"addressLink")),
+                                    cmdDecimal(cmdParam(query, L"measure")),
+                                    cmdDecimal(access == XCWString(kSecretIsSet) ? storedAccess : access),
+                                    cmdParam(query, L"downloadIEC").equals(L"T"));
         }
     }
 

@@ -18,17 +18,19 @@ const char* const kPlaceholder = "********";
 const std::vector<std::string> kStoredSecrets = {"linesecret", "metersecret", "ftpsecret"};
 
 void writeSecretsApplication(const DaemonFixture& d, int linePort) {
-    d.root().write("mnt/f1/Cfg/default.xcfg",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
-                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
-                   "<device><id>L1</id><driver>COM_UDP</driver><name>Line</name><address>127.0.0.1</address>"
-                   "<socket>" +
-                       std::to_string(linePort) +
-                       "</socket><user>gw</user><password>linesecret</password><childDevices><childDevice>"
-                       "<id>M1</id><driver>DAZIDIVERURU</driver><name>Meter</name><stNum>1</stNum>"
-                       "<password>metersecret</password><ftpPassword>ftpsecret</ftpPassword></childDevice>"
-                       "</childDevices></device></commSystem><deviceGroups/><viewSetups/><unitSetups/>"
-                       "<preferences/></main>");
+    d.root().write(
+        "mnt/f1/Cfg/default.xcfg",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+        "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+        "<device><id>L1</id><driver>COM_UDP</driver><name>Line</name><address>127.0.0.1</address>"
+        "<socket>" +
+            std::to_string(linePort) +
+            "</socket><user>gw</user><password>linesecret</password><childDevices><childDevice>"
+            "<id>M1</id><driver>DAZIDIVERURU</driver><name>Meter</name><stNum>1</stNum>"
+            "<password>metersecret</password><ftpPassword>ftpsecret</ftpPassword><access>4711</access>"
+            "</childDevice>"
+            "</childDevices></device></commSystem><deviceGroups/><viewSetups/><unitSetups/>"
+            "<preferences/></main>");
 }
 
 struct CommandAnswer {
@@ -116,6 +118,32 @@ TEST(DaemonCommandSecrets, StoredSecretsPutBackForThePlaceholderNeverShow) {
              at = a.body.find(kPlaceholder, at + 8))
             ++shown;
         EXPECT_EQ(c.shown, shown) << a.body;
+    }
+
+    // The communication tree gives the meter's access code only as set; a
+    // command that sends that placeholder as its link value gives the
+    // stored meter its code (the test meter answers the link values it
+    // got), and a meter described anew none.
+    for (const char* request : {"commsystem/get.xml", "files/cfg/default.xcfg"}) {
+        const ProgramResult tree =
+            runProgram({"/usr/bin/curl", "-s", "--max-time", "60",
+                        "http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + request},
+                       std::string(), 90000);
+        EXPECT_NE(std::string::npos, tree.output.find("<access>********</access>")) << request << tree.output;
+        for (const std::string& secret : {"linesecret", "metersecret", "ftpsecret", "4711"})
+            EXPECT_EQ(std::string::npos, tree.output.find(secret)) << secret << "\n" << tree.output;
+    }
+    const struct {
+        std::string query;
+        std::string access;
+    } links[] = {
+        {"command=READ_CFG&" + meter + "&access=********", "<access>4711</access>"},
+        {"command=READ_CFG&" + elsewhere + "&access=********", "<access>0</access>"},
+        {"command=READ_CFG&" + meter + "&access=12", "<access>12</access>"},
+    };
+    for (const auto& link : links) {
+        const CommandAnswer a = secretsCommand(d, "GET", link.query, "");
+        EXPECT_NE(std::string::npos, a.body.find(link.access)) << link.query << "\n" << a.body;
     }
     EXPECT_EQ(0, d.stop(pid));
 }
