@@ -1,5 +1,6 @@
 #include "foundation/sys/HostSystemConf.h"
 
+#include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/SystemConfRecord.h"
 #include "foundation/sys/SystemConstRecord.h"
 #include "foundation/sys/XCAtomicFile.h"
@@ -165,20 +166,11 @@ FILE* openForReading(const char* systemPath) {
 }
 
 // The lease lies at a fixed name in the shared "/tmp", written by the host's
-// DHCP helper: it is read only as a regular file (a link is not followed)
-// of this process's user or of root, never one another local user placed.
-FILE* openHostFileInSharedFolder(const char* systemPath) {
-    const int fd =
-        ::open(XCHostPath::map(systemPath).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_uid != ::geteuid() && st.st_uid != 0)) {
-        ::close(fd);
-        return nullptr;
-    }
-    FILE* file = ::fdopen(fd, "r");
-    if (file == nullptr)
+// DHCP helper: never read through a link or from another user's file.
+FILE* openLease() {
+    const int fd = openHostFileInSharedFolder(kLeasePath);
+    FILE* file = fd >= 0 ? ::fdopen(fd, "r") : nullptr;
+    if (fd >= 0 && file == nullptr)
         ::close(fd);
     return file;
 }
@@ -200,7 +192,7 @@ void applyLease(SystemConfRecord& record, bool refresh) {
     record.netmask.clear();
     if (refresh)
         refreshDhcpLease();
-    FILE* lease = openHostFileInSharedFolder(kLeasePath);
+    FILE* lease = openLease();
     if (!lease)
         return;
     std::string line;

@@ -18,6 +18,7 @@
 #include "events/system/XCSystemEventsServer.h"
 #include "foundation/json/JsonDocument.h"
 #include "foundation/json/JsonValue.h"
+#include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/HostProcess.h"
 #include "foundation/sys/HostSystemConf.h"
 #include "foundation/sys/SystemConfRecord.h"
@@ -42,20 +43,6 @@ namespace {
 
 const wchar_t* const kPutSystemArea = L"EDITION";
 const char* const kDeployArchive = "/tmp/upgrade.tar.gz";
-
-// Whether the system path names a regular file (a link is not followed)
-// owned by this process's user or by root.
-bool isOwnRegularFile(const char* systemPath) {
-    const int fd =
-        ::open(XCHostPath::map(systemPath).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    const bool own =
-        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == ::geteuid() || st.st_uid == 0);
-    ::close(fd);
-    return own;
-}
 
 bool putSystemBeginsWith(const XCString& path, const char* name) {
     return std::strncmp(path.data(), name, std::strlen(name)) == 0;
@@ -300,7 +287,10 @@ int XCProcessHttpRequestPutSystem::answerFirmwareDeploy() {
     // by this server: it is handed to the firmware tool only when it is a
     // regular file (not a link) of this server's user or of root, which no
     // other local user can have placed or can swap afterwards.
-    if (!isOwnRegularFile(kDeployArchive))
+    const int archive = openHostFileInSharedFolder(kDeployArchive);
+    if (archive >= 0)
+        ::close(archive);
+    if (archive < 0)
         return answerError(500,
                            XCString("The upgrade archive /tmp/upgrade.tar.gz is missing, or is no regular "
                                     "file of this server's user or of root"));
