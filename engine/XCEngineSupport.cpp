@@ -72,8 +72,11 @@
 
 namespace {
 
-const wchar_t* const kTempCfgFolder = L"/tmp/tempCfg/";
-const wchar_t* const kTempImagesFolder = L"/tmp/tempImages/";
+// The editor's work folders lie beside the engine's own folders, where only
+// the daemon writes, never in the shared "/tmp" where another local user
+// could take their names first.
+const wchar_t* const kTempCfgFolder = L"/mnt/f1/Temp/Cfg/";
+const wchar_t* const kTempImagesFolder = L"/mnt/f1/Temp/Images/";
 const int kDefaultHttpPort = 80;
 const int kDefaultConnectionLimit = 8;
 // How many ports the local variant tries before it gives up.
@@ -423,8 +426,8 @@ bool XCEngineSupport::loadEngineCfg() {
     const XCWString* made[] = {&cfg, &images, &data};
     for (const XCWString* folder : made)
         createParentDirectories(*folder);
-    // The work folders lie in the shared "/tmp": they are made private, so
-    // no other user can plant a link there or read the uploads.
+    // The work folders are private (0700), so no other user reads the
+    // uploads or plants anything in them.
     for (const XCWString* folder : {&tempCfg, &tempImages})
         if (!createPrivateDirectory(*folder))
             logMessage(LogErr, L"Temporary folder '%ls' is not a private folder!", folder->data());

@@ -16,9 +16,12 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-const char* const kDebugLogPath = "/tmp/log.txt";
+// Beside the log files, where only the daemon writes: a fixed name in the
+// shared "/tmp" could be taken by another local user first.
+const char* const kDebugLogPath = "/var/log/debug.txt";
 
 namespace {
 
@@ -59,7 +62,10 @@ void appendToDebugLog(const char* p, size_t n) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
-    XCAtomicFile::writeFully(fd, p, n);
+    // Only a regular file of the daemon's own user is written to.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+        XCAtomicFile::writeFully(fd, p, n);
     ::close(fd);
 }
 

@@ -13,9 +13,10 @@ void warnW(const wchar_t* format, ...);
 void warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Appends the formatted text (at most 4095 wide characters, as UTF-8) to the
-// debug log "/tmp/log.txt" under the host root. The file is opened for each
-// call without following a symbolic link and created with the permissions
-// 0600; when it cannot be opened nothing happens.
+// debug log "/var/log/debug.txt" under the host root. The file is opened for
+// each call without following a symbolic link and created with the
+// permissions 0600; when it cannot be opened, or is no regular file of the
+// daemon's own user, nothing happens.
 void debugLogW(const wchar_t* format, ...);
 // The same for a narrow format; the text is not cut.
 void debugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

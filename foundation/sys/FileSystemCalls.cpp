@@ -194,6 +194,19 @@ int createPrivateFileW(const XCWString& folder, const wchar_t* prefix, XCWString
     return fd;
 }
 
+int openHostFileInSharedFolder(const char* systemPath) {
+    const int fd =
+        ::open(XCHostPath::map(systemPath).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_uid != ::geteuid() && st.st_uid != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool copyDirectoryTree(const XCWString& source, const XCWString& destination) {
     const XCWString from = withSeparator(source);
     const XCWString to = withSeparator(destination);

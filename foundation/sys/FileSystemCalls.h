@@ -46,6 +46,12 @@ bool createPrivateDirectory(const XCWString& path);
 // descriptor (and the file's system path in path), or -1.
 int createPrivateFileW(const XCWString& folder, const wchar_t* prefix, XCWString& path);
 
+// Opens for reading a file a host program leaves at a fixed name in a
+// shared folder such as "/tmp": only a regular file (a link is not
+// followed) owned by this process's user or by root, which no other local
+// user can have placed or can swap afterwards. The descriptor, or -1.
+int openHostFileInSharedFolder(const char* systemPath);
+
 // Copies every file and subdirectory of the source directory into the
 // destination directory (created when missing), recursively. A "/" is
 // added to each path unless it already ends with "/" or "\". True when

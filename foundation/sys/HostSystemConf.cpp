@@ -1,5 +1,6 @@
 #include "foundation/sys/HostSystemConf.h"
 
+#include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/SystemConfRecord.h"
 #include "foundation/sys/SystemConstRecord.h"
 #include "foundation/sys/XCAtomicFile.h"
@@ -164,6 +165,16 @@ FILE* openForReading(const char* systemPath) {
     return std::fopen(XCHostPath::map(systemPath).c_str(), "re");
 }
 
+// The lease lies at a fixed name in the shared "/tmp", written by the host's
+// DHCP helper: never read through a link or from another user's file.
+FILE* openLease() {
+    const int fd = openHostFileInSharedFolder(kLeasePath);
+    FILE* file = fd >= 0 ? ::fdopen(fd, "r") : nullptr;
+    if (fd >= 0 && file == nullptr)
+        ::close(fd);
+    return file;
+}
+
 void applySettings(SystemConfRecord& record, const std::string& line) {
     for (const Setting& s : kSettings) {
         if (s.text)
@@ -181,7 +192,7 @@ void applyLease(SystemConfRecord& record, bool refresh) {
     record.netmask.clear();
     if (refresh)
         refreshDhcpLease();
-    FILE* lease = openForReading(kLeasePath);
+    FILE* lease = openLease();
     if (!lease)
         return;
     std::string line;

@@ -1,5 +1,6 @@
 #include "foundation/xml/StoredSecrets.h"
 
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -9,7 +10,42 @@ const wchar_t* const kSecretIsSet = L"********";
 
 namespace {
 
-const char* const kSecretNames[] = {"password", "readPassword", "writePassword", "ftpPassword", "pin"};
+// A secret's element name, and the name its parent must have (null: any).
+struct SecretName {
+    const char* name;
+    const char* parent;
+};
+
+// "access" is a billing meter's access code only in its device element:
+// elsewhere (a command's link parameters) it is the client's own value.
+const SecretName kSecretNames[] = {
+    {"password", nullptr}, {"readPassword", nullptr}, {"writePassword", nullptr}, {"ftpPassword", nullptr},
+    {"pin", nullptr},      {"access", "device"},      {"access", "childDevice"}};
+
+bool sameName(const char* ascii, const wchar_t* name, int32_t length) {
+    int32_t i = 0;
+    while (ascii[i] != 0 && i < length && name[i] == static_cast<wchar_t>(ascii[i]))
+        ++i;
+    return ascii[i] == 0 && i == length;
+}
+
+bool isSecretName(const XCWString& name, const XCWString* parent) {
+    for (const SecretName& secret : kSecretNames) {
+        if (!sameName(secret.name, name.data(), name.length()))
+            continue;
+        if (secret.parent == nullptr ||
+            (parent != nullptr && sameName(secret.parent, parent->data(), parent->length())))
+            return true;
+    }
+    return false;
+}
+
+bool isSecretName(const std::string& name, const std::string& parent) {
+    for (const SecretName& secret : kSecretNames)
+        if (name == secret.name && (secret.parent == nullptr || parent == secret.parent))
+            return true;
+    return false;
+}
 
 typedef std::map<std::wstring, XCWString> SecretPlaces;
 
@@ -37,7 +73,7 @@ template <typename Found> void walkSecrets(XmlNode& node, const std::wstring& pl
     for (auto it = node.childrenBegin(); it != node.childrenEnd(); ++it) {
         XmlNode& child = **it;
         const std::wstring name = wideOf(child.getName());
-        if (isSecretElementName(child.getName())) {
+        if (isSecretName(child.getName(), &node.getName())) {
             found(place + L"/" + name, child);
             continue;
         }
@@ -72,14 +108,7 @@ const XCWString* findByPathEnd(const SecretPlaces& stored, const std::wstring& p
 } // namespace
 
 bool isSecretElementName(const XCWString& name) {
-    for (const char* secret : kSecretNames) {
-        int i = 0;
-        while (secret[i] != 0 && i < name.length() && name.data()[i] == static_cast<wchar_t>(secret[i]))
-            ++i;
-        if (secret[i] == 0 && i == name.length())
-            return true;
-    }
-    return false;
+    return isSecretName(name, nullptr);
 }
 
 void maskSecrets(XmlNode* node) {
@@ -100,20 +129,79 @@ std::string maskSecretsInXmlText(const std::string& text) {
     std::string mask;
     for (const wchar_t* c = kSecretIsSet; *c != 0; ++c)
         mask += static_cast<char>(*c);
-    std::string out = text;
-    for (const char* name : kSecretNames) {
-        const std::string open = std::string("<") + name + ">";
-        const std::string close = std::string("</") + name + ">";
-        size_t at = 0;
-        while ((at = out.find(open, at)) != std::string::npos) {
-            const size_t begin = at + open.size();
-            const size_t end = out.find(close, begin);
-            if (end == std::string::npos)
-                break;
-            if (end > begin)
-                out.replace(begin, end - begin, mask);
-            at = begin + (end > begin ? mask.size() : 0) + close.size();
+    std::string out;
+    out.reserve(text.size());
+    // The names of the open elements, for the parent a secret may need.
+    std::vector<std::string> open;
+    size_t at = 0;
+    // Copies through the end marker that follows from; false (the rest
+    // copied) when there is none.
+    auto copyThrough = [&](size_t from, const char* end) {
+        const size_t stop = text.find(end, from);
+        if (stop == std::string::npos) {
+            out.append(text, from, std::string::npos);
+            at = text.size();
+            return false;
         }
+        at = stop + std::strlen(end);
+        out.append(text, from, at - from);
+        return true;
+    };
+    while (at < text.size()) {
+        const size_t lt = text.find('<', at);
+        if (lt == std::string::npos) {
+            out.append(text, at, std::string::npos);
+            break;
+        }
+        out.append(text, at, lt - at);
+        if (text.compare(lt, 4, "<!--") == 0) {
+            copyThrough(lt, "-->");
+            continue;
+        }
+        if (text.compare(lt, 9, "<![CDATA[") == 0) {
+            copyThrough(lt, "]]>");
+            continue;
+        }
+        if (lt + 1 < text.size() && (text[lt + 1] == '?' || text[lt + 1] == '!' || text[lt + 1] == '/')) {
+            const bool closing = text[lt + 1] == '/';
+            if (copyThrough(lt, ">") && closing && !open.empty())
+                open.pop_back();
+            continue;
+        }
+        // An opening tag: its name, and its end outside quoted values.
+        size_t nameEnd = lt + 1;
+        while (nameEnd < text.size() && std::strchr(" \t\r\n/>", text[nameEnd]) == nullptr)
+            ++nameEnd;
+        size_t gt = nameEnd;
+        char quote = 0;
+        for (; gt < text.size(); ++gt) {
+            const char c = text[gt];
+            if (quote != 0)
+                quote = c == quote ? 0 : quote;
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+                break;
+        }
+        if (gt >= text.size()) {
+            out.append(text, lt, std::string::npos);
+            break;
+        }
+        out.append(text, lt, gt + 1 - lt);
+        at = gt + 1;
+        if (text[gt - 1] == '/')
+            continue;
+        const std::string name = text.substr(lt + 1, nameEnd - lt - 1);
+        const size_t close = isSecretName(name, open.empty() ? std::string() : open.back())
+                                 ? text.find("</" + name + ">", at)
+                                 : std::string::npos;
+        // A secret's text that is not empty (and holds no elements) is
+        // replaced; one never closed is left as it is.
+        open.push_back(name);
+        if (close == std::string::npos || text.find('<', at) != close)
+            continue;
+        out += close > at ? mask : std::string();
+        at = close;
     }
     return out;
 }

@@ -12,20 +12,22 @@ class XmlNode;
 // configuration written back with kSecretIsSet keeps the stored one.
 //
 // A secret is the text of an element named "password", "readPassword",
-// "writePassword", "ftpPassword" or "pin".
+// "writePassword", "ftpPassword" or "pin", or of an "access" element (a
+// meter's access code) of a "device" or "childDevice" element.
 
 // The text an answer gives in place of a secret that is set.
 extern const wchar_t* const kSecretIsSet;
 
+// Whether an element of this name is a secret wherever it stands.
 bool isSecretElementName(const XCWString& name);
 
 // Gives every secret element at or below the node that is not empty the
 // text kSecretIsSet.
 void maskSecrets(XmlNode* node);
 
-// The same on the text of an XML file: the content of every "<name>" …
-// "</name>" of a secret element that is not empty becomes kSecretIsSet;
-// every other byte stays as it is.
+// The same on the text of an XML file: the text of every secret element
+// that is not empty becomes kSecretIsSet; every other byte (attributes
+// included) stays as it is.
 std::string maskSecretsInXmlText(const std::string& text);
 
 // Where a secret element of the written document holds kSecretIsSet, the

@@ -18,6 +18,7 @@
 #include "foundation/text/LanguageTable.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/text/XCSafeFormat.h"
+#include "foundation/xml/StoredSecrets.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/edit/XCHttpCommandBusFactory.h"
@@ -308,7 +309,7 @@ int XCProcessHttpRequestPutDevices::answerPutCommand() {
     progress.setDescription(getLanguageString(24561).data());
     XCDriver* device = nullptr;
     XCDriver* parent = nullptr;
-    const int flags = resolveCommandDevice(device, parent);
+    const int flags = resolveCommandDevice(device, parent, body);
     if ((flags & CommandDeviceReady) == 0) {
         progress.stop();
         const char* text = (flags & CommandDeviceFailed)       ? "EL DISPOSITIVO NO EXISTE"
@@ -318,11 +319,13 @@ int XCProcessHttpRequestPutDevices::answerPutCommand() {
         const std::string inner = std::string("<text><textStr>") + text + "</textStr></text>";
         return writeCommandFailure("sendCommand", inner.c_str());
     }
+    (void)restoreCommandSecrets(body, flags, device, parent);
     const int result = runCommandRequest(flags, device, parent, code, &progress, &body);
     progress.stop();
     releaseCommandDrivers(flags, device, parent);
     if (result != 0)
         return writeCommandError(result);
+    maskSecrets(body.getRoot());
     XCHttpResponse* response = getResponse();
     response->beginMultipartPart(0);
     if (body.hasRoot())

@@ -18,6 +18,7 @@
 #include "events/system/XCSystemEventsServer.h"
 #include "foundation/json/JsonDocument.h"
 #include "foundation/json/JsonValue.h"
+#include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/HostProcess.h"
 #include "foundation/sys/HostSystemConf.h"
 #include "foundation/sys/SystemConfRecord.h"
@@ -41,6 +42,7 @@ const char* const XCProcessHttpRequestPutSystem::kUploadPartPath = "/mnt/f2/upgr
 namespace {
 
 const wchar_t* const kPutSystemArea = L"EDITION";
+const char* const kDeployArchive = "/tmp/upgrade.tar.gz";
 
 bool putSystemBeginsWith(const XCString& path, const char* name) {
     return std::strncmp(path.data(), name, std::strlen(name)) == 0;
@@ -281,7 +283,18 @@ int XCProcessHttpRequestPutSystem::answerDeleteFiles() {
 int XCProcessHttpRequestPutSystem::answerFirmwareDeploy() {
     if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
         return finish();
-    if (spawnProcess({"/usr/bin/firmware_update", "/tmp/upgrade.tar.gz", "noreboot"}, true, 0) != 0) {
+    // The archive is put in the shared "/tmp" by the host's own tools, not
+    // by this server: it is handed to the firmware tool only when it is a
+    // regular file (not a link) of this server's user or of root, which no
+    // other local user can have placed or can swap afterwards.
+    const int archive = openHostFileInSharedFolder(kDeployArchive);
+    if (archive >= 0)
+        ::close(archive);
+    if (archive < 0)
+        return answerError(500,
+                           XCString("The upgrade archive /tmp/upgrade.tar.gz is missing, or is no regular "
+                                    "file of this server's user or of root"));
+    if (spawnProcess({"/usr/bin/firmware_update", kDeployArchive, "noreboot"}, true, 0) != 0) {
         getResponse()->writeHeader(500, 0);
         return finish();
     }

@@ -217,10 +217,20 @@ public:
         int code;
     };
 
+    // A command's secrets (query parameters, the body root's children and
+    // its "deviceParams" and "parentParams") given as the placeholder of a
+    // masked answer become the stored ones of the configured device (or of
+    // its configured parent) the command resolved to, so that device still
+    // gets the real one; a device the query describes anew gets none. Any
+    // other placeholder of the body becomes empty, which a set-up write
+    // takes as "keep". The result is the clear access code of that stored
+    // device, for a link value "access" given as the placeholder (empty
+    // when it has none).
+    XCWString restoreCommandSecrets(XmlDocument& body, int flags, XCDriver* device, XCDriver* parent);
     // Builds the device and parent descriptions from the query and the
     // body and resolves them (the factory's log line for types that cannot
     // be first level is not written).
-    int resolveCommandDevice(XCDriver*& device, XCDriver*& parent);
+    int resolveCommandDevice(XCDriver*& device, XCDriver*& parent, const XmlDocument& body);
     // The same resolution for descriptions given by the caller.
     int resolveCommandDeviceXml(XCDriver*& device, XCDriver*& parent, const XmlNode* deviceElement,
                                 const XmlNode* parentElement, bool reportFirstLevel = true);

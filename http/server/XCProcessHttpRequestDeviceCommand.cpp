@@ -10,6 +10,7 @@
 #include <exception>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "drivers/framework/DriverFactories.h"
 #include "drivers/framework/XCCommSystem.h"
@@ -20,7 +21,9 @@
 #include "drivers/framework/XCDriverTypeTable.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/CoreException.h"
+#include "foundation/sys/PasswordScrambling.h"
 #include "foundation/text/TextEncoding.h"
+#include "foundation/xml/StoredSecrets.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/server/XCHttpServer.h"
@@ -211,6 +214,52 @@ std::string cmdUtf8(const XCWString& text) {
     return out.data() ? out.data() : "";
 }
 
+// The stored device (a "device" or "childDevice" element of the
+// communication tree) with this id, and the device it is a child of; nulls
+// when none has it.
+void cmdFindStored(const XmlNode* node, const XCWString& id, const XmlNode* owner, const XmlNode*& device,
+                   const XmlNode*& parent) {
+    for (auto it = node->childrenBegin(); it != node->childrenEnd() && device == nullptr; ++it) {
+        const XmlNode* child = *it;
+        const bool isDevice = child->getName().equals(L"device") || child->getName().equals(L"childDevice");
+        if (isDevice && cmdParam(child, L"id") == id) {
+            device = child;
+            parent = owner;
+            return;
+        }
+        cmdFindStored(child, id, isDevice ? child : owner, device, parent);
+    }
+}
+
+// Each secret child of the element that holds the placeholder takes the
+// stored device's secret of the same name (none stored: empty).
+void cmdRestoreSecrets(XmlNode* element, const XmlNode* stored) {
+    if (element == nullptr)
+        return;
+    for (auto it = element->childrenBegin(); it != element->childrenEnd(); ++it) {
+        XmlNode* child = *it;
+        if (!isSecretElementName(child->getName()) || !(child->getText() == XCWString(kSecretIsSet)))
+            continue;
+        child->setText(stored != nullptr ? cmdParam(stored, child->getName().data()) : XCWString());
+    }
+}
+
+// The clear access code of a stored meter ("access", scrambled when its
+// attribute "scrambled" is "T"); empty when it has none that can be read.
+XCWString cmdStoredAccess(const XmlNode* stored) {
+    const XmlNode* node = stored != nullptr ? stored->findNode(L"access") : nullptr;
+    if (node == nullptr)
+        return XCWString();
+    const XCWString& text = node->getText();
+    std::vector<wchar_t> buffer(text.data(), text.data() + text.length());
+    buffer.push_back(0);
+    XCWString scrambled;
+    node->getAttribute(scrambled, L"scrambled", L"F");
+    if (scrambled.equals(L"T") && unscrambleHexText(buffer.data(), static_cast<int>(buffer.size())) != 1)
+        return XCWString();
+    return XCWString(buffer.data());
+}
+
 } // namespace
 
 int XCProcessHttpRequest::commandErrorTextId(int code) {
@@ -244,13 +293,36 @@ int XCProcessHttpRequest::commandErrorTextId(int code) {
     }
 }
 
-int XCProcessHttpRequest::resolveCommandDevice(XCDriver*& device, XCDriver*& parent) {
-    XmlDocument body;
-    if (getBodyLength() > 0 && getBody() != nullptr) {
-        const std::string text(getBody(), static_cast<size_t>(getBodyLength()));
-        if (std::strlen(text.c_str()) != text.size() || !body.parse(text.c_str()))
-            body.clear();
+XCWString XCProcessHttpRequest::restoreCommandSecrets(XmlDocument& body, int flags, XCDriver* device,
+                                                      XCDriver* parent) {
+    // Only a configured driver the command resolved to gets its stored
+    // secrets: a device the query describes anew (its address chosen by the
+    // client) never receives them.
+    const XmlNode* storedDevice = nullptr;
+    const XmlNode* storedParent = nullptr;
+    XmlDocument tree;
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    if (hooks != nullptr && hooks->copyApplicationNode(L"commSystem", tree) && tree.hasRoot()) {
+        const XmlNode* owner = nullptr;
+        if (device != nullptr && (flags & CommandDeviceTemporary) == 0)
+            cmdFindStored(tree.getRoot(), device->getId(), nullptr, storedDevice, owner);
+        if (parent != nullptr && (flags & CommandParentTemporary) == 0)
+            cmdFindStored(tree.getRoot(), parent->getId(), nullptr, storedParent, owner);
     }
+    cmdRestoreSecrets(getUriParams().getRoot(), storedDevice);
+    if (XmlNode* root = body.getRoot()) {
+        cmdRestoreSecrets(root, storedDevice);
+        cmdRestoreSecrets(root->findNode(L"deviceParams"), storedDevice);
+        cmdRestoreSecrets(root->findNode(L"parentParams"), storedParent);
+        // Any other placeholder is a secret the device itself holds: empty,
+        // which every set-up write takes as "keep the one the device has".
+        keepStoredSecrets(root, nullptr, 0);
+    }
+    return cmdStoredAccess(storedDevice);
+}
+
+int XCProcessHttpRequest::resolveCommandDevice(XCDriver*& device, XCDriver*& parent,
+                                               const XmlDocument& body) {
     XmlDocument deviceDoc, parentDoc;
     cmdBuildDescriptions(getUriParams().getRoot(), body, deviceDoc, parentDoc);
     return resolveCommandDeviceXml(device, parent, deviceDoc.getRoot(), parentDoc.getRoot(), false);
@@ -441,9 +513,16 @@ int XCProcessHttpRequest::runDeviceCommand(const DeviceCommandCode* table, size_
     progress.setTitle(35035);
     progress.setDescription(24561);
 
+    XmlDocument document;
+    if (getBodyLength() > 0 && getBody() != nullptr) {
+        const std::string text(getBody(), static_cast<size_t>(getBodyLength()));
+        if (std::strlen(text.c_str()) != text.size() || !document.parse(text.c_str()))
+            document.clear();
+    }
+
     XCDriver* device = nullptr;
     XCDriver* parent = nullptr;
-    const int flags = resolveCommandDevice(device, parent);
+    const int flags = resolveCommandDevice(device, parent, document);
     if ((flags & CommandDeviceReady) == 0) {
         progress.stop();
         const int textId = (flags & CommandDeviceFailed)       ? 35087
@@ -454,13 +533,8 @@ int XCProcessHttpRequest::runDeviceCommand(const DeviceCommandCode* table, size_
         std::snprintf(inner, sizeof inner, "<text><textId>IDS_%05d</textId></text>", textId);
         return writeCommandFailure("sendCommand", inner);
     }
+    const XCWString storedAccess = restoreCommandSecrets(document, flags, device, parent);
 
-    XmlDocument document;
-    if (getBodyLength() > 0 && getBody() != nullptr) {
-        const std::string text(getBody(), static_cast<size_t>(getBodyLength()));
-        if (std::strlen(text.c_str()) != text.size() || !document.parse(text.c_str()))
-            document.clear();
-    }
     if (const XmlNode* query = getUriParams().getRoot()) {
         if (!document.hasRoot())
             document.createRoot(L"main");
@@ -475,9 +549,12 @@ int XCProcessHttpRequest::runDeviceCommand(const DeviceCommandCode* table, size_
     if ((flags & CommandDeviceFirstLevel) == 0) {
         if (auto* link = dynamic_cast<XCDriverLinkParameters*>(device)) {
             const XmlNode* query = getUriParams().getRoot();
-            link->setLinkParameters(
-                cmdDecimal(cmdParam(query, L"addressLink")), cmdDecimal(cmdParam(query, L"measure")),
-                cmdDecimal(cmdParam(query, L"access")), cmdParam(query, L"downloadIEC").equals(L"T"));
+            // The access code given as the placeholder is the stored meter's.
+            const XCWString access = cmdParam(query, L"access");
+            link->setLinkParameters(cmdDecimal(cmdParam(query, L"addressLink")),
+                                    cmdDecimal(cmdParam(query, L"measure")),
+                                    cmdDecimal(access == XCWString(kSecretIsSet) ? storedAccess : access),
+                                    cmdParam(query, L"downloadIEC").equals(L"T"));
         }
     }
 
@@ -486,6 +563,10 @@ int XCProcessHttpRequest::runDeviceCommand(const DeviceCommandCode* table, size_
     releaseCommandDrivers(flags, device, parent);
     if (result != 0)
         return writeCommandError(result);
+    // The answer (the request document, as the driver left it) shows every
+    // secret it holds, the client's own or the stored ones put back above,
+    // only as set.
+    maskSecrets(document.getRoot());
     XCHttpResponse* response = getResponse();
     response->beginMultipartPart(0);
     if (document.hasRoot())

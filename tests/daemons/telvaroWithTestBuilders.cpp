@@ -3,7 +3,8 @@
 // for the Generic Modbus type, a view that fails for the view type "FAIL"
 // and is the shipped view otherwise. The parking type "DAZIDIVERURU" (a
 // device behind a line), whose class this library leaves out, gets a test class that takes link
-// parameters and answers every device command with the values it was given,
+// parameters and answers every device command with the values it was given
+// (and the length of the password it was given),
 // so that the tests see which values a command set. A charge point ("ZM", its own class replaced here)
 // stands in for a device that keeps intervals: its history answers a fixed
 // day of them (no driver of this build records intervals yet). "KF"
@@ -144,7 +145,14 @@ public:
         record.set(addressLink, measure, access, downloadIEC);
     }
     int deviceRequest(XCDriverConnection*, int, XCHttpTaskProgress*, XmlDocument* document) override {
+        // The length of the password the command gave the device, so that a
+        // test sees which one it got without the answer holding it.
+        XCWString password;
+        if (document != nullptr && document->hasRoot())
+            document->getRoot()->getChildText(password, L"deviceParams/password", L"");
         record.write(document);
+        if (document != nullptr)
+            document->getRoot()->setChildInt(L"devicePasswordLength", password.length());
         return 0;
     }
     TestLinkRecord record;

@@ -135,8 +135,8 @@ protected:
     std::string stamp(const std::string& kind) const {
         return exportMatch(d.root().read("mnt/f1/Cfg/default.xgid"), "<" + kind + ">([^<]*)</" + kind + ">");
     }
-    std::string temp(const std::string& name) const { return "tmp/tempCfg/" + name; }
-    std::string tempImages(const std::string& name) const { return "tmp/tempImages/" + name; }
+    std::string temp(const std::string& name) const { return "mnt/f1/Temp/Cfg/" + name; }
+    std::string tempImages(const std::string& name) const { return "mnt/f1/Temp/Images/" + name; }
 
     DaemonFixture d;
     pid_t pid = -1;
@@ -271,7 +271,7 @@ TEST_F(DaemonEditorExport, SectionDocumentsAreStagedOnlyWhenTheirStampDiffers) {
     }
     EXPECT_EQ(securityBefore, d.root().read("mnt/f1/Cfg/security.xcfg"))
         << "nothing is applied before the import";
-    EXPECT_EQ(0700, d.root().mode("tmp/tempCfg") & 0777) << "the staging folder is private";
+    EXPECT_EQ(0700, d.root().mode("mnt/f1/Temp/Cfg") & 0777) << "the staging folder is private";
 
     // The communication tree: one differing stamp of two is enough.
     const std::string both = "<commSystem><idcommSystem>" + stamp("commsystem") +
@@ -318,15 +318,15 @@ TEST_F(DaemonEditorExport, BadBodiesAndFailedWritesGiveTheErrorPart) {
         EXPECT_EQ(200, a.status) << c.request;
         EXPECT_EQ(errorPart(c.errorRoot), exportLastPart(a.body)) << c.request;
     }
-    EXPECT_TRUE(folderEntries(d.at("tmp/tempCfg")).empty()) << "nothing was staged";
+    EXPECT_TRUE(folderEntries(d.at("mnt/f1/Temp/Cfg")).empty()) << "nothing was staged";
 
     // A staged file that cannot be written is reported, never "isValid".
-    d.root().makeDirs("tmp/tempCfg/events.xsyn");
+    d.root().makeDirs("mnt/f1/Temp/Cfg/events.xsyn");
     const ExportAnswer failed =
         locked("events/set.xml", std::string("<main><id>") + kExportGuidA + "</id></main>");
     EXPECT_EQ(200, failed.status);
     EXPECT_EQ(errorPart("systemEvents"), exportLastPart(failed.body));
-    d.root().makeDirs("tmp/tempCfg/reports.xcfg");
+    d.root().makeDirs("mnt/f1/Temp/Cfg/reports.xcfg");
     EXPECT_EQ(errorPart("reportsTreeLayout"),
               exportLastPart(locked("reports/setReportsTreeLayout.xml", "<tree><id>x</id></tree>").body));
 }
@@ -379,8 +379,8 @@ TEST_F(DaemonEditorExport, NamesFromBodiesNeverLeaveTheStagingFolders) {
     EXPECT_EQ(rootBefore, folderEntries(d.root().path()));
     EXPECT_FALSE(d.root().exists("x.xrpt"));
     EXPECT_FALSE(d.root().exists("tmp/x"));
-    EXPECT_TRUE(folderEntries(d.at("tmp/tempCfg")).empty()) << "a refused body stages none of its items";
-    EXPECT_TRUE(folderEntries(d.at("tmp/tempImages")).empty());
+    EXPECT_TRUE(folderEntries(d.at("mnt/f1/Temp/Cfg")).empty()) << "a refused body stages none of its items";
+    EXPECT_TRUE(folderEntries(d.at("mnt/f1/Temp/Images")).empty());
 
     // Backslashes in image folders make folders; "./", an empty path and a
     // final "/" are joined without doubled separators.
@@ -404,7 +404,7 @@ TEST_F(DaemonEditorExport, NamesFromBodiesNeverLeaveTheStagingFolders) {
     EXPECT_FALSE(d.root().exists(tempImages("flat.limg"))) << "no data, no data file";
     EXPECT_EQ("R0hJ", d.root().read(tempImages("pics/valve.limg")));
     EXPECT_EQ(std::set<std::string>({"a", "pics", "flat.ximg", "top.limg", "top.ximg"}),
-              folderEntries(d.at("tmp/tempImages")));
+              folderEntries(d.at("mnt/f1/Temp/Images")));
 
     EXPECT_EQ(
         validPart("image"),
@@ -480,7 +480,7 @@ TEST_F(DaemonEditorExport, RevisionChecksListWhatToSendAndWhatToDelete) {
     EXPECT_EQ(validPart("setQRXCalendars"),
               exportLastPart(
                   locked("devices/setQRXCalendars.xml", "<calendar><name>Probe</name></calendar>").body));
-    const std::set<std::string> staged = folderEntries(d.at("tmp/tempCfg"));
+    const std::set<std::string> staged = folderEntries(d.at("mnt/f1/Temp/Cfg"));
     std::string prefix;
     for (const std::string& name : staged)
         if (name.size() > 11 && name.compare(name.size() - 11, 11, "Probe.xqrxc") == 0)
@@ -554,7 +554,7 @@ TEST_F(DaemonEditorExport, ItemsAreConvertedAndTreesKeepTheirStampUntilTheImport
     EXPECT_EQ(validPart("discriminators"),
               exportLastPart(locked("discriminators/set.xml", discriminators).body));
     EXPECT_EQ(std::set<std::string>({"D1.Peak.xdct", "D2.Off.xdct", ".NoId.xdct"}),
-              folderEntries(d.at("tmp/tempCfg")));
+              folderEntries(d.at("mnt/f1/Temp/Cfg")));
     const std::string peak = d.root().read(temp("D1.Peak.xdct"));
     EXPECT_NE(std::string::npos,
               peak.find("<main><id>D1</id><idEngine>D1</idEngine><name>Peak</name><description></description>"

@@ -203,7 +203,7 @@ TEST_F(DaemonEditorImport, ViewsOnlyExportReloadsTheDocumentWithoutRestartingThe
     const ImportAnswer unlocked = locked("engine/unlock.xml");
     EXPECT_EQ(200, unlocked.status);
     EXPECT_EQ("", unlocked.body);
-    EXPECT_FALSE(d.root().exists("tmp/tempCfg/deviceViews.xsyn"));
+    EXPECT_FALSE(d.root().exists("mnt/f1/Temp/Cfg/deviceViews.xsyn"));
     EXPECT_NE(200, locked("engine/synchronize.xml").status);
 }
 
@@ -263,9 +263,9 @@ TEST_F(DaemonEditorImport, RemovedDeviceMonthsAreMovedAsideAndTheTreeIsTakenOver
 // staged report, which the test feeds through a named pipe.
 TEST_F(DaemonEditorImport, OtherRequestsGet503AndAReloadWaitsWhileTheImportRuns) {
     lock();
-    d.root().makeDirs("tmp/tempCfg");
-    ::chmod(d.at("tmp/tempCfg").c_str(), 0700);
-    const std::string pipe = d.at("tmp/tempCfg/R1.Held.xrpt");
+    d.root().makeDirs("mnt/f1/Temp/Cfg");
+    ::chmod(d.at("mnt/f1/Temp/Cfg").c_str(), 0700);
+    const std::string pipe = d.at("mnt/f1/Temp/Cfg/R1.Held.xrpt");
     ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
     std::vector<std::string> argv = importCurl(d.port(), "PUT", lockId + "/engine/synchronize.xml");
     for (std::string& a : argv)

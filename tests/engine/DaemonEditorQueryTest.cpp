@@ -223,14 +223,14 @@ TEST_F(DaemonEditorQuery, CommunicationSystemAnswersTheDocumentZonesAndKeepsTheT
     const EditorPart result = editorLastPart(debug.output);
     ASSERT_TRUE(result.found) << debug.output;
     EXPECT_EQ(std::string(kDeclaration) + "<setCommSystem><isValid>T</isValid></setCommSystem>", result.body);
-    EXPECT_EQ(std::string(kDeclaration) + trial, d.root().read("tmp/tempCfg/default.xcfg"));
+    EXPECT_EQ(std::string(kDeclaration) + trial, d.root().read("mnt/f1/Temp/Cfg/default.xcfg"));
     struct stat st;
-    ASSERT_EQ(0, ::stat(d.at("tmp/tempCfg").c_str(), &st));
+    ASSERT_EQ(0, ::stat(d.at("mnt/f1/Temp/Cfg").c_str(), &st));
     EXPECT_EQ(0700u, st.st_mode & 0777u);
     // A body that is not XML keeps an empty document.
     curl.get("commsystem/debug.xml",
              {"--digest", "-u", "admin:secret", "--data-binary", "not <xml", "-X", "GET"});
-    EXPECT_EQ(std::string(kDeclaration), d.root().read("tmp/tempCfg/default.xcfg"));
+    EXPECT_EQ(std::string(kDeclaration), d.root().read("mnt/f1/Temp/Cfg/default.xcfg"));
     EXPECT_EQ("401", curl.status("commsystem/get.xml", {}));
 }
 

@@ -19,11 +19,12 @@ namespace {
 // A command of the devices service with the gateway's keys; the body carries
 // the REST credentials as a client sends them.
 std::string lineNotuCommand(const DaemonFixture& d, const std::string& command, int slavePort,
-                            const std::string& inner, int& status) {
+                            const std::string& inner, int& status,
+                            const std::string& password = kLineNotuPassword) {
     const std::string body =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><main><deviceParams><user>admin</user>"
         "<password>" +
-        std::string(kLineNotuPassword) + "</password></deviceParams>" + inner + "</main>";
+        password + "</password></deviceParams>" + inner + "</main>";
     // Reads go through the query service, writes through the edit service.
     const bool write = command == "WRITE_CFG";
     const ProgramResult r = runProgram(
@@ -184,6 +185,53 @@ TEST(DaemonLineNotu, SetupIsReadAndWrittenThroughTheRestInterface) {
         EXPECT_EQ(std::string::npos, text->find(kLineNotuPassword)) << *text;
         EXPECT_EQ(std::string::npos, text->find("<user>admin</user>")) << *text;
     }
+}
+
+// An editor that read the gateway from the communication tree has its
+// password only as set, and sends that placeholder back: the gateway still
+// gets the stored password at its login, the placeholder never reaches it,
+// and neither answer holds the password.
+TEST(DaemonLineNotu, PlaceholderCredentialsReachTheGatewayAsTheStoredPassword) {
+    DaemonFixture d;
+    LineNotuRig rig(d, {"--serial-id", "159", "--serial-number", "GW-4711"});
+    ASSERT_TRUE(rig.ready());
+    ConverterPeer& rest = *rig.rest;
+    const pid_t pid = d.startServing();
+    std::string state;
+    const bool identified = lineNotuWaitIdentified(d, state);
+    rest.drain(200);
+
+    int treeStatus = 0, readStatus = 0, writeStatus = 0;
+    const std::string tree = daemonDigestGet(d, "/services/commsystem/get.xml", treeStatus);
+    const std::string read =
+        daemonLastPart(lineNotuCommand(d, "READ_CFG", rig.slavePort, "", readStatus, "********"));
+    const std::vector<std::string> readLines = rest.drain(200);
+    const std::string write = daemonLastPart(
+        lineNotuCommand(d, "WRITE_CFG", rig.slavePort,
+                        "<protocol><protocol>TCP</protocol><tcpudp_port>4001</tcpudp_port></protocol>",
+                        writeStatus, "********"));
+    const std::vector<std::string> writeLines = rest.drain(200);
+    EXPECT_EQ(0, d.stop(pid));
+    ASSERT_TRUE(identified) << state << "\n" << d.stderrText();
+
+    EXPECT_EQ(200, treeStatus);
+    EXPECT_NE(std::string::npos, tree.find("<password>********</password>")) << tree;
+    EXPECT_EQ(200, readStatus);
+    EXPECT_EQ("GW-4711", lineNotuXpath(read, "/deviceCfg/information/serialNumber")) << read;
+    EXPECT_EQ(200, writeStatus);
+    EXPECT_EQ(std::string::npos, write.find("<errorCode>")) << write;
+    for (const std::vector<std::string>* lines : {&readLines, &writeLines}) {
+        bool login = false;
+        for (const std::string& line : *lines) {
+            if (line.rfind("LOGIN", 0) != 0)
+                continue;
+            login = true;
+            EXPECT_EQ(0u, line.find("LOGIN 200 \"admin\" \"n0tu-pass\"")) << line;
+        }
+        EXPECT_TRUE(login) << ::testing::PrintToString(*lines);
+    }
+    for (const std::string* text : std::vector<const std::string*>{&tree, &read, &write})
+        EXPECT_EQ(std::string::npos, text->find(kLineNotuPassword)) << *text;
 }
 
 // Answers of the REST interface that cannot be used end a set-up request

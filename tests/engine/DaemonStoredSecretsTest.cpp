@@ -98,7 +98,7 @@ TEST(DaemonStoredSecrets, NoAnswerCarriesAStoredSecretAndTheWriteBackKeepsThem) 
     back.replace(back.find(stamp), stamp.size(), "0B0B0B0B-1111-2222-3333-444444444444");
     const HttpAnswer staged = secretsCall(d, lockId + "/system/setUsersDataBase.xml", "PUT", back);
     EXPECT_EQ(200, staged.status) << staged.body;
-    const std::string written = d.root().read("tmp/tempCfg/users.xcfg");
+    const std::string written = d.root().read("mnt/f1/Temp/Cfg/users.xcfg");
     EXPECT_NE(std::string::npos, written.find("<password>pw</password>")) << written;
     EXPECT_NE(std::string::npos, written.find("<password>pw2</password>")) << written;
     EXPECT_NE(std::string::npos, written.find("<password>pw3</password>")) << written;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/DaemonFixture.h"
 #include "support/RunProgram.h"
@@ -239,6 +240,27 @@ TEST(DaemonSystemService, AnswersStatusTextsInformationAndHostAdministration) {
     EXPECT_EQ("413", curl.status({"--digest", "-u", "admin:secret", "-F", "f=@" + d.at("big.tar")},
                                  "firmware.upgrade"));
     EXPECT_EQ(0, runProgram({"/usr/bin/cmp", d.at("a.tar"), d.at("mnt/f2/upgrade.tar")}).exitCode);
+
+    // Deploying: the archive the host tools leave at the shared name is
+    // handed to the firmware tool only as a regular file of the server's
+    // user or root; a planted link (or another user's file) is refused and
+    // its target never reaches the tool.
+    const std::string deployed = d.root().read("firmware_update-args");
+    d.root().makeDirs("tmp");
+    ASSERT_EQ(0, ::symlink(d.at("a.tar").c_str(), d.at("tmp/upgrade.tar.gz").c_str()));
+    const std::vector<std::string> deploy = {"-X", "PUT", "--digest", "-u", "admin:secret"};
+    EXPECT_EQ("500", curl.status(deploy, "firmware.deploy"));
+    ASSERT_EQ(0, ::unlink(d.at("tmp/upgrade.tar.gz").c_str()));
+    if (::geteuid() == 0) {
+        d.root().write("tmp/upgrade.tar.gz", archive, 0666);
+        ASSERT_EQ(0, ::chown(d.at("tmp/upgrade.tar.gz").c_str(), 65534, 65534));
+        EXPECT_EQ("500", curl.status(deploy, "firmware.deploy"));
+        ASSERT_EQ(0, ::unlink(d.at("tmp/upgrade.tar.gz").c_str()));
+    }
+    EXPECT_EQ(deployed, d.root().read("firmware_update-args"));
+    d.root().write("tmp/upgrade.tar.gz", archive, 0600);
+    EXPECT_EQ("204", curl.status(deploy, "firmware.deploy"));
+    EXPECT_EQ(deployed + "/tmp/upgrade.tar.gz noreboot\n", d.root().read("firmware_update-args"));
 
     // No reboot program: 500, and the engine runs on.
     EXPECT_EQ("500", curl.status({"-X", "PUT", "--digest", "-u", "admin:secret"}, "reboot.xml"));

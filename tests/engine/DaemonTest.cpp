@@ -59,7 +59,7 @@ TEST(Daemon, FirstStartCreatesEngineFileWritesPidAnswersHttpAndStopsInOrder) {
     // The application document gets its skeleton and folders exist.
     EXPECT_EQ(runProgram({"/usr/bin/xmllint", "--noout", d.at("mnt/f1/Cfg/default.xcfg")}).exitCode, 0);
     EXPECT_TRUE(d.root().isDirectory("mnt/f1/Data"));
-    EXPECT_TRUE(d.root().isDirectory("tmp/tempCfg"));
+    EXPECT_TRUE(d.root().isDirectory("mnt/f1/Temp/Cfg"));
 
     EXPECT_EQ(d.stop(pid), 0);
     EXPECT_FALSE(d.root().exists(DaemonFixture::kPidFile));

@@ -15,9 +15,12 @@
 #include "engine/XCTelvaroSetup.h"
 #include "foundation/codec/XCCurrency.h"
 #include "http/wire/XCSocket.h"
+#include "support/ScratchFolder.h"
 #include "support/TestText.h"
 
 #include <arpa/inet.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <netinet/in.h>
 
 namespace {
@@ -69,8 +72,8 @@ TEST_F(EngineFileTest, ValuesReachTheSetupObject) {
         EXPECT_EQ(w(setup.getHttpPassword()), c.password) << c.name;
         EXPECT_EQ(w(setup.getConfiguredLanguage()), c.language) << c.name;
         EXPECT_EQ(w(getCurrency().getCode()), c.currency) << c.name;
-        EXPECT_EQ(w(setup.getTempPath()), L"/tmp/tempCfg/");
-        EXPECT_EQ(w(setup.getTempImagesPath()), L"/tmp/tempImages/");
+        EXPECT_EQ(w(setup.getTempPath()), L"/mnt/f1/Temp/Cfg/");
+        EXPECT_EQ(w(setup.getTempImagesPath()), L"/mnt/f1/Temp/Images/");
         EXPECT_EQ(w(setup.getLanguagePath()), L"/usr/share/telvaro/lng/");
     }
 }
@@ -87,10 +90,35 @@ TEST_F(EngineFileTest, FoldersGetAFinalSeparatorAndAreCreated) {
     EXPECT_EQ(w(setup.getDataPath()), L"/site/data/");
     EXPECT_TRUE(root().isDirectory("site/cfg"));
     EXPECT_TRUE(root().isDirectory("site/data"));
-    EXPECT_TRUE(root().isDirectory("tmp/tempCfg"));
-    EXPECT_TRUE(root().isDirectory("tmp/tempImages"));
+    EXPECT_TRUE(root().isDirectory("mnt/f1/Temp/Cfg"));
+    EXPECT_TRUE(root().isDirectory("mnt/f1/Temp/Images"));
     // The file itself keeps the texts as they were.
     EXPECT_NE(root().read("mnt/f1/engine.xml").find("<cfg>/site/cfg</cfg>"), std::string::npos);
+}
+
+// Links another local user planted at the shared "/tmp" names the editor's
+// work folders once had lead nowhere: the work folders are private ones of
+// the engine's own, and what is staged never reaches the links' targets.
+TEST_F(EngineFileTest, WorkFoldersLieOutsideTheSharedTmp) {
+    writeEngine(std::string("<id>X</id><name>n</name><port>81</port>") + kFolders);
+    root().makeDirs("tmp");
+    root().makeDirs("victim/cfg");
+    root().makeDirs("victim/images");
+    ASSERT_EQ(0, ::symlink(root().at("victim/cfg").c_str(), root().at("tmp/tempCfg").c_str()));
+    ASSERT_EQ(0, ::symlink(root().at("victim/images").c_str(), root().at("tmp/tempImages").c_str()));
+    XCEngineSupport engine;
+    ASSERT_TRUE(engine.loadEngineCfg());
+    const XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+    for (const XCWString& folder : {setup.getTempPath(), setup.getTempImagesPath()}) {
+        const std::wstring path = w(folder);
+        EXPECT_NE(0u, path.find(L"/tmp/")) << "a work folder in the shared /tmp";
+        std::string relative(path.begin() + 1, path.end());
+        EXPECT_TRUE(root().isDirectory(relative)) << relative;
+        EXPECT_EQ(0700, root().mode(relative)) << relative;
+        root().write(relative + "staged.xcfg", "<x/>");
+    }
+    EXPECT_TRUE(folderEntries(root().at("victim/cfg")).empty());
+    EXPECT_TRUE(folderEntries(root().at("victim/images")).empty());
 }
 
 TEST_F(EngineFileTest, MissingPartsAreAddedToTheFile) {

@@ -111,26 +111,26 @@ TEST_F(EngineLockTest, LockAndUnlockEmptyTheUploadFolders) {
     ASSERT_TRUE(engine.loadEngineCfg());
     XCEngineLock& lock = *XCEngineLock::getInstance();
     const auto upload = [this]() {
-        root().write("tmp/tempCfg/C1.view.xscn", "<x/>");
-        root().write("tmp/tempImages/sub/pic.png", "png");
+        root().write("mnt/f1/Temp/Cfg/C1.view.xscn", "<x/>");
+        root().write("mnt/f1/Temp/Images/sub/pic.png", "png");
     };
 
     upload();
     lock.unlock(); // without a lock: folders emptied, state stays free
-    EXPECT_FALSE(root().exists("tmp/tempCfg"));
-    EXPECT_FALSE(root().exists("tmp/tempImages"));
+    EXPECT_FALSE(root().exists("mnt/f1/Temp/Cfg"));
+    EXPECT_FALSE(root().exists("mnt/f1/Temp/Images"));
     EXPECT_FALSE(lock.isLocked());
 
     upload();
     ASSERT_TRUE(lock.lock());
-    EXPECT_FALSE(root().exists("tmp/tempCfg/C1.view.xscn"));
+    EXPECT_FALSE(root().exists("mnt/f1/Temp/Cfg/C1.view.xscn"));
     upload();
     EXPECT_FALSE(lock.lock()) << "a refused lock leaves the uploads alone";
-    EXPECT_TRUE(root().exists("tmp/tempCfg/C1.view.xscn"));
+    EXPECT_TRUE(root().exists("mnt/f1/Temp/Cfg/C1.view.xscn"));
     lock.unlock();
     EXPECT_FALSE(lock.isLocked());
     EXPECT_TRUE(lock.getLockId().isEmpty());
-    EXPECT_FALSE(root().exists("tmp/tempImages/sub/pic.png"));
+    EXPECT_FALSE(root().exists("mnt/f1/Temp/Images/sub/pic.png"));
     EXPECT_TRUE(lock.lock()) << "after an unlock the next client gets the lock at once";
 }
 

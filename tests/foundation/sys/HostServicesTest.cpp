@@ -127,27 +127,47 @@ TEST_F(HostServices, ClockSettingIsRecordedUnderARoot) {
 
 TEST_F(HostServices, DebugLogStaysInItsFile) {
     XCHostPath::setRoot(dir.path());
-    dir.makeDirs("tmp");
+    dir.makeDirs("var/log");
+    const std::string log = std::string(kDebugLogPath).substr(1);
     debugLog("narrow %d %s\n", 42, "x");
     debugLogW(L"wide %ls %d\n", L"caf\u00e9", 7);
-    EXPECT_EQ(dir.read("tmp/log.txt"), "narrow 42 x\nwide caf\xC3\xA9 7\n");
-    EXPECT_EQ(dir.mode("tmp/log.txt"), 0600);
+    EXPECT_EQ(dir.read(log), "narrow 42 x\nwide caf\xC3\xA9 7\n");
+    EXPECT_EQ(dir.mode(log), 0600);
 
     // A link put in place of the log is not followed.
-    ::unlink(dir.at("tmp/log.txt").c_str());
+    ::unlink(dir.at(log).c_str());
     dir.write("victim", "untouched");
-    ASSERT_EQ(::symlink(dir.at("victim").c_str(), dir.at("tmp/log.txt").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.at("victim").c_str(), dir.at(log).c_str()), 0);
     debugLog("%s", "attack");
     EXPECT_EQ(dir.read("victim"), "untouched");
 
+    // Links planted at the shared name the log once had are never written
+    // through: the log lies beside the log files.
+    ::unlink(dir.at(log).c_str());
+    dir.makeDirs("tmp");
+    ASSERT_EQ(::symlink(dir.at("victim").c_str(), dir.at("tmp/log.txt").c_str()), 0);
+    debugLog("%s", "logged");
+    EXPECT_EQ(dir.read("victim"), "untouched");
+    EXPECT_EQ(dir.read(log), "logged");
+
+    // A file of another user standing at the name is left alone (only root
+    // can make one here).
+    if (::geteuid() == 0) {
+        ::unlink(dir.at(log).c_str());
+        dir.write(log, "theirs", 0666);
+        ASSERT_EQ(0, ::chown(dir.at(log).c_str(), 65534, 65534));
+        debugLog("%s", "mine");
+        EXPECT_EQ(dir.read(log), "theirs");
+    }
+
     // A long wide text is cut at the buffer, a narrow one is not.
-    ::unlink(dir.at("tmp/log.txt").c_str());
+    ::unlink(dir.at(log).c_str());
     const std::wstring longWide(5000, L'w');
     debugLogW(L"%ls", longWide.c_str());
-    EXPECT_EQ(dir.read("tmp/log.txt"), std::string(4095, 'w'));
-    ::unlink(dir.at("tmp/log.txt").c_str());
+    EXPECT_EQ(dir.read(log), std::string(4095, 'w'));
+    ::unlink(dir.at(log).c_str());
     debugLog("%s", std::string(5000, 'n').c_str());
-    EXPECT_EQ(dir.read("tmp/log.txt").size(), 5000u);
+    EXPECT_EQ(dir.read(log).size(), 5000u);
 }
 
 TEST_F(HostServices, WarningsGoToStandardError) {

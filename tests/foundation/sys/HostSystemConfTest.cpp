@@ -13,6 +13,7 @@
 #include <string>
 
 #include <dirent.h>
+#include <unistd.h>
 
 namespace {
 
@@ -159,11 +160,30 @@ TEST_F(HostConf, DhcpTakesTheLease) {
     EXPECT_EQ(r.ip, "172.16.5.10");
     EXPECT_EQ(dir.read("tmp/helper-runs"), "run\nrun\n");
 
+    // The lease lies at a fixed name in the shared "/tmp": a link planted
+    // there is not followed, and a file of another user is not read (only
+    // root can make one here).
+    dir.write("elsewhere", "10.66.66.66\n255.0.0.0\n");
+    ::unlink(dir.at("tmp/dhcp_eth0.conf").c_str());
+    ASSERT_EQ(0, ::symlink(dir.at("elsewhere").c_str(), dir.at("tmp/dhcp_eth0.conf").c_str()));
+    EXPECT_FALSE(loadSystemConf(r));
+    EXPECT_EQ(r.ip, "");
+    ::unlink(dir.at("tmp/dhcp_eth0.conf").c_str());
+    if (::geteuid() == 0) {
+        dir.write("tmp/dhcp_eth0.conf", "10.66.66.66\n255.0.0.0\n", 0666);
+        ASSERT_EQ(0, ::chown(dir.at("tmp/dhcp_eth0.conf").c_str(), 65534, 65534));
+        EXPECT_FALSE(loadSystemConf(r));
+        EXPECT_EQ(r.ip, "");
+        ::unlink(dir.at("tmp/dhcp_eth0.conf").c_str());
+    }
+    EXPECT_FALSE(loadSystemConf(r, true));
+    EXPECT_EQ(r.ip, "172.16.5.10") << "the helper's own lease is read";
+
     // Not "TRUE" exactly: the file's address stands and nothing runs.
     dir.write("etc/system.conf", "S_DHCP_ENABLED=\"true\"\nS_IP=\"10.0.0.3\"\n");
     EXPECT_TRUE(loadSystemConf(r, true));
     EXPECT_EQ(r.ip, "10.0.0.3");
-    EXPECT_EQ(dir.read("tmp/helper-runs"), "run\nrun\n");
+    EXPECT_EQ(dir.read("tmp/helper-runs"), "run\nrun\nrun\n");
 }
 
 TEST_F(HostConf, WrittenSettingsReadBackAndSourceInAShell) {

@@ -34,6 +34,23 @@ TEST(StoredSecrets, FileTextsShowSetSecretsOnlyAsSet) {
         {"<a><password>one</password><b><password>two</password></b></a>",
          "<a><password>********</password><b><password>********</password></b></a>"},
         {"<a><password>never closed", "<a><password>never closed"},
+        // A meter's access code, stored scrambled in its device element; the
+        // link value "access" of anything else is no stored secret.
+        {"<commSystem><device><id>L</id><childDevices><childDevice><id>M</id><access scrambled=\"T\">"
+         "5A3C</access></childDevice></childDevices></device><device><access>12</access></device>"
+         "</commSystem>",
+         "<commSystem><device><id>L</id><childDevices><childDevice><id>M</id><access scrambled=\"T\">"
+         "********</access></childDevice></childDevices></device><device><access>********</access></device>"
+         "</commSystem>"},
+        {"<main><uriParams><access>7</access></uriParams><linkParameters><access>7</access></linkParameters>"
+         "</main>",
+         "<main><uriParams><access>7</access></uriParams><linkParameters><access>7</access></linkParameters>"
+         "</main>"},
+        // Declarations, comments, attributes with ">" and pretty printing.
+        {"<?xml version=\"1.0\"?>\n<!-- <password>c</password> -->\n<u a=\"x>y\">\n  <password>\n pw\n  "
+         "</password>\n</u>\n",
+         "<?xml version=\"1.0\"?>\n<!-- <password>c</password> -->\n<u a=\"x>y\">\n  "
+         "<password>********</password>\n</u>\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.out, maskSecretsInXmlText(c.in)) << c.in;
@@ -47,6 +64,13 @@ TEST(StoredSecrets, DocumentsShowSetSecretsOnlyAsSet) {
     EXPECT_EQ("<main><device><id>G</id><password>********</password><deviceParams><password>********"
               "</password></deviceParams></device><smtp><password></password></smtp></main>",
               secretsText(d));
+    XmlDocument meters;
+    ASSERT_TRUE(meters.parse("<c><device><id>M</id><access scrambled=\"T\">5A3C</access></device>"
+                             "<uriParams><access>7</access></uriParams></c>"));
+    maskSecrets(meters.getRoot());
+    EXPECT_EQ("<c><device><id>M</id><access scrambled=\"T\">********</access></device><uriParams>"
+              "<access>7</access></uriParams></c>",
+              secretsText(meters));
 }
 
 // The placeholder written back takes the secret stored at its place: by the
@@ -73,6 +97,19 @@ TEST(StoredSecrets, TheWrittenBackPlaceholderKeepsTheStoredSecret) {
               "<user><id>1</id><name>ana</name><password>new</password></user>"
               "<user><id>3</id><name>cy</name><password></password></user></users></usersDB>",
               secretsText(written));
+
+    // A meter's access code written back keeps the stored one, its
+    // attributes as written.
+    XmlDocument tree, back;
+    ASSERT_TRUE(tree.parse("<commSystem><device><id>L</id><childDevices><childDevice><id>M</id>"
+                           "<access scrambled=\"T\">5A3C</access></childDevice></childDevices></device>"
+                           "</commSystem>"));
+    ASSERT_TRUE(back.parse("<commSystem><device><id>L</id><childDevices><childDevice><id>M</id>"
+                           "<access scrambled=\"T\">********</access></childDevice></childDevices></device>"
+                           "</commSystem>"));
+    const XmlNode* storedTree[] = {tree.getRoot()};
+    keepStoredSecrets(back.getRoot(), storedTree, 1);
+    EXPECT_EQ(secretsText(tree), secretsText(back));
 
     // A section written alone: the device by its id, the mail settings by
     // the end of their path.
