@@ -1,7 +1,5 @@
 #include "drivers/framework/XCCommSystem.h"
 
-#include <pthread.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -597,13 +595,10 @@ void XCCommSystem::start() {
         return;
     }
     g_tickState.store(TICK_RUNNING);
-    pthread_t thread;
-    if (pthread_create(&thread, nullptr, &XCCommSystem::tickRoutine, this) != 0) {
+    if (!m_tickThread.start(&XCCommSystem::tickRoutine, this)) {
         logMessage(LogErr, L"Communication system: the tick thread could not be started!");
         g_tickState.store(TICK_STOPPED);
-        return;
     }
-    pthread_detach(thread);
 }
 
 void* XCCommSystem::tickRoutine(void* self) {
@@ -687,6 +682,8 @@ void XCCommSystem::stop(bool stopLines) {
         }
         sleepMs(1);
     }
+    if (tickEnded)
+        m_tickThread.join();
 
     std::vector<XCDriver*> stopping;
     for (XCDriver* driver : m_virtualDrivers) {
@@ -706,6 +703,16 @@ void XCCommSystem::stop(bool stopLines) {
 
 // ------------------------------------------------------------------- clear
 
+namespace {
+// Joins the threads of the entry's drivers that did not stop in time.
+void joinEntry(XCCommSystem::DriverEntry* entry) {
+    for (XCCommSystem::DriverEntry* child : entry->children)
+        joinEntry(child);
+    if (entry->driver != nullptr && !entry->driver->isStopped())
+        entry->driver->joinStop();
+}
+} // namespace
+
 bool XCCommSystem::entryStopped(const DriverEntry* entry) {
     if (entry->driver != nullptr && !entry->driver->isStopped())
         return false;
@@ -716,6 +723,8 @@ bool XCCommSystem::entryStopped(const DriverEntry* entry) {
 }
 
 void XCCommSystem::destroyWhenStopped(DriverEntry* entry) {
+    if (!entryStopped(entry))
+        joinEntry(entry);
     if (entryStopped(entry)) {
         delete entry;
         return;
@@ -740,7 +749,7 @@ void XCCommSystem::clear(bool all) {
         return;
     }
     for (XCDriver* driver : m_virtualDrivers) {
-        if (driver->isStopped()) {
+        if (driver->isStopped() || driver->joinStop()) {
             XCDriverRegistry::withdraw(driver, kWithdrawWaitMs);
             delete driver;
             continue;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/sys/CMutex.h"
+#include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/XCInstancePointer.h"
 
 class XCDriver;
@@ -30,8 +31,10 @@ class XmlNode;
 // tick thread reads the first-level and virtual lists without a lock; the
 // lists change only while it is stopped. Every wait for a driver or for the
 // tick thread is bounded (setWaitLimitMs); a driver that does not stop in
-// time is logged and never deleted (it is left running rather than freed
-// under its own thread).
+// time is logged, then its threads are woken and joined (joinStop) before
+// it is deleted. Only a driver that still reports running after that is
+// left in place rather than freed under its own thread. The tick thread is
+// joined once it has ended.
 class XCCommSystem : public XCInstancePointer<XCCommSystem> {
 public:
     typedef std::list<XCDriver*> DriverList;
@@ -160,9 +163,10 @@ private:
     static bool waitStopped(XCDriver* driver);
     // Stops the lines and other first-level drivers and waits for each.
     void stopFirstLevelDrivers();
-    // Destroys the entry when its driver and every child's driver reports
-    // stopped; otherwise logs and keeps it (leaked) so that no running
-    // thread loses its driver.
+    // Destroys the entry once its driver and every child's driver reports
+    // stopped, joining the threads of those that had not stopped in time
+    // first; a driver still running after that is logged and kept (leaked)
+    // so that no running thread loses its driver.
     static void destroyWhenStopped(DriverEntry* entry);
     static bool entryStopped(const DriverEntry* entry);
     enum VirtualGroup { ALL_VIRTUAL, PARKING_COUNTERS, OTHER_VIRTUAL };
@@ -177,6 +181,7 @@ private:
     DriverList m_childDrivers;
     DriverList m_virtualDrivers;
     CMutex m_startStopMutex;
+    JoinedThread m_tickThread;
     // Guards the field-driver lists against the copies made for requests.
     mutable std::mutex m_listsMutex;
 };

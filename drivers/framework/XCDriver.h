@@ -301,6 +301,12 @@ public:
     virtual void stop() = 0;
     virtual bool isStopped() = 0;
     virtual bool waitStopped() { return isStopped(); }
+    // Stops the driver if it runs and waits until every thread it started
+    // has ended and been joined, waking whatever they block on; its owner
+    // calls it before freeing a driver that did not stop in time. True when
+    // the driver is stopped; a driver without threads of its own answers
+    // isStopped.
+    virtual bool joinStop() { return isStopped(); }
     // Asks the driver to abandon long operations before its line stops.
     virtual void requestStop() {}
 

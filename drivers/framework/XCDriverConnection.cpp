@@ -169,10 +169,10 @@ int XCDriverConnection::start() {
     if (m_lineState.load() == RUNNING || m_children.empty())
         return 1;
     m_lineState.store(STARTING);
-    int started = startThread(&XCDriverConnection::startRoutine, this);
-    if (!started)
-        m_lineState.store(STOPPED);
-    return started;
+    if (m_startThread.start(&XCDriverConnection::startRoutine, this))
+        return 1;
+    m_lineState.store(STOPPED);
+    return 0;
 }
 
 int XCDriverConnection::runStart() {
@@ -186,7 +186,7 @@ int XCDriverConnection::runStart() {
     setStatus(STATUS_NOINIT);
     for (XCDriver* child : m_children)
         child->start();
-    if (!startThread(&XCDriverConnection::pollRoutine, this)) {
+    if (!m_pollThread.start(&XCDriverConnection::pollRoutine, this)) {
         m_lineState.store(STOPPED);
         return 0;
     }
@@ -220,34 +220,41 @@ void XCDriverConnection::stop() {
         expected = RUNNING;
     }
     abortIo();
-    if (!startThread(&XCDriverConnection::stopRoutine, this))
+    setMediumInterrupted(true);
+    if (!m_stopThread.start(&XCDriverConnection::stopRoutine, this))
         stopRoutine(this);
 }
 
 void XCDriverConnection::requestStop() {
     for (XCDriver* child : m_children)
         guarded(this, "child requestStop", [child] { child->requestStop(); });
-    uint32_t limit = g_handOffTimeoutMs.load();
+    // The exchange is aborted and the medium interrupted, so the polling
+    // thread ends within the time-outs of the exchange it is in. The stop
+    // waits for it however long that takes, logging each bound that passes:
+    // a stop given up would leave a thread running on a line its owner may
+    // free.
+    const uint32_t limit = g_handOffTimeoutMs.load();
     uint32_t begin = getTickCountMs();
     while (m_lineState.load() != POLL_ENDED) {
         if (static_cast<uint32_t>(tickDiffMs(getTickCountMs(), begin)) >= limit) {
             XCWString name = getName();
-            logMessage(LogErr, L"Connection '%ls': polling thread did not end in time; stop abandoned",
+            logMessage(LogErr, L"Connection '%ls': polling thread did not end in time; still waiting",
                        name.data());
-            guarded(this, "owned drivers' stop", [this] { stopOwnedDrivers(); });
-            return;
+            begin = getTickCountMs();
         }
         abortIo();
         sleepMs(1);
     }
+    m_pollThread.join();
     CSyncLock request(&m_requestMutex);
-    if (!request.lock(limit)) {
+    while (!request.lock(limit)) {
         XCWString name = getName();
-        logMessage(LogErr, L"Connection '%ls': a line request did not end in time; stop abandoned",
+        logMessage(LogErr, L"Connection '%ls': a line request did not end in time; still waiting",
                    name.data());
-        guarded(this, "owned drivers' stop", [this] { stopOwnedDrivers(); });
-        return;
     }
+    // Nothing of the line waits on the medium any more: the stopped line's
+    // medium may be opened again (a check over it, the next start).
+    setMediumInterrupted(false);
     for (XCDriver* child : m_children) {
         guarded(this, "child stop", [child] { child->stop(); });
         uint32_t childBegin = getTickCountMs();
@@ -283,6 +290,37 @@ bool XCDriverConnection::isStopped() {
     if (!turn.lock(0))
         return false;
     close();
+    // STOPPED was the last touch of each thread: they end at once.
+    m_stopThread.join();
+    m_pollThread.join();
+    m_startThread.join();
+    return true;
+}
+
+bool XCDriverConnection::joinStop() {
+    // A start still handing over ends first (its thread starts the polling
+    // one); a stop that came during it may have been given up.
+    m_startThread.join();
+    stop();
+    m_stopThread.join();
+    if (m_lineState.load() == POLL_ENDED) {
+        // The polling thread ended without a stop (an exception escaped
+        // it): no stopping thread will report STOPPED, so the stop is run
+        // here.
+        guarded(this, "stop", [this] { requestStop(); });
+    }
+    const uint32_t limit = g_handOffTimeoutMs.load();
+    uint32_t begin = getTickCountMs();
+    while (!isStopped()) {
+        // Stopped but the turn is held: a line request still runs on the
+        // medium; it ends within its own waits.
+        if (static_cast<uint32_t>(tickDiffMs(getTickCountMs(), begin)) >= limit) {
+            XCWString name = getName();
+            logMessage(LogErr, L"Connection '%ls': still not stopped; still waiting", name.data());
+            begin = getTickCountMs();
+        }
+        sleepMs(10);
+    }
     return true;
 }
 

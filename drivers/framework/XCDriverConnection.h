@@ -9,6 +9,7 @@
 
 #include "drivers/framework/XCDriver.h"
 #include "foundation/sys/CMutex.h"
+#include "foundation/sys/ThreadSupport.h"
 
 class CSyncLock;
 class XCDeviceTransaction;
@@ -18,7 +19,11 @@ class XCDeviceTransaction;
 // its own polling thread. Every exchange on the line's medium happens in the
 // thread that holds the turn mutex.
 //
-// Threads: start (runStart), polling (runPollThread) and stop (requestStop).
+// Threads: start (runStart), polling (runPollThread) and stop (requestStop),
+// each joined by the line: by isStopped once the line has stopped, or by
+// joinStop, which its owner calls before freeing a line that did not stop
+// in time. A stop aborts the exchange and interrupts the medium, so the
+// polling thread ends within the line's own time-outs.
 // Lock order: request mutex before turn mutex; cycle mutex before turn mutex.
 // A request waiting for the turn (lockTurnForRequest) is counted; the
 // polling thread hands the turn over to it after the device turn it runs
@@ -55,9 +60,12 @@ public:
     bool isStarted() const override;
     void stop() override;
     void requestStop() override;
-    // True once the line has stopped, closing its medium then; false while
-    // a line request still holds the turn.
+    // True once the line has stopped, closing its medium and joining its
+    // threads then; false while a line request still holds the turn.
     bool isStopped() override;
+    // Stops the line if it runs, then waits until it has stopped and joins
+    // its threads; logged each time a bound of the hand-off passes.
+    bool joinStop() override;
 
     // The communication system's one-second tick: remembers the time and
     // raises the store flag. An invalid time throws StdRuntimeException.
@@ -84,6 +92,12 @@ public:
     virtual void runPollThread();
     virtual void pollCycle();
     virtual void abortIo();
+    // From the stopping thread, true: a wait on the medium that the abort
+    // of the exchange does not reach (a connect to an unreachable peer)
+    // gives up at once, and so does every later one until the stop, once
+    // the polling thread and the line requests have ended, sets false
+    // again. Nothing by default.
+    virtual void setMediumInterrupted(bool interrupted) {}
     virtual int isOpen() = 0;
     // Runs one transaction on the medium; the answer is awaited when asked.
     virtual void execute(XCDeviceTransaction* transaction, bool waitAnswer) = 0;
@@ -209,6 +223,10 @@ private:
     std::atomic<unsigned> m_turnHandOvers{0};
     std::mutex m_handOverMutex;
     std::condition_variable m_handOver;
+
+    JoinedThread m_startThread;
+    JoinedThread m_pollThread;
+    JoinedThread m_stopThread;
 
     std::mutex m_storeMutex;
     bool m_storeFlag;

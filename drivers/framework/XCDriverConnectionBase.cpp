@@ -95,6 +95,11 @@ void XCDriverConnectionBase::abortIo() {
         m_inner->abortIo();
 }
 
+void XCDriverConnectionBase::setMediumInterrupted(bool interrupted) {
+    if (m_inner != nullptr)
+        m_inner->setMediumInterrupted(interrupted);
+}
+
 int XCDriverConnectionBase::isOpen() {
     return m_inner != nullptr ? m_inner->isOpen() : 0;
 }

@@ -12,7 +12,8 @@ class XCDriverConnectionGenericBase;
 // reports closed.
 //
 // The wrapper's turn mutex covers the inner line: every forward but abortIo
-// comes from the thread that holds it. The inner line is replaced only while
+// and setMediumInterrupted (both taken from any thread) comes from the
+// thread that holds it. The inner line is replaced only while
 // the configuration is loaded, before the line starts.
 class XCDriverConnectionBase : public XCDriverConnection {
 public:
@@ -40,6 +41,7 @@ public:
     bool matchesConfig(const XmlNode* element, bool compareType) const override;
 
     void abortIo() override;
+    void setMediumInterrupted(bool interrupted) override;
     int isOpen() override;
     void execute(XCDeviceTransaction* transaction, bool waitAnswer) override;
     int open() override;

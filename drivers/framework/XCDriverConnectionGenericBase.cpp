@@ -148,6 +148,9 @@ int XCDriverConnectionGenericBase::open() {
 void XCDriverConnectionGenericBase::close() {
     m_connection->close();
 }
+void XCDriverConnectionGenericBase::setMediumInterrupted(bool interrupted) {
+    m_connection->setInterrupted(interrupted);
+}
 
 void XCDriverConnectionGenericBase::setLineParameters(int speedCode, int dataBits, int parity, int stopBits) {
     m_connection->setLineParameters(speedCode, dataBits, parity, stopBits);

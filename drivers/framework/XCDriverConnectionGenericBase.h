@@ -36,6 +36,7 @@ public:
     void execute(XCDeviceTransaction* transaction, bool waitAnswer) override;
     int open() override;
     void close() override;
+    void setMediumInterrupted(bool interrupted) override;
     int isLineReady() override { return 1; }
     void setLineParameters(int speedCode, int dataBits, int parity, int stopBits) override;
     // Only statuses that show the device answered count as activity.

@@ -8,8 +8,9 @@ class XmlNode;
 // polled for received bytes, without any knowledge of frames.
 //
 // A connection is used only by the thread that holds its line's turn, so it
-// has no lock. No operation throws or logs: failures are results (0 from
-// open and write, -1 from read).
+// has no lock; setInterrupted alone comes from another thread. No operation
+// throws or logs: failures are results (0 from open and write, -1 from
+// read).
 class XCConnection {
 public:
     virtual ~XCConnection() {}
@@ -40,4 +41,9 @@ public:
     virtual void flush() = 0;
     virtual int isPeerConnected() const = 0;
     virtual void reconnect() = 0;
+    // From any thread. True: a connect in progress gives up at once and
+    // every later open fails without trying, so a stopping line's thread is
+    // not held by a peer that does not accept; false lets it connect again.
+    // Nothing for endpoints that open without waiting.
+    virtual void setInterrupted(bool interrupted) {}
 };

@@ -16,7 +16,9 @@
 
 namespace {
 std::atomic<int> g_connectTimeoutMs(10000);
-}
+// The longest single wait of a connect: an interruption is seen within it.
+const int kConnectSliceMs = 20;
+} // namespace
 
 void XCConnectionTCP::setConnectTimeoutMs(int ms) {
     g_connectTimeoutMs.store(ms > 0 ? ms : 1);
@@ -35,9 +37,15 @@ int XCConnectionTCP::isOpen() const {
     return m_fd != -1 ? 1 : 0;
 }
 
+void XCConnectionTCP::setInterrupted(bool interrupted) {
+    m_interrupted.store(interrupted);
+}
+
 int XCConnectionTCP::open() {
     if (m_fd != -1)
         close();
+    if (m_interrupted.load())
+        return 0;
     sockaddr_in peer;
     if (!resolveIpv4(m_address.data(), m_socket, peer))
         return 0;
@@ -56,11 +64,18 @@ int XCConnectionTCP::open() {
             ::close(fd);
             return 0;
         }
+        const int limit = g_connectTimeoutMs.load();
+        const uint32_t begin = getTickCountMs();
         pollfd p = {fd, POLLOUT, 0};
-        int ready;
-        do {
-            ready = ::poll(&p, 1, g_connectTimeoutMs.load());
-        } while (ready < 0 && errno == EINTR);
+        int ready = 0;
+        for (;;) {
+            const int left = limit - tickDiffMs(getTickCountMs(), begin);
+            if (left <= 0 || m_interrupted.load())
+                break;
+            ready = ::poll(&p, 1, left < kConnectSliceMs ? left : kConnectSliceMs);
+            if (ready > 0 || (ready < 0 && errno != EINTR))
+                break;
+        }
         int error = 0;
         socklen_t len = sizeof(error);
         if (ready != 1 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0) {

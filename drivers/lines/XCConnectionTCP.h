@@ -1,11 +1,14 @@
 #pragma once
 
+#include <atomic>
+
 #include "drivers/lines/XCConnectionEthBase.h"
 
 // A TCP client endpoint.
 //
 // The connect is bounded by a time limit (connectTimeoutMs) so that a line's
-// thread never hangs on an unreachable peer.
+// thread never hangs on an unreachable peer, and waits in short slices so
+// that an interruption (a stop of the line) ends it at once.
 class XCConnectionTCP : public XCConnectionEthBase {
 public:
     XCConnectionTCP();
@@ -25,9 +28,12 @@ public:
     // line reconnects before its next request.
     int isPeerConnected() const override;
 
+    void setInterrupted(bool interrupted) override;
+
     static void setConnectTimeoutMs(int ms);
     static int connectTimeoutMs();
 
 private:
     int m_fd;
+    std::atomic<bool> m_interrupted{false};
 };

@@ -83,7 +83,11 @@ XCDriverVirtualEngine::XCDriverVirtualEngine(XCDriverVars* table)
     setTargetEncoding(false);
 }
 
-XCDriverVirtualEngine::~XCDriverVirtualEngine() = default;
+XCDriverVirtualEngine::~XCDriverVirtualEngine() {
+    // The worker writes the driver's documents and stamps as it ends: it is
+    // joined before any of them goes.
+    joinStop();
+}
 
 // ------------------------------------------------------------------ requests
 
@@ -283,7 +287,7 @@ int XCDriverVirtualEngine::start() {
         return 1;
     configCheckPeriod = XCTimeSpan(0, 0, configCheckPeriodMinutes(), 0, 0, 0);
     threadState.store(ThreadStarting);
-    if (startThread(&engineStartEntry, this))
+    if (startThreadHandle.start(&engineStartEntry, this))
         return 1;
     // Nobody would ever end the start: the driver stays stopped.
     threadState.store(ThreadStopped);
@@ -296,7 +300,7 @@ void* XCDriverVirtualEngine::workerEntry(void* self) {
 }
 
 bool XCDriverVirtualEngine::startWorkerThread() {
-    return startThread(&XCDriverVirtualEngine::workerEntry, this) != 0;
+    return workerThreadHandle.start(&XCDriverVirtualEngine::workerEntry, this);
 }
 
 int XCDriverVirtualEngine::runStart() {
@@ -354,6 +358,24 @@ int XCDriverVirtualEngine::runStart() {
 void XCDriverVirtualEngine::stop() {
     int expected = ThreadRunning;
     threadState.compare_exchange_strong(expected, ThreadStopAsked);
+}
+
+bool XCDriverVirtualEngine::isStopped() {
+    if (threadState.load() != ThreadStopped)
+        return false;
+    // Stopped was the last touch of either thread: they end at once.
+    startThreadHandle.join();
+    workerThreadHandle.join();
+    return true;
+}
+
+bool XCDriverVirtualEngine::joinStop() {
+    // A start still waiting for its worker hands over first, so the stop
+    // finds the worker running.
+    startThreadHandle.join();
+    stop();
+    workerThreadHandle.join();
+    return isStopped();
 }
 
 bool XCDriverVirtualEngine::pause(int periodMs) {

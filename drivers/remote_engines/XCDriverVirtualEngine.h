@@ -8,6 +8,7 @@
 #include "drivers/charge_points/XCDriverDeviceBaseHttp.h"
 #include "drivers/framework/RemoteEventsSource.h"
 #include "foundation/sys/CMutex.h"
+#include "foundation/sys/ThreadSupport.h"
 #include "foundation/text/XCStringT.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
@@ -100,7 +101,11 @@ public:
     int runStart() override;
     bool isStarted() const override { return threadState.load() != ThreadStarting; }
     void stop() override;
-    bool isStopped() override { return threadState.load() == ThreadStopped; }
+    // True once the worker has ended; its threads are joined then.
+    bool isStopped() override;
+    // Asks for the stop and joins the start and worker threads: the worker
+    // ends within its pause slice or the exchange it is in.
+    bool joinStop() override;
     int attachEngineLink(int link, int value) override { return setPacing(link, value) ? 1 : 0; }
     bool setPacing(int count, int periodMs);
     bool identify(XCDriverConnection*, bool) override { return true; }
@@ -465,6 +470,10 @@ protected:
     void setRemoteVersion(const XCWString& version);
 
     std::vector<DownloadItem> downloadItems;
+    // The start thread (runStart) and the worker thread, joined once the
+    // worker has ended (isStopped, joinStop, the destructor).
+    JoinedThread startThreadHandle;
+    JoinedThread workerThreadHandle;
     std::atomic<int> threadState;
     std::atomic<uint32_t> lastStatusPollTick;
     std::atomic<uint32_t> lastActivityTick;

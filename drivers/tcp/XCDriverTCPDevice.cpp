@@ -181,6 +181,13 @@ bool XCDriverTCPDevice::isStopped() {
     return true;
 }
 
+bool XCDriverTCPDevice::joinStop() {
+    stop();
+    if (connection)
+        connection->joinStop();
+    return isStopped();
+}
+
 void XCDriverTCPDevice::addChild(XCDriver* driver) {
     if (connection)
         connection->addChild(driver);

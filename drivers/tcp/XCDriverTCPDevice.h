@@ -44,6 +44,8 @@ public:
     void stop() override;
     bool isStopped() override;
     bool waitStopped() override { return isStopped(); }
+    // Joins the own line's threads.
+    bool joinStop() override;
     void requestStop() override {}
 
     void addChild(XCDriver* driver) override;

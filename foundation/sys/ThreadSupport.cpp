@@ -19,6 +19,42 @@ int startThread(ThreadRoutine routine, void* arg) {
     return ok;
 }
 
+bool JoinedThread::start(ThreadRoutine routine, void* arg) {
+    if (!routine)
+        return false;
+    join();
+    std::lock_guard<std::mutex> guard(m_mutex);
+    try {
+        m_thread = std::thread(routine, arg);
+    } catch (...) {
+        // std::system_error when the system refuses the thread, or no
+        // memory for its start.
+        return false;
+    }
+    return true;
+}
+
+void JoinedThread::join() {
+    // Held for the whole join: a second caller returns only once the thread
+    // has ended, not while the first one still waits for it.
+    std::lock_guard<std::mutex> joining(m_joinMutex);
+    std::thread ending;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (!m_thread.joinable() || m_thread.get_id() == std::this_thread::get_id())
+            return;
+        ending = std::move(m_thread);
+    }
+    // Joined outside the handle's lock: the ending thread may still ask
+    // whether it is held.
+    ending.join();
+}
+
+bool JoinedThread::held() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_thread.joinable();
+}
+
 uint32_t getTickCountMs() {
     return static_cast<uint32_t>(XCClock::monotonicMs());
 }

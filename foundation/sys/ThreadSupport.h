@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 // The system's thread launcher, millisecond tick and sleep.
 
@@ -11,6 +13,33 @@ using ThreadRoutine = void* (*)(void*);
 // is not kept. 1 when the thread was created, 0 when it was not (a null
 // routine, or the system refused). The routine must catch every exception.
 int startThread(ThreadRoutine routine, void* arg);
+
+// A thread that its owner joins: the owner starts it, asks it to end by its
+// own means (a state word, a closed socket) and joins it before it frees
+// anything the thread uses. The destructor joins a thread still held, so an
+// object holding one is never freed under its own thread.
+class JoinedThread {
+public:
+    JoinedThread() = default;
+    ~JoinedThread() { join(); }
+    JoinedThread(const JoinedThread&) = delete;
+    JoinedThread& operator=(const JoinedThread&) = delete;
+
+    // Starts routine(arg), after joining the thread of an earlier start.
+    // False when the system refused the thread (or routine is null).
+    bool start(ThreadRoutine routine, void* arg);
+    // Waits until the thread has ended and releases it. Nothing when no
+    // thread is held, or when the thread itself asks (it cannot wait for
+    // its own end; its owner joins it later).
+    void join();
+    // True while a started thread has not been joined.
+    bool held();
+
+private:
+    std::mutex m_joinMutex;
+    std::mutex m_mutex;
+    std::thread m_thread;
+};
 
 // A 32-bit millisecond tick on the monotonic clock: it wraps every 2^32 ms
 // (about 49.7 days) and does not follow changes of the system time. Measure

@@ -6,7 +6,9 @@
 #include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriverRegistry.h"
 #include "drivers/framework/XCDriverConnection.h"
+#include "drivers/lines/XCConnectionTCP.h"
 #include "drivers/lines/XCModBusTransaction.h"
+#include "drivers/remote_engines/XCDriverVirtualTVS.h"
 #include "engine/DefaultXCFG.h"
 #include "engine/XCTelvaroSetup.h"
 #include "foundation/sys/CoreException.h"
@@ -14,11 +16,17 @@
 #include "foundation/xml/XmlDocument.h"
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -574,4 +582,149 @@ TEST_F(CommSystem, ChargePointTypesWithoutADriverLeaveTheirSiblingsLoaded) {
     for (const wchar_t* absent : {L"Jubex", L"Zms", L"Jubex box"})
         EXPECT_EQ(nullptr, findDriver(absent));
     EXPECT_TRUE(has(logText(), "Couldn't load driver 'Line 1's child configuration!")) << logText();
+}
+
+namespace {
+
+// The number of threads of this process.
+int processThreadCount() {
+    int count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(tasks))
+            if (entry->d_name[0] != '.')
+                ++count;
+        closedir(tasks);
+    }
+    return count;
+}
+
+// A listening socket on a free port of 127.0.0.1 that never accepts nor
+// answers; closed with the object.
+class SilentListener {
+public:
+    explicit SilentListener(int backlog) : fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address;
+        std::memset(&address, 0, sizeof(address));
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            ::listen(fd, backlog) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~SilentListener() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    const int fd;
+    int port = 0;
+};
+
+// A remote-engine peer script for one test; its request log is read back.
+class EnginePeer {
+public:
+    EnginePeer() {
+        process.reset(
+            new PeerProcess({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/remote_engine_peer.py",
+                             "--log", folder.at("requests.log")}));
+        const std::string line = process->readLine(20000);
+        port = line.rfind("PORT ", 0) == 0 ? std::stoi(line.substr(5)) : 0;
+    }
+    std::string log() const { return folder.read("requests.log"); }
+    ScratchFolder folder;
+    std::unique_ptr<PeerProcess> process;
+    int port = 0;
+};
+
+} // namespace
+
+// A stop of everything while every kind of thread the communication system
+// starts is busy: a TCP line and a serial line polling Modbus slaves, a line
+// whose device never answers, a line whose connect to its gateway never
+// completes, a remote engine's worker talking to its peer, and the tick.
+// Once the system is cleared, every one of those threads has been joined:
+// the process has as many threads as before the start, and nothing was left
+// in place.
+TEST_F(CommSystem, AStopUnderLoadJoinsEveryThreadItStarted) {
+    std::unique_ptr<PeerProcess> tcpSlave;
+    const int tcpPort = startSlave(tcpSlave, {"--tcp", "--framer", "rtu"});
+    ASSERT_GT(tcpPort, 0);
+    PtyPair pty(false, m_root->path());
+    ASSERT_TRUE(pty.ready());
+    std::unique_ptr<PeerProcess> serialSlave;
+    ASSERT_EQ(0, startSlave(serialSlave, {"--rtu", pty.slaveEnd()}));
+    SilentListener silent(8);
+    ASSERT_GT(silent.port, 0);
+    // A listener whose one queued connection fills its backlog: the next
+    // connect to it is never completed.
+    SilentListener full(0);
+    ASSERT_GT(full.port, 0);
+    sockaddr_in to;
+    std::memset(&to, 0, sizeof(to));
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(full.port));
+    const int queued = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(0, ::connect(queued, reinterpret_cast<sockaddr*>(&to), sizeof(to)));
+    EnginePeer engine;
+    ASSERT_GT(engine.port, 0) << engine.process->errorOutput();
+    // Without an interruption the connect would hold its line for a minute.
+    const int connectTimeout = XCConnectionTCP::connectTimeoutMs();
+    XCConnectionTCP::setConnectTimeoutMs(60000);
+
+    auto tcpLine = [](const std::string& id, int port) {
+        return line(id, "COM_GTCP", id,
+                    "<address>127.0.0.1</address><socket>" + std::to_string(port) +
+                        "</socket><timeOut>200</timeOut>");
+    };
+    m_comm->loadCommSystem(writeApplication(
+        tcpLine("TCP", tcpPort) + line("RS", "COM_RS", "RS", "<port>2</port><baudRate>19200</baudRate>") +
+        tcpLine("SILENT", silent.port) + tcpLine("UNREACHABLE", full.port)));
+    ASSERT_EQ(4u, fieldNames().size());
+    std::vector<std::unique_ptr<RegisterReader>> devices;
+    for (const wchar_t* name : {L"TCP", L"RS", L"SILENT", L"UNREACHABLE"}) {
+        XCDriverConnection* connection = dynamic_cast<XCDriverConnection*>(findDriver(name));
+        releaseDriver(connection);
+        ASSERT_NE(nullptr, connection);
+        devices.emplace_back(new RegisterReader(name));
+        connection->addChild(devices.back().get());
+    }
+    XCDriverVirtualTVS* remote = new XCDriverVirtualTVS(0);
+    {
+        XmlDocument config;
+        const std::string text = "<device><id>E1</id><name>ENG1</name><address>127.0.0.1</address><socket>" +
+                                 std::to_string(engine.port) +
+                                 "</socket><user>u</user><password>p</password></device>";
+        ASSERT_TRUE(config.parse(text.c_str()));
+        ASSERT_TRUE(remote->LoadCfg(config.getRoot()));
+    }
+    m_comm->appendVirtualDriver(remote);
+
+    const int before = processThreadCount();
+    m_comm->start();
+    // Under load: both slaves answered, the silent device was asked, the
+    // unreachable line is inside its connect, and the remote engine asked
+    // its peer.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return devices[0]->answers >= 2 && devices[1]->answers >= 2 && devices[2]->polls >= 2 &&
+                   engine.log().find("status.xml") != std::string::npos;
+        },
+        60000))
+        << "answers " << devices[0]->answers << " " << devices[1]->answers << ", silent polls "
+        << devices[2]->polls << ", peer log: " << engine.log();
+    EXPECT_EQ(0, devices[2]->answers.load());
+    EXPECT_EQ(0, devices[3]->polls.load());
+    EXPECT_GT(processThreadCount(), before);
+
+    m_comm->clear(true);
+    EXPECT_EQ(before, processThreadCount());
+    const std::string log = logText();
+    EXPECT_FALSE(has(log, "left in place")) << log;
+    for (const auto& device : devices)
+        EXPECT_TRUE(device->stopped);
+    EXPECT_EQ(nullptr, findDriver(L"UNREACHABLE"));
+    XCConnectionTCP::setConnectTimeoutMs(connectTimeout);
+    ::close(queued);
 }

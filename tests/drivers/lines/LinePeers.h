@@ -26,11 +26,13 @@
 // A host root with a socat pty pair standing in for two serial ports:
 // "/dev/ttyS1" (port 2 of a line) and "/dev/ttyS2" (the slave's end). With
 // hexDump, socat writes every frame that passes in hexadecimal to its error
-// output (hexDump()).
+// output (hexDump()). Given a host root that the caller set up, the links go
+// below that root instead, and the host root is left as it is.
 class PtyPair {
 public:
-    explicit PtyPair(bool hexDump = false) {
-        std::string dev = m_root.path() + "/dev";
+    explicit PtyPair(bool hexDump = false, const std::string& hostRoot = std::string())
+        : m_ownRoot(hostRoot.empty()), m_hostRoot(m_ownRoot ? m_root.path() : hostRoot) {
+        std::string dev = m_hostRoot + "/dev";
         ::mkdir(dev.c_str(), 0755);
         m_lineEnd = dev + "/ttyS1";
         m_slaveEnd = dev + "/ttyS2";
@@ -40,10 +42,12 @@ public:
         argv.insert(argv.end(), {"pty,raw,echo=0,link=" + m_lineEnd, "pty,raw,echo=0,link=" + m_slaveEnd});
         m_socat.reset(new PeerProcess(argv));
         m_ready = waitForPath(m_lineEnd, 30000) && waitForPath(m_slaveEnd, 30000);
-        XCHostPath::setRoot(m_root.path());
+        if (m_ownRoot)
+            XCHostPath::setRoot(m_root.path());
     }
     ~PtyPair() {
-        XCHostPath::resetRoot();
+        if (m_ownRoot)
+            XCHostPath::resetRoot();
         m_socat.reset();
     }
     // The pair is ready once both links exist; otherwise a test failure
@@ -54,13 +58,15 @@ public:
         return m_ready;
     }
     const std::string& slaveEnd() const { return m_slaveEnd; }
-    // The host root the pair set up (its folder on this machine).
-    const std::string& root() const { return m_root.path(); }
+    // The host root of the links (its folder on this machine).
+    const std::string& root() const { return m_hostRoot; }
     // The last frames socat dumped (its last 4 KiB of error output).
     std::string hexDump() { return m_socat->errorOutput(); }
 
 private:
     ScratchFolder m_root;
+    const bool m_ownRoot;
+    const std::string m_hostRoot;
     std::unique_ptr<PeerProcess> m_socat;
     std::string m_lineEnd;
     std::string m_slaveEnd;
@@ -85,7 +91,7 @@ inline int startSlave(std::unique_ptr<PeerProcess>& peer, const std::vector<std:
 }
 
 // A device that reads two registers of station 1 on every poll step and
-// keeps the second one.
+// keeps the second one; it counts its poll steps and its answers.
 class RegisterReader : public XCDriverDevice {
 public:
     explicit RegisterReader(const wchar_t* name) : XCDriverDevice(new XCDriverVars()) { setName(name); }
@@ -93,6 +99,7 @@ public:
     bool identify(XCDriverConnection*, bool) override { return true; }
     bool canSetBaudRate() const override { return false; }
     int pollStep(XCDriverConnection* line) override {
+        ++polls;
         XCModBusTransaction t;
         t.buildReadRegisters(1, 0, 2, 3);
         line->execute(&t, true);
@@ -103,7 +110,7 @@ public:
         return 2;
     }
     void stop() override { stopped = true; }
-    std::atomic<int> answers{0}, value{0};
+    std::atomic<int> polls{0}, answers{0}, value{0};
     std::atomic<bool> stopped{false};
 };
 
