@@ -8,6 +8,7 @@
 #include "model/tables/StandardVariableDescriptor.h"
 #include "model/tables/packVariableCode.h"
 #include "model/values/XCVSValue.h"
+#include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSVariable.h"
 
 XCDriverVarsDevice::XCDriverVarsDevice() : m_config(new DriverConfigRecord()) {}
@@ -33,6 +34,46 @@ bool XCDriverVarsDevice::setPairDisplayFormat(uint32_t code, int32_t unitsFactor
     first->setDisplayFormat(unitsFactor, decimals);
     second->setDisplayFormat(unitsFactor, decimals);
     return true;
+}
+
+// ---- record codes ----
+
+namespace {
+
+// The code of its own of a variable that yields its scheme's record code;
+// -1 for any other variable. The totals (tariff 0) of CO2, cost and time
+// take base - 1, the code of the fourth tariff of the block below: their
+// own codes are 3924 + 2 (family - time) + balance. The demand of current
+// of tariff t, phase p, takes 2082 + 7 (t - 1) + (p mod 4), which may be
+// the code of the three-phase active or apparent demand of a tariff: its
+// own codes are 3862 + 4 (t - 1) + (p mod 4).
+int32_t ownRecordCode(uint32_t variableCode) {
+    if (!isStructuredCode(variableCode))
+        return -1;
+    const VariableCodeFields f = unpackVariableCode(variableCode);
+    const bool counter = f.sample == 0 && f.cardinal == 0 && f.contractNumber == 0;
+    if (counter && f.tariff == 0 && f.valueType == 0 &&
+        (f.family == FamilyTime || f.family == FamilyCost || f.family == FamilyKgCO2))
+        return 3924 + 2 * (f.family - FamilyTime) + f.balance;
+    if (counter && f.family == FamilyDemandCurrent && f.valueType == 1 && f.tariff >= 1 && f.phase >= 1 &&
+        f.phase <= 4)
+        return 3862 + 4 * (f.tariff - 1) + f.phase % 4;
+    return -1;
+}
+
+} // namespace
+
+int32_t XCDriverVarsDevice::claimRecordCode(uint32_t variableCode, int32_t schemeCode) {
+    XCVSVariable* holder = schemeCode >= 0 ? findByStdCode(schemeCode) : nullptr;
+    if (!holder || holder->getCode() == variableCode)
+        return schemeCode;
+    const int32_t own = ownRecordCode(variableCode);
+    if (own >= 0)
+        return own;
+    const int32_t holderOwn = ownRecordCode(holder->getCode());
+    if (holderOwn >= 0)
+        holder->setStoreInfo(holder->getStoreInfo()->getStoreType(), holderOwn);
+    return schemeCode;
 }
 
 // ---- powers, power factor, frequency, currents and voltages ----

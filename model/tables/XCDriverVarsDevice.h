@@ -272,6 +272,15 @@ private:
     void addHarmonicOrders(const HarmonicFamily& family, int32_t phaseFlags, int32_t orderCount,
                            int32_t fundamentalDecimals, int32_t orderDecimals, bool store);
 
+    // The record code a stored variable of the builders takes: the code of
+    // its scheme, which the totals of CO2, cost and time and the demand of
+    // current of a tariff yield to any other stored variable of the table
+    // (their schemes give them codes of other variables): such a variable
+    // takes a code of its own where another one holds its scheme's, and
+    // moves to it when another one is given its code later. A negative
+    // code stays as it is.
+    int32_t claimRecordCode(uint32_t variableCode, int32_t schemeCode);
+
     // Never null.
     std::unique_ptr<DriverConfigRecord> m_config;
 };

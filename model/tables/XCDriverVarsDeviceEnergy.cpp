@@ -294,7 +294,9 @@ void XCDriverVarsDevice::addTariffFamily(const TariffFamily& f, int32_t balanceF
                 if (i != 0)
                     setFlagList(*variable, {5, 6});
                 else
-                    setBuiltFlags(*variable, store, StoreIO, f.stdCodeBase[j] + k - 1);
+                    setBuiltFlags(*variable, store, StoreIO,
+                                  store ? claimRecordCode(variable->getCode(), f.stdCodeBase[j] + k - 1)
+                                        : -1);
             }
         }
     }
@@ -382,6 +384,7 @@ void XCDriverVarsDevice::addMaxDemandVariables(int32_t typeFlags, int32_t phaseF
                     if (i == 2)
                         description.text(" ").id(338);
                     description.text(" ").text(phaseSuffix(j)).spaced(contractWord(k)).spaced(tariffWord(l));
+                    const uint32_t code = packStructuredCode(i, j, l, k, 0, 0, 0, FamilyDemandCurrent);
                     int32_t stdCode;
                     if (k > 0)
                         stdCode = 16000 + 5 * (j - 1) + 3 * (k - 1) + 10 * l;
@@ -390,12 +393,13 @@ void XCDriverVarsDevice::addMaxDemandVariables(int32_t typeFlags, int32_t phaseF
                     else
                         stdCode = 2082 + 7 * (l - 1) + (j <= 3 ? j : 0);
                     // Only the instantaneous value goes into the data file.
-                    addStandardVariable(packStructuredCode(i, j, l, k, 0, 0, 0, FamilyDemandCurrent),
+                    const bool stored = store && i == 1;
+                    addStandardVariable(code,
                                         VariableName(L"MDA%ls%ls%ls%ls", valueTypeSuffix(i), phaseDigit(j),
                                                      contractWordW(k), tariffWordW(l)),
                                         description.c_str(), kDouble,
                                         i == 1 ? AggregationMaxDemand : AggregationMax, 2, 0, decimals,
-                                        store && i == 1, StoreIO, stdCode);
+                                        stored, StoreIO, stored ? claimRecordCode(code, stdCode) : stdCode);
                 }
             }
         }

@@ -375,9 +375,12 @@ void XCDriverVarsDevice::addDemandGroup(const DemandGroup& group, int32_t kinds,
                         if (g == 1)
                             description.text(" -");
                         description.spaced(contractWord(c)).spaced(tariffWord(t));
-                        const int32_t code = store ? group.stdCode(kind, p, t, c, g) : -1;
+                        const uint32_t variableCode =
+                            packStructuredCode(kind, p, t, c, g, 0, 0, group.family);
+                        const int32_t code =
+                            store ? claimRecordCode(variableCode, group.stdCode(kind, p, t, c, g)) : -1;
                         XCVSVariable* variable =
-                            addStandardVariable(packStructuredCode(kind, p, t, c, g, 0, 0, group.family),
+                            addStandardVariable(variableCode,
                                                 VariableName(L"%ls%ls%ls%ls%ls%ls", balancePrefix(g),
                                                              group.prefix, valueTypeSuffix(kind),
                                                              phaseDigit(p), contractWordW(c), tariffWordW(t)),

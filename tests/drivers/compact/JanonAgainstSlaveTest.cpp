@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../panel_analysers/AnalyserLoadedRows.h"
 #include "CompactSlaveTest.h"
 #include "JanonSlaveFixture.h"
 #include "drivers/compact/XCDriverDeviceJANON.h"
@@ -280,6 +282,93 @@ TEST_F(JanonAgainstSlave, RecordCodesSwapAsTheDeviceStoresThem) {
                                  {3911, 3915}, {3912, 3908}, {3916, 3916}, {7, 7}};
     for (const auto& c : cases)
         EXPECT_EQ(c[1], d->mapVariableCode(c[0])) << c[0];
+}
+
+// Every stored variable reads back as itself: the demand of current, active
+// and apparent power of the tariffs, and the totals and fourth tariffs of
+// CO2, cost and time, each read with a live value of its own, load back
+// from the month's record into a record set each with that value.
+TEST_F(JanonAgainstSlave, EachStoredVariableReadsBackAsItself) {
+    struct Stored {
+        const char* name;
+        const char* family;
+        const char* phase;
+        const char* tariff;
+        const char* balance;
+        const wchar_t* column; // what the record set reads back
+    };
+    const Stored stored[] = {
+        {"MDAI3T2", "POWER_DEMAND_CURRENT", "L3", "2", "NONE", L"MDAI3T2"},
+        {"MDAPIT3", "POWER_DEMAND_ACTIVE_POWER", "III", "3", "CONSUMED", L"MDAPIT3"},
+        {"MDAI2T3", "POWER_DEMAND_CURRENT", "L2", "3", "NONE", L"MDAI2T3"},
+        {"MDAPIT4", "POWER_DEMAND_ACTIVE_POWER", "III", "4", "CONSUMED", L"MDAPIT4"},
+        {"MDAI3T3", "POWER_DEMAND_CURRENT", "L3", "3", "NONE", L"MDAI3T3"},
+        {"MDVAIT4", "POWER_DEMAND_APPARENT_POWER", "III", "4", "CONSUMED", L"MDVAIT4"},
+        // The counters read back as increases; their end readings as read.
+        {"KGCO2", "KGCO2", "NONE", "NONE", "CONSUMED", L"KGCO2E"},
+        {"NKGCO2T4", "KGCO2", "NONE", "4", "GENERATED", L"NKGCO2T4E"},
+        {"NCOST", "COST", "NONE", "NONE", "GENERATED", L"NCOSTE"},
+        {"KGCO2T4", "KGCO2", "NONE", "4", "CONSUMED", L"KGCO2T4E"},
+        {"COST", "COST", "NONE", "NONE", "CONSUMED", L"COSTE"},
+        {"NCOSTT4", "COST", "NONE", "4", "GENERATED", L"NCOSTT4E"},
+        {"TIME", "TIME", "NONE", "NONE", "CONSUMED", L"TIMEE"},
+        {"COSTT4", "COST", "NONE", "4", "CONSUMED", L"COSTT4E"},
+        {"NTIME", "TIME", "NONE", "NONE", "GENERATED", L"NTIMEE"},
+        {"TIMET4", "TIME", "NONE", "4", "CONSUMED", L"TIMET4E"},
+    };
+    const size_t count = sizeof stored / sizeof stored[0];
+    // A fourth block of holding registers from 300: each variable an INT32
+    // of thousandths, each a value of its own.
+    std::ostringstream block;
+    block << ",\n    {\"firstRegister\": 300, \"NumReg\": " << 2 * count
+          << ", \"modbusInstructionId\": 3, \"vars\": [";
+    std::string registers = "300=";
+    for (size_t i = 0; i < count; ++i) {
+        const Stored& s = stored[i];
+        block << (i ? "," : "") << "\n      {\"Name\": \"" << s.name << "\", \"Balance\": \"" << s.balance
+              << "\", \"Cardinal\": 0, \"contractNumber\": 0, \"Factor\": \"1000\", \"Family\": \""
+              << s.family << "\", \"Address\": " << 300 + 2 * i
+              << ", \"NumReg\": 2, \"Type\": \"INT32\", \"Phase\": \"" << s.phase
+              << "\", \"sample\": \"STANDARD\", \"Tariff\": \"" << s.tariff << "\", \"ValueType\": \""
+              << (std::string(s.family).rfind("POWER_DEMAND", 0) == 0 ? "INST" : "NONE")
+              << "\", \"stdType\": \"DOUBLE\", \"pssUnits\": \"NONE\", \"pssUnitsFactor\": \"1.0\", "
+                 "\"sampleMode\": \"LAST\", \"stdCode\": -1, \"decimals\": 3, \"titleIDS\": 159, "
+                 "\"forced\": \"NO\", \"refresh\": \"YES\"}";
+        const uint32_t raw = 1000u + 1111u * static_cast<uint32_t>(i);
+        registers += (i ? "," : "") + std::to_string(raw >> 16) + "," + std::to_string(raw & 0xFFFF);
+    }
+    block << "\n    ]}";
+    std::string description = janonDescriptionText();
+    description.insert(description.rfind(']'), block.str() + "\n  ");
+    data->writeFile("usr/share/telvaro/driverJson/JANON.json", description);
+    forgetDriverDescriptions();
+
+    startSlave(JanonFixture(), {"--registers", registers});
+    auto d = makeDriver();
+    d->registerName();
+    cycle(*d);
+    ASSERT_EQ(1, d->getStatus());
+    std::vector<double> live;
+    for (const Stored& s : stored) {
+        live.push_back(value(*d, XCWString(s.name).data()));
+        for (size_t k = 0; k + 1 < live.size(); ++k)
+            ASSERT_NE(live[k], live.back()) << s.name << " reads the value of another variable";
+    }
+    const XCDateTime due = d->getNextStoreTime();
+    d->onStoreTick(due);
+
+    std::vector<std::wstring> columns;
+    for (const Stored& s : stored)
+        columns.push_back(std::wstring(L"REDOX1.") + s.column);
+    const AnalyserLoadedRows loaded(columns, due - XCTimeSpan(0, 1, 0, 0, 0, 0),
+                                    due + XCTimeSpan(0, 1, 0, 0, 0, 0));
+    ASSERT_TRUE(loaded.loaded);
+    ASSERT_EQ(1u, loaded.rows.size());
+    for (size_t i = 0; i < count; ++i) {
+        double v = 0;
+        EXPECT_TRUE(loaded.rows[0].number(i, v) && std::fabs(v - live[i]) < 1e-6)
+            << stored[i].name << " reads back " << v << " where " << live[i] << " was stored";
+    }
 }
 
 // The speed and station registers: nothing to change writes nothing; a

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <set>
 
 #include <unistd.h>
 
@@ -51,21 +50,9 @@ TEST_F(DriverTypeContractTest, EveryRegisteredTypeKeepsTheContract) {
     describeTypesThatNeedIt();
     size_t tables = 0;
     size_t drivers = 0;
-    // JANON stores variables of builders that still share codes among
-    // themselves (the tariffs of the current, active and apparent demand;
-    // CO2, cost and time): known, not yet given codes of their own.
-    const std::set<std::string> knownShared = {"JANON: the STD file's header lists record code 2092 twice",
-                                               "JANON: the STD file's header lists record code 2098 twice",
-                                               "JANON: the STD file's header lists record code 2099 twice",
-                                               "JANON: the STD file's header lists record code 3903 twice",
-                                               "JANON: the STD file's header lists record code 3907 twice",
-                                               "JANON: the STD file's header lists record code 3911 twice",
-                                               "JANON: the STD file's header lists record code 3915 twice",
-                                               "JANON: the STD file's header lists record code 3919 twice"};
     for (const DriverTypeRegistration& type : modelRegistry().all()) {
         for (const std::string& failure : DriverTypeContract::check(type))
-            if (knownShared.count(failure.substr(0, failure.find(" (columns"))) == 0)
-                ADD_FAILURE() << failure;
+            ADD_FAILURE() << failure;
         tables += type.makeTable ? 1 : 0;
         drivers += (type.device.create || type.firstLevel.create) ? 1 : 0;
     }

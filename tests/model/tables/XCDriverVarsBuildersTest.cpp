@@ -163,24 +163,22 @@ TEST(XCDriverVarsBuilders, ExamplesOfABuiltTable) {
         {L"QUADRANT", code(0, 4, 0, 0, 0, 0, 0, 54), 0, kNoStore, plain, kByte, 7, 0, 0},
         {L"DOP1", code(0, 0, 0, 0, 0, 0, 1, 99), 0x7000, -1, {2, 3, 4}, kByte, 7, 0, 0},
         {L"DOP4", code(0, 0, 0, 0, 0, 0, 4, 99), 0x7000, -1, {2, 3, 4}, kByte, 7, 0, 0},
-        // CO2: the counter of tariff 0 and the generated one of tariff 4 share 3903.
-        {L"KGCO2", code(0, 0, 0, 0, 0, 0, 0, 31), 0x7000, 3903, stored, kDouble, 8, getUserUnitCode(L"KgCO2"),
+        // CO2: the rule gives the counter of tariff 0 3903, the code of the
+        // generated counter of tariff 4, which keeps it; the total takes
+        // its own. The generated total keeps its 3899.
+        {L"KGCO2", code(0, 0, 0, 0, 0, 0, 0, 31), 0x7000, 3928, stored, kDouble, 8, getUserUnitCode(L"KgCO2"),
          3},
         {L"NKGCO2T4", code(0, 0, 4, 0, 1, 0, 0, 31), 0x7000, 3903, stored, kDouble, 8,
+         getUserUnitCode(L"KgCO2"), 3},
+        {L"NKGCO2", code(0, 0, 0, 0, 1, 0, 0, 31), 0x7000, 3899, stored, kDouble, 8,
          getUserUnitCode(L"KgCO2"), 3},
     };
     for (const ExpectedRow& row : rows)
         expectRow(t, row);
 
-    // The pairs of stored columns that variables of this table share. The
-    // CO2 counter of tariff 0 and the generated counter of tariff 4 are
-    // numbered alike by the store code rule itself.
+    // No two variables of this table share a stored column.
     const std::vector<XCDriverVars::SharedStorePair> shared = t.findSharedStorePairs();
-    ASSERT_EQ(shared.size(), 1u);
-    EXPECT_EQ(shared[0].storeType, 0x7000);
-    EXPECT_EQ(shared[0].storeCode, 3903);
-    EXPECT_EQ(shared[0].codes,
-              (std::vector<uint32_t>{code(0, 0, 0, 0, 0, 0, 0, 31), code(0, 0, 4, 0, 1, 0, 0, 31)}));
+    EXPECT_TRUE(shared.empty()) << shared.size() << " shared, the first " << shared[0].storeCode;
 }
 
 TEST(XCDriverVarsBuilders, StandardVariablesOfEveryTable) {
@@ -701,14 +699,26 @@ TEST(XCDriverVarsBuilders, StoredColumnsTheNumberingRulesShare) {
          [&](XCDriverVarsDevice& t) { t.addActiveDemandVariables(IN, P, B, 0, 9, 0, 3, 0, true, none); },
          0x7000,
          {{17010, {L"MDAPI1C1T1", L"MDAPI3C1"}}}},
+        // The demand of current of a tariff yields the codes its rule shares
+        // with the active and apparent demand, whichever is built first.
         {"demand of current, active and apparent power",
          [&](XCDriverVarsDevice& t) {
-             t.addMaxDemandVariables(IN, III, 0, 9, 0, 0, 0, true);
-             t.addActiveDemandVariables(IN, III, CONSUMED, 0, 9, 0, 0, 0, true, none);
-             t.addApparentDemandVariables(IN, III, CONSUMED, 0, 9, 0, true);
+             t.addMaxDemandVariables(IN, P, 0, 9, 0, 0, 0, true);
+             t.addActiveDemandVariables(IN, III, B, 0, 9, 0, 0, 0, true, none);
+             t.addApparentDemandVariables(IN, III, B, 0, 9, 0, true);
          },
          0x7000,
-         {{2110, {L"MDAIT5", L"MDAPIT6"}}, {2117, {L"MDAIT6", L"MDVAIT7"}}}},
+         {}},
+        {"active and apparent demand, then the demand of current",
+         [&](XCDriverVarsDevice& t) {
+             t.addActiveDemandVariables(IN, III, B, 0, 9, 0, 0, 0, true, none);
+             t.addApparentDemandVariables(IN, III, B, 0, 9, 0, true);
+             t.addMaxDemandVariables(IN, P, 0, 9, 0, 0, 0, true);
+         },
+         0x7000,
+         {}},
+        // The totals yield their codes to the fourth tariffs; the tariffs
+        // 5 to 9 of one family still lie on the next family's.
         {"CO2, cost and time",
          [&](XCDriverVarsDevice& t) {
              t.addTariffVariables(B, 1, 0, 9, 0, true);
@@ -716,9 +726,15 @@ TEST(XCDriverVarsBuilders, StoredColumnsTheNumberingRulesShare) {
              t.addTimeVariables(B, 1, 0, 9, 0, true, 16);
          },
          0x7000,
-         {{3903, {L"KGCO2", L"NKGCO2T4"}},
-          {3911, {L"COST", L"KGCO2T8", L"NCOSTT4"}},
-          {3919, {L"COSTT8", L"NTIME", L"TIMET4"}}}},
+         {{3903, {}}, {3911, {L"KGCO2T8", L"NCOSTT4"}}, {3919, {L"COSTT8", L"TIMET4"}}}},
+        {"CO2, cost and time of tariffs 0 to 4",
+         [&](XCDriverVarsDevice& t) {
+             t.addTimeVariables(B, 1, 0, 4, 0, true, 16);
+             t.addCostVariables(B, 1, 0, 4, 0, true);
+             t.addTariffVariables(B, 1, 0, 4, 0, true);
+         },
+         0x7000,
+         {}},
         {"counters and analog input 0",
          [&](XCDriverVarsDevice& t) {
              t.addCounterVariables(1, 1, 34, 0, true, false);
