@@ -226,6 +226,10 @@ int XCDriverContainer::getVariableCount() const {
 int XCDriverContainer::getVariableHistoryFlags(VariableHandle handle) {
     return device->getVariableHistoryFlags(handle);
 }
+XCWString XCDriverContainer::getVariableFileName(VariableHandle handle) {
+    XCDriver* owner = routeHandle(handle);
+    return owner == device.get() ? device->getVariableFileName(handle) : XCWString();
+}
 bool XCDriverContainer::resetAllVariables() {
     return device->resetAllVariables();
 }

@@ -73,6 +73,8 @@ public:
     bool forceVariableByHandle(VariableHandle handle, const XCValue& value) override;
     int getVariableCount() const override;
     int getVariableHistoryFlags(VariableHandle handle) override;
+    // The device's files for a device variable; none for a line variable.
+    XCWString getVariableFileName(VariableHandle handle) override;
     bool resetAllVariables() override;
     bool resetVariable(VariableHandle handle) override;
     XCDriverVars::NameMap::iterator variablesByNameBegin() override;

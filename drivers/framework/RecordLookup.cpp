@@ -26,13 +26,33 @@ const size_t kPathSize = 1024;
 // Months searched on each side of the date's month.
 const int kMonthsAround = 11;
 
+// The monthly files searched: those bearing a name of their own (a part of
+// the driver that keeps its own files), or with none the driver's files.
+struct FileSeries {
+    XCDriver* driver = nullptr;
+    XCWString fileName;
+
+    XCWString path(const XCDateTime& month, unsigned kind) const {
+        wchar_t buffer[kPathSize];
+        buffer[0] = 0;
+        if (!month.isValid())
+            return XCWString();
+        if (fileName.isEmpty())
+            getDriverDataFilePath(driver, buffer, kPathSize, month, kind);
+        else
+            formatDataFilePath(buffer, kPathSize, currentDataFolder(), fileName, month,
+                               dataFileExtension(kind));
+        return XCWString(buffer);
+    }
+};
+
 // One month's file of a family, open read-only: its records in date order,
 // each with its time (period start), and the search of a record by date.
 class MonthFile {
 public:
     virtual ~MonthFile() = default;
     // True when the file opens and holds a record.
-    virtual bool open(XCDriver* driver, const XCDateTime& month, unsigned kind) = 0;
+    virtual bool open(const FileSeries& series, const XCDateTime& month, unsigned kind) = 0;
     virtual int count() = 0;
     // The time of record i; false when it cannot be read or does not count.
     virtual bool startOf(int i, XCDateTime& out) = 0;
@@ -67,15 +87,6 @@ public:
             }
         }
         return false;
-    }
-
-protected:
-    static XCWString pathOf(XCDriver* driver, const XCDateTime& month, unsigned kind) {
-        wchar_t path[kPathSize];
-        path[0] = 0;
-        if (month.isValid())
-            getDriverDataFilePath(driver, path, kPathSize, month, kind);
-        return XCWString(path);
     }
 };
 
@@ -113,8 +124,8 @@ protected:
 // the file's header.
 class VirtualMonthFile : public IndexedMonthFile<XCVirtualFile> {
 public:
-    bool open(XCDriver* driver, const XCDateTime& month, unsigned kind) override {
-        return openPath(pathOf(driver, month, kind));
+    bool open(const FileSeries& series, const XCDateTime& month, unsigned kind) override {
+        return openPath(series.path(month, kind));
     }
     bool openPath(const XCWString& path) {
         if (path.isEmpty() || !file.open(path, true))
@@ -132,8 +143,8 @@ public:
 class StdMonthFile : public MonthFile {
 public:
     explicit StdMonthFile(unsigned channelMask = 0) : file(true), mask(channelMask) {}
-    bool open(XCDriver* driver, const XCDateTime& month, unsigned kind) override {
-        const XCWString path = pathOf(driver, month, kind);
+    bool open(const FileSeries& series, const XCDateTime& month, unsigned kind) override {
+        const XCWString path = series.path(month, kind);
         if (path.isEmpty())
             return false;
         if (!file.open(path, true)) {
@@ -176,9 +187,9 @@ private:
 // TVF and TVV files; the record period is that of the file's first record.
 template <typename File> class TypedMonthFile : public IndexedMonthFile<File> {
 public:
-    bool open(XCDriver* driver, const XCDateTime& month, unsigned kind) override {
+    bool open(const FileSeries& series, const XCDateTime& month, unsigned kind) override {
         File& file = this->file;
-        const XCWString path = MonthFile::pathOf(driver, month, kind);
+        const XCWString path = series.path(month, kind);
         if (path.isEmpty() || !file.open(path, true) || file.recordCount() <= 0 || !file.readRecord(0))
             return false;
         const int seconds = file.recordPeriodSeconds();
@@ -193,22 +204,22 @@ typedef std::function<std::unique_ptr<MonthFile>()> MonthFileMaker;
 
 // Searches the month after the date's (a record ending there can start in
 // it), the date's month and eleven months back.
-bool searchBack(XCDriver* driver, const XCDateTime& date, bool inclusive, unsigned kind,
+bool searchBack(const FileSeries& series, const XCDateTime& date, bool inclusive, unsigned kind,
                 const MonthFileMaker& make, XCDateTime& out) {
     for (int offset = 1; offset >= -kMonthsAround; --offset) {
         std::unique_ptr<MonthFile> month = make();
-        if (month->open(driver, dataFileMonth(date, offset), kind) &&
+        if (month->open(series, dataFileMonth(date, offset), kind) &&
             month->latestBefore(date, inclusive, out))
             return true;
     }
     return false;
 }
 
-bool searchForward(XCDriver* driver, const XCDateTime& date, bool inclusive, unsigned kind,
+bool searchForward(const FileSeries& series, const XCDateTime& date, bool inclusive, unsigned kind,
                    const MonthFileMaker& make, XCDateTime& out) {
     for (int offset = 0; offset <= kMonthsAround; ++offset) {
         std::unique_ptr<MonthFile> month = make();
-        if (month->open(driver, dataFileMonth(date, offset), kind) &&
+        if (month->open(series, dataFileMonth(date, offset), kind) &&
             month->earliestAfter(date, inclusive, out))
             return true;
     }
@@ -242,27 +253,27 @@ void getDriverDataFilePath(XCDriver* driver, wchar_t* buffer, size_t size, const
 
 namespace {
 
-bool findNearest(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind,
+bool findNearest(const FileSeries& series, const XCDateTime& date, XCDateTime& out, unsigned kind,
                  const MonthFileMaker& make) {
     XCDateTime before;
     XCDateTime after;
-    const bool hasBefore = date.isValid() && searchBack(driver, date, true, kind, make, before);
-    const bool hasAfter = date.isValid() && searchForward(driver, date, true, kind, make, after);
+    const bool hasBefore = date.isValid() && searchBack(series, date, true, kind, make, before);
+    const bool hasAfter = date.isValid() && searchForward(series, date, true, kind, make, after);
     if (hasBefore && hasAfter)
         return answer(true, distance(before, date) <= distance(after, date) ? before : after, out);
     return answer(hasBefore || hasAfter, hasBefore ? before : after, out);
 }
 
-bool findPrevious(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind,
+bool findPrevious(const FileSeries& series, const XCDateTime& date, XCDateTime& out, unsigned kind,
                   const MonthFileMaker& make) {
     XCDateTime found;
-    return answer(date.isValid() && searchBack(driver, date, false, kind, make, found), found, out);
+    return answer(date.isValid() && searchBack(series, date, false, kind, make, found), found, out);
 }
 
-bool findNext(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind,
+bool findNext(const FileSeries& series, const XCDateTime& date, XCDateTime& out, unsigned kind,
               const MonthFileMaker& make) {
     XCDateTime found;
-    return answer(date.isValid() && searchForward(driver, date, false, kind, make, found), found, out);
+    return answer(date.isValid() && searchForward(series, date, false, kind, make, found), found, out);
 }
 
 std::unique_ptr<MonthFile> makeStd() {
@@ -279,6 +290,12 @@ MonthFileMaker channelMaker(unsigned mask) {
     return [mask]() { return std::unique_ptr<MonthFile>(new StdMonthFile(mask & 0xF)); };
 }
 
+FileSeries ownFiles(XCDriver* driver) {
+    FileSeries series;
+    series.driver = driver;
+    return series;
+}
+
 // The local variant keeps the channel records of file drivers in their STD
 // files, whatever kind is asked for.
 unsigned channelKind(XCDriver* driver, unsigned kind) {
@@ -291,54 +308,54 @@ unsigned channelKind(XCDriver* driver, unsigned kind) {
 } // namespace
 
 bool findNearestStdRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind) {
-    return findNearest(driver, date, out, kind, makeStd);
+    return findNearest(ownFiles(driver), date, out, kind, makeStd);
 }
 
 bool findPreviousStdRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind) {
-    return findPrevious(driver, date, out, kind, makeStd);
+    return findPrevious(ownFiles(driver), date, out, kind, makeStd);
 }
 
 bool findNextStdRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind) {
-    return findNext(driver, date, out, kind, makeStd);
+    return findNext(ownFiles(driver), date, out, kind, makeStd);
 }
 
 bool findNearestTvfRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind) {
-    return findNearest(driver, date, out, kind, makeTvf);
+    return findNearest(ownFiles(driver), date, out, kind, makeTvf);
 }
 
 bool findPreviousTvfRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind) {
-    return findPrevious(driver, date, out, kind, makeTvf);
+    return findPrevious(ownFiles(driver), date, out, kind, makeTvf);
 }
 
 bool findNextTvfRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind) {
-    return findNext(driver, date, out, kind, makeTvf);
+    return findNext(ownFiles(driver), date, out, kind, makeTvf);
 }
 
 bool findNearestTvvRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind) {
-    return findNearest(driver, date, out, kind, makeTvv);
+    return findNearest(ownFiles(driver), date, out, kind, makeTvv);
 }
 
 bool findPreviousTvvRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind) {
-    return findPrevious(driver, date, out, kind, makeTvv);
+    return findPrevious(ownFiles(driver), date, out, kind, makeTvv);
 }
 
 bool findNextTvvRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind) {
-    return findNext(driver, date, out, kind, makeTvv);
+    return findNext(ownFiles(driver), date, out, kind, makeTvv);
 }
 
 bool findNearestChannelRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned mask,
                                   unsigned kind) {
-    return findNearest(driver, date, out, channelKind(driver, kind), channelMaker(mask));
+    return findNearest(ownFiles(driver), date, out, channelKind(driver, kind), channelMaker(mask));
 }
 
 bool findPreviousChannelRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned mask,
                                    unsigned kind) {
-    return findPrevious(driver, date, out, channelKind(driver, kind), channelMaker(mask));
+    return findPrevious(ownFiles(driver), date, out, channelKind(driver, kind), channelMaker(mask));
 }
 
 bool findNextChannelRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned mask,
                                unsigned kind) {
-    return findNext(driver, date, out, channelKind(driver, kind), channelMaker(mask));
+    return findNext(ownFiles(driver), date, out, channelKind(driver, kind), channelMaker(mask));
 }
 
 namespace {
@@ -357,35 +374,38 @@ const RecordLookupKind kRecordLookupKinds[] = {
     {0x40, 15, LookupEvent}, {0x80, 16, LookupTvv},   {0x100, 17, LookupChannel},
 };
 
-struct RecordLookupDevice {
-    XCDriver* driver = nullptr;
+// The files of the referenced variables that bear one name, with the
+// history flags and the channels those variables choose.
+struct RecordLookupFiles {
+    FileSeries series;
     int historyFlags = 0;
     unsigned channel = 0;
 };
 
 // step: 0 nearest, 1 previous, 2 next.
-bool lookUpRecordTime(const RecordLookupDevice& device, const RecordLookupKind& kind, int step,
+bool lookUpRecordTime(const RecordLookupFiles& files, const RecordLookupKind& kind, int step,
                       const XCDateTime& date, XCDateTime& out) {
-    XCDriver* d = device.driver;
-    switch (kind.family == LookupChannel && device.channel == 0 ? LookupStd : kind.family) {
+    unsigned fileKind = kind.fileKind;
+    MonthFileMaker make;
+    switch (kind.family == LookupChannel && files.channel == 0 ? LookupStd : kind.family) {
     case LookupChannel:
-        return step == 0   ? findNearestChannelRecordTime(d, date, out, device.channel, kind.fileKind)
-               : step == 1 ? findPreviousChannelRecordTime(d, date, out, device.channel, kind.fileKind)
-                           : findNextChannelRecordTime(d, date, out, device.channel, kind.fileKind);
+        fileKind = channelKind(files.series.driver, fileKind);
+        make = channelMaker(files.channel);
+        break;
     case LookupEvent:
-        return step == 0   ? findNearestTvfRecordTime(d, date, out, kind.fileKind)
-               : step == 1 ? findPreviousTvfRecordTime(d, date, out, kind.fileKind)
-                           : findNextTvfRecordTime(d, date, out, kind.fileKind);
+        make = makeTvf;
+        break;
     case LookupTvv:
-        return step == 0   ? findNearestTvvRecordTime(d, date, out, kind.fileKind)
-               : step == 1 ? findPreviousTvvRecordTime(d, date, out, kind.fileKind)
-                           : findNextTvvRecordTime(d, date, out, kind.fileKind);
+        make = makeTvv;
+        break;
     case LookupStd:
     default:
-        return step == 0   ? findNearestStdRecordTime(d, date, out, kind.fileKind)
-               : step == 1 ? findPreviousStdRecordTime(d, date, out, kind.fileKind)
-                           : findNextStdRecordTime(d, date, out, kind.fileKind);
+        make = makeStd;
+        break;
     }
+    return step == 0   ? findNearest(files.series, date, out, fileKind, make)
+           : step == 1 ? findPrevious(files.series, date, out, fileKind, make)
+                       : findNext(files.series, date, out, fileKind, make);
 }
 
 // The distance between two times in microseconds.
@@ -446,50 +466,64 @@ void findRecordTimesAround(const std::vector<XCWString>& references, const XCDat
     nearest = XCDateTime();
     previous = XCDateTime();
     next = XCDateTime();
-    std::vector<RecordLookupDevice> devices;
+    // Each device found is held once; its referenced variables' files are
+    // grouped by the name they bear.
+    std::vector<XCDriver*> drivers;
+    std::vector<RecordLookupFiles> groups;
     for (const XCWString& reference : references) {
         XCWString scope, qualifier, deviceName, variableName;
         splitQualifiedVariableName(reference, scope, qualifier, deviceName, variableName, false);
-        RecordLookupDevice* device = nullptr;
-        for (RecordLookupDevice& known : devices)
-            if (known.driver->getName().equals(deviceName.data()))
-                device = &known;
-        if (device == nullptr) {
-            XCDriver* driver = findDriver(deviceName);
+        XCDriver* driver = nullptr;
+        for (XCDriver* known : drivers)
+            if (known->getName().equals(deviceName.data()))
+                driver = known;
+        if (driver == nullptr) {
+            driver = findDriver(deviceName);
             if (driver == nullptr)
                 continue;
-            devices.push_back(RecordLookupDevice());
-            devices.back().driver = driver;
-            device = &devices.back();
+            drivers.push_back(driver);
         }
         XCDriver::VariableHandle handle = 0;
-        if (!device->driver->getVariableHandle(variableName.data(), handle))
+        if (!driver->getVariableHandle(variableName.data(), handle))
             continue;
-        const int flags = device->driver->getVariableHistoryFlags(handle);
+        const int flags = driver->getVariableHistoryFlags(handle);
+        const XCWString fileName = driver->getVariableFileName(handle);
+        driver->releaseVariableHandle(handle);
+        if (fileName.isEmpty())
+            continue;
+        RecordLookupFiles* files = nullptr;
+        for (RecordLookupFiles& known : groups)
+            if (known.series.driver == driver && known.series.fileName == fileName)
+                files = &known;
+        if (files == nullptr) {
+            groups.push_back(RecordLookupFiles());
+            files = &groups.back();
+            files->series.driver = driver;
+            files->series.fileName = fileName;
+        }
         if (flags & (0x2 | 0x100))
-            device->channel = recordChannelOfVariable(variableName, device->channel);
-        device->historyFlags |= flags;
-        device->driver->releaseVariableHandle(handle);
+            files->channel = recordChannelOfVariable(variableName, files->channel);
+        files->historyFlags |= flags;
     }
-    for (const RecordLookupDevice& device : devices)
+    for (const RecordLookupFiles& files : groups)
         for (const RecordLookupKind& kind : kRecordLookupKinds) {
             XCDateTime found;
-            if ((device.historyFlags & kind.flagBit) && lookUpRecordTime(device, kind, 0, date, found) &&
+            if ((files.historyFlags & kind.flagBit) && lookUpRecordTime(files, kind, 0, date, found) &&
                 found.isValid())
                 keepCloserRecordTime(found, date, nearest);
         }
     if (nearest.isValid() && withNeighbours) {
-        for (const RecordLookupDevice& device : devices)
+        for (const RecordLookupFiles& files : groups)
             for (const RecordLookupKind& kind : kRecordLookupKinds) {
-                if (!(device.historyFlags & kind.flagBit))
+                if (!(files.historyFlags & kind.flagBit))
                     continue;
                 XCDateTime found;
-                if (lookUpRecordTime(device, kind, 1, nearest, found) && found.isValid())
+                if (lookUpRecordTime(files, kind, 1, nearest, found) && found.isValid())
                     keepCloserRecordTime(found, nearest, previous);
-                if (lookUpRecordTime(device, kind, 2, nearest, found) && found.isValid())
+                if (lookUpRecordTime(files, kind, 2, nearest, found) && found.isValid())
                     keepCloserRecordTime(found, nearest, next);
             }
     }
-    for (RecordLookupDevice& device : devices)
-        releaseDriver(device.driver);
+    for (XCDriver* driver : drivers)
+        releaseDriver(driver);
 }

@@ -55,11 +55,14 @@ bool findNextChannelRecordTime(XCDriver* driver, const XCDateTime& date, XCDateT
 unsigned recordChannelOfVariable(const XCWString& name, unsigned channel);
 
 // Record times around a date over the history files of the referenced
-// variables ([scope@qualifier:]device.variable): each device found is asked
-// once for every kind of file its referenced variables are stored in (the
-// variables' history flags: 0x1 STD, 0x2 EVQ, 0x4 H24, 0x8 STP, 0x10 EVE,
-// 0x20 WAT, 0x40 TVF, 0x80 TVV, 0x100 CMT), the EVQ and CMT files by the
-// channels the variables choose. nearest is the record time closest to the
+// variables ([scope@qualifier:]device.variable): the files each variable's
+// device keeps its records in (the name they bear is the device's
+// getVariableFileName: its own name, or the name of a part of it that keeps
+// files of its own, as a radio manager's sensors do) are searched once for
+// every kind of file the variables stored there name (the variables'
+// history flags: 0x1 STD, 0x2 EVQ, 0x4 H24, 0x8 STP, 0x10 EVE, 0x20 WAT,
+// 0x40 TVF, 0x80 TVV, 0x100 CMT), the EVQ and CMT files by the channels the
+// variables choose. nearest is the record time closest to the
 // date (of two equally close, the one found first); with neighbours,
 // previous and next are the record times closest before and after it.
 // Unknown devices and variables add nothing; every out-time is invalid

@@ -246,6 +246,10 @@ public:
     virtual bool getVariableDescription(VariableHandle handle, VariableInfo& out);
     // In which kinds of data file the history lies: 1, the periodic records.
     virtual int getVariableHistoryFlags(VariableHandle handle) { return 1; }
+    // The name borne by the data files that hold the variable's records
+    // (the "<name>" of getDataFilePath's paths), which the record look-ups
+    // search: empty here, a driver keeping no such files of its own.
+    virtual XCWString getVariableFileName(VariableHandle handle);
     // Resets every variable but NAME and DESCRIPTION.
     virtual bool resetAllVariables();
     // Invalidates the current value; false for an unknown code.

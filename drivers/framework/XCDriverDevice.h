@@ -209,6 +209,8 @@ public:
     virtual unsigned recordFileKind() const;
     // The history flag of recordFileKind: 0x1 STD, 0x40 TVF, 0x80 TVV.
     int getVariableHistoryFlags(VariableHandle handle) override;
+    // The device's own name: its records lie in its own files.
+    XCWString getVariableFileName(VariableHandle handle) override;
     // Write a new file's header at the path (for STD files the name "Drv" +
     // the type, the version "Alpha" and header item 310, the store period in
     // seconds); false here, so a model that keeps no such file starts none.

@@ -124,6 +124,10 @@ int XCDriverDevice::getVariableHistoryFlags(VariableHandle) {
     }
 }
 
+XCWString XCDriverDevice::getVariableFileName(VariableHandle) {
+    return getName();
+}
+
 void XCDriverDevice::storeIfDue(const XCDateTime& now) {
     if (!storeEnabled || !now.isValid() || storePeriod.getTotalSeconds() <= 0)
         return;

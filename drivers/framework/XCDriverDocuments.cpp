@@ -124,6 +124,10 @@ void XCDriver::getIndexFilePath(wchar_t* buffer, size_t size, const XCDateTime& 
     formatDataFilePath(buffer, size, currentDataFolder(), getName(), month, indexFileExtension(kind));
 }
 
+XCWString XCDriver::getVariableFileName(VariableHandle) {
+    return XCWString();
+}
+
 // ----------------------------------------------------------- descriptions
 
 void XCDriver::writeDescriptionXml(XCString& out) {

@@ -19,3 +19,7 @@ int XCDriverFile::start() {
     setStatus(STATUS_NOINIT);
     return 1;
 }
+
+XCWString XCDriverFile::getVariableFileName(VariableHandle) {
+    return getName();
+}

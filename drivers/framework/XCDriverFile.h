@@ -27,6 +27,9 @@ public:
     void stop() override {}
     bool isStopped() override { return true; }
 
+    // The driver's own name: the files it replays bear it.
+    XCWString getVariableFileName(VariableHandle handle) override;
+
     // The span one data file of the driver covers; zero until a subclass
     // sets it.
     virtual XCTimeSpan* getFilePeriod() { return &filePeriod; }

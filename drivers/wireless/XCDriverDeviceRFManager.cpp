@@ -185,16 +185,30 @@ bool XCDriverDeviceRFManager::acceptReading(uint32_t serial, const Reading& read
 
 // ------------------------------------------------------------------ records
 
-XCWString XCDriverDeviceRFManager::sensorFilePath(const XCDateTime& month, size_t sensor, bool index) const {
+XCWString XCDriverDeviceRFManager::sensorFileName(size_t sensor) const {
     if (sensor >= sensors.size())
         return XCWString();
     XCWString name = getName();
     name.append(L".");
     name.append(sensors[sensor].name);
+    return name;
+}
+
+XCWString XCDriverDeviceRFManager::sensorFilePath(const XCDateTime& month, size_t sensor, bool index) const {
+    const XCWString name = sensorFileName(sensor);
+    if (name.isEmpty())
+        return XCWString();
     wchar_t buffer[kPathSize];
     buffer[0] = 0;
     formatDataFilePath(buffer, kPathSize, currentDataFolder(), name, month, index ? L"itvf" : L"tvf");
     return XCWString(buffer);
+}
+
+XCWString XCDriverDeviceRFManager::getVariableFileName(VariableHandle handle) {
+    const uint32_t code = handleCode(handle);
+    if (!RfVars::isSensorCode(code))
+        return XCWString();
+    return sensorFileName(RfVars::positionOf(code));
 }
 
 void XCDriverDeviceRFManager::prepareStoreRecord() {
@@ -238,10 +252,10 @@ void XCDriverDeviceRFManager::onStoreTick(const XCDateTime& time) {
     if (!isHistoric())
         return;
     prepareStoreRecord();
-    writeSensorRecords(time);
+    writeStdRecord(time);
 }
 
-void XCDriverDeviceRFManager::writeSensorRecords(const XCDateTime& time) {
+void XCDriverDeviceRFManager::writeStdRecord(const XCDateTime& time) {
     const int32_t model = typeModelNumber();
     for (size_t i = 0; i < sensors.size(); ++i) {
         const XCWString path = sensorFilePath(time, i, false);

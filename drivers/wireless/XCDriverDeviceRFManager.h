@@ -58,6 +58,9 @@ public:
     const wchar_t* getType() const override { return L"RF-MANAGER"; }
     bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
     unsigned recordFileKind() const override;
+    // A sensor variable's records lie in its sensor's files
+    // ("<manager>.<sensor>"); the manager's own variables in none.
+    XCWString getVariableFileName(VariableHandle handle) override;
     void applyUnits(const XmlNode* units) override;
     bool identify(XCDriverConnection*, bool) override { return true; }
     bool canSetBaudRate() const override { return false; }
@@ -73,10 +76,15 @@ public:
 protected:
     // Each sensor's snapshot: its four aggregates, which restart.
     void prepareStoreRecord() override;
+    // Each sensor's snapshot as the record of the time in the sensor's
+    // month file; a file that cannot be written ends the writing of the
+    // remaining sensors (logged), as they lie in the same folder.
+    void writeStdRecord(const XCDateTime& time) override;
 
 private:
     XCDriverVarsDeviceRFManager& table();
-    void writeSensorRecords(const XCDateTime& time);
+    // The name the sensor's files bear; empty for no sensor.
+    XCWString sensorFileName(size_t sensor) const;
 
     std::vector<SRadioSensor> sensors;
     std::vector<std::vector<StoreSnapshotEntry>> snapshots;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <sstream>
@@ -11,6 +13,8 @@
 
 #include "DemoApplication.h"
 #include "engine/DaemonFixture.h"
+#include "engine/SecurityFiles.h"
+#include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -76,8 +80,8 @@ TEST(DaemonGenericModbus, DaemonServesWithoutTheDevice) {
 }
 
 // The dates (Unix seconds) of the records of the meter's month file, read by
-// the independent reader.
-std::vector<double> meterRecordDates(const DaemonFixture& d) {
+// the independent reader, and the file's record period.
+std::vector<double> meterRecordDates(const DaemonFixture& d, int* period = nullptr) {
     std::time_t now = std::time(nullptr);
     std::tm utc;
     gmtime_r(&now, &utc);
@@ -95,16 +99,109 @@ std::vector<double> meterRecordDates(const DaemonFixture& d) {
         std::istringstream fields(line);
         std::string kind, position, size;
         double date = 0;
-        if (fields >> kind >> position >> size >> date && kind == "record")
+        if (line.rfind("period ", 0) == 0 && period != nullptr)
+            *period = std::stoi(line.substr(7));
+        else if (fields >> kind >> position >> size >> date && kind == "record")
             dates.push_back(date);
     }
     return dates;
 }
 
+// The compact UTC text of a time (DDMMYYYYhhmmss), as requests take it.
+std::string compactUtc(double seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm utc;
+    gmtime_r(&t, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%d%m%Y%H%M%S", &utc);
+    return text;
+}
+
+// The Unix seconds of a compact UTC text; -1 when it is not one.
+long long compactSeconds(const std::string& text) {
+    std::tm utc = {};
+    if (text.size() < 14 || text.find_first_not_of("0123456789") < 14 ||
+        std::sscanf(text.c_str(), "%2d%2d%4d%2d%2d%2d", &utc.tm_mday, &utc.tm_mon, &utc.tm_year, &utc.tm_hour,
+                    &utc.tm_min, &utc.tm_sec) != 6)
+        return -1;
+    utc.tm_mon -= 1;
+    utc.tm_year -= 1900;
+    return static_cast<long long>(timegm(&utc));
+}
+
+HttpAnswer meterGet(const DaemonFixture& d, const std::string& user, const std::string& request) {
+    std::vector<std::string> options = {"--compressed", "--max-time", "60"};
+    if (!user.empty())
+        options.insert(options.end(), {"--digest", "-u", user});
+    return curlAnswer(options, "http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + request,
+                      90000);
+}
+
+// The demo meter stores a record every 10 s; the nearest record dates around
+// a moment between two of them are the dates of the records it really
+// stored (its month file, read by the independent reader), each the start
+// of its record's period. A user whose rights name the line but not the
+// meter gets the answer of a variable nobody knows.
+TEST(DaemonGenericModbus, NearestRecordDatesAreThoseOfTheStoredRecords) {
+    DaemonFixture d;
+    PeerProcess meter({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/demo_meter.py"});
+    const std::string port = meter.readLine(60000);
+    ASSERT_EQ(0u, port.rfind("PORT ", 0)) << meter.errorOutput();
+    writeSecurityFiles(d.root(), "T");
+    d.root().write("mnt/f1/Cfg/security.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><security><profiles>"
+                   "<profile><name>SeesMeter</name><resources><resource><id>DemoMeter</id><type>Device</type>"
+                   "</resource></resources></profile>"
+                   "<profile><name>SeesLine</name><resources><resource><id>DemoLine</id><type>Device</type>"
+                   "</resource></resources></profile></profiles><users>"
+                   "<user><id>11111111-1111-1111-1111-111111111111</id><profiles><profile><name>SeesMeter"
+                   "</name></profile></profiles></user>"
+                   "<user><id>33333333-3333-3333-3333-333333333333</id><profiles><profile><name>SeesLine"
+                   "</name></profile></profiles></user>"
+                   "</users></security></root>");
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   demoApplication({{"<socket>15020</socket>", "<socket>" + port.substr(5) + "</socket>"}}));
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    int period = 0;
+    std::vector<double> dates;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            dates = meterRecordDates(d, &period);
+            return dates.size() >= 3;
+        },
+        180000))
+        << d.stderrText();
+    ASSERT_EQ(10, period);
+    // A moment 3 s into the second record's period.
+    const std::string request =
+        "user/nearestRecordDates.xml?var={V}&target=" + compactUtc(dates[1] - period + 3);
+    const auto ask = [&](const std::string& user, const std::string& variable) {
+        std::string text = request;
+        text.replace(text.find("{V}"), 3, variable);
+        return meterGet(d, user, text);
+    };
+    const HttpAnswer own = ask("ana:pw", "Meter.VL1");
+    EXPECT_EQ(200, own.status);
+    EXPECT_EQ(compactUtc(dates[1] - period) + "000", xmlXpath(own.body, "string(/recordDates/nearest)"))
+        << own.body;
+    EXPECT_EQ(compactUtc(dates[0] - period) + "000", xmlXpath(own.body, "string(/recordDates/previous)"))
+        << own.body;
+    EXPECT_EQ(compactUtc(dates[2] - period) + "000", xmlXpath(own.body, "string(/recordDates/next)"))
+        << own.body;
+    const HttpAnswer other = ask("bob:pw2", "Meter.VL1");
+    const HttpAnswer unknown = ask("bob:pw2", "Nobody.VL1");
+    EXPECT_EQ(unknown.status, other.status);
+    EXPECT_EQ(unknown.body, other.body);
+    EXPECT_EQ(std::string::npos, other.body.find("<nearest>")) << other.body;
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
 // Beside the demo meter, a device at a station that never answers (the
 // gateway keeps silent): it costs the line one short wait per try, so the
-// meter keeps its 10 s save period. Before, each try read twice with the
-// Modbus/TCP wait of 30 s and the meter stored a record a minute.
+// meter keeps its 10 s save period and its live values stay a turn or two
+// old. Before, each try read twice with the Modbus/TCP wait of 30 s and the
+// meter stored a record a minute, with values up to a minute old.
 TEST(DaemonGenericModbus, SilentDeviceLeavesTheMeterItsSavePeriod) {
     DaemonFixture d;
     PeerProcess meter(
@@ -115,6 +212,7 @@ TEST(DaemonGenericModbus, SilentDeviceLeavesTheMeterItsSavePeriod) {
         "mnt/f1/Cfg/default.xcfg",
         demoApplication(
             {{"<socket>15020</socket>", "<socket>" + port.substr(5) + "</socket>"},
+             {"<authentication>T</authentication>", "<authentication>F</authentication>"},
              {"</childDevice>", "</childDevice><childDevice><id>Silent</id><driver>GMODBUS</driver>"
                                 "<name>Silent</name><stNum>7</stNum><savePeriod>10</savePeriod>"
                                 "<variables><variable><id>VL1</id><name>Voltage L1</name>"
@@ -123,14 +221,31 @@ TEST(DaemonGenericModbus, SilentDeviceLeavesTheMeterItsSavePeriod) {
                                 "</childDevice>"}}));
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    // How old the meter's live values are, as the daemon tells: the time of
+    // the meter's last complete reading (VDTTM) in its state, and the
+    // daemon's clock just after.
+    std::vector<long long> ages;
+    const auto look = [&] {
+        const HttpAnswer state = meterGet(d, "", "devices/deviceState.xml?id=DemoMeter");
+        const HttpAnswer clock = meterGet(d, "", "system/dateTime.xml");
+        const long long read =
+            compactSeconds(xmlXpath(state.body, "string(//variable[id='Meter.VDTTM']/text/textDate/date)"));
+        const long long now = compactSeconds(xmlXpath(clock.body, "string(/systemDateTime/dateTime)"));
+        if (read < 0 || now < 0)
+            ADD_FAILURE() << "no reading time or clock in " << state.body << clock.body;
+        else
+            ages.push_back(now - read);
+    };
     // Five records in a row, each one save period after the one before it
     // (a record is stored at the first store tick after its period ended,
     // dated by the period): no period of the meter is lost to the silent
-    // device.
+    // device. Once the meter has been read, each check looks at its values.
     std::vector<double> dates;
-    ASSERT_TRUE(waitUntil(
+    EXPECT_TRUE(waitUntil(
         [&] {
             dates = meterRecordDates(d);
+            if (!dates.empty())
+                look();
             return dates.size() >= 5;
         },
         180000))
@@ -138,6 +253,18 @@ TEST(DaemonGenericModbus, SilentDeviceLeavesTheMeterItsSavePeriod) {
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
     for (size_t i = 1; i < dates.size(); ++i)
         EXPECT_DOUBLE_EQ(10.0, dates[i] - dates[i - 1]) << "record " << i;
+    // A turn of the line is the meter's one block read and one bounded wait
+    // for the silent device (the read's answer timeout, 750 ms, and the
+    // line's time-out, none here): well under 2 s. Each look sees values at
+    // most two turns old, with a second more for the whole seconds the
+    // daemon's times are given in. (Before, a turn waited 60 s for the
+    // silent device.)
+    const long long kTurnSeconds = 2;
+    ASSERT_FALSE(ages.empty());
+    std::string seen;
+    for (long long age : ages)
+        seen += " " + std::to_string(age);
+    EXPECT_LE(*std::max_element(ages.begin(), ages.end()), 2 * kTurnSeconds + 1) << "ages in s:" << seen;
 }
 
 } // namespace

@@ -51,19 +51,12 @@ inline void fillContractConfig(XmlNode* element, const char* type) {
     element->setChildText(L"stNum", L"7");
 }
 
-// Saves the driver's configuration, loads it into a second driver of the
-// type and saves that: both saves must agree and keep the name, and a device
-// below a line its station.
-inline void checkConfigRoundTrip(const DriverTypeRegistration& type,
-                                 const DriverTypeRegistration::FactorySlot& slot, bool belowLine,
-                                 std::vector<std::string>& failures) {
-    const std::string name(type.name);
-    std::unique_ptr<XCDriver> first(slot.create(slot.variant));
-    if (!first)
-        return; // a known type without a driver in this build
-    std::unique_ptr<XCDriver> second(slot.create(slot.variant));
-    XmlDocument input;
-    XmlNode* element = input.createRoot(L"driver");
+// The configuration every driver of the slot reads: the driver keys and a
+// station, with what the model's class needs besides (its line, its
+// sensors). The host box of a line of modules needs a host root, as its
+// line's port lies under it.
+inline void fillContractConfigFor(XmlNode* element, const DriverTypeRegistration& type,
+                                  const DriverTypeRegistration::FactorySlot& slot) {
     fillContractConfig(element, type.name);
     // A device that owns its line reads the line's keys as well.
     if (slot.className != nullptr && (std::wstring(slot.className).rfind(L"XCDriverTCPDevice", 0) == 0 ||
@@ -76,12 +69,8 @@ inline void checkConfigRoundTrip(const DriverTypeRegistration& type,
         element->setChildText(L"socket", L"1502");
         element->setChildText(L"port", L"2");
     }
-    // The host box of a line of modules reads its line from "connectionLine";
-    // its port lies under a scratch host root with no serial device.
-    std::unique_ptr<ScratchFolder> root;
+    // The host box of a line of modules reads its line from "connectionLine".
     if (slot.className != nullptr && std::wstring(slot.className) == L"XCDriverEmbeddedDeviceGOJOSLINE") {
-        root.reset(new ScratchFolder());
-        XCHostPath::setRoot(root->path());
         XmlNode* line = element->addChild(L"connectionLine");
         line->setChildText(L"id", L"D42");
         line->setChildText(L"name", L"Contract device_LINECOM");
@@ -108,6 +97,29 @@ inline void checkConfigRoundTrip(const DriverTypeRegistration& type,
         sensor->setChildText(L"name", L"S1");
         sensor->setChildText(L"serial", L"1A");
         sensor->setChildText(L"type", L"1");
+    }
+}
+
+// Saves the driver's configuration, loads it into a second driver of the
+// type and saves that: both saves must agree and keep the name, and a device
+// below a line its station.
+inline void checkConfigRoundTrip(const DriverTypeRegistration& type,
+                                 const DriverTypeRegistration::FactorySlot& slot, bool belowLine,
+                                 std::vector<std::string>& failures) {
+    const std::string name(type.name);
+    std::unique_ptr<XCDriver> first(slot.create(slot.variant));
+    if (!first)
+        return; // a known type without a driver in this build
+    std::unique_ptr<XCDriver> second(slot.create(slot.variant));
+    XmlDocument input;
+    XmlNode* element = input.createRoot(L"driver");
+    fillContractConfigFor(element, type, slot);
+    // The host box's port lies under a scratch host root with no serial
+    // device.
+    std::unique_ptr<ScratchFolder> root;
+    if (slot.className != nullptr && std::wstring(slot.className) == L"XCDriverEmbeddedDeviceGOJOSLINE") {
+        root.reset(new ScratchFolder());
+        XCHostPath::setRoot(root->path());
     }
     struct RootReset {
         bool active;

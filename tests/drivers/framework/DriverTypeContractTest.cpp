@@ -4,12 +4,15 @@
 
 #include <cstdio>
 
-#include <unistd.h>
+#include <cstring>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include "StoreTestSupport.h"
 #include "drivers/framework/DataFileKinds.h"
 #include "drivers/framework/ModelRegistry.h"
-#include "foundation/sys/WidePath.h"
+#include "drivers/framework/RecordLookup.h"
 #include "datafiles/StdFileLayout.h"
 #include "drivers/framework/XCDriverDevice.h"
 #include "drivers/generic/DriverJsonFixture.h"
@@ -62,54 +65,123 @@ TEST_F(DriverTypeContractTest, EveryRegisteredTypeKeepsTheContract) {
     EXPECT_GT(drivers, 5u);
 }
 
-// Every model that stores records names, in its variables' history flags,
-// the kind of file it writes them to, so that the record look-ups (nearest
-// record dates, the tables' navigation) search the files it really keeps:
-// each registered device writes one record of its snapshot, and the file of
-// the kind its flags name is the one that appeared.
+// The files below a folder (host path), with their paths; sub-folders are
+// walked.
+void listFilesBelow(const std::string& folder, std::vector<std::string>& out) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            listFilesBelow(path, out);
+        else
+            out.push_back(path);
+    }
+    ::closedir(dir);
+}
+
+// Every model that stores records keeps them where the record look-ups
+// (nearest record dates, the tables' navigation) find them: each registered
+// driver (a device, a first-level driver, or the device a container holds),
+// configured as the contract configures it and known by its name, writes
+// one record of its snapshot; every data file that appeared is of a kind
+// the history flags of the driver's variables name, and the nearest record
+// dates of its stored variables are those of the record.
 TEST_F(DriverTypeContractTest, EveryStoringModelNamesTheFilesItWrites) {
     describeTypesThatNeedIt();
     DataFolder data;
+    // The files models keep beside the configuration lie under the root.
+    data.setup->setCfgPath(XCWString(L"/Cfg/"));
+    data.writeFile("Cfg/.keep", "");
     const XCDateTime time(2024, 3, 1, 10, 15, 0, 0, 0);
     const struct {
-        unsigned kind;
+        const char* extension;
         int flag;
-        const char* text;
-    } kinds[] = {{kStdKind, 0x1, "STD"}, {kTvfKind, 0x40, "TVF"}, {kTvvKind, 0x80, "TVV"}};
+    } kinds[] = {{".std", 0x1}, {".tvf", 0x40}, {".tvv", 0x80}};
     size_t storing = 0;
     for (const DriverTypeRegistration& type : modelRegistry().all()) {
-        if (!type.device.present || !type.device.create)
-            continue;
-        std::unique_ptr<XCDriver> driver(type.device.create(type.device.variant));
-        XCDriverDevice* device = dynamic_cast<XCDriverDevice*>(driver.get());
-        if (device == nullptr)
-            continue;
-        device->setName(XCWString(type.name).data());
-        try {
-            device->prepareStoreRecord();
-            device->writeStdRecord(time);
-        } catch (const Domain::CoreExceptionNS::CoreException&) {
-            // a model that stores nothing this way (or not before it is
-            // identified) leaves no file
-        }
-        XCDriver::VariableHandle handle = 0;
-        ASSERT_TRUE(device->getVariableHandle(L"STATUS", handle)) << type.name;
-        const int flags = device->getVariableHistoryFlags(handle);
-        device->releaseVariableHandle(handle);
-        bool wrote = false;
-        for (const auto& k : kinds) {
-            wchar_t path[1024];
-            path[0] = 0;
-            device->getDataFilePath(path, 1024, time, k.kind);
-            std::string host;
-            if (!path[0] || !widePathToHost(XCWString(path), host) || ::access(host.c_str(), F_OK) != 0)
+        for (const DriverTypeRegistration::FactorySlot* slot : {&type.device, &type.firstLevel}) {
+            if (!slot->present || !slot->create)
                 continue;
-            wrote = true;
-            EXPECT_NE(0, flags & k.flag)
-                << type.name << " writes " << k.text << " files but its history flags are " << flags;
-            std::remove(host.c_str());
+            std::unique_ptr<XCDriver> driver(slot->create(slot->variant));
+            XCDriverDevice* device = dynamic_cast<XCDriverDevice*>(driver.get());
+            if (XCDriverContainer* container = dynamic_cast<XCDriverContainer*>(driver.get()))
+                device = container->getDevice();
+            if (device == nullptr)
+                continue;
+            XmlDocument config;
+            XmlNode* element = config.createRoot(L"driver");
+            DriverTypeContract::fillContractConfigFor(element, type, *slot);
+            driver->loadConfig(element);
+            driver->setName(XCWString(type.name).data());
+            driver->registerName();
+            try {
+                device->prepareStoreRecord();
+                device->writeStdRecord(time);
+            } catch (const Domain::CoreExceptionNS::CoreException&) {
+                // a model that stores nothing this way (or not before it is
+                // identified) leaves no file
+            }
+            std::vector<std::string> files;
+            listFilesBelow(data.at(""), files);
+            XCDriver::VariableHandle handle = 0;
+            ASSERT_TRUE(driver->getVariableHandle(L"STATUS", handle)) << type.name;
+            const int flags = driver->getVariableHistoryFlags(handle);
+            driver->releaseVariableHandle(handle);
+            bool wrote = false;
+            for (const std::string& file : files) {
+                for (const auto& k : kinds) {
+                    const size_t at = file.rfind(k.extension);
+                    if (at == std::string::npos || at + std::strlen(k.extension) != file.size())
+                        continue;
+                    wrote = true;
+                    EXPECT_NE(0, flags & k.flag) << type.name << " writes " << file.substr(data.at("").size())
+                                                 << " but its history flags are " << flags;
+                }
+            }
+            struct RemoveFiles {
+                const std::vector<std::string>& files;
+                ~RemoveFiles() {
+                    for (const std::string& file : files)
+                        std::remove(file.c_str());
+                }
+            } removeFiles{files};
+            if (!wrote)
+                continue;
+            ++storing;
+            std::vector<XCWString> stored;
+            for (auto it = driver->variablesByCodeBegin(); it != driver->variablesByCodeEnd(); ++it) {
+                const XCVSStoreInfo* store = it->second ? it->second->getStoreInfo() : nullptr;
+                if (store == nullptr || store->getStoreCode() < 0 || !it->second->getEnabled())
+                    continue;
+                XCWString reference(XCWString(type.name).data());
+                reference.append(L".");
+                reference.append(it->second->getName());
+                stored.push_back(reference);
+            }
+            // A model whose stored variables come with its identification
+            // is looked up by its status, whose history flags are the
+            // device's.
+            if (stored.empty())
+                stored.push_back(XCWString(XCWString(type.name).data()) + XCWString(L".STATUS"));
+            XCTimeSpan period;
+            device->getStorePeriod(period);
+            XCDateTime nearest, previous, next;
+            findRecordTimesAround(stored, time, false, nearest, previous, next);
+            EXPECT_TRUE(nearest.isValid() && !(time < nearest) && !(nearest < time - period))
+                << type.name << ": the record of 10:15 is not found by its " << stored.size()
+                << " stored variables' record dates (nearest: "
+                << (nearest.isValid() ? std::to_string(nearest.toUnixSeconds() - time.toUnixSeconds()) + " s"
+                                      : std::string("none"))
+                << ")";
         }
-        storing += wrote ? 1 : 0;
     }
     // The walk reaches the storing models of every file kind.
     EXPECT_GT(storing, 20u);
