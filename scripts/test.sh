@@ -1,7 +1,9 @@
 #!/bin/sh
 # Checks that includes run one way down the layers, that clang-format
 # leaves every source as it is and that no class hides a base class's data
-# member with one of its own, then builds everything once with clang
+# member with one of its own, that g++ gives no warning in any code
+# (scripts/check-gcc-warnings: no code generated for most of it), then
+# builds everything once with clang
 # under AddressSanitizer and UndefinedBehaviorSanitizer (with libFuzzer's
 # coverage): the daemon, the test programs and daemons, the fuzz targets and
 # the benchmarks. Each benchmark runs once, briefly; the fuzz targets get a
@@ -16,6 +18,7 @@ set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 CHECK_DIR=${CHECK_BUILD_DIR:-$BUILD_DIR-check}
+GCC_DIR=${GCC_BUILD_DIR:-$BUILD_DIR-gcc-warnings}
 JOBS=$(nproc 2>/dev/null || echo 2)
 start=$(date +%s)
 stage_start=$start
@@ -49,6 +52,13 @@ if ! command -v clang++ >/dev/null 2>&1; then
     echo "test: clang++ is missing (scripts/setup.sh installs it)" >&2
     exit 1
 fi
+
+# g++ warns of things clang does not: every unit of every target is compiled
+# with g++ too, the library and the daemon optimised into objects, the rest
+# (test code is built unoptimised) for syntax only, and any warning fails
+# the run (scripts/check-gcc-warnings).
+JOBS=$JOBS scripts/check-gcc-warnings "$GCC_DIR"
+stage "g++ warnings"
 
 # -O1 with line tables: fast enough to run every test, and the sanitizer
 # reports still name file and line. A compiler warning anywhere fails the

@@ -160,8 +160,9 @@ TEST(StdFile, ValuesBeyondTheTypeAreStoredAsItsLimit) {
         ASSERT_TRUE(f.file.appendRecord());
         ASSERT_TRUE(f.file.readRecord(0));
         EXPECT_NEAR(c.read, f.file.getRecordDouble(1), 1e-6);
-        if (c.id == 46)
+        if (c.id == 46) {
             EXPECT_NEAR(4294967.295, f.file.recordMaximum(1), 1e-6);
+        }
         f.file.close();
         std::vector<std::string> rec = linesWith(peerDump(f.path), "record");
         ASSERT_EQ(1u, rec.size());

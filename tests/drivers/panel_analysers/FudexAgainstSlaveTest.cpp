@@ -228,8 +228,9 @@ TEST_F(FudexAgainstSlave, TheDemandWindowSetUpDecidesTheStoredMaximumAndTheReset
             cycle(*d);
             ASSERT_EQ(1, d->getStatus()) << what;
             const double expected = w.slicing ? 3.1 : 2.75;
-            if (w.slicing)
+            if (w.slicing) {
                 EXPECT_DOUBLE_EQ(expected, value(*d, L"MDMX")) << what;
+            }
             XCDateTime due = d->getNextStoreTime();
             d->onStoreTick(due);
             EXPECT_DOUBLE_EQ(expected, value(*d, L"MDMX")) << what;
