@@ -3,9 +3,10 @@
 # reader would after scripts/run-demo.sh, and fails on an answer that is not
 # 2xx or has an empty body.
 #
-#   scripts/readme-examples.sh DAEMON
+#   scripts/readme-examples.sh DAEMON [EMULATOR]
 #
-# DAEMON is the built daemon (build/telvaro). The demo runs on a fresh copy
+# DAEMON is the built daemon (build/telvaro); a cross-built one runs under
+# EMULATOR (scripts/qemu-arm-run for the ARM build). The demo runs on a fresh copy
 # of demo/ in a scratch folder, on a free port of 127.0.0.1, with the
 # simulated meter (tests/peers/demo_meter.py) on another; the examples'
 # "127.0.0.1:8080" is replaced by that port. An example is a line of a
@@ -23,6 +24,7 @@ set -u
 cd "$(dirname "$0")/.."
 DAEMON=${1:?usage: scripts/readme-examples.sh DAEMON}
 case "$DAEMON" in /*) ;; *) DAEMON="$PWD/$DAEMON" ;; esac
+EMULATOR=${2:-}
 PY=/usr/bin/python3
 . scripts/demo-meter.sh
 LNG=demo/usr/share/telvaro/lng
@@ -77,7 +79,7 @@ start_demo_meter "$ROOT/root" --period 1 ||
     give_up "the simulated meter did not start: $(tail -n 1 "$ROOT/root/meter.err")"
 PORT=$($PY -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 sed -i "s|<port>8080</port>|<port>$PORT</port>|" "$ROOT/root/mnt/f1/engine.xml"
-TELVARO_ROOT="$ROOT/root" "$DAEMON" -p"$ROOT/root/telvaro.pid" >"$ROOT/daemon.out" 2>"$ROOT/daemon.err" &
+TELVARO_ROOT="$ROOT/root" $EMULATOR "$DAEMON" -p"$ROOT/root/telvaro.pid" >"$ROOT/daemon.out" 2>"$ROOT/daemon.err" &
 DAEMON_PID=$!
 
 # Generous ceilings: a sanitized daemon on a loaded machine starts slowly.

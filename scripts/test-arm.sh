@@ -7,8 +7,9 @@
 #      qemu-user);
 #   2. cross-compiles the daemon and every test program into build-arm/
 #      with scripts/armhf-toolchain.cmake (no benchmarks);
-#   3. runs the foundation, model, data-file and formula test programs under
-#      qemu-arm: CTest starts them through scripts/qemu-arm-run; the Python
+#   3. runs every test program under qemu-arm, in the same shards as
+#      scripts/test.sh: CTest starts them through scripts/qemu-arm-run, the
+#      daemon tests start the ARM daemons through it too, and the Python
 #      peers and host programs they start run natively;
 #   4. starts the ARM daemon under qemu-arm on a fresh copy of the demo
 #      configuration in build-arm/demo-root, on a free port, with the
@@ -20,8 +21,9 @@
 # Each stage prints its time; any failure ends the script with a line that
 # says what failed, and a non-zero status. It is not part of scripts/test.sh.
 #
-# TELVARO_ARM_JOBS sets the parallel compile and test jobs (default: the
-# number of cores); ARM_BUILD_DIR the build folder (default: build-arm).
+# TELVARO_ARM_JOBS sets the parallel compile jobs (default: the number of
+# cores; the tests run 4 per job, as in scripts/test.sh); ARM_BUILD_DIR the
+# build folder (default: build-arm).
 set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${ARM_BUILD_DIR:-build-arm}
@@ -50,23 +52,28 @@ scripts/setup.sh --arm
 stage "set-up"
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/scripts/armhf-toolchain.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVARO_BENCH=OFF >/dev/null
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVARO_BENCH=OFF -DTELVARO_TEST_SHARDS=ON >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS" || fail "the cross build failed"
 arm-linux-gnueabihf-readelf -h "$BUILD_DIR/telvaro" | grep -q "Class: *ELF32" &&
     arm-linux-gnueabihf-readelf -h "$BUILD_DIR/telvaro" | grep -q "Machine: *ARM" ||
     fail "$BUILD_DIR/telvaro is not a 32-bit ARM program"
 stage "cross build"
 
-# Each test keeps its own ceiling of 300 s, and the programs run several
-# times slower under emulation. The kill tests of the data files and of the
-# zone codes file (TELVARO_CRASH_KILLS: 100 kills per format in the normal
-# test command, where the writing order itself is tested) make 30 kills each
-# here, on the same files written by the 32-bit code: at 100 the slowest
-# took over two minutes on a loaded machine.
-TELVARO_CRASH_KILLS=${TELVARO_CRASH_KILLS:-30} \
-    ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure --no-tests=error \
-    -L '^(foundation|model|datafiles|formulas)$' ||
+# Every test program, daemon tests included. The programs run several times
+# slower under emulation: the tests' waiting ceilings grow by
+# TELVARO_TEST_CEILING_SCALE (what they wait for and check stays the same).
+# Most cases wait for a daemon or a peer, so several run on each core, as in
+# scripts/test.sh. The kill tests of the data files and of the zone codes
+# file (TELVARO_CRASH_KILLS: 100 kills per format in the normal test
+# command, where the writing order itself is tested) make 30 kills each
+# here, on the same files written by the 32-bit code.
+TEST_JOBS=$((JOBS * 4))
+TELVARO_TEST_CEILING_SCALE=${TELVARO_TEST_CEILING_SCALE:-4} TELVARO_CRASH_KILLS=${TELVARO_CRASH_KILLS:-30} \
+    ctest --test-dir "$BUILD_DIR" -j "$TEST_JOBS" --output-on-failure --test-output-size-failed 8000000 \
+    --no-tests=error || {
+    scripts/failure-summary "$BUILD_DIR"
     fail "tests failed under qemu-arm (the output above names them)"
+}
 stage "tests under qemu-arm"
 
 # The demo: a fresh copy of demo/ as the host root, the simulated meter on a

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "support/RunProgram.h"
+#include "support/WaitUntil.h"
 
 #include <random>
 
@@ -125,6 +126,12 @@ void DaemonFixture::writeEngineFile(int port) {
 pid_t DaemonFixture::start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
     const std::string program = m_program.empty() ? binary() : m_program;
     std::vector<std::string> argv = {program};
+#ifdef TELVARO_TEST_EMULATOR
+    // A cross-built daemon runs here under the emulator that runs the test
+    // programs; the emulator execs it in its own process, so the pid is the
+    // daemon's and signals reach it.
+    argv.insert(argv.begin(), TELVARO_TEST_EMULATOR);
+#endif
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
@@ -162,7 +169,7 @@ pid_t DaemonFixture::start(const std::vector<std::string>& args, const std::vect
 }
 
 bool DaemonFixture::waitExit(pid_t pid, int timeoutMs, int& status) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ceilingMs(timeoutMs));
     for (;;) {
         int raw = 0;
         const pid_t r = ::waitpid(pid, &raw, WNOHANG);
@@ -202,7 +209,7 @@ int DaemonFixture::stop(pid_t pid, int timeoutMs) {
 }
 
 bool DaemonFixture::waitForFile(const std::string& relative, int timeoutMs) const {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ceilingMs(timeoutMs));
     while (Clock::now() < deadline) {
         if (!m_root.read(relative).empty())
             return true;
@@ -212,7 +219,7 @@ bool DaemonFixture::waitForFile(const std::string& relative, int timeoutMs) cons
 }
 
 bool DaemonFixture::waitForHttp(int timeoutMs, std::string* answer) const {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ceilingMs(timeoutMs));
     const std::string url = "http://127.0.0.1:" + std::to_string(m_port) + "/";
     while (Clock::now() < deadline) {
         const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "-i", "--max-time", "3", url}, "", 5000);
@@ -236,7 +243,7 @@ pid_t DaemonFixture::startServing(const std::vector<std::string>& env) {
         EXPECT_GT(pid, 0);
         if (pid <= 0)
             return pid;
-        const auto deadline = Clock::now() + std::chrono::milliseconds(kStartMs);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(ceilingMs(kStartMs));
         bool ended = false;
         while (Clock::now() < deadline) {
             // A file left by an earlier run may already be there: only this

@@ -7,6 +7,7 @@
 #include "events/XCEventActionShellExecute.h"
 #include "platform/XCClock.h"
 #include "EventTestSupport.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -71,7 +72,10 @@ TEST_F(EventActionTest, ACommandThatDoesNotEndIsStoppedWithinTheBound) {
                               "<command>/usr/bin/hang</command></shellExecute></while></actions></event>"));
     XCEventDriver* hang = event(L"Hang");
     ASSERT_NE(nullptr, hang);
-    XCEventActionShellExecute::setTimeoutMs(300);
+    // The bound grows where programs start slowly (under an emulator the
+    // child takes longer than 300 ms to reach its exec).
+    const int bound = ceilingMs(300);
+    XCEventActionShellExecute::setTimeoutMs(bound);
     setX(4.0);
     step(hang);
     const uint64_t before = XCClock::monotonicMs();
@@ -80,9 +84,9 @@ TEST_F(EventActionTest, ACommandThatDoesNotEndIsStoppedWithinTheBound) {
     const std::string log = captured();
     const uint64_t took = XCClock::monotonicMs() - before;
     XCEventActionShellExecute::setTimeoutMs(XCEventActionShellExecute::kDefaultTimeoutMs);
-    EXPECT_LT(took, 20000u);
-    EXPECT_GE(took, 300u);
-    EXPECT_EQ(1, countOf(log, "did not end within 300 ms"));
+    EXPECT_LT(took, static_cast<uint64_t>(ceilingMs(20000)));
+    EXPECT_GE(took, static_cast<uint64_t>(bound));
+    EXPECT_EQ(1, countOf(log, "did not end within " + std::to_string(bound) + " ms"));
 }
 
 TEST_F(EventActionTest, ForceActionsAreRefusedOrAcceptedByTheirTarget) {

@@ -12,6 +12,7 @@
 #include "platform/XCClock.h"
 #include "platform/XCHostReboot.h"
 #include "MessagingTestSupport.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -140,13 +141,14 @@ TEST_F(SmsSendingTest, AFailingOrHangingProgramGivesCode39AndTheNextNumberIsStil
     scratch.write("sms.fail", "111\n");
     scratch.write("sms.hang", "222\n");
     // Long enough for a good run to finish on a busy machine; the hanging
-    // run is cut at it.
-    EventActionSmsSendForOldLinux::setTimeoutMs(3000);
+    // run is cut at it (the stub sleeps 30 s). Under emulation a run takes
+    // several times longer: the bound grows with the tests' ceilings.
+    EventActionSmsSendForOldLinux::setTimeoutMs(ceilingMs(3000));
     const uint64_t before = XCClock::monotonicMs();
     queueSmsGroup(EventActionSmsQueue::process(), {XCString("111"), XCString("222"), XCString("333")},
                   "alarm", false);
     // Queueing never waits for a run.
-    EXPECT_LT(XCClock::monotonicMs() - before, 3000u);
+    EXPECT_LT(XCClock::monotonicMs() - before, static_cast<uint64_t>(ceilingMs(3000)));
     // Three tries of the two bad numbers, then the group is dropped.
     ASSERT_TRUE(waitUntil([&] { return countCode(38) == 1; }, 60000));
     EXPECT_EQ(6, countCode(39)) << "every failing run is reported";
@@ -177,7 +179,8 @@ public:
     }
     bool waitCalls(int n) {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(30), [&] { return calls >= n; });
+        return changed.wait_for(lock, std::chrono::milliseconds(ceilingMs(30000)),
+                                [&] { return calls >= n; });
     }
     std::mutex mutex;
     std::condition_variable changed;
@@ -199,7 +202,7 @@ TEST_F(SmsSendingTest, OverflowAndShutdownDropGroupsWithTheDropEvent) {
         queueSmsGroup(queue, {XCString("2")}, "second", false);
         EXPECT_EQ(0, countCode(38));
         queueSmsGroup(queue, {XCString("3")}, "third", false);
-        EXPECT_LT(XCClock::monotonicMs() - before, 1000u);
+        EXPECT_LT(XCClock::monotonicMs() - before, static_cast<uint64_t>(ceilingMs(1000)));
         EXPECT_EQ(1, countCode(38)) << "the oldest group is dropped when the limit is passed";
         EXPECT_EQ(2u, queue.groupCount());
         gate->release(false);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
@@ -11,11 +12,15 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "support/WaitUntil.h"
+
 namespace {
-long nowMs() {
+// 64 bits: in a 32-bit long the milliseconds of the monotonic clock
+// overflow after 24 days of uptime.
+int64_t nowMs() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 } // namespace
 
@@ -60,7 +65,7 @@ PeerProcess::~PeerProcess() {
 }
 
 std::string PeerProcess::readLine(int timeoutMs) {
-    long deadline = nowMs() + timeoutMs;
+    const int64_t deadline = nowMs() + ceilingMs(timeoutMs);
     for (;;) {
         size_t nl = m_buffered.find('\n');
         if (nl != std::string::npos) {
@@ -68,7 +73,7 @@ std::string PeerProcess::readLine(int timeoutMs) {
             m_buffered.erase(0, nl + 1);
             return line;
         }
-        long left = deadline - nowMs();
+        const int64_t left = deadline - nowMs();
         if (m_out < 0 || left <= 0)
             return std::string();
         pollfd p = {m_out, POLLIN, 0};
@@ -85,7 +90,7 @@ std::string PeerProcess::readLine(int timeoutMs) {
 void PeerProcess::stop() {
     if (m_pid > 0) {
         kill(m_pid, SIGTERM);
-        long deadline = nowMs() + 2000;
+        const int64_t deadline = nowMs() + ceilingMs(2000);
         int status;
         while (waitpid(m_pid, &status, WNOHANG) == 0) {
             if (nowMs() > deadline) {
@@ -133,7 +138,7 @@ std::string modbusSlaveScript() {
 }
 
 bool waitForPath(const std::string& path, int timeoutMs) {
-    long deadline = nowMs() + timeoutMs;
+    const int64_t deadline = nowMs() + ceilingMs(timeoutMs);
     struct stat st;
     while (stat(path.c_str(), &st) != 0) {
         if (nowMs() > deadline)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "support/JsonKeyCheck.h"
+#include "support/WaitUntil.h"
 
 extern char** environ;
 
@@ -93,7 +94,7 @@ ProgramResult runProcess(const std::vector<std::string>& argv, const std::string
         close(writeFd);
         writeFd = -1;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ceilingMs(timeoutMs));
     bool outputOpen = true;
     while (outputOpen) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -1,10 +1,22 @@
 #include "support/WaitUntil.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 
 #include "foundation/sys/ThreadSupport.h"
 
+int ceilingMs(int timeoutMs) {
+    static const int scale = [] {
+        const char* text = std::getenv("TELVARO_TEST_CEILING_SCALE");
+        const int value = text ? std::atoi(text) : 1;
+        return value > 1 ? value : 1;
+    }();
+    return timeoutMs > INT_MAX / scale ? INT_MAX : timeoutMs * scale;
+}
+
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    timeoutMs = ceilingMs(timeoutMs);
     const uint32_t begin = getTickCountMs();
     for (;;) {
         const uint32_t checked = getTickCountMs();
