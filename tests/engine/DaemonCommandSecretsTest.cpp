@@ -130,7 +130,7 @@ TEST(DaemonCommandSecrets, StoredSecretsPutBackForThePlaceholderNeverShow) {
                         "http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + request},
                        std::string(), 90000);
         EXPECT_NE(std::string::npos, tree.output.find("<access>********</access>")) << request << tree.output;
-        for (const std::string& secret : {"linesecret", "metersecret", "ftpsecret", "4711"})
+        for (const char* secret : {"linesecret", "metersecret", "ftpsecret", "4711"})
             EXPECT_EQ(std::string::npos, tree.output.find(secret)) << secret << "\n" << tree.output;
     }
     const struct {
