@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "../drivers/relays/HuzixSlaveFixture.h"
@@ -221,6 +222,8 @@ TEST_F(DaemonLijis, DescribedRelayPolledWithTripRecordsClockAndSetUp) {
 }
 
 TEST_F(DaemonLijis, RelayWithoutItsDescriptionIsLeftOut) {
+    // The demo ships HUZIX's description: this host root lacks it.
+    ::unlink(d.at("usr/share/telvaro/driverJson/HUZIX.json").c_str());
     serve(HuzixFixture(), "H1", "HUZIX");
     // The daemon serves, with a log line; the relay is not there.
     const HttpAnswer state = lijisCall(d, "GET", "/services/devices/deviceState.xml?id=H1");

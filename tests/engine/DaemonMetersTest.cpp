@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <sys/stat.h>
@@ -277,6 +278,8 @@ TEST(DaemonMeters, VagarWithoutItsDescriptionIsLoggedAndNotCreated) {
     ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
     writeMeterEngineFile(d);
     writeMeterApplication(d);
+    // The demo ships VAGAR's description: this host root lacks it.
+    ::unlink(d.at("usr/share/telvaro/driverJson/VAGAR.json").c_str());
     const pid_t pid = d.startServing();
     std::string kodax;
     const bool polled = waitUntil(

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <sys/stat.h>
@@ -138,6 +139,7 @@ TEST(DaemonModuleLine, AModuleWithoutAUsableDescriptionStaysOutAndTheLineGoesOn)
         return;
     // GIMAN's counter 1 without a maximum; no TEZUX description at all.
     d.root().write("usr/share/telvaro/driverJson/RSLINEGIMAN.json", rsmodules::gimanDescription(""));
+    ::unlink(d.at("usr/share/telvaro/driverJson/RSLINETEZUX.json").c_str());
     const pid_t pid = d.startServing();
     const bool polled = waitUntil(
         [&] {
