@@ -127,7 +127,9 @@ TEST(DaemonRemoteEngine, ValuesComeOnDemandForcedValuesReachTheDeviceAndAnOutage
     EXPECT_TRUE(waitUntil([&] { return remoteEngineEventCount(a, 31, "IDS_35621") >= 1; }, 60000))
         << daemonSystemEventDump(a);
 
-    // The driver's status: "not read yet" until B first answers, then 1.
+    // The driver's status: "not read yet" until B first answers, then 1. A
+    // slow daemon may first answer before the driver's variables exist: no
+    // value yet, and only before "not read yet".
     std::vector<std::string> statuses;
     EXPECT_TRUE(waitUntil(
         [&] {
@@ -141,7 +143,8 @@ TEST(DaemonRemoteEngine, ValuesComeOnDemandForcedValuesReachTheDeviceAndAnOutage
         60000))
         << a.stderrText();
     ASSERT_FALSE(statuses.empty());
-    for (size_t i = 0; i + 1 < statuses.size(); ++i)
+    const size_t firstValue = statuses.front().empty() ? 1 : 0;
+    for (size_t i = firstValue; i + 1 < statuses.size(); ++i)
         EXPECT_EQ(statuses[i], "4.000000") << "status before the first answer";
 
     // A gives B's value of the register.
