@@ -27,15 +27,17 @@
 
 namespace {
 // A serial generic line on port 2 (the pty's line end) with a short line
-// time-out; the transfer's answers wait 1.5 s at most (lrzsz answers at
-// once; its trailing "OO" is sometimes lost as sz closes its terminal).
+// time-out. lrzsz answers at once, but on a busy machine a peer can wait
+// seconds for a core, so an answer gets the tests' generous ceiling: only a
+// lost answer waits it out (sz's trailing "OO" is sometimes lost as it
+// closes its terminal).
 struct ZModemLine {
     XCDriverConnectionGRS line;
     XCZModemTransfer transfer{&line};
     ZModemLine() {
         static_cast<XCConnectionRS*>(line.getConnection())->setPort(2);
         line.setTimeOut(100);
-        transfer.setAnswerTimeout(1500);
+        transfer.setAnswerTimeout(ceilingMs(10000));
         transfer.setReceiveStartTime(5000);
     }
 };
