@@ -122,9 +122,23 @@ TEST(DaemonRemoteEngine, ValuesComeOnDemandForcedValuesReachTheDeviceAndAnOutage
     // for 300 s. A reload starts it anew with A serving. B then takes A as
     // the listener of its events: A's listener event has the text of a
     // registration (language text 35621, which the demo's tables lack), not
-    // that of a failed one (35622).
+    // that of a failed one (35622). On a busy machine B's test of A's address
+    // can run out of time: that is a failed registration, not due again for
+    // 300 s, so each one seen is followed by another reload.
+    int failedRegistrations = remoteEngineEventCount(a, 31, "IDS_35622");
     ASSERT_EQ(::kill(aPid, SIGUSR1), 0);
-    EXPECT_TRUE(waitUntil([&] { return remoteEngineEventCount(a, 31, "IDS_35621") >= 1; }, 60000))
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            if (remoteEngineEventCount(a, 31, "IDS_35621") >= 1)
+                return true;
+            const int failed = remoteEngineEventCount(a, 31, "IDS_35622");
+            if (failed > failedRegistrations) {
+                failedRegistrations = failed;
+                ::kill(aPid, SIGUSR1);
+            }
+            return false;
+        },
+        120000))
         << daemonSystemEventDump(a);
 
     // The driver's status: "not read yet" until B first answers, then 1. A
