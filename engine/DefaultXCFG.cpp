@@ -121,6 +121,18 @@ void DefaultXCFG::indexDevices(XmlNode* element) {
     }
 }
 
+bool DefaultXCFG::copyNode(const wchar_t* path, XmlDocument& out) const {
+    out.clear();
+    if (path == nullptr)
+        return false;
+    std::shared_lock<std::shared_mutex> tree(m_treeMutex);
+    const XmlNode* node = findNode(path);
+    if (node == nullptr)
+        return false;
+    out.createRoot(node->getName().data())->copyFrom(*node);
+    return true;
+}
+
 XmlNode* DefaultXCFG::findDeviceNode(const XCWString& idOrName) const {
     auto byId = m_byId.find(idOrName);
     if (byId != m_byId.end())

@@ -19,11 +19,13 @@ class XmlNode;
 // into the tree and are rebuilt by every load and emptied by every clear.
 //
 // The engine reloads the document while requests that began before the
-// reload may still be reading it: a reload holds treeMutex exclusively, and
-// readers that run on request threads (the copies of the HTTP hooks, the
-// view set-ups) hold it shared while they copy what they need. Edits from
-// other threads than the engine's (the preferences a request writes, a
-// driver's setDeviceChildText) hold it exclusively. Saves, from any thread,
+// reload may still be reading it: a reload holds treeMutex exclusively while
+// it replaces the tree. Every reader holds it shared while it copies what it
+// needs (copyNode): the reload's own loading of the application once the
+// tree is replaced, and request threads (the copies of the HTTP hooks, the
+// view set-ups). Edits from other threads than the engine's (the
+// preferences a request writes, a driver's setDeviceChildText) hold it
+// exclusively. Saves, from any thread,
 // are serialised process-wide; the tree lock is always taken before the
 // save lock.
 class DefaultXCFG : public XmlDocument, public XCInstancePointer<DefaultXCFG> {
@@ -39,17 +41,24 @@ public:
     // Saves under the process-wide save lock.
     bool save() override;
 
+    // A copy of the element the path finds below the root (as findNode) as
+    // the root of `out`, made under the shared hold: the thread that
+    // reloads the application and request threads read the document so,
+    // while drivers' threads and requests may edit it. False, `out`
+    // emptied, when the path finds nothing.
+    bool copyNode(const wchar_t* path, XmlDocument& out) const;
+
     // The device element whose id is the text, else the one whose name is
     // it; null when neither exists.
     XmlNode* findDeviceNode(const XCWString& idOrName) const;
+    // Sets a child text of the device element (found as findDeviceNode) and
+    // saves the document, under the exclusive hold and the save lock, so a
+    // writer in a driver's thread never interleaves with a reader or another
+    // save. False when no device matches or the save failed.
+    bool setDeviceChildText(const XCWString& idOrName, const wchar_t* child, const wchar_t* text);
     // The device as findDeviceNode and the element of the line or device
     // that holds it (null for a first-level device). False, both outputs
     // null, when the document has no "commSystem" or no device matches.
-    // Sets a child text of the device element (found as findDeviceNode) and
-    // saves the document, both under the save lock, so a writer in a
-    // driver's thread never interleaves with another save. False when no
-    // device matches or the save failed.
-    bool setDeviceChildText(const XCWString& idOrName, const wchar_t* child, const wchar_t* text);
     bool findDeviceAndConnection(const XCWString& idOrName, XmlNode*& device, XmlNode*& holder);
     // Indexes one device element and, recursively, the devices below it. A
     // later element with the same id or name replaces the earlier one.

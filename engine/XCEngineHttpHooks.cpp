@@ -255,16 +255,7 @@ XCWString XCEngineHttpHooks::getProgramText(const char* key) const {
 bool XCEngineHttpHooks::copyApplicationNode(const wchar_t* name, XmlDocument& out) const {
     out.clear();
     const DefaultXCFG* application = DefaultXCFG::getInstance();
-    if (application == nullptr || name == nullptr)
-        return false;
-    std::shared_lock<std::shared_mutex> lock(application->treeMutex());
-    if (application->getRoot() == nullptr)
-        return false;
-    const XmlNode* node = application->getRoot()->findNode(name);
-    if (node == nullptr)
-        return false;
-    out.createRoot(name)->copyFrom(*node);
-    return true;
+    return application != nullptr && name != nullptr && application->copyNode(name, out);
 }
 
 namespace {
@@ -307,14 +298,8 @@ XCWString XCEngineHttpHooks::getTempPath() const {
 bool XCEngineHttpHooks::copyApplicationDocument(XmlDocument& out) const {
     out.clear();
     const DefaultXCFG* application = DefaultXCFG::getInstance();
-    if (application == nullptr)
-        return false;
-    std::shared_lock<std::shared_mutex> lock(application->treeMutex());
-    const XmlNode* root = application->getRoot();
-    if (root == nullptr)
-        return false;
-    out.createRoot(root->getName().data())->copyFrom(*root);
-    return true;
+    // The empty path finds the root.
+    return application != nullptr && application->copyNode(L"", out);
 }
 
 bool XCEngineHttpHooks::setEngineConfig(int port, const XCWString& user,

@@ -496,12 +496,16 @@ void XCEngineSupport::loadApplication() {
 
     loadDefaultCfg();
     m_systemUsers->load();
-    const XmlNode* authentication = findDefaultCfgNode(L"preferences/authentication");
-    reloadSecurity(authentication != nullptr && authentication->getText().equals(L"T"));
+    // Once the tree is replaced, drivers' threads and requests may edit it
+    // again: what the application is loaded from is copied under the
+    // document's shared hold, and the copies are read.
+    XmlDocument authentication;
+    m_defaultCfg->copyNode(L"preferences/authentication", authentication);
+    reloadSecurity(authentication.hasRoot() && authentication.getRoot()->getText().equals(L"T"));
 
-    const XmlNode* commSystem = findDefaultCfgNode(L"commSystem");
-    if (commSystem != nullptr)
-        m_commSystem->loadCommSystem(commSystem);
+    XmlDocument commSystem;
+    if (m_defaultCfg->copyNode(L"commSystem", commSystem))
+        m_commSystem->loadCommSystem(commSystem.getRoot());
     m_commSystem->loadParking();
     m_commSystem->loadCalculatedVariables();
     m_commSystem->loadDiscriminators();
@@ -511,13 +515,19 @@ void XCEngineSupport::loadApplication() {
     m_commSystem->createEventsDriver();
     m_deviceEvents->load();
 
-    loadPreferences();
+    XmlDocument preferences;
+    m_defaultCfg->copyNode(L"preferences", preferences);
+    loadPreferences(preferences.getRoot());
     loadUnitSetups();
     m_guids->load();
 }
 
 void XCEngineSupport::loadUnitSetups() {
-    if (const XmlNode* global = findDefaultCfgNode(L"unitSetups/globalSetup")) {
+    XmlDocument copy;
+    if (!m_defaultCfg->copyNode(L"unitSetups", copy))
+        return;
+    const XmlNode* setups = copy.getRoot();
+    if (const XmlNode* global = setups->findNode(L"globalSetup")) {
         for (auto it = m_commSystem->firstLevelDriversBegin(); it != m_commSystem->firstLevelDriversEnd();
              ++it) {
             (*it)->applyUnits(global);
@@ -528,9 +538,6 @@ void XCEngineSupport::loadUnitSetups() {
             (*it)->markChanged();
         }
     }
-    const XmlNode* setups = findDefaultCfgNode(L"unitSetups");
-    if (setups == nullptr)
-        return;
     for (auto it = setups->childrenBegin(); it != setups->childrenEnd(); ++it) {
         const XmlNode* setup = *it;
         if (!setup->getName().equals(L"unitSetup"))
@@ -584,27 +591,29 @@ void XCEngineSupport::loadDefaultCfg() {
     saveDefaultCfgIfModified();
 }
 
-void XCEngineSupport::loadPreferences() {
+void XCEngineSupport::loadPreferences(const XmlNode* preferences) {
+    const auto find = [preferences](const wchar_t* path) -> const XmlNode* {
+        return preferences != nullptr ? preferences->findNode(path) : nullptr;
+    };
     m_systemEvents->setDataPath(m_setup->getDataPath());
-    m_systemEvents->readPreferences(findDefaultCfgNode(L"preferences"));
-    m_setup->loadSmtpSettings(findDefaultCfgNode(L"preferences/smtp"));
-    m_setup->loadSmsSettings(findDefaultCfgNode(L"preferences/sms"));
-    m_setup->loadRssSettings(findDefaultCfgNode(L"preferences/rss"));
+    m_systemEvents->readPreferences(preferences);
+    m_setup->loadSmtpSettings(find(L"smtp"));
+    m_setup->loadSmsSettings(find(L"sms"));
+    m_setup->loadRssSettings(find(L"rss"));
     XCEventSystem::RssSite site;
     site.url = m_setup->getRssUrl();
     site.httpPort = m_setup->getHttpPort();
     site.languageCode = m_setup->getCurrentLanguage();
     site.programName = m_setup->getProgramName();
     m_eventServer->eventSystem().setRssSite(site);
-    m_eventServer->eventSystem().loadRssConfig(findDefaultCfgNode(L"preferences/rss"));
-    m_setup->loadAuthorizationServer(findDefaultCfgNode(L"preferences/authorizationServer"));
-    m_setup->loadEventListener(findDefaultCfgNode(L"preferences/deviceListeners/deviceListener"));
-    m_eventTraffic->loadListenerAddresses(findDefaultCfgNode(L"preferences/listenerAddresses"));
-    loadDiskManager();
+    m_eventServer->eventSystem().loadRssConfig(find(L"rss"));
+    m_setup->loadAuthorizationServer(find(L"authorizationServer"));
+    m_setup->loadEventListener(find(L"deviceListeners/deviceListener"));
+    m_eventTraffic->loadListenerAddresses(find(L"listenerAddresses"));
+    loadDiskManager(find(L"diskManager"));
 }
 
-void XCEngineSupport::loadDiskManager() {
-    const XmlNode* manager = findDefaultCfgNode(L"preferences/diskManager");
+void XCEngineSupport::loadDiskManager(const XmlNode* manager) {
     if (manager != nullptr) {
         XCWString text;
         manager->getChildText(text, L"diskFreeSpace", L"");

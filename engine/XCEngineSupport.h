@@ -79,7 +79,8 @@ public:
 
     // Loads the whole application from the configuration folder.
     void loadApplication();
-    // Applies the application's unit set-ups to the drivers: the
+    // Applies the application's unit set-ups (a copy taken under the
+    // document's shared hold) to the drivers: the
     // "unitSetups/globalSetup" to every field and virtual driver, then each
     // "unitSetup" to the driver its "driverId" names (a later entry
     // overrides what an earlier one set); each driver touched gets a new
@@ -138,8 +139,10 @@ public:
 
 private:
     void loadDefaultCfg();
-    void loadPreferences();
-    void loadDiskManager();
+    // Apply a copy of the application's "preferences" (null when it has
+    // none) and of its "preferences/diskManager".
+    void loadPreferences(const XmlNode* preferences);
+    void loadDiskManager(const XmlNode* manager);
 
     std::unique_ptr<XCTelvaroSetup> m_setup;
     std::unique_ptr<DefaultXCFG> m_defaultCfg;

@@ -588,11 +588,6 @@ void XCTelvaroSetup::setAnonymousPassword(const XCWString& password) {
     m_anonymousPassword = password;
 }
 
-const XmlNode* XCTelvaroSetup::findDeviceNode(const XCWString& idOrName) const {
-    const DefaultXCFG* document = DefaultXCFG::getInstance();
-    return document != nullptr ? document->findDeviceNode(idOrName) : nullptr;
-}
-
 bool XCTelvaroSetup::copyDeviceNode(const XCWString& idOrName, XmlDocument& out) const {
     out.clear();
     const DefaultXCFG* document = DefaultXCFG::getInstance();

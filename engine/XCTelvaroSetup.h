@@ -271,8 +271,7 @@ public:
         std::lock_guard<std::mutex> guard(m_parkingMutex);
         m_parking = settings;
     }
-    // The device element of the loaded application document.
-    const XmlNode* findDeviceNode(const XCWString& idOrName) const override;
+    // A copy of the device element of the loaded application document.
     bool copyDeviceNode(const XCWString& idOrName, XmlDocument& out) const override;
 
     // Driver types. Codes run from 0 to 250; every code is available except

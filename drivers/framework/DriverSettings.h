@@ -49,16 +49,14 @@ public:
     virtual void setParkingSettings(const ParkingSettings& settings) = 0;
     // The display name of a driver type's name.
     virtual XCWString getDriverDisplayNameByType(const XCWString& name) const = 0;
-    // The device element of the loaded application with this id (or, failing
-    // that, this name); null without an application or such a device.
-    // The loaded application is read so only by the thread that loads it;
-    // other threads use copyDeviceNode.
-    virtual const XmlNode* findDeviceNode(const XCWString& idOrName) const = 0;
-    // A copy of that device element as the root of `out`, for a poll or
-    // request thread: a reload may replace the application meanwhile, so
-    // the element is copied under the application's shared hold. False
-    // (out emptied) without such a device. Here: a copy of findDeviceNode's
-    // element, for settings whose application no reload replaces.
+    // A copy of the device element of the loaded application with this id
+    // (or, failing that, this name) as the root of `out`, for any thread
+    // (poll, request, or the one that reloads the application): drivers'
+    // threads and requests may edit the application and a reload may
+    // replace it meanwhile, so the element is copied under the
+    // application's shared hold. False (out emptied) without an
+    // application or such a device. Here: a copy of findDeviceNode's
+    // element, for settings whose application nothing edits or replaces.
     virtual bool copyDeviceNode(const XCWString& idOrName, XmlDocument& out) const;
 
     // The switches of the baud search for 4800, 9600, 19200, 38400, 57600
@@ -74,4 +72,12 @@ public:
 protected:
     DriverSettings() : XCInstancePointer<DriverSettings>(this) {}
     virtual ~DriverSettings() = default;
+
+    // The device element the default copyDeviceNode copies; null here.
+    // Settings over an application that others edit override
+    // copyDeviceNode instead.
+    virtual const XmlNode* findDeviceNode(const XCWString& idOrName) const {
+        (void)idOrName;
+        return nullptr;
+    }
 };

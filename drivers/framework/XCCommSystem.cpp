@@ -262,13 +262,17 @@ bool XCCommSystem::entryDiffers(const DriverEntry& entry, const XmlNode& node) {
 }
 
 void XCCommSystem::loadCommSystem(const XmlNode* node) {
-    // 1. Entries whose device element is gone or changed.
+    // 1. Entries whose device element is gone or changed. Each element is
+    // compared as a copy: drivers' threads may edit the application while
+    // it is reloaded.
     const DriverSettings* settings = DriverSettings::getInstance();
     std::vector<DriverEntry*> removed;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         DriverEntry* entry = it->second;
-        const XmlNode* device =
-            settings != nullptr ? settings->findDeviceNode(entry->driver->getId()) : nullptr;
+        XmlDocument copy;
+        const XmlNode* device = settings != nullptr && settings->copyDeviceNode(entry->driver->getId(), copy)
+                                    ? copy.getRoot()
+                                    : nullptr;
         bool stale = device == nullptr;
         if (!stale && !(childText(*device, L"id") == entry->driver->getId())) {
             // Found by name: the device of this id is gone, and another one
