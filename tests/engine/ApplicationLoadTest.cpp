@@ -3,17 +3,27 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
 
+#include "drivers/framework/DriverApplicationHooks.h"
 #include "engine/EngineRootFixture.h"
 #include "engine/XCEngineSupport.h"
 #include "engine/XCTelvaroSetup.h"
 #include "engine/initializeLanguage.h"
 #include "events/system/XCSystemEventsServer.h"
 #include "foundation/text/LanguageTable.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/server/XCHttpServiceHooks.h"
 #include "support/TestText.h"
 
 namespace {
@@ -154,4 +164,163 @@ TEST_F(ApplicationLoadTest, ReloadRereadsTheEngineFileOnlyWhenAsked) {
     engine.stopEngine(true, false);
     EXPECT_EQ(XCSystemEventsServer::instance().getPostCount(), posts + 2 + 2 + 2)
         << "COMMUNICATION_STOP, SYSTEM_STOP";
+}
+
+namespace {
+
+// Counts the threads that have done their first step; the reloads begin
+// once every one has, so they run beside all of them.
+class ReloadStartGate {
+public:
+    explicit ReloadStartGate(int threads) : m_waiting(threads) {}
+    void arrive() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (--m_waiting == 0)
+            m_allThere.notify_all();
+    }
+    bool waitForAll() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_allThere.wait_for(lock, std::chrono::seconds(120), [this] { return m_waiting <= 0; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_allThere;
+    int m_waiting;
+};
+
+std::string applicationText(const XmlNode* node, const wchar_t* path) {
+    XCWString text;
+    if (node != nullptr)
+        node->getChildText(text, path, L"");
+    std::string out;
+    for (int32_t i = 0; i < text.length(); ++i)
+        out += static_cast<char>(text.at(i));
+    return out;
+}
+
+} // namespace
+
+// The application is reloaded while drivers' threads write device settings
+// into it, a request writes the preferences and other requests copy from
+// it. The reload reads the document only under its hold (the thread checker
+// reports nothing), and no edit is lost.
+TEST_F(ApplicationLoadTest, ReloadBesideDeviceEditsAndRequestCopies) {
+    // Devices of a model this build does not know: no driver holds them, so
+    // every reload reads their elements again.
+    root().write(kDocument,
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                 "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+                 "<device><id>U1</id><name>Unknown1</name><driver>NOMODEL</driver></device>"
+                 "<device><id>U2</id><name>Unknown2</name><driver>NOMODEL</driver></device>"
+                 "<device><id>M1</id><driver>VONOD</driver><name>Meter1</name><stNum>1</stNum>"
+                 "<type>ModbusTCP</type><address>127.0.0.1</address><socket>9</socket><socketCfg>0"
+                 "</socketCfg><timeOut>1000</timeOut><savePeriod>10</savePeriod></device>"
+                 "</commSystem><deviceGroups/><viewSetups/><unitSetups><globalSetup/></unitSetups>"
+                 "<preferences><authentication>F</authentication><authorizationServer><ip>127.0.0.1</ip>"
+                 "<socket>0</socket></authorizationServer></preferences></main>");
+    XCEngineSupport engine;
+    ASSERT_TRUE(engine.loadEngineCfg());
+    engine.loadApplication();
+    DriverApplicationHooks* drivers = driverApplicationHooks();
+    const XCHttpServiceHooks* requests = XCHttpServiceHooks::getInstance();
+    ASSERT_NE(drivers, nullptr);
+    ASSERT_NE(requests, nullptr);
+
+    const int kReloads = 12;
+    const int kMaxSteps = 5000; // a bound only a hang reaches
+    const std::set<std::string> types = {"NOMODEL", "NOMODEL_A", "NOMODEL_B"};
+    std::atomic<bool> reloaded{false};
+    ReloadStartGate gate(5);
+    std::atomic<int> lastType[2] = {{-1}, {-1}};
+    std::atomic<int> lastPort{-1};
+    std::atomic<int> copies{0};
+    std::atomic<int> badCopies{0};
+    std::vector<std::thread> threads;
+
+    // Two line threads: one identifies its device's model, the other writes
+    // a child text of its device.
+    for (int device = 0; device < 2; ++device) {
+        threads.emplace_back([&, device] {
+            const XCWString id(device == 0 ? L"U1" : L"U2");
+            for (int i = 0; i < kMaxSteps && !(i > 0 && reloaded.load()); ++i) {
+                const wchar_t* type = i % 2 == 0 ? L"NOMODEL_A" : L"NOMODEL_B";
+                const bool written = device == 0 ? drivers->setDeviceDriverType(id, type)
+                                                 : drivers->setDeviceChildText(id, L"driver", type);
+                if (written)
+                    lastType[device] = i % 2;
+                if (i == 0)
+                    gate.arrive();
+            }
+        });
+    }
+    // A request that writes the preferences.
+    threads.emplace_back([&] {
+        for (int i = 0; i < kMaxSteps && !(i > 0 && reloaded.load()); ++i) {
+            XCHttpAuthorizationServer server;
+            server.ip = L"127.0.0.1";
+            server.port = 1000 + i;
+            if (requests->setAuthorizationServer(server))
+                lastPort = server.port;
+            if (i == 0)
+                gate.arrive();
+        }
+    });
+    // Requests that copy from the document under its shared hold.
+    for (int reader = 0; reader < 2; ++reader) {
+        threads.emplace_back([&, reader] {
+            for (int i = 0; i < kMaxSteps && !(i > 0 && reloaded.load()); ++i) {
+                XmlDocument copy;
+                const bool copied = reader == 0 ? requests->copyApplicationNode(L"commSystem", copy)
+                                                : requests->copyApplicationDocument(copy);
+                ++copies;
+                const XmlNode* devices = !copied       ? nullptr
+                                         : reader == 0 ? copy.getRoot()
+                                                       : copy.getRoot()->findNode(L"commSystem");
+                if (!copied || devices == nullptr ||
+                    types.count(applicationText(devices->findNode(L"device?id=U1?"), L"driver")) == 0 ||
+                    types.count(applicationText(devices->findNode(L"device?id=U2?"), L"driver")) == 0)
+                    ++badCopies;
+                if (i == 0)
+                    gate.arrive();
+                // Leaves the reload a turn at the exclusive hold.
+                std::this_thread::yield();
+            }
+        });
+    }
+
+    const bool started = gate.waitForAll();
+    EXPECT_TRUE(started) << "a thread did not make its first step";
+    for (int i = 0; i < kReloads && started; ++i)
+        engine.loadApplication();
+    reloaded = true;
+    for (std::thread& thread : threads)
+        thread.join();
+
+    EXPECT_GT(copies.load(), 0);
+    EXPECT_EQ(badCopies.load(), 0) << "a copy without its devices or with a type nobody wrote";
+    // Every edit stays in the document and its file: a reload never
+    // replaces the tree by an older one.
+    const std::string file = root().read(kDocument);
+    XmlDocument commSystem;
+    ASSERT_TRUE(requests->copyApplicationNode(L"commSystem", commSystem));
+    for (int device = 0; device < 2; ++device) {
+        ASSERT_GE(lastType[device].load(), 0);
+        const std::string type = lastType[device].load() == 0 ? "NOMODEL_A" : "NOMODEL_B";
+        const std::string id = device == 0 ? "U1" : "U2";
+        EXPECT_EQ(applicationText(commSystem.getRoot(), (L"device?id=" + wide(id) + L"?/driver").c_str()),
+                  type)
+            << id;
+        EXPECT_NE(file.find("<id>" + id + "</id><name>Unknown" + id.substr(1) + "</name><driver>" + type +
+                            "</driver>"),
+                  std::string::npos)
+            << id;
+    }
+    ASSERT_GE(lastPort.load(), 1000);
+    EXPECT_NE(file.find("<socket>" + std::to_string(lastPort.load()) + "</socket>"), std::string::npos);
+    // The next reload applies the preferences the request wrote last.
+    engine.loadApplication();
+    XCTelvaroSetup::AuthorizationServer server;
+    XCTelvaroSetup::getInstance()->getAuthorizationServer(server);
+    EXPECT_EQ(server.port, lastPort.load());
 }
