@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <sstream>
@@ -123,22 +124,30 @@ TEST(DaemonRemoteEngine, ValuesComeOnDemandForcedValuesReachTheDeviceAndAnOutage
     // the listener of its events: A's listener event has the text of a
     // registration (language text 35621, which the demo's tables lack), not
     // that of a failed one (35622). On a busy machine B's test of A's address
-    // can run out of time: that is a failed registration, not due again for
-    // 300 s, so each one seen is followed by another reload.
+    // can run out of time (a slow A is still busy with its own reload when B
+    // asks it): that is a failed registration, not due again for 300 s, so
+    // each one seen is followed by another reload. Only a change of the
+    // registration's state writes an event, so a second failure in a row
+    // shows none: while none has come, A is reloaded again every 20 s, far
+    // more than a registration takes (B's test of A gives up after 8 s).
+    // Extra reloads change nothing the test checks.
     int failedRegistrations = remoteEngineEventCount(a, 31, "IDS_35622");
     ASSERT_EQ(::kill(aPid, SIGUSR1), 0);
+    auto signalled = std::chrono::steady_clock::now();
     EXPECT_TRUE(waitUntil(
         [&] {
             if (remoteEngineEventCount(a, 31, "IDS_35621") >= 1)
                 return true;
             const int failed = remoteEngineEventCount(a, 31, "IDS_35622");
-            if (failed > failedRegistrations) {
+            const auto now = std::chrono::steady_clock::now();
+            if (failed > failedRegistrations || now - signalled > std::chrono::seconds(20)) {
                 failedRegistrations = failed;
+                signalled = now;
                 ::kill(aPid, SIGUSR1);
             }
             return false;
         },
-        120000))
+        300000))
         << daemonSystemEventDump(a);
 
     // The driver's status: "not read yet" until B first answers, then 1. A
