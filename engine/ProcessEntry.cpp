@@ -341,6 +341,9 @@ int run() {
     const int left = countOtherThreads();
     logMessage(left == 0 ? LogEmerg : LogErr, L"Stopped; threads still running besides the main one: %d",
                left);
+    char line[96];
+    std::snprintf(line, sizeof line, "\nStopped; threads still running besides the main one: %d\n", left);
+    writeStderr(line);
     if (result == 0 && !g_pidFilePath.empty())
         ::unlink(g_pidFilePath.c_str());
     return result;

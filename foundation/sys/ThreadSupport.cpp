@@ -7,6 +7,9 @@ bool JoinedThread::start(ThreadRoutine routine, void* arg) {
         return false;
     join();
     std::lock_guard<std::mutex> guard(m_mutex);
+    // The held thread itself asked: it cannot be replaced while it runs.
+    if (m_thread.joinable())
+        return false;
     try {
         m_thread = std::thread(routine, arg);
     } catch (...) {

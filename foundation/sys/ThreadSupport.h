@@ -24,7 +24,8 @@ public:
     JoinedThread& operator=(const JoinedThread&) = delete;
 
     // Starts routine(arg), after joining the thread of an earlier start.
-    // False when the system refused the thread (or routine is null).
+    // False when the system refused the thread, routine is null, or the
+    // held thread itself asks (it cannot be joined by itself).
     bool start(ThreadRoutine routine, void* arg);
     // Waits until the thread has ended and releases it. Nothing when no
     // thread is held, or when the thread itself asks (it cannot wait for
