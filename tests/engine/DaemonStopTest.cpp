@@ -30,6 +30,23 @@ namespace {
 const int kCeilingMs = 60000;
 const char kThreadsLine[] = "threads still running besides the main one: ";
 
+// The threads the daemon has besides the main one once its own have ended:
+// ThreadSanitizer's runtime starts a thread of its own with the process's
+// first thread, built into the daemon as into this test.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DAEMON_STOP_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define DAEMON_STOP_THREAD_SANITIZER 1
+#endif
+#if defined(DAEMON_STOP_THREAD_SANITIZER)
+const char kThreadsLeft[] = "1\n";
+#else
+const char kThreadsLeft[] = "0\n";
+#endif
+
 int connectTo(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -105,20 +122,21 @@ void writeStopApplication(const DaemonFixture& d, int port) {
                    "</discriminator>");
     // Two groups: two check workers besides the one of the events without
     // a group.
-    d.root().write("mnt/f1/Cfg/default.xeve",
-                   "<main><eventsGroups>"
-                   "<eventsGroup><id>A1A1A1A1-0000-0000-0000-000000000001</id><name>Plant</name></eventsGroup>"
-                   "<eventsGroup><id>B2B2B2B2-0000-0000-0000-000000000002</id><name>Other</name></eventsGroup>"
-                   "</eventsGroups><events>"
-                   "<event><id>0F0F0F0F-1111-2222-3333-444455556666</id><name>Over</name>"
-                   "<condition>[Meter.V]&gt;20</condition><record>T</record>"
-                   "<eventsGroups><id>A1A1A1A1-0000-0000-0000-000000000001</id></eventsGroups></event>"
-                   "<event><id>1E1E1E1E-1111-2222-3333-444455556666</id><name>Low</name>"
-                   "<condition>[Meter.V]&lt;5</condition>"
-                   "<eventsGroups><id>B2B2B2B2-0000-0000-0000-000000000002</id></eventsGroups></event>"
-                   "<event><id>2D2D2D2D-1111-2222-3333-444455556666</id><name>Never</name>"
-                   "<condition>[Meter.V]&gt;1000000</condition></event>"
-                   "</events></main>");
+    d.root().write(
+        "mnt/f1/Cfg/default.xeve",
+        "<main><eventsGroups>"
+        "<eventsGroup><id>A1A1A1A1-0000-0000-0000-000000000001</id><name>Plant</name></eventsGroup>"
+        "<eventsGroup><id>B2B2B2B2-0000-0000-0000-000000000002</id><name>Other</name></eventsGroup>"
+        "</eventsGroups><events>"
+        "<event><id>0F0F0F0F-1111-2222-3333-444455556666</id><name>Over</name>"
+        "<condition>[Meter.V]&gt;20</condition><record>T</record>"
+        "<eventsGroups><id>A1A1A1A1-0000-0000-0000-000000000001</id></eventsGroups></event>"
+        "<event><id>1E1E1E1E-1111-2222-3333-444455556666</id><name>Low</name>"
+        "<condition>[Meter.V]&lt;5</condition>"
+        "<eventsGroups><id>B2B2B2B2-0000-0000-0000-000000000002</id></eventsGroups></event>"
+        "<event><id>2D2D2D2D-1111-2222-3333-444455556666</id><name>Never</name>"
+        "<condition>[Meter.V]&gt;1000000</condition></event>"
+        "</events></main>");
     d.root().write("mnt/f1/Cfg/default.xtmt", "<main><days/><weeks/><calendars/></main>");
 }
 
@@ -212,5 +230,5 @@ TEST(DaemonStop, SigtermUnderLoadEndsEveryThreadAndExitsCleanly) {
     const std::string text = d.stderrText();
     const size_t at = text.find(kThreadsLine);
     ASSERT_NE(at, std::string::npos) << text;
-    EXPECT_EQ(text.substr(at + sizeof kThreadsLine - 1, 2), "0\n") << text;
+    EXPECT_EQ(text.substr(at + sizeof kThreadsLine - 1, 2), kThreadsLeft) << text;
 }

@@ -1,8 +1,8 @@
 #include "support/ThreadCount.h"
 
-#include "support/WaitUntil.h"
-
 #include <dirent.h>
+
+#include <thread>
 
 int processThreadCount() {
     DIR* tasks = ::opendir("/proc/self/task");
@@ -17,13 +17,7 @@ int processThreadCount() {
     return count;
 }
 
-int waitForThreadCount(int count, int ceilingMs) {
-    int seen = processThreadCount();
-    waitUntil(
-        [&] {
-            seen = processThreadCount();
-            return seen == count;
-        },
-        ceilingMs);
-    return seen;
+int baselineThreadCount() {
+    std::thread([] {}).join();
+    return processThreadCount();
 }

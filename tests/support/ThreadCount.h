@@ -4,6 +4,8 @@
 // system lists them in /proc/self/task; -1 when the list cannot be read.
 int processThreadCount();
 
-// Waits at most ceilingMs until the process has `count` threads; the last
-// count seen.
-int waitForThreadCount(int count, int ceilingMs);
+// processThreadCount after a thread was started and joined: a sanitizer
+// that starts a thread of its own with the process's first new thread
+// (ThreadSanitizer does) has started it, so the count is a baseline that
+// the threads of a test add to and take from.
+int baselineThreadCount();

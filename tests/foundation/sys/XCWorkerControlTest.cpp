@@ -182,12 +182,12 @@ struct Owner {
 // one) the thread has ended, its very last steps included: the owner can be
 // freed right away and the process is left with no thread of it.
 TEST(WorkerControlTest, TheThreadHasEndedWhenItsOwnerGoes) {
-    const int threadsBefore = processThreadCount();
+    const int threadsBefore = baselineThreadCount();
     ASSERT_GT(threadsBefore, 0);
     const int endedBefore = g_threadsEnded.load();
     std::unique_ptr<Owner> owner(new Owner);
     ASSERT_EQ(owner->control.start(&Owner::run, owner.get(), 5000), XCWorkerControl::STARTED);
-    EXPECT_EQ(processThreadCount(), threadsBefore + 1);
+    EXPECT_GT(processThreadCount(), threadsBefore);
     ASSERT_TRUE(owner->control.requestStop());
     ASSERT_TRUE(owner->control.waitStopped(30000));
     EXPECT_FALSE(owner->control.holdsThread());

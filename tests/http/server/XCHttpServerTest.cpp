@@ -976,7 +976,7 @@ int holdUntilShutDown(XCSocket& socket) {
 // process is back to its threads of before the start, and every worker
 // thread that served has ended completely.
 TEST_F(HttpServerTest, StopJoinsEveryWorkerWithKeptConnectionsAndARequestInFlight) {
-    const int threadsBefore = processThreadCount();
+    const int threadsBefore = baselineThreadCount();
     ASSERT_GT(threadsBefore, 0);
     std::atomic<bool> inFlight{false};
     ASSERT_TRUE(startServer(
@@ -1018,7 +1018,7 @@ TEST_F(HttpServerTest, StopJoinsEveryWorkerWithKeptConnectionsAndARequestInFligh
 // ended: a stop while it still serves a request ends that request and joins
 // the worker too.
 TEST_F(HttpServerTest, StopJoinsALentWorkerStillServingAfterItsLoan) {
-    const int threadsBefore = processThreadCount();
+    const int threadsBefore = baselineThreadCount();
     ASSERT_GT(threadsBefore, 0);
     std::atomic<bool> lent{false};
     std::atomic<bool> holding{false};
