@@ -10,6 +10,7 @@
 #include <exception>
 #include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -237,7 +238,24 @@ void kickWatchdog() {
     }
 }
 
-int run() {
+namespace {
+
+// The threads of the process besides the calling one, as the system lists
+// them; -1 when the list cannot be read.
+int countOtherThreads() {
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return -1;
+    int count = 0;
+    while (const struct dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] != '.')
+            ++count;
+    }
+    ::closedir(tasks);
+    return count - 1;
+}
+
+int runEngine() {
     XCEngineSupport engine;
     // The selection-type masks every request parser and selection builder
     // reads; they live as long as the engine object.
@@ -311,9 +329,24 @@ int run() {
     writeStderr("SALIENDO DE TELVARO embedded");
     engine.stopHttpServer();
     engine.stopEngine(true, false);
-    if (!g_pidFilePath.empty())
-        ::unlink(g_pidFilePath.c_str());
     return 0;
+}
+
+} // namespace
+
+int run() {
+    const int result = runEngine();
+    // The engine is gone: every thread it started has been joined by its
+    // owner, so the process runs on the main thread alone.
+    const int left = countOtherThreads();
+    logMessage(left == 0 ? LogEmerg : LogErr, L"Stopped; threads still running besides the main one: %d",
+               left);
+    char line[96];
+    std::snprintf(line, sizeof line, "\nStopped; threads still running besides the main one: %d\n", left);
+    writeStderr(line);
+    if (result == 0 && !g_pidFilePath.empty())
+        ::unlink(g_pidFilePath.c_str());
+    return result;
 }
 
 int telvaroMain(int argc, char** argv) {

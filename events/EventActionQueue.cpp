@@ -30,7 +30,9 @@ EventActionQueue::~EventActionQueue() {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_wake.notify_all();
         }
-        m_control.waitStopped(5000);
+        // The sender's waits are bounded (each send has its time-outs): the
+        // queue goes only once its thread has ended.
+        m_control.join(L"A message sender");
     }
 }
 
@@ -227,18 +229,21 @@ bool EventActionQueue::shutdown(uint32_t timeoutMs) {
             m_wake.notify_all();
         }
         stopped = m_control.waitStopped(timeoutMs);
-        if (!stopped)
-            logMessage(LogAlert, L"The %ls sender thread did not stop within %u ms", kindName(), timeoutMs);
+        if (!stopped) {
+            // A send still runs; it ends within its own time-outs and the
+            // thread is joined then.
+            logMessage(LogAlert, L"The %ls sender thread did not stop within %u ms; waiting for it",
+                       kindName(), timeoutMs);
+            m_control.join(kindName());
+        }
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         left.swap(m_groups);
-        // A queue whose thread has ended takes groups again (a new engine in
-        // the same process); one whose thread is still busy refuses them.
-        if (stopped) {
-            m_stopping = false;
-            m_threadStarted = false;
-        }
+        // The thread has ended: the queue takes groups again (a new engine
+        // in the same process).
+        m_stopping = false;
+        m_threadStarted = false;
     }
     for (const std::shared_ptr<Group>& g : left) {
         logMessage(LogEmerg, L"Deleting %ls group %d (shutdown)!", kindName(), g->number);

@@ -39,11 +39,12 @@ public:
     int queueGroup(const std::vector<XCString>& destinations, const XCString& subject,
                    const std::vector<XCString>& pieces);
 
-    // Stops the sender thread, waiting at most timeoutMs, and drops every
-    // group still queued with one drop event each. True when the thread has
-    // ended in time; the queue then takes groups again and starts a new
-    // thread for them. While a thread that did not end is still busy, new
-    // groups are dropped at once.
+    // Stops the sender thread and drops every group still queued with one
+    // drop event each. True when the thread has ended within timeoutMs;
+    // past it the wait is reported and goes on until the thread has ended
+    // (a send ends within its own time-outs). The queue then takes groups
+    // again and starts a new thread for them; meanwhile new groups are
+    // dropped at once.
     bool shutdown(uint32_t timeoutMs);
 
     size_t groupCount() const;

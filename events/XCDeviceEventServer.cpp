@@ -221,7 +221,9 @@ void XCDeviceEventServer::clearLostEvents() {
 
 bool XCDeviceEventServer::start() {
     std::lock_guard<std::mutex> hold(m_threadMutex);
-    if (m_state.load() == 2)
+    // Starting or running: a thread slow to come to run is not replaced.
+    const int state = m_state.load();
+    if (state == 2 || state == 1)
         return true;
     const EventTrafficSettings* settings = EventTrafficSettings::getInstance();
     if (settings == nullptr || !settings->hasDeviceListeners())
@@ -252,8 +254,12 @@ void XCDeviceEventServer::stop() {
     std::lock_guard<std::mutex> hold(m_threadMutex);
     {
         std::lock_guard<std::mutex> wake(m_wakeMutex);
+        // A thread that has not come to run yet ends as soon as it does.
         int running = 2;
-        m_state.compare_exchange_strong(running, 3);
+        if (!m_state.compare_exchange_strong(running, 3)) {
+            int starting = 1;
+            m_state.compare_exchange_strong(starting, 3);
+        }
     }
     m_wake.notify_all();
     if (m_thread.joinable())
@@ -261,7 +267,12 @@ void XCDeviceEventServer::stop() {
 }
 
 void XCDeviceEventServer::runResender() {
-    m_state = 2;
+    int starting = 1;
+    if (!m_state.compare_exchange_strong(starting, 2)) {
+        // Stopped before it came to run.
+        m_state = 4;
+        return;
+    }
     auto next = std::chrono::steady_clock::now();
     while (m_state.load() != 3) {
         if (std::chrono::steady_clock::now() >= next) {

@@ -208,21 +208,10 @@ void XCEventServer::deleteWorkers() {
         std::lock_guard<std::mutex> hold(m_groupsMutex);
         workers.swap(m_workers);
     }
-    bool abandoned = false;
+    // Each stop joins its worker's thread: the event system may go after.
     for (XCEventServerGroup* worker : workers) {
         worker->stop();
-        if (worker->isAbandoned())
-            abandoned = true;
-        else
-            delete worker;
-    }
-    if (abandoned) {
-        // A worker still checks its events: the event system it uses is
-        // left alive and a new one takes its place.
-        std::lock_guard<std::mutex> hold(m_groupsMutex);
-        logMessage(LogErr, L"The events of a check worker that did not stop are left loaded");
-        (void)m_system.release();
-        m_system.reset(new XCEventSystem());
+        delete worker;
     }
 }
 

@@ -44,22 +44,27 @@ bool XCEventServerGroup::XCEventServerGroupPartial::start() {
     if (result == XCWorkerControl::STARTED)
         return true;
     if (result == XCWorkerControl::START_TIMED_OUT) {
-        // The thread exists but has not run yet: it is told to stop at once.
+        // The thread exists but has not run yet: it is told to stop at once
+        // and joined.
         logMessage(LogErr, L"An event check worker did not start within %u ms", kStartWaitMs);
         stop(kStopWaitMs);
     }
     return false;
 }
 
-bool XCEventServerGroup::XCEventServerGroupPartial::stop(uint32_t waitMs) {
+bool XCEventServerGroup::XCEventServerGroupPartial::stop(uint32_t waitMs, bool join) {
     {
         std::lock_guard<std::mutex> hold(m_mutex);
         m_stopAsked = true;
     }
     m_wake.notify_all();
-    if (!m_control.requestStop())
-        return true;
-    return m_control.waitStopped(waitMs);
+    m_control.requestStop();
+    const bool stopped = m_control.waitStopped(waitMs);
+    if (!stopped && join) {
+        logMessage(LogErr, L"An event check worker did not stop within %u ms; waiting for it", waitMs);
+        m_control.join(L"An event check worker");
+    }
+    return stopped;
 }
 
 void* XCEventServerGroup::XCEventServerGroupPartial::threadMain(void* self) {
@@ -131,18 +136,6 @@ XCEventServerGroup::~XCEventServerGroup() {
     stop();
 }
 
-namespace {
-
-// Workers whose pass never ended stay alive for as long as the process
-// runs, since their thread may still use them; the list keeps them reachable.
-std::vector<XCEventServerGroup::XCEventServerGroupPartial*>& abandonedWorkers() {
-    static std::vector<XCEventServerGroup::XCEventServerGroupPartial*>* workers =
-        new std::vector<XCEventServerGroup::XCEventServerGroupPartial*>();
-    return *workers;
-}
-
-} // namespace
-
 bool XCEventServerGroup::start() {
     std::lock_guard<std::mutex> hold(m_groupMutex);
     if (m_started)
@@ -164,17 +157,13 @@ void XCEventServerGroup::stop() {
     std::lock_guard<std::mutex> hold(m_groupMutex);
     if (!m_started)
         return;
+    // Every worker is asked first, so that they stop side by side; each is
+    // then joined (a pass that does not end is reported and waited for).
+    for (XCEventServerGroupPartial* worker : m_workers)
+        worker->stop(0, false);
     for (XCEventServerGroupPartial* worker : m_workers) {
-        if (worker->stop(m_stopWaitMs)) {
-            delete worker;
-            continue;
-        }
-        // The pass did not end: the thread may still use the worker and its
-        // events, so both are left alive.
-        logMessage(LogErr, L"An event check worker did not stop within %u ms; it is left running",
-                   m_stopWaitMs);
-        m_abandoned = true;
-        abandonedWorkers().push_back(worker);
+        worker->stop(m_stopWaitMs);
+        delete worker;
     }
     m_workers.clear();
     m_started = false;

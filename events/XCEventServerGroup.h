@@ -19,11 +19,10 @@ class XCEventDriver;
 // acknowledgement dates of its events that have client actions, so that
 // clients can tell when the client actions last changed (lastDates).
 //
-// Stopping is bounded: the stop wakes the pause between passes, the pass in
-// progress ends, and the wait for it has a ceiling. A worker whose pass does
-// not end in time (an action that hangs) is abandoned with its events, since
-// the thread may still use them: isAbandoned tells the owner not to free
-// them.
+// Stopping wakes the pause between passes and the pass in progress ends;
+// the wait for it has a ceiling, past which the stop reports the worker
+// (an action that hangs) and goes on waiting: the worker's thread is joined
+// before the stop returns, so the owner may free the events then.
 class XCEventServerGroup {
 public:
     class XCEventServerGroupPartial {
@@ -36,8 +35,9 @@ public:
         // Starts the thread and waits (bounded) until it runs.
         bool start();
         // Asks the thread to stop and waits at most waitMs for it; true when
-        // it stopped (or never ran).
-        bool stop(uint32_t waitMs);
+        // it stopped (or never ran). Past the wait it is reported and joined
+        // all the same when `join` is set.
+        bool stop(uint32_t waitMs, bool join = true);
         // The latest valid date of the three into out when it is later than
         // out (or out is invalid).
         void mergeDates(XCDateTime& out) const;
@@ -79,23 +79,21 @@ public:
     // Starts the worker; true when started (or already running), false for
     // a group without events or a thread that could not be started.
     bool start();
-    // Stops and deletes the worker; nothing when not started.
+    // Stops and deletes the worker, after its thread has ended; nothing when
+    // not started.
     void stop();
     // Sets out to the latest date of the worker when started; leaves it
     // unchanged otherwise. True.
     bool lastDates(XCDateTime& out);
     bool isStarted();
-    // A worker was left running at a stop because its pass did not end in
-    // time: its events must not be freed.
-    bool isAbandoned() const { return m_abandoned; }
     // The passes the worker has finished (0 when not started).
     uint64_t passCount();
-    // The ceiling of the stop's wait (tests shorten it).
+    // The ceiling of the stop's wait before it reports the worker (tests
+    // shorten it).
     void setStopWaitMs(uint32_t ms) { m_stopWaitMs = ms; }
 
 private:
     bool m_started = false;
-    bool m_abandoned = false;
     uint32_t m_stopWaitMs = kStopWaitMs;
     std::vector<XCEventDriver*> m_events;
     std::vector<XCEventServerGroupPartial*> m_workers;

@@ -136,8 +136,12 @@ bool XCEventServer::startNotifier() {
 void XCEventServer::stopNotifier() {
     {
         std::lock_guard<std::mutex> hold(m_notifierWakeMutex);
+        // A notifier that has not come to run yet ends as soon as it does.
         int running = 2;
-        m_notifierState.compare_exchange_strong(running, 3);
+        if (!m_notifierState.compare_exchange_strong(running, 3)) {
+            int starting = 1;
+            m_notifierState.compare_exchange_strong(starting, 3);
+        }
     }
     m_notifierWake.notify_all();
     // The thread ends within one sending (its waits are bounded by the
@@ -154,7 +158,12 @@ bool XCEventServer::notifierPause(uint32_t ms) {
 }
 
 void XCEventServer::runNotifier() {
-    m_notifierState = 2;
+    int starting = 1;
+    if (!m_notifierState.compare_exchange_strong(starting, 2)) {
+        // Stopped before it came to run.
+        m_notifierState = 4;
+        return;
+    }
     {
         std::lock_guard<std::mutex> hold(m_listenersMutex);
         for (auto& listener : m_listeners)

@@ -443,7 +443,8 @@ int XCDriverVirtualCalculatedVariables::runStart() {
                    name.data());
         if (result == XCWorkerControl::START_TIMED_OUT) {
             m_control.requestStop();
-            m_control.waitStopped(kStopLimitMs);
+            if (!m_control.waitStopped(kStopLimitMs))
+                m_control.join(L"Calculated variables");
         }
     }
     setLastReadingTime(nowUtc());
@@ -461,10 +462,12 @@ bool XCDriverVirtualCalculatedVariables::isStopped() {
 }
 
 void XCDriverVirtualCalculatedVariables::stop() {
-    if (m_control.requestStop() && !m_control.waitStopped(kStopLimitMs)) {
+    m_control.requestStop();
+    if (!m_control.waitStopped(kStopLimitMs)) {
         const XCWString name = getName();
         logMessage(LogErr, L"Calculated variables group '%ls': the thread did not stop in time!",
                    name.data());
+        m_control.join(L"Calculated variables");
     }
     if (!m_configLoaded)
         return;
@@ -578,10 +581,7 @@ void XCDriverVirtualCalculatedVariables::threadMain() {
         } catch (...) {
             logMessage(LogErr, L"Calculated variables: unexpected error!");
         }
-        const uint64_t begin = XCClock::monotonicMs();
-        const uint64_t pause = m_threadSleepMs.load();
-        while (!m_control.stopRequested() && XCClock::monotonicMs() - begin < pause)
-            sleepMs(10);
+        m_control.waitForStopRequest(m_threadSleepMs.load());
     }
     m_control.markStopped();
 }

@@ -411,10 +411,8 @@ int XCDriverVirtualDiscriminator::runStart() {
     if (result != XCWorkerControl::STARTED) {
         const XCWString name = getName();
         logMessage(LogErr, L"Discriminator '%ls': the worker could not be started!", name.data());
-        if (result == XCWorkerControl::START_TIMED_OUT) {
-            m_control.requestStop();
-            m_control.waitStopped(kDiscStopLimitMs);
-        }
+        if (result == XCWorkerControl::START_TIMED_OUT)
+            stop();
         return 0;
     }
     setStatus(STATUS_OK);
@@ -426,11 +424,11 @@ bool XCDriverVirtualDiscriminator::isStarted() const {
 }
 
 void XCDriverVirtualDiscriminator::stop() {
-    if (!m_control.requestStop())
-        return;
+    m_control.requestStop();
     if (!m_control.waitStopped(kDiscStopLimitMs)) {
         const XCWString name = getName();
         logMessage(LogErr, L"Discriminator '%ls': the worker did not stop in time!", name.data());
+        m_control.join(L"Discriminator");
     }
 }
 
@@ -457,9 +455,7 @@ void XCDriverVirtualDiscriminator::threadMain() {
         } catch (...) {
             logMessage(LogErr, L"Discriminator: unexpected error!");
         }
-        const uint64_t begin = XCClock::monotonicMs();
-        while (!m_control.stopRequested() && XCClock::monotonicMs() - begin < kDiscPeriodMs)
-            sleepMs(20);
+        m_control.waitForStopRequest(kDiscPeriodMs);
     }
     m_control.markStopped();
 }

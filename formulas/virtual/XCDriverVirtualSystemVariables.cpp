@@ -82,10 +82,8 @@ int XCDriverVirtualSystemVariables::runStart() {
     const XCWorkerControl::StartResult result = m_control.start(&threadEntry, this, kSysStartLimitMs);
     if (result != XCWorkerControl::STARTED) {
         logMessage(LogErr, L"System variables: the worker could not be started!");
-        if (result == XCWorkerControl::START_TIMED_OUT) {
-            m_control.requestStop();
-            m_control.waitStopped(kSysStopLimitMs);
-        }
+        if (result == XCWorkerControl::START_TIMED_OUT)
+            stop();
         return 0;
     }
     setStatus(STATUS_OK);
@@ -97,10 +95,11 @@ bool XCDriverVirtualSystemVariables::isStarted() const {
 }
 
 void XCDriverVirtualSystemVariables::stop() {
-    if (!m_control.requestStop())
-        return;
-    if (!m_control.waitStopped(kSysStopLimitMs))
+    m_control.requestStop();
+    if (!m_control.waitStopped(kSysStopLimitMs)) {
         logMessage(LogErr, L"System variables: the worker did not stop in time!");
+        m_control.join(L"System variables");
+    }
 }
 
 bool XCDriverVirtualSystemVariables::isStopped() {

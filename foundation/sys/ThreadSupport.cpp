@@ -2,28 +2,14 @@
 
 #include "platform/XCClock.h"
 
-#include <pthread.h>
-
-int startThread(ThreadRoutine routine, void* arg) {
-    if (!routine)
-        return 0;
-    pthread_attr_t attr;
-    if (pthread_attr_init(&attr) != 0)
-        return 0;
-    int ok = 0;
-    if (pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) == 0) {
-        pthread_t id;
-        ok = pthread_create(&id, &attr, routine, arg) == 0 ? 1 : 0;
-    }
-    pthread_attr_destroy(&attr);
-    return ok;
-}
-
 bool JoinedThread::start(ThreadRoutine routine, void* arg) {
     if (!routine)
         return false;
     join();
     std::lock_guard<std::mutex> guard(m_mutex);
+    // The held thread itself asked: it cannot be replaced while it runs.
+    if (m_thread.joinable())
+        return false;
     try {
         m_thread = std::thread(routine, arg);
     } catch (...) {
@@ -53,6 +39,11 @@ void JoinedThread::join() {
 bool JoinedThread::held() {
     std::lock_guard<std::mutex> guard(m_mutex);
     return m_thread.joinable();
+}
+
+bool JoinedThread::isCallingThread() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id();
 }
 
 uint32_t getTickCountMs() {

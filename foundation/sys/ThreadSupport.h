@@ -4,20 +4,18 @@
 #include <mutex>
 #include <thread>
 
-// The system's thread launcher, millisecond tick and sleep.
+// The system's thread launcher, millisecond tick and sleep. Every thread
+// the daemon starts is a JoinedThread owned by the object whose members it
+// uses; none is detached.
 
 // A thread's start routine, called with the launcher's argument.
 using ThreadRoutine = void* (*)(void*);
 
-// Starts a detached thread running routine(arg); nobody joins it and its id
-// is not kept. 1 when the thread was created, 0 when it was not (a null
-// routine, or the system refused). The routine must catch every exception.
-int startThread(ThreadRoutine routine, void* arg);
-
 // A thread that its owner joins: the owner starts it, asks it to end by its
 // own means (a state word, a closed socket) and joins it before it frees
-// anything the thread uses. The destructor joins a thread still held, so an
-// object holding one is never freed under its own thread.
+// anything the thread uses. The routine must catch every exception. The
+// destructor joins a thread still held, so an object holding one is never
+// freed under its own thread.
 class JoinedThread {
 public:
     JoinedThread() = default;
@@ -26,7 +24,8 @@ public:
     JoinedThread& operator=(const JoinedThread&) = delete;
 
     // Starts routine(arg), after joining the thread of an earlier start.
-    // False when the system refused the thread (or routine is null).
+    // False when the system refused the thread, routine is null, or the
+    // held thread itself asks (it cannot be joined by itself).
     bool start(ThreadRoutine routine, void* arg);
     // Waits until the thread has ended and releases it. Nothing when no
     // thread is held, or when the thread itself asks (it cannot wait for
@@ -34,6 +33,8 @@ public:
     void join();
     // True while a started thread has not been joined.
     bool held();
+    // True when the caller is the held thread itself.
+    bool isCallingThread();
 
 private:
     std::mutex m_joinMutex;

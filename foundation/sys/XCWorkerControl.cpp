@@ -1,5 +1,7 @@
 #include "foundation/sys/XCWorkerControl.h"
 
+#include "foundation/sys/logMessage.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -28,7 +30,14 @@ struct XCWorkerControl::Shared {
 
 XCWorkerControl::XCWorkerControl() : m_shared(new Shared) {}
 
-XCWorkerControl::~XCWorkerControl() = default;
+XCWorkerControl::~XCWorkerControl() {
+    // The owner has stopped and joined its thread already; this only makes
+    // sure that no thread is left running over a freed control.
+    if (m_thread.held()) {
+        requestStop();
+        join(L"A worker");
+    }
+}
 
 int XCWorkerControl::state() const {
     return m_shared->state.load();
@@ -43,7 +52,7 @@ XCWorkerControl::StartResult XCWorkerControl::start(ThreadRoutine routine, void*
             return NOT_IDLE;
         s.state.store(STARTING);
     }
-    if (!startThread(routine, arg)) {
+    if (!routine || !m_thread.start(routine, arg)) {
         s.set(IDLE);
         return THREAD_NOT_CREATED;
     }
@@ -65,10 +74,30 @@ bool XCWorkerControl::requestStop() {
 
 bool XCWorkerControl::waitStopped(uint32_t timeoutMs) {
     Shared& s = *m_shared;
-    return s.waitFor(timeoutMs, [&s] {
+    const bool stopped = s.waitFor(timeoutMs, [&s] {
         const int st = s.state.load();
         return st == STOPPED || st == IDLE;
     });
+    // markStopped was the thread's last touch of its owner: the join only
+    // waits for the thread's own end.
+    if (stopped)
+        m_thread.join();
+    return stopped;
+}
+
+void XCWorkerControl::join(const wchar_t* what) {
+    if (!m_thread.held() || m_thread.isCallingThread())
+        return;
+    uint32_t waited = 0;
+    while (!waitStopped(kJoinReportMs)) {
+        waited += kJoinReportMs;
+        logMessage(LogErr, L"%ls: the thread has not ended after %u ms; still waiting for it",
+                   what ? what : L"A worker", waited);
+    }
+}
+
+bool XCWorkerControl::holdsThread() {
+    return m_thread.held();
 }
 
 bool XCWorkerControl::markRunning() {

@@ -7,7 +7,6 @@
 #include "http/server/XCHttpConnectionLoop.h"
 #include "http/server/XCHttpServerConnection.h"
 #include "http/server/XCProcessHttpRequest.h"
-#include "http/server/SharedThread.h"
 #include "http/wire/XCHttpResponse.h"
 #include "http/wire/XCSocket.h"
 #include "platform/XCClock.h"
@@ -23,17 +22,17 @@
 namespace {
 
 // How long start waits for the listener thread to run, and stop for it to
-// leave its loop (it looks at least once a second).
+// leave its loop before it reports the wait (it looks at least once a
+// second).
 const uint32_t kListenerWaitMs = 5000;
 // The pause after an unexpected failure of the loop.
 const uint32_t kFailurePauseMs = 100;
 // Descriptors the daemon keeps for everything else when the open-connection
 // limit is bounded by the process's descriptor limit.
 const int kReservedDescriptors = 64;
-// How long stop waits for the workers still inside a request.
+// How long stop waits for the workers still inside a request before it
+// reports them (and goes on waiting).
 const uint64_t kWorkersStopWaitMs = XCHttpServerConnection::kStopWaitMs;
-// The listener's state after stop gave up waiting for it.
-const int ORPHANED = 5;
 
 std::atomic<XCHttpRequestCallback> g_callback{nullptr};
 std::atomic<int> g_workerLoans{0};
@@ -77,31 +76,70 @@ void registerHttpListener(const std::shared_ptr<XCHttpServer::Listener>& listene
 
 } // namespace
 
-// What the listener thread shares with the server: made fresh by every
-// start and kept alive by the thread as long as it runs.
+// What the listener thread shares with the server and the worker loans: made
+// fresh by every start. The server holds it and joins the thread that runs
+// it; loans find it through the registry above.
 struct XCHttpServer::Listener {
     std::atomic<int> state{STOPPED};
     std::mutex socketMutex; // the listening descriptor between stop and the loop
     XCSocket socket;
     std::shared_ptr<XCHttpConnectionLoop> loop;
-    std::vector<XCHttpServerConnection*> workers;
     int connectionLimit = 0;
     int port = 0;
 
+    // Every worker of this start: the pool, made by the listener thread, the
+    // workers lent to loans (by their number) and the lent workers whose
+    // loan has ended and which finish their request. All of them are the
+    // listener's until deleteWorkers has stopped and joined them.
+    std::mutex workersMutex;
+    std::vector<XCHttpServerConnection*> workers;
+    std::vector<std::pair<uint64_t, XCHttpServerConnection*>> lent;
+    std::vector<XCHttpServerConnection*> retired;
+    uint64_t lastLoan = 0;
+    bool workersEnded = false;
+
+    ~Listener() { deleteWorkers(); }
+
     void run();
     void deleteWorkers();
+    // A new lent worker's number; 0 when the server is stopping or the
+    // worker could not be made.
+    uint64_t lend();
+    // The loan of that number ended: its worker finishes its request and
+    // ends; workers retired earlier that have ended are deleted.
+    void endLoan(uint64_t serial);
     void closeSocket() {
         std::lock_guard<std::mutex> guard(socketMutex);
         socket.close();
     }
 };
 
+namespace {
+
+void* listenerMain(void* listener) {
+    XCHttpServer::Listener& l = *static_cast<XCHttpServer::Listener*>(listener);
+    try {
+        l.run();
+    } catch (...) {
+        // run catches what the loop throws; anything else ends the listener
+        // in order.
+        logException(L"the listener ends", nullptr);
+        l.closeSocket();
+        l.state.store(XCHttpServer::STOPPED);
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void XCHttpServer::Listener::run() {
     int expected = STARTING;
     if (state.compare_exchange_strong(expected, RUNNING)) {
         for (int i = 0; i < connectionLimit && state.load() != STOP_REQUESTED; ++i) {
             try {
-                workers.push_back(new XCHttpServerConnection(loop));
+                XCHttpServerConnection* worker = new XCHttpServerConnection(loop);
+                std::lock_guard<std::mutex> guard(workersMutex);
+                workers.push_back(worker);
             } catch (const std::exception& e) {
                 logException(L"a connection worker could not be made", &e);
             } catch (...) {
@@ -123,31 +161,78 @@ void XCHttpServer::Listener::run() {
         }
     }
     closeSocket();
-    expected = STOP_REQUESTED;
-    if (!state.compare_exchange_strong(expected, STOPPED) && expected == ORPHANED) {
-        // The server gave up waiting for this thread: the workers are ended
-        // here.
-        deleteWorkers();
-        state.store(STOPPED);
-    }
+    state.store(STOPPED);
 }
 
 void XCHttpServer::Listener::deleteWorkers() {
+    std::vector<XCHttpServerConnection*> all;
+    {
+        std::lock_guard<std::mutex> guard(workersMutex);
+        workersEnded = true;
+        all.swap(workers);
+        for (const auto& loan : lent)
+            all.push_back(loan.second);
+        lent.clear();
+        all.insert(all.end(), retired.begin(), retired.end());
+        retired.clear();
+    }
     // Every worker is asked first, so that they stop side by side; all of
-    // them together get one bounded wait. A worker still inside a request
-    // then is let go and ends on its own.
-    for (XCHttpServerConnection* worker : workers)
+    // them together get one bounded wait, after which a worker still inside
+    // a request is reported and waited for (its delete joins it).
+    for (XCHttpServerConnection* worker : all)
         worker->stop(0);
     const uint64_t start = XCClock::monotonicMs();
-    for (XCHttpServerConnection* worker : workers) {
+    for (XCHttpServerConnection* worker : all) {
         const uint64_t spent = XCClock::monotonicMs() - start;
         const uint32_t left =
             spent < kWorkersStopWaitMs ? static_cast<uint32_t>(kWorkersStopWaitMs - spent) : 0;
         if (!worker->stop(left))
-            logMessage(LogErr, L"HTTP server: a worker is still inside a request; it ends on its own");
+            logMessage(LogErr, L"HTTP server: a worker is still inside a request; waiting for it");
         delete worker;
     }
-    workers.clear();
+}
+
+uint64_t XCHttpServer::Listener::lend() {
+    if (state.load() != RUNNING)
+        return 0;
+    // Made outside the lock: its start waits for its thread.
+    XCHttpServerConnection* worker = new XCHttpServerConnection(loop);
+    {
+        std::lock_guard<std::mutex> guard(workersMutex);
+        if (!workersEnded) {
+            lent.emplace_back(++lastLoan, worker);
+            return lastLoan;
+        }
+    }
+    // The server stopped meanwhile.
+    delete worker;
+    return 0;
+}
+
+void XCHttpServer::Listener::endLoan(uint64_t serial) {
+    std::vector<XCHttpServerConnection*> ended;
+    {
+        std::lock_guard<std::mutex> guard(workersMutex);
+        for (auto it = lent.begin(); it != lent.end(); ++it) {
+            if (it->first == serial) {
+                it->second->retire();
+                retired.push_back(it->second);
+                lent.erase(it);
+                break;
+            }
+        }
+        for (auto it = retired.begin(); it != retired.end();) {
+            if ((*it)->hasEnded()) {
+                ended.push_back(*it);
+                it = retired.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // Their threads have stopped: the deletes only join them.
+    for (XCHttpServerConnection* worker : ended)
+        delete worker;
 }
 
 XCHttpServer::XCHttpServer()
@@ -156,6 +241,9 @@ XCHttpServer::XCHttpServer()
 
 XCHttpServer::~XCHttpServer() {
     stop();
+    // A listener of a start that gave up (or one stopped by another caller
+    // meanwhile) has ended, or ends at once: it is joined before it goes.
+    m_listenerThread.join();
     g_callback.store(nullptr);
     const std::shared_ptr<Listener> listener = currentListener();
     if (listener && listener->state.load() == STOPPED)
@@ -260,20 +348,22 @@ bool XCHttpServer::start(uint32_t addressNetworkOrder, bool threaded) {
         listener->run();
         return true;
     }
-    std::shared_ptr<Listener>* holder = new std::shared_ptr<Listener>(listener);
-    if (!startThread(runSharedObject<XCHttpServer::Listener>, holder)) {
-        delete holder;
+    // The thread of an earlier start has ended (its stop joined it); the
+    // start joins it all the same.
+    if (!m_listenerThread.start(&listenerMain, listener.get())) {
         listener->closeSocket();
         listener->state.store(STOPPED);
         logMessage(LogErr, L"HTTP server: the listener thread could not be created");
         return false;
     }
     if (!waitWhileState(listener->state, STARTING, kListenerWaitMs)) {
-        // The thread has not come to run: it ends as soon as it does.
+        // The thread has not come to run: it ends as soon as it does, and
+        // is joined here.
         int expected = STARTING;
         if (listener->state.compare_exchange_strong(expected, STOP_REQUESTED)) {
             logMessage(LogErr, L"HTTP server: the listener thread did not start in time");
-            setListener(nullptr);
+            endListener(*listener);
+            listener->deleteWorkers();
             return false;
         }
     }
@@ -300,16 +390,19 @@ void XCHttpServer::stop() {
         listener->socket.shutdownBoth();
     }
     listener->loop->wake();
-    if (!waitWhileState(listener->state, STOP_REQUESTED, kListenerWaitMs)) {
-        expected = STOP_REQUESTED;
-        if (listener->state.compare_exchange_strong(expected, ORPHANED)) {
-            // The listener still uses its workers; it ends them itself.
-            logMessage(LogErr, L"HTTP server: the listener did not stop within %u ms", kListenerWaitMs);
-            setListener(nullptr);
-            return;
-        }
-    }
+    endListener(*listener);
     listener->deleteWorkers();
+}
+
+void XCHttpServer::endListener(Listener& listener) {
+    // A threaded listener is joined; an unthreaded one (run by the caller
+    // of start) is waited for until it has left its loop.
+    uint32_t waited = 0;
+    while (!waitWhileState(listener.state, STOP_REQUESTED, kListenerWaitMs)) {
+        waited += kListenerWaitMs;
+        logMessage(LogErr, L"HTTP server: the listener has not stopped after %u ms; still waiting", waited);
+    }
+    m_listenerThread.join();
 }
 
 int callRequestCallback(XCSocket& socket, XCHttpRequestHeader& head) {
@@ -317,7 +410,7 @@ int callRequestCallback(XCSocket& socket, XCHttpRequestHeader& head) {
     return callback ? callback(socket, head) : 0;
 }
 
-XCHttpServerWorkerLoan::XCHttpServerWorkerLoan(int port) : m_worker(nullptr) {
+XCHttpServerWorkerLoan::XCHttpServerWorkerLoan(int port) : m_serial(0) {
     std::shared_ptr<XCHttpServer::Listener> found;
     {
         std::lock_guard<std::mutex> guard(g_listenersMutex);
@@ -332,20 +425,25 @@ XCHttpServerWorkerLoan::XCHttpServerWorkerLoan(int port) : m_worker(nullptr) {
     if (!found || !found->loop)
         return;
     try {
-        m_worker = new XCHttpServerConnection(found->loop);
-        ++g_workerLoans;
+        m_serial = found->lend();
     } catch (const std::exception& e) {
         logException(L"a lent connection worker could not be made", &e);
     } catch (...) {
         logException(L"a lent connection worker could not be made", nullptr);
     }
+    if (m_serial == 0)
+        return;
+    m_listener = found;
+    ++g_workerLoans;
 }
 
 XCHttpServerWorkerLoan::~XCHttpServerWorkerLoan() {
-    if (!m_worker)
+    if (m_serial == 0)
         return;
-    m_worker->retire();
-    delete m_worker;
+    // The worker stays the server's until it has ended; a server stopped
+    // meanwhile has joined it already.
+    if (const std::shared_ptr<XCHttpServer::Listener> listener = m_listener.lock())
+        listener->endLoan(m_serial);
     --g_workerLoans;
 }
 

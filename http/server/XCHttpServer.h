@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "foundation/sys/ThreadSupport.h"
 #include "foundation/text/XCStringT.h"
 
 class XCSocket;
@@ -25,8 +26,9 @@ typedef int (*XCHttpRequestCallback)(XCSocket& socket, XCHttpRequestHeader& head
 //
 // State word: 4 stopped (after construction), 1 starting, 2 running, 3 stop
 // requested. Every start makes a fresh pool of workers; stop ends the
-// listener and the workers. A worker still inside a request when its stop
-// wait runs out keeps its own state alive and ends on its own later.
+// listener and every worker (lent ones included) and joins their threads
+// before it returns. A worker still inside a request when the stop's wait
+// runs out is reported, and waited for.
 class XCHttpServer {
 public:
     enum State { STARTING = 1, RUNNING = 2, STOP_REQUESTED = 3, STOPPED = 4 };
@@ -86,12 +88,18 @@ public:
 private:
     std::shared_ptr<Listener> currentListener() const;
     void setListener(const std::shared_ptr<Listener>& listener);
+    // Waits until the listener has left its loop (reported at every bound)
+    // and joins its thread.
+    void endListener(Listener& listener);
 
     // The listener of the current start. An unthreaded start sets it in
     // its own thread while others ask the state or stop: it is read and
     // replaced under m_listenerMutex, and each caller works on its copy.
     mutable std::mutex m_listenerMutex;
     std::shared_ptr<Listener> m_listener;
+    // The listener thread of a threaded start; declared after m_listener,
+    // so that it is joined before the listener it uses can go.
+    JoinedThread m_listenerThread;
     int m_port;
     int m_connectionLimit;
     int m_openLimit;
@@ -104,7 +112,9 @@ private:
 // server (a loop-back call) holds one: the inner request then always finds
 // a worker, however many workers wait so, and the pool cannot lock itself
 // up. Nothing when no server of this process listens on the port. The extra
-// worker finishes the request it may be serving and then ends.
+// worker belongs to the server: when the loan ends it finishes the request
+// it may be serving and then ends, and the server joins it (at the latest
+// at its stop, which ends that request).
 class XCHttpServerWorkerLoan {
 public:
     explicit XCHttpServerWorkerLoan(int port);
@@ -113,12 +123,14 @@ public:
     XCHttpServerWorkerLoan& operator=(const XCHttpServerWorkerLoan&) = delete;
 
     // A worker was added.
-    bool isActive() const { return m_worker != nullptr; }
+    bool isActive() const { return m_serial != 0; }
     // Loans held right now in the process.
     static int activeCount();
 
 private:
-    class XCHttpServerConnection* m_worker;
+    std::weak_ptr<XCHttpServer::Listener> m_listener;
+    // The lent worker's number in its server; 0 when none was added.
+    uint64_t m_serial;
 };
 
 // Calls the installed callback; 0 (close the connection) when none is.

@@ -3,7 +3,6 @@
 #include "foundation/sys/XCWorkerControl.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
-#include "http/server/SharedThread.h"
 #include "http/server/XCHttpConnectionLoop.h"
 #include "http/server/XCHttpServer.h"
 #include "http/wire/XCHttpRequestHeader.h"
@@ -239,40 +238,55 @@ void XCHttpServerConnection::Core::run() {
     control.markStopped();
 }
 
+void* XCHttpServerConnection::threadMain(void* core) {
+    Core& c = *static_cast<Core*>(core);
+    try {
+        c.run();
+    } catch (...) {
+        // run catches what a request throws; anything else ends the worker
+        // in order.
+        logMessage(LogErr, L"HTTP worker: unexpected exception; the worker ends");
+        c.busy.store(false);
+        c.control.markStopped();
+    }
+    return nullptr;
+}
+
 XCHttpServerConnection::XCHttpServerConnection(const std::shared_ptr<XCHttpConnectionLoop>& loop)
     : m_core(new Core(loop)) {
-    std::shared_ptr<Core>* holder = new std::shared_ptr<Core>(m_core);
     const XCWorkerControl::StartResult result =
-        m_core->control.start(runSharedObject<XCHttpServerConnection::Core>, holder, kStartWaitMs);
-    if (result == XCWorkerControl::THREAD_NOT_CREATED) {
-        delete holder;
+        m_core->control.start(&threadMain, m_core.get(), kStartWaitMs);
+    if (result == XCWorkerControl::THREAD_NOT_CREATED)
         logMessage(LogErr, L"HTTP worker: the thread could not be created");
-    } else if (result == XCWorkerControl::START_TIMED_OUT) {
+    else if (result == XCWorkerControl::START_TIMED_OUT)
         logMessage(LogErr, L"HTTP worker: the thread did not start in time");
-    }
 }
 
 XCHttpServerConnection::~XCHttpServerConnection() {
-    if (!m_stopAsked && !stop(kStopWaitMs))
-        logMessage(LogErr, L"HTTP worker: still inside a request after %u ms; it ends on its own",
-                   kStopWaitMs);
+    // A retired worker still serving its request is stopped like any other.
+    if (!hasEnded() && !stop(kStopWaitMs))
+        logMessage(LogErr, L"HTTP worker: still inside a request after %u ms; waiting for it", kStopWaitMs);
+    m_core->control.join(L"HTTP worker");
 }
 
 bool XCHttpServerConnection::stop(uint32_t waitMs) {
     Core& core = *m_core;
-    m_stopAsked = true;
     core.stopping.store(true);
-    if (!core.control.requestStop())
-        return core.control.waitStopped(0);
+    // A retired worker's stop was asked already: its exchange still ends.
+    core.control.requestStop();
     core.abortExchange();
     core.loop->wakeWorkers();
     return core.control.waitStopped(waitMs);
 }
 
 void XCHttpServerConnection::retire() {
-    m_stopAsked = true;
     if (m_core->control.requestStop())
         m_core->loop->wakeWorkers();
+}
+
+bool XCHttpServerConnection::hasEnded() const {
+    const int state = m_core->control.state();
+    return state == XCWorkerControl::STOPPED || state == XCWorkerControl::IDLE;
 }
 
 void XCHttpServerConnection::closeSocket() {

@@ -14,16 +14,18 @@ class XCHttpConnectionLoop;
 // served at once, without the round through the loop, unless another
 // connection needs the worker.
 //
-// The worker's state lives in a part shared with its thread, so that a
-// worker whose thread is still inside a request when the owner gives up
-// waiting for it can be let go: the thread ends and frees it later.
+// The worker owns its thread and joins it before its state goes: a stop
+// ends the current exchange (the connection is shut down) and waits,
+// bounded and reported, for the thread; the destructor goes on waiting until
+// the thread has ended.
 class XCHttpServerConnection {
 public:
     // Starts the worker's thread and waits, bounded, until it runs. When the
     // thread cannot be made the worker never serves (isRunning is false).
     explicit XCHttpServerConnection(const std::shared_ptr<XCHttpConnectionLoop>& loop);
-    // Stops the worker (see stop, waiting at most kStopWaitMs) unless it was
-    // stopped before, and lets it go.
+    // Stops the worker (see stop, waiting at most kStopWaitMs, reported)
+    // unless it was stopped before, and joins its thread however long it
+    // still takes (reported at every bound).
     ~XCHttpServerConnection();
     XCHttpServerConnection(const XCHttpServerConnection&) = delete;
     XCHttpServerConnection& operator=(const XCHttpServerConnection&) = delete;
@@ -33,13 +35,16 @@ public:
     void closeSocket();
 
     // Asks the thread to stop, ends the current exchange and waits at most
-    // waitMs for the thread to end; true when it has.
+    // waitMs for the thread to end; true when it has (it is then joined).
     bool stop(uint32_t waitMs);
 
     // Asks the thread to end once it has finished the request it may be
-    // serving, without ending that exchange, and lets it go: the thread
-    // ends and frees the worker's state on its own.
+    // serving, without ending that exchange. The owner keeps the worker
+    // until hasEnded, or stops it.
     void retire();
+    // The thread has stopped (or never ran): the worker may be deleted
+    // without a wait.
+    bool hasEnded() const;
 
     bool isRunning() const;
     bool isBusy() const;
@@ -64,6 +69,7 @@ public:
     struct Core;
 
 private:
-    std::shared_ptr<Core> m_core;
-    bool m_stopAsked = false;
+    static void* threadMain(void* core);
+
+    std::unique_ptr<Core> m_core;
 };

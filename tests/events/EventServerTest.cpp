@@ -12,6 +12,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "EventTestSupport.h"
@@ -30,6 +31,7 @@
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "http/wire/XCSocket.h"
+#include "platform/XCClock.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -307,32 +309,37 @@ TEST_F(EventServerTest, ASlowGroupDoesNotDelayAnotherAndTheDatesFollowClientActi
     fastGroup.stop(); // stopped: nothing happens
 }
 
-TEST_F(EventServerTest, AStopIsBoundedAndLeavesAStuckWorkerItsEvents) {
+// A pass that does not end within the stop's wait is reported, and the stop
+// goes on waiting: it returns only once the worker's thread has ended, so
+// the event may be freed right after it.
+TEST_F(EventServerTest, AStopWaitsForAStuckWorkerAndJoinsIt) {
     system.reset(new XCEventSystem());
     auto xml = eventElement("<event><id>11111111-0000-0000-0000-00000000000C</id><name>Stuck</name>"
                             "<condition>[D.X]&gt;3</condition><annotation>%n</annotation></event>");
-    // The thread may still use the event after the stop gave up on it: it
-    // lives to the end of the process.
-    BlockingEvent* stuck = new BlockingEvent();
+    std::unique_ptr<BlockingEvent> stuck(new BlockingEvent());
     ASSERT_TRUE(stuck->loadConfig(xml->getRoot()));
     XCEventServerGroup group;
-    group.addEvent(stuck);
+    group.addEvent(stuck.get());
     group.setStopWaitMs(200);
     ASSERT_TRUE(group.start());
     setX(4.0);
     ASSERT_TRUE(waitUntil([&] { return stuck->hasEntered(); }, kCeilingMs));
-    const uint64_t before = XCClock::monotonicMs();
-    group.stop();
-    EXPECT_LT(XCClock::monotonicMs() - before, 20000u);
-    EXPECT_TRUE(group.isAbandoned());
-    EXPECT_FALSE(group.isStarted());
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        group.stop();
+        stopped = true;
+    });
+    // Well past the stop's own wait: it still waits for the pass.
+    XCClock::sleepMs(1000);
+    EXPECT_FALSE(stopped.load());
     stuck->release();
-    // The instance appears once its state is written (record and feed item,
-    // read from the event system); the abandoned thread then only ends its
-    // pass, so the event system may go.
-    EXPECT_TRUE(waitUntil([&] { return stuck->hasInstances(); }, kCeilingMs));
+    EXPECT_TRUE(waitUntil([&] { return stopped.load(); }, kCeilingMs));
+    stopper.join();
+    EXPECT_FALSE(group.isStarted());
+    // The pass had ended before the stop returned: its instance is written.
+    EXPECT_TRUE(stuck->hasInstances());
     EXPECT_TRUE(stuck->isActive());
-    (void)xml.release(); // the event keeps pointing into its element
+    stuck.reset(); // no thread uses it any more
 }
 
 std::string between(const std::string& text, const std::string& open, const std::string& close) {

@@ -77,6 +77,10 @@ protected:
         setValue(device, kCodeV1, 21.0);
     }
     void TearDown() override {
+        // Every group's thread ends before any group goes: a group's
+        // formulas may read another group.
+        for (const auto& group : groups)
+            group->stop();
         groups.clear();
         settings.reset();
         XCClock::setWallSource(nullptr);

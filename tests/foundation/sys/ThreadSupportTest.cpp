@@ -36,13 +36,19 @@ void* doNothing(void*) {
     return nullptr;
 }
 
-TEST(ThreadSupportTest, StartThreadRunsTheRoutineDetached) {
+TEST(ThreadSupportTest, AJoinedThreadRunsTheRoutineJoinable) {
     Launch launch;
-    ASSERT_EQ(startThread(&recordAndSignal, &launch), 1);
+    JoinedThread thread;
+    ASSERT_TRUE(thread.start(&recordAndSignal, &launch));
+    EXPECT_TRUE(thread.held());
+    EXPECT_FALSE(thread.isCallingThread());
     ASSERT_EQ(launch.done.lock(5000), 1);
     EXPECT_EQ(launch.seenArg, &launch);
-    EXPECT_EQ(launch.detachState, PTHREAD_CREATE_DETACHED);
-    EXPECT_EQ(startThread(nullptr, &launch), 0);
+    EXPECT_EQ(launch.detachState, PTHREAD_CREATE_JOINABLE);
+    thread.join();
+    EXPECT_FALSE(thread.held());
+    EXPECT_FALSE(thread.start(nullptr, &launch));
+    EXPECT_FALSE(thread.held());
 }
 
 // clang names its sanitizers only through __has_feature.
@@ -61,12 +67,12 @@ TEST(ThreadSupportTest, StartThreadRunsTheRoutineDetached) {
 #define THREAD_TEST_THREAD_SANITIZER 1
 #endif
 
-// A thread the system refuses to create is reported as 0, in a fresh
+// A thread the system refuses to create is reported as false, in a fresh
 // process whose address space is full. Natively and under qemu (which
 // accepts an address-space cap but enforces none) the space is filled with
 // reservations; under the address sanitizer, which needs room of its own for
 // a new thread, the space is capped just above what the process holds.
-TEST(ThreadSupportDeathTest, StartThreadReportsARefusedThread) {
+TEST(ThreadSupportDeathTest, AJoinedThreadReportsARefusedThread) {
 #if defined(THREAD_TEST_THREAD_SANITIZER)
     GTEST_SKIP() << "the thread sanitizer reserves address space of its own";
 #endif
@@ -104,7 +110,8 @@ TEST(ThreadSupportDeathTest, StartThreadReportsARefusedThread) {
                 MAP_FAILED)
                 _exit(2); // a page still fits: the space is not full
 #endif
-            _exit(startThread(&doNothing, nullptr) == 0 ? 0 : 1);
+            JoinedThread* thread = new JoinedThread();
+            _exit(thread->start(&doNothing, nullptr) ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");
 }

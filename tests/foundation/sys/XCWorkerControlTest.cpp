@@ -2,10 +2,13 @@
 #include "support/WaitUntil.h"
 #include "foundation/sys/XCWorkerControl.h"
 #include "platform/XCClock.h"
+#include "support/ThreadCount.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -142,6 +145,83 @@ TEST(WorkerControlTest, APauseBetweenRoundsEndsAtTheStopRequest) {
     ASSERT_TRUE(p.control.requestStop());
     ASSERT_TRUE(p.control.waitStopped(60000)) << "the hour-long pause did not end at the stop request";
     EXPECT_EQ(1, p.secondPause.load());
+}
+
+// Counts the threads that have ended completely: the destructor of a
+// thread-local object runs after the routine has returned, as the last
+// thing the thread does, and takes its time, so that a thread still ending
+// when its owner has gone shows.
+std::atomic<int> g_threadsEnded{0};
+
+struct EndMark {
+    ~EndMark() {
+        XCClock::sleepMs(300);
+        ++g_threadsEnded;
+    }
+};
+
+// An owner whose thread pauses in waitForStopRequest until it is stopped.
+struct Owner {
+    XCWorkerControl control;
+    std::atomic<int> rounds{0};
+
+    static void* run(void* arg) {
+        static thread_local EndMark mark;
+        (void)&mark;
+        auto* o = static_cast<Owner*>(arg);
+        if (o->control.markRunning()) {
+            while (!o->control.waitForStopRequest(3600 * 1000))
+                ++o->rounds;
+        }
+        o->control.markStopped();
+        return nullptr;
+    }
+};
+
+// Once the owner's stop has been answered (or its control destroyed without
+// one) the thread has ended, its very last steps included: the owner can be
+// freed right away and the process is left with no thread of it.
+TEST(WorkerControlTest, TheThreadHasEndedWhenItsOwnerGoes) {
+    const int threadsBefore = baselineThreadCount();
+    ASSERT_GT(threadsBefore, 0);
+    const int endedBefore = g_threadsEnded.load();
+    std::unique_ptr<Owner> owner(new Owner);
+    ASSERT_EQ(owner->control.start(&Owner::run, owner.get(), 5000), XCWorkerControl::STARTED);
+    EXPECT_GT(processThreadCount(), threadsBefore);
+    ASSERT_TRUE(owner->control.requestStop());
+    ASSERT_TRUE(owner->control.waitStopped(30000));
+    EXPECT_FALSE(owner->control.holdsThread());
+    owner.reset();
+    EXPECT_EQ(g_threadsEnded.load(), endedBefore + 1);
+    EXPECT_LE(processThreadCount(), threadsBefore);
+
+    // An owner that goes without a stop: the control asks for it and joins.
+    owner.reset(new Owner);
+    ASSERT_EQ(owner->control.start(&Owner::run, owner.get(), 5000), XCWorkerControl::STARTED);
+    owner.reset();
+    EXPECT_EQ(g_threadsEnded.load(), endedBefore + 2);
+    EXPECT_LE(processThreadCount(), threadsBefore);
+}
+
+// A stop whose bounded wait ran out is followed by join, which returns once
+// the late thread has ended.
+TEST(WorkerControlTest, JoinWaitsPastTheStopBoundForALateThread) {
+    Stubborn s;
+    ASSERT_EQ(s.control.start(&Stubborn::whileRunning, &s, 5000), XCWorkerControl::STARTED);
+    ASSERT_TRUE(s.control.requestStop());
+    EXPECT_FALSE(s.control.waitStopped(50));
+    std::atomic<bool> joined{false};
+    std::thread joiner([&] {
+        s.control.join(L"The late test thread");
+        joined = true;
+    });
+    XCClock::sleepMs(200);
+    EXPECT_FALSE(joined.load());
+    s.release.unlock();
+    EXPECT_TRUE(waitUntil([&] { return joined.load(); }, 30000));
+    joiner.join();
+    EXPECT_FALSE(s.control.holdsThread());
+    EXPECT_EQ(s.control.state(), XCWorkerControl::STOPPED);
 }
 
 TEST(WorkerControlTest, ThreadNotCreatedIsReported) {

@@ -13,6 +13,7 @@
 
 #include "HttpTestSupport.h"
 #include "support/RunProgram.h"
+#include "support/ThreadCount.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,27 @@ size_t countOf(const std::string& text, const std::string& what) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++count;
     return count;
+}
+
+// Worker threads that served a request of the stop tests, and those of them
+// that have ended completely: the destructor of a thread-local object runs
+// after the thread's routine has returned, as the last thing the thread
+// does, and takes its time, so that a thread still ending when the stop has
+// returned shows.
+std::atomic<int> g_threadsMarked{0};
+std::atomic<int> g_threadsEnded{0};
+
+struct ThreadEndMark {
+    ThreadEndMark() { ++g_threadsMarked; }
+    ~ThreadEndMark() {
+        XCClock::sleepMs(300);
+        ++g_threadsEnded;
+    }
+};
+
+void markThread() {
+    static thread_local ThreadEndMark mark;
+    (void)&mark;
 }
 
 typedef std::function<int(XCSocket&, XCHttpRequestHeader&)> Handler;
@@ -939,6 +961,104 @@ TEST_F(HttpServerTest, StopWhileWorkersEndFreesEachConnectionOnce) {
         for (int fd : clients)
             ::close(fd);
     }
+}
+
+// A request that waits for a byte its client never sends, until the stop
+// shuts the connection down (or far longer than any test runs).
+int holdUntilShutDown(XCSocket& socket) {
+    char byte;
+    socket.receive(&byte, 1, 600000);
+    return 0;
+}
+
+// The stop returns once the listener and every worker have ended: with
+// clients holding kept-alive connections and a request being served, the
+// process is back to its threads of before the start, and every worker
+// thread that served has ended completely.
+TEST_F(HttpServerTest, StopJoinsEveryWorkerWithKeptConnectionsAndARequestInFlight) {
+    const int threadsBefore = baselineThreadCount();
+    ASSERT_GT(threadsBefore, 0);
+    std::atomic<bool> inFlight{false};
+    ASSERT_TRUE(startServer(
+        [&](XCSocket& socket, XCHttpRequestHeader& head) {
+            markThread();
+            if (query(head, "hold") == "1") {
+                inFlight = true;
+                return holdUntilShutDown(socket);
+            }
+            return echoHandler(socket, head);
+        },
+        4));
+    std::vector<int> clients;
+    for (int i = 0; i < 3; ++i) {
+        clients.push_back(httptest::connectLoopback(server.getPort()));
+        ASSERT_GE(clients.back(), 0);
+        ASSERT_TRUE(httptest::sendAll(clients.back(), "GET /k?f=length HTTP/1.1\r\n\r\n"));
+        ASSERT_EQ(httptest::parseAnswers(httptest::readAnswers(clients.back(), 1, kEventCeilingMs)).size(),
+                  1u);
+    }
+    clients.push_back(httptest::connectLoopback(server.getPort()));
+    ASSERT_GE(clients.back(), 0);
+    ASSERT_TRUE(httptest::sendAll(clients.back(), "GET /h?hold=1 HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return inFlight.load(); }, kEventCeilingMs));
+    EXPECT_GT(processThreadCount(), threadsBefore);
+
+    server.stop();
+    EXPECT_EQ(g_threadsEnded.load(), g_threadsMarked.load());
+    EXPECT_LE(processThreadCount(), threadsBefore);
+    for (int fd : clients) {
+        bool closed = false;
+        httptest::readUntilClosed(fd, kEventCeilingMs, &closed);
+        EXPECT_TRUE(closed);
+        ::close(fd);
+    }
+}
+
+// A worker lent for a loop-back call stays the server's after its loan has
+// ended: a stop while it still serves a request ends that request and joins
+// the worker too.
+TEST_F(HttpServerTest, StopJoinsALentWorkerStillServingAfterItsLoan) {
+    const int threadsBefore = baselineThreadCount();
+    ASSERT_GT(threadsBefore, 0);
+    std::atomic<bool> lent{false};
+    std::atomic<bool> holding{false};
+    std::atomic<bool> loanEnded{false};
+    ASSERT_TRUE(startServer(
+        [&](XCSocket& socket, XCHttpRequestHeader& head) {
+            markThread();
+            if (query(head, "loan") == "1") {
+                {
+                    XCHttpServerWorkerLoan loan(server.getPort());
+                    EXPECT_TRUE(loan.isActive());
+                    lent = true;
+                    waitUntil([&] { return holding.load(); }, kEventCeilingMs);
+                }
+                loanEnded = true;
+            } else if (query(head, "hold") == "1") {
+                holding = true;
+                return holdUntilShutDown(socket);
+            }
+            return echoHandler(socket, head);
+        },
+        1));
+    const int caller = httptest::connectLoopback(server.getPort());
+    ASSERT_GE(caller, 0);
+    ASSERT_TRUE(httptest::sendAll(caller, "GET /l?loan=1&f=length HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return lent.load(); }, kEventCeilingMs));
+    // The one pool worker serves the caller: the lent worker takes this one.
+    const int held = httptest::connectLoopback(server.getPort());
+    ASSERT_GE(held, 0);
+    ASSERT_TRUE(httptest::sendAll(held, "GET /h?hold=1 HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return loanEnded.load(); }, kEventCeilingMs));
+    EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(caller, 1, kEventCeilingMs)).size(), 1u);
+    EXPECT_EQ(0, XCHttpServerWorkerLoan::activeCount());
+    EXPECT_TRUE(holding.load());
+
+    server.stop();
+    EXPECT_EQ(g_threadsEnded.load(), g_threadsMarked.load());
+    EXPECT_LE(processThreadCount(), threadsBefore);
+    ::close(held);
+    ::close(caller);
 }
 
 TEST_F(HttpServerTest, UnthreadedStartRunsInTheCallerUntilStopped) {

@@ -1,0 +1,11 @@
+#pragma once
+
+// The threads of this process right now, the main one included, as the
+// system lists them in /proc/self/task; -1 when the list cannot be read.
+int processThreadCount();
+
+// processThreadCount after a thread was started and joined: a sanitizer
+// that starts a thread of its own with the process's first new thread
+// (ThreadSanitizer does) has started it, so the count is a baseline that
+// the threads of a test add to and take from.
+int baselineThreadCount();
