@@ -117,14 +117,18 @@ TEST(ThreadSupportDeathTest, AJoinedThreadReportsARefusedThread) {
 }
 
 TEST(ThreadSupportTest, TickFollowsTheMonotonicClock) {
+    // Each reading of one clock lies between the other's readings before and
+    // after it, however long the machine takes between two of them.
     const uint32_t t0 = getTickCountMs();
     const uint32_t mono = static_cast<uint32_t>(XCClock::monotonicMs());
-    EXPECT_LE(tickDiffMs(mono, t0), 1);
+    const uint32_t t1 = getTickCountMs();
     EXPECT_GE(tickDiffMs(mono, t0), 0);
+    EXPECT_GE(tickDiffMs(t1, mono), 0);
     sleepMs(100);
-    const int32_t d = tickDiffMs(getTickCountMs(), t0);
-    EXPECT_GE(d, 100);
-    EXPECT_LT(d, 2000);
+    const uint32_t t2 = getTickCountMs();
+    const uint32_t monoAfter = static_cast<uint32_t>(XCClock::monotonicMs());
+    EXPECT_GE(tickDiffMs(t2, t1), 100);
+    EXPECT_GE(tickDiffMs(monoAfter, t2), 0);
 }
 
 TEST(ThreadSupportTest, TickDifferencesStayRightAcrossTheWrap) {
