@@ -30,6 +30,7 @@ const char kShellAnswersPlain[] =
     "<longu>\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\xE2\x82\xAC #41 ##FF abcdefghijklmnopqrstuvwxyz "
     "\xF0\x9F\x94\x8C plug 'x' \"y\" end</longu>"
     "<tab>a&#9;b</tab><nl>x&#10;y</nl><hash>#C3#A9</hash><hashes>#C3#A9 \xC3\xA9</hashes><dots>ab...</dots>"
+    "<b39>abcdefghijklmnopqrstuvwxyz0123456789abc</b39><b40>abcdefghijklmnopqrstuvwxyz0123456789abcd</b40>"
     "<quotes>it's \"q\"</quotes><empty/><big>1234567</big><frac>0.1</frac><tiny>0.000001</tiny>"
     "</varsViewer>";
 
@@ -83,6 +84,8 @@ std::vector<XmllintShellCase> xmllintShellCases() {
         {plain, "string(//item[1]/@name)", true},
         {plain, "string(//quotes)", true},
         {plain, "string(//dots)", true},
+        {plain, "string(//b39)", true},
+        {plain, "string(//b40)", true},
         {plain, "string(//long)", true},
         {plain, "string(//longu)", true},
         {plain, "concat(//item[1]/@id, '|', //item[2]/size, ' ', name(//empty))", true},
