@@ -19,8 +19,10 @@
 #include "selections/SelectionTypeSet.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
 #include "foundation/sys/CoreException.h"
+#include "support/HttpProbe.h"
 #include "support/RunProgram.h"
 #include "support/ScratchFolder.h"
+#include "support/XmllintDocument.h"
 
 #include <unistd.h>
 
@@ -154,8 +156,7 @@ inline std::string selectionCheckedText(const XmlDocument& document) {
     XCString text;
     document.toString(text, false);
     const std::string xml(text.data(), static_cast<size_t>(text.length()));
-    ProgramResult lint = runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml);
-    EXPECT_TRUE(lint.started && lint.exitCode == 0) << xml;
+    EXPECT_TRUE(xmllintAccepts(xml)) << xml;
     return xml;
 }
 
@@ -192,18 +193,12 @@ inline std::string selectionNormalised(const std::string& xml) {
 
 // xmllint accepts the document.
 inline bool selectionWellFormed(const std::string& xml) {
-    ProgramResult result = runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml);
-    return result.started && result.exitCode == 0;
+    return xmllintAccepts(xml);
 }
 
+// xmllint --xpath on a document: the text of the expression's result.
 inline std::string selectionXpath(const std::string& xml, const std::string& expression) {
-    ProgramResult result = runProgram({"/usr/bin/xmllint", "--xpath", expression, "-"}, xml);
-    if (result.exitCode != 0)
-        return "<no result>";
-    std::string out = result.output;
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
+    return xmlXpath(xml, expression);
 }
 
 // Compares the normalised document with tests/selections/golden/<name>.xml.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "support/RunProgram.h"
+#include "support/XmllintDocument.h"
 
 HttpAnswer curlAnswer(const std::vector<std::string>& options, const std::string& url, int timeoutMs) {
     std::vector<std::string> argv = {"/usr/bin/curl", "-s"};
@@ -19,10 +20,10 @@ HttpAnswer curlAnswer(const std::vector<std::string>& options, const std::string
 }
 
 std::string xmlXpath(const std::string& xml, const std::string& expression) {
-    const ProgramResult r = runProgram({"/usr/bin/xmllint", "--xpath", expression, "-"}, xml);
-    if (r.exitCode != 0)
+    const XmllintXpathAnswer answer = xmllintXpath(xml, expression);
+    if (!answer.succeeded)
         return "<no result>";
-    std::string out = r.output;
+    std::string out = answer.output;
     while (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out;

@@ -15,5 +15,6 @@ HttpAnswer curlAnswer(const std::vector<std::string>& options, const std::string
 
 // xmllint --xpath on a document: the text of the expression's result
 // without trailing newlines, or "<no result>" when xmllint fails (also for
-// an empty node set).
+// an empty node set). The answer comes from a kept xmllint shell of the
+// document (support/XmllintDocument.h).
 std::string xmlXpath(const std::string& xml, const std::string& expression);

@@ -18,6 +18,7 @@
 #include "model/values/XCValue.h"
 #include "support/HttpProbe.h"
 #include "support/RunProgram.h"
+#include "support/XmllintDocument.h"
 #include "tables/TableTestSupport.h"
 #include "tables/XCXmlCreatorTable.h"
 #include "tables/XCXmlTable.h"
@@ -103,7 +104,7 @@ inline std::string tableDocument(const TableRequest& request, XCHttpResponse* in
 }
 
 inline bool tableWellFormed(const std::string& xml) {
-    return runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml, 30000).exitCode == 0;
+    return xmllintAccepts(xml);
 }
 
 // The ids of the rows, in order, blank-separated.
