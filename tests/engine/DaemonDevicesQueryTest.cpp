@@ -537,10 +537,10 @@ TEST(DaemonDevicesQuery, RefusalsSayWhatWentWrong) {
     const std::string base = "http://127.0.0.1:" + std::to_string(d.port()) + "/services/";
     const auto get = [&](const std::string& request, const std::vector<std::string>& extra = {}) {
         std::vector<std::string> argv = {
-            "/usr/bin/curl", "-s", "--max-time", "20", "-o", "-", "-w", "\n%{http_code} %{content_type}"};
+            "/usr/bin/curl", "-s", "--max-time", "60", "-o", "-", "-w", "\n%{http_code} %{content_type}"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         argv.push_back(base + request);
-        const ProgramResult r = runProgram(argv, std::string(), 30000);
+        const ProgramResult r = runProgram(argv);
         DevicesAnswer out;
         const size_t cut = r.output.rfind('\n');
         if (cut == std::string::npos)

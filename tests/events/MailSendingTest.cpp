@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -61,6 +63,9 @@ protected:
             "echo run >> '" +
                 s +
                 "/runs.log'\n"
+                "while [ -f '" +
+                s +
+                "/msmtp.hold' ]; do sleep 0.05; done\n"
                 "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" +
                 s +
                 "/args.log'\n"
@@ -162,10 +167,21 @@ TEST_F(MailSendingTest, WithThePeerDownThreeTriesThenCode47AndProducersDoNotWait
     TestMessagingSupport::shared().setAccount(account(1));
     std::vector<XCString> recipients{XCString("one@example.org")};
 
-    const uint64_t before = XCClock::monotonicMs();
-    queueMailGroup(EventActionMailQueue::process(), recipients, "down", "body");
-    queueMailGroup(EventActionMailQueue::process(), recipients, "down again", "body");
-    EXPECT_LT(XCClock::monotonicMs() - before, 1000u) << "queuing never waits for a try";
+    // Queuing never waits for a try: every try is held until both groups
+    // are queued. A queue that waited would be freed only when the held
+    // program is killed at its 60 s time-out, far past this ceiling.
+    scratch.write("msmtp.hold", "");
+    std::atomic<bool> queued{false};
+    std::thread producer([&] {
+        queueMailGroup(EventActionMailQueue::process(), recipients, "down", "body");
+        queueMailGroup(EventActionMailQueue::process(), recipients, "down again", "body");
+        queued = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return queued.load(); }, ceilingMs(30000)))
+        << "queuing never waits for a try";
+    EXPECT_EQ(0, countCode(47));
+    ::unlink(scratch.at("msmtp.hold").c_str());
+    producer.join();
 
     ASSERT_TRUE(waitUntil([&] { return countCode(47) == 2; }, 60000)) << stubRuns();
     EXPECT_EQ(6, stubRuns()) << "three tries of each group";

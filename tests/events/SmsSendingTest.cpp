@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "events/EventActionSmsSend.h"
 #include "events/EventActionSmsSendForOldLinux.h"
@@ -32,6 +36,9 @@ protected:
                       "printf '%s|%s|%s\\n' \"$1\" \"$2\" \"$3\" >> '" +
                           s +
                           "/sms.log'\n"
+                          "while [ -f '" +
+                          s +
+                          "/sms.hold' ]; do sleep 0.05; done\n"
                           "if grep -qxF -- \"$2\" '" +
                           s +
                           "/sms.hang' 2>/dev/null; then exec sleep 30; fi\n"
@@ -140,17 +147,28 @@ TEST_F(SmsSendingTest, AFailingOrHangingProgramGivesCode39AndTheNextNumberIsStil
     writeSmsStub();
     scratch.write("sms.fail", "111\n");
     scratch.write("sms.hang", "222\n");
+    // Queueing never waits for a run: every run is held, under a time-out
+    // of a minute, until the group is queued. A queue that waited would be
+    // freed only at that time-out, far past this ceiling.
+    EventActionSmsSendForOldLinux::setTimeoutMs(60000);
+    scratch.write("sms.hold", "");
+    std::atomic<bool> queued{false};
+    std::thread producer([&] {
+        queueSmsGroup(EventActionSmsQueue::process(), {XCString("111"), XCString("222"), XCString("333")},
+                      "alarm", false);
+        queued = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return queued.load(); }, ceilingMs(30000)))
+        << "queueing never waits for a run";
+    EXPECT_EQ(0, countCode(39));
     // Long enough for a good run to finish on a busy machine; the hanging
     // run is cut at it (the stub sleeps 30 s). Under emulation a run takes
     // several times longer: the bound grows with the tests' ceilings.
     EventActionSmsSendForOldLinux::setTimeoutMs(ceilingMs(3000));
-    const uint64_t before = XCClock::monotonicMs();
-    queueSmsGroup(EventActionSmsQueue::process(), {XCString("111"), XCString("222"), XCString("333")},
-                  "alarm", false);
-    // Queueing never waits for a run.
-    EXPECT_LT(XCClock::monotonicMs() - before, static_cast<uint64_t>(ceilingMs(3000)));
+    ::unlink(scratch.at("sms.hold").c_str());
+    producer.join();
     // Three tries of the two bad numbers, then the group is dropped.
-    ASSERT_TRUE(waitUntil([&] { return countCode(38) == 1; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return countCode(38) == 1; }, ceilingMs(60000)));
     EXPECT_EQ(6, countCode(39)) << "every failing run is reported";
     int good = 0, bad = 0;
     for (const std::string& run : smsRuns()) {
@@ -202,7 +220,9 @@ TEST_F(SmsSendingTest, OverflowAndShutdownDropGroupsWithTheDropEvent) {
         queueSmsGroup(queue, {XCString("2")}, "second", false);
         EXPECT_EQ(0, countCode(38));
         queueSmsGroup(queue, {XCString("3")}, "third", false);
-        EXPECT_LT(XCClock::monotonicMs() - before, static_cast<uint64_t>(ceilingMs(1000)));
+        // The gate stays shut until below: a producer that waited for the
+        // sender would never get here.
+        EXPECT_LT(XCClock::monotonicMs() - before, static_cast<uint64_t>(ceilingMs(30000)));
         EXPECT_EQ(1, countCode(38)) << "the oldest group is dropped when the limit is passed";
         EXPECT_EQ(2u, queue.groupCount());
         gate->release(false);
@@ -227,7 +247,9 @@ TEST_F(SmsSendingTest, RebootRecordsTheFirstCandidatePresentUnderTheRoot) {
     scratch.write("sbin/reboot", "#!/bin/sh\ntouch '" + scratch.at("rebooted") + "'\n", 0755);
     const uint64_t before = XCClock::monotonicMs();
     EXPECT_TRUE(rebootSystem());
-    EXPECT_LT(XCClock::monotonicMs() - before, 1000u);
+    // The 5 s delay is handed on, not waited for: the ceiling is half of it,
+    // far above a load's delay, and not scaled so that it stays below it.
+    EXPECT_LT(XCClock::monotonicMs() - before, 2500u);
     EXPECT_EQ("/sbin/reboot 5000\n", scratch.read(requests));
 
     scratch.write("usr/local/bin/save_reboot", "", 0644); // present, even without execute permission

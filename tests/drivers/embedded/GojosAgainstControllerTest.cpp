@@ -268,7 +268,7 @@ TEST_F(GojosController, TheDisplayIsRewrittenAtMostOncePerInterval) {
     int rewrites = 0, cycles = 0;
     // At least four intervals of cycles, each with a new count; bounded
     // by a generous ceiling for a busy machine.
-    while ((sinceMs(begin) < 4 * intervalMs || rewrites < 2) && sinceMs(begin) < 60000) {
+    while ((sinceMs(begin) < 4 * intervalMs || rewrites < 2) && sinceMs(begin) < ceilingMs(60000)) {
         ASSERT_TRUE(setCount(100000 + static_cast<uint32_t>(cycles)));
         ASSERT_EQ(2, pollCycle());
         ++cycles;

@@ -365,7 +365,10 @@ TEST_F(CommSystem, ADriverThatDoesNotStopIsWaitedForBoundedAndNotFreed) {
     m_comm->start();
     const uint32_t begin = getTickCountMs();
     m_comm->clear(false);
-    EXPECT_LT(tickDiffMs(getTickCountMs(), begin), 5000);
+    // The driver never stops: only the wait limit ends the wait.
+    const int32_t waited = tickDiffMs(getTickCountMs(), begin);
+    EXPECT_GE(waited, 200);
+    EXPECT_LT(waited, 200 + ceilingMs(20000));
     EXPECT_EQ(1, stuck->stops.load());
     EXPECT_FALSE(destroyed);
     EXPECT_EQ(m_comm->virtualDriversBegin(), m_comm->virtualDriversEnd());

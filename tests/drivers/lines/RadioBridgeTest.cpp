@@ -99,7 +99,7 @@ TEST(RadioBridge, BridgedStationsWaitTheLongestRadioTime) {
     ASSERT_EQ(1, line.hasBridge());
     ASSERT_NE(nullptr, line.getBridge());
 
-    BridgeStandIn near(L"Bridge A", 1, 300), far(L"Bridge B", 1, 450);
+    BridgeStandIn near(L"Bridge A", 1, 300), far(L"Bridge B", 1, 4000);
     BridgedStation remote(L"Remote", 5);
     line.addChild(&near);
     line.addChild(&far);
@@ -116,15 +116,17 @@ TEST(RadioBridge, BridgedStationsWaitTheLongestRadioTime) {
     EXPECT_EQ(1, line.isBridgedStation(&remote));
     EXPECT_EQ(1, line.isStationBehindBridge(5));
     EXPECT_EQ(0, line.isBridgeForAllStations());
-    EXPECT_EQ(450, line.bridgeRequestB(8));
+    EXPECT_EQ(4000, line.bridgeRequestB(8));
 
     int bridgedStatus = 0, ownStatus = 0;
     const int bridgedMs = timedRead(line, 5, bridgedStatus);
     const int ownMs = timedRead(line, 1, ownStatus);
     EXPECT_EQ(XCDeviceTransaction::OK, bridgedStatus);
     EXPECT_EQ(XCDeviceTransaction::OK, ownStatus);
-    EXPECT_GE(bridgedMs, 450);
-    EXPECT_LT(ownMs, bridgedMs);
+    EXPECT_GE(bridgedMs, 4000);
+    // The bridge's own station waits no radio time: half of it, far above
+    // a load's delay, and not scaled so that it stays below it.
+    EXPECT_LT(ownMs, 2000);
     XCModBusTransaction own;
     own.buildReadRegisters(1, 0, 2, 3);
     EXPECT_EQ(0, line.prepareBridgedRequest(&own));

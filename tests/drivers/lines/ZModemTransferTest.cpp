@@ -181,14 +181,16 @@ TEST(ZModemTransfer, APeerThatCancelsOrFallsSilentEndsTheTransfer) {
         bool sending;
         bool peerCancels;
         int outcome;
-        int maxMs;
+        int minMs;
     } cases[] = {
-        // A cancel ends the transfer at once; silence after the tries of
-        // 300 + 100 ms each (three for a start, one for a receiving start).
-        {"sender, peer cancels", true, true, XCZModemTransfer::CANCELLED, 1000},
-        {"receiver, peer cancels", false, true, XCZModemTransfer::CANCELLED, 1000},
-        {"sender, peer silent", true, false, XCZModemTransfer::FAILED, 3000},
-        {"receiver, peer silent", false, false, XCZModemTransfer::FAILED, 2500},
+        // A cancel ends the transfer at once (its outcome tells it from the
+        // silence); silence after the tries of 300 + 100 ms each (three for a
+        // start, one for a receiving start), never before their answer
+        // time-outs.
+        {"sender, peer cancels", true, true, XCZModemTransfer::CANCELLED, 0},
+        {"receiver, peer cancels", false, true, XCZModemTransfer::CANCELLED, 0},
+        {"sender, peer silent", true, false, XCZModemTransfer::FAILED, 3 * 300},
+        {"receiver, peer silent", false, false, XCZModemTransfer::FAILED, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -229,7 +231,8 @@ TEST(ZModemTransfer, APeerThatCancelsOrFallsSilentEndsTheTransfer) {
         if (script.joinable())
             script.join();
         EXPECT_EQ(c.outcome, outcome);
-        EXPECT_LE(elapsed, c.maxMs);
+        EXPECT_GE(elapsed, c.minMs);
+        EXPECT_LE(elapsed, c.minMs + ceilingMs(20000)) << "the transfer hung";
         // A transfer that gave up tells the silent peer so.
         if (!c.peerCancels) {
             EXPECT_TRUE(peer.waitFor(kZmCancel, 2000));

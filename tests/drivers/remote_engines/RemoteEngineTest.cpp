@@ -205,10 +205,14 @@ TEST(RemoteEngineValues, ALocalReadMarksTheVariableAsWanted) {
     ASSERT_TRUE(driver.getVariableHandle(L"DEV1.VI1", handle));
     EXPECT_EQ(variable->getLastAccessTick(), 0u); // a look-up is no read
     XCValue value;
+    const uint32_t before = getTickCountMs();
     driver.getVariableValueByHandle(handle, value);
+    const uint32_t after = getTickCountMs();
     const uint32_t tick = variable->getLastAccessTick();
     EXPECT_NE(tick, 0u);
-    EXPECT_LE(getTickCountMs() - tick, 1000u);
+    // The tick of this read: between the readings before and after it.
+    EXPECT_GE(tickDiffMs(tick, before), 0);
+    EXPECT_GE(tickDiffMs(after, tick), 0);
     VariableInfo info;
     ASSERT_TRUE(driver.getVariableDescription(handle, info));
     EXPECT_EQ(info.storePeriodSeconds, 60);

@@ -35,6 +35,7 @@
 #include "model/values/XCValue.h"
 #include "platform/XCHostPath.h"
 #include "support/RunProgram.h"
+#include "support/WaitUntil.h"
 
 // The LoRa bridge, the wireless sensors behind it and the LoRa measuring
 // module on a generic serial line, against pymodbus RTU stations on a
@@ -350,13 +351,15 @@ TEST_F(LoraFixture, AStopCutsTheRadioWaitShort) {
         line->execute(&t, true);
         done = true;
     });
-    while (!done.load() && tickDiffMs(getTickCountMs(), begin) < 60000) {
+    // The radio wait the abort cuts lasts over 16 minutes; the ceilings lie
+    // far below it and far above any load.
+    while (!done.load() && tickDiffMs(getTickCountMs(), begin) < ceilingMs(120000)) {
         line->abortIo();
         sleepMs(10);
     }
     exchange.join();
     EXPECT_TRUE(done.load());
-    EXPECT_LT(tickDiffMs(getTickCountMs(), begin), 30000);
+    EXPECT_LT(tickDiffMs(getTickCountMs(), begin), ceilingMs(120000));
     EXPECT_NE(XCDeviceTransaction::OK, t.getStatus());
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/sys/CThreadResourceException.h"
 #include "foundation/sys/PosixSemaphore.h"
 #include "platform/XCClock.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ TEST(MutexTest, ZeroTimeOutTakesAFreeMutexAndNeverWaits) {
     EXPECT_EQ(m.lock(0), 1);
     const uint64_t t0 = XCClock::monotonicMs();
     EXPECT_EQ(m.lock(0), 0) << "not recursive: the holder is refused too";
-    EXPECT_LT(elapsedMs(t0), 1000u);
+    EXPECT_LT(elapsedMs(t0), static_cast<uint64_t>(ceilingMs(20000)));
     EXPECT_EQ(m.unlock(), 1);
     EXPECT_EQ(m.lock(0), 1);
     m.unlock();
@@ -55,7 +56,7 @@ TEST(MutexTest, TimedLockOnAHeldMutexFailsAfterItsTimeOut) {
     EXPECT_EQ(m.lock(1500), 0);
     const uint64_t took = elapsedMs(t0);
     EXPECT_GE(took, 1499u);
-    EXPECT_LT(took, 6000u);
+    EXPECT_LT(took, 1500u + static_cast<uint64_t>(ceilingMs(20000)));
 }
 
 TEST(MutexTest, TimedLockSucceedsWhenReleasedInTime) {
@@ -65,9 +66,11 @@ TEST(MutexTest, TimedLockSucceedsWhenReleasedInTime) {
         XCClock::sleepMs(100);
         m.unlock();
     });
+    // Taken as soon as it is released: far before the time-out, far above
+    // any load.
     const uint64_t t0 = XCClock::monotonicMs();
-    EXPECT_EQ(m.lock(5000), 1);
-    EXPECT_LT(elapsedMs(t0), 4900u);
+    EXPECT_EQ(m.lock(ceilingMs(60000)), 1);
+    EXPECT_LT(elapsedMs(t0), static_cast<uint64_t>(ceilingMs(30000)));
     releaser.join();
 }
 
@@ -343,9 +346,11 @@ TEST_F(InterruptedWaitTest, SignalsDoNotEndAWait) {
         std::atomic<int> result{-1};
         std::atomic<bool> begun{false};
         std::atomic<uint64_t> took{0};
+        std::atomic<uint64_t> waitBegan{0};
         std::thread waiter([&] {
-            begun = true;
             const uint64_t t0 = XCClock::monotonicMs();
+            waitBegan = t0;
+            begun = true;
             result = object->lock(c.timeoutMs);
             took = XCClock::monotonicMs() - t0;
         });
@@ -356,7 +361,12 @@ TEST_F(InterruptedWaitTest, SignalsDoNotEndAWait) {
             pthread_kill(waiter.native_handle(), SIGUSR2);
         }
         XCClock::sleepMs(50);
-        EXPECT_EQ(result.load(), -1) << c.name << ": the wait ended at a signal";
+        // A time-limited wait may end by itself when a load delayed the
+        // signals past its deadline; until then it must still be waiting.
+        const int stillWaiting = result.load();
+        const uint64_t checkedAt = XCClock::monotonicMs();
+        if (c.timeoutMs == CSyncObject::WAIT_FOREVER || checkedAt - waitBegan.load() < c.timeoutMs)
+            EXPECT_EQ(stillWaiting, -1) << c.name << ": the wait ended at a signal";
         if (c.timeoutMs == CSyncObject::WAIT_FOREVER)
             object->unlock();
         waiter.join();

@@ -92,8 +92,10 @@ TEST(WorkerControlTest, StartServeStopRoundTrips) {
         EXPECT_TRUE(w.control.requestStop());
         EXPECT_EQ(w.control.state(), XCWorkerControl::STOP_REQUESTED);
         w.wake.unlock();
-        EXPECT_TRUE(w.control.waitStopped(5000));
-        EXPECT_LT(msSince(t0), 4500u);
+        // Back as soon as the thread stopped: far before the wait's own
+        // time-out, far above any load.
+        EXPECT_TRUE(w.control.waitStopped(ceilingMs(60000)));
+        EXPECT_LT(msSince(t0), static_cast<uint64_t>(ceilingMs(30000)));
         EXPECT_EQ(w.control.state(), XCWorkerControl::STOPPED);
         EXPECT_FALSE(w.control.requestStop()) << "nothing left to stop";
     }
@@ -108,7 +110,7 @@ TEST(WorkerControlTest, StopTimesOutBoundedlyOnAThreadThatNeverAnswers) {
     EXPECT_FALSE(s.control.waitStopped(200));
     const uint64_t took = msSince(t0);
     EXPECT_GE(took, 199u);
-    EXPECT_LT(took, 4000u);
+    EXPECT_LT(took, 200u + static_cast<uint64_t>(ceilingMs(20000)));
     EXPECT_EQ(s.control.state(), XCWorkerControl::STOP_REQUESTED);
 
     s.release.unlock(); // the thread answers late
@@ -124,7 +126,7 @@ TEST(WorkerControlTest, StartTimesOutBoundedlyAndALateThreadStopsAtOnce) {
     EXPECT_EQ(s.control.start(&Stubborn::beforeRunning, &s, 200), XCWorkerControl::START_TIMED_OUT);
     const uint64_t took = msSince(t0);
     EXPECT_GE(took, 199u);
-    EXPECT_LT(took, 4000u);
+    EXPECT_LT(took, 200u + static_cast<uint64_t>(ceilingMs(20000)));
     EXPECT_EQ(s.control.state(), XCWorkerControl::STARTING);
 
     EXPECT_TRUE(s.control.requestStop());

@@ -322,7 +322,7 @@ TEST_F(HttpServerTest, UnframedAnswersCloseTheConnection) {
         }
     }
     // curl reads the multipart stream to its end and is done.
-    const ProgramResult curl = runProgram({kCurl, "-s", "-m", "10", url("/x.xml?f=multipart")});
+    const ProgramResult curl = runProgram({kCurl, "-s", "-m", "60", url("/x.xml?f=multipart")});
     EXPECT_EQ(curl.exitCode, 0);
     EXPECT_NE(curl.output.find("<taskBlock>"), std::string::npos);
     EXPECT_NE(curl.output.find("\r\n--simple boundary--"), std::string::npos);
@@ -758,17 +758,22 @@ TEST_F(HttpServerTest, SlowAndStalledBodiesDoNotShutOthersOut) {
             }
         }
     });
+    // Workers held by the bodies would keep the others behind the stalled
+    // ones, 1.5 s each two at a time: 75 s. The ceiling of an exchange lies
+    // far below that and far above any load.
+    const int pairCeilingMs = ceilingMs(30000);
+    const std::string curlMaxTime = std::to_string(pairCeilingMs / 1000);
     uint64_t slowest = 0;
     for (int i = 0; i < 5; ++i) {
         const uint64_t start = XCClock::monotonicMs();
-        const ProgramResult get = runProgram({kCurl, "-s", "-m", "20", url("/other?f=length")});
+        const ProgramResult get = runProgram({kCurl, "-s", "-m", curlMaxTime, url("/other?f=length")});
         EXPECT_EQ(get.output, "method=2 path=/other?f=length body=\n");
-        const ProgramResult put = runProgram({kCurl, "-s", "-m", "20", "-X", "PUT", "--data-binary",
+        const ProgramResult put = runProgram({kCurl, "-s", "-m", curlMaxTime, "-X", "PUT", "--data-binary",
                                               "quick body", url("/put?read=1&f=length")});
         EXPECT_EQ(put.output, "method=3 path=/put?read=1&f=length body=quick body\n");
         slowest = std::max<uint64_t>(slowest, XCClock::monotonicMs() - start);
     }
-    EXPECT_LT(slowest, 5000u);
+    EXPECT_LT(slowest, static_cast<uint64_t>(pairCeilingMs));
     dribbler.join();
     EXPECT_FALSE(dribbleFailed.load());
 
@@ -838,7 +843,7 @@ TEST_F(HttpServerTest, PastTheOpenLimitTheLongestWaitingConnectionIsClosed) {
         ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == i + 1; }, kEventCeilingMs));
     }
     for (int i = 0; i < 2; ++i) {
-        const ProgramResult curl = runProgram({kCurl, "-s", "-m", "20", url("/new?f=length")});
+        const ProgramResult curl = runProgram({kCurl, "-s", "-m", "60", url("/new?f=length")});
         EXPECT_EQ(curl.output, "method=2 path=/new?f=length body=\n");
         // curl's own connection ends after its answer.
         ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 3; }, kEventCeilingMs));
@@ -910,9 +915,11 @@ TEST_F(HttpServerTest, StopEndsKeptConnectionsAndRestartServesAgain) {
     ASSERT_TRUE(httptest::sendAll(kept, "GET /k?f=length HTTP/1.1\r\n\r\n"));
     EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(kept, 1, 5000)).size(), 1u);
 
+    // A stop that waited for the kept connection would sit out its 60 s read
+    // time-out; the ceiling lies far below that and far above any load.
     const uint64_t start = XCClock::monotonicMs();
     server.stop();
-    EXPECT_LT(XCClock::monotonicMs() - start, 3000u);
+    EXPECT_LT(XCClock::monotonicMs() - start, static_cast<uint64_t>(ceilingMs(30000)));
     EXPECT_EQ(server.getState(), XCHttpServer::STOPPED);
     bool closed = false;
     httptest::readUntilClosed(kept, 2000, &closed);

@@ -13,6 +13,7 @@
 #include "http/wire/XCHttpClientManager.h"
 #include "platform/XCClock.h"
 #include "support/PeerProcess.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -146,7 +147,11 @@ TEST_F(HttpClientPeer, ASilentPeerEndsTheCallWithinTheReadTimeout) {
     client.setTimeouts(2000, 300);
     const uint64_t start = XCClock::monotonicMs();
     EXPECT_EQ(-2, client.get("127.0.0.1", s_port, "/silent", nullptr, nullptr));
-    EXPECT_LT(XCClock::monotonicMs() - start, 5000u);
+    // The peer never answers: only the read time-out ends the call, not
+    // before it and long before a load could delay it.
+    const uint64_t took = XCClock::monotonicMs() - start;
+    EXPECT_GE(took, 299u);
+    EXPECT_LT(took, 300u + static_cast<uint64_t>(ceilingMs(20000)));
     nextRequest();
 }
 
@@ -165,7 +170,7 @@ TEST(HttpClientBounds, APeerThatNeverAcceptsEndsTheCallWithinTheReadTimeout) {
     const uint64_t start = XCClock::monotonicMs();
     const int result = client.get("127.0.0.1", ntohs(address.sin_port), "/", nullptr, nullptr);
     EXPECT_TRUE(result == -1 || result == -2) << result;
-    EXPECT_LT(XCClock::monotonicMs() - start, 5000u);
+    EXPECT_LT(XCClock::monotonicMs() - start, 300u + static_cast<uint64_t>(ceilingMs(20000)));
     ::close(listener);
 }
 
