@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
 #include "platform/XCClock.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -23,32 +24,6 @@
 namespace {
 
 const int kCeilingMs = 30000;
-
-int connectTo(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool sendAll(int fd, const std::string& bytes) {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // Reads until the peer closes (closed = true) or nothing comes for idleMs.
 std::string readUntilClosed(int fd, int idleMs, bool& closed) {
@@ -123,18 +98,18 @@ TEST(DaemonHttpConnections, WaitingConnectionsShutNoClientOut) {
 
     std::vector<int> idle, slow, kept;
     for (int i = 0; i < 40; ++i) {
-        idle.push_back(connectTo(d.port()));
+        idle.push_back(daemonConnect(d.port()));
         ASSERT_GE(idle.back(), 0);
     }
     for (int i = 0; i < 12; ++i) {
-        slow.push_back(connectTo(d.port()));
+        slow.push_back(daemonConnect(d.port()));
         ASSERT_GE(slow.back(), 0);
-        ASSERT_TRUE(sendAll(slow.back(), "GET /html5/index.html HTTP/1.1\r\nHost: x\r\nX-Slow: a"));
+        ASSERT_TRUE(daemonSendAll(slow.back(), "GET /html5/index.html HTTP/1.1\r\nHost: x\r\nX-Slow: a"));
     }
     for (int i = 0; i < 12; ++i) {
-        kept.push_back(connectTo(d.port()));
+        kept.push_back(daemonConnect(d.port()));
         ASSERT_GE(kept.back(), 0);
-        ASSERT_TRUE(sendAll(kept.back(), "GET /services/nothing/here.xml HTTP/1.1\r\n\r\n"));
+        ASSERT_TRUE(daemonSendAll(kept.back(), "GET /services/nothing/here.xml HTTP/1.1\r\n\r\n"));
         EXPECT_EQ(readOneAnswer(kept.back(), kCeilingMs).rfind("HTTP/1.1 404 ", 0), 0u);
     }
     // The slow ones go on dribbling while curl asks. curl's ceiling stays
@@ -144,7 +119,7 @@ TEST(DaemonHttpConnections, WaitingConnectionsShutNoClientOut) {
     const std::string base = "http://127.0.0.1:" + std::to_string(d.port());
     for (int i = 0; i < 6; ++i) {
         for (int fd : slow)
-            ASSERT_TRUE(sendAll(fd, "b"));
+            ASSERT_TRUE(daemonSendAll(fd, "b"));
         const ProgramResult r =
             runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "45",
                         base + (i % 2 == 0 ? "/html5/index.html" : "/services/nothing/here.xml")});
@@ -153,11 +128,11 @@ TEST(DaemonHttpConnections, WaitingConnectionsShutNoClientOut) {
     EXPECT_EQ(statusField(pid, "Threads"), threads);
 
     for (int fd : kept) {
-        ASSERT_TRUE(sendAll(fd, "GET /html5/index.html HTTP/1.1\r\n\r\n"));
+        ASSERT_TRUE(daemonSendAll(fd, "GET /html5/index.html HTTP/1.1\r\n\r\n"));
         EXPECT_EQ(readOneAnswer(fd, kCeilingMs).rfind("HTTP/1.1 200 ", 0), 0u);
     }
     for (int fd : slow) {
-        ASSERT_TRUE(sendAll(fd, "\r\n\r\n"));
+        ASSERT_TRUE(daemonSendAll(fd, "\r\n\r\n"));
         EXPECT_EQ(readOneAnswer(fd, kCeilingMs).rfind("HTTP/1.1 200 ", 0), 0u);
     }
     for (int fd : idle)
@@ -186,10 +161,10 @@ TEST(DaemonHttpConnections, UnclearBodyLengthGets400AndTheConnectionEnds) {
     };
     for (const char* line : lines) {
         for (const char* method : {"GET", "PUT", "POST"}) {
-            const int fd = connectTo(d.port());
+            const int fd = daemonConnect(d.port());
             ASSERT_GE(fd, 0);
-            ASSERT_TRUE(sendAll(fd, std::string(method) + " /services/nothing/here.xml HTTP/1.1\r\n" + line +
-                                        "\r\n" + smuggled));
+            ASSERT_TRUE(daemonSendAll(fd, std::string(method) + " /services/nothing/here.xml HTTP/1.1\r\n" +
+                                              line + "\r\n" + smuggled));
             bool closed = false;
             const std::string answer = readUntilClosed(fd, kCeilingMs, closed);
             ::close(fd);

@@ -47,32 +47,6 @@ const char kThreadsLeft[] = "1\n";
 const char kThreadsLeft[] = "0\n";
 #endif
 
-int connectTo(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool sendAll(int fd, const std::string& bytes) {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Reads until the bytes hold the head of an answer and as much body as it
 // announces.
 bool readOneAnswer(int fd, std::string& out) {
@@ -182,10 +156,10 @@ TEST(DaemonStop, SigtermUnderLoadEndsEveryThreadAndExitsCleanly) {
     // stop.
     std::vector<int> clients;
     for (int i = 0; i < 6; ++i) {
-        const int fd = connectTo(d.port());
+        const int fd = daemonConnect(d.port());
         ASSERT_GE(fd, 0);
         clients.push_back(fd);
-        ASSERT_TRUE(sendAll(fd, "GET /html5/index.html HTTP/1.1\r\nHost: x\r\n\r\n"));
+        ASSERT_TRUE(daemonSendAll(fd, "GET /html5/index.html HTTP/1.1\r\nHost: x\r\n\r\n"));
         std::string answer;
         ASSERT_TRUE(readOneAnswer(fd, answer));
         EXPECT_EQ(answer.rfind("HTTP/1.1 200 ", 0), 0u) << answer;
@@ -194,10 +168,10 @@ TEST(DaemonStop, SigtermUnderLoadEndsEveryThreadAndExitsCleanly) {
     for (int i = 0; i < 400; ++i)
         pipelined += "GET /html5/index.html HTTP/1.1\r\nHost: x\r\n\r\n";
     for (int i = 0; i < 4; ++i) {
-        const int fd = connectTo(d.port());
+        const int fd = daemonConnect(d.port());
         ASSERT_GE(fd, 0);
         clients.push_back(fd);
-        ASSERT_TRUE(sendAll(fd, pipelined));
+        ASSERT_TRUE(daemonSendAll(fd, pipelined));
     }
     // A client that keeps asking on new connections while the stop comes,
     // a device's state (answered after the line's poll thread) and a file.
@@ -206,12 +180,12 @@ TEST(DaemonStop, SigtermUnderLoadEndsEveryThreadAndExitsCleanly) {
     std::thread asking([&] {
         const int port = d.port();
         while (!stopAsking.load()) {
-            const int fd = connectTo(port);
+            const int fd = daemonConnect(port);
             if (fd < 0)
                 break; // the daemon no longer listens
             std::string answer;
-            if (sendAll(fd, "GET /services/devices/deviceState.xml?id=D1 HTTP/1.1\r\nHost: x\r\n\r\n"
-                            "GET /html5/index.html HTTP/1.1\r\nHost: x\r\n\r\n") &&
+            if (daemonSendAll(fd, "GET /services/devices/deviceState.xml?id=D1 HTTP/1.1\r\nHost: x\r\n\r\n"
+                                  "GET /html5/index.html HTTP/1.1\r\nHost: x\r\n\r\n") &&
                 readOneAnswer(fd, answer))
                 ++asked;
             ::close(fd);
