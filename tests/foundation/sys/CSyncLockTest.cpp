@@ -365,8 +365,9 @@ TEST_F(InterruptedWaitTest, SignalsDoNotEndAWait) {
         // signals past its deadline; until then it must still be waiting.
         const int stillWaiting = result.load();
         const uint64_t checkedAt = XCClock::monotonicMs();
-        if (c.timeoutMs == CSyncObject::WAIT_FOREVER || checkedAt - waitBegan.load() < c.timeoutMs)
+        if (c.timeoutMs == CSyncObject::WAIT_FOREVER || checkedAt - waitBegan.load() < c.timeoutMs) {
             EXPECT_EQ(stillWaiting, -1) << c.name << ": the wait ended at a signal";
+        }
         if (c.timeoutMs == CSyncObject::WAIT_FOREVER)
             object->unlock();
         waiter.join();
