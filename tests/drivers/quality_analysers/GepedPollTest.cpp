@@ -27,6 +27,7 @@
 #include "platform/XCClock.h"
 #include "support/RunProgram.h"
 #include "support/ScratchFolder.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -446,7 +447,7 @@ TEST(GepedDownload, RecordFilesReachTheMonthFilesOnceAndAChangedLayoutMovesTheOl
     GepedPollFixedClock clock; // 2026-06-01 12:00:00
     GepedPollRig rig(0);
     rig.driver->setHistoric(true);
-    rig.driver->setTransferTimes(100, 4000, 10000);
+    rig.driver->setTransferTimes(100, ceilingMs(30000), ceilingMs(60000));
     ASSERT_TRUE(rig.driver->readPasswords(&rig.line));
     const std::string month = rig.pty.root() + kGepedDownloadMonth;
     gepedDownloadStdFile(rig, "a.std", {60, 70, 80});     // 11:00, 11:10, 11:20
@@ -546,7 +547,7 @@ TEST(GepedDownload, EventFileReachesItsMonthFile) {
     GepedPollFixedClock clock;
     GepedPollRig rig(0);
     rig.driver->setHistoric(true);
-    rig.driver->setTransferTimes(100, 4000, 10000);
+    rig.driver->setTransferTimes(100, ceilingMs(30000), ceilingMs(60000));
     ASSERT_TRUE(rig.driver->readPasswords(&rig.line));
     const ProgramResult w = runProgram(
         {"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "write", "eve", rig.folder.at("e.eve")},
@@ -571,7 +572,7 @@ TEST(GepedDownload, RangesNarrowToTheAnalysersPeriodAndAddOnlyNewRecords) {
     GepedPollFixedClock clock; // 2026-06-01 12:00:00
     GepedPollRig rig(0);
     rig.driver->setHistoric(true);
-    rig.driver->setTransferTimes(100, 4000, 10000);
+    rig.driver->setTransferTimes(100, ceilingMs(30000), ceilingMs(60000));
     ASSERT_TRUE(rig.driver->readPasswords(&rig.line));
     const std::string month = rig.pty.root() + kGepedDownloadMonth;
     gepedDownloadStdFile(rig, "a.std", {60, 70, 80}); // 11:00, 11:10, 11:20
@@ -647,7 +648,7 @@ TEST(GepedDownload, ZoneTimesAreStoredInUtcByBothDownloads) {
     GepedPollFixedClock clock; // 2026-06-01 12:00:00 UTC
     GepedPollRig rig(0, L"Europe/Vienna");
     rig.driver->setHistoric(true);
-    rig.driver->setTransferTimes(100, 4000, 10000);
+    rig.driver->setTransferTimes(100, ceilingMs(30000), ceilingMs(60000));
     ASSERT_TRUE(rig.driver->readPasswords(&rig.line));
     // The zone's offset as the server knows it (whole hours here).
     const XCDateTime noonUtc(2026, 6, 1, 12, 0, 0, 0, 0);
@@ -727,7 +728,7 @@ TEST(GepedDownload, TcpEvqRecordsGetTheirStartAndDurationOrLeaveThemOutOnAZeroDi
     ASSERT_TRUE(waitUntil([&] { return line->open() == 1 || line->isOpen(); }, 30000));
     ASSERT_TRUE(driver.readPasswords(line));
     driver.setHistoric(true);
-    driver.setTransferTimes(100, 4000, 10000);
+    driver.setTransferTimes(100, ceilingMs(30000), ceilingMs(60000));
     EXPECT_EQ(2, driver.downloadRecordFile(XCDriverTCPDeviceGEPEDEolico::EVQ, line));
     const ProgramResult r = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump",
                                         root.root() + "/data/2026/06/Q2 06-2026.evq"});
@@ -760,7 +761,7 @@ TEST(GepedRequests, DownloadRequestFetchesTheKindsOfTheMaskAndRefusesMalformedDa
     GepedPollFixedClock clock; // 2026-06-01 12:00:00
     GepedPollRig rig(0);
     rig.driver->setHistoric(true);
-    rig.driver->setTransferTimes(100, 4000, 10000);
+    rig.driver->setTransferTimes(100, ceilingMs(30000), ceilingMs(60000));
     ASSERT_TRUE(rig.driver->readPasswords(&rig.line));
     gepedDownloadStdFile(rig, "a.std", {60, 70, 80});
     const ProgramResult w = runProgram(
@@ -825,7 +826,7 @@ TEST(GepedRequests, OptionsPasswordsAndClock) {
     GepedPollRig rig(1); // VEVI
     ASSERT_TRUE(rig.driver->readPasswords(&rig.line));
     rig.state("\"tar\": \"00000005\"");
-    rig.driver->setTransferTimes(100, 4000, 10000);
+    rig.driver->setTransferTimes(100, ceilingMs(30000), ceilingMs(60000));
     {
         XmlDocument doc;
         EXPECT_EQ(0, rig.driver->deviceRequest(&rig.line, 1, nullptr, &doc));
