@@ -10,7 +10,6 @@
 #include <exception>
 #include <string>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -28,6 +27,7 @@
 #include "events/system/XCSystemEventsServer.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/XCAtomicFile.h"
+#include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/XCLogSystem.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/time/DateTimeTexts.h"
@@ -240,21 +240,6 @@ void kickWatchdog() {
 
 namespace {
 
-// The threads of the process besides the calling one, as the system lists
-// them; -1 when the list cannot be read.
-int countOtherThreads() {
-    DIR* tasks = ::opendir("/proc/self/task");
-    if (tasks == nullptr)
-        return -1;
-    int count = 0;
-    while (const struct dirent* entry = ::readdir(tasks)) {
-        if (entry->d_name[0] != '.')
-            ++count;
-    }
-    ::closedir(tasks);
-    return count - 1;
-}
-
 int runEngine() {
     XCEngineSupport engine;
     // The selection-type masks every request parser and selection builder
@@ -338,7 +323,8 @@ int run() {
     const int result = runEngine();
     // The engine is gone: every thread it started has been joined by its
     // owner, so the process runs on the main thread alone.
-    const int left = countOtherThreads();
+    const int threads = processThreadCount();
+    const int left = threads < 0 ? -1 : threads - 1;
     logMessage(left == 0 ? LogEmerg : LogErr, L"Stopped; threads still running besides the main one: %d",
                left);
     char line[96];

@@ -1,5 +1,7 @@
 #include "foundation/sys/ThreadSupport.h"
 
+#include <dirent.h>
+
 #include "platform/XCClock.h"
 
 bool JoinedThread::start(ThreadRoutine routine, void* arg) {
@@ -58,4 +60,17 @@ int32_t tickDiffMs(uint32_t now, uint32_t start) {
 
 void sleepMs(uint32_t ms) {
     XCClock::sleepMs(ms);
+}
+
+int processThreadCount() {
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return -1;
+    int count = 0;
+    while (const struct dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] != '.')
+            ++count;
+    }
+    ::closedir(tasks);
+    return count;
 }

@@ -54,3 +54,7 @@ int32_t tickDiffMs(uint32_t now, uint32_t start);
 // Suspends the calling thread for ms milliseconds; a handled signal does not
 // cut the sleep short.
 void sleepMs(uint32_t ms);
+
+// The threads of this process right now, the calling one included, as the
+// system lists them in /proc/self/task; -1 when the list cannot be read.
+int processThreadCount();

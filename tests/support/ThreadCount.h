@@ -1,8 +1,6 @@
 #pragma once
 
-// The threads of this process right now, the main one included, as the
-// system lists them in /proc/self/task; -1 when the list cannot be read.
-int processThreadCount();
+#include "foundation/sys/ThreadSupport.h"
 
 // processThreadCount after a thread was started and joined: a sanitizer
 // that starts a thread of its own with the process's first new thread

@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -588,18 +587,6 @@ TEST_F(CommSystem, ChargePointTypesWithoutADriverLeaveTheirSiblingsLoaded) {
 }
 
 namespace {
-
-// The number of threads of this process.
-int processThreadCount() {
-    int count = 0;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (const dirent* entry = readdir(tasks))
-            if (entry->d_name[0] != '.')
-                ++count;
-        closedir(tasks);
-    }
-    return count;
-}
 
 // A listening socket on a free port of 127.0.0.1 that never accepts nor
 // answers; closed with the object.
