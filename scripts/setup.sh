@@ -41,7 +41,7 @@ if [ "$DEMO" = 1 ]; then
     PACKAGES="$DEMO_PACKAGES"
 else
     PACKAGES="$DEMO_PACKAGES libgtest-dev python3-aiosmtpd socat lrzsz msmtp \
-jq libxml2-utils uuid-runtime coreutils clang clang-format libclang-rt-14-dev tzdata wrk libbenchmark-dev"
+jq libxml2-utils uuid-runtime coreutils clang lld clang-format libclang-rt-14-dev tzdata wrk libbenchmark-dev"
 fi
 if [ "$BENCH" = 1 ]; then
     PACKAGES="$PACKAGES libsqlite3-dev libmodbus-dev nginx-light"

@@ -47,13 +47,14 @@ import argparse
 import calendar
 import json
 import os
-import select
 import socket
 import subprocess
 import sys
 import termios
 import time
 import tty
+
+import lrzsz_relay
 
 DUMMY = "00/00/92/00:00:00 0000 00/00/92/00:00:00 0000"
 
@@ -87,11 +88,6 @@ def frame(text, bad=False):
 def say(text):
     sys.stdout.write(text + "\n")
     sys.stdout.flush()
-
-
-def write_all(fd, data):
-    while data:
-        data = data[os.write(fd, data):]
 
 
 class Analyser:
@@ -128,12 +124,8 @@ class Analyser:
         os.write(self.fd_out, frame("$" + self.station + text, bad))
 
     def run_lrzsz(self, argv, cwd, name):
-        # On a terminal, sz and rz end by flushing it: on a pseudo-terminal
-        # that drops what they wrote last and the far end has not read yet,
-        # sz's closing "OO" among it, and the driver then waits out its
-        # answer time for it. An analyser's serial port sends every byte, so
-        # the programs get pipes here and their bytes are passed on whole.
-        # Over TCP the socket is theirs: nothing is flushed there.
+        # Over TCP the socket is the program's own; on a terminal its bytes
+        # pass through pipes (lrzsz_relay), so that none is flushed away.
         if self.fd_in == self.fd_out and not os.isatty(self.fd_in):
             p = subprocess.Popen(argv, stdin=self.fd_in, stdout=self.fd_out, stderr=subprocess.DEVNULL, cwd=cwd)
             say("%s %d" % (name, p.pid))
@@ -141,41 +133,9 @@ class Analyser:
             p = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                  cwd=cwd, bufsize=0)
             say("%s %d" % (name, p.pid))
-            self.relay(p)
+            lrzsz_relay.relay(p, self.fd_in, self.fd_out)
         code = p.wait()
         say("%s-exit %d" % (name, code))
-
-    def relay(self, p):
-        to_program, from_program = p.stdin.fileno(), p.stdout.fileno()
-        last = b""
-        while True:
-            ready, _, _ = select.select([from_program, self.fd_in], [], [])
-            if from_program in ready:
-                data = os.read(from_program, 65536)
-                if not data:
-                    break
-                write_all(self.fd_out, data)
-                last = (last + data)[-2:]
-                # sz's "OO" is its last word: what the line sends after it
-                # is the next command for the analyser, so it stays on the
-                # line until sz has ended (a subpacket's CRC that happens to
-                # end in "OO" only pauses the relay).
-                if last == b"OO":
-                    try:
-                        p.wait(timeout=2)
-                        break
-                    except subprocess.TimeoutExpired:
-                        pass
-                continue
-            data = os.read(self.fd_in, 65536)
-            if not data:
-                break
-            try:
-                write_all(to_program, data)
-            except BrokenPipeError:
-                break
-        p.stdin.close()
-        p.stdout.close()
 
     def vps(self, s, bad):
         length = int(s.get("vps_length", 478))

@@ -115,17 +115,24 @@ public:
 };
 
 // A program whose standard input and output are the far end of the pty
-// pair, started in a folder of its own; stopped by its pid.
+// pair, started in a folder of its own, its error output in errorFile. Its
+// bytes pass through pipes (tests/peers/lrzsz_relay.py): sz and rz flush
+// a terminal as they end, which on a pseudo-terminal drops the last bytes
+// they wrote. Ended, relay and program, with the object.
 class PtyProgram {
 public:
     PtyProgram(const std::string& tty, const std::string& folder, const std::vector<std::string>& argv,
                const std::string& errorFile) {
+        std::vector<std::string> relayed = {"/usr/bin/python3", TELVARO_PEERS_DIR "/lrzsz_relay.py"};
+        relayed.insert(relayed.end(), argv.begin(), argv.end());
         std::vector<char*> args;
-        for (const std::string& a : argv)
+        for (const std::string& a : relayed)
             args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         m_pid = fork();
         if (m_pid == 0) {
+            // A process group of its own: relay and program end together.
+            setpgid(0, 0);
             int fd = open(tty.c_str(), O_RDWR | O_NOCTTY);
             int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (fd < 0 || chdir(folder.c_str()) != 0)
@@ -142,14 +149,20 @@ public:
             execv(args[0], args.data());
             _exit(127);
         }
+        if (m_pid > 0)
+            setpgid(m_pid, m_pid);
     }
     ~PtyProgram() {
         if (m_pid > 0 && !m_done) {
-            kill(m_pid, SIGKILL);
+            signal(SIGKILL);
             waitpid(m_pid, nullptr, 0);
         }
     }
-    pid_t pid() const { return m_pid; }
+    // Sends sig to the program and its relay.
+    void signal(int sig) {
+        if (m_pid > 0 && !m_done)
+            ::kill(-m_pid, sig);
+    }
     // The exit code once the program ended within timeoutMs, else -1.
     int waitExit(int timeoutMs) {
         bool ended = waitUntil(

@@ -124,7 +124,7 @@ TEST(GepedFileReceiver, EndsWithItsCodeWhenTheFileIsEmptyTheSenderDiesOrTheOwner
         if (c.action != NONE) {
             ASSERT_TRUE(waitUntil([&] { return receiver.getStatus().getTransferred() > 0; }, 30000));
             if (c.action == KILL_SZ)
-                ::kill(sz->pid(), SIGKILL);
+                sz->signal(SIGKILL);
             else if (c.action == STOP)
                 EXPECT_TRUE(receiver.requestStop());
             else
