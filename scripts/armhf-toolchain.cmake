@@ -37,3 +37,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 # the multiarch C library that zlib1g:armhf brings, two builds of glibc whose
 # private interfaces differ: forked children and new threads then crash.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/qemu-arm-run)
+
+# Every object is built by this one compiler: g++'s notes that the passing
+# of some arguments changed in GCC 7.1 concern linking with objects of older
+# compilers, and only bury the build's real messages.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
