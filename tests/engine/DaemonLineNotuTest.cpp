@@ -262,8 +262,10 @@ TEST(DaemonLineNotu, UnusableRestAnswersGive4100) {
         int status = 0;
         const std::string answer =
             daemonLastPart(lineNotuCommand(d, c.command, rig.slavePort, c.inner, status));
-        const std::vector<std::string> lines = rig.rest->drain(200);
+        // Read once the daemon has stopped: it checks the converter again
+        // and again, so its lines only end then.
         EXPECT_EQ(0, d.stop(pid));
+        const std::vector<std::string> lines = rig.rest->drain(200);
         EXPECT_EQ(200, status);
         EXPECT_NE(std::string::npos, answer.find("<errorCode>4100</errorCode>")) << answer;
         for (const std::string& line : lines)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -41,11 +42,16 @@ void writeNotuDaemonApplication(const DaemonFixture& d, int slavePort, int setup
                        "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
 }
 
-// The peer's lines printed so far (until it is quiet for a moment).
+// The peer's lines printed so far (until it is quiet for a moment, or for
+// at most the tests' 30 s ceiling while the daemon asks it without a pause).
 std::vector<std::string> notuDaemonPeerLines(PeerProcess& peer, int quietMs) {
     std::vector<std::string> out;
-    for (std::string l = peer.readLine(quietMs); !l.empty(); l = peer.readLine(quietMs))
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ceilingMs(30000));
+    for (std::string l = peer.readLine(quietMs); !l.empty(); l = peer.readLine(quietMs)) {
         out.push_back(l);
+        if (std::chrono::steady_clock::now() >= end)
+            break;
+    }
     return out;
 }
 

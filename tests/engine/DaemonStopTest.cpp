@@ -23,6 +23,7 @@
 #include "engine/DaemonHttpSupport.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/ThreadCount.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -204,5 +205,9 @@ TEST(DaemonStop, SigtermUnderLoadEndsEveryThreadAndExitsCleanly) {
     const std::string text = d.stderrText();
     const size_t at = text.find(kThreadsLine);
     ASSERT_NE(at, std::string::npos) << text;
-    EXPECT_EQ(text.substr(at + sizeof kThreadsLine - 1, 2), kThreadsLeft) << text;
+    // Under qemu's user-mode emulation the daemon's own list of threads also
+    // holds the emulator's thread and, for a moment, the host threads of
+    // guest threads it has joined: the count there is not the daemon's.
+    if (!underEmulation())
+        EXPECT_EQ(text.substr(at + sizeof kThreadsLine - 1, 2), kThreadsLeft) << text;
 }

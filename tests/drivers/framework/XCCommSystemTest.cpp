@@ -1,3 +1,4 @@
+#include "support/ThreadCount.h"
 #include "support/WaitUntil.h"
 #include "drivers/framework/CatalogueFixture.h"
 #include "FrameworkTestDrivers.h"
@@ -709,7 +710,7 @@ TEST_F(CommSystem, AStopUnderLoadJoinsEveryThreadItStarted) {
     EXPECT_GT(processThreadCount(), before);
 
     m_comm->clear(true);
-    EXPECT_EQ(before, processThreadCount());
+    EXPECT_EQ(before, settledThreadCount(before));
     const std::string log = logText();
     EXPECT_FALSE(has(log, "left in place")) << log;
     for (const auto& device : devices)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/ScratchFolder.h"
+#include "support/WaitUntil.h"
 
 // A progress object that keeps every percentage it was given.
 class ConverterPercentLog : public XCHttpTaskProgress {
@@ -57,11 +59,17 @@ public:
                 return line;
         }
     }
-    // Every line printed within the wait after the last one.
+    // Every line printed within the wait after the last one. A peer that
+    // is never quiet for that long (a client polling it all the time) is
+    // read for at most the tests' 30 s ceiling.
     std::vector<std::string> drain(int quietMs = 300) {
         std::vector<std::string> out;
-        for (std::string line = next(quietMs); !line.empty(); line = next(quietMs))
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ceilingMs(30000));
+        for (std::string line = next(quietMs); !line.empty(); line = next(quietMs)) {
             out.push_back(line);
+            if (std::chrono::steady_clock::now() >= end)
+                break;
+        }
         return out;
     }
     std::string errors() { return m_process->errorOutput(); }

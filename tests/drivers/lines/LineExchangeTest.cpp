@@ -23,6 +23,8 @@ struct Outcome {
     int status = -1;
     int exception = 0;
     int elapsedMs = 0;
+    // The tick read right after the exchange returned.
+    uint32_t endTick = 0;
     std::vector<int> registers;
 };
 
@@ -33,7 +35,8 @@ Outcome readOnce(XCDriverConnectionGenericBase& line) {
     uint32_t begin = getTickCountMs();
     line.execute(&t, true);
     Outcome o;
-    o.elapsedMs = tickDiffMs(getTickCountMs(), begin);
+    o.endTick = getTickCountMs();
+    o.elapsedMs = tickDiffMs(o.endTick, begin);
     o.status = t.getStatus();
     o.exception = t.getExceptionCode();
     if (o.status == XCDeviceTransaction::OK)
@@ -207,13 +210,16 @@ TEST(LineExchange, LineRulesAroundTheExchange) {
     EXPECT_EQ(XCDriverConnection::IO_IDLE, line.getIoState());
 
     // Cadence: the second exchange starts at least 1500 ms after the first
-    // ended; the stale answer of the unwaited request is flushed first.
+    // ended; the stale answer of the unwaited request is flushed first. The
+    // line takes the first one's end just before it returns, so the span is
+    // counted from there, not from the second call, which comes later.
     sleepMs(100);
     line.setCadence(true, 1500);
-    EXPECT_EQ(XCDeviceTransaction::OK, readOnce(line).status);
+    const Outcome first = readOnce(line);
+    EXPECT_EQ(XCDeviceTransaction::OK, first.status);
     Outcome second = readOnce(line);
     EXPECT_EQ(XCDeviceTransaction::OK, second.status);
-    EXPECT_GE(second.elapsedMs, 1500);
+    EXPECT_GE(tickDiffMs(second.endTick, first.endTick), 1500);
     // A cadence shorter than the pre-send delay: the two waits overlap and
     // the exchange waits the longer one, the 40 ms pre-send delay.
     line.setCadence(true, 20);

@@ -195,14 +195,14 @@ TEST(WorkerControlTest, TheThreadHasEndedWhenItsOwnerGoes) {
     EXPECT_FALSE(owner->control.holdsThread());
     owner.reset();
     EXPECT_EQ(g_threadsEnded.load(), endedBefore + 1);
-    EXPECT_LE(processThreadCount(), threadsBefore);
+    EXPECT_LE(settledThreadCount(threadsBefore), threadsBefore);
 
     // An owner that goes without a stop: the control asks for it and joins.
     owner.reset(new Owner);
     ASSERT_EQ(owner->control.start(&Owner::run, owner.get(), 5000), XCWorkerControl::STARTED);
     owner.reset();
     EXPECT_EQ(g_threadsEnded.load(), endedBefore + 2);
-    EXPECT_LE(processThreadCount(), threadsBefore);
+    EXPECT_LE(settledThreadCount(threadsBefore), threadsBefore);
 }
 
 // A stop whose bounded wait ran out is followed by join, which returns once

@@ -1012,7 +1012,7 @@ TEST_F(HttpServerTest, StopJoinsEveryWorkerWithKeptConnectionsAndARequestInFligh
 
     server.stop();
     EXPECT_EQ(g_threadsEnded.load(), g_threadsMarked.load());
-    EXPECT_LE(processThreadCount(), threadsBefore);
+    EXPECT_LE(settledThreadCount(threadsBefore), threadsBefore);
     for (int fd : clients) {
         bool closed = false;
         httptest::readUntilClosed(fd, kEventCeilingMs, &closed);
@@ -1063,7 +1063,7 @@ TEST_F(HttpServerTest, StopJoinsALentWorkerStillServingAfterItsLoan) {
 
     server.stop();
     EXPECT_EQ(g_threadsEnded.load(), g_threadsMarked.load());
-    EXPECT_LE(processThreadCount(), threadsBefore);
+    EXPECT_LE(settledThreadCount(threadsBefore), threadsBefore);
     ::close(held);
     ::close(caller);
 }
