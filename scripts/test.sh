@@ -6,8 +6,9 @@
 # builds everything once with clang
 # under AddressSanitizer and UndefinedBehaviorSanitizer (with libFuzzer's
 # coverage): the daemon, the test programs and daemons, the fuzz targets and
-# the benchmarks. Each benchmark runs once, briefly; the fuzz targets get a
-# short, bounded run each; every test program runs under the sanitizers.
+# the benchmarks. Each benchmark runs once, briefly; every test program runs
+# under the sanitizers, and beside them the fuzz targets get a short,
+# bounded run each.
 # Each stage prints its time.
 #
 # The one build serves every stage: a second, plain build of the library
@@ -73,8 +74,18 @@ stage "instrumented build"
 ctest --test-dir "$CHECK_DIR" -j "$JOBS" $CTEST_OUTPUT --timeout 600 -L '^bench$'
 stage "benchmarks run once"
 
-FUZZ_BUILD_DIR="$CHECK_DIR" FUZZ_NO_BUILD=1 scripts/fuzz.sh
-stage "fuzz runs"
+# The fuzz targets run beside the tests: most tests wait for a peer, a
+# daemon or a time-out, and the fuzz runs take the cores they leave idle.
+# Their report follows the tests'.
+FUZZ_LOG="$CHECK_DIR/fuzz-runs.log"
+FUZZ_BUILD_DIR="$CHECK_DIR" FUZZ_NO_BUILD=1 scripts/fuzz.sh >"$FUZZ_LOG" 2>&1 &
+FUZZ_PID=$!
+fuzz_report() {
+    fuzz_status=0
+    wait "$FUZZ_PID" || fuzz_status=$?
+    cat "$FUZZ_LOG"
+    return $fuzz_status
+}
 
 # Every test, daemons and peers included, under the sanitizers. The
 # data-file kill test makes fewer kills per format here than its default
@@ -84,9 +95,12 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
     ctest --test-dir "$CHECK_DIR" -j "$TEST_JOBS" $CTEST_OUTPUT --timeout 1800 -LE '^bench$' || {
     status=$?
     scripts/failure-summary "$CHECK_DIR"
+    fuzz_report || true
     exit $status
 }
 stage "tests under the sanitizers"
+fuzz_report
+stage "fuzz runs (beside the tests; the time past their end)"
 
 if [ "${TELVARO_PLAIN_TESTS:-0}" = "1" ]; then
     # The library is compiled at -O1 for the tests: half the compile time
