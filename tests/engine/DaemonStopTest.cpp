@@ -208,6 +208,7 @@ TEST(DaemonStop, SigtermUnderLoadEndsEveryThreadAndExitsCleanly) {
     // Under qemu's user-mode emulation the daemon's own list of threads also
     // holds the emulator's thread and, for a moment, the host threads of
     // guest threads it has joined: the count there is not the daemon's.
-    if (!underEmulation())
+    if (!underEmulation()) {
         EXPECT_EQ(text.substr(at + sizeof kThreadsLine - 1, 2), kThreadsLeft) << text;
+    }
 }
