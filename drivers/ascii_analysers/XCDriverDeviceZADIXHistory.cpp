@@ -146,8 +146,9 @@ bool XCDriverDeviceZADIX::queryHistory(HistoryRecordSet& records, const XCDateTi
         else
             others.push_back(r);
     }
-    if (storePeriod.getTotalSeconds() > 0)
-        records.lowerFirstPeriod(storePeriod);
+    const XCTimeSpan period = storePeriod();
+    if (period.getTotalSeconds() > 0)
+        records.lowerFirstPeriod(period);
     bool any = false;
     if (!flicker.empty())
         any = readPltHistory(records, flicker, from, to) || any;
@@ -155,7 +156,7 @@ bool XCDriverDeviceZADIX::queryHistory(HistoryRecordSet& records, const XCDateTi
     if (!others.empty())
         any = XCDriverDevice::queryHistory(records, from, to) || any;
     if (!events.empty() && to.isValid())
-        zadixVisitMonths(*this, from, to + storePeriod, kZadixEvqKind, [&](const XCWString& path) {
+        zadixVisitMonths(*this, from, to + period, kZadixEvqKind, [&](const XCWString& path) {
             XCStdFile file(true);
             if (file.open(path, true))
                 any = readQualityEventHistory(records, events, file, from, to) || any;

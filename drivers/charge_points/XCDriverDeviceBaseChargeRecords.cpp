@@ -28,7 +28,7 @@ const int32_t kChargeRecordGroups[] = {0, 100, 200, 300, 400, 500};
 
 bool XCDriverDeviceBaseCharge::createChargeStdFile(const char* name, const XCWString& path) {
     StdFileLayout layout(name, "Alpha", true);
-    layout.addHeaderDouble(0, 310, static_cast<double>(storePeriod.getTotalSeconds()));
+    layout.addHeaderDouble(0, 310, static_cast<double>(storePeriod().getTotalSeconds()));
     layout.addHeaderDouble(1, 392, 1.0);
     layout.addHeaderDouble(1, 393, -3.0);
     addStoredRecordVariables(layout);
@@ -37,7 +37,7 @@ bool XCDriverDeviceBaseCharge::createChargeStdFile(const char* name, const XCWSt
 
 bool XCDriverDeviceBaseCharge::createChargeVirtualFile(const XCWString& path) {
     VirtualFileLayout layout(XCWString(L"1.0"));
-    layout.addVariable(static_cast<int32_t>(storePeriod.getTotalSeconds()));
+    layout.addVariable(static_cast<int32_t>(storePeriod().getTotalSeconds()));
     const XCWString name = getName();
     if (!name.isEmpty())
         layout.addNamedVariable(name);

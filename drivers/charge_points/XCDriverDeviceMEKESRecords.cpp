@@ -89,8 +89,8 @@ bool XCDriverDeviceMEKES::readChargeRecordFile(HistoryRecordSet& records,
 
 bool XCDriverDeviceMEKES::queryHistory(HistoryRecordSet& records, const XCDateTime& from,
                                        const XCDateTime& to) {
-    if (storePeriod.getTotalSeconds() < records.getRecordPeriod().getTotalSeconds())
-        records.setRecordPeriod(storePeriod);
+    if (storePeriod().getTotalSeconds() < records.getRecordPeriod().getTotalSeconds())
+        records.setRecordPeriod(storePeriod());
     if (!from.isValid() || !to.isValid())
         return false;
     std::vector<HistoryRecordSet::Requested> counters, charges;
@@ -98,7 +98,7 @@ bool XCDriverDeviceMEKES::queryHistory(HistoryRecordSet& records, const XCDateTi
         (mekesIsChargeCode(requested.code) ? charges : counters).push_back(requested);
     bool any = false;
     wchar_t path[kMekesPathSize];
-    const XCDateTime last = to + storePeriod;
+    const XCDateTime last = to + storePeriod();
     for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= last;
          month = dataFileMonth(month, 1)) {
         if (!counters.empty()) {

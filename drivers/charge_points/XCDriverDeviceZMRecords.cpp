@@ -43,8 +43,8 @@ bool XCDriverDeviceZM::createVirtualFile(const XCWString& path) {
 }
 
 bool XCDriverDeviceZM::queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) {
-    if (storePeriod.getTotalSeconds() < records.getRecordPeriod().getTotalSeconds())
-        records.setRecordPeriod(storePeriod);
+    if (storePeriod().getTotalSeconds() < records.getRecordPeriod().getTotalSeconds())
+        records.setRecordPeriod(storePeriod());
     if (!from.isValid() || !to.isValid())
         return false;
     std::vector<HistoryRecordSet::Requested> stored, charges;
@@ -52,7 +52,7 @@ bool XCDriverDeviceZM::queryHistory(HistoryRecordSet& records, const XCDateTime&
         (zmIsChargeCode(requested.code) ? charges : stored).push_back(requested);
     bool any = false;
     wchar_t path[kZmPathSize];
-    const XCDateTime last = to + storePeriod;
+    const XCDateTime last = to + storePeriod();
     for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= last;
          month = dataFileMonth(month, 1)) {
         if (!stored.empty()) {

@@ -14,7 +14,7 @@
 #include "model/variables/XCVSVariable.h"
 
 void XCDriverEmbeddedDeviceGOJOS::onStoreTick(const XCDateTime& time) {
-    if (storePeriod.getTotalSeconds() <= 0)
+    if (storePeriod().getTotalSeconds() <= 0)
         return;
     {
         CSyncLock values(&driverMutex);

@@ -522,7 +522,7 @@ bool XCDriverDeviceBillingMeter::readCounterRecordFile(
     const int dateIndex = file.findRecordVariable(kDateVariable);
     if (dateIndex < 0)
         return false;
-    const XCTimeSpan period = file.getPeriod().getTotalSeconds() > 0 ? file.getPeriod() : storePeriod;
+    const XCTimeSpan period = file.getPeriod().getTotalSeconds() > 0 ? file.getPeriod() : storePeriod();
     const int periodSeconds = static_cast<int>(period.getTotalSeconds());
     if (periodSeconds <= 0)
         return false;

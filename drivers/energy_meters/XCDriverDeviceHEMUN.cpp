@@ -732,7 +732,7 @@ void XCDriverDeviceHEMUN::writeStdRecord(const XCDateTime& time) {
 
 bool XCDriverDeviceHEMUN::createStdFile(const XCWString& path) {
     StdFileLayout layout("DrvHEMUN", "Alpha", true);
-    layout.addHeaderDouble(0, 310, static_cast<double>(storePeriod.getTotalSeconds()));
+    layout.addHeaderDouble(0, 310, static_cast<double>(storePeriod().getTotalSeconds()));
     layout.addHeaderDouble(1, 320, -1.0);
     layout.addHeaderDouble(1, 321, -3.0);
     layout.addHeaderDouble(1, 392, 1.0);
@@ -754,8 +754,8 @@ bool XCDriverDeviceHEMUN::createStdFile(const XCWString& path) {
 
 bool XCDriverDeviceHEMUN::createWattFile(const XCWString& path) {
     StdFileLayout layout("DrvHEMUN", "Alpha", true);
-    const int64_t seconds =
-        isIecEnabled() && variant == 0 ? integrationPeriod.getTotalSeconds() : storePeriod.getTotalSeconds();
+    const int64_t seconds = isIecEnabled() && variant == 0 ? integrationPeriod.getTotalSeconds()
+                                                           : storePeriod().getTotalSeconds();
     layout.addHeaderDouble(0, 310, static_cast<double>(seconds));
     layout.addHeaderDouble(1, 392, 1.0);
     layout.addHeaderDouble(0, 322, 3.0);

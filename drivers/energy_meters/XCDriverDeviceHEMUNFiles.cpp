@@ -214,8 +214,9 @@ bool XCDriverDeviceHEMUN::queryHistory(HistoryRecordSet& records, const XCDateTi
                                        const XCDateTime& to) {
     if (!from.isValid() || !to.isValid())
         return false;
-    if (storePeriod.getTotalSeconds() > 0)
-        records.lowerFirstPeriod(storePeriod);
+    const XCTimeSpan period = storePeriod();
+    if (period.getTotalSeconds() > 0)
+        records.lowerFirstPeriod(period);
     std::vector<HistoryRecordSet::Requested> stdCodes, wattCodes, closingCodes, curveCodes;
     bool stdFiles = false, watt = false, closings = false;
     int listCell = -1;
@@ -250,7 +251,7 @@ bool XCDriverDeviceHEMUN::queryHistory(HistoryRecordSet& records, const XCDateTi
     if (!files.lock(kLockWaitMs))
         return false;
     bool any = false;
-    const XCDateTime last = to + storePeriod;
+    const XCDateTime last = to + storePeriod();
     for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= last;
          month = dataFileMonth(month, 1)) {
         if (stdFiles)

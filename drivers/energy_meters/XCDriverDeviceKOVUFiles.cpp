@@ -127,7 +127,7 @@ void XCDriverDeviceKOVU::onRecordStored(const XCDateTime& time, const XCTimeSpan
 
 bool XCDriverDeviceKOVU::createStdFile(const XCWString& path) {
     StdFileLayout layout("DrvKOVU", "Alpha", true);
-    layout.addHeaderDouble(0, 310, storePeriod.getTotalSeconds());
+    layout.addHeaderDouble(0, 310, storePeriod().getTotalSeconds());
     layout.addHeaderDouble(1, 320, -1.0);
     layout.addHeaderDouble(1, 321, -3.0);
     layout.addHeaderDouble(1, 392, 1.0);
@@ -148,7 +148,7 @@ bool XCDriverDeviceKOVU::createStdFile(const XCWString& path) {
 bool XCDriverDeviceKOVU::createWattFile(const XCWString& path) {
     int seconds = integrationPeriod.getTotalSeconds();
     if (seconds <= 0)
-        seconds = storePeriod.getTotalSeconds();
+        seconds = storePeriod().getTotalSeconds();
     StdFileLayout layout("DrvKOVU", "Alpha", true);
     layout.addHeaderDouble(0, 310, seconds);
     layout.addHeaderDouble(1, 392, 1.0);
@@ -174,8 +174,9 @@ bool XCDriverDeviceKOVU::queryHistory(HistoryRecordSet& records, const XCDateTim
                                       const XCDateTime& to) {
     if (!from.isValid() || !to.isValid())
         return false;
-    if (storePeriod.getTotalSeconds() > 0)
-        records.lowerFirstPeriod(storePeriod);
+    const XCTimeSpan period = storePeriod();
+    if (period.getTotalSeconds() > 0)
+        records.lowerFirstPeriod(period);
     std::vector<HistoryRecordSet::Requested> stdCodes, wattCodes, closingCodes;
     bool watt = false, closings = false;
     int listCell = -1;
@@ -203,7 +204,7 @@ bool XCDriverDeviceKOVU::queryHistory(HistoryRecordSet& records, const XCDateTim
     if (!files.lock(kLockWaitMs))
         return false;
     bool any = false;
-    const XCDateTime last = to + storePeriod;
+    const XCDateTime last = to + storePeriod();
     for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= last;
          month = dataFileMonth(month, 1)) {
         if (!stdCodes.empty())

@@ -144,7 +144,11 @@ public:
     // Deletes every variable but NAME and DESCRIPTION and forgets the cached
     // STATUS and VDTTM variables.
     bool clearVariables();
-    void getStorePeriod(XCTimeSpan& out) const { out = storePeriod; }
+    void getStorePeriod(XCTimeSpan& out) const { out = storePeriod(); }
+    // The period of the device's records. A device may set it at
+    // identification on its poll thread while requests read it, so it is
+    // kept as one atomic count of seconds.
+    XCTimeSpan storePeriod() const { return XCTimeSpan(0, 0, 0, storePeriodSeconds.load(), 0, 0); }
     void getFirstDataTime(XCDateTime& out) const { out = firstDataTime; }
     void getLastDataTime(XCDateTime& out) const { out = lastDataTime; }
     XCVSVariable* findVariableByCode(uint32_t code) const;
@@ -567,7 +571,7 @@ protected:
     XCDateTime lastDataTime;
     CMutex fileMutex;
     XCWString namePrefix;
-    XCTimeSpan storePeriod;
+    void setStorePeriod(const XCTimeSpan& period) { storePeriodSeconds.store(period.getTotalSeconds()); }
     // Values of the next periodic record (device drivers fill it).
     std::vector<StoreSnapshotEntry> storeSnapshot;
 
@@ -585,6 +589,7 @@ private:
     // Sets the text of the NAME or DESCRIPTION variable.
     void writeTextVariable(uint32_t code, const wchar_t* text);
 
+    std::atomic<int32_t> storePeriodSeconds{0};
     // Guards id, name, description, revision and changeGuid.
     mutable CMutex identityMutex;
     // One acquireAllUses at a time.

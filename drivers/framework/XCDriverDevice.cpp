@@ -92,7 +92,7 @@ void logRefused(const XCDriver* driver, const XCVSVariable* variable) {
 XCDriverDevice::XCDriverDevice(XCDriverVars* variables)
     : XCDriver(variables, KIND_ORDINARY), stationNumber(0), errorCount(0), maxErrors(2), storeEnabled(false),
       identifyFirst(true), pollStepIndex(0), newData(false), modelState(0) {
-    storePeriod.set(0, 0, 0, 0, 0, 0);
+    setStorePeriod(XCTimeSpan());
 }
 
 XCDriverDevice::~XCDriverDevice() {}
@@ -114,7 +114,7 @@ int XCDriverDevice::loadConfig(const XmlNode* element) {
         seconds = kMinSavePeriod;
     if (seconds > kMaxSavePeriod)
         seconds = kMaxSavePeriod;
-    storePeriod.set(0, 0, 0, static_cast<int32_t>(seconds), 0, 0);
+    setStorePeriod(XCTimeSpan(0, 0, 0, static_cast<int32_t>(seconds), 0, 0));
     return getName().isEmpty() ? 0 : 1;
 }
 
@@ -122,7 +122,7 @@ int XCDriverDevice::saveConfig(XmlNode* element) const {
     if (!XCDriver::saveConfig(element))
         return 0;
     element->setChildInt(L"stNum", stationNumber);
-    element->setChildInt(L"savePeriod", storePeriod.getTotalSeconds());
+    element->setChildInt(L"savePeriod", storePeriod().getTotalSeconds());
     if (defaultDiscriminator.isEmpty())
         element->removeChildren(L"discriminator");
     else
@@ -143,7 +143,7 @@ void XCDriverDevice::setDiscriminator(const wchar_t* text) {
 }
 
 void XCDriverDevice::setSavePeriod(const XCTimeSpan& period) {
-    storePeriod.set(0, 0, 0, period.getTotalSeconds(), 0, 0);
+    setStorePeriod(period);
 }
 
 // ----------------------------------------------------------- descriptions
@@ -186,7 +186,8 @@ void XCDriverDevice::writeDirectEventVariable(XmlNode* node, const uint32_t* fla
 // -------------------------------------------------------------- life cycle
 
 int XCDriverDevice::start() {
-    storeEnabled = storePeriod.getTotalSeconds() > 0;
+    const XCTimeSpan period = storePeriod();
+    storeEnabled = period.getTotalSeconds() > 0;
     errorCount = 0;
     resetAllVariables();
     pollStepIndex = 0;
@@ -194,8 +195,8 @@ int XCDriverDevice::start() {
     newData = false;
     nextStoreTime.setToNowUtc();
     if (storeEnabled) {
-        nextStoreTime.truncateToPeriod(storePeriod);
-        nextStoreTime += storePeriod;
+        nextStoreTime.truncateToPeriod(period);
+        nextStoreTime += period;
     }
     modelState = 0;
     setStatus(STATUS_NOINIT);
@@ -210,7 +211,7 @@ bool XCDriverDevice::getVariableInfoByHandle(VariableHandle handle, VariableInfo
     CSyncLock values(&driverMutex);
     if (!lockOrReport(values, L"variable"))
         return false;
-    out.storePeriodSeconds = storePeriod.getTotalSeconds();
+    out.storePeriodSeconds = storePeriod().getTotalSeconds();
     return true;
 }
 

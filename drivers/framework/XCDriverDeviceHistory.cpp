@@ -129,9 +129,10 @@ bool XCDriverDevice::queryHistory(HistoryRecordSet& records, const XCDateTime& f
 
 bool XCDriverDevice::queryHistoryFiles(HistoryRecordSet& records, const XCDateTime& from,
                                        const XCDateTime& to, unsigned kind) {
-    if (storePeriod.getTotalSeconds() < records.getRecordPeriod().getTotalSeconds())
-        records.setRecordPeriod(storePeriod);
-    return visitMonthFiles(*this, from, to, storePeriod, kind,
+    const XCTimeSpan period = storePeriod();
+    if (period.getTotalSeconds() < records.getRecordPeriod().getTotalSeconds())
+        records.setRecordPeriod(period);
+    return visitMonthFiles(*this, from, to, period, kind,
                            [&](const wchar_t* path) { return readHistoryFile(records, from, to, path); });
 }
 
@@ -204,20 +205,20 @@ bool fillTypedHistoryRows(HistoryRecordSet& records, const std::vector<XCDriverD
 bool XCDriverDevice::fillTvfHistoryRows(HistoryRecordSet& records, const std::vector<TvfHistoryCell>& cells,
                                         XCTvfFile& file, const XCDateTime& from, const XCDateTime& to,
                                         int rowStepSeconds) {
-    return fillTypedHistoryRows(records, cells, file, from, to, rowStepSeconds, storePeriod);
+    return fillTypedHistoryRows(records, cells, file, from, to, rowStepSeconds, storePeriod());
 }
 
 bool XCDriverDevice::walkTvfHistoryRows(HistoryRecordSet& records, XCTvfFile& file, const XCDateTime& from,
                                         const XCDateTime& to, int rowStepSeconds, TvfRowVisitor& visitor) {
     return walkTypedHistoryRows(
-        records, file, from, to, rowStepSeconds, storePeriod,
+        records, file, from, to, rowStepSeconds, storePeriod(),
         [&](HistoryRecordSet::Row& row, int index) { visitor.visit(row, file, index); });
 }
 
 bool XCDriverDevice::fillTvvHistoryRows(HistoryRecordSet& records, const std::vector<TvfHistoryCell>& cells,
                                         XCTvvFile& file, const XCDateTime& from, const XCDateTime& to,
                                         int rowStepSeconds) {
-    return fillTypedHistoryRows(records, cells, file, from, to, rowStepSeconds, storePeriod);
+    return fillTypedHistoryRows(records, cells, file, from, to, rowStepSeconds, storePeriod());
 }
 
 int XCDriverDevice::beginHistoryRead(XCStdFile& file,
@@ -229,7 +230,7 @@ int XCDriverDevice::beginHistoryRead(XCStdFile& file,
         return 0;
     if (!file.isOpen() || file.findRecordVariable(kDateVariable) < 0)
         return -1;
-    period = storePeriod;
+    period = storePeriod();
     if (file.findHeaderVariable(310) >= 0 && file.getPeriod().getTotalSeconds() > 0)
         period = file.getPeriod();
     const XCDateTime firstDate = file.firstRecordDate();
@@ -458,7 +459,7 @@ bool XCDriverDevice::findLastTvvValue(const XCDateTime& date, int fieldId, int f
 
 bool XCDriverDevice::queryEventFiles(EventHistoryRecordSet& records, const XCDateTime& from,
                                      const XCDateTime& to, int kind) {
-    return visitMonthFiles(*this, from, to, storePeriod, kEveKind,
+    return visitMonthFiles(*this, from, to, storePeriod(), kEveKind,
                            [&](const wchar_t* path) { return readEventFile(records, from, to, path, kind); });
 }
 
@@ -527,7 +528,7 @@ void XCDriverDevice::addStoredRecordVariables(StdFileLayout& layout) {
 
 bool XCDriverDevice::createCounterStdFile(const char* name, const XCWString& path, CounterHeaderOrder order) {
     StdFileLayout layout(name, "Alpha", true);
-    const double period = static_cast<double>(storePeriod.getTotalSeconds());
+    const double period = static_cast<double>(storePeriod().getTotalSeconds());
     if (order == CounterHeaderOrder::PeriodFirst)
         layout.addHeaderDouble(0, 310, period);
     layout.addHeaderDouble(1, 392, 1.0);

@@ -75,7 +75,7 @@ bool XCDriverDevice::readLongTermFlickerRows(HistoryRecordSet& records,
                                              bool unstoredOnly) {
     if (!from.isValid() || !to.isValid())
         return false;
-    const int storeSeconds = storePeriod.getTotalSeconds();
+    const int storeSeconds = storePeriod().getTotalSeconds();
     // The samples a full window holds; a store period of 0 gives none.
     const int expected = storeSeconds > 0 ? kQualityFlickerWindowSeconds / storeSeconds : 0;
     const XCTimeSpan window(0, 0, 0, kQualityFlickerWindowSeconds, 0, 0);
@@ -95,7 +95,7 @@ bool XCDriverDevice::readLongTermFlickerRows(HistoryRecordSet& records,
         const int dateIndex = file.findRecordVariable(kDateVariable);
         if (dateIndex < 0)
             continue;
-        XCTimeSpan period = storePeriod;
+        XCTimeSpan period = storePeriod();
         if (file.findHeaderVariable(310) >= 0 && file.getPeriod().getTotalSeconds() > 0)
             period = file.getPeriod();
         const XCDateTime firstDate = file.firstRecordDate();

@@ -129,11 +129,12 @@ XCWString XCDriverDevice::getVariableFileName(VariableHandle) {
 }
 
 void XCDriverDevice::storeIfDue(const XCDateTime& now) {
-    if (!storeEnabled || !now.isValid() || storePeriod.getTotalSeconds() <= 0)
+    const XCTimeSpan period = storePeriod();
+    if (!storeEnabled || !now.isValid() || period.getTotalSeconds() <= 0)
         return;
     XCDateTime periodEnd = now;
-    periodEnd.truncateToPeriod(storePeriod);
-    periodEnd += storePeriod;
+    periodEnd.truncateToPeriod(period);
+    periodEnd += period;
     if (now < nextStoreTime) {
         // Not due, unless the clock went back by more than a period: then
         // the schedule starts again from now rather than waiting for the
@@ -160,7 +161,7 @@ void XCDriverDevice::storeIfDue(const XCDateTime& now) {
     try {
         prepareStoreRecord();
         writeStdRecord(now);
-        onRecordStored(now, storePeriod, storeSnapshot);
+        onRecordStored(now, period, storeSnapshot);
         newData = false;
         return;
     } catch (const Domain::CoreExceptionNS::CoreException& e) {
@@ -269,7 +270,7 @@ void XCDriverDevice::appendRecord(XCStdFile& file, const XCDateTime& time,
         fail(failure);
     }
     XCDateTime stamp = time;
-    stamp.truncateToPeriod(storePeriod);
+    stamp.truncateToPeriod(storePeriod());
     file.setRecordDouble(dateIndex, stamp.toUnixTime());
     CSyncLock values(&driverMutex);
     if (!lockOrReport(values, L"variable")) {
@@ -317,7 +318,7 @@ void XCDriverDevice::appendVirtualRecord(XCVirtualFile& file, const XCDateTime& 
         fail(failure);
     }
     XCDateTime stamp = time;
-    stamp.truncateToPeriod(storePeriod);
+    stamp.truncateToPeriod(storePeriod());
     file.setRecordDate(stamp.toUnixTime());
     for (const StoreSnapshotEntry& entry : storeSnapshot)
         file.addValue(entry.stdCode, entry.value);
@@ -374,11 +375,11 @@ void XCDriverDevice::writeTvfRecordAt(const XCWString& path, const XCDateTime& t
             return createTvfFile(newPath, modelNumber, snapshot);
         },
         "Can't create TVF file!", "Can't open TVF file!");
-    appendTypedFieldRecord(file, time, storePeriod, snapshot, "Can't add new record to TVF file!");
+    appendTypedFieldRecord(file, time, storePeriod(), snapshot, "Can't add new record to TVF file!");
 }
 
 void XCDriverDevice::appendTvfRecord(XCTvfFile& file, const XCDateTime& time) {
-    appendTypedFieldRecord(file, time, storePeriod, storeSnapshot, "Can't add new record to TVF file!");
+    appendTypedFieldRecord(file, time, storePeriod(), storeSnapshot, "Can't add new record to TVF file!");
 }
 
 void XCDriverDevice::writeTvvRecord(const XCDateTime& time, int32_t modelNumber) {
@@ -392,5 +393,5 @@ void XCDriverDevice::writeTvvRecord(const XCDateTime& time, int32_t modelNumber)
             return layout.create(path);
         },
         "Can't create TVV file!", "Can't open TVV file!");
-    appendTypedFieldRecord(file, time, storePeriod, storeSnapshot, "Can't add new record to TVV file!");
+    appendTypedFieldRecord(file, time, storePeriod(), storeSnapshot, "Can't add new record to TVV file!");
 }

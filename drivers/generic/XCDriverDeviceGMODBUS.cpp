@@ -255,7 +255,7 @@ bool XCDriverDeviceGMODBUS::CModbusBlock::writeGroup(XCDriverConnection* line, i
 XCDriverDeviceGMODBUS::XCDriverDeviceGMODBUS(int variant)
     : XCDriverDevice(new XCDriverVarsDeviceGMODBUS()), fromTool(variant == 1), littleEndianData(false),
       swapRegisterBytes(false), maxRegisters(kMaxBlockRegisters), detectedReadFunction(4), probeStart(0) {
-    storePeriod.set(0, 0, 0, 900, 0, 0);
+    setStorePeriod(XCTimeSpan(0, 0, 0, 900, 0, 0));
 }
 
 XCDriverDeviceGMODBUS::~XCDriverDeviceGMODBUS() = default;
@@ -762,7 +762,7 @@ void XCDriverDeviceGMODBUS::writeStdRecord(const XCDateTime& time) {
 
 bool XCDriverDeviceGMODBUS::createVirtualFile(const XCWString& path) {
     VirtualFileLayout layout(XCWString(L"1.0"));
-    layout.addVariable(static_cast<int32_t>(storePeriod.getTotalSeconds()));
+    layout.addVariable(static_cast<int32_t>(storePeriod().getTotalSeconds()));
     const XCWString name = getName();
     if (!name.isEmpty())
         layout.addNamedVariable(name);

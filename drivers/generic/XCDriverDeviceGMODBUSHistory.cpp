@@ -51,7 +51,7 @@ bool XCDriverDeviceGMODBUS::readHistoryFile(HistoryRecordSet& records, const XCD
     XCVirtualFile file;
     if (!file.open(XCWString(path), true))
         return false;
-    XCTimeSpan period = storePeriod;
+    XCTimeSpan period = storePeriod();
     if (file.dataVersion() > 0)
         period = XCTimeSpan(0, 0, 0, file.dataVersion(), 0, 0);
     const XCDateTime firstDate = file.firstRecordDate();

@@ -721,7 +721,7 @@ int XCDriverDevicePulseConcentrator::writePendingValues(XCDriverConnection* line
 
 void XCDriverDevicePulseConcentrator::onStoreTick(const XCDateTime& time) {
     // Without a store period nothing is fed or stored.
-    if (!storeEnabled || storePeriod.getTotalSeconds() <= 0)
+    if (!storeEnabled || storePeriod().getTotalSeconds() <= 0)
         return;
     {
         PulseConcentratorLock values(driverMutex);
@@ -894,7 +894,8 @@ bool XCDriverDevicePulseConcentrator::readTvfHistoryFile(HistoryRecordSet& recor
         return false;
     if (requested.empty())
         return true;
-    VisalaHistoryVisitor visitor(*this, bank, requested, static_cast<double>(storePeriod.getTotalSeconds()));
+    VisalaHistoryVisitor visitor(*this, bank, requested,
+                                 static_cast<double>(storePeriod().getTotalSeconds()));
     return walkTvfHistoryRows(records, file, from, to, 5, visitor);
 }
 

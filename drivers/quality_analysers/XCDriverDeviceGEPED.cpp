@@ -37,7 +37,7 @@ XCDriverDeviceGEPED::XCDriverDeviceGEPED(int variantNumber)
       stopWaitMs(kGepedStopWaitMs) {
     std::strcpy(readPassword, "8461");
     std::strcpy(writePassword, "8461");
-    storePeriod = XCTimeSpan(0, 0, 10, 0, 0, 0);
+    setStorePeriod(XCTimeSpan(0, 0, 10, 0, 0, 0));
     struct Defaults {
         bool available;
         XCTimeSpan align;

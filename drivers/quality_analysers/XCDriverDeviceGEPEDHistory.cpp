@@ -34,8 +34,9 @@ const uint32_t kGepedDEVQ1 = 858, kGepedVEVQ1 = 861;
 
 bool XCDriverDeviceGEPED::queryHistory(HistoryRecordSet& records, const XCDateTime& from,
                                        const XCDateTime& to) {
-    if (storePeriod.getTotalSeconds() > 0)
-        records.lowerFirstPeriod(storePeriod);
+    const XCTimeSpan period = storePeriod();
+    if (period.getTotalSeconds() > 0)
+        records.lowerFirstPeriod(period);
     GepedItems plain, energies, flicker, daily, setPoints, waves, harmonics, maxima, events;
     for (const HistoryRecordSet::Requested& r : records.requestedVariables(*this)) {
         const uint32_t c = r.code;
@@ -66,7 +67,7 @@ bool XCDriverDeviceGEPED::queryHistory(HistoryRecordSet& records, const XCDateTi
     if (!from.isValid() || !to.isValid())
         return any != 0;
     const bool watFile = downloads[WAT].available;
-    gepedForEachMonth(from, to + storePeriod, [&](const XCDateTime& month) {
+    gepedForEachMonth(from, to + storePeriod(), [&](const XCDateTime& month) {
         if (!plain.empty() || !waves.empty() || !harmonics.empty()) {
             XCStdFile file(true);
             if (gepedOpenMonthFile(*this, file, month, STD)) {
@@ -123,7 +124,7 @@ int XCDriverDeviceGEPED::readHarmonics(HistoryRecordSet& records, const GepedIte
         const uint32_t p = (r.code - kGepedARMV1) % 3;
         harmonics.push_back({r.cell, (r.code < kGepedARMA1 ? 101u : 251u) + p, 1});
     }
-    const XCTimeSpan q = file.isOpen() ? gepedRecordPeriod(file, storePeriod) : storePeriod;
+    const XCTimeSpan q = file.isOpen() ? gepedRecordPeriod(file, storePeriod()) : storePeriod();
     return gepedReadHarmonics(*this, records, harmonics, file, from, to, q, gepedRowLess(q));
 }
 
@@ -153,7 +154,7 @@ int XCDriverDeviceGEPED::readWaveforms(HistoryRecordSet& records, const GepedIte
     if (!file.isOpen())
         return items.empty() ? 1 : 0;
     const GepedWaveScales scales(file);
-    const XCTimeSpan q = gepedRecordPeriod(file, storePeriod);
+    const XCTimeSpan q = gepedRecordPeriod(file, storePeriod());
     std::vector<int> sampleIndex;
     for (const HistoryRecordSet::Requested& r : items)
         sampleIndex.push_back(file.findSampleVariable(static_cast<int>(r.code - G::kCodeFOV1)));

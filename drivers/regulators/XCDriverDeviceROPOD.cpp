@@ -389,7 +389,7 @@ const AnalyserHistoryTable* XCDriverDeviceROPOD::historyTable() const {
 
 bool XCDriverDeviceROPOD::queryHistory(HistoryRecordSet& records, const XCDateTime& from,
                                        const XCDateTime& to) {
-    records.lowerFirstPeriod(storePeriod);
+    records.lowerFirstPeriod(storePeriod());
     if (records.requestedVariables(*this).empty())
         return false;
     return XCDriverDeviceAnalyser::queryHistory(records, from, to);

@@ -993,7 +993,7 @@ bool XCDriverDeviceEightChannelRelay::queryHistory(HistoryRecordSet& records, co
         }
     }
     if (trips && from.isValid() && to.isValid()) {
-        records.lowerFirstPeriod(storePeriod);
+        records.lowerFirstPeriod(storePeriod());
         for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= to;
              month = dataFileMonth(month, 1))
             readHstFile(records, from, to, eventPath(month), cells);

@@ -55,7 +55,7 @@ uint32_t XCDriverTCPDevice::getStopWaitMs() {
 
 bool XCDriverTCPDevice::createMeterStdFile(const char* name, const XCWString& path) {
     StdFileLayout layout(name, "Alpha", true);
-    layout.addHeaderDouble(0, 310, static_cast<double>(storePeriod.getTotalSeconds()));
+    layout.addHeaderDouble(0, 310, static_cast<double>(storePeriod().getTotalSeconds()));
     layout.addHeaderDouble(1, 320, -1.0);
     layout.addHeaderDouble(1, 321, -3.0);
     layout.addHeaderDouble(1, 392, 1.0);

@@ -322,7 +322,7 @@ int XCDriverTCPDeviceDAFARPLUS::writePendingValues(XCDriverConnection* line) {
 }
 
 void XCDriverTCPDeviceDAFARPLUS::onStoreTick(const XCDateTime& time) {
-    if (storePeriod.getTotalSeconds() <= 0)
+    if (storePeriod().getTotalSeconds() <= 0)
         return;
     {
         DafarPlusValueLock values(driverMutex);

@@ -18,7 +18,7 @@ XCDriverTCPDeviceGEPEDEolico::XCDriverTCPDeviceGEPEDEolico()
       stopWaitMs(kGepedTcpStopWaitMs) {
     std::strcpy(readPassword, "8461");
     std::strcpy(writePassword, "8461");
-    storePeriod = XCTimeSpan(0, 0, 10, 0, 0, 0);
+    setStorePeriod(XCTimeSpan(0, 0, 10, 0, 0, 0));
     const XCTimeSpan hour(0, 1, 0, 0, 0, 0);
     const double periods[kFileKinds] = {600, 0.02, 0, 0, 0, 0};
     for (int k = 0; k < kFileKinds; ++k) {

@@ -24,8 +24,9 @@ const uint32_t kGepedTcpFirstVoltageHarmonic = 78, kGepedTcpFirstCurrentHarmonic
 
 bool XCDriverTCPDeviceGEPEDEolico::queryHistory(HistoryRecordSet& records, const XCDateTime& from,
                                                 const XCDateTime& to) {
-    if (storePeriod.getTotalSeconds() > 0)
-        records.lowerFirstPeriod(storePeriod);
+    const XCTimeSpan period = storePeriod();
+    if (period.getTotalSeconds() > 0)
+        records.lowerFirstPeriod(period);
     GepedTcpItems plain, energies, harmonics, waves, events;
     for (const HistoryRecordSet::Requested& r : records.requestedVariables(*this)) {
         const uint32_t c = r.code;
@@ -45,7 +46,7 @@ bool XCDriverTCPDeviceGEPEDEolico::queryHistory(HistoryRecordSet& records, const
     if (!from.isValid() || !to.isValid())
         return false;
     int any = 0;
-    gepedForEachMonth(from, to + storePeriod, [&](const XCDateTime& month) {
+    gepedForEachMonth(from, to + period, [&](const XCDateTime& month) {
         if (!plain.empty() || !harmonics.empty() || !energies.empty()) {
             XCStdFile file(true);
             if (gepedOpenMonthFile(*this, file, month, STD)) {
@@ -93,7 +94,7 @@ int XCDriverTCPDeviceGEPEDEolico::readHarmonics(HistoryRecordSet& records, const
              (r.code < kGepedTcpARMA1 ? kGepedTcpFirstVoltageHarmonic : kGepedTcpFirstCurrentHarmonic) + p,
              1});
     }
-    const XCTimeSpan q = file.isOpen() ? gepedRecordPeriod(file, storePeriod) : storePeriod;
+    const XCTimeSpan q = file.isOpen() ? gepedRecordPeriod(file, storePeriod()) : storePeriod();
     return gepedReadHarmonics(*this, records, harmonics, file, from, to, q, gepedRowLess(q));
 }
 

@@ -288,7 +288,7 @@ XCDriverDevice::PollTransactionResult XCDriverDevicePEKUN::pollTransaction(XCDri
 
 bool XCDriverDevicePEKUN::createStdFile(const XCWString& path) {
     StdFileLayout layout("DrvPEKUN", "Alpha", true);
-    layout.addHeaderDouble(0, 310, static_cast<double>(storePeriod.getTotalSeconds()));
+    layout.addHeaderDouble(0, 310, static_cast<double>(storePeriod().getTotalSeconds()));
     std::vector<int> unset = {320, 321, 466, 475, 480, 493, 494, 495, 4013, 4014};
     for (int code = 392; code <= 426; ++code)
         unset.push_back(code);

@@ -237,11 +237,12 @@ void XCDriverDeviceRFManager::prepareStoreRecord() {
 
 void XCDriverDeviceRFManager::onStoreTick(const XCDateTime& time) {
     std::lock_guard<std::mutex> store(storeMutex);
-    if (!storeEnabled || !time.isValid() || storePeriod.getTotalSeconds() <= 0)
+    const XCTimeSpan period = storePeriod();
+    if (!storeEnabled || !time.isValid() || period.getTotalSeconds() <= 0)
         return;
     XCDateTime periodEnd = time;
-    periodEnd.truncateToPeriod(storePeriod);
-    periodEnd += storePeriod;
+    periodEnd.truncateToPeriod(period);
+    periodEnd += period;
     if (time < nextStoreTime) {
         // A clock set back by more than a period starts the schedule again.
         if (!nextStoreTime.isValid() || periodEnd < nextStoreTime)
@@ -275,7 +276,7 @@ void XCDriverDeviceRFManager::writeStdRecord(const XCDateTime& time) {
             logMessage(LogErr, L"Record of '%ls.%ls' not stored.", name.data(), sensors[i].name.data());
             return;
         }
-        onRecordStored(time, storePeriod, snapshots[i]);
+        onRecordStored(time, storePeriod(), snapshots[i]);
     }
 }
 
@@ -285,8 +286,8 @@ unsigned XCDriverDeviceRFManager::recordFileKind() const {
 
 bool XCDriverDeviceRFManager::queryHistory(HistoryRecordSet& records, const XCDateTime& from,
                                            const XCDateTime& to) {
-    if (storePeriod.getTotalSeconds() < records.getRecordPeriod().getTotalSeconds())
-        records.setRecordPeriod(storePeriod);
+    if (storePeriod().getTotalSeconds() < records.getRecordPeriod().getTotalSeconds())
+        records.setRecordPeriod(storePeriod());
     std::map<size_t, std::vector<TvfHistoryCell>> bySensor;
     for (const HistoryRecordSet::Requested& r : records.requestedVariables(*this)) {
         if (!RfVars::isSensorCode(r.code) || RfVars::positionOf(r.code) >= sensors.size() ||
@@ -300,7 +301,7 @@ bool XCDriverDeviceRFManager::queryHistory(HistoryRecordSet& records, const XCDa
     CSyncLock history(&getFileMutex());
     if (!history.lock(0xFFFFFFFFu))
         return false;
-    const XCDateTime last = to + storePeriod;
+    const XCDateTime last = to + storePeriod();
     for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= last;
          month = dataFileMonth(month, 1)) {
         for (const auto& group : bySensor) {

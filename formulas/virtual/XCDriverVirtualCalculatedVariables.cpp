@@ -177,7 +177,7 @@ XCDriverVirtualCalculatedVariables::XCDriverVirtualCalculatedVariables()
 XCDriverVirtualCalculatedVariables::XCDriverVirtualCalculatedVariables(XCDriverVars* variables, bool zone)
     : XCDriverVirtual(variables), m_zone(zone), m_hasVariables(false), m_threadSleepMs(50), m_save(false),
       m_newData(false), m_configLoaded(false), m_nextFlagsMs(0), m_flagFirings(0) {
-    storePeriod = XCTimeSpan(0, 0, 15, 0, 0, 0);
+    setStorePeriod(XCTimeSpan(0, 0, 15, 0, 0, 0));
     setRevision(revisionFromText(XCWString()).data());
     setId(L"R$CAL");
     setName(L"R$CAL");
@@ -200,7 +200,7 @@ XCDriverVirtualCalculatedVariables::findCalculatedVariable(uint64_t handle) cons
 
 XCTimeSpan XCDriverVirtualCalculatedVariables::getPeriod() const {
     std::lock_guard<std::mutex> lock(m_storeMutex);
-    return storePeriod;
+    return storePeriod();
 }
 
 XCDateTime XCDriverVirtualCalculatedVariables::getNextStoreTime() const {
@@ -266,7 +266,7 @@ bool XCDriverVirtualCalculatedVariables::LoadCfg(const XmlNode* element) {
     }
     {
         std::lock_guard<std::mutex> lock(m_storeMutex);
-        storePeriod = period;
+        setStorePeriod(period);
         m_nextStoreTime = XCDateTime();
         m_newData = false;
     }
@@ -429,8 +429,9 @@ int XCDriverVirtualCalculatedVariables::runStart() {
     if (m_save) {
         std::lock_guard<std::mutex> lock(m_storeMutex);
         XCDateTime next = nowUtc();
-        next.truncateToPeriod(storePeriod);
-        m_nextStoreTime = next + storePeriod;
+        const XCTimeSpan period = storePeriod();
+        next.truncateToPeriod(period);
+        m_nextStoreTime = next + period;
     }
     loadInitialCounterValues();
 
@@ -718,8 +719,9 @@ void XCDriverVirtualCalculatedVariables::onSecondTick(const XCDateTime& now) {
         // jumps forward the next record is due at the next boundary, not
         // once a tick until the old schedule has caught up.
         XCDateTime next = now;
-        next.truncateToPeriod(storePeriod);
-        m_nextStoreTime = next + storePeriod;
+        const XCTimeSpan period = storePeriod();
+        next.truncateToPeriod(period);
+        m_nextStoreTime = next + period;
         const XCVSFlagSet selection = getSelectionFlags();
         if (m_newData && (selection.test(5) || selection.test(6))) {
             write = true;
@@ -1081,7 +1083,7 @@ bool XCDriverVirtualCalculatedVariables::computeOnTheFly(HistoryRecordSet& recor
             if (base.getTotalSeconds() > 0) {
                 {
                     std::lock_guard<std::mutex> lock(m_storeMutex);
-                    storePeriod = base;
+                    setStorePeriod(base);
                 }
                 if (spanShorter(base, records.getRecordPeriod()))
                     records.setRecordPeriod(base);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "HistoryTestSupport.h"
 
 // History queries of the device base over its monthly STD files.
@@ -105,4 +108,34 @@ TEST_F(DeviceHistory, CountersGiveIncreasesAcrossRolloversMonthsAndResets) {
     EXPECT_FALSE(model.findLastStdValue(at(3, 20, 0, 0), 77, last));
     EXPECT_TRUE(model.findLastStdValue(at(9, 20, 0, 0), 1, last)); // six months back: March
     EXPECT_FALSE(model.findLastStdValue(at(10, 20, 0, 0), 1, last));
+}
+
+// A device may set its record period at identification on its poll thread
+// while a request reads its history: each query sees one of the periods set,
+// whole, and the thread checker sees no race.
+TEST_F(DeviceHistory, AQueryBesideAPeriodSetAtIdentificationSeesOnePeriod) {
+    HistoryModel model(L"IDENT");
+    for (int minute : {15, 30, 45})
+        model.storeAt(at(3, 5, 10, 0) + XCTimeSpan(0, 0, minute, 0, 0, 0), minute);
+    std::atomic<bool> started{false};
+    std::atomic<bool> done{false};
+    std::thread poll([&] {
+        for (int i = 0; !done.load() || i < 2; ++i) {
+            model.setSavePeriod(XCTimeSpan(0, 0, 0, i % 2 == 0 ? 600 : 900, 0, 0));
+            started.store(true);
+        }
+    });
+    while (!started.load())
+        std::this_thread::yield();
+    for (int i = 0; i < 200; ++i) {
+        TestRecordSet records({kCodeAverage});
+        model.queryHistory(records, at(3, 5, 10, 0), at(3, 5, 11, 0));
+        const int seconds = records.period.getTotalSeconds();
+        EXPECT_TRUE(seconds == 600 || seconds == 900) << seconds;
+        XCTimeSpan period;
+        model.getStorePeriod(period);
+        EXPECT_TRUE(period.getTotalSeconds() == 600 || period.getTotalSeconds() == 900);
+    }
+    done.store(true);
+    poll.join();
 }

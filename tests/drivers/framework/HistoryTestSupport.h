@@ -71,7 +71,7 @@ public:
     }
     // Stores one record whose period ends at the time.
     void storeAt(const XCDateTime& end, double value) {
-        FakeWallClock::set(end - storePeriod);
+        FakeWallClock::set(end - storePeriod());
         start();
         read(value, value);
         storeIfDue(end);

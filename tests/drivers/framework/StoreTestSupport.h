@@ -69,7 +69,7 @@ public:
         ++creations;
         std::string type;
         StdFileLayout layout(("Drv" + std::string("TESTSTORE")).c_str(), "Alpha", true);
-        layout.addHeaderDouble(2, 310, storePeriod.getTotalSeconds());
+        layout.addHeaderDouble(2, 310, storePeriod().getTotalSeconds());
         layout.addRecordVariable(3, 1);
         layout.addRecordVariable(3, 893);
         return writeStdFile(path, layout);

@@ -30,7 +30,7 @@ public:
         if (!virtualFiles)
             return false;
         VirtualFileLayout layout(XCWString(L"1.0"));
-        layout.addVariable(static_cast<int32_t>(storePeriod.getTotalSeconds()));
+        layout.addVariable(static_cast<int32_t>(storePeriod().getTotalSeconds()));
         layout.addNamedVariable(getName());
         return writeVirtualFile(path, layout);
     }
