@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -42,19 +41,6 @@ void writeNotuDaemonApplication(const DaemonFixture& d, int slavePort, int setup
                        "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
 }
 
-// The peer's lines printed so far (until it is quiet for a moment, or for
-// at most the tests' 30 s ceiling while the daemon asks it without a pause).
-std::vector<std::string> notuDaemonPeerLines(PeerProcess& peer, int quietMs) {
-    std::vector<std::string> out;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ceilingMs(30000));
-    for (std::string l = peer.readLine(quietMs); !l.empty(); l = peer.readLine(quietMs)) {
-        out.push_back(l);
-        if (std::chrono::steady_clock::now() >= end)
-            break;
-    }
-    return out;
-}
-
 std::string notuDaemonState(const DaemonFixture& d, const std::string& id) {
     const ProgramResult r = runProgram(
         {"/usr/bin/curl", "-s", "--max-time", "60",
@@ -87,7 +73,7 @@ TEST(DaemonNotuLine, OtherSerialIdKeepsTheLineFromPolling) {
     size_t infos = 0;
     EXPECT_TRUE(waitUntil(
         [&] {
-            for (const std::string& l : notuDaemonPeerLines(*notu, 50)) {
+            for (const std::string& l : notu->readLines(50)) {
                 lines.push_back(l);
                 infos += l == "REQ GET /api/v1/device-info ok" ? 1 : 0;
             }
@@ -138,7 +124,7 @@ TEST(DaemonNotuLine, DeviceIsPolledThroughTheConverter) {
     EXPECT_TRUE(polled) << d.stderrText();
     // One check: one login, one read of the device information.
     size_t logins = 0;
-    for (const std::string& l : notuDaemonPeerLines(*notu, 200))
+    for (const std::string& l : notu->readLines(200))
         logins += l.rfind("LOGIN 200", 0) == 0 ? 1 : 0;
     EXPECT_EQ(1u, logins);
 }

@@ -285,14 +285,26 @@ TEST_F(DaemonPulseConcentrators, ConcentratorViewsShowTheirBoxes) {
     EXPECT_EQ("24", xmlXpath(nobax.body, "count(" + boxes + "[2]/vertical/horizontal)"));
     EXPECT_EQ("TEXT", xmlXpath(viewOf("N1", "analog").body, "string(/varsViewer/type)"));
 
-    const HttpAnswer sakas = viewOf("S1", "TEXT");
+    // Each device's boxes follow the variables it has once polled.
+    auto polledView = [&](const std::string& id, const std::string& type, const std::string& shownBox) {
+        HttpAnswer view;
+        const bool shown = waitUntil(
+            [&] {
+                view = viewOf(id, type);
+                return view.status == 200 && xmlXpath(view.body, "count(" + shownBox + ")") != "0";
+            },
+            120000);
+        EXPECT_TRUE(shown) << id << " " << view.status << view.body << "\n" << d.stderrText();
+        return view;
+    };
+    const HttpAnswer sakas = polledView("S1", "TEXT", boxes + "[4]");
     ASSERT_EQ(200, sakas.status) << sakas.body;
     EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, sakas.body).exitCode) << sakas.body;
     EXPECT_EQ("28 24 24 24",
               xmlXpath(sakas.body, "concat(" + boxes + "[1]/size,' '," + boxes + "[2]/size,' '," + boxes +
                                        "[3]/size,' '," + boxes + "[4]/size)"));
 
-    const HttpAnswer visala = viewOf("A1", "ANALOG");
+    const HttpAnswer visala = polledView("A1", "ANALOG", "/varsViewer/horizontal/vertical/horizontal[2]/box");
     ASSERT_EQ(200, visala.status) << visala.body;
     EXPECT_EQ(
         "IDS_00540",

@@ -64,6 +64,17 @@ PeerProcess::~PeerProcess() {
         close(m_err);
 }
 
+std::vector<std::string> PeerProcess::readLines(int quietMs) {
+    std::vector<std::string> out;
+    const int64_t end = nowMs() + ceilingMs(30000);
+    for (std::string line = readLine(quietMs); !line.empty(); line = readLine(quietMs)) {
+        out.push_back(line);
+        if (nowMs() >= end)
+            break;
+    }
+    return out;
+}
+
 std::string PeerProcess::readLine(int timeoutMs) {
     const int64_t deadline = nowMs() + ceilingMs(timeoutMs);
     for (;;) {

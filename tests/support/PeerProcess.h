@@ -21,6 +21,10 @@ public:
     // The next line of the peer's output, waiting at most timeoutMs; empty
     // when none came.
     std::string readLine(int timeoutMs = 10000);
+    // Every line printed until the peer is quiet for quietMs after its last
+    // one. A peer that is never quiet that long (a client asking it all the
+    // time) is read for at most the tests' 30 s ceiling.
+    std::vector<std::string> readLines(int quietMs);
     // Stops the peer (SIGTERM, then SIGKILL after a bounded wait).
     void stop();
     // What the peer wrote to its error output so far (its last 4 KiB), and

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -50,46 +51,110 @@ ProgramResult runProgram(const std::vector<std::string>& argv, const std::string
 
 namespace {
 
-ProgramResult runProcess(const std::vector<std::string>& argv, const std::string& input, int timeoutMs) {
-    ProgramResult result;
-    if (argv.empty())
-        return result;
+// Under qemu's user-mode emulation a spawn is a fork of the emulator, and
+// a child forked while another thread of the emulator holds one of its
+// locks can hang before it reaches exec: it then holds the pipes' ends and
+// the program never runs. The exec pipe shows when the child has reached
+// exec (its write end closes there); a child that has not reached it within
+// a generous bound is killed and the program spawned again. Natively
+// posix_spawn returns only after the exec, and the pipe is closed at once.
+struct Spawned {
+    pid_t pid = -1;
+    int in = -1;  // the program's standard input
+    int out = -1; // the program's standard output
+};
+
+bool reachedExec(int execPipe) {
+    pollfd fd = {execPipe, POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ceilingMs(20000));
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        const int n = poll(&fd, 1, static_cast<int>(left.count()));
+        if (n < 0 && errno != EINTR)
+            return false;
+        if (n > 0) {
+            char byte;
+            if (read(execPipe, &byte, 1) <= 0)
+                return true; // end of file: every write end closed at exec
+        }
+    }
+}
+
+bool spawnOnce(const std::vector<char*>& args, Spawned& out) {
     int in[2];
-    int out[2];
+    int outPipe[2];
+    int execPipe[2];
     if (pipe2(in, O_CLOEXEC) != 0)
-        return result;
-    if (pipe2(out, O_CLOEXEC) != 0) {
+        return false;
+    if (pipe2(outPipe, O_CLOEXEC) != 0) {
         close(in[0]);
         close(in[1]);
-        return result;
+        return false;
     }
-    std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-
+    if (pipe2(execPipe, O_CLOEXEC) != 0) {
+        close(in[0]);
+        close(in[1]);
+        close(outPipe[0]);
+        close(outPipe[1]);
+        return false;
+    }
     // posix_spawn, not fork: the tests run under the sanitizers, whose
     // large mappings make every fork of the test process slow, and the
     // document checks start a reader for nearly every assertion.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
-    close(out[1]);
-    if (spawned != 0) {
+    close(outPipe[1]);
+    close(execPipe[1]);
+    const bool execd = spawned == 0 && reachedExec(execPipe[0]);
+    close(execPipe[0]);
+    if (!execd) {
         close(in[1]);
-        close(out[0]);
-        return result;
+        close(outPipe[0]);
+        if (spawned == 0) {
+            std::fprintf(stderr, "runProgram: the child for %s did not reach exec; it is spawned again\n",
+                         args[0]);
+            kill(pid, SIGKILL);
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+        return false;
     }
+    out.pid = pid;
+    out.in = in[1];
+    out.out = outPipe[0];
+    return true;
+}
+
+ProgramResult runProcess(const std::vector<std::string>& argv, const std::string& input, int timeoutMs) {
+    ProgramResult result;
+    if (argv.empty())
+        return result;
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    Spawned child;
+    bool spawned = false;
+    for (int attempt = 0; attempt < 3 && !spawned; ++attempt)
+        spawned = spawnOnce(args, child);
+    if (!spawned)
+        return result;
+    const pid_t pid = child.pid;
+    const int readFd = child.out;
     result.started = true;
 
     signal(SIGPIPE, SIG_IGN);
     size_t written = 0;
-    int writeFd = in[1];
+    int writeFd = child.in;
     if (input.empty()) {
         close(writeFd);
         writeFd = -1;
@@ -103,7 +168,7 @@ ProgramResult runProcess(const std::vector<std::string>& argv, const std::string
             result.timedOut = true;
             break;
         }
-        pollfd fds[2] = {{out[0], POLLIN, 0}, {writeFd, POLLOUT, 0}};
+        pollfd fds[2] = {{readFd, POLLIN, 0}, {writeFd, POLLOUT, 0}};
         const int n = poll(fds, writeFd >= 0 ? 2 : 1, static_cast<int>(left.count()));
         if (n < 0 && errno != EINTR)
             break;
@@ -111,7 +176,7 @@ ProgramResult runProcess(const std::vector<std::string>& argv, const std::string
             continue;
         if (fds[0].revents) {
             char buffer[4096];
-            const ssize_t got = read(out[0], buffer, sizeof buffer);
+            const ssize_t got = read(readFd, buffer, sizeof buffer);
             if (got > 0)
                 result.output.append(buffer, static_cast<size_t>(got));
             else if (got == 0 || errno != EINTR)
@@ -129,7 +194,7 @@ ProgramResult runProcess(const std::vector<std::string>& argv, const std::string
     }
     if (writeFd >= 0)
         close(writeFd);
-    close(out[0]);
+    close(readFd);
     if (result.timedOut)
         kill(pid, SIGKILL);
     int status = 0;

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -59,19 +58,9 @@ public:
                 return line;
         }
     }
-    // Every line printed within the wait after the last one. A peer that
-    // is never quiet for that long (a client polling it all the time) is
-    // read for at most the tests' 30 s ceiling.
-    std::vector<std::string> drain(int quietMs = 300) {
-        std::vector<std::string> out;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ceilingMs(30000));
-        for (std::string line = next(quietMs); !line.empty(); line = next(quietMs)) {
-            out.push_back(line);
-            if (std::chrono::steady_clock::now() >= end)
-                break;
-        }
-        return out;
-    }
+    // Every line printed within the wait after the last one (see
+    // PeerProcess::readLines).
+    std::vector<std::string> drain(int quietMs = 300) { return m_process->readLines(quietMs); }
     std::string errors() { return m_process->errorOutput(); }
 
     int port = 0;
