@@ -120,8 +120,13 @@ XCProcessHttpRequest* XCProcessHttpRequestPutSystem::create() {
 }
 
 XCProcessHttpRequestPutSystem::~XCProcessHttpRequestPutSystem() {
+    dropUpload();
+}
+
+void XCProcessHttpRequestPutSystem::dropUpload() {
     if (m_upload && !m_uploadKept)
         ::unlink(XCHostPath::map(kUploadPartPath).c_str());
+    m_upload = false;
 }
 
 int XCProcessHttpRequestPutSystem::prepare(XCHttpRequestHeader& head, XCHttpResponse& response,
@@ -304,9 +309,13 @@ int XCProcessHttpRequestPutSystem::answerFirmwareDeploy() {
 }
 
 int XCProcessHttpRequestPutSystem::answerUpgrade(bool firmware) {
-    // The upload is kept only for a requester who may upgrade.
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
+    // The upload is kept only for a requester who may upgrade. A refused
+    // one is removed before the refusal leaves (the answer's head is held
+    // until finish): nothing of it stays once the client has its answer.
+    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea)) {
+        dropUpload();
         return finish();
+    }
     if (!m_upload) {
         getResponse()->writeHeader(400, 0);
         return finish();

@@ -66,6 +66,8 @@ public:
 private:
     int prepareUpload(XCHttpRequestHeader& head, XCHttpResponse& response, const XCString& path,
                       XCSocket* socket);
+    // Removes the received upload unless it was kept.
+    void dropUpload();
     bool m_upload = false;
     bool m_uploadKept = false;
 };
