@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "support/ExecWatch.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -33,21 +34,29 @@ PeerProcess::PeerProcess(const std::vector<std::string>& argv) : m_pid(-1), m_ou
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        int devnull = open("/dev/null", O_RDWR);
-        if (devnull >= 0)
-            dup2(devnull, 0);
-        if (m_err >= 0)
-            dup2(m_err, 2);
-        else if (devnull >= 0)
-            dup2(devnull, 2);
-        execv(args[0], args.data());
-        const char msg[] = "exec failed\n";
-        if (write(2, msg, sizeof(msg) - 1) < 0) {
+    // A child that does not reach exec (see ExecWatch) is started again.
+    pid_t pid = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ExecWatch watch;
+        pid = fork();
+        if (pid == 0) {
+            dup2(fds[1], 1);
+            int devnull = open("/dev/null", O_RDWR);
+            if (devnull >= 0)
+                dup2(devnull, 0);
+            if (m_err >= 0)
+                dup2(m_err, 2);
+            else if (devnull >= 0)
+                dup2(devnull, 2);
+            execv(args[0], args.data());
+            const char msg[] = "exec failed\n";
+            if (write(2, msg, sizeof(msg) - 1) < 0) {
+            }
+            _exit(127);
         }
-        _exit(127);
+        if (pid < 0 || watch.reachedExec(pid, args[0]))
+            break;
+        pid = -1;
     }
     close(fds[1]);
     if (pid < 0) {

@@ -3,13 +3,13 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/ExecWatch.h"
 #include "support/JsonKeyCheck.h"
 #include "support/WaitUntil.h"
 
@@ -51,42 +51,16 @@ ProgramResult runProgram(const std::vector<std::string>& argv, const std::string
 
 namespace {
 
-// Under qemu's user-mode emulation a spawn is a fork of the emulator, and
-// a child forked while another thread of the emulator holds one of its
-// locks can hang before it reaches exec: it then holds the pipes' ends and
-// the program never runs. The exec pipe shows when the child has reached
-// exec (its write end closes there); a child that has not reached it within
-// a generous bound is killed and the program spawned again. Natively
-// posix_spawn returns only after the exec, and the pipe is closed at once.
+// A program started, with the test's ends of its standard input and output.
 struct Spawned {
     pid_t pid = -1;
-    int in = -1;  // the program's standard input
-    int out = -1; // the program's standard output
+    int in = -1;
+    int out = -1;
 };
-
-bool reachedExec(int execPipe) {
-    pollfd fd = {execPipe, POLLIN, 0};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ceilingMs(20000));
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        const int n = poll(&fd, 1, static_cast<int>(left.count()));
-        if (n < 0 && errno != EINTR)
-            return false;
-        if (n > 0) {
-            char byte;
-            if (read(execPipe, &byte, 1) <= 0)
-                return true; // end of file: every write end closed at exec
-        }
-    }
-}
 
 bool spawnOnce(const std::vector<char*>& args, Spawned& out) {
     int in[2];
     int outPipe[2];
-    int execPipe[2];
     if (pipe2(in, O_CLOEXEC) != 0)
         return false;
     if (pipe2(outPipe, O_CLOEXEC) != 0) {
@@ -94,13 +68,7 @@ bool spawnOnce(const std::vector<char*>& args, Spawned& out) {
         close(in[1]);
         return false;
     }
-    if (pipe2(execPipe, O_CLOEXEC) != 0) {
-        close(in[0]);
-        close(in[1]);
-        close(outPipe[0]);
-        close(outPipe[1]);
-        return false;
-    }
+    ExecWatch watch;
     // posix_spawn, not fork: the tests run under the sanitizers, whose
     // large mappings make every fork of the test process slow, and the
     // document checks start a reader for nearly every assertion.
@@ -113,19 +81,9 @@ bool spawnOnce(const std::vector<char*>& args, Spawned& out) {
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(outPipe[1]);
-    close(execPipe[1]);
-    const bool execd = spawned == 0 && reachedExec(execPipe[0]);
-    close(execPipe[0]);
-    if (!execd) {
+    if (spawned != 0 || !watch.reachedExec(pid, args[0])) {
         close(in[1]);
         close(outPipe[0]);
-        if (spawned == 0) {
-            std::fprintf(stderr, "runProgram: the child for %s did not reach exec; it is spawned again\n",
-                         args[0]);
-            kill(pid, SIGKILL);
-            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }
         return false;
     }
     out.pid = pid;

@@ -138,8 +138,9 @@ protected:
 };
 
 TEST_F(DafarPlus, InputsAndCountersFollowTheSlaveScaledByTheirFactors) {
-    open(900123456, {},
-         "<counters><counter><num>1</num><factor>0.5</factor><unit>m3</unit></counter></counters>");
+    ASSERT_NO_FATAL_FAILURE(
+        open(900123456, {},
+             "<counters><counter><num>1</num><factor>0.5</factor><unit>m3</unit></counter></counters>"));
     ASSERT_EQ(1, box->start());
     ASSERT_TRUE(waitUntil([&] { return cycled(); }, 30000));
     const struct {
@@ -165,7 +166,8 @@ TEST_F(DafarPlus, InputsAndCountersFollowTheSlaveScaledByTheirFactors) {
 }
 
 TEST_F(DafarPlus, AReadingOfAPeriodIsScaledLiveAsInTheHistory) {
-    open(900123456, {}, "<counters><counter><num>1</num><factor>0.5</factor></counter></counters>");
+    ASSERT_NO_FATAL_FAILURE(
+        open(900123456, {}, "<counters><counter><num>1</num><factor>0.5</factor></counter></counters>"));
     XCVSVariable* end = box->findVariableByCode(Vars::kFirstCounterEnd);
     XCVSVariable* begin = box->findVariableByCode(Vars::kFirstCounterBegin);
     ASSERT_NE(nullptr, end);
@@ -180,8 +182,9 @@ TEST_F(DafarPlus, AReadingOfAPeriodIsScaledLiveAsInTheHistory) {
 }
 
 TEST_F(DafarPlus, AForcedCountGoesOutHighWordFirstAndRestartsItsFlow) {
-    open(900123456, {},
-         "<flows><flow><num>3</num><enabled>T</enabled><time>60</time><window>5</window></flow></flows>");
+    ASSERT_NO_FATAL_FAILURE(open(
+        900123456, {},
+        "<flows><flow><num>3</num><enabled>T</enabled><time>60</time><window>5</window></flow></flows>"));
     ASSERT_EQ(1, box->start());
     ASSERT_TRUE(waitUntil([&] { return cycled(); }, 30000));
     XCVSVariable* flow = box->findVariableByCode(Vars::kFirstFlow + 2);
@@ -219,7 +222,7 @@ TEST_F(DafarPlus, OnlySerialsOfTheModelAreTakenForIt) {
         {900123456, 0, true}, {900999999, 0, true}, {901000001, 4104, false}, {899999999, 4104, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.serial);
-        open(c.serial);
+        ASSERT_NO_FATAL_FAILURE(open(c.serial));
         ASSERT_EQ(1, box->start());
         if (c.polled)
             ASSERT_TRUE(waitUntil([&] { return cycled(); }, 30000));
@@ -235,7 +238,7 @@ TEST_F(DafarPlus, OnlySerialsOfTheModelAreTakenForIt) {
 }
 
 TEST_F(DafarPlus, TheSetUpGivesIdentityVersionAndCountsWithoutTheCredentials) {
-    open(900123456);
+    ASSERT_NO_FATAL_FAILURE(open(900123456));
     ASSERT_EQ(1, box->start());
     ASSERT_TRUE(waitUntil([&] { return cycled(); }, 30000));
     XmlDocument document;
@@ -261,7 +264,7 @@ TEST_F(DafarPlus, TheSetUpGivesIdentityVersionAndCountsWithoutTheCredentials) {
 }
 
 TEST_F(DafarPlus, PresetsAreCheckedFirstThenWrittenHighWordFirst) {
-    open(900123456);
+    ASSERT_NO_FATAL_FAILURE(open(900123456));
     ASSERT_EQ(1, box->start());
     ASSERT_TRUE(waitUntil([&] { return cycled(); }, 30000));
     const struct {
@@ -292,7 +295,7 @@ TEST_F(DafarPlus, PresetsAreCheckedFirstThenWrittenHighWordFirst) {
 }
 
 TEST_F(DafarPlus, TheConverterSetUpIsWellFormedXml) {
-    open(900123456);
+    ASSERT_NO_FATAL_FAILURE(open(900123456));
     ASSERT_EQ(1, box->start());
     ASSERT_TRUE(waitUntil([&] { return cycled(); }, 30000));
     XmlDocument document;
@@ -309,7 +312,7 @@ TEST_F(DafarPlus, TheConverterSetUpIsWellFormedXml) {
 TEST_F(DafarPlus, AMalformedOrSilentSetUpPageEndsTheRequestWithNoAnswer) {
     for (const char* option : {"--garbage-path", "--hang-path"}) {
         SCOPED_TRACE(option);
-        open(900123456, {option, "/setup.cgi"});
+        ASSERT_NO_FATAL_FAILURE(open(900123456, {option, "/setup.cgi"}));
         // The box's own request on its open line, without the line's read
         // of the converter before it.
         ASSERT_NE(0, box->getConnection()->open());
@@ -325,7 +328,7 @@ TEST_F(DafarPlus, AMalformedOrSilentSetUpPageEndsTheRequestWithNoAnswer) {
 }
 
 TEST_F(DafarPlus, FirmwareIsPostedWholeAndBadImagesNeverLeave) {
-    open(900123456);
+    ASSERT_NO_FATAL_FAILURE(open(900123456));
     ASSERT_EQ(1, box->start());
     ASSERT_TRUE(waitUntil([&] { return cycled(); }, 30000));
     http->drain();
@@ -374,10 +377,11 @@ TEST_F(DafarPlus, FirmwareIsPostedWholeAndBadImagesNeverLeave) {
 }
 
 TEST_F(DafarPlus, ConfigurationKeepsFlowWindowsInRangeAndRoundTrips) {
-    open(900123456, {},
-         "<flows><flow><num>1</num><window>0</window><enabled>T</enabled></flow>"
-         "<flow><num>2</num><window>901</window></flow><flow><num>3</num><window>900</window></flow></flows>"
-         "<digitals><digital><num>2</num><description>Door &amp; gate</description></digital></digitals>");
+    ASSERT_NO_FATAL_FAILURE(open(
+        900123456, {},
+        "<flows><flow><num>1</num><window>0</window><enabled>T</enabled></flow>"
+        "<flow><num>2</num><window>901</window></flow><flow><num>3</num><window>900</window></flow></flows>"
+        "<digitals><digital><num>2</num><description>Door &amp; gate</description></digital></digitals>"));
     EXPECT_EQ(30, box->counterBank().flow(1).window);
     EXPECT_EQ(30, box->counterBank().flow(2).window);
     EXPECT_EQ(900, box->counterBank().flow(3).window);
