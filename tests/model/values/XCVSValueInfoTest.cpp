@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -251,6 +252,9 @@ TEST(XCVSValueInfo, AcceptedForcesOfEveryForm) {
 // poller try a few times. Every value must reach the device at most once and
 // in order, and no force may vanish: an attempt that starts after a force
 // has returned applies that value or a later one.
+// Every hand-over blocks and is woken by the thread it waits for: a woken
+// thread gets the processor at once, where one that yields waits behind
+// every other program on a busy machine, once per hand-over.
 TEST(XCVSValueInfo, ConcurrentForcesAreNeitherLostNorDoubled) {
     const int kForcers = 4;
     const int kForces = 20000;
@@ -265,16 +269,26 @@ TEST(XCVSValueInfo, ConcurrentForcesAreNeitherLostNorDoubled) {
     // (attempt number, applied value) of every successful application.
     std::vector<std::pair<int64_t, int32_t>> applied;
     std::atomic<bool> forceFailed{false};
+    // A forcing thread that waits for the poller's attempts sleeps until
+    // attempt wakeAt.
+    std::mutex attemptMutex;
+    std::condition_variable attemptsReached;
+    std::atomic<int64_t> wakeAt{INT64_MAX};
 
     std::thread poller([&] {
         while (!stop.load()) {
             const bool ok = info.applyForcedValue(true);
             if (ok)
                 applied.emplace_back(attempts.load() + 1, info.asLong());
-            attempts.fetch_add(1);
-            // Leaves the processor to the forcing threads on a small host.
-            if (!ok)
-                std::this_thread::yield();
+            if (attempts.fetch_add(1) + 1 >= wakeAt.load()) {
+                // Forcing threads set wakeAt only under the lock: a stale
+                // look outside it must not clear the wait of the next one.
+                std::lock_guard<std::mutex> lock(attemptMutex);
+                if (attempts.load() >= wakeAt.load()) {
+                    wakeAt = INT64_MAX;
+                    attemptsReached.notify_all();
+                }
+            }
         }
     });
     std::vector<std::thread> forcers;
@@ -290,9 +304,12 @@ TEST(XCVSValueInfo, ConcurrentForcesAreNeitherLostNorDoubled) {
                         forceFailed = true;
                     attemptsAfterForce[v] = attempts.load();
                 }
-                const int64_t until = attempts.load() + 3 + t % 5;
-                while (attempts.load() < until)
-                    std::this_thread::yield();
+                {
+                    std::unique_lock<std::mutex> lock(attemptMutex);
+                    const int64_t until = attempts.load() + 3 + t % 5;
+                    wakeAt = until;
+                    attemptsReached.wait(lock, [&] { return attempts.load() >= until; });
+                }
                 {
                     std::lock_guard<std::mutex> lock(turnMutex);
                     turn = t + 1;
