@@ -26,7 +26,7 @@ ExecWatch::~ExecWatch() {
         close(m_write);
 }
 
-bool ExecWatch::reachedExec(pid_t child, const char* program) {
+bool ExecWatch::reachedExec(pid_t child, const char* program, int boundMs) {
     if (m_write >= 0) {
         close(m_write);
         m_write = -1;
@@ -34,7 +34,8 @@ bool ExecWatch::reachedExec(pid_t child, const char* program) {
     if (m_read < 0)
         return true; // no watch: nothing to tell
     pollfd fd = {m_read, POLLIN, 0};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ceilingMs(20000));
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(boundMs > 0 ? boundMs : ceilingMs(20000));
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());

@@ -20,9 +20,10 @@ public:
 
     bool open() const { return m_read >= 0; }
     // In the parent, after the fork or spawn of the child: true once the
-    // child has reached exec (or ended). Otherwise the child is killed and
-    // reaped, a line on standard error names the program, and false.
-    bool reachedExec(pid_t child, const char* program);
+    // child has reached exec (or ended). Otherwise, after boundMs (0: the
+    // tests' ceiling of 20 s, scaled), the child is killed and reaped, a
+    // line on standard error names the program, and false.
+    bool reachedExec(pid_t child, const char* program, int boundMs = 0);
 
 private:
     int m_read = -1;

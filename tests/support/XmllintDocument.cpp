@@ -1,5 +1,7 @@
 #include "support/XmllintDocument.h"
 
+#include "support/ExecWatch.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -140,35 +142,9 @@ XmllintDocument::XmllintDocument(const std::string& xml) : m_xml(xml), m_owner(g
     }
     const bool complete = close(fd) == 0 && written == xml.size();
 
-    int in[2];
-    int out[2];
-    if (complete && pipe2(in, O_CLOEXEC) == 0) {
-        if (pipe2(out, O_CLOEXEC) == 0) {
-            const char* argv[] = {kLintXmllint, "--shell", path.c_str(), nullptr};
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-            posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-            // What the shell says of a document it refuses is the business
-            // of whoever asks xmllint again; the answers come on stdout.
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-            pid_t pid = -1;
-            if (posix_spawn(&pid, kLintXmllint, &actions, nullptr, const_cast<char* const*>(argv), environ) ==
-                0) {
-                m_pid = pid;
-                m_toShell = in[1];
-                m_fromShell = out[0];
-            } else {
-                close(in[1]);
-                close(out[0]);
-            }
-            posix_spawn_file_actions_destroy(&actions);
-            close(out[1]);
-        } else {
-            close(in[1]);
-        }
-        close(in[0]);
-    }
+    // A shell that does not reach exec (see ExecWatch) is started again.
+    for (int attempt = 0; complete && m_pid < 0 && attempt < 3; ++attempt)
+        spawnShell(path);
     // The shell has read the document once it shows its first prompt.
     std::string greeting;
     if (m_pid > 0 && exchange(std::string(), kLintPrompt, greeting))
@@ -176,6 +152,41 @@ XmllintDocument::XmllintDocument(const std::string& xml) : m_xml(xml), m_owner(g
     else
         stop();
     unlink(path.c_str());
+}
+
+void XmllintDocument::spawnShell(const std::string& path) {
+    int in[2];
+    int out[2];
+    if (pipe2(in, O_CLOEXEC) != 0)
+        return;
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return;
+    }
+    ExecWatch watch;
+    const char* argv[] = {kLintXmllint, "--shell", path.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    // What the shell says of a document it refuses is the business of
+    // whoever asks xmllint again; the answers come on stdout.
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned =
+        posix_spawn(&pid, kLintXmllint, &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    if (spawned != 0 || !watch.reachedExec(pid, kLintXmllint)) {
+        close(in[1]);
+        close(out[0]);
+        return;
+    }
+    m_pid = pid;
+    m_toShell = in[1];
+    m_fromShell = out[0];
 }
 
 XmllintDocument::~XmllintDocument() {

@@ -58,6 +58,9 @@ private:
     bool exchange(const std::string& lines, const std::string& terminator, std::string& output);
     // The output of one xpath command of the shell, without its prompt.
     bool askXpath(const std::string& expression, std::string& dump);
+    // Starts `xmllint --shell` on the document in path; m_pid stays -1 when
+    // it could not be started or did not reach exec.
+    void spawnShell(const std::string& path);
     void stop();
 
     const std::string m_xml;
