@@ -1,8 +1,10 @@
 #include "http/edit/XCProcessHttpRequestPutSystem.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string>
 #include <vector>
 
 #include <dirent.h>
@@ -37,7 +39,7 @@
 #include "platform/XCHostPath.h"
 
 const char* const XCProcessHttpRequestPutSystem::kUploadPath = "/mnt/f2/upgrade.tar";
-const char* const XCProcessHttpRequestPutSystem::kUploadPartPath = "/mnt/f2/upgrade.tar.part";
+const char* const XCProcessHttpRequestPutSystem::kUploadPartPath = "/mnt/f2/upgrade.tar.part.XXXXXX";
 
 namespace {
 
@@ -124,9 +126,54 @@ XCProcessHttpRequestPutSystem::~XCProcessHttpRequestPutSystem() {
 }
 
 void XCProcessHttpRequestPutSystem::dropUpload() {
-    if (m_upload && !m_uploadKept)
-        ::unlink(XCHostPath::map(kUploadPartPath).c_str());
+    if (!m_uploadPart.empty() && !m_uploadKept)
+        ::unlink(m_uploadPart.c_str());
+    m_uploadPart.clear();
+    if (m_uploadFd >= 0)
+        ::close(m_uploadFd);
+    m_uploadFd = -1;
     m_upload = false;
+}
+
+bool XCProcessHttpRequestPutSystem::keepUpload() {
+    if (m_uploadFd < 0)
+        return false;
+    // A file that has lost its name cannot get one again: its content is
+    // copied into a new part file, which then replaces the upload file in
+    // one step.
+    m_uploadPart = XCHostPath::map(kUploadPartPath);
+    const int out = ::mkostemp(&m_uploadPart[0], O_CLOEXEC);
+    if (out < 0) {
+        m_uploadPart.clear();
+        return false;
+    }
+    ::fchmod(out, 0640);
+    bool copied = true;
+    char buffer[8192];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(m_uploadFd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            copied = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        at += n;
+        UploadFileSink sink(out);
+        if (!sink.write(buffer, static_cast<size_t>(n))) {
+            copied = false;
+            break;
+        }
+    }
+    copied = ::fsync(out) == 0 && copied;
+    ::close(out);
+    if (!copied || ::rename(m_uploadPart.c_str(), XCHostPath::map(kUploadPath).c_str()) != 0)
+        return false;
+    m_uploadPart.clear();
+    m_uploadKept = true;
+    return true;
 }
 
 int XCProcessHttpRequestPutSystem::prepare(XCHttpRequestHeader& head, XCHttpResponse& response,
@@ -152,11 +199,18 @@ int XCProcessHttpRequestPutSystem::prepareUpload(XCHttpRequestHeader& head, XCHt
     }
     if (socket == nullptr)
         return 400;
-    const std::string part = XCHostPath::map(kUploadPartPath);
-    ::unlink(part.c_str());
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
-    if (fd < 0)
+    m_uploadPart = XCHostPath::map(kUploadPartPath);
+    const int fd = ::mkostemp(&m_uploadPart[0], O_CLOEXEC);
+    if (fd < 0) {
+        m_uploadPart.clear();
         return 500;
+    }
+    // The part has no name while it is received and checked: a refused,
+    // failed or interrupted upload leaves nothing behind, and no other
+    // request can reach it.
+    ::unlink(m_uploadPart.c_str());
+    m_uploadPart.clear();
+    m_uploadFd = fd;
     m_upload = true;
     UploadFileSink sink(fd);
     XCMultipartUploadWriter writer(sink);
@@ -177,16 +231,20 @@ int XCProcessHttpRequestPutSystem::prepareUpload(XCHttpRequestHeader& head, XCHt
         // connection stays in step.
         writer.feed(buffer, static_cast<size_t>(n));
     }
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    if (!received)
+    if (!received) {
+        dropUpload();
         return 400;
-    if (writer.getState() == XCMultipartUploadWriter::SinkFailed || !synced)
+    }
+    if (writer.getState() == XCMultipartUploadWriter::SinkFailed) {
+        dropUpload();
         return 500;
+    }
     // An upload without its closing delimiter, or without content, is no
     // archive: nothing is kept.
-    if (!writer.isComplete() || writer.getContentLength() == 0)
+    if (!writer.isComplete() || writer.getContentLength() == 0) {
+        dropUpload();
         return 400;
+    }
     uint8_t bytes[16];
     char hex[33];
     digest.finish(bytes);
@@ -309,9 +367,9 @@ int XCProcessHttpRequestPutSystem::answerFirmwareDeploy() {
 }
 
 int XCProcessHttpRequestPutSystem::answerUpgrade(bool firmware) {
-    // The upload is kept only for a requester who may upgrade. A refused
-    // one is removed before the refusal leaves (the answer's head is held
-    // until finish): nothing of it stays once the client has its answer.
+    // The upload is kept only for a requester who may upgrade. It has no
+    // name on the disk while the access is checked (the refusal is sent
+    // from within the check): a refused one is gone with its descriptor.
     if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea)) {
         dropUpload();
         return finish();
@@ -320,11 +378,12 @@ int XCProcessHttpRequestPutSystem::answerUpgrade(bool firmware) {
         getResponse()->writeHeader(400, 0);
         return finish();
     }
-    if (::rename(XCHostPath::map(kUploadPartPath).c_str(), XCHostPath::map(kUploadPath).c_str()) != 0) {
+    if (!keepUpload()) {
+        dropUpload();
         getResponse()->writeHeader(500, 0);
         return finish();
     }
-    m_uploadKept = true;
+    dropUpload();
     spawnProcess({firmware ? "/usr/bin/firmware_update" : "/usr/bin/modules_update", kUploadPath}, false, 0);
     postHostEvent(firmware ? static_cast<SystemEvent*>(new SystemEventFirmwareUpdate())
                            : static_cast<SystemEvent*>(new SystemEventModulesUpdate()));

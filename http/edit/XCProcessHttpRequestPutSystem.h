@@ -68,6 +68,17 @@ private:
                       XCSocket* socket);
     // Removes the received upload unless it was kept.
     void dropUpload();
+    // Stores the received upload, open in m_uploadFd and without a name,
+    // as the upload file; false when it could not.
+    bool keepUpload();
     bool m_upload = false;
     bool m_uploadKept = false;
+    // Each request receives its upload into a file of its own that has no
+    // name: two uploads at once never write, remove or keep each other's
+    // file, and a refused upload is gone before its refusal is answered
+    // (the refusal is sent from within the access check). Only a granted
+    // upload is copied into a named part file (m_uploadPart), which
+    // replaces the upload file.
+    int m_uploadFd = -1;
+    std::string m_uploadPart;
 };

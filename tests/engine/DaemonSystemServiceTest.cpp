@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +36,19 @@ struct SystemCurl {
 };
 
 const std::vector<std::string> kAdmin = {"--digest", "-u", "admin:secret"};
+
+// The files in the folder whose names are those of an upload's part.
+int uploadPartsIn(const std::string& folder) {
+    int found = 0;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return 0;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::string(entry->d_name).find("upgrade.tar.part") != std::string::npos)
+            ++found;
+    ::closedir(dir);
+    return found;
+}
 
 void makeStc(const DaemonFixture& d, const std::string& relative, const std::string& json) {
     const ProgramResult r = runProgram(
@@ -220,7 +234,7 @@ TEST(DaemonSystemService, AnswersStatusTextsInformationAndHostAdministration) {
         curl.get({"-o", "/dev/null", "-w", "%{http_code}", "-F", "f=@" + d.at("a.tar")}, "firmware.upgrade");
     EXPECT_EQ("401", refused.output);
     EXPECT_NE(0, ::access(d.at("mnt/f2/upgrade.tar").c_str(), F_OK));
-    EXPECT_NE(0, ::access(d.at("mnt/f2/upgrade.tar.part").c_str(), F_OK));
+    EXPECT_EQ(0, uploadPartsIn(d.at("mnt/f2")));
     const ProgramResult upload = curl.get(
         {"-D", "-", "-o", "/dev/null", "--digest", "-u", "admin:secret", "-F", "f=@" + d.at("a.tar")},
         "firmware.upgrade");
@@ -240,6 +254,7 @@ TEST(DaemonSystemService, AnswersStatusTextsInformationAndHostAdministration) {
     EXPECT_EQ("413", curl.status({"--digest", "-u", "admin:secret", "-F", "f=@" + d.at("big.tar")},
                                  "firmware.upgrade"));
     EXPECT_EQ(0, runProgram({"/usr/bin/cmp", d.at("a.tar"), d.at("mnt/f2/upgrade.tar")}).exitCode);
+    EXPECT_EQ(0, uploadPartsIn(d.at("mnt/f2"))) << "a kept, empty or oversized upload left a part";
 
     // Deploying: the archive the host tools leave at the shared name is
     // handed to the firmware tool only as a regular file of the server's
