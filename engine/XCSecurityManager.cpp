@@ -462,7 +462,8 @@ bool containsText(const char* text, const char* part) {
 const wchar_t* const XCSecurityManager::kDefaultAnonymousPassword = L"pelicarts";
 
 XCSecurityManager::XCSecurityManager()
-    : m_generation(std::make_shared<Generation>()), m_anonymousPassword(kDefaultAnonymousPassword) {}
+    : m_generation(std::make_shared<Generation>()), m_anonymousPassword(kDefaultAnonymousPassword),
+      m_pausedRefusals(0) {}
 
 XCSecurityManager::~XCSecurityManager() = default;
 
@@ -647,13 +648,18 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
     const std::shared_ptr<const Generation> generation = snapshot();
     const XCHttpAuthorization& authorization = head.getAuthorization();
     bool stale = false;
+    // Credentials that were sent and do not hold cost the pause; a request
+    // without any gets its challenge at once.
+    bool failed = authorization.getScheme() != XCHttpAuthorization::SchemeNone;
     if (authorization.getScheme() == XCHttpAuthorization::SchemeDigest) {
         const UserPtr user = findIn(generation, authorizationUserName(head), resource.getKind());
-        if (user != nullptr && verifies(*user, head, bodyDigest) &&
-            hasRightIn(generation->enabled, resource, *user)) {
-            if (isFresh(head))
-                return true;
-            stale = true;
+        if (user != nullptr && verifies(*user, head, bodyDigest)) {
+            failed = false;
+            if (hasRightIn(generation->enabled, resource, *user)) {
+                if (isFresh(head))
+                    return true;
+                stale = true;
+            }
         }
     }
 
@@ -684,7 +690,11 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
         body += " not granted.</HTML>\n";
     }
 
-    XCClock::sleepMs(kRefusalDelayMs);
+    if (failed) {
+        m_pausedRefusals.fetch_add(1);
+        XCClock::sleepMs(kRefusalDelayMs);
+    }
+    response.setContentType("text/html; charset=utf-8");
     if (response.writeHeader(answer203 ? 203 : 401,
                              XCHttpResponse::FlagWwwAuthenticate | XCHttpResponse::FlagContentLength,
                              static_cast<int>(body.length()), challenge.data()))

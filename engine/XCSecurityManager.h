@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -61,7 +63,12 @@ public:
         const XCSystemUsersSupport* systemUsers = nullptr;
     };
 
-    // The pause before every refusal, which slows down password guessing.
+    // The pause before the refusal of credentials that fail (an unknown
+    // user, a wrong password or response, a header of another scheme),
+    // which slows down password guessing. The challenge of a request
+    // without an Authorization, and the refusal of a user whose
+    // credentials hold (a right the user lacks, an out-of-date nonce), go
+    // at once.
     static const int kRefusalDelayMs = 200;
     static const wchar_t* const kDefaultAnonymousPassword;
 
@@ -101,10 +108,11 @@ public:
     // request carries; null otherwise.
     UserPtr authenticate(const XCHttpRequestHeader& head, const char* bodyDigest) const;
     // True when the request's Digest credentials open the resource; nothing
-    // is written then. Otherwise, after the refusal pause, writes the whole
-    // refusal (status 401, or 203 with answer203, a Digest challenge, with
-    // "stale=true" when only the nonce or opaque value was out of date, and
-    // a short HTML body) and returns false.
+    // is written then. Otherwise writes the whole refusal (status 401, or
+    // 203 with answer203, a Digest challenge, with "stale=true" when only
+    // the nonce or opaque value was out of date, and a short HTML body typed
+    // text/html), after the refusal pause when the credentials failed, and
+    // returns false.
     bool authorizeOrChallenge(const XCSecurityResource& resource, const XCHttpRequestHeader& head,
                               XCHttpResponse& response, const char* bodyDigest, bool answer203) const;
 
@@ -124,6 +132,10 @@ public:
     // then the built-in ones.
     std::vector<ProfilePtr> getProfiles() const;
 
+    // How many refusals waited the refusal pause since the manager was
+    // made.
+    uint64_t getPausedRefusalCount() const { return m_pausedRefusals.load(); }
+
     // The nonce and opaque maker of this manager.
     const XCDigestNonce& getNonceMaker() const { return m_nonce; }
 
@@ -142,6 +154,7 @@ private:
     std::shared_ptr<const Generation> m_generation;
     XCWString m_anonymousPassword;
     XCDigestNonce m_nonce;
+    mutable std::atomic<uint64_t> m_pausedRefusals;
 };
 
 // The access check of an HTTP service. Kind 21 is checked whenever the

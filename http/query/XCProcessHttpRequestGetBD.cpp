@@ -28,6 +28,7 @@
 #include "foundation/xml/ResolveTextXml.h"
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
+#include "http/server/XCQueryPeriod.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
@@ -178,29 +179,12 @@ int XCProcessHttpRequestGetBD::answerStatus(int status) {
     return finish();
 }
 
-bool XCProcessHttpRequestGetBD::readPeriod(XCDateTime& begin, XCDateTime& end) {
-    XCWString beginText, endText;
-    const XmlNode* root = getUriParams().getRoot();
-    if (root != nullptr) {
-        for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
-            if ((*it)->getName().equals(L"begin"))
-                beginText = (*it)->getText();
-            else if ((*it)->getName().equals(L"end"))
-                endText = (*it)->getText();
-        }
-    }
-    XCString narrow;
-    wideToUtf8(narrow, beginText);
-    parseDateTimeParam(narrow, begin, 0, 0, 0);
-    wideToUtf8(narrow, endText);
-    parseDateTimeParam(narrow, end, 0, 0, 0);
-    if (beginText.isEmpty() || endText.isEmpty() || !begin.isValidCalendarTime() ||
-        !end.isValidCalendarTime()) {
-        getResponse()->writeHeader(404, 0);
+bool XCProcessHttpRequestGetBD::readPeriod(XCDateTime& begin, XCDateTime& end, XCString& reason) {
+    XCQueryPeriod period;
+    if (!period.read(getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay, reason))
         return false;
-    }
-    if (begin == end)
-        end += XCTimeSpan(1, 0, 0, 0, 0, 0);
+    begin = period.getBegin();
+    end = period.getEnd();
     return true;
 }
 
@@ -350,8 +334,9 @@ int XCProcessHttpRequestGetBD::answerRecords() {
             info.addVariable(var);
     }
     XCDateTime begin, end;
-    if (!readPeriod(begin, end))
-        return finish();
+    XCString reason;
+    if (!readPeriod(begin, end, reason))
+        return answerError(400, reason);
     XCLoggerData data;
     data.setInfo(info);
     data.setPeriod(begin, end);
@@ -616,8 +601,9 @@ int XCProcessHttpRequestGetBD::answerRecordsEve() {
         prefixes.push_back(prefix);
     }
     XCDateTime begin, end;
-    if (!readPeriod(begin, end))
-        return finish();
+    XCString reason;
+    if (!readPeriod(begin, end, reason))
+        return answerError(400, reason);
     getResponse()->writeHeader(200, getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
                                                                          : XCHttpResponse::FlagChunked);
     writeXmlDeclaration();
@@ -689,8 +675,9 @@ int XCProcessHttpRequestGetBD::answerEvents() {
             histories.push_back(history);
     }
     XCDateTime begin, end;
-    if (!readPeriod(begin, end))
-        return finish();
+    XCString reason;
+    if (!readPeriod(begin, end, reason))
+        return answerError(400, reason);
     getResponse()->writeHeader(200, getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
                                                                          : XCHttpResponse::FlagChunked);
     writeXmlDeclaration();

@@ -33,6 +33,7 @@
 #include "http/query/XCBuilderCapture.h"
 #include "http/query/XCDeviceStatusBuilders.h"
 #include "http/server/XCHttpServiceHooks.h"
+#include "http/server/XCQueryPeriod.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/webtools/XCWebToolsResponseFormatterVarsSelectionJson.h"
 #include "http/webtools/XCWebToolsResponseFormatterVarsSelectionXml.h"
@@ -272,20 +273,16 @@ int XCProcessHttpRequestGetDevices::answerEventsTable() {
         for (auto it = query->childrenBegin(); it != query->childrenEnd(); ++it)
             if ((*it)->getName().equals(L"device") || (*it)->getName().equals(L"var"))
                 ids.push_back((*it)->getText());
-    XCString beginText, endText;
-    if (query != nullptr) {
-        query->getChildTextUtf8(beginText, L"begin", "");
-        query->getChildTextUtf8(endText, L"end", "");
-    }
-    XCDateTime begin, end;
-    if (!beginText.isEmpty())
-        parseDateTimeParam(beginText, begin, 0, 0, 0);
-    if (!endText.isEmpty())
-        parseDateTimeParam(endText, end, 23, 59, 59);
+    XCQueryPeriod period;
+    XCString reason;
+    if (!period.read(getUriParams(), XCQueryPeriod::EndAtDayEnd, reason))
+        return answerError(400, reason);
     const int infoFlags = readDeviceStatusInfoFlags(getUriParams(), L"TABLEINFO", true);
-    const XCWString groupBy = devicesParam(getUriParams(), L"groupBy", L"WEEK");
+    XCWString groupBy;
+    utf8ToWide(groupBy, period.getGroupBy());
     return answerBuilderDocument([&](XCHttpResponse& out) {
-        return builders->writeEventsTable(ids, begin, end, infoFlags, groupBy, *getRequestHeader(), out);
+        return builders->writeEventsTable(ids, period.getBegin(), period.getEnd(), infoFlags, groupBy,
+                                          *getRequestHeader(), out);
     });
 }
 
@@ -1067,16 +1064,15 @@ int XCProcessHttpRequestGetDevices::answerDeviceFileDates() {
 int XCProcessHttpRequestGetDevices::answerDeviceFile() {
     const XCWString id = devicesParam(getUriParams(), L"id", L"");
     const XCWString type = devicesParam(getUriParams(), L"type", L"");
-    XCString beginText, endText;
-    getUriParams().getRoot() ? getUriParams().getRoot()->getChildTextUtf8(beginText, L"begin", "") : void();
-    getUriParams().getRoot() ? getUriParams().getRoot()->getChildTextUtf8(endText, L"end", "") : void();
-    XCDateTime begin, end;
-    parseDateTimeParam(beginText, begin, 0, 0, 0);
-    parseDateTimeParam(endText, end, 23, 59, 59);
-    if (id.isEmpty() || !(type.equals(L"STD") || type.equals(L"EVQ")) || !begin.isValid() || !end.isValid() ||
-        end < begin)
+    if (id.isEmpty() || !(type.equals(L"STD") || type.equals(L"EVQ")))
         return answerError(400, "The parameters are id, type (STD or EVQ), begin and end (DDMMYYYY[hhmmss], "
                                 "begin not after end)");
+    XCQueryPeriod period;
+    XCString reason;
+    if (!period.read(getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EndAtDayEnd, reason))
+        return answerError(400, reason);
+    const XCDateTime begin = period.getBegin();
+    const XCDateTime end = period.getEnd();
     DevicesDriverHold driver(findDriver(id));
     if (driver.get() == nullptr)
         return answerUnknownDevice(id);

@@ -9,6 +9,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/server/XCHttpServiceHooks.h"
+#include "http/server/XCQueryPeriod.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
@@ -78,19 +79,12 @@ int XCProcessHttpRequestGetEvents::answerActived() {
 int XCProcessHttpRequestGetEvents::answerLogger() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
-    const XCWString beginText = eventsQueryParam(getUriParams(), L"begin", L"");
-    const XCWString endText = eventsQueryParam(getUriParams(), L"end", L"");
-    XCDateTime begin, end;
-    XCString narrow;
-    wideToUtf8(narrow, beginText);
-    parseDateTimeParam(narrow, begin, 0, 0, 0);
-    wideToUtf8(narrow, endText);
-    parseDateTimeParam(narrow, end, 0, 0, 0);
-    if (beginText.isEmpty() || endText.isEmpty() || !begin.isValidCalendarTime() ||
-        !end.isValidCalendarTime())
-        return answerMissingPeriod();
-    if (begin == end)
-        end += XCTimeSpan(1, 0, 0, 0, 0, 0);
+    XCQueryPeriod period;
+    XCString reason;
+    if (!period.read(getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay, reason))
+        return answerError(400, reason);
+    const XCDateTime begin = period.getBegin();
+    const XCDateTime end = period.getEnd();
     XCEventServer* server = XCEventServer::instance();
     if (server == nullptr)
         return answerStatus(503);
@@ -102,30 +96,24 @@ int XCProcessHttpRequestGetEvents::answerLogger() {
 int XCProcessHttpRequestGetEvents::answerTable() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
+    XCQueryPeriod period;
+    XCString reason;
+    if (!period.read(getUriParams(), 0, reason))
+        return answerError(400, reason);
     XCXmlCreatorTableEvents creator;
     bool totalized = false;
-    XCDateTime begin, end;
-    XCString groupBy("WEEK");
     int infoFlags = 0;
     // The parameters in their order.
     if (const XmlNode* query = getUriParams().getRoot()) {
         for (auto it = query->childrenBegin(); it != query->childrenEnd(); ++it) {
             const XCWString& name = (*it)->getName();
             const XCWString& value = (*it)->getText();
-            XCString narrow;
-            wideToUtf8(narrow, value);
             if (name.equals(L"event"))
                 creator.addEvent(value);
             else if (name.equals(L"group"))
                 creator.addGroup(value);
             else if (name.equals(L"totalized"))
                 totalized = value.equals(L"T");
-            else if (name.equals(L"begin"))
-                parseDateTimeParam(narrow, begin, 0, 0, 0);
-            else if (name.equals(L"end"))
-                parseDateTimeParam(narrow, end, 0, 0, 0);
-            else if (name.equals(L"groupBy"))
-                groupBy = narrow;
             else if (name.equals(L"info"))
                 infoFlags |= value.equals(L"TOOLBAR")     ? 4
                              : value.equals(L"VALUES")    ? 1
@@ -134,11 +122,8 @@ int XCProcessHttpRequestGetEvents::answerTable() {
                                                           : 0;
         }
     }
-    if (!begin.isValidCalendarTime())
-        begin = XCDateTime();
-    if (!end.isValidCalendarTime())
-        end = XCDateTime();
-    creator.setPeriod(begin, end, infoFlags == 0 ? 7 : infoFlags, groupBy, totalized);
+    creator.setPeriod(period.getBegin(), period.getEnd(), infoFlags == 0 ? 7 : infoFlags, period.getGroupBy(),
+                      totalized);
     creator.writeXml(*getRequestHeader(), *getResponse());
     return finish();
 }

@@ -14,6 +14,7 @@
 #include "foundation/xml/XmlNode.h"
 #include "graphs/XCXmlCreatorGraph.h"
 #include "http/query/XCBuilderCapture.h"
+#include "http/server/XCQueryPeriod.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
@@ -144,7 +145,14 @@ void XCProcessHttpRequestGetLogger::assignVariablePeriods(Request& request) {
     }
 }
 
-void XCProcessHttpRequestGetLogger::readRequest(bool table, Request& out) {
+bool XCProcessHttpRequestGetLogger::readRequest(bool table, Request& out, XCString& reason) {
+    XCQueryPeriod period;
+    if (!period.read(getUriParams(), 0, reason))
+        return false;
+    out.begin = period.getBegin();
+    out.end = period.getEnd();
+    out.periodSeconds = period.getPeriodCode();
+    out.groupBy = period.getGroupBy();
     XmlNode* paramsRoot = out.params.createRoot(L"params");
     int info = 0;
     const XmlNode* query = getUriParams().getRoot();
@@ -157,17 +165,9 @@ void XCProcessHttpRequestGetLogger::readRequest(bool table, Request& out) {
             if (name.equals(L"var")) {
                 if (!text.isEmpty())
                     out.variables.push_back(normalizeVariableReference(text));
-            } else if (name.equals(L"begin")) {
-                parseDateTimeParam(narrow, out.begin, 0, 0, 0);
-            } else if (name.equals(L"end")) {
-                parseDateTimeParam(narrow, out.end, 0, 0, 0);
-            } else if (name.equals(L"period")) {
-                out.periodSeconds = narrow.equals("AUTO") ? -1
-                                    : narrow.equals("FILE")
-                                        ? 0
-                                        : std::atoi(narrow.data() != nullptr ? narrow.data() : "");
-            } else if (name.equals(L"groupBy")) {
-                out.groupBy = narrow;
+            } else if (name.equals(L"begin") || name.equals(L"end") || name.equals(L"period") ||
+                       name.equals(L"groupBy")) {
+                continue;
             } else if (name.equals(L"info")) {
                 if (narrow.equals("TOOLBAR"))
                     info |= 4;
@@ -204,6 +204,7 @@ void XCProcessHttpRequestGetLogger::readRequest(bool table, Request& out) {
         }
     }
     assignVariablePeriods(out);
+    return true;
 }
 
 int XCProcessHttpRequestGetLogger::answerNotAvailable(const char* what) {
@@ -220,7 +221,9 @@ int XCProcessHttpRequestGetLogger::answerGraph() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     Request request;
-    readRequest(false, request);
+    XCString reason;
+    if (!readRequest(false, request, reason))
+        return answerError(400, reason);
     GraphParameters parameters;
     parameters.period = XCTimeSpan(0, 0, 0, request.periodSeconds, 0, 0);
     parameters.infoFlags = request.info;
@@ -291,7 +294,9 @@ int XCProcessHttpRequestGetLogger::answerTable() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     Request request;
-    readRequest(true, request);
+    XCString reason;
+    if (!readRequest(true, request, reason))
+        return answerError(400, reason);
     std::vector<XCDriver*> held;
     int result;
     {

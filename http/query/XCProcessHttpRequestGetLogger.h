@@ -25,7 +25,7 @@ public:
         std::vector<XCDateTime> periodBegins; // distinct pairs, in order of first use
         std::vector<XCDateTime> periodEnds;
         XCDateTime begin, end;  // as given; a graph without dates: its default (UTC), a table: invalid
-        int periodSeconds = -1; // -1 automatic, 0 as in the file
+        int periodSeconds = -1; // -1 automatic, 0 as in the file, -2 one value for the span
         int info = 0;           // 7 when no info was given
         XCString groupBy = XCString("WEEK");
         XCString contract = XCString("ALL"), tariff = XCString("ALL"), tag = XCString("ALL");
@@ -41,8 +41,10 @@ public:
     int answerGraph();
     int answerTable();
 
-    // Reads the query of a graph (table false) or table request.
-    void readRequest(bool table, Request& out);
+    // Reads the query of a graph (table false) or table request; false,
+    // with the reason, when its period parameters make no sense
+    // (XCQueryPeriod).
+    bool readRequest(bool table, Request& out, XCString& reason);
     // The charging user a table request selects for its own records: for
     // each extra parameter naming a variable of an existing driver the
     // selection is withdrawn; for a users-by-charger driver it becomes that

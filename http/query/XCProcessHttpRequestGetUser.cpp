@@ -21,6 +21,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/server/XCHttpServiceHooks.h"
+#include "http/server/XCQueryPeriod.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/webtools/AnswerTexts.h"
 #include "http/webtools/XCEventsCatalog.h"
@@ -106,22 +107,6 @@ void addUserTypeWord(SelectionTypeSet& mask, const XCWString& word) {
         if (word.equals(L"ALL") || word.equals(L"GRAPH") || word.equals(L"TABLE") || word.equals(L"LOGGER"))
             mask |= SelectionTypeSet(0xffffffffu, 3u);
     }
-}
-
-// A begin and end pair of the query; an end equal to the begin becomes
-// the whole day. False when either is missing or invalid.
-bool readUserPeriod(const XmlDocument& params, XCDateTime& begin, XCDateTime& end) {
-    const std::vector<XCWString> begins = userParams(params, L"begin");
-    const std::vector<XCWString> ends = userParams(params, L"end");
-    if (begins.empty() || ends.empty())
-        return false;
-    parseDateTimeParam(XCString(begins.back().data()), begin, 0, 0, 0);
-    parseDateTimeParam(XCString(ends.back().data()), end, 0, 0, 0);
-    if (!begin.isValid() || !end.isValid())
-        return false;
-    if (begin == end)
-        end += XCTimeSpan(1, 0, 0, 0, 0, 0);
-    return true;
 }
 
 } // namespace
@@ -373,9 +358,12 @@ int XCProcessHttpRequestGetUser::answerValues() {
 int XCProcessHttpRequestGetUser::answerEvents() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
-    XCDateTime begin, end;
-    if (!readUserPeriod(getUriParams(), begin, end))
-        return answerMissingPeriod();
+    XCQueryPeriod period;
+    XCString reason;
+    if (!period.read(getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay, reason))
+        return answerError(400, reason);
+    const XCDateTime begin = period.getBegin();
+    const XCDateTime end = period.getEnd();
     const XCEventsCatalog* catalog = XCEventsCatalog::getInstance();
     std::vector<XCWString> local;
     std::vector<std::pair<XCWString, XCWString>> remote; // requested id, engine id
@@ -422,9 +410,12 @@ int XCProcessHttpRequestGetUser::answerEvents() {
 int XCProcessHttpRequestGetUser::answerEveLogRecords(bool eventMode) {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
-    XCDateTime begin, end;
-    if (!readUserPeriod(getUriParams(), begin, end))
-        return answerMissingPeriod();
+    XCQueryPeriod period;
+    XCString reason;
+    if (!period.read(getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay, reason))
+        return answerError(400, reason);
+    const XCDateTime begin = period.getBegin();
+    const XCDateTime end = period.getEnd();
     std::vector<XCWString> ids;
     for (const XCWString& id : userParams(getUriParams(), L"id"))
         if (hasRight(XCSecurityResourceKinds::KindDevice, id.data()) && isDriverVisible(id))

@@ -24,6 +24,7 @@
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/server/XCHttpServiceHooks.h"
+#include "http/server/XCQueryPeriod.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "http/wire/XCMd5.h"
@@ -283,28 +284,8 @@ int XCProcessHttpRequest::answerUnknownDevice(const XCWString& id) {
     return answerError(404, text);
 }
 
-int XCProcessHttpRequest::answerMissingPeriod() {
-    return answerError(404, XCString("The parameters begin and end (DDMMYYYY[hhmmss]) are needed"));
-}
-
 bool XCProcessHttpRequest::checkDateParams(XCString& reason) const {
-    const XmlNode* root = m_uriParams.getRoot();
-    if (root == nullptr)
-        return true;
-    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
-        const XCWString& name = (*it)->getName();
-        if (!name.equals(L"begin") && !name.equals(L"end"))
-            continue;
-        const XCString text = toUtf8((*it)->getText().data());
-        if (text.isEmpty() || isReadableDateParam(text))
-            continue;
-        reason = toUtf8(name.data());
-        reason += " '";
-        reason += text;
-        reason += "' is not a date of the form DDMMYYYY[hhmmss]";
-        return false;
-    }
-    return true;
+    return XCQueryPeriod::checkDateTexts(m_uriParams, reason);
 }
 
 bool XCProcessHttpRequest::matchesRequest(const XCString& path, const char* name) {

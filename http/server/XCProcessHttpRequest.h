@@ -82,12 +82,11 @@ public:
     XCWString firstUnknownDevice(const wchar_t* parameter) const;
     // 404 naming the id that names no device.
     int answerUnknownDevice(const XCWString& id);
-    // 404 of a request without its period: "begin" and "end" are needed.
-    int answerMissingPeriod();
     // False, with the reason, when a "begin" or "end" parameter of the
     // query is given but is not a date of the query form
     // (DDMMYYYY[hh[mm[ss[mmm]]]]); such a request is answered 400 before
-    // the service sees it.
+    // the service sees it. The requests that take a period read the rest
+    // of it with XCQueryPeriod.
     bool checkDateParams(XCString& reason) const;
 
     bool isBound() const { return m_head != nullptr && m_response != nullptr; }

@@ -122,7 +122,9 @@ int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCH
     const int method = head.getMethod();
     if (method != XCHttpRequestHeader::MethodGet && method != XCHttpRequestHeader::MethodPut &&
         method != XCHttpRequestHeader::MethodPost) {
-        // The method may be HEAD, whose answer has no body.
+        // The method may be HEAD, whose answer has no body; its head still
+        // says what a body would be.
+        response.setContentType("text/plain; charset=utf-8");
         response.writeHeader(501, XCHttpResponse::FlagNoBody);
         return response.finish();
     }

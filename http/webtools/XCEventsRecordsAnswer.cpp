@@ -12,6 +12,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/server/XCProcessHttpRequest.h"
+#include "http/server/XCQueryPeriod.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/webtools/XCEventsCatalog.h"
 #include "http/webtools/XCWebToolsResponseFormatterEventsRecordsJson.h"
@@ -53,8 +54,14 @@ int writeEventsRecords(XCProcessHttpRequest* request,
                        XCWebToolsResponseFormatterEventsRecordsAbstract* formatter) {
     if (!request->checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return formatter->endEventsGroup(1);
+    XCQueryPeriod period;
+    XCString reason;
+    if (!period.read(request->getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay,
+                     reason))
+        return request->answerError(400, reason);
+    const XCDateTime begin = period.getBegin();
+    const XCDateTime end = period.getEnd();
     std::vector<XCWString> ids, groups;
-    XCDateTime begin, end;
     bool totalize = false;
     const XmlNode* root = request->getUriParams().getRoot();
     if (root != nullptr) {
@@ -65,18 +72,10 @@ int writeEventsRecords(XCProcessHttpRequest* request,
                 ids.push_back(text);
             else if (name.equals(L"group"))
                 groups.push_back(text);
-            else if (name.equals(L"begin"))
-                parseDateTimeParam(XCString(text.data()), begin, 0, 0, 0);
-            else if (name.equals(L"end"))
-                parseDateTimeParam(XCString(text.data()), end, 0, 0, 0);
             else if (name.equals(L"totalize"))
                 totalize = text.equals(L"T");
         }
     }
-    if (!begin.isValid() || !end.isValid())
-        return request->answerMissingPeriod();
-    if (begin == end)
-        end += XCTimeSpan(1, 0, 0, 0, 0, 0);
 
     XCEventLoggerInfo local;
     XCRemoteEventLoggerInfo remote;

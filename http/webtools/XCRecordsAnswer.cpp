@@ -17,6 +17,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/server/XCProcessHttpRequest.h"
+#include "http/server/XCQueryPeriod.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/webtools/XCWebToolsResponseFormatterRecordsJson.h"
 #include "http/webtools/XCWebToolsResponseFormatterRecordsXml.h"
@@ -109,27 +110,13 @@ void writeRecordFields(XCWebToolsResponseFormatterRecordsAbstract* formatter, co
 
 } // namespace
 
-int recordsPeriodCode(const XCWString& text) {
-    if (text.equals(L"AUTO"))
-        return kRecordsPeriodAuto;
-    if (text.equals(L"FILE"))
-        return kRecordsPeriodFile;
-    if (text.equals(L"ALL"))
-        return kRecordsPeriodAll;
-    // A negative or oversized number counts as no number: the stored period.
-    // Read in 64 bits: a 32-bit long would stop an oversized number at
-    // 0x7fffffff, which then passes for a period.
-    const long long seconds = std::wcstoll(text.data(), nullptr, 10);
-    return seconds > 0 && seconds <= 0x7fffffffLL ? static_cast<int>(seconds) : kRecordsPeriodFile;
-}
-
 int recordsAggregationSeconds(int code, const XCDateTime& begin, const XCDateTime& end, int storedSeconds) {
     if (code > 0)
         return code;
     const int span = (end - begin).getTotalSeconds();
-    if (code == kRecordsPeriodFile)
+    if (code == XCQueryPeriod::PeriodFile)
         return storedSeconds;
-    if (code == kRecordsPeriodAll)
+    if (code == XCQueryPeriod::PeriodAll)
         return span;
     const int days = span / 86400;
     if (days <= 1)
@@ -182,9 +169,15 @@ XCWString normalizeRecordsReference(const XCWString& reference) {
 int writeRecords(XCProcessHttpRequest* request, XCWebToolsResponseFormatterRecordsAbstract* formatter) {
     if (!request->checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return formatter->endRecordGroup(1);
+    XCQueryPeriod period;
+    XCString reason;
+    if (!period.read(request->getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay,
+                     reason))
+        return request->answerError(400, reason);
+    const XCDateTime begin = period.getBegin();
+    const XCDateTime end = period.getEnd();
+    const int code = period.getPeriodCode();
     XCLoggerInfo info;
-    XCDateTime begin, end;
-    int code = kRecordsPeriodAuto;
     std::vector<double> tags;
     const XmlNode* root = request->getUriParams().getRoot();
     if (root != nullptr) {
@@ -195,12 +188,6 @@ int writeRecords(XCProcessHttpRequest* request, XCWebToolsResponseFormatterRecor
                 if (!request->mayReadVariable(text))
                     continue;
                 info.addVariable(normalizeRecordsReference(text));
-            } else if (name.equals(L"begin")) {
-                parseDateTimeParam(XCString(text.data()), begin, 0, 0, 0);
-            } else if (name.equals(L"end")) {
-                parseDateTimeParam(XCString(text.data()), end, 0, 0, 0);
-            } else if (name.equals(L"period")) {
-                code = recordsPeriodCode(text);
             } else if (name.equals(L"tag")) {
                 double tag = 0.0;
                 if (parseChargingTag(text, tag))
@@ -208,11 +195,6 @@ int writeRecords(XCProcessHttpRequest* request, XCWebToolsResponseFormatterRecor
             }
         }
     }
-    if (!begin.isValid() || !end.isValid()) {
-        return request->answerMissingPeriod();
-    }
-    if (begin == end)
-        end += XCTimeSpan(1, 0, 0, 0, 0, 0);
     info.setDocument(root);
 
     XCLoggerData data;
@@ -229,7 +211,7 @@ int writeRecords(XCProcessHttpRequest* request, XCWebToolsResponseFormatterRecor
 
     formatter->begin();
     formatter->beginRecordGroup(seconds);
-    if (code == kRecordsPeriodAll) {
+    if (code == XCQueryPeriod::PeriodAll) {
         const LoggerDataRecord* whole = data.summaryRecord(begin, end);
         if (whole != nullptr)
             writeRecordFields(formatter, *whole, ids, tags);

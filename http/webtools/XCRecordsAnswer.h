@@ -13,13 +13,8 @@ int writeRecords(XCProcessHttpRequest* request, XCWebToolsResponseFormatterRecor
 int writeRecordsXml(XCProcessHttpRequest* request);
 int writeRecordsJson(XCProcessHttpRequest* request);
 
-// The period codes of the "period" parameter.
-enum { kRecordsPeriodAll = -2, kRecordsPeriodAuto = -1, kRecordsPeriodFile = 0 };
-
-// The code of a "period" text: "AUTO", "FILE", "ALL", else the leading
-// decimal number of seconds (0, FILE, for text that is not a number).
-int recordsPeriodCode(const XCWString& text);
-// The span in seconds the records are condensed to: a positive code as it
+// The span in seconds the records are condensed to, for a period code of
+// XCQueryPeriod: a positive code as it
 // stands; FILE the stored period; ALL the whole period; AUTO by the whole
 // days of the period: at most 1 the stored period, up to 10 half an hour,
 // up to 31 an hour, more a day.

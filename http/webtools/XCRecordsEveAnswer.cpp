@@ -20,6 +20,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/server/XCProcessHttpRequest.h"
+#include "http/server/XCQueryPeriod.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/webtools/XCWebToolsResponseFormatterRecordsEveJson.h"
 #include "http/webtools/XCWebToolsResponseFormatterRecordsEveXml.h"
@@ -38,23 +39,6 @@ std::vector<XCWString> recordsEveParams(const XmlDocument& params, const wchar_t
         if ((*it)->getName().equals(name))
             out.push_back((*it)->getText());
     return out;
-}
-
-bool recordsEvePeriod(const XmlDocument& params, XCDateTime& begin, XCDateTime& end) {
-    const std::vector<XCWString> begins = recordsEveParams(params, L"begin");
-    const std::vector<XCWString> ends = recordsEveParams(params, L"end");
-    if (begins.empty() || ends.empty())
-        return false;
-    XCString beginText, endText;
-    wideToUtf8(beginText, begins.front());
-    wideToUtf8(endText, ends.front());
-    parseDateTimeParam(beginText, begin, 0, 0, 0);
-    parseDateTimeParam(endText, end, 0, 0, 0);
-    if (!begin.isValid() || !end.isValid())
-        return false;
-    if (begin == end)
-        end += XCTimeSpan(1, 0, 0, 0, 0, 0);
-    return true;
 }
 
 struct RecordsEveDriverHold {
@@ -82,10 +66,12 @@ int writeRecordsEve(int mode, XCProcessHttpRequest* request,
     for (const XCWString& id : recordsEveParams(request->getUriParams(), L"id"))
         if (request->hasRight(XCSecurityResourceKinds::KindDevice, id.data()) && isDriverVisible(id))
             ids.push_back(id);
-    XCDateTime begin, end;
-    if (!recordsEvePeriod(request->getUriParams(), begin, end)) {
-        return request->answerMissingPeriod();
-    }
+    XCQueryPeriod period;
+    XCString reason;
+    if (!period.read(request->getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay, reason))
+        return request->answerError(400, reason);
+    const XCDateTime begin = period.getBegin();
+    const XCDateTime end = period.getEnd();
     formatter.begin();
     formatter.beginMain();
     const wchar_t* const names[2][2] = {{L"TEVE", L"TEVECODE"}, {L"TLOG", L"TLOGCODE"}};

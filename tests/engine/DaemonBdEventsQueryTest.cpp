@@ -179,13 +179,20 @@ TEST(DaemonBdEventsQuery, RecordsDevicesVariablesAndEventsAsStored) {
     EXPECT_NE(std::string::npos, bracketed.body.find("<field><id>V</id><value>1234.000000</value></field>"));
     EXPECT_EQ(0u, bdCount(bracketed.body, "Nope"));
 
-    // Periods: a missing or malformed end is 404; one day is asked as
-    // begin = end.
-    for (const char* bad :
-         {"bd/records.xml?var=b.V&begin=01012020", "bd/recordsEve.xml?var=b.TEVECODE&end=01012020",
-          "bd/events.xml?var=Over&begin=01012020", "events/logger.xml?begin=01012020"}) {
-        SCOPED_TRACE(bad);
-        EXPECT_EQ(404, bdGet(d, bad).status);
+    // Periods: a missing date is a bad request naming it; one day is asked
+    // as begin = end.
+    const struct {
+        const char* request;
+        const char* missing;
+    } incomplete[] = {{"bd/records.xml?var=b.V&begin=01012020", "end"},
+                      {"bd/recordsEve.xml?var=b.TEVECODE&end=01012020", "begin"},
+                      {"bd/events.xml?var=Over&begin=01012020", "end"},
+                      {"events/logger.xml?begin=01012020", "end"}};
+    for (const auto& c : incomplete) {
+        SCOPED_TRACE(c.request);
+        const BdAnswer a = bdGet(d, c.request);
+        EXPECT_EQ(400, a.status);
+        EXPECT_EQ(std::string("The parameter '") + c.missing + "' is missing (a date DDMMYYYY[hhmmss])\n", a.body);
     }
     // A date that cannot be read is a bad request.
     EXPECT_EQ(400, bdGet(d, "bd/records.xml?var=b.V&begin=01012020&end=x").status);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -572,7 +573,49 @@ TEST(DaemonDevicesQuery, RefusalsSayWhatWentWrong) {
          "begin '2026-12-16' is not a date of the form DDMMYYYY[hhmmss]"},
         {"user/records.xml?var=b.V&begin=16122026&end=32122026", 400,
          "end '32122026' is not a date of the form DDMMYYYY[hhmmss]"},
-        {"user/records.xml?var=b.V", 404, "The parameters begin and end (DDMMYYYY[hhmmss]) are needed"},
+        // Period parameters that make no sense name the parameter, in every
+        // request that takes them.
+        {"user/records.xml?var=b.V", 400, "The parameter 'begin' is missing (a date DDMMYYYY[hhmmss])"},
+        {"user/records.xml?var=b.V&begin=16122026", 400, "The parameter 'end' is missing (a date DDMMYYYY[hhmmss])"},
+        {"user/records.xml?var=b.V&begin=17122026&end=16122026", 400,
+         "The parameter 'begin' is later than 'end': begin '17122026', end '16122026'"},
+        {"user/records.xml?var=b.V&begin=16122026&end=17122026&period=abc", 400,
+         "The parameter 'period' is not a number of seconds (or -1, AUTO, FILE, ALL): 'abc'"},
+        {"user/records.json?var=b.V&begin=16122026&end=17122026&period=-3", 400,
+         "The parameter 'period' is not a number of seconds (or -1, AUTO, FILE, ALL): '-3'"},
+        {"html5Api/records.json?var=b.V&begin=17122026&end=16122026", 400,
+         "The parameter 'begin' is later than 'end': begin '17122026', end '16122026'"},
+        {"html5Api/records.json?var=b.V&begin=16122026&end=17122026&period=15m", 400,
+         "The parameter 'period' is not a number of seconds (or -1, AUTO, FILE, ALL): '15m'"},
+        {"user/recordsEve.xml?id=Db&end=16122026", 400,
+         "The parameter 'begin' is missing (a date DDMMYYYY[hhmmss])"},
+        {"user/recordsLog.json?id=Db&begin=17122026&end=16122026", 400,
+         "The parameter 'begin' is later than 'end': begin '17122026', end '16122026'"},
+        {"html5Api/recordsEve.json?id=Db", 400, "The parameter 'begin' is missing (a date DDMMYYYY[hhmmss])"},
+        {"html5Api/recordsLog.json?id=Db&begin=16122026", 400,
+         "The parameter 'end' is missing (a date DDMMYYYY[hhmmss])"},
+        {"logger/table.xml?var=b.V&groupBy=FORTNIGHT", 400,
+         "The parameter 'groupBy' is not DAY, WEEK, MONTH, 3MONTH or YEAR: 'FORTNIGHT'"},
+        {"logger/table.json?var=b.V&period=abc", 400,
+         "The parameter 'period' is not a number of seconds (or -1, AUTO, FILE, ALL): 'abc'"},
+        {"logger/table.xml?var=b.V&begin=17122026&end=16122026", 400,
+         "The parameter 'begin' is later than 'end': begin '17122026', end '16122026'"},
+        {"logger/graph.xml?var=b.V&begin=17122026&end=16122026", 400,
+         "The parameter 'begin' is later than 'end': begin '17122026', end '16122026'"},
+        {"logger/graph.xml?var=b.V&groupBy=FORTNIGHT", 400,
+         "The parameter 'groupBy' is not DAY, WEEK, MONTH, 3MONTH or YEAR: 'FORTNIGHT'"},
+        {"logger/graph.xml?var=b.V&period=1.5", 400,
+         "The parameter 'period' is not a number of seconds (or -1, AUTO, FILE, ALL): '1.5'"},
+        {"devices/deviceFile?id=Db&type=STD&begin=17122026&end=16122026", 400,
+         "The parameter 'begin' is later than 'end': begin '17122026', end '16122026'"},
+        {"devices/deviceFile?id=Db&type=STD&begin=16122026", 400,
+         "The parameter 'end' is missing (a date DDMMYYYY[hhmmss])"},
+        {"events/logger.xml?begin=17122026&end=16122026", 400,
+         "The parameter 'begin' is later than 'end': begin '17122026', end '16122026'"},
+        {"events/table.xml?groupBy=FORTNIGHT", 400,
+         "The parameter 'groupBy' is not DAY, WEEK, MONTH, 3MONTH or YEAR: 'FORTNIGHT'"},
+        {"bd/records.xml?var=b.V&begin=17122026&end=16122026", 400,
+         "The parameter 'begin' is later than 'end': begin '17122026', end '16122026'"},
     };
     for (const auto& refusal : refusals) {
         SCOPED_TRACE(refusal.request);
@@ -580,6 +623,27 @@ TEST(DaemonDevicesQuery, RefusalsSayWhatWentWrong) {
         EXPECT_EQ(refusal.status, answer.first.status);
         EXPECT_EQ(std::string(refusal.reason) + "\n", answer.first.body);
         EXPECT_EQ("text/plain; charset=utf-8", answer.second);
+    }
+
+    // What makes sense passes: the codes and words of period and groupBy
+    // (those the tables' and graphs' buttons send back included), a table
+    // or graph without dates, equal dates.
+    for (const char* request :
+         {"user/records.xml?var=b.V&begin=16122026&end=16122026&period=FILE",
+          "user/records.xml?var=b.V&begin=16122026&end=17122026&period=-2",
+          "user/records.json?var=b.V&begin=16122026&end=17122026&period=ALL",
+          "html5Api/records.json?var=b.V&begin=16122026&end=17122026&period=-1",
+          "html5Api/records.json?var=b.V&begin=16122026&end=17122026&period=3600",
+          "logger/table.xml?var=b.V", "logger/table.xml?var=b.V&groupBy=USER&begin=16122026&end=17122026",
+          "logger/table.json?var=b.V&groupBy=3MONTH&period=AUTO", "logger/graph.xml?var=b.V&groupBy=YEAR&period=0",
+          "logger/graph.xml?var=b.V&groupBy=AUTO&period=-2", "events/table.xml?groupBy=MONTH",
+          "user/recordsEve.xml?id=Db&begin=16122026&end=16122026"}) {
+        SCOPED_TRACE(request);
+        const auto answer = get(request);
+        EXPECT_NE(400, answer.first.status) << answer.first.body;
+        if (std::strncmp(request, "logger/", 7) != 0) {
+            EXPECT_EQ(200, answer.first.status) << answer.first.body;
+        }
     }
 
     // A head over 8 KiB is answered before the connection closes: 431 for

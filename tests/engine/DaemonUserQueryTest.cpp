@@ -209,14 +209,20 @@ TEST(DaemonUserQuery, ValuesRecordsAndDescriptionsOfThePolledDevices) {
         std::string::npos,
         extended.body.find("<recordEventsGroup><localEvents></localEvents><remoteEvents></remoteEvents>"))
         << extended.body;
-    // A period without one of its dates is not found; a date that cannot
-    // be read is a bad request naming the form.
-    for (const char* bad : {"eventsExtended.xml?begin=01012024", "events.xml?begin=01012024",
-                            "recordsLog.xml?end=01012024", "records.xml?var=b.V&begin=01012024"}) {
-        SCOPED_TRACE(bad);
-        const UserAnswer a = userGet(d, bad);
-        EXPECT_EQ(404, a.status);
-        EXPECT_EQ("The parameters begin and end (DDMMYYYY[hhmmss]) are needed\n", a.body);
+    // A period without one of its dates is a bad request naming the date
+    // missing, as is a date that cannot be read, naming the form.
+    const struct {
+        const char* request;
+        const char* missing;
+    } incomplete[] = {{"eventsExtended.xml?begin=01012024", "end"},
+                      {"events.xml?begin=01012024", "end"},
+                      {"recordsLog.xml?end=01012024", "begin"},
+                      {"records.xml?var=b.V&begin=01012024", "end"}};
+    for (const auto& c : incomplete) {
+        SCOPED_TRACE(c.request);
+        const UserAnswer a = userGet(d, c.request);
+        EXPECT_EQ(400, a.status);
+        EXPECT_EQ(std::string("The parameter '") + c.missing + "' is missing (a date DDMMYYYY[hhmmss])\n", a.body);
     }
     const UserAnswer unreadable = userGet(d, "eventsExtended.xml?begin=x&end=01012024");
     EXPECT_EQ(400, unreadable.status);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -101,10 +102,26 @@ public:
     }
 };
 
+// A device the profile does not grant: "state.xml" answers 200 once the
+// request passes the device's check.
+class DeviceHandler : public XCProcessHttpRequest {
+public:
+    static XCProcessHttpRequest* create() { return new DeviceHandler(); }
+    int process() override {
+        if (!isBound() || !matchesRequest(getPath(), "state.xml"))
+            return XCProcessHttpRequest::process();
+        if (!checkAccess(2, L"DEV-2"))
+            return finish();
+        getResponse()->writeHeader(200, 0);
+        return finish();
+    }
+};
+
 int dispatchToRights(XCSocket& socket, XCHttpRequestHeader& head) {
     static const XCHttpServiceMap services = [] {
         XCHttpServiceMap map;
         map.add(XCHttpServiceMap::Get, "system", &RightsHandler::create);
+        map.add(XCHttpServiceMap::Get, "devices", &DeviceHandler::create);
         map.add(XCHttpServiceMap::Get, "files", &EditingHandler::create);
         return map;
     }();
@@ -165,6 +182,44 @@ TEST_F(HandlerAccessTest, AccessControlOnTheUsersRightsAndEventsWithTheUserName)
     m_events->clear();
     EXPECT_EQ(get({"-o", "/dev/null", "-w", "%{http_code}"}), "401");
     EXPECT_TRUE(m_events->posted().empty());
+}
+
+// Only credentials that fail wait the refusal pause: the challenge of a
+// request without an Authorization comes at once, and so does the refusal
+// of a user whose credentials hold but who lacks the right. The manager
+// counts the pauses, so no clock is judged. Every 401 says that its body
+// is the HTML line it carries.
+TEST_F(HandlerAccessTest, OnlyFailingCredentialsWaitTheRefusalPause) {
+    start("T");
+    const std::string device =
+        "http://127.0.0.1:" + std::to_string(m_engine->getHttpServer().getPort()) + "/services/devices/state.xml";
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+        std::string url;
+        const char* answer;
+        uint64_t paused;
+    } cases[] = {
+        {"no Authorization: the challenge at once", {}, m_url, "401 text/html; charset=utf-8", 0},
+        {"no Authorization on a device", {}, device, "401 text/html; charset=utf-8", 0},
+        {"credentials that hold, a right the user lacks", {"--digest", "-u", "ana:pw"}, device,
+         "401 text/html; charset=utf-8", 0},
+        {"a wrong password", {"--digest", "-u", "ana:wrong"}, m_url, "401 text/html; charset=utf-8", 1},
+        {"an unknown user", {"--digest", "-u", "nobody:pw"}, m_url, "401 text/html; charset=utf-8", 1},
+        {"credentials of another scheme", {"--basic", "-u", "ana:pw"}, m_url, "401 text/html; charset=utf-8", 1},
+        {"credentials that hold", {"--digest", "-u", "ana:pw"}, m_url, "200 application/xml", 0},
+    };
+    const XCSecurityManager& manager = XCSecurityManager::getInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> argv{"/usr/bin/curl", "-s", "--max-time", "60", "-o", "/dev/null", "-w",
+                                      "%{http_code} %{content_type}"};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        argv.push_back(c.url);
+        const uint64_t before = manager.getPausedRefusalCount();
+        EXPECT_EQ(c.answer, runProgram(argv).output);
+        EXPECT_EQ(c.paused, manager.getPausedRefusalCount() - before);
+    }
 }
 
 TEST_F(HandlerAccessTest, AccessControlOffGrantsEverythingAndRecordsOnlyEngineEvents) {

@@ -124,12 +124,14 @@ TEST(LoggerRequestReferences, GoBackVariablesGetTheirOwnPeriodPairs) {
 
 namespace {
 
-// The request the handler reads from the query of target.
-void loggerReadQuery(const std::string& target, bool table, XCProcessHttpRequestGetLogger::Request& out) {
+// The request the handler reads from the query of target; false, with the
+// reason, when the handler refuses its period parameters.
+bool loggerReadQuery(const std::string& target, bool table, XCProcessHttpRequestGetLogger::Request& out,
+                     XCString& reason) {
     XCSocket serverEnd, clientEnd;
     if (!httptest::openPair(serverEnd, clientEnd)) {
         ADD_FAILURE() << "no loopback connection";
-        return;
+        return false;
     }
     const std::string text = "GET /services/logger/" + target + " HTTP/1.1\r\nHost: x\r\n\r\n";
     XCHttpRequestHeader head;
@@ -137,7 +139,13 @@ void loggerReadQuery(const std::string& target, bool table, XCProcessHttpRequest
     XCHttpResponse response(serverEnd);
     XCProcessHttpRequestGetLogger handler;
     EXPECT_EQ(200, handler.prepare(head, response, XCString(target.c_str()), &serverEnd));
-    handler.readRequest(table, out);
+    return handler.readRequest(table, out, reason);
+}
+
+// The same for a query the handler must take.
+void loggerReadQuery(const std::string& target, bool table, XCProcessHttpRequestGetLogger::Request& out) {
+    XCString reason;
+    EXPECT_TRUE(loggerReadQuery(target, table, out, reason)) << target << ": " << reason.data();
 }
 
 } // namespace
@@ -181,7 +189,6 @@ TEST(LoggerRequestQuery, ParametersOfGraphsAndTables) {
         bool beginKept;
     } tableDates[] = {{"table.xml?var=M.AE&begin=01032026101400", true},
                       {"table.xml?var=M.AE&end=01032026", false},
-                      {"table.xml?var=M.AE&begin=99999999", false},
                       {"table.xml?var=M.AE", false}};
     for (const auto& c : tableDates) {
         XCProcessHttpRequestGetLogger::Request dates;
@@ -194,4 +201,30 @@ TEST(LoggerRequestQuery, ParametersOfGraphsAndTables) {
         ASSERT_EQ(1u, dates.periodBegins.size()) << c.query;
         EXPECT_EQ(c.beginKept, dates.periodBegins[0].isValid()) << c.query;
     }
+
+    // Graphs and tables refuse the same period parameters, with the line
+    // the answer carries; the words their buttons send back pass.
+    const struct {
+        const char* query;
+        bool table;
+        const char* reason;
+    } refused[] = {
+        {"table.xml?var=M.AE&begin=99999999", true, "begin '99999999' is not a date of the form DDMMYYYY[hhmmss]"},
+        {"graph.xml?var=M.AE&begin=02032026&end=01032026", false,
+         "The parameter 'begin' is later than 'end': begin '02032026', end '01032026'"},
+        {"table.xml?var=M.AE&period=abc", true,
+         "The parameter 'period' is not a number of seconds (or -1, AUTO, FILE, ALL): 'abc'"},
+        {"graph.xml?var=M.AE&groupBy=FORTNIGHT", false,
+         "The parameter 'groupBy' is not DAY, WEEK, MONTH, 3MONTH or YEAR: 'FORTNIGHT'"},
+    };
+    for (const auto& c : refused) {
+        XCProcessHttpRequestGetLogger::Request request;
+        XCString reason;
+        EXPECT_FALSE(loggerReadQuery(c.query, c.table, request, reason)) << c.query;
+        EXPECT_STREQ(c.reason, reason.data()) << c.query;
+    }
+    XCProcessHttpRequestGetLogger::Request user;
+    loggerReadQuery("table.xml?var=M.AE&begin=01032026&end=08032026&groupBy=USER&period=ALL", true, user);
+    EXPECT_STREQ("USER", user.groupBy.data());
+    EXPECT_EQ(-2, user.periodSeconds);
 }

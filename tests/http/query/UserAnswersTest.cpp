@@ -21,6 +21,7 @@
 #include "http/query/XCProcessHttpRequestGetUser.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/XCProcessHttpRequest.h"
+#include "http/server/XCQueryPeriod.h"
 #include "http/webtools/XCEventsCatalog.h"
 #include "http/webtools/XCEventsRecordsAnswer.h"
 #include "http/webtools/XCRecordsAnswer.h"
@@ -349,7 +350,7 @@ TEST_F(UserAnswers, EventsPickedByNameOrGroupNeedTheRightOfTheirGroup) {
     EXPECT_NE(std::string::npos, open.body.find("<id>Pump</id>")) << open.body;
 }
 
-TEST_F(UserAnswers, WithoutEventsTheListsAreEmptyAndABadPeriodIsNotFound) {
+TEST_F(UserAnswers, WithoutEventsTheListsAreEmptyAndABadPeriodIsRefused) {
     catalog.reset();
     const httptest::Answer xml = run("eventsExtended.xml?begin=05032024&end=05032024",
                                      [](XCProcessHttpRequestGetUser& h) { return h.process(); });
@@ -361,13 +362,22 @@ TEST_F(UserAnswers, WithoutEventsTheListsAreEmptyAndABadPeriodIsNotFound) {
         run("eventsExtended.xml?begin=05032024&end=05032024",
             [](XCProcessHttpRequestGetUser& h) { return writeEventsRecordsJson(&h); });
     EXPECT_EQ("{\"localEvents\":[],\"remoteEvents\":[]}", userJq(json.body, ".")) << json.body;
-    for (const char* bad :
-         {"eventsExtended.xml?begin=05032024", "eventsExtended.xml?begin=32032024&end=05032024",
-          "eventsExtended.xml?end=05032024"}) {
-        SCOPED_TRACE(bad);
-        const httptest::Answer a = run(bad, [](XCProcessHttpRequestGetUser& h) { return h.process(); });
-        EXPECT_EQ("HTTP/1.1 404 Not Found", a.statusLine);
-        EXPECT_EQ("The parameters begin and end (DDMMYYYY[hhmmss]) are needed\n", a.body);
+    const struct {
+        const char* query;
+        const char* reason;
+    } bad[] = {
+        {"eventsExtended.xml?begin=05032024", "The parameter 'end' is missing (a date DDMMYYYY[hhmmss])"},
+        {"eventsExtended.xml?begin=32032024&end=05032024",
+         "begin '32032024' is not a date of the form DDMMYYYY[hhmmss]"},
+        {"eventsExtended.xml?end=05032024", "The parameter 'begin' is missing (a date DDMMYYYY[hhmmss])"},
+        {"eventsExtended.xml?begin=06032024&end=05032024",
+         "The parameter 'begin' is later than 'end': begin '06032024', end '05032024'"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.query);
+        const httptest::Answer a = run(c.query, [](XCProcessHttpRequestGetUser& h) { return h.process(); });
+        EXPECT_EQ("HTTP/1.1 400 Bad Request", a.statusLine);
+        EXPECT_EQ(std::string(c.reason) + "\n", a.body);
     }
 }
 
@@ -375,29 +385,29 @@ TEST(RecordsAnswerRules, AggregationPeriodFollowsTheSpan) {
     const XCDateTime begin(2024, 1, 1, 0, 0, 0, 0, 0);
     const struct {
         const char* what;
-        const wchar_t* period;
+        const char* period;
         int days;
         int expected;
     } cases[] = {
-        {"AUTO under two days: as stored", L"AUTO", 1, 600},
-        {"AUTO 5 days", L"AUTO", 5, 1800},
-        {"AUTO 10 days", L"AUTO", 10, 1800},
-        {"AUTO 11 days", L"AUTO", 11, 3600},
-        {"AUTO 20 days", L"AUTO", 20, 3600},
-        {"AUTO 31 days", L"AUTO", 31, 3600},
-        {"AUTO 40 days", L"AUTO", 40, 86400},
-        {"FILE: as stored", L"FILE", 40, 600},
-        {"ALL: the whole span", L"ALL", 3, 3 * 86400},
-        {"seconds", L"900", 40, 900},
-        {"not a number: as stored", L"abc", 40, 600},
-        {"a negative number: as stored", L"-5", 40, 600},
-        {"a number beyond 32 bits: as stored", L"99999999999", 40, 600},
+        {"AUTO under two days: as stored", "AUTO", 1, 600},
+        {"AUTO 5 days", "AUTO", 5, 1800},
+        {"AUTO 10 days", "AUTO", 10, 1800},
+        {"AUTO 11 days", "AUTO", 11, 3600},
+        {"AUTO 20 days", "AUTO", 20, 3600},
+        {"AUTO 31 days", "AUTO", 31, 3600},
+        {"AUTO 40 days", "AUTO", 40, 86400},
+        {"FILE: as stored", "FILE", 40, 600},
+        {"ALL: the whole span", "ALL", 3, 3 * 86400},
+        {"AUTO as -1", "-1", 5, 1800},
+        {"FILE as 0", "0", 40, 600},
+        {"ALL as -2", "-2", 3, 3 * 86400},
+        {"seconds", "900", 40, 900},
     };
     for (const auto& c : cases) {
         const XCDateTime end = begin + XCTimeSpan(c.days, 0, 0, 0, 0, 0);
-        EXPECT_EQ(c.expected,
-                  recordsAggregationSeconds(recordsPeriodCode(XCWString(c.period)), begin, end, 600))
-            << c.what;
+        int code = 0;
+        ASSERT_TRUE(XCQueryPeriod::readPeriodCode(XCString(c.period), code)) << c.what;
+        EXPECT_EQ(c.expected, recordsAggregationSeconds(code, begin, end, 600)) << c.what;
     }
 }
 
@@ -458,7 +468,7 @@ TEST_F(UserAnswers, RecordsAnswerNamesItsPeriodAndRefusesABadPeriod) {
     const httptest::Answer all = run("records.xml?begin=01012024&end=03012024&period=ALL",
                                      [](XCProcessHttpRequestGetUser& h) { return h.process(); });
     EXPECT_NE(std::string::npos, all.body.find("<period>172800</period>")) << all.body;
-    EXPECT_EQ("HTTP/1.1 404 Not Found",
+    EXPECT_EQ("HTTP/1.1 400 Bad Request",
               run("records.xml?var=X.V&begin=01012024", [](XCProcessHttpRequestGetUser& h) {
                   return h.process();
               }).statusLine);

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "foundation/text/XCStringT.h"
+#include "foundation/time/XCDateTime.h"
+
+class XmlDocument;
+
+// The period parameters of a query, read and checked in one place for every
+// request that takes them:
+//   - "begin" and "end": dates DDMMYYYY[hh[mm[ss[mmm]]]] in digits;
+//   - "period": a number of seconds, or a code: -1 or "AUTO" (chosen by the
+//     span), 0 or "FILE" (as stored), -2 or "ALL" (one value for the whole
+//     span);
+//   - "groupBy": DAY, WEEK, MONTH, 3MONTH or YEAR, and the two words the
+//     tables' and graphs' own buttons hand back to the client: USER (the
+//     period of the go-to button) and AUTO.
+// Where a name is repeated, every value is checked and the last one is
+// taken.
+//
+// read refuses, with one line of plain text naming the parameter, what
+// makes no sense: a date that is not of the form, a begin later than its
+// end, a period that is not a number of seconds or a code, a groupBy
+// outside the words above, and a missing begin or end when the request
+// needs both. A request answers such a refusal 400.
+class XCQueryPeriod {
+public:
+    enum Flags {
+        // Both begin and end must be given.
+        DatesNeeded = 1,
+        // An end equal to its begin stands for the whole day from the begin.
+        EqualDatesMeanOneDay = 2,
+        // An end given without its time of day is the last second of its day.
+        EndAtDayEnd = 4,
+    };
+    // The codes of "period".
+    enum PeriodCode { PeriodAll = -2, PeriodAuto = -1, PeriodFile = 0 };
+
+    XCQueryPeriod();
+
+    // Reads the parameters of the query document (root "uriParams"); false
+    // with the reason when one of them makes no sense.
+    bool read(const XmlDocument& params, int flags, XCString& reason);
+
+    // False, with the reason, for the first "begin" or "end" that is given
+    // but is not a date of the query form; a refusal that holds for every
+    // request whatever else it reads.
+    static bool checkDateTexts(const XmlDocument& params, XCString& reason);
+    // The code of a "period" text (a decimal number from -2 to 2147483647,
+    // "AUTO", "FILE" or "ALL"); false for any other text.
+    static bool readPeriodCode(const XCString& text, int& code);
+    // Whether the text is a groupBy word read accepts.
+    static bool isGroupByWord(const XCString& text);
+
+    // The dates given (invalid when not given).
+    const XCDateTime& getBegin() const { return m_begin; }
+    const XCDateTime& getEnd() const { return m_end; }
+    bool hasBegin() const { return m_begin.isValid(); }
+    bool hasEnd() const { return m_end.isValid(); }
+    // The period code; PeriodAuto when none was given.
+    int getPeriodCode() const { return m_periodCode; }
+    bool hasPeriod() const { return m_hasPeriod; }
+    // The groupBy word; "WEEK" when none was given.
+    const XCString& getGroupBy() const { return m_groupBy; }
+
+private:
+    XCDateTime m_begin;
+    XCDateTime m_end;
+    int m_periodCode;
+    bool m_hasPeriod;
+    XCString m_groupBy;
+};
