@@ -625,6 +625,13 @@ TEST(DaemonDevicesQuery, RefusalsSayWhatWentWrong) {
         EXPECT_EQ("text/plain; charset=utf-8", answer.second);
     }
 
+    // A method the server does not take has no body (it may be HEAD), but
+    // its head still says what a body would be.
+    const auto deleted = get("devices/devices.xml", {"-X", "DELETE"});
+    EXPECT_EQ(501, deleted.first.status);
+    EXPECT_EQ("", deleted.first.body);
+    EXPECT_EQ("text/plain; charset=utf-8", deleted.second);
+
     // What makes sense passes: the codes and words of period and groupBy
     // (those the tables' and graphs' buttons send back included), a table
     // or graph without dates, equal dates.

@@ -127,6 +127,13 @@ TEST(DaemonHtml5Api, AnswersOfThePolledDeviceInJson) {
     EXPECT_EQ(200, varInfo.status);
     EXPECT_EQ(0u, jq(varInfo.body, ".").find("{")) << varInfo.body;
     EXPECT_NE(std::string::npos, varInfo.body.find("b.V")) << varInfo.body;
+    // var= names one variable (the README's example), id= a device with all
+    // of its variables.
+    const Html5Answer oneVariable = html5Request(d, "GET", "html5Api/varInfo.json?var=b.V");
+    EXPECT_EQ(200, oneVariable.status);
+    EXPECT_EQ("[\"b.V\"]", jq(oneVariable.body, "[.varInfo[].id]")) << oneVariable.body;
+    const Html5Answer deviceVariables = html5Request(d, "GET", "html5Api/varInfo.json?id=b");
+    EXPECT_EQ("true", jq(deviceVariables.body, ".varInfo | length > 1")) << deviceVariables.body;
     const Html5Answer state = html5Request(d, "GET", "html5Api/deviceState.json?id=b");
     EXPECT_EQ(200, state.status);
     EXPECT_EQ(0u, jq(state.body, ".").find("{")) << state.body;
@@ -144,7 +151,10 @@ TEST(DaemonHtml5Api, AnswersOfThePolledDeviceInJson) {
         html5Request(d, "GET", "html5Api/recordsEve.json?id=b&begin=01012024&end=01012024");
     EXPECT_EQ(200, eve.status);
     EXPECT_EQ("[{\"device\":\"b\",\"records\":[]}]", jq(eve.body, ".main")) << eve.body;
-    EXPECT_EQ(404, html5Request(d, "GET", "html5Api/recordsLog.json?id=b").status);
+    // Without its dates the request names the one missing.
+    const Html5Answer undated = html5Request(d, "GET", "html5Api/recordsLog.json?id=b");
+    EXPECT_EQ(400, undated.status);
+    EXPECT_EQ("The parameter 'begin' is missing (a date DDMMYYYY[hhmmss])\n", undated.body);
 
     // Requests without an answer of their own get a status, not a closed
     // connection.
