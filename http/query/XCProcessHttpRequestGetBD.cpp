@@ -181,7 +181,8 @@ int XCProcessHttpRequestGetBD::answerStatus(int status) {
 
 bool XCProcessHttpRequestGetBD::readPeriod(XCDateTime& begin, XCDateTime& end, XCString& reason) {
     XCQueryPeriod period;
-    if (!period.read(getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay, reason))
+    if (!period.read(getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay,
+                     reason))
         return false;
     begin = period.getBegin();
     end = period.getEnd();

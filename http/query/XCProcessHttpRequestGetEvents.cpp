@@ -81,7 +81,8 @@ int XCProcessHttpRequestGetEvents::answerLogger() {
         return finish();
     XCQueryPeriod period;
     XCString reason;
-    if (!period.read(getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay, reason))
+    if (!period.read(getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay,
+                     reason))
         return answerError(400, reason);
     const XCDateTime begin = period.getBegin();
     const XCDateTime end = period.getEnd();

@@ -360,7 +360,8 @@ int XCProcessHttpRequestGetUser::answerEvents() {
         return finish();
     XCQueryPeriod period;
     XCString reason;
-    if (!period.read(getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay, reason))
+    if (!period.read(getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay,
+                     reason))
         return answerError(400, reason);
     const XCDateTime begin = period.getBegin();
     const XCDateTime end = period.getEnd();
@@ -412,7 +413,8 @@ int XCProcessHttpRequestGetUser::answerEveLogRecords(bool eventMode) {
         return finish();
     XCQueryPeriod period;
     XCString reason;
-    if (!period.read(getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay, reason))
+    if (!period.read(getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay,
+                     reason))
         return answerError(400, reason);
     const XCDateTime begin = period.getBegin();
     const XCDateTime end = period.getEnd();

@@ -56,8 +56,8 @@ int writeEventsRecords(XCProcessHttpRequest* request,
         return formatter->endEventsGroup(1);
     XCQueryPeriod period;
     XCString reason;
-    if (!period.read(request->getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay,
-                     reason))
+    if (!period.read(request->getUriParams(),
+                     XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay, reason))
         return request->answerError(400, reason);
     const XCDateTime begin = period.getBegin();
     const XCDateTime end = period.getEnd();

@@ -171,8 +171,8 @@ int writeRecords(XCProcessHttpRequest* request, XCWebToolsResponseFormatterRecor
         return formatter->endRecordGroup(1);
     XCQueryPeriod period;
     XCString reason;
-    if (!period.read(request->getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay,
-                     reason))
+    if (!period.read(request->getUriParams(),
+                     XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay, reason))
         return request->answerError(400, reason);
     const XCDateTime begin = period.getBegin();
     const XCDateTime end = period.getEnd();

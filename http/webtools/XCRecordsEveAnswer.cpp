@@ -68,7 +68,8 @@ int writeRecordsEve(int mode, XCProcessHttpRequest* request,
             ids.push_back(id);
     XCQueryPeriod period;
     XCString reason;
-    if (!period.read(request->getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay, reason))
+    if (!period.read(request->getUriParams(),
+                     XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay, reason))
         return request->answerError(400, reason);
     const XCDateTime begin = period.getBegin();
     const XCDateTime end = period.getEnd();

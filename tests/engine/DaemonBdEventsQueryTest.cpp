@@ -192,7 +192,8 @@ TEST(DaemonBdEventsQuery, RecordsDevicesVariablesAndEventsAsStored) {
         SCOPED_TRACE(c.request);
         const BdAnswer a = bdGet(d, c.request);
         EXPECT_EQ(400, a.status);
-        EXPECT_EQ(std::string("The parameter '") + c.missing + "' is missing (a date DDMMYYYY[hhmmss])\n", a.body);
+        EXPECT_EQ(std::string("The parameter '") + c.missing + "' is missing (a date DDMMYYYY[hhmmss])\n",
+                  a.body);
     }
     // A date that cannot be read is a bad request.
     EXPECT_EQ(400, bdGet(d, "bd/records.xml?var=b.V&begin=01012020&end=x").status);

@@ -576,7 +576,8 @@ TEST(DaemonDevicesQuery, RefusalsSayWhatWentWrong) {
         // Period parameters that make no sense name the parameter, in every
         // request that takes them.
         {"user/records.xml?var=b.V", 400, "The parameter 'begin' is missing (a date DDMMYYYY[hhmmss])"},
-        {"user/records.xml?var=b.V&begin=16122026", 400, "The parameter 'end' is missing (a date DDMMYYYY[hhmmss])"},
+        {"user/records.xml?var=b.V&begin=16122026", 400,
+         "The parameter 'end' is missing (a date DDMMYYYY[hhmmss])"},
         {"user/records.xml?var=b.V&begin=17122026&end=16122026", 400,
          "The parameter 'begin' is later than 'end': begin '17122026', end '16122026'"},
         {"user/records.xml?var=b.V&begin=16122026&end=17122026&period=abc", 400,
@@ -640,11 +641,11 @@ TEST(DaemonDevicesQuery, RefusalsSayWhatWentWrong) {
           "user/records.xml?var=b.V&begin=16122026&end=17122026&period=-2",
           "user/records.json?var=b.V&begin=16122026&end=17122026&period=ALL",
           "html5Api/records.json?var=b.V&begin=16122026&end=17122026&period=-1",
-          "html5Api/records.json?var=b.V&begin=16122026&end=17122026&period=3600",
-          "logger/table.xml?var=b.V", "logger/table.xml?var=b.V&groupBy=USER&begin=16122026&end=17122026",
-          "logger/table.json?var=b.V&groupBy=3MONTH&period=AUTO", "logger/graph.xml?var=b.V&groupBy=YEAR&period=0",
-          "logger/graph.xml?var=b.V&groupBy=AUTO&period=-2", "events/table.xml?groupBy=MONTH",
-          "user/recordsEve.xml?id=Db&begin=16122026&end=16122026"}) {
+          "html5Api/records.json?var=b.V&begin=16122026&end=17122026&period=3600", "logger/table.xml?var=b.V",
+          "logger/table.xml?var=b.V&groupBy=USER&begin=16122026&end=17122026",
+          "logger/table.json?var=b.V&groupBy=3MONTH&period=AUTO",
+          "logger/graph.xml?var=b.V&groupBy=YEAR&period=0", "logger/graph.xml?var=b.V&groupBy=AUTO&period=-2",
+          "events/table.xml?groupBy=MONTH", "user/recordsEve.xml?id=Db&begin=16122026&end=16122026"}) {
         SCOPED_TRACE(request);
         const auto answer = get(request);
         EXPECT_NE(400, answer.first.status) << answer.first.body;

@@ -222,7 +222,8 @@ TEST(DaemonUserQuery, ValuesRecordsAndDescriptionsOfThePolledDevices) {
         SCOPED_TRACE(c.request);
         const UserAnswer a = userGet(d, c.request);
         EXPECT_EQ(400, a.status);
-        EXPECT_EQ(std::string("The parameter '") + c.missing + "' is missing (a date DDMMYYYY[hhmmss])\n", a.body);
+        EXPECT_EQ(std::string("The parameter '") + c.missing + "' is missing (a date DDMMYYYY[hhmmss])\n",
+                  a.body);
     }
     const UserAnswer unreadable = userGet(d, "eventsExtended.xml?begin=x&end=01012024");
     EXPECT_EQ(400, unreadable.status);

@@ -191,8 +191,8 @@ TEST_F(HandlerAccessTest, AccessControlOnTheUsersRightsAndEventsWithTheUserName)
 // is the HTML line it carries.
 TEST_F(HandlerAccessTest, OnlyFailingCredentialsWaitTheRefusalPause) {
     start("T");
-    const std::string device =
-        "http://127.0.0.1:" + std::to_string(m_engine->getHttpServer().getPort()) + "/services/devices/state.xml";
+    const std::string device = "http://127.0.0.1:" + std::to_string(m_engine->getHttpServer().getPort()) +
+                               "/services/devices/state.xml";
     const struct {
         const char* what;
         std::vector<std::string> options;
@@ -202,17 +202,30 @@ TEST_F(HandlerAccessTest, OnlyFailingCredentialsWaitTheRefusalPause) {
     } cases[] = {
         {"no Authorization: the challenge at once", {}, m_url, "401 text/html; charset=utf-8", 0},
         {"no Authorization on a device", {}, device, "401 text/html; charset=utf-8", 0},
-        {"credentials that hold, a right the user lacks", {"--digest", "-u", "ana:pw"}, device,
-         "401 text/html; charset=utf-8", 0},
+        {"credentials that hold, a right the user lacks",
+         {"--digest", "-u", "ana:pw"},
+         device,
+         "401 text/html; charset=utf-8",
+         0},
         {"a wrong password", {"--digest", "-u", "ana:wrong"}, m_url, "401 text/html; charset=utf-8", 1},
         {"an unknown user", {"--digest", "-u", "nobody:pw"}, m_url, "401 text/html; charset=utf-8", 1},
-        {"credentials of another scheme", {"--basic", "-u", "ana:pw"}, m_url, "401 text/html; charset=utf-8", 1},
+        {"credentials of another scheme",
+         {"--basic", "-u", "ana:pw"},
+         m_url,
+         "401 text/html; charset=utf-8",
+         1},
         {"credentials that hold", {"--digest", "-u", "ana:pw"}, m_url, "200 application/xml", 0},
     };
     const XCSecurityManager& manager = XCSecurityManager::getInstance();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::string> argv{"/usr/bin/curl", "-s", "--max-time", "60", "-o", "/dev/null", "-w",
+        std::vector<std::string> argv{"/usr/bin/curl",
+                                      "-s",
+                                      "--max-time",
+                                      "60",
+                                      "-o",
+                                      "/dev/null",
+                                      "-w",
                                       "%{http_code} %{content_type}"};
         argv.insert(argv.end(), c.options.begin(), c.options.end());
         argv.push_back(c.url);

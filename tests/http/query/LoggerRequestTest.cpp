@@ -209,7 +209,8 @@ TEST(LoggerRequestQuery, ParametersOfGraphsAndTables) {
         bool table;
         const char* reason;
     } refused[] = {
-        {"table.xml?var=M.AE&begin=99999999", true, "begin '99999999' is not a date of the form DDMMYYYY[hhmmss]"},
+        {"table.xml?var=M.AE&begin=99999999", true,
+         "begin '99999999' is not a date of the form DDMMYYYY[hhmmss]"},
         {"graph.xml?var=M.AE&begin=02032026&end=01032026", false,
          "The parameter 'begin' is later than 'end': begin '02032026', end '01032026'"},
         {"table.xml?var=M.AE&period=abc", true,

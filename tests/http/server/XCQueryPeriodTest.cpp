@@ -69,14 +69,17 @@ TEST(QueryPeriod, RefusalsNameTheParameter) {
          "The parameter 'begin' is later than 'end': begin '01012026120001', end '01012026120000'"},
         {"<begin>01012026</begin><end>01012026</end><period>abc</period>", 0,
          "The parameter 'period' is not a number of seconds (or -1, AUTO, FILE, ALL): 'abc'"},
-        {"<period>-7</period>", 0, "The parameter 'period' is not a number of seconds (or -1, AUTO, FILE, ALL): '-7'"},
+        {"<period>-7</period>", 0,
+         "The parameter 'period' is not a number of seconds (or -1, AUTO, FILE, ALL): '-7'"},
         {"<groupBy>FORTNIGHT</groupBy>", 0,
          "The parameter 'groupBy' is not DAY, WEEK, MONTH, 3MONTH or YEAR: 'FORTNIGHT'"},
-        {"<groupBy>day</groupBy>", 0, "The parameter 'groupBy' is not DAY, WEEK, MONTH, 3MONTH or YEAR: 'day'"},
+        {"<groupBy>day</groupBy>", 0,
+         "The parameter 'groupBy' is not DAY, WEEK, MONTH, 3MONTH or YEAR: 'day'"},
         {"", needed, "The parameter 'begin' is missing (a date DDMMYYYY[hhmmss])"},
         {"<end>01012026</end>", needed, "The parameter 'begin' is missing (a date DDMMYYYY[hhmmss])"},
         {"<begin>01012026</begin>", needed, "The parameter 'end' is missing (a date DDMMYYYY[hhmmss])"},
-        {"<begin>01012026</begin><end></end>", needed, "The parameter 'end' is missing (a date DDMMYYYY[hhmmss])"},
+        {"<begin>01012026</begin><end></end>", needed,
+         "The parameter 'end' is missing (a date DDMMYYYY[hhmmss])"},
         {"<begin>32012026</begin><end>01022026</end>", 0,
          "begin '32012026' is not a date of the form DDMMYYYY[hhmmss]"},
         {"<begin>01012026</begin><end>2026-01-02</end>", needed,
@@ -84,7 +87,8 @@ TEST(QueryPeriod, RefusalsNameTheParameter) {
         // Every value of a repeated name is checked.
         {"<period>60</period><period>x</period>", 0,
          "The parameter 'period' is not a number of seconds (or -1, AUTO, FILE, ALL): 'x'"},
-        {"<begin>x</begin><begin>01012026</begin>", 0, "begin 'x' is not a date of the form DDMMYYYY[hhmmss]"},
+        {"<begin>x</begin><begin>01012026</begin>", 0,
+         "begin 'x' is not a date of the form DDMMYYYY[hhmmss]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.params);
@@ -112,8 +116,8 @@ TEST(QueryPeriod, WhatIsTaken) {
         {"<begin>01032026101400</begin>", 0, XCDateTime(2026, 3, 1, 10, 14, 0, 0, 0), none,
          XCQueryPeriod::PeriodAuto, "WEEK"},
         {"<begin>01012026</begin><end>02012026</end><period>FILE</period><groupBy>DAY</groupBy>", needed,
-         XCDateTime(2026, 1, 1, 0, 0, 0, 0, 0), XCDateTime(2026, 1, 2, 0, 0, 0, 0, 0), XCQueryPeriod::PeriodFile,
-         "DAY"},
+         XCDateTime(2026, 1, 1, 0, 0, 0, 0, 0), XCDateTime(2026, 1, 2, 0, 0, 0, 0, 0),
+         XCQueryPeriod::PeriodFile, "DAY"},
         // Equal dates: the instant, or the whole day where the request says so.
         {"<begin>01012026</begin><end>01012026</end>", needed, XCDateTime(2026, 1, 1, 0, 0, 0, 0, 0),
          XCDateTime(2026, 1, 1, 0, 0, 0, 0, 0), XCQueryPeriod::PeriodAuto, "WEEK"},
