@@ -28,7 +28,6 @@
 #include "foundation/xml/ResolveTextXml.h"
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
-#include "http/server/XCQueryPeriod.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
@@ -179,16 +178,6 @@ int XCProcessHttpRequestGetBD::answerStatus(int status) {
     return finish();
 }
 
-bool XCProcessHttpRequestGetBD::readPeriod(XCDateTime& begin, XCDateTime& end, XCString& reason) {
-    XCQueryPeriod period;
-    if (!period.read(getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay,
-                     reason))
-        return false;
-    begin = period.getBegin();
-    end = period.getEnd();
-    return true;
-}
-
 int XCProcessHttpRequestGetBD::answerDeviceInfo() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
@@ -335,9 +324,9 @@ int XCProcessHttpRequestGetBD::answerRecords() {
             info.addVariable(var);
     }
     XCDateTime begin, end;
-    XCString reason;
-    if (!readPeriod(begin, end, reason))
-        return answerError(400, reason);
+    int refused = 0;
+    if (!readNeededPeriod(begin, end, refused))
+        return refused;
     XCLoggerData data;
     data.setInfo(info);
     data.setPeriod(begin, end);
@@ -602,9 +591,9 @@ int XCProcessHttpRequestGetBD::answerRecordsEve() {
         prefixes.push_back(prefix);
     }
     XCDateTime begin, end;
-    XCString reason;
-    if (!readPeriod(begin, end, reason))
-        return answerError(400, reason);
+    int refused = 0;
+    if (!readNeededPeriod(begin, end, refused))
+        return refused;
     getResponse()->writeHeader(200, getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
                                                                          : XCHttpResponse::FlagChunked);
     writeXmlDeclaration();
@@ -676,9 +665,9 @@ int XCProcessHttpRequestGetBD::answerEvents() {
             histories.push_back(history);
     }
     XCDateTime begin, end;
-    XCString reason;
-    if (!readPeriod(begin, end, reason))
-        return answerError(400, reason);
+    int refused = 0;
+    if (!readNeededPeriod(begin, end, refused))
+        return refused;
     getResponse()->writeHeader(200, getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
                                                                          : XCHttpResponse::FlagChunked);
     writeXmlDeclaration();

@@ -42,8 +42,4 @@ public:
 
 private:
     int answerStatus(int status);
-    // Begin and end of the query (XCQueryPeriod); false, with the reason
-    // (answered 400), when either is missing or they make no sense. Equal
-    // dates become one day.
-    bool readPeriod(XCDateTime& begin, XCDateTime& end, XCString& reason);
 };

@@ -79,13 +79,10 @@ int XCProcessHttpRequestGetEvents::answerActived() {
 int XCProcessHttpRequestGetEvents::answerLogger() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
-    XCQueryPeriod period;
-    XCString reason;
-    if (!period.read(getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay,
-                     reason))
-        return answerError(400, reason);
-    const XCDateTime begin = period.getBegin();
-    const XCDateTime end = period.getEnd();
+    XCDateTime begin, end;
+    int refused = 0;
+    if (!readNeededPeriod(begin, end, refused))
+        return refused;
     XCEventServer* server = XCEventServer::instance();
     if (server == nullptr)
         return answerStatus(503);

@@ -21,7 +21,6 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/server/XCHttpServiceHooks.h"
-#include "http/server/XCQueryPeriod.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/webtools/AnswerTexts.h"
 #include "http/webtools/XCEventsCatalog.h"
@@ -358,13 +357,10 @@ int XCProcessHttpRequestGetUser::answerValues() {
 int XCProcessHttpRequestGetUser::answerEvents() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
-    XCQueryPeriod period;
-    XCString reason;
-    if (!period.read(getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay,
-                     reason))
-        return answerError(400, reason);
-    const XCDateTime begin = period.getBegin();
-    const XCDateTime end = period.getEnd();
+    XCDateTime begin, end;
+    int refused = 0;
+    if (!readNeededPeriod(begin, end, refused))
+        return refused;
     const XCEventsCatalog* catalog = XCEventsCatalog::getInstance();
     std::vector<XCWString> local;
     std::vector<std::pair<XCWString, XCWString>> remote; // requested id, engine id
@@ -411,13 +407,10 @@ int XCProcessHttpRequestGetUser::answerEvents() {
 int XCProcessHttpRequestGetUser::answerEveLogRecords(bool eventMode) {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
-    XCQueryPeriod period;
-    XCString reason;
-    if (!period.read(getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay,
-                     reason))
-        return answerError(400, reason);
-    const XCDateTime begin = period.getBegin();
-    const XCDateTime end = period.getEnd();
+    XCDateTime begin, end;
+    int refused = 0;
+    if (!readNeededPeriod(begin, end, refused))
+        return refused;
     std::vector<XCWString> ids;
     for (const XCWString& id : userParams(getUriParams(), L"id"))
         if (hasRight(XCSecurityResourceKinds::KindDevice, id.data()) && isDriverVisible(id))

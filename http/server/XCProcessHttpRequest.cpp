@@ -288,6 +288,18 @@ bool XCProcessHttpRequest::checkDateParams(XCString& reason) const {
     return XCQueryPeriod::checkDateTexts(m_uriParams, reason);
 }
 
+bool XCProcessHttpRequest::readNeededPeriod(XCDateTime& begin, XCDateTime& end, int& refused) {
+    XCQueryPeriod period;
+    XCString reason;
+    if (!period.read(m_uriParams, XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay, reason)) {
+        refused = answerError(400, reason);
+        return false;
+    }
+    begin = period.getBegin();
+    end = period.getEnd();
+    return true;
+}
+
 bool XCProcessHttpRequest::matchesRequest(const XCString& path, const char* name) {
     if (name == nullptr)
         return false;

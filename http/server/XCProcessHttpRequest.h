@@ -88,6 +88,12 @@ public:
     // the service sees it. The requests that take a period read the rest
     // of it with XCQueryPeriod.
     bool checkDateParams(XCString& reason) const;
+    // The begin and end of a request that needs both (XCQueryPeriod with
+    // DatesNeeded; an end equal to its begin stands for the whole day).
+    // False when they are missing or make no sense: the 400 answer naming
+    // the parameter has then been written and ended, and refused holds its
+    // keep-alive result.
+    bool readNeededPeriod(XCDateTime& begin, XCDateTime& end, int& refused);
 
     bool isBound() const { return m_head != nullptr && m_response != nullptr; }
     XmlDocument& getUriParams() { return m_uriParams; }

@@ -12,7 +12,6 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/server/XCProcessHttpRequest.h"
-#include "http/server/XCQueryPeriod.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/webtools/XCEventsCatalog.h"
 #include "http/webtools/XCWebToolsResponseFormatterEventsRecordsJson.h"
@@ -54,13 +53,10 @@ int writeEventsRecords(XCProcessHttpRequest* request,
                        XCWebToolsResponseFormatterEventsRecordsAbstract* formatter) {
     if (!request->checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return formatter->endEventsGroup(1);
-    XCQueryPeriod period;
-    XCString reason;
-    if (!period.read(request->getUriParams(),
-                     XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay, reason))
-        return request->answerError(400, reason);
-    const XCDateTime begin = period.getBegin();
-    const XCDateTime end = period.getEnd();
+    XCDateTime begin, end;
+    int refused = 0;
+    if (!request->readNeededPeriod(begin, end, refused))
+        return refused;
     std::vector<XCWString> ids, groups;
     bool totalize = false;
     const XmlNode* root = request->getUriParams().getRoot();

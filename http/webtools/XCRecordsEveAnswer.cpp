@@ -20,7 +20,6 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/server/XCProcessHttpRequest.h"
-#include "http/server/XCQueryPeriod.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/webtools/XCWebToolsResponseFormatterRecordsEveJson.h"
 #include "http/webtools/XCWebToolsResponseFormatterRecordsEveXml.h"
@@ -66,13 +65,10 @@ int writeRecordsEve(int mode, XCProcessHttpRequest* request,
     for (const XCWString& id : recordsEveParams(request->getUriParams(), L"id"))
         if (request->hasRight(XCSecurityResourceKinds::KindDevice, id.data()) && isDriverVisible(id))
             ids.push_back(id);
-    XCQueryPeriod period;
-    XCString reason;
-    if (!period.read(request->getUriParams(),
-                     XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay, reason))
-        return request->answerError(400, reason);
-    const XCDateTime begin = period.getBegin();
-    const XCDateTime end = period.getEnd();
+    XCDateTime begin, end;
+    int refused = 0;
+    if (!request->readNeededPeriod(begin, end, refused))
+        return refused;
     formatter.begin();
     formatter.beginMain();
     const wchar_t* const names[2][2] = {{L"TEVE", L"TEVECODE"}, {L"TLOG", L"TLOGCODE"}};
