@@ -295,6 +295,7 @@ void XCDriver::writeRawRecords(const XCDateTime& from, const XCDateTime& to, con
                                   ? (XCHttpResponse::FlagNoCache | XCHttpResponse::FlagDeflate)
                                   : (XCHttpResponse::FlagNoCache | XCHttpResponse::FlagChunked);
             headed = true;
+            response.setContentType("application/octet-stream");
             if (!response.writeHeader(200, flags) ||
                 !response.write(header.data(), static_cast<int>(header.size())))
                 break;

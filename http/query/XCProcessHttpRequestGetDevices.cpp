@@ -217,6 +217,9 @@ int XCProcessHttpRequestGetDevices::writeXmlAnswer(const XmlNode* root) {
     const int flags =
         XCHttpResponse::FlagNoCache |
         (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);
+    // Requests without an ending (deviceFileDates) say what they answer.
+    if (!isJsonMode())
+        getResponse()->setContentType("application/xml");
     getResponse()->writeHeader(200, flags);
     writeXmlNode(root, true);
     return finish();

@@ -278,6 +278,7 @@ int XCProcessHttpRequestGetSystem::answerSystemConf() {
     XCString text;
     if (!readSystemConfText(text))
         text = XCString();
+    getResponse()->setContentType("text/plain; charset=utf-8");
     getResponse()->writeHeader(200, XCHttpResponse::FlagNoCache | XCHttpResponse::FlagContentLength,
                                static_cast<int>(text.length()));
     if (text.length() > 0 && !getResponse()->write(text.data(), text.length()))

@@ -233,6 +233,7 @@ int XCProcessHttpRequest::process() {
         return 0;
     if (m_helpMode) {
         const int flags = m_head->acceptsDeflate() ? 5 : 3;
+        m_response->setContentType("application/xml");
         m_response->writeHeader(200, flags);
         writeXmlDeclaration();
         writeTag("requests");

@@ -626,6 +626,20 @@ TEST(DaemonDevicesQuery, RefusalsSayWhatWentWrong) {
         EXPECT_EQ("text/plain; charset=utf-8", answer.second);
     }
 
+    // Answers whose request names have no ending say what they are.
+    const struct {
+        const char* request;
+        const char* type;
+    } typed[] = {{"devices/help", "application/xml"},
+                 {"devices/deviceFileDates?id=Db&type=STD&date=BEGIN_END", "application/xml"},
+                 {"system/system.conf", "text/plain; charset=utf-8"}};
+    for (const auto& c : typed) {
+        SCOPED_TRACE(c.request);
+        const auto answer = get(c.request);
+        EXPECT_EQ(200, answer.first.status) << answer.first.body;
+        EXPECT_EQ(c.type, answer.second);
+    }
+
     // A method the server does not take has no body (it may be HEAD), but
     // its head still says what a body would be.
     const auto deleted = get("devices/devices.xml", {"-X", "DELETE"});
