@@ -51,8 +51,9 @@ TEST(QueryPeriod, PeriodTextsAreSecondsOrCodes) {
     for (const auto& c : cases) {
         int code = 12345;
         EXPECT_EQ(c.taken, XCQueryPeriod::readPeriodCode(XCString(c.text), code)) << "'" << c.text << "'";
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(c.code, code) << c.text;
+        }
     }
 }
 
