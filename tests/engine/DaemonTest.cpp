@@ -236,7 +236,8 @@ TEST(Daemon, PortInUseEndsTheStartWithTheAddressPortAndReason) {
     d.root().makeDirs("run");
 
     EXPECT_EQ(d.runToEnd({"-p" + d.at(DaemonFixture::kPidFile)}), kCannotListenStatus) << d.stderrText();
-    const std::string line = "\nCannot listen on 127.0.0.1:" + std::to_string(taken) + ": Address already in use\n";
+    const std::string line =
+        "\nCannot listen on 127.0.0.1:" + std::to_string(taken) + ": Address already in use\n";
     const std::string text = d.stderrText();
     EXPECT_NE(text.find(line), std::string::npos) << text;
     EXPECT_EQ(text.find("Cannot listen"), text.rfind("Cannot listen")) << "one line: " << text;
@@ -301,10 +302,11 @@ TEST(Daemon, ReloadOfAnUnreadableFileIsRefusedAndTheConfigurationKept) {
         }
 
         ASSERT_EQ(::kill(pid, SIGUSR1), 0);
-        const std::string refused = std::string("\nReload refused, the configuration in force is kept: /") + c.file +
-                                    ": " + c.reason + "\n";
+        const std::string refused = std::string("\nReload refused, the configuration in force is kept: /") +
+                                    c.file + ": " + c.reason + "\n";
         EXPECT_TRUE(waitUntil([&] { return d.stderrText().find(refused) != std::string::npos; }, 30000))
-            << c.file << "\n" << d.stderrText();
+            << c.file << "\n"
+            << d.stderrText();
         EXPECT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << c.file;
         if (c.folder)
             EXPECT_TRUE(d.root().isDirectory(c.file)) << c.file;
@@ -317,9 +319,10 @@ TEST(Daemon, ReloadOfAnUnreadableFileIsRefusedAndTheConfigurationKept) {
         if (!good.empty())
             d.root().write(c.file, good);
         ASSERT_EQ(::kill(pid, SIGUSR1), 0);
-        EXPECT_TRUE(waitUntil([&] { return d.stderrText().find("\nConfiguration reloaded\n") != std::string::npos; },
-                              30000))
-            << c.file << "\n" << d.stderrText();
+        EXPECT_TRUE(waitUntil(
+            [&] { return d.stderrText().find("\nConfiguration reloaded\n") != std::string::npos; }, 30000))
+            << c.file << "\n"
+            << d.stderrText();
         EXPECT_EQ(d.stop(pid), 0) << c.file;
     }
 }
