@@ -308,14 +308,16 @@ TEST(Daemon, ReloadOfAnUnreadableFileIsRefusedAndTheConfigurationKept) {
             << c.file << "\n"
             << d.stderrText();
         EXPECT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << c.file;
-        if (c.folder)
+        if (c.folder) {
             EXPECT_TRUE(d.root().isDirectory(c.file)) << c.file;
-        else
+        } else {
             EXPECT_EQ(d.root().read(c.file), broken) << c.file;
+        }
         EXPECT_EQ(d.stderrText().find("Configuration reloaded"), std::string::npos) << c.file;
 
-        if (c.folder)
+        if (c.folder) {
             ASSERT_EQ(::rmdir(d.at(c.file).c_str()), 0) << c.file;
+        }
         if (!good.empty())
             d.root().write(c.file, good);
         ASSERT_EQ(::kill(pid, SIGUSR1), 0);
