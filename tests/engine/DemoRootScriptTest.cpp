@@ -24,14 +24,15 @@ const std::string kSource = TELVARO_SOURCE_DIR;
 // scripts sourced, ROOT naming the root; the environment gets the settings
 // (and loses any TELVARO_DEMO_* of the test's own). The status, with the
 // commands' output and error output in text.
-int runDemoScript(const std::string& root, const std::string& commands, const std::vector<std::string>& settings,
-                  std::string& text) {
+int runDemoScript(const std::string& root, const std::string& commands,
+                  const std::vector<std::string>& settings, std::string& text) {
     std::vector<std::string> argv = {"/usr/bin/env", "-u", "TELVARO_DEMO_PORT", "-u", "TELVARO_DEMO_ADDRESS"};
     argv.insert(argv.end(), settings.begin(), settings.end());
-    argv.insert(argv.end(), {"/bin/sh", "-c",
-                             "cd \"$1\" && . scripts/demo-root.sh && . scripts/demo-meter.sh && ROOT=$2 && { " +
-                                 commands + "; } 2>&1",
-                             "sh", kSource, root});
+    argv.insert(argv.end(),
+                {"/bin/sh", "-c",
+                 "cd \"$1\" && . scripts/demo-root.sh && . scripts/demo-meter.sh && ROOT=$2 && { " +
+                     commands + "; } 2>&1",
+                 "sh", kSource, root});
     const ProgramResult result = runProgram(argv);
     text = result.output;
     return result.started && !result.timedOut ? result.exitCode : -1;
@@ -55,7 +56,8 @@ TEST(DemoRootScript, AKeptRootKeepsRecordsAndEditsAndTakesThePortAsked) {
     std::string text;
 
     // First run: the whole of demo/.
-    ASSERT_EQ(runDemoScript(root, "prepare_demo_root \"$ROOT\" && demo_root_port \"$ROOT\"", {}, text), 0) << text;
+    ASSERT_EQ(runDemoScript(root, "prepare_demo_root \"$ROOT\" && demo_root_port \"$ROOT\"", {}, text), 0)
+        << text;
     EXPECT_EQ(text, "8080\n");
     ASSERT_FALSE(demoFile("mnt/f1/Cfg/users.xcfg").empty());
     EXPECT_EQ(scratch.read(users), demoFile("mnt/f1/Cfg/users.xcfg"));
@@ -110,20 +112,25 @@ TEST(DemoRootScript, AKeptRootKeepsRecordsAndEditsAndTakesThePortAsked) {
 TEST(DemoRootScript, TheMeterPortGoesIntoTheDemoLineOnly) {
     ScratchFolder scratch;
     const std::string file = "demo-root/mnt/f1/Cfg/default.xcfg";
-    const std::string other = "<device><id>OtherLine</id><driver>COM_MBTCP</driver><address>127.0.0.1</address>"
-                              "<socket>502</socket><childDevices></childDevices></device>";
-    const std::string demo = "<device><id>DemoLine</id><driver>COM_MBTCP</driver><name>MeterLine</name>"
-                             "<address>127.0.0.1</address><socket>40001</socket><socketCfg>30718</socketCfg>"
-                             "<childDevices><childDevice><id>DemoMeter</id></childDevice></childDevices></device>";
-    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><commSystem>";
+    const std::string other =
+        "<device><id>OtherLine</id><driver>COM_MBTCP</driver><address>127.0.0.1</address>"
+        "<socket>502</socket><childDevices></childDevices></device>";
+    const std::string demo =
+        "<device><id>DemoLine</id><driver>COM_MBTCP</driver><name>MeterLine</name>"
+        "<address>127.0.0.1</address><socket>40001</socket><socketCfg>30718</socketCfg>"
+        "<childDevices><childDevice><id>DemoMeter</id></childDevice></childDevices></device>";
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><commSystem>";
     scratch.write(file, head + other + demo + "</commSystem></main>");
     std::string text;
-    ASSERT_EQ(runDemoScript(scratch.at("demo-root"), "set_demo_meter_port \"$ROOT\" 40002", {}, text), 0) << text;
-    EXPECT_EQ(scratch.read(file), head + other +
-                                      "<device><id>DemoLine</id><driver>COM_MBTCP</driver><name>MeterLine</name>"
-                                      "<address>127.0.0.1</address><socket>40002</socket><socketCfg>30718"
-                                      "</socketCfg><childDevices><childDevice><id>DemoMeter</id></childDevice>"
-                                      "</childDevices></device></commSystem></main>");
+    ASSERT_EQ(runDemoScript(scratch.at("demo-root"), "set_demo_meter_port \"$ROOT\" 40002", {}, text), 0)
+        << text;
+    EXPECT_EQ(scratch.read(file),
+              head + other +
+                  "<device><id>DemoLine</id><driver>COM_MBTCP</driver><name>MeterLine</name>"
+                  "<address>127.0.0.1</address><socket>40002</socket><socketCfg>30718"
+                  "</socketCfg><childDevices><childDevice><id>DemoMeter</id></childDevice>"
+                  "</childDevices></device></commSystem></main>");
 
     // A root whose demo line is gone says so and changes nothing.
     scratch.write(file, head + other + "</commSystem></main>");
