@@ -20,8 +20,10 @@ reading the same 50 registers of every device once a second.
 
 Idle: the demo as scripts/run-demo.sh runs it (a scratch copy of DEMO_DIR,
 the simulated meter of tests/peers/demo_meter.py on a free port written
-into the copy's line); once the devices service shows the meter's values,
-the daemon's process CPU over the idle window, as a share of one core.
+into the copy's line, the login left on); once the devices service shows
+the meter's values to the demo's user (curl --digest -u demo:demo, the
+login the demo asks for), the daemon's process CPU over the idle window,
+as a share of one core.
 
 Process CPU time is the kernel's CPU clock of the process (every thread,
 ended ones included: the sum /proc/<pid>/stat gives in clock ticks, here in
@@ -38,7 +40,7 @@ import sys
 import tempfile
 import time
 
-from servers import free_port, get, stop
+from servers import free_port, stop
 
 REGISTERS = 50
 PERIOD_MS = 1000
@@ -207,6 +209,22 @@ def anchor_at(loop, slave_path, devices, seconds):
         slave.close()
 
 
+def demo_user_get(port, path):
+    """The answer (status line, headers and body) to one GET as the demo's
+    user, who logs in with HTTP Digest (demo/mnt/f1/Cfg/users.xcfg); empty
+    when curl got none."""
+    try:
+        done = subprocess.run(["curl", "-s", "-i", "--max-time", "5", "--digest", "-u", "demo:demo",
+                               f"http://127.0.0.1:{port}{path}"], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=10)
+    except (OSError, subprocess.TimeoutExpired):
+        return b""
+    # curl shows the 401 that asked for the login first, then the answer.
+    answer = done.stdout
+    last = answer.rfind(b"HTTP/1.1 ")
+    return answer[last:] if last >= 0 else b""
+
+
 def idle(daemon, demo, scratch, seconds):
     """The demo as a user runs it: its meter on a free port, the daemon
     polling it; process CPU over the window once the meter's values show."""
@@ -230,12 +248,12 @@ def idle(daemon, demo, scratch, seconds):
             start = time.monotonic()
             shown = False
             while not shown and time.monotonic() - start < 60 and process.poll() is None:
-                answer = get(port, "/services/devices/deviceState.xml?id=DemoMeter", b"</deviceState>")
+                answer = demo_user_get(port, "/services/devices/deviceState.xml?id=DemoMeter")
                 shown = answer.startswith(b"HTTP/1.1 200") and re.search(rb">2[23]\d\.\d", answer) is not None
                 if not shown:
                     time.sleep(0.2)
             if not shown:
-                return {"error": "the devices service showed no value of the demo meter"}
+                return {"error": "the devices service showed the demo's user no value of the demo meter"}
             time.sleep(5.0)
             cpu0, t0 = cpu_seconds(process.pid), time.monotonic()
             time.sleep(seconds)

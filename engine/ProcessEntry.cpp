@@ -98,6 +98,12 @@ void writeStderr(const char* text) {
     std::fputs(text, stderr);
 }
 
+// One line to the log and to the error output.
+void reportLine(int level, const XCString& line) {
+    logMessage(level, L"%s", line.data());
+    writeStderr((line + "\n").data());
+}
+
 XCWString widen(const std::string& text) {
     XCWString out;
     for (unsigned char c : text)
@@ -280,10 +286,12 @@ int runEngine() {
     engine.setHttpCallback(dispatchHttpRequest);
     engine.startEngine(true);
     if (!engine.startHttpServer(8)) {
+        // The start logged the line; whoever started the daemon reads it on
+        // its error output.
+        const XCString failure = engine.httpStartFailureText() + "\n";
         engine.stopEngine(true, false);
-        logMessage(LogWarning, L"'XCEngineSupport::startHttpServer' call failed!");
-        writeStderr("'XCEngineSupport::startHttpServer' call failed!\n");
-        return 1;
+        writeStderr(failure.data());
+        return kCannotListenStatus;
     }
     const XCString listening = XCString("Listening on ") + engine.httpListeningText() + "\n";
     writeStderr(listening.data());
@@ -299,6 +307,14 @@ int runEngine() {
             continue;
         }
         g_reloadFlag.store(0);
+        // A file that cannot be read would leave the engine without its
+        // configuration (and an unreadable application would be saved
+        // empty over it): the reload is refused before anything stops.
+        const XCString refusal = engine.reloadRefusal();
+        if (!refusal.isEmpty()) {
+            reportLine(LogErr, XCString("Reload refused, the configuration in force is kept: ") + refusal);
+            continue;
+        }
         setBusyKeepingWatchdog(lock, true);
         try {
             engine.reload(true, false);
@@ -308,6 +324,7 @@ int runEngine() {
             throw;
         }
         setBusyKeepingWatchdog(lock, false);
+        reportLine(LogAlert, XCString("Configuration reloaded"));
     }
 
     logMessage(LogEmerg, L"SALIENDO DE TELVARO embedded");

@@ -4,16 +4,25 @@
 // start-up, the one-second main loop with the watchdog, reloads and the
 // orderly stop.
 
+// The exit status when the HTTP server cannot listen on its address and
+// port; the daemon then prints one line saying why, e.g. "Cannot listen on
+// 127.0.0.1:8080: Address already in use".
+const int kCannotListenStatus = 2;
+
 // The process entry; its result is the exit status: 0 after an orderly stop,
-// 1 for an option error, a pid file that names a live process, a failed
-// fork, a start-up step that fails or an exception that ends the run.
+// kCannotListenStatus when the HTTP server cannot listen, 1 for an option
+// error, a pid file that names a live process, a failed fork, another
+// start-up step that fails or an exception that ends the run.
 int telvaroMain(int argc, char** argv);
 
-// Start-up, main loop and shutdown; 0 after an orderly stop, 1 when a
+// Start-up, main loop and shutdown; 0 after an orderly stop,
+// kCannotListenStatus when the HTTP server cannot listen, 1 when another
 // start-up step fails.
 int run();
 
-// SIGUSR1: asks the main loop for a reload.
+// SIGUSR1: asks the main loop for a reload, which prints (and logs) one
+// line: "Configuration reloaded", or "Reload refused, the configuration in
+// force is kept: <file>: <reason>" when a file it reads cannot be read.
 void onReloadSignal(int signalNumber);
 // SIGTERM: asks the main loop to end.
 void onTerminateSignal(int signalNumber);

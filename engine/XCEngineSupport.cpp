@@ -17,6 +17,7 @@
 #include "formulas/virtual/installVirtualDrivers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -25,6 +26,8 @@
 #include <vector>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <netinet/in.h>
 #include <unistd.h>
 
@@ -62,6 +65,7 @@
 #include "foundation/sys/XCLogSystem.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/LanguageList.h"
+#include "foundation/sys/WidePath.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/time/XCTimeZone.h"
 #include "foundation/xml/XmlDocument.h"
@@ -666,6 +670,34 @@ void XCEngineSupport::reload(bool rereadEngineFile, bool reloadLanguage) {
     startEngine(false);
 }
 
+XCString XCEngineSupport::reloadRefusal() const {
+    const XCWString cfg = m_setup->getCfgPath();
+    const XCWString files[] = {enginePath(), concat(cfg, L"default.xcfg"), concat(cfg, L"security.xcfg"),
+                               concat(cfg, L"users.xcfg")};
+    for (const XCWString& file : files) {
+        XCString shown;
+        wideToUtf8(shown, file);
+        std::string host;
+        if (!widePathToHost(file, host))
+            return shown + ": not a file name";
+        const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT)
+                continue;
+            return shown + ": " + std::strerror(errno);
+        }
+        struct stat info {};
+        const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        ::close(fd);
+        if (!regular)
+            return shown + ": not a regular file";
+        XmlDocument document;
+        if (!document.load(file.data()) || !document.hasRoot())
+            return shown + ": not a well-formed XML document";
+    }
+    return XCString();
+}
+
 void XCEngineSupport::applySetupCommSystem(XCHttpTaskProgress& progress, bool stopLines,
                                            XmlDocument& answer) {
     stopEngine(false, stopLines);
@@ -708,10 +740,18 @@ bool XCEngineSupport::startHttpServer(int connectionLimit) {
     XCString bannerUtf8;
     wideToUtf8(bannerUtf8, banner);
     m_httpServer->configure(m_httpCallback, bannerUtf8.data(), port, connectionLimit);
-    if (!m_httpServer->start(address, true))
+    if (!m_httpServer->start(address, true)) {
+        logMessage(LogErr, L"%s", httpStartFailureText().data());
         return false;
+    }
     logMessage(LogAlert, L"Listening on %s", httpListeningText().data());
     return true;
+}
+
+XCString XCEngineSupport::httpStartFailureText() const {
+    const int error = m_httpServer->getStartError();
+    const char* reason = error != 0 ? std::strerror(error) : "the server could not be started";
+    return XCString("Cannot listen on ") + httpListeningText() + ": " + reason;
 }
 
 XCString XCEngineSupport::httpListeningText() const {
@@ -734,8 +774,8 @@ void XCEngineSupport::restartHttpServerAsync() {
         try {
             XCClock::sleepMs(1000);
             stopHttpServer();
-            if (!startHttpServer(m_httpConnectionLimit))
-                logMessage(LogErr, L"'XCEngineSupport::startHttpServer' call failed!");
+            // A failure is logged by the start.
+            startHttpServer(m_httpConnectionLimit);
         } catch (...) {
             logMessage(LogErr, L"HTTP SERVER RESTART FAILED %ls:%d", WFILE, __LINE__);
         }

@@ -94,6 +94,13 @@ public:
     // Stops the engine, rereads what is asked, loads the application and
     // starts the engine again.
     void reload(bool rereadEngineFile, bool reloadLanguage);
+    // Why a reload of the configuration would lose it, as "<file>: <reason>"
+    // (the file as the daemon names it, e.g. "/mnt/f1/Cfg/default.xcfg: not
+    // a well-formed XML document"); empty when every file a reload reads
+    // (the engine file, and "default.xcfg", "security.xcfg" and "users.xcfg"
+    // of the configuration folder) is a regular file that can be read and
+    // parsed, or is absent (a reload then treats it as a start does).
+    XCString reloadRefusal() const;
     // Restarts the engine after an editor import that asked for it: stops
     // the engine; with stopLines deletes every driver and runs the line
     // set-up of the new "default.xcfg" (reporting through progress and
@@ -105,10 +112,14 @@ public:
     void reloadApplicationDocument();
 
     // Starts the HTTP server on the configured port with that many
-    // connection workers; false when it cannot listen.
+    // connection workers; false when it cannot listen, after logging
+    // httpStartFailureText.
     bool startHttpServer(int connectionLimit);
     // Where the HTTP server listens, as "address:port" (e.g. "127.0.0.1:8080").
     XCString httpListeningText() const;
+    // Why the last start of the HTTP server failed, as one line without its
+    // end, e.g. "Cannot listen on 127.0.0.1:8080: Address already in use".
+    XCString httpStartFailureText() const;
     void stopHttpServer();
     // After one second, stops the HTTP server and starts it again with the
     // last connection limit, so that the answer to the request that asked

@@ -5,9 +5,16 @@
 # (tests/peers/demo_meter.py ARGS, a pymodbus Modbus/TCP slave on a free port
 # of 127.0.0.1) with its output in ROOT/meter.out and ROOT/meter.err, waits
 # at most 60 s for the port it prints and writes that port into the demo's
-# Modbus/TCP line in the host root ROOT. Sets METER_PID (the meter's pid,
-# empty when it could not be started) and METER_PORT (empty when the meter
-# printed no port); returns 1 without a port.
+# Modbus/TCP line in the host root ROOT (set_demo_meter_port). Sets
+# METER_PID (the meter's pid, empty when it could not be started) and
+# METER_PORT (empty when the meter printed no port); returns 1 without a
+# port, or when the port could not be written.
+#
+# set_demo_meter_port ROOT PORT: writes PORT into the <socket> of the demo's
+# Modbus/TCP line (the device "DemoLine" of ROOT/mnt/f1/Cfg/default.xcfg),
+# whatever port it named before (a kept root holds the port of its last
+# run), and only there; returns 1, saying why, when that line has no
+# <socket>.
 start_demo_meter() {
     meter_root=$1
     shift
@@ -23,5 +30,28 @@ start_demo_meter() {
         }
     done
     [ -n "$METER_PORT" ] || return 1
-    sed -i "s|<socket>15020</socket>|<socket>$METER_PORT</socket>|" "$meter_root/mnt/f1/Cfg/default.xcfg"
+    set_demo_meter_port "$meter_root" "$METER_PORT"
+}
+
+set_demo_meter_port() {
+    /usr/bin/python3 - "$1/mnt/f1/Cfg/default.xcfg" "$2" <<'EOF'
+import os
+import re
+import sys
+
+path, port = sys.argv[1], sys.argv[2]
+with open(path, encoding="utf-8") as f:
+    text = f.read()
+# The first <socket> after the line's id and before the line's children or
+# another device: the demo's line, in the file as shipped (one element a
+# line) or as the daemon saves it (all on one line).
+line = re.compile(r"(<id>DemoLine</id>(?:(?!<childDevices>|<device>|</device>).)*?<socket>)[0-9]*(</socket>)",
+                  re.S)
+text, count = line.subn(lambda m: m.group(1) + port + m.group(2), text, count=1)
+if count != 1:
+    sys.exit("%s: the Modbus/TCP line DemoLine has no <socket>; the meter's port is not set" % path)
+with open(path + ".tmp", "w", encoding="utf-8") as f:
+    f.write(text)
+os.replace(path + ".tmp", path)
+EOF
 }

@@ -1,26 +1,50 @@
 #!/bin/sh
-# Builds the daemon and starts it in the foreground on a fresh copy of the
-# demo configuration (demo/), with the host root in build/demo-root so that
-# the repository stays clean. The server answers on http://127.0.0.1:8080/
+# Builds the daemon and starts it in the foreground on the demo
+# configuration (demo/), with its host root in build/demo-root so that the
+# repository stays clean. The server answers on http://127.0.0.1:8080/
 # to the user "demo", password "demo" (HTTP Digest).
+#
+#   scripts/run-demo.sh            keep build/demo-root from the last run
+#   scripts/run-demo.sh --fresh    delete build/demo-root and start from demo/
 #
 #   TELVARO_DEMO_ADDRESS=0.0.0.0   listen on every address (reach the demo
 #                                  from another host), or on one address
 #   TELVARO_DEMO_PORT=8081         listen on another port
 #
+# The host root is kept from one run to the next: its records
+# (build/demo-root/mnt/f1/Data/) and whatever its user changed (a password
+# in build/demo-root/mnt/f1/Cfg/users.xcfg, a device...) stay; only the
+# files of demo/ that it does not hold are copied into it (all of them the
+# first time; scripts/demo-root.sh). TELVARO_DEMO_ADDRESS and
+# TELVARO_DEMO_PORT are written into its engine file whenever they are set,
+# and stay there for the next runs; --fresh deletes the root, records and
+# edits with it.
+#
 # A simulated meter (tests/peers/demo_meter.py, a pymodbus Modbus/TCP slave
 # on a free port of 127.0.0.1) is started first and its port written into
-# the copy's Modbus/TCP line, so the demo's Generic Modbus device "Meter" is
+# the root's Modbus/TCP line, so the demo's Generic Modbus device "Meter" is
 # polled and stores its values every 10 s in
 # build/demo-root/mnt/f1/Data/YYYY/MM/Meter MM-YYYY.std. Without python3-pymodbus
 # the daemon runs alone and the device shows a communication error.
 #
 # Stop it with Ctrl-C, or with kill -TERM on the pid in
-# build/demo-root/telvaro.pid; the meter stops with it.
+# build/demo-root/telvaro.pid; the meter stops with it. When the daemon
+# cannot listen on its port (another program holds it), it says so and
+# ends, the meter with it, and the script ends with the daemon's status.
 set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 ROOT="$PWD/$BUILD_DIR/demo-root"
+FRESH=
+for arg in "$@"; do
+    case "$arg" in
+    --fresh) FRESH=1 ;;
+    *)
+        echo "usage: scripts/run-demo.sh [--fresh]" >&2
+        exit 2
+        ;;
+    esac
+done
 
 echo "Building the daemon in $BUILD_DIR/: the first build takes minutes (about 8 on 4 cores without ccache), later ones seconds."
 # The tests are not built here: the demo needs only the daemon (and
@@ -28,22 +52,27 @@ echo "Building the daemon in $BUILD_DIR/: the first build takes minutes (about 8
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVARO_TESTS=OFF >/dev/null
 cmake --build "$BUILD_DIR" --target telvaro
 
-rm -rf "$ROOT"
-mkdir -p "$ROOT"
-cp -R demo/. "$ROOT"/
-echo "Host root: $ROOT"
-if [ -n "${TELVARO_DEMO_ADDRESS:-}" ]; then
-    sed -i "s|<address>127.0.0.1</address>|<address>$TELVARO_DEMO_ADDRESS</address>|" "$ROOT/mnt/f1/engine.xml"
+. scripts/demo-root.sh
+if [ -n "$FRESH" ]; then
+    rm -rf "$ROOT"
+    echo "Host root: $ROOT (fresh copy of demo/)"
+elif [ -d "$ROOT" ]; then
+    echo "Host root: $ROOT (kept from the last run, with its records and edits; --fresh starts anew)"
+else
+    echo "Host root: $ROOT (first run: a copy of demo/)"
 fi
-if [ -n "${TELVARO_DEMO_PORT:-}" ]; then
-    sed -i "s|<port>8080</port>|<port>$TELVARO_DEMO_PORT</port>|" "$ROOT/mnt/f1/engine.xml"
-fi
+prepare_demo_root "$ROOT"
+PORT=$(demo_root_port "$ROOT")
 
 METER_PID=
 DAEMON_PID=
 stop_all() {
     [ -n "$DAEMON_PID" ] && kill -TERM "$DAEMON_PID" 2>/dev/null || true
-    [ -n "$METER_PID" ] && kill -TERM "$METER_PID" 2>/dev/null || true
+    if [ -n "$METER_PID" ]; then
+        kill -TERM "$METER_PID" 2>/dev/null || true
+        wait "$METER_PID" 2>/dev/null || true
+        METER_PID=
+    fi
 }
 trap stop_all EXIT
 trap 'stop_all; exit 130' INT
@@ -60,9 +89,17 @@ else
     echo "python3-pymodbus is missing: no simulated meter; the device stays in error."
 fi
 
-echo "Login: user demo, password demo. Try:"
-echo "  curl --digest -u demo:demo 'http://127.0.0.1:${TELVARO_DEMO_PORT:-8080}/services/devices/deviceState.xml?id=DemoMeter'"
+echo "Login: user demo, password demo (unless changed in $ROOT/mnt/f1/Cfg/users.xcfg). Try:"
+echo "  curl --digest -u demo:demo 'http://127.0.0.1:$PORT/services/devices/deviceState.xml?id=DemoMeter'"
 TELVARO_ROOT="$ROOT" "$BUILD_DIR/telvaro" -p"$ROOT/telvaro.pid" &
 DAEMON_PID=$!
-wait "$DAEMON_PID" || true
+STATUS=0
+wait "$DAEMON_PID" || STATUS=$?
 DAEMON_PID=
+# The daemon's status 2: it could not listen on its address and port, and
+# has said why.
+if [ "$STATUS" -eq 2 ]; then
+    echo "Choose another port with TELVARO_DEMO_PORT, e.g. TELVARO_DEMO_PORT=8081 scripts/run-demo.sh (it stays in $ROOT/mnt/f1/engine.xml for the next runs)." >&2
+fi
+stop_all
+exit "$STATUS"

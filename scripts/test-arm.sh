@@ -162,7 +162,7 @@ for attempt in 1 2 3; do
     fi
     wait "$DAEMON_PID" 2>/dev/null || true
     DAEMON_PID=
-    grep -q "startHttpServer' call failed" "$ROOT/daemon.err" ||
+    grep -q "^Cannot listen on 127.0.0.1:$PORT: Address already in use$" "$ROOT/daemon.err" ||
         fail "the ARM daemon ended at start: $(tail -n 1 "$ROOT/daemon.err")"
 done
 [ -n "$DAEMON_PID" ] || fail "the ARM daemon could not bind a port in 3 tries"

@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <cerrno>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -307,10 +308,13 @@ bool XCHttpServer::start(uint32_t addressNetworkOrder, bool threaded) {
         if (state != STOPPED)
             return false;
     }
+    m_startError.store(0);
     std::shared_ptr<Listener> listener(new Listener);
     listener->connectionLimit = m_connectionLimit;
-    if (!listener->socket.listen(m_port, addressNetworkOrder, true))
+    if (!listener->socket.listen(m_port, addressNetworkOrder, true)) {
+        m_startError.store(errno);
         return false;
+    }
     if (m_port == 0) {
         const int chosen = listener->socket.getLocalPort();
         if (chosen <= 0)

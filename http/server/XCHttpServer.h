@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -69,6 +70,11 @@ public:
     // when already running; false when the port cannot be used or the thread
     // cannot be made.
     bool start(uint32_t addressNetworkOrder, bool threaded);
+    // Why the last start gave false: the errno of the socket call that
+    // failed (EADDRINUSE for a port another socket holds, EACCES for a
+    // port this process may not use, ...), 0 when it failed for another
+    // reason or the last start succeeded.
+    int getStartError() const { return m_startError.load(); }
 
     // The listener loop, as start runs it.
     int run();
@@ -105,6 +111,7 @@ private:
     int m_openLimit;
     int m_readTimeoutMs;
     int m_overdueMs;
+    std::atomic<int> m_startError{0};
 };
 
 // One more connection worker for the server listening on a port, for as

@@ -70,31 +70,35 @@ XCSocket& XCSocket::operator=(XCSocket&& other) noexcept {
 
 bool XCSocket::listen(int port, uint32_t addressNetworkOrder, bool reuse) {
     if (m_fd < 0) {
+        if (port < 0 || port > 65535) {
+            errno = EINVAL;
+            return false;
+        }
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (m_fd < 0)
             return false;
         m_received = 0;
         const int one = 1;
-        if (reuse && ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) {
-            close();
-            return false;
-        }
+        if (reuse && ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0)
+            return closeKeepingError();
         struct sockaddr_in address;
         std::memset(&address, 0, sizeof address);
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(port));
         address.sin_addr.s_addr = addressNetworkOrder;
-        if (port < 0 || port > 65535 ||
-            ::bind(m_fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0) {
-            close();
-            return false;
-        }
+        if (::bind(m_fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0)
+            return closeKeepingError();
     }
-    if (::listen(m_fd, 128) != 0) {
-        close();
-        return false;
-    }
+    if (::listen(m_fd, 128) != 0)
+        return closeKeepingError();
     return true;
+}
+
+bool XCSocket::closeKeepingError() {
+    const int error = errno;
+    close();
+    errno = error;
+    return false;
 }
 
 bool XCSocket::accept(XCSocket& listening, int waitMs) {

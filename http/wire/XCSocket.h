@@ -32,8 +32,9 @@ public:
 
     // When closed: creates a stream socket, sets SO_REUSEADDR when asked and
     // binds it to the address (network byte order) and port; then listens
-    // with a backlog of 128. Any failure closes the socket and gives false.
-    // On an open socket only listens.
+    // with a backlog of 128. Any failure closes the socket and gives false
+    // with errno telling why (EINVAL for a port outside 0..65535). On an
+    // open socket only listens.
     bool listen(int port, uint32_t addressNetworkOrder, bool reuse);
 
     // Waits for the listening socket to become readable (without limit for
@@ -129,6 +130,8 @@ public:
 
 private:
     int receiveWithFlags(void* buffer, int length, int waitMs, int flags);
+    // Closes the socket keeping the errno of the call that failed; false.
+    bool closeKeepingError();
 
     int m_fd;
     uint64_t m_received;

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/ProcessEntry.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
@@ -245,21 +246,23 @@ pid_t DaemonFixture::startServing(const std::vector<std::string>& env) {
             return pid;
         const auto deadline = Clock::now() + std::chrono::milliseconds(ceilingMs(kStartMs));
         bool ended = false;
+        int status = 0;
         while (Clock::now() < deadline) {
             // A file left by an earlier run may already be there: only this
             // child's own pid means it has started.
             if (std::atoi(m_root.read(kPidFile).c_str()) == pid)
                 return pid;
-            int status = 0;
             if (waitExit(pid, 0, status)) {
                 ended = true;
                 break;
             }
             sleepMs(20);
         }
-        if (ended && attempt < 2 &&
-            stderrText().find("'XCEngineSupport::startHttpServer' call failed") != std::string::npos &&
-            moveToFreePort())
+        // "Cannot listen on <address>:<port>: Address already in use".
+        const std::string taken = ":" + std::to_string(m_port) + ": Address already in use\n";
+        if (ended && attempt < 2 && status == kCannotListenStatus &&
+            stderrText().find("Cannot listen on ") != std::string::npos &&
+            stderrText().find(taken) != std::string::npos && moveToFreePort())
             continue;
         ADD_FAILURE() << "the daemon wrote no pid file: " << stderrText();
         return pid;

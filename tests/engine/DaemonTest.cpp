@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "engine/DaemonFixture.h"
+#include "engine/ProcessEntry.h"
 #include "support/WaitUntil.h"
 #include "engine/SecurityFiles.h"
 #include "support/RunProgram.h"
@@ -212,17 +213,36 @@ TEST(Daemon, StartUpFailuresExitWithOneAndWriteNoPidFile) {
     }
 }
 
-TEST(Daemon, PortInUseStopsStartUpWithoutPidFile) {
-    DaemonFixture first;
-    const pid_t serving = first.startServing();
-    ASSERT_TRUE(first.waitForHttp(DaemonFixture::kStartMs));
+// A port another program listens on ends the start at once: the status
+// that says so, one line naming the address, the port and the reason, no
+// pid file.
+TEST(Daemon, PortInUseEndsTheStartWithTheAddressPortAndReason) {
+    DaemonFixture d;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(fd, 1), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int taken = ntohs(address.sin_port);
+    // The taken port on 127.0.0.1, as the demo listens.
+    d.writeEngineFile(taken);
+    std::string engine = d.root().read("mnt/f1/engine.xml");
+    engine.insert(engine.find("</port>") + 7, "<address>127.0.0.1</address>");
+    d.root().write("mnt/f1/engine.xml", engine);
+    d.root().makeDirs("run");
 
-    DaemonFixture second;
-    second.writeEngineFile(first.port());
-    second.root().makeDirs("run");
-    EXPECT_EQ(second.runToEnd({"-p" + second.at(DaemonFixture::kPidFile)}), 1) << second.stderrText();
-    EXPECT_FALSE(second.root().exists(DaemonFixture::kPidFile));
-    EXPECT_EQ(first.stop(serving), 0);
+    EXPECT_EQ(d.runToEnd({"-p" + d.at(DaemonFixture::kPidFile)}), kCannotListenStatus) << d.stderrText();
+    const std::string line =
+        "\nCannot listen on 127.0.0.1:" + std::to_string(taken) + ": Address already in use\n";
+    const std::string text = d.stderrText();
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find("Cannot listen"), text.rfind("Cannot listen")) << "one line: " << text;
+    EXPECT_FALSE(d.root().exists(DaemonFixture::kPidFile));
+    ::close(fd);
 }
 
 TEST(Daemon, ReloadSignalReloadsOnce) {
@@ -237,14 +257,76 @@ TEST(Daemon, ReloadSignalReloadsOnce) {
     ASSERT_EQ(::kill(pid, SIGUSR1), 0);
     ASSERT_TRUE(d.waitForFile(document, 30000));
     EXPECT_NE(d.root().read(document).find("<version>4.29.0</version>"), std::string::npos);
+    // The reload says so in one line.
+    const std::string done = "\nConfiguration reloaded\n";
+    EXPECT_TRUE(waitUntil([&] { return d.stderrText().find(done) != std::string::npos; }, 30000))
+        << d.stderrText();
 
     // No further reload follows the one signal.
     ASSERT_EQ(::unlink(d.at(document).c_str()), 0);
     sleepMs(2500);
     EXPECT_FALSE(d.root().exists(document));
     EXPECT_TRUE(d.waitForHttp(DaemonFixture::kStartMs));
+    const std::string text = d.stderrText();
+    EXPECT_EQ(text.find(done), text.rfind(done)) << text;
 
     EXPECT_EQ(d.stop(pid), 0);
+}
+
+// A file the reload would read but cannot be read refuses the reload before
+// anything stops: one line names the file and the reason, the file is left
+// as it is (an application that could not be parsed used to be saved empty
+// over it), the daemon goes on with the configuration it has (on its port),
+// and the next reload, once the file is mended, is done.
+TEST(Daemon, ReloadOfAnUnreadableFileIsRefusedAndTheConfigurationKept) {
+    const struct {
+        const char* file;
+        bool folder; // a folder in place of the file, else broken XML
+        const char* reason;
+    } cases[] = {
+        {"mnt/f1/Cfg/default.xcfg", false, "not a well-formed XML document"},
+        {"mnt/f1/engine.xml", false, "not a well-formed XML document"},
+        {"mnt/f1/Cfg/users.xcfg", true, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        DaemonFixture d;
+        const pid_t pid = d.startServing();
+        ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << c.file;
+        const std::string good = d.root().read(c.file);
+        const std::string broken = c.folder ? std::string() : good.substr(0, good.size() / 2);
+        if (c.folder) {
+            ::unlink(d.at(c.file).c_str());
+            d.root().makeDirs(c.file);
+        } else {
+            d.root().write(c.file, broken);
+        }
+
+        ASSERT_EQ(::kill(pid, SIGUSR1), 0);
+        const std::string refused = std::string("\nReload refused, the configuration in force is kept: /") +
+                                    c.file + ": " + c.reason + "\n";
+        EXPECT_TRUE(waitUntil([&] { return d.stderrText().find(refused) != std::string::npos; }, 30000))
+            << c.file << "\n"
+            << d.stderrText();
+        EXPECT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << c.file;
+        if (c.folder) {
+            EXPECT_TRUE(d.root().isDirectory(c.file)) << c.file;
+        } else {
+            EXPECT_EQ(d.root().read(c.file), broken) << c.file;
+        }
+        EXPECT_EQ(d.stderrText().find("Configuration reloaded"), std::string::npos) << c.file;
+
+        if (c.folder) {
+            ASSERT_EQ(::rmdir(d.at(c.file).c_str()), 0) << c.file;
+        }
+        if (!good.empty())
+            d.root().write(c.file, good);
+        ASSERT_EQ(::kill(pid, SIGUSR1), 0);
+        EXPECT_TRUE(waitUntil(
+            [&] { return d.stderrText().find("\nConfiguration reloaded\n") != std::string::npos; }, 30000))
+            << c.file << "\n"
+            << d.stderrText();
+        EXPECT_EQ(d.stop(pid), 0) << c.file;
+    }
 }
 
 TEST(Daemon, WatchdogFileGetsOneBytePerSecond) {

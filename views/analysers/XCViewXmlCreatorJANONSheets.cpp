@@ -311,15 +311,15 @@ XCDriverLayout* XCViewXmlCreatorJANON::buildIoSheet(int group, bool bars) {
         XCDriverControl* box;
         int weight;
     };
-    std::vector<Place> places;
-    if (group < 0) {
-        places = {{buildDigitalOutputsBox(1, 2), 2}};
-    } else {
-        places = {{buildDigitalInputsBox(4 * group + 1, 4), 1},
-                  {buildCountersBox(4 * group + 1, 4), 1},
-                  {buildDigitalOutputsBox(4 * group + 3, 4), 2},
-                  {buildAnalogInputsBox(4 * group + 1, 4, bars), 1}};
-    }
+    // The list is made with its places, not assigned into an empty one:
+    // assigning copies into the empty list's storage, a null pointer on the
+    // path where the list would already be long enough.
+    const std::vector<Place> places =
+        group < 0 ? std::vector<Place>{{buildDigitalOutputsBox(1, 2), 2}}
+                  : std::vector<Place>{{buildDigitalInputsBox(4 * group + 1, 4), 1},
+                                       {buildCountersBox(4 * group + 1, 4), 1},
+                                       {buildDigitalOutputsBox(4 * group + 3, 4), 2},
+                                       {buildAnalogInputsBox(4 * group + 1, 4, bars), 1}};
     int sum = 0;
     for (const Place& place : places)
         sum += place.box ? place.weight : 0;

@@ -1,0 +1,50 @@
+# Sourced by scripts/run-demo.sh from the repository's top folder: the demo's
+# host root, which is kept from one run to the next.
+#
+# prepare_demo_root ROOT: copies each file of demo/ that ROOT does not hold
+# (all of them the first time), so that a kept root keeps its records
+# (mnt/f1/Data/) and its user's edits (a password changed in
+# mnt/f1/Cfg/users.xcfg, a device added...) and still gets a file that a
+# newer demo/ adds. Then applies TELVARO_DEMO_ADDRESS and TELVARO_DEMO_PORT,
+# when set, to the root's engine file, whatever address and port it named
+# before. Returns 1, saying why, when a value is not an IPv4 address or a
+# port, or the root cannot be made.
+#
+# demo_root_port ROOT: prints the port the root's engine file names.
+prepare_demo_root() {
+    demo_root=$1
+    if [ -n "${TELVARO_DEMO_ADDRESS:-}" ] && ! printf '%s\n' "$TELVARO_DEMO_ADDRESS" |
+        grep -Eqx '[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}'; then
+        echo "TELVARO_DEMO_ADDRESS=$TELVARO_DEMO_ADDRESS is not an IPv4 address (e.g. 0.0.0.0 or 127.0.0.1)" >&2
+        return 1
+    fi
+    if [ -n "${TELVARO_DEMO_PORT:-}" ] && ! { printf '%s\n' "$TELVARO_DEMO_PORT" | grep -Eqx '[0-9]{1,5}' &&
+        [ "$TELVARO_DEMO_PORT" -ge 1 ] && [ "$TELVARO_DEMO_PORT" -le 65535 ]; }; then
+        echo "TELVARO_DEMO_PORT=$TELVARO_DEMO_PORT is not a port (1 to 65535)" >&2
+        return 1
+    fi
+    mkdir -p "$demo_root" || return 1
+    (cd demo && find . -type f) | while IFS= read -r demo_file; do
+        [ -e "$demo_root/$demo_file" ] && continue
+        mkdir -p "$(dirname "$demo_root/$demo_file")" && cp -p "demo/$demo_file" "$demo_root/$demo_file" || exit 1
+    done || return 1
+    demo_engine="$demo_root/mnt/f1/engine.xml"
+    if [ -n "${TELVARO_DEMO_ADDRESS:-}" ]; then
+        sed -i "s|<address>[^<]*</address>|<address>$TELVARO_DEMO_ADDRESS</address>|" "$demo_engine" || return 1
+        grep -q "<address>$TELVARO_DEMO_ADDRESS</address>" "$demo_engine" || {
+            echo "$demo_engine names no <address>: TELVARO_DEMO_ADDRESS is not applied" >&2
+            return 1
+        }
+    fi
+    if [ -n "${TELVARO_DEMO_PORT:-}" ]; then
+        sed -i "s|<port>[0-9]*</port>|<port>$TELVARO_DEMO_PORT</port>|" "$demo_engine" || return 1
+        grep -q "<port>$TELVARO_DEMO_PORT</port>" "$demo_engine" || {
+            echo "$demo_engine names no <port>: TELVARO_DEMO_PORT is not applied" >&2
+            return 1
+        }
+    fi
+}
+
+demo_root_port() {
+    sed -n 's|.*<port>\([0-9]*\)</port>.*|\1|p' "$1/mnt/f1/engine.xml" | head -n 1
+}
