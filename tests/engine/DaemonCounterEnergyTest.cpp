@@ -16,7 +16,10 @@
 #include <unistd.h>
 
 #include "engine/DaemonFixture.h"
+#include "engine/DemoApplication.h"
 #include "engine/SecurityFiles.h"
+#include "support/CompactDateSeconds.h"
+#include "support/DumpedRecordCount.h"
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
@@ -24,68 +27,32 @@
 
 namespace {
 
-// The variables of the energy counter and the "sampleMode" element each
-// carries.
-struct CounterVariable {
-    const char* id;
-    int varCode;
-    const char* sampleMode;
-};
-const CounterVariable kCounterVariables[] = {
-    {"EA", 8, "<sampleMode>LAST</sampleMode>"},
-    {"EAAVG", 9, "<sampleMode>AVERAGE</sampleMode>"},
-    {"EANONE", 10, ""},
-};
+// The variables of the energy counter: the demo's EA (isCounter, LAST,
+// stored every 10 s), the same counter with AVERAGE and without
+// "sampleMode".
+const char* const kCounterVariables[] = {"EA", "EAAVG", "EANONE"};
 
-std::string counterReplace(std::string text, const std::string& from, const std::string& to) {
-    const size_t at = text.find(from);
-    if (at == std::string::npos) {
-        ADD_FAILURE() << "not in the demo application: " << from;
-        return text;
-    }
-    return text.replace(at, from.size(), to);
+std::string counterVariable(const char* id, int varCode, const std::string& sampleMode) {
+    return std::string("<variable><id>") + id +
+           "</id><name>Active energy</name><type>NUMERIC</type><registers>2</registers>"
+           "<initAddress>8</initAddress><functionCode>3</functionCode><units>#WH</units>"
+           "<isCounter>T</isCounter>" +
+           sampleMode + "<save>T</save><varCode>" + std::to_string(varCode) + "</varCode></variable>";
 }
 
-// The demo's application with its meter on the port and its energy
-// variable "EA" (isCounter, LAST, stored every 10 s) joined by the same
-// counter with AVERAGE and without "sampleMode".
+// The demo's application with its meter on the port and the two other
+// counter variables after EA; the texts kept as they are check that the
+// demo still stores EA, a LAST counter, every 10 s.
 std::string counterApplication(int port) {
-    const std::string demo = std::string(TELVARO_SOURCE_DIR) + "/demo/mnt/f1/Cfg/default.xcfg";
-    std::string a = runProgram({"/bin/cat", demo}).output;
-    a = counterReplace(a, "<socket>15020</socket>", "<socket>" + std::to_string(port) + "</socket>");
-    const size_t begin = a.find("<variable><id>EA</id>");
-    const size_t end = a.find("</variable>", begin);
-    if (begin == std::string::npos || end == std::string::npos) {
-        ADD_FAILURE() << "the demo application has no variable EA";
-        return a;
-    }
-    const std::string ea = a.substr(begin, end + 11 - begin);
-    if (ea.find("<isCounter>T</isCounter>") == std::string::npos ||
-        ea.find("<sampleMode>LAST</sampleMode>") == std::string::npos ||
-        a.find("<savePeriod>10</savePeriod>") == std::string::npos)
-        ADD_FAILURE() << "the demo's EA is no longer a LAST counter stored every 10 s: " << ea;
-    std::string variables;
-    for (const CounterVariable& v : kCounterVariables) {
-        std::string copy = counterReplace(ea, "<id>EA</id>", std::string("<id>") + v.id + "</id>");
-        copy = counterReplace(copy, "<sampleMode>LAST</sampleMode>", v.sampleMode);
-        copy = counterReplace(copy, "<varCode>8</varCode>", "<varCode>" + std::to_string(v.varCode) + "</varCode>");
-        variables += copy;
-    }
-    return a.replace(begin, ea.size(), variables);
-}
-
-std::string counterVars() {
-    std::string vars;
-    for (const CounterVariable& v : kCounterVariables)
-        vars += std::string("var=DemoMeter.") + v.id + "&";
-    return vars;
-}
-
-std::string counterCompact(std::time_t t) {
-    char text[32];
-    std::tm utc;
-    std::strftime(text, sizeof text, "%d%m%Y%H%M%S", gmtime_r(&t, &utc));
-    return text;
+    const std::string ea = "<units>#WH</units><isCounter>T</isCounter><sampleMode>LAST</sampleMode>"
+                           "<save>T</save><varCode>8</varCode>";
+    const std::string eaEnd = "<metadataFamily>EA</metadataFamily><metadataPhase>NONE</metadataPhase>"
+                              "<metadataType>INSTANTANEOUS</metadataType></variable>";
+    return demoApplication({{"<socket>15020</socket>", "<socket>" + std::to_string(port) + "</socket>"},
+                            {"<savePeriod>10</savePeriod>", "<savePeriod>10</savePeriod>"},
+                            {ea, ea},
+                            {eaEnd, eaEnd + counterVariable("EAAVG", 9, "<sampleMode>AVERAGE</sampleMode>") +
+                                        counterVariable("EANONE", 10, "")}});
 }
 
 // Reads the answers named on the command line ("kind seconds file": kind
@@ -179,7 +146,8 @@ TEST(DaemonCounterEnergy, ACountersPeriodsSumItsIncrementsWhateverItsSampleMode)
     DaemonFixture d;
     // The meter's counter rises every second, so each 10 s record spans
     // several readings.
-    PeerProcess meter({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/demo_meter.py", "--period", "1"});
+    PeerProcess meter(
+        {"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/demo_meter.py", "--period", "1"});
     const std::string line = meter.readLine(60000);
     ASSERT_EQ(0u, line.rfind("PORT ", 0)) << meter.errorOutput();
     writeSecurityFiles(d.root(), "T");
@@ -199,13 +167,8 @@ TEST(DaemonCounterEnergy, ACountersPeriodsSumItsIncrementsWhateverItsSampleMode)
     const std::string reader = std::string(TELVARO_PEERS_DIR) + "/virtual_file.py";
     ASSERT_TRUE(waitUntil(
         [&] {
-            if (::access(file.c_str(), R_OK) != 0)
-                return false;
-            const std::string dump = runProgram({"/usr/bin/python3", reader, "dump", file}).output;
-            size_t records = 0;
-            for (size_t at = dump.find("\nrecord "); at != std::string::npos; at = dump.find("\nrecord ", at + 1))
-                ++records;
-            return records >= 7;
+            return ::access(file.c_str(), R_OK) == 0 &&
+                   dumpedRecordCount(runProgram({"/usr/bin/python3", reader, "dump", file}).output) >= 7;
         },
         240000))
         << d.stderrText();
@@ -215,8 +178,12 @@ TEST(DaemonCounterEnergy, ACountersPeriodsSumItsIncrementsWhateverItsSampleMode)
     // every answer.
     const std::time_t now = std::time(nullptr);
     const std::string window =
-        "begin=" + counterCompact(started / 3600 * 3600 - 3600) + "&end=" + counterCompact(now / 10 * 10 - 20);
-    const std::string vars = counterVars();
+        "begin=" + compactDateOf(started / 3600 * 3600 - 3600) + "&end=" + compactDateOf(now / 10 * 10 - 20);
+    std::string vars, names;
+    for (const char* id : kCounterVariables) {
+        vars += std::string("var=DemoMeter.") + id + "&";
+        names += std::string(names.empty() ? "" : ",") + "DemoMeter." + id;
+    }
     struct Asked {
         const char* kind;
         const char* seconds;
@@ -233,9 +200,6 @@ TEST(DaemonCounterEnergy, ACountersPeriodsSumItsIncrementsWhateverItsSampleMode)
         {"graph", "60", "logger/graph.xml?" + vars + "info=VALUES&period=60&" + window},
         {"graph", "3600", "logger/graph.xml?" + vars + "info=VALUES&period=3600&" + window},
     };
-    std::string names;
-    for (const CounterVariable& v : kCounterVariables)
-        names += std::string(names.empty() ? "" : ",") + "DemoMeter." + v.id;
     std::vector<std::string> argv = {"/usr/bin/python3", "-c", kCounterCompare, names, reader, file};
     for (size_t i = 0; i < asked.size(); ++i) {
         SCOPED_TRACE(asked[i].request);
