@@ -306,8 +306,9 @@ TEST(XCVSVariable, ARunningTotalKeepsItsReadingWhateverTheConfiguredKind) {
             v.setValueDouble(reading);
         double out = 0.0;
         EXPECT_DOUBLE_EQ(c.periodValue, v.getAggregateDouble(out));
-        if (c.runningTotal)
+        if (c.runningTotal) {
             EXPECT_DOUBLE_EQ(125040.0, v.getValueDouble(out));
+        }
     }
     // A counter variable of kind 9 reads a running total from its start.
     XCVSVariableCounter counter(L"C", 2, nullptr);
