@@ -47,7 +47,6 @@ const int32_t kTypeDouble = 0x1008;
 const int32_t kTypeWChar = 0x2002;
 const int32_t kAggregationAverage = 3;
 const int32_t kAggregationLast = 7;
-const int32_t kAggregationDifferential = 8;
 const int32_t kStoreTypeCalculated = -8;
 const int kKindCounter = 9;
 const int kCounterSearchMonths = 11;
@@ -301,6 +300,8 @@ bool XCDriverVirtualCalculatedVariables::LoadCfg(const XmlNode* element) {
             variable = counterVariable;
         } else {
             variable = new XCVSVariable(variableName.data(), code, nullptr);
+            // Its stored readings are answered as their increments.
+            variable->setReadsRunningTotal(incremental);
         }
         const XCWString userDescription = calText(item, L"description");
         if (!userDescription.isEmpty())
@@ -308,10 +309,10 @@ bool XCDriverVirtualCalculatedVariables::LoadCfg(const XmlNode* element) {
         if (text) {
             variable->createValueInfo(kTypeWChar, kAggregationLast, 0, 0, 0, XCVSFlagSet());
         } else {
+            // A counter or an incremental variable takes DIFFERENTIAL
+            // whatever its "sampleMode" says (setReadsRunningTotal).
             int32_t aggregation = aggregationFromName(calText(item, L"sampleMode"));
-            if (counter)
-                aggregation = kAggregationDifferential;
-            else if (aggregation <= 0)
+            if (aggregation <= 0)
                 aggregation = kAggregationAverage;
             variable->createValueInfo(kTypeDouble, aggregation, unitCodeFromToken(calText(item, L"units")),
                                       calInt(item, L"unitsFactor", L"0"), calInt(item, L"userDecimals", L"3"),

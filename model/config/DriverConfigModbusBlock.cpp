@@ -22,12 +22,6 @@ bool isBitRead(int32_t function) {
     return function == 1 || function == 2;
 }
 
-// Energies, time, cost, CO2 and counters: readings of a running total.
-bool isCounterFamily(int32_t family) {
-    return (family >= FamilyActiveEnergy && family <= FamilyApparentEnergy) ||
-           (family >= FamilyTime && family <= FamilyKgCO2) || family == FamilyCounter;
-}
-
 // Demands of current and of active, apparent, inductive and capacitive
 // power (not of reactive power).
 bool isDemandFamily(int32_t family) {
@@ -90,7 +84,7 @@ void DriverConfigModbusBlock::storeVariableValues(const ModbusRegisterAccess& tr
         const double value = described.decodeValue(transaction);
         if (!std::isfinite(value))
             continue;
-        if (isCounterFamily(described.family))
+        if (described.isCounterFamily())
             storeSampleVariants(code, value, variables);
         else if (isDemandFamily(described.family))
             storeDemandValue(described.family, described.valueType, described.phase, described.tariff, value,

@@ -17,6 +17,11 @@ enum DataType : int32_t {
     BOOL = 7
 };
 
+// The samples of a counter that are readings at one moment.
+const int32_t kSampleBegin = 1;
+const int32_t kSampleEnd = 2;
+const int32_t kSampleAbsolute = 4;
+
 // count registers from reg on, the first most significant.
 uint64_t registersValue(const ModbusRegisterAccess& transaction, int32_t reg, int count) {
     uint64_t value = 0;
@@ -31,6 +36,15 @@ uint32_t DriverConfigVariable::variableCode() const {
     if (family == 0)
         return 0;
     return packVariableCode(codeFlag, valueType, phase, tariff, contract, balance, sample, cardinal, family);
+}
+
+bool DriverConfigVariable::isCounterFamily() const {
+    return (family >= FamilyActiveEnergy && family <= FamilyApparentEnergy) ||
+           (family >= FamilyTime && family <= FamilyKgCO2) || family == FamilyCounter;
+}
+
+bool DriverConfigVariable::readsRunningTotal() const {
+    return isCounterFamily() && sample != kSampleBegin && sample != kSampleEnd && sample != kSampleAbsolute;
 }
 
 double DriverConfigVariable::decodeValue(const ModbusRegisterAccess& transaction) const {

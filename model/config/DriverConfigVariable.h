@@ -56,6 +56,15 @@ struct DriverConfigVariable {
     // the family is 0 (NONE).
     uint32_t variableCode() const;
 
+    // Energies, time, cost, CO2 and counters: the families whose readings
+    // are a running total.
+    bool isCounterFamily() const;
+    // The variable reads a running total (XCVSVariable::setReadsRunningTotal):
+    // a counter family's counter itself, its increment or its energy
+    // sample; not its readings at the period's beginning or end, nor its
+    // absolute reading (samples 1, 2 and 4).
+    bool readsRunningTotal() const;
+
     // The value taken from a good read answer, by dataType: INT16 and
     // UINT16 one register, INT32, UINT32 and FLOAT32 (IEEE 754 single) two
     // registers high word first, INT64 and UINT64 four registers most

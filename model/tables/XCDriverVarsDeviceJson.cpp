@@ -65,6 +65,7 @@ bool XCDriverVarsDevice::addJsonVariables(const wchar_t* callerName) {
                        name);
             continue;
         }
+        variable->setReadsRunningTotal(v.readsRunningTotal());
         const XCVSValueInfo* value = variable->getValueInfoConst();
         variable->setDisplayFormat(value->getUnitsFactor(), value->getDecimals());
         setBuiltFlags(*variable, v.stdCode >= 0, v.stdType, v.stdCode, v.forceable != 0);

@@ -12,7 +12,7 @@
 #include "model/variables/XCVSUseInfo.h"
 
 XCVSVariable::XCVSVariable(const wchar_t* name, uint32_t code, const wchar_t* description)
-    : m_name(name), m_code(code), m_enabled(true) {
+    : m_name(name), m_code(code), m_enabled(true), m_readsRunningTotal(false) {
     setDescription(description);
 }
 
@@ -38,11 +38,30 @@ void XCVSVariable::setEnabled(bool enabled) {
     m_enabled = enabled;
 }
 
+namespace {
+
+// The aggregation kind whose period value is the last reading and whose
+// condensation over a longer period is the sum.
+const int32_t kRunningTotalAggregation = 8;
+
+} // namespace
+
 bool XCVSVariable::createValueInfo(int32_t typeCode, int32_t aggregation, int32_t unitCode,
                                    int32_t unitsFactor, int32_t decimals, const XCVSFlagSet& flags) {
+    if (m_readsRunningTotal)
+        aggregation = kRunningTotalAggregation;
     if (!m_valueInfo)
         m_valueInfo.reset(createXCVSValueInfo(aggregation, typeCode, unitCode, unitsFactor, decimals, flags));
     return true;
+}
+
+void XCVSVariable::setReadsRunningTotal(bool runningTotal) {
+    m_readsRunningTotal = runningTotal;
+    if (!runningTotal || !m_valueInfo || m_valueInfo->getAggregation() == kRunningTotalAggregation)
+        return;
+    const XCVSValueInfo& made = *m_valueInfo;
+    m_valueInfo.reset(createXCVSValueInfo(kRunningTotalAggregation, made.getType(), made.getUnits(),
+                                          made.getUnitsFactor(), made.getDecimals(), made.getFlags()));
 }
 
 XCVSUseInfo& XCVSVariable::useInfo() {

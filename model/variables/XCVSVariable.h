@@ -55,9 +55,23 @@ public:
     virtual void setEnabled(bool enabled);
 
     // Creates the value information of the aggregation kind (any other kind
-    // gives the plain one) unless one exists already. True.
+    // gives the plain one) unless one exists already; a variable that reads
+    // a running total gets the DIFFERENTIAL kind whatever kind is named.
+    // True.
     virtual bool createValueInfo(int32_t typeCode, int32_t aggregation, int32_t unitCode, int32_t unitsFactor,
                                  int32_t decimals, const XCVSFlagSet& flags);
+
+    // A variable that reads a running total (a counter: a meter's energy, a
+    // pulse count, a growth since the period's start) keeps the reading at
+    // each record's time and is answered over a longer period as the sum of
+    // its increments, whatever aggregation its configuration names: its
+    // value information is always of the DIFFERENTIAL kind (period value:
+    // the last reading; condensed: summed). Marking it replaces a value
+    // information of another kind made before (same type, unit, factor,
+    // decimals and flags; marking happens with the configuration, before
+    // any reading). Unmarking leaves the value information as it is.
+    void setReadsRunningTotal(bool runningTotal);
+    bool readsRunningTotal() const { return m_readsRunningTotal; }
     // Creates the use information on first use and sets it; a null
     // description is replaced by the name in UTF-8. True.
     virtual bool setUseInfo(const char* description, const XCVSFlagSet& flags, int32_t displayUnitsFactor,
@@ -266,6 +280,7 @@ private:
     uint32_t m_code;
     std::unique_ptr<XCWString> m_description;
     bool m_enabled;
+    bool m_readsRunningTotal;
     std::unique_ptr<XCVSValueInfo> m_valueInfo;
     std::unique_ptr<XCVSUseInfo> m_useInfo;
     std::unique_ptr<XCVSStoreInfo> m_storeInfo;

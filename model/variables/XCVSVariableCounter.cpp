@@ -3,7 +3,9 @@
 #include <cfloat>
 
 XCVSVariableCounter::XCVSVariableCounter(const wchar_t* name, uint32_t code, const wchar_t* description)
-    : XCVSVariable(name, code, description), m_lastReading(kNoReading), m_maximum(DBL_MAX) {}
+    : XCVSVariable(name, code, description), m_lastReading(kNoReading), m_maximum(DBL_MAX) {
+    setReadsRunningTotal(true);
+}
 
 XCVSVariableCounter::~XCVSVariableCounter() = default;
 

@@ -6,7 +6,8 @@
 // Kind 9: accumulates the growth of a device counter. Each reading adds its
 // growth over the previous reading to the value, wrapping once past the
 // maximum; a reading below the previous one (the device counter restarted)
-// is taken as it is. The first reading only becomes the reference.
+// is taken as it is. The first reading only becomes the reference. It reads
+// a running total (setReadsRunningTotal).
 class XCVSVariableCounter : public XCVSVariable {
 public:
     XCVSVariableCounter(const wchar_t* name, uint32_t code, const wchar_t* description);

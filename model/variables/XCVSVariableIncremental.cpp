@@ -9,6 +9,7 @@ XCVSVariableIncremental::XCVSVariableIncremental(const wchar_t* name, uint32_t c
                                                  const wchar_t* description)
     : XCVSVariable(name, code, description), m_lastReading(kNoReading), m_baseReading(kNoReading),
       m_showReading(false) {
+    setReadsRunningTotal(true);
     addRollover(DBL_MAX, 0.98, true);
 }
 

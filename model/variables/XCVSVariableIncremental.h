@@ -10,7 +10,8 @@
 // rollover entry matches: the base lay below the entry's maximum and the
 // last reading had reached its factor of that maximum; otherwise the
 // counter restarted and the reading itself is the growth. The value is the
-// growth, or the reading itself when the reading is shown.
+// growth, or the reading itself when the reading is shown. It reads a
+// running total (setReadsRunningTotal).
 class XCVSVariableIncremental : public XCVSVariable {
 public:
     XCVSVariableIncremental(const wchar_t* name, uint32_t code, const wchar_t* description);

@@ -97,6 +97,7 @@ void XCVSVariableModBusNumeric::configure(int32_t registerCount, int32_t groupAd
                              (mod10k ? FORMAT_MOD10K : 0) | (grouped ? FORMAT_GROUPED : 0));
     if (ieee754)
         m_scale = 1.0;
+    setReadsRunningTotal(incremental || counter);
 }
 
 double XCVSVariableModBusNumeric::decodeRegisters(const ModbusRegisterAccess& transaction) const {

@@ -49,7 +49,8 @@ public:
     virtual int32_t encodeForcedValue(uint8_t* buffer);
 
     // Stores the counts and rebuilds the format flags; IEEE 754 also makes
-    // the scale 1.0.
+    // the scale 1.0. An incremental register or a counter reads a running
+    // total (setReadsRunningTotal).
     void configure(int32_t registerCount, int32_t groupAddress, int32_t groupRegisterCount, bool isSigned,
                    bool ieee754, bool incremental, bool counter, bool littleEndian, bool byteSwap,
                    bool mod10k, bool grouped);

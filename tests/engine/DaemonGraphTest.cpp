@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/DaemonFixture.h"
 #include "engine/SecurityFiles.h"
+#include "support/DumpedRecordCount.h"
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
@@ -161,12 +164,8 @@ TEST(DaemonGraph, LiveMeterRecordsAsAStandardGraph) {
     const std::string reader = std::string(TELVARO_PEERS_DIR) + "/virtual_file.py";
     ASSERT_TRUE(waitUntil(
         [&] {
-            const std::string dump = runProgram({"/usr/bin/python3", reader, "dump", file}).output;
-            size_t records = 0;
-            for (size_t at = dump.find("\nrecord "); at != std::string::npos;
-                 at = dump.find("\nrecord ", at + 1))
-                ++records;
-            return records >= 3;
+            return ::access(file.c_str(), R_OK) == 0 &&
+                   dumpedRecordCount(runProgram({"/usr/bin/python3", reader, "dump", file}).output) >= 3;
         },
         120000))
         << d.stderrText();

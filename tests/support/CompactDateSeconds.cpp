@@ -14,3 +14,11 @@ long long compactDateSeconds(const std::string& text) {
     t.tm_sec = std::stoi(text.substr(12, 2));
     return static_cast<long long>(timegm(&t));
 }
+
+std::string compactDateOf(long long seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm utc;
+    char text[32];
+    std::strftime(text, sizeof text, "%d%m%Y%H%M%S", gmtime_r(&t, &utc));
+    return text;
+}

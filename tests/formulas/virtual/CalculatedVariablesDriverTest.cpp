@@ -20,6 +20,7 @@
 #include "formulas/virtual/XCVirtualVariableCalculated.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "model/values/XCVSValueInfo.h"
 #include "model/values/XCValue.h"
 #include "model/variables/XCVSVariable.h"
 #include "model/variables/XCVSVariableCounter.h"
@@ -200,6 +201,35 @@ TEST_F(CalculatedVariablesTest, LoadingNamesCodesPeriodAndThreadSleep) {
     for (const auto& s : sleeps) {
         unsaved->computeThreadSleep(s.variables);
         EXPECT_EQ(s.sleep, unsaved->getThreadSleep()) << s.variables;
+    }
+}
+
+// A counter and an incremental variable read a running total: DIFFERENTIAL
+// (8) whatever "sampleMode" names; the other variables keep theirs (AVERAGE
+// when none is named).
+TEST_F(CalculatedVariablesTest, CountersAndIncrementalVariablesAreDifferentialWhateverTheirSampleMode) {
+    const struct {
+        const char* name;
+        const char* extra;
+        int32_t kind;
+    } cases[] = {
+        {"C", "<isCounter>T</isCounter><sampleMode>AVERAGE</sampleMode>", 8},
+        {"CL", "<isCounter>T</isCounter><sampleMode>LAST</sampleMode>", 8},
+        {"I", "<isIncremental>T</isIncremental><sampleMode>LAST</sampleMode>", 8},
+        {"IA", "<isIncremental>T</isIncremental>", 8},
+        {"L", "<sampleMode>LAST</sampleMode>", 7},
+        {"A", "", 3},
+    };
+    std::string variables;
+    for (const auto& c : cases)
+        variables += calVariable(c.name, "[D.V1]", c.extra);
+    XCDriverVirtualCalculatedVariables* group = load(calGroup("<id>G1</id><name>Kinds</name>", variables));
+    ASSERT_NE(group, nullptr);
+    for (const auto& c : cases) {
+        XCVSVariable* variable = group->findVariable(XCWString(c.name).data());
+        ASSERT_NE(variable, nullptr) << c.name;
+        ASSERT_NE(variable->getValueInfoConst(), nullptr) << c.name;
+        EXPECT_EQ(c.kind, variable->getValueInfoConst()->getAggregation()) << c.name;
     }
 }
 

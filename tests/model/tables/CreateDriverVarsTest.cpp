@@ -619,10 +619,11 @@ TEST_F(DriverVarsFactoryTest, ADescribedTableHoldsTheDescribedVariables) {
          101,
          {2, 4, 5, 6},
          "<textId>IDS_01001</textId>"},
+        // A counter described with "LAST" reads a running total: DIFFERENTIAL.
         {"PULSES3",
          pulses,
          XCVSValue::TypeUINT,
-         7,
+         8,
          0,
          0,
          0,

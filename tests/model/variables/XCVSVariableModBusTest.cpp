@@ -5,6 +5,7 @@
 #include "drivers/lines/XCModBusTransaction.h"
 #include "foundation/codec/Crc16Modbus.h"
 #include "model/values/XCVSValue.h"
+#include "model/values/XCVSValueInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -341,3 +342,28 @@ TEST(XCVSVariableModBusBinary, ReadsAndWritesOneCoil) {
 }
 
 } // namespace
+
+// The generic Modbus driver configures a variable before it makes its value
+// information: "isCounter" and "incremental" registers read a running total
+// and take DIFFERENTIAL whatever "sampleMode" names; other registers keep it.
+TEST(XCVSVariableModBusNumeric, CountersAggregateAsARunningTotal) {
+    struct Case {
+        const char* what;
+        bool incremental;
+        bool counter;
+        int32_t kind;
+    };
+    const Case cases[] = {
+        {"isCounter", false, true, 8},
+        {"incremental", true, false, 8},
+        {"plain register", false, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Numeric v(L"EA", 1, nullptr);
+        v.configure(2, -1, 0, false, false, c.incremental, c.counter, false, false, false, false);
+        v.createValueInfo(XCVSValue::TypeDOUBLE, 3, 0, 0, 0, XCVSFlagSet());
+        EXPECT_EQ(c.kind, v.getValueInfoConst()->getAggregation());
+        EXPECT_EQ(c.kind == 8, v.readsRunningTotal());
+    }
+}

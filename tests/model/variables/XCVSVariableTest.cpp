@@ -6,6 +6,7 @@
 #include "model/values/XCVSValueInfo.h"
 #include "model/values/XCValue.h"
 #include "model/variables/XCVSStoreInfo.h"
+#include "model/variables/XCVSVariableCounter.h"
 #include "model/variables/XCVSUseInfo.h"
 
 #include <gtest/gtest.h>
@@ -262,3 +263,56 @@ TEST(XCVSVariable, WithoutValueInformation) {
 }
 
 } // namespace
+
+// A counter's readings 125012, 125024, 125040 within one period: whatever
+// aggregation the configuration names, the period value (what a record
+// stores) is the last reading and the kind is DIFFERENTIAL, which every
+// answer over a longer period sums. An ordinary variable keeps its kind.
+TEST(XCVSVariable, ARunningTotalKeepsItsReadingWhateverTheConfiguredKind) {
+    struct Case {
+        const char* what;
+        int32_t configured;
+        bool runningTotal;
+        bool markedAfterCreation;
+        int32_t kind;
+        double periodValue;
+    };
+    const Case cases[] = {
+        {"counter, LAST", 7, true, false, 8, 125040.0},
+        {"counter, AVERAGE", 3, true, false, 8, 125040.0},
+        {"counter, no sampleMode (none)", 0, true, false, 8, 125040.0},
+        {"counter, MAX", 1, true, false, 8, 125040.0},
+        {"counter, DIFFERENTIAL", 8, true, false, 8, 125040.0},
+        {"counter marked after its value information, AVERAGE", 3, true, true, 8, 125040.0},
+        {"counter marked after its value information, FIRST", 11, true, true, 8, 125040.0},
+        {"ordinary, AVERAGE", 3, false, false, 3, (125012.0 + 125024.0 + 125040.0) / 3},
+        {"ordinary, FIRST", 11, false, false, 11, 125012.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XCVSVariable v(L"EA", 1, nullptr);
+        if (!c.markedAfterCreation)
+            v.setReadsRunningTotal(c.runningTotal);
+        v.createValueInfo(XCVSValue::TypeDOUBLE, c.configured, 10, 0, 0, XCVSFlagSet().set(3));
+        if (c.markedAfterCreation)
+            v.setReadsRunningTotal(c.runningTotal);
+        ASSERT_NE(v.getValueInfoConst(), nullptr);
+        EXPECT_EQ(c.kind, v.getValueInfoConst()->getAggregation());
+        EXPECT_EQ(c.runningTotal, v.readsRunningTotal());
+        // What was made stays: unit and the forceable flag.
+        EXPECT_EQ(10, v.getUnits());
+        EXPECT_TRUE(v.isForceable());
+        for (double reading : {125012.0, 125024.0, 125040.0})
+            v.setValueDouble(reading);
+        double out = 0.0;
+        EXPECT_DOUBLE_EQ(c.periodValue, v.getAggregateDouble(out));
+        if (c.runningTotal) {
+            EXPECT_DOUBLE_EQ(125040.0, v.getValueDouble(out));
+        }
+    }
+    // A counter variable of kind 9 reads a running total from its start.
+    XCVSVariableCounter counter(L"C", 2, nullptr);
+    counter.createValueInfo(XCVSValue::TypeDOUBLE, 3, 0, 0, 0, XCVSFlagSet());
+    EXPECT_TRUE(counter.readsRunningTotal());
+    EXPECT_EQ(8, counter.getValueInfoConst()->getAggregation());
+}

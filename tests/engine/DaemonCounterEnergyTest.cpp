@@ -1,0 +1,222 @@
+// A counter's energy in the running daemon: the demo's Generic Modbus meter
+// polled from the simulated meter (tests/peers/demo_meter.py), its energy
+// counter read by three variables whose "sampleMode" is LAST (as the demo
+// has it), AVERAGE and absent. Each record must hold the counter's reading,
+// and every answer over a longer period (records, tables, graphs, the HTML5
+// records) the sum of the per-record increments of that period. Asked over
+// Digest with curl; the answers parsed by python.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/DaemonFixture.h"
+#include "engine/DemoApplication.h"
+#include "engine/SecurityFiles.h"
+#include "support/CompactDateSeconds.h"
+#include "support/DumpedRecordCount.h"
+#include "support/HttpProbe.h"
+#include "support/PeerProcess.h"
+#include "support/RunProgram.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+// The variables of the energy counter: the demo's EA (isCounter, LAST,
+// stored every 10 s), the same counter with AVERAGE and without
+// "sampleMode".
+const char* const kCounterVariables[] = {"EA", "EAAVG", "EANONE"};
+
+std::string counterVariable(const char* id, int varCode, const std::string& sampleMode) {
+    return std::string("<variable><id>") + id +
+           "</id><name>Active energy</name><type>NUMERIC</type><registers>2</registers>"
+           "<initAddress>8</initAddress><functionCode>3</functionCode><units>#WH</units>"
+           "<isCounter>T</isCounter>" +
+           sampleMode + "<save>T</save><varCode>" + std::to_string(varCode) + "</varCode></variable>";
+}
+
+// The demo's application with its meter on the port and the two other
+// counter variables after EA; the texts kept as they are check that the
+// demo still stores EA, a LAST counter, every 10 s.
+std::string counterApplication(int port) {
+    const std::string ea = "<units>#WH</units><isCounter>T</isCounter><sampleMode>LAST</sampleMode>"
+                           "<save>T</save><varCode>8</varCode>";
+    const std::string eaEnd = "<metadataFamily>EA</metadataFamily><metadataPhase>NONE</metadataPhase>"
+                              "<metadataType>INSTANTANEOUS</metadataType></variable>";
+    return demoApplication({{"<socket>15020</socket>", "<socket>" + std::to_string(port) + "</socket>"},
+                            {"<savePeriod>10</savePeriod>", "<savePeriod>10</savePeriod>"},
+                            {ea, ea},
+                            {eaEnd, eaEnd + counterVariable("EAAVG", 9, "<sampleMode>AVERAGE</sampleMode>") +
+                                        counterVariable("EANONE", 10, "")}});
+}
+
+// Reads the answers named on the command line ("kind seconds file": kind
+// records, json, table or graph; seconds 0 for the per-record answer, which
+// comes first) and the month file (last argument, dumped by the
+// independent reader). Checks that every stored reading of the counters is
+// a whole number of watt-hours, and that each row of every aggregated
+// answer is the sum of the per-record increments whose rows lie in its
+// period, and that every such increment lies in an answered period. Prints
+// "ok <rows> <summed>" (rows compared, rows that summed two or more nonzero
+// increments) or the faults found (the first 40).
+const char* const kCounterCompare = R"(
+import json, subprocess, sys, datetime, xml.etree.ElementTree as ET
+names = sys.argv[1].split(",")
+reader, month = sys.argv[2], sys.argv[3]
+answers = [sys.argv[i:i + 3] for i in range(4, len(sys.argv), 3)]
+faults = []
+def when(text):
+    return datetime.datetime.strptime(text[:14], "%d%m%Y%H%M%S")
+def parse(kind, path):
+    out = dict((n, {}) for n in names)
+    text = open(path, encoding="utf-8").read()
+    if kind == "json":
+        for r in json.loads(text)["records"]:
+            for f in r["field"]:
+                out[f["id"]][when(r["dateTime"])] = float(f["value"])
+        return out
+    root = ET.fromstring(text)
+    if kind == "records":
+        for r in root.iter("record"):
+            for f in r.findall("field"):
+                out[f.findtext("id")][when(r.findtext("dateTime"))] = float(f.findtext("value"))
+    elif kind == "table":
+        for r in root.findall("row"):
+            for c in r.findall("column"):
+                v = c.findtext("text/textValue/value")
+                if c.findtext("id") in out and v is not None:
+                    out[c.findtext("id")][when(r.findtext("id"))] = float(v)
+    else:
+        for s in root.iter("subset"):
+            if s.findtext("id") in out:
+                for v in s.findall("value"):
+                    out[s.findtext("id")][when(v.findtext("x"))] = float(v.findtext("y"))
+    return out
+dump = subprocess.run(["/usr/bin/python3", reader, "dump", month], capture_output=True, text=True).stdout
+stored = 0
+for line in dump.splitlines():
+    if line.startswith("record "):
+        for code, value in (p.split("=") for p in line.split()[4:]):
+            if code in ("8", "9", "10"):
+                stored += 1
+                if float(value) != int(float(value)):
+                    faults.append("stored reading %s of code %s is no whole number: %s" % (line.split()[3], code, value))
+if stored == 0:
+    faults.append("no stored reading in the month file")
+per = parse(answers[0][0], answers[0][2])
+for n in names:
+    if len(per[n]) < 4:
+        faults.append("%s has %d per-record increments" % (n, len(per[n])))
+    for t, v in sorted(per[n].items()):
+        if v != int(v) or v < 0:
+            faults.append("%s increment at %s is %r" % (n, t, v))
+rows = summed = 0
+for kind, seconds, path in answers[1:]:
+    span = datetime.timedelta(seconds=int(seconds))
+    got = parse(kind, path)
+    for n in names:
+        covered = set()
+        for start, value in sorted(got[n].items()):
+            inside = [t for t in per[n] if start <= t < start + span]
+            covered.update(inside)
+            due = sum(per[n][t] for t in inside)
+            rows += 1
+            if len([t for t in inside if per[n][t] > 0]) >= 2:
+                summed += 1
+            if abs(due - value) > 1e-6:
+                faults.append("%s %s %s at %s: %r where its %d increments %s sum to %r" % (
+                    kind, seconds, n, start, value, len(inside), [per[n][t] for t in sorted(inside)], due))
+        missing = sorted(set(per[n]) - covered)
+        if missing:
+            faults.append("%s %s %s: no period holds the increment at %s" % (kind, seconds, n, missing[0]))
+if faults:
+    print("%d faults:\n%s" % (len(faults), "\n".join(faults[:40])))
+else:
+    print("ok %d %d" % (rows, summed))
+)";
+
+} // namespace
+
+TEST(DaemonCounterEnergy, ACountersPeriodsSumItsIncrementsWhateverItsSampleMode) {
+    DaemonFixture d;
+    // The meter's counter rises every second, so each 10 s record spans
+    // several readings.
+    PeerProcess meter(
+        {"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/demo_meter.py", "--period", "1"});
+    const std::string line = meter.readLine(60000);
+    ASSERT_EQ(0u, line.rfind("PORT ", 0)) << meter.errorOutput();
+    writeSecurityFiles(d.root(), "T");
+    writeOperatorDevices(d.root(), {"DemoMeter"});
+    d.root().write("mnt/f1/Cfg/default.xcfg", counterApplication(std::stoi(line.substr(5))));
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+
+    // Seven records in this month's file: six increments, of which at
+    // least two fall in one minute.
+    const std::time_t started = std::time(nullptr);
+    std::tm utc;
+    gmtime_r(&started, &utc);
+    char month[64];
+    std::strftime(month, sizeof month, "mnt/f1/Data/%Y/%m/Meter %m-%Y.std", &utc);
+    const std::string file = d.at(month);
+    const std::string reader = std::string(TELVARO_PEERS_DIR) + "/virtual_file.py";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return ::access(file.c_str(), R_OK) == 0 &&
+                   dumpedRecordCount(runProgram({"/usr/bin/python3", reader, "dump", file}).output) >= 7;
+        },
+        240000))
+        << d.stderrText();
+
+    // From the hour before the start to rows whose records are surely
+    // written (a row is its record's date less 10 s); the same window for
+    // every answer.
+    const std::time_t now = std::time(nullptr);
+    const std::string window =
+        "begin=" + compactDateOf(started / 3600 * 3600 - 3600) + "&end=" + compactDateOf(now / 10 * 10 - 20);
+    std::string vars, names;
+    for (const char* id : kCounterVariables) {
+        vars += std::string("var=DemoMeter.") + id + "&";
+        names += std::string(names.empty() ? "" : ",") + "DemoMeter." + id;
+    }
+    struct Asked {
+        const char* kind;
+        const char* seconds;
+        std::string request;
+    };
+    const std::vector<Asked> asked = {
+        {"records", "0", "user/records.xml?" + vars + "period=FILE&" + window},
+        {"records", "60", "user/records.xml?" + vars + "period=60&" + window},
+        {"records", "3600", "user/records.xml?" + vars + "period=3600&" + window},
+        {"json", "60", "html5Api/records.json?" + vars + "period=60&" + window},
+        {"json", "3600", "html5Api/records.json?" + vars + "period=3600&" + window},
+        {"table", "60", "logger/table.xml?" + vars + "info=VALUES&period=60&" + window},
+        {"table", "3600", "logger/table.xml?" + vars + "info=VALUES&period=3600&" + window},
+        {"graph", "60", "logger/graph.xml?" + vars + "info=VALUES&period=60&" + window},
+        {"graph", "3600", "logger/graph.xml?" + vars + "info=VALUES&period=3600&" + window},
+    };
+    std::vector<std::string> argv = {"/usr/bin/python3", "-c", kCounterCompare, names, reader, file};
+    for (size_t i = 0; i < asked.size(); ++i) {
+        SCOPED_TRACE(asked[i].request);
+        const HttpAnswer answer =
+            curlAnswer({"--compressed", "--max-time", "60", "--digest", "-u", "ana:pw"},
+                       "http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + asked[i].request);
+        ASSERT_EQ(200, answer.status) << answer.body.substr(0, 500) << d.stderrText();
+        const std::string saved = "answer-" + std::to_string(i) + ".txt";
+        d.root().write(saved, answer.body);
+        argv.insert(argv.end(), {asked[i].kind, asked[i].seconds, d.at(saved)});
+    }
+    const ProgramResult compared = runProgram(argv, "", 120000);
+    ASSERT_EQ(0u, compared.output.rfind("ok ", 0)) << compared.output;
+    // Some minute summed two rising records at least, so a period answered
+    // by one record's increment would have been seen.
+    int rows = 0, summed = 0;
+    ASSERT_EQ(2, std::sscanf(compared.output.c_str(), "ok %d %d", &rows, &summed)) << compared.output;
+    EXPECT_GT(summed, 0) << compared.output;
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
