@@ -47,6 +47,11 @@ public:
     virtual ~XCXmlTable();
 
     virtual int getTableType() const = 0;
+    // Whether the kind shows one instant and steps from record to record:
+    // its next button hands back the next record's time as the begin with
+    // the shown window's begin as the end, so an end before the begin is
+    // its own request, not a period that makes no sense.
+    virtual bool showsOneInstant() const { return false; }
     // Writes the kind's body; 1 written, 0 nothing written.
     virtual int writeTable(const XCHttpRequestHeader& request, XCHttpResponse& response) = 0;
     virtual void writeBackButton(XCHttpResponse& response, const XCDateTime& begin, const XCDateTime& end,

@@ -35,6 +35,7 @@ public:
     static void writeDateRows(XCHttpResponse& response, const std::vector<SDateRow>& rows, bool microseconds,
                               const char* pattern, bool withOrderWeights);
 
+    bool showsOneInstant() const override { return true; }
     // 1 when the body was written; 0, writing nothing, without a column.
     int writeTable(const XCHttpRequestHeader& request, XCHttpResponse& response) override;
 

@@ -21,6 +21,7 @@
 #include "events/system/SystemEventHttpSystemEventsDenied.h"
 #include "events/system/SystemEventHttpSystemEventsGranted.h"
 #include "tables/XCXmlCreatorTable.h"
+#include "tables/XCXmlTable.h"
 #include "model/variables/shiftPeriodBack.h"
 
 namespace {
@@ -147,8 +148,9 @@ void XCProcessHttpRequestGetLogger::assignVariablePeriods(Request& request) {
 
 bool XCProcessHttpRequestGetLogger::readRequest(bool table, Request& out, XCString& reason) {
     XCQueryPeriod period;
-    if (!period.read(getUriParams(), 0, reason))
+    if (!period.read(getUriParams(), table ? XCQueryPeriod::EndMayPrecedeBegin : 0, reason))
         return false;
+    out.orderRefusal = period.getOrderRefusal();
     out.begin = period.getBegin();
     out.end = period.getEnd();
     out.periodSeconds = period.getPeriodCode();
@@ -330,6 +332,8 @@ int XCProcessHttpRequestGetLogger::writeTable(const Request& request, const XCGU
         return answerError(404, XCString("No variable of the request (var) has records a table can show"));
     if (!creator.isTableBuilt())
         return answerNotAvailable("table");
+    if (!request.orderRefusal.isEmpty() && !creator.getTable()->showsOneInstant())
+        return answerError(400, request.orderRefusal);
     if (systemEvents) {
         // The system's own events are shown only to those who may see the
         // system device.

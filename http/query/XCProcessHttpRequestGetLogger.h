@@ -29,6 +29,9 @@ public:
         int info = 0;           // 7 when no info was given
         XCString groupBy = XCString("WEEK");
         XCString contract = XCString("ALL"), tariff = XCString("ALL"), tag = XCString("ALL");
+        // Table only: the refusal of an end before its begin, which only a
+        // table of one instant takes (empty when the order is right).
+        XCString orderRefusal;
         // Table only: the other parameters as "param" (name, value) under
         // the root "params".
         XmlDocument params;

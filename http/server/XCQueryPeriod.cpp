@@ -116,6 +116,7 @@ bool XCQueryPeriod::read(const XmlDocument& params, int flags, XCString& reason)
         }
     }
     m_begin = XCDateTime();
+    m_orderRefusal = XCString();
     m_end = XCDateTime();
     if (!beginText.isEmpty())
         parseDateTimeParam(beginText, m_begin, 0, 0, 0);
@@ -136,11 +137,15 @@ bool XCQueryPeriod::read(const XmlDocument& params, int flags, XCString& reason)
     if (!m_begin.isValid() || !m_end.isValid())
         return true;
     if (m_end < m_begin) {
-        reason = "The parameter 'begin' is later than 'end': ";
-        reason += quoted("begin", beginText);
-        reason += ", ";
-        reason += quoted("end", endText);
-        return false;
+        XCString refusal("The parameter 'begin' is later than 'end': ");
+        refusal += quoted("begin", beginText);
+        refusal += ", ";
+        refusal += quoted("end", endText);
+        if ((flags & EndMayPrecedeBegin) == 0) {
+            reason = refusal;
+            return false;
+        }
+        m_orderRefusal = refusal;
     }
     if ((flags & EqualDatesMeanOneDay) != 0 && m_begin == m_end)
         m_end += XCTimeSpan(1, 0, 0, 0, 0, 0);

@@ -31,6 +31,10 @@ public:
         EqualDatesMeanOneDay = 2,
         // An end given without its time of day is the last second of its day.
         EndAtDayEnd = 4,
+        // The end may precede the begin: the tables that step from record to
+        // record (harmonics, waveforms) hand back the next record's time as
+        // the begin and the shown window's begin as the end.
+        EndMayPrecedeBegin = 8,
     };
     // The codes of "period".
     enum PeriodCode { PeriodAll = -2, PeriodAuto = -1, PeriodFile = 0 };
@@ -61,6 +65,9 @@ public:
     bool hasPeriod() const { return m_hasPeriod; }
     // The groupBy word; "WEEK" when none was given.
     const XCString& getGroupBy() const { return m_groupBy; }
+    // With EndMayPrecedeBegin: the refusal of an end before its begin, for
+    // the caller to give where the order matters; empty otherwise.
+    const XCString& getOrderRefusal() const { return m_orderRefusal; }
 
 private:
     XCDateTime m_begin;
@@ -68,4 +75,5 @@ private:
     int m_periodCode;
     bool m_hasPeriod;
     XCString m_groupBy;
+    XCString m_orderRefusal;
 };

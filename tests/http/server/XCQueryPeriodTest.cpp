@@ -146,3 +146,22 @@ TEST(QueryPeriod, WhatIsTaken) {
         EXPECT_STREQ(c.groupBy, period.getGroupBy().data());
     }
 }
+
+TEST(QueryPeriod, AnEndBeforeItsBeginIsLeftToTheCallerWhereItMayBeItsOwnRequest) {
+    // The tables of one instant step to the next record with the next
+    // record's time as the begin and the shown window's begin as the end:
+    // the dates are taken and the refusal is kept for the other kinds.
+    XCQueryPeriod period;
+    XCString reason;
+    ASSERT_TRUE(readQueryPeriod("<begin>02032026103000</begin><end>02032026101500</end>",
+                                XCQueryPeriod::EndMayPrecedeBegin, period, reason))
+        << reason.data();
+    EXPECT_TRUE(period.getBegin() == XCDateTime(2026, 3, 2, 10, 30, 0, 0, 0));
+    EXPECT_TRUE(period.getEnd() == XCDateTime(2026, 3, 2, 10, 15, 0, 0, 0));
+    EXPECT_STREQ("The parameter 'begin' is later than 'end': begin '02032026103000', end '02032026101500'",
+                 period.getOrderRefusal().data());
+    // Read again in the right order, the object keeps no old refusal.
+    ASSERT_TRUE(readQueryPeriod("<begin>02032026101500</begin><end>02032026103000</end>",
+                                XCQueryPeriod::EndMayPrecedeBegin, period, reason));
+    EXPECT_TRUE(period.getOrderRefusal().isEmpty());
+}
