@@ -332,13 +332,11 @@ int XCProcessHttpRequestGetHtml5Api::answerReport() {
         // needs the right to that device.
         XCWString engine;
         engine.assignSubstring(id, 0, dot);
-        XCDriver* driver = findDriver(engine);
+        int result = 0;
+        XCDriver* driver = resolveDevice(engine, result);
         if (driver == nullptr)
-            return writeStatusOnly(404);
-        const XCWString name = driver->getName();
+            return result;
         releaseDriver(driver);
-        if (!checkAccess(XCSecurityResourceKinds::KindDevice, name.data()))
-            return finish();
     } else {
         if (!checkAccess(XCSecurityResourceKinds::KindReport, id.data())) {
             postSystemEvent(new SystemEventHttpReportDenied(), id);
@@ -384,9 +382,10 @@ int XCProcessHttpRequestGetHtml5Api::answerForceVariablesSetup() {
     const XCWString id = queryParam(L"id");
     if (id.isEmpty())
         return writeStatusOnly(404);
-    XCDriver* driver = findDriver(id);
+    int result = 0;
+    XCDriver* driver = resolveDevice(id, result);
     if (driver == nullptr)
-        return writeStatusOnly(404);
+        return result;
     releaseDriver(driver);
     if (!checkAccess(XCSecurityResourceKinds::KindDeviceForce, id.data()))
         return finish();

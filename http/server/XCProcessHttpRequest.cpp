@@ -10,6 +10,7 @@
 
 #include "events/system/SystemEvent.h"
 #include "events/system/XCSystemEventsServer.h"
+#include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverRegistry.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/json/JsonDocument.h"
@@ -24,6 +25,7 @@
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/server/XCHttpServiceHooks.h"
+#include "http/server/XCSecurityResourceKinds.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "http/wire/XCMd5.h"
@@ -260,7 +262,50 @@ int XCProcessHttpRequest::answerError(int status, const char* reason, const XCWS
     return answerError(status, text);
 }
 
-XCWString XCProcessHttpRequest::firstUnknownDevice(const wchar_t* parameter) const {
+XCDriver* XCProcessHttpRequest::findSeenDevice(const XCWString& id) {
+    XCDriver* driver = id.isEmpty() ? nullptr : findDriver(id);
+    if (driver == nullptr)
+        return nullptr;
+    // The right is asked of the device found, never of the text asked: a
+    // text before a dot may name another device than the one found.
+    if (driver->isVisible() &&
+        (hasDeviceRight(driver->getName().data()) || hasDeviceRight(driver->getId().data())))
+        return driver;
+    releaseDriver(driver);
+    return nullptr;
+}
+
+bool XCProcessHttpRequest::isSeenDevice(const XCWString& id) {
+    XCDriver* driver = findSeenDevice(id);
+    releaseDriver(driver);
+    return driver != nullptr;
+}
+
+XCDriver* XCProcessHttpRequest::resolveDevice(const XCWString& id, int& result, SystemEvent* deniedEvent) {
+    std::unique_ptr<SystemEvent> denied(deniedEvent);
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM")) {
+        result = finish();
+        return nullptr;
+    }
+    XCDriver* driver = findSeenDevice(id);
+    if (driver != nullptr)
+        return driver;
+    // A device that exists but is not for this user is recorded; the
+    // answer is the one of an unknown id.
+    if (denied) {
+        XCDriver* existing = id.isEmpty() ? nullptr : findDriver(id);
+        if (existing != nullptr) {
+            releaseDriver(existing);
+            XCWString device, rest;
+            splitAtDot(id, device, rest, false);
+            postSystemEvent(denied.release(), device.isEmpty() ? id : device);
+        }
+    }
+    result = answerUnknownDevice(id.isEmpty() ? XCWString(L"(empty)") : id);
+    return nullptr;
+}
+
+XCWString XCProcessHttpRequest::firstUnknownDevice(const wchar_t* parameter) {
     const XmlNode* root = m_uriParams.getRoot();
     if (root == nullptr)
         return XCWString();
@@ -268,12 +313,27 @@ XCWString XCProcessHttpRequest::firstUnknownDevice(const wchar_t* parameter) con
         if (!(*it)->getName().equals(parameter))
             continue;
         const XCWString& id = (*it)->getText();
-        XCDriver* driver = findDriver(id);
-        if (driver == nullptr)
+        if (!isSeenDevice(id))
             return id.isEmpty() ? XCWString(L"(empty)") : id;
-        releaseDriver(driver);
     }
     return XCWString();
+}
+
+XCWString XCProcessHttpRequest::firstUnknownWhenNoneSeen(const wchar_t* parameter) {
+    const XmlNode* root = m_uriParams.getRoot();
+    if (root == nullptr)
+        return XCWString();
+    XCWString first;
+    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+        if (!(*it)->getName().equals(parameter))
+            continue;
+        const XCWString& id = (*it)->getText();
+        if (isSeenDevice(id))
+            return XCWString();
+        if (first.isEmpty())
+            first = id.isEmpty() ? XCWString(L"(empty)") : id;
+    }
+    return first;
 }
 
 int XCProcessHttpRequest::answerUnknownDevice(const XCWString& id) {

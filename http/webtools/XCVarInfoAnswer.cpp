@@ -24,7 +24,7 @@ XCWString varInfoDevicePart(const XCWString& text) {
 }
 
 bool varInfoDeviceAllowed(XCProcessHttpRequest* request, const XCWString& device) {
-    return !device.isEmpty() && request->hasDeviceRight(device.data()) && isDriverVisible(device);
+    return !device.isEmpty() && request->isSeenDevice(device);
 }
 
 struct VarInfoDriverHold {
@@ -41,6 +41,11 @@ struct VarInfoDriverHold {
 int writeVarInfo(XCProcessHttpRequest* request, XCWebToolsResponseFormatterVarInfoAbstract* formatter) {
     if (!request->checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return formatter->endVarInfo(1);
+    // Ids that name no device the user may see are passed over when one of
+    // them names such a device; a request whose ids name none is refused.
+    const XCWString unknown = request->firstUnknownWhenNoneSeen(L"id");
+    if (!unknown.isEmpty())
+        return request->answerUnknownDevice(unknown);
     std::vector<XCWString> ids, vars;
     bool raw = false, shortMode = false;
     const XmlNode* root = request->getUriParams().getRoot();
