@@ -41,11 +41,6 @@ struct VarInfoDriverHold {
 int writeVarInfo(XCProcessHttpRequest* request, XCWebToolsResponseFormatterVarInfoAbstract* formatter) {
     if (!request->checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return formatter->endVarInfo(1);
-    // Ids that name no device the user may see are passed over when one of
-    // them names such a device; a request whose ids name none is refused.
-    const XCWString unknown = request->firstUnknownWhenNoneSeen(L"id");
-    if (!unknown.isEmpty())
-        return request->answerUnknownDevice(unknown);
     std::vector<XCWString> ids, vars;
     bool raw = false, shortMode = false;
     const XmlNode* root = request->getUriParams().getRoot();
@@ -66,6 +61,14 @@ int writeVarInfo(XCProcessHttpRequest* request, XCWebToolsResponseFormatterVarIn
                 shortMode = text.equals(L"T") || text.equals(L"t");
             }
         }
+    }
+    // Ids that name no device the user may see are passed over when the
+    // request names such a device (by an id or a variable); a request whose
+    // ids name none, and that names no such variable, is refused.
+    if (vars.empty()) {
+        const XCWString unknown = request->firstUnknownWhenNoneSeen(L"id");
+        if (!unknown.isEmpty())
+            return request->answerUnknownDevice(unknown);
     }
     formatter->begin();
     formatter->beginVarInfo();

@@ -111,8 +111,9 @@ void writeUnseenConfiguration(const DaemonFixture& d) {
                    "<device><id>L1</id><driver>COM_MBTCP</driver><name>Line</name>"
                    "<address>127.0.0.1</address><socket>" +
                        std::to_string(DaemonFixture::freePort()) +
-                       "</socket><socketCfg>30718</socketCfg><childDevices>" + rightsMeter("DMeter", "Meter") +
-                       rightsMeter("DVault", "Vault") + rightsMeter("DGhost", "Ghost", "<visible>F</visible>") +
+                       "</socket><socketCfg>30718</socketCfg><childDevices>" +
+                       rightsMeter("DMeter", "Meter") + rightsMeter("DVault", "Vault") +
+                       rightsMeter("DGhost", "Ghost", "<visible>F</visible>") +
                        "</childDevices></device></commSystem><deviceGroups/><viewSetups/><unitSetups/>"
                        "<preferences><authentication>T</authentication><saveSystemEvents>T"
                        "</saveSystemEvents></preferences></main>");
@@ -132,8 +133,8 @@ RightsExchange rightsExchange(const DaemonFixture& d, const std::string& user, c
                               const std::string& request, const std::string& body) {
     static int serial = 0;
     const std::string headFile = "head-" + std::to_string(++serial) + ".txt";
-    std::vector<std::string> argv = {"/usr/bin/curl", "-s", "-g", "--max-time", "60", "-D", d.at(headFile),
-                                     "-X", method};
+    std::vector<std::string> argv = {"/usr/bin/curl", "-s", "-g",  "--max-time", "60", "-D",
+                                     d.at(headFile),  "-X", method};
     if (!user.empty())
         argv.insert(argv.end(), {"--digest", "-u", user});
     if (!body.empty())
@@ -167,21 +168,55 @@ std::string rightsReplaceAll(std::string text, const std::string& from, const st
     return text;
 }
 
+// The forcing body of one value of the device's voltage.
+const char* const kUnseenForce = "<forceVariables><forceVar><forceName>{D}.VL1</forceName><forceValue>1"
+                                 "</forceValue></forceVar></forceVariables>";
+
+// The records of HTTP_SYSTEM_EVENTS_DENIED (4113) of this month for the
+// system device, asked by ana.
+int unseenSystemEventsDenied(const DaemonFixture& d) {
+    return daemonSystemEventCount(d, 4113, "R$SYS;ana");
+}
+
 } // namespace
+
+// One daemon with the unseen-device application for the cases below, which
+// leave its configuration alone.
+class DaemonUnseenDevices : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_daemon = new DaemonFixture();
+        writeUnseenConfiguration(*s_daemon);
+        s_pid = s_daemon->startServing();
+        s_started = s_daemon->waitForHttp(DaemonFixture::kStartMs);
+    }
+    static void TearDownTestSuite() {
+        if (s_pid > 0)
+            s_daemon->stop(s_pid);
+        delete s_daemon;
+        s_daemon = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(s_started) << s_daemon->stderrText(); }
+    const DaemonFixture& daemon() const { return *s_daemon; }
+
+    static DaemonFixture* s_daemon;
+    static pid_t s_pid;
+    static bool s_started;
+};
+
+DaemonFixture* DaemonUnseenDevices::s_daemon = nullptr;
+pid_t DaemonUnseenDevices::s_pid = 0;
+bool DaemonUnseenDevices::s_started = false;
 
 // Every request that takes a device id, asked by a logged-in user for a
 // device that user may not see and for an id that names no device (of the
 // same length, so that the lengths in the heads agree): the same status,
 // head and body but for the id. An unknown id is answered 404 naming it.
-TEST(DaemonDeviceRights, AnUnseenDeviceIsAnsweredAsAnUnknownIdInEveryRequest) {
-    DaemonFixture d;
-    writeUnseenConfiguration(d);
-    const pid_t pid = d.startServing();
-    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+TEST_F(DaemonUnseenDevices, AnUnseenDeviceIsAnsweredAsAnUnknownIdInEveryRequest) {
+    const DaemonFixture& d = daemon();
 
     const std::string day = "begin=10012025&end=11012025";
-    const std::string force = "<forceVariables><forceVar><forceName>{D}.VL1</forceName><forceValue>1"
-                              "</forceValue></forceVar></forceVariables>";
+    const std::string force = kUnseenForce;
     // named: the unknown id is answered 404 with the one line naming it;
     // otherwise (answers of the HTML5 client that carry no text, requests
     // by variable) the comparison holds, and the status when one is given.
@@ -201,10 +236,13 @@ TEST(DaemonDeviceRights, AnUnseenDeviceIsAnsweredAsAnUnknownIdInEveryRequest) {
         {"GET", "devices/varsViewer.json?id={D}&type=ANALOG", "", true},
         {"GET", "devices/readSetup.xml?id={D}", "", true},
         {"GET", "devices/readFilter.xml?id={D}", "", true},
+        {"GET", "devices/varsSelection.xml?id={D}&type=TSTD", "", true},
+        {"GET", "devices/varsSelection.json?id={D}&type=TSTD", "", true},
         {"GET", "devices/getParametersDriver.xml?id={D}", "", true},
         {"GET", "devices/getUnitsDriver.xml?id={D}", "", true},
         {"GET", "devices/getLimitsDriver.xml?id=DMeter&id={D}", "", true},
-        {"GET", "devices/forceVariablesSetup.xml?id={D}&var={D}.VL1&cxDpi=76&cyDpi=76&fontHeight=10", "", true},
+        {"GET", "devices/forceVariablesSetup.xml?id={D}&var={D}.VL1&cxDpi=76&cyDpi=76&fontHeight=10", "",
+         true},
         {"GET", "devices/deviceFile?id={D}&type=STD&" + day, "", true},
         {"GET", "devices/deviceFileDates?id={D}&type=STD&date=BEGIN_END", "", true},
         {"GET", "user/deviceInfo.xml?id={D}", "", true},
@@ -224,6 +262,7 @@ TEST(DaemonDeviceRights, AnUnseenDeviceIsAnsweredAsAnUnknownIdInEveryRequest) {
         {"GET", "html5Api/devicesInfo.json?id={D}", "", false},
         {"GET", "html5Api/deviceState.json?id={D}", "", false},
         {"GET", "html5Api/varsViewer.json?id={D}&type=TEXT", "", false},
+        {"GET", "html5Api/varsSelection.json?id={D}&type=TSTD", "", true},
         {"GET", "html5Api/forceVariablesSetup.json?type=DEVICE&id={D}", "", true},
         {"GET", "html5Api/report.json?id={D}.Report1", "", true},
         {"PUT", "user/forceVariables.xml?id={D}", force, true},
@@ -240,17 +279,18 @@ TEST(DaemonDeviceRights, AnUnseenDeviceIsAnsweredAsAnUnknownIdInEveryRequest) {
     };
     // By id and by name: Vault has no right for ana, Ghost is hidden from
     // bob although his profile names it.
-    const Unseen unseen[] = {{"ana:pw", "DVault"}, {"bob:pw2", "DGhost"}, {"ana:pw", "Vault"}, {"bob:pw2", "Ghost"}};
+    const Unseen unseen[] = {
+        {"ana:pw", "DVault"}, {"bob:pw2", "DGhost"}, {"ana:pw", "Vault"}, {"bob:pw2", "Ghost"}};
     std::vector<double> unseenTimes, unknownTimes;
     for (const Unseen& u : unseen) {
         const std::string id = u.id;
         const std::string unknownId(id.size(), 'Z');
         for (const Request& r : requests) {
             SCOPED_TRACE(std::string(u.user) + " " + r.method + " " + rightsFill(r.request, id));
-            const RightsExchange known = rightsExchange(d, u.user, r.method, rightsFill(r.request, id),
-                                                        rightsFill(r.body, id));
-            const RightsExchange unknown = rightsExchange(d, u.user, r.method, rightsFill(r.request, unknownId),
-                                                          rightsFill(r.body, unknownId));
+            const RightsExchange known =
+                rightsExchange(d, u.user, r.method, rightsFill(r.request, id), rightsFill(r.body, id));
+            const RightsExchange unknown = rightsExchange(
+                d, u.user, r.method, rightsFill(r.request, unknownId), rightsFill(r.body, unknownId));
             unseenTimes.push_back(known.seconds);
             unknownTimes.push_back(unknown.seconds);
             EXPECT_EQ(unknown.status, known.status) << known.body;
@@ -271,19 +311,14 @@ TEST(DaemonDeviceRights, AnUnseenDeviceIsAnsweredAsAnUnknownIdInEveryRequest) {
     };
     std::cout << "unseen device: median " << median(unseenTimes) << " s, unknown id: median "
               << median(unknownTimes) << " s over " << unseenTimes.size() << " requests each\n";
-    EXPECT_EQ(0, d.stop(pid));
 }
 
 // A refusal stays for a device the user sees but may not force or set up,
 // and names only the id or name asked; a request without a login gets the
 // challenge whatever id it names.
-TEST(DaemonDeviceRights, RefusalsNameWhatWasAskedAndNeedASeenDevice) {
-    DaemonFixture d;
-    writeUnseenConfiguration(d);
-    const pid_t pid = d.startServing();
-    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
-    const std::string force = "<forceVariables><forceVar><forceName>{D}.VL1</forceName><forceValue>1"
-                              "</forceValue></forceVar></forceVariables>";
+TEST_F(DaemonUnseenDevices, RefusalsNameWhatWasAskedAndNeedASeenDevice) {
+    const DaemonFixture& d = daemon();
+    const std::string force = kUnseenForce;
     struct Case {
         const char* method;
         const char* request;
@@ -299,10 +334,11 @@ TEST(DaemonDeviceRights, RefusalsNameWhatWasAskedAndNeedASeenDevice) {
     for (const Case& c : cases) {
         for (const char* asked : {"DMeter", "Meter"}) {
             SCOPED_TRACE(std::string(c.method) + " " + rightsFill(c.request, asked));
-            const RightsExchange refused =
-                rightsExchange(d, "ana:pw", c.method, rightsFill(c.request, asked), rightsFill(c.body, asked));
+            const RightsExchange refused = rightsExchange(d, "ana:pw", c.method, rightsFill(c.request, asked),
+                                                          rightsFill(c.body, asked));
             EXPECT_EQ(401, refused.status);
-            EXPECT_EQ("<HTML>Acess to resource " + std::string(asked) + " not granted to user 'ana'.</HTML>\n",
+            EXPECT_EQ("<HTML>Acess to resource " + std::string(asked) +
+                          " not granted to user 'ana'.</HTML>\n",
                       refused.body);
         }
         // Without a login: the challenge, for a device and for no device.
@@ -314,39 +350,22 @@ TEST(DaemonDeviceRights, RefusalsNameWhatWasAskedAndNeedASeenDevice) {
             EXPECT_NE(std::string::npos, anonymous.head.find("WWW-Authenticate:")) << anonymous.head;
         }
     }
-    EXPECT_EQ(0, d.stop(pid));
 }
 
 // A table of the system's own events asked by a user without the right to
 // them is answered as a table of an unknown variable, and the refusal is
 // recorded as a system event.
-TEST(DaemonDeviceRights, ARefusedSystemEventsTableIsRecorded) {
-    DaemonFixture d;
-    writeUnseenConfiguration(d);
-    const pid_t pid = d.startServing();
-    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+TEST_F(DaemonUnseenDevices, ARefusedSystemEventsTableIsRecorded) {
+    const DaemonFixture& d = daemon();
+    const int deniedBefore = unseenSystemEventsDenied(d);
     const std::string day = "begin=10012025&end=11012025";
     const HttpAnswer refused = rightsGet(d, "ana:pw", "logger/table.xml?var=R$SYS.TEVE&" + day);
     const HttpAnswer unknown = rightsGet(d, "ana:pw", "logger/table.xml?var=R$ZZZ.TEVE&" + day);
     EXPECT_EQ(unknown.status, refused.status);
     EXPECT_EQ(unknown.body, refused.body);
     // HTTP_SYSTEM_EVENTS_DENIED (4113), with the resource and the user.
-    const auto deniedRecords = [&d] {
-        std::istringstream lines(daemonSystemEventDump(d));
-        std::string line;
-        int count = 0;
-        while (std::getline(lines, line)) {
-            std::istringstream in(line);
-            std::string kind, valid, date, time;
-            int code = -1;
-            in >> kind >> valid >> date >> time >> code;
-            if (kind == "record" && code == 4113 && line.find("R$SYS;ana") != std::string::npos)
-                ++count;
-        }
-        return count;
-    };
-    EXPECT_TRUE(waitUntil([&] { return deniedRecords() == 1; }, 60000)) << daemonSystemEventDump(d);
-    EXPECT_EQ(0, d.stop(pid));
+    EXPECT_TRUE(waitUntil([&] { return unseenSystemEventsDenied(d) == deniedBefore + 1; }, 60000))
+        << daemonSystemEventDump(d);
 }
 
 TEST(DaemonDeviceRights, StoredAndCurrentValuesFollowTheDeviceRight) {
