@@ -290,16 +290,12 @@ XCDriver* XCProcessHttpRequest::resolveDevice(const XCWString& id, int& result, 
     XCDriver* driver = findSeenDevice(id);
     if (driver != nullptr)
         return driver;
-    // A device that exists but is not for this user is recorded; the
-    // answer is the one of an unknown id.
+    // The refusal is recorded for an unknown id as for a device this user
+    // may not see, so that the two take the same path, the same time.
     if (denied) {
-        XCDriver* existing = id.isEmpty() ? nullptr : findDriver(id);
-        if (existing != nullptr) {
-            releaseDriver(existing);
-            XCWString device, rest;
-            splitAtDot(id, device, rest, false);
-            postSystemEvent(denied.release(), device.isEmpty() ? id : device);
-        }
+        XCWString device, rest;
+        splitAtDot(id, device, rest, false);
+        postSystemEvent(denied.release(), device.isEmpty() ? id : device);
     }
     result = answerUnknownDevice(id.isEmpty() ? XCWString(L"(empty)") : id);
     return nullptr;

@@ -90,7 +90,8 @@ public:
     // findSeenDevice; an id it does not find is answered
     // answerUnknownDevice. Null when the answer is written, with result the
     // request function's result; deniedEvent (owned here, may be null) is
-    // recorded for a device that exists but this user may not see.
+    // then recorded with the device part of the id, for an unknown id as
+    // for a device this user may not see, which take the one path.
     XCDriver* resolveDevice(const XCWString& id, int& result, SystemEvent* deniedEvent = nullptr);
     // The first value of the query parameter that names no device this
     // user may see (isSeenDevice); empty when every one names one.
