@@ -238,6 +238,7 @@ TEST_F(DaemonUnseenDevices, AnUnseenDeviceIsAnsweredAsAnUnknownIdInEveryRequest)
         {"GET", "devices/readFilter.xml?id={D}", "", true},
         {"GET", "devices/varsSelection.xml?id={D}&type=TSTD", "", true},
         {"GET", "devices/varsSelection.json?id={D}&type=TSTD", "", true},
+        {"GET", "devices/statusTable.xml?device={D}", "", false, 200},
         {"GET", "devices/getParametersDriver.xml?id={D}", "", true},
         {"GET", "devices/getUnitsDriver.xml?id={D}", "", true},
         {"GET", "devices/getLimitsDriver.xml?id=DMeter&id={D}", "", true},
