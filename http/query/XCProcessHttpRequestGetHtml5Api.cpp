@@ -98,26 +98,34 @@ int XCProcessHttpRequestGetHtml5Api::process() {
             return finish();
         return forwardLayout(L"/services/system/eventsActions.xml", XCWString());
     }
+    // byDeviceId: the "id" parameters name devices, and one that names no
+    // device the user sees is answered here with the line that names it
+    // (a forwarded answer passes on only its status).
     struct Forward {
         const char* name;
         const wchar_t* target;
         bool withQuery;
         const wchar_t* extra;
+        bool byDeviceId;
     };
     static const Forward kForwards[] = {
-        {"scadasTree.json", L"/services/scadas/information.xml", false, nullptr},
-        {"reportsTree.json", L"/services/reports/information.xml", false, nullptr},
-        {"devicesSelectionInfo.json", L"/services/devices/devicesSelectionInfo.xml", true, nullptr},
-        {"devicesMonitorInfo.json", L"/services/devices/devices.xml?devicesName=F", false, nullptr},
-        {"devicesInfo.json", L"/services/devices/deviceInfo.xml", true, nullptr},
-        {"devicesStatus.json", L"/services/devices/statusTree.xml", true, nullptr},
-        {"varsViewer.json", L"/services/devices/varsViewer.xml", true, L"html5View=T"},
+        {"scadasTree.json", L"/services/scadas/information.xml", false, nullptr, false},
+        {"reportsTree.json", L"/services/reports/information.xml", false, nullptr, false},
+        {"devicesSelectionInfo.json", L"/services/devices/devicesSelectionInfo.xml", true, nullptr, false},
+        {"devicesMonitorInfo.json", L"/services/devices/devices.xml?devicesName=F", false, nullptr, false},
+        {"devicesInfo.json", L"/services/devices/deviceInfo.xml", true, nullptr, true},
+        {"devicesStatus.json", L"/services/devices/statusTree.xml", true, nullptr, false},
+        {"varsViewer.json", L"/services/devices/varsViewer.xml", true, L"html5View=T", true},
+        {"deviceState.json", L"/services/devices/deviceState.xml", true, nullptr, true},
     };
     for (const Forward& forward : kForwards) {
         if (!matchesRequest(path, forward.name))
             continue;
         if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
             return finish();
+        const XCWString unknown = forward.byDeviceId ? firstUnknownDevice(L"id") : XCWString();
+        if (!unknown.isEmpty())
+            return answerUnknownDevice(unknown);
         XCWString target(forward.target);
         XCWString query = forward.withQuery ? getRequestQuery(*this) : XCWString();
         if (forward.extra != nullptr) {
@@ -131,13 +139,6 @@ int XCProcessHttpRequestGetHtml5Api::process() {
         if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
             return finish();
         return writeVarsSelectionJson(*this);
-    }
-    if (matchesRequest(path, "deviceState.json")) {
-        if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
-            return finish();
-        XCWString target(L"/services/devices/deviceState.xml");
-        target += getRequestQuery(*this);
-        return forwardXml(target);
     }
     if (matchesRequest(path, "reportState.json"))
         return answerReportState();

@@ -218,8 +218,8 @@ TEST_F(DaemonUnseenDevices, AnUnseenDeviceIsAnsweredAsAnUnknownIdInEveryRequest)
     const std::string day = "begin=10012025&end=11012025";
     const std::string force = kUnseenForce;
     // named: the unknown id is answered 404 with the one line naming it;
-    // otherwise (answers of the HTML5 client that carry no text, requests
-    // by variable) the comparison holds, and the status when one is given.
+    // otherwise (requests by variable, the status table) the comparison
+    // holds, and the status when one is given.
     struct Request {
         const char* method;
         std::string request;
@@ -260,9 +260,9 @@ TEST_F(DaemonUnseenDevices, AnUnseenDeviceIsAnsweredAsAnUnknownIdInEveryRequest)
         {"GET", "html5Api/varInfo.json?id={D}", "", true},
         {"GET", "html5Api/recordsEve.json?id={D}&" + day, "", true},
         {"GET", "html5Api/recordsLog.json?id={D}&" + day, "", true},
-        {"GET", "html5Api/devicesInfo.json?id={D}", "", false},
-        {"GET", "html5Api/deviceState.json?id={D}", "", false},
-        {"GET", "html5Api/varsViewer.json?id={D}&type=TEXT", "", false},
+        {"GET", "html5Api/devicesInfo.json?id={D}", "", true},
+        {"GET", "html5Api/deviceState.json?id={D}", "", true},
+        {"GET", "html5Api/varsViewer.json?id={D}&type=TEXT", "", true},
         {"GET", "html5Api/varsSelection.json?id={D}&type=TSTD", "", true},
         {"GET", "html5Api/forceVariablesSetup.json?type=DEVICE&id={D}", "", true},
         {"GET", "html5Api/report.json?id={D}.Report1", "", true},
