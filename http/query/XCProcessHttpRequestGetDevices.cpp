@@ -382,9 +382,8 @@ void XCProcessHttpRequestGetDevices::writeDevicesGroup(const XmlNode* group, Xml
             const XCWString type(driver.get()->getType());
             if (types != nullptr && !types->isDriverTypeAvailable(type))
                 continue;
-            const XCWString name = driver.get()->getName();
-            if (hasRight(XCSecurityResourceKinds::KindDevice, name.data()) && driver.get()->isVisible())
-                names.push_back(name);
+            if (seesDevice(*driver.get()))
+                names.push_back(driver.get()->getName());
         }
     }
     std::stable_sort(names.begin(), names.end(), devicesLess);
@@ -448,18 +447,11 @@ int XCProcessHttpRequestGetDevices::answerDeviceInfo() {
     std::map<XCWString, XCString> viewImages;
     bool anyAnalog = false, anyText = false;
     for (const XCWString& id : devicesParams(getUriParams(), L"id")) {
-        DevicesDriverHold hold(findDriver(id));
+        // Every id names a device the user sees (above); one gone since, in
+        // a reload, is left out.
+        DevicesDriverHold hold(findSeenDevice(id));
         XCDriver* driver = hold.get();
-        if (driver == nullptr) {
-            logMessage(LogEmerg, L"Can't find driver '%ls'. Continuing...", id.data());
-            continue;
-        }
-        if (!driver->isVisible()) {
-            logMessage(LogEmerg, L"Can't show driver '%ls' (it's not visible). Continuing...", id.data());
-            continue;
-        }
-        // Devices the user has no right to are left out as hidden ones are.
-        if (!hasRight(XCSecurityResourceKinds::KindDevice, driver->getName().data()))
+        if (driver == nullptr)
             continue;
         const XCWString type(driver->getType());
         if (!id.equals(driver->getId().data()) && !id.equals(driver->getName().data())) {
@@ -563,8 +555,7 @@ int XCProcessHttpRequestGetDevices::answerDriverInfo() {
             if (std::find_if(wanted.begin(), wanted.end(),
                              [&](const XCWString& w) { return w.equals(type.data()); }) == wanted.end())
                 continue;
-            if (!driver->isVisible() ||
-                !hasRight(XCSecurityResourceKinds::KindDevice, driver->getName().data()))
+            if (!seesDevice(*driver))
                 continue;
             XmlNode* device = root->addChild(L"device");
             device->addChild(L"name")->setText(driver->getName());
@@ -686,10 +677,7 @@ int XCProcessHttpRequestGetDevices::answerDevicesSelectionInfo() {
     bool discriminable = false;
     XmlNode* devices = nullptr;
     // The device step: whether the driver may be offered at all.
-    auto accepts = [&](XCDriver* driver) {
-        return hasDeviceRight(driver->getName().data()) && driver->isVisible() &&
-               typeWanted(driver->getType());
-    };
+    auto accepts = [&](XCDriver* driver) { return seesDevice(*driver) && typeWanted(driver->getType()); };
     auto offer = [&](XCDriver* driver) {
         if (!accepts(driver))
             return;
@@ -981,7 +969,7 @@ class DevicesForceSetupFilter : public ForceVariablesDeviceFilter {
 public:
     explicit DevicesForceSetupFilter(XCProcessHttpRequest& request) : m_request(request) {}
     bool allows(XCDriver& driver) const override {
-        return driver.isVisible() && m_request.hasDeviceRight(driver.getName().data()) &&
+        return m_request.seesDevice(driver) &&
                m_request.hasRight(XCSecurityResourceKinds::KindDeviceForce, driver.getName().data());
     }
 

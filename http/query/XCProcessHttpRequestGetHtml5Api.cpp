@@ -202,8 +202,7 @@ int XCProcessHttpRequestGetHtml5Api::getDevicesStatus(XCProcessHttpRequest& requ
         return result;
     for (auto it = comm->firstLevelDriversBegin(); it != comm->firstLevelDriversEnd(); ++it) {
         XCDriver* driver = *it;
-        if (!request.hasRight(XCSecurityResourceKinds::KindDevice, driver->getName().data()) ||
-            !driver->isVisible())
+        if (!request.seesDevice(*driver))
             continue;
         const int status = driver->getStatus();
         if ((status & 1) != 0 || status == 130)

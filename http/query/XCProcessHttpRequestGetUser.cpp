@@ -193,8 +193,7 @@ int XCProcessHttpRequestGetUser::answerDevices() {
         std::set<XCDriver*> written;
         for (auto it = comm->firstLevelDriversBegin(); it != comm->firstLevelDriversEnd(); ++it) {
             XCDriver* driver = *it;
-            if (!driver->isVisible() ||
-                !hasRight(XCSecurityResourceKinds::KindDevice, driver->getName().data()))
+            if (!seesDevice(*driver))
                 continue;
             if (written.insert(driver).second)
                 writeElementWide("id", (uuid ? driver->getId() : driver->getName()).data());
@@ -203,13 +202,11 @@ int XCProcessHttpRequestGetUser::answerDevices() {
             for (auto it = comm->virtualDriversBegin(); it != comm->virtualDriversEnd(); ++it) {
                 XCDriver* driver = *it;
                 const XCWString name = driver->getName();
-                if (!driver->isVisible())
-                    continue;
                 bool matches = false;
                 for (const XCWString& prefix : prefixes)
                     if (!matches && userStartsWith(name, prefix))
                         matches = true;
-                if (!matches || !hasDeviceRight(name.data()))
+                if (!matches || !seesDevice(*driver))
                     continue;
                 if (written.insert(driver).second)
                     writeElementWide("id", (uuid ? driver->getId() : name).data());

@@ -268,11 +268,15 @@ XCDriver* XCProcessHttpRequest::findSeenDevice(const XCWString& id) {
         return nullptr;
     // The right is asked of the device found, never of the text asked: a
     // text before a dot may name another device than the one found.
-    if (driver->isVisible() &&
-        (hasDeviceRight(driver->getName().data()) || hasDeviceRight(driver->getId().data())))
+    if (seesDevice(*driver))
         return driver;
     releaseDriver(driver);
     return nullptr;
+}
+
+bool XCProcessHttpRequest::seesDevice(const XCDriver& driver) {
+    return driver.isVisible() &&
+           (hasDeviceRight(driver.getName().data()) || hasDeviceRight(driver.getId().data()));
 }
 
 bool XCProcessHttpRequest::isSeenDevice(const XCWString& id) {

@@ -83,6 +83,9 @@ public:
     // Null for an id that names no device and, alike, for a device this
     // user may not see, so that both get the one answer of an unknown id.
     XCDriver* findSeenDevice(const XCWString& id);
+    // Whether the request's user may see the driver in hand: visible, with
+    // the device right of its name or its id (the test of findSeenDevice).
+    bool seesDevice(const XCDriver& driver);
     // Whether findSeenDevice finds the device (released at once).
     bool isSeenDevice(const XCWString& id);
     // The start of a request that names one device by id: the request's

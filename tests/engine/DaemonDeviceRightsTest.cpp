@@ -30,6 +30,22 @@ std::string rightsMeter(const std::string& id, const std::string& name, const st
            "<varCode>1</varCode></variable></variables></childDevice>";
 }
 
+// The application file: the meters on a Modbus/TCP line "Line" (L1) nobody
+// answers, access control on, and the further preferences.
+void writeRightsApplication(const DaemonFixture& d, const std::string& meters,
+                            const std::string& preferences) {
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+                   "<device><id>L1</id><driver>COM_MBTCP</driver><name>Line</name>"
+                   "<address>127.0.0.1</address><socket>" +
+                       std::to_string(DaemonFixture::freePort()) +
+                       "</socket><socketCfg>30718</socketCfg><childDevices>" + meters +
+                       "</childDevices></device></commSystem><deviceGroups/><viewSetups/><unitSetups/>"
+                       "<preferences><authentication>T</authentication>" +
+                       preferences + "</preferences></main>");
+}
+
 // Meters "DA" (name "A") and "DB" (name "B") on a line nobody answers: their
 // records come from the month files. "ana" may see DA, "bob" DB.
 void writeRightsConfiguration(const DaemonFixture& d) {
@@ -45,16 +61,7 @@ void writeRightsConfiguration(const DaemonFixture& d) {
                    "<user><id>33333333-3333-3333-3333-333333333333</id><profiles><profile><name>SeesB"
                    "</name></profile></profiles></user>"
                    "</users></security></root>");
-    d.root().write("mnt/f1/Cfg/default.xcfg",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
-                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
-                   "<device><id>L1</id><driver>COM_MBTCP</driver><name>Line</name>"
-                   "<address>127.0.0.1</address><socket>" +
-                       std::to_string(DaemonFixture::freePort()) +
-                       "</socket><socketCfg>30718</socketCfg><childDevices>" + rightsMeter("DA", "A") +
-                       rightsMeter("DB", "B") +
-                       "</childDevices></device></commSystem><deviceGroups/><viewSetups/><unitSetups/>"
-                       "<preferences><authentication>T</authentication></preferences></main>");
+    writeRightsApplication(d, rightsMeter("DA", "A") + rightsMeter("DB", "B"), "");
 }
 
 // A day of 10-minute records (10 January 2025) for each meter: A's VL1 is
@@ -105,18 +112,10 @@ void writeUnseenConfiguration(const DaemonFixture& d) {
                        "<user><id>33333333-3333-3333-3333-333333333333</id><profiles><profile><name>"
                        "MostDevices</name></profile></profiles></user>"
                        "</users></security></root>");
-    d.root().write("mnt/f1/Cfg/default.xcfg",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
-                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
-                   "<device><id>L1</id><driver>COM_MBTCP</driver><name>Line</name>"
-                   "<address>127.0.0.1</address><socket>" +
-                       std::to_string(DaemonFixture::freePort()) +
-                       "</socket><socketCfg>30718</socketCfg><childDevices>" +
-                       rightsMeter("DMeter", "Meter") + rightsMeter("DVault", "Vault") +
-                       rightsMeter("DGhost", "Ghost", "<visible>F</visible>") +
-                       "</childDevices></device></commSystem><deviceGroups/><viewSetups/><unitSetups/>"
-                       "<preferences><authentication>T</authentication><saveSystemEvents>T"
-                       "</saveSystemEvents></preferences></main>");
+    writeRightsApplication(d,
+                           rightsMeter("DMeter", "Meter") + rightsMeter("DVault", "Vault") +
+                               rightsMeter("DGhost", "Ghost", "<visible>F</visible>"),
+                           "<saveSystemEvents>T</saveSystemEvents>");
 }
 
 // One exchange as curl saw it: the status, the head of the last answer (the
