@@ -127,8 +127,9 @@ void XCXmlCreatorTableDeviceStatus::writeRows(const XCHttpRequestHeader& request
         const XCWString name = driver->getName();
         if (!isListed(name))
             continue;
-        // A device the request may not see is not shown here either.
-        if (hooks == nullptr ||
+        // A device the request may not see (no right, or hidden) is not
+        // shown here either, as the status tree leaves it out.
+        if (!driver->isVisible() || hooks == nullptr ||
             !hooks->checkResourceAccess(XCSecurityResourceKinds::KindDevice, name.data(), request, ""))
             continue;
         if (!response.writeText("<row>"))

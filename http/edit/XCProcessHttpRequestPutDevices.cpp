@@ -145,17 +145,20 @@ XCWString XCProcessHttpRequestPutDevices::buildForceVariableExpression(const XCW
 
 int XCProcessHttpRequestPutDevices::answerForceVariables() {
     const XCWString id = queryText(L"id");
-    XCDriver* driver = id.length() > 0 ? findDriver(id) : nullptr;
-    if (driver == nullptr) {
-        getResponse()->writeHeader(404, 0);
-        return finish();
-    }
+    int result = 0;
+    XCDriver* driver = resolveDevice(id, result, new SystemEventHttpDeviceForceDenied());
+    if (driver == nullptr)
+        return result;
     // Only the pointer is kept: the commands find the device again by id.
     const XCWString deviceName = driver->getName();
     const XCWString deviceId = driver->getId();
     releaseDriver(driver);
-    if (!checkAccess(XCSecurityResourceKinds::KindDeviceForce, deviceName.data())) {
-        postSystemEvent(new SystemEventHttpDeviceForceDenied(), deviceName);
+    // Forcing needs its own right on a device the user sees; a profile
+    // grants it under the device's id and name alike, so it is asked of the
+    // id as the request gives it, and a refusal names only that.
+    const XCWString asked = devicePartOfId(id);
+    if (!checkAccess(XCSecurityResourceKinds::KindDeviceForce, asked.data())) {
+        postSystemEvent(new SystemEventHttpDeviceForceDenied(), asked);
         return finish();
     }
     XmlDocument body;
@@ -215,18 +218,14 @@ int XCProcessHttpRequestPutDevices::answerForceVariables() {
 
 int XCProcessHttpRequestPutDevices::answerWriteSetup() {
     const XCWString id = queryText(L"id");
-    HeldDriver held(id.length() > 0 ? findDriver(id) : nullptr);
-    if (held.get() == nullptr) {
-        getResponse()->writeHeader(404, 0);
-        return finish();
-    }
     // The access is checked before the body is read: a client that has not
     // authenticated yet (Digest sends its first request without the body)
     // gets the challenge, not a refusal of its empty body.
-    const int32_t dot = id.find(L".");
-    XCWString resource = id;
-    if (dot >= 0)
-        resource.assignLeft(id, dot);
+    int result = 0;
+    HeldDriver held(resolveDevice(id, result, new SystemEventHttpDeviceWriteDenied()));
+    if (held.get() == nullptr)
+        return result;
+    const XCWString resource = devicePartOfId(id);
     if (!checkAccess(XCSecurityResourceKinds::KindDeviceConfig, resource.data())) {
         postSystemEvent(new SystemEventHttpDeviceWriteDenied(), resource);
         return finish();

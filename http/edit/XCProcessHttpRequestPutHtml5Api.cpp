@@ -150,13 +150,18 @@ int XCProcessHttpRequestPutHtml5Api::answerForceVariables() {
         return answerStatus(404);
     const wchar_t* target = nullptr;
     if (type.equals(L"DEVICE") || type.equals(L"USER")) {
-        XCDriver* driver = findDriver(resource);
+        int result = 0;
+        XCDriver* driver = resolveDevice(resource, result, new SystemEventHttpDeviceForceDenied());
         if (driver == nullptr)
-            return answerStatus(404);
+            return result;
+        const XCWString asked = resource;
         if (type.equals(L"DEVICE"))
             resource = driver->getName();
         releaseDriver(driver);
-        if (!checkAccess(XCSecurityResourceKinds::KindDeviceForce, resource.data())) {
+        // The forcing right is asked of the device as the request names it
+        // (a profile grants it under the device's id and name alike), so a
+        // refusal names only that.
+        if (!checkAccess(XCSecurityResourceKinds::KindDeviceForce, asked.data())) {
             postSystemEvent(new SystemEventHttpDeviceForceDenied(), resource);
             return finish();
         }

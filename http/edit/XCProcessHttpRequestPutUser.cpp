@@ -104,13 +104,16 @@ int XCProcessHttpRequestPutUser::answerForceVariables() {
     const XCWString id = userQueryParam(getUriParams(), L"id");
     if (id.isEmpty())
         return answerStatus(404);
-    XCDriver* driver = findDriver(id);
+    int result = 0;
+    XCDriver* driver = resolveDevice(id, result, new SystemEventHttpDeviceForceDenied());
     if (driver == nullptr)
-        return answerStatus(404);
+        return result;
     releaseDriver(driver);
     XmlDocument body;
     if (!parseBody(body) || body.getRoot() == nullptr || !body.getRoot()->getName().equals(L"forceVariables"))
         return answerStatus(400);
+    // Forcing needs its own right on a device the user sees; the refusal
+    // names the id as asked.
     if (!checkAccess(XCSecurityResourceKinds::KindDeviceForce, id.data())) {
         postSystemEvent(new SystemEventHttpDeviceForceDenied(), id);
         return finish();

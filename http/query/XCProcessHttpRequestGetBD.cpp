@@ -191,7 +191,7 @@ int XCProcessHttpRequestGetBD::answerDeviceInfo() {
         if (bdBeginsWith(type, L"OM_") || bdBeginsWith(type, L"$SYS"))
             return;
         const XCWString name = driver->getName();
-        if (!hasDeviceRight(name.data() != nullptr ? name.data() : L""))
+        if (!seesDevice(*driver))
             return;
         writeTag("device");
         writeElementWide("id", driver->getId().data());
@@ -256,7 +256,7 @@ int XCProcessHttpRequestGetBD::answerVarInfo() {
         if (driver.get() == nullptr)
             continue;
         const XCWString name = driver.get()->getName();
-        if (!hasDeviceRight(name.data() != nullptr ? name.data() : L""))
+        if (!seesDevice(*driver.get()))
             continue;
         std::vector<XCWString> names;
         for (auto it = driver.get()->variablesByNameBegin(); it != driver.get()->variablesByNameEnd(); ++it)
@@ -291,7 +291,7 @@ int XCProcessHttpRequestGetBD::answerVarInfo() {
         if (driver.get() == nullptr)
             continue;
         const XCWString name = driver.get()->getName();
-        if (!hasDeviceRight(name.data() != nullptr ? name.data() : L""))
+        if (!seesDevice(*driver.get()))
             continue;
         XCDriver::VariableHandle handle = 0;
         if (!driver.get()->getVariableHandle(variable.data(), handle))
@@ -317,8 +317,7 @@ int XCProcessHttpRequestGetBD::answerRecords() {
         reference.setReference(bdWithoutBrackets(var));
         if (!reference.bind())
             continue;
-        const XCWString name = reference.getDriver()->getName();
-        const bool allowed = hasDeviceRight(name.data() != nullptr ? name.data() : L"");
+        const bool allowed = seesDevice(*reference.getDriver());
         reference.unbind();
         if (allowed)
             info.addVariable(var);
@@ -604,7 +603,7 @@ int XCProcessHttpRequestGetBD::answerRecordsEve() {
         if (driver.get() == nullptr)
             continue;
         const XCWString name = driver.get()->getName();
-        if (!hasDeviceRight(name.data() != nullptr ? name.data() : L""))
+        if (!seesDevice(*driver.get()))
             continue;
         info.clear();
         XCWString reference;

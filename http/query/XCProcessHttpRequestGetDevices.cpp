@@ -308,19 +308,14 @@ int XCProcessHttpRequestGetDevices::answerBuilderDocument(const std::function<bo
     return finish();
 }
 
-bool XCProcessHttpRequestGetDevices::checkDeviceAccess(const XCWString& id) {
-    return checkAccess(XCSecurityResourceKinds::KindDevice, devicePartOfId(id).data());
-}
-
 int XCProcessHttpRequestGetDevices::answerDeviceState() {
     const XCWString id = devicesParam(getUriParams(), L"id", L"");
     if (id.isEmpty())
         return answerError(400, "The parameter 'id' is missing");
-    DevicesDriverHold driver(findDriver(id));
+    int result = 0;
+    DevicesDriverHold driver(resolveDevice(id, result));
     if (driver.get() == nullptr)
-        return answerUnknownDevice(id);
-    if (!checkDeviceAccess(id))
-        return finish();
+        return result;
     const bool all = devicesParam(getUriParams(), L"type", L"").equals(L"ALL");
     XmlDocument state;
     const int written = driver.get()->writeDeviceStateXmlFor(state, all, id);
@@ -387,9 +382,8 @@ void XCProcessHttpRequestGetDevices::writeDevicesGroup(const XmlNode* group, Xml
             const XCWString type(driver.get()->getType());
             if (types != nullptr && !types->isDriverTypeAvailable(type))
                 continue;
-            const XCWString name = driver.get()->getName();
-            if (hasRight(XCSecurityResourceKinds::KindDevice, name.data()) && driver.get()->isVisible())
-                names.push_back(name);
+            if (seesDevice(*driver.get()))
+                names.push_back(driver.get()->getName());
         }
     }
     std::stable_sort(names.begin(), names.end(), devicesLess);
@@ -453,18 +447,11 @@ int XCProcessHttpRequestGetDevices::answerDeviceInfo() {
     std::map<XCWString, XCString> viewImages;
     bool anyAnalog = false, anyText = false;
     for (const XCWString& id : devicesParams(getUriParams(), L"id")) {
-        DevicesDriverHold hold(findDriver(id));
+        // Every id names a device the user sees (above); one gone since, in
+        // a reload, is left out.
+        DevicesDriverHold hold(findSeenDevice(id));
         XCDriver* driver = hold.get();
-        if (driver == nullptr) {
-            logMessage(LogEmerg, L"Can't find driver '%ls'. Continuing...", id.data());
-            continue;
-        }
-        if (!driver->isVisible()) {
-            logMessage(LogEmerg, L"Can't show driver '%ls' (it's not visible). Continuing...", id.data());
-            continue;
-        }
-        // Devices the user has no right to are left out as hidden ones are.
-        if (!hasRight(XCSecurityResourceKinds::KindDevice, driver->getName().data()))
+        if (driver == nullptr)
             continue;
         const XCWString type(driver->getType());
         if (!id.equals(driver->getId().data()) && !id.equals(driver->getName().data())) {
@@ -568,8 +555,7 @@ int XCProcessHttpRequestGetDevices::answerDriverInfo() {
             if (std::find_if(wanted.begin(), wanted.end(),
                              [&](const XCWString& w) { return w.equals(type.data()); }) == wanted.end())
                 continue;
-            if (!driver->isVisible() ||
-                !hasRight(XCSecurityResourceKinds::KindDevice, driver->getName().data()))
+            if (!seesDevice(*driver))
                 continue;
             XmlNode* device = root->addChild(L"device");
             device->addChild(L"name")->setText(driver->getName());
@@ -602,9 +588,10 @@ int XCProcessHttpRequestGetDevices::answerVarsViewer() {
     const bool html5View = devicesParam(getUriParams(), L"html5View", L"F").equals(L"T");
     if (id.isEmpty())
         return answerError(404, "The parameter 'id' is missing");
-    DevicesDriverHold driver(findDriver(id));
+    int result = 0;
+    DevicesDriverHold driver(resolveDevice(id, result, new SystemEventHttpDeviceDenied()));
     if (driver.get() == nullptr)
-        return answerUnknownDevice(id);
+        return result;
     const XCWString device = devicePartOfId(id);
     // The type and name of the device shown: a remote engine's sub-device
     // as that engine describes it, else the driver's own.
@@ -620,13 +607,6 @@ int XCProcessHttpRequestGetDevices::answerVarsViewer() {
     } else {
         deviceType = driver.get()->getType();
         deviceName = driver.get()->getName();
-    }
-    if (!hasRight(XCSecurityResourceKinds::KindDevice, device.data()) || !driver.get()->isVisible()) {
-        postSystemEvent(new SystemEventHttpDeviceDenied(), device);
-        // The refusal is answered as the access check answers it.
-        if (checkDeviceAccess(id))
-            getResponse()->writeHeader(404, 0);
-        return finish();
     }
     postSystemEvent(new SystemEventHttpDeviceGranted(), device);
     const XCDriverTypeTable* types = XCDriverTypeTable::getInstance();
@@ -697,10 +677,7 @@ int XCProcessHttpRequestGetDevices::answerDevicesSelectionInfo() {
     bool discriminable = false;
     XmlNode* devices = nullptr;
     // The device step: whether the driver may be offered at all.
-    auto accepts = [&](XCDriver* driver) {
-        return hasDeviceRight(driver->getName().data()) && driver->isVisible() &&
-               typeWanted(driver->getType());
-    };
+    auto accepts = [&](XCDriver* driver) { return seesDevice(*driver) && typeWanted(driver->getType()); };
     auto offer = [&](XCDriver* driver) {
         if (!accepts(driver))
             return;
@@ -950,9 +927,12 @@ int XCProcessHttpRequestGetDevices::answerReadSetup(bool filter) {
     if (id.isEmpty())
         return answerError(400, "The parameter 'id' is missing");
     const XCWString checked = filter ? id : devicePartOfId(id);
-    DevicesDriverHold driver(findDriver(id));
+    int result = 0;
+    DevicesDriverHold driver(resolveDevice(id, result, new SystemEventHttpDeviceReadDenied()));
     if (driver.get() == nullptr)
-        return answerError(400, "No device has the id ", id);
+        return result;
+    // Reading the set-up needs its own right on a device the user sees; the
+    // refusal names the id as asked.
     if (!checkAccess(XCSecurityResourceKinds::KindDeviceConfig, checked.data())) {
         postSystemEvent(new SystemEventHttpDeviceReadDenied(), checked);
         return finish();
@@ -989,7 +969,7 @@ class DevicesForceSetupFilter : public ForceVariablesDeviceFilter {
 public:
     explicit DevicesForceSetupFilter(XCProcessHttpRequest& request) : m_request(request) {}
     bool allows(XCDriver& driver) const override {
-        return driver.isVisible() && m_request.hasDeviceRight(driver.getName().data()) &&
+        return m_request.seesDevice(driver) &&
                m_request.hasRight(XCSecurityResourceKinds::KindDeviceForce, driver.getName().data());
     }
 
@@ -1003,13 +983,15 @@ int XCProcessHttpRequestGetDevices::answerForceVariablesSetup() {
     const XCWString id = devicesParam(getUriParams(), L"id", L"");
     if (id.isEmpty())
         return answerError(404, "The parameter 'id' is missing");
-    DevicesDriverHold driver(findDriver(id));
+    int result = 0;
+    DevicesDriverHold driver(resolveDevice(id, result));
     if (driver.get() == nullptr)
-        return answerUnknownDevice(id);
+        return result;
     // The page offers values to force: it needs the forcing right of the
-    // device (granted by its name, whichever of id or name the request
-    // gives), not only the right to see it.
-    if (!checkAccess(XCSecurityResourceKinds::KindDeviceForce, driver.get()->getName().data()))
+    // device, not only the right to see it. A profile grants a device's
+    // right under its id and its name alike, so the right is asked of the
+    // id as the request gives it, and a refusal names only that.
+    if (!checkAccess(XCSecurityResourceKinds::KindDeviceForce, devicePartOfId(id).data()))
         return finish();
     XCDriverLayoutMetrics metrics;
     if (!setupRequestMetrics(metrics, devicesParam(getUriParams(), L"cxDpi", L"").data(),
@@ -1039,11 +1021,10 @@ int XCProcessHttpRequestGetDevices::answerDeviceFileDates() {
         !(date.equals(L"BEGIN") || date.equals(L"END") || date.equals(L"BEGIN_END")))
         return answerError(400,
                            "The parameters are id, type (STD or EVQ) and date (BEGIN, END or BEGIN_END)");
-    DevicesDriverHold driver(findDriver(id));
+    int result = 0;
+    DevicesDriverHold driver(resolveDevice(id, result));
     if (driver.get() == nullptr)
-        return answerUnknownDevice(id);
-    if (!checkDeviceAccess(id))
-        return finish();
+        return result;
     XCDateTime begin, end;
     bool hasBegin = false, hasEnd = false;
     if (!date.equals(L"END"))
@@ -1076,11 +1057,10 @@ int XCProcessHttpRequestGetDevices::answerDeviceFile() {
         return answerError(400, reason);
     const XCDateTime begin = period.getBegin();
     const XCDateTime end = period.getEnd();
-    DevicesDriverHold driver(findDriver(id));
+    int result = 0;
+    DevicesDriverHold driver(resolveDevice(id, result));
     if (driver.get() == nullptr)
-        return answerUnknownDevice(id);
-    if (!checkDeviceAccess(id))
-        return finish();
+        return result;
     // The driver writes and ends the whole answer; the connection is then
     // closed, since whether the stream ended cleanly is not reported.
     int64_t maxSize = XCDriver::kRawRecordsMaxSize;
@@ -1206,6 +1186,9 @@ int XCProcessHttpRequestGetDevices::answerDriverSetups(DriverSetupKind kind) {
         setupDeviceNodes(commSystem.getRoot(), devices);
     const XmlNode* setups = hasSetups ? setupsDoc.getRoot() : nullptr;
 
+    const XCWString unknown = firstUnknownDevice(L"id");
+    if (!unknown.isEmpty())
+        return answerUnknownDevice(unknown);
     std::vector<XCWString> ids;
     if (const XmlNode* query = getUriParams().getRoot())
         for (auto it = query->childrenBegin(); it != query->childrenEnd(); ++it)

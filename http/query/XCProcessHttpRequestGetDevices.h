@@ -65,9 +65,6 @@ public:
     int answerDeviceFile();
 
 private:
-    // The device right of a device id (kind 2 on the part before the first
-    // "."); a refusal has been answered.
-    bool checkDeviceAccess(const XCWString& id);
     void writeSelectableDiscriminators(XmlNode* out, const XCWString& folder);
     void writeDevicesGroup(const XmlNode* group, XmlNode* out, bool byName);
     int writeXmlAnswer(const XmlNode* root);

@@ -98,26 +98,34 @@ int XCProcessHttpRequestGetHtml5Api::process() {
             return finish();
         return forwardLayout(L"/services/system/eventsActions.xml", XCWString());
     }
+    // byDeviceId: the "id" parameters name devices, and one that names no
+    // device the user sees is answered here with the line that names it
+    // (a forwarded answer passes on only its status).
     struct Forward {
         const char* name;
         const wchar_t* target;
         bool withQuery;
         const wchar_t* extra;
+        bool byDeviceId;
     };
     static const Forward kForwards[] = {
-        {"scadasTree.json", L"/services/scadas/information.xml", false, nullptr},
-        {"reportsTree.json", L"/services/reports/information.xml", false, nullptr},
-        {"devicesSelectionInfo.json", L"/services/devices/devicesSelectionInfo.xml", true, nullptr},
-        {"devicesMonitorInfo.json", L"/services/devices/devices.xml?devicesName=F", false, nullptr},
-        {"devicesInfo.json", L"/services/devices/deviceInfo.xml", true, nullptr},
-        {"devicesStatus.json", L"/services/devices/statusTree.xml", true, nullptr},
-        {"varsViewer.json", L"/services/devices/varsViewer.xml", true, L"html5View=T"},
+        {"scadasTree.json", L"/services/scadas/information.xml", false, nullptr, false},
+        {"reportsTree.json", L"/services/reports/information.xml", false, nullptr, false},
+        {"devicesSelectionInfo.json", L"/services/devices/devicesSelectionInfo.xml", true, nullptr, false},
+        {"devicesMonitorInfo.json", L"/services/devices/devices.xml?devicesName=F", false, nullptr, false},
+        {"devicesInfo.json", L"/services/devices/deviceInfo.xml", true, nullptr, true},
+        {"devicesStatus.json", L"/services/devices/statusTree.xml", true, nullptr, false},
+        {"varsViewer.json", L"/services/devices/varsViewer.xml", true, L"html5View=T", true},
+        {"deviceState.json", L"/services/devices/deviceState.xml", true, nullptr, true},
     };
     for (const Forward& forward : kForwards) {
         if (!matchesRequest(path, forward.name))
             continue;
         if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
             return finish();
+        const XCWString unknown = forward.byDeviceId ? firstUnknownDevice(L"id") : XCWString();
+        if (!unknown.isEmpty())
+            return answerUnknownDevice(unknown);
         XCWString target(forward.target);
         XCWString query = forward.withQuery ? getRequestQuery(*this) : XCWString();
         if (forward.extra != nullptr) {
@@ -131,13 +139,6 @@ int XCProcessHttpRequestGetHtml5Api::process() {
         if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
             return finish();
         return writeVarsSelectionJson(*this);
-    }
-    if (matchesRequest(path, "deviceState.json")) {
-        if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
-            return finish();
-        XCWString target(L"/services/devices/deviceState.xml");
-        target += getRequestQuery(*this);
-        return forwardXml(target);
     }
     if (matchesRequest(path, "reportState.json"))
         return answerReportState();
@@ -201,8 +202,7 @@ int XCProcessHttpRequestGetHtml5Api::getDevicesStatus(XCProcessHttpRequest& requ
         return result;
     for (auto it = comm->firstLevelDriversBegin(); it != comm->firstLevelDriversEnd(); ++it) {
         XCDriver* driver = *it;
-        if (!request.hasRight(XCSecurityResourceKinds::KindDevice, driver->getName().data()) ||
-            !driver->isVisible())
+        if (!request.seesDevice(*driver))
             continue;
         const int status = driver->getStatus();
         if ((status & 1) != 0 || status == 130)
@@ -332,13 +332,11 @@ int XCProcessHttpRequestGetHtml5Api::answerReport() {
         // needs the right to that device.
         XCWString engine;
         engine.assignSubstring(id, 0, dot);
-        XCDriver* driver = findDriver(engine);
+        int result = 0;
+        XCDriver* driver = resolveDevice(engine, result);
         if (driver == nullptr)
-            return writeStatusOnly(404);
-        const XCWString name = driver->getName();
+            return result;
         releaseDriver(driver);
-        if (!checkAccess(XCSecurityResourceKinds::KindDevice, name.data()))
-            return finish();
     } else {
         if (!checkAccess(XCSecurityResourceKinds::KindReport, id.data())) {
             postSystemEvent(new SystemEventHttpReportDenied(), id);
@@ -384,9 +382,10 @@ int XCProcessHttpRequestGetHtml5Api::answerForceVariablesSetup() {
     const XCWString id = queryParam(L"id");
     if (id.isEmpty())
         return writeStatusOnly(404);
-    XCDriver* driver = findDriver(id);
+    int result = 0;
+    XCDriver* driver = resolveDevice(id, result);
     if (driver == nullptr)
-        return writeStatusOnly(404);
+        return result;
     releaseDriver(driver);
     if (!checkAccess(XCSecurityResourceKinds::KindDeviceForce, id.data()))
         return finish();

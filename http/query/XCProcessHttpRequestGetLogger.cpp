@@ -251,13 +251,13 @@ int XCProcessHttpRequestGetLogger::answerGraph() {
     return finish();
 }
 
-bool XCProcessHttpRequestGetLogger::selectChargeUser(const Request& request,
+void XCProcessHttpRequestGetLogger::selectChargeUser(const Request& request,
                                                      XCChargeUserSelectionScope& selection,
                                                      std::vector<XCDriver*>& held,
                                                      const XCGUserGroup** chosen) {
     const XmlNode* params = request.params.getRoot();
     if (params == nullptr)
-        return true;
+        return;
     for (auto it = params->childrenBegin(); it != params->childrenEnd(); ++it) {
         XCWString name, value;
         (*it)->getChildText(name, L"name", L"");
@@ -266,7 +266,10 @@ bool XCProcessHttpRequestGetLogger::selectChargeUser(const Request& request,
         splitQualifiedVariableName(name, scope, qualifier, device, variable, false);
         if (device.isEmpty() || variable.isEmpty())
             continue;
-        XCDriver* driver = findDriver(device);
+        // A users driver the user may not see is passed over as an unknown
+        // device is: whose charges are shown is its business, and its users
+        // are chosen only by those who may see it.
+        XCDriver* driver = findSeenDevice(device);
         if (driver == nullptr)
             continue;
         selection.select(nullptr);
@@ -277,19 +280,12 @@ bool XCProcessHttpRequestGetLogger::selectChargeUser(const Request& request,
             releaseDriver(driver);
             continue;
         }
-        // Whose charges are shown is the users driver's business: its
-        // users are chosen only by those who may see it.
-        if (!checkAccess(XCSecurityResourceKinds::KindDevice, driver->getId().data())) {
-            releaseDriver(driver);
-            return false;
-        }
         held.push_back(driver);
         const XCGUsersEntry* entry = users->findEntry(value);
         selection.select(entry);
         if (chosen != nullptr)
             *chosen = entry;
     }
-    return true;
 }
 
 int XCProcessHttpRequestGetLogger::answerTable() {
@@ -304,10 +300,8 @@ int XCProcessHttpRequestGetLogger::answerTable() {
     {
         XCChargeUserSelectionScope selection;
         const XCGUserGroup* user = nullptr;
-        if (!selectChargeUser(request, selection, held, &user))
-            result = finish();
-        else
-            result = writeTable(request, user);
+        selectChargeUser(request, selection, held, &user);
+        result = writeTable(request, user);
     }
     for (XCDriver* driver : held)
         releaseDriver(driver);
@@ -317,37 +311,31 @@ int XCProcessHttpRequestGetLogger::answerTable() {
 int XCProcessHttpRequestGetLogger::writeTable(const Request& request, const XCGUserGroup* user) {
     XCXmlCreatorTable creator;
     creator.setChargeUser(user);
-    bool systemEvents = false;
+    bool systemEvents = false, systemEventsRefused = false;
     for (size_t i = 0; i < request.variables.size(); ++i) {
-        // As in the graph: a hidden device's variable is an unknown one.
-        if (!mayReadVariable(request.variables[i]) ||
-            !creator.addVariable(request.variables[i], request.periodIndexes[i]))
-            continue;
         XCWString scope, qualifier, goBack, count, device, variable;
         splitGoBackVariableName(request.variables[i], scope, qualifier, goBack, count, device, variable);
-        if (device.equals(L"R$SYS") && variable.equals(L"TEVE"))
+        const bool isSystemEvents = device.equals(L"R$SYS") && variable.equals(L"TEVE");
+        // As in the graph: a hidden device's variable is an unknown one. The
+        // system's own events are shown only to those who may see the
+        // system device; a refusal of them is recorded, whatever the answer.
+        if (!mayReadVariable(request.variables[i])) {
+            systemEventsRefused = systemEventsRefused || isSystemEvents;
+            continue;
+        }
+        if (creator.addVariable(request.variables[i], request.periodIndexes[i]) && isSystemEvents)
             systemEvents = true;
     }
+    if (systemEventsRefused)
+        postSystemEvent(new SystemEventHttpSystemEventsDenied(), XCWString(L"R$SYS"));
     if (creator.getTable() == nullptr)
         return answerError(404, XCString("No variable of the request (var) has records a table can show"));
     if (!creator.isTableBuilt())
         return answerNotAvailable("table");
     if (!request.orderRefusal.isEmpty() && !creator.getTable()->showsOneInstant())
         return answerError(400, request.orderRefusal);
-    if (systemEvents) {
-        // The system's own events are shown only to those who may see the
-        // system device.
-        if (!checkAccess(XCSecurityResourceKinds::KindDevice, L"R$SYS")) {
-            postSystemEvent(new SystemEventHttpSystemEventsDenied(), XCWString(L"R$SYS"));
-            return finish();
-        }
-        if (!isDriverVisible(XCWString(L"R$SYS"))) {
-            postSystemEvent(new SystemEventHttpSystemEventsDenied(), XCWString(L"R$SYS"));
-            getResponse()->writeHeader(404, 0);
-            return finish();
-        }
+    if (systemEvents)
         postSystemEvent(new SystemEventHttpSystemEventsGranted(), XCWString(L"R$SYS"));
-    }
     creator.setPeriod(request.begin, request.end, request.periodBegins, request.periodEnds,
                       request.periodSeconds, request.info, request.groupBy, request.params.getRoot());
     creator.setFilters(request.contract, request.tariff, request.tag);

@@ -52,12 +52,12 @@ public:
     // each extra parameter naming a variable of an existing driver the
     // selection is withdrawn; for a users-by-charger driver it becomes that
     // driver's user whose GUID (upper-case text) is the parameter's value
-    // (none when no user has it). Choosing a driver's user needs the right
-    // to that device: false when it is refused (the refusal is written).
+    // (none when no user has it). A driver the user may not see is passed
+    // over as an unknown one is.
     // The drivers of the chosen users are held (in held) until the caller
     // releases them, after the records are read.
     // The user chosen last (or null) is given in chosen when asked for.
-    bool selectChargeUser(const Request& request, XCChargeUserSelectionScope& selection,
+    void selectChargeUser(const Request& request, XCChargeUserSelectionScope& selection,
                           std::vector<XCDriver*>& held, const XCGUserGroup** chosen = nullptr);
 
     // "Disc1@Peak:M.AE" becomes "Disc1.xdct@Peak:M.AE"; references without

@@ -164,9 +164,7 @@ int XCProcessHttpRequestGetSystem::answerStatus() {
     if (comm != nullptr) {
         for (auto it = comm->firstLevelDriversBegin(); it != comm->firstLevelDriversEnd(); ++it) {
             XCDriver* driver = *it;
-            if (driver == nullptr || !driver->isVisible())
-                continue;
-            if (!hasRight(XCSecurityResourceKinds::KindDevice, driver->getName().data()))
+            if (driver == nullptr || !seesDevice(*driver))
                 continue;
             statuses.push_back(driver->getStatus());
         }

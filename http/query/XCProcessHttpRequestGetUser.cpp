@@ -157,29 +157,7 @@ int XCProcessHttpRequestGetUser::process() {
 }
 
 bool XCProcessHttpRequestGetUser::deviceAllowed(const XCWString& device) {
-    return !device.isEmpty() && hasDeviceRight(device.data()) && isDriverVisible(device);
-}
-
-// The first id parameter, when none of them names a device this user may
-// see. A device without the user's right is answered as one that does not
-// exist, so the answer tells nothing of it: a request that names a device
-// the user may see lists the ones it may see and passes over the others,
-// unknown or not; one that names none is refused.
-XCWString XCProcessHttpRequestGetUser::firstUnseenDevice() {
-    const std::vector<XCWString> ids = userParams(getUriParams(), L"id");
-    XCWString first;
-    for (const XCWString& id : ids) {
-        const XCWString device = userDevicePart(id);
-        XCDriver* driver = device.isEmpty() ? nullptr : findDriver(device);
-        const bool known = driver != nullptr;
-        if (driver != nullptr)
-            releaseDriver(driver);
-        if (known && deviceAllowed(device))
-            return XCWString();
-        if (first.isEmpty())
-            first = id.isEmpty() ? XCWString(L"(empty)") : id;
-    }
-    return first;
+    return !device.isEmpty() && isSeenDevice(device);
 }
 
 int XCProcessHttpRequestGetUser::answerDevices() {
@@ -199,8 +177,7 @@ int XCProcessHttpRequestGetUser::answerDevices() {
         std::set<XCDriver*> written;
         for (auto it = comm->firstLevelDriversBegin(); it != comm->firstLevelDriversEnd(); ++it) {
             XCDriver* driver = *it;
-            if (!driver->isVisible() ||
-                !hasRight(XCSecurityResourceKinds::KindDevice, driver->getName().data()))
+            if (!seesDevice(*driver))
                 continue;
             if (written.insert(driver).second)
                 writeElementWide("id", (uuid ? driver->getId() : driver->getName()).data());
@@ -209,13 +186,11 @@ int XCProcessHttpRequestGetUser::answerDevices() {
             for (auto it = comm->virtualDriversBegin(); it != comm->virtualDriversEnd(); ++it) {
                 XCDriver* driver = *it;
                 const XCWString name = driver->getName();
-                if (!driver->isVisible())
-                    continue;
                 bool matches = false;
                 for (const XCWString& prefix : prefixes)
                     if (!matches && userStartsWith(name, prefix))
                         matches = true;
-                if (!matches || !hasDeviceRight(name.data()))
+                if (!matches || !seesDevice(*driver))
                     continue;
                 if (written.insert(driver).second)
                     writeElementWide("id", (uuid ? driver->getId() : name).data());
@@ -235,16 +210,17 @@ int XCProcessHttpRequestGetUser::answerDeviceInfo() {
         addUserTypeWord(mask, word);
     const bool filter = !types.empty() && !types.back().isEmpty();
     const bool withChilds = !userParams(getUriParams(), L"childs").empty();
-    const XCWString unknown = firstUnseenDevice();
+    // A request that names a device the user may see lists the ones it may
+    // see and passes over the others, unknown or not; one that names none
+    // is refused.
+    const XCWString unknown = firstUnknownWhenNoneSeen(L"id");
     if (!unknown.isEmpty())
         return answerUnknownDevice(unknown);
     answerBeginHeader(this, true);
     writeXmlDeclaration();
     writeTag("devices");
     for (const XCWString& id : userParams(getUriParams(), L"id")) {
-        if (!hasDeviceRight(id.data()) || !isDriverVisible(id))
-            continue;
-        UserDriverHold hold(findDriver(id));
+        UserDriverHold hold(findSeenDevice(id));
         XCDriver* driver = hold.driver;
         if (driver == nullptr)
             continue;
@@ -306,7 +282,10 @@ int XCProcessHttpRequestGetUser::answerValues() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     const bool recursive = userParam(getUriParams(), L"RECURSIVE", L"").equals(L"T");
-    const XCWString unknown = firstUnseenDevice();
+    // A request that names a device the user may see lists the ones it may
+    // see and passes over the others, unknown or not; one that names none
+    // is refused.
+    const XCWString unknown = firstUnknownWhenNoneSeen(L"id");
     if (!unknown.isEmpty())
         return answerUnknownDevice(unknown);
     std::vector<XCWString> devices, qualified, bare;
@@ -411,15 +390,14 @@ int XCProcessHttpRequestGetUser::answerEveLogRecords(bool eventMode) {
     int refused = 0;
     if (!readNeededPeriod(begin, end, refused))
         return refused;
-    std::vector<XCWString> ids;
-    for (const XCWString& id : userParams(getUriParams(), L"id"))
-        if (hasRight(XCSecurityResourceKinds::KindDevice, id.data()) && isDriverVisible(id))
-            ids.push_back(id);
+    const XCWString unknown = firstUnknownWhenNoneSeen(L"id");
+    if (!unknown.isEmpty())
+        return answerUnknownDevice(unknown);
     answerBeginHeader(this, false);
     writeXmlDeclaration();
     writeTag("main");
-    for (const XCWString& id : ids) {
-        UserDriverHold hold(findDriver(id));
+    for (const XCWString& id : userParams(getUriParams(), L"id")) {
+        UserDriverHold hold(findSeenDevice(id));
         if (hold.driver == nullptr)
             continue;
         const XCWString deviceName = hold.driver->getName();

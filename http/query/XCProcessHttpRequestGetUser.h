@@ -40,7 +40,6 @@ public:
                                        XCDateTime& nearest, XCDateTime& previous, XCDateTime& next);
 
 private:
-    // The device part of an id passes the device right and is visible.
+    // The device part of an id names a device the user may see.
     bool deviceAllowed(const XCWString& device);
-    XCWString firstUnseenDevice();
 };

@@ -10,6 +10,7 @@
 
 #include "events/system/SystemEvent.h"
 #include "events/system/XCSystemEventsServer.h"
+#include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverRegistry.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/json/JsonDocument.h"
@@ -25,6 +26,7 @@
 #include "foundation/xml/XmlNode.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/XCQueryPeriod.h"
+#include "http/server/XCSecurityResourceKinds.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "http/wire/XCMd5.h"
@@ -262,7 +264,50 @@ int XCProcessHttpRequest::answerError(int status, const char* reason, const XCWS
     return answerError(status, text);
 }
 
-XCWString XCProcessHttpRequest::firstUnknownDevice(const wchar_t* parameter) const {
+XCDriver* XCProcessHttpRequest::findSeenDevice(const XCWString& id) {
+    XCDriver* driver = id.isEmpty() ? nullptr : findDriver(id);
+    if (driver == nullptr)
+        return nullptr;
+    // The right is asked of the device found, never of the text asked: a
+    // text before a dot may name another device than the one found.
+    if (seesDevice(*driver))
+        return driver;
+    releaseDriver(driver);
+    return nullptr;
+}
+
+bool XCProcessHttpRequest::seesDevice(const XCDriver& driver) {
+    return driver.isVisible() &&
+           (hasDeviceRight(driver.getName().data()) || hasDeviceRight(driver.getId().data()));
+}
+
+bool XCProcessHttpRequest::isSeenDevice(const XCWString& id) {
+    XCDriver* driver = findSeenDevice(id);
+    releaseDriver(driver);
+    return driver != nullptr;
+}
+
+XCDriver* XCProcessHttpRequest::resolveDevice(const XCWString& id, int& result, SystemEvent* deniedEvent) {
+    std::unique_ptr<SystemEvent> denied(deniedEvent);
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM")) {
+        result = finish();
+        return nullptr;
+    }
+    XCDriver* driver = findSeenDevice(id);
+    if (driver != nullptr)
+        return driver;
+    // The refusal is recorded for an unknown id as for a device this user
+    // may not see, so that the two take the same path, the same time.
+    if (denied) {
+        XCWString device, rest;
+        splitAtDot(id, device, rest, false);
+        postSystemEvent(denied.release(), device.isEmpty() ? id : device);
+    }
+    result = answerUnknownDevice(id.isEmpty() ? XCWString(L"(empty)") : id);
+    return nullptr;
+}
+
+XCWString XCProcessHttpRequest::firstUnknownDevice(const wchar_t* parameter) {
     const XmlNode* root = m_uriParams.getRoot();
     if (root == nullptr)
         return XCWString();
@@ -270,12 +315,27 @@ XCWString XCProcessHttpRequest::firstUnknownDevice(const wchar_t* parameter) con
         if (!(*it)->getName().equals(parameter))
             continue;
         const XCWString& id = (*it)->getText();
-        XCDriver* driver = findDriver(id);
-        if (driver == nullptr)
+        if (!isSeenDevice(id))
             return id.isEmpty() ? XCWString(L"(empty)") : id;
-        releaseDriver(driver);
     }
     return XCWString();
+}
+
+XCWString XCProcessHttpRequest::firstUnknownWhenNoneSeen(const wchar_t* parameter) {
+    const XmlNode* root = m_uriParams.getRoot();
+    if (root == nullptr)
+        return XCWString();
+    XCWString first;
+    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+        if (!(*it)->getName().equals(parameter))
+            continue;
+        const XCWString& id = (*it)->getText();
+        if (isSeenDevice(id))
+            return XCWString();
+        if (first.isEmpty())
+            first = id.isEmpty() ? XCWString(L"(empty)") : id;
+    }
+    return first;
 }
 
 int XCProcessHttpRequest::answerUnknownDevice(const XCWString& id) {

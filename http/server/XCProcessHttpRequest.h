@@ -76,10 +76,32 @@ public:
     // (which parameter, id or form was wrong); the result of finish.
     int answerError(int status, const XCString& reason);
     int answerError(int status, const char* reason, const XCWString& subject);
-    // The first value of the query parameter (each value an id, or a
-    // remote engine's id, a dot and its device's) that names no device;
-    // empty when every one names a device.
-    XCWString firstUnknownDevice(const wchar_t* parameter) const;
+    // The one rule for an id of a request that names a device: the driver
+    // it names (findDriver: its id or name, or a remote engine's id, a dot
+    // and its device's), held until releaseDriver, when the request's user
+    // may see it: visible, with the device right of its name or its id.
+    // Null for an id that names no device and, alike, for a device this
+    // user may not see, so that both get the one answer of an unknown id.
+    XCDriver* findSeenDevice(const XCWString& id);
+    // Whether the request's user may see the driver in hand: visible, with
+    // the device right of its name or its id (the test of findSeenDevice).
+    bool seesDevice(const XCDriver& driver);
+    // Whether findSeenDevice finds the device (released at once).
+    bool isSeenDevice(const XCWString& id);
+    // The start of a request that names one device by id: the request's
+    // login (a request without a valid one gets its challenge), then
+    // findSeenDevice; an id it does not find is answered
+    // answerUnknownDevice. Null when the answer is written, with result the
+    // request function's result; deniedEvent (owned here, may be null) is
+    // then recorded with the device part of the id, for an unknown id as
+    // for a device this user may not see, which take the one path.
+    XCDriver* resolveDevice(const XCWString& id, int& result, SystemEvent* deniedEvent = nullptr);
+    // The first value of the query parameter that names no device this
+    // user may see (isSeenDevice); empty when every one names one.
+    XCWString firstUnknownDevice(const wchar_t* parameter);
+    // The first value of the query parameter when values are given and
+    // none of them names a device this user may see; empty otherwise.
+    XCWString firstUnknownWhenNoneSeen(const wchar_t* parameter);
     // 404 naming the id that names no device.
     int answerUnknownDevice(const XCWString& id);
     // False, with the reason, when a "begin" or "end" parameter of the

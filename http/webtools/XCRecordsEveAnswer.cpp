@@ -61,19 +61,20 @@ int writeRecordsEve(int mode, XCProcessHttpRequest* request,
         mode = 0;
     if (!request->checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return formatter.endMain(true);
-    std::vector<XCWString> ids;
-    for (const XCWString& id : recordsEveParams(request->getUriParams(), L"id"))
-        if (request->hasRight(XCSecurityResourceKinds::KindDevice, id.data()) && isDriverVisible(id))
-            ids.push_back(id);
     XCDateTime begin, end;
     int refused = 0;
     if (!request->readNeededPeriod(begin, end, refused))
         return refused;
+    // A request that names a device the user may see passes over the
+    // others, unknown or not; one that names none is refused.
+    const XCWString unknown = request->firstUnknownWhenNoneSeen(L"id");
+    if (!unknown.isEmpty())
+        return request->answerUnknownDevice(unknown);
     formatter.begin();
     formatter.beginMain();
     const wchar_t* const names[2][2] = {{L"TEVE", L"TEVECODE"}, {L"TLOG", L"TLOGCODE"}};
-    for (const XCWString& id : ids) {
-        RecordsEveDriverHold hold(findDriver(id));
+    for (const XCWString& id : recordsEveParams(request->getUriParams(), L"id")) {
+        RecordsEveDriverHold hold(request->findSeenDevice(id));
         if (hold.driver == nullptr)
             continue;
         const XCWString deviceName = hold.driver->getName();

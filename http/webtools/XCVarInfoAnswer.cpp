@@ -24,7 +24,7 @@ XCWString varInfoDevicePart(const XCWString& text) {
 }
 
 bool varInfoDeviceAllowed(XCProcessHttpRequest* request, const XCWString& device) {
-    return !device.isEmpty() && request->hasDeviceRight(device.data()) && isDriverVisible(device);
+    return !device.isEmpty() && request->isSeenDevice(device);
 }
 
 struct VarInfoDriverHold {
@@ -61,6 +61,14 @@ int writeVarInfo(XCProcessHttpRequest* request, XCWebToolsResponseFormatterVarIn
                 shortMode = text.equals(L"T") || text.equals(L"t");
             }
         }
+    }
+    // Ids that name no device the user may see are passed over when the
+    // request names such a device (by an id or a variable); a request whose
+    // ids name none, and that names no such variable, is refused.
+    if (vars.empty()) {
+        const XCWString unknown = request->firstUnknownWhenNoneSeen(L"id");
+        if (!unknown.isEmpty())
+            return request->answerUnknownDevice(unknown);
     }
     formatter->begin();
     formatter->beginVarInfo();

@@ -42,41 +42,23 @@ int writeVarsSelection(XCProcessHttpRequest& request,
     const XCWString id = varsSelectionParam(params, L"id", L"");
     if (id.isEmpty())
         return varsSelectionStatus(request, 400);
-    XCWString device = id;
-    const int32_t dot = id.find(L".");
-    if (dot >= 0)
-        device.assignLeft(id, dot);
-    bool allowed;
-    if (device.find(L"R$EVE") == 0) {
-        // The events-variables device of an event: the right of the event,
-        // named after "R$EVE" and its separator.
-        XCWString event;
-        if (device.length() > 6)
-            event.assignTail(device, 6);
-        allowed = request.checkAccess(XCSecurityResourceKinds::KindEventVariables, event.data());
-    } else {
-        allowed = request.checkAccess(XCSecurityResourceKinds::KindDevice, device.data());
-    }
-    if (!allowed)
-        return request.finish();
-    // A hidden device is refused as an unknown one, so that every refusal
-    // carries a status.
-    if (!isDriverVisible(device) || selection.isEmpty())
-        return varsSelectionStatus(request, 404);
+    // The device the user sees, else the answer of an unknown id.
+    int result = 0;
+    XCDriver* driver = request.resolveDevice(id, result);
+    if (driver == nullptr)
+        return result;
     XCDriverLayoutMetrics metrics;
-    if (!setupRequestMetrics(metrics, varsSelectionParam(params, L"cxDpi", L"76").data(),
+    if (selection.isEmpty() ||
+        !setupRequestMetrics(metrics, varsSelectionParam(params, L"cxDpi", L"76").data(),
                              varsSelectionParam(params, L"cyDpi", L"76").data(),
-                             varsSelectionParam(params, L"fontHeight", L"10").data()))
-        return varsSelectionStatus(request, 400);
-    XCDriver* driver = findDriver(device);
-    if (driver == nullptr) {
-        request.getResponse()->writeHeader(404, 0);
-        return formatter.end();
+                             varsSelectionParam(params, L"fontHeight", L"10").data())) {
+        releaseDriver(driver);
+        return varsSelectionStatus(request, selection.isEmpty() ? 404 : 400);
     }
     const unsigned long long bits = driver->getSelectionFlags().to_ullong();
     const SelectionTypeSet offered(static_cast<uint32_t>(bits & 0xffffffffull),
                                    static_cast<uint32_t>(bits >> 32));
-    if (!driver->isVisible() || !selection.meets(offered))
+    if (!selection.meets(offered))
         request.getResponse()->writeHeader(404, 0);
     else
         formatter.writeSelection(driver, selection, metrics, id);

@@ -290,8 +290,6 @@ TEST(DaemonDriverSetups, ParametersUnitsAndLimitsComeFromTheApplication) {
          "parameterDriver><parameterDriver><name>Panel</name>"
          "<period>900</period><discriminator>DI1</discriminator><representation>2</representation>"
          "</parameterDriver><parameterDriver><name>Other</name></parameterDriver></parametersDriver>"},
-        // An id that names no device: nothing, not the whole tree.
-        {"getParametersDriver.xml?id=NOPE", "<parametersDriver></parametersDriver>"},
         {"getParametersDriver.xml?id=P2&id=Panel",
          "<parametersDriver><parameterDriver><name>Other</name></"
          "parameterDriver><parameterDriver><name>Panel</name>"
@@ -312,6 +310,12 @@ TEST(DaemonDriverSetups, ParametersUnitsAndLimitsComeFromTheApplication) {
         EXPECT_EQ(200, a.status) << c.request;
         EXPECT_NE(std::string::npos, a.body.find(c.expected)) << c.request << "\n" << a.body;
         EXPECT_TRUE(xmlWellFormed(a.body)) << a.body;
+    }
+    // An id that names no device: not found, not the whole tree.
+    for (const char* request : {"getParametersDriver.xml?id=NOPE", "getUnitsDriver.xml?id=P2&id=NOPE"}) {
+        const CommandAnswer a = commandCall(d, "GET", request, "");
+        EXPECT_EQ(404, a.status) << request;
+        EXPECT_EQ("No device has the id 'NOPE'\n", a.body) << request;
     }
     EXPECT_EQ(0, d.stop(pid));
 }

@@ -6,22 +6,44 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
 #include "engine/SecurityFiles.h"
 #include "support/HttpProbe.h"
 #include "support/RunProgram.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
-std::string rightsMeter(const std::string& id, const std::string& name) {
-    return "<childDevice><id>" + id + "</id><driver>GMODBUS</driver><name>" + name +
-           "</name><stNum>1</stNum><savePeriod>600</savePeriod><variables><variable><id>VL1</id>"
+// A meter with one voltage; extra goes into its element (a "visible" flag).
+std::string rightsMeter(const std::string& id, const std::string& name, const std::string& extra = "") {
+    return "<childDevice><id>" + id + "</id><driver>GMODBUS</driver><name>" + name + "</name>" + extra +
+           "<stNum>1</stNum><savePeriod>600</savePeriod><variables><variable><id>VL1</id>"
            "<name>Voltage L1</name><type>NUMERIC</type><registers>1</registers><initAddress>0</initAddress>"
            "<functionCode>3</functionCode><units>#V</units><precision>2</precision><save>T</save>"
            "<varCode>1</varCode></variable></variables></childDevice>";
+}
+
+// The application file: the meters on a Modbus/TCP line "Line" (L1) nobody
+// answers, access control on, and the further preferences.
+void writeRightsApplication(const DaemonFixture& d, const std::string& meters,
+                            const std::string& preferences) {
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+                   "<device><id>L1</id><driver>COM_MBTCP</driver><name>Line</name>"
+                   "<address>127.0.0.1</address><socket>" +
+                       std::to_string(DaemonFixture::freePort()) +
+                       "</socket><socketCfg>30718</socketCfg><childDevices>" + meters +
+                       "</childDevices></device></commSystem><deviceGroups/><viewSetups/><unitSetups/>"
+                       "<preferences><authentication>T</authentication>" +
+                       preferences + "</preferences></main>");
 }
 
 // Meters "DA" (name "A") and "DB" (name "B") on a line nobody answers: their
@@ -39,16 +61,7 @@ void writeRightsConfiguration(const DaemonFixture& d) {
                    "<user><id>33333333-3333-3333-3333-333333333333</id><profiles><profile><name>SeesB"
                    "</name></profile></profiles></user>"
                    "</users></security></root>");
-    d.root().write("mnt/f1/Cfg/default.xcfg",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
-                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
-                   "<device><id>L1</id><driver>COM_MBTCP</driver><name>Line</name>"
-                   "<address>127.0.0.1</address><socket>" +
-                       std::to_string(DaemonFixture::freePort()) +
-                       "</socket><socketCfg>30718</socketCfg><childDevices>" + rightsMeter("DA", "A") +
-                       rightsMeter("DB", "B") +
-                       "</childDevices></device></commSystem><deviceGroups/><viewSetups/><unitSetups/>"
-                       "<preferences><authentication>T</authentication></preferences></main>");
+    writeRightsApplication(d, rightsMeter("DA", "A") + rightsMeter("DB", "B"), "");
 }
 
 // A day of 10-minute records (10 January 2025) for each meter: A's VL1 is
@@ -77,7 +90,283 @@ std::string rightsFill(std::string text, const std::string& device) {
     return text;
 }
 
+// The application of the unseen-device walk: a line "Line" (L1) with the
+// meters "Meter" (DMeter), "Vault" (DVault) and the hidden "Ghost" (DGhost).
+// "ana" (pw) may see the meter only; "bob" (pw2) may see the line, the meter
+// and Vault, and holds the device right of Ghost, which is hidden all the
+// same. Neither may force or read a set-up.
+void writeUnseenConfiguration(const DaemonFixture& d) {
+    writeSecurityFiles(d.root(), "T");
+    const std::string device = "<type>Device</type></resource>";
+    d.root().write("mnt/f1/Cfg/security.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><security><profiles>"
+                   "<profile><name>MeterOnly</name><resources><resource><id>DMeter</id>" +
+                       device +
+                       "</resources></profile>"
+                       "<profile><name>MostDevices</name><resources><resource><id>L1</id>" +
+                       device + "<resource><id>DMeter</id>" + device + "<resource><id>DVault</id>" + device +
+                       "<resource><id>DGhost</id>" + device +
+                       "</resources></profile></profiles><users>"
+                       "<user><id>11111111-1111-1111-1111-111111111111</id><profiles><profile><name>"
+                       "MeterOnly</name></profile></profiles></user>"
+                       "<user><id>33333333-3333-3333-3333-333333333333</id><profiles><profile><name>"
+                       "MostDevices</name></profile></profiles></user>"
+                       "</users></security></root>");
+    writeRightsApplication(d,
+                           rightsMeter("DMeter", "Meter") + rightsMeter("DVault", "Vault") +
+                               rightsMeter("DGhost", "Ghost", "<visible>F</visible>"),
+                           "<saveSystemEvents>T</saveSystemEvents>");
+}
+
+// One exchange as curl saw it: the status, the head of the last answer (the
+// one after the Digest challenge) without its Date line, the body, and the
+// time curl took.
+struct RightsExchange {
+    int status = 0;
+    std::string head;
+    std::string body;
+    double seconds = 0;
+};
+
+RightsExchange rightsExchange(const DaemonFixture& d, const std::string& user, const std::string& method,
+                              const std::string& request, const std::string& body) {
+    static int serial = 0;
+    const std::string headFile = "head-" + std::to_string(++serial) + ".txt";
+    std::vector<std::string> argv = {"/usr/bin/curl", "-s", "-g",  "--max-time", "60", "-D",
+                                     d.at(headFile),  "-X", method};
+    if (!user.empty())
+        argv.insert(argv.end(), {"--digest", "-u", user});
+    if (!body.empty())
+        argv.insert(argv.end(), {"-H", "Content-Type: text/xml", "--data-binary", body});
+    argv.insert(argv.end(), {"-o", "-", "-w", "\n%{http_code} %{time_total}",
+                             "http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + request});
+    const ProgramResult r = runProgram(argv, std::string(), 90000);
+    RightsExchange out;
+    const size_t cut = r.output.rfind('\n');
+    if (cut == std::string::npos)
+        return out;
+    out.body = r.output.substr(0, cut);
+    std::istringstream tail(r.output.substr(cut + 1));
+    tail >> out.status >> out.seconds;
+    const std::string heads = d.root().read(headFile);
+    const size_t last = heads.rfind("HTTP/");
+    std::istringstream lines(last == std::string::npos ? std::string() : heads.substr(last));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.compare(0, 5, "Date:") != 0 && line.compare(0, 5, "date:") != 0)
+            out.head += line + "\n";
+    }
+    return out;
+}
+
+std::string rightsReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The forcing body of one value of the device's voltage.
+const char* const kUnseenForce = "<forceVariables><forceVar><forceName>{D}.VL1</forceName><forceValue>1"
+                                 "</forceValue></forceVar></forceVariables>";
+
+// The records of HTTP_SYSTEM_EVENTS_DENIED (4113) of this month for the
+// system device, asked by ana.
+int unseenSystemEventsDenied(const DaemonFixture& d) {
+    return daemonSystemEventCount(d, 4113, "R$SYS;ana");
+}
+
 } // namespace
+
+// One daemon with the unseen-device application for the cases below, which
+// leave its configuration alone.
+class DaemonUnseenDevices : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_daemon = new DaemonFixture();
+        writeUnseenConfiguration(*s_daemon);
+        s_pid = s_daemon->startServing();
+        s_started = s_daemon->waitForHttp(DaemonFixture::kStartMs);
+    }
+    static void TearDownTestSuite() {
+        if (s_pid > 0)
+            s_daemon->stop(s_pid);
+        delete s_daemon;
+        s_daemon = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(s_started) << s_daemon->stderrText(); }
+    const DaemonFixture& daemon() const { return *s_daemon; }
+
+    static DaemonFixture* s_daemon;
+    static pid_t s_pid;
+    static bool s_started;
+};
+
+DaemonFixture* DaemonUnseenDevices::s_daemon = nullptr;
+pid_t DaemonUnseenDevices::s_pid = 0;
+bool DaemonUnseenDevices::s_started = false;
+
+// Every request that takes a device id, asked by a logged-in user for a
+// device that user may not see and for an id that names no device (of the
+// same length, so that the lengths in the heads agree): the same status,
+// head and body but for the id. An unknown id is answered 404 naming it.
+TEST_F(DaemonUnseenDevices, AnUnseenDeviceIsAnsweredAsAnUnknownIdInEveryRequest) {
+    const DaemonFixture& d = daemon();
+
+    const std::string day = "begin=10012025&end=11012025";
+    const std::string force = kUnseenForce;
+    // named: the unknown id is answered 404 with the one line naming it;
+    // otherwise (requests by variable, the status table) the comparison
+    // holds, and the status when one is given.
+    struct Request {
+        const char* method;
+        std::string request;
+        std::string body;
+        bool named;
+        int unknownStatus = 404;
+    };
+    const std::vector<Request> requests = {
+        {"GET", "devices/deviceState.xml?id={D}", "", true},
+        {"GET", "devices/deviceState.json?id={D}&type=ALL", "", true},
+        {"GET", "devices/deviceInfo.xml?id={D}", "", true},
+        {"GET", "devices/deviceInfo.json?id=DMeter&id={D}", "", true},
+        {"GET", "devices/varsViewer.xml?id={D}&type=TEXT", "", true},
+        {"GET", "devices/varsViewer.json?id={D}&type=ANALOG", "", true},
+        {"GET", "devices/readSetup.xml?id={D}", "", true},
+        {"GET", "devices/readFilter.xml?id={D}", "", true},
+        {"GET", "devices/varsSelection.xml?id={D}&type=TSTD", "", true},
+        {"GET", "devices/varsSelection.json?id={D}&type=TSTD", "", true},
+        {"GET", "devices/statusTable.xml?device={D}", "", false, 200},
+        {"GET", "devices/getParametersDriver.xml?id={D}", "", true},
+        {"GET", "devices/getUnitsDriver.xml?id={D}", "", true},
+        {"GET", "devices/getLimitsDriver.xml?id=DMeter&id={D}", "", true},
+        {"GET", "devices/forceVariablesSetup.xml?id={D}&var={D}.VL1&cxDpi=76&cyDpi=76&fontHeight=10", "",
+         true},
+        {"GET", "devices/deviceFile?id={D}&type=STD&" + day, "", true},
+        {"GET", "devices/deviceFileDates?id={D}&type=STD&date=BEGIN_END", "", true},
+        {"GET", "user/deviceInfo.xml?id={D}", "", true},
+        {"GET", "user/values.json?id={D}", "", true},
+        {"GET", "user/varInfo.xml?id={D}", "", true},
+        {"GET", "user/varInfo.json?id={D}", "", true},
+        {"GET", "user/recordsEve.xml?id={D}&" + day, "", true},
+        {"GET", "user/recordsEve.json?id={D}&" + day, "", true},
+        {"GET", "user/recordsLog.xml?id={D}&" + day, "", true},
+        {"GET", "user/recordsLog.json?id={D}&" + day, "", true},
+        {"GET", "user/records.xml?var={D}.VL1&period=FILE&" + day, "", false, 0},
+        {"GET", "logger/table.xml?var={D}.VL1&" + day, "", false},
+        {"GET", "logger/graph.xml?var={D}.VL1&period=FILE&" + day, "", false},
+        {"GET", "html5Api/varInfo.json?id={D}", "", true},
+        {"GET", "html5Api/recordsEve.json?id={D}&" + day, "", true},
+        {"GET", "html5Api/recordsLog.json?id={D}&" + day, "", true},
+        {"GET", "html5Api/devicesInfo.json?id={D}", "", true},
+        {"GET", "html5Api/deviceState.json?id={D}", "", true},
+        {"GET", "html5Api/varsViewer.json?id={D}&type=TEXT", "", true},
+        {"GET", "html5Api/varsSelection.json?id={D}&type=TSTD", "", true},
+        {"GET", "html5Api/forceVariablesSetup.json?type=DEVICE&id={D}", "", true},
+        {"GET", "html5Api/report.json?id={D}.Report1", "", true},
+        {"PUT", "user/forceVariables.xml?id={D}", force, true},
+        {"PUT", "devices/forceVariables.xml?id={D}", force, true},
+        {"PUT", "devices/writeSetup.xml?id={D}", "<writeSetup/>", true},
+        {"PUT", "html5Api/forceVariables.json",
+         "{\"forceVariables\":{\"type\":\"DEVICE\",\"resource\":\"{D}\",\"variables\":[{\"name\":\"{D}.VL1\","
+         "\"value\":\"1\"}]}}",
+         true},
+    };
+    struct Unseen {
+        const char* user;
+        const char* id;
+    };
+    // By id and by name: Vault has no right for ana, Ghost is hidden from
+    // bob although his profile names it.
+    const Unseen unseen[] = {
+        {"ana:pw", "DVault"}, {"bob:pw2", "DGhost"}, {"ana:pw", "Vault"}, {"bob:pw2", "Ghost"}};
+    std::vector<double> unseenTimes, unknownTimes;
+    for (const Unseen& u : unseen) {
+        const std::string id = u.id;
+        const std::string unknownId(id.size(), 'Z');
+        for (const Request& r : requests) {
+            SCOPED_TRACE(std::string(u.user) + " " + r.method + " " + rightsFill(r.request, id));
+            const RightsExchange known =
+                rightsExchange(d, u.user, r.method, rightsFill(r.request, id), rightsFill(r.body, id));
+            const RightsExchange unknown = rightsExchange(
+                d, u.user, r.method, rightsFill(r.request, unknownId), rightsFill(r.body, unknownId));
+            unseenTimes.push_back(known.seconds);
+            unknownTimes.push_back(unknown.seconds);
+            EXPECT_EQ(unknown.status, known.status) << known.body;
+            EXPECT_EQ(unknown.head, known.head);
+            EXPECT_EQ(rightsReplaceAll(unknown.body, unknownId, id), known.body);
+            if (r.named) {
+                EXPECT_EQ(404, unknown.status);
+                EXPECT_EQ("No device has the id '" + unknownId + "'\n", unknown.body);
+            } else if (r.unknownStatus != 0) {
+                EXPECT_EQ(r.unknownStatus, unknown.status) << unknown.body;
+            }
+        }
+    }
+    // What the walk took, for the record: the medians of the two kinds.
+    const auto median = [](std::vector<double> times) {
+        std::sort(times.begin(), times.end());
+        return times.empty() ? 0.0 : times[times.size() / 2];
+    };
+    std::cout << "unseen device: median " << median(unseenTimes) << " s, unknown id: median "
+              << median(unknownTimes) << " s over " << unseenTimes.size() << " requests each\n";
+}
+
+// A refusal stays for a device the user sees but may not force or set up,
+// and names only the id or name asked; a request without a login gets the
+// challenge whatever id it names.
+TEST_F(DaemonUnseenDevices, RefusalsNameWhatWasAskedAndNeedASeenDevice) {
+    const DaemonFixture& d = daemon();
+    const std::string force = kUnseenForce;
+    struct Case {
+        const char* method;
+        const char* request;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"GET", "devices/forceVariablesSetup.xml?id={D}&var={D}.VL1&cxDpi=76&cyDpi=76&fontHeight=10", ""},
+        {"GET", "devices/readSetup.xml?id={D}", ""},
+        {"PUT", "user/forceVariables.xml?id={D}", force},
+        {"PUT", "devices/forceVariables.xml?id={D}", force},
+        {"PUT", "devices/writeSetup.xml?id={D}", "<writeSetup/>"},
+    };
+    for (const Case& c : cases) {
+        for (const char* asked : {"DMeter", "Meter"}) {
+            SCOPED_TRACE(std::string(c.method) + " " + rightsFill(c.request, asked));
+            const RightsExchange refused = rightsExchange(d, "ana:pw", c.method, rightsFill(c.request, asked),
+                                                          rightsFill(c.body, asked));
+            EXPECT_EQ(401, refused.status);
+            EXPECT_EQ("<HTML>Acess to resource " + std::string(asked) +
+                          " not granted to user 'ana'.</HTML>\n",
+                      refused.body);
+        }
+        // Without a login: the challenge, for a device and for no device.
+        for (const char* asked : {"DVault", "ZZZZZZ"}) {
+            SCOPED_TRACE(std::string("no login ") + c.method + " " + rightsFill(c.request, asked));
+            const RightsExchange anonymous =
+                rightsExchange(d, "", c.method, rightsFill(c.request, asked), rightsFill(c.body, asked));
+            EXPECT_EQ(401, anonymous.status);
+            EXPECT_NE(std::string::npos, anonymous.head.find("WWW-Authenticate:")) << anonymous.head;
+        }
+    }
+}
+
+// A table of the system's own events asked by a user without the right to
+// them is answered as a table of an unknown variable, and the refusal is
+// recorded as a system event.
+TEST_F(DaemonUnseenDevices, ARefusedSystemEventsTableIsRecorded) {
+    const DaemonFixture& d = daemon();
+    const int deniedBefore = unseenSystemEventsDenied(d);
+    const std::string day = "begin=10012025&end=11012025";
+    const HttpAnswer refused = rightsGet(d, "ana:pw", "logger/table.xml?var=R$SYS.TEVE&" + day);
+    const HttpAnswer unknown = rightsGet(d, "ana:pw", "logger/table.xml?var=R$ZZZ.TEVE&" + day);
+    EXPECT_EQ(unknown.status, refused.status);
+    EXPECT_EQ(unknown.body, refused.body);
+    // HTTP_SYSTEM_EVENTS_DENIED (4113), with the resource and the user.
+    EXPECT_TRUE(waitUntil([&] { return unseenSystemEventsDenied(d) == deniedBefore + 1; }, 60000))
+        << daemonSystemEventDump(d);
+}
 
 TEST(DaemonDeviceRights, StoredAndCurrentValuesFollowTheDeviceRight) {
     DaemonFixture d;

@@ -159,12 +159,15 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
         << byId.body;
     EXPECT_EQ(std::string::npos, byId.body.find("zeta"));
 
-    // Descriptions of the devices asked for; hidden ones are left out, an
-    // unknown one is not found.
-    const DevicesAnswer nope = devicesGet(d, "deviceInfo.xml?id=Db&id=Dh&id=Nope&id=Dq");
+    // Descriptions of the devices asked for; an unknown one is not found,
+    // and a hidden one is unknown.
+    const DevicesAnswer nope = devicesGet(d, "deviceInfo.xml?id=Db&id=Nope&id=Dq");
     EXPECT_EQ(404, nope.status);
     EXPECT_EQ("No device has the id 'Nope'\n", nope.body);
-    const DevicesAnswer info = devicesGet(d, "deviceInfo.xml?id=Db&id=Dh&id=Dq");
+    const DevicesAnswer hidden = devicesGet(d, "deviceInfo.xml?id=Db&id=Dh&id=Dq");
+    EXPECT_EQ(404, hidden.status);
+    EXPECT_EQ("No device has the id 'Dh'\n", hidden.body);
+    const DevicesAnswer info = devicesGet(d, "deviceInfo.xml?id=Db&id=Dq");
     EXPECT_EQ(200, info.status);
     EXPECT_TRUE(wellFormed(info.body)) << info.body;
     EXPECT_EQ(2u, devicesCount(info.body, "<device>")) << info.body;
@@ -273,9 +276,7 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
     EXPECT_EQ(200, parameters.status);
     EXPECT_NE(std::string::npos, parameters.body.find("<name>b</name>")) << parameters.body;
     EXPECT_EQ(std::string::npos, parameters.body.find("<name>h</name>")) << parameters.body;
-    EXPECT_NE(
-        std::string::npos,
-        devicesGet(d, "getParametersDriver.xml?id=Dh").body.find("<parametersDriver></parametersDriver>"));
+    EXPECT_EQ("No device has the id 'Dh'\n", devicesGet(d, "getParametersDriver.xml?id=Dh").body);
 
     // Set-up pages of a type without set-up builders; the Generic Modbus
     // view is built.
@@ -364,14 +365,23 @@ TEST(DaemonDevicesQuery, AUserSeesOnlyTheDevicesOfItsRights) {
 
     EXPECT_EQ(200, devicesGet(d, "deviceState.xml?id=Db", ana).status);
     const size_t deniedBefore = devicesQueryEventCount(d, 4105);
-    for (const char* refused :
-         {"deviceState.xml?id=DC", "deviceState.xml?id=C.V", "varsViewer.xml?id=DC",
-          "deviceFileDates?id=DC&type=STD&date=BEGIN",
-          "deviceFile?id=DC&type=STD&begin=01012020&end=01012099", "varsSelection.xml?id=DC&type=TSTD"}) {
-        SCOPED_TRACE(refused);
-        const DevicesAnswer a = devicesGet(d, refused, ana);
-        EXPECT_TRUE(a.status == 401 || a.status == 403) << a.status;
-        EXPECT_EQ(std::string::npos, a.body.find("<variable>"));
+    // A device of another user is for ana one that does not exist.
+    const struct {
+        const char* request;
+        const char* id;
+    } unseen[] = {
+        {"deviceState.xml?id=DC", "DC"},
+        {"deviceState.xml?id=C.V", "C.V"},
+        {"varsViewer.xml?id=DC", "DC"},
+        {"deviceFileDates?id=DC&type=STD&date=BEGIN", "DC"},
+        {"deviceFile?id=DC&type=STD&begin=01012020&end=01012099", "DC"},
+        {"varsSelection.xml?id=DC&type=TSTD", "DC"},
+    };
+    for (const auto& c : unseen) {
+        SCOPED_TRACE(c.request);
+        const DevicesAnswer a = devicesGet(d, c.request, ana);
+        EXPECT_EQ(404, a.status);
+        EXPECT_EQ("No device has the id '" + std::string(c.id) + "'\n", a.body);
     }
     // The refused view is recorded as a system event.
     EXPECT_TRUE(waitUntil([&] { return devicesQueryEventCount(d, 4105) > deniedBefore; }, 30000));
@@ -385,17 +395,15 @@ TEST(DaemonDevicesQuery, AUserSeesOnlyTheDevicesOfItsRights) {
         {"getParametersDriver.xml",
          "<parametersDriver><parameterDriver><name>b</name><period>1</period></parameterDriver>"
          "</parametersDriver>"},
-        {"getParametersDriver.xml?id=DC", "<parametersDriver></parametersDriver>"},
-        {"getParametersDriver.xml?id=Dh", "<parametersDriver></parametersDriver>"},
-        {"getParametersDriver.xml?id=Nope", "<parametersDriver></parametersDriver>"},
-        {"getParametersDriver.xml?id=Dh&id=Db&id=C",
-         "<parametersDriver><parameterDriver><name>b</name><period>1</period></parameterDriver>"
-         "</parametersDriver>"},
+        {"getParametersDriver.xml?id=DC", "No device has the id 'DC'"},
+        {"getParametersDriver.xml?id=Dh", "No device has the id 'Dh'"},
+        {"getParametersDriver.xml?id=Nope", "No device has the id 'Nope'"},
+        {"getParametersDriver.xml?id=Db&id=Dh&id=C", "No device has the id 'Dh'"},
     };
     for (const auto& c : parameters) {
         SCOPED_TRACE(c.request);
         const DevicesAnswer a = devicesGet(d, c.request, ana);
-        EXPECT_EQ(200, a.status);
+        EXPECT_EQ(c.expected[0] == '<' ? 200 : 404, a.status);
         EXPECT_NE(std::string::npos, a.body.find(c.expected)) << a.body;
     }
     // Without credentials nothing is listed.

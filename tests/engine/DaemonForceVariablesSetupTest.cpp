@@ -169,15 +169,20 @@ TEST(DaemonForceVariablesSetup, PagesPerDeviceForTheVariablesTheUserMayForceAndS
     EXPECT_EQ("1", forceSetupXpath(partial.body, std::string("count(") + kForceSetupSheets + ")"));
     EXPECT_EQ("PM1.DO1", forceSetupXpath(partial.body, "string(//comboBox/id)"));
     EXPECT_EQ(std::string::npos, partial.body.find("PM2")) << partial.body;
-    // Nor may that user ask for PM2's screen, and nobody without a login.
-    const int refused = forceSetupGet(d, "devices/forceVariablesSetup.xml?id=PM2&var=PM2.DO1", ana).status;
-    EXPECT_TRUE(refused == 401 || refused == 403) << refused;
+    // Nor may that user ask for PM2's screen: for that user PM2 is a
+    // device that does not exist. Nobody may without a login.
+    const ForceSetupAnswer unseen =
+        forceSetupGet(d, "devices/forceVariablesSetup.xml?id=PM2&var=PM2.DO1", ana);
+    EXPECT_EQ(404, unseen.status);
+    EXPECT_EQ("No device has the id 'PM2'\n", unseen.body);
     EXPECT_EQ(401, forceSetupGet(d, both, "").status);
 
     // Seeing a device is not enough: the screen of a device needs the right
-    // to force it, and the pages of the other devices too.
-    const int unforced = forceSetupGet(d, both, eve).status;
-    EXPECT_TRUE(unforced == 401 || unforced == 403) << unforced;
+    // to force it, and the pages of the other devices too. The refusal
+    // names the device as asked.
+    const ForceSetupAnswer unforced = forceSetupGet(d, both, eve);
+    EXPECT_EQ(401, unforced.status);
+    EXPECT_EQ("<HTML>Acess to resource PM1 not granted to user 'eve'.</HTML>\n", unforced.body);
     const ForceSetupAnswer forcedOnly = forceSetupGet(
         d, std::string("devices/forceVariablesSetup.xml?id=PM2&var=PM1.DO1&var=PM2.DO1") + kForceSetupMetrics,
         eve);

@@ -274,8 +274,13 @@ TEST(DaemonGUsers, TheUsersDriversChargesAndUsersNeedTheRightToSeeIt) {
     const HttpAnswer chosenByBob = gusersCall(d, "bob:pw2", "GET", chosen);
     EXPECT_EQ(200, chosenByBob.status);
     EXPECT_EQ("0000000011", gusersTableTags(chosenByBob.body)) << chosenByBob.body;
-    // ana may not see the users driver: she may not choose its users.
-    EXPECT_EQ(401, gusersCall(d, "ana:pw", "GET", chosen).status);
+    // ana may not see the users driver: for her it is a driver that does
+    // not exist, and naming its users chooses nobody.
+    const HttpAnswer chosenByAna = gusersCall(d, "ana:pw", "GET", chosen);
+    const HttpAnswer unknownByAna = gusersCall(d, "ana:pw", "GET", table + "&ZZ.RECHARGE=" + kGusersAnnId);
+    EXPECT_EQ(200, chosenByAna.status);
+    EXPECT_EQ(unknownByAna.status, chosenByAna.status);
+    EXPECT_EQ(gusersTableTags(unknownByAna.body), gusersTableTags(chosenByAna.body)) << chosenByAna.body;
     // A parameter naming another device's variable selects nobody and
     // needs nothing more.
     EXPECT_EQ(200, gusersCall(d, "ana:pw", "GET", table + "&CPA.AE1=1").status);

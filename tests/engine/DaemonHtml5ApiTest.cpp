@@ -550,22 +550,23 @@ TEST(DaemonHtml5Api, RightsOfTheRequestingUser) {
     const std::vector<std::string> admin = {"--digest", "-u", "admin:secret"};
 
     // The loop-back call runs as the requesting user: ana reads the state
-    // of her device, not of the other one; without credentials there is no
-    // answer to forward.
+    // of her device; the other one is for her a device that does not exist;
+    // without credentials there is no answer to forward.
     EXPECT_EQ(200, html5Request(d, "GET", "html5Api/deviceState.json?id=b", nullptr, ana).status);
-    EXPECT_EQ(401, html5Request(d, "GET", "html5Api/deviceState.json?id=C", nullptr, ana).status);
+    EXPECT_EQ(404, html5Request(d, "GET", "html5Api/deviceState.json?id=C", nullptr, ana).status);
     EXPECT_EQ(401, html5Request(d, "GET", "html5Api/devicesMonitorInfo.json").status);
     EXPECT_EQ(401, html5Request(d, "GET", "html5Api/devicesMonitorInfo.json", nullptr,
                                 {"-H", "Authorization: Basic YW5hOnB3"})
                        .status);
     // Event actions and remote reports are checked like every other answer.
     EXPECT_EQ(401, html5Request(d, "GET", "html5Api/eventsActions.json", nullptr, bob).status);
-    EXPECT_EQ(401, html5Request(d, "GET", "html5Api/report.json?id=C.R1", nullptr, ana).status);
-    // Forcing in JSON asks the right to force the device.
+    EXPECT_EQ(404, html5Request(d, "GET", "html5Api/report.json?id=C.R1", nullptr, ana).status);
+    // Forcing in JSON asks the right to force the device, of one who sees
+    // it; for one who does not, the device does not exist.
     const std::string force = "{\"forceVariables\":{\"type\":\"USER\",\"resource\":\"C\",\"variables\":"
                               "[{\"name\":\"C.V\",\"value\":5}]}}";
     EXPECT_EQ(401, html5Request(d, "PUT", "html5Api/forceVariables.json", &force, bob).status);
-    EXPECT_EQ(401, html5Request(d, "PUT", "html5Api/forceVariables.json", &force, ana).status);
+    EXPECT_EQ(404, html5Request(d, "PUT", "html5Api/forceVariables.json", &force, ana).status);
 
     // Listeners and the authorization server change the application: the
     // editing right, not the system right.

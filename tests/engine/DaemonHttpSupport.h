@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,23 @@ inline std::string daemonSystemEventDump(const DaemonFixture& d) {
                   now.getMonth(), now.getMonth(), now.getYear());
     return runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "sev", d.at(name)})
         .output;
+}
+
+// The number of records of this month's system events with the code whose
+// line holds the text (the event's text is its resource, ";" and the user).
+inline int daemonSystemEventCount(const DaemonFixture& d, int code, const std::string& text) {
+    std::istringstream lines(daemonSystemEventDump(d));
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::string kind, valid, date, time;
+        int found = -1;
+        in >> kind >> valid >> date >> time >> found;
+        if (kind == "record" && found == code && line.find(text) != std::string::npos)
+            ++count;
+    }
+    return count;
 }
 
 // Starts a Modbus/TCP slave (argv: the program and its arguments), which

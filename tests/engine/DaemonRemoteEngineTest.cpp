@@ -82,18 +82,7 @@ std::string remoteEngineValueText(const DaemonFixture& d, const std::string& var
 // The number of records of the code in this month's system events whose
 // text holds the given one.
 int remoteEngineEventCount(const DaemonFixture& d, int code, const std::string& text = "") {
-    std::istringstream lines(daemonSystemEventDump(d));
-    std::string line;
-    int count = 0;
-    while (std::getline(lines, line)) {
-        std::istringstream in(line);
-        std::string kind, valid, date, time;
-        int found = -1;
-        in >> kind >> valid >> date >> time >> found;
-        if (kind == "record" && found == code && line.find(text) != std::string::npos)
-            ++count;
-    }
-    return count;
+    return daemonSystemEventCount(d, code, text);
 }
 
 int remoteEngineStartSlave(std::unique_ptr<PeerProcess>& slave, const std::string& log) {
