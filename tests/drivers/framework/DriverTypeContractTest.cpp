@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include <cstring>
+#include <stdexcept>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -63,6 +64,45 @@ TEST_F(DriverTypeContractTest, EveryRegisteredTypeKeepsTheContract) {
     // drivers it builds.
     EXPECT_GT(tables, 100u);
     EXPECT_GT(drivers, 5u);
+}
+
+// The registration of a type by name.
+const DriverTypeRegistration& registrationOf(const char* name) {
+    const DriverTypeRegistration* type = modelRegistry().byName(name);
+    if (type == nullptr)
+        throw std::runtime_error(std::string("no registration ") + name);
+    return *type;
+}
+
+// A model whose STD file cannot be laid out fails the walk by its name
+// unless the walk knows it as an exception, and an exception is checked
+// for what it says: a model named as storing nothing that stores fails.
+TEST_F(DriverTypeContractTest, AModelWhoseLayoutCannotBeBuiltFailsTheWalkByName) {
+    describeTypesThatNeedIt();
+    // NURIL's device lays out no STD file; under a name the walk does not
+    // know as an exception, that is a failure naming it.
+    DriverTypeRegistration unknown = registrationOf("NURIL");
+    unknown.name = "UNLAIDOUT";
+    std::vector<std::string> failures;
+    DriverTypeContract::checkRecordLayout(unknown, failures);
+    ASSERT_EQ(1u, failures.size());
+    EXPECT_EQ("UNLAIDOUT: its STD file's layout cannot be built (createStdFile answers false), so its record "
+              "codes are not checked",
+              failures[0]);
+    failures.clear();
+    DriverTypeContract::checkRecordLayout(registrationOf("NURIL"), failures);
+    EXPECT_TRUE(failures.empty()) << failures[0];
+    // The analyser RUMIN stores its variables in the files it downloads:
+    // named as storing nothing, it fails with what it stores.
+    DriverTypeRegistration storing = registrationOf("RUMIN");
+    storing.name = "NURIL";
+    DriverTypeContract::checkRecordLayout(storing, failures);
+    ASSERT_FALSE(failures.empty());
+    EXPECT_EQ(0u, failures[0].rfind("NURIL: is named as storing nothing (it keeps no periodic records) but stores ", 0))
+        << failures[0];
+    // Every model named as an exception is registered.
+    for (const DriverTypeContract::ContractLayoutException& exception : DriverTypeContract::contractLayoutExceptions())
+        EXPECT_NO_THROW(registrationOf(exception.type));
 }
 
 // The files below a folder (host path), with their paths; sub-folders are
