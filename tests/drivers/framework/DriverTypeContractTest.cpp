@@ -74,22 +74,12 @@ const DriverTypeRegistration& registrationOf(const char* name) {
     return *type;
 }
 
-// A model whose STD file cannot be laid out fails the walk by its name
-// unless the walk knows it as an exception, and an exception is checked
-// for what it says: a model named as storing nothing that stores fails.
-TEST_F(DriverTypeContractTest, AModelWhoseLayoutCannotBeBuiltFailsTheWalkByName) {
+// The models the walk knows as laying out no STD file are checked for what
+// it says of them: NURIL stores nothing and passes; a model that stores
+// its variables, named as storing nothing, fails naming what it stores.
+TEST_F(DriverTypeContractTest, TheModelsWithoutAnStdLayoutAreCheckedForWhatTheWalkSaysOfThem) {
     describeTypesThatNeedIt();
-    // NURIL's device lays out no STD file; under a name the walk does not
-    // know as an exception, that is a failure naming it.
-    DriverTypeRegistration unknown = registrationOf("NURIL");
-    unknown.name = "UNLAIDOUT";
     std::vector<std::string> failures;
-    DriverTypeContract::checkRecordLayout(unknown, failures);
-    ASSERT_EQ(1u, failures.size());
-    EXPECT_EQ("UNLAIDOUT: its STD file's layout cannot be built (createStdFile answers false), so its record "
-              "codes are not checked",
-              failures[0]);
-    failures.clear();
     DriverTypeContract::checkRecordLayout(registrationOf("NURIL"), failures);
     EXPECT_TRUE(failures.empty()) << failures[0];
     // The analyser RUMIN stores its variables in the files it downloads:
@@ -274,6 +264,20 @@ public:
     const wchar_t* getType() const override { return L"SOUND"; }
     bool identify(XCDriverConnection*, bool) override { return true; }
     bool canSetBaudRate() const override { return false; }
+    bool createStdFile(const XCWString& path) override {
+        StdFileLayout layout("DrvSOUND", "Alpha", true);
+        addStoredRecordVariables(layout);
+        return writeStdFile(path, layout);
+    }
+};
+
+// A device that lays out no STD file (the base's createStdFile).
+class DeviceWithoutLayout : public XCDriverDevice {
+public:
+    DeviceWithoutLayout() : XCDriverDevice(new XCDriverVarsDevice()) {}
+    const wchar_t* getType() const override { return L"NOLAYOUT"; }
+    bool identify(XCDriverConnection*, bool) override { return true; }
+    bool canSetBaudRate() const override { return false; }
 };
 
 // A table that stores two variables under one record code.
@@ -322,6 +326,10 @@ TEST(DriverTypeContractMachinery, BrokenRegistrationsFailNamingTheType) {
              .firstLevelDriver(L"DriftingDevice", DriverTypeRegistration::kNoVariant,
                                &constructDriver<DriftingDevice>),
          "DRIFTS: the configuration does not round-trip"},
+        {DriverTypeRegistration("NOLAYOUT", 905)
+             .deviceDriver(L"DeviceWithoutLayout", DriverTypeRegistration::kNoVariant,
+                           &constructDriver<DeviceWithoutLayout>),
+         "NOLAYOUT: its STD file's layout cannot be built (createStdFile answers false)"},
         {DriverTypeRegistration("SHARES", 904)
              .deviceDriver(L"DeviceSharingACode", DriverTypeRegistration::kNoVariant,
                            &constructDriver<DeviceSharingACode>),
