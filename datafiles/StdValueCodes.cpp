@@ -175,9 +175,12 @@ int64_t storedInteger(uint16_t code, const uint8_t* bytes) {
     }
 }
 
-// The IEEE number of a floating field: NaN as it is (the mark of these
-// fields), a number beyond +/-largest, infinities included, as the nearest
-// of them.
+// The time kind's no-value mark: a whole part of -2147483648 with no
+// thousandths.
+constexpr uint32_t kTimeMarkWhole = 0x80000000u;
+
+} // namespace
+
 StoredNumber storeFloating(double number, double largest, double& stored) {
     if (std::isnan(number)) {
         stored = std::numeric_limits<double>::quiet_NaN();
@@ -190,12 +193,6 @@ StoredNumber storeFloating(double number, double largest, double& stored) {
     stored = number;
     return StoredNumber::Fits;
 }
-
-// The time kind's no-value mark: a whole part of -2147483648 with no
-// thousandths.
-constexpr uint32_t kTimeMarkWhole = 0x80000000u;
-
-} // namespace
 
 StoredNumber worseStoredNumber(StoredNumber a, StoredNumber b) {
     return static_cast<int>(a) > static_cast<int>(b) ? a : b;

@@ -52,6 +52,10 @@ void integerFieldRange(int bytes, bool isSigned, int64_t& lowest, int64_t& highe
 // NaN, the nearest end for a number beyond (infinities included).
 StoredNumber storeInteger(double number, int64_t lowest, int64_t highest, int64_t mark, int64_t& integer);
 
+// The number of an IEEE field: a NaN as it is (the mark of these fields),
+// a number beyond +/-largest, infinities included, as the nearest of them.
+StoredNumber storeFloating(double number, double largest, double& stored);
+
 // Reads the number of a numeric type code (0x0000 to 0x8000) from its
 // bytes, NaN for the type's no-value mark; false for every other type code.
 bool decodeStdNumber(uint16_t code, const uint8_t* bytes, double& number);

@@ -26,19 +26,6 @@ void placeBigEndian(uint8_t* bytes, int size, const uint8_t* natural, int natura
     }
 }
 
-// A NaN stays (the IEEE fields' mark); a number beyond +/-largest,
-// infinities included, becomes the nearest of them.
-StoredNumber storeTvFloating(double number, double largest, double& within) {
-    within = number;
-    if (std::isnan(number))
-        return StoredNumber::NoValue;
-    if (std::fabs(number) > largest) {
-        within = number > 0 ? largest : -largest;
-        return StoredNumber::AtLimit;
-    }
-    return StoredNumber::Fits;
-}
-
 bool isSignedIntegerCode(int code) {
     return code == -5 || code == -3 || code == -1;
 }
@@ -140,7 +127,7 @@ int encodeTvField(int code, uint8_t* bytes, int size, const XCValue& value, Stor
     case -8: {
         // Little-endian: the low-order bytes come first.
         double within = number;
-        const StoredNumber outcome = storeTvFloating(number, DBL_MAX, within);
+        const StoredNumber outcome = storeFloating(number, DBL_MAX, within);
         if (stored != nullptr)
             *stored = outcome;
         uint64_t bits;
@@ -154,7 +141,7 @@ int encodeTvField(int code, uint8_t* bytes, int size, const XCValue& value, Stor
     }
     case -7: {
         double within = number;
-        const StoredNumber outcome = storeTvFloating(number, FLT_MAX, within);
+        const StoredNumber outcome = storeFloating(number, FLT_MAX, within);
         if (stored != nullptr)
             *stored = outcome;
         float f = static_cast<float>(within);
@@ -235,7 +222,7 @@ bool decodeTvField(int code, const uint8_t* bytes, int size, XCValue& value) {
         int64_t lowest = 0, highest = 0, mark = 0;
         integerFieldRange(integerWidth(code, size), false, lowest, highest, mark);
         value.setDouble(v == static_cast<uint64_t>(mark) ? std::numeric_limits<double>::quiet_NaN()
-                                                          : static_cast<double>(v));
+                                                         : static_cast<double>(v));
         return true;
     }
     default: {
@@ -247,7 +234,8 @@ bool decodeTvField(int code, const uint8_t* bytes, int size, XCValue& value) {
         int64_t lowest = 0, highest = 0, mark = 0;
         integerFieldRange(integerWidth(code, size), true, lowest, highest, mark);
         const int64_t integer = static_cast<int64_t>(v);
-        value.setDouble(integer == mark ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(integer));
+        value.setDouble(integer == mark ? std::numeric_limits<double>::quiet_NaN()
+                                        : static_cast<double>(integer));
         return true;
     }
     }

@@ -271,13 +271,9 @@ StoredNumber XCVirtualFile::addValue(int32_t identifier, double value) {
     requireBuffer();
     // No pair for a NaN: the identifier reads as kNoValue, the file's mark
     // of no value. An infinity is kept as the largest number of its sign.
-    if (std::isnan(value))
-        return StoredNumber::NoValue;
-    StoredNumber stored = StoredNumber::Fits;
-    if (std::isinf(value)) {
-        value = value > 0 ? DBL_MAX : -DBL_MAX;
-        stored = StoredNumber::AtLimit;
-    }
+    const StoredNumber stored = storeFloating(value, DBL_MAX, value);
+    if (stored == StoredNumber::NoValue)
+        return stored;
     const size_t at = m_used;
     setUsedSize(at + 12);
     writeLeInt32(&m_body[at], identifier);

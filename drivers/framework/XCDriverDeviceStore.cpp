@@ -304,8 +304,8 @@ void XCDriverDevice::noteStoredNumber(const StoreSnapshotEntry& entry, StoredNum
     logged.push_back(entry.stdCode);
     const XCWString driverName = getName();
     if (stored == StoredNumber::NoValue)
-        logMessage(LogWarning, L"Value of '%ls' of '%ls' is not a number: stored as no value.", entry.name.data(),
-                   driverName.data());
+        logMessage(LogWarning, L"Value of '%ls' of '%ls' is not a number: stored as no value.",
+                   entry.name.data(), driverName.data());
     else
         logMessage(LogWarning,
                    L"Value %g of '%ls' of '%ls' does not fit its stored type: stored as the type's limit.",
@@ -388,11 +388,15 @@ void XCDriverDevice::writeTvfRecordAt(const XCWString& path, const XCDateTime& t
             return createTvfFile(newPath, modelNumber, snapshot);
         },
         "Can't create TVF file!", "Can't open TVF file!");
-    appendTypedFieldRecord(file, time, storePeriod(), snapshot, "Can't add new record to TVF file!", [this](const StoreSnapshotEntry& entry, StoredNumber stored) { noteStoredNumber(entry, stored); });
+    appendTypedFieldRecord(
+        file, time, storePeriod(), snapshot, "Can't add new record to TVF file!",
+        [this](const StoreSnapshotEntry& entry, StoredNumber stored) { noteStoredNumber(entry, stored); });
 }
 
 void XCDriverDevice::appendTvfRecord(XCTvfFile& file, const XCDateTime& time) {
-    appendTypedFieldRecord(file, time, storePeriod(), storeSnapshot, "Can't add new record to TVF file!", [this](const StoreSnapshotEntry& entry, StoredNumber stored) { noteStoredNumber(entry, stored); });
+    appendTypedFieldRecord(
+        file, time, storePeriod(), storeSnapshot, "Can't add new record to TVF file!",
+        [this](const StoreSnapshotEntry& entry, StoredNumber stored) { noteStoredNumber(entry, stored); });
 }
 
 void XCDriverDevice::writeTvvRecord(const XCDateTime& time, int32_t modelNumber) {
@@ -406,5 +410,7 @@ void XCDriverDevice::writeTvvRecord(const XCDateTime& time, int32_t modelNumber)
             return layout.create(path);
         },
         "Can't create TVV file!", "Can't open TVV file!");
-    appendTypedFieldRecord(file, time, storePeriod(), storeSnapshot, "Can't add new record to TVV file!", [this](const StoreSnapshotEntry& entry, StoredNumber stored) { noteStoredNumber(entry, stored); });
+    appendTypedFieldRecord(
+        file, time, storePeriod(), storeSnapshot, "Can't add new record to TVV file!",
+        [this](const StoreSnapshotEntry& entry, StoredNumber stored) { noteStoredNumber(entry, stored); });
 }

@@ -192,11 +192,10 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
         column.fileMaximum = file.recordMaximum(column.index);
         const double seen = column.fileMaximum + 1.5 * column.step;
         if (column.fileMaximum > 0.0 && !column.limits.empty()) {
-            column.limits.erase(std::remove_if(column.limits.begin(), column.limits.end(),
-                                               [&](const AnalyserCounterLimit& limit) {
-                                                   return limit.maximum > seen;
-                                               }),
-                                column.limits.end());
+            column.limits.erase(
+                std::remove_if(column.limits.begin(), column.limits.end(),
+                               [&](const AnalyserCounterLimit& limit) { return limit.maximum > seen; }),
+                column.limits.end());
             if (column.limits.empty())
                 column.maximum = 0.0;
         }

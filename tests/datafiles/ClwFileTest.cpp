@@ -300,10 +300,7 @@ TEST(ClwFile, ValuesBeyondTheTypeAtItsLimitAndNaNAsItsMark) {
         XCClwFile reader;
         ASSERT_EQ(1, reader.open(widePath(f.path), true));
         ASSERT_TRUE(reader.readRecord(0));
-        if (std::isnan(c.read))
-            EXPECT_TRUE(std::isnan(reader.getRecordDouble(4))) << reader.getRecordDouble(4);
-        else
-            EXPECT_NEAR(c.read, reader.getRecordDouble(4), 1e-9);
+        expectReadBack(c.read, reader.getRecordDouble(4));
     }
     // Samples: unsigned 16 bits, the highest the mark.
     ClwFixture f;
@@ -318,7 +315,8 @@ TEST(ClwFile, ValuesBeyondTheTypeAtItsLimitAndNaNAsItsMark) {
     const std::vector<double>& samples = reader.getRecordSamples();
     ASSERT_EQ(4u, samples.size());
     EXPECT_TRUE(std::isnan(samples[0]));
-    EXPECT_EQ((std::vector<double>{65534, 0, 65534}), std::vector<double>(samples.begin() + 1, samples.end()));
+    EXPECT_EQ((std::vector<double>{65534, 0, 65534}),
+              std::vector<double>(samples.begin() + 1, samples.end()));
 }
 
 TEST(ClwFile, SampleBlocksFollowTheirRecords) {

@@ -180,10 +180,7 @@ TEST(StdFile, ValuesBeyondTheTypeAreStoredAsItsLimitAndNaNAsItsMark) {
         EXPECT_EQ(static_cast<int>(c.outcome), static_cast<int>(f.file.setRecordDouble(1, c.written)));
         ASSERT_TRUE(f.file.appendRecord());
         ASSERT_TRUE(f.file.readRecord(0));
-        if (std::isnan(c.read))
-            EXPECT_TRUE(std::isnan(f.file.getRecordDouble(1))) << f.file.getRecordDouble(1);
-        else
-            EXPECT_NEAR(c.read, f.file.getRecordDouble(1), 1e-6);
+        expectReadBack(c.read, f.file.getRecordDouble(1));
         if (c.id == 46) {
             EXPECT_NEAR(4294967.294, f.file.recordMaximum(1), 1e-6);
         }

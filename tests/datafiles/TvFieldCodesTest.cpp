@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "StdTestSupport.h"
 #include "foundation/time/XCDateTime.h"
 #include "model/values/XCValue.h"
 
@@ -53,10 +54,7 @@ void checkNumberCases(const std::vector<NumberCase>& cases) {
         EXPECT_EQ(static_cast<int>(c.stored), static_cast<int>(stored));
         XCValue back;
         ASSERT_TRUE(decodeTvField(c.code, bytes.data(), c.size, back));
-        if (std::isnan(c.back))
-            EXPECT_TRUE(std::isnan(back.getDouble())) << back.getDouble();
-        else
-            EXPECT_EQ(c.back, back.getDouble());
+        expectReadBack(c.back, back.getDouble());
     }
 }
 

@@ -160,24 +160,31 @@ inline int contractColumnOf(int32_t code, unsigned fileKind) {
     return fileKind == kTvfKind || fileKind == kTvvKind ? code : (code & 0x0FFF);
 }
 
+// The enabled variables of the table that have a store code: (code, name).
+inline std::vector<std::pair<int32_t, std::string>> contractStoredVariables(XCDriverVars& table) {
+    std::vector<std::pair<int32_t, std::string>> stored;
+    for (auto it = table.codeMapBegin(); it != table.codeMapEnd(); ++it) {
+        const XCVSStoreInfo* store = it->second ? it->second->getStoreInfo() : nullptr;
+        if (store != nullptr && store->getStoreCode() >= 0 && it->second->getEnabled())
+            stored.emplace_back(store->getStoreCode(), contractText(it->second->getName()));
+    }
+    return stored;
+}
+
 // Every enabled stored variable of the table has a column of its own in the
 // device's file: two variables under one record code could never be told
 // apart again. (The STD files' own headers are checked as they are made.)
 inline void checkRecordCodesOfTable(const std::string& name, XCDriverVars& table, unsigned fileKind,
                                     std::vector<std::string>& failures) {
     std::map<int32_t, std::string> owners;
-    for (auto it = table.codeMapBegin(); it != table.codeMapEnd(); ++it) {
-        const XCVSStoreInfo* store = it->second ? it->second->getStoreInfo() : nullptr;
-        if (store == nullptr || store->getStoreCode() < 0 || !it->second->getEnabled())
-            continue;
-        const int32_t column = contractColumnOf(store->getStoreCode(), fileKind);
-        const std::string variable = contractText(it->second->getName());
+    for (const auto& variable : contractStoredVariables(table)) {
+        const int32_t column = contractColumnOf(variable.first, fileKind);
         auto known = owners.find(column);
         if (known == owners.end())
-            owners[column] = variable;
+            owners[column] = variable.second;
         else
-            failures.push_back(name + ": record code " + std::to_string(store->getStoreCode()) +
-                               " stores both " + known->second + " and " + variable);
+            failures.push_back(name + ": record code " + std::to_string(variable.first) + " stores both " +
+                               known->second + " and " + variable.second);
     }
 }
 
@@ -260,9 +267,12 @@ inline bool contractGiecCurveFile(XCDriverDevice& device, const XCWString& path)
 }
 inline const std::vector<ContractLayoutException>& contractLayoutExceptions() {
     static const std::vector<ContractLayoutException> exceptions = {
-        {"GIEC", ContractLayout::OwnFile, "its WATT file needs the meter's integration period", contractGiecCurveFile},
-        {"GIECRS", ContractLayout::OwnFile, "its WATT file needs the meter's integration period", contractGiecCurveFile},
-        {"GIECTCP", ContractLayout::OwnFile, "its WATT file needs the meter's integration period", contractGiecCurveFile},
+        {"GIEC", ContractLayout::OwnFile, "its WATT file needs the meter's integration period",
+         contractGiecCurveFile},
+        {"GIECRS", ContractLayout::OwnFile, "its WATT file needs the meter's integration period",
+         contractGiecCurveFile},
+        {"GIECTCP", ContractLayout::OwnFile, "its WATT file needs the meter's integration period",
+         contractGiecCurveFile},
         {"GMODBUS", ContractLayout::WholeCodes, "it keeps virtual files", nullptr},
         {"GMODBUSfromVANTREL", ContractLayout::WholeCodes, "it keeps virtual files", nullptr},
         {"RUMIN", ContractLayout::StdColumns, "its files are downloaded from the analyser", nullptr},
@@ -284,17 +294,6 @@ inline const ContractLayoutException* contractLayoutException(const std::string&
         if (name == exception.type)
             return &exception;
     return nullptr;
-}
-
-// The enabled variables of the table that have a store code.
-inline std::vector<std::string> contractStoredVariables(XCDriverVars& table) {
-    std::vector<std::string> stored;
-    for (auto it = table.codeMapBegin(); it != table.codeMapEnd(); ++it) {
-        const XCVSStoreInfo* store = it->second ? it->second->getStoreInfo() : nullptr;
-        if (store != nullptr && store->getStoreCode() >= 0 && it->second->getEnabled())
-            stored.push_back(contractText(it->second->getName()));
-    }
-    return stored;
 }
 
 // The record layout of the device the type's factories build (or hold in
@@ -334,10 +333,12 @@ inline void checkRecordLayout(const DriverTypeRegistration& type, std::vector<st
             return;
         }
         if (exception->layout == ContractLayout::OwnFile) {
-            const auto make = [device, exception](const XCWString& path) { return exception->make(*device, path); };
+            const auto make = [device, exception](const XCWString& path) {
+                return exception->make(*device, path);
+            };
             if (!checkStdFileRecordCodes(name, make, unbuilt, failures))
-                failures.push_back(name + ": its own file (" + exception->why + ") cannot be laid out either (" +
-                                   unbuilt + ")");
+                failures.push_back(name + ": its own file (" + exception->why +
+                                   ") cannot be laid out either (" + unbuilt + ")");
             return;
         }
         fileKind = exception->layout == ContractLayout::WholeCodes ? kTvfKind : kStdKind;
@@ -359,9 +360,9 @@ inline void checkRecordLayout(const DriverTypeRegistration& type, std::vector<st
     if (!table || !table->createVariables())
         return; // reported by check()
     if (exception != nullptr && exception->layout == ContractLayout::StoresNothing) {
-        for (const std::string& variable : contractStoredVariables(*table))
+        for (const auto& variable : contractStoredVariables(*table))
             failures.push_back(name + ": is named as storing nothing (" + exception->why + ") but stores " +
-                               variable);
+                               variable.second);
         return;
     }
     checkRecordCodesOfTable(name, *table, fileKind, failures);

@@ -88,10 +88,12 @@ TEST_F(DriverTypeContractTest, TheModelsWithoutAnStdLayoutAreCheckedForWhatTheWa
     storing.name = "NURIL";
     DriverTypeContract::checkRecordLayout(storing, failures);
     ASSERT_FALSE(failures.empty());
-    EXPECT_EQ(0u, failures[0].rfind("NURIL: is named as storing nothing (it keeps no periodic records) but stores ", 0))
+    EXPECT_EQ(0u, failures[0].rfind(
+                      "NURIL: is named as storing nothing (it keeps no periodic records) but stores ", 0))
         << failures[0];
     // Every model named as an exception is registered.
-    for (const DriverTypeContract::ContractLayoutException& exception : DriverTypeContract::contractLayoutExceptions())
+    for (const DriverTypeContract::ContractLayoutException& exception :
+         DriverTypeContract::contractLayoutExceptions())
         EXPECT_NO_THROW(registrationOf(exception.type));
 }
 
