@@ -336,6 +336,15 @@ StoredNumber encodeStdValue(uint16_t code, uint8_t* bytes, const XCValue& value,
     return stored;
 }
 
+bool decodeStdInteger(uint16_t code, const uint8_t* bytes, int64_t& integer) {
+    int size = 0;
+    bool isSigned = false;
+    if ((code & 0xF000) == 0x8000 || !stdIntegerField(code, size, isSigned))
+        return false;
+    integer = storedInteger(code, bytes);
+    return true;
+}
+
 bool decodeStdNumber(uint16_t code, const uint8_t* bytes, double& number) {
     int size = 0;
     bool isSigned = false;

@@ -56,6 +56,10 @@ StoredNumber storeInteger(double number, int64_t lowest, int64_t highest, int64_
 // a number beyond +/-largest, infinities included, as the nearest of them.
 StoredNumber storeFloating(double number, double largest, double& stored);
 
+// Reads the integer of an integer type code (0x0000 to 0x5000) as stored,
+// its no-value mark included; false for every other type code.
+bool decodeStdInteger(uint16_t code, const uint8_t* bytes, int64_t& integer);
+
 // Reads the number of a numeric type code (0x0000 to 0x8000) from its
 // bytes, NaN for the type's no-value mark; false for every other type code.
 bool decodeStdNumber(uint16_t code, const uint8_t* bytes, double& number);

@@ -754,6 +754,16 @@ double XCStdFile::getRecordDouble(int index) const {
     return fromStored(index, number);
 }
 
+int64_t XCStdFile::getRecordInteger(int index) const {
+    if (index < 0 || index >= recordVariableCount())
+        return 0;
+    const XCStdRecordVariable& rv = m_recordVars[static_cast<size_t>(index)];
+    int64_t integer = 0;
+    if (decodeStdInteger(rv.code, &m_record[static_cast<size_t>(rv.offset)], integer))
+        return stdTruncate(fromStored(index, static_cast<double>(integer)));
+    return stdTruncate(getRecordDouble(index));
+}
+
 unsigned XCStdFile::recordMilliseconds() const {
     if (m_var474 >= 0)
         return toUnsigned(getRecordDouble(m_var474));

@@ -60,6 +60,10 @@ public:
     bool readRecord(int index, bool retry = true);
     void getRecordValue(int index, XCValue& value) const;
     double getRecordDouble(int index) const;
+    // A word of flags, a descriptor or a count as stored (scaled as
+    // getRecordDouble scales), the integer types' mark of no value read as
+    // its code rather than as NaN; other types truncated, NaN giving 0.
+    int64_t getRecordInteger(int index) const;
     bool getRecordDate(XCDateTime& date) const;
     unsigned recordMilliseconds() const;
     unsigned recordSubKey() const;

@@ -191,6 +191,25 @@ TEST(StdFile, ValuesBeyondTheTypeAreStoredAsItsLimitAndNaNAsItsMark) {
     }
 }
 
+// A word of flags or a descriptor, which a device's downloaded file may
+// hold with every bit set, reads as stored through getRecordInteger, while
+// as a number that code is the type's mark of no value.
+TEST(StdFile, AWordReadsAsStoredWhereTheNumberIsTheMarkOfNoValue) {
+    StdFixture f;
+    f.create({{5, 4000}, {2, 4001}, {3, 4002}});
+    ASSERT_TRUE(f.append(1, {std::nan(""), std::nan(""), std::nan("")}));
+    ASSERT_TRUE(f.append(2, {4660, -7, 2.5}));
+    ASSERT_TRUE(f.file.readRecord(0));
+    EXPECT_TRUE(std::isnan(f.file.getRecordDouble(1)));
+    EXPECT_EQ(65535, f.file.getRecordInteger(1));
+    EXPECT_EQ(-2147483648LL, f.file.getRecordInteger(2));
+    EXPECT_EQ(0, f.file.getRecordInteger(3)); // a double: NaN gives 0
+    ASSERT_TRUE(f.file.readRecord(1));
+    EXPECT_EQ(4660, f.file.getRecordInteger(1));
+    EXPECT_EQ(-7, f.file.getRecordInteger(2));
+    EXPECT_EQ(2, f.file.getRecordInteger(3));
+}
+
 TEST(StdFile, PowerFactorAboveOneReadsAsNegative) {
     StdFixture f;
     f.create({{2, 36}});
