@@ -2,18 +2,21 @@
 
 #include <cstdint>
 
+#include "datafiles/StdValueCodes.h"
+
 class XCValue;
 
 // Value codec of the CLW data files. The codes, sizes and encodings are
 // those of the STD files (StdValueCodes.h) except two:
-//  - type 0x6000 holds a 32-bit big-endian integer: the value truncated to
-//    an unsigned 32-bit word when written, read back as a signed word
-//    converted to single precision;
+//  - type 0x6000 holds a 32-bit big-endian integer: the value truncated
+//    into the signed 32-bit range when written (-2147483648 is the mark of
+//    no value), read back as a signed word converted to single precision;
 //  - types 0x9000 to 0xD000 occupy no bytes, are not written and read as an
 //    empty value.
 
-// Writes the value into stdCodeSize(code, sampleCount) bytes.
-void encodeClwValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigned sampleCount);
+// Writes the value into stdCodeSize(code, sampleCount) bytes; NaN as the
+// no-value mark, a number beyond the type at its limit, as encodeStdValue.
+StoredNumber encodeClwValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigned sampleCount);
 
 // Reads the value of the code from its bytes; the value is cleared first.
 // False, with an empty value, for the type codes that hold no value.

@@ -10,6 +10,7 @@
 #include "datafiles/StdValueCodes.h"
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/XCAtomicFile.h"
+#include "foundation/sys/logMessage.h"
 
 namespace {
 
@@ -82,7 +83,17 @@ std::vector<uint8_t> StdFileLayout::buildHeader() const {
         pos += 2;
     }
     for (const auto& hv : headerVariables) {
-        encodeStdValue(hv.first, &buf[pos], hv.second, samples);
+        // Each header value is written once, with the new file: a value
+        // that is not a number, or does not fit, is logged here.
+        const StoredNumber stored = encodeStdValue(hv.first, &buf[pos], hv.second, samples);
+        if (stored == StoredNumber::NoValue)
+            logMessage(LogWarning, L"Header value %d of a new STD file is not a number: stored as no value.",
+                       hv.first & 0x0FFF);
+        else if (stored == StoredNumber::AtLimit)
+            logMessage(LogWarning,
+                       L"Header value %d (%g) of a new STD file does not fit its stored type: stored as the "
+                       L"type's limit.",
+                       hv.first & 0x0FFF, hv.second.getDouble());
         pos += static_cast<size_t>(stdCodeSize(hv.first, samples));
     }
     size_t length = pos + ((pos % 2) ? 1 : 2);

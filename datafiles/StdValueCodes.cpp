@@ -1,8 +1,10 @@
 #include "datafiles/StdValueCodes.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "foundation/sys/StdRuntimeException.h"
 #include "foundation/text/TextEncoding.h"
@@ -119,67 +121,150 @@ int stdCodeSize(uint16_t code, unsigned sampleCount) {
     }
 }
 
-bool stdIntegerRange(uint16_t code, int64_t& lowest, int64_t& highest) {
+namespace {
+
+// The width and sign of the integer types, and of the time kind's whole
+// part; false for the other types.
+bool stdIntegerField(uint16_t code, int& bytes, bool& isSigned) {
     switch (code & 0xF000) {
     case 0x0000:
-    case 0x8000: // the whole part
-        lowest = INT32_MIN;
-        highest = INT32_MAX;
+    case 0x8000:
+        bytes = 4;
+        isSigned = true;
         return true;
     case 0x1000:
-        lowest = 0;
-        highest = UINT32_MAX;
+        bytes = 4;
+        isSigned = false;
         return true;
     case 0x2000:
-        lowest = INT8_MIN;
-        highest = INT8_MAX;
+        bytes = 1;
+        isSigned = true;
         return true;
     case 0x3000:
-        lowest = 0;
-        highest = UINT8_MAX;
+        bytes = 1;
+        isSigned = false;
         return true;
     case 0x4000:
-        lowest = INT16_MIN;
-        highest = INT16_MAX;
+        bytes = 2;
+        isSigned = true;
         return true;
     case 0x5000:
-        lowest = 0;
-        highest = UINT16_MAX;
+        bytes = 2;
+        isSigned = false;
         return true;
     default:
         return false;
     }
 }
 
-bool encodeStdValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigned sampleCount) {
-    double number = value.getDouble();
-    // An integer that does not fit the type is stored as the type's nearest
-    // limit, never with its high bits cut off (4,294,968,000 in 32 unsigned
-    // bits read back as 704).
-    bool fits = true;
-    int64_t integer = stdTruncate(number);
-    int64_t lowest = 0, highest = 0;
-    if ((code & 0xF000) != 0x8000 && stdIntegerRange(code, lowest, highest) &&
-        (integer < lowest || integer > highest)) {
-        integer = integer < lowest ? lowest : highest;
-        fits = false;
+// The integer of the integer type codes (0x0000 to 0x5000) as stored.
+int64_t storedInteger(uint16_t code, const uint8_t* bytes) {
+    switch (code & 0xF000) {
+    case 0x0000:
+        return static_cast<int32_t>(readBe32(bytes));
+    case 0x1000:
+        return readBe32(bytes);
+    case 0x2000:
+        return static_cast<int8_t>(bytes[0]);
+    case 0x3000:
+        return bytes[0];
+    case 0x4000:
+        return static_cast<int16_t>(readBe16(bytes));
+    default: // 0x5000
+        return readBe16(bytes);
     }
-    const uint32_t word = static_cast<uint32_t>(integer);
+}
+
+// The time kind's no-value mark: a whole part of -2147483648 with no
+// thousandths.
+constexpr uint32_t kTimeMarkWhole = 0x80000000u;
+
+} // namespace
+
+StoredNumber storeFloating(double number, double largest, double& stored) {
+    if (std::isnan(number)) {
+        stored = std::numeric_limits<double>::quiet_NaN();
+        return StoredNumber::NoValue;
+    }
+    if (std::fabs(number) > largest) {
+        stored = number > 0 ? largest : -largest;
+        return StoredNumber::AtLimit;
+    }
+    stored = number;
+    return StoredNumber::Fits;
+}
+
+StoredNumber worseStoredNumber(StoredNumber a, StoredNumber b) {
+    return static_cast<int>(a) > static_cast<int>(b) ? a : b;
+}
+
+void integerFieldRange(int bytes, bool isSigned, int64_t& lowest, int64_t& highest, int64_t& mark) {
+    const int bits = 8 * bytes;
+    if (isSigned) {
+        mark = -(static_cast<int64_t>(1) << (bits - 1));
+        lowest = mark + 1;
+        highest = (static_cast<int64_t>(1) << (bits - 1)) - 1;
+    } else {
+        mark = (static_cast<int64_t>(1) << bits) - 1;
+        lowest = 0;
+        highest = mark - 1;
+    }
+}
+
+StoredNumber storeInteger(double number, int64_t lowest, int64_t highest, int64_t mark, int64_t& integer) {
+    if (std::isnan(number)) {
+        integer = mark;
+        return StoredNumber::NoValue;
+    }
+    integer = stdTruncate(number);
+    if (integer < lowest || integer > highest) {
+        integer = integer < lowest ? lowest : highest;
+        return StoredNumber::AtLimit;
+    }
+    return StoredNumber::Fits;
+}
+
+bool stdIntegerRange(uint16_t code, int64_t& lowest, int64_t& highest) {
+    int bytes = 0;
+    bool isSigned = false;
+    if (!stdIntegerField(code, bytes, isSigned))
+        return false;
+    int64_t mark = 0;
+    integerFieldRange(bytes, isSigned, lowest, highest, mark);
+    return true;
+}
+
+StoredNumber encodeStdValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigned sampleCount) {
+    const double number = value.getDouble();
+    StoredNumber stored = StoredNumber::Fits;
     switch (code & 0xF000) {
     case 0x0000:
     case 0x1000:
-        writeBe32(bytes, word);
-        break;
     case 0x2000:
     case 0x3000:
-        bytes[0] = static_cast<uint8_t>(word);
-        break;
     case 0x4000:
-    case 0x5000:
-        writeBe16(bytes, static_cast<uint16_t>(word));
+    case 0x5000: {
+        // Never with its high bits cut off (4,294,968,000 in 32 unsigned
+        // bits read back as 704), and never as a made-up number for a NaN.
+        int size = 0;
+        bool isSigned = false;
+        stdIntegerField(code, size, isSigned);
+        int64_t lowest = 0, highest = 0, mark = 0, integer = 0;
+        integerFieldRange(size, isSigned, lowest, highest, mark);
+        stored = storeInteger(number, lowest, highest, mark, integer);
+        const uint32_t word = static_cast<uint32_t>(integer);
+        if (size == 4)
+            writeBe32(bytes, word);
+        else if (size == 2)
+            writeBe16(bytes, static_cast<uint16_t>(word));
+        else
+            bytes[0] = static_cast<uint8_t>(word);
         break;
+    }
     case 0x6000: {
-        float f = static_cast<float>(number);
+        double within = 0.0;
+        stored = storeFloating(number, FLT_MAX, within);
+        float f = static_cast<float>(within);
         uint32_t bits;
         std::memcpy(&bits, &f, 4);
         for (int i = 0; i < 4; ++i)
@@ -187,23 +272,32 @@ bool encodeStdValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigne
         break;
     }
     case 0x7000: {
+        double within = 0.0;
+        stored = storeFloating(number, DBL_MAX, within);
         uint64_t bits;
-        std::memcpy(&bits, &number, 8);
+        std::memcpy(&bits, &within, 8);
         for (int i = 0; i < 8; ++i)
             bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
         break;
     }
     case 0x8000: {
+        if (std::isnan(number)) {
+            writeBe32(bytes, kTimeMarkWhole);
+            writeBe32(bytes + 4, 0);
+            stored = StoredNumber::NoValue;
+            break;
+        }
         // The value is rounded to the nearest thousandth first and then
         // split, both parts carrying the value's sign: truncating the
         // fraction stored 1234.56 as 1234.559, and rounding it alone
-        // turned x.9995 into a thousandths part of 1000.
+        // turned x.9995 into a thousandths part of 1000. The whole part
+        // -2147483648 is left to the mark.
         int64_t thousandths = stdTruncate(std::round(number * 1000.0));
         const int64_t most = static_cast<int64_t>(INT32_MAX) * 1000 + 999;
-        const int64_t least = static_cast<int64_t>(INT32_MIN) * 1000 - 999;
+        const int64_t least = (static_cast<int64_t>(INT32_MIN) + 1) * 1000 - 999;
         if (thousandths > most || thousandths < least) {
             thousandths = thousandths > most ? most : least;
-            fits = false;
+            stored = StoredNumber::AtLimit;
         }
         writeBe32(bytes, static_cast<uint32_t>(thousandths / 1000));
         writeBe32(bytes + 4, static_cast<uint32_t>(thousandths % 1000));
@@ -215,9 +309,11 @@ bool encodeStdValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigne
         const XCValueComplex* payload = value.getComplex();
         if (payload && payload->getKind() == XCValueComplex::KindFO) {
             const auto& samples = static_cast<const XCValueComplexFO*>(payload)->values;
+            int64_t lowest = 0, highest = 0, mark = 0;
+            integerFieldRange(2, true, lowest, highest, mark);
             for (unsigned i = 0; i < count && i < samples.size(); ++i) {
-                const int64_t sample =
-                    std::min<int64_t>(INT16_MAX, std::max<int64_t>(INT16_MIN, stdTruncate(samples[i])));
+                int64_t sample = 0;
+                stored = worseStoredNumber(stored, storeInteger(samples[i], lowest, highest, mark, sample));
                 writeBe16(bytes + 2 * i, static_cast<uint16_t>(sample));
             }
         }
@@ -237,29 +333,29 @@ bool encodeStdValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigne
     default:
         break;
     }
-    return fits;
+    return stored;
+}
+
+bool decodeStdInteger(uint16_t code, const uint8_t* bytes, int64_t& integer) {
+    int size = 0;
+    bool isSigned = false;
+    if ((code & 0xF000) == 0x8000 || !stdIntegerField(code, size, isSigned))
+        return false;
+    integer = storedInteger(code, bytes);
+    return true;
 }
 
 bool decodeStdNumber(uint16_t code, const uint8_t* bytes, double& number) {
+    int size = 0;
+    bool isSigned = false;
+    if ((code & 0xF000) != 0x8000 && stdIntegerField(code, size, isSigned)) {
+        int64_t lowest = 0, highest = 0, mark = 0;
+        integerFieldRange(size, isSigned, lowest, highest, mark);
+        const int64_t integer = storedInteger(code, bytes);
+        number = integer == mark ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(integer);
+        return true;
+    }
     switch (code & 0xF000) {
-    case 0x0000:
-        number = static_cast<int32_t>(readBe32(bytes));
-        return true;
-    case 0x1000:
-        number = readBe32(bytes);
-        return true;
-    case 0x2000:
-        number = static_cast<int8_t>(bytes[0]);
-        return true;
-    case 0x3000:
-        number = bytes[0];
-        return true;
-    case 0x4000:
-        number = static_cast<int16_t>(readBe16(bytes));
-        return true;
-    case 0x5000:
-        number = readBe16(bytes);
-        return true;
     case 0x6000: {
         uint32_t bits = 0;
         for (int i = 0; i < 4; ++i)
@@ -279,6 +375,10 @@ bool decodeStdNumber(uint16_t code, const uint8_t* bytes, double& number) {
         return true;
     }
     case 0x8000:
+        if (readBe32(bytes) == kTimeMarkWhole && readBe32(bytes + 4) == 0) {
+            number = std::numeric_limits<double>::quiet_NaN();
+            return true;
+        }
         number = static_cast<int32_t>(readBe32(bytes)) + static_cast<int32_t>(readBe32(bytes + 4)) / 1000.0;
         return true;
     default:
@@ -295,7 +395,9 @@ bool decodeStdValue(uint16_t code, const uint8_t* bytes, XCValue& value, unsigne
         series.values.reserve(count);
         series.abscissae.reserve(count);
         for (unsigned i = 0; i < count; ++i) {
-            series.values.push_back(static_cast<int16_t>(readBe16(bytes + 2 * i)));
+            const int16_t sample = static_cast<int16_t>(readBe16(bytes + 2 * i));
+            // The lowest sample is the no-value mark.
+            series.values.push_back(sample == INT16_MIN ? std::numeric_limits<double>::quiet_NaN() : sample);
             series.abscissae.push_back(i + 1.0);
         }
         value.setComplex(series);

@@ -1,8 +1,10 @@
 #include "datafiles/TvFieldCodes.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "datafiles/StdValueCodes.h"
 #include "foundation/text/TextEncoding.h"
@@ -24,20 +26,14 @@ void placeBigEndian(uint8_t* bytes, int size, const uint8_t* natural, int natura
     }
 }
 
-// The STD integer type of the same range as an integer field code.
-uint16_t tvStdIntegerCode(int code) {
-    switch (code) {
-    case -6:
-    case -2:
-        return 0x1000;
-    case -5:
-    case -1:
-        return 0x0000;
-    case -4:
-        return 0x3000;
-    default: // -3
-        return 0x2000;
-    }
+bool isSignedIntegerCode(int code) {
+    return code == -5 || code == -3 || code == -1;
+}
+
+// The bytes of an integer field that hold its number: the natural size,
+// or fewer in a narrower field.
+int integerWidth(int code, int size) {
+    return std::min(size, tvFieldSize(code));
 }
 
 uint64_t readBigEndian(const uint8_t* bytes, int size) {
@@ -96,7 +92,9 @@ bool decodeTvDate(const uint8_t* bytes, XCDateTime& date) {
     return date.isValid();
 }
 
-int encodeTvField(int code, uint8_t* bytes, int size, const XCValue& value) {
+int encodeTvField(int code, uint8_t* bytes, int size, const XCValue& value, StoredNumber* stored) {
+    if (stored != nullptr)
+        *stored = StoredNumber::Fits;
     if (size < 1 || code < -10 || code > -1)
         return -2;
     uint8_t natural[8];
@@ -113,16 +111,27 @@ int encodeTvField(int code, uint8_t* bytes, int size, const XCValue& value) {
         return size;
     }
     case -9: {
+        // No date: zero bytes, which read as no date.
+        if (std::isnan(number)) {
+            std::memset(bytes, 0, static_cast<size_t>(size));
+            if (stored != nullptr)
+                *stored = StoredNumber::NoValue;
+            return size;
+        }
         XCDateTime date(number);
-        if (std::isnan(number) || !encodeTvDate(natural, date))
+        if (!encodeTvDate(natural, date))
             return -2;
         placeBigEndian(bytes, size, natural, 8);
         return size;
     }
     case -8: {
         // Little-endian: the low-order bytes come first.
+        double within = number;
+        const StoredNumber outcome = storeFloating(number, DBL_MAX, within);
+        if (stored != nullptr)
+            *stored = outcome;
         uint64_t bits;
-        std::memcpy(&bits, &number, sizeof bits);
+        std::memcpy(&bits, &within, sizeof bits);
         std::memset(bytes, 0, static_cast<size_t>(size));
         const int n = size < 8 ? size : 8;
         uint8_t* at = bytes + (size - n);
@@ -131,7 +140,11 @@ int encodeTvField(int code, uint8_t* bytes, int size, const XCValue& value) {
         return size;
     }
     case -7: {
-        float f = static_cast<float>(number);
+        double within = number;
+        const StoredNumber outcome = storeFloating(number, FLT_MAX, within);
+        if (stored != nullptr)
+            *stored = outcome;
+        float f = static_cast<float>(within);
         uint32_t bits;
         std::memcpy(&bits, &f, sizeof bits);
         writeBe32(natural, bits);
@@ -139,17 +152,20 @@ int encodeTvField(int code, uint8_t* bytes, int size, const XCValue& value) {
         return size;
     }
     default: {
-        // Integers: the value truncated toward zero; one beyond the type's
-        // range is stored as its nearest limit, never wrapped.
-        int64_t integer = stdTruncate(number);
-        int64_t lowest = 0, highest = 0;
-        if (stdIntegerRange(tvStdIntegerCode(code), lowest, highest))
-            integer = std::min(highest, std::max(lowest, integer));
+        // Integers: the value truncated toward zero into the range of the
+        // bytes that hold it (a narrower field's own, never wrapped), a NaN
+        // as its mark; a wider field is filled in front with the sign.
+        const bool isSigned = isSignedIntegerCode(code);
+        const int width = integerWidth(code, size);
+        int64_t lowest = 0, highest = 0, mark = 0, integer = 0;
+        integerFieldRange(width, isSigned, lowest, highest, mark);
+        const StoredNumber outcome = storeInteger(number, lowest, highest, mark, integer);
+        if (stored != nullptr)
+            *stored = outcome;
         const uint64_t v = static_cast<uint64_t>(integer);
-        const int naturalSize = tvFieldSize(code);
-        for (int i = 0; i < naturalSize; ++i)
-            natural[i] = static_cast<uint8_t>(v >> (8 * (naturalSize - 1 - i)));
-        placeBigEndian(bytes, size, natural, naturalSize);
+        std::memset(bytes, isSigned && integer < 0 ? 0xFF : 0, static_cast<size_t>(size - width));
+        for (int i = 0; i < width; ++i)
+            bytes[size - width + i] = static_cast<uint8_t>(v >> (8 * (width - 1 - i)));
         return size;
     }
     }
@@ -202,7 +218,11 @@ bool decodeTvField(int code, const uint8_t* bytes, int size, XCValue& value) {
     case -2: {
         // Unsigned over the field's whole length; only the low 64 bits count.
         const int n = size > 8 ? 8 : size;
-        value.setDouble(static_cast<double>(readBigEndian(bytes + (size - n), n)));
+        const uint64_t v = readBigEndian(bytes + (size - n), n);
+        int64_t lowest = 0, highest = 0, mark = 0;
+        integerFieldRange(integerWidth(code, size), false, lowest, highest, mark);
+        value.setDouble(v == static_cast<uint64_t>(mark) ? std::numeric_limits<double>::quiet_NaN()
+                                                         : static_cast<double>(v));
         return true;
     }
     default: {
@@ -211,7 +231,11 @@ bool decodeTvField(int code, const uint8_t* bytes, int size, XCValue& value) {
         uint64_t v = readBigEndian(bytes + (size - n), n);
         if (n < 8 && (bytes[size - n] & 0x80))
             v |= ~uint64_t(0) << (8 * n);
-        value.setDouble(static_cast<double>(static_cast<int64_t>(v)));
+        int64_t lowest = 0, highest = 0, mark = 0;
+        integerFieldRange(integerWidth(code, size), true, lowest, highest, mark);
+        const int64_t integer = static_cast<int64_t>(v);
+        value.setDouble(integer == mark ? std::numeric_limits<double>::quiet_NaN()
+                                        : static_cast<double>(integer));
         return true;
     }
     }

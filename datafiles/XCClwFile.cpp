@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -475,25 +476,27 @@ bool XCClwFile::clearRecord() {
     return true;
 }
 
-void XCClwFile::setRecordValue(int index, const XCValue& value) {
+StoredNumber XCClwFile::setRecordValue(int index, const XCValue& value) {
     if (index < 0 || index >= static_cast<int>(m_recordVars.size()))
-        return;
+        return StoredNumber::Fits;
     const RecordVariable& rv = m_recordVars[static_cast<size_t>(index)];
     uint8_t* at = &m_record[static_cast<size_t>(rv.offset)];
+    StoredNumber stored = StoredNumber::Fits;
     if (value.getType() == XCValue::TypeWString || value.getType() == XCValue::TypeComplex) {
-        encodeClwValue(rv.code, at, value, m_sampleCount);
+        stored = encodeClwValue(rv.code, at, value, m_sampleCount);
     } else {
         XCValue number;
         number.setDouble(toStored(index, value.getDouble()));
-        encodeClwValue(rv.code, at, number, m_sampleCount);
+        stored = encodeClwValue(rv.code, at, number, m_sampleCount);
     }
     m_modified = true;
+    return stored;
 }
 
-void XCClwFile::setRecordDouble(int index, double value) {
+StoredNumber XCClwFile::setRecordDouble(int index, double value) {
     XCValue v;
     v.setDouble(value);
-    setRecordValue(index, v);
+    return setRecordValue(index, v);
 }
 
 void XCClwFile::setRecordSamples(const std::vector<double>& samples) {
@@ -562,8 +565,15 @@ bool XCClwFile::appendRecord() {
             return false;
         if (n) {
             block.assign(2 * n + 2, 0);
-            for (size_t i = 0; i < n; ++i)
-                writeBe16(&block[2 * i], static_cast<uint16_t>(stdTruncate(m_samples[i])));
+            // Unsigned 16-bit samples: a NaN as the highest, the mark, one
+            // beyond them at their limit (they used to wrap).
+            int64_t lowest = 0, highest = 0, mark = 0;
+            integerFieldRange(2, false, lowest, highest, mark);
+            for (size_t i = 0; i < n; ++i) {
+                int64_t sample = 0;
+                storeInteger(m_samples[i], lowest, highest, mark, sample);
+                writeBe16(&block[2 * i], static_cast<uint16_t>(sample));
+            }
             block[2 * n] = kSampleBlockMark;
             writeSumByte(block.data(), block.size(), 0);
         }
@@ -638,8 +648,10 @@ bool XCClwFile::readRecord(int index, bool rebuildOnError) {
             checkSumByte(block.data(), block.size(), 0)) {
             const size_t n = block.size() / 2 - 1;
             m_samples.reserve(n);
-            for (size_t i = 0; i < n; ++i)
-                m_samples.push_back(readBe16(&block[2 * i]));
+            for (size_t i = 0; i < n; ++i) {
+                const uint16_t sample = readBe16(&block[2 * i]);
+                m_samples.push_back(sample == 0xFFFF ? std::numeric_limits<double>::quiet_NaN() : sample);
+            }
         }
     }
     m_currentRecord = index;

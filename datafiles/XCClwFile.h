@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "datafiles/StdValueCodes.h"
 #include "datafiles/XCFile.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
@@ -48,8 +49,9 @@ public:
 
     // Records.
     bool clearRecord();
-    void setRecordValue(int index, const XCValue& value);
-    void setRecordDouble(int index, double value);
+    // How the value went in, as XCStdFile's.
+    StoredNumber setRecordValue(int index, const XCValue& value);
+    StoredNumber setRecordDouble(int index, double value);
     void setRecordSamples(const std::vector<double>& samples);
     bool appendRecord();
     bool readRecord(int index, bool rebuildOnError = true);

@@ -708,11 +708,11 @@ bool XCStdFile::newRecord() {
     return true;
 }
 
-bool XCStdFile::setRecordValue(int index, const XCValue& value) {
+StoredNumber XCStdFile::setRecordValue(int index, const XCValue& value) {
     if (index < 0 || index >= recordVariableCount())
-        return false;
+        return StoredNumber::Fits;
     const XCStdRecordVariable& rv = m_recordVars[static_cast<size_t>(index)];
-    bool fits = true;
+    StoredNumber fits = StoredNumber::Fits;
     if (value.getType() == XCValue::TypeWString || value.getType() == XCValue::TypeComplex) {
         fits = encodeStdValue(rv.code, &m_record[static_cast<size_t>(rv.offset)], value, m_sampleCount);
     } else {
@@ -724,7 +724,7 @@ bool XCStdFile::setRecordValue(int index, const XCValue& value) {
     return fits;
 }
 
-bool XCStdFile::setRecordDouble(int index, double value) {
+StoredNumber XCStdFile::setRecordDouble(int index, double value) {
     XCValue v;
     v.setDouble(value);
     return setRecordValue(index, v);
@@ -752,6 +752,16 @@ double XCStdFile::getRecordDouble(int index) const {
     if (!decodeStdNumber(rv.code, &m_record[static_cast<size_t>(rv.offset)], number))
         number = 0.0;
     return fromStored(index, number);
+}
+
+int64_t XCStdFile::getRecordInteger(int index) const {
+    if (index < 0 || index >= recordVariableCount())
+        return 0;
+    const XCStdRecordVariable& rv = m_recordVars[static_cast<size_t>(index)];
+    int64_t integer = 0;
+    if (decodeStdInteger(rv.code, &m_record[static_cast<size_t>(rv.offset)], integer))
+        return stdTruncate(fromStored(index, static_cast<double>(integer)));
+    return stdTruncate(getRecordDouble(index));
 }
 
 unsigned XCStdFile::recordMilliseconds() const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "datafiles/StdValueCodes.h"
 #include "datafiles/XCFile.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
@@ -51,12 +52,18 @@ public:
     // Sets a record variable of the new record; false when the index names
     // no variable or the value, scaled, did not fit the variable's type and
     // was stored as the type's nearest limit.
-    bool setRecordValue(int index, const XCValue& value);
-    bool setRecordDouble(int index, double value);
+    // How the value went in (a NaN as the no-value mark, a number beyond
+    // the variable's type at its limit); Fits for an index out of range.
+    StoredNumber setRecordValue(int index, const XCValue& value);
+    StoredNumber setRecordDouble(int index, double value);
     bool appendRecord();
     bool readRecord(int index, bool retry = true);
     void getRecordValue(int index, XCValue& value) const;
     double getRecordDouble(int index) const;
+    // A word of flags, a descriptor or a count as stored (scaled as
+    // getRecordDouble scales), the integer types' mark of no value read as
+    // its code rather than as NaN; other types truncated, NaN giving 0.
+    int64_t getRecordInteger(int index) const;
     bool getRecordDate(XCDateTime& date) const;
     unsigned recordMilliseconds() const;
     unsigned recordSubKey() const;

@@ -89,10 +89,10 @@ bool XCTvBaseFile::fitsFieldWord(int64_t id, int64_t size) const {
            size <= static_cast<int64_t>(m_sizeMask);
 }
 
-bool XCTvBaseFile::setFieldDouble(int key, int type, double value) {
+bool XCTvBaseFile::setFieldDouble(int key, int type, double value, StoredNumber* stored) {
     XCValue v;
     v.setDouble(value);
-    return setField(key, type, v);
+    return setField(key, type, v, stored);
 }
 
 void XCTvBaseFile::putHeaderTail(uint8_t* header) const {

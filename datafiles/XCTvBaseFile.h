@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "datafiles/StdValueCodes.h"
 #include "datafiles/XCFile.h"
 #include "foundation/time/XCDateTime.h"
 
@@ -53,8 +54,9 @@ public:
 
     // Encodes a field of the record being built (key as each kind names
     // it); setFieldDouble gives the value as a number.
-    virtual bool setField(int key, int type, const XCValue& value) = 0;
-    bool setFieldDouble(int key, int type, double value);
+    // `stored`, when given, says how a number went in (encodeTvField).
+    virtual bool setField(int key, int type, const XCValue& value, StoredNumber* stored = nullptr) = 0;
+    bool setFieldDouble(int key, int type, double value, StoredNumber* stored = nullptr);
 
     // Date, period (seconds, -1 when undecodable) and start (date minus
     // period) of the current record.

@@ -168,10 +168,10 @@ bool XCTvfFile::newRecord(const XCDateTime& date, int periodSeconds) {
     return true;
 }
 
-bool XCTvfFile::setField(int key, int type, const XCValue& value) {
+bool XCTvfFile::setField(int key, int type, const XCValue& value, StoredNumber* stored) {
     const Field* f = findField(key);
     if (!f || m_buffer.size() != static_cast<size_t>(m_recordLength) ||
-        encodeTvField(type, &m_buffer[static_cast<size_t>(f->offset)], f->size, value) < 0)
+        encodeTvField(type, &m_buffer[static_cast<size_t>(f->offset)], f->size, value, stored) < 0)
         return false;
     m_dirty = true;
     return true;

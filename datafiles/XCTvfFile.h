@@ -44,7 +44,7 @@ public:
     int getHeaderLength() const { return static_cast<int>(m_headerLength); }
 
     bool newRecord(const XCDateTime& date, int periodSeconds);
-    bool setField(int key, int type, const XCValue& value) override;
+    bool setField(int key, int type, const XCValue& value, StoredNumber* stored = nullptr) override;
     bool appendRecord();
     bool readRecord(int index);
     // Decodes the field of the current record with the given type; false

@@ -224,7 +224,7 @@ bool XCTvvFile::newRecord(const XCDateTime& date, int periodSeconds) {
     return true;
 }
 
-bool XCTvvFile::setField(int id, int type, const XCValue& value) {
+bool XCTvvFile::setField(int id, int type, const XCValue& value, StoredNumber* stored) {
     if (m_used < kFirstFieldOffset || !isFileOpen() || m_readOnly)
         return false;
     int64_t size;
@@ -246,7 +246,7 @@ bool XCTvvFile::setField(int id, int type, const XCValue& value) {
         m_buffer.resize(roundedBuffer(needed), 0);
     uint8_t* at = &m_buffer[static_cast<size_t>(m_used)];
     writeBe32(at, fieldWord(static_cast<uint32_t>(id), static_cast<uint32_t>(size)));
-    if (size > 0 && encodeTvField(type, at + 4, static_cast<int>(size), value) < 0)
+    if (size > 0 && encodeTvField(type, at + 4, static_cast<int>(size), value, stored) < 0)
         return false;
     m_used += 4 + static_cast<int>(size);
     m_dirty = true;

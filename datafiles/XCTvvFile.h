@@ -33,7 +33,7 @@ public:
     bool newRecord(const XCDateTime& date, int periodSeconds);
     // Adds a field entry to the record being built: a text (code -10) takes
     // the size of its UTF-8 form, other codes their natural size.
-    bool setField(int id, int type, const XCValue& value) override;
+    bool setField(int id, int type, const XCValue& value, StoredNumber* stored = nullptr) override;
     bool appendRecord();
     // Reads the record of index entry i and checks it.
     bool readRecord(int index);

@@ -267,13 +267,19 @@ void XCVirtualFile::setRecordDate(double unixTime) {
     writeLeDouble(&m_body[at], unixTime);
 }
 
-void XCVirtualFile::addValue(int32_t identifier, double value) {
+StoredNumber XCVirtualFile::addValue(int32_t identifier, double value) {
     requireBuffer();
+    // No pair for a NaN: the identifier reads as kNoValue, the file's mark
+    // of no value. An infinity is kept as the largest number of its sign.
+    const StoredNumber stored = storeFloating(value, DBL_MAX, value);
+    if (stored == StoredNumber::NoValue)
+        return stored;
     const size_t at = m_used;
     setUsedSize(at + 12);
     writeLeInt32(&m_body[at], identifier);
     writeLeDouble(&m_body[at + 4], value);
     m_modified = true;
+    return stored;
 }
 
 double XCVirtualFile::getValue(int32_t identifier) const {

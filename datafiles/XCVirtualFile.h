@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "datafiles/StdValueCodes.h"
 #include "datafiles/XCFile.h"
 #include "foundation/time/XCDateTime.h"
 
@@ -49,9 +50,12 @@ public:
     // setRecordDate and addValue append to the record body and throw
     // Domain::CoreExceptionNS::CoreException (code 0) on a file never
     // opened; addValue marks the record modified.
+    // A NaN adds nothing (the identifier then reads as kNoValue); an
+    // infinity is stored as the largest number of its sign. The answer says
+    // how the value went in.
     bool newRecord();
     void setRecordDate(double unixTime);
-    void addValue(int32_t identifier, double value);
+    StoredNumber addValue(int32_t identifier, double value);
     // Writes a modified record at the end of the file and its index entry:
     // true when written or when there was nothing to write; false for a
     // read-only file, a date already in the file or a failed write, which

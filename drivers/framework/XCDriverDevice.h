@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "datafiles/StdValueCodes.h"
 #include "model/config/DriverConfigRecord.h"
 #include "drivers/framework/HistoryRecordSet.h"
 #include "drivers/framework/XCDriver.h"
@@ -408,6 +409,10 @@ protected:
                        const char* createFailure, const char* openFailure);
     void appendRecord(XCStdFile& file, const XCDateTime& time,
                       const std::vector<StoreSnapshotEntry>& snapshot, const char* failure);
+    // Logs, once per record code and outcome, a snapshot value that was not
+    // a number (stored as the file's no-value mark) or did not fit its field
+    // (stored at the field's limit).
+    void noteStoredNumber(const StoreSnapshotEntry& entry, StoredNumber stored);
     // Checks and the first record of the history readers: -1 when the file
     // cannot be read, 0 when there is nothing to read (no variable asked
     // for, nothing in the period), 1 with the first record to read. period
@@ -477,6 +482,9 @@ protected:
     DriverConfigRecord configRecord;
     XCWString defaultDiscriminator;
     // Record codes whose value did not fit its stored type and was stored
-    // as the type's limit, each logged once (under driverMutex).
+    // as the type's limit, and those whose value was not a number and was
+    // stored as no value, each logged once (under driverMutex in the STD
+    // writer; the typed-field writers run in the same poll thread).
     std::vector<int32_t> unfitStoreCodes;
+    std::vector<int32_t> notANumberStoreCodes;
 };

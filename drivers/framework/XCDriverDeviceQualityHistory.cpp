@@ -121,7 +121,7 @@ bool XCDriverDevice::readLongTermFlickerRows(HistoryRecordSet& records,
             if (!(d < to))
                 return any;
             const int flags =
-                flagsIndex >= 0 ? static_cast<int>(file.getRecordDouble(flagsIndex)) & 0xFFFF : 0;
+                flagsIndex >= 0 ? static_cast<int>(file.getRecordInteger(flagsIndex) & 0xFFFF) : 0;
             for (size_t k = 0; k < items.size(); ++k) {
                 if (pstIndex[k] < 0)
                     continue;
@@ -205,7 +205,7 @@ bool XCDriverDevice::readQualityEventRows(HistoryRecordSet& records,
             continue;
         if (!(date < to))
             break;
-        const int word = static_cast<int>(file.getRecordDouble(wordIndex));
+        const int word = static_cast<int>(file.getRecordInteger(wordIndex));
         const int phase = (word >> 12) & 0xF;
         const int eventType = word & 0xF;
         auto level = [&](int k) {

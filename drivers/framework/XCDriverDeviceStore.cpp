@@ -283,17 +283,8 @@ void XCDriverDevice::appendRecord(XCStdFile& file, const XCDateTime& time,
         int index = file.findRecordVariable(entry.stdCode);
         if (index < 0 && olderRecordCode(entry.stdCode) >= 0)
             index = file.findRecordVariable(olderRecordCode(entry.stdCode));
-        if (index >= 0 && !file.setRecordDouble(index, entry.value) &&
-            std::find(unfitStoreCodes.begin(), unfitStoreCodes.end(), entry.stdCode) ==
-                unfitStoreCodes.end()) {
-            // Logged once per variable, not with every record.
-            unfitStoreCodes.push_back(entry.stdCode);
-            const XCWString driverName = getName();
-            logMessage(
-                LogWarning,
-                L"Value %g of '%ls' of '%ls' does not fit its stored type: stored as the type's limit.",
-                entry.value, entry.name.data(), driverName.data());
-        }
+        if (index >= 0)
+            noteStoredNumber(entry, file.setRecordDouble(index, entry.value));
     }
     // A record the file did not take (a full disk) is a failure, not a
     // stored record.
@@ -301,6 +292,24 @@ void XCDriverDevice::appendRecord(XCStdFile& file, const XCDateTime& time,
     file.close();
     if (!appended)
         fail(failure);
+}
+
+void XCDriverDevice::noteStoredNumber(const StoreSnapshotEntry& entry, StoredNumber stored) {
+    if (stored == StoredNumber::Fits)
+        return;
+    std::vector<int32_t>& logged = stored == StoredNumber::NoValue ? notANumberStoreCodes : unfitStoreCodes;
+    // Logged once per variable, not with every record.
+    if (std::find(logged.begin(), logged.end(), entry.stdCode) != logged.end())
+        return;
+    logged.push_back(entry.stdCode);
+    const XCWString driverName = getName();
+    if (stored == StoredNumber::NoValue)
+        logMessage(LogWarning, L"Value of '%ls' of '%ls' is not a number: stored as no value.",
+                   entry.name.data(), driverName.data());
+    else
+        logMessage(LogWarning,
+                   L"Value %g of '%ls' of '%ls' does not fit its stored type: stored as the type's limit.",
+                   entry.value, entry.name.data(), driverName.data());
 }
 
 // ------------------------------------------------- VIRTUAL, TVF and TVV
@@ -321,7 +330,7 @@ void XCDriverDevice::appendVirtualRecord(XCVirtualFile& file, const XCDateTime& 
     stamp.truncateToPeriod(storePeriod());
     file.setRecordDate(stamp.toUnixTime());
     for (const StoreSnapshotEntry& entry : storeSnapshot)
-        file.addValue(entry.stdCode, entry.value);
+        noteStoredNumber(entry, file.addValue(entry.stdCode, entry.value));
     const bool appended = file.appendRecord();
     file.close();
     if (!appended)
@@ -336,15 +345,19 @@ namespace {
 // failure.
 template <typename File>
 void appendTypedFieldRecord(File& file, const XCDateTime& time, const XCTimeSpan& period,
-                            const std::vector<StoreSnapshotEntry>& snapshot, const char* failure) {
+                            const std::vector<StoreSnapshotEntry>& snapshot, const char* failure,
+                            const std::function<void(const StoreSnapshotEntry&, StoredNumber)>& note) {
     XCDateTime stamp = time;
     stamp.truncateToPeriod(period);
     if (!file.newRecord(stamp, static_cast<int>(period.getTotalSeconds()))) {
         file.close();
         fail(failure);
     }
-    for (const StoreSnapshotEntry& entry : snapshot)
-        file.setFieldDouble(entry.stdCode, static_cast<int16_t>(entry.stdType), entry.value);
+    for (const StoreSnapshotEntry& entry : snapshot) {
+        StoredNumber stored = StoredNumber::Fits;
+        if (file.setFieldDouble(entry.stdCode, static_cast<int16_t>(entry.stdType), entry.value, &stored))
+            note(entry, stored);
+    }
     const bool appended = file.appendRecord();
     file.close();
     if (!appended)
@@ -375,11 +388,15 @@ void XCDriverDevice::writeTvfRecordAt(const XCWString& path, const XCDateTime& t
             return createTvfFile(newPath, modelNumber, snapshot);
         },
         "Can't create TVF file!", "Can't open TVF file!");
-    appendTypedFieldRecord(file, time, storePeriod(), snapshot, "Can't add new record to TVF file!");
+    appendTypedFieldRecord(
+        file, time, storePeriod(), snapshot, "Can't add new record to TVF file!",
+        [this](const StoreSnapshotEntry& entry, StoredNumber stored) { noteStoredNumber(entry, stored); });
 }
 
 void XCDriverDevice::appendTvfRecord(XCTvfFile& file, const XCDateTime& time) {
-    appendTypedFieldRecord(file, time, storePeriod(), storeSnapshot, "Can't add new record to TVF file!");
+    appendTypedFieldRecord(
+        file, time, storePeriod(), storeSnapshot, "Can't add new record to TVF file!",
+        [this](const StoreSnapshotEntry& entry, StoredNumber stored) { noteStoredNumber(entry, stored); });
 }
 
 void XCDriverDevice::writeTvvRecord(const XCDateTime& time, int32_t modelNumber) {
@@ -393,5 +410,7 @@ void XCDriverDevice::writeTvvRecord(const XCDateTime& time, int32_t modelNumber)
             return layout.create(path);
         },
         "Can't create TVV file!", "Can't open TVV file!");
-    appendTypedFieldRecord(file, time, storePeriod(), storeSnapshot, "Can't add new record to TVV file!");
+    appendTypedFieldRecord(
+        file, time, storePeriod(), storeSnapshot, "Can't add new record to TVV file!",
+        [this](const StoreSnapshotEntry& entry, StoredNumber stored) { noteStoredNumber(entry, stored); });
 }

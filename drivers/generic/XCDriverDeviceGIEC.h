@@ -90,8 +90,12 @@ public:
     int downloadBills(XCDriverConnection* line);
     void scheduleFirstDownload(int which);
     void scheduleNextDownload(int which);
-    bool createCurveFile(const XCWString& path, bool increments);
-    bool createWattFile(const XCWString& path) override { return createCurveFile(path, pendingIncrements); }
+    // The load-curve file of the meter's integration period (from its
+    // identification): false while the period is not known.
+    bool createCurveFile(const XCWString& path, bool increments, int periodSeconds);
+    bool createWattFile(const XCWString& path) override {
+        return createCurveFile(path, pendingIncrements, integrationPeriod.getTotalSeconds());
+    }
 
     // ---- history ----
     bool readCurveFile(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& requested,

@@ -194,8 +194,8 @@ void XCDriverDeviceGIEC::downloadTurn(XCDriverConnection* line) {
 
 // ------------------------------------------------------------ files
 
-bool XCDriverDeviceGIEC::createCurveFile(const XCWString& path, bool increments) {
-    const int seconds = integrationPeriod.getTotalSeconds();
+bool XCDriverDeviceGIEC::createCurveFile(const XCWString& path, bool increments, int periodSeconds) {
+    const int seconds = periodSeconds;
     if (seconds <= 0)
         return false;
     StdFileLayout layout("DrvGIEC", "Alpha", true);

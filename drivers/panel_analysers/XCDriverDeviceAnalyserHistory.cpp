@@ -2,6 +2,7 @@
 // record set by the model's history table.
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -185,18 +186,20 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
         // A roll-over above what the file holds is never seen in it: the
         // counter was stored as the file's limit before it got there.
         // A counter whose every limit lies beyond the file does not roll
-        // over in it: a drop is a reset.
+        // over in it: a drop is a reset. The code one count above the
+        // file's limit is its mark of no value: a counter rolling over
+        // there passes every reading the file holds but its last.
         column.fileMaximum = file.recordMaximum(column.index);
+        const double seen = column.fileMaximum + 1.5 * column.step;
         if (column.fileMaximum > 0.0 && !column.limits.empty()) {
-            column.limits.erase(std::remove_if(column.limits.begin(), column.limits.end(),
-                                               [&](const AnalyserCounterLimit& limit) {
-                                                   return limit.maximum > column.fileMaximum;
-                                               }),
-                                column.limits.end());
+            column.limits.erase(
+                std::remove_if(column.limits.begin(), column.limits.end(),
+                               [&](const AnalyserCounterLimit& limit) { return limit.maximum > seen; }),
+                column.limits.end());
             if (column.limits.empty())
                 column.maximum = 0.0;
         }
-        if (column.fileMaximum > 0.0 && column.maximum > column.fileMaximum)
+        if (column.fileMaximum > 0.0 && column.maximum > seen)
             column.maximum = 0.0;
         column.increaseFactor = use == AnalyserColumnEnergy ? counterIncreaseFactor(counter) : 1.0;
         return column.index >= 0;
@@ -369,8 +372,10 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
                 }
             }
             // A reading stored as the file's limit stands for a counter
-            // beyond it, whose value is lost: no energy from or to it.
-            if (c.fileMaximum > 0.0 && (current >= c.fileMaximum || c.base >= c.fileMaximum)) {
+            // beyond it, whose value is lost, and one stored as no value
+            // (NaN) has none: no energy from or to either.
+            if (std::isnan(current) || std::isnan(c.base) ||
+                (c.fileMaximum > 0.0 && (current >= c.fileMaximum || c.base >= c.fileMaximum))) {
                 c.base = current;
                 return false;
             }

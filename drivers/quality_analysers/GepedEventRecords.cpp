@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "datafiles/XCStdExtraValueSamples.h"
+#include "datafiles/StdValueCodes.h"
 #include "datafiles/XCStdFile.h"
 #include "drivers/quality_analysers/GepedHistory.h"
 #include "foundation/text/Rounding.h"
@@ -229,11 +230,11 @@ int gepedReadExtendedEvents(HistoryRecordSet& records, const std::vector<History
     return gepedReadRows(
         records, true, file, from, to, XCTimeSpan(), rowOf, [&](HistoryRecordSet::Row& row, XCStdFile& f) {
             double v = 0;
-            const int word = static_cast<int>(f.getRecordDouble(f.findRecordVariable(kGepedEvqDescriptor)));
+            const int word = static_cast<int>(f.getRecordInteger(f.findRecordVariable(kGepedEvqDescriptor)));
             int selected[3] = {0, 0, 0};
             if (gepedRecordValue(f, kGepedEvqPhaseSelector, v))
                 for (int k = 0; k < 3; ++k) {
-                    selected[k] = (static_cast<int>(v) >> (2 * k)) & 3;
+                    selected[k] = (static_cast<int>(stdTruncate(v)) >> (2 * k)) & 3;
                     if (selected[k] == 3)
                         selected[k] = 0;
                 }

@@ -208,7 +208,7 @@ int XCDriverDeviceGEPED::readQualityEvents(HistoryRecordSet& records, const Gepe
             f.getExtraValuesType() != 0 ? f.getExtraValue() : nullptr);
         if (marker < 0 || voltage == nullptr)
             return false;
-        const int end = static_cast<int>(f.getRecordDouble(marker));
+        const int end = static_cast<int>(f.getRecordInteger(marker));
         const std::vector<int16_t>& words = voltage->samples;
         const double factor = scales.factors[event.phase - 1];
         size_t at = 0;

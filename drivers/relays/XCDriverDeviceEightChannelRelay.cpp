@@ -913,7 +913,7 @@ bool XCDriverDeviceEightChannelRelay::readNewestStored(const XCWString& path, Ev
         return false;
     const XCDateTime utc(file.getRecordDouble(column.date));
     stored.dateWord = packDateWord(XCDateTime::utcToLocal(utc));
-    stored.channel = static_cast<uint8_t>(static_cast<long>(file.getRecordDouble(column.channel)) & 0xFF);
+    stored.channel = static_cast<uint8_t>(file.getRecordInteger(column.channel) & 0xFF);
     // The file keeps the current in A (mA with its factor -3).
     stored.current =
         static_cast<uint16_t>(std::lround(file.getRecordDouble(column.current) * 1000.0) & 0xFFFF);
@@ -1031,7 +1031,7 @@ bool XCDriverDeviceEightChannelRelay::readHstFile(HistoryRecordSet& records, con
             continue;
         if (to < when)
             return true;
-        const int number = static_cast<int>(file.getRecordDouble(column.channel));
+        const int number = static_cast<int>(file.getRecordInteger(column.channel));
         if (number < 1 || number > kChannels || cells[number - 1] < 0)
             continue;
         const int cell = cells[number - 1];

@@ -1,5 +1,6 @@
 #include "datafiles/XCClwFile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -257,16 +258,77 @@ TEST(ClwFile, KeysOrderAndRefuseDuplicates) {
     EXPECT_FALSE(reader.clearRecord());
 }
 
+// A value beyond its type is stored at the type's limit, a NaN as the
+// type's no-value mark (read back as NaN), as in the STD files: the word
+// type 0x6000, read back signed, no longer turns 3e9 negative, and the
+// unsigned 16-bit samples no longer wrap.
+TEST(ClwFile, ValuesBeyondTheTypeAtItsLimitAndNaNAsItsMark) {
+    const double nan = std::nan("");
+    const StoredNumber fits = StoredNumber::Fits, mark = StoredNumber::NoValue, limit = StoredNumber::AtLimit;
+    const struct {
+        uint16_t code;
+        double written;
+        StoredNumber outcome;
+        std::string stored; // as the independent reader sees it
+        double read;
+    } cases[] = {
+        {0x6000 | 61, 3e9, limit, "2147483647", 2147483648.0}, // read back in single precision
+        {0x6000 | 61, -3e9, limit, "-2147483647", -2147483648.0},
+        {0x6000 | 61, nan, mark, "-2147483648", nan},
+        {0x6000 | 61, -5, fits, "-5", -5},
+        {0x1000 | 61, 5e9, limit, "4294967294", 4294967294.0},
+        {0x1000 | 61, nan, mark, "4294967295", nan},
+        {0x0000 | 61, nan, mark, "-2147483648", nan},
+        {0x5000 | 61, 70000, limit, "65534", 65534},
+        {0x7000 | 61, HUGE_VAL, limit, "1.7976931348623157e+308", 1.7976931348623157e308},
+        {0x7000 | 61, nan, mark, "nan", nan},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.written));
+        ClwFixture f;
+        f.create({}, {}, {c.code});
+        f.file.clearRecord();
+        f.file.setRecordDouble(0, unixOf(2024, 3, 5, 10, 10));
+        f.file.setRecordDouble(1, 1);
+        f.file.setRecordDouble(2, 0);
+        f.file.setRecordDouble(3, unixOf(2024, 3, 1, 0, 0));
+        EXPECT_EQ(static_cast<int>(c.outcome), static_cast<int>(f.file.setRecordDouble(4, c.written)));
+        ASSERT_TRUE(f.file.appendRecord());
+        auto records = peerRecords(f.path);
+        ASSERT_EQ(1u, records.size());
+        EXPECT_EQ(c.stored, records[0].back());
+        XCClwFile reader;
+        ASSERT_EQ(1, reader.open(widePath(f.path), true));
+        ASSERT_TRUE(reader.readRecord(0));
+        expectReadBack(c.read, reader.getRecordDouble(4));
+    }
+    // Samples: unsigned 16 bits, the highest the mark.
+    ClwFixture f;
+    f.create({{5, 896}}, {{1, 489, 1}});
+    ASSERT_TRUE(f.append(10, 1, 0, {}, {nan, 70000, -5, 65534}));
+    auto records = peerRecords(f.path);
+    ASSERT_EQ(1u, records.size());
+    EXPECT_EQ("[65535,65534,0,65534]", records[0][8]);
+    XCClwFile reader;
+    ASSERT_EQ(1, reader.open(widePath(f.path), true));
+    ASSERT_TRUE(reader.readRecord(0));
+    const std::vector<double>& samples = reader.getRecordSamples();
+    ASSERT_EQ(4u, samples.size());
+    EXPECT_TRUE(std::isnan(samples[0]));
+    EXPECT_EQ((std::vector<double>{65534, 0, 65534}),
+              std::vector<double>(samples.begin() + 1, samples.end()));
+}
+
 TEST(ClwFile, SampleBlocksFollowTheirRecords) {
     ClwFixture f;
     f.create({{5, 896}}, {{1, 489, 1}});
-    ASSERT_TRUE(f.append(10, 1, 0, {}, {100, 65535, 3.9}));
+    ASSERT_TRUE(f.append(10, 1, 0, {}, {100, 65534, 3.9}));
     ASSERT_TRUE(f.append(20, 1, 0));
     ASSERT_TRUE(f.append(15, 1, 0, {}, {7}));
     auto records = peerRecords(f.path);
     ASSERT_EQ(3u, records.size());
     // record POS valid 313 3000 3001 3020 896 samples [..] mark 1e check True
-    EXPECT_EQ((std::vector<std::string>{"8", "samples", "[100,65535,3]", "mark", "1e", "check", "True"}),
+    EXPECT_EQ((std::vector<std::string>{"8", "samples", "[100,65534,3]", "mark", "1e", "check", "True"}),
               std::vector<std::string>(records[0].begin() + 6, records[0].end()));
     EXPECT_EQ("0", records[1].back());
     EXPECT_EQ("[7]", records[2][8]);
@@ -274,7 +336,7 @@ TEST(ClwFile, SampleBlocksFollowTheirRecords) {
     XCClwFile reader;
     ASSERT_EQ(1, reader.open(widePath(f.path), true));
     ASSERT_TRUE(reader.readRecord(0));
-    EXPECT_EQ((std::vector<double>{100, 65535, 3}), reader.getRecordSamples());
+    EXPECT_EQ((std::vector<double>{100, 65534, 3}), reader.getRecordSamples());
     ASSERT_TRUE(reader.readRecord(1));
     EXPECT_EQ((std::vector<double>{7}), reader.getRecordSamples());
     ASSERT_TRUE(reader.readRecord(2));

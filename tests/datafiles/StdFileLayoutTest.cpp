@@ -1,10 +1,13 @@
 #include "datafiles/StdFileLayout.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "StdTestSupport.h"
 #include "datafiles/StdValueCodes.h"
+#include "datafiles/XCStdFile.h"
 #include "foundation/sys/StdRuntimeException.h"
+#include "foundation/sys/XCLogSystem.h"
 #include "model/values/XCValueComplexFO.h"
 #include "support/ScratchFolder.h"
 
@@ -86,6 +89,46 @@ TEST(StdFileLayout, WrittenFileIsReadByAnIndependentReader) {
     EXPECT_EQ("header 714b -2.25", header[4]);
     EXPECT_EQ("header 414c -300", header[5]);
     EXPECT_EQ("codes 1139 0003 e501", linesWith(dump, "codes")[0]);
+}
+
+// A header value that is not a number is stored as its type's mark of no
+// value (it was stored as 0) and one beyond its type at the type's limit,
+// each logged as the file is made; the reader gives the mark back as NaN.
+TEST(StdFileLayout, HeaderValuesNaNAsTheMarkAndBeyondAtTheLimitAreLogged) {
+    ScratchFolder dir;
+    StdFileLayout layout("DrvMeter", "Alpha", false);
+    layout.addHeaderDouble(1, 320, std::nan(""));  // 8 signed bits
+    layout.addHeaderDouble(0, 321, 70000);         // 16 unsigned bits
+    layout.addHeaderDouble(8, 330, HUGE_VAL);      // single
+    layout.addHeaderDouble(5, 331, std::nan(""));  // 32 unsigned bits
+    layout.addHeaderDouble(2, 332, -2147483648.0); // 32 signed bits
+    layout.addHeaderDouble(2, 333, 12);
+    initLogSystem(L"EMERG", L"CONSOLE", nullptr);
+    ::testing::internal::CaptureStderr();
+    const bool written = writeStdFile(widePath(dir.at("2024/01/M 01-2024.std")), layout);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    initLogSystem(L"NONE", L"", nullptr);
+    ASSERT_TRUE(written);
+    EXPECT_NE(std::string::npos, log.find("Header value 320 of a new STD file is not a number")) << log;
+    EXPECT_NE(std::string::npos, log.find("Header value 331 of a new STD file is not a number")) << log;
+    EXPECT_NE(std::string::npos, log.find("Header value 321 (70000) of a new STD file does not fit")) << log;
+    EXPECT_NE(std::string::npos, log.find("Header value 330 (inf) of a new STD file does not fit")) << log;
+    EXPECT_NE(std::string::npos, log.find("Header value 332 (-2.14748e+09) of a new STD file does not fit"))
+        << log;
+    EXPECT_EQ(std::string::npos, log.find("Header value 333")) << log;
+
+    const std::vector<std::string> header = linesWith(peerDump(dir.at("2024/01/M 01-2024.std")), "header");
+    EXPECT_EQ((std::vector<std::string>{"header 2140 -128", "header 5141 65534",
+                                        "header 614a 3.4028234663852886e+38", "header 114b 4294967295",
+                                        "header 014c -2147483647", "header 014d 12"}),
+              header);
+    XCStdFile file(true);
+    ASSERT_TRUE(file.open(widePath(dir.at("2024/01/M 01-2024.std")), true));
+    XCValue value;
+    file.getHeaderValue(file.findHeaderVariable(320), value);
+    EXPECT_TRUE(std::isnan(value.getDouble())) << value.getDouble();
+    file.getHeaderValue(file.findHeaderVariable(333), value);
+    EXPECT_EQ(12, value.getDouble());
 }
 
 TEST(StdFileLayout, AnExistingFileIsNeverOverwritten) {

@@ -128,27 +128,48 @@ TEST(StdFile, ThousandthsRoundToTheNearestInRecordsAndHeader) {
 }
 
 // A value beyond what its variable's type holds is stored as the type's
-// nearest limit, never wrapped, and the writer is told; one that fits is
-// stored as ever.
-TEST(StdFile, ValuesBeyondTheTypeAreStoredAsItsLimit) {
+// nearest limit, never wrapped, and a NaN as the type's no-value mark, which
+// reads back as NaN (it used to be stored as 0); the writer is told which.
+// The limit is never the mark: the lowest code of a signed type, the
+// highest of an unsigned one. One that fits is stored as ever.
+TEST(StdFile, ValuesBeyondTheTypeAreStoredAsItsLimitAndNaNAsItsMark) {
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    const StoredNumber fits = StoredNumber::Fits, mark = StoredNumber::NoValue, limit = StoredNumber::AtLimit;
     const struct {
         int typeIndex;
         int id;
         double written;
-        bool fits;
+        StoredNumber outcome;
         std::string stored; // as the independent reader sees it
         double read;
     } cases[] = {
-        {0, 46, 4294968, false, "4294967295", 4294967.295}, // 32 unsigned bits, x1000
-        {0, 46, 999999999, false, "4294967295", 4294967.295},
-        {0, 46, -1, false, "0", 0},
-        {0, 46, 4294967.295, true, "4294967295", 4294967.295},
-        {2, 4000, 2147483648.0, false, "2147483647", 2147483647}, // 32 signed bits
-        {2, 4000, -2147483649.0, false, "-2147483648", -2147483648.0},
-        {5, 4000, 65536, false, "65535", 65535},                          // 16 unsigned bits
-        {6, 4000, -129, false, "-128", -128},                             // 8 signed bits
-        {7, 4000, 2147483648.0, false, "2147483647.999", 2147483647.999}, // whole part of 32 bits
-        {7, 4000, -2147483648.0, true, "-2147483648.0", -2147483648.0},
+        {0, 46, 4294968, limit, "4294967294", 4294967.294}, // 32 unsigned bits, x1000
+        {0, 46, 999999999, limit, "4294967294", 4294967.294},
+        {0, 46, -1, limit, "0", 0},
+        {0, 46, 4294967.295, limit, "4294967294", 4294967.294},
+        {0, 46, 4294967.294, fits, "4294967294", 4294967.294},
+        {0, 46, nan, mark, "4294967295", nan},
+        {0, 46, inf, limit, "4294967294", 4294967.294},
+        {2, 4000, 2147483648.0, limit, "2147483647", 2147483647}, // 32 signed bits
+        {2, 4000, -2147483648.0, limit, "-2147483647", -2147483647.0},
+        {2, 4000, -inf, limit, "-2147483647", -2147483647.0},
+        {2, 4000, nan, mark, "-2147483648", nan},
+        {5, 4000, 65536, limit, "65534", 65534}, // 16 unsigned bits
+        {5, 4000, nan, mark, "65535", nan},
+        {4, 4000, -32768, limit, "-32767", -32767}, // 16 signed bits
+        {4, 4000, nan, mark, "-32768", nan},
+        {1, 4000, 255, limit, "254", 254}, // 8 unsigned bits
+        {1, 4000, nan, mark, "255", nan},
+        {6, 4000, -129, limit, "-127", -127}, // 8 signed bits
+        {6, 4000, nan, mark, "-128", nan},
+        {7, 4000, 2147483648.0, limit, "2147483647.999", 2147483647.999}, // whole part of 32 bits
+        {7, 4000, -2147483647.5, fits, "-2147483647.5", -2147483647.5},
+        {7, 4000, -2147483648.0, limit, "-2147483647.999", -2147483647.999},
+        {7, 4000, nan, mark, "-2147483648.0", nan},
+        {3, 4000, inf, limit, "1.7976931348623157e+308", 1.7976931348623157e308}, // IEEE double
+        {3, 4000, nan, mark, "nan", nan},
+        {3, 4000, 1.5, fits, "1.5", 1.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.typeIndex) + " " + std::to_string(c.written));
@@ -156,18 +177,37 @@ TEST(StdFile, ValuesBeyondTheTypeAreStoredAsItsLimit) {
         f.create({{c.typeIndex, c.id}});
         f.file.newRecord();
         f.file.setRecordDouble(f.file.findRecordVariable(313), stdUnixOf(2024, 3, 5, 10, 1));
-        EXPECT_EQ(c.fits, f.file.setRecordDouble(1, c.written));
+        EXPECT_EQ(static_cast<int>(c.outcome), static_cast<int>(f.file.setRecordDouble(1, c.written)));
         ASSERT_TRUE(f.file.appendRecord());
         ASSERT_TRUE(f.file.readRecord(0));
-        EXPECT_NEAR(c.read, f.file.getRecordDouble(1), 1e-6);
+        expectReadBack(c.read, f.file.getRecordDouble(1));
         if (c.id == 46) {
-            EXPECT_NEAR(4294967.295, f.file.recordMaximum(1), 1e-6);
+            EXPECT_NEAR(4294967.294, f.file.recordMaximum(1), 1e-6);
         }
         f.file.close();
         std::vector<std::string> rec = linesWith(peerDump(f.path), "record");
         ASSERT_EQ(1u, rec.size());
         EXPECT_EQ(c.stored, rec[0].substr(rec[0].rfind(' ') + 1)) << rec[0];
     }
+}
+
+// A word of flags or a descriptor, which a device's downloaded file may
+// hold with every bit set, reads as stored through getRecordInteger, while
+// as a number that code is the type's mark of no value.
+TEST(StdFile, AWordReadsAsStoredWhereTheNumberIsTheMarkOfNoValue) {
+    StdFixture f;
+    f.create({{5, 4000}, {2, 4001}, {3, 4002}});
+    ASSERT_TRUE(f.append(1, {std::nan(""), std::nan(""), std::nan("")}));
+    ASSERT_TRUE(f.append(2, {4660, -7, 2.5}));
+    ASSERT_TRUE(f.file.readRecord(0));
+    EXPECT_TRUE(std::isnan(f.file.getRecordDouble(1)));
+    EXPECT_EQ(65535, f.file.getRecordInteger(1));
+    EXPECT_EQ(-2147483648LL, f.file.getRecordInteger(2));
+    EXPECT_EQ(0, f.file.getRecordInteger(3)); // a double: NaN gives 0
+    ASSERT_TRUE(f.file.readRecord(1));
+    EXPECT_EQ(4660, f.file.getRecordInteger(1));
+    EXPECT_EQ(-7, f.file.getRecordInteger(2));
+    EXPECT_EQ(2, f.file.getRecordInteger(3));
 }
 
 TEST(StdFile, PowerFactorAboveOneReadsAsNegative) {

@@ -1,5 +1,7 @@
 #include "StdTestSupport.h"
 
+#include <cmath>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -53,4 +55,11 @@ const std::vector<ThousandthsCase>& thousandthsCases() {
         {0.3, 0.3},
     };
     return cases;
+}
+
+void expectReadBack(double expected, double read) {
+    if (std::isnan(expected))
+        EXPECT_TRUE(std::isnan(read)) << read;
+    else
+        EXPECT_NEAR(expected, read, 1e-6);
 }

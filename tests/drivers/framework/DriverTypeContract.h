@@ -3,6 +3,7 @@
 #include "platform/XCHostPath.h"
 #include "support/ScratchFolder.h"
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverDevice.h"
+#include "drivers/generic/XCDriverDeviceGIEC.h"
 #include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSVariable.h"
 #include "foundation/sys/CoreException.h"
@@ -158,32 +160,41 @@ inline int contractColumnOf(int32_t code, unsigned fileKind) {
     return fileKind == kTvfKind || fileKind == kTvvKind ? code : (code & 0x0FFF);
 }
 
+// The enabled variables of the table that have a store code: (code, name).
+inline std::vector<std::pair<int32_t, std::string>> contractStoredVariables(XCDriverVars& table) {
+    std::vector<std::pair<int32_t, std::string>> stored;
+    for (auto it = table.codeMapBegin(); it != table.codeMapEnd(); ++it) {
+        const XCVSStoreInfo* store = it->second ? it->second->getStoreInfo() : nullptr;
+        if (store != nullptr && store->getStoreCode() >= 0 && it->second->getEnabled())
+            stored.emplace_back(store->getStoreCode(), contractText(it->second->getName()));
+    }
+    return stored;
+}
+
 // Every enabled stored variable of the table has a column of its own in the
 // device's file: two variables under one record code could never be told
 // apart again. (The STD files' own headers are checked as they are made.)
 inline void checkRecordCodesOfTable(const std::string& name, XCDriverVars& table, unsigned fileKind,
                                     std::vector<std::string>& failures) {
     std::map<int32_t, std::string> owners;
-    for (auto it = table.codeMapBegin(); it != table.codeMapEnd(); ++it) {
-        const XCVSStoreInfo* store = it->second ? it->second->getStoreInfo() : nullptr;
-        if (store == nullptr || store->getStoreCode() < 0 || !it->second->getEnabled())
-            continue;
-        const int32_t column = contractColumnOf(store->getStoreCode(), fileKind);
-        const std::string variable = contractText(it->second->getName());
+    for (const auto& variable : contractStoredVariables(table)) {
+        const int32_t column = contractColumnOf(variable.first, fileKind);
         auto known = owners.find(column);
         if (known == owners.end())
-            owners[column] = variable;
+            owners[column] = variable.second;
         else
-            failures.push_back(name + ": record code " + std::to_string(store->getStoreCode()) +
-                               " stores both " + known->second + " and " + variable);
+            failures.push_back(name + ": record code " + std::to_string(variable.first) + " stores both " +
+                               known->second + " and " + variable.second);
     }
 }
 
 // The header of a new STD file of the device lists no record code twice.
 // The file is made under the host root in use (a scratch one when none is
-// set) and removed again.
-inline void checkStdFileRecordCodes(const std::string& name, XCDriverDevice& device,
-                                    std::vector<std::string>& failures) {
+// set) and removed again. False, with the reason, when the model lays out
+// no file this way (createStdFile throws or answers false).
+inline bool checkStdFileRecordCodes(const std::string& name,
+                                    const std::function<bool(const XCWString&)>& createStdFile,
+                                    std::string& unbuilt, std::vector<std::string>& failures) {
     std::unique_ptr<ScratchFolder> scratch;
     if (!XCHostPath::hasRoot()) {
         scratch.reset(new ScratchFolder());
@@ -201,16 +212,20 @@ inline void checkStdFileRecordCodes(const std::string& name, XCDriverDevice& dev
     const XCWString path(L"/contract-record-layout.std");
     bool created = false;
     try {
-        created = device.createStdFile(path);
-    } catch (const Domain::CoreExceptionNS::CoreException&) {
-        return; // a model that needs its identification to lay out its file
+        created = createStdFile(path);
+    } catch (const Domain::CoreExceptionNS::CoreException& e) {
+        unbuilt = "createStdFile throws " + std::to_string(e.getCode()) + " " +
+                  (e.getMessage() ? e.getMessage() : "");
+        return false;
     }
-    if (!created)
-        return;
+    if (!created) {
+        unbuilt = "createStdFile answers false";
+        return false;
+    }
     XCStdFile file(true);
     if (!file.open(path, true)) {
         failures.push_back(name + ": the new STD file does not open");
-        return;
+        return true;
     }
     std::map<int, int> seen;
     for (int i = 0; i < file.recordVariableCount(); ++i) {
@@ -223,11 +238,68 @@ inline void checkStdFileRecordCodes(const std::string& name, XCDriverDevice& dev
             seen[identifier] = i;
     }
     file.close();
+    return true;
+}
+
+// The models whose device lays out no STD file of the device base's
+// periodic store (their createStdFile keeps the base's answer, false), each
+// with what it keeps instead; the walk checks that instead. Any other model
+// whose STD file cannot be laid out fails the walk.
+enum class ContractLayout {
+    OwnFile,       // an STD-laid-out file of its own, made by the exception's maker
+    StoresNothing, // no variable of its table is stored: the table is checked for that
+    StdColumns,    // STD-like files laid out elsewhere from the table's store codes
+    WholeCodes,    // files that tell values apart by the whole code (virtual files)
+};
+struct ContractLayoutException {
+    const char* type;
+    ContractLayout layout;
+    const char* why;
+    // OwnFile: makes the file at the path.
+    std::function<bool(XCDriverDevice&, const XCWString&)> make;
+};
+
+// The GIEC's load-curve file (its WATT file) of a quarter-hour period,
+// which the meter's identification gives in service.
+inline bool contractGiecCurveFile(XCDriverDevice& device, const XCWString& path) {
+    XCDriverDeviceGIEC* meter = dynamic_cast<XCDriverDeviceGIEC*>(&device);
+    return meter != nullptr && meter->createCurveFile(path, false, 900);
+}
+inline const std::vector<ContractLayoutException>& contractLayoutExceptions() {
+    static const std::vector<ContractLayoutException> exceptions = {
+        {"GIEC", ContractLayout::OwnFile, "its WATT file needs the meter's integration period",
+         contractGiecCurveFile},
+        {"GIECRS", ContractLayout::OwnFile, "its WATT file needs the meter's integration period",
+         contractGiecCurveFile},
+        {"GIECTCP", ContractLayout::OwnFile, "its WATT file needs the meter's integration period",
+         contractGiecCurveFile},
+        {"GMODBUS", ContractLayout::WholeCodes, "it keeps virtual files", nullptr},
+        {"GMODBUSfromVANTREL", ContractLayout::WholeCodes, "it keeps virtual files", nullptr},
+        {"RUMIN", ContractLayout::StdColumns, "its files are downloaded from the analyser", nullptr},
+        {"RUMINRS", ContractLayout::StdColumns, "its files are downloaded from the analyser", nullptr},
+        {"RUMINTCP", ContractLayout::StdColumns, "its files are downloaded from the analyser", nullptr},
+        {"VEVI", ContractLayout::StdColumns, "its files are downloaded from the analyser", nullptr},
+        {"VEVIRS", ContractLayout::StdColumns, "its files are downloaded from the analyser", nullptr},
+        {"VEVITCP", ContractLayout::StdColumns, "its files are downloaded from the analyser", nullptr},
+        {"NURIL", ContractLayout::StoresNothing, "it keeps no periodic records", nullptr},
+        {"POSEL", ContractLayout::StoresNothing, "its charges go to its charge records", nullptr},
+        {"TAGREADER", ContractLayout::StoresNothing, "it keeps no periodic records", nullptr},
+        {"RF-GATEWAY", ContractLayout::StoresNothing, "its sensors' managers store their values", nullptr},
+    };
+    return exceptions;
+}
+
+inline const ContractLayoutException* contractLayoutException(const std::string& name) {
+    for (const ContractLayoutException& exception : contractLayoutExceptions())
+        if (name == exception.type)
+            return &exception;
+    return nullptr;
 }
 
 // The record layout of the device the type's factories build (or hold in
 // their container): the header of its new STD file; for a model that keeps
-// TVF or TVV files, whose fields are its stored variables, its table.
+// TVF or TVV files, whose fields are its stored variables, its table; for a
+// model named in contractLayoutExceptions, what the exception says.
 inline void checkRecordLayout(const DriverTypeRegistration& type, std::vector<std::string>& failures) {
     const std::string name(type.name ? type.name : "");
     unsigned fileKind = kStdKind;
@@ -244,21 +316,56 @@ inline void checkRecordLayout(const DriverTypeRegistration& type, std::vector<st
     }
     if (device == nullptr)
         return; // no device: nothing is stored
+    const ContractLayoutException* exception = contractLayoutException(name);
     fileKind = device->recordFileKind();
     if (fileKind == kStdKind) {
-        checkStdFileRecordCodes(name, *device, failures);
+        std::string unbuilt;
+        const auto createStdFile = [device](const XCWString& path) { return device->createStdFile(path); };
+        if (checkStdFileRecordCodes(name, createStdFile, unbuilt, failures)) {
+            if (exception != nullptr)
+                failures.push_back(name + ": is named as laying out no STD file (" + exception->why +
+                                   ") but lays one out");
+            return;
+        }
+        if (exception == nullptr) {
+            failures.push_back(name + ": its STD file's layout cannot be built (" + unbuilt +
+                               "), so its record codes are not checked");
+            return;
+        }
+        if (exception->layout == ContractLayout::OwnFile) {
+            const auto make = [device, exception](const XCWString& path) {
+                return exception->make(*device, path);
+            };
+            if (!checkStdFileRecordCodes(name, make, unbuilt, failures))
+                failures.push_back(name + ": its own file (" + exception->why +
+                                   ") cannot be laid out either (" + unbuilt + ")");
+            return;
+        }
+        fileKind = exception->layout == ContractLayout::WholeCodes ? kTvfKind : kStdKind;
+    } else if (exception != nullptr) {
+        failures.push_back(name + ": is named as laying out no STD file (" + exception->why +
+                           ") but keeps files of kind " + std::to_string(fileKind));
+    }
+    if (!type.makeTable) {
+        if (exception != nullptr)
+            failures.push_back(name + ": has no table to check in place of its STD file");
         return;
     }
-    if (type.makeTable) {
-        std::unique_ptr<XCDriverVars> table;
-        try {
-            table.reset(type.makeTable(XCWString(type.name).data()));
-        } catch (const Domain::CoreExceptionNS::CoreException&) {
-            return; // reported by check()
-        }
-        if (table && table->createVariables())
-            checkRecordCodesOfTable(name, *table, fileKind, failures);
+    std::unique_ptr<XCDriverVars> table;
+    try {
+        table.reset(type.makeTable(XCWString(type.name).data()));
+    } catch (const Domain::CoreExceptionNS::CoreException&) {
+        return; // reported by check()
     }
+    if (!table || !table->createVariables())
+        return; // reported by check()
+    if (exception != nullptr && exception->layout == ContractLayout::StoresNothing) {
+        for (const auto& variable : contractStoredVariables(*table))
+            failures.push_back(name + ": is named as storing nothing (" + exception->why + ") but stores " +
+                               variable.second);
+        return;
+    }
+    checkRecordCodesOfTable(name, *table, fileKind, failures);
 }
 
 // The type's table is made and holds the standard variables; the drivers

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include <cstring>
+#include <stdexcept>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -63,6 +64,37 @@ TEST_F(DriverTypeContractTest, EveryRegisteredTypeKeepsTheContract) {
     // drivers it builds.
     EXPECT_GT(tables, 100u);
     EXPECT_GT(drivers, 5u);
+}
+
+// The registration of a type by name.
+const DriverTypeRegistration& registrationOf(const char* name) {
+    const DriverTypeRegistration* type = modelRegistry().byName(name);
+    if (type == nullptr)
+        throw std::runtime_error(std::string("no registration ") + name);
+    return *type;
+}
+
+// The models the walk knows as laying out no STD file are checked for what
+// it says of them: NURIL stores nothing and passes; a model that stores
+// its variables, named as storing nothing, fails naming what it stores.
+TEST_F(DriverTypeContractTest, TheModelsWithoutAnStdLayoutAreCheckedForWhatTheWalkSaysOfThem) {
+    describeTypesThatNeedIt();
+    std::vector<std::string> failures;
+    DriverTypeContract::checkRecordLayout(registrationOf("NURIL"), failures);
+    EXPECT_TRUE(failures.empty()) << failures[0];
+    // The analyser RUMIN stores its variables in the files it downloads:
+    // named as storing nothing, it fails with what it stores.
+    DriverTypeRegistration storing = registrationOf("RUMIN");
+    storing.name = "NURIL";
+    DriverTypeContract::checkRecordLayout(storing, failures);
+    ASSERT_FALSE(failures.empty());
+    EXPECT_EQ(0u, failures[0].rfind(
+                      "NURIL: is named as storing nothing (it keeps no periodic records) but stores ", 0))
+        << failures[0];
+    // Every model named as an exception is registered.
+    for (const DriverTypeContract::ContractLayoutException& exception :
+         DriverTypeContract::contractLayoutExceptions())
+        EXPECT_NO_THROW(registrationOf(exception.type));
 }
 
 // The files below a folder (host path), with their paths; sub-folders are
@@ -234,6 +266,20 @@ public:
     const wchar_t* getType() const override { return L"SOUND"; }
     bool identify(XCDriverConnection*, bool) override { return true; }
     bool canSetBaudRate() const override { return false; }
+    bool createStdFile(const XCWString& path) override {
+        StdFileLayout layout("DrvSOUND", "Alpha", true);
+        addStoredRecordVariables(layout);
+        return writeStdFile(path, layout);
+    }
+};
+
+// A device that lays out no STD file (the base's createStdFile).
+class DeviceWithoutLayout : public XCDriverDevice {
+public:
+    DeviceWithoutLayout() : XCDriverDevice(new XCDriverVarsDevice()) {}
+    const wchar_t* getType() const override { return L"NOLAYOUT"; }
+    bool identify(XCDriverConnection*, bool) override { return true; }
+    bool canSetBaudRate() const override { return false; }
 };
 
 // A table that stores two variables under one record code.
@@ -282,6 +328,10 @@ TEST(DriverTypeContractMachinery, BrokenRegistrationsFailNamingTheType) {
              .firstLevelDriver(L"DriftingDevice", DriverTypeRegistration::kNoVariant,
                                &constructDriver<DriftingDevice>),
          "DRIFTS: the configuration does not round-trip"},
+        {DriverTypeRegistration("NOLAYOUT", 905)
+             .deviceDriver(L"DeviceWithoutLayout", DriverTypeRegistration::kNoVariant,
+                           &constructDriver<DeviceWithoutLayout>),
+         "NOLAYOUT: its STD file's layout cannot be built (createStdFile answers false)"},
         {DriverTypeRegistration("SHARES", 904)
              .deviceDriver(L"DeviceSharingACode", DriverTypeRegistration::kNoVariant,
                            &constructDriver<DeviceSharingACode>),

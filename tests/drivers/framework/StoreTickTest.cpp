@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -197,9 +198,10 @@ TEST_F(StoreTick, AModelWithoutACreateOperationStartsNoFile) {
 }
 
 // A value beyond what its record variable's type holds is stored as the
-// type's limit, never wrapped (70000 in 16 unsigned bits was 4464), and
-// logged once for the variable, not with every record.
-TEST_F(StoreTick, AValueBeyondItsTypeIsStoredAsTheLimitAndLoggedOnce) {
+// type's limit, never wrapped (70000 in 16 unsigned bits was 4464), and a
+// value that is not a number as the type's mark of no value (it was stored
+// as 0); each is logged once for the variable, not with every record.
+TEST_F(StoreTick, AValueBeyondItsTypeIsStoredAsTheLimitAndNaNAsNoValueLoggedOnce) {
     class Narrow : public StoreModel {
     public:
         Narrow() : StoreModel(L"NARROW", 60) {}
@@ -212,15 +214,16 @@ TEST_F(StoreTick, AValueBeyondItsTypeIsStoredAsTheLimitAndLoggedOnce) {
     } model;
     startAt(model, XCDateTime(2014, 3, 5, 10, 0, 0, 0, 0));
     startCapture();
-    for (int minute = 1; minute <= 3; ++minute) {
-        model.read(70000, 1);
+    for (int minute = 1; minute <= 6; ++minute) {
+        model.read(minute <= 3 ? 70000 : std::nan(""), 1);
         model.storeIfDue(XCDateTime(2014, 3, 5, 10, minute, 0, 0, 0));
     }
     const std::string log = captured();
     EXPECT_EQ(1, countOf(log, "does not fit its stored type")) << log;
+    EXPECT_EQ(1, countOf(log, "Value of 'AVG' of 'NARROW' is not a number: stored as no value.")) << log;
     EXPECT_NE(std::string::npos, log.find("'AVG'")) << log;
     const std::vector<std::string> records = recordLines(dumpStdFile(marchFile("NARROW")));
-    ASSERT_EQ(3u, records.size());
-    for (const std::string& record : records)
-        EXPECT_NE(std::string::npos, record.find(" 65535 ")) << record;
+    ASSERT_EQ(6u, records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        EXPECT_NE(std::string::npos, records[i].find(i < 3 ? " 65534 " : " 65535 ")) << records[i];
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "CoreExceptionProbe.h"
@@ -70,6 +71,44 @@ TEST_F(TypedWriters, RecordsAreDatedByTheirPeriodsEndAndANewMonthStartsANewFile)
     // virtual files.
     const std::string dump = runPeer("virtual_file.py", {"dump", data.at("2014/03/PUMP 03-2014.std")});
     EXPECT_NE(std::string::npos, dump.find("entry 1394706600.0")) << dump;
+}
+
+// A count that is not a number is stored as the file's mark of no value
+// (the lowest 32-bit number of the TVF and TVV field, no pair at all in the
+// virtual file) and an infinite level as the largest double, each logged
+// once for the variable however many records hold it.
+TEST_F(TypedWriters, NotANumberIsStoredAsNoValueAndBeyondAsTheLimitLoggedOnce) {
+    const struct {
+        const char* kind;
+        const char* record;  // what the peer shows of each record
+        const char* missing; // what it must not show
+    } expected[] = {
+        {"VIRTUAL", " 11=1.7976931348623157e+308", " 10="},
+        {"TVF", "values 10:80000000 11:ffffffffffffef7f", " 10:00000000"},
+        {"TVV", "values 10:80000000 11:ffffffffffffef7f", " 10:00000000"},
+    };
+    for (size_t k = 0; k < sizeof expected / sizeof expected[0]; ++k) {
+        const WriterCase& c = kWriters[k];
+        SCOPED_TRACE(c.kind);
+        ASSERT_STREQ(c.kind, expected[k].kind);
+        TypedModel model(L"GAPS");
+        startCapture();
+        for (int minute : {15, 30, 45}) {
+            model.readTyped(std::nan(""), HUGE_VAL);
+            c.write(model, XCDateTime(2014, 3, 13, 10, minute, 0, 0, 0));
+        }
+        const std::string log = captured();
+        EXPECT_EQ(1, countOf(log, "'COUNT' of 'GAPS' is not a number: stored as no value.")) << log;
+        EXPECT_EQ(1, countOf(log, "of 'LEVEL' of 'GAPS' does not fit its stored type")) << log;
+        const std::string dump =
+            runPeer(c.peer, {"dump", data.at(std::string("2014/03/GAPS 03-2014.") + c.extension)});
+        const std::vector<std::string> records = recordLines(dump);
+        EXPECT_EQ(3u, records.size()) << dump;
+        for (const std::string& record : records) {
+            EXPECT_NE(std::string::npos, record.find(expected[k].record)) << record;
+            EXPECT_EQ(std::string::npos, record.find(expected[k].missing)) << record;
+        }
+    }
 }
 
 TEST_F(TypedWriters, FailuresRaiseTheirMessageAndNeverReplaceAFile) {
