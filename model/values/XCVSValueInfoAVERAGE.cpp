@@ -5,9 +5,7 @@
 namespace {
 
 template <typename F> bool stepAVERAGE(XCVSValueInfo& info, typename F::Arg v) {
-    XCVSValue& sum = info.aggregateValue();
-    F::add(sum, v);
-    static_cast<XCVSValueInfoAVERAGE&>(info).countSample();
+    static_cast<XCVSValueInfoAVERAGE&>(info).addToPeriod([&v](XCVSValue& sum) { F::add(sum, v); });
     return xcvs_forms::baseStep<F>(info, v);
 }
 
@@ -30,16 +28,24 @@ XCVSValue* XCVSValueInfoAVERAGE::createValue(int32_t) const {
 }
 
 bool XCVSValueInfoAVERAGE::resetAggregate() {
+    std::lock_guard<std::mutex> guard(m_periodMutex);
     aggregateValue().setDouble(0.0);
     m_count = 0;
     return XCVSValueInfo::resetAggregate();
 }
 
+void XCVSValueInfoAVERAGE::readPeriod(double& sum, int32_t& count) const {
+    std::lock_guard<std::mutex> guard(m_periodMutex);
+    sum = aggregateValue().asDouble();
+    count = m_count;
+}
+
 bool XCVSValueInfoAVERAGE::periodMean(double& q) const {
-    const int32_t count = m_count.load();
+    double sum = 0.0;
+    int32_t count = 0;
+    readPeriod(sum, count);
     if (count <= 0)
         return false;
-    const double sum = aggregateValue().asDouble();
     q = sum / count;
     return true;
 }
