@@ -349,14 +349,20 @@ TEST_F(ChargePointBase, AnswersOfTheBaseOperations) {
 
 // The plug count is set by identification on the polling thread while views
 // on HTTP workers ask for plugs: both at once, every answer is one of the
-// counts set.
+// counts set (1 or 2): plug 1 is always there, plug 0 and plug 3 never;
+// once the poll is done, plug 2 follows the last count.
 TEST_F(ChargePointBase, ThePlugCountIsSetByThePollWhileViewsReadIt) {
     std::unique_ptr<ChargeBaseProbe> probe = makeProbe();
     std::atomic<bool> stop{false};
     std::atomic<int> answers{0};
+    std::atomic<int> wrong{0};
     std::thread view([&] {
         while (!stop.load()) {
-            probe->isValidPlug(2);
+            const int count = probe->getPlugsNumber();
+            if (count != 1 && count != 2)
+                ++wrong;
+            if (!probe->isValidPlug(1) || probe->isValidPlug(0) || probe->isValidPlug(3))
+                ++wrong;
             ++answers;
         }
     });
@@ -364,6 +370,10 @@ TEST_F(ChargePointBase, ThePlugCountIsSetByThePollWhileViewsReadIt) {
         probe->identifyPlugCount(i % 2 ? 1 : 2);
     stop = true;
     view.join();
-    EXPECT_TRUE(probe->isValidPlug(2) || probe->isValidPlug(1));
     EXPECT_GT(answers.load(), 0);
+    EXPECT_EQ(wrong.load(), 0) << "of " << answers.load() << " answers";
+    // The last count set was 1.
+    EXPECT_EQ(probe->getPlugsNumber(), 1);
+    EXPECT_TRUE(probe->isValidPlug(1));
+    EXPECT_FALSE(probe->isValidPlug(2));
 }
