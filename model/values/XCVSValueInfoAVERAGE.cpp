@@ -5,7 +5,7 @@
 namespace {
 
 template <typename F> bool stepAVERAGE(XCVSValueInfo& info, typename F::Arg v) {
-    static_cast<XCVSValueInfoAVERAGE&>(info).addToPeriod([&v](XCVSValue& sum) { F::add(sum, v); });
+    static_cast<XCVSValueInfoAVERAGE&>(info).periodSum().add([&v](XCVSValue& sum) { F::add(sum, v); });
     return xcvs_forms::baseStep<F>(info, v);
 }
 
@@ -13,7 +13,8 @@ template <typename F> bool stepAVERAGE(XCVSValueInfo& info, typename F::Arg v) {
 
 XCVSValueInfoAVERAGE::XCVSValueInfoAVERAGE(int32_t typeCode, int32_t unitCode, int32_t unitsFactor,
                                            int32_t decimals, const XCVSFlagSet& flags)
-    : XCVSValueInfo(typeCode, unitCode, unitsFactor, decimals, flags, XCVSValue::TypeDOUBLE), m_count(0) {
+    : XCVSValueInfo(typeCode, unitCode, unitsFactor, decimals, flags, XCVSValue::TypeDOUBLE),
+      m_period(aggregateValue()) {
     XCVSValueInfoAVERAGE::resetAggregate();
 }
 
@@ -28,26 +29,15 @@ XCVSValue* XCVSValueInfoAVERAGE::createValue(int32_t) const {
 }
 
 bool XCVSValueInfoAVERAGE::resetAggregate() {
-    std::lock_guard<std::mutex> guard(m_periodMutex);
-    aggregateValue().setDouble(0.0);
-    m_count = 0;
-    return XCVSValueInfo::resetAggregate();
-}
-
-void XCVSValueInfoAVERAGE::readPeriod(double& sum, int32_t& count) const {
-    std::lock_guard<std::mutex> guard(m_periodMutex);
-    sum = aggregateValue().asDouble();
-    count = m_count;
+    m_period.reset([this](XCVSValue& sum) {
+        sum.setDouble(0.0);
+        XCVSValueInfo::resetAggregate();
+    });
+    return true;
 }
 
 bool XCVSValueInfoAVERAGE::periodMean(double& q) const {
-    double sum = 0.0;
-    int32_t count = 0;
-    readPeriod(sum, count);
-    if (count <= 0)
-        return false;
-    q = sum / count;
-    return true;
+    return m_period.mean(q);
 }
 
 XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoAVERAGE, stepAVERAGE)

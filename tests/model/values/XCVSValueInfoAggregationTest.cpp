@@ -5,6 +5,7 @@
 #include "model/values/XCVSValue.h"
 #include "model/values/XCVSValueDOUBLE.h"
 #include "model/values/XCVSValueInfoAVERAGE.h"
+#include "model/values/XCVSValueInfoPFAVERAGE.h"
 #include "model/values/XCVSValueWCHAR.h"
 
 #include <gtest/gtest.h>
@@ -293,12 +294,13 @@ TEST(XCVSValueInfoAggregation, AverageOfManyReadingsDoesNotDrift) {
 }
 
 // Readings of 1 come from two poll threads while a store tick resets the
-// period: a reset never lands between a reading's sum and its count, so
-// after every reset the sum and the count are the same number (both 0 at
-// the reset, then as many of each as readings came since), and readings
-// added at once by both threads all count.
-TEST(XCVSValueInfoAggregation, AnAverageSumAndCountChangeTogether) {
-    XCVSValueInfoAVERAGE info(DOUBLE, 1, 0, 2, XCVSFlagSet());
+// period of a mean kind (AVERAGE, PFAVERAGE): a reset never lands between a
+// reading's sum and its count, so after every reset the sum and the count
+// are the same number (both 0 at the reset, then as many of each as
+// readings came since), and readings added at once by both threads all
+// count.
+template <typename Mean> void checkSumAndCountChangeTogether() {
+    Mean info(DOUBLE, 1, 0, 2, XCVSFlagSet());
     std::atomic<bool> adding{true};
     std::atomic<int> resets{0};
     std::atomic<int> torn{0};
@@ -308,7 +310,7 @@ TEST(XCVSValueInfoAggregation, AnAverageSumAndCountChangeTogether) {
             ++resets;
             double sum = -1.0;
             int32_t count = -1;
-            info.readPeriod(sum, count);
+            info.periodSum().read(sum, count);
             if (count < 0 || sum != static_cast<double>(count))
                 ++torn;
         }
@@ -331,17 +333,29 @@ TEST(XCVSValueInfoAggregation, AnAverageSumAndCountChangeTogether) {
     info.resetAggregate();
     double sum = -1.0;
     int32_t count = -1;
-    info.readPeriod(sum, count);
+    info.periodSum().read(sum, count);
     EXPECT_EQ(sum, 0.0);
     EXPECT_EQ(count, 0);
+    EXPECT_EQ(info.getAggregateStatus(), 0);
     std::thread third(add, kReadings);
     std::thread fourth(add, kReadings);
     third.join();
     fourth.join();
-    info.readPeriod(sum, count);
+    info.periodSum().read(sum, count);
     EXPECT_EQ(count, 2 * kReadings);
     EXPECT_EQ(sum, 2.0 * kReadings);
     EXPECT_DOUBLE_EQ(period(info), 1.0);
+}
+
+TEST(XCVSValueInfoAggregation, AnAverageSumAndCountChangeTogether) {
+    {
+        SCOPED_TRACE("AVERAGE");
+        checkSumAndCountChangeTogether<XCVSValueInfoAVERAGE>();
+    }
+    {
+        SCOPED_TRACE("PFAVERAGE");
+        checkSumAndCountChangeTogether<XCVSValueInfoPFAVERAGE>();
+    }
 }
 
 TEST(XCVSValueInfoAggregation, FactoryGivesTheClassOfEachKind) {
