@@ -66,9 +66,8 @@ XCDriverVirtualEngine::XCDriverVirtualEngine(XCDriverVars* table)
       selectionInfoReloadNeeded(true), reportsReloadNeeded(false), eventsReloadNeeded(false),
       devicesReloadNeeded(true), listenerState(0), listenerEnabled(false), listenerSendAll(true),
       listenerActived(false), listenerNotified(false), listenerClientActions(false), listenerFailures(0),
-      daysBackToDownload(60),
-      maxDownloadRegisters(10), inactivityDownloadTime(0), downloadPeriod(3600), listenerPort(0),
-      authorizationEnabled(false), authorizationAddress(L"127.0.0.1"), authorizationPort(0),
+      daysBackToDownload(60), maxDownloadRegisters(10), inactivityDownloadTime(0), downloadPeriod(3600),
+      listenerPort(0), authorizationEnabled(false), authorizationAddress(L"127.0.0.1"), authorizationPort(0),
       authorizationRegistered(false), statusTreeType(L"BYCONNECTION"), fullStatusTreeNeeded(false) {
     pollCursor = remoteVariables.end();
     pacingCount.store(10);

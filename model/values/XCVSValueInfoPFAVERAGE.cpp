@@ -6,9 +6,8 @@ namespace {
 
 template <typename F> bool stepPFAVERAGE(XCVSValueInfo& info, typename F::Arg v) {
     const double mapped = xcvs_forms::mappedPowerFactor(F::number(v));
-    static_cast<XCVSValueInfoPFAVERAGE&>(info).periodSum().add([mapped](XCVSValue& sum) {
-        sum.addDouble(mapped);
-    });
+    static_cast<XCVSValueInfoPFAVERAGE&>(info).periodSum().add(
+        [mapped](XCVSValue& sum) { sum.addDouble(mapped); });
     return xcvs_forms::baseStep<F>(info, v);
 }
 

@@ -155,7 +155,8 @@ TEST(DaemonCommandSecrets, StoredSecretsPutBackForThePlaceholderNeverShow) {
         EXPECT_EQ(std::string::npos, a.body.find(link.access)) << link.query << "\n" << a.body;
         EXPECT_EQ(std::string::npos, a.body.find("<access>4711<")) << link.query << "\n" << a.body;
         size_t accessTexts = 0;
-        for (size_t at = a.body.find("<access>"); at != std::string::npos; at = a.body.find("<access>", at + 8)) {
+        for (size_t at = a.body.find("<access>"); at != std::string::npos;
+             at = a.body.find("<access>", at + 8)) {
             ++accessTexts;
             EXPECT_EQ(0u, a.body.compare(at, 8 + 8 + 9, "<access>********</access>")) << a.body;
         }

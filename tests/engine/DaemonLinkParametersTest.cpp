@@ -69,8 +69,8 @@ TEST(DaemonLinkParameters, DeviceBehindALineTakesTheQueryValuesAndFirstLevelDriv
         const std::string recordBefore = d.root().read("link-record.txt");
         const std::string body = linkCommand(d, c.query);
         const std::string record = d.root().read("link-record.txt");
-        EXPECT_EQ(c.values, linkValues(record.substr(recordBefore.size())))
-            << c.query << "\n" << record << d.stderrText();
+        EXPECT_EQ(c.values, linkValues(record.substr(recordBefore.size()))) << c.query << "\n"
+                                                                            << record << d.stderrText();
         // The answer gives the same values, its access code only as set.
         std::string answered = c.values;
         const size_t access = answered.find("<access>");
