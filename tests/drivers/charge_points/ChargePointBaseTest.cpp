@@ -366,14 +366,16 @@ TEST_F(ChargePointBase, ThePlugCountIsSetByThePollWhileViewsReadIt) {
             ++answers;
         }
     });
-    for (int i = 0; i < 20000 || (answers.load() == 0 && i < 100000000); ++i)
-        probe->identifyPlugCount(i % 2 ? 1 : 2);
+    int last = 2;
+    for (int i = 0; i < 20000 || (answers.load() == 0 && i < 100000000); ++i) {
+        last = i % 2 ? 1 : 2;
+        probe->identifyPlugCount(last);
+    }
     stop = true;
     view.join();
     EXPECT_GT(answers.load(), 0);
     EXPECT_EQ(wrong.load(), 0) << "of " << answers.load() << " answers";
-    // The last count set was 1.
-    EXPECT_EQ(probe->getPlugsNumber(), 1);
+    EXPECT_EQ(probe->getPlugsNumber(), last);
     EXPECT_TRUE(probe->isValidPlug(1));
-    EXPECT_FALSE(probe->isValidPlug(2));
+    EXPECT_EQ(probe->isValidPlug(2), last == 2);
 }
