@@ -65,9 +65,9 @@ XCDriverVirtualEngine::XCDriverVirtualEngine(XCDriverVars* table)
       configCheckDue(true), configCheckPeriod(), statusTreeReloadNeeded(false),
       selectionInfoReloadNeeded(true), reportsReloadNeeded(false), eventsReloadNeeded(false),
       devicesReloadNeeded(true), listenerState(0), listenerEnabled(false), listenerSendAll(true),
-      listenerActived(false), listenerNotified(false), listenerClientActions(false), daysBackToDownload(60),
-      maxDownloadRegisters(10), inactivityDownloadTime(0), downloadPeriod(3600), listenerPort(0),
-      authorizationEnabled(false), authorizationAddress(L"127.0.0.1"), authorizationPort(0),
+      listenerActived(false), listenerNotified(false), listenerClientActions(false), listenerFailures(0),
+      daysBackToDownload(60), maxDownloadRegisters(10), inactivityDownloadTime(0), downloadPeriod(3600),
+      listenerPort(0), authorizationEnabled(false), authorizationAddress(L"127.0.0.1"), authorizationPort(0),
       authorizationRegistered(false), statusTreeType(L"BYCONNECTION"), fullStatusTreeNeeded(false) {
     pollCursor = remoteVariables.end();
     pacingCount.store(10);
@@ -320,6 +320,7 @@ int XCDriverVirtualEngine::runStart() {
     configCheckDue = true;
     nextStatusTreeRefresh.setToNowUtc();
     nextListenerRegistration.setToNowUtc();
+    listenerFailures = 0;
     nextAuthorizationRegistration.setToNowUtc();
     if (automaticVars)
         restoreCachedDocuments();
@@ -633,12 +634,19 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
     return true;
 }
 
+int XCDriverVirtualEngine::listenerRetrySeconds(int failures) {
+    int seconds = kListenerFirstRetrySeconds;
+    for (int i = 0; i < failures && seconds < kListenerRenewalSeconds; ++i)
+        seconds *= 2;
+    return seconds < kListenerRenewalSeconds ? seconds : kListenerRenewalSeconds;
+}
+
 void XCDriverVirtualEngine::registerListener() {
     XCDateTime now;
     now.setToNowUtc();
     if (!listenerEnabled || (nextListenerRegistration.isValid() && now < nextListenerRegistration))
         return;
-    nextListenerRegistration = now + XCTimeSpan(0, 0, 0, 300, 0, 0);
+    nextListenerRegistration = now + XCTimeSpan(0, 0, 0, kListenerRenewalSeconds, 0, 0);
     if (listenerAddress.isEmpty() || listenerPort <= 0)
         return;
     XmlDocument document;
@@ -653,10 +661,20 @@ void XCDriverVirtualEngine::registerListener() {
     root->setChildText(L"clientActions", listenerClientActions ? L"T" : L"F");
     const int status = putXml(XCString("/services/events/listener.xml"), &document);
     // Only a success registers; any other answer is a failed registration.
+    // A failed one (the remote server busy, or still starting and unable to
+    // reach us yet) is tried again within seconds, each time after twice
+    // the pause before, up to the renewal period.
     const bool registered = engineSuccess(status);
-    if (!registered && status > 0)
-        logMessage(LogWarning, L"Driver '%ls': the remote server refused the listener registration (%d)",
-                   getName().data(), status);
+    if (registered) {
+        listenerFailures = 0;
+    } else {
+        const int retrySeconds = listenerRetrySeconds(listenerFailures);
+        if (listenerFailures < 30)
+            ++listenerFailures;
+        nextListenerRegistration = now + XCTimeSpan(0, 0, 0, retrySeconds, 0, 0);
+        logMessage(LogWarning, L"Driver '%ls': the listener registration failed (%d); tried again in %d s",
+                   getName().data(), status, retrySeconds);
+    }
     listenerSendAll = !registered;
     const int state = registered ? 1 : 2;
     if (listenerState.load() == state)

@@ -204,7 +204,16 @@ public:
 
     bool checkErrorLimit();
     bool checkRemoteStatus();
+    // Registers this server as the listener of the remote server's events
+    // when it is due: again after kListenerRenewalSeconds once registered;
+    // after a failed registration (logged) within seconds, the pause
+    // doubling from kListenerFirstRetrySeconds up to the renewal period.
     void registerListener();
+    static const int kListenerRenewalSeconds = 300;
+    static const int kListenerFirstRetrySeconds = 2;
+    // The pause before the next try after `failures` failed registrations
+    // in a row besides the last one.
+    static int listenerRetrySeconds(int failures);
     void registerAuthorizationServer();
 
     // ---- mirror of the remote configuration (automaticVars) ----
@@ -519,6 +528,8 @@ protected:
     bool listenerActived;
     bool listenerNotified;
     bool listenerClientActions;
+    // Failed registrations in a row (refresh thread only).
+    int listenerFailures;
     int daysBackToDownload;
     int maxDownloadRegisters;
     int inactivityDownloadTime;

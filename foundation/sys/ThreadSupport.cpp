@@ -4,6 +4,16 @@
 
 #include "platform/XCClock.h"
 
+JoinedThread::~JoinedThread() {
+    join();
+    // Still held only when the held thread itself frees this object: a
+    // joinable std::thread destroyed would end the process, and no one is
+    // left to join it.
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_thread.joinable())
+        m_thread.detach();
+}
+
 bool JoinedThread::start(ThreadRoutine routine, void* arg) {
     if (!routine)
         return false;

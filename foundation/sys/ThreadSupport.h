@@ -6,7 +6,8 @@
 
 // The system's thread launcher, millisecond tick and sleep. Every thread
 // the daemon starts is a JoinedThread owned by the object whose members it
-// uses; none is detached.
+// uses; none is detached, except one whose owner the thread itself frees
+// (nobody is left to join it).
 
 // A thread's start routine, called with the launcher's argument.
 using ThreadRoutine = void* (*)(void*);
@@ -15,11 +16,14 @@ using ThreadRoutine = void* (*)(void*);
 // own means (a state word, a closed socket) and joins it before it frees
 // anything the thread uses. The routine must catch every exception. The
 // destructor joins a thread still held, so an object holding one is never
-// freed under its own thread.
+// freed under its own thread. A thread that frees its own owner (the
+// destructor runs on the held thread) cannot wait for its own end: the
+// destructor lets it go (detaches it), and it ends when its routine
+// returns, touching nothing of the freed owner.
 class JoinedThread {
 public:
     JoinedThread() = default;
-    ~JoinedThread() { join(); }
+    ~JoinedThread();
     JoinedThread(const JoinedThread&) = delete;
     JoinedThread& operator=(const JoinedThread&) = delete;
 

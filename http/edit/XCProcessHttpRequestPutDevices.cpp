@@ -18,7 +18,6 @@
 #include "foundation/text/LanguageTable.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/text/XCSafeFormat.h"
-#include "foundation/xml/StoredSecrets.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/edit/XCHttpCommandBusFactory.h"
@@ -324,16 +323,7 @@ int XCProcessHttpRequestPutDevices::answerPutCommand() {
     releaseCommandDrivers(flags, device, parent);
     if (result != 0)
         return writeCommandError(result);
-    maskSecrets(body.getRoot());
-    XCHttpResponse* response = getResponse();
-    response->beginMultipartPart(0);
-    if (body.hasRoot())
-        response->writeXmlDocument(&body, true);
-    else
-        response->writeText("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-                            "<sendCommand><isValid>T</isValid></sendCommand>");
-    response->endMultipart();
-    return finish();
+    return writeCommandAnswer(body);
 }
 
 int XCProcessHttpRequestPutDevices::sendHeightCommand(XCHttpTaskProgress& progress, const XmlDocument& body) {

@@ -268,6 +268,12 @@ public:
     // done.
     static int runCommandRequest(int flags, XCDriver* device, XCDriver* parent, int code,
                                  XCHttpTaskProgress* progress, XmlDocument* document);
+    // The result part of a command that was done (the request document as
+    // the driver left it) and the end of the multipart answer. Every secret
+    // the document holds (the client's own, the stored ones put back, the
+    // access codes of the query and of the link values a device answered)
+    // is given only as set.
+    int writeCommandAnswer(XmlDocument& document);
     // The error part of a command (errorCode and its text id) and the end
     // of the multipart answer.
     int writeCommandError(int code);

@@ -260,6 +260,24 @@ XCWString cmdStoredAccess(const XmlNode* stored) {
     return XCWString(buffer.data());
 }
 
+// In a command's document "access" is the link's access code wherever it
+// stands (the copy of the query, the link values a device answers with,
+// a meter's configuration): each one that holds a text is given only as
+// set, as a stored access code never leaves the server.
+void cmdMaskAccessCodes(XmlNode* node) {
+    if (node == nullptr)
+        return;
+    for (auto it = node->childrenBegin(); it != node->childrenEnd(); ++it) {
+        XmlNode* child = *it;
+        if (child->getName().equals(L"access") && !child->hasChildren()) {
+            if (!child->getText().isEmpty())
+                child->setText(kSecretIsSet);
+            continue;
+        }
+        cmdMaskAccessCodes(child);
+    }
+}
+
 } // namespace
 
 int XCProcessHttpRequest::commandErrorTextId(int code) {
@@ -424,6 +442,20 @@ int XCProcessHttpRequest::writeCommandFailure(const char* root, const char* inne
     return finish();
 }
 
+int XCProcessHttpRequest::writeCommandAnswer(XmlDocument& document) {
+    maskSecrets(document.getRoot());
+    cmdMaskAccessCodes(document.getRoot());
+    XCHttpResponse* response = getResponse();
+    response->beginMultipartPart(0);
+    if (document.hasRoot())
+        response->writeXmlDocument(&document, true);
+    else
+        response->writeText("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                            "<sendCommand><isValid>T</isValid></sendCommand>");
+    response->endMultipart();
+    return finish();
+}
+
 int XCProcessHttpRequest::writeCommandError(int code) {
     char inner[160];
     std::snprintf(inner, sizeof inner, "<errorCode>%d</errorCode><text><textId>IDS_%05d</textId></text>",
@@ -563,17 +595,5 @@ int XCProcessHttpRequest::runDeviceCommand(const DeviceCommandCode* table, size_
     releaseCommandDrivers(flags, device, parent);
     if (result != 0)
         return writeCommandError(result);
-    // The answer (the request document, as the driver left it) shows every
-    // secret it holds, the client's own or the stored ones put back above,
-    // only as set.
-    maskSecrets(document.getRoot());
-    XCHttpResponse* response = getResponse();
-    response->beginMultipartPart(0);
-    if (document.hasRoot())
-        response->writeXmlDocument(&document, true);
-    else
-        response->writeText("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-                            "<sendCommand><isValid>T</isValid></sendCommand>");
-    response->endMultipart();
-    return finish();
+    return writeCommandAnswer(document);
 }

@@ -5,9 +5,7 @@
 namespace {
 
 template <typename F> bool stepAVERAGE(XCVSValueInfo& info, typename F::Arg v) {
-    XCVSValue& sum = info.aggregateValue();
-    F::add(sum, v);
-    static_cast<XCVSValueInfoAVERAGE&>(info).countSample();
+    static_cast<XCVSValueInfoAVERAGE&>(info).periodSum().add([&v](XCVSValue& sum) { F::add(sum, v); });
     return xcvs_forms::baseStep<F>(info, v);
 }
 
@@ -15,7 +13,8 @@ template <typename F> bool stepAVERAGE(XCVSValueInfo& info, typename F::Arg v) {
 
 XCVSValueInfoAVERAGE::XCVSValueInfoAVERAGE(int32_t typeCode, int32_t unitCode, int32_t unitsFactor,
                                            int32_t decimals, const XCVSFlagSet& flags)
-    : XCVSValueInfo(typeCode, unitCode, unitsFactor, decimals, flags, XCVSValue::TypeDOUBLE), m_count(0) {
+    : XCVSValueInfo(typeCode, unitCode, unitsFactor, decimals, flags, XCVSValue::TypeDOUBLE),
+      m_period(aggregateValue()) {
     XCVSValueInfoAVERAGE::resetAggregate();
 }
 
@@ -30,18 +29,15 @@ XCVSValue* XCVSValueInfoAVERAGE::createValue(int32_t) const {
 }
 
 bool XCVSValueInfoAVERAGE::resetAggregate() {
-    aggregateValue().setDouble(0.0);
-    m_count = 0;
-    return XCVSValueInfo::resetAggregate();
+    m_period.reset([this](XCVSValue& sum) {
+        sum.setDouble(0.0);
+        XCVSValueInfo::resetAggregate();
+    });
+    return true;
 }
 
 bool XCVSValueInfoAVERAGE::periodMean(double& q) const {
-    const int32_t count = m_count.load();
-    if (count <= 0)
-        return false;
-    const double sum = aggregateValue().asDouble();
-    q = sum / count;
-    return true;
+    return m_period.mean(q);
 }
 
 XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoAVERAGE, stepAVERAGE)

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <atomic>
-
+#include "model/values/XCVSPeriodSum.h"
 #include "model/values/XCVSValueInfo.h"
 
 // Aggregation kind 3. The mean of the period's readings: the aggregate is a
 // DOUBLE holding their sum, and the period value is the sum divided by the
 // number of readings. The current value is the last reading.
+// The sum and the count change together (XCVSPeriodSum).
 class XCVSValueInfoAVERAGE : public XCVSValueInfo {
 public:
     XCVSValueInfoAVERAGE(int32_t typeCode, int32_t unitCode, int32_t unitsFactor, int32_t decimals,
@@ -21,13 +21,13 @@ public:
     bool resetAggregate() override;
     XCVSVALUEINFO_PERIOD_OPERATIONS(, override)
 
-    // Counts one more reading of the period.
-    void countSample() { ++m_count; }
+    // The period's running sum (the aggregate) and number of readings.
+    XCVSPeriodSum& periodSum() { return m_period; }
+    const XCVSPeriodSum& periodSum() const { return m_period; }
 
 private:
     // The mean of the period into q; false while the period has no reading.
     bool periodMean(double& q) const;
 
-    // Counted by the poll thread, read and reset by store ticks and readers.
-    std::atomic<int32_t> m_count;
+    XCVSPeriodSum m_period;
 };

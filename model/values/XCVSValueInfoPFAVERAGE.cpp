@@ -5,9 +5,9 @@
 namespace {
 
 template <typename F> bool stepPFAVERAGE(XCVSValueInfo& info, typename F::Arg v) {
-    XCVSValue& sum = info.aggregateValue();
-    sum.addDouble(xcvs_forms::mappedPowerFactor(F::number(v)));
-    static_cast<XCVSValueInfoPFAVERAGE&>(info).countSample();
+    const double mapped = xcvs_forms::mappedPowerFactor(F::number(v));
+    static_cast<XCVSValueInfoPFAVERAGE&>(info).periodSum().add(
+        [mapped](XCVSValue& sum) { sum.addDouble(mapped); });
     return xcvs_forms::baseStep<F>(info, v);
 }
 
@@ -15,7 +15,8 @@ template <typename F> bool stepPFAVERAGE(XCVSValueInfo& info, typename F::Arg v)
 
 XCVSValueInfoPFAVERAGE::XCVSValueInfoPFAVERAGE(int32_t typeCode, int32_t unitCode, int32_t unitsFactor,
                                                int32_t decimals, const XCVSFlagSet& flags)
-    : XCVSValueInfo(typeCode, unitCode, unitsFactor, decimals, flags, XCVSValue::TypeDOUBLE), m_count(0) {
+    : XCVSValueInfo(typeCode, unitCode, unitsFactor, decimals, flags, XCVSValue::TypeDOUBLE),
+      m_period(aggregateValue()) {
     XCVSValueInfoPFAVERAGE::resetAggregate();
 }
 
@@ -30,17 +31,16 @@ XCVSValue* XCVSValueInfoPFAVERAGE::createValue(int32_t) const {
 }
 
 bool XCVSValueInfoPFAVERAGE::resetAggregate() {
-    aggregateValue().setDouble(0.0);
-    m_count = 0;
-    return XCVSValueInfo::resetAggregate();
+    m_period.reset([this](XCVSValue& sum) {
+        sum.setDouble(0.0);
+        XCVSValueInfo::resetAggregate();
+    });
+    return true;
 }
 
 bool XCVSValueInfoPFAVERAGE::periodMean(double& q) const {
-    const int32_t count = m_count.load();
-    if (count <= 0)
+    if (!m_period.mean(q))
         return false;
-    const double sum = aggregateValue().asDouble();
-    q = sum / count;
     if (!(q <= 1.0))
         q -= 2.0;
     return true;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <atomic>
-
+#include "model/values/XCVSPeriodSum.h"
 #include "model/values/XCVSValueInfo.h"
 
 // Aggregation kind 132. The mean power factor of the period: the aggregate
 // is a DOUBLE holding the sum of the mapped readings (p for p >= 0, p + 2
 // below 0), and the period value is their mean mapped back (a mean above 1
-// less 2). The current value is the last reading, unmapped.
+// less 2). The current value is the last reading, unmapped. The sum and the
+// count change together (XCVSPeriodSum).
 class XCVSValueInfoPFAVERAGE : public XCVSValueInfo {
 public:
     XCVSValueInfoPFAVERAGE(int32_t typeCode, int32_t unitCode, int32_t unitsFactor, int32_t decimals,
@@ -22,13 +22,13 @@ public:
     bool resetAggregate() override;
     XCVSVALUEINFO_PERIOD_OPERATIONS(, override)
 
-    // Counts one more reading of the period.
-    void countSample() { ++m_count; }
+    // The period's running sum (the aggregate) and number of readings.
+    XCVSPeriodSum& periodSum() { return m_period; }
+    const XCVSPeriodSum& periodSum() const { return m_period; }
 
 private:
     // The mean of the period into q; false while the period has no reading.
     bool periodMean(double& q) const;
 
-    // Counted by the poll thread, read and reset by store ticks and readers.
-    std::atomic<int32_t> m_count;
+    XCVSPeriodSum m_period;
 };

@@ -13,6 +13,8 @@
 // devices service answer through the table as it answers for a model's own
 // builders, and go on serving after a builder failed.
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "drivers/framework/EventHistoryRecordSet.h"
@@ -107,7 +109,10 @@ int testFailingGenericModbusView(XCDriver* driver, XmlDocument& out, const XCWSt
 }
 
 // The link values a test meter was given, and how often, as the command's
-// answer: "linkParameters" under the command document's root.
+// answer: "linkParameters" under the command document's root (where the
+// daemon masks the access code), and appended as a line of the same text
+// to the file TELVARO_TEST_LINK_RECORD names, where a test reads what the
+// meter got.
 struct TestLinkRecord {
     int calls = 0;
     int addressLink = 0;
@@ -133,6 +138,15 @@ struct TestLinkRecord {
         out->setChildText(L"access", XCWString(std::to_wstring(access).c_str()));
         out->setChildText(L"downloadIEC", downloadIEC ? L"T" : L"F");
     }
+    void append() const {
+        const char* path = std::getenv("TELVARO_TEST_LINK_RECORD");
+        if (path == nullptr || *path == 0)
+            return;
+        std::ofstream file(path, std::ios::app);
+        file << "<linkParameters><calls>" << calls << "</calls><addressLink>" << addressLink
+             << "</addressLink><measure>" << measure << "</measure><access>" << access
+             << "</access><downloadIEC>" << (downloadIEC ? "T" : "F") << "</downloadIEC></linkParameters>\n";
+    }
 };
 
 class TestLinkMeter : public XCDriverDevice, public XCDriverLinkParameters {
@@ -151,6 +165,7 @@ public:
         if (document != nullptr && document->hasRoot())
             document->getRoot()->getChildText(password, L"deviceParams/password", L"");
         record.write(document);
+        record.append();
         if (document != nullptr)
             document->getRoot()->setChildInt(L"devicePasswordLength", password.length());
         return 0;

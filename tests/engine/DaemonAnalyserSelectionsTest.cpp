@@ -70,15 +70,18 @@ TEST(DaemonAnalyserSelections, BabaAndFijukSelectionsOfThePolledDevices) {
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
-    // Once both devices are read their general sheets offer their values.
-    AnalyserSelAnswer first, fijuk;
+    // Once both devices are read their general sheets offer their values,
+    // and the BABA's maxima page its maxima (which may come a poll later).
+    AnalyserSelAnswer first, fijuk, maxima;
     const bool read = waitUntil(
         [&] {
             first = analyserSelGet(d, "PM1", "GSTD");
             fijuk = analyserSelGet(d, "PM2", "GSTD");
+            maxima = analyserSelGet(d, "PM1", "MAXMIN");
             return first.body.find("PM1.VI1") != std::string::npos &&
                    first.body.find("PM1.AII1") != std::string::npos &&
-                   fijuk.body.find("PM2.VI1") != std::string::npos;
+                   fijuk.body.find("PM2.VI1") != std::string::npos &&
+                   maxima.body.find("PM1.VMX1") != std::string::npos;
         },
         120000);
     const AnalyserSelAnswer second = analyserSelGet(d, "PM1", "GSTD");
@@ -86,7 +89,9 @@ TEST(DaemonAnalyserSelections, BabaAndFijukSelectionsOfThePolledDevices) {
     const AnalyserSelAnswer maxmin = analyserSelGet(d, "PM1", "MAXMIN");
     const AnalyserSelAnswer json = analyserSelGet(d, "PM1", "GSTD", "html5Api/varsSelection.json");
     EXPECT_EQ(0, d.stop(pid));
-    ASSERT_TRUE(read) << first.status << first.body << "\n" << fijuk.body << d.stderrText();
+    ASSERT_TRUE(read) << first.status << first.body << "\n"
+                      << fijuk.body << "\n"
+                      << maxima.body << d.stderrText();
 
     EXPECT_EQ(200, first.status);
     ASSERT_TRUE(daemonWellFormed(first.body)) << first.body;

@@ -1,8 +1,9 @@
 // Secrets in device commands, asked with curl of the daemon with test
 // builders, whose meter type "DAZIDIVERURU" answers every command with the
-// request document as the driver got it. The meter and its line are stored
-// with secrets of their own; a client that read them from a masked answer
-// sends the placeholder back.
+// request document as the driver got it, and records the link values it got
+// in a file the test names. The meter and its line are stored with secrets
+// of their own; a client that read them from a masked answer sends the
+// placeholder back.
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST(DaemonCommandSecrets, StoredSecretsPutBackForThePlaceholderNeverShow) {
     d.useTestDaemon("telvaroWithTestBuilders");
     const int linePort = DaemonFixture::freePort();
     writeSecretsApplication(d, linePort);
-    const pid_t pid = d.startServing();
+    const pid_t pid = d.startServing({"TELVARO_TEST_LINK_RECORD=" + d.at("link-record.txt")});
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
     // The stored meter on its stored line; the same meter described at
@@ -88,19 +89,20 @@ TEST(DaemonCommandSecrets, StoredSecretsPutBackForThePlaceholderNeverShow) {
         const char* method;
         std::string query;
         std::string body;
-        // The placeholders the answer holds, and the length of the password
-        // the meter was given ("metersecret" 11, the client's own "mine" 4,
-        // none 0).
+        // The placeholders the answer holds (one of them always the access
+        // code of the link values the meter answers), and the length of the
+        // password the meter was given ("metersecret" 11, the client's own
+        // "mine" 4, none 0).
         size_t shown;
         int given;
     } cases[] = {
-        {"GET", "command=READ_CFG&" + meter + "&ftpPassword=********", "", 1, 0},
-        {"GET", "command=READ_CFG&" + meter, placeholders, 3, 11},
-        {"PUT", "command=WRITE_CFG&" + meter + "&ftpPassword=********", placeholders, 3, 11},
-        {"GET", "command=READ_CFG&" + elsewhere, placeholders, 0, 0},
+        {"GET", "command=READ_CFG&" + meter + "&ftpPassword=********", "", 2, 0},
+        {"GET", "command=READ_CFG&" + meter, placeholders, 4, 11},
+        {"PUT", "command=WRITE_CFG&" + meter + "&ftpPassword=********", placeholders, 4, 11},
+        {"GET", "command=READ_CFG&" + elsewhere, placeholders, 1, 0},
         // A client's own secret is not echoed either.
         {"PUT", "command=WRITE_CFG&" + meter,
-         "<main><deviceParams><password>mine</password></deviceParams></main>", 1, 4},
+         "<main><deviceParams><password>mine</password></deviceParams></main>", 2, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + c.query + " " + c.body);
@@ -122,8 +124,10 @@ TEST(DaemonCommandSecrets, StoredSecretsPutBackForThePlaceholderNeverShow) {
 
     // The communication tree gives the meter's access code only as set; a
     // command that sends that placeholder as its link value gives the
-    // stored meter its code (the test meter answers the link values it
-    // got), and a meter described anew none.
+    // stored meter its code (as the test meter records what it got), and a
+    // meter described anew none. The answer, which holds the link values
+    // the meter answered, gives every access code only as set: the stored
+    // one and the client's own.
     for (const char* request : {"commsystem/get.xml", "files/cfg/default.xcfg"}) {
         const ProgramResult tree =
             runProgram({"/usr/bin/curl", "-s", "--max-time", "60",
@@ -142,8 +146,22 @@ TEST(DaemonCommandSecrets, StoredSecretsPutBackForThePlaceholderNeverShow) {
         {"command=READ_CFG&" + meter + "&access=12", "<access>12</access>"},
     };
     for (const auto& link : links) {
+        const std::string recordBefore = d.root().read("link-record.txt");
         const CommandAnswer a = secretsCommand(d, "GET", link.query, "");
-        EXPECT_NE(std::string::npos, a.body.find(link.access)) << link.query << "\n" << a.body;
+        EXPECT_EQ(200, a.status);
+        const std::string recorded = d.root().read("link-record.txt").substr(recordBefore.size());
+        EXPECT_NE(std::string::npos, recorded.find(link.access)) << link.query << "\n" << recorded;
+        EXPECT_NE(std::string::npos, a.body.find("<linkParameters>")) << a.body;
+        EXPECT_EQ(std::string::npos, a.body.find(link.access)) << link.query << "\n" << a.body;
+        EXPECT_EQ(std::string::npos, a.body.find("<access>4711<")) << link.query << "\n" << a.body;
+        size_t accessTexts = 0;
+        for (size_t at = a.body.find("<access>"); at != std::string::npos;
+             at = a.body.find("<access>", at + 8)) {
+            ++accessTexts;
+            EXPECT_EQ(0u, a.body.compare(at, 8 + 8 + 9, "<access>********</access>")) << a.body;
+        }
+        // The copy of the query and the meter's link values.
+        EXPECT_EQ(2u, accessTexts) << a.body;
     }
     EXPECT_EQ(0, d.stop(pid));
 }

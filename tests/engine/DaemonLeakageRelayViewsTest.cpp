@@ -177,8 +177,18 @@ TEST_F(DaemonLeakageRelayViews, LijisViewsSupportVariablesAndSetupWrite) {
     expectViewGolden("RelayViewLijis.xml", plainView.body);
 
     // deviceState: RCTD 3 + RCTM 4 on the LIJIS RA, whose ST 6 and AELD
-    // 0.25 show the detected current; no counter on the LIJIS.
-    const HttpAnswer state = leakageGet(d, "deviceState.xml?id=L1&type=ALL");
+    // 0.25 show the detected current; no counter on the LIJIS. The view
+    // comes with the relay's identification, its values with the poll
+    // after it: the state is read again until the poll has given them.
+    HttpAnswer state;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            state = leakageGet(d, "deviceState.xml?id=L1&type=ALL");
+            return state.status == 200 && stateOf(state.body, "L1.ReconnectionTotalCounterVar") == "7" &&
+                   stateOf(state.body, "L1.ShowDetectedVar") == "1";
+        },
+        60000))
+        << state.body;
     ASSERT_EQ(200, state.status);
     EXPECT_EQ("7", stateOf(state.body, "L1.ReconnectionTotalCounterVar")) << state.body;
     EXPECT_EQ("1", stateOf(state.body, "L1.ShowDetectedVar")) << state.body;

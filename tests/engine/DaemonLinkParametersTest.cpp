@@ -1,7 +1,8 @@
 // The link parameters of a device command, asked with curl of the daemon
-// with test builders, whose type "DAZIDIVERURU" (a device behind a line) answers
-// every command with the link values it was given. The device's line is a
-// "COM_UDP" line made for the command (nothing is sent on it).
+// with test builders, whose type "DAZIDIVERURU" (a device behind a line)
+// records the link values it was given in a file the test names, and
+// answers with them (the access code masked by the daemon). The device's
+// line is a "COM_UDP" line made for the command (nothing is sent on it).
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,8 @@
 
 namespace {
 
-// The "linkParameters" element of the last part of the answer; empty when
-// there is none.
+// The last "linkParameters" element of the text (an answer, or the
+// meter's record); empty when there is none.
 std::string linkValues(const std::string& body) {
     const size_t start = body.rfind("<linkParameters>");
     const size_t end = body.rfind("</linkParameters>");
@@ -41,7 +42,7 @@ TEST(DaemonLinkParameters, DeviceBehindALineTakesTheQueryValuesAndFirstLevelDriv
                    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
                    "<program>Telvaro</program><version>4.29.0</version></information><commSystem/>"
                    "<deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
-    const pid_t pid = d.startServing();
+    const pid_t pid = d.startServing({"TELVARO_TEST_LINK_RECORD=" + d.at("link-record.txt")});
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
     const std::string device =
@@ -65,8 +66,17 @@ TEST(DaemonLinkParameters, DeviceBehindALineTakesTheQueryValuesAndFirstLevelDriv
         {"command=READ_CFG&driver=TVS7000&stnum=1&addressLink=5&measure=6&access=7&downloadIEC=T", ""},
     };
     for (const auto& c : cases) {
+        const std::string recordBefore = d.root().read("link-record.txt");
         const std::string body = linkCommand(d, c.query);
-        EXPECT_EQ(c.values, linkValues(body)) << c.query << "\n" << body << d.stderrText();
+        const std::string record = d.root().read("link-record.txt");
+        EXPECT_EQ(c.values, linkValues(record.substr(recordBefore.size()))) << c.query << "\n"
+                                                                            << record << d.stderrText();
+        // The answer gives the same values, its access code only as set.
+        std::string answered = c.values;
+        const size_t access = answered.find("<access>");
+        if (access != std::string::npos)
+            answered.replace(access + 8, answered.find("</access>") - access - 8, "********");
+        EXPECT_EQ(answered, linkValues(body)) << c.query << "\n" << body;
     }
     EXPECT_EQ(0, d.stop(pid));
 }

@@ -326,11 +326,19 @@ TEST(DaemonPulseMeters, PolledCommandedAndSetUpEndToEnd) {
 
     // The LG's maxima are restarted before they are read, and its cycles
     // complete although its maxima are not formed: its records keep
-    // coming.
-    const std::string lgLog = slaveLog();
-    const size_t restart = lgLog.find("st 3 set 5 addr 2102 values 1");
-    ASSERT_NE(std::string::npos, restart);
-    EXPECT_NE(std::string::npos, lgLog.find("st 3 fc 4 addr 96 count 12", restart));
+    // coming. The restart follows the LG's first stored record, which may
+    // not have come yet: the test waits for the restart and the read of the
+    // maxima after it.
+    std::string lgLog;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            lgLog = slaveLog();
+            const size_t restart = lgLog.find("st 3 set 5 addr 2102 values 1");
+            return restart != std::string::npos &&
+                   lgLog.find("st 3 fc 4 addr 96 count 12", restart) != std::string::npos;
+        },
+        90000))
+        << lgLog;
     std::string dump;
     EXPECT_TRUE(waitUntil(
         [&] {

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -108,36 +106,14 @@ TEST(DaemonRemoteEngine, ValuesComeOnDemandForcedValuesReachTheDeviceAndAnOutage
     ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
 
     // B tests a new listener at its address before it takes it; A's driver
-    // may have registered before A's HTTP server ran, and is not due again
-    // for 300 s. A reload starts it anew with A serving. B then takes A as
-    // the listener of its events: A's listener event has the text of a
-    // registration (language text 35621, which the demo's tables lack), not
-    // that of a failed one (35622). On a busy machine B's test of A's address
-    // can run out of time (a slow A is still busy with its own reload when B
-    // asks it): that is a failed registration, not due again for 300 s, so
-    // each one seen is followed by another reload. Only a change of the
-    // registration's state writes an event, so a second failure in a row
-    // shows none: while none has come, A is reloaded again every 20 s, far
-    // more than a registration takes (B's test of A gives up after 8 s).
-    // Extra reloads change nothing the test checks.
-    int failedRegistrations = remoteEngineEventCount(a, 31, "IDS_35622");
-    ASSERT_EQ(::kill(aPid, SIGUSR1), 0);
-    auto signalled = std::chrono::steady_clock::now();
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            if (remoteEngineEventCount(a, 31, "IDS_35621") >= 1)
-                return true;
-            const int failed = remoteEngineEventCount(a, 31, "IDS_35622");
-            const auto now = std::chrono::steady_clock::now();
-            if (failed > failedRegistrations || now - signalled > std::chrono::seconds(20)) {
-                failedRegistrations = failed;
-                signalled = now;
-                ::kill(aPid, SIGUSR1);
-            }
-            return false;
-        },
-        300000))
-        << daemonSystemEventDump(a);
+    // may register before A's HTTP server runs, or while B is still busy,
+    // and such a failed registration is tried again within seconds. B then
+    // takes A as the listener of its events: A's listener event has the
+    // text of a registration (language text 35621, which the demo's tables
+    // lack), whether or not one of a failed one (35622) came first. The
+    // ceiling is far beyond the few tries a busy machine needs.
+    EXPECT_TRUE(waitUntil([&] { return remoteEngineEventCount(a, 31, "IDS_35621") >= 1; }, 120000))
+        << daemonSystemEventDump(a) << a.stderrText();
 
     // The driver's status: "not read yet" until B first answers, then 1. A
     // slow daemon may first answer before the driver's variables exist: no

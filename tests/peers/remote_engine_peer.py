@@ -23,7 +23,11 @@ challenge.
                                     the statuses of "--force-status" in turn
                                     (the last one repeats), default 204,
                                     after "--force-delay" ms
-  PUT  /services/events/listener.xml, /services/auth/authorizationServer.xml,
+  PUT  /services/events/listener.xml
+                                    the statuses of "--listener-status" in
+                                    turn (the last one repeats), default
+                                    "--put-status"
+  PUT  /services/auth/authorizationServer.xml,
        /services/values/resetValues.xml, /services/events/acknowledge.xml
                                     "--put-status", default 204
   GET  /services/system/system.conf the text of "--system-conf" (a file)
@@ -54,7 +58,7 @@ from xml.sax.saxutils import escape
 REALM = "Telvaro"
 NONCE = "4be1c77a90d3"
 LOCK = threading.Lock()
-STATE = {"firmware": False, "force": 0}
+STATE = {"firmware": False, "force": 0, "listener": 0}
 
 
 def md5(text):
@@ -142,6 +146,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 index = min(STATE["force"], len(statuses) - 1)
                 STATE["force"] += 1
             self.send(statuses[index])
+        elif self.command == "PUT" and path == "/services/events/listener.xml" and o.listener_status:
+            with LOCK:
+                index = min(STATE["listener"], len(o.listener_status) - 1)
+                STATE["listener"] += 1
+            self.send(o.listener_status[index])
         elif self.command == "PUT" and path in ("/services/events/listener.xml",
                                                 "/services/auth/authorizationServer.xml",
                                                 "/services/values/resetValues.xml",
@@ -238,11 +247,13 @@ def main():
     parser.add_argument("--force-status", default="204")
     parser.add_argument("--force-delay", type=int, default=0)
     parser.add_argument("--put-status", type=int, default=204)
+    parser.add_argument("--listener-status", default="")
     parser.add_argument("--system-conf", default="/dev/null")
     parser.add_argument("--serve", default="")
     options = parser.parse_args()
     options.table = dict(v.rsplit("=", 1) for v in options.value)
     options.force_status = [int(s) for s in options.force_status.split(",")]
+    options.listener_status = [int(s) for s in options.listener_status.split(",") if s]
     Handler.options = options
     server = Server(("127.0.0.1", options.port), Handler)
     print(f"PORT {server.server_address[1]}", flush=True)

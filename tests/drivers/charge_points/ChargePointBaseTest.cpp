@@ -349,21 +349,33 @@ TEST_F(ChargePointBase, AnswersOfTheBaseOperations) {
 
 // The plug count is set by identification on the polling thread while views
 // on HTTP workers ask for plugs: both at once, every answer is one of the
-// counts set.
+// counts set (1 or 2): plug 1 is always there, plug 0 and plug 3 never;
+// once the poll is done, plug 2 follows the last count.
 TEST_F(ChargePointBase, ThePlugCountIsSetByThePollWhileViewsReadIt) {
     std::unique_ptr<ChargeBaseProbe> probe = makeProbe();
     std::atomic<bool> stop{false};
     std::atomic<int> answers{0};
+    std::atomic<int> wrong{0};
     std::thread view([&] {
         while (!stop.load()) {
-            probe->isValidPlug(2);
+            const int count = probe->getPlugsNumber();
+            if (count != 1 && count != 2)
+                ++wrong;
+            if (!probe->isValidPlug(1) || probe->isValidPlug(0) || probe->isValidPlug(3))
+                ++wrong;
             ++answers;
         }
     });
-    for (int i = 0; i < 20000 || (answers.load() == 0 && i < 100000000); ++i)
-        probe->identifyPlugCount(i % 2 ? 1 : 2);
+    int last = 2;
+    for (int i = 0; i < 20000 || (answers.load() == 0 && i < 100000000); ++i) {
+        last = i % 2 ? 1 : 2;
+        probe->identifyPlugCount(last);
+    }
     stop = true;
     view.join();
-    EXPECT_TRUE(probe->isValidPlug(2) || probe->isValidPlug(1));
     EXPECT_GT(answers.load(), 0);
+    EXPECT_EQ(wrong.load(), 0) << "of " << answers.load() << " answers";
+    EXPECT_EQ(probe->getPlugsNumber(), last);
+    EXPECT_TRUE(probe->isValidPlug(1));
+    EXPECT_EQ(probe->isValidPlug(2), last == 2);
 }

@@ -430,6 +430,45 @@ TEST(RemoteEngineSession, RegistrationsCountOnlyOnSuccess) {
     }
 }
 
+// A failed listener registration is tried again within seconds, not at the
+// renewal five minutes later: the remote server refuses the first two and
+// takes the third, which the driver makes while the test waits (a ceiling
+// only a hang reaches). Nothing is sent before a try is due, and once
+// registered the next registration is the renewal.
+TEST(RemoteEngineSession, AFailedListenerRegistrationIsTriedAgainWithinSeconds) {
+    RemoteEngineHooksScope hooks;
+    RemoteEnginePeer peer({"--listener-status", "503,500,204"});
+    ASSERT_GT(peer.port, 0) << peer.failure();
+    XCDriverVirtualTVS driver(0);
+    ASSERT_TRUE(remoteEngineConfigure(driver, peer.port, "",
+                                      "<user>u</user><password>p</password><listener>T</listener>"));
+    auto registrations = [&peer] { return peer.requests("listener.xml digest-ok").size(); };
+    driver.registerListener();
+    EXPECT_FALSE(driver.isListenerRegistered());
+    EXPECT_EQ(registrations(), 1u);
+    driver.registerListener();
+    EXPECT_EQ(registrations(), 1u) << "a try before it was due";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            driver.registerListener();
+            return driver.isListenerRegistered();
+        },
+        ceilingMs(60000)))
+        << peer.log();
+    EXPECT_EQ(registrations(), 3u);
+    driver.registerListener();
+    EXPECT_EQ(registrations(), 3u) << "registered: the next one is the renewal";
+}
+
+// The pause before the next try doubles from two seconds up to the renewal
+// period, where it stays.
+TEST(RemoteEngineSession, ListenerRetryPausesDoubleUpToTheRenewal) {
+    const int expected[] = {2, 4, 8, 16, 32, 64, 128, 256, 300, 300};
+    for (int failures = 0; failures < 10; ++failures)
+        EXPECT_EQ(XCDriverVirtualEngine::listenerRetrySeconds(failures), expected[failures]) << failures;
+    EXPECT_EQ(XCDriverVirtualEngine::listenerRetrySeconds(30), 300);
+}
+
 // The set-up requests of a "TVS7000" driver: 1 answers the remote system
 // configuration with the remote identification and without the request's
 // credentials; 2 writes only NTP servers that are host names or addresses;

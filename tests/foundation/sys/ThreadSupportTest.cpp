@@ -1,10 +1,14 @@
 #include "foundation/sys/CSemaphore.h"
 #include "foundation/sys/ThreadSupport.h"
 #include "platform/XCClock.h"
+#include "support/ThreadCount.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include <pthread.h>
@@ -49,6 +53,47 @@ TEST(ThreadSupportTest, AJoinedThreadRunsTheRoutineJoinable) {
     EXPECT_FALSE(thread.held());
     EXPECT_FALSE(thread.start(nullptr, &launch));
     EXPECT_FALSE(thread.held());
+}
+
+// An object holding a joined thread, which the thread itself joins, starts
+// again and frees: the join and the start are refused harmlessly, and the
+// object's end lets its own thread go instead of ending the process.
+struct SelfFreeingHolder {
+    JoinedThread thread;
+    std::shared_ptr<CSemaphore> freed;
+    std::shared_ptr<std::atomic<int>> answers;
+
+    static void* run(void* arg) {
+        auto* h = static_cast<SelfFreeingHolder*>(arg);
+        const std::shared_ptr<CSemaphore> freed = h->freed;
+        const std::shared_ptr<std::atomic<int>> answers = h->answers;
+        int seen = 0;
+        seen |= h->thread.isCallingThread() ? 1 : 0;
+        h->thread.join();
+        seen |= h->thread.held() ? 2 : 0;
+        seen |= h->thread.start(&doNothing, nullptr) ? 4 : 0;
+        answers->store(seen);
+        delete h;
+        freed->unlock();
+        return nullptr;
+    }
+};
+
+TEST(ThreadSupportTest, AThreadThatJoinsAndFreesItsOwnHolderEndsByItself) {
+    const int threadsBefore = baselineThreadCount();
+    ASSERT_GT(threadsBefore, 0);
+    auto freed = std::make_shared<CSemaphore>(0, 1);
+    auto answers = std::make_shared<std::atomic<int>>(-1);
+    auto* holder = new SelfFreeingHolder;
+    holder->freed = freed;
+    holder->answers = answers;
+    ASSERT_TRUE(holder->thread.start(&SelfFreeingHolder::run, holder));
+    ASSERT_EQ(freed->lock(ceilingMs(30000)), 1) << "the thread did not free its holder";
+    // It is its own thread, still held after its own join, and not started
+    // anew.
+    EXPECT_EQ(answers->load(), 1 | 2);
+    EXPECT_TRUE(waitUntil([&] { return processThreadCount() <= threadsBefore; }, ceilingMs(30000)))
+        << "the thread let go was left running";
 }
 
 // clang names its sanitizers only through __has_feature.

@@ -205,6 +205,47 @@ TEST(WorkerControlTest, TheThreadHasEndedWhenItsOwnerGoes) {
     EXPECT_LE(settledThreadCount(threadsBefore), threadsBefore);
 }
 
+// An owner that its own thread stops, joins and frees: what the thread asks
+// of its own control is harmless (no wait for its own end, no new start),
+// the freed control lets the thread go instead of ending the process, and
+// the thread ends by itself as its routine returns.
+struct SelfFreeingOwner {
+    XCWorkerControl control;
+    // Outlives the owner: the test waits on it.
+    std::shared_ptr<CSemaphore> freed;
+    std::shared_ptr<std::atomic<int>> startAgain;
+
+    static void* run(void* arg) {
+        auto* o = static_cast<SelfFreeingOwner*>(arg);
+        const std::shared_ptr<CSemaphore> freed = o->freed;
+        const std::shared_ptr<std::atomic<int>> startAgain = o->startAgain;
+        o->control.markRunning();
+        o->control.requestStop();
+        o->control.join(L"The self-freeing test thread");
+        EXPECT_FALSE(o->control.waitStopped(0)) << "the thread has not marked its stop";
+        startAgain->store(o->control.start(&SelfFreeingOwner::run, o, 1000));
+        o->control.markStopped();
+        delete o;
+        freed->unlock();
+        return nullptr;
+    }
+};
+
+TEST(WorkerControlTest, AnOwnerJoinedAndFreedByItsOwnThreadLetsTheThreadEnd) {
+    const int threadsBefore = baselineThreadCount();
+    ASSERT_GT(threadsBefore, 0);
+    auto freed = std::make_shared<CSemaphore>(0, 1);
+    auto startAgain = std::make_shared<std::atomic<int>>(-1);
+    auto* owner = new SelfFreeingOwner;
+    owner->freed = freed;
+    owner->startAgain = startAgain;
+    ASSERT_EQ(owner->control.start(&SelfFreeingOwner::run, owner, 30000), XCWorkerControl::STARTED);
+    ASSERT_EQ(freed->lock(ceilingMs(30000)), 1) << "the thread did not free its owner";
+    EXPECT_EQ(startAgain->load(), XCWorkerControl::NOT_IDLE);
+    EXPECT_TRUE(waitUntil([&] { return processThreadCount() <= threadsBefore; }, ceilingMs(30000)))
+        << "the thread let go was left running";
+}
+
 // A stop whose bounded wait ran out is followed by join, which returns once
 // the late thread has ended.
 TEST(WorkerControlTest, JoinWaitsPastTheStopBoundForALateThread) {

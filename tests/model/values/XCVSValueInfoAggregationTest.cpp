@@ -4,12 +4,16 @@
 #include "foundation/time/XCDateTime.h"
 #include "model/values/XCVSValue.h"
 #include "model/values/XCVSValueDOUBLE.h"
+#include "model/values/XCVSValueInfoAVERAGE.h"
+#include "model/values/XCVSValueInfoPFAVERAGE.h"
 #include "model/values/XCVSValueWCHAR.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -287,6 +291,71 @@ TEST(XCVSValueInfoAggregation, AverageOfManyReadingsDoesNotDrift) {
     for (int i = 1; i <= 100000; ++i)
         info->addSampleDouble(i % 2 ? 1.0 : 3.0);
     EXPECT_DOUBLE_EQ(period(*info), 2.0);
+}
+
+// Readings of 1 come from two poll threads while a store tick resets the
+// period of a mean kind (AVERAGE, PFAVERAGE): a reset never lands between a
+// reading's sum and its count, so after every reset the sum and the count
+// are the same number (both 0 at the reset, then as many of each as
+// readings came since), and readings added at once by both threads all
+// count.
+template <typename Mean> void checkSumAndCountChangeTogether() {
+    Mean info(DOUBLE, 1, 0, 2, XCVSFlagSet());
+    std::atomic<bool> adding{true};
+    std::atomic<int> resets{0};
+    std::atomic<int> torn{0};
+    std::thread resetter([&] {
+        while (adding.load() || resets.load() == 0) {
+            info.resetAggregate();
+            ++resets;
+            double sum = -1.0;
+            int32_t count = -1;
+            info.periodSum().read(sum, count);
+            if (count < 0 || sum != static_cast<double>(count))
+                ++torn;
+        }
+    });
+    const int kReadings = 200000;
+    auto add = [&info](int readings) {
+        for (int i = 0; i < readings; ++i)
+            info.addSampleDouble(1.0);
+    };
+    std::thread first(add, kReadings);
+    std::thread second(add, kReadings);
+    first.join();
+    second.join();
+    adding = false;
+    resetter.join();
+    EXPECT_GT(resets.load(), 0);
+    EXPECT_EQ(torn.load(), 0) << "a reset left a sum apart from its count";
+
+    // A reset clears both; readings of both threads at once all count.
+    info.resetAggregate();
+    double sum = -1.0;
+    int32_t count = -1;
+    info.periodSum().read(sum, count);
+    EXPECT_EQ(sum, 0.0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(info.getAggregateStatus(), 0);
+    std::thread third(add, kReadings);
+    std::thread fourth(add, kReadings);
+    third.join();
+    fourth.join();
+    info.periodSum().read(sum, count);
+    EXPECT_EQ(count, 2 * kReadings);
+    EXPECT_EQ(sum, 2.0 * kReadings);
+    EXPECT_DOUBLE_EQ(period(info), 1.0);
+}
+
+TEST(XCVSValueInfoAggregation, AnAverageSumAndCountChangeTogether) {
+    {
+        SCOPED_TRACE("AVERAGE");
+        checkSumAndCountChangeTogether<XCVSValueInfoAVERAGE>();
+    }
+    {
+        SCOPED_TRACE("PFAVERAGE");
+        checkSumAndCountChangeTogether<XCVSValueInfoPFAVERAGE>();
+    }
 }
 
 TEST(XCVSValueInfoAggregation, FactoryGivesTheClassOfEachKind) {
