@@ -133,6 +133,30 @@ bool DefaultXCFG::copyNode(const wchar_t* path, XmlDocument& out) const {
     return true;
 }
 
+bool DefaultXCFG::copyChildNode(const wchar_t* path, size_t index, XmlDocument& out) const {
+    out.clear();
+    if (path == nullptr)
+        return false;
+    std::shared_lock<std::shared_mutex> tree(m_treeMutex);
+    const XmlNode* node = findNode(path);
+    if (node == nullptr)
+        return false;
+    auto child = node->childrenBegin();
+    for (size_t skipped = 0; skipped < index && child != node->childrenEnd(); ++skipped)
+        ++child;
+    if (child == node->childrenEnd())
+        return false;
+    out.createRoot((*child)->getName().data())->copyFrom(**child);
+    return true;
+}
+
+bool DefaultXCFG::hasNode(const wchar_t* path) const {
+    if (path == nullptr)
+        return false;
+    std::shared_lock<std::shared_mutex> tree(m_treeMutex);
+    return findNode(path) != nullptr;
+}
+
 XmlNode* DefaultXCFG::findDeviceNode(const XCWString& idOrName) const {
     auto byId = m_byId.find(idOrName);
     if (byId != m_byId.end())
