@@ -77,6 +77,9 @@ public:
     std::shared_mutex& treeMutex() const { return m_treeMutex; }
 
 private:
+    // copyNode's copy of the element the path finds, or of its child at
+    // *childIndex when that is given.
+    bool copyFound(const wchar_t* path, const size_t* childIndex, XmlDocument& out) const;
     void rebuildIndexes();
     void clearIndexes();
 

@@ -150,8 +150,9 @@ TEST_F(DefaultXCFGTest, CopiesOneChildOfAnElement) {
         size_t index;
         const wchar_t* id; // null: no copy
     } cases[] = {
-        {L"commSystem", 0, L"L1"}, {L"commSystem", 1, L"L2"}, {L"commSystem", 2, nullptr},
-        {L"commSystem/device/childDevices", 1, L"D1"}, {L"nothing", 0, nullptr}, {nullptr, 0, nullptr},
+        {L"commSystem", 0, L"L1"},   {L"commSystem", 1, L"L2"},
+        {L"commSystem", 2, nullptr}, {L"commSystem/device/childDevices", 1, L"D1"},
+        {L"nothing", 0, nullptr},    {nullptr, 0, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_wstring(c.index) + L" of " + (c.path != nullptr ? c.path : L"(null)"));
