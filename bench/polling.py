@@ -14,7 +14,7 @@ the benchmarks' libmodbus slave, one connection per device, counting the
 requests it answered). Once every device is polled, the daemon's process
 CPU time is taken over a window of N seconds and divided by the requests
 the slave answered in that window (the device-polls); its resident memory
-is read at the window's end. Then the anchor does the same against a fresh
+is read at the window's end, in all and without the pages of files. Then the anchor does the same against a fresh
 slave: LOOP (bench_libmodbus_poll), one libmodbus connection per device,
 reading the same 50 registers of every device once a second.
 
@@ -62,10 +62,12 @@ def cpu_seconds(pid):
         return None
 
 
-def rss_kib(pid):
+def rss_kib(pid, field="VmRSS"):
+    """A resident size of /proc/<pid>/status: VmRSS (all of it) or RssAnon
+    (without the pages of files: the program's code and libraries)."""
     try:
         with open(f"/proc/{pid}/status") as f:
-            m = re.search(r"^VmRSS:\s+(\d+) kB", f.read(), re.M)
+            m = re.search(rf"^{field}:\s+(\d+) kB", f.read(), re.M)
             return int(m.group(1)) if m else None
     except OSError:
         return None
@@ -134,6 +136,7 @@ def measure_window(slave, pid, seconds):
         "cpu_share": (cpu1 - cpu0) / (t1 - t0),
         "polls_per_s": polls / (t1 - t0),
         "rss_kib": rss_kib(pid),
+        "rss_anon_kib": rss_kib(pid, "RssAnon"),
         "threads": thread_count(pid),
     }
 
@@ -310,6 +313,12 @@ def main():
                 points.sort()
                 steps = [(y1 - y0) / (x1 - x0) for (x0, y0), (x1, y1) in zip(points, points[1:])]
                 result[f"{side}_rss_steps_kib"] = steps
+                # Without the pages of files, which the kernel maps around
+                # each touched page and which move the total by a few
+                # hundred KiB from run to run.
+                result[f"{side}_rss_anon_slope_kib"] = slope(
+                    [(int(n), v[side]["rss_anon_kib"]) for n, v in result["sizes"].items()
+                     if v[side].get("rss_anon_kib") is not None])
         if not args.skip_idle:
             print(f"polling: idle demo daemon, {args.idle_seconds} s", file=sys.stderr)
             result["idle"] = idle(args.daemon, args.demo, scratch, args.idle_seconds)

@@ -211,8 +211,10 @@ def main():
         # The libmodbus loop's slope (a few hundred bytes per connection) is
         # shown in the text: a ratio to it would say nothing.
         anchor_slope = polling.get("anchor_rss_slope_kib")
+        anon_slope = polling.get("ours_rss_anon_slope_kib")
         add(f"polling: resident memory per device, slope over {', '.join(sorted(sizes, key=int))} devices "
-            f"(steps {', '.join(f'{x:.0f}' for x in steps)} KiB; the libmodbus loop: "
+            f"(steps {', '.join(f'{x:.0f}' for x in steps)} KiB; without file pages "
+            f"{'n/a' if anon_slope is None else f'{anon_slope:.0f} KiB'}; the libmodbus loop: "
             f"{'n/a' if anchor_slope is None else f'{anchor_slope:.1f} KiB'})",
             polling.get("ours_rss_slope_kib"), None, kib_per_device, "ours ≤ 64 KiB, linear", ours_bound=64)
     idle = polling.get("idle", {})

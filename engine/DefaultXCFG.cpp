@@ -122,15 +122,36 @@ void DefaultXCFG::indexDevices(XmlNode* element) {
 }
 
 bool DefaultXCFG::copyNode(const wchar_t* path, XmlDocument& out) const {
+    return copyFound(path, nullptr, out);
+}
+
+bool DefaultXCFG::copyChildNode(const wchar_t* path, size_t index, XmlDocument& out) const {
+    return copyFound(path, &index, out);
+}
+
+bool DefaultXCFG::copyFound(const wchar_t* path, const size_t* childIndex, XmlDocument& out) const {
     out.clear();
     if (path == nullptr)
         return false;
     std::shared_lock<std::shared_mutex> tree(m_treeMutex);
     const XmlNode* node = findNode(path);
+    if (node != nullptr && childIndex != nullptr) {
+        auto child = node->childrenBegin();
+        for (size_t skipped = 0; skipped < *childIndex && child != node->childrenEnd(); ++skipped)
+            ++child;
+        node = child != node->childrenEnd() ? *child : nullptr;
+    }
     if (node == nullptr)
         return false;
     out.createRoot(node->getName().data())->copyFrom(*node);
     return true;
+}
+
+bool DefaultXCFG::hasNode(const wchar_t* path) const {
+    if (path == nullptr)
+        return false;
+    std::shared_lock<std::shared_mutex> tree(m_treeMutex);
+    return findNode(path) != nullptr;
 }
 
 XmlNode* DefaultXCFG::findDeviceNode(const XCWString& idOrName) const {

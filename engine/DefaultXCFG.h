@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <shared_mutex>
 
@@ -47,6 +48,13 @@ public:
     // while drivers' threads and requests may edit it. False, `out`
     // emptied, when the path finds nothing.
     bool copyNode(const wchar_t* path, XmlDocument& out) const;
+    // A copy of the index-th child (0 the first) of the element the path
+    // finds, made as copyNode makes its copy; false, `out` emptied, when the
+    // path finds nothing or the element has no such child. A walk over a
+    // large element copies it a child at a time this way.
+    bool copyChildNode(const wchar_t* path, size_t index, XmlDocument& out) const;
+    // Whether the path finds an element, looked up under the shared hold.
+    bool hasNode(const wchar_t* path) const;
 
     // The device element whose id is the text, else the one whose name is
     // it; null when neither exists.
@@ -69,6 +77,9 @@ public:
     std::shared_mutex& treeMutex() const { return m_treeMutex; }
 
 private:
+    // copyNode's copy of the element the path finds, or of its child at
+    // *childIndex when that is given.
+    bool copyFound(const wchar_t* path, const size_t* childIndex, XmlDocument& out) const;
     void rebuildIndexes();
     void clearIndexes();
 

@@ -507,9 +507,15 @@ void XCEngineSupport::loadApplication() {
     m_defaultCfg->copyNode(L"preferences/authentication", authentication);
     reloadSecurity(authentication.hasRoot() && authentication.getRoot()->getText().equals(L"T"));
 
-    XmlDocument commSystem;
-    if (m_defaultCfg->copyNode(L"commSystem", commSystem))
-        m_commSystem->loadCommSystem(commSystem.getRoot());
+    // The device elements are copied one at a time as their drivers are
+    // built: a copy of the whole tree, freed only once every driver had been
+    // allocated above it, left the process a heap larger by the copy's size
+    // (about 65 KiB for a device of 50 variables).
+    if (m_defaultCfg->hasNode(L"commSystem")) {
+        m_commSystem->loadCommSystem([this](size_t index, XmlDocument& scratch) -> const XmlNode* {
+            return m_defaultCfg->copyChildNode(L"commSystem", index, scratch) ? scratch.getRoot() : nullptr;
+        });
+    }
     m_commSystem->loadParking();
     m_commSystem->loadCalculatedVariables();
     m_commSystem->loadDiscriminators();

@@ -262,6 +262,15 @@ bool XCCommSystem::entryDiffers(const DriverEntry& entry, const XmlNode& node) {
 }
 
 void XCCommSystem::loadCommSystem(const XmlNode* node) {
+    auto next = node != nullptr ? node->childrenBegin() : XmlNode::ChildList::const_iterator();
+    loadCommSystem([node, next](size_t, XmlDocument&) mutable -> const XmlNode* {
+        if (node == nullptr || next == node->childrenEnd())
+            return nullptr;
+        return *next++;
+    });
+}
+
+void XCCommSystem::loadCommSystem(const DeviceElements& elements) {
     // 1. Entries whose device element is gone or changed. Each element is
     // compared as a copy: drivers' threads may edit the application while
     // it is reloaded.
@@ -298,18 +307,21 @@ void XCCommSystem::loadCommSystem(const XmlNode* node) {
         destroyWhenStopped(entry);
 
     // 3. New drivers; a running driver whose id is present stays untouched.
-    if (node != nullptr) {
-        for (auto it = node->childrenBegin(); it != node->childrenEnd(); ++it) {
-            const XmlNode* element = *it;
-            if (element->findNode(L"id") == nullptr)
-                continue;
-            const std::wstring id = textOf(childText(*element, L"id"));
-            if (m_entries.count(id) != 0)
-                continue;
-            std::unique_ptr<DriverEntry> entry(new DriverEntry(this));
-            if (loadDriver(entry.get(), element, true))
-                m_entries[id] = entry.release();
-        }
+    // Each element's copy (when the source copies) is freed before the next
+    // one is made.
+    for (size_t index = 0;; ++index) {
+        XmlDocument scratch;
+        const XmlNode* element = elements(index, scratch);
+        if (element == nullptr)
+            break;
+        if (element->findNode(L"id") == nullptr)
+            continue;
+        const std::wstring id = textOf(childText(*element, L"id"));
+        if (m_entries.count(id) != 0)
+            continue;
+        std::unique_ptr<DriverEntry> entry(new DriverEntry(this));
+        if (loadDriver(entry.get(), element, true))
+            m_entries[id] = entry.release();
     }
 
     // 4. The system variables: one driver for the life of the list.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -93,10 +95,20 @@ public:
     // accepts the element; null when none.
     XCDriver* findDriverByConfig(const XmlNode* element) const;
 
+    // The device elements of a "commSystem" node, asked for in order (index
+    // 0, 1, ...) as they are loaded: the element at the index, or null past
+    // the last one. A source that copies the element puts the copy into
+    // `scratch`, which lives until the element's driver is loaded.
+    using DeviceElements = std::function<const XmlNode*(size_t index, XmlDocument& scratch)>;
+
     // Reconciles the field drivers with the "commSystem" node: entries whose
     // device element is gone or differs are stopped and destroyed, elements
     // whose "id" has no entry yet are loaded, the others stay untouched.
     void loadCommSystem(const XmlNode* node);
+    // The same with the node's device elements taken one at a time from the
+    // source, so that a source copying them from a document others may edit
+    // holds one element's copy at a time, never the whole tree's.
+    void loadCommSystem(const DeviceElements& elements);
     // Creates and configures one driver and its children into the empty
     // entry. False (nothing kept) when the factory gives no driver, its
     // configuration does not load, or its name could lead out of the data

@@ -148,6 +148,10 @@ void* XCDriverConnection::startRoutine(void* self) {
 
 void* XCDriverConnection::pollRoutine(void* self) {
     XCDriverConnection* line = static_cast<XCDriverConnection*>(self);
+    // The start thread ends once it has started this one: joined here at
+    // once, it does not keep its stack mapped (and its touched pages
+    // resident) for as long as the line runs.
+    line->m_startThread.join();
     guarded(line, "polling thread", [line] { line->runPollThread(); });
     // Whatever happened, the stopping side learns that the thread ended.
     // This is the thread's last touch of the line: once the stopping side

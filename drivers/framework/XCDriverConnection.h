@@ -22,7 +22,9 @@ class XCDeviceTransaction;
 // Threads: start (runStart), polling (runPollThread) and stop (requestStop),
 // each joined by the line: by isStopped once the line has stopped, or by
 // joinStop, which its owner calls before freeing a line that did not stop
-// in time. A stop aborts the exchange and interrupts the medium, so the
+// in time. The start thread, which ends once it has started the polling
+// one, is joined by the polling thread as it begins, so that its stack is
+// not kept for the line's life. A stop aborts the exchange and interrupts the medium, so the
 // polling thread ends within the line's own time-outs.
 // Lock order: request mutex before turn mutex; cycle mutex before turn mutex.
 // A request waiting for the turn (lockTurnForRequest) is counted; the

@@ -137,3 +137,47 @@ TEST_F(DefaultXCFGTest, DeviceChildTextIsSavedOnlyWhenItChanges) {
     EXPECT_NE(std::string::npos, m_root.read("cfg/default.xcfg").find("<modeOP>Slave</modeOP>"));
     EXPECT_FALSE(doc.setDeviceChildText(XCWString(L"nobody"), L"modeOP", L"Slave"));
 }
+
+// The application's load copies the device elements one at a time: each
+// copy is the whole child, the n-th of the element, and nothing past the
+// last one or below a path that finds nothing.
+TEST_F(DefaultXCFGTest, CopiesOneChildOfAnElement) {
+    m_root.write("cfg/default.xcfg", kTree);
+    DefaultXCFG doc;
+    ASSERT_TRUE(doc.loadFile(L"/cfg/default.xcfg"));
+    const struct {
+        const wchar_t* path;
+        size_t index;
+        const wchar_t* id; // null: no copy
+    } cases[] = {
+        {L"commSystem", 0, L"L1"},   {L"commSystem", 1, L"L2"},
+        {L"commSystem", 2, nullptr}, {L"commSystem/device/childDevices", 1, L"D1"},
+        {L"nothing", 0, nullptr},    {nullptr, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_wstring(c.index) + L" of " + (c.path != nullptr ? c.path : L"(null)"));
+        XmlDocument copy;
+        copy.createRoot(L"left")->setChildText(L"id", L"over");
+        EXPECT_EQ(c.id != nullptr, doc.copyChildNode(c.path, c.index, copy));
+        if (c.id == nullptr) {
+            EXPECT_FALSE(copy.hasRoot());
+            continue;
+        }
+        EXPECT_EQ(idOf(copy.getRoot()), c.id);
+    }
+    EXPECT_TRUE(doc.hasNode(L"commSystem"));
+    EXPECT_TRUE(doc.hasNode(L"commSystem/device/childDevices"));
+    EXPECT_FALSE(doc.hasNode(L"nothing"));
+    EXPECT_FALSE(doc.hasNode(nullptr));
+
+    // The copy holds the child's whole subtree and is the caller's own.
+    XmlDocument line;
+    ASSERT_TRUE(doc.copyChildNode(L"commSystem", 0, line));
+    const XmlNode* meter = line.getRoot()->findNode(L"childDevices/device/childDevices/device");
+    ASSERT_NE(meter, nullptr);
+    EXPECT_EQ(idOf(meter), L"M1");
+    line.getRoot()->setChildText(L"name", L"edited");
+    XCWString name;
+    doc.findDeviceNode(XCWString(L"L1"))->getChildText(name, L"name", L"");
+    EXPECT_EQ(std::wstring(name.data()), L"line one");
+}

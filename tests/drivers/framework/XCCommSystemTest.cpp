@@ -199,6 +199,30 @@ TEST_F(CommSystem, LoadsTheFirstLevelDriversTheFactoriesKnow) {
     EXPECT_EQ(nullptr, findDriver(L"Line 1"));
 }
 
+// The engine's load takes the device elements from a source that copies
+// them one at a time out of the application: each element's driver is built
+// before the next element is asked for, into a scratch document of its own,
+// so no more than one element's copy is held at once. Elements without an
+// id and repeated ids are passed over as in the walk over a node.
+TEST_F(CommSystem, LoadsTheDeviceElementsOfASourceOneAtATime) {
+    writeApplication(line("L1", "COM_GUDP", "Line 1", "<address>127.0.0.1</address><socket>1502</socket>") +
+                     "<device><driver>COM_GUDP</driver><name>No id</name></device>" +
+                     line("L2", "COM_GUDP", "Line 2", "<address>127.0.0.1</address><socket>1503</socket>") +
+                     line("L1", "COM_GUDP", "Same id", "<address>127.0.0.1</address><socket>1504</socket>"));
+    std::vector<size_t> asked, loadedBefore;
+    std::vector<bool> scratchEmpty;
+    m_comm->loadCommSystem([&](size_t index, XmlDocument& scratch) -> const XmlNode* {
+        asked.push_back(index);
+        loadedBefore.push_back(fieldNames().size());
+        scratchEmpty.push_back(!scratch.hasRoot());
+        return m_document->copyChildNode(L"commSystem", index, scratch) ? scratch.getRoot() : nullptr;
+    });
+    EXPECT_EQ((std::vector<std::wstring>{L"Line 1", L"Line 2"}), fieldNames());
+    EXPECT_EQ((std::vector<size_t>{0, 1, 2, 3, 4}), asked);
+    EXPECT_EQ((std::vector<size_t>{0, 1, 1, 2, 2}), loadedBefore);
+    EXPECT_EQ(std::vector<bool>(5, true), scratchEmpty);
+}
+
 TEST_F(CommSystem, RefusesNamesThatCouldLeaveTheDataFolder) {
     const struct {
         std::wstring name;
