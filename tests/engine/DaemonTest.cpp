@@ -329,6 +329,56 @@ TEST(Daemon, ReloadOfAnUnreadableFileIsRefusedAndTheConfigurationKept) {
     }
 }
 
+// A configuration file the start reads that is present but cannot be read
+// or parsed ends the start: the status that says so, one line naming the
+// file and the reason, no pid file, and the file left byte for byte (a
+// broken application used to be saved empty over the user's, a broken
+// engine file replaced by defaults: port 80 on every address, no
+// credentials). Missing files are created as before (the first-start test).
+TEST(Daemon, StartWithAnUnreadableFileEndsAndLeavesTheFileAsItIs) {
+    const struct {
+        const char* file;
+        bool folder; // a folder in place of the file, else its first half
+        const char* reason;
+    } cases[] = {
+        {"mnt/f1/engine.xml", false, "not a well-formed XML document"},
+        {"mnt/f1/Cfg/default.xcfg", false, "not a well-formed XML document"},
+        {"mnt/f1/Cfg/security.xcfg", false, "not a well-formed XML document"},
+        {"mnt/f1/Cfg/users.xcfg", false, "not a well-formed XML document"},
+        {"mnt/f1/Cfg/users.xcfg", true, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        DaemonFixture d;
+        writeSecurityFiles(d.root(), "T");
+        d.root().makeDirs("run");
+        const std::string whole = d.root().read(c.file);
+        ASSERT_FALSE(whole.empty()) << c.file;
+        const std::string broken = whole.substr(0, whole.size() / 2);
+        if (c.folder) {
+            ASSERT_EQ(::unlink(d.at(c.file).c_str()), 0) << c.file;
+            d.root().makeDirs(c.file);
+        } else {
+            d.root().write(c.file, broken);
+        }
+
+        EXPECT_EQ(d.runToEnd({"-p" + d.at(DaemonFixture::kPidFile)}, DaemonFixture::kStartMs),
+                  kUnreadableConfigurationStatus)
+            << c.file << "\n"
+            << d.stderrText();
+        const std::string text = d.stderrText();
+        const std::string line = std::string("Cannot use the configuration file /") + c.file + ": " + c.reason + "\n";
+        EXPECT_NE(text.find(line), std::string::npos) << c.file << "\n" << text;
+        EXPECT_EQ(text.find("Cannot use"), text.rfind("Cannot use")) << "one line: " << text;
+        EXPECT_EQ(text.find("STARTING TELVARO"), std::string::npos) << text;
+        EXPECT_FALSE(d.root().exists(DaemonFixture::kPidFile)) << c.file;
+        if (c.folder) {
+            EXPECT_TRUE(d.root().isDirectory(c.file)) << c.file;
+        } else {
+            EXPECT_EQ(d.root().read(c.file), broken) << c.file;
+        }
+    }
+}
+
 TEST(Daemon, WatchdogFileGetsOneBytePerSecond) {
     DaemonFixture d;
     d.root().write("dev/watchdog", "");
