@@ -54,6 +54,9 @@ const char* const kWatchdogDevice = "/dev/watchdog";
 const char* const kHwclockProgram = "/sbin/hwclock";
 // 2005-01-01 00:00:00 UTC, the time an impossible clock is set to.
 const int64_t kRepairedClockSeconds = 1104537600;
+// What the line of a configuration file the start cannot use begins with;
+// "<file>: <reason>" follows.
+const char* const kUnreadableConfigurationText = "Cannot use the configuration file ";
 // How long the main loop waits for the busy flag in one try.
 const int kBusyTimeoutMs = 10000;
 // How long the hardware clock update may take.
@@ -255,9 +258,25 @@ int runEngine() {
     setup.setClientIcon(XCWString(L"ClientIco.png"));
     setup.setProgramName(XCWString(L"Telvaro"));
 
-    if (!engine.loadEngineCfg()) {
-        writeStderr("\n'XCEngineSupport::loadEngineCfg' call failed! Exiting...\n");
-        return 1;
+    // A present configuration file that cannot be read or parsed ends the
+    // start before anything writes over it: the engine file would be
+    // replaced by defaults (another port and address, no credentials), an
+    // application by an empty one. A missing file is created as usual.
+    XCString unusable = engine.engineFileRefusal();
+    if (unusable.isEmpty()) {
+        if (!engine.loadEngineCfg()) {
+            writeStderr("\n'XCEngineSupport::loadEngineCfg' call failed! Exiting...\n");
+            return 1;
+        }
+        // The configuration folder is known from here on.
+        unusable = engine.applicationFilesRefusal();
+    }
+    if (!unusable.isEmpty()) {
+        // The log system still writes to the error output here: the line
+        // goes there once, as the other start failures do.
+        const XCString line = XCString(kUnreadableConfigurationText) + unusable + "\n";
+        writeStderr(line.data());
+        return kUnreadableConfigurationStatus;
     }
     loadProgramCfg();
     if (!initializeLanguage(setup.getLanguagePath())) {

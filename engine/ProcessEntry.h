@@ -8,16 +8,24 @@
 // port; the daemon then prints one line saying why, e.g. "Cannot listen on
 // 127.0.0.1:8080: Address already in use".
 const int kCannotListenStatus = 2;
+// The exit status when a configuration file the start reads (the engine
+// file, "default.xcfg", "security.xcfg" or "users.xcfg") is present but
+// cannot be read or parsed; the file is left as it is and the daemon prints
+// one line naming it and why, e.g. "Cannot use the configuration file
+// /mnt/f1/Cfg/default.xcfg: not a well-formed XML document".
+const int kUnreadableConfigurationStatus = 3;
 
 // The process entry; its result is the exit status: 0 after an orderly stop,
-// kCannotListenStatus when the HTTP server cannot listen, 1 for an option
-// error, a pid file that names a live process, a failed fork, another
-// start-up step that fails or an exception that ends the run.
+// kCannotListenStatus when the HTTP server cannot listen,
+// kUnreadableConfigurationStatus when a configuration file cannot be used, 1
+// for an option error, a pid file that names a live process, a failed fork,
+// another start-up step that fails or an exception that ends the run.
 int telvaroMain(int argc, char** argv);
 
 // Start-up, main loop and shutdown; 0 after an orderly stop,
-// kCannotListenStatus when the HTTP server cannot listen, 1 when another
-// start-up step fails.
+// kCannotListenStatus when the HTTP server cannot listen,
+// kUnreadableConfigurationStatus when a configuration file cannot be used, 1
+// when another start-up step fails.
 int run();
 
 // SIGUSR1: asks the main loop for a reload, which prints (and logs) one

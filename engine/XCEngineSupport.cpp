@@ -160,6 +160,31 @@ XCWString enginePath() {
     return concat(XCWString(XCEngineSupport::kBaseFolder), XCEngineSupport::kEngineFile);
 }
 
+// Why a configuration file cannot be used, as "<file>: <reason>"; empty
+// when it is a regular file that can be read and parsed as XML, or absent.
+XCString unusableFileReason(const XCWString& file) {
+    XCString shown;
+    wideToUtf8(shown, file);
+    std::string host;
+    if (!widePathToHost(file, host))
+        return shown + ": not a file name";
+    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return XCString();
+        return shown + ": " + std::strerror(errno);
+    }
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    if (!regular)
+        return shown + ": not a regular file";
+    XmlDocument document;
+    if (!document.load(file.data()) || !document.hasRoot())
+        return shown + ": not a well-formed XML document";
+    return XCString();
+}
+
 // Saves the engine file; false, logged, when it could not be written.
 bool saveEngineFile(XmlDocument& doc) {
     if (doc.save())
@@ -676,32 +701,23 @@ void XCEngineSupport::reload(bool rereadEngineFile, bool reloadLanguage) {
     startEngine(false);
 }
 
-XCString XCEngineSupport::reloadRefusal() const {
+XCString XCEngineSupport::engineFileRefusal() const {
+    return unusableFileReason(enginePath());
+}
+
+XCString XCEngineSupport::applicationFilesRefusal() const {
     const XCWString cfg = m_setup->getCfgPath();
-    const XCWString files[] = {enginePath(), concat(cfg, L"default.xcfg"), concat(cfg, L"security.xcfg"),
-                               concat(cfg, L"users.xcfg")};
-    for (const XCWString& file : files) {
-        XCString shown;
-        wideToUtf8(shown, file);
-        std::string host;
-        if (!widePathToHost(file, host))
-            return shown + ": not a file name";
-        const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            if (errno == ENOENT)
-                continue;
-            return shown + ": " + std::strerror(errno);
-        }
-        struct stat info {};
-        const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-        ::close(fd);
-        if (!regular)
-            return shown + ": not a regular file";
-        XmlDocument document;
-        if (!document.load(file.data()) || !document.hasRoot())
-            return shown + ": not a well-formed XML document";
+    for (const wchar_t* name : {L"default.xcfg", L"security.xcfg", L"users.xcfg"}) {
+        const XCString reason = unusableFileReason(concat(cfg, name));
+        if (!reason.isEmpty())
+            return reason;
     }
     return XCString();
+}
+
+XCString XCEngineSupport::reloadRefusal() const {
+    const XCString engineFile = engineFileRefusal();
+    return engineFile.isEmpty() ? applicationFilesRefusal() : engineFile;
 }
 
 void XCEngineSupport::applySetupCommSystem(XCHttpTaskProgress& progress, bool stopLines,

@@ -94,12 +94,21 @@ public:
     // Stops the engine, rereads what is asked, loads the application and
     // starts the engine again.
     void reload(bool rereadEngineFile, bool reloadLanguage);
-    // Why a reload of the configuration would lose it, as "<file>: <reason>"
-    // (the file as the daemon names it, e.g. "/mnt/f1/Cfg/default.xcfg: not
-    // a well-formed XML document"); empty when every file a reload reads
-    // (the engine file, and "default.xcfg", "security.xcfg" and "users.xcfg"
-    // of the configuration folder) is a regular file that can be read and
-    // parsed, or is absent (a reload then treats it as a start does).
+    // Why the engine file cannot be used, as "<file>: <reason>" (the file as
+    // the daemon names it, e.g. "/mnt/f1/engine.xml: not a well-formed XML
+    // document"); empty when it is a regular file that can be read and
+    // parsed, or is absent (loadEngineCfg then creates it). The start ends
+    // on it before loadEngineCfg, which would replace the file by defaults.
+    XCString engineFileRefusal() const;
+    // The same for "default.xcfg", "security.xcfg" and "users.xcfg" of the
+    // configuration folder (known once the engine file is loaded), the first
+    // that cannot be used; loading the application would replace an
+    // unusable "default.xcfg" by an empty one, and the upgrade would write a
+    // new "users.xcfg" over an unusable one.
+    XCString applicationFilesRefusal() const;
+    // Why a reload of the configuration would lose it: engineFileRefusal,
+    // else applicationFilesRefusal; empty when every file a reload reads can
+    // be used or is absent (a reload then treats it as a start does).
     XCString reloadRefusal() const;
     // Restarts the engine after an editor import that asked for it: stops
     // the engine; with stopLines deletes every driver and runs the line

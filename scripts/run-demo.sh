@@ -101,5 +101,10 @@ DAEMON_PID=
 if [ "$STATUS" -eq 2 ]; then
     echo "Choose another port with TELVARO_DEMO_PORT, e.g. TELVARO_DEMO_PORT=8081 scripts/run-demo.sh (it stays in $ROOT/mnt/f1/engine.xml for the next runs)." >&2
 fi
+# Status 3: a configuration file it names cannot be read or parsed, and is
+# left as it is.
+if [ "$STATUS" -eq 3 ]; then
+    echo "The file named above lies under $ROOT; mend it, or start again from demo/ with scripts/run-demo.sh --fresh (which deletes the records and changes)." >&2
+fi
 stop_all
 exit "$STATUS"

@@ -37,6 +37,31 @@ std::string engineId(const std::string& engineXml) {
     return std::string();
 }
 
+// Puts a broken form in place of a configuration file of the root: a folder,
+// or else the file's first half; returns that half (empty for a folder).
+std::string breakFile(const DaemonFixture& d, const char* file, bool folder) {
+    if (folder) {
+        // The file may be absent: the folder takes its place either way.
+        ::unlink(d.at(file).c_str());
+        d.root().makeDirs(file);
+        return std::string();
+    }
+    const std::string whole = d.root().read(file);
+    EXPECT_FALSE(whole.empty()) << file;
+    const std::string half = whole.substr(0, whole.size() / 2);
+    d.root().write(file, half);
+    return half;
+}
+
+// The file is still as breakFile left it.
+void expectStillBroken(const DaemonFixture& d, const char* file, bool folder, const std::string& broken) {
+    if (folder) {
+        EXPECT_TRUE(d.root().isDirectory(file)) << file;
+    } else {
+        EXPECT_EQ(d.root().read(file), broken) << file;
+    }
+}
+
 // The daemon started with a pid file and seen answering HTTP.
 } // namespace
 
@@ -99,7 +124,9 @@ TEST(Daemon, CtrlCStopsInOrderAsTermDoes) {
 
 TEST(Daemon, MissingEngineFileIsCreatedWithDefaults) {
     DaemonFixture d;
-    d.root().write("mnt/f1/engine.xml", "not xml at all");
+    // Only an absent engine file is replaced: one that cannot be parsed ends
+    // the start (StartWithAnUnreadableFileEndsAndLeavesTheFileAsItIs).
+    ASSERT_EQ(::unlink(d.at("mnt/f1/engine.xml").c_str()), 0);
     // The defaults serve on port 80, which this test cannot rely on, so the
     // run ends either serving (stopped here) or refusing the port (1).
     d.root().makeDirs("run");
@@ -293,13 +320,7 @@ TEST(Daemon, ReloadOfAnUnreadableFileIsRefusedAndTheConfigurationKept) {
         const pid_t pid = d.startServing();
         ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << c.file;
         const std::string good = d.root().read(c.file);
-        const std::string broken = c.folder ? std::string() : good.substr(0, good.size() / 2);
-        if (c.folder) {
-            ::unlink(d.at(c.file).c_str());
-            d.root().makeDirs(c.file);
-        } else {
-            d.root().write(c.file, broken);
-        }
+        const std::string broken = breakFile(d, c.file, c.folder);
 
         ASSERT_EQ(::kill(pid, SIGUSR1), 0);
         const std::string refused = std::string("\nReload refused, the configuration in force is kept: /") +
@@ -308,11 +329,7 @@ TEST(Daemon, ReloadOfAnUnreadableFileIsRefusedAndTheConfigurationKept) {
             << c.file << "\n"
             << d.stderrText();
         EXPECT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << c.file;
-        if (c.folder) {
-            EXPECT_TRUE(d.root().isDirectory(c.file)) << c.file;
-        } else {
-            EXPECT_EQ(d.root().read(c.file), broken) << c.file;
-        }
+        expectStillBroken(d, c.file, c.folder, broken);
         EXPECT_EQ(d.stderrText().find("Configuration reloaded"), std::string::npos) << c.file;
 
         if (c.folder) {
@@ -326,6 +343,45 @@ TEST(Daemon, ReloadOfAnUnreadableFileIsRefusedAndTheConfigurationKept) {
             << c.file << "\n"
             << d.stderrText();
         EXPECT_EQ(d.stop(pid), 0) << c.file;
+    }
+}
+
+// A configuration file the start reads that is present but cannot be read
+// or parsed ends the start: the status that says so, one line naming the
+// file and the reason, no pid file, and the file left byte for byte (a
+// broken application used to be saved empty over the user's, a broken
+// engine file replaced by defaults: port 80 on every address, no
+// credentials). Missing files are created as before (the first-start test).
+TEST(Daemon, StartWithAnUnreadableFileEndsAndLeavesTheFileAsItIs) {
+    const struct {
+        const char* file;
+        bool folder; // a folder in place of the file, else its first half
+        const char* reason;
+    } cases[] = {
+        {"mnt/f1/engine.xml", false, "not a well-formed XML document"},
+        {"mnt/f1/Cfg/default.xcfg", false, "not a well-formed XML document"},
+        {"mnt/f1/Cfg/security.xcfg", false, "not a well-formed XML document"},
+        {"mnt/f1/Cfg/users.xcfg", false, "not a well-formed XML document"},
+        {"mnt/f1/Cfg/users.xcfg", true, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        DaemonFixture d;
+        writeSecurityFiles(d.root(), "T");
+        d.root().makeDirs("run");
+        const std::string broken = breakFile(d, c.file, c.folder);
+
+        EXPECT_EQ(d.runToEnd({"-p" + d.at(DaemonFixture::kPidFile)}, DaemonFixture::kStartMs),
+                  kUnreadableConfigurationStatus)
+            << c.file << "\n"
+            << d.stderrText();
+        const std::string text = d.stderrText();
+        const std::string line =
+            std::string("Cannot use the configuration file /") + c.file + ": " + c.reason + "\n";
+        EXPECT_NE(text.find(line), std::string::npos) << c.file << "\n" << text;
+        EXPECT_EQ(text.find("Cannot use"), text.rfind("Cannot use")) << "one line: " << text;
+        EXPECT_EQ(text.find("STARTING TELVARO"), std::string::npos) << text;
+        EXPECT_FALSE(d.root().exists(DaemonFixture::kPidFile)) << c.file;
+        expectStillBroken(d, c.file, c.folder, broken);
     }
 }
 
