@@ -2,6 +2,7 @@
 
 #include "selections/XCSelectionCallbackContract.h"
 #include "views/framework/XCDriverLayout.h"
+#include "views/framework/XCDriverLayoutHorizontal.h"
 
 namespace {
 
