@@ -19,7 +19,7 @@
 #include "engine/DemoApplication.h"
 #include "engine/SecurityFiles.h"
 #include "support/CompactDateSeconds.h"
-#include "support/DumpedRecordCount.h"
+#include "support/StoredRecords.h"
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
@@ -159,19 +159,9 @@ TEST(DaemonCounterEnergy, ACountersPeriodsSumItsIncrementsWhateverItsSampleMode)
     // Seven records in this month's file: six increments, of which at
     // least two fall in one minute.
     const std::time_t started = std::time(nullptr);
-    std::tm utc;
-    gmtime_r(&started, &utc);
-    char month[64];
-    std::strftime(month, sizeof month, "mnt/f1/Data/%Y/%m/Meter %m-%Y.std", &utc);
-    const std::string file = d.at(month);
-    const std::string reader = std::string(TELVARO_PEERS_DIR) + "/virtual_file.py";
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return ::access(file.c_str(), R_OK) == 0 &&
-                   dumpedRecordCount(runProgram({"/usr/bin/python3", reader, "dump", file}).output) >= 7;
-        },
-        240000))
-        << d.stderrText();
+    const std::string file = d.at(currentMonthStdFile("Meter"));
+    const std::string reader = storedRecordReader();
+    ASSERT_TRUE(waitForStoredRecords(file, 7, 240000)) << d.stderrText();
 
     // From the hour before the start to rows whose records are surely
     // written (a row is its record's date less 10 s); the same window for

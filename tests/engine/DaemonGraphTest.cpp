@@ -15,7 +15,7 @@
 
 #include "engine/DaemonFixture.h"
 #include "engine/SecurityFiles.h"
-#include "support/DumpedRecordCount.h"
+#include "support/StoredRecords.h"
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
@@ -156,19 +156,9 @@ TEST(DaemonGraph, LiveMeterRecordsAsAStandardGraph) {
 
     // Three stored records in this month's file.
     std::time_t now = std::time(nullptr);
-    std::tm utc;
-    gmtime_r(&now, &utc);
-    char month[64];
-    std::strftime(month, sizeof month, "mnt/f1/Data/%Y/%m/Meter %m-%Y.std", &utc);
-    const std::string file = d.at(month);
-    const std::string reader = std::string(TELVARO_PEERS_DIR) + "/virtual_file.py";
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return ::access(file.c_str(), R_OK) == 0 &&
-                   dumpedRecordCount(runProgram({"/usr/bin/python3", reader, "dump", file}).output) >= 3;
-        },
-        120000))
-        << d.stderrText();
+    const std::string file = d.at(currentMonthStdFile("Meter"));
+    const std::string reader = storedRecordReader();
+    ASSERT_TRUE(waitForStoredRecords(file, 3, 120000)) << d.stderrText();
 
     // The day around them, as the file stores it: deflated on request.
     char begin[32], end[32];
