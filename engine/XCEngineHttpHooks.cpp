@@ -189,10 +189,15 @@ bool XCEngineHttpHooks::startEngine(bool reloadApplication) const {
     return true;
 }
 
+XCString XCEngineHttpHooks::reloadRefusal() const {
+    XCEngineSupport* engine = XCEngineSupport::getInstance();
+    return engine == nullptr ? XCString() : engine->reloadRefusal();
+}
+
 bool XCEngineHttpHooks::reloadEngine(bool rereadEngineFile) const {
     XCEngineSupport* engine = XCEngineSupport::getInstance();
     XCEngineLock* lock = XCEngineLock::getInstance();
-    if (engine == nullptr || lock == nullptr || !lock->setBusy(true, 60000))
+    if (engine == nullptr || lock == nullptr || !reloadRefusal().isEmpty() || !lock->setBusy(true, 60000))
         return false;
     engine->reload(rereadEngineFile, false);
     lock->setBusy(false, 0);
@@ -315,7 +320,7 @@ bool XCEngineHttpHooks::setEngineBusy(bool busy, int timeoutMs) const {
 
 bool XCEngineHttpHooks::reloadEngineWhileBusy() const {
     XCEngineSupport* engine = XCEngineSupport::getInstance();
-    if (engine == nullptr)
+    if (engine == nullptr || !reloadRefusal().isEmpty())
         return false;
     engine->reload(true, false);
     return true;

@@ -48,6 +48,7 @@ public:
     XCWString getDataPath() const override;
     bool stopEngine() const override;
     bool startEngine(bool reloadApplication) const override;
+    XCString reloadRefusal() const override;
     bool reloadEngine(bool rereadEngineFile) const override;
     XCWString getTempPath() const override;
     bool copyApplicationDocument(XmlDocument& out) const override;

@@ -423,8 +423,15 @@ int XCProcessHttpRequestPutSystem::answerReloadCfg() {
     if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
         return finish();
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
-    if (hooks != nullptr)
+    if (hooks != nullptr) {
+        // A file that cannot be read would be replaced by defaults: the
+        // configuration in force is kept and the refusal says which file.
+        const XCString refusal = hooks->reloadRefusal();
+        if (!refusal.isEmpty())
+            return answerError(500,
+                               XCString("Reload refused, the configuration in force is kept: ") + refusal);
         hooks->reloadEngine(false);
+    }
     postSystemEvent(new SystemEventEngineComReset(), XCWString(L""));
     getResponse()->writeHeader(200, getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
                                                                          : XCHttpResponse::FlagChunked);
@@ -592,9 +599,8 @@ int XCProcessHttpRequestPutSystem::answerSetupJson() {
             spawnProcess({"/sbin/reboot"}, true, 0);
         } else {
             const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
-            if (hooks != nullptr)
-                hooks->reloadEngine(true);
-            postSystemEvent(new SystemEventEngineComReset(), XCWString(L""));
+            if (hooks != nullptr && hooks->reloadEngine(true))
+                postSystemEvent(new SystemEventEngineComReset(), XCWString(L""));
         }
     }
     return result;

@@ -821,6 +821,11 @@ int XCProcessHttpRequestGetSystem::answerResetEngine() {
         const XCHttpServiceHooks* hooks;
         ~BusyRelease() { hooks->setEngineBusy(false, 0); }
     } release{hooks};
+    // A file that cannot be read would be replaced by defaults: the
+    // configuration in force is kept and the refusal says which file.
+    const XCString refusal = hooks->reloadRefusal();
+    if (!refusal.isEmpty())
+        return answerError(500, XCString("Reload refused, the configuration in force is kept: ") + refusal);
     hooks->reloadEngineWhileBusy();
     postSystemEvent(new SystemEventEngineComReset(), XCWString(L""));
     writeOkHeader(false);

@@ -159,7 +159,14 @@ public:
         (void)reloadApplication;
         return false;
     }
-    // Reloads the application under the busy flag (stop, load, start).
+    // Why a reload would lose the configuration: a file it reads that is
+    // present but cannot be read or parsed, as "<file>: <reason>"; empty
+    // when the reload may run. A reload of such a file would save defaults
+    // over it.
+    virtual XCString reloadRefusal() const { return XCString(); }
+    // Reloads the application under the busy flag (stop, load, start); false
+    // without an engine, while another reload holds it, or when
+    // reloadRefusal refuses (nothing is stopped then).
     virtual bool reloadEngine(bool rereadEngineFile) const {
         (void)rereadEngineFile;
         return false;
@@ -219,7 +226,7 @@ public:
     }
     // Stops the engine, rereads the engine file, reloads the application and
     // starts the engine again; the caller holds the busy flag. False without
-    // an engine.
+    // an engine, or when reloadRefusal refuses (nothing is stopped then).
     virtual bool reloadEngineWhileBusy() const { return false; }
     // Takes the editing lock for the calling editor (the staging folders
     // are emptied) and gives its id; false, id untouched, while another

@@ -464,6 +464,25 @@ TEST_F(DaemonEditorQuery, SystemReadsSettingsAndReload) {
         curl.get("system/configureHttpServer.xml").output.find("<errorCode>NO_CHANGE_NEEDED</errorCode>"));
 
     EXPECT_EQ("401", curl.status("system/resetEngine.xml", {}));
+    // A reset or reload over an application file that cannot be read is
+    // refused, naming it, and the file is left as it is (it used to be saved
+    // empty over it).
+    const std::string application = d.root().read(cfg("default.xcfg"));
+    const std::string halfApplication = application.substr(0, application.size() / 2);
+    d.root().write(cfg("default.xcfg"), halfApplication);
+    std::vector<std::string> withStatus = kEditor;
+    withStatus.insert(withStatus.end(), {"-w", "%{http_code}"});
+    std::vector<std::string> put = withStatus;
+    put.insert(put.end(), {"-X", "PUT"});
+    for (const auto& refused : {curl.get("system/resetEngine.xml", withStatus).output,
+                                curl.get("system/reloadCfg.xml", put).output})
+        EXPECT_EQ("Reload refused, the configuration in force is kept: /mnt/f1/Cfg/default.xcfg: not a "
+                  "well-formed XML document\n500",
+                  refused);
+    EXPECT_EQ(halfApplication, d.root().read(cfg("default.xcfg")));
+    d.root().write(cfg("default.xcfg"), application);
+    EXPECT_NE(std::string::npos, curl.get("system/reloadCfg.xml", put).output.find("NO_ERROR</errorCode>"));
+    EXPECT_TRUE(waitUntil([&] { return curl.status("system/getPreferences.xml") == "200"; }, 30000));
     const ProgramResult reset = curl.get("system/resetEngine.xml");
     EXPECT_EQ(std::string(kDeclaration) + "<engine><errorCode>NO_ERROR</errorCode></engine>", reset.output);
     // The busy flag is given back once the answer is out.

@@ -211,15 +211,19 @@ TEST(LineExchange, LineRulesAroundTheExchange) {
 
     // Cadence: the second exchange starts at least 1500 ms after the first
     // ended; the stale answer of the unwaited request is flushed first. The
-    // line takes the first one's end just before it returns, so the span is
-    // counted from there, not from the second call, which comes later.
+    // line takes the first one's end inside the call, at a moment the test
+    // cannot read: the tick read after the call may come later (a busy
+    // machine can hold the thread between the two), so the span is counted
+    // from the first call's start, which is surely before that end. On the
+    // loopback the exchange itself takes well under a tick, so this bound
+    // is as strict as the line's own.
     sleepMs(100);
     line.setCadence(true, 1500);
     const Outcome first = readOnce(line);
     EXPECT_EQ(XCDeviceTransaction::OK, first.status);
     Outcome second = readOnce(line);
     EXPECT_EQ(XCDeviceTransaction::OK, second.status);
-    EXPECT_GE(tickDiffMs(second.endTick, first.endTick), 1500);
+    EXPECT_GE(tickDiffMs(second.endTick, first.endTick) + first.elapsedMs, 1500);
     // A cadence shorter than the pre-send delay: the two waits overlap and
     // the exchange waits the longer one, the 40 ms pre-send delay.
     line.setCadence(true, 20);
