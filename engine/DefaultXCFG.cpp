@@ -84,7 +84,7 @@ void DefaultXCFG::indexDevices(XmlNode* element) {
     struct Frame {
         XmlNode* element;
         XmlNode* childDevices;
-        XmlNode::ChildList::iterator next;
+        XmlNode::ChildIterator next;
         XmlNode* pendingChild;
     };
     std::vector<Frame> stack;

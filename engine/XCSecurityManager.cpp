@@ -75,8 +75,14 @@ const XmlNode* findDeviceElement(const XmlNode& commSystem, const XCWString& tex
     const XmlNode* byId = nullptr;
     const XmlNode* byName = nullptr;
     std::vector<const XmlNode*> pending;
-    for (auto it = commSystem.childrenEnd(); it != commSystem.childrenBegin();)
-        pending.push_back(*--it);
+    // Each node's children go on the stack last first, so they come off it
+    // in document order.
+    const auto pushChildren = [&pending](const XmlNode& node) {
+        const size_t first = pending.size();
+        pending.insert(pending.end(), node.childrenBegin(), node.childrenEnd());
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+    };
+    pushChildren(commSystem);
     while (!pending.empty()) {
         const XmlNode* device = pending.back();
         pending.pop_back();
@@ -85,8 +91,7 @@ const XmlNode* findDeviceElement(const XmlNode& commSystem, const XCWString& tex
         if (device->childTextEquals(L"name", text.data()))
             byName = device;
         if (const XmlNode* children = device->findNode(L"childDevices")) {
-            for (auto it = children->childrenEnd(); it != children->childrenBegin();)
-                pending.push_back(*--it);
+            pushChildren(*children);
         }
     }
     return byId != nullptr ? byId : byName;

@@ -262,7 +262,7 @@ bool XCCommSystem::entryDiffers(const DriverEntry& entry, const XmlNode& node) {
 }
 
 void XCCommSystem::loadCommSystem(const XmlNode* node) {
-    auto next = node != nullptr ? node->childrenBegin() : XmlNode::ChildList::const_iterator();
+    auto next = node != nullptr ? node->childrenBegin() : XmlNode::ConstChildIterator();
     loadCommSystem([node, next](size_t, XmlDocument&) mutable -> const XmlNode* {
         if (node == nullptr || next == node->childrenEnd())
             return nullptr;

@@ -39,7 +39,7 @@ public:
     // Reads the step starting at cursor and moves cursor to its end.
     static StepResult readStep(const wchar_t*& cursor, const wchar_t* end, Step& step);
     // The first child of node that matches the step, or the end of its list.
-    static XmlNode::ChildList::iterator matchStep(XmlNode* node, const Step& step);
+    static XmlNode::ChildIterator matchStep(XmlNode* node, const Step& step, XmlNode*& prev);
     static XmlNode* find(XmlNode* node, Span path);
     static int remove(XmlNode* node, Span path);
 
@@ -49,8 +49,8 @@ public:
         return Span{path, path + std::wcslen(path)};
     }
 
-    static XmlNode::ChildList& children(XmlNode* node) { return node->m_children; }
-    static const XmlNode::ChildList& children(const XmlNode* node) { return node->m_children; }
+    static XmlNode* releaseChildren(XmlNode* node) { return node->releaseChildren(); }
+    static XmlNode* nextSibling(const XmlNode* node) { return node->m_nextSibling; }
     static const XmlNode::AttributeMap& attributes(const XmlNode* node) { return node->attributeMap(); }
     static const XCWString* text(const XmlNode* node) { return node->m_text; }
 };
@@ -67,23 +67,30 @@ template <typename Node, typename Visit> void visitPreOrder(Node* start, Visit v
         Node* node = pending.back();
         pending.pop_back();
         visit(node);
-        const auto& list = Walker::children(node);
-        for (auto it = list.rbegin(); it != list.rend(); ++it)
+        const size_t firstChild = pending.size();
+        for (auto it = node->childrenBegin(); it != node->childrenEnd(); ++it)
             pending.push_back(*it);
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(firstChild), pending.end());
     }
 }
 
-// Deletes every node of the list with its subtree, without recursion: each
+// Deletes every child of node with its subtree, without recursion: each
 // node's children are taken out of it before the node itself is deleted.
-void deleteSubtrees(XmlNode::ChildList& list) {
-    std::vector<XmlNode*> pending(list.begin(), list.end());
-    list.clear();
+void deleteChildren(XmlNode* parent) {
+    std::vector<XmlNode*> pending;
+    for (XmlNode* child = Walker::releaseChildren(parent); child;) {
+        XmlNode* next = Walker::nextSibling(child);
+        pending.push_back(child);
+        child = next;
+    }
     while (!pending.empty()) {
         XmlNode* node = pending.back();
         pending.pop_back();
-        XmlNode::ChildList& children = Walker::children(node);
-        pending.insert(pending.end(), children.begin(), children.end());
-        children.clear();
+        for (XmlNode* child = Walker::releaseChildren(node); child;) {
+            XmlNode* next = Walker::nextSibling(child);
+            pending.push_back(child);
+            child = next;
+        }
         delete node;
     }
 }
@@ -213,7 +220,7 @@ void appendEndTag(std::string& out, const XmlNode* node) {
 void appendElement(std::string& out, const XmlNode* top) {
     struct Open {
         const XmlNode* node;
-        XmlNode::ChildList::const_iterator next;
+        XmlNode::ConstChildIterator next;
     };
     std::vector<Open> open;
     appendStartTag(out, top);
@@ -281,9 +288,9 @@ Walker::StepResult XmlTreeAccess::readStep(const wchar_t*& cursor, const wchar_t
     return StepRead;
 }
 
-XmlNode::ChildList::iterator XmlTreeAccess::matchStep(XmlNode* node, const Step& step) {
-    XmlNode::ChildList& list = node->m_children;
-    for (auto it = list.begin(); it != list.end(); ++it) {
+XmlNode::ChildIterator XmlTreeAccess::matchStep(XmlNode* node, const Step& step, XmlNode*& prev) {
+    prev = nullptr;
+    for (auto it = node->childrenBegin(); it != node->childrenEnd(); prev = *it, ++it) {
         XmlNode* child = *it;
         if (!unitsEqual(child->getName(), step.name.begin, step.name.size()))
             continue;
@@ -296,7 +303,7 @@ XmlNode::ChildList::iterator XmlTreeAccess::matchStep(XmlNode* node, const Step&
         }
         return it;
     }
-    return list.end();
+    return node->childrenEnd();
 }
 
 XmlNode* XmlTreeAccess::find(XmlNode* node, Span path) {
@@ -308,8 +315,9 @@ XmlNode* XmlTreeAccess::find(XmlNode* node, Span path) {
             return node;
         if (result == PathMalformed)
             return nullptr;
-        const auto it = matchStep(node, step);
-        if (it == node->m_children.end())
+        XmlNode* prev;
+        const auto it = matchStep(node, step, prev);
+        if (it == node->childrenEnd())
             return nullptr;
         node = *it;
     }
@@ -321,8 +329,9 @@ int XmlTreeAccess::remove(XmlNode* node, Span path) {
     if (readStep(cursor, path.end, step) != StepRead)
         return 0;
     for (;;) {
-        const auto it = matchStep(node, step);
-        if (it == node->m_children.end())
+        XmlNode* prev;
+        const auto it = matchStep(node, step, prev);
+        if (it == node->childrenEnd())
             return 0;
         Step next;
         const StepResult result = readStep(cursor, path.end, next);
@@ -330,7 +339,7 @@ int XmlTreeAccess::remove(XmlNode* node, Span path) {
             return 0;
         if (result == PathEnd) {
             XmlNode* target = *it;
-            node->m_children.erase(it);
+            node->unlinkAfter(prev, target);
             delete target;
             return 1;
         }
@@ -343,7 +352,8 @@ int XmlTreeAccess::remove(XmlNode* node, Span path) {
 // Structure
 
 XmlNode::XmlNode(XmlDocument* owner, const wchar_t* name, int32_t nameLength)
-    : m_owner(owner), m_name(nullptr), m_text(nullptr) {
+    : m_owner(owner), m_name(nullptr), m_text(nullptr), m_firstChild(nullptr), m_lastChild(nullptr),
+      m_nextSibling(nullptr) {
     if (!owner)
         return;
     if (!name) {
@@ -355,7 +365,9 @@ XmlNode::XmlNode(XmlDocument* owner, const wchar_t* name, int32_t nameLength)
     m_name = owner->internName(name, nameLength);
 }
 
-XmlNode::XmlNode(XmlDocument* owner) : m_owner(owner), m_name(nullptr), m_text(nullptr) {}
+XmlNode::XmlNode(XmlDocument* owner)
+    : m_owner(owner), m_name(nullptr), m_text(nullptr), m_firstChild(nullptr), m_lastChild(nullptr),
+      m_nextSibling(nullptr) {}
 
 XmlNode::~XmlNode() {
     clear();
@@ -365,7 +377,29 @@ void XmlNode::clear() {
     delete m_text;
     m_text = nullptr;
     m_attributes.reset();
-    deleteSubtrees(m_children);
+    deleteChildren(this);
+}
+
+void XmlNode::linkAfter(XmlNode* prev, XmlNode* child) {
+    XmlNode*& link = prev ? prev->m_nextSibling : m_firstChild;
+    child->m_nextSibling = link;
+    link = child;
+    if (!child->m_nextSibling)
+        m_lastChild = child;
+}
+
+void XmlNode::unlinkAfter(XmlNode* prev, XmlNode* child) {
+    (prev ? prev->m_nextSibling : m_firstChild) = child->m_nextSibling;
+    if (m_lastChild == child)
+        m_lastChild = prev;
+    child->m_nextSibling = nullptr;
+}
+
+XmlNode* XmlNode::releaseChildren() {
+    XmlNode* first = m_firstChild;
+    m_firstChild = nullptr;
+    m_lastChild = nullptr;
+    return first;
 }
 
 const XCWString& XmlNode::getName() const {
@@ -384,20 +418,17 @@ void XmlNode::setName(const wchar_t* name) {
 
 int XmlNode::childCount() const {
     int count = 0;
-    for (auto it = m_children.begin(); it != m_children.end(); ++it)
+    for (const XmlNode* child = m_firstChild; child; child = child->m_nextSibling)
         ++count;
     return count;
 }
 
 XmlNode* XmlNode::addChild(const wchar_t* name, XmlNode* before) {
-    auto position = m_children.end();
-    if (before) {
-        position = std::find(m_children.begin(), m_children.end(), before);
-        if (position == m_children.end())
-            return nullptr;
-    }
+    XmlNode* prev = m_lastChild;
+    if (before && !findPrevious(before, prev))
+        return nullptr;
     XmlNode* child = new XmlNode(m_owner, name);
-    m_children.insert(position, child);
+    linkAfter(prev, child);
     return child;
 }
 
@@ -409,13 +440,19 @@ XmlNode* XmlNode::addChildUtf8(const char* name) {
 void XmlNode::insertChild(XmlNode* node, XmlNode* before) {
     if (!node)
         return;
-    auto position = m_children.end();
-    if (before) {
-        position = std::find(m_children.begin(), m_children.end(), before);
-        if (position == m_children.end())
-            return;
+    XmlNode* prev = m_lastChild;
+    if (before && !findPrevious(before, prev))
+        return;
+    linkAfter(prev, node);
+}
+
+bool XmlNode::findPrevious(const XmlNode* child, XmlNode*& prev) const {
+    prev = nullptr;
+    for (XmlNode* node = m_firstChild; node; prev = node, node = node->m_nextSibling) {
+        if (node == child)
+            return true;
     }
-    m_children.insert(position, node);
+    return false;
 }
 
 void XmlNode::removeChild(XmlNode* target) {
@@ -425,9 +462,9 @@ void XmlNode::removeChild(XmlNode* target) {
     visitPreOrder(this, [&](XmlNode* node) {
         if (removed)
             return;
-        auto it = std::find(node->m_children.begin(), node->m_children.end(), target);
-        if (it != node->m_children.end()) {
-            node->m_children.erase(it);
+        XmlNode* prev;
+        if (node->findPrevious(target, prev)) {
+            node->unlinkAfter(prev, target);
             removed = true;
         }
     });
@@ -437,14 +474,16 @@ void XmlNode::removeChild(XmlNode* target) {
 
 int XmlNode::removeChildren(const wchar_t* name) {
     const XCWString key = keyOf(name);
-    for (auto it = m_children.begin(); it != m_children.end();) {
-        if ((*it)->getName() == key) {
-            XmlNode* child = *it;
-            it = m_children.erase(it);
+    XmlNode* prev = nullptr;
+    for (XmlNode* child = m_firstChild; child;) {
+        XmlNode* next = child->m_nextSibling;
+        if (child->getName() == key) {
+            unlinkAfter(prev, child);
             delete child;
         } else {
-            ++it;
+            prev = child;
         }
+        child = next;
     }
     return 1;
 }
@@ -453,10 +492,10 @@ int XmlNode::removeNthChild(const wchar_t* name, int n) {
     if (n < 0)
         return 0;
     const XCWString key = keyOf(name);
-    for (auto it = m_children.begin(); it != m_children.end(); ++it) {
-        if ((*it)->getName() == key && n-- == 0) {
-            XmlNode* child = *it;
-            m_children.erase(it);
+    XmlNode* prev = nullptr;
+    for (XmlNode* child = m_firstChild; child; prev = child, child = child->m_nextSibling) {
+        if (child->getName() == key && n-- == 0) {
+            unlinkAfter(prev, child);
             delete child;
             return 1;
         }
@@ -488,9 +527,9 @@ void XmlNode::copyStructureFrom(const XmlNode& source) {
             to->m_name = m_owner->internName(name.data(), name.length());
         to->m_text = from->m_text ? new XCWString(*from->m_text) : nullptr;
         to->m_attributes.reset(from->hasAttributes() ? new AttributeMap(*from->m_attributes) : nullptr);
-        for (const XmlNode* child : from->m_children) {
+        for (const XmlNode* child = from->m_firstChild; child; child = child->m_nextSibling) {
             XmlNode* copy = new XmlNode(m_owner);
-            to->m_children.push_back(copy);
+            to->linkAfter(to->m_lastChild, copy);
             pending.emplace_back(child, copy);
         }
     }
@@ -506,7 +545,8 @@ void XmlNode::copyFrom(const XmlNode& source) {
         m_name = copy.m_name;
     std::swap(m_text, copy.m_text);
     m_attributes.swap(copy.m_attributes);
-    m_children.swap(copy.m_children);
+    std::swap(m_firstChild, copy.m_firstChild);
+    std::swap(m_lastChild, copy.m_lastChild);
 }
 
 void XmlNode::copyFromIfAny(const XmlNode* source) {
@@ -833,7 +873,8 @@ void XmlNode::collectHavingAttribute(std::vector<XmlNode*>& out, const wchar_t* 
 void XmlNode::numberChildren() {
     visitPreOrder(this, [](XmlNode* node) {
         int counter = 0;
-        for (XmlNode* child : Walker::children(node)) {
+        for (auto it = node->childrenBegin(); it != node->childrenEnd(); ++it) {
+            XmlNode* child = *it;
             wchar_t number[kNumberBuffer];
             std::swprintf(number, kNumberBuffer, L"%d", counter++);
             child->setAttribute(L"order", number);
@@ -870,7 +911,7 @@ bool XmlNode::NameOrder::operator()(const XCWString& a, const XCWString& b) cons
 
 XmlNode::ChildGroups XmlNode::groupChildrenByName() const {
     ChildGroups groups;
-    for (const XmlNode* child : m_children)
+    for (const XmlNode* child = m_firstChild; child; child = child->m_nextSibling)
         groups[child->getName()].push_back(child);
     return groups;
 }

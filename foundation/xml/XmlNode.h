@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
 #include <list>
 #include <map>
 #include <memory>
@@ -31,9 +33,76 @@ class XCGuid;
 //
 // Deep trees are handled without recursion on their depth: destruction,
 // copying, writing and the searches walk the tree with explicit stacks.
+//
+// The children are linked through the nodes themselves (first and last
+// child, next sibling), so a child costs no list cell of its own. As with a
+// list, adding or removing children leaves every iterator valid except one
+// on a removed child.
 class XmlNode {
 public:
+    // A copy of the child pointers (see `copyChildList`).
     typedef std::list<XmlNode*> ChildList;
+
+    // Walks the children of one node forward, first to last; the end is
+    // past the last child. Dereferences to the child pointer.
+    class ChildIterator {
+    public:
+        typedef std::forward_iterator_tag iterator_category;
+        typedef XmlNode* value_type;
+        typedef std::ptrdiff_t difference_type;
+        typedef XmlNode* const* pointer;
+        typedef XmlNode* reference;
+
+        ChildIterator() : m_node(nullptr) {}
+        explicit ChildIterator(XmlNode* node) : m_node(node) {}
+        XmlNode* operator*() const { return m_node; }
+        ChildIterator& operator++() {
+            m_node = m_node->m_nextSibling;
+            return *this;
+        }
+        ChildIterator operator++(int) {
+            ChildIterator before = *this;
+            m_node = m_node->m_nextSibling;
+            return before;
+        }
+        friend bool operator==(ChildIterator a, ChildIterator b) { return a.m_node == b.m_node; }
+        friend bool operator!=(ChildIterator a, ChildIterator b) { return a.m_node != b.m_node; }
+
+    private:
+        XmlNode* m_node;
+        friend class XmlNode;
+    };
+
+    // The same walk over a const node; it still yields the child pointers
+    // as they are stored, like a const list of pointers does.
+    class ConstChildIterator {
+    public:
+        typedef std::forward_iterator_tag iterator_category;
+        typedef XmlNode* value_type;
+        typedef std::ptrdiff_t difference_type;
+        typedef XmlNode* const* pointer;
+        typedef XmlNode* reference;
+
+        ConstChildIterator() : m_node(nullptr) {}
+        explicit ConstChildIterator(XmlNode* node) : m_node(node) {}
+        ConstChildIterator(ChildIterator it) : m_node(*it) {}
+        XmlNode* operator*() const { return m_node; }
+        ConstChildIterator& operator++() {
+            m_node = m_node->m_nextSibling;
+            return *this;
+        }
+        ConstChildIterator operator++(int) {
+            ConstChildIterator before = *this;
+            m_node = m_node->m_nextSibling;
+            return before;
+        }
+        friend bool operator==(ConstChildIterator a, ConstChildIterator b) { return a.m_node == b.m_node; }
+        friend bool operator!=(ConstChildIterator a, ConstChildIterator b) { return a.m_node != b.m_node; }
+
+    private:
+        XmlNode* m_node;
+    };
+
     typedef std::map<XCWString, XCWString> AttributeMap;
 
     // A node of owner with that name interned there (a nameLength of -1
@@ -57,14 +126,14 @@ public:
     const XmlNode* self() const { return this; }
 
     // Children.
-    ChildList::iterator childrenBegin() { return m_children.begin(); }
-    ChildList::iterator childrenEnd() { return m_children.end(); }
-    ChildList::const_iterator childrenBegin() const { return m_children.begin(); }
-    ChildList::const_iterator childrenEnd() const { return m_children.end(); }
+    ChildIterator childrenBegin() { return ChildIterator(m_firstChild); }
+    ChildIterator childrenEnd() { return ChildIterator(); }
+    ConstChildIterator childrenBegin() const { return ConstChildIterator(m_firstChild); }
+    ConstChildIterator childrenEnd() const { return ConstChildIterator(); }
     int childCount() const;
     // The same child pointers in a new list; the node keeps ownership.
-    ChildList copyChildList() const { return m_children; }
-    bool hasChildren() const { return !m_children.empty(); }
+    ChildList copyChildList() const { return ChildList(childrenBegin(), childrenEnd()); }
+    bool hasChildren() const { return m_firstChild != nullptr; }
     // A new child called exactly name (no path parsing), inserted before
     // before or appended when before is null. When before is not a child of
     // this node, nothing is created and the result is null.
@@ -212,10 +281,23 @@ private:
     // The attributes, made on the first one.
     AttributeMap& ownAttributes();
 
+    // Whether child is a direct child; prev is set to its previous sibling
+    // (null for the first).
+    bool findPrevious(const XmlNode* child, XmlNode*& prev) const;
+    // Links child after prev, or first when prev is null.
+    void linkAfter(XmlNode* prev, XmlNode* child);
+    // Unlinks child, whose previous sibling is prev (null for the first);
+    // the caller owns it afterwards.
+    void unlinkAfter(XmlNode* prev, XmlNode* child);
+    // Takes every child out of the list; the caller owns them afterwards.
+    XmlNode* releaseChildren();
+
     XmlDocument* m_owner;
     const XCWString* m_name;
     XCWString* m_text;
-    ChildList m_children;
+    XmlNode* m_firstChild;
+    XmlNode* m_lastChild;
+    XmlNode* m_nextSibling;
     // Made on the first attribute: most nodes have none, and a document
     // kept in memory holds hundreds of nodes per device.
     std::unique_ptr<AttributeMap> m_attributes;

@@ -411,6 +411,75 @@ TEST(XmlNodeStructure, AddInsertAndRemoveChildren) {
     EXPECT_EQ(list.front(), loose);
 }
 
+// Every way of removing the last or the first child leaves the children
+// linked so that appending and inserting before the new first child work.
+TEST(XmlNodeStructure, AppendAndInsertAfterTheEndsWereRemoved) {
+    struct Case {
+        const char* label;
+        void (*removeLast)(XmlNode* r, XmlNode* last);
+        void (*removeFirst)(XmlNode* r, XmlNode* first);
+    };
+    const Case cases[] = {
+        {"removeChild", [](XmlNode* r, XmlNode* last) { r->removeChild(last); },
+         [](XmlNode* r, XmlNode* first) { r->removeChild(first); }},
+        {"removeNthChild", [](XmlNode* r, XmlNode*) { EXPECT_EQ(r->removeNthChild(L"z", 0), 1); },
+         [](XmlNode* r, XmlNode*) { EXPECT_EQ(r->removeNthChild(L"a", 0), 1); }},
+        {"removeChildren", [](XmlNode* r, XmlNode*) { r->removeChildren(L"z"); },
+         [](XmlNode* r, XmlNode*) { r->removeChildren(L"a"); }},
+        {"removeNode", [](XmlNode* r, XmlNode*) { EXPECT_EQ(r->removeNode(L"z"), 1); },
+         [](XmlNode* r, XmlNode*) { EXPECT_EQ(r->removeNode(L"a"), 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        XmlDocument doc;
+        XmlNode* r = doc.createRoot(L"r");
+        XmlNode* a = r->addChild(L"a");
+        XmlNode* b = r->addChild(L"b");
+        XmlNode* z = r->addChild(L"z");
+        c.removeLast(r, z);
+        r->addChild(L"n");
+        EXPECT_EQ(compact(*r), "<r><a></a><b></b><n></n></r>");
+        c.removeFirst(r, a);
+        r->addChild(L"f", b);
+        r->addChild(L"m");
+        EXPECT_EQ(compact(*r), "<r><f></f><b></b><n></n><m></m></r>");
+        EXPECT_EQ(r->childCount(), 4);
+    }
+    XmlDocument doc;
+    XmlNode* r = doc.createRoot(L"r");
+    XmlNode* only = r->addChild(L"only");
+    r->removeChild(only);
+    EXPECT_FALSE(r->hasChildren());
+    EXPECT_TRUE(r->childrenBegin() == r->childrenEnd());
+    r->addChild(L"again");
+    EXPECT_EQ(compact(*r), "<r><again></again></r>");
+}
+
+// An iterator on a child stays valid while other children are added and
+// removed around it, as callers walking a list may rely on.
+TEST(XmlNodeStructure, IteratorSurvivesChangesToOtherChildren) {
+    XmlDocument doc;
+    XmlNode* r = doc.createRoot(L"r");
+    r->addChild(L"a");
+    XmlNode* b = r->addChild(L"b");
+    r->addChild(L"c");
+    XmlNode::ChildIterator it = r->childrenBegin();
+    ++it;
+    ASSERT_EQ(*it, b);
+    r->addChild(L"before", b);
+    r->removeChildren(L"a");
+    r->removeChildren(L"c");
+    r->addChild(L"after");
+    std::vector<std::wstring> rest;
+    for (; it != r->childrenEnd(); ++it)
+        rest.push_back((*it)->getName().data());
+    EXPECT_EQ(rest, (std::vector<std::wstring>{L"b", L"after"}));
+    const XmlNode* constRoot = r;
+    XmlNode::ConstChildIterator first = constRoot->childrenBegin();
+    EXPECT_TRUE(first == r->childrenBegin());
+    EXPECT_EQ(std::wstring((*first)->getName().data()), L"before");
+}
+
 TEST(XmlNodeStructure, NamesAreInternedPerDocument) {
     XmlDocument doc;
     XmlNode* r = doc.createRoot(L"r");
