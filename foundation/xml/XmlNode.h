@@ -73,35 +73,9 @@ public:
         friend class XmlNode;
     };
 
-    // The same walk over a const node; it still yields the child pointers
-    // as they are stored, like a const list of pointers does.
-    class ConstChildIterator {
-    public:
-        typedef std::forward_iterator_tag iterator_category;
-        typedef XmlNode* value_type;
-        typedef std::ptrdiff_t difference_type;
-        typedef XmlNode* const* pointer;
-        typedef XmlNode* reference;
-
-        ConstChildIterator() : m_node(nullptr) {}
-        explicit ConstChildIterator(XmlNode* node) : m_node(node) {}
-        ConstChildIterator(ChildIterator it) : m_node(*it) {}
-        XmlNode* operator*() const { return m_node; }
-        ConstChildIterator& operator++() {
-            m_node = m_node->m_nextSibling;
-            return *this;
-        }
-        ConstChildIterator operator++(int) {
-            ConstChildIterator before = *this;
-            m_node = m_node->m_nextSibling;
-            return before;
-        }
-        friend bool operator==(ConstChildIterator a, ConstChildIterator b) { return a.m_node == b.m_node; }
-        friend bool operator!=(ConstChildIterator a, ConstChildIterator b) { return a.m_node != b.m_node; }
-
-    private:
-        XmlNode* m_node;
-    };
+    // The same walk over a const node: it yields the child pointers as they
+    // are stored, as a const list of pointers does, so it is one type.
+    typedef ChildIterator ConstChildIterator;
 
     typedef std::map<XCWString, XCWString> AttributeMap;
 
