@@ -218,9 +218,19 @@ void installSignalHandlers() {
     ::sigaction(SIGINT, &action, nullptr);
 }
 
+// Taking the flag also waits for the requests in progress; a reload that
+// waits for them longer than one try says so once.
 void setBusyKeepingWatchdog(XCEngineLock& lock, bool busy) {
-    while (!lock.setBusy(busy, kBusyTimeoutMs))
+    bool told = false;
+    while (!lock.setBusy(busy, kBusyTimeoutMs)) {
         kickWatchdog();
+        const int requests = lock.requestsInProgress();
+        if (!told && requests > 0) {
+            told = true;
+            reportLine(LogWarning, XCString("Reload waits for requests in progress: ") +
+                                       std::to_string(requests).c_str());
+        }
+    }
 }
 
 const char* const kUsage =

@@ -31,6 +31,16 @@ bool XCEngineHttpHooks::isEngineBusy() const {
     return lock != nullptr && lock->isBusy();
 }
 
+bool XCEngineHttpHooks::enterRequest() const {
+    XCEngineLock* lock = XCEngineLock::getInstance();
+    return lock == nullptr || lock->enterRequest();
+}
+
+void XCEngineHttpHooks::leaveRequest() const {
+    if (XCEngineLock* lock = XCEngineLock::getInstance())
+        lock->leaveRequest();
+}
+
 bool XCEngineHttpHooks::isEngineLocked() const {
     const XCEngineLock* lock = XCEngineLock::getInstance();
     return lock != nullptr && lock->isLocked();

@@ -14,6 +14,8 @@ public:
     ~XCEngineHttpHooks() override = default;
 
     bool isEngineBusy() const override;
+    bool enterRequest() const override;
+    void leaveRequest() const override;
     bool isEngineLocked() const override;
     bool isEngineLockId(const char* text, size_t length) const override;
     XCWString getStartWebClientPath() const override;

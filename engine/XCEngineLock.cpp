@@ -15,6 +15,12 @@ namespace {
 
 std::atomic<XCEngineLock::ClockSource> g_clock{nullptr};
 
+// How deep the calling thread is in requests, and whether its request is
+// left out of the count because the thread holds or waits for the busy
+// flag.
+thread_local int t_requestDepth = 0;
+thread_local bool t_requestSetAside = false;
+
 void clearTempFolders() {
     XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
     if (setup != nullptr)
@@ -24,7 +30,7 @@ void clearTempFolders() {
 } // namespace
 
 XCEngineLock::XCEngineLock()
-    : XCInstancePointer(this), m_busy(false), m_locked(false), m_lockTimeMs(nowMs()) {}
+    : XCInstancePointer(this), m_busy(false), m_requests(0), m_locked(false), m_lockTimeMs(nowMs()) {}
 
 XCEngineLock::~XCEngineLock() = default;
 
@@ -46,6 +52,11 @@ bool XCEngineLock::setBusy(bool busy, int timeoutMs) {
         {
             std::lock_guard<std::mutex> guard(m_busyMutex);
             m_busy.store(false);
+            // A request that held the flag counts again until it ends.
+            if (t_requestSetAside && t_requestDepth > 0) {
+                t_requestSetAside = false;
+                ++m_requests;
+            }
         }
         m_busyReleased.notify_all();
         return true;
@@ -53,15 +64,71 @@ bool XCEngineLock::setBusy(bool busy, int timeoutMs) {
     std::unique_lock<std::mutex> guard(m_busyMutex);
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    // The calling request is not waited for by its own taking nor by
+    // another one's while it waits here: two requests that both reload must
+    // not wait for each other.
+    const bool setAsideHere = t_requestDepth > 0 && !t_requestSetAside;
+    if (setAsideHere) {
+        t_requestSetAside = true;
+        --m_requests;
+        m_requestsEnded.notify_all();
+    }
+    const auto giveUp = [&]() {
+        if (setAsideHere) {
+            t_requestSetAside = false;
+            ++m_requests;
+        }
+        return false;
+    };
     for (;;) {
         bool expected = false;
         if (m_busy.compare_exchange_strong(expected, true))
-            return true;
+            break;
         if (m_busyReleased.wait_until(guard, deadline) == std::cv_status::timeout) {
             expected = false;
-            return m_busy.compare_exchange_strong(expected, true);
+            if (m_busy.compare_exchange_strong(expected, true))
+                break;
+            return giveUp();
         }
     }
+    // No new request comes in now; those in progress are waited for.
+    if (m_requestsEnded.wait_until(guard, deadline, [this]() { return m_requests == 0; }))
+        return true;
+    m_busy.store(false);
+    m_busyReleased.notify_all();
+    return giveUp();
+}
+
+bool XCEngineLock::enterRequest() {
+    std::lock_guard<std::mutex> guard(m_busyMutex);
+    if (t_requestDepth > 0) {
+        ++t_requestDepth;
+        return true;
+    }
+    if (m_busy.load())
+        return false;
+    t_requestDepth = 1;
+    t_requestSetAside = false;
+    ++m_requests;
+    return true;
+}
+
+void XCEngineLock::leaveRequest() {
+    {
+        std::lock_guard<std::mutex> guard(m_busyMutex);
+        if (t_requestDepth <= 0 || --t_requestDepth > 0)
+            return;
+        if (t_requestSetAside)
+            t_requestSetAside = false;
+        else
+            --m_requests;
+    }
+    m_requestsEnded.notify_all();
+}
+
+int XCEngineLock::requestsInProgress() const {
+    std::lock_guard<std::mutex> guard(m_busyMutex);
+    return m_requests;
 }
 
 bool XCEngineLock::isLocked() const {

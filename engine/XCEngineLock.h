@@ -16,6 +16,15 @@
 // `setBusy(true, ...)` waits for its release (at most the time-out) and fails
 // when it does not come, so two reloads never overlap.
 //
+// Requests already in progress when the flag is taken may still hold
+// drivers, devices and documents that a reload frees. Every request is
+// therefore counted between `enterRequest` (refused while the flag is held)
+// and `leaveRequest`, and taking the flag also waits, within the same
+// time-out, until no counted request is left. A request that takes the flag
+// itself (a reload asked over HTTP) is not waited for while it holds or
+// waits for the flag; when the requests do not end in time the flag is
+// given back and the taking fails, so nothing is freed under them.
+//
 // The editing lock gives one editor client exclusive use of the editing
 // services. Its id is a random GUID text that the client puts in front of
 // the editing paths. A second lock is refused for 300 seconds after the
@@ -39,6 +48,15 @@ public:
     // releases it and always succeeds.
     bool setBusy(bool busy, int timeoutMs);
 
+    // Counts the calling thread's request in; false (nothing counted) while
+    // the busy flag is held. A thread already in a request counts once.
+    bool enterRequest();
+    // Counts it out again; every successful enterRequest has one.
+    void leaveRequest();
+    // Requests counted in and not waited for by a flag taking, this thread's
+    // own excluded.
+    int requestsInProgress() const;
+
     bool isLocked() const;
     // The current lock id, upper-case GUID text; empty when no lock is held.
     XCString getLockId() const;
@@ -60,8 +78,11 @@ private:
     static uint64_t nowMs();
 
     std::atomic<bool> m_busy;
-    std::mutex m_busyMutex;
+    mutable std::mutex m_busyMutex;
     std::condition_variable m_busyReleased;
+    // Guarded by m_busyMutex; m_requestsEnded is told when it drops.
+    int m_requests;
+    std::condition_variable m_requestsEnded;
 
     mutable std::mutex m_mutex;
     bool m_locked;

@@ -430,7 +430,10 @@ int XCProcessHttpRequestPutSystem::answerReloadCfg() {
         if (!refusal.isEmpty())
             return answerError(500,
                                XCString("Reload refused, the configuration in force is kept: ") + refusal);
-        hooks->reloadEngine(false);
+        // Requests in progress that do not end in time keep the engine as
+        // it is; the caller may ask again.
+        if (!hooks->reloadEngine(false))
+            return answerError(503, XCString("The engine is busy; ask again later"));
     }
     postSystemEvent(new SystemEventEngineComReset(), XCWString(L""));
     getResponse()->writeHeader(200, getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate

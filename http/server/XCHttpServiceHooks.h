@@ -70,6 +70,11 @@ public:
     // The engine is being started, stopped or reloaded: no request is
     // served.
     virtual bool isEngineBusy() const = 0;
+    // Counts a request in for its whole run, so that a reload waits for it
+    // before it frees what the request may use; false, nothing counted,
+    // while the engine is busy. Each true has one leaveRequest.
+    virtual bool enterRequest() const { return !isEngineBusy(); }
+    virtual void leaveRequest() const {}
     // The editing lock is held, and the lock id that holds it.
     virtual bool isEngineLocked() const = 0;
     virtual bool isEngineLockId(const char* text, size_t length) const = 0;

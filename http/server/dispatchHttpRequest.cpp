@@ -110,11 +110,34 @@ int dispatchHttpRequest(XCSocket& socket, XCHttpRequestHeader& head) {
     return dispatchHttpRequestTo(socket, head, XCHttpServiceMap::instance());
 }
 
+namespace {
+
+int dispatchCounted(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpServiceMap& services);
+
+} // namespace
+
 int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpServiceMap& services) {
-    XCHttpResponse response(socket);
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
-    if (hooks != nullptr && hooks->isEngineBusy())
+    if (hooks != nullptr && !hooks->enterRequest()) {
+        XCHttpResponse response(socket);
         return answerStatus(response, 503, "The engine is busy; ask again later");
+    }
+    // A reload waits for the request until it is answered, since the
+    // request may walk the drivers and documents that the reload frees.
+    struct Leave {
+        const XCHttpServiceHooks* hooks;
+        ~Leave() {
+            if (hooks != nullptr)
+                hooks->leaveRequest();
+        }
+    } leave{hooks};
+    return dispatchCounted(socket, head, services);
+}
+
+namespace {
+
+int dispatchCounted(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpServiceMap& services) {
+    XCHttpResponse response(socket);
 
     const XCString& requestPath = head.getPath();
     const XCString path =
@@ -178,3 +201,5 @@ int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCH
     }
     return answerStatus(response, 404, "No service answers this path");
 }
+
+} // namespace

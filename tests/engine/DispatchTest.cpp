@@ -4,7 +4,9 @@
 // state of the connection after each.
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <shared_mutex>
 
 #include <string>
@@ -54,6 +56,23 @@ public:
     }
 };
 
+// A service whose request stays in progress until the test lets it end.
+std::atomic<bool> g_slowEntered{false};
+std::atomic<bool> g_slowMayEnd{false};
+
+class SlowHandler : public XCProcessHttpRequest {
+public:
+    static XCProcessHttpRequest* create() { return new SlowHandler(); }
+    int process() override {
+        g_slowEntered = true;
+        while (!g_slowMayEnd.load())
+            std::this_thread::yield();
+        getResponse()->writeHeader(200, 3);
+        writeTag("slow/");
+        return finish();
+    }
+};
+
 const XCHttpServiceMap& testServices() {
     static const XCHttpServiceMap map = [] {
         XCHttpServiceMap m;
@@ -62,6 +81,7 @@ const XCHttpServiceMap& testServices() {
         m.add(XCHttpServiceMap::PutUnlocked, "html5Api", &InfoHandler::create);
         m.add(XCHttpServiceMap::PutLocked, "devices", &InfoHandler::create);
         m.add(XCHttpServiceMap::Post, "events", &InfoHandler::create);
+        m.add(XCHttpServiceMap::Get, "slow", &SlowHandler::create);
         return m;
     }();
     return map;
@@ -331,6 +351,33 @@ TEST_F(DispatchTest, RequestsWithoutHandlerAndTheirConnections) {
         EXPECT_EQ(status(path), "503") << path;
     EXPECT_EQ(status("/services/devices/info.xml", {"-X", "DELETE"}), "503");
     ASSERT_TRUE(XCEngineLock::getInstance()->setBusy(false, 1000));
+    EXPECT_EQ(status("/services/devices/info.xml"), "200");
+}
+
+// A reload may free what a request in progress uses: taking the busy flag
+// waits until that request is answered, refusing the new ones meanwhile.
+TEST_F(DispatchTest, TheBusyFlagWaitsForTheRequestInProgress) {
+    g_slowEntered = false;
+    g_slowMayEnd = false;
+    std::string slowAnswer;
+    std::thread slow([&]() { slowAnswer = curl("/services/slow/x.xml"); });
+    while (!g_slowEntered.load())
+        std::this_thread::yield();
+
+    XCEngineLock& lock = *XCEngineLock::getInstance();
+    std::atomic<bool> taken{false};
+    std::thread reload([&]() { taken = lock.setBusy(true, 60000); });
+    while (!lock.isBusy())
+        std::this_thread::yield();
+    EXPECT_EQ(status("/services/devices/info.xml"), "503");
+    EXPECT_FALSE(taken.load()) << "the flag came while a request was in progress";
+
+    g_slowMayEnd = true;
+    slow.join();
+    reload.join();
+    EXPECT_EQ(slowAnswer.substr(0, 12), "HTTP/1.1 200") << slowAnswer;
+    EXPECT_TRUE(taken.load());
+    ASSERT_TRUE(lock.setBusy(false, 0));
     EXPECT_EQ(status("/services/devices/info.xml"), "200");
 }
 

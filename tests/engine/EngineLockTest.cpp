@@ -170,3 +170,104 @@ TEST_F(EngineLockTest, BusyFlagIsATestAndSet) {
     ASSERT_TRUE(lock.setBusy(false, 0));
     EXPECT_FALSE(lock.isBusy());
 }
+
+// Requests in progress when a reload takes the busy flag may still use what
+// the reload frees: the taking waits for them, and fails (flag free again)
+// when they do not end within its time-out.
+TEST_F(EngineLockTest, TakingTheBusyFlagWaitsForRequestsInProgress) {
+    XCEngineSupport engine;
+    XCEngineLock& lock = *XCEngineLock::getInstance();
+
+    std::atomic<bool> entered{false};
+    std::atomic<bool> finish{false};
+    std::thread request([&]() {
+        ASSERT_TRUE(lock.enterRequest());
+        entered = true;
+        while (!finish.load())
+            std::this_thread::yield();
+        lock.leaveRequest();
+    });
+    while (!entered.load())
+        std::this_thread::yield();
+    EXPECT_EQ(lock.requestsInProgress(), 1);
+
+    // A request that does not end in time: the taking fails and new
+    // requests come in as before.
+    EXPECT_FALSE(lock.setBusy(true, 50));
+    EXPECT_FALSE(lock.isBusy());
+    bool admitted = false;
+    std::thread([&]() {
+        admitted = lock.enterRequest();
+        if (admitted)
+            lock.leaveRequest();
+    }).join();
+    EXPECT_TRUE(admitted);
+
+    // A taking with time enough: new requests are refused at once, and the
+    // flag comes when the request in progress ends.
+    std::atomic<bool> taken{false};
+    std::thread reload([&]() { taken = lock.setBusy(true, 60000); });
+    while (!lock.isBusy())
+        std::this_thread::yield();
+    std::thread([&]() { admitted = lock.enterRequest(); }).join();
+    EXPECT_FALSE(admitted) << "a request that comes while the reload waits is refused";
+    EXPECT_FALSE(taken.load()) << "the reload does not run under a request in progress";
+    finish = true;
+    request.join();
+    reload.join();
+    EXPECT_TRUE(taken.load());
+    EXPECT_EQ(lock.requestsInProgress(), 0);
+    ASSERT_TRUE(lock.setBusy(false, 0));
+}
+
+// A reload asked for by a request does not wait for that request, nor two
+// such requests for each other; each counts again once it gives the flag
+// back, until it ends.
+TEST_F(EngineLockTest, RequestsThatReloadDoNotWaitForThemselves) {
+    XCEngineSupport engine;
+    XCEngineLock& lock = *XCEngineLock::getInstance();
+
+    std::atomic<int> entered{0};
+    std::atomic<int> reloaded{0};
+    auto reloadingRequest = [&]() {
+        EXPECT_TRUE(lock.enterRequest());
+        EXPECT_TRUE(lock.enterRequest()) << "a thread already in a request counts once";
+        ++entered;
+        while (entered.load() < 2)
+            std::this_thread::yield();
+        if (lock.setBusy(true, 60000)) {
+            ++reloaded;
+            lock.setBusy(false, 0);
+        }
+        lock.leaveRequest();
+        lock.leaveRequest();
+    };
+    std::thread first(reloadingRequest);
+    std::thread second(reloadingRequest);
+    first.join();
+    second.join();
+    EXPECT_EQ(reloaded.load(), 2);
+    EXPECT_EQ(lock.requestsInProgress(), 0);
+    EXPECT_FALSE(lock.isBusy());
+
+    // After its reload the request counts again: another reload waits for it.
+    std::atomic<bool> holding{false};
+    std::atomic<bool> finish{false};
+    std::thread request([&]() {
+        ASSERT_TRUE(lock.enterRequest());
+        ASSERT_TRUE(lock.setBusy(true, 1000));
+        ASSERT_TRUE(lock.setBusy(false, 0));
+        holding = true;
+        while (!finish.load())
+            std::this_thread::yield();
+        lock.leaveRequest();
+    });
+    while (!holding.load())
+        std::this_thread::yield();
+    EXPECT_EQ(lock.requestsInProgress(), 1);
+    EXPECT_FALSE(lock.setBusy(true, 50));
+    finish = true;
+    request.join();
+    EXPECT_TRUE(lock.setBusy(true, 0));
+    ASSERT_TRUE(lock.setBusy(false, 0));
+}
