@@ -173,11 +173,36 @@ TEST_F(SelectionComputedDevices, RemoteEngineVariablesInPagesByDescription) {
     EXPECT_EQ("0", selectionXpath(document<XCSelectionXmlCreatorFUHUS>(d, {kGraphBit}), "count(//tab)"));
 }
 
+// A driver whose table is rebuilt as a remote engine's mirror rebuilds
+// its own: under all use permits. As in the mirror, each look-up by name or
+// by handle holds a permit of its own.
+class RebuiltEngineDriver : public SelectionFixtureDriver {
+public:
+    using SelectionFixtureDriver::SelectionFixtureDriver;
+    bool getVariableHandle(const wchar_t* name, VariableHandle& handle) override {
+        return underUse([&] { return SelectionFixtureDriver::getVariableHandle(name, handle); });
+    }
+    bool getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) override {
+        return underUse([&] { return SelectionFixtureDriver::getVariableInfoByHandle(handle, out); });
+    }
+
+private:
+    template <typename Body>
+    bool underUse(Body body) {
+        if (!acquireUse(static_cast<int>(kLockWaitMs)))
+            return false;
+        const bool done = body();
+        releaseUse();
+        return done;
+    }
+};
+
 TEST_F(SelectionComputedDevices, RemoteEngineRebuiltWhileSelected) {
     // The engine's table is rebuilt (under all use permits) while
     // selections run: the walks copy the names under a permit and look
-    // each up on its own, so neither side reads a table being changed.
-    SelectionFixtureDriver d(L"FUHUSWB", L"ENG3", new XCDriverVars());
+    // each up on its own through the driver, so neither side reads a table
+    // being changed.
+    RebuiltEngineDriver d(L"FUHUSWB", L"ENG3", new XCDriverVars());
     for (int i = 1; i <= 20; ++i)
         addRemote(d, 1000 + i, L"DEV.V" + std::to_wstring(i), "var " + twoDigits(i), {kGraphBit});
     std::thread rebuild([&] {
