@@ -187,8 +187,7 @@ public:
     }
 
 private:
-    template <typename Body>
-    bool underUse(Body body) {
+    template <typename Body> bool underUse(Body body) {
         if (!acquireUse(static_cast<int>(kLockWaitMs)))
             return false;
         const bool done = body();
