@@ -23,7 +23,9 @@ public:
         XCDateTime nextDownload;
         XCDateTime lastRecordTime;
         XCTimeSpan alignSpan;
-        double recordPeriod = 0;
+        // Identification sets it on the polling thread while variable
+        // information is read on HTTP workers.
+        std::atomic<double> recordPeriod{0};
         int32_t spanCount = 1;
     };
 
