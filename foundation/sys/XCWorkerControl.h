@@ -24,8 +24,9 @@
 // every bound) until the thread has ended, before it frees anything the
 // thread uses. The destructor asks for a stop and joins the same way, so a
 // control is never freed under its own thread; a control that its own
-// thread frees (from the routine, as its last use of the owner) lets that
-// thread go, and the thread ends as its routine returns.
+// thread frees (from the routine, as its last use of the owner, once the
+// `start` that began it has returned) lets that thread go, and the thread
+// ends as its routine returns.
 class XCWorkerControl {
 public:
     enum State : int { IDLE = 0, STARTING = 1, RUNNING = 2, STOP_REQUESTED = 3, STOPPED = 4 };

@@ -213,11 +213,15 @@ struct SelfFreeingOwner {
     XCWorkerControl control;
     // Outlives the owner: the test waits on it.
     std::shared_ptr<CSemaphore> freed;
+    // Given once the start that began the thread has returned: until then
+    // the starter still uses the control.
+    std::shared_ptr<CSemaphore> started;
     std::shared_ptr<std::atomic<int>> startAgain;
 
     static void* run(void* arg) {
         auto* o = static_cast<SelfFreeingOwner*>(arg);
         const std::shared_ptr<CSemaphore> freed = o->freed;
+        const std::shared_ptr<CSemaphore> started = o->started;
         const std::shared_ptr<std::atomic<int>> startAgain = o->startAgain;
         o->control.markRunning();
         o->control.requestStop();
@@ -225,6 +229,7 @@ struct SelfFreeingOwner {
         EXPECT_FALSE(o->control.waitStopped(0)) << "the thread has not marked its stop";
         startAgain->store(o->control.start(&SelfFreeingOwner::run, o, 1000));
         o->control.markStopped();
+        EXPECT_EQ(started->lock(ceilingMs(30000)), 1) << "the start did not return";
         delete o;
         freed->unlock();
         return nullptr;
@@ -235,11 +240,15 @@ TEST(WorkerControlTest, AnOwnerJoinedAndFreedByItsOwnThreadLetsTheThreadEnd) {
     const int threadsBefore = baselineThreadCount();
     ASSERT_GT(threadsBefore, 0);
     auto freed = std::make_shared<CSemaphore>(0, 1);
+    auto started = std::make_shared<CSemaphore>(0, 1);
     auto startAgain = std::make_shared<std::atomic<int>>(-1);
     auto* owner = new SelfFreeingOwner;
     owner->freed = freed;
+    owner->started = started;
     owner->startAgain = startAgain;
-    ASSERT_EQ(owner->control.start(&SelfFreeingOwner::run, owner, 30000), XCWorkerControl::STARTED);
+    const int result = owner->control.start(&SelfFreeingOwner::run, owner, 30000);
+    started->unlock();
+    ASSERT_EQ(result, XCWorkerControl::STARTED);
     ASSERT_EQ(freed->lock(ceilingMs(30000)), 1) << "the thread did not free its owner";
     EXPECT_EQ(startAgain->load(), XCWorkerControl::NOT_IDLE);
     EXPECT_TRUE(waitUntil([&] { return processThreadCount() <= threadsBefore; }, ceilingMs(30000)))
