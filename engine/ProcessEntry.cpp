@@ -32,6 +32,7 @@
 #include "foundation/sys/logMessage.h"
 #include "foundation/time/DateTimeTexts.h"
 #include "foundation/time/XCDateTime.h"
+#include "http/server/XCHttpServiceHooks.h"
 #include "http/server/dispatchHttpRequest.h"
 #include "platform/XCClock.h"
 #include "platform/XCHostPath.h"
@@ -341,7 +342,7 @@ int runEngine() {
         // empty over it): the reload is refused before anything stops.
         const XCString refusal = engine.reloadRefusal();
         if (!refusal.isEmpty()) {
-            reportLine(LogErr, XCString("Reload refused, the configuration in force is kept: ") + refusal);
+            reportLine(LogErr, XCString(kReloadRefusedText) + refusal);
             continue;
         }
         setBusyKeepingWatchdog(lock, true);

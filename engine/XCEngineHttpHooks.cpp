@@ -204,10 +204,23 @@ XCString XCEngineHttpHooks::reloadRefusal() const {
     return engine == nullptr ? XCString() : engine->reloadRefusal();
 }
 
-bool XCEngineHttpHooks::reloadEngine(bool rereadEngineFile) const {
+namespace {
+
+// The files are checked once, here; a caller that shows the reason gets it.
+bool refusedReload(const XCEngineSupport& engine, XCString* refusal) {
+    const XCString reason = engine.reloadRefusal();
+    if (refusal != nullptr)
+        *refusal = reason;
+    return !reason.isEmpty();
+}
+
+} // namespace
+
+bool XCEngineHttpHooks::reloadEngine(bool rereadEngineFile, XCString* refusal) const {
     XCEngineSupport* engine = XCEngineSupport::getInstance();
     XCEngineLock* lock = XCEngineLock::getInstance();
-    if (engine == nullptr || lock == nullptr || !reloadRefusal().isEmpty() || !lock->setBusy(true, 60000))
+    if (engine == nullptr || lock == nullptr || refusedReload(*engine, refusal) ||
+        !lock->setBusy(true, 60000))
         return false;
     engine->reload(rereadEngineFile, false);
     lock->setBusy(false, 0);
@@ -328,9 +341,9 @@ bool XCEngineHttpHooks::setEngineBusy(bool busy, int timeoutMs) const {
     return lock != nullptr && lock->setBusy(busy, timeoutMs);
 }
 
-bool XCEngineHttpHooks::reloadEngineWhileBusy() const {
+bool XCEngineHttpHooks::reloadEngineWhileBusy(XCString* refusal) const {
     XCEngineSupport* engine = XCEngineSupport::getInstance();
-    if (engine == nullptr || !reloadRefusal().isEmpty())
+    if (engine == nullptr || refusedReload(*engine, refusal))
         return false;
     engine->reload(true, false);
     return true;

@@ -51,12 +51,12 @@ public:
     bool stopEngine() const override;
     bool startEngine(bool reloadApplication) const override;
     XCString reloadRefusal() const override;
-    bool reloadEngine(bool rereadEngineFile) const override;
+    bool reloadEngine(bool rereadEngineFile, XCString* refusal = nullptr) const override;
     XCWString getTempPath() const override;
     bool copyApplicationDocument(XmlDocument& out) const override;
     bool setEngineConfig(int port, const XCWString& user, const XCWString& passwordBase64) const override;
     bool setEngineBusy(bool busy, int timeoutMs) const override;
-    bool reloadEngineWhileBusy() const override;
+    bool reloadEngineWhileBusy(XCString* refusal = nullptr) const override;
     bool takeEditingLock(XCString& lockId) const override;
     XCWString getTempImagesPath() const override;
     bool isLocalVariant() const override;

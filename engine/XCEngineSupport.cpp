@@ -162,12 +162,19 @@ XCWString enginePath() {
 
 // Why a configuration file cannot be used, as "<file>: <reason>"; empty
 // when it is a regular file that can be read and parsed as XML, or absent.
+// The document load reads regular files only, so a file it takes needs no
+// further look; only a refused one is opened again to say why.
 XCString unusableFileReason(const XCWString& file) {
     XCString shown;
     wideToUtf8(shown, file);
     std::string host;
     if (!widePathToHost(file, host))
         return shown + ": not a file name";
+    {
+        XmlDocument document;
+        if (document.load(file.data()) && document.hasRoot())
+            return XCString();
+    }
     const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
@@ -179,10 +186,7 @@ XCString unusableFileReason(const XCWString& file) {
     ::close(fd);
     if (!regular)
         return shown + ": not a regular file";
-    XmlDocument document;
-    if (!document.load(file.data()) || !document.hasRoot())
-        return shown + ": not a well-formed XML document";
-    return XCString();
+    return shown + ": not a well-formed XML document";
 }
 
 // Saves the engine file; false, logged, when it could not be written.

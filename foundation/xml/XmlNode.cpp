@@ -74,23 +74,21 @@ template <typename Node, typename Visit> void visitPreOrder(Node* start, Visit v
     }
 }
 
+// Takes node's children out of it onto pending.
+void releaseChildrenOnto(std::vector<XmlNode*>& pending, XmlNode* node) {
+    for (XmlNode* child = Walker::releaseChildren(node); child; child = Walker::nextSibling(child))
+        pending.push_back(child);
+}
+
 // Deletes every child of node with its subtree, without recursion: each
 // node's children are taken out of it before the node itself is deleted.
 void deleteChildren(XmlNode* parent) {
     std::vector<XmlNode*> pending;
-    for (XmlNode* child = Walker::releaseChildren(parent); child;) {
-        XmlNode* next = Walker::nextSibling(child);
-        pending.push_back(child);
-        child = next;
-    }
+    releaseChildrenOnto(pending, parent);
     while (!pending.empty()) {
         XmlNode* node = pending.back();
         pending.pop_back();
-        for (XmlNode* child = Walker::releaseChildren(node); child;) {
-            XmlNode* next = Walker::nextSibling(child);
-            pending.push_back(child);
-            child = next;
-        }
+        releaseChildrenOnto(pending, node);
         delete node;
     }
 }

@@ -426,14 +426,12 @@ int XCProcessHttpRequestPutSystem::answerReloadCfg() {
     if (hooks != nullptr) {
         // A file that cannot be read would be replaced by defaults: the
         // configuration in force is kept and the refusal says which file.
-        const XCString refusal = hooks->reloadRefusal();
-        if (!refusal.isEmpty())
-            return answerError(500,
-                               XCString("Reload refused, the configuration in force is kept: ") + refusal);
         // Requests in progress that do not end in time keep the engine as
-        // it is; the caller may ask again.
-        if (!hooks->reloadEngine(false))
-            return answerError(503, XCString("The engine is busy; ask again later"));
+        // it is too; the caller may ask again.
+        XCString refusal;
+        if (!hooks->reloadEngine(false, &refusal))
+            return refusal.isEmpty() ? answerError(503, XCString("The engine is busy; ask again later"))
+                                     : answerError(500, XCString(kReloadRefusedText) + refusal);
     }
     postSystemEvent(new SystemEventEngineComReset(), XCWString(L""));
     getResponse()->writeHeader(200, getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate

@@ -823,10 +823,9 @@ int XCProcessHttpRequestGetSystem::answerResetEngine() {
     } release{hooks};
     // A file that cannot be read would be replaced by defaults: the
     // configuration in force is kept and the refusal says which file.
-    const XCString refusal = hooks->reloadRefusal();
-    if (!refusal.isEmpty())
-        return answerError(500, XCString("Reload refused, the configuration in force is kept: ") + refusal);
-    hooks->reloadEngineWhileBusy();
+    XCString refusal;
+    if (!hooks->reloadEngineWhileBusy(&refusal) && !refusal.isEmpty())
+        return answerError(500, XCString(kReloadRefusedText) + refusal);
     postSystemEvent(new SystemEventEngineComReset(), XCWString(L""));
     writeOkHeader(false);
     writeXmlDeclaration();

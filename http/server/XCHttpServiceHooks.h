@@ -65,6 +65,10 @@ struct XCHttpAuthorizationServer {
     XCWString uri;
 };
 
+// The line that begins the answer (and the log line) of a reload refused by
+// reloadRefusal; the refusal's "<file>: <reason>" follows it.
+constexpr const char kReloadRefusedText[] = "Reload refused, the configuration in force is kept: ";
+
 class XCHttpServiceHooks : public XCInstancePointer<XCHttpServiceHooks> {
 public:
     // The engine is being started, stopped or reloaded: no request is
@@ -171,9 +175,11 @@ public:
     virtual XCString reloadRefusal() const { return XCString(); }
     // Reloads the application under the busy flag (stop, load, start); false
     // without an engine, while another reload holds it, or when
-    // reloadRefusal refuses (nothing is stopped then).
-    virtual bool reloadEngine(bool rereadEngineFile) const {
+    // reloadRefusal refuses (nothing is stopped then; its reason goes to
+    // refusal when given).
+    virtual bool reloadEngine(bool rereadEngineFile, XCString* refusal = nullptr) const {
         (void)rereadEngineFile;
+        (void)refusal;
         return false;
     }
     // Under the busy flag: stops the event server, with rereadApplication
@@ -231,8 +237,12 @@ public:
     }
     // Stops the engine, rereads the engine file, reloads the application and
     // starts the engine again; the caller holds the busy flag. False without
-    // an engine, or when reloadRefusal refuses (nothing is stopped then).
-    virtual bool reloadEngineWhileBusy() const { return false; }
+    // an engine, or when reloadRefusal refuses (nothing is stopped then; its
+    // reason goes to refusal when given).
+    virtual bool reloadEngineWhileBusy(XCString* refusal = nullptr) const {
+        (void)refusal;
+        return false;
+    }
     // Takes the editing lock for the calling editor (the staging folders
     // are emptied) and gives its id; false, id untouched, while another
     // editor holds a lock younger than the lock's time-out, or without an

@@ -118,7 +118,7 @@ public:
             self->busy.store(false);
         return true;
     }
-    bool reloadEngineWhileBusy() const override {
+    bool reloadEngineWhileBusy(XCString*) const override {
         auto* self = const_cast<EditorHooks*>(this);
         ++self->reloads;
         std::unique_lock<std::mutex> lock(self->mutex);
