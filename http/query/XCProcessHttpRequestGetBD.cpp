@@ -287,11 +287,8 @@ int XCProcessHttpRequestGetBD::answerVarInfo() {
         if (device.isEmpty() || variable.equals(L"TEVE") || variable.equals(L"TLOG") ||
             variable.equals(L"TMOV"))
             continue;
-        BdDriverHold driver(findDriver(device));
+        BdDriverHold driver(findSeenDevice(device));
         if (driver.get() == nullptr)
-            continue;
-        const XCWString name = driver.get()->getName();
-        if (!seesDevice(*driver.get()))
             continue;
         XCDriver::VariableHandle handle = 0;
         if (!driver.get()->getVariableHandle(variable.data(), handle))

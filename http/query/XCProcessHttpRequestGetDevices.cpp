@@ -138,15 +138,6 @@ private:
 
 } // namespace
 
-XCWString devicePartOfId(const XCWString& id) {
-    const int32_t dot = id.find(L".");
-    if (dot <= 0)
-        return id;
-    XCWString out;
-    out.assignLeft(id, dot);
-    return out;
-}
-
 XCProcessHttpRequest* XCProcessHttpRequestGetDevices::create() {
     return new XCProcessHttpRequestGetDevices();
 }
@@ -277,9 +268,9 @@ int XCProcessHttpRequestGetDevices::answerEventsTable() {
             if ((*it)->getName().equals(L"device") || (*it)->getName().equals(L"var"))
                 ids.push_back((*it)->getText());
     XCQueryPeriod period;
-    XCString reason;
-    if (!period.read(getUriParams(), XCQueryPeriod::EndAtDayEnd, reason))
-        return answerError(400, reason);
+    int refused = 0;
+    if (!readPeriod(period, XCQueryPeriod::EndAtDayEnd, refused))
+        return refused;
     const int infoFlags = readDeviceStatusInfoFlags(getUriParams(), L"TABLEINFO", true);
     XCWString groupBy;
     utf8ToWide(groupBy, period.getGroupBy());
@@ -1052,9 +1043,9 @@ int XCProcessHttpRequestGetDevices::answerDeviceFile() {
         return answerError(400, "The parameters are id, type (STD or EVQ), begin and end (DDMMYYYY[hhmmss], "
                                 "begin not after end)");
     XCQueryPeriod period;
-    XCString reason;
-    if (!period.read(getUriParams(), XCQueryPeriod::DatesNeeded | XCQueryPeriod::EndAtDayEnd, reason))
-        return answerError(400, reason);
+    int refused = 0;
+    if (!readPeriod(period, XCQueryPeriod::DatesNeeded | XCQueryPeriod::EndAtDayEnd, refused))
+        return refused;
     const XCDateTime begin = period.getBegin();
     const XCDateTime end = period.getEnd();
     int result = 0;
@@ -1176,6 +1167,9 @@ bool XCProcessHttpRequestGetDevices::setupDeviceShown(const XmlNode* device) {
 int XCProcessHttpRequestGetDevices::answerDriverSetups(DriverSetupKind kind) {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
+    const XCWString unknown = firstUnknownDevice(L"id");
+    if (!unknown.isEmpty())
+        return answerUnknownDevice(unknown);
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     XmlDocument commSystem, setupsDoc;
     const bool hasTree = hooks != nullptr && hooks->copyApplicationNode(L"commSystem", commSystem);
@@ -1186,9 +1180,6 @@ int XCProcessHttpRequestGetDevices::answerDriverSetups(DriverSetupKind kind) {
         setupDeviceNodes(commSystem.getRoot(), devices);
     const XmlNode* setups = hasSetups ? setupsDoc.getRoot() : nullptr;
 
-    const XCWString unknown = firstUnknownDevice(L"id");
-    if (!unknown.isEmpty())
-        return answerUnknownDevice(unknown);
     std::vector<XCWString> ids;
     if (const XmlNode* query = getUriParams().getRoot())
         for (auto it = query->childrenBegin(); it != query->childrenEnd(); ++it)

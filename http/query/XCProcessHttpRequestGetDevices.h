@@ -73,7 +73,3 @@ private:
     // Images keyed by name, filled while a selection answer is built.
     std::map<XCWString, XCString> m_images;
 };
-
-// The part of a device id before its first "." (the whole id when it has
-// none or begins with one).
-XCWString devicePartOfId(const XCWString& id);

@@ -95,9 +95,9 @@ int XCProcessHttpRequestGetEvents::answerTable() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     XCQueryPeriod period;
-    XCString reason;
-    if (!period.read(getUriParams(), 0, reason))
-        return answerError(400, reason);
+    int refused = 0;
+    if (!readPeriod(period, 0, refused))
+        return refused;
     XCXmlCreatorTableEvents creator;
     bool totalized = false;
     int infoFlags = 0;

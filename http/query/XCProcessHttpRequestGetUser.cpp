@@ -156,10 +156,6 @@ int XCProcessHttpRequestGetUser::process() {
     return XCProcessHttpRequest::process();
 }
 
-bool XCProcessHttpRequestGetUser::deviceAllowed(const XCWString& device) {
-    return !device.isEmpty() && isSeenDevice(device);
-}
-
 int XCProcessHttpRequestGetUser::answerDevices() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
@@ -290,12 +286,12 @@ int XCProcessHttpRequestGetUser::answerValues() {
         return answerUnknownDevice(unknown);
     std::vector<XCWString> devices, qualified, bare;
     for (const XCWString& id : userParams(getUriParams(), L"id"))
-        if (deviceAllowed(userDevicePart(id)))
+        if (isSeenDevice(userDevicePart(id)))
             devices.push_back(id);
     for (const XCWString& var : userParams(getUriParams(), L"var")) {
         if (var.find(L".") < 0)
             bare.push_back(var);
-        else if (deviceAllowed(userDevicePart(var)))
+        else if (isSeenDevice(userDevicePart(var)))
             qualified.push_back(var);
     }
     std::vector<XCHttpValueEntry> entries;
@@ -307,7 +303,7 @@ int XCProcessHttpRequestGetUser::answerValues() {
         std::vector<XCWString> names(qualified);
         names.insert(names.end(), bare.begin(), bare.end());
         for (XCHttpValueEntry& entry : hooks->collectVariableValues(names))
-            if (deviceAllowed(userDevicePart(entry.name)))
+            if (isSeenDevice(userDevicePart(entry.name)))
                 entries.push_back(entry);
     }
     answerBeginHeader(this, true);

@@ -38,8 +38,4 @@ public:
     // Each is the invalid date-time when nothing was found.
     static void findNearestRecordDates(const std::vector<XCWString>& variables, const XCDateTime& target,
                                        XCDateTime& nearest, XCDateTime& previous, XCDateTime& next);
-
-private:
-    // The device part of an id names a device the user may see.
-    bool deviceAllowed(const XCWString& device);
 };

@@ -97,7 +97,21 @@ bool isServiceSecurityEnabled() {
     return hooks == nullptr || hooks->isSecurityEnabled();
 }
 
+// An id as an unknown-device answer names it: "(empty)" for an empty one.
+XCWString shownId(const XCWString& id) {
+    return id.isEmpty() ? XCWString(L"(empty)") : id;
+}
+
 } // namespace
+
+XCWString devicePartOfId(const XCWString& id) {
+    const int32_t dot = id.find(L".");
+    if (dot <= 0)
+        return id;
+    XCWString out;
+    out.assignLeft(id, dot);
+    return out;
+}
 
 XCProcessHttpRequest::XCProcessHttpRequest()
     : m_head(nullptr), m_jsonMode(false), m_response(nullptr), m_body(nullptr), m_bodyLength(0),
@@ -298,30 +312,13 @@ XCDriver* XCProcessHttpRequest::resolveDevice(const XCWString& id, int& result, 
         return driver;
     // The refusal is recorded for an unknown id as for a device this user
     // may not see, so that the two take the same path, the same time.
-    if (denied) {
-        XCWString device, rest;
-        splitAtDot(id, device, rest, false);
-        postSystemEvent(denied.release(), device.isEmpty() ? id : device);
-    }
-    result = answerUnknownDevice(id.isEmpty() ? XCWString(L"(empty)") : id);
+    if (denied)
+        postSystemEvent(denied.release(), devicePartOfId(id));
+    result = answerUnknownDevice(shownId(id));
     return nullptr;
 }
 
-XCWString XCProcessHttpRequest::firstUnknownDevice(const wchar_t* parameter) {
-    const XmlNode* root = m_uriParams.getRoot();
-    if (root == nullptr)
-        return XCWString();
-    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
-        if (!(*it)->getName().equals(parameter))
-            continue;
-        const XCWString& id = (*it)->getText();
-        if (!isSeenDevice(id))
-            return id.isEmpty() ? XCWString(L"(empty)") : id;
-    }
-    return XCWString();
-}
-
-XCWString XCProcessHttpRequest::firstUnknownWhenNoneSeen(const wchar_t* parameter) {
+XCWString XCProcessHttpRequest::firstUnknownOf(const wchar_t* parameter, bool noneSeenOnly) {
     const XmlNode* root = m_uriParams.getRoot();
     if (root == nullptr)
         return XCWString();
@@ -330,12 +327,24 @@ XCWString XCProcessHttpRequest::firstUnknownWhenNoneSeen(const wchar_t* paramete
         if (!(*it)->getName().equals(parameter))
             continue;
         const XCWString& id = (*it)->getText();
-        if (isSeenDevice(id))
-            return XCWString();
-        if (first.isEmpty())
-            first = id.isEmpty() ? XCWString(L"(empty)") : id;
+        if (isSeenDevice(id)) {
+            if (noneSeenOnly)
+                return XCWString();
+        } else if (!noneSeenOnly) {
+            return shownId(id);
+        } else if (first.isEmpty()) {
+            first = shownId(id);
+        }
     }
     return first;
+}
+
+XCWString XCProcessHttpRequest::firstUnknownDevice(const wchar_t* parameter) {
+    return firstUnknownOf(parameter, false);
+}
+
+XCWString XCProcessHttpRequest::firstUnknownWhenNoneSeen(const wchar_t* parameter) {
+    return firstUnknownOf(parameter, true);
 }
 
 int XCProcessHttpRequest::answerUnknownDevice(const XCWString& id) {
@@ -345,17 +354,18 @@ int XCProcessHttpRequest::answerUnknownDevice(const XCWString& id) {
     return answerError(404, text);
 }
 
-bool XCProcessHttpRequest::checkDateParams(XCString& reason) const {
-    return XCQueryPeriod::checkDateTexts(m_uriParams, reason);
+bool XCProcessHttpRequest::readPeriod(XCQueryPeriod& period, int flags, int& refused) {
+    XCString reason;
+    if (period.read(m_uriParams, flags, reason))
+        return true;
+    refused = answerError(400, reason);
+    return false;
 }
 
 bool XCProcessHttpRequest::readNeededPeriod(XCDateTime& begin, XCDateTime& end, int& refused) {
     XCQueryPeriod period;
-    XCString reason;
-    if (!period.read(m_uriParams, XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay, reason)) {
-        refused = answerError(400, reason);
+    if (!readPeriod(period, XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay, refused))
         return false;
-    }
     begin = period.getBegin();
     end = period.getEnd();
     return true;

@@ -18,6 +18,7 @@ class XmlNode;
 class SystemEvent;
 class XCDriver;
 class XCHttpTaskProgress;
+class XCQueryPeriod;
 
 // The base of every HTTP service handler. The dispatcher makes one handler
 // per request, calls prepare, then (when prepare gave 200) process, and
@@ -104,12 +105,11 @@ public:
     XCWString firstUnknownWhenNoneSeen(const wchar_t* parameter);
     // 404 naming the id that names no device.
     int answerUnknownDevice(const XCWString& id);
-    // False, with the reason, when a "begin" or "end" parameter of the
-    // query is given but is not a date of the query form
-    // (DDMMYYYY[hh[mm[ss[mmm]]]]); such a request is answered 400 before
-    // the service sees it. The requests that take a period read the rest
-    // of it with XCQueryPeriod.
-    bool checkDateParams(XCString& reason) const;
+    // The period parameters of the query, read by period with flags
+    // (XCQueryPeriod::Flags). False when they make no sense: the 400 answer
+    // naming the parameter has then been written and ended, and refused
+    // holds its keep-alive result.
+    bool readPeriod(XCQueryPeriod& period, int flags, int& refused);
     // The begin and end of a request that needs both (XCQueryPeriod with
     // DatesNeeded; an end equal to its begin stands for the whole day).
     // False when they are missing or make no sense: the 400 answer naming
@@ -310,6 +310,9 @@ protected:
     XCString getRequestPath() const;
 
 private:
+    // The walk of firstUnknownDevice (noneSeenOnly false) and
+    // firstUnknownWhenNoneSeen (noneSeenOnly true).
+    XCWString firstUnknownOf(const wchar_t* parameter, bool noneSeenOnly);
     void writeRawBytes(const char* bytes, int length);
     void writeEndTag(const char* name);
     void readQuery(const XCString& query);
@@ -327,6 +330,10 @@ private:
     bool m_helpMode;
     std::vector<XCString> m_helpList;
 };
+
+// The part of a device id before its first "." (the whole id when it has
+// none or begins with one).
+XCWString devicePartOfId(const XCWString& id);
 
 // The date of a query parameter, DDMMYYYY[hh[mm[ss[mmm]]]] in digits: the
 // hour, minute and second arguments stand where the text has no such part,

@@ -19,9 +19,17 @@ XCString quoted(const char* name, const XCString& text) {
     return out;
 }
 
+// Whether the text is a groupBy word read accepts.
+bool isGroupByWord(const XCString& text) {
+    for (const char* word : {"DAY", "WEEK", "MONTH", "3MONTH", "YEAR", "USER", "AUTO"})
+        if (text.equals(word))
+            return true;
+    return false;
+}
+
 } // namespace
 
-XCQueryPeriod::XCQueryPeriod() : m_periodCode(PeriodAuto), m_hasPeriod(false), m_groupBy("WEEK") {}
+XCQueryPeriod::XCQueryPeriod() : m_periodCode(PeriodAuto), m_groupBy("WEEK") {}
 
 bool XCQueryPeriod::checkDateTexts(const XmlDocument& params, XCString& reason) {
     const XmlNode* root = params.getRoot();
@@ -77,13 +85,6 @@ bool XCQueryPeriod::readPeriodCode(const XCString& text, int& code) {
     return true;
 }
 
-bool XCQueryPeriod::isGroupByWord(const XCString& text) {
-    for (const char* word : {"DAY", "WEEK", "MONTH", "3MONTH", "YEAR", "USER", "AUTO"})
-        if (text.equals(word))
-            return true;
-    return false;
-}
-
 bool XCQueryPeriod::read(const XmlDocument& params, int flags, XCString& reason) {
     if (!checkDateTexts(params, reason))
         return false;
@@ -103,7 +104,6 @@ bool XCQueryPeriod::read(const XmlDocument& params, int flags, XCString& reason)
                     reason += "'";
                     return false;
                 }
-                m_hasPeriod = true;
             } else if (name.equals(L"groupBy")) {
                 if (!isGroupByWord(text)) {
                     reason = "The parameter 'groupBy' is not DAY, WEEK, MONTH, 3MONTH or YEAR: '";

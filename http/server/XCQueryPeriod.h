@@ -52,17 +52,12 @@ public:
     // The code of a "period" text (a decimal number from -2 to 2147483647,
     // "AUTO", "FILE" or "ALL"); false for any other text.
     static bool readPeriodCode(const XCString& text, int& code);
-    // Whether the text is a groupBy word read accepts.
-    static bool isGroupByWord(const XCString& text);
 
     // The dates given (invalid when not given).
     const XCDateTime& getBegin() const { return m_begin; }
     const XCDateTime& getEnd() const { return m_end; }
-    bool hasBegin() const { return m_begin.isValid(); }
-    bool hasEnd() const { return m_end.isValid(); }
     // The period code; PeriodAuto when none was given.
     int getPeriodCode() const { return m_periodCode; }
-    bool hasPeriod() const { return m_hasPeriod; }
     // The groupBy word; "WEEK" when none was given.
     const XCString& getGroupBy() const { return m_groupBy; }
     // With EndMayPrecedeBegin: the refusal of an end before its begin, for
@@ -73,7 +68,6 @@ private:
     XCDateTime m_begin;
     XCDateTime m_end;
     int m_periodCode;
-    bool m_hasPeriod;
     XCString m_groupBy;
     XCString m_orderRefusal;
 };

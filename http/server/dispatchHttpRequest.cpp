@@ -10,6 +10,7 @@
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/XCHttpServiceMap.h"
 #include "http/server/XCProcessHttpRequest.h"
+#include "http/server/XCQueryPeriod.h"
 #include "http/wire/XCSocket.h"
 #include "http/server/sendStaticFile.h"
 
@@ -98,44 +99,16 @@ int runHandler(XCProcessHttpRequest* created, XCSocket& socket, XCHttpRequestHea
         // request: the connection ends with this answer.
         return status == 413 ? 0 : result;
     }
+    // A "begin" or "end" that is not a date of the query form is refused
+    // 400 before the service sees it, whatever else the service reads.
     XCString reason;
-    if (!handler->checkDateParams(reason))
+    if (!XCQueryPeriod::checkDateTexts(handler->getUriParams(), reason))
         return handler->answerError(400, reason);
     return handler->process();
 }
 
-} // namespace
-
-int dispatchHttpRequest(XCSocket& socket, XCHttpRequestHeader& head) {
-    return dispatchHttpRequestTo(socket, head, XCHttpServiceMap::instance());
-}
-
-namespace {
-
-int dispatchCounted(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpServiceMap& services);
-
-} // namespace
-
-int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpServiceMap& services) {
-    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
-    if (hooks != nullptr && !hooks->enterRequest()) {
-        XCHttpResponse response(socket);
-        return answerStatus(response, 503, "The engine is busy; ask again later");
-    }
-    // A reload waits for the request until it is answered, since the
-    // request may walk the drivers and documents that the reload frees.
-    struct Leave {
-        const XCHttpServiceHooks* hooks;
-        ~Leave() {
-            if (hooks != nullptr)
-                hooks->leaveRequest();
-        }
-    } leave{hooks};
-    return dispatchCounted(socket, head, services);
-}
-
-namespace {
-
+// The dispatch of a request the engine has let in: dispatchHttpRequestTo
+// counts it in and out around this.
 int dispatchCounted(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpServiceMap& services) {
     XCHttpResponse response(socket);
 
@@ -203,3 +176,25 @@ int dispatchCounted(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpSer
 }
 
 } // namespace
+
+int dispatchHttpRequest(XCSocket& socket, XCHttpRequestHeader& head) {
+    return dispatchHttpRequestTo(socket, head, XCHttpServiceMap::instance());
+}
+
+int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpServiceMap& services) {
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    if (hooks != nullptr && !hooks->enterRequest()) {
+        XCHttpResponse response(socket);
+        return answerStatus(response, 503, "The engine is busy; ask again later");
+    }
+    // A reload waits for the request until it is answered, since the
+    // request may walk the drivers and documents that the reload frees.
+    struct Leave {
+        const XCHttpServiceHooks* hooks;
+        ~Leave() {
+            if (hooks != nullptr)
+                hooks->leaveRequest();
+        }
+    } leave{hooks};
+    return dispatchCounted(socket, head, services);
+}

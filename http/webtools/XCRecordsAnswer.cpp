@@ -170,10 +170,10 @@ int writeRecords(XCProcessHttpRequest* request, XCWebToolsResponseFormatterRecor
     if (!request->checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return formatter->endRecordGroup(1);
     XCQueryPeriod period;
-    XCString reason;
-    if (!period.read(request->getUriParams(),
-                     XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay, reason))
-        return request->answerError(400, reason);
+    int refused = 0;
+    if (!request->readPeriod(period, XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay,
+                             refused))
+        return refused;
     const XCDateTime begin = period.getBegin();
     const XCDateTime end = period.getEnd();
     const int code = period.getPeriodCode();

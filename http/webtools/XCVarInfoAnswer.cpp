@@ -23,10 +23,6 @@ XCWString varInfoDevicePart(const XCWString& text) {
     return head.isEmpty() && text.find(L".") < 0 ? text : head;
 }
 
-bool varInfoDeviceAllowed(XCProcessHttpRequest* request, const XCWString& device) {
-    return !device.isEmpty() && request->isSeenDevice(device);
-}
-
 struct VarInfoDriverHold {
     explicit VarInfoDriverHold(XCDriver* driver) : driver(driver) {}
     ~VarInfoDriverHold() {
@@ -49,11 +45,11 @@ int writeVarInfo(XCProcessHttpRequest* request, XCWebToolsResponseFormatterVarIn
             const XCWString& name = (*it)->getName();
             const XCWString& text = (*it)->getText();
             if (name.equals(L"id")) {
-                if (varInfoDeviceAllowed(request, varInfoDevicePart(text)))
+                if (request->isSeenDevice(varInfoDevicePart(text)))
                     ids.push_back(text);
             } else if (name.equals(L"var")) {
                 // A variable without a device names nothing and is dropped.
-                if (text.find(L".") >= 0 && varInfoDeviceAllowed(request, varInfoDevicePart(text)))
+                if (text.find(L".") >= 0 && request->isSeenDevice(varInfoDevicePart(text)))
                     vars.push_back(text);
             } else if (name.equals(L"mode")) {
                 raw = text.equals(L"raw");
