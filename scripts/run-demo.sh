@@ -74,6 +74,7 @@ stop_all() {
         METER_PID=
     fi
 }
+# On every exit, the last one after the daemon ended included.
 trap stop_all EXIT
 trap 'stop_all; exit 130' INT
 trap 'stop_all; exit 143' TERM
@@ -106,5 +107,4 @@ fi
 if [ "$STATUS" -eq 3 ]; then
     echo "The file named above lies under $ROOT; mend it, or start again from demo/ with scripts/run-demo.sh --fresh (which deletes the records and changes)." >&2
 fi
-stop_all
 exit "$STATUS"

@@ -105,6 +105,8 @@ elapsed() {
     echo $(($(date +%s) - start))
 }
 
+# set_demo_meter_port (the sourced file only defines functions).
+. scripts/demo-meter.sh
 /usr/bin/python3 tests/peers/demo_meter.py --period 1 >"$ROOT/meter.out" 2>"$ROOT/meter.err" &
 METER_PID=$!
 METER_PORT=
@@ -116,9 +118,7 @@ while [ -z "$METER_PORT" ]; do
     [ "$(elapsed)" -lt "$deadline" ] || fail "the simulated meter named no port within 30 s"
     sleep 0.1
 done
-sed -i "s|<socket>15020</socket>|<socket>$METER_PORT</socket>|" "$ROOT/mnt/f1/Cfg/default.xcfg"
-grep -q "<socket>$METER_PORT</socket>" "$ROOT/mnt/f1/Cfg/default.xcfg" ||
-    fail "the demo's Modbus/TCP line has no port to replace"
+set_demo_meter_port "$ROOT" "$METER_PORT" || fail "the demo's Modbus/TCP line has no port to replace"
 
 # A port that binds now, below the kernel's ephemeral range (as the daemon
 # tests choose theirs), so that no client connection is handed it before

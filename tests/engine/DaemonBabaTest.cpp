@@ -18,6 +18,7 @@
 #include "../drivers/panel_analysers/BabaSlaveFixture.h"
 #include "AnalyserDaemonRecords.h"
 #include "engine/DaemonFixture.h"
+#include "support/CompactDateSeconds.h"
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
@@ -110,11 +111,8 @@ std::string babaDaemonGraph(const DaemonFixture& d) {
     const std::vector<std::string> files = babaDaemonStdFiles(d.at("mnt/f1/Data"));
     if (files.size() != 1)
         return "no file";
-    char begin[32], end[32];
-    const std::time_t now = std::time(nullptr), from = now - 3600, to = now + 3600;
-    std::tm t;
-    std::strftime(begin, sizeof begin, "%d%m%Y%H%M%S", gmtime_r(&from, &t));
-    std::strftime(end, sizeof end, "%d%m%Y%H%M%S", gmtime_r(&to, &t));
+    const std::time_t now = std::time(nullptr);
+    const std::string begin = compactDateOf(now - 3600), end = compactDateOf(now + 3600);
     const HttpAnswer a = curlAnswer({"--max-time", "60"}, "http://127.0.0.1:" + std::to_string(d.port()) +
                                                               "/services/logger/graph.xml?var=Panel.VAI1&var="
                                                               "Panel.API&period=FILE&begin=" +

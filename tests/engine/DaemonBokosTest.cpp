@@ -23,6 +23,7 @@
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/StoredRecords.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -235,11 +236,7 @@ TEST(DaemonBokos, StoresItsRecordsAndReadsThemBack) {
             const ProgramResult r =
                 runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", files[0]});
             dump = r.exitCode == 0 ? r.output : "";
-            size_t records = 0;
-            for (size_t at = dump.find("\nrecord "); at != std::string::npos;
-                 at = dump.find("\nrecord ", at + 1))
-                ++records;
-            return records >= 3;
+            return dumpedRecordCount(dump) >= 3;
         },
         180000);
     ASSERT_TRUE(stored) << dump << d.stderrText();

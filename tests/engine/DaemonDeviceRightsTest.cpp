@@ -84,10 +84,15 @@ HttpAnswer rightsGet(const DaemonFixture& d, const std::string& user, const std:
                       "http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + request, 90000);
 }
 
-std::string rightsFill(std::string text, const std::string& device) {
-    for (size_t at = text.find("{D}"); at != std::string::npos; at = text.find("{D}", at + device.size()))
-        text.replace(at, 3, device);
+std::string rightsReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
     return text;
+}
+
+// The text with every "{D}" replaced by the device's id.
+std::string rightsFill(const std::string& text, const std::string& device) {
+    return rightsReplaceAll(text, "{D}", device);
 }
 
 // The application of the unseen-device walk: a line "Line" (L1) with the
@@ -159,12 +164,6 @@ RightsExchange rightsExchange(const DaemonFixture& d, const std::string& user, c
             out.head += line + "\n";
     }
     return out;
-}
-
-std::string rightsReplaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
 }
 
 // The forcing body of one value of the device's voltage.

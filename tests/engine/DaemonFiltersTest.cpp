@@ -24,6 +24,7 @@
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/StoredRecords.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -138,11 +139,7 @@ TEST(DaemonFilters, PollsSetsUpAndStoresBothFiltersOnASerialLine) {
             for (const std::string& f : files) {
                 const ProgramResult r =
                     runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", f});
-                size_t records = 0;
-                for (size_t at = r.output.find("\nrecord "); at != std::string::npos;
-                     at = r.output.find("\nrecord ", at + 1))
-                    ++records;
-                if (records < 2)
+                if (dumpedRecordCount(r.output) < 2)
                     return false;
             }
             return true;

@@ -260,11 +260,12 @@ pid_t DaemonFixture::startServing(const std::vector<std::string>& env) {
         }
         // "Cannot listen on <address>:<port>: Address already in use".
         const std::string taken = ":" + std::to_string(m_port) + ": Address already in use\n";
+        const std::string errors = stderrText();
         if (ended && attempt < 2 && status == kCannotListenStatus &&
-            stderrText().find("Cannot listen on ") != std::string::npos &&
-            stderrText().find(taken) != std::string::npos && moveToFreePort())
+            errors.find("Cannot listen on ") != std::string::npos &&
+            errors.find(taken) != std::string::npos && moveToFreePort())
             continue;
-        ADD_FAILURE() << "the daemon wrote no pid file: " << stderrText();
+        ADD_FAILURE() << "the daemon wrote no pid file: " << errors;
         return pid;
     }
 }

@@ -17,6 +17,7 @@
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/StoredRecords.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -82,11 +83,7 @@ TEST(DaemonGenericModbus, DaemonServesWithoutTheDevice) {
 // The dates (Unix seconds) of the records of the meter's month file, read by
 // the independent reader, and the file's record period.
 std::vector<double> meterRecordDates(const DaemonFixture& d, int* period = nullptr) {
-    std::time_t now = std::time(nullptr);
-    std::tm utc;
-    gmtime_r(&now, &utc);
-    char month[64];
-    std::strftime(month, sizeof month, "mnt/f1/Data/%Y/%m/Meter %m-%Y.std", &utc);
+    const std::string month = currentMonthStdFile("Meter");
     std::vector<double> dates;
     if (!d.root().exists(month))
         return dates;

@@ -16,6 +16,7 @@
 #include "../drivers/panel_analysers/BabaSlaveFixture.h"
 #include "DaemonHttpSupport.h"
 #include "engine/DaemonFixture.h"
+#include "support/CompactDateSeconds.h"
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
@@ -49,24 +50,6 @@ std::vector<std::string> graphRecordsRowTimes(const std::string& file) {
         if (l.size() == 14)
             out.push_back(l);
     return out;
-}
-
-std::time_t graphRecordsSeconds(const std::string& text) {
-    std::tm t = {};
-    t.tm_mday = std::stoi(text.substr(0, 2));
-    t.tm_mon = std::stoi(text.substr(2, 2)) - 1;
-    t.tm_year = std::stoi(text.substr(4, 4)) - 1900;
-    t.tm_hour = std::stoi(text.substr(8, 2));
-    t.tm_min = std::stoi(text.substr(10, 2));
-    t.tm_sec = std::stoi(text.substr(12, 2));
-    return timegm(&t);
-}
-
-std::string graphRecordsText(std::time_t t) {
-    char text[32];
-    std::tm parts;
-    std::strftime(text, sizeof text, "%d%m%Y%H%M%S", gmtime_r(&t, &parts));
-    return text;
 }
 
 std::string graphRecordsButton(const std::string& xml, int button, const std::string& what) {
@@ -111,8 +94,8 @@ TEST(DaemonGraphRecords, HarmonicsShowTheNearestStoredRecordWithItsNeighbours) {
         },
         180000);
     ASSERT_TRUE(stored) << d.stderrText();
-    const std::time_t t0 = graphRecordsSeconds(rows[0]), t1 = graphRecordsSeconds(rows[1]),
-                      t2 = graphRecordsSeconds(rows[2]);
+    const std::time_t t0 = compactDateSeconds(rows[0]), t1 = compactDateSeconds(rows[1]),
+                      t2 = compactDateSeconds(rows[2]);
     ASSERT_LT(t0, t1);
     ASSERT_LT(t1, t2);
 
@@ -121,8 +104,8 @@ TEST(DaemonGraphRecords, HarmonicsShowTheNearestStoredRecordWithItsNeighbours) {
     int status = 0;
     const std::string xml =
         daemonDigestGet(d,
-                        "/services/logger/graph.xml?var=Panel.ARMA1&begin=" + graphRecordsText(target) +
-                            "&end=" + graphRecordsText(target + 1),
+                        "/services/logger/graph.xml?var=Panel.ARMA1&begin=" + compactDateOf(target) +
+                            "&end=" + compactDateOf(target + 1),
                         status);
     ASSERT_EQ(200, status) << xml;
     ASSERT_TRUE(daemonWellFormed(xml)) << xml.substr(0, 2000);
@@ -150,12 +133,12 @@ TEST(DaemonGraphRecords, HarmonicsShowTheNearestStoredRecordWithItsNeighbours) {
     const std::time_t early = t0 - 3 * 366 * 86400;
     const std::string none =
         daemonDigestGet(d,
-                        "/services/logger/graph.xml?var=Panel.ARMA1&begin=" + graphRecordsText(early) +
-                            "&end=" + graphRecordsText(early + 1),
+                        "/services/logger/graph.xml?var=Panel.ARMA1&begin=" + compactDateOf(early) +
+                            "&end=" + compactDateOf(early + 1),
                         status);
     ASSERT_EQ(200, status) << none;
     ASSERT_TRUE(daemonWellFormed(none)) << none.substr(0, 2000);
-    EXPECT_EQ("F F " + graphRecordsText(early) + " 0 0",
+    EXPECT_EQ("F F " + compactDateOf(early) + " 0 0",
               graphRecordsButton(none, 1, "enabled") + " " + graphRecordsButton(none, 2, "enabled") + " " +
                   graphRecordsButton(none, 3, "params/begin") + " " +
                   xmlXpath(none, "concat(count(/graph/title), ' ', count(//subset/value))"));

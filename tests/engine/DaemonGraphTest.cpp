@@ -15,10 +15,11 @@
 
 #include "engine/DaemonFixture.h"
 #include "engine/SecurityFiles.h"
-#include "support/StoredRecords.h"
+#include "support/CompactDateSeconds.h"
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/StoredRecords.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -161,15 +162,11 @@ TEST(DaemonGraph, LiveMeterRecordsAsAStandardGraph) {
     ASSERT_TRUE(waitForStoredRecords(file, 3, 120000)) << d.stderrText();
 
     // The day around them, as the file stores it: deflated on request.
-    char begin[32], end[32];
-    std::time_t from = now - 3600, to = now + 3600;
-    std::tm t;
-    std::strftime(begin, sizeof begin, "%d%m%Y%H%M%S", gmtime_r(&from, &t));
-    std::strftime(end, sizeof end, "%d%m%Y%H%M%S", gmtime_r(&to, &t));
+    const std::string begin = compactDateOf(now - 3600), end = compactDateOf(now + 3600);
     const GraphAnswer answer =
         graphGet(d,
-                 "var=DemoMeter.VL1&var=DemoMeter.EA&var=DemoMeter.IL1&begin=" + std::string(begin) +
-                     "&end=" + end + "&period=FILE",
+                 "var=DemoMeter.VL1&var=DemoMeter.EA&var=DemoMeter.IL1&begin=" + begin + "&end=" + end +
+                     "&period=FILE",
                  true);
     ASSERT_EQ(200, answer.status) << answer.headers;
     EXPECT_NE(std::string::npos, answer.headers.find("Content-Encoding: deflate")) << answer.headers;

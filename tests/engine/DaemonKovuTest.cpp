@@ -26,6 +26,7 @@
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/StoredRecords.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -249,12 +250,8 @@ std::string kovuDaemonRequestStart(const XCDateTime& t) {
 
 // The "record " lines of a dump of the independent reader.
 size_t kovuDaemonRecords(const std::string& path) {
-    const ProgramResult r = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", path});
-    size_t n = 0;
-    for (size_t at = r.output.find("\nrecord "); at != std::string::npos;
-         at = r.output.find("\nrecord ", at + 1))
-        ++n;
-    return n;
+    return dumpedRecordCount(
+        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", path}).output);
 }
 
 // The values of one field of every record of a records answer, in order;

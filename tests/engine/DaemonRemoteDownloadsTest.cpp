@@ -16,6 +16,7 @@
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
 #include "support/RunProgram.h"
+#include "support/StoredRecords.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -144,9 +145,7 @@ TEST(DaemonRemoteDownloads, TheRemoteRecordsAreDownloadedIntoTheMonthFileAndServ
         dump +=
             runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "dump", a.at(file)}).output;
     }
-    size_t records = 0;
-    for (size_t at = 0; (at = dump.find("\nrecord ", at)) != std::string::npos; ++at)
-        ++records;
+    const size_t records = dumpedRecordCount(dump);
     EXPECT_EQ(records, expected.size()) << dump;
     EXPECT_NE(dump.find("5=107.5"), std::string::npos) << dump;
 }

@@ -23,6 +23,7 @@
 #include "foundation/time/XCTimeSpan.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/StoredRecords.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -436,17 +437,6 @@ TEST(DaemonZadix, HistoryThroughTheRecordsService) {
     EXPECT_EQ(std::string::npos, records.find("<fieldEVQ><id>HEVQ1</id>")) << records;
 }
 
-namespace {
-
-size_t zadixDumpRecords(const std::string& dump) {
-    size_t n = 0;
-    for (size_t at = dump.find("\nrecord "); at != std::string::npos; at = dump.find("\nrecord ", at + 1))
-        ++n;
-    return n;
-}
-
-} // namespace
-
 // A historic ZADIX with a memory card: its daily files and its quality-event
 // file, served by the slave's file-record store, land in the month's std and
 // evq files, with status 129 while a download runs.
@@ -519,7 +509,7 @@ TEST(DaemonZadix, DownloadsTheCardsDailyFilesAndTheQualityEvents) {
             }
             stdDump = zadixDaemonPathExists(stdPath) ? zadixDump(stdPath) : std::string();
             evqDump = zadixDaemonPathExists(evqPath) ? zadixDump(evqPath) : std::string();
-            return zadixDumpRecords(stdDump) == 2 && zadixDumpRecords(evqDump) == 400;
+            return dumpedRecordCount(stdDump) == 2 && dumpedRecordCount(evqDump) == 400;
         },
         240000);
     EXPECT_EQ(0, d.stop(pid));
