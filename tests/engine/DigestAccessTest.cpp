@@ -69,7 +69,7 @@ protected:
         ASSERT_TRUE(m_engine->loadEngineCfg());
         m_engine->loadApplication();
         m_engine->setHttpCallback(dispatchToSystemArea);
-        ASSERT_TRUE(m_engine->startHttpServer(2));
+        ASSERT_TRUE(startHttpServer(*m_engine, 2));
         m_base = "http://127.0.0.1:" + std::to_string(m_engine->getHttpServer().getPort());
     }
     void TearDown() override {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/DaemonFixture.h"
+#include "engine/XCEngineSupport.h"
 #include "platform/XCHostPath.h"
 
 // A host root holding the demo configuration, in force for the test's own
@@ -18,6 +19,19 @@ protected:
     void writeEngine(const std::string& children) {
         root().write("mnt/f1/engine.xml",
                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><engine>" + children + "</engine>");
+    }
+
+    // Starts the engine's HTTP server on the fixture's port. The port was
+    // free when it was chosen; should another process take it meanwhile,
+    // the engine file moves to a new free port and the engine rereads it,
+    // as the daemon tests' own start does.
+    bool startHttpServer(XCEngineSupport& engine, int threads) {
+        for (int attempt = 0;; ++attempt) {
+            if (engine.startHttpServer(threads))
+                return true;
+            if (attempt == 2 || !m_daemon.moveToFreePort() || !engine.loadEngineCfg())
+                return false;
+        }
     }
 
     DaemonFixture m_daemon;

@@ -147,7 +147,7 @@ protected:
         m_engine->loadApplication();
         m_events.reset(new RecordingEvents());
         m_engine->setHttpCallback(dispatchToRights);
-        ASSERT_TRUE(m_engine->startHttpServer(2));
+        ASSERT_TRUE(startHttpServer(*m_engine, 2));
         m_url = "http://127.0.0.1:" + std::to_string(m_engine->getHttpServer().getPort()) +
                 "/services/system/rights.xml";
     }

@@ -108,7 +108,7 @@ protected:
         ASSERT_TRUE(m_engine->loadEngineCfg());
         m_engine->loadApplication();
         m_engine->setHttpCallback(dispatchLoopbackServices);
-        ASSERT_TRUE(m_engine->startHttpServer(kLoopbackWorkers));
+        ASSERT_TRUE(startHttpServer(*m_engine, kLoopbackWorkers));
         m_base = "http://127.0.0.1:" + std::to_string(m_engine->getHttpServer().getPort());
         XCWebToolsLoopback::setTimeouts(5000, 10000);
     }
