@@ -1,7 +1,5 @@
 #include "datafiles/ClwValueCodes.h"
 
-#include <limits>
-
 #include "datafiles/StdValueCodes.h"
 #include "model/values/XCValue.h"
 
@@ -21,16 +19,9 @@ bool isClwIntegerCode(uint16_t code) {
 StoredNumber encodeClwValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigned sampleCount) {
     if (holdsNoValue(code))
         return StoredNumber::Fits;
-    if ((code & 0xF000) == 0x6000) {
-        // Read back as a signed word: a number beyond it is stored at its
-        // limit (it used to come back with its sign turned), a NaN as the
-        // signed word's mark.
-        int64_t lowest = 0, highest = 0, mark = 0, integer = 0;
-        integerFieldRange(4, true, lowest, highest, mark);
-        const StoredNumber stored = storeInteger(value.getDouble(), lowest, highest, mark, integer);
-        writeBe32(bytes, static_cast<uint32_t>(integer));
-        return stored;
-    }
+    // Type 0x6000 is stored as the STD type 0x0000, a signed 32-bit word.
+    if ((code & 0xF000) == 0x6000)
+        return encodeStdValue(static_cast<uint16_t>(code & 0x0FFF), bytes, value, sampleCount);
     return encodeStdValue(code, bytes, value, sampleCount);
 }
 
@@ -40,10 +31,11 @@ bool decodeClwValue(uint16_t code, const uint8_t* bytes, XCValue& value, unsigne
         return false;
     }
     if ((code & 0xF000) == 0x6000) {
+        // The STD type 0x0000's number (NaN for its mark) in single precision.
         value.clear();
-        const int32_t word = static_cast<int32_t>(readBe32(bytes));
-        value.setDouble(word == INT32_MIN ? std::numeric_limits<double>::quiet_NaN()
-                                          : static_cast<double>(static_cast<float>(word)));
+        double number = 0.0;
+        decodeStdNumber(static_cast<uint16_t>(code & 0x0FFF), bytes, number);
+        value.setDouble(static_cast<double>(static_cast<float>(number)));
         return true;
     }
     return decodeStdValue(code, bytes, value, sampleCount);

@@ -8,9 +8,9 @@ class XCValue;
 
 // Value codec of the CLW data files. The codes, sizes and encodings are
 // those of the STD files (StdValueCodes.h) except two:
-//  - type 0x6000 holds a 32-bit big-endian integer: the value truncated
-//    into the signed 32-bit range when written (-2147483648 is the mark of
-//    no value), read back as a signed word converted to single precision;
+//  - type 0x6000 is written as the STD type 0x0000 (a signed 32-bit
+//    big-endian integer, -2147483648 the mark of no value) and read back as
+//    that type's number converted to single precision;
 //  - types 0x9000 to 0xD000 occupy no bytes, are not written and read as an
 //    empty value.
 

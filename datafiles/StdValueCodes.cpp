@@ -76,6 +76,21 @@ void writeBe32(uint8_t* p, uint32_t v) {
     p[3] = static_cast<uint8_t>(v);
 }
 
+int64_t readBeInteger(const uint8_t* p, int bytes, bool isSigned) {
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | p[i];
+    if (isSigned && bytes < 8 && (p[0] & 0x80))
+        v |= ~uint64_t(0) << (8 * bytes);
+    return static_cast<int64_t>(v);
+}
+
+void writeBeInteger(uint8_t* p, int bytes, int64_t v) {
+    const uint64_t bits = static_cast<uint64_t>(v);
+    for (int i = 0; i < bytes; ++i)
+        p[i] = static_cast<uint8_t>(bits >> (8 * (bytes - 1 - i)));
+}
+
 int64_t stdTruncate(double v) {
     if (std::isnan(v))
         return 0;
@@ -157,24 +172,6 @@ bool stdIntegerField(uint16_t code, int& bytes, bool& isSigned) {
     }
 }
 
-// The integer of the integer type codes (0x0000 to 0x5000) as stored.
-int64_t storedInteger(uint16_t code, const uint8_t* bytes) {
-    switch (code & 0xF000) {
-    case 0x0000:
-        return static_cast<int32_t>(readBe32(bytes));
-    case 0x1000:
-        return readBe32(bytes);
-    case 0x2000:
-        return static_cast<int8_t>(bytes[0]);
-    case 0x3000:
-        return bytes[0];
-    case 0x4000:
-        return static_cast<int16_t>(readBe16(bytes));
-    default: // 0x5000
-        return readBe16(bytes);
-    }
-}
-
 // The time kind's no-value mark: a whole part of -2147483648 with no
 // thousandths.
 constexpr uint32_t kTimeMarkWhole = 0x80000000u;
@@ -211,7 +208,9 @@ void integerFieldRange(int bytes, bool isSigned, int64_t& lowest, int64_t& highe
     }
 }
 
-StoredNumber storeInteger(double number, int64_t lowest, int64_t highest, int64_t mark, int64_t& integer) {
+StoredNumber storeFieldInteger(double number, int bytes, bool isSigned, int64_t& integer) {
+    int64_t lowest = 0, highest = 0, mark = 0;
+    integerFieldRange(bytes, isSigned, lowest, highest, mark);
     if (std::isnan(number)) {
         integer = mark;
         return StoredNumber::NoValue;
@@ -222,6 +221,14 @@ StoredNumber storeInteger(double number, int64_t lowest, int64_t highest, int64_
         return StoredNumber::AtLimit;
     }
     return StoredNumber::Fits;
+}
+
+double fieldIntegerNumber(int64_t integer, int bytes, bool isSigned) {
+    int64_t lowest = 0, highest = 0, mark = 0;
+    integerFieldRange(bytes, isSigned, lowest, highest, mark);
+    if (integer == mark)
+        return std::numeric_limits<double>::quiet_NaN();
+    return isSigned ? static_cast<double>(integer) : static_cast<double>(static_cast<uint64_t>(integer));
 }
 
 bool stdIntegerRange(uint16_t code, int64_t& lowest, int64_t& highest) {
@@ -249,16 +256,9 @@ StoredNumber encodeStdValue(uint16_t code, uint8_t* bytes, const XCValue& value,
         int size = 0;
         bool isSigned = false;
         stdIntegerField(code, size, isSigned);
-        int64_t lowest = 0, highest = 0, mark = 0, integer = 0;
-        integerFieldRange(size, isSigned, lowest, highest, mark);
-        stored = storeInteger(number, lowest, highest, mark, integer);
-        const uint32_t word = static_cast<uint32_t>(integer);
-        if (size == 4)
-            writeBe32(bytes, word);
-        else if (size == 2)
-            writeBe16(bytes, static_cast<uint16_t>(word));
-        else
-            bytes[0] = static_cast<uint8_t>(word);
+        int64_t integer = 0;
+        stored = storeFieldInteger(number, size, isSigned, integer);
+        writeBeInteger(bytes, size, integer);
         break;
     }
     case 0x6000: {
@@ -309,12 +309,10 @@ StoredNumber encodeStdValue(uint16_t code, uint8_t* bytes, const XCValue& value,
         const XCValueComplex* payload = value.getComplex();
         if (payload && payload->getKind() == XCValueComplex::KindFO) {
             const auto& samples = static_cast<const XCValueComplexFO*>(payload)->values;
-            int64_t lowest = 0, highest = 0, mark = 0;
-            integerFieldRange(2, true, lowest, highest, mark);
             for (unsigned i = 0; i < count && i < samples.size(); ++i) {
                 int64_t sample = 0;
-                stored = worseStoredNumber(stored, storeInteger(samples[i], lowest, highest, mark, sample));
-                writeBe16(bytes + 2 * i, static_cast<uint16_t>(sample));
+                stored = worseStoredNumber(stored, storeFieldInteger(samples[i], 2, true, sample));
+                writeBeInteger(bytes + 2 * i, 2, sample);
             }
         }
         break;
@@ -341,7 +339,7 @@ bool decodeStdInteger(uint16_t code, const uint8_t* bytes, int64_t& integer) {
     bool isSigned = false;
     if ((code & 0xF000) == 0x8000 || !stdIntegerField(code, size, isSigned))
         return false;
-    integer = storedInteger(code, bytes);
+    integer = readBeInteger(bytes, size, isSigned);
     return true;
 }
 
@@ -349,10 +347,7 @@ bool decodeStdNumber(uint16_t code, const uint8_t* bytes, double& number) {
     int size = 0;
     bool isSigned = false;
     if ((code & 0xF000) != 0x8000 && stdIntegerField(code, size, isSigned)) {
-        int64_t lowest = 0, highest = 0, mark = 0;
-        integerFieldRange(size, isSigned, lowest, highest, mark);
-        const int64_t integer = storedInteger(code, bytes);
-        number = integer == mark ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(integer);
+        number = fieldIntegerNumber(readBeInteger(bytes, size, isSigned), size, isSigned);
         return true;
     }
     switch (code & 0xF000) {
@@ -395,9 +390,8 @@ bool decodeStdValue(uint16_t code, const uint8_t* bytes, XCValue& value, unsigne
         series.values.reserve(count);
         series.abscissae.reserve(count);
         for (unsigned i = 0; i < count; ++i) {
-            const int16_t sample = static_cast<int16_t>(readBe16(bytes + 2 * i));
-            // The lowest sample is the no-value mark.
-            series.values.push_back(sample == INT16_MIN ? std::numeric_limits<double>::quiet_NaN() : sample);
+            // Signed 16-bit samples; the lowest is the no-value mark.
+            series.values.push_back(fieldIntegerNumber(readBeInteger(bytes + 2 * i, 2, true), 2, true));
             series.abscissae.push_back(i + 1.0);
         }
         value.setComplex(series);

@@ -48,9 +48,14 @@ bool stdIntegerRange(uint16_t code, int64_t& lowest, int64_t& highest);
 // (1 to 8), signed or not, by the same rule.
 void integerFieldRange(int bytes, bool isSigned, int64_t& lowest, int64_t& highest, int64_t& mark);
 
-// The number truncated toward zero into lowest..highest: the mark for a
+// The integer an integer field of `bytes` bytes, signed or not, stores for
+// the number: truncated toward zero into the field's range, the mark for a
 // NaN, the nearest end for a number beyond (infinities included).
-StoredNumber storeInteger(double number, int64_t lowest, int64_t highest, int64_t mark, int64_t& integer);
+StoredNumber storeFieldInteger(double number, int bytes, bool isSigned, int64_t& integer);
+
+// The number of an integer read from such a field: NaN for its mark. An
+// unsigned field's integer is taken as the unsigned 64-bit word of its bits.
+double fieldIntegerNumber(int64_t integer, int bytes, bool isSigned);
 
 // The number of an IEEE field: a NaN as it is (the mark of these fields),
 // a number beyond +/-largest, infinities included, as the nearest of them.
@@ -72,9 +77,14 @@ uint16_t readBe16(const uint8_t* p);
 uint32_t readBe32(const uint8_t* p);
 void writeBe16(uint8_t* p, uint16_t v);
 void writeBe32(uint8_t* p, uint32_t v);
+// A big-endian integer of `bytes` bytes (1 to 8), sign-extended when signed;
+// an unsigned one of 8 bytes comes back with its bits as they are.
+int64_t readBeInteger(const uint8_t* p, int bytes, bool isSigned);
+// The low `bytes` bytes (1 to 8) of the integer, big-endian.
+void writeBeInteger(uint8_t* p, int bytes, int64_t v);
 // A double converted to a 64-bit integer toward zero; NaN gives 0 and values
 // beyond the range the nearest end. For counts and sizes; a stored number
-// goes through storeInteger, which keeps a NaN apart.
+// goes through storeFieldInteger, which keeps a NaN apart.
 int64_t stdTruncate(double v);
 
 // A scaled number (a value divided by its factor) truncated toward zero as

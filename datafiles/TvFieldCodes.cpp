@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "datafiles/StdValueCodes.h"
 #include "foundation/text/TextEncoding.h"
@@ -34,13 +33,6 @@ bool isSignedIntegerCode(int code) {
 // or fewer in a narrower field.
 int integerWidth(int code, int size) {
     return std::min(size, tvFieldSize(code));
-}
-
-uint64_t readBigEndian(const uint8_t* bytes, int size) {
-    uint64_t v = 0;
-    for (int i = 0; i < size; ++i)
-        v = (v << 8) | bytes[i];
-    return v;
 }
 
 } // namespace
@@ -157,15 +149,12 @@ int encodeTvField(int code, uint8_t* bytes, int size, const XCValue& value, Stor
         // as its mark; a wider field is filled in front with the sign.
         const bool isSigned = isSignedIntegerCode(code);
         const int width = integerWidth(code, size);
-        int64_t lowest = 0, highest = 0, mark = 0, integer = 0;
-        integerFieldRange(width, isSigned, lowest, highest, mark);
-        const StoredNumber outcome = storeInteger(number, lowest, highest, mark, integer);
+        int64_t integer = 0;
+        const StoredNumber outcome = storeFieldInteger(number, width, isSigned, integer);
         if (stored != nullptr)
             *stored = outcome;
-        const uint64_t v = static_cast<uint64_t>(integer);
         std::memset(bytes, isSigned && integer < 0 ? 0xFF : 0, static_cast<size_t>(size - width));
-        for (int i = 0; i < width; ++i)
-            bytes[size - width + i] = static_cast<uint8_t>(v >> (8 * (width - 1 - i)));
+        writeBeInteger(bytes + (size - width), width, integer);
         return size;
     }
     }
@@ -218,24 +207,15 @@ bool decodeTvField(int code, const uint8_t* bytes, int size, XCValue& value) {
     case -2: {
         // Unsigned over the field's whole length; only the low 64 bits count.
         const int n = size > 8 ? 8 : size;
-        const uint64_t v = readBigEndian(bytes + (size - n), n);
-        int64_t lowest = 0, highest = 0, mark = 0;
-        integerFieldRange(integerWidth(code, size), false, lowest, highest, mark);
-        value.setDouble(v == static_cast<uint64_t>(mark) ? std::numeric_limits<double>::quiet_NaN()
-                                                         : static_cast<double>(v));
+        const int64_t integer = readBeInteger(bytes + (size - n), n, false);
+        value.setDouble(fieldIntegerNumber(integer, integerWidth(code, size), false));
         return true;
     }
     default: {
         // Signed over the field's whole length, sign taken from its first bit.
         const int n = size > 8 ? 8 : size;
-        uint64_t v = readBigEndian(bytes + (size - n), n);
-        if (n < 8 && (bytes[size - n] & 0x80))
-            v |= ~uint64_t(0) << (8 * n);
-        int64_t lowest = 0, highest = 0, mark = 0;
-        integerFieldRange(integerWidth(code, size), true, lowest, highest, mark);
-        const int64_t integer = static_cast<int64_t>(v);
-        value.setDouble(integer == mark ? std::numeric_limits<double>::quiet_NaN()
-                                        : static_cast<double>(integer));
+        const int64_t integer = readBeInteger(bytes + (size - n), n, true);
+        value.setDouble(fieldIntegerNumber(integer, integerWidth(code, size), true));
         return true;
     }
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -567,12 +566,10 @@ bool XCClwFile::appendRecord() {
             block.assign(2 * n + 2, 0);
             // Unsigned 16-bit samples: a NaN as the highest, the mark, one
             // beyond them at their limit (they used to wrap).
-            int64_t lowest = 0, highest = 0, mark = 0;
-            integerFieldRange(2, false, lowest, highest, mark);
             for (size_t i = 0; i < n; ++i) {
                 int64_t sample = 0;
-                storeInteger(m_samples[i], lowest, highest, mark, sample);
-                writeBe16(&block[2 * i], static_cast<uint16_t>(sample));
+                storeFieldInteger(m_samples[i], 2, false, sample);
+                writeBeInteger(&block[2 * i], 2, sample);
             }
             block[2 * n] = kSampleBlockMark;
             writeSumByte(block.data(), block.size(), 0);
@@ -649,8 +646,8 @@ bool XCClwFile::readRecord(int index, bool rebuildOnError) {
             const size_t n = block.size() / 2 - 1;
             m_samples.reserve(n);
             for (size_t i = 0; i < n; ++i) {
-                const uint16_t sample = readBe16(&block[2 * i]);
-                m_samples.push_back(sample == 0xFFFF ? std::numeric_limits<double>::quiet_NaN() : sample);
+                // Unsigned 16-bit samples; the highest is the no-value mark.
+                m_samples.push_back(fieldIntegerNumber(readBeInteger(&block[2 * i], 2, false), 2, false));
             }
         }
     }

@@ -712,16 +712,16 @@ StoredNumber XCStdFile::setRecordValue(int index, const XCValue& value) {
     if (index < 0 || index >= recordVariableCount())
         return StoredNumber::Fits;
     const XCStdRecordVariable& rv = m_recordVars[static_cast<size_t>(index)];
-    StoredNumber fits = StoredNumber::Fits;
+    StoredNumber stored = StoredNumber::Fits;
     if (value.getType() == XCValue::TypeWString || value.getType() == XCValue::TypeComplex) {
-        fits = encodeStdValue(rv.code, &m_record[static_cast<size_t>(rv.offset)], value, m_sampleCount);
+        stored = encodeStdValue(rv.code, &m_record[static_cast<size_t>(rv.offset)], value, m_sampleCount);
     } else {
         XCValue number;
         number.setDouble(toStored(index, value.getDouble()));
-        fits = encodeStdValue(rv.code, &m_record[static_cast<size_t>(rv.offset)], number, m_sampleCount);
+        stored = encodeStdValue(rv.code, &m_record[static_cast<size_t>(rv.offset)], number, m_sampleCount);
     }
     m_dirty = true;
-    return fits;
+    return stored;
 }
 
 StoredNumber XCStdFile::setRecordDouble(int index, double value) {

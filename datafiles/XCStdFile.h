@@ -49,11 +49,9 @@ public:
 
     // Records.
     bool newRecord();
-    // Sets a record variable of the new record; false when the index names
-    // no variable or the value, scaled, did not fit the variable's type and
-    // was stored as the type's nearest limit.
-    // How the value went in (a NaN as the no-value mark, a number beyond
-    // the variable's type at its limit); Fits for an index out of range.
+    // Sets a record variable of the new record and returns how the value
+    // went in (a NaN as the no-value mark, a number beyond the variable's
+    // type at its limit); Fits for an index out of range.
     StoredNumber setRecordValue(int index, const XCValue& value);
     StoredNumber setRecordDouble(int index, double value);
     bool appendRecord();

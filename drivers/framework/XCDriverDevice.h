@@ -487,4 +487,13 @@ protected:
     // writer; the typed-field writers run in the same poll thread).
     std::vector<int32_t> unfitStoreCodes;
     std::vector<int32_t> notANumberStoreCodes;
+
+private:
+    // Starts a TVF or TVV record of the period ending at the time (aligned
+    // down to the period), sets each snapshot entry as a number field,
+    // noting how each number went in, appends it and closes the file; a
+    // record that cannot be started or written raises the failure.
+    template <typename File>
+    void appendTypedFieldRecord(File& file, const XCDateTime& time, const XCTimeSpan& period,
+                                const std::vector<StoreSnapshotEntry>& snapshot, const char* failure);
 };

@@ -337,16 +337,10 @@ void XCDriverDevice::appendVirtualRecord(XCVirtualFile& file, const XCDateTime& 
         fail(failure);
 }
 
-namespace {
-
-// Starts a record of the period ending at the time (aligned down to the
-// period), sets each snapshot entry as a number field, appends it and
-// closes the file; a record that cannot be started or written raises the
-// failure.
 template <typename File>
-void appendTypedFieldRecord(File& file, const XCDateTime& time, const XCTimeSpan& period,
-                            const std::vector<StoreSnapshotEntry>& snapshot, const char* failure,
-                            const std::function<void(const StoreSnapshotEntry&, StoredNumber)>& note) {
+void XCDriverDevice::appendTypedFieldRecord(File& file, const XCDateTime& time, const XCTimeSpan& period,
+                                            const std::vector<StoreSnapshotEntry>& snapshot,
+                                            const char* failure) {
     XCDateTime stamp = time;
     stamp.truncateToPeriod(period);
     if (!file.newRecord(stamp, static_cast<int>(period.getTotalSeconds()))) {
@@ -356,15 +350,13 @@ void appendTypedFieldRecord(File& file, const XCDateTime& time, const XCTimeSpan
     for (const StoreSnapshotEntry& entry : snapshot) {
         StoredNumber stored = StoredNumber::Fits;
         if (file.setFieldDouble(entry.stdCode, static_cast<int16_t>(entry.stdType), entry.value, &stored))
-            note(entry, stored);
+            noteStoredNumber(entry, stored);
     }
     const bool appended = file.appendRecord();
     file.close();
     if (!appended)
         fail(failure);
 }
-
-} // namespace
 
 void XCDriverDevice::writeTvfRecord(const XCDateTime& time, int32_t modelNumber) {
     XCTvfFile file;
@@ -388,15 +380,11 @@ void XCDriverDevice::writeTvfRecordAt(const XCWString& path, const XCDateTime& t
             return createTvfFile(newPath, modelNumber, snapshot);
         },
         "Can't create TVF file!", "Can't open TVF file!");
-    appendTypedFieldRecord(
-        file, time, storePeriod(), snapshot, "Can't add new record to TVF file!",
-        [this](const StoreSnapshotEntry& entry, StoredNumber stored) { noteStoredNumber(entry, stored); });
+    appendTypedFieldRecord(file, time, storePeriod(), snapshot, "Can't add new record to TVF file!");
 }
 
 void XCDriverDevice::appendTvfRecord(XCTvfFile& file, const XCDateTime& time) {
-    appendTypedFieldRecord(
-        file, time, storePeriod(), storeSnapshot, "Can't add new record to TVF file!",
-        [this](const StoreSnapshotEntry& entry, StoredNumber stored) { noteStoredNumber(entry, stored); });
+    appendTypedFieldRecord(file, time, storePeriod(), storeSnapshot, "Can't add new record to TVF file!");
 }
 
 void XCDriverDevice::writeTvvRecord(const XCDateTime& time, int32_t modelNumber) {
@@ -410,7 +398,5 @@ void XCDriverDevice::writeTvvRecord(const XCDateTime& time, int32_t modelNumber)
             return layout.create(path);
         },
         "Can't create TVV file!", "Can't open TVV file!");
-    appendTypedFieldRecord(
-        file, time, storePeriod(), storeSnapshot, "Can't add new record to TVV file!",
-        [this](const StoreSnapshotEntry& entry, StoredNumber stored) { noteStoredNumber(entry, stored); });
+    appendTypedFieldRecord(file, time, storePeriod(), storeSnapshot, "Can't add new record to TVV file!");
 }

@@ -195,11 +195,10 @@ void XCDriverDeviceGIEC::downloadTurn(XCDriverConnection* line) {
 // ------------------------------------------------------------ files
 
 bool XCDriverDeviceGIEC::createCurveFile(const XCWString& path, bool increments, int periodSeconds) {
-    const int seconds = periodSeconds;
-    if (seconds <= 0)
+    if (periodSeconds <= 0)
         return false;
     StdFileLayout layout("DrvGIEC", "Alpha", true);
-    layout.addHeaderDouble(0, 310, seconds);
+    layout.addHeaderDouble(0, 310, periodSeconds);
     layout.addHeaderDouble(1, 392, 1.0);
     layout.addHeaderDouble(0, 322, 3.0);
     layout.addHeaderDouble(0, 999, increments ? 1 : 0);

@@ -13,10 +13,7 @@ template <typename F> bool stepAVERAGE(XCVSValueInfo& info, typename F::Arg v) {
 
 XCVSValueInfoAVERAGE::XCVSValueInfoAVERAGE(int32_t typeCode, int32_t unitCode, int32_t unitsFactor,
                                            int32_t decimals, const XCVSFlagSet& flags)
-    : XCVSValueInfo(typeCode, unitCode, unitsFactor, decimals, flags, XCVSValue::TypeDOUBLE),
-      m_period(aggregateValue()) {
-    XCVSValueInfoAVERAGE::resetAggregate();
-}
+    : XCVSValueInfoMean(typeCode, unitCode, unitsFactor, decimals, flags) {}
 
 XCVSValueInfoAVERAGE::~XCVSValueInfoAVERAGE() = default;
 
@@ -26,18 +23,6 @@ int32_t XCVSValueInfoAVERAGE::getAggregation() const {
 
 XCVSValue* XCVSValueInfoAVERAGE::createValue(int32_t) const {
     return createXCVSValue(XCVSValue::TypeDOUBLE);
-}
-
-bool XCVSValueInfoAVERAGE::resetAggregate() {
-    m_period.reset([this](XCVSValue& sum) {
-        sum.setDouble(0.0);
-        XCVSValueInfo::resetAggregate();
-    });
-    return true;
-}
-
-bool XCVSValueInfoAVERAGE::periodMean(double& q) const {
-    return m_period.mean(q);
 }
 
 XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoAVERAGE, stepAVERAGE)

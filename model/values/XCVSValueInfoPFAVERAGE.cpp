@@ -15,10 +15,7 @@ template <typename F> bool stepPFAVERAGE(XCVSValueInfo& info, typename F::Arg v)
 
 XCVSValueInfoPFAVERAGE::XCVSValueInfoPFAVERAGE(int32_t typeCode, int32_t unitCode, int32_t unitsFactor,
                                                int32_t decimals, const XCVSFlagSet& flags)
-    : XCVSValueInfo(typeCode, unitCode, unitsFactor, decimals, flags, XCVSValue::TypeDOUBLE),
-      m_period(aggregateValue()) {
-    XCVSValueInfoPFAVERAGE::resetAggregate();
-}
+    : XCVSValueInfoMean(typeCode, unitCode, unitsFactor, decimals, flags) {}
 
 XCVSValueInfoPFAVERAGE::~XCVSValueInfoPFAVERAGE() = default;
 
@@ -30,16 +27,8 @@ XCVSValue* XCVSValueInfoPFAVERAGE::createValue(int32_t) const {
     return createXCVSValue(XCVSValue::TypeDOUBLE);
 }
 
-bool XCVSValueInfoPFAVERAGE::resetAggregate() {
-    m_period.reset([this](XCVSValue& sum) {
-        sum.setDouble(0.0);
-        XCVSValueInfo::resetAggregate();
-    });
-    return true;
-}
-
 bool XCVSValueInfoPFAVERAGE::periodMean(double& q) const {
-    if (!m_period.mean(q))
+    if (!XCVSValueInfoMean::periodMean(q))
         return false;
     if (!(q <= 1.0))
         q -= 2.0;

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "model/values/XCVSPeriodSum.h"
-#include "model/values/XCVSValueInfo.h"
+#include "model/values/XCVSValueInfoMean.h"
 
 // Aggregation kind 132. The mean power factor of the period: the aggregate
 // is a DOUBLE holding the sum of the mapped readings (p for p >= 0, p + 2
 // below 0), and the period value is their mean mapped back (a mean above 1
 // less 2). The current value is the last reading, unmapped. The sum and the
 // count change together (XCVSPeriodSum).
-class XCVSValueInfoPFAVERAGE : public XCVSValueInfo {
+class XCVSValueInfoPFAVERAGE : public XCVSValueInfoMean {
 public:
     XCVSValueInfoPFAVERAGE(int32_t typeCode, int32_t unitCode, int32_t unitsFactor, int32_t decimals,
                            const XCVSFlagSet& flags);
@@ -18,17 +17,10 @@ public:
     // A DOUBLE, whatever the code: the running sum.
     XCVSValue* createValue(int32_t typeCode) const override;
     XCVSVALUEINFO_SAMPLE_OPERATIONS(, override)
-    // Sum, count and the aggregate's status become 0. True.
-    bool resetAggregate() override;
     XCVSVALUEINFO_PERIOD_OPERATIONS(, override)
 
-    // The period's running sum (the aggregate) and number of readings.
-    XCVSPeriodSum& periodSum() { return m_period; }
-    const XCVSPeriodSum& periodSum() const { return m_period; }
-
 private:
-    // The mean of the period into q; false while the period has no reading.
+    // The mean of the period, mapped back, into q; false while the period
+    // has no reading.
     bool periodMean(double& q) const;
-
-    XCVSPeriodSum m_period;
 };
