@@ -13,6 +13,7 @@
 #include "datafiles/XCVirtualFile.h"
 #include "datafiles/recordsets/LoggerDataRecord.h"
 #include "datafiles/recordsets/LoggerDataRecordList.h"
+#include "datafiles/recordsets/PeriodAccumulator.h"
 #include "datafiles/recordsets/XCLoggerData.h"
 #include "datafiles/recordsets/XCLoggerInfo.h"
 #include "drivers/framework/DataFileKinds.h"
@@ -38,6 +39,7 @@
 #include "model/variables/XCVSVariable.h"
 #include "model/variables/XCVSVariableCounter.h"
 #include "model/variables/XCVSVariableNames.h"
+#include "model/variables/XCVariable.h"
 #include "platform/XCClock.h"
 
 namespace {
@@ -47,6 +49,7 @@ const int32_t kTypeDouble = 0x1008;
 const int32_t kTypeWChar = 0x2002;
 const int32_t kAggregationAverage = 3;
 const int32_t kAggregationLast = 7;
+const int32_t kAggregationDifferential = 8;
 const int32_t kStoreTypeCalculated = -8;
 const int kKindCounter = 9;
 const int kCounterSearchMonths = 11;
@@ -286,7 +289,11 @@ bool XCDriverVirtualCalculatedVariables::LoadCfg(const XmlNode* element) {
         const bool text = calFlag(item, L"isText");
         const bool counter = !text && calFlag(item, L"isCounter");
         const bool forced = !counter && calFlag(item, L"isForced");
-        const bool incremental = counter || (!text && calFlag(item, L"isIncremental"));
+        // A variable condensed as DIFFERENTIAL is answered as the sum of its
+        // increments: it is a running total whether or not it says so.
+        const int32_t sampleMode = aggregationFromName(calText(item, L"sampleMode"));
+        const bool incremental =
+            counter || (!text && (calFlag(item, L"isIncremental") || sampleMode == kAggregationDifferential));
         const bool remember = !counter && calFlag(item, L"rememberLastValue");
         const bool evaluateEmpty = calFlag(item, L"evaluateEmptyValue", L"T");
         const XCWString emptyValue = calText(item, L"emptyValue", L"0");
@@ -311,7 +318,7 @@ bool XCDriverVirtualCalculatedVariables::LoadCfg(const XmlNode* element) {
         } else {
             // A counter or an incremental variable takes DIFFERENTIAL
             // whatever its "sampleMode" says (setReadsRunningTotal).
-            int32_t aggregation = aggregationFromName(calText(item, L"sampleMode"));
+            int32_t aggregation = sampleMode;
             if (aggregation <= 0)
                 aggregation = kAggregationAverage;
             variable->createValueInfo(kTypeDouble, aggregation, unitCodeFromToken(calText(item, L"units")),
@@ -858,7 +865,8 @@ bool XCDriverVirtualCalculatedVariables::getVariableDescription(VariableHandle h
 
 namespace {
 
-// One requested variable of the group while its data files are read.
+// One requested variable of the group while its history is read from its
+// data files or worked out from its sources' records.
 struct HistoryColumn {
     int cell = 0;
     int32_t recordId = 0;
@@ -868,6 +876,22 @@ struct HistoryColumn {
     double scale = 1.0;
     double maximum = 0.0;
 };
+
+// The column of a requested variable: whether it is answered as the
+// increments of its readings and the maximum past which they begin again.
+HistoryColumn historyColumn(int cell, XCVSVariable& variable, const XCVirtualVariableCalculated* calculated) {
+    HistoryColumn column;
+    column.cell = cell;
+    if (calculated == nullptr)
+        return column;
+    column.incremental = calculated->isIncremental();
+    column.scale = 1.0 / std::pow(10.0, variable.getDecimals());
+    if (calculated->isCounter())
+        column.maximum = static_cast<XCVSVariableCounter&>(variable).getMaximum();
+    else if (column.incremental)
+        column.maximum = column.scale * 4294967295.0;
+    return column;
+}
 
 // The date of a record as the label of its row: whole seconds, the seconds
 // cut to a multiple of 5, moved back by one period.
@@ -905,6 +929,68 @@ bool incrementalCell(HistoryColumn& column, double reading, double& cell) {
 
 bool spanShorter(const XCTimeSpan& a, const XCTimeSpan& b) {
     return a.getTotalSeconds() > 0 && a.getTotalSeconds() < b.getTotalSeconds();
+}
+
+// The readings of a record set's variables at each of its rows, taken from
+// the rows in date order. A running total (a variable condensed as
+// DIFFERENTIAL, whose rows hold its increments) reads the sum of its
+// increments since the set's start, 0 there; any other variable reads its
+// last value, unknown before its first row.
+class RunningReadings {
+public:
+    explicit RunningReadings(const XCLoggerInfo& info)
+        : m_after(XCDateTime(), info.variableCount()), m_before(XCDateTime(), info.variableCount()) {
+        for (int c = 0; c < info.variableCount(); ++c) {
+            VariableInfo described;
+            XCVariable* variable = info.variableAt(c);
+            const bool total = variable != nullptr && variable->getInfo(described) &&
+                               described.aggregation == kAggregationDifferential;
+            m_total.push_back(total);
+            if (total)
+                m_after.setDouble(c, 0.0);
+        }
+    }
+
+    // Moves past the row; with keepBefore, before() holds the readings
+    // before it.
+    void advance(const LoggerDataRecord& row, bool keepBefore) {
+        if (keepBefore)
+            m_before.cells = m_after.cells;
+        for (int c = 0; c < static_cast<int>(m_total.size()); ++c) {
+            const LoggerDataRecord::Cell* cell = row.cell(c);
+            if (cell == nullptr || !cell->isSet)
+                continue;
+            if (!m_total[c]) {
+                m_after.setValue(c, cell->value);
+                continue;
+            }
+            const double increment = PeriodAccumulator::numberOf(cell->value);
+            if (!std::isnan(increment))
+                m_after.setDouble(c, m_after.cell(c)->value.getDouble() + increment);
+        }
+    }
+    const LoggerDataRecord& after() const { return m_after; }
+    const LoggerDataRecord& before() const { return m_before; }
+    // Every column had a reading before the row.
+    bool knownBefore(const std::vector<int>& columns) const {
+        for (int column : columns)
+            if (!m_before.hasValue(column))
+                return false;
+        return true;
+    }
+
+private:
+    std::vector<bool> m_total;
+    LoggerDataRecord m_after;
+    LoggerDataRecord m_before;
+};
+
+// Any of the columns is set in the row.
+bool anyCellSet(const LoggerDataRecord& row, const std::vector<int>& columns) {
+    for (int column : columns)
+        if (row.hasValue(column))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -957,18 +1043,9 @@ bool XCDriverVirtualCalculatedVariables::readHistoryFile(HistoryRecordSet& recor
         XCVSStoreInfo* store = variable != nullptr ? variable->getStoreInfo() : nullptr;
         if (store == nullptr)
             continue;
-        HistoryColumn column;
-        column.cell = requested.cell;
+        HistoryColumn column =
+            historyColumn(requested.cell, *variable, findCalculatedVariable(makeHandle(requested.code)));
         column.recordId = store->getStoreCode();
-        const XCVirtualVariableCalculated* calculated = findCalculatedVariable(makeHandle(requested.code));
-        if (calculated != nullptr) {
-            column.incremental = calculated->isIncremental();
-            column.scale = 1.0 / std::pow(10.0, variable->getDecimals());
-            if (calculated->isCounter())
-                column.maximum = static_cast<XCVSVariableCounter*>(variable)->getMaximum();
-            else if (column.incremental)
-                column.maximum = column.scale * 4294967295.0;
-        }
         columns.push_back(column);
     }
     if (columns.empty())
@@ -1039,10 +1116,11 @@ bool XCDriverVirtualCalculatedVariables::computeOnTheFly(HistoryRecordSet& recor
     if (!from.isValid() || !to.isValid())
         return false;
     struct Computed {
-        int cell;
         XCVirtualVariableCalculated* calculated;
-        bool first;
-        double previous;
+        std::vector<XCWString> references;
+        // The columns of the references in the sources' set.
+        std::vector<int> columns;
+        HistoryColumn column;
     };
     std::vector<Computed> computed;
     std::vector<Computed> constants;
@@ -1053,7 +1131,9 @@ bool XCDriverVirtualCalculatedVariables::computeOnTheFly(HistoryRecordSet& recor
         XCVirtualVariableCalculated* calculated = findCalculatedVariable(makeHandle(requested.code));
         if (calculated == nullptr)
             continue;
-        const Computed entry = {requested.cell, calculated, true, 0.0};
+        Computed entry;
+        entry.calculated = calculated;
+        entry.column = historyColumn(requested.cell, *calculated->getVariable(), calculated);
         if (calculated->isForced() || calculated->hasNoReferences()) {
             constants.push_back(entry);
             continue;
@@ -1066,9 +1146,11 @@ bool XCDriverVirtualCalculatedVariables::computeOnTheFly(HistoryRecordSet& recor
             continue;
         std::vector<XCToken> references;
         evaluator.getPolaca().listVariableReferences(references);
-        for (const XCToken& reference : references)
+        for (const XCToken& reference : references) {
+            entry.references.push_back(reference.getText());
             if (sources.indexOfVariable(reference.getText()) < 0)
                 sources.addVariable(reference.getText());
+        }
         computed.push_back(entry);
     }
 
@@ -1077,6 +1159,9 @@ bool XCDriverVirtualCalculatedVariables::computeOnTheFly(HistoryRecordSet& recor
         buffer.setCellLimit(target->cellLimit());
     if (sources.variableCount() > 0 && !computed.empty()) {
         buffer.setInfo(sources);
+        for (Computed& entry : computed)
+            for (const XCWString& reference : entry.references)
+                entry.columns.push_back(buffer.info().indexOfVariable(reference));
         buffer.setPeriod(from, to);
         LoggerDataRecordList* list = buffer.recordsForPeriod(XCTimeSpan());
         if (list != nullptr && list->size() > 0) {
@@ -1089,23 +1174,46 @@ bool XCDriverVirtualCalculatedVariables::computeOnTheFly(HistoryRecordSet& recor
                 if (spanShorter(base, records.getRecordPeriod()))
                     records.setRecordPeriod(base);
             }
+            // A variable answered as its increments takes, at each of its
+            // sources' rows, the growth of its formula over the sources'
+            // readings since the row before, by the rule its stored records
+            // follow; the readings of a running total are its increments
+            // summed. Any other variable is its formula over the row.
+            RunningReadings readings(buffer.info());
             for (LoggerDataRecord& source : *list) {
                 HistoryRecordSet::Row* row = records.findOrInsertRecord(source.date);
                 if (row == nullptr)
                     break;
+                bool keepBefore = false;
+                for (const Computed& entry : computed)
+                    keepBefore = keepBefore || (entry.column.incremental && entry.column.first);
+                readings.advance(source, keepBefore);
                 for (Computed& entry : computed) {
+                    HistoryColumn& column = entry.column;
                     double x = 0.0;
-                    if (!entry.calculated->evaluateAt(&source, buffer, x))
+                    if (!column.incremental) {
+                        if (entry.calculated->evaluateAt(&source, buffer, x))
+                            row->setDouble(column.cell, x);
                         continue;
-                    if (!entry.calculated->isIncremental()) {
-                        row->setDouble(entry.cell, x);
-                    } else if (entry.first) {
-                        entry.first = false;
-                        entry.previous = x;
-                    } else {
-                        row->setDouble(entry.cell, x - entry.previous);
-                        entry.previous = x;
                     }
+                    // A row none of its sources recorded adds nothing.
+                    if (!anyCellSet(source, entry.columns) ||
+                        !entry.calculated->evaluateAt(&readings.after(), buffer, x))
+                        continue;
+                    // The first reading grows from the readings before it
+                    // when each of them was known; else it only begins.
+                    if (column.first) {
+                        column.first = false;
+                        double start = 0.0;
+                        const bool grows = readings.knownBefore(entry.columns) &&
+                                           entry.calculated->evaluateAt(&readings.before(), buffer, start);
+                        column.previous = grows ? start : x;
+                        if (!grows)
+                            continue;
+                    }
+                    double cell = 0.0;
+                    if (incrementalCell(column, x, cell))
+                        row->setDouble(column.cell, cell);
                 }
             }
         }
@@ -1135,7 +1243,7 @@ bool XCDriverVirtualCalculatedVariables::computeOnTheFly(HistoryRecordSet& recor
                 HistoryRecordSet::Row* row = records.findOrInsertRecord(t);
                 if (row == nullptr)
                     break;
-                row->setDouble(entry.cell, value);
+                row->setDouble(entry.column.cell, value);
             }
         }
     }

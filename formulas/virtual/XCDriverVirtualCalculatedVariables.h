@@ -24,7 +24,11 @@ class XmlDocument;
 // configuration folder when asked to). A saving group writes one record a
 // period into its monthly virtual data files and answers history requests
 // from them; a group that does not save computes its history on demand from
-// the history of the variables its formulas read.
+// the history of the variables its formulas read. Either way a counter or an
+// incremental variable (and one condensed as DIFFERENTIAL) is answered as
+// the increments of its readings: the stored ones, or its formula over its
+// sources' readings at each of their rows, a running total's readings being
+// its increments summed.
 class XCDriverVirtualCalculatedVariables : public XCDriverVirtual {
 public:
     XCDriverVirtualCalculatedVariables();
@@ -51,6 +55,12 @@ public:
     bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
     bool readHistoryFile(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
                          const wchar_t* path) override;
+    // The history of a group that does not save, from its sources' records
+    // of [from, to): a variable answered as its increments grows, at each row
+    // that records any of its sources, by its formula's growth over their
+    // readings (the first such row from the readings before it when all were
+    // known; a falling reading is a wrap or a reset, as in stored records); any
+    // other variable is its formula over each row.
     bool computeOnTheFly(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to);
 
     // The calculated variable of the handle; null when there is none.

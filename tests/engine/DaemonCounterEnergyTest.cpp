@@ -1,10 +1,13 @@
 // A counter's energy in the running daemon: the demo's Generic Modbus meter
 // polled from the simulated meter (tests/peers/demo_meter.py), its energy
 // counter read by three variables whose "sampleMode" is LAST (as the demo
-// has it), AVERAGE and absent. Each record must hold the counter's reading,
-// and every answer over a longer period (records, tables, graphs, the HTML5
-// records) the sum of the per-record increments of that period. Asked over
-// Digest with curl; the answers parsed by python.
+// has it), AVERAGE and absent, and calculated variables over it in a group
+// that stores its records and in one that works them out from the meter's
+// when asked. Each record must hold the counter's reading, and every answer
+// over a longer period (records, tables, graphs, the HTML5 records, in XML
+// and JSON) the sum of the per-record increments of that period; the group
+// worked out on the fly answers its formula over its sources' increments.
+// Asked over Digest with curl; the answers parsed by python.
 
 #include <gtest/gtest.h>
 
@@ -26,11 +29,6 @@
 #include "support/WaitUntil.h"
 
 namespace {
-
-// The variables of the energy counter: the demo's EA (isCounter, LAST,
-// stored every 10 s), the same counter with AVERAGE and without
-// "sampleMode".
-const char* const kCounterVariables[] = {"EA", "EAAVG", "EANONE"};
 
 std::string counterVariable(const char* id, int varCode, const std::string& sampleMode) {
     return std::string("<variable><id>") + id +
@@ -55,18 +53,66 @@ std::string counterApplication(int port) {
                                         counterVariable("EANONE", 10, "")}});
 }
 
+// The calculated variables over the meter, the same formulas in a group
+// that stores a record every 12 s ("Sto") and in one that works its records
+// out from its sources' ("Fly"): E1 the meter's energy as an incremental
+// variable, E2 twice it as a counter, S a counter summing two counters (the
+// meter's two in "Sto"; in "Fly", a site total over the meter and the stored
+// group's E2, whose rows mostly fall between the meter's).
+const char kCounterCalculations[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><main>"
+    "<variablesGroup><id>CalSto</id><name>Sto</name><save>T</save><savePeriod>0.2</savePeriod>"
+    "<variables>"
+    "<variable><name>E1</name><value>[DemoMeter.EA]</value><isIncremental>T</isIncremental>"
+    "<units>#WH</units><stdCode>1</stdCode></variable>"
+    "<variable><name>E2</name><value>[DemoMeter.EA]*2</value><isCounter>T</isCounter>"
+    "<units>#WH</units><stdCode>2</stdCode></variable>"
+    "<variable><name>S</name><value>[DemoMeter.EA]+[DemoMeter.EAAVG]</value><isCounter>T</isCounter>"
+    "<units>#WH</units><stdCode>3</stdCode></variable>"
+    "</variables></variablesGroup>"
+    "<variablesGroup><id>CalFly</id><name>Fly</name><save>F</save><variables>"
+    "<variable><name>E1</name><value>[DemoMeter.EA]</value><isIncremental>T</isIncremental>"
+    "<units>#WH</units></variable>"
+    "<variable><name>E2</name><value>[DemoMeter.EA]*2</value><isCounter>T</isCounter>"
+    "<units>#WH</units></variable>"
+    "<variable><name>S</name><value>[DemoMeter.EA]+[R$CAL_Sto.E2]</value><isCounter>T</isCounter>"
+    "<units>#WH</units></variable>"
+    "</variables></variablesGroup></main>";
+
+// The variables asked for: the meter's counters and the stored group's,
+// each checked against its own increments, and the group worked out on the
+// fly, checked against its sources' increments ("name=coefficient*source+...").
+const char* const kCounterAnswered[] = {"DemoMeter.EA",
+                                        "DemoMeter.EAAVG",
+                                        "DemoMeter.EANONE",
+                                        "R$CAL_Sto.E1",
+                                        "R$CAL_Sto.E2",
+                                        "R$CAL_Sto.S",
+                                        "R$CAL_Fly.E1=1*DemoMeter.EA",
+                                        "R$CAL_Fly.E2=2*DemoMeter.EA",
+                                        "R$CAL_Fly.S=1*DemoMeter.EA+1*R$CAL_Sto.E2"};
+
 // Reads the answers named on the command line ("kind seconds file": kind
-// records, json, table or graph; seconds 0 for the per-record answer, which
-// comes first) and the month file (last argument, dumped by the
-// independent reader). Checks that every stored reading of the counters is
-// a whole number of watt-hours, and that each row of every aggregated
-// answer is the sum of the per-record increments whose rows lie in its
-// period, and that every such increment lies in an answered period. Prints
+// records, json, table, tablejson or graph; seconds 0 for the per-record answer, which
+// comes first) and the month file (third argument, dumped by the
+// independent reader); the first argument lists the variables, a derived
+// one as "name=coefficient*source+..." over variables of the list. Checks
+// that every stored reading of the meter's counters is a whole number of
+// watt-hours; that each per-record increment of a derived variable is its
+// formula over its sources' increments of that record; that each row of
+// every aggregated answer is the sum of the per-record increments (a
+// derived variable's, its formula's over its sources') whose rows lie in its
+// period; and that every such increment lies in an answered period. Prints
 // "ok <rows> <summed>" (rows compared, rows that summed two or more nonzero
-// increments) or the faults found (the first 40).
+// increments) or the faults found (the first 40), then each hour of the
+// derived variables beside their sources' increments.
 const char* const kCounterCompare = R"(
 import json, subprocess, sys, datetime, xml.etree.ElementTree as ET
-names = sys.argv[1].split(",")
+names, terms = [], {}
+for spec in sys.argv[1].split(","):
+    name, _, formula = spec.partition("=")
+    names.append(name)
+    terms[name] = [(float(c), s) for c, s in (t.split("*", 1) for t in formula.split("+"))] if formula else [(1.0, name)]
 reader, month = sys.argv[2], sys.argv[3]
 answers = [sys.argv[i:i + 3] for i in range(4, len(sys.argv), 3)]
 faults = []
@@ -79,6 +125,15 @@ def parse(kind, path):
         for r in json.loads(text)["records"]:
             for f in r["field"]:
                 out[f["id"]][when(r["dateTime"])] = float(f["value"])
+        return out
+    if kind == "tablejson":
+        many = lambda x: x if isinstance(x, list) else ([] if x is None else [x])
+        table = json.loads(text)
+        for r in many(table.get("table", table).get("row")):
+            for c in many(r.get("column")):
+                v = c["text"].get("textValue", {}).get("value") if isinstance(c.get("text"), dict) else None
+                if c.get("id") in out and v is not None:
+                    out[c["id"]][when(r["id"])] = float(v)
         return out
     root = ET.fromstring(text)
     if kind == "records":
@@ -115,34 +170,54 @@ for n in names:
     for t, v in sorted(per[n].items()):
         if v != int(v) or v < 0:
             faults.append("%s increment at %s is %r" % (n, t, v))
+def sourceTimes(n):
+    return set(t for c, s in terms[n] for t in per[s] if s == n or per[s][t] != 0)
+for n in names:
+    if terms[n] == [(1.0, n)]:
+        continue
+    for t in sorted(sourceTimes(n) | set(per[n])):
+        due = sum(c * per[s].get(t, 0.0) for c, s in terms[n])
+        if t not in per[n]:
+            faults.append("per-record %s at %s: none where its sources' increments give %r" % (n, t, due))
+        elif abs(per[n][t] - due) > 1e-6:
+            faults.append("per-record %s at %s: %r where its sources' increments give %r" % (n, t, per[n][t], due))
+def inside(n, start, span):
+    return sorted(t for t in sourceTimes(n) if start <= t < start + span)
 rows = summed = 0
+hours = []
 for kind, seconds, path in answers[1:]:
     span = datetime.timedelta(seconds=int(seconds))
     got = parse(kind, path)
     for n in names:
         covered = set()
         for start, value in sorted(got[n].items()):
-            inside = [t for t in per[n] if start <= t < start + span]
-            covered.update(inside)
-            due = sum(per[n][t] for t in inside)
+            times = inside(n, start, span)
+            covered.update(times)
+            due = sum(c * per[s].get(t, 0.0) for c, s in terms[n] for t in times)
             rows += 1
-            if len([t for t in inside if per[n][t] > 0]) >= 2:
+            if len([t for t in times if sum(per[s].get(t, 0.0) for c, s in terms[n]) > 0]) >= 2:
                 summed += 1
             if abs(due - value) > 1e-6:
                 faults.append("%s %s %s at %s: %r where its %d increments %s sum to %r" % (
-                    kind, seconds, n, start, value, len(inside), [per[n][t] for t in sorted(inside)], due))
-        missing = sorted(set(per[n]) - covered)
+                    kind, seconds, n, start, value, len(times),
+                    [sum(c * per[s].get(t, 0.0) for c, s in terms[n]) for t in times], due))
+            if kind == "records" and seconds == "3600" and terms[n] != [(1.0, n)]:
+                hours.append("%s %s: %r, due %s" % (n, start.strftime("%H:%M"), value, " + ".join(
+                    "%g x %s %s = %g" % (c, s, [per[s][t] for t in times if t in per[s]],
+                                         c * sum(per[s].get(t, 0.0) for t in times)) for c, s in terms[n])))
+        missing = sorted(sourceTimes(n) - covered)
         if missing:
             faults.append("%s %s %s: no period holds the increment at %s" % (kind, seconds, n, missing[0]))
 if faults:
     print("%d faults:\n%s" % (len(faults), "\n".join(faults[:40])))
 else:
     print("ok %d %d" % (rows, summed))
+print("\n".join(hours))
 )";
 
 } // namespace
 
-TEST(DaemonCounterEnergy, ACountersPeriodsSumItsIncrementsWhateverItsSampleMode) {
+TEST(DaemonCounterEnergy, ACountersPeriodsSumItsIncrementsWhateverItsSampleModeOrGroup) {
     DaemonFixture d;
     // The meter's counter rises every second, so each 10 s record spans
     // several readings.
@@ -151,8 +226,9 @@ TEST(DaemonCounterEnergy, ACountersPeriodsSumItsIncrementsWhateverItsSampleMode)
     const std::string line = meter.readLine(60000);
     ASSERT_EQ(0u, line.rfind("PORT ", 0)) << meter.errorOutput();
     writeSecurityFiles(d.root(), "T");
-    writeOperatorDevices(d.root(), {"DemoMeter"});
+    writeOperatorDevices(d.root(), {"DemoMeter"}, {"CalSto", "CalFly"});
     d.root().write("mnt/f1/Cfg/default.xcfg", counterApplication(std::stoi(line.substr(5))));
+    d.root().write("mnt/f1/Cfg/default.xcal", kCounterCalculations);
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
@@ -162,6 +238,7 @@ TEST(DaemonCounterEnergy, ACountersPeriodsSumItsIncrementsWhateverItsSampleMode)
     const std::string file = d.at(currentMonthStdFile("Meter"));
     const std::string reader = storedRecordReader();
     ASSERT_TRUE(waitForStoredRecords(file, 7, 240000)) << d.stderrText();
+    ASSERT_TRUE(waitForStoredRecords(d.at(currentMonthStdFile("R$CAL_Sto")), 7, 240000)) << d.stderrText();
 
     // From the hour before the start to rows whose records are surely
     // written (a row is its record's date less 10 s); the same window for
@@ -170,9 +247,10 @@ TEST(DaemonCounterEnergy, ACountersPeriodsSumItsIncrementsWhateverItsSampleMode)
     const std::string window =
         "begin=" + compactDateOf(started / 3600 * 3600 - 3600) + "&end=" + compactDateOf(now / 10 * 10 - 20);
     std::string vars, names;
-    for (const char* id : kCounterVariables) {
-        vars += std::string("var=DemoMeter.") + id + "&";
-        names += std::string(names.empty() ? "" : ",") + "DemoMeter." + id;
+    for (const char* spec : kCounterAnswered) {
+        const std::string name = std::string(spec).substr(0, std::string(spec).find('='));
+        vars += "var=" + (name.rfind("R$", 0) == 0 ? "R%24" + name.substr(2) : name) + "&";
+        names += std::string(names.empty() ? "" : ",") + spec;
     }
     struct Asked {
         const char* kind;
@@ -183,10 +261,14 @@ TEST(DaemonCounterEnergy, ACountersPeriodsSumItsIncrementsWhateverItsSampleMode)
         {"records", "0", "user/records.xml?" + vars + "period=FILE&" + window},
         {"records", "60", "user/records.xml?" + vars + "period=60&" + window},
         {"records", "3600", "user/records.xml?" + vars + "period=3600&" + window},
+        {"json", "60", "user/records.json?" + vars + "period=60&" + window},
+        {"json", "3600", "user/records.json?" + vars + "period=3600&" + window},
         {"json", "60", "html5Api/records.json?" + vars + "period=60&" + window},
         {"json", "3600", "html5Api/records.json?" + vars + "period=3600&" + window},
         {"table", "60", "logger/table.xml?" + vars + "info=VALUES&period=60&" + window},
         {"table", "3600", "logger/table.xml?" + vars + "info=VALUES&period=3600&" + window},
+        {"tablejson", "60", "logger/table.json?" + vars + "info=VALUES&period=60&" + window},
+        {"tablejson", "3600", "logger/table.json?" + vars + "info=VALUES&period=3600&" + window},
         {"graph", "60", "logger/graph.xml?" + vars + "info=VALUES&period=60&" + window},
         {"graph", "3600", "logger/graph.xml?" + vars + "info=VALUES&period=3600&" + window},
     };
@@ -202,6 +284,9 @@ TEST(DaemonCounterEnergy, ACountersPeriodsSumItsIncrementsWhateverItsSampleMode)
         argv.insert(argv.end(), {asked[i].kind, asked[i].seconds, d.at(saved)});
     }
     const ProgramResult compared = runProgram(argv, "", 120000);
+    // Each hour of the group worked out on the fly beside the meter's
+    // increments.
+    std::printf("%s", compared.output.c_str());
     ASSERT_EQ(0u, compared.output.rfind("ok ", 0)) << compared.output;
     // Some minute summed two rising records at least, so a period answered
     // by one record's increment would have been seen.

@@ -36,10 +36,13 @@ std::string challengeParameter(const std::string& answer, const std::string& nam
     return std::string();
 }
 
-void writeOperatorDevices(const ScratchFolder& root, const std::vector<std::string>& devices) {
+void writeOperatorDevices(const ScratchFolder& root, const std::vector<std::string>& devices,
+                          const std::vector<std::string>& calculatedGroups) {
     std::string resources;
     for (const std::string& device : devices)
         resources += "<resource><id>" + device + "</id><type>Device</type></resource>";
+    for (const std::string& group : calculatedGroups)
+        resources += "<resource><id>" + group + "</id><type>CalculatedVariables</type></resource>";
     root.write("mnt/f1/Cfg/security.xcfg",
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><security>"
                "<profiles><profile><name>Operators</name><resources>" +

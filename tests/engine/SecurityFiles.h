@@ -16,8 +16,10 @@ class ScratchFolder;
 void writeSecurityFiles(const ScratchFolder& root, const std::string& authentication);
 
 // After writeSecurityFiles: "ana"'s profile "Operators" grants these devices
-// (ids) in place of "DEV-1"; "bob" is no longer listed.
-void writeOperatorDevices(const ScratchFolder& root, const std::vector<std::string>& devices);
+// and calculated-variables groups (ids) in place of "DEV-1"; "bob" is no
+// longer listed.
+void writeOperatorDevices(const ScratchFolder& root, const std::vector<std::string>& devices,
+                          const std::vector<std::string>& calculatedGroups = {});
 
 // The value of a parameter of a Digest challenge ("nonce", "opaque", ...);
 // empty when the answer has none.

@@ -156,6 +156,27 @@ std::string calVariable(const std::string& name, const std::string& formula, con
     return "<variable><name>" + name + "</name><value>" + formula + "</value>" + extra + "</variable>";
 }
 
+// The raw rows of the set, each as "<hour>:<minute>" and its first
+// `columns` cells with one decimal ("-" for a cell without a value).
+std::vector<std::string> calRows(XCLoggerData& data, int columns) {
+    std::vector<std::string> seen;
+    LoggerDataRecordList* rows = data.recordsForPeriod(XCTimeSpan());
+    EXPECT_NE(rows, nullptr);
+    if (rows == nullptr)
+        return seen;
+    for (LoggerDataRecord& row : *rows) {
+        std::string line = std::to_string(row.date.getHour()) + ":" + std::to_string(row.date.getMinute());
+        for (int c = 0; c < columns; ++c) {
+            const LoggerDataRecord::Cell* cell = row.cell(c);
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, " %.1f", cell != nullptr ? cell->value.getDouble() : 0.0);
+            line += cell != nullptr && cell->isSet ? std::string(buffer) : std::string(" -");
+        }
+        seen.push_back(line);
+    }
+    return seen;
+}
+
 TEST_F(CalculatedVariablesTest, GroupsWithUnsafeIdsOrNamesOrWithoutVariablesAreRefused) {
     struct Case {
         const char* head;
@@ -408,14 +429,17 @@ TEST_F(CalculatedVariablesTest, StopWaitsForTheThreadWithinItsBound) {
 
 // The counter history of a saving group from files written by the
 // independent writer: differences, a wrap past the maximum, a reset, an
-// absent value and the previous month's last record.
+// absent value and the previous month's last record. A variable condensed
+// as DIFFERENTIAL is answered as its increments too, though it says nothing
+// of a counter.
 TEST_F(CalculatedVariablesTest, SavedHistoryTurnsCounterReadingsIntoIncrements) {
-    XCDriverVirtualCalculatedVariables* group =
-        load(calGroup("<id>G1</id><name>Cnt</name><save>T</save><savePeriod>15</savePeriod>",
-                      calVariable("E", "[D.V1]",
-                                  "<isCounter>T</isCounter><counterMaxValue>9999.9</counterMaxValue>"
-                                  "<userDecimals>1</userDecimals><stdCode>7</stdCode>") +
-                          calVariable("P", "[D.V1]", "<stdCode>8</stdCode>")));
+    XCDriverVirtualCalculatedVariables* group = load(calGroup(
+        "<id>G1</id><name>Cnt</name><save>T</save><savePeriod>15</savePeriod>",
+        calVariable("E", "[D.V1]",
+                    "<isCounter>T</isCounter><counterMaxValue>9999.9</counterMaxValue>"
+                    "<userDecimals>1</userDecimals><stdCode>7</stdCode>") +
+            calVariable("P", "[D.V1]", "<stdCode>8</stdCode>") +
+            calVariable("R", "[D.V1]", "<sampleMode>DIFFERENTIAL</sampleMode><stdCode>9</stdCode>")));
     ASSERT_NE(group, nullptr);
     // 2024-02-29 23:45 (end of the last February period), then March.
     writeFile("data/2024/02/R$CAL_Cnt 02-2024.std",
@@ -424,42 +448,33 @@ TEST_F(CalculatedVariablesTest, SavedHistoryTurnsCounterReadingsIntoIncrements) 
     const double t0 = 1709251200.0; // 2024-03-01 00:00
     writeFile("data/2024/03/R$CAL_Cnt 03-2024.std",
               "{\"format\": \"1.0\", \"period\": 0, \"name\": \"R$CAL_Cnt\", \"records\": [" +
-                  std::string("[") + std::to_string(t0 + 900) + ", [[7, 9999.5], [8, 2.5]]]," + "[" +
-                  std::to_string(t0 + 1800) + ", [[7, 0.3]]]," + "[" + std::to_string(t0 + 2700) +
-                  ", [[8, 3.5]]]," + "[" + std::to_string(t0 + 3600) + ", [[7, 500.0]]]," + "[" +
-                  std::to_string(t0 + 4500) + ", [[7, 0.3]]]," + "[" + std::to_string(t0 + 5400) +
-                  ", [[7, 1.3]]]]}");
+                  std::string("[") + std::to_string(t0 + 900) + ", [[7, 9999.5], [8, 2.5], [9, 2.0]]]," +
+                  "[" + std::to_string(t0 + 1800) + ", [[7, 0.3], [9, 5.0]]]," + "[" +
+                  std::to_string(t0 + 2700) + ", [[8, 3.5]]]," + "[" + std::to_string(t0 + 3600) +
+                  ", [[7, 500.0], [9, 9.0]]]," + "[" + std::to_string(t0 + 4500) +
+                  ", [[7, 0.3], [9, 4.0]]]," + "[" + std::to_string(t0 + 5400) + ", [[7, 1.3], [9, 6.0]]]]}");
     XCLoggerInfo info;
     info.addVariable(XCWString(L"R$CAL_Cnt.E"));
     info.addVariable(XCWString(L"[R$CAL_Cnt.P]"));
+    info.addVariable(XCWString(L"R$CAL_Cnt.R"));
     XCLoggerData data;
     data.setInfo(info);
     ASSERT_TRUE(data.setPeriod(calAt(2024, 3, 1, 0, 0, 0), calAt(2024, 3, 2, 0, 0, 0)));
-    LoggerDataRecordList* rows = data.recordsForPeriod(XCTimeSpan());
-    ASSERT_NE(rows, nullptr);
-    std::vector<std::string> seen;
-    for (LoggerDataRecord& row : *rows) {
-        std::string line = std::to_string(row.date.getHour()) + ":" + std::to_string(row.date.getMinute());
-        for (int c = 0; c < 2; ++c) {
-            const LoggerDataRecord::Cell* cell = row.cell(c);
-            char buffer[32];
-            std::snprintf(buffer, sizeof buffer, " %.1f", cell != nullptr ? cell->value.getDouble() : 0.0);
-            line += cell != nullptr && cell->isSet ? std::string(buffer) : std::string(" -");
-        }
-        seen.push_back(line);
-    }
+    const std::vector<std::string> seen = calRows(data, 3);
     ASSERT_GE(seen.size(), 4u);
-    // February's last 9999.0 is the reading before the first of March.
-    EXPECT_EQ("0:0 0.5 2.5", seen[0]);
+    // February's last 9999.0 is the reading before the first of March; R
+    // has none there.
+    EXPECT_EQ("0:0 0.5 2.5 -", seen[0]);
     // 9999.5 -> 0.3 wrapped at 9999.9: 0.4 + 0.1 + 0.3.
-    EXPECT_EQ("0:15 0.8 -", seen[1]);
+    EXPECT_EQ("0:15 0.8 - 3.0", seen[1]);
     // No reading: no cell, the previous reading stays.
-    EXPECT_EQ("0:30 - 3.5", seen[2]);
-    EXPECT_EQ("0:45 499.7 -", seen[3]);
+    EXPECT_EQ("0:30 - 3.5 -", seen[2]);
+    EXPECT_EQ("0:45 499.7 - 4.0", seen[3]);
     ASSERT_EQ(6u, seen.size());
-    // 500.0 -> 0.3 is a reset (500 is not above 0.98 x the maximum): no cell.
-    EXPECT_EQ("1:0 - -", seen[4]);
-    EXPECT_EQ("1:15 1.0 -", seen[5]);
+    // 500.0 -> 0.3 is a reset (500 is not above 0.98 x the maximum): no
+    // cell; so is 9.0 -> 4.0.
+    EXPECT_EQ("1:0 - - -", seen[4]);
+    EXPECT_EQ("1:15 1.0 - 2.0", seen[5]);
 }
 
 // A group that does not save: a computed variable from a saving group's
@@ -510,6 +525,78 @@ TEST_F(CalculatedVariablesTest, UnsavedGroupsComputeTheirHistoryOnTheFly) {
     capped.setPeriod(calAt(2024, 3, 14, 0, 0, 0), calAt(2024, 3, 15, 0, 0, 0));
     EXPECT_LE(capped.rawRecords().size(), 30u);
     EXPECT_GT(capped.rawRecords().size(), 0u);
+}
+
+// A group that does not save answers a counter or an incremental variable,
+// at each row of its sources, with the growth of its formula over their
+// readings, as a stored record would: a counter's readings are its
+// increments summed, so a formula over counters grows by its formula over
+// their increments, at rows where only some of them were recorded too; a
+// variable that is not a running total grows from its first row.
+TEST_F(CalculatedVariablesTest, UnsavedCountersGrowByTheirFormulaOverTheirSourcesReadings) {
+    const std::string counter = "<isCounter>T</isCounter>", incremental = "<isIncremental>T</isIncremental>";
+    XCDriverVirtualCalculatedVariables* source =
+        load(calGroup("<id>G1</id><name>Src</name><save>T</save><savePeriod>15</savePeriod>",
+                      calVariable("C", "[D.V1]", counter + "<stdCode>1</stdCode>") +
+                          calVariable("E", "[D.V1]", counter + "<stdCode>2</stdCode>") +
+                          calVariable("X", "[D.V1]", "<stdCode>3</stdCode>")));
+    // Z has a zone's form: a sum of its members condensed as DIFFERENTIAL.
+    XCDriverVirtualCalculatedVariables* fly = load(calGroup(
+        "<id>G2</id><name>Fly</name>",
+        calVariable("E1", "[R$CAL_Src.C]", incremental) + calVariable("E2", "[R$CAL_Src.C]*2", counter) +
+            calVariable("S", "[R$CAL_Src.C]+[R$CAL_Src.E]", counter) +
+            calVariable("Z", "(normalize([R$CAL_Src.C],0)+normalize([R$CAL_Src.E],0))",
+                        "<sampleMode>DIFFERENTIAL</sampleMode>") +
+            calVariable("K", "[R$CAL_Src.C]+1000", incremental) +
+            calVariable("P", "[R$CAL_Src.X]", incremental)));
+    ASSERT_TRUE(source != nullptr && fly != nullptr);
+    ASSERT_EQ(1, source->start());
+    ASSERT_EQ(1, fly->start());
+    // The source's readings (C and E counters, X not): the rows hold C's and
+    // E's increments and X's values.
+    const double t0 = 1709251200.0; // 2024-03-01 00:00
+    const struct {
+        double end;
+        const char* values;
+    } stored[] = {{t0 + 900, "[1, 100.0], [2, 50.0], [3, 7.0]"},
+                  {t0 + 1800, "[1, 110.0], [3, 9.0]"},
+                  {t0 + 2700, "[2, 60.0]"},
+                  {t0 + 3600, "[1, 125.0], [2, 65.0], [3, 8.0]"},
+                  {t0 + 4500, "[1, 130.0], [3, 12.0]"}};
+    std::string records;
+    for (const auto& r : stored)
+        records +=
+            std::string(records.empty() ? "" : ", ") + "[" + std::to_string(r.end) + ", [" + r.values + "]]";
+    writeFile("data/2024/03/R$CAL_Src 03-2024.std",
+              "{\"format\": \"1.0\", \"period\": 900, \"name\": \"R$CAL_Src\", \"records\": [" + records +
+                  "]}");
+    XCLoggerInfo info;
+    for (const wchar_t* name :
+         {L"R$CAL_Fly.E1", L"R$CAL_Fly.E2", L"R$CAL_Fly.S", L"R$CAL_Fly.Z", L"R$CAL_Fly.K", L"R$CAL_Fly.P"})
+        info.addVariable(XCWString(name));
+    XCLoggerData data;
+    data.setInfo(info);
+    ASSERT_TRUE(data.setPeriod(calAt(2024, 3, 1, 0, 0, 0), calAt(2024, 3, 1, 2, 0, 0)));
+    const std::vector<std::string> expected = {// The first record: C and E begin to count; X's first value.
+                                               "0:0 - - - - - -",
+                                               // C grew by 10, X by 2.
+                                               "0:15 10.0 20.0 10.0 10.0 10.0 2.0",
+                                               // Only E was recorded: it grew by 10.
+                                               "0:30 - - 10.0 10.0 - -",
+                                               // C by 15, E by 5; X fell (a reset): no growth.
+                                               "0:45 15.0 30.0 20.0 20.0 15.0 -",
+                                               "1:0 5.0 10.0 5.0 5.0 5.0 4.0"};
+    EXPECT_EQ(expected, calRows(data, 6));
+
+    // Over an hour, each answers the sum of its increments.
+    LoggerDataRecordList* hours = data.recordsForPeriod(XCTimeSpan(0, 1, 0, 0, 0, 0));
+    ASSERT_NE(hours, nullptr);
+    ASSERT_FALSE(hours->begin() == hours->end());
+    const double hourly[] = {25.0, 50.0, 40.0, 40.0, 25.0, 2.0};
+    for (int c = 0; c < 6; ++c) {
+        ASSERT_TRUE(hours->begin()->hasValue(c)) << c;
+        EXPECT_EQ(hourly[c], hours->begin()->cell(c)->value.getDouble()) << c;
+    }
 }
 
 // A gated variable keeps its last value while the gate is not 1; a gated
