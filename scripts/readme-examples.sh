@@ -7,8 +7,9 @@
 #
 # DAEMON is the built daemon (build/telvaro); a cross-built one runs under
 # EMULATOR (scripts/qemu-arm-run for the ARM build). The demo runs on a fresh copy
-# of demo/ in a scratch folder, on a free port of 127.0.0.1, with the
-# simulated meter (tests/peers/demo_meter.py) on another; the examples'
+# of demo/ in a scratch folder (under $TMPDIR, /tmp when unset), on a free
+# port of 127.0.0.1, with the simulated meter (tests/peers/demo_meter.py) on
+# another; the examples'
 # "127.0.0.1:8080" is replaced by that port. An example is a line of a
 # fenced code block that begins with "curl " (a line ending in "\" goes on
 # on the next). Before the examples run, the meter has stored a record.
@@ -29,7 +30,7 @@ PY=/usr/bin/python3
 . scripts/demo-meter.sh
 LNG=demo/usr/share/telvaro/lng
 
-ROOT=$(mktemp -d /tmp/telvaro-readme.XXXXXX)
+ROOT=$(mktemp -d "${TMPDIR:-/tmp}/telvaro-readme.XXXXXX")
 METER_PID=
 DAEMON_PID=
 cleanup() {
