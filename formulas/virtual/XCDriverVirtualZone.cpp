@@ -91,8 +91,8 @@ std::vector<ZoneMember> readMembers(const XmlNode& devices) {
 // why: a zone is built from its members' model tables, so a member whose id
 // names no device, whose model has no table or whose table holds none of
 // the zone's standard variables (a Generic Modbus device's variables are
-// its own configuration, not its model's) leaves the zone without a word
-// otherwise.
+// its own configuration, not its model's) would leave the zone without a
+// word otherwise.
 void reportIdleMembers(const XmlNode& zone, const std::vector<ZoneMember>& members) {
     const XCWString zoneName = zoneText(zone, L"name");
     for (const ZoneMember& member : members) {
@@ -108,18 +108,14 @@ void reportIdleMembers(const XmlNode& zone, const std::vector<ZoneMember>& membe
                 L"Zone '%ls': member '%ls' adds no variable: its model '%ls' (the member's <driver>) has "
                 L"no variable table",
                 zoneName.data(), member.id.data(), member.type.data());
-        else if (member.type.find(L"GMODBUS") == 0)
+        else
             logMessage(
                 LogWarning,
-                L"Zone '%ls': member '%ls' adds no variable: a Generic Modbus device (%ls) has none of "
-                L"the zone's standard variables (AE, VI1, API, ...), its variables are its own "
-                L"configuration; total them in a calculated variables group (default.xcal)",
+                L"Zone '%ls': member '%ls' adds no variable: its model '%ls' has none of the zone's "
+                L"standard variables (AE, VI1, API, ...); a zone takes only what a model defines, not "
+                L"the variables a device's configuration adds (a Generic Modbus device's): total those "
+                L"in a calculated variables group (default.xcal)",
                 zoneName.data(), member.id.data(), member.type.data());
-        else
-            logMessage(LogWarning,
-                       L"Zone '%ls': member '%ls' adds no variable: its model '%ls' has none of the zone's "
-                       L"standard variables (AE, VI1, API, ...)",
-                       zoneName.data(), member.id.data(), member.type.data());
     }
 }
 

@@ -452,7 +452,10 @@ TEST_F(ZoneDriverTest, AMemberThatAddsNoVariableIsNamedWithWhy) {
          "Zone 'North': member 'F1' adds no variable: its model 'ZT_FOREIGN' has none of the zone's standard "
          "variables"},
         {member("DemoMeter", "GMODBUS"),
-         "Zone 'North': member 'DemoMeter' adds no variable: a Generic Modbus device (GMODBUS) has none"},
+         "Zone 'North': member 'DemoMeter' adds no variable: its model 'GMODBUS' has none of the zone's "
+         "standard variables (AE, VI1, API, ...); a zone takes only what a model defines, not the variables "
+         "a "
+         "device's configuration adds (a Generic Modbus device's)"},
         {member("D-7", "ZT_PLAIN"), ""},
         {member("Dev", "ZT_PLAIN"), ""},
     };
