@@ -466,8 +466,9 @@ TEST_F(ZoneDriverTest, AMemberThatAddsNoVariableIsNamedWithWhy) {
         const std::string log = captured();
         ASSERT_NE(nullptr, zone);
         EXPECT_EQ(c.line.empty() ? 0u : 1u, zoneLogCount(log, "adds no variable")) << log;
-        if (!c.line.empty())
+        if (!c.line.empty()) {
             EXPECT_NE(std::string::npos, log.find(c.line)) << log;
+        }
         EXPECT_EQ(std::string::npos, log.find("member 'M2'")) << log;
     }
 
