@@ -603,12 +603,13 @@ bool XCSecurityManager::verifies(const XCSecurityUser& user, const XCHttpRequest
     if (authorization.getScheme() != XCHttpAuthorization::SchemeDigest)
         return false;
     // The credentials answer the challenge of this realm for this very
-    // request target: a header captured for one resource opens no other.
+    // request target, byte for byte as the request line sent it (RFC 7616
+    // compares the uri with the request target): a header captured for one
+    // resource opens no other, and escapes that are no UTF-8 need no
+    // decoding of their own.
     if (!authorization.getRealm().equals("Telvaro"))
         return false;
-    XCString uri;
-    urlDecode(uri, authorization.getUri());
-    if (!(uri == head.getPath()) && !(authorization.getUri() == head.getPath()))
+    if (!(authorization.getUri() == head.getTarget()))
         return false;
     XCString password;
     wideToUtf8(password, user.getPassword());

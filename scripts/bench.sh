@@ -26,7 +26,7 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS" --target telvaro bench_archive bench_variables bench_modbus \
     bench_variables_count >/dev/null
 
-OUT=$(mktemp -d /tmp/telvaro-bench-results.XXXXXX)
+OUT=$(mktemp -d "${TMPDIR:-/tmp}/telvaro-bench-results.XXXXXX")
 trap 'rm -rf "$OUT"' EXIT INT TERM
 RUN="--benchmark_repetitions=3 --benchmark_report_aggregates_only=true --benchmark_out_format=json"
 for name in archive variables modbus; do

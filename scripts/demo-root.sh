@@ -11,6 +11,11 @@
 # port, or the root cannot be made.
 #
 # demo_root_port ROOT: prints the port the root's engine file names.
+#
+# demo_running_pid ROOT: prints the pid that ROOT/telvaro.pid names and
+# returns 0 when that process is alive (the daemon's own test with -p: the
+# first line, a number above 0, a process that exists, of any user);
+# returns 1, printing nothing, otherwise.
 prepare_demo_root() {
     demo_root=$1
     if [ -n "${TELVARO_DEMO_ADDRESS:-}" ] && ! printf '%s\n' "$TELVARO_DEMO_ADDRESS" |
@@ -47,4 +52,15 @@ prepare_demo_root() {
 
 demo_root_port() {
     sed -n 's|.*<port>\([0-9]*\)</port>.*|\1|p' "$1/mnt/f1/engine.xml" | head -n 1
+}
+
+demo_running_pid() {
+    demo_pid=$(head -n 1 "$1/telvaro.pid" 2>/dev/null) || return 1
+    case "$demo_pid" in
+    '' | *[!0-9]*) return 1 ;;
+    esac
+    [ "$demo_pid" -gt 0 ] 2>/dev/null || return 1
+    # kill -0 fails for another user's process too; /proc tells it lives.
+    kill -0 "$demo_pid" 2>/dev/null || [ -d "/proc/$demo_pid" ] || return 1
+    echo "$demo_pid"
 }

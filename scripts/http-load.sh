@@ -23,7 +23,7 @@ SLOW_BODIES=${4:-50}
 [ -x "$BINARY" ] || { echo "http-load: no daemon at $BINARY (build first)" >&2; exit 1; }
 command -v wrk >/dev/null || { echo "http-load: wrk is missing (scripts/setup.sh)" >&2; exit 1; }
 
-ROOT=$(mktemp -d /tmp/telvaro-http-load.XXXXXX)
+ROOT=$(mktemp -d "${TMPDIR:-/tmp}/telvaro-http-load.XXXXXX")
 PID=
 cleanup() {
     if [ -n "$PID" ]; then

@@ -7,11 +7,14 @@
 #
 # DAEMON is the built daemon (build/telvaro); a cross-built one runs under
 # EMULATOR (scripts/qemu-arm-run for the ARM build). The demo runs on a fresh copy
-# of demo/ in a scratch folder, on a free port of 127.0.0.1, with the
-# simulated meter (tests/peers/demo_meter.py) on another; the examples'
+# of demo/ in a scratch folder (under $TMPDIR, /tmp when unset), on a free
+# port of 127.0.0.1, with the simulated meter (tests/peers/demo_meter.py) on
+# another; the examples'
 # "127.0.0.1:8080" is replaced by that port. An example is a line of a
 # fenced code block that begins with "curl " (a line ending in "\" goes on
-# on the next). Before the examples run, the meter has stored a record.
+# on the next). Before the examples run, the meter has stored a record. The
+# root also holds the example configuration of docs/calculated-variables.md
+# (docs/examples/site/), so that the guide's requests are answered too.
 #
 # It also checks what the demo's answers need: the demo's language table
 # (lng/telvaro.en.stc) is the one its source telvaro.en.json gives, every
@@ -29,7 +32,7 @@ PY=/usr/bin/python3
 . scripts/demo-meter.sh
 LNG=demo/usr/share/telvaro/lng
 
-ROOT=$(mktemp -d /tmp/telvaro-readme.XXXXXX)
+ROOT=$(mktemp -d "${TMPDIR:-/tmp}/telvaro-readme.XXXXXX")
 METER_PID=
 DAEMON_PID=
 cleanup() {
@@ -73,8 +76,16 @@ awk '
 COUNT=$(wc -l <"$ROOT/examples.txt")
 [ "$COUNT" -gt 0 ] || give_up "no curl example in README.md or docs/*.md"
 
-# The demo, as scripts/run-demo.sh starts it, on free ports.
+# The demo, as scripts/run-demo.sh starts it, on free ports, with the example
+# configuration of docs/calculated-variables.md (docs/examples/site/: two groups
+# of calculated variables, a zone, and the demo's security.xcfg with their
+# rights added, and nothing else changed) installed as that guide says.
+SITE=docs/examples/site
+diff demo/mnt/f1/Cfg/security.xcfg "$SITE/security.xcfg" | grep '^[<>]' |
+    grep -qv '^> *<resource><id>[^<]*</id><type>[A-Za-z]*</type></resource>$' &&
+    fail "$SITE/security.xcfg is not demo/mnt/f1/Cfg/security.xcfg with resources added"
 mkdir -p "$ROOT/root" && cp -R demo/. "$ROOT/root/" || give_up "cannot copy demo/"
+cp "$SITE"/* "$ROOT/root/mnt/f1/Cfg/" || give_up "cannot copy $SITE"
 start_demo_meter "$ROOT/root" --period 1 ||
     give_up "the simulated meter did not start: $(tail -n 1 "$ROOT/root/meter.err")"
 PORT=$($PY -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')

@@ -31,10 +31,16 @@
 # build/demo-root/telvaro.pid; the meter stops with it. When the daemon
 # cannot listen on its port (another program holds it), it says so and
 # ends, the meter with it, and the script ends with the daemon's status.
+# While a demo runs on the root (the process its telvaro.pid names lives),
+# a second run says so in one line, with that pid, and ends with status 1
+# before it builds or prints anything else.
 set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-ROOT="$PWD/$BUILD_DIR/demo-root"
+case "$BUILD_DIR" in
+/*) ROOT="$BUILD_DIR/demo-root" ;;
+*) ROOT="$PWD/$BUILD_DIR/demo-root" ;;
+esac
 FRESH=
 for arg in "$@"; do
     case "$arg" in
@@ -46,13 +52,20 @@ for arg in "$@"; do
     esac
 done
 
+# A demo already running on this root is left alone: nothing is built,
+# copied or started (its meter, its records and its pid file stay its own).
+. scripts/demo-root.sh
+if RUNNING_PID=$(demo_running_pid "$ROOT"); then
+    echo "A demo is already running on $ROOT (pid $RUNNING_PID): stop it with Ctrl-C in its terminal or kill -TERM $RUNNING_PID, then start again." >&2
+    exit 1
+fi
+
 echo "Building the daemon in $BUILD_DIR/: the first build takes minutes (about 8 on 4 cores without ccache), later ones seconds."
 # The tests are not built here: the demo needs only the daemon (and
 # scripts/setup.sh --demo installs no GoogleTest).
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVARO_TESTS=OFF >/dev/null
 cmake --build "$BUILD_DIR" --target telvaro
 
-. scripts/demo-root.sh
 if [ -n "$FRESH" ]; then
     rm -rf "$ROOT"
     echo "Host root: $ROOT (fresh copy of demo/)"

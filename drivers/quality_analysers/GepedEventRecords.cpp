@@ -74,7 +74,7 @@ struct GepedEventSetup {
                 reference = std::sqrt(v) * factor;
             else if (gepedHeaderValue(file, 386 + k, v))
                 reference = v * factor;
-            const int decimals = gepedHeaderValue(file, 320, power) ? static_cast<int>(-power) : 1;
+            const int decimals = gepedHeaderValue(file, 320, power) ? truncateToInt(-power) : 1;
             references[k] = roundAwayFromZero(reference, decimals);
         }
         for (int id : {345, 346, 348})
@@ -159,12 +159,17 @@ void refineEventStart(XCStdFile& file, XCDateTime& eventTime, double& durationMs
     double descriptor = 0;
     if (!gepedRecordValue(file, kGepedEvqDescriptor, descriptor))
         return;
-    const int word = static_cast<int>(descriptor);
+    // A field of the file may hold the no-value mark (NaN): every number
+    // taken from it to an integer goes through the saturating conversions.
+    const int word = truncateToInt(descriptor);
     GepedSampleBlock* block = gepedSampleBlock(file);
     if ((word & 0xF) != 1 || block == nullptr)
         return;
     const GepedEventSetup setup(file);
     const double f = setup.scales.frequency;
+    // No frequency (NaN, 0 or below) gives no cycle: the record stays.
+    if (!(f > 0.0))
+        return;
     const int firstPhase = ((word >> 6) & 3) + 1, secondPhase = ((word >> 4) & 3) + 1;
     // Phase index 3 names no voltage.
     if (firstPhase > 3 || secondPhase > 3)
@@ -186,7 +191,7 @@ void refineEventStart(XCStdFile& file, XCDateTime& eventTime, double& durationMs
     if (w < 0 || w + x > n)
         return;
     const double level = setup.h340;
-    const int64_t quarterUs = static_cast<int64_t>(0.25 / f * 1000000.0);
+    const int64_t quarterUs = stdTruncate(0.25 / f * 1000000.0);
     const double quarterMs = static_cast<double>(quarterUs / 1000);
     if (gepedRms(values, w, x) < setup.references[firstPhase - 1] * level / 100) {
         eventTime = gepedPlusMilliseconds(eventTime, -static_cast<double>(quarterUs) / 1000.0);

@@ -44,12 +44,15 @@ void addChildText(XmlNode& parent, const wchar_t* name, const XCWString& text) {
 }
 
 // One member of the zone while it loads: the id text (also the device part
-// of the formula references) and a fresh variable table of the type its
-// element names; no table when the type has none or it cannot be filled.
+// of the formula references), whether it names a device, and a fresh
+// variable table of the type its element names (no table when the type has
+// none or it cannot be filled); how many zone variables it adds to.
 struct ZoneMember {
     XCWString id;
+    bool found = false;
     XCWString type;
     std::unique_ptr<XCDriverVars> table;
+    int contributions = 0;
 };
 
 std::unique_ptr<XCDriverVars> filledTable(const XCWString& type) {
@@ -72,15 +75,48 @@ std::vector<ZoneMember> readMembers(const XmlNode& devices) {
             continue;
         ZoneMember member;
         member.id = zoneText(device, L"id");
-        XCDriver* driver = findDriver(member.id);
-        if (driver == nullptr)
-            continue;
-        releaseDriver(driver);
         member.type = zoneText(device, L"driver");
-        member.table = filledTable(member.type);
+        XCDriver* driver = findDriver(member.id);
+        member.found = driver != nullptr;
+        if (member.found) {
+            releaseDriver(driver);
+            member.table = filledTable(member.type);
+        }
         members.push_back(std::move(member));
     }
     return members;
+}
+
+// One line for each member that adds no variable to the zone, naming it and
+// why: a zone is built from its members' model tables, so a member whose id
+// names no device, whose model has no table or whose table holds none of
+// the zone's standard variables (a Generic Modbus device's variables are
+// its own configuration, not its model's) would leave the zone without a
+// word otherwise.
+void reportIdleMembers(const XmlNode& zone, const std::vector<ZoneMember>& members) {
+    const XCWString zoneName = zoneText(zone, L"name");
+    for (const ZoneMember& member : members) {
+        if (member.contributions > 0)
+            continue;
+        if (!member.found)
+            logMessage(LogWarning,
+                       L"Zone '%ls': member '%ls' adds no variable: no device has that id or name",
+                       zoneName.data(), member.id.data());
+        else if (!member.table)
+            logMessage(
+                LogWarning,
+                L"Zone '%ls': member '%ls' adds no variable: its model '%ls' (the member's <driver>) has "
+                L"no variable table",
+                zoneName.data(), member.id.data(), member.type.data());
+        else
+            logMessage(
+                LogWarning,
+                L"Zone '%ls': member '%ls' adds no variable: its model '%ls' has none of the zone's "
+                L"standard variables (AE, VI1, API, ...); a zone takes only what a model defines, not "
+                L"the variables a device's configuration adds (a Generic Modbus device's): total those "
+                L"in a calculated variables group (default.xcal)",
+                zoneName.data(), member.id.data(), member.type.data());
+    }
 }
 
 // The name under which the table holds the entry's quantity: the code
@@ -186,7 +222,7 @@ bool XCDriverVirtualZone::buildGroupDocument(const XmlNode& zone, XmlDocument& g
     const XmlNode* devices = zone.findNode(L"devices");
     if (devices == nullptr)
         return false;
-    const std::vector<ZoneMember> members = readMembers(*devices);
+    std::vector<ZoneMember> members = readMembers(*devices);
 
     const XCWString id = zoneText(zone, L"id");
     XmlDocument codes;
@@ -225,7 +261,7 @@ bool XCDriverVirtualZone::buildGroupDocument(const XmlNode& zone, XmlDocument& g
         XCWString formula;
         int contributors = 0;
         SourceVariable source;
-        for (const ZoneMember& member : members) {
+        for (ZoneMember& member : members) {
             if (!member.table)
                 continue;
             const XCWString name = matchCandidate(*member.table, entry, qualifiers);
@@ -244,6 +280,7 @@ bool XCDriverVirtualZone::buildGroupDocument(const XmlNode& zone, XmlDocument& g
             if (!entry.average)
                 formula.append(XCWString(L",0)"));
             ++contributors;
+            ++member.contributions;
         }
         if (formula.isEmpty())
             continue;
@@ -272,6 +309,8 @@ bool XCDriverVirtualZone::buildGroupDocument(const XmlNode& zone, XmlDocument& g
         addChildText(*element, L"stdCode", stdCode);
         ++nextCode;
     }
+
+    reportIdleMembers(zone, members);
 
     // Only a code handed out changes the file; it is replaced atomically.
     if (nextCode != firstFree) {

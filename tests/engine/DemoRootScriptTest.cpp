@@ -2,15 +2,19 @@
 // (scripts/demo-root.sh), and the simulated meter's port written into it
 // (scripts/demo-meter.sh): a kept root keeps its records and its user's
 // edits, gets back only the demo's files it lacks, and takes the port and
-// address asked for whatever it held before.
+// address asked for whatever it held before. A second run on a root whose
+// demo still runs stops at once and says so. The scripts that make scratch
+// folders make them under TMPDIR.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/RunProgram.h"
@@ -161,5 +165,117 @@ TEST(DemoRootScript, APortOrAddressThatIsNoneIsRefused) {
         EXPECT_NE(runDemoScript(root, "prepare_demo_root \"$ROOT\"", {c.setting}, text), 0) << c.setting;
         EXPECT_NE(text.find(c.message), std::string::npos) << c.setting << ": " << text;
         EXPECT_EQ(scratch.read("demo-root/mnt/f1/engine.xml"), engine) << c.setting;
+    }
+}
+
+namespace {
+
+// A pid that named a process of this test a moment ago and names none now.
+pid_t endedPid() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+} // namespace
+
+// What a root's pid file tells: a demo runs only while the process it names
+// lives (the daemon's own test for its -p file).
+TEST(DemoRootScript, ARunningDemoIsTheLiveProcessOfThePidFile) {
+    const std::string self = std::to_string(::getpid());
+    const struct {
+        const char* what;
+        std::string file; // the pid file's bytes; "-" for no file
+        bool running;
+    } cases[] = {
+        {"no pid file", "-", false},
+        {"an empty file", "", false},
+        {"not a number", "abc\n", false},
+        {"zero", "0\n", false},
+        {"a process that ended", std::to_string(endedPid()) + "\n", false},
+        {"this test's process", self + "\n", true},
+        {"a live process without a line end", self, true},
+    };
+    for (const auto& c : cases) {
+        ScratchFolder scratch;
+        scratch.makeDirs("demo-root");
+        if (c.file != "-")
+            scratch.write("demo-root/telvaro.pid", c.file);
+        std::string text;
+        const int status = runDemoScript(scratch.at("demo-root"), "demo_running_pid \"$ROOT\"", {}, text);
+        EXPECT_EQ(status == 0, c.running) << c.what << ": " << text;
+        EXPECT_EQ(text, c.running ? self + "\n" : std::string()) << c.what;
+    }
+}
+
+// scripts/run-demo.sh on a root whose demo runs: one line naming the pid
+// and how to stop it, before anything else (nothing is built: a cmake put
+// first on PATH says so when it is run), status not 0, the root untouched,
+// --fresh included.
+TEST(DemoRootScript, ASecondDemoOnARunningRootSaysSoAndStops) {
+    ScratchFolder scratch;
+    scratch.write("bin/cmake", "#!/bin/sh\necho \"cmake ran: $*\"\nexit 1\n", 0755);
+    const std::string pid = std::to_string(::getpid());
+    scratch.write("build/demo-root/telvaro.pid", pid + "\n");
+    scratch.write("build/demo-root/mnt/f1/Data/records", "kept");
+    for (const char* argument : {"", "--fresh"}) {
+        std::vector<std::string> argv = {"/usr/bin/env",
+                                         "PATH=" + scratch.at("bin") + ":/usr/bin:/bin",
+                                         "BUILD_DIR=" + scratch.at("build"),
+                                         "/bin/sh",
+                                         "-c",
+                                         "\"$0\" $1 2>&1",
+                                         kSource + "/scripts/run-demo.sh",
+                                         argument};
+        const ProgramResult result = runProgram(argv);
+        ASSERT_TRUE(result.started && !result.timedOut) << argument;
+        EXPECT_NE(result.exitCode, 0) << argument << ": " << result.output;
+        std::istringstream lines(result.output);
+        std::string first, rest;
+        std::getline(lines, first);
+        std::getline(lines, rest, '\0');
+        EXPECT_NE(first.find("A demo is already running"), std::string::npos) << result.output;
+        EXPECT_NE(first.find("(pid " + pid + ")"), std::string::npos) << result.output;
+        EXPECT_NE(first.find("kill -TERM " + pid), std::string::npos) << result.output;
+        EXPECT_EQ(rest, "") << argument << ": " << result.output;
+        EXPECT_EQ(scratch.read("build/demo-root/telvaro.pid"), pid + "\n");
+        EXPECT_EQ(scratch.read("build/demo-root/mnt/f1/Data/records"), "kept");
+        EXPECT_FALSE(scratch.exists("build/demo-root/mnt/f1/engine.xml")) << "nothing copied";
+    }
+}
+
+// The scripts that make a scratch folder make it under TMPDIR: the README
+// examples' daemon (a stand-in that notes its host root and ends) runs in a
+// folder of the TMPDIR given, which is empty again afterwards. Every other
+// script that calls mktemp names TMPDIR or lets mktemp take it.
+TEST(ScriptScratchFolders, AreMadeUnderTmpdir) {
+    ScratchFolder scratch;
+    scratch.makeDirs("tmp");
+    scratch.write("daemon", "#!/bin/sh\nprintf '%s' \"$TELVARO_ROOT\" >\"$0.root\"\nexit 1\n", 0755);
+    const ProgramResult result = runProgram({"/usr/bin/env", "TMPDIR=" + scratch.at("tmp"), "/bin/sh",
+                                             kSource + "/scripts/readme-examples.sh", scratch.at("daemon")},
+                                            std::string(), 180000);
+    ASSERT_TRUE(result.started && !result.timedOut) << result.output;
+    EXPECT_NE(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("the daemon ended"), std::string::npos) << result.output;
+    const std::string root = scratch.read("daemon.root");
+    EXPECT_EQ(root.rfind(scratch.at("tmp") + "/telvaro-readme.", 0), 0u) << root;
+    EXPECT_EQ(folderEntries(scratch.at("tmp")), std::set<std::string>{}) << "the folder is removed";
+
+    for (const std::string& script : folderEntries(kSource + "/scripts")) {
+        std::ifstream in(kSource + "/scripts/" + script);
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t call = line.find("mktemp");
+            if (call == std::string::npos || line.find('#') < call)
+                continue;
+            // mktemp without a folder takes TMPDIR itself.
+            EXPECT_FALSE(line.find("/tmp", call) != std::string::npos &&
+                         line.find("TMPDIR") == std::string::npos)
+                << script << ": " << line;
+        }
     }
 }

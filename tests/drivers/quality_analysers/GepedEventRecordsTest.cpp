@@ -56,7 +56,8 @@ void gepedEvWrite(const std::string& host, const std::string& json) {
 // cycle before it was already below the sag level (230 V x T %); its
 // duration shortens by as much when the cycle after its end is back above
 // it. Numbers from the file that would put a window outside the samples or
-// divide by zero leave the record as it is.
+// divide by zero, and fields that hold the no-value mark (read as NaN), leave
+// the record as it is.
 TEST(GepedEventRefinement, MovesTheStartAndEndOfASagByAQuarterCycle) {
     XCSystemEventsServer events;
     initLogSystem(L"NONE", L"", nullptr);
@@ -73,6 +74,10 @@ TEST(GepedEventRefinement, MovesTheStartAndEndOfASagByAQuarterCycle) {
         bool moved;
         double refined;
         int samples = 96; // per channel
+        // The descriptor's JSON number in place of `descriptor`, and further
+        // header entries ([code, number], ...).
+        const char* descriptorJson = nullptr;
+        const char* header = "";
     } cases[] = {
         {"below the level before and after", 0x0001, 1, 6, 900, 100, 100, 20, true, 25},
         {"the second phase back at the end", 0x0011, 1, 6, 900, 100, 325, 20, true, 20},
@@ -84,6 +89,14 @@ TEST(GepedEventRefinement, MovesTheStartAndEndOfASagByAQuarterCycle) {
         {"start window past the samples", 0x0001, 6, 6, 900, 100, 100, 20, false, 20},
         {"no half cycles in the block", 0x0001, 1, 0, 900, 100, 100, 20, false, 20},
         {"no samples in the block", 0x0001, 1, 6, 900, 100, 100, 20, false, 20, 0},
+        {"no descriptor (the no-value mark)", 0, 1, 6, 900, 100, 100, 20, false, 20, 96, "NaN"},
+        // Header 302 (a double: 0x712E) the frequency, 320 (0x7140) the
+        // power of ten of the voltages.
+        {"no frequency (the no-value mark)", 0x0001, 1, 6, 900, 100, 100, 20, false, 20, 96, nullptr,
+         ",[28974,NaN]"},
+        {"a frequency below zero", 0x0001, 1, 6, 900, 100, 100, 20, false, 20, 96, nullptr, ",[28974,-500]"},
+        {"no voltage power of ten (the no-value mark)", 0x0001, 1, 6, 900, 100, 100, 20, false, 20, 96,
+         nullptr, ",[28992,NaN]"},
     };
     const XCDateTime start(2026, 6, 1, 10, 0, 0, 3, 0);
     int n = 0;
@@ -98,8 +111,10 @@ TEST(GepedEventRefinement, MovesTheStartAndEndOfASagByAQuarterCycle) {
             data.at(name),
             "{\"name\":\"GEPEDEVQ\",\"version\":\"1.0\",\"header\":[[20780,2000],[29161,2],[29035,52900],"
             "[29036,52900],[29039,1],[29040,1],[29012," +
-                std::to_string(c.level) + "]],\"records\":{\"codes\":[4409,29014,4992],\"rows\":[[" +
-                std::to_string(stdMonthPackedDate(2026, 6, 1, 10, 0)) + "," + std::to_string(c.descriptor) +
+                std::to_string(c.level) + "]" + c.header +
+                "],\"records\":{\"codes\":[4409,29014,4992],\"rows\":[[" +
+                std::to_string(stdMonthPackedDate(2026, 6, 1, 10, 0)) + "," +
+                (c.descriptorJson != nullptr ? std::string(c.descriptorJson) : std::to_string(c.descriptor)) +
                 ",0]],\"extras\":[{\"samples\":{\"n\":[" + std::to_string(c.a) + "," + std::to_string(c.b) +
                 "," + std::to_string(d) + "," + std::to_string(c.b) +
                 "],\"per\":" + std::to_string(c.samples) + ",\"sets\":[[1," +

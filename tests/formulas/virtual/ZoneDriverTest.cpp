@@ -104,6 +104,11 @@ XCDriverVars* makeBothTable(const wchar_t*) {
     return new ZoneModelTable({{L"VI1", "<textStr>Plain voltage</textStr>", 1, 1, 3, 0},
                                {L"BUHEK.VI1", "<textStr>Qualified voltage</textStr>", 3, 1, -3, 4}});
 }
+// A model whose quantities have names of its own, none of the zone's.
+XCDriverVars* makeForeignTable(const wchar_t*) {
+    return new ZoneModelTable({{L"EA", "<textStr>Active energy</textStr>", 3, 10, 0, 0},
+                               {L"VL1", "<textStr>Voltage L1</textStr>", 3, 1, 0, 1}});
+}
 XCDriverVars* makeThrowingTable(const wchar_t*) {
     throw Domain::CoreExceptionNS::CoreException(3, "no description");
 }
@@ -127,6 +132,7 @@ void registerZoneModels() {
     registerDriverVarsMaker(L"ZT_QUALIFIED", &makeQualifiedTable);
     registerDriverVarsMaker(L"ZT_BOTH", &makeBothTable);
     registerDriverVarsMaker(L"ZT_THROWS", &makeThrowingTable);
+    registerDriverVarsMaker(L"ZT_FOREIGN", &makeForeignTable);
     for (int n = 1; n <= 40; ++n)
         registerDriverVarsMaker((L"ZT_FIRST" + std::to_wstring(n)).c_str(), &makeFirstTable);
 }
@@ -155,6 +161,13 @@ const XmlNode* groupVariable(const XmlDocument& group, const std::string& code) 
         if (text(*it, L"name") == code)
             return *it;
     return nullptr;
+}
+
+size_t zoneLogCount(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
 }
 
 std::vector<std::string> childNames(const XmlNode* node) {
@@ -411,13 +424,61 @@ TEST_F(ZoneDriverTest, ZonesThatAreRefused) {
 }
 
 TEST_F(ZoneDriverTest, ZoneWithoutResolvableMembersHasOnlyTheStandardVariables) {
+    startCapture();
     XCDriverVirtualZone* zone =
         load(zoneXml("Z", "Empty", member("Ghost", "ZT_PLAIN") + member("M1", "NOSUCHTYPE") + "<device/>"));
+    captured();
     ASSERT_NE(nullptr, zone);
     EXPECT_EQ(0, zone->getCalculatedVariableCount());
     for (const wchar_t* name : {L"NAME", L"DESCRIPTION", L"VDTTM", L"STATUS"})
         EXPECT_NE(nullptr, zone->findVariable(name)) << name;
     EXPECT_FALSE(scratch.exists("cfg/Z.xaux"));
+}
+
+// Every member that adds no variable is named in one line with the reason;
+// a member that adds one is not.
+TEST_F(ZoneDriverTest, AMemberThatAddsNoVariableIsNamedWithWhy) {
+    addMember(L"Meter", L"DemoMeter", L"GMODBUS");
+    addMember(L"F1", L"F1", L"ZT_FOREIGN");
+    const struct {
+        std::string member;
+        std::string line; // empty: the member adds variables, no line
+    } cases[] = {
+        {member("Ghost", "ZT_PLAIN"), "Zone 'North': member 'Ghost' adds no variable: no device has that id"},
+        {"<device/>", "Zone 'North': member '' adds no variable: no device has that id"},
+        {member("M1", "NOSUCHTYPE"), "Zone 'North': member 'M1' adds no variable: its model 'NOSUCHTYPE'"},
+        {member("M1", ""), "Zone 'North': member 'M1' adds no variable: its model ''"},
+        {member("F1", "ZT_FOREIGN"),
+         "Zone 'North': member 'F1' adds no variable: its model 'ZT_FOREIGN' has none of the zone's standard "
+         "variables"},
+        {member("DemoMeter", "GMODBUS"),
+         "Zone 'North': member 'DemoMeter' adds no variable: its model 'GMODBUS' has none of the zone's "
+         "standard variables (AE, VI1, API, ...); a zone takes only what a model defines, not the variables "
+         "a "
+         "device's configuration adds (a Generic Modbus device's)"},
+        {member("D-7", "ZT_PLAIN"), ""},
+        {member("Dev", "ZT_PLAIN"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        startCapture();
+        XCDriverVirtualZone* zone = load(zoneXml("ZN", "North", member("M2", "ZT_PLAIN") + c.member));
+        const std::string log = captured();
+        ASSERT_NE(nullptr, zone);
+        EXPECT_EQ(c.line.empty() ? 0u : 1u, zoneLogCount(log, "adds no variable")) << log;
+        if (!c.line.empty()) {
+            EXPECT_NE(std::string::npos, log.find(c.line)) << log;
+        }
+        EXPECT_EQ(std::string::npos, log.find("member 'M2'")) << log;
+    }
+
+    // A zone of the Generic Modbus meter alone: no variable, and the line.
+    startCapture();
+    XCDriverVirtualZone* zone = load(zoneXml("ZM", "Site", member("DemoMeter", "GMODBUS")));
+    const std::string log = captured();
+    ASSERT_NE(nullptr, zone);
+    EXPECT_EQ(0, zone->getCalculatedVariableCount());
+    EXPECT_NE(std::string::npos, log.find("Zone 'Site': member 'DemoMeter' adds no variable")) << log;
 }
 
 ino_t inodeOf(const std::string& path) {
