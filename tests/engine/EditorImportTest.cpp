@@ -459,6 +459,28 @@ TEST_F(EditorImportTest, ZonesWithoutTheirStampStopTheImportWithAnError) {
                  root().read("mnt/f1/Cfg/zones.xcfg").find("<id>Z</id>") != std::string::npos);
 }
 
+// An application file that no longer parses stops the import before a
+// section is merged into it: the answer names the file, which is left as it
+// is (it used to be replaced by a new document holding the sections alone).
+TEST_F(EditorImportTest, AnApplicationThatCannotBeParsedStopsTheImportAndIsLeftAsItIs) {
+    root().write("tmp/tempCfg/deviceViews.xsyn", std::string("<deviceViews><id>") + kImportGuidA +
+                                                     "</id><viewSetups><viewSetup/></viewSetups></deviceViews>");
+    const std::string whole = root().read("mnt/f1/Cfg/default.xcfg");
+    const std::string half = whole.substr(0, whole.size() / 2);
+    root().write("mnt/f1/Cfg/default.xcfg", half);
+    XmlDocument editor, running, answer;
+    answer.createRoot(L"engineSynchronizeResponse");
+    XCHttpTaskProgress progress;
+    XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+    EXPECT_FALSE(import.synchronize(editor, running, progress, false, answer));
+    XCString text;
+    answer.toString(text, false);
+    EXPECT_NE(std::string::npos,
+              std::string(text.data()).find("/mnt/f1/Cfg/default.xcfg: not a well-formed XML document"))
+        << text.data();
+    EXPECT_EQ(half, root().read("mnt/f1/Cfg/default.xcfg"));
+}
+
 TEST_F(EditorImportTest, ZonesAreWrittenWithoutTheirStamp) {
     root().write("tmp/tempCfg/zones.xsyn", std::string("<zones><idZones>") + kImportGuidA +
                                                "</idZones><zone><id>Z</id></zone></zones>");
