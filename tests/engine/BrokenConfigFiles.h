@@ -28,7 +28,8 @@ inline std::string breakFile(const DaemonFixture& d, const char* file, bool fold
 }
 
 // The file is still as breakFile left it.
-inline void expectStillBroken(const DaemonFixture& d, const char* file, bool folder, const std::string& broken) {
+inline void expectStillBroken(const DaemonFixture& d, const char* file, bool folder,
+                              const std::string& broken) {
     if (folder) {
         EXPECT_TRUE(d.root().isDirectory(file)) << file;
     } else {

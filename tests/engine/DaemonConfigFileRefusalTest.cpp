@@ -14,8 +14,9 @@
 
 #include "engine/BrokenConfigFiles.h"
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
 #include "engine/SecurityFiles.h"
-#include "support/RunProgram.h"
+#include "support/HttpProbe.h"
 
 namespace {
 
@@ -24,29 +25,15 @@ const char* const kUsersGuid = "5B5B5B5B-1111-2222-3333-444444444444";
 const char* const kSecurityGuid = "5C5C5C5C-1111-2222-3333-444444444444";
 const char* const kPreferencesGuid = "5D5D5D5D-1111-2222-3333-444444444444";
 
-struct RefusalAnswer {
-    int status = 0;
-    std::string body;
-};
-
-// The request with the engine's HTTP user, its body on the standard input
-// (none for GET).
-RefusalAnswer askDaemon(const DaemonFixture& d, const std::string& method, const std::string& request,
-                        const std::string& body) {
-    std::vector<std::string> argv = {"/usr/bin/curl", "-s", "-g",  "--max-time", "120", "-X", method,
-                                     "--digest",      "-u", "admin:secret"};
+// The request as the engine's HTTP user, with its body (none for GET).
+HttpAnswer askDaemon(const DaemonFixture& d, const std::string& method, const std::string& request,
+                     const std::string& body) {
+    std::vector<std::string> options = {"-g",   "--max-time", "120", "-X",
+                                        method, "--digest",   "-u",  "admin:secret"};
     if (method != "GET")
-        argv.insert(argv.end(), {"--data-binary", "@-", "-H", "Content-Type: text/xml"});
-    argv.insert(argv.end(), {"-o", "-", "-w", "\n%{http_code}",
-                             "http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + request});
-    const ProgramResult r = runProgram(argv, body, 150000);
-    RefusalAnswer out;
-    const size_t cut = r.output.rfind('\n');
-    if (cut == std::string::npos)
-        return out;
-    out.body = r.output.substr(0, cut);
-    out.status = std::atoi(r.output.c_str() + cut + 1);
-    return out;
+        options.insert(options.end(), {"--data-binary", body, "-H", "Content-Type: text/xml"});
+    return curlAnswer(options, "http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + request,
+                      150000);
 }
 
 std::string firstMatch(const std::string& text, const std::string& pattern) {
@@ -61,13 +48,7 @@ TEST(DaemonConfigFileRefusal, EveryRequestThatSavesRefusesAFileThatCannotBeParse
     // The editing area belongs to the engine's HTTP user ("secret" in
     // base64); users and rights are there, access control is off.
     writeSecurityFiles(d.root(), "F");
-    d.root().write("mnt/f1/engine.xml",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<engine><port>" +
-                       std::to_string(d.port()) +
-                       "</port><address>127.0.0.1</address><user>admin</user><password>c2VjcmV0</password>"
-                       "<timezone></timezone><currency>EUR</currency><language>en</language><folders>"
-                       "<cfg>/mnt/f1/Cfg/</cfg><images>/mnt/f1/Images/</images><data>/mnt/f1/Data/</data>"
-                       "</folders></engine>\n");
+    daemonWriteEngineWithUser(d);
     d.root().write("mnt/f1/Cfg/default.xcfg",
                    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information><program>"
                    "Telvaro</program><version>4.29.0</version></information><commSystem/><deviceGroups/>"
@@ -77,7 +58,7 @@ TEST(DaemonConfigFileRefusal, EveryRequestThatSavesRefusesAFileThatCannotBeParse
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
-    const RefusalAnswer lock = askDaemon(d, "PUT", "engine/lock.xml?editorVersion=4.29.0", "");
+    const HttpAnswer lock = askDaemon(d, "PUT", "engine/lock.xml?editorVersion=4.29.0", "");
     ASSERT_EQ(200, lock.status) << lock.body;
     const std::string lockId = firstMatch(lock.body, "<id>([^<]*)</id>");
     ASSERT_EQ(36u, lockId.size()) << lock.body;
@@ -99,10 +80,10 @@ TEST(DaemonConfigFileRefusal, EveryRequestThatSavesRefusesAFileThatCannotBeParse
     } cases[] = {
         // The set-up used to replace an unparsable engine file by one that
         // holds only its settings; a reload over any such file is refused.
-        {engineFile, "POST", "system/setup.json", "setup=%7B%22locale%22%3A%7B%22currency%22%3A%22USD%22%7D%7D",
-         "", ""},
-        {application, "POST", "system/setup.json", "setup=%7B%22locale%22%3A%7B%22currency%22%3A%22USD%22%7D%7D",
-         "", ""},
+        {engineFile, "POST", "system/setup.json",
+         "setup=%7B%22locale%22%3A%7B%22currency%22%3A%22USD%22%7D%7D", "", ""},
+        {application, "POST", "system/setup.json",
+         "setup=%7B%22locale%22%3A%7B%22currency%22%3A%22USD%22%7D%7D", "", ""},
         {engineFile, "GET", "system/configureHttpServer.xml?port=&user=admin&password=c2VjcmV0", "", "", ""},
         // Rereading the application used to leave an empty one in memory,
         // saved over the file by the next change.
@@ -127,14 +108,14 @@ TEST(DaemonConfigFileRefusal, EveryRequestThatSavesRefusesAFileThatCannotBeParse
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request + " over a broken " + c.file);
         if (!c.stagedRequest.empty()) {
-            const RefusalAnswer staged = askDaemon(d, "PUT", c.stagedRequest, c.stagedBody);
+            const HttpAnswer staged = askDaemon(d, "PUT", c.stagedRequest, c.stagedBody);
             ASSERT_EQ(200, staged.status) << staged.body;
             ASSERT_NE(std::string::npos, staged.body.find("<isValid>T</isValid>")) << staged.body;
         }
         const std::string whole = d.root().read(c.file);
         const std::string broken = breakFile(d, c.file, false);
 
-        const RefusalAnswer a = askDaemon(d, c.method, c.request, c.body);
+        const HttpAnswer a = askDaemon(d, c.method, c.request, c.body);
         EXPECT_EQ(500, a.status) << a.body;
         EXPECT_EQ(std::string("Reload refused, the configuration in force is kept: /") + c.file +
                       ": not a well-formed XML document\n",
@@ -149,7 +130,7 @@ TEST(DaemonConfigFileRefusal, EveryRequestThatSavesRefusesAFileThatCannotBeParse
     // An absent application is still created by a change, from the one the
     // engine holds (not emptied by any refused request).
     ASSERT_EQ(0, ::unlink(d.at(application).c_str()));
-    const RefusalAnswer created = askDaemon(d, "PUT", "devicesEvents/setListener.xml", listener);
+    const HttpAnswer created = askDaemon(d, "PUT", "devicesEvents/setListener.xml", listener);
     EXPECT_EQ(204, created.status) << created.body;
     const std::string saved = d.root().read(application);
     EXPECT_NE(std::string::npos, saved.find("<server>mail.example</server>")) << saved;
