@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/ConfigFileCheck.h"
+#include "foundation/sys/logMessage.h"
 #include "foundation/xml/XmlNode.h"
 
 namespace {
@@ -45,7 +47,16 @@ bool DefaultXCFG::loadFile(const wchar_t* path) {
 
 bool DefaultXCFG::save() {
     std::lock_guard<std::mutex> lock(saveMutex());
-    return XmlDocument::save();
+    return saveOverUsableFile();
+}
+
+bool DefaultXCFG::saveOverUsableFile() {
+    const wchar_t* path = getPath();
+    const XCString unusable = path != nullptr ? unusableFileReason(XCWString(path)) : XCString();
+    if (unusable.isEmpty())
+        return XmlDocument::save();
+    logMessage(LogErr, L"The application document is not saved over the file, %s", unusable.data());
+    return false;
 }
 
 bool DefaultXCFG::setDeviceChildText(const XCWString& idOrName, const wchar_t* child, const wchar_t* text) {
@@ -62,7 +73,7 @@ bool DefaultXCFG::setDeviceChildText(const XCWString& idOrName, const wchar_t* c
         return true;
     device->setChildText(child, text);
     setModified(true);
-    return XmlDocument::save();
+    return saveOverUsableFile();
 }
 
 void DefaultXCFG::rebuildIndexes() {

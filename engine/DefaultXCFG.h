@@ -39,7 +39,10 @@ public:
     // Clears, then reads and parses the file and rebuilds the indexes; false
     // (an empty document that keeps the path) when it cannot be loaded.
     bool loadFile(const wchar_t* path);
-    // Saves under the process-wide save lock.
+    // Saves under the process-wide save lock. A file at the path that is
+    // present but cannot be read or parsed is left as it is (false, logged):
+    // the user's application is never replaced by what the engine holds,
+    // which may be the empty document of a failed load.
     bool save() override;
 
     // A copy of the element the path finds below the root (as findNode) as
@@ -77,6 +80,8 @@ public:
     std::shared_mutex& treeMutex() const { return m_treeMutex; }
 
 private:
+    // The save of save and setDeviceChildText, which hold the save lock.
+    bool saveOverUsableFile();
     // copyNode's copy of the element the path finds, or of its child at
     // *childIndex when that is given.
     bool copyFound(const wchar_t* path, const size_t* childIndex, XmlDocument& out) const;

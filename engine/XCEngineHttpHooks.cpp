@@ -204,6 +204,11 @@ XCString XCEngineHttpHooks::reloadRefusal() const {
     return engine == nullptr ? XCString() : engine->reloadRefusal();
 }
 
+XCString XCEngineHttpHooks::configFileRefusal(unsigned files) const {
+    XCEngineSupport* engine = XCEngineSupport::getInstance();
+    return engine == nullptr ? XCString() : engine->configFileRefusal(files);
+}
+
 namespace {
 
 // The files are checked once, here; a caller that shows the reason gets it.
@@ -227,15 +232,26 @@ bool XCEngineHttpHooks::reloadEngine(bool rereadEngineFile, XCString* refusal) c
     return true;
 }
 
-bool XCEngineHttpHooks::restartEvents(bool rereadApplication) const {
+bool XCEngineHttpHooks::restartEvents(bool rereadApplication, XCString* refusal) const {
     XCEngineSupport* engine = XCEngineSupport::getInstance();
     XCEngineLock* lock = XCEngineLock::getInstance();
     XCEventServer* events = XCEventServer::instance();
     XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    if (engine == nullptr || lock == nullptr || events == nullptr || setup == nullptr)
+        return false;
+    // An application document that cannot be read would become an empty
+    // one in memory, with its path, and the next save would write it over
+    // the user's file: the document in force is kept and nothing stops.
+    if (rereadApplication) {
+        const XCString reason = engine->configFileRefusal(kApplicationConfigFile);
+        if (refusal != nullptr)
+            *refusal = reason;
+        if (!reason.isEmpty())
+            return false;
+    }
     // Requests are held off while the application document and the events
     // are replaced.
-    if (engine == nullptr || lock == nullptr || events == nullptr || setup == nullptr ||
-        !lock->setBusy(true, 60000))
+    if (!lock->setBusy(true, 60000))
         return false;
     events->stop();
     if (rereadApplication) {
@@ -248,8 +264,9 @@ bool XCEngineHttpHooks::restartEvents(bool rereadApplication) const {
         engine->clearDefaultCfg();
         XCWString path = setup->getCfgPath();
         path += L"default.xcfg";
-        // A file that cannot be loaded leaves an empty document with the
-        // path and the root "main".
+        // An absent file leaves an empty document with the path and the
+        // root "main" (a file broken since the check above is still not
+        // saved over: the document's save checks it again).
         if (!engine->loadDefaultCfgFile(path)) {
             engine->clearDefaultCfg();
             engine->setDefaultCfgPath(path);

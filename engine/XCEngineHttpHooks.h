@@ -51,6 +51,7 @@ public:
     bool stopEngine() const override;
     bool startEngine(bool reloadApplication) const override;
     XCString reloadRefusal() const override;
+    XCString configFileRefusal(unsigned files) const override;
     bool reloadEngine(bool rereadEngineFile, XCString* refusal = nullptr) const override;
     XCWString getTempPath() const override;
     bool copyApplicationDocument(XmlDocument& out) const override;
@@ -60,7 +61,7 @@ public:
     bool takeEditingLock(XCString& lockId) const override;
     XCWString getTempImagesPath() const override;
     bool isLocalVariant() const override;
-    bool restartEvents(bool rereadApplication) const override;
+    bool restartEvents(bool rereadApplication, XCString* refusal = nullptr) const override;
     bool copyApplicationNode(const wchar_t* name, XmlDocument& out) const override;
     bool readDeviceListeners(std::vector<XCHttpDeviceListener>& out) const override;
     bool setDeviceListener(const XCHttpDeviceListener& listener) const override;

@@ -17,7 +17,6 @@
 #include "formulas/virtual/installVirtualDrivers.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -26,8 +25,6 @@
 #include <vector>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <netinet/in.h>
 #include <unistd.h>
 
@@ -36,10 +33,12 @@
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverRegistry.h"
 #include "drivers/framework/XCSetupCommSystem.h"
+#include "engine/ConfigFileCheck.h"
 #include "engine/DefaultXCFG.h"
 #include "engine/PortProbes.h"
 #include "engine/XCEngineCommandBusFactory.h"
 #include "engine/XCEngineHttpHooks.h"
+#include "http/server/XCHttpServiceHooks.h"
 #include "tables/XCDeviceTableBuilders.h"
 #include "engine/XCEngineLock.h"
 #include "engine/XCGUsersSupport.h"
@@ -65,7 +64,6 @@
 #include "foundation/sys/XCLogSystem.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/LanguageList.h"
-#include "foundation/sys/WidePath.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/time/XCTimeZone.h"
 #include "foundation/xml/XmlDocument.h"
@@ -160,37 +158,14 @@ XCWString enginePath() {
     return concat(XCWString(XCEngineSupport::kBaseFolder), XCEngineSupport::kEngineFile);
 }
 
-// Why a configuration file cannot be used, as "<file>: <reason>"; empty
-// when it is a regular file that can be read and parsed as XML, or absent.
-// The document load reads regular files only, so a file it takes needs no
-// further look; only a refused one is opened again to say why.
-XCString unusableFileReason(const XCWString& file) {
-    XCString shown;
-    wideToUtf8(shown, file);
-    std::string host;
-    if (!widePathToHost(file, host))
-        return shown + ": not a file name";
-    {
-        XmlDocument document;
-        if (document.load(file.data()) && document.hasRoot())
-            return XCString();
-    }
-    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return XCString();
-        return shown + ": " + std::strerror(errno);
-    }
-    struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ::close(fd);
-    if (!regular)
-        return shown + ": not a regular file";
-    return shown + ": not a well-formed XML document";
-}
-
-// Saves the engine file; false, logged, when it could not be written.
+// Saves the engine file; false, logged, when it could not be written, or
+// when the file is present but cannot be used (it is then left as it is).
 bool saveEngineFile(XmlDocument& doc) {
+    const XCString unusable = unusableFileReason(enginePath());
+    if (!unusable.isEmpty()) {
+        logMessage(LogErr, L"ENGINE FILE NOT SAVED, %s", unusable.data());
+        return false;
+    }
     if (doc.save())
         return true;
     logMessage(LogErr, L"ENGINE FILE NOT SAVED %ls:%d", WFILE, __LINE__);
@@ -705,23 +680,39 @@ void XCEngineSupport::reload(bool rereadEngineFile, bool reloadLanguage) {
     startEngine(false);
 }
 
-XCString XCEngineSupport::engineFileRefusal() const {
-    return unusableFileReason(enginePath());
-}
-
-XCString XCEngineSupport::applicationFilesRefusal() const {
+XCString XCEngineSupport::configFileRefusal(unsigned files) const {
+    if ((files & kEngineConfigFile) != 0) {
+        const XCString reason = unusableFileReason(enginePath());
+        if (!reason.isEmpty())
+            return reason;
+    }
+    static const struct {
+        unsigned file;
+        const wchar_t* name;
+    } kCfgFolderFiles[] = {{kApplicationConfigFile, L"default.xcfg"},
+                           {kSecurityConfigFile, L"security.xcfg"},
+                           {kUsersConfigFile, L"users.xcfg"}};
     const XCWString cfg = m_setup->getCfgPath();
-    for (const wchar_t* name : {L"default.xcfg", L"security.xcfg", L"users.xcfg"}) {
-        const XCString reason = unusableFileReason(concat(cfg, name));
+    for (const auto& entry : kCfgFolderFiles) {
+        if ((files & entry.file) == 0)
+            continue;
+        const XCString reason = unusableFileReason(concat(cfg, entry.name));
         if (!reason.isEmpty())
             return reason;
     }
     return XCString();
 }
 
+XCString XCEngineSupport::engineFileRefusal() const {
+    return configFileRefusal(kEngineConfigFile);
+}
+
+XCString XCEngineSupport::applicationFilesRefusal() const {
+    return configFileRefusal(kCfgFolderConfigFiles);
+}
+
 XCString XCEngineSupport::reloadRefusal() const {
-    const XCString engineFile = engineFileRefusal();
-    return engineFile.isEmpty() ? applicationFilesRefusal() : engineFile;
+    return configFileRefusal(kEveryConfigFile);
 }
 
 void XCEngineSupport::applySetupCommSystem(XCHttpTaskProgress& progress, bool stopLines,

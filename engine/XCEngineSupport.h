@@ -110,6 +110,10 @@ public:
     // else applicationFilesRefusal; empty when every file a reload reads can
     // be used or is absent (a reload then treats it as a start does).
     XCString reloadRefusal() const;
+    // The first of the files (XCConfigFile bits: the engine file first, then
+    // "default.xcfg", "security.xcfg", "users.xcfg") that cannot be used, as
+    // unusableFileReason says; the three above ask it for theirs.
+    XCString configFileRefusal(unsigned files) const;
     // Restarts the engine after an editor import that asked for it: stops
     // the engine; with stopLines deletes every driver and runs the line
     // set-up of the new "default.xcfg" (reporting through progress and

@@ -5,6 +5,7 @@
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriver.h"
+#include "engine/ConfigFileCheck.h"
 #include "engine/EngineSynchronizeApplicationsComparer.h"
 #include "engine/XCEngineSupport.h"
 #include "engine/XCTelvaroGuids.h"
@@ -125,10 +126,14 @@ XCWString childTextOf(const XmlNode* node, const wchar_t* path) {
 }
 
 // "default.xcfg" of the configuration folder into a scratch document, with
-// a fresh root "main" when it does not load.
+// a fresh root "main" when it is absent. A file that is present but cannot
+// be used stops the import: the scratch document is saved over the file.
 void loadScratchApplication(XmlDocument& scratch, XCWString& path) {
     path = syncCat(syncCfg(), L"default.xcfg");
     if (!scratch.load(path.data()) || scratch.getRoot() == nullptr) {
+        const XCString unusable = unusableFileReason(path);
+        if (!unusable.isEmpty())
+            throw Domain::CoreExceptionNS::CoreException(0, unusable.data());
         scratch.clear();
         scratch.createRoot(L"main");
     }

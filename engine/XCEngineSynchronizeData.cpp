@@ -407,14 +407,14 @@ bool isLocalVariant() {
     return setup != nullptr && (setup->getProgramCode() & XCTelvaroSetup::kLocalVariantBit) != 0;
 }
 
-std::wstring dataFolder() {
+std::wstring syncDataFolder() {
     const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
     return setup == nullptr ? std::wstring() : wideOf(setup->getDataPath());
 }
 
 // Runs the function over every month folder of the data folder.
 template <typename Visit> void forEachMonth(Visit visit) {
-    const std::wstring data = dataFolder();
+    const std::wstring data = syncDataFolder();
     if (data.empty())
         return;
     for (const SyncFolder& year : listSubFolders(data))

@@ -127,6 +127,10 @@ int XCProcessHttpRequestPutAuth::answerAuthorizationServer() {
     server.password = authChild(root, L"password", L"");
     if (server.ip.isEmpty() || server.port < 0 || server.port > 65535)
         return answerStatus(400);
+    // The settings are saved with the application document.
+    int refused = 0;
+    if (!configFilesUsable(kApplicationConfigFile, refused))
+        return refused;
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     if (hooks == nullptr || !hooks->setAuthorizationServer(server))
         return answerStatus(500);

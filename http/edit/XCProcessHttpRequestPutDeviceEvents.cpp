@@ -173,6 +173,10 @@ int XCProcessHttpRequestPutDeviceEvents::answerSetListener() {
     listener.flags = parseListenerFlags(deviceEventsChild(root, L"flags", L"0xFFFFFFFF"), 0xFFFFFFFFu);
     if (listener.ip.isEmpty() || listener.socket < 0 || listener.socket > 65535)
         return answerStatus(400);
+    // The listeners are saved with the application document.
+    int refused = 0;
+    if (!configFilesUsable(kApplicationConfigFile, refused))
+        return refused;
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     if (hooks == nullptr || !hooks->setDeviceListener(listener))
         return answerStatus(500);
@@ -185,6 +189,9 @@ int XCProcessHttpRequestPutDeviceEvents::answerRemoveListener() {
     XmlDocument body;
     if (!parseBody(body) || !body.hasRoot() || !body.getRoot()->getName().equals(L"listener"))
         return answerStatus(400);
+    int refused = 0;
+    if (!configFilesUsable(kApplicationConfigFile, refused))
+        return refused;
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     if (hooks == nullptr)
         return answerStatus(500);

@@ -43,6 +43,12 @@ int XCProcessHttpRequestPutEvents::answerRestart() {
     if (const XmlNode* root = getUriParams().getRoot())
         root->getChildText(smtpChanged, L"smtpChanged", L"");
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
-    const bool restarted = hooks != nullptr && hooks->restartEvents(smtpChanged.equals(L"T"));
+    // An application document that cannot be read is not reread (it would
+    // become an empty one, saved over the file by the next change): the
+    // refusal names it.
+    XCString refusal;
+    const bool restarted = hooks != nullptr && hooks->restartEvents(smtpChanged.equals(L"T"), &refusal);
+    if (!refusal.isEmpty())
+        return answerConfigFileRefusal(refusal);
     return answerStatus(restarted ? 200 : 500);
 }

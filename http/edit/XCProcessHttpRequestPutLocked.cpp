@@ -319,6 +319,13 @@ int XCProcessHttpRequestPutLocked::runRequest(const LockedRequestRow& row) {
         return finish();
     if (row.emptyBody == LockedEmptyBody::RefusedAfterAccess && getBodyLength() <= 0)
         return answerStatus(400);
+    // A section is staged with the stored secrets of the configuration
+    // files in place of the editor's placeholders: one that cannot be read
+    // would leave the placeholders, which the import would then store as
+    // passwords and access codes.
+    int refused = 0;
+    if (row.procedure == LockedProcedure::Section && !configFilesUsable(kCfgFolderConfigFiles, refused))
+        return refused;
 
     const bool revision = row.procedure == LockedProcedure::RevisionCheck ||
                           row.procedure == LockedProcedure::ImageRevisionCheck;

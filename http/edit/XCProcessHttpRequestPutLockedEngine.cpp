@@ -72,6 +72,12 @@ int XCProcessHttpRequestPutLockedEngine::sendSynchronizeResponse() {
     if (!busy)
         return answerStatus(503);
     ImportBusyGuard release(hooks);
+    // The import merges the staged sections into the configuration folder's
+    // files and reloads them: one that cannot be read would be replaced by
+    // the staged sections alone.
+    int refused = 0;
+    if (!configFilesUsable(kCfgFolderConfigFiles, refused))
+        return refused;
 
     getResponse()->writeHeader(200, XCHttpResponse::FlagNoCache | XCHttpResponse::FlagMultipart);
     XCHttpTaskProgress progress(getResponse(), L"engineSynchronizeResponse");

@@ -24,6 +24,7 @@
 #include "foundation/sys/HostProcess.h"
 #include "foundation/sys/HostSystemConf.h"
 #include "foundation/sys/SystemConfRecord.h"
+#include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/xml/XmlDocument.h"
@@ -582,12 +583,26 @@ int XCProcessHttpRequestPutSystem::answerSetupJson() {
         getResponse()->writeHeader(400, 0);
         return finish();
     }
+    // The set-up is written into the engine file and applied by a reload (or
+    // a start): an engine file that cannot be read would be replaced by one
+    // holding only these settings, and a reload over any file that cannot be
+    // read is refused. Nothing is written then.
+    int refused = 0;
+    if (!configFilesUsable(kEveryConfigFile, refused))
+        return refused;
     getResponse()->writeHeader(200, XCHttpResponse::FlagNoCache | XCHttpResponse::FlagContentLength, 0);
     const int result = finish();
     XCClock::sleepMs(kSetupApplyDelayMs);
 
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     XmlDocument engine;
     if (!engine.load(L"/mnt/f1/engine.xml") || engine.getRoot() == nullptr) {
+        // Broken since the check: still not replaced.
+        const XCString unusable = hooks != nullptr ? hooks->configFileRefusal(kEngineConfigFile) : XCString();
+        if (!unusable.isEmpty()) {
+            logMessage(LogErr, L"The set-up is not applied, %s", unusable.data());
+            return result;
+        }
         engine.clear();
         engine.createRoot(L"engine");
         engine.setPath(L"/mnt/f1/engine.xml");
@@ -599,7 +614,6 @@ int XCProcessHttpRequestPutSystem::answerSetupJson() {
         if (languageChanged) {
             spawnProcess({"/sbin/reboot"}, true, 0);
         } else {
-            const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
             if (hooks != nullptr && hooks->reloadEngine(true))
                 postSystemEvent(new SystemEventEngineComReset(), XCWString(L""));
         }

@@ -777,6 +777,11 @@ int XCProcessHttpRequestGetSystem::answerConfigureHttpServer() {
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     const char* errorCode = "NO_CHANGE_NEEDED";
     if (!port.isEmpty() || !user.isEmpty() || !password.isEmpty()) {
+        // The settings are saved into the engine file: one that cannot be
+        // read is not replaced by one that holds only them.
+        int refused = 0;
+        if (!configFilesUsable(kEngineConfigFile, refused))
+            return refused;
         // A port that is empty or not a number keeps the server's port:
         // read as 0 it would have the server listen wherever the system
         // puts it. A number no port can have is refused like a busy one.

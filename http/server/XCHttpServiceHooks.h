@@ -66,8 +66,19 @@ struct XCHttpAuthorizationServer {
 };
 
 // The line that begins the answer (and the log line) of a reload refused by
-// reloadRefusal; the refusal's "<file>: <reason>" follows it.
+// reloadRefusal, and of every request refused by configFileRefusal; the
+// refusal's "<file>: <reason>" follows it.
 constexpr const char kReloadRefusedText[] = "Reload refused, the configuration in force is kept: ";
+
+// The configuration files that requests read and save, as bits of a set.
+enum XCConfigFile : unsigned {
+    kEngineConfigFile = 1u,      // "/mnt/f1/engine.xml"
+    kApplicationConfigFile = 2u, // "default.xcfg" of the configuration folder
+    kSecurityConfigFile = 4u,    // "security.xcfg" of the configuration folder
+    kUsersConfigFile = 8u,       // "users.xcfg" of the configuration folder
+    kCfgFolderConfigFiles = kApplicationConfigFile | kSecurityConfigFile | kUsersConfigFile,
+    kEveryConfigFile = kEngineConfigFile | kCfgFolderConfigFiles,
+};
 
 class XCHttpServiceHooks : public XCInstancePointer<XCHttpServiceHooks> {
 public:
@@ -173,6 +184,15 @@ public:
     // when the reload may run. A reload of such a file would save defaults
     // over it.
     virtual XCString reloadRefusal() const { return XCString(); }
+    // The first of the files (XCConfigFile bits, in their order) that is
+    // present but cannot be read or parsed, as "<file>: <reason>"; empty when
+    // each is usable or absent. A request that reads one of them and ends
+    // in a save refuses on it, before it changes anything: a file it could
+    // not read would be saved over with defaults or an empty document.
+    virtual XCString configFileRefusal(unsigned files) const {
+        (void)files;
+        return XCString();
+    }
     // Reloads the application under the busy flag (stop, load, start); false
     // without an engine, while another reload holds it, or when
     // reloadRefusal refuses (nothing is stopped then; its reason goes to
@@ -186,8 +206,13 @@ public:
     // reloads the application document and its mail settings, loads and
     // starts the events again, and renews the application's change stamp
     // (whatever the outcome). True when the events loaded and started.
-    virtual bool restartEvents(bool rereadApplication) const {
+    // With rereadApplication, an application document that is present but
+    // cannot be read refuses the restart before anything stops (false; its
+    // configFileRefusal goes to refusal when given): the document in force
+    // is kept.
+    virtual bool restartEvents(bool rereadApplication, XCString* refusal = nullptr) const {
         (void)rereadApplication;
+        (void)refusal;
         return false;
     }
 

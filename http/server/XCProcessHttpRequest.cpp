@@ -354,6 +354,19 @@ int XCProcessHttpRequest::answerUnknownDevice(const XCWString& id) {
     return answerError(404, text);
 }
 
+int XCProcessHttpRequest::answerConfigFileRefusal(const XCString& refusal) {
+    return answerError(500, XCString(kReloadRefusedText) + refusal);
+}
+
+bool XCProcessHttpRequest::configFilesUsable(unsigned files, int& refused) {
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    const XCString refusal = hooks != nullptr ? hooks->configFileRefusal(files) : XCString();
+    if (refusal.isEmpty())
+        return true;
+    refused = answerConfigFileRefusal(refusal);
+    return false;
+}
+
 bool XCProcessHttpRequest::readPeriod(XCQueryPeriod& period, int flags, int& refused) {
     XCString reason;
     if (period.read(m_uriParams, flags, reason))

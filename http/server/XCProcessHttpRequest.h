@@ -77,6 +77,16 @@ public:
     // (which parameter, id or form was wrong); the result of finish.
     int answerError(int status, const XCString& reason);
     int answerError(int status, const char* reason, const XCWString& subject);
+    // The answer of a request refused because a configuration file it reads
+    // is present but cannot be used (refusal: "<file>: <reason>"): 500 with
+    // the reload's refusal line; the result of finish.
+    int answerConfigFileRefusal(const XCString& refusal);
+    // The start of a request that reads configuration files (XCConfigFile
+    // bits) and ends in a save of one: false when one of them is present
+    // but cannot be read or parsed (the hooks' configFileRefusal), with the
+    // refusal answered and refused holding its result; nothing is changed
+    // then, and the file is left as it is.
+    bool configFilesUsable(unsigned files, int& refused);
     // The one rule for an id of a request that names a device: the driver
     // it names (findDriver: its id or name, or a remote engine's id, a dot
     // and its device's), held until releaseDriver, when the request's user

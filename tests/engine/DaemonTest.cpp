@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/BrokenConfigFiles.h"
 #include "engine/DaemonFixture.h"
 #include "engine/ProcessEntry.h"
 #include "support/WaitUntil.h"
@@ -35,31 +36,6 @@ std::string engineId(const std::string& engineXml) {
     if (std::regex_search(engineXml, m, std::regex("<id>(" + guidPattern() + ")</id>")))
         return m[1];
     return std::string();
-}
-
-// Puts a broken form in place of a configuration file of the root: a folder,
-// or else the file's first half; returns that half (empty for a folder).
-std::string breakFile(const DaemonFixture& d, const char* file, bool folder) {
-    if (folder) {
-        // The file may be absent: the folder takes its place either way.
-        ::unlink(d.at(file).c_str());
-        d.root().makeDirs(file);
-        return std::string();
-    }
-    const std::string whole = d.root().read(file);
-    EXPECT_FALSE(whole.empty()) << file;
-    const std::string half = whole.substr(0, whole.size() / 2);
-    d.root().write(file, half);
-    return half;
-}
-
-// The file is still as breakFile left it.
-void expectStillBroken(const DaemonFixture& d, const char* file, bool folder, const std::string& broken) {
-    if (folder) {
-        EXPECT_TRUE(d.root().isDirectory(file)) << file;
-    } else {
-        EXPECT_EQ(d.root().read(file), broken) << file;
-    }
 }
 
 // The daemon started with a pid file and seen answering HTTP.

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 #include "engine/DefaultXCFG.h"
 #include "foundation/xml/XmlNode.h"
 #include "platform/XCHostPath.h"
@@ -130,12 +132,51 @@ TEST_F(DefaultXCFGTest, DeviceChildTextIsSavedOnlyWhenItChanges) {
     EXPECT_TRUE(doc.setDeviceChildText(XCWString(L"meter"), L"modeOP", L"Master"));
     const std::string saved = m_root.read("cfg/default.xcfg");
     EXPECT_NE(std::string::npos, saved.find("<modeOP>Master</modeOP>")) << saved;
-    m_root.write("cfg/default.xcfg", "left alone");
+    m_root.write("cfg/default.xcfg", "<main>left alone</main>");
     EXPECT_TRUE(doc.setDeviceChildText(XCWString(L"M1"), L"modeOP", L"Master"));
-    EXPECT_EQ("left alone", m_root.read("cfg/default.xcfg"));
+    EXPECT_EQ("<main>left alone</main>", m_root.read("cfg/default.xcfg"));
     EXPECT_TRUE(doc.setDeviceChildText(XCWString(L"M1"), L"modeOP", L"Slave"));
     EXPECT_NE(std::string::npos, m_root.read("cfg/default.xcfg").find("<modeOP>Slave</modeOP>"));
     EXPECT_FALSE(doc.setDeviceChildText(XCWString(L"nobody"), L"modeOP", L"Slave"));
+}
+
+// A file that is present but cannot be parsed or read is never saved over,
+// whatever the document holds (the empty one of a failed load included):
+// neither a driver's change nor a save touches it, and the save says so.
+// An absent file is written.
+TEST_F(DefaultXCFGTest, AFileThatCannotBeUsedIsNotSavedOver) {
+    const struct {
+        const char* form;
+        bool folder;
+    } cases[] = {{"<main><commSystem><device><id>L1", false}, {"", false}, {nullptr, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder ? "a folder" : c.form);
+        const ScratchFolder& root = m_root;
+        root.write("cfg/default.xcfg", kTree);
+        DefaultXCFG doc;
+        ASSERT_TRUE(doc.loadFile(L"/cfg/default.xcfg"));
+        if (c.folder) {
+            ASSERT_EQ(0, ::unlink(root.at("cfg/default.xcfg").c_str()));
+            root.makeDirs("cfg/default.xcfg");
+        } else {
+            root.write("cfg/default.xcfg", c.form);
+        }
+        EXPECT_FALSE(doc.setDeviceChildText(XCWString(L"M1"), L"modeOP", L"Master"));
+        doc.setModified(true);
+        EXPECT_FALSE(doc.save());
+        if (c.folder)
+            EXPECT_TRUE(root.isDirectory("cfg/default.xcfg"));
+        else
+            EXPECT_EQ(c.form, root.read("cfg/default.xcfg"));
+
+        // Absent, it is written with what the document holds.
+        if (c.folder)
+            ASSERT_EQ(0, ::rmdir(root.at("cfg/default.xcfg").c_str()));
+        else
+            ASSERT_EQ(0, ::unlink(root.at("cfg/default.xcfg").c_str()));
+        EXPECT_TRUE(doc.save());
+        EXPECT_NE(std::string::npos, root.read("cfg/default.xcfg").find("<modeOP>Master</modeOP>"));
+    }
 }
 
 // The application's load copies the device elements one at a time: each

@@ -102,6 +102,20 @@ protected:
         return import.synchronizeData(parsed(e, exported), parsed(r, running));
     }
 
+    // The whole import of what is staged, without trees to compare; the
+    // answer document as text.
+    bool synchronizeStaged(std::string& answerText) {
+        XmlDocument editor, running, answer;
+        answer.createRoot(L"engineSynchronizeResponse");
+        XCHttpTaskProgress progress;
+        XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+        const bool imported = import.synchronize(editor, running, progress, false, answer);
+        XCString text;
+        answer.toString(text, false);
+        answerText = text.data();
+        return imported;
+    }
+
     std::unique_ptr<XCEngineSupport> engine;
     int year = 0;
     int month = 0;
@@ -443,20 +457,32 @@ TEST_F(EditorImportTest, ZonesWithoutTheirStampStopTheImportWithAnError) {
                  "<deviceViews><viewSetups><viewSetup/></viewSetups></deviceViews>");
     root().write("tmp/tempCfg/S1.Main.xscn", "<scada/>");
     const std::string before = root().read("mnt/f1/Cfg/default.xcfg");
-    XmlDocument editor, running, answer;
-    answer.createRoot(L"engineSynchronizeResponse");
-    XCHttpTaskProgress progress;
-    XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
-    EXPECT_FALSE(import.synchronize(editor, running, progress, false, answer));
-    XCString text;
-    answer.toString(text, false);
-    EXPECT_NE(std::string::npos, std::string(text.data()).find("<errors>")) << text.data();
-    EXPECT_EQ(std::string::npos, std::string(text.data()).find("applicationId")) << text.data();
+    std::string text;
+    EXPECT_FALSE(synchronizeStaged(text));
+    EXPECT_NE(std::string::npos, text.find("<errors>")) << text;
+    EXPECT_EQ(std::string::npos, text.find("applicationId")) << text;
     // Sections before the zones were imported, the later ones were not.
     EXPECT_TRUE(root().exists("mnt/f1/Cfg/S1.Main.xscn"));
     EXPECT_EQ(before, root().read("mnt/f1/Cfg/default.xcfg"));
     EXPECT_FALSE(root().exists("mnt/f1/Cfg/zones.xcfg") &&
                  root().read("mnt/f1/Cfg/zones.xcfg").find("<id>Z</id>") != std::string::npos);
+}
+
+// An application file that no longer parses stops the import before a
+// section is merged into it: the answer names the file, which is left as it
+// is (it used to be replaced by a new document holding the sections alone).
+TEST_F(EditorImportTest, AnApplicationThatCannotBeParsedStopsTheImportAndIsLeftAsItIs) {
+    root().write("tmp/tempCfg/deviceViews.xsyn",
+                 std::string("<deviceViews><id>") + kImportGuidA +
+                     "</id><viewSetups><viewSetup/></viewSetups></deviceViews>");
+    const std::string whole = root().read("mnt/f1/Cfg/default.xcfg");
+    const std::string half = whole.substr(0, whole.size() / 2);
+    root().write("mnt/f1/Cfg/default.xcfg", half);
+    std::string text;
+    EXPECT_FALSE(synchronizeStaged(text));
+    EXPECT_NE(std::string::npos, text.find("/mnt/f1/Cfg/default.xcfg: not a well-formed XML document"))
+        << text;
+    EXPECT_EQ(half, root().read("mnt/f1/Cfg/default.xcfg"));
 }
 
 TEST_F(EditorImportTest, ZonesAreWrittenWithoutTheirStamp) {

@@ -177,23 +177,38 @@ TEST_F(EngineFileTest, NewHttpValuesAreStoredAndTheServerMoves) {
     engine.stopHttpServer();
 }
 
+// The file cannot be replaced (a folder with an entry, which not even root
+// can), or it no longer parses and is left as it is rather than replaced by
+// a file that holds only the new values (no port, no folders).
 TEST_F(EngineFileTest, NewHttpValuesThatCannotBeSavedAreRefusedAndNotApplied) {
-    const int port = DaemonFixture::freePort();
-    writeEngine("<id>X</id><name>n</name><port>" + std::to_string(port) + "</port><user>ann</user>" +
-                kFolders);
-    XCEngineSupport engine;
-    ASSERT_TRUE(engine.loadEngineCfg());
-    // A folder with an entry where the engine file should be: the file can
-    // neither be read nor replaced, not even by root.
-    ASSERT_EQ(std::remove(root().at("mnt/f1/engine.xml").c_str()), 0);
-    root().write("mnt/f1/engine.xml/keep", "x");
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "a folder" : "half a file");
+        const int port = DaemonFixture::freePort();
+        writeEngine("<id>X</id><name>n</name><port>" + std::to_string(port) + "</port><user>ann</user>" +
+                    kFolders);
+        XCEngineSupport engine;
+        ASSERT_TRUE(engine.loadEngineCfg());
+        const std::string whole = root().read("mnt/f1/engine.xml");
+        const std::string half = whole.substr(0, whole.size() / 2);
+        ASSERT_EQ(std::remove(root().at("mnt/f1/engine.xml").c_str()), 0);
+        if (folder)
+            root().write("mnt/f1/engine.xml/keep", "x");
+        else
+            root().write("mnt/f1/engine.xml", half);
 
-    EXPECT_FALSE(engine.setEngineConfig(port, XCWString(L"bob"), XCWString(L"cHc=")));
-    const XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
-    EXPECT_EQ(w(setup.getHttpUser()), L"ann");
-    EXPECT_EQ(w(setup.getHttpPassword()), L"");
-    EXPECT_EQ(setup.getHttpPort(), port);
-    EXPECT_TRUE(root().isDirectory("mnt/f1/engine.xml"));
+        EXPECT_FALSE(engine.setEngineConfig(port, XCWString(L"bob"), XCWString(L"cHc=")));
+        const XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+        EXPECT_EQ(w(setup.getHttpUser()), L"ann");
+        EXPECT_EQ(w(setup.getHttpPassword()), L"");
+        EXPECT_EQ(setup.getHttpPort(), port);
+        if (folder) {
+            EXPECT_TRUE(root().isDirectory("mnt/f1/engine.xml"));
+            ASSERT_EQ(std::remove(root().at("mnt/f1/engine.xml/keep").c_str()), 0);
+            ASSERT_EQ(std::remove(root().at("mnt/f1/engine.xml").c_str()), 0);
+        } else {
+            EXPECT_EQ(half, root().read("mnt/f1/engine.xml"));
+        }
+    }
 }
 
 // The engine-file handlers change the HTTP credentials while request threads
