@@ -25,6 +25,7 @@
 #include "http/server/XCProcessHttpRequest.h"
 #include "http/server/dispatchHttpRequest.h"
 #include "support/RunProgram.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -377,6 +378,41 @@ TEST_F(DispatchTest, TheBusyFlagWaitsForTheRequestInProgress) {
     reload.join();
     EXPECT_EQ(slowAnswer.substr(0, 12), "HTTP/1.1 200") << slowAnswer;
     EXPECT_TRUE(taken.load());
+    ASSERT_TRUE(lock.setBusy(false, 0));
+    EXPECT_EQ(status("/services/devices/info.xml"), "200");
+}
+
+// A request that runs long keeps the other clients out for one held wait of
+// the busy flag only: they are answered while the taking waits for it, and
+// the taking gets the flag when it ends.
+TEST_F(DispatchTest, ALongRequestKeepsOtherClientsOutForOneHeldWaitOnly) {
+    g_slowEntered = false;
+    g_slowMayEnd = false;
+    std::string slowAnswer;
+    std::thread slow([&]() { slowAnswer = curl("/services/slow/x.xml"); });
+    while (!g_slowEntered.load())
+        std::this_thread::yield();
+
+    XCEngineLock& lock = *XCEngineLock::getInstance();
+    lock.setHeldWaitMs(50);
+    struct Watch : XCEngineLock::TakingWatch {
+        void requestsKeptItOut(int) override { ++keptOut; }
+        std::atomic<int> keptOut{0};
+    } watch;
+    std::atomic<bool> taken{false};
+    std::thread reload([&]() { taken = lock.takeBusy(600000, &watch) == XCEngineLock::Taking::Taken; });
+    ASSERT_TRUE(waitUntil([&] { return watch.keptOut.load() > 0; }, 60000));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(status("/services/devices/info.xml"), "200") << i;
+    EXPECT_FALSE(taken.load()) << "the flag came while a request was in progress";
+
+    g_slowMayEnd = true;
+    slow.join();
+    reload.join();
+    EXPECT_EQ(slowAnswer.substr(0, 12), "HTTP/1.1 200") << slowAnswer;
+    EXPECT_TRUE(taken.load());
+    EXPECT_EQ(watch.keptOut.load(), 1);
+    EXPECT_EQ(status("/services/devices/info.xml"), "503");
     ASSERT_TRUE(lock.setBusy(false, 0));
     EXPECT_EQ(status("/services/devices/info.xml"), "200");
 }
