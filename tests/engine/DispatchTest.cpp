@@ -401,7 +401,7 @@ TEST_F(DispatchTest, ALongRequestKeepsOtherClientsOutForOneHeldWaitOnly) {
     } watch;
     std::atomic<bool> taken{false};
     std::thread reload([&]() { taken = lock.takeBusy(600000, &watch) == XCEngineLock::Taking::Taken; });
-    ASSERT_TRUE(waitUntil([&] { return watch.keptOut.load() > 0; }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return watch.keptOut.load() > 0; }, 60000));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(status("/services/devices/info.xml"), "200") << i;
     EXPECT_FALSE(taken.load()) << "the flag came while a request was in progress";

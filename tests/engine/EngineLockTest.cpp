@@ -355,19 +355,19 @@ TEST_F(EngineLockTest, ALongRequestKeepsNewOnesOutForOneHeldWaitOnly) {
         taking = lock.takeBusy(600000, &watch);
         done = true;
     });
-    ASSERT_TRUE(waitUntil([&] { return watch.keptOut.load() >= 1; }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return watch.keptOut.load() >= 1; }, 60000));
     EXPECT_EQ(watch.lastRequests.load(), 1);
     EXPECT_FALSE(lock.isBusy()) << "the flag is given back after one held wait";
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(shortRequestAdmitted(lock)) << "a new request waits for no reload while a long one runs";
     std::unique_ptr<HeldRequest> lateRequest(new HeldRequest(lock));
-    ASSERT_TRUE(lateRequest->admitted.load());
+    EXPECT_TRUE(lateRequest->admitted.load());
     EXPECT_FALSE(done.load()) << "the reload ran under a request in progress";
 
     // The long request ends: the next try holds the flag and waits for the
     // late one, which keeps it out for one held wait in its turn.
     longRequest->end();
-    ASSERT_TRUE(waitUntil([&] { return watch.keptOut.load() >= 2; }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return watch.keptOut.load() >= 2; }, 60000));
     EXPECT_EQ(watch.lastRequests.load(), 1);
     EXPECT_FALSE(done.load());
     EXPECT_TRUE(shortRequestAdmitted(lock));
