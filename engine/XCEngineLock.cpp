@@ -108,23 +108,23 @@ XCEngineLock::Taking XCEngineLock::takeBusy(int timeoutMs, TakingWatch* watch) {
     // without the mutex.
     enum { GaveUp = -1, TimedOut = 0, Ready = 1 };
     const auto waitFor = [&](std::condition_variable& variable, Clock::time_point until, auto ready) {
+        auto stepEnd = Clock::now() + Ms(kWatchStepMs);
         for (;;) {
             if (ready())
                 return Ready;
             const auto now = Clock::now();
             if (now >= until)
                 return TimedOut;
-            const auto stepEnd = watch != nullptr && until - now > Ms(kWatchStepMs) ? now + Ms(kWatchStepMs) : until;
-            variable.wait_until(guard, stepEnd);
-            if (ready())
-                return Ready;
-            if (watch != nullptr && Clock::now() < until) {
+            if (watch != nullptr && now >= stepEnd) {
                 guard.unlock();
                 const bool keep = watch->keepWaiting();
                 guard.lock();
                 if (!keep)
                     return GaveUp;
+                stepEnd = Clock::now() + Ms(kWatchStepMs);
+                continue;
             }
+            variable.wait_until(guard, watch != nullptr && stepEnd < until ? stepEnd : until);
         }
     };
     const auto never = []() { return false; };
@@ -144,8 +144,8 @@ XCEngineLock::Taking XCEngineLock::takeBusy(int timeoutMs, TakingWatch* watch) {
         m_busy.store(true);
         const auto heldAt = Clock::now();
         const auto heldUntil = heldAt + Ms(m_heldWaitMs.load());
-        const int ended =
-            waitFor(m_requestsEnded, heldUntil < deadline ? heldUntil : deadline, [this]() { return m_requests == 0; });
+        const int ended = waitFor(m_requestsEnded, heldUntil < deadline ? heldUntil : deadline,
+                                  [this]() { return m_requests == 0; });
         if (ended == Ready)
             return Taking::Taken;
         // The flag goes back and new requests come in again, in a new epoch;
@@ -158,14 +158,13 @@ XCEngineLock::Taking XCEngineLock::takeBusy(int timeoutMs, TakingWatch* watch) {
         const uint64_t mark = ++m_epoch;
         const auto releasedAt = Clock::now();
         notBefore = releasedAt + (releasedAt - heldAt);
-        if (releasedAt >= deadline)
-            return fail(Taking::RequestsInProgress);
         if (watch != nullptr) {
             guard.unlock();
             watch->requestsKeptItOut(inTheWay);
             guard.lock();
         }
-        const int older = waitFor(m_requestsEnded, deadline, [this, mark]() { return requestsBeforeEnded(mark); });
+        const int older =
+            waitFor(m_requestsEnded, deadline, [this, mark]() { return requestsBeforeEnded(mark); });
         if (older == GaveUp)
             return fail(Taking::GivenUp);
         if (older == TimedOut)

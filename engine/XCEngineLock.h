@@ -56,9 +56,9 @@ public:
 
     // The longest time one try of a taking holds the flag while it waits for
     // the requests in progress.
-    static const int kHeldWaitMs = 10000;
+    static constexpr int kHeldWaitMs = 10000;
     // How often a taking with a watch hands it control while it waits.
-    static const int kWatchStepMs = 1000;
+    static constexpr int kWatchStepMs = 1000;
 
     // What a taking of the busy flag tells its caller while it waits; its
     // calls come without any lock of this object held.
@@ -66,8 +66,8 @@ public:
     public:
         virtual ~TakingWatch() = default;
         // A try gave the flag back: that many requests in progress did not
-        // end within the held wait; the taking now waits for them while new
-        // requests are served.
+        // end within the held wait (or the time-out); until they end (or the
+        // time-out) the taking waits while new requests are served.
         virtual void requestsKeptItOut(int requests) { (void)requests; }
         // Called about every kWatchStepMs while the taking waits (for the
         // flag, for requests, or between tries); false ends the taking,

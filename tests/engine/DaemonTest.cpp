@@ -375,15 +375,16 @@ TEST(Daemon, AReloadKeptOutByASlowDownloadServesTheOthersAndFollowsIt) {
             {"TELVARO_TEST_RELOAD_HELD_WAIT_MS=200", std::string("TELVARO_TEST_RELOAD_TURN_MS=") + c.turnMs});
         ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << c.turnMs;
         const auto status = [&d]() {
-            return runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "60",
-                               "http://127.0.0.1:" + std::to_string(d.port()) + "/html5/index.html"},
+            return runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time",
+                               "60", "http://127.0.0.1:" + std::to_string(d.port()) + "/html5/index.html"},
                               "", 90000)
                 .output;
         };
 
         const int download = daemonConnect(d.port());
         ASSERT_GE(download, 0);
-        ASSERT_TRUE(daemonSendAll(download, "GET /html5/big.bin HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+        ASSERT_TRUE(
+            daemonSendAll(download, "GET /html5/big.bin HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
         std::string head;
         char buffer[65536];
         while (head.size() < 12) {
@@ -404,7 +405,8 @@ TEST(Daemon, AReloadKeptOutByASlowDownloadServesTheOthersAndFollowsIt) {
         // missing, so a removed document shows whether it ran.
         ASSERT_EQ(::unlink(d.at(document).c_str()), 0);
         ASSERT_EQ(::kill(pid, SIGUSR1), 0);
-        const std::string waits = "\nReload waits for requests in progress: 1; other requests are served meanwhile";
+        const std::string waits =
+            "\nReload waits for requests in progress: 1; other requests are served meanwhile";
         EXPECT_TRUE(waitUntil([&] { return d.stderrText().find(waits) != std::string::npos; }, 60000))
             << c.turnMs << "\n"
             << d.stderrText();
