@@ -47,6 +47,60 @@ bool isGuidText(const std::string& s) {
     return true;
 }
 
+// Counts what a taking tells its watch; keepWaiting answers `keep`.
+class CountingWatch : public XCEngineLock::TakingWatch {
+public:
+    void requestsKeptItOut(int requests) override {
+        lastRequests = requests;
+        ++keptOut;
+    }
+    bool keepWaiting() override { return keep.load(); }
+    std::atomic<int> keptOut{0};
+    std::atomic<int> lastRequests{0};
+    std::atomic<bool> keep{true};
+};
+
+// A request on a thread of its own that stays in progress until it is let
+// go.
+class HeldRequest {
+public:
+    explicit HeldRequest(XCEngineLock& lock) {
+        m_thread = std::thread([this, &lock]() {
+            admitted = lock.enterRequest();
+            entered = true;
+            while (!m_letGo.load())
+                std::this_thread::yield();
+            if (admitted)
+                lock.leaveRequest();
+        });
+        while (!entered.load())
+            std::this_thread::yield();
+    }
+    ~HeldRequest() { end(); }
+    void end() {
+        m_letGo = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    std::atomic<bool> entered{false};
+    std::atomic<bool> admitted{false};
+
+private:
+    std::atomic<bool> m_letGo{false};
+    std::thread m_thread;
+};
+
+// Whether a short request on another thread comes in.
+bool shortRequestAdmitted(XCEngineLock& lock) {
+    bool admitted = false;
+    std::thread([&]() {
+        admitted = lock.enterRequest();
+        if (admitted)
+            lock.leaveRequest();
+    }).join();
+    return admitted;
+}
+
 } // namespace
 
 TEST_F(EngineLockTest, SecondLockIsRefusedForThreeHundredSecondsAfterTheFirst) {
@@ -180,30 +234,15 @@ TEST_F(EngineLockTest, TakingTheBusyFlagWaitsForRequestsInProgress) {
     XCEngineSupport engine;
     XCEngineLock& lock = *XCEngineLock::getInstance();
 
-    std::atomic<bool> entered{false};
-    std::atomic<bool> finish{false};
-    std::thread request([&]() {
-        ASSERT_TRUE(lock.enterRequest());
-        entered = true;
-        while (!finish.load())
-            std::this_thread::yield();
-        lock.leaveRequest();
-    });
-    while (!entered.load())
-        std::this_thread::yield();
+    HeldRequest request(lock);
+    ASSERT_TRUE(request.admitted.load());
     EXPECT_EQ(lock.requestsInProgress(), 1);
 
     // A request that does not end in time: the taking fails and new
     // requests come in as before.
     EXPECT_FALSE(lock.setBusy(true, 50));
     EXPECT_FALSE(lock.isBusy());
-    bool admitted = false;
-    std::thread([&]() {
-        admitted = lock.enterRequest();
-        if (admitted)
-            lock.leaveRequest();
-    }).join();
-    EXPECT_TRUE(admitted);
+    EXPECT_TRUE(shortRequestAdmitted(lock));
 
     // A taking with time enough: new requests are refused at once, and the
     // flag comes when the request in progress ends.
@@ -211,11 +250,9 @@ TEST_F(EngineLockTest, TakingTheBusyFlagWaitsForRequestsInProgress) {
     std::thread reload([&]() { taken = lock.setBusy(true, 60000); });
     while (!lock.isBusy())
         std::this_thread::yield();
-    std::thread([&]() { admitted = lock.enterRequest(); }).join();
-    EXPECT_FALSE(admitted) << "a request that comes while the reload waits is refused";
+    EXPECT_FALSE(shortRequestAdmitted(lock)) << "a request that comes while the reload waits is refused";
     EXPECT_FALSE(taken.load()) << "the reload does not run under a request in progress";
-    finish = true;
-    request.join();
+    request.end();
     reload.join();
     EXPECT_TRUE(taken.load());
     EXPECT_EQ(lock.requestsInProgress(), 0);
@@ -273,68 +310,6 @@ TEST_F(EngineLockTest, RequestsThatReloadDoNotWaitForThemselves) {
     EXPECT_TRUE(lock.setBusy(true, 0));
     ASSERT_TRUE(lock.setBusy(false, 0));
 }
-
-namespace {
-
-// Counts what a taking tells its watch; keepWaiting answers `keep`.
-class CountingWatch : public XCEngineLock::TakingWatch {
-public:
-    void requestsKeptItOut(int requests) override {
-        lastRequests = requests;
-        ++keptOut;
-    }
-    bool keepWaiting() override {
-        ++steps;
-        return keep.load();
-    }
-    std::atomic<int> keptOut{0};
-    std::atomic<int> lastRequests{0};
-    std::atomic<int> steps{0};
-    std::atomic<bool> keep{true};
-};
-
-// A request on a thread of its own that stays in progress until it is let
-// go.
-class HeldRequest {
-public:
-    explicit HeldRequest(XCEngineLock& lock) {
-        m_thread = std::thread([this, &lock]() {
-            admitted = lock.enterRequest();
-            entered = true;
-            while (!m_letGo.load())
-                std::this_thread::yield();
-            if (admitted)
-                lock.leaveRequest();
-        });
-        while (!entered.load())
-            std::this_thread::yield();
-    }
-    ~HeldRequest() { end(); }
-    void end() {
-        m_letGo = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    std::atomic<bool> entered{false};
-    std::atomic<bool> admitted{false};
-
-private:
-    std::atomic<bool> m_letGo{false};
-    std::thread m_thread;
-};
-
-// Whether a short request on another thread comes in.
-bool shortRequestAdmitted(XCEngineLock& lock) {
-    bool admitted = false;
-    std::thread([&]() {
-        admitted = lock.enterRequest();
-        if (admitted)
-            lock.leaveRequest();
-    }).join();
-    return admitted;
-}
-
-} // namespace
 
 // A request that runs long keeps new requests out for one held wait only:
 // the taking then gives the flag back, new requests come in while it waits
