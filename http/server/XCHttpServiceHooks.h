@@ -65,8 +65,8 @@ struct XCHttpAuthorizationServer {
     XCWString uri;
 };
 
-// The line that begins the answer (and the log line) of a refused reload;
-// why follows it (for a file reloadRefusal refuses, "<file>: <reason>").
+// The line that begins the answer (and the log line) of a reload refused by
+// reloadRefusal; the refusal's "<file>: <reason>" follows it.
 constexpr const char kReloadRefusedText[] = "Reload refused, the configuration in force is kept: ";
 
 class XCHttpServiceHooks : public XCInstancePointer<XCHttpServiceHooks> {
