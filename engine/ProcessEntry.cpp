@@ -32,6 +32,7 @@
 #include "foundation/sys/logMessage.h"
 #include "foundation/time/DateTimeTexts.h"
 #include "foundation/time/XCDateTime.h"
+#include "http/server/XCHttpServer.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/dispatchHttpRequest.h"
 #include "platform/XCClock.h"
@@ -58,8 +59,11 @@ const int64_t kRepairedClockSeconds = 1104537600;
 // What the line of a configuration file the start cannot use begins with;
 // "<file>: <reason>" follows.
 const char* const kUnreadableConfigurationText = "Cannot use the configuration file ";
-// How long the main loop waits for the busy flag in one try.
-const int kBusyTimeoutMs = 10000;
+// How long a reload asked for with SIGUSR1 waits for its turn in all. The
+// HTTP server ends every exchange within its overdue time, so a reload that
+// a slow client's request keeps out is done when that request ends; past
+// this bound it is refused.
+const int kReloadTurnMs = XCHttpServer::kOverdueMs + 60000;
 // How long the hardware clock update may take.
 const int kHwclockTimeoutMs = 10000;
 // The mode mask of the daemon: what it creates is never world-accessible.
@@ -82,6 +86,22 @@ int64_t realWallUs() {
 
 int64_t simulatedWallUs() {
     return realWallUs() + g_wallOffsetUs.load();
+}
+
+// Under a host root, tests may shorten the reload's waits (milliseconds):
+// the held wait of one try and the reload's whole wait for its turn.
+const char* const kTestHeldWaitVariable = "TELVARO_TEST_RELOAD_HELD_WAIT_MS";
+const char* const kTestReloadTurnVariable = "TELVARO_TEST_RELOAD_TURN_MS";
+
+// The positive value of a test variable; fallback without a host root or a
+// value.
+int testMilliseconds(const char* variable, int fallback) {
+    const char* text = std::getenv(variable);
+    if (text == nullptr || !XCHostPath::hasRoot())
+        return fallback;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value > 0 && value <= INT_MAX ? static_cast<int>(value) : fallback;
 }
 
 bool installTestWallClock() {
@@ -219,18 +239,53 @@ void installSignalHandlers() {
     ::sigaction(SIGINT, &action, nullptr);
 }
 
-// Taking the flag also waits for the requests in progress; a reload that
-// waits for them longer than one try says so once.
-void setBusyKeepingWatchdog(XCEngineLock& lock, bool busy) {
-    bool told = false;
-    while (!lock.setBusy(busy, kBusyTimeoutMs)) {
+// "1861 s", or "500 ms" below a second.
+std::string durationText(int ms) {
+    return ms >= 1000 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+// A reload waiting for its turn: the watchdog is fed, a stop ends the wait,
+// and the first try that requests in progress kept out is said once.
+class ReloadTurnWatch : public XCEngineLock::TakingWatch {
+public:
+    explicit ReloadTurnWatch(int turnMs) : m_turnMs(turnMs) {}
+    void requestsKeptItOut(int requests) override {
         kickWatchdog();
-        const int requests = lock.requestsInProgress();
-        if (!told && requests > 0) {
-            told = true;
-            reportLine(LogWarning, XCString("Reload waits for requests in progress: ") +
-                                       std::to_string(requests).c_str());
-        }
+        m_requests = requests;
+        if (m_told)
+            return;
+        m_told = true;
+        reportLine(LogWarning, XCString("Reload waits for requests in progress: ") +
+                                   std::to_string(requests).c_str() +
+                                   "; other requests are served meanwhile, the reload follows when these end "
+                                   "(refused after " +
+                                   durationText(m_turnMs).c_str() + ")");
+    }
+    bool keepWaiting() override {
+        kickWatchdog();
+        return g_runFlag.load() != 0;
+    }
+    // The requests the last try found in progress.
+    int requests() const { return m_requests; }
+
+private:
+    int m_turnMs;
+    int m_requests = 0;
+    bool m_told = false;
+};
+
+// Why a reload that did not get its turn is refused; empty when a stop
+// ended its wait.
+XCString turnRefusal(XCEngineLock::Taking taking, const ReloadTurnWatch& watch, int turnMs) {
+    switch (taking) {
+    case XCEngineLock::Taking::RequestsInProgress:
+        return XCString("requests in progress (") + std::to_string(watch.requests()).c_str() +
+               ") did not end within " + durationText(turnMs).c_str() + "; send the signal again";
+    case XCEngineLock::Taking::HeldElsewhere:
+        return XCString("another reload or an import held the engine for ") + durationText(turnMs).c_str() +
+               "; send the signal again";
+    default:
+        return XCString();
     }
 }
 
@@ -330,6 +385,17 @@ int runEngine() {
     writeStderr("...starting infinite loop...\n");
 
     XCEngineLock& lock = *XCEngineLock::getInstance();
+    lock.setHeldWaitMs(testMilliseconds(kTestHeldWaitVariable, XCEngineLock::kHeldWaitMs));
+    const int turnMs = testMilliseconds(kTestReloadTurnVariable, kReloadTurnMs);
+    // A file that cannot be read would leave the engine without its
+    // configuration (and an unreadable application would be saved empty
+    // over it): the reload is refused before anything stops.
+    const auto refusedForFiles = [&engine]() {
+        const XCString refusal = engine.reloadRefusal();
+        if (!refusal.isEmpty())
+            reportLine(LogErr, XCString(kReloadRefusedText) + refusal);
+        return !refusal.isEmpty();
+    };
     while (g_runFlag.load() != 0) {
         kickWatchdog();
         if (g_reloadFlag.load() == 0) {
@@ -337,23 +403,32 @@ int runEngine() {
             continue;
         }
         g_reloadFlag.store(0);
-        // A file that cannot be read would leave the engine without its
-        // configuration (and an unreadable application would be saved
-        // empty over it): the reload is refused before anything stops.
-        const XCString refusal = engine.reloadRefusal();
-        if (!refusal.isEmpty()) {
-            reportLine(LogErr, XCString(kReloadRefusedText) + refusal);
+        if (refusedForFiles())
+            continue;
+        ReloadTurnWatch watch(turnMs);
+        const XCEngineLock::Taking taking = lock.takeBusy(turnMs, &watch);
+        if (taking != XCEngineLock::Taking::Taken) {
+            const XCString refusal = turnRefusal(taking, watch, turnMs);
+            if (!refusal.isEmpty())
+                reportLine(LogErr, XCString(kReloadRefusedText) + refusal);
             continue;
         }
-        setBusyKeepingWatchdog(lock, true);
+        // The reload about to run reads the files anew: signals that came
+        // while it waited are answered by it. The files may have changed
+        // meanwhile.
+        g_reloadFlag.store(0);
+        if (refusedForFiles()) {
+            lock.setBusy(false, 0);
+            continue;
+        }
         try {
             engine.reload(true, false);
             XCSystemEventsServer::instance().post(new SystemEventEngineComReset(), XCWString());
         } catch (...) {
-            setBusyKeepingWatchdog(lock, false);
+            lock.setBusy(false, 0);
             throw;
         }
-        setBusyKeepingWatchdog(lock, false);
+        lock.setBusy(false, 0);
         reportLine(LogAlert, XCString("Configuration reloaded"));
     }
 

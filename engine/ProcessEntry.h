@@ -31,6 +31,11 @@ int run();
 // SIGUSR1: asks the main loop for a reload, which prints (and logs) one
 // line: "Configuration reloaded", or "Reload refused, the configuration in
 // force is kept: <file>: <reason>" when a file it reads cannot be read.
+// Requests in progress that keep it out longer than one held wait of the
+// busy flag (XCEngineLock) are said once ("Reload waits for requests in
+// progress: N; ..."); other requests are served meanwhile and the reload
+// follows when those end. Past its bound (the HTTP server's overdue time and
+// a minute) it is refused with a line that says why; a stop ends the wait.
 void onReloadSignal(int signalNumber);
 // SIGTERM: asks the main loop to end.
 void onTerminateSignal(int signalNumber);

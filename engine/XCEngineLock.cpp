@@ -15,10 +15,11 @@ namespace {
 
 std::atomic<XCEngineLock::ClockSource> g_clock{nullptr};
 
-// How deep the calling thread is in requests, and whether its request is
-// left out of the count because the thread holds or waits for the busy
-// flag.
+// How deep the calling thread is in requests, the epoch its request began
+// in, and whether its request is left out of the count because the thread
+// holds or waits for the busy flag.
 thread_local int t_requestDepth = 0;
+thread_local uint64_t t_requestEpoch = 0;
 thread_local bool t_requestSetAside = false;
 
 void clearTempFolders() {
@@ -30,7 +31,8 @@ void clearTempFolders() {
 } // namespace
 
 XCEngineLock::XCEngineLock()
-    : XCInstancePointer(this), m_busy(false), m_requests(0), m_locked(false), m_lockTimeMs(nowMs()) {}
+    : XCInstancePointer(this), m_busy(false), m_heldWaitMs(kHeldWaitMs), m_requests(0), m_epoch(0),
+      m_locked(false), m_lockTimeMs(nowMs()) {}
 
 XCEngineLock::~XCEngineLock() = default;
 
@@ -47,56 +49,127 @@ bool XCEngineLock::isBusy() const {
     return m_busy.load();
 }
 
+void XCEngineLock::setHeldWaitMs(int heldWaitMs) {
+    m_heldWaitMs.store(heldWaitMs < 1 ? kHeldWaitMs : heldWaitMs);
+}
+
+bool XCEngineLock::requestsBeforeEnded(uint64_t mark) const {
+    return m_requestsByEpoch.empty() || m_requestsByEpoch.begin()->first >= mark;
+}
+
+void XCEngineLock::countIn() {
+    t_requestSetAside = false;
+    ++m_requests;
+    ++m_requestsByEpoch[t_requestEpoch];
+}
+
+void XCEngineLock::countOut() {
+    --m_requests;
+    const auto epoch = m_requestsByEpoch.find(t_requestEpoch);
+    if (epoch != m_requestsByEpoch.end() && --epoch->second <= 0)
+        m_requestsByEpoch.erase(epoch);
+}
+
 bool XCEngineLock::setBusy(bool busy, int timeoutMs) {
-    if (!busy) {
-        {
-            std::lock_guard<std::mutex> guard(m_busyMutex);
-            m_busy.store(false);
-            // A request that held the flag counts again until it ends.
-            if (t_requestSetAside && t_requestDepth > 0) {
-                t_requestSetAside = false;
-                ++m_requests;
-            }
-        }
-        m_busyReleased.notify_all();
-        return true;
+    if (busy)
+        return takeBusy(timeoutMs, nullptr) == Taking::Taken;
+    {
+        std::lock_guard<std::mutex> guard(m_busyMutex);
+        m_busy.store(false);
+        // A request that held the flag counts again until it ends.
+        if (t_requestSetAside && t_requestDepth > 0)
+            countIn();
     }
+    m_busyReleased.notify_all();
+    return true;
+}
+
+XCEngineLock::Taking XCEngineLock::takeBusy(int timeoutMs, TakingWatch* watch) {
+    using Clock = std::chrono::steady_clock;
+    using Ms = std::chrono::milliseconds;
     std::unique_lock<std::mutex> guard(m_busyMutex);
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    const auto deadline = Clock::now() + Ms(timeoutMs < 0 ? 0 : timeoutMs);
     // The calling request is not waited for by its own taking nor by
     // another one's while it waits here: two requests that both reload must
     // not wait for each other.
     const bool setAsideHere = t_requestDepth > 0 && !t_requestSetAside;
     if (setAsideHere) {
+        countOut();
         t_requestSetAside = true;
-        --m_requests;
         m_requestsEnded.notify_all();
     }
-    const auto giveUp = [&]() {
-        if (setAsideHere) {
-            t_requestSetAside = false;
-            ++m_requests;
-        }
-        return false;
+    const auto fail = [&](Taking how) {
+        if (setAsideHere)
+            countIn();
+        return how;
     };
-    for (;;) {
-        bool expected = false;
-        if (m_busy.compare_exchange_strong(expected, true))
-            break;
-        if (m_busyReleased.wait_until(guard, deadline) == std::cv_status::timeout) {
-            expected = false;
-            if (m_busy.compare_exchange_strong(expected, true))
-                break;
-            return giveUp();
+    // Waits on the variable until ready holds (1), the time runs out (0) or
+    // the watch ends the wait (-1); the watch is asked between steps,
+    // without the mutex.
+    enum { GaveUp = -1, TimedOut = 0, Ready = 1 };
+    const auto waitFor = [&](std::condition_variable& variable, Clock::time_point until, auto ready) {
+        auto stepEnd = Clock::now() + Ms(kWatchStepMs);
+        for (;;) {
+            if (ready())
+                return Ready;
+            const auto now = Clock::now();
+            if (now >= until)
+                return TimedOut;
+            if (watch != nullptr && now >= stepEnd) {
+                guard.unlock();
+                const bool keep = watch->keepWaiting();
+                guard.lock();
+                if (!keep)
+                    return GaveUp;
+                stepEnd = Clock::now() + Ms(kWatchStepMs);
+                continue;
+            }
+            variable.wait_until(guard, watch != nullptr && stepEnd < until ? stepEnd : until);
         }
+    };
+    const auto never = []() { return false; };
+    // Before this time no try begins: the flag stays free at least as long
+    // as the last try held it.
+    Clock::time_point notBefore = Clock::now();
+    for (;;) {
+        if (waitFor(m_busyReleased, notBefore < deadline ? notBefore : deadline, never) == GaveUp)
+            return fail(Taking::GivenUp);
+        const int got = waitFor(m_busyReleased, deadline, [this]() { return !m_busy.load(); });
+        if (got == GaveUp)
+            return fail(Taking::GivenUp);
+        if (got == TimedOut)
+            return fail(Taking::HeldElsewhere);
+        // No new request comes in now; those in progress are waited for,
+        // at most the held wait.
+        m_busy.store(true);
+        const auto heldAt = Clock::now();
+        const auto heldUntil = heldAt + Ms(m_heldWaitMs.load());
+        const int ended = waitFor(m_requestsEnded, heldUntil < deadline ? heldUntil : deadline,
+                                  [this]() { return m_requests == 0; });
+        if (ended == Ready)
+            return Taking::Taken;
+        // The flag goes back and new requests come in again, in a new epoch;
+        // the next try waits for the older ones without the flag first.
+        m_busy.store(false);
+        m_busyReleased.notify_all();
+        if (ended == GaveUp)
+            return fail(Taking::GivenUp);
+        const int inTheWay = m_requests;
+        const uint64_t mark = ++m_epoch;
+        const auto releasedAt = Clock::now();
+        notBefore = releasedAt + (releasedAt - heldAt);
+        if (watch != nullptr) {
+            guard.unlock();
+            watch->requestsKeptItOut(inTheWay);
+            guard.lock();
+        }
+        const int older =
+            waitFor(m_requestsEnded, deadline, [this, mark]() { return requestsBeforeEnded(mark); });
+        if (older == GaveUp)
+            return fail(Taking::GivenUp);
+        if (older == TimedOut)
+            return fail(Taking::RequestsInProgress);
     }
-    // No new request comes in now; those in progress are waited for.
-    if (m_requestsEnded.wait_until(guard, deadline, [this]() { return m_requests == 0; }))
-        return true;
-    m_busy.store(false);
-    m_busyReleased.notify_all();
-    return giveUp();
 }
 
 bool XCEngineLock::enterRequest() {
@@ -108,8 +181,8 @@ bool XCEngineLock::enterRequest() {
     if (m_busy.load())
         return false;
     t_requestDepth = 1;
-    t_requestSetAside = false;
-    ++m_requests;
+    t_requestEpoch = m_epoch;
+    countIn();
     return true;
 }
 
@@ -121,7 +194,7 @@ void XCEngineLock::leaveRequest() {
         if (t_requestSetAside)
             t_requestSetAside = false;
         else
-            --m_requests;
+            countOut();
     }
     m_requestsEnded.notify_all();
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 
 #include "foundation/sys/XCInstancePointer.h"
@@ -19,11 +20,22 @@
 // Requests already in progress when the flag is taken may still hold
 // drivers, devices and documents that a reload frees. Every request is
 // therefore counted between `enterRequest` (refused while the flag is held)
-// and `leaveRequest`, and taking the flag also waits, within the same
-// time-out, until no counted request is left. A request that takes the flag
-// itself (a reload asked over HTTP) is not waited for while it holds or
-// waits for the flag; when the requests do not end in time the flag is
-// given back and the taking fails, so nothing is freed under them.
+// and `leaveRequest`, and taking the flag also waits until no counted
+// request is left. A request that takes the flag itself (a reload asked
+// over HTTP) is not waited for while it holds or waits for the flag.
+//
+// No request, however long it runs (a download to a slow reader, a baud
+// search), keeps the other clients out for more than one held wait in a
+// row: a taking holds the flag while it waits for the requests in progress
+// at most the held wait (10 s, see setHeldWaitMs). When they have not ended
+// by then, it gives the flag back, so new requests are served again, and
+// waits for those requests without the flag; once they have ended (and the
+// flag has been free at least as long as that try held it) it tries again,
+// waiting for the requests that came meanwhile. A request thus keeps the
+// flag out of reach for one held wait at most, and clients are served at
+// least half the time while a taking waits. When the time-out of the taking
+// runs out the flag is free and the taking fails, so nothing is freed under
+// a request.
 //
 // The editing lock gives one editor client exclusive use of the editing
 // services. Its id is a random GUID text that the client puts in front of
@@ -42,11 +54,51 @@ public:
     XCEngineLock();
     virtual ~XCEngineLock();
 
+    // The longest time one try of a taking holds the flag while it waits for
+    // the requests in progress.
+    static constexpr int kHeldWaitMs = 10000;
+    // How often a taking with a watch hands it control while it waits.
+    static constexpr int kWatchStepMs = 1000;
+
+    // What a taking of the busy flag tells its caller while it waits; its
+    // calls come without any lock of this object held.
+    class TakingWatch {
+    public:
+        virtual ~TakingWatch() = default;
+        // A try gave the flag back: that many requests in progress did not
+        // end within the held wait (or the time-out); until they end (or the
+        // time-out) the taking waits while new requests are served.
+        virtual void requestsKeptItOut(int requests) { (void)requests; }
+        // Called about every kWatchStepMs while the taking waits (for the
+        // flag, for requests, or between tries); false ends the taking,
+        // which then fails with the flag free.
+        virtual bool keepWaiting() { return true; }
+    };
+
+    // How a taking ended.
+    enum class Taking {
+        Taken,
+        // The time-out ran out while requests in progress kept it out.
+        RequestsInProgress,
+        // The time-out ran out while another holder kept the flag.
+        HeldElsewhere,
+        // The watch ended it.
+        GivenUp
+    };
+
     bool isBusy() const;
-    // busy = true takes the flag: true when it was free or became free within
-    // timeoutMs milliseconds, false (flag unchanged) otherwise. busy = false
-    // releases it and always succeeds.
+    // busy = true takes the flag as takeBusy does, without a watch: true
+    // when it was taken within timeoutMs milliseconds, false (flag not
+    // held) otherwise. busy = false releases it and always succeeds.
     bool setBusy(bool busy, int timeoutMs);
+    // Takes the flag within timeoutMs milliseconds: waits for another holder
+    // to release it, then for the requests in progress, in tries of at most
+    // the held wait as the class comment tells. The watch (may be null) is
+    // told of every try that gave the flag back and may end the wait.
+    Taking takeBusy(int timeoutMs, TakingWatch* watch);
+    // Replaces the held wait of every later try (tests make it short); a
+    // value below 1 restores kHeldWaitMs.
+    void setHeldWaitMs(int heldWaitMs);
 
     // Counts the calling thread's request in; false (nothing counted) while
     // the busy flag is held. A thread already in a request counts once.
@@ -77,11 +129,25 @@ public:
 private:
     static uint64_t nowMs();
 
+    // Whether the requests of the epochs before mark have all ended;
+    // under m_busyMutex.
+    bool requestsBeforeEnded(uint64_t mark) const;
+    // Count the calling thread's request in (again) and out, in the epoch
+    // it began in; under m_busyMutex.
+    void countIn();
+    void countOut();
+
     std::atomic<bool> m_busy;
+    std::atomic<int> m_heldWaitMs;
     mutable std::mutex m_busyMutex;
     std::condition_variable m_busyReleased;
-    // Guarded by m_busyMutex; m_requestsEnded is told when it drops.
+    // Guarded by m_busyMutex: the counted requests, in all and by the
+    // epoch they began in (a try that gives the flag back opens a new
+    // epoch, so that the next try can wait for the older requests alone);
+    // m_requestsEnded is told when a request is counted out.
     int m_requests;
+    std::map<uint64_t, int> m_requestsByEpoch;
+    uint64_t m_epoch;
     std::condition_variable m_requestsEnded;
 
     mutable std::mutex m_mutex;

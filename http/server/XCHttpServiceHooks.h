@@ -253,8 +253,9 @@ public:
     }
     // Takes (busy true) or releases the engine's busy flag, during which
     // every other request is answered 503. Taking it waits at most
-    // timeoutMs for another holder; false when it did not come free or there
-    // is no engine.
+    // timeoutMs for another holder and for the requests in progress (new
+    // requests are served again while a long one is waited for); false when
+    // it did not come in time or there is no engine.
     virtual bool setEngineBusy(bool busy, int timeoutMs) const {
         (void)busy;
         (void)timeoutMs;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <shared_mutex>
@@ -25,6 +26,7 @@
 #include "http/server/XCProcessHttpRequest.h"
 #include "http/server/dispatchHttpRequest.h"
 #include "support/RunProgram.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -71,6 +73,31 @@ public:
         writeTag("slow/");
         return finish();
     }
+};
+
+// A request of the slow service, asked with curl on a thread of its own;
+// the constructor returns once its handler runs.
+class SlowRequest {
+public:
+    explicit SlowRequest(const std::function<std::string()>& ask) {
+        g_slowEntered = false;
+        g_slowMayEnd = false;
+        m_thread = std::thread([this, ask]() { m_answer = ask(); });
+        while (!g_slowEntered.load())
+            std::this_thread::yield();
+    }
+    ~SlowRequest() { finish(); }
+    // Lets the handler answer; the answer as curl showed it.
+    std::string finish() {
+        g_slowMayEnd = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_answer;
+    }
+
+private:
+    std::thread m_thread;
+    std::string m_answer;
 };
 
 const XCHttpServiceMap& testServices() {
@@ -357,13 +384,7 @@ TEST_F(DispatchTest, RequestsWithoutHandlerAndTheirConnections) {
 // A reload may free what a request in progress uses: taking the busy flag
 // waits until that request is answered, refusing the new ones meanwhile.
 TEST_F(DispatchTest, TheBusyFlagWaitsForTheRequestInProgress) {
-    g_slowEntered = false;
-    g_slowMayEnd = false;
-    std::string slowAnswer;
-    std::thread slow([&]() { slowAnswer = curl("/services/slow/x.xml"); });
-    while (!g_slowEntered.load())
-        std::this_thread::yield();
-
+    SlowRequest slow([this]() { return curl("/services/slow/x.xml"); });
     XCEngineLock& lock = *XCEngineLock::getInstance();
     std::atomic<bool> taken{false};
     std::thread reload([&]() { taken = lock.setBusy(true, 60000); });
@@ -372,11 +393,38 @@ TEST_F(DispatchTest, TheBusyFlagWaitsForTheRequestInProgress) {
     EXPECT_EQ(status("/services/devices/info.xml"), "503");
     EXPECT_FALSE(taken.load()) << "the flag came while a request was in progress";
 
-    g_slowMayEnd = true;
-    slow.join();
+    const std::string slowAnswer = slow.finish();
     reload.join();
     EXPECT_EQ(slowAnswer.substr(0, 12), "HTTP/1.1 200") << slowAnswer;
     EXPECT_TRUE(taken.load());
+    ASSERT_TRUE(lock.setBusy(false, 0));
+    EXPECT_EQ(status("/services/devices/info.xml"), "200");
+}
+
+// A request that runs long keeps the other clients out for one held wait of
+// the busy flag only: they are answered while the taking waits for it, and
+// the taking gets the flag when it ends.
+TEST_F(DispatchTest, ALongRequestKeepsOtherClientsOutForOneHeldWaitOnly) {
+    SlowRequest slow([this]() { return curl("/services/slow/x.xml"); });
+    XCEngineLock& lock = *XCEngineLock::getInstance();
+    lock.setHeldWaitMs(50);
+    struct Watch : XCEngineLock::TakingWatch {
+        void requestsKeptItOut(int) override { ++keptOut; }
+        std::atomic<int> keptOut{0};
+    } watch;
+    std::atomic<bool> taken{false};
+    std::thread reload([&]() { taken = lock.takeBusy(600000, &watch) == XCEngineLock::Taking::Taken; });
+    EXPECT_TRUE(waitUntil([&] { return watch.keptOut.load() > 0; }, 60000));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(status("/services/devices/info.xml"), "200") << i;
+    EXPECT_FALSE(taken.load()) << "the flag came while a request was in progress";
+
+    const std::string slowAnswer = slow.finish();
+    reload.join();
+    EXPECT_EQ(slowAnswer.substr(0, 12), "HTTP/1.1 200") << slowAnswer;
+    EXPECT_TRUE(taken.load());
+    EXPECT_EQ(watch.keptOut.load(), 1);
+    EXPECT_EQ(status("/services/devices/info.xml"), "503");
     ASSERT_TRUE(lock.setBusy(false, 0));
     EXPECT_EQ(status("/services/devices/info.xml"), "200");
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/XCEngineLock.h"
 #include "engine/XCEngineSupport.h"
 #include "engine/XCTelvaroSetup.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -43,6 +45,60 @@ bool isGuidText(const std::string& s) {
             return false;
     }
     return true;
+}
+
+// Counts what a taking tells its watch; keepWaiting answers `keep`.
+class CountingWatch : public XCEngineLock::TakingWatch {
+public:
+    void requestsKeptItOut(int requests) override {
+        lastRequests = requests;
+        ++keptOut;
+    }
+    bool keepWaiting() override { return keep.load(); }
+    std::atomic<int> keptOut{0};
+    std::atomic<int> lastRequests{0};
+    std::atomic<bool> keep{true};
+};
+
+// A request on a thread of its own that stays in progress until it is let
+// go.
+class HeldRequest {
+public:
+    explicit HeldRequest(XCEngineLock& lock) {
+        m_thread = std::thread([this, &lock]() {
+            admitted = lock.enterRequest();
+            entered = true;
+            while (!m_letGo.load())
+                std::this_thread::yield();
+            if (admitted)
+                lock.leaveRequest();
+        });
+        while (!entered.load())
+            std::this_thread::yield();
+    }
+    ~HeldRequest() { end(); }
+    void end() {
+        m_letGo = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    std::atomic<bool> entered{false};
+    std::atomic<bool> admitted{false};
+
+private:
+    std::atomic<bool> m_letGo{false};
+    std::thread m_thread;
+};
+
+// Whether a short request on another thread comes in.
+bool shortRequestAdmitted(XCEngineLock& lock) {
+    bool admitted = false;
+    std::thread([&]() {
+        admitted = lock.enterRequest();
+        if (admitted)
+            lock.leaveRequest();
+    }).join();
+    return admitted;
 }
 
 } // namespace
@@ -178,30 +234,15 @@ TEST_F(EngineLockTest, TakingTheBusyFlagWaitsForRequestsInProgress) {
     XCEngineSupport engine;
     XCEngineLock& lock = *XCEngineLock::getInstance();
 
-    std::atomic<bool> entered{false};
-    std::atomic<bool> finish{false};
-    std::thread request([&]() {
-        ASSERT_TRUE(lock.enterRequest());
-        entered = true;
-        while (!finish.load())
-            std::this_thread::yield();
-        lock.leaveRequest();
-    });
-    while (!entered.load())
-        std::this_thread::yield();
+    HeldRequest request(lock);
+    ASSERT_TRUE(request.admitted.load());
     EXPECT_EQ(lock.requestsInProgress(), 1);
 
     // A request that does not end in time: the taking fails and new
     // requests come in as before.
     EXPECT_FALSE(lock.setBusy(true, 50));
     EXPECT_FALSE(lock.isBusy());
-    bool admitted = false;
-    std::thread([&]() {
-        admitted = lock.enterRequest();
-        if (admitted)
-            lock.leaveRequest();
-    }).join();
-    EXPECT_TRUE(admitted);
+    EXPECT_TRUE(shortRequestAdmitted(lock));
 
     // A taking with time enough: new requests are refused at once, and the
     // flag comes when the request in progress ends.
@@ -209,11 +250,9 @@ TEST_F(EngineLockTest, TakingTheBusyFlagWaitsForRequestsInProgress) {
     std::thread reload([&]() { taken = lock.setBusy(true, 60000); });
     while (!lock.isBusy())
         std::this_thread::yield();
-    std::thread([&]() { admitted = lock.enterRequest(); }).join();
-    EXPECT_FALSE(admitted) << "a request that comes while the reload waits is refused";
+    EXPECT_FALSE(shortRequestAdmitted(lock)) << "a request that comes while the reload waits is refused";
     EXPECT_FALSE(taken.load()) << "the reload does not run under a request in progress";
-    finish = true;
-    request.join();
+    request.end();
     reload.join();
     EXPECT_TRUE(taken.load());
     EXPECT_EQ(lock.requestsInProgress(), 0);
@@ -270,4 +309,94 @@ TEST_F(EngineLockTest, RequestsThatReloadDoNotWaitForThemselves) {
     request.join();
     EXPECT_TRUE(lock.setBusy(true, 0));
     ASSERT_TRUE(lock.setBusy(false, 0));
+}
+
+// A request that runs long keeps new requests out for one held wait only:
+// the taking then gives the flag back, new requests come in while it waits
+// for the long one, and it takes the flag once that one ended. A request
+// that came in meanwhile and is still running then keeps the next try out
+// for one held wait in its turn.
+TEST_F(EngineLockTest, ALongRequestKeepsNewOnesOutForOneHeldWaitOnly) {
+    XCEngineSupport engine;
+    XCEngineLock& lock = *XCEngineLock::getInstance();
+    lock.setHeldWaitMs(20);
+
+    std::unique_ptr<HeldRequest> longRequest(new HeldRequest(lock));
+    ASSERT_TRUE(longRequest->admitted.load());
+    CountingWatch watch;
+    std::atomic<bool> done{false};
+    XCEngineLock::Taking taking = XCEngineLock::Taking::GivenUp;
+    std::thread reload([&]() {
+        taking = lock.takeBusy(600000, &watch);
+        done = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return watch.keptOut.load() >= 1; }, 60000));
+    EXPECT_EQ(watch.lastRequests.load(), 1);
+    EXPECT_FALSE(lock.isBusy()) << "the flag is given back after one held wait";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(shortRequestAdmitted(lock)) << "a new request waits for no reload while a long one runs";
+    std::unique_ptr<HeldRequest> lateRequest(new HeldRequest(lock));
+    EXPECT_TRUE(lateRequest->admitted.load());
+    EXPECT_FALSE(done.load()) << "the reload ran under a request in progress";
+
+    // The long request ends: the next try holds the flag and waits for the
+    // late one, which keeps it out for one held wait in its turn.
+    longRequest->end();
+    EXPECT_TRUE(waitUntil([&] { return watch.keptOut.load() >= 2; }, 60000));
+    EXPECT_EQ(watch.lastRequests.load(), 1);
+    EXPECT_FALSE(done.load());
+    EXPECT_TRUE(shortRequestAdmitted(lock));
+
+    lateRequest->end();
+    reload.join();
+    EXPECT_EQ(taking, XCEngineLock::Taking::Taken);
+    EXPECT_TRUE(lock.isBusy());
+    EXPECT_FALSE(shortRequestAdmitted(lock));
+    EXPECT_EQ(watch.keptOut.load(), 2);
+    EXPECT_EQ(lock.requestsInProgress(), 0);
+    ASSERT_TRUE(lock.setBusy(false, 0));
+    EXPECT_TRUE(shortRequestAdmitted(lock));
+}
+
+// A taking that does not get the flag within its time-out, or whose watch
+// ends it, fails with the flag free, says why, and leaves the requests
+// counted as they were.
+TEST_F(EngineLockTest, ATakingThatDoesNotGetItsTurnEndsWithTheFlagFree) {
+    enum Holder { ARequest, AnotherTaker, ARequestAndTheWatchGivesUp };
+    const struct {
+        Holder holder;
+        int timeoutMs;
+        XCEngineLock::Taking expected;
+        int keptOut;
+    } cases[] = {
+        {ARequest, 300, XCEngineLock::Taking::RequestsInProgress, 1},
+        {AnotherTaker, 300, XCEngineLock::Taking::HeldElsewhere, 0},
+        {ARequestAndTheWatchGivesUp, 600000, XCEngineLock::Taking::GivenUp, 1},
+    };
+    for (const auto& c : cases) {
+        XCEngineSupport engine;
+        XCEngineLock& lock = *XCEngineLock::getInstance();
+        lock.setHeldWaitMs(20);
+        HeldRequest request(lock);
+        if (c.holder == AnotherTaker) {
+            request.end();
+            ASSERT_TRUE(lock.setBusy(true, 0));
+        }
+        CountingWatch watch;
+        watch.keep = c.holder != ARequestAndTheWatchGivesUp;
+        EXPECT_EQ(lock.takeBusy(c.timeoutMs, &watch), c.expected) << c.holder;
+        EXPECT_EQ(watch.keptOut.load(), c.keptOut) << c.holder;
+        if (c.holder == AnotherTaker) {
+            EXPECT_TRUE(lock.isBusy()) << "the other holder keeps the flag";
+            ASSERT_TRUE(lock.setBusy(false, 0));
+        } else {
+            EXPECT_FALSE(lock.isBusy()) << c.holder;
+            EXPECT_EQ(lock.requestsInProgress(), 1) << c.holder;
+            EXPECT_TRUE(shortRequestAdmitted(lock)) << c.holder;
+        }
+        request.end();
+        EXPECT_EQ(lock.requestsInProgress(), 0) << c.holder;
+        EXPECT_TRUE(lock.setBusy(true, 0)) << c.holder;
+        ASSERT_TRUE(lock.setBusy(false, 0));
+    }
 }
