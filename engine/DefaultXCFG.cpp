@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/ConfigFileCheck.h"
+#include "foundation/cfgfile/ConfigFileCheck.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/xml/XmlNode.h"
 

@@ -33,7 +33,7 @@
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverRegistry.h"
 #include "drivers/framework/XCSetupCommSystem.h"
-#include "engine/ConfigFileCheck.h"
+#include "foundation/cfgfile/ConfigFileCheck.h"
 #include "engine/DefaultXCFG.h"
 #include "engine/PortProbes.h"
 #include "engine/XCEngineCommandBusFactory.h"

@@ -5,7 +5,7 @@
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriver.h"
-#include "engine/ConfigFileCheck.h"
+#include "foundation/cfgfile/ConfigFileCheck.h"
 #include "engine/EngineSynchronizeApplicationsComparer.h"
 #include "engine/XCEngineSupport.h"
 #include "engine/XCTelvaroGuids.h"

@@ -15,6 +15,7 @@
 #include "events/system/SystemEventCommunicationStart.h"
 #include "events/system/SystemEventCommunicationStop.h"
 #include "events/system/XCSystemEventsServer.h"
+#include "foundation/cfgfile/ConfigFileCheck.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/ThreadSupport.h"
@@ -474,6 +475,14 @@ void XCCommSystem::createEventsDriver() {
 void XCCommSystem::loadZones() {
     XmlDocument document;
     const XCWString path = configPath(L"zones.xcfg");
+    // A file that is present but cannot be read is the user's zones, not a
+    // missing file: it is kept as it is (no zone is loaded until it is
+    // mended) instead of being replaced by an empty list.
+    const XCString refusal = unusableFileReason(path);
+    if (!refusal.isEmpty()) {
+        logMessage(LogErr, L"Zones not loaded, the file is kept: %s", refusal.data());
+        return;
+    }
     if (!document.load(path.data()) || document.getRoot() == nullptr) {
         document.setPath(path.data());
         document.createRoot(L"zones");

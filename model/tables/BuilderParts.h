@@ -26,6 +26,9 @@ enum BuiltAggregation : int32_t {
     AggregationPfMin = 134
 };
 
+// The unit code of seconds, for the builders' time variables.
+constexpr int32_t kBuiltUnitSeconds = 16;
+
 // The text id "IDS_%05d" of a number, as a part of a description.
 class TextIdPart {
 public:

@@ -8,7 +8,6 @@
 namespace {
 
 constexpr uint32_t kPollingTimeCode = 0;
-constexpr int32_t kUnitSeconds = 16;
 
 } // namespace
 
@@ -23,7 +22,7 @@ bool XCDriverVarsConnection::createVariables() {
         // Seconds with units factor -3: the value counts milliseconds.
         XCVSVariable* pollingTime =
             addVariable(kPollingTimeCode, L"PTIME", description.data(), XCVSValue::TypeUINT, AggregationLast,
-                        kUnitSeconds, -3, 0, kNotStored, -1);
+                        kBuiltUnitSeconds, -3, 0, kNotStored, -1);
         if (pollingTime) {
             pollingTime->setDisplayFormat(0, 0);
             setFlagList(*pollingTime, {2, 4});

@@ -7,7 +7,6 @@
 namespace {
 
 const int32_t kAggregationLast = 7;
-const int32_t kUnitSeconds = 16;
 
 } // namespace
 
@@ -23,7 +22,7 @@ bool XCDriverVarsVirtualEventsVariables::createVariables() {
     if (st != nullptr)
         st->setFlagBits(4, 2, -1);
     XCVSVariable* tact = addVariable(kTact, L"TACT", TextDescription().id(37009).c_str(), XCVSValue::TypeINT,
-                                     kAggregationLast, kUnitSeconds, 0, 0, kNotStored, -1);
+                                     kAggregationLast, kBuiltUnitSeconds, 0, 0, kNotStored, -1);
     if (tact != nullptr)
         tact->setFlagBits(4, 2, -1);
     applyDisplayFormats();

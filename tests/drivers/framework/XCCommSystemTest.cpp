@@ -559,6 +559,12 @@ TEST_F(CommSystem, ZonesFileAndParkingSettings) {
     m_root->write("cfg/zones.xcfg", zones);
     m_comm->loadZones();
     EXPECT_EQ(zones, m_root->read("cfg/zones.xcfg"));
+    // A file that no longer parses is the user's zones: it is left byte for
+    // byte, not replaced by an empty list.
+    const std::string broken = "<zones><zone><name>North</name></zo";
+    m_root->write("cfg/zones.xcfg", broken);
+    m_comm->loadZones();
+    EXPECT_EQ(broken, m_root->read("cfg/zones.xcfg"));
 
     m_root->write("cfg/default.xpark",
                   "<main><filters><discardOccupLowerThan>5</discardOccupLowerThan></filters><events>"

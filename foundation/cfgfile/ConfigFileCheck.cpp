@@ -1,4 +1,4 @@
-#include "engine/ConfigFileCheck.h"
+#include "foundation/cfgfile/ConfigFileCheck.h"
 
 #include <cerrno>
 #include <cstring>
