@@ -413,7 +413,9 @@ TEST(DaemonDeviceRights, StoredAndCurrentValuesFollowTheDeviceRight) {
                 EXPECT_NE(std::string::npos, own.body.find("10012025")) << own.body;
             }
             EXPECT_EQ(unknown.status, other.status);
-            EXPECT_EQ(unknown.body, other.body);
+            // A refusal names the variable asked, and nothing else.
+            EXPECT_EQ(rightsReplaceAll(unknown.body, "'Nobody.", "'" + std::string(c.other) + "."),
+                      other.body);
             EXPECT_EQ(std::string::npos, other.body.find(c.otherValue)) << other.body.substr(0, 2000);
         }
         // Both meters in one request: only the own one's rows and points.
