@@ -131,10 +131,9 @@ int XCProcessHttpRequestGetUser::process() {
         return answerEveLogRecords(false);
     if (matchesRequest(path, "recordsLog.json"))
         return writeRecordsEveJson(this, 1);
-    // These are tested as plain prefixes, so "help" does not list them.
-    if (path.find("nearestRecordDates.xml") == 0 || path.find("nearestRecordDates.json") == 0)
+    if (matchesRequest(path, "nearestRecordDates.xml") || matchesRequest(path, "nearestRecordDates.json"))
         return answerNearestRecordDates();
-    if (path.find("eventsInfo.xml") == 0 || path.find("eventsInfo.json") == 0)
+    if (matchesRequest(path, "eventsInfo.xml") || matchesRequest(path, "eventsInfo.json"))
         return answerEventsInfo();
     if (matchesRequest(path, "eventsExtended.xml"))
         return answerEventsExtendedXml();

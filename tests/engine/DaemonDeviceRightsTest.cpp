@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -15,6 +17,7 @@
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
 #include "engine/SecurityFiles.h"
+#include "http/server/XCHttpServiceMap.h"
 #include "support/HttpProbe.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -176,6 +179,118 @@ int unseenSystemEventsDenied(const DaemonFixture& d) {
     return daemonSystemEventCount(d, 4113, "R$SYS;ana");
 }
 
+// A user and the id or name of a device that user may not see.
+struct Unseen {
+    const char* user;
+    const char* id;
+};
+
+// One request of the generated walk and its answer as curl saw it: the
+// status (0 when the transfer failed), the Content-Type and the body.
+struct GateAsk {
+    std::string method;
+    std::string request;
+    std::string body;
+};
+struct GateAnswer {
+    int status = 0;
+    std::string type;
+    std::string body;
+};
+
+// Asks the requests in order as the user (Digest), all in one curl run that
+// keeps its connections; the answers in the same order.
+std::vector<GateAnswer> gateAskAll(const DaemonFixture& d, const std::string& user,
+                                   const std::vector<GateAsk>& asks) {
+    static int serial = 0;
+    const std::string batch = "gate-" + std::to_string(++serial);
+    std::string config;
+    for (size_t i = 0; i < asks.size(); ++i) {
+        const std::string item = batch + "-" + std::to_string(i);
+        if (i > 0)
+            config += "next\n";
+        config += "silent\ngloboff\ndigest\nuser = \"" + user + "\"\nrequest = \"" + asks[i].method +
+                  "\"\nmax-time = 60\nurl = \"http://127.0.0.1:" + std::to_string(d.port()) + "/services/" +
+                  asks[i].request + "\"\noutput = \"" + d.at(item + ".body") +
+                  "\"\nwrite-out = \"%{http_code} %{content_type}\\n\"\n";
+        if (!asks[i].body.empty()) {
+            d.root().write(item + ".sent", asks[i].body);
+            const bool json = asks[i].body[0] == '{';
+            config += "header = \"Content-Type: " + std::string(json ? "application/json" : "text/xml") +
+                      "\"\ndata-binary = \"@" + d.at(item + ".sent") + "\"\n";
+        }
+    }
+    d.root().write(batch + ".curl", config);
+    const ProgramResult r = runProgram({"/usr/bin/curl", "-K", d.at(batch + ".curl")}, "", 900000);
+    std::vector<GateAnswer> out(asks.size());
+    std::istringstream lines(r.output);
+    for (size_t i = 0; i < asks.size(); ++i) {
+        std::string line;
+        if (!std::getline(lines, line))
+            break;
+        const size_t space = line.find(' ');
+        out[i].status = std::atoi(line.substr(0, space).c_str());
+        out[i].type = space == std::string::npos ? std::string() : line.substr(space + 1);
+        out[i].body = d.root().read(batch + "-" + std::to_string(i) + ".body");
+    }
+    return out;
+}
+
+bool gateIsGuidAt(const std::string& text, size_t at) {
+    if (at + 36 > text.size())
+        return false;
+    for (size_t k = 0; k < 36; ++k) {
+        const char c = text[at + k];
+        if (k == 8 || k == 13 || k == 18 || k == 23 ? c != '-'
+                                                    : !std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
+}
+
+// The body with what changes from one answer to the next masked: GUIDs
+// (image ids, change stamps) and runs of eight digits or more (dates).
+std::string gateMasked(const std::string& body) {
+    std::string out;
+    out.reserve(body.size());
+    for (size_t i = 0; i < body.size();) {
+        if (gateIsGuidAt(body, i)) {
+            out += "<GUID>";
+            i += 36;
+            continue;
+        }
+        size_t digits = i;
+        while (digits < body.size() && std::isdigit(static_cast<unsigned char>(body[digits])))
+            ++digits;
+        if (digits - i >= 8) {
+            out += "<DIGITS>";
+            i = digits;
+            continue;
+        }
+        if (digits > i) {
+            out.append(body, i, digits - i);
+            i = digits;
+            continue;
+        }
+        out += body[i++];
+    }
+    return out;
+}
+
+// The request names a service lists under "help".
+std::vector<std::string> gateHelpNames(const std::string& xml) {
+    std::vector<std::string> names;
+    const std::string open = "<request>", close = "</request>";
+    for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
+        at += open.size();
+        const size_t end = xml.find(close, at);
+        if (end == std::string::npos)
+            break;
+        names.push_back(xml.substr(at, end - at));
+    }
+    return names;
+}
+
 } // namespace
 
 // One daemon with the unseen-device application for the cases below, which
@@ -272,10 +387,6 @@ TEST_F(DaemonUnseenDevices, AnUnseenDeviceIsAnsweredAsAnUnknownIdInEveryRequest)
          "\"value\":\"1\"}]}}",
          true},
     };
-    struct Unseen {
-        const char* user;
-        const char* id;
-    };
     // By id and by name: Vault has no right for ana, Ghost is hidden from
     // bob although his profile names it.
     const Unseen unseen[] = {
@@ -310,6 +421,109 @@ TEST_F(DaemonUnseenDevices, AnUnseenDeviceIsAnsweredAsAnUnknownIdInEveryRequest)
     };
     std::cout << "unseen device: median " << median(unseenTimes) << " s, unknown id: median "
               << median(unknownTimes) << " s over " << unseenTimes.size() << " requests each\n";
+}
+
+// Generated from what the server serves: every service of the service map,
+// each request its "help" lists, asked with id=X, id=X.VL1 and var=X.VL1
+// (bare and with the usual companions; the PUT and POST requests with a
+// body naming X too) by a user who may not see the device X, and with an
+// id that names nothing: the status, the Content-Type and the body (GUIDs
+// and dates masked) agree. A request added later is asked as well.
+TEST_F(DaemonUnseenDevices, EveryServedRequestAnswersAnUnseenDeviceAsAnUnknownId) {
+    const DaemonFixture& d = daemon();
+    const XCHttpServiceMap& services = XCHttpServiceMap::instance();
+    // The editing lock's services are reached only under a lock, which
+    // needs the editing right neither user holds.
+    const struct {
+        XCHttpServiceMap::Table table;
+        const char* method;
+    } tables[] = {{XCHttpServiceMap::Get, "GET"},
+                  {XCHttpServiceMap::Put, "PUT"},
+                  {XCHttpServiceMap::PutUnlocked, "PUT"},
+                  {XCHttpServiceMap::Post, "POST"}};
+    std::vector<GateAsk> helps;
+    for (const auto& t : tables)
+        for (const std::string& name : services.names(t.table))
+            helps.push_back({t.method, name + "/help", std::string(t.method) == "POST" ? "<help/>" : ""});
+    const std::vector<GateAnswer> helpAnswers = gateAskAll(d, "ana:pw", helps);
+    struct Served {
+        std::string method;
+        std::string request;
+    };
+    std::vector<Served> served;
+    for (size_t i = 0; i < helps.size(); ++i) {
+        SCOPED_TRACE(helps[i].method + " " + helps[i].request);
+        EXPECT_EQ(200, helpAnswers[i].status) << helpAnswers[i].body;
+        EXPECT_EQ("application/xml", helpAnswers[i].type);
+        const std::string service = helps[i].request.substr(0, helps[i].request.find('/'));
+        for (const std::string& name : gateHelpNames(helpAnswers[i].body))
+            served.push_back({helps[i].method, service + "/" + name});
+    }
+    // The walk reaches the requests of this test's first failures.
+    for (const char* known : {"devices/devicesSelectionInfo.xml", "html5Api/devicesSelectionInfo.json",
+                              "reports/reportLayout.xml", "user/records.xml", "devices/forceVariables.xml"}) {
+        EXPECT_TRUE(std::any_of(served.begin(), served.end(), [&](const Served& r) {
+            return r.request == known;
+        })) << known;
+    }
+
+    const std::string companions =
+        "&begin=10012025&end=11012025&type=STD&date=BEGIN_END&cxDpi=76&cyDpi=76&fontHeight=10";
+    const std::string xmlBody = kUnseenForce;
+    const std::string jsonBody =
+        "{\"forceVariables\":{\"type\":\"DEVICE\",\"resource\":\"{D}\",\"variables\":"
+        "[{\"name\":\"{D}.VL1\",\"value\":\"1\"}]}}";
+    // The asks of one id: each form of each request.
+    const auto asksFor = [&](const std::string& id) {
+        std::vector<GateAsk> asks;
+        for (const Served& r : served) {
+            const bool get = r.method == "GET";
+            const std::string body = get                                            ? std::string()
+                                     : r.request.find(".json") != std::string::npos ? jsonBody
+                                                                                    : xmlBody;
+            for (const char* form : {"id={D}", "id={D}.VL1", "var={D}.VL1"}) {
+                asks.push_back({r.method, r.request + "?" + rightsFill(form, id), rightsFill(body, id)});
+                if (get)
+                    asks.push_back({r.method, r.request + "?" + rightsFill(form, id) + companions, ""});
+            }
+        }
+        return asks;
+    };
+    // By id and by name: Vault has no right for ana, Ghost is hidden from
+    // bob although his profile names it.
+    const Unseen unseen[] = {
+        {"ana:pw", "DVault"}, {"bob:pw2", "DGhost"}, {"ana:pw", "Vault"}, {"bob:pw2", "Ghost"}};
+    size_t asked = 0;
+    for (const Unseen& u : unseen) {
+        const std::string id = u.id;
+        const std::string unknownId(id.size(), 'Z');
+        const std::vector<GateAsk> hiddenAsks = asksFor(id);
+        const std::vector<GateAsk> unknownAsks = asksFor(unknownId);
+        std::vector<GateAnswer> hidden = gateAskAll(d, u.user, hiddenAsks);
+        std::vector<GateAnswer> unknown = gateAskAll(d, u.user, unknownAsks);
+        asked += hiddenAsks.size() + unknownAsks.size();
+        const auto agree = [&](const GateAnswer& h, const GateAnswer& n) {
+            return h.status == n.status && h.type == n.type &&
+                   gateMasked(h.body) == gateMasked(rightsReplaceAll(n.body, unknownId, id));
+        };
+        // A pair that differs is asked again, twice at most: an answer that
+        // follows the device's state (its status, a reading) may change
+        // between the two; a gate that tells them apart does so each time.
+        for (size_t i = 0; i < hiddenAsks.size(); ++i) {
+            for (int again = 0; again < 2 && !agree(hidden[i], unknown[i]); ++again) {
+                hidden[i] = gateAskAll(d, u.user, {hiddenAsks[i]})[0];
+                unknown[i] = gateAskAll(d, u.user, {unknownAsks[i]})[0];
+            }
+            if (agree(hidden[i], unknown[i]))
+                continue;
+            ADD_FAILURE() << u.user << " " << hiddenAsks[i].method << " " << hiddenAsks[i].request
+                          << "\n  unseen: " << hidden[i].status << " " << hidden[i].type << " "
+                          << hidden[i].body.substr(0, 300) << "\n  unknown: " << unknown[i].status << " "
+                          << unknown[i].type << " " << unknown[i].body.substr(0, 300);
+        }
+    }
+    std::cout << "asked " << served.size() << " requests of " << helps.size() << " services, " << asked
+              << " exchanges\n";
 }
 
 // A refusal stays for a device the user sees but may not force or set up,

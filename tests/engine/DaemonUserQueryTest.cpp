@@ -240,11 +240,11 @@ TEST(DaemonUserQuery, ValuesRecordsAndDescriptionsOfThePolledDevices) {
                                                                : userWellFormed(a.body))
             << a.body;
     }
-    // The help lists the request names but the two prefixes.
+    // The help lists every request name.
     const UserAnswer help = userGet(d, "help");
     EXPECT_NE(std::string::npos, help.body.find("eventsExtended.xml")) << help.body;
-    EXPECT_EQ(std::string::npos, help.body.find("nearestRecordDates")) << help.body;
-    EXPECT_EQ(std::string::npos, help.body.find("eventsInfo")) << help.body;
+    EXPECT_NE(std::string::npos, help.body.find("<request>nearestRecordDates.xml</request>")) << help.body;
+    EXPECT_NE(std::string::npos, help.body.find("<request>eventsInfo.json</request>")) << help.body;
 
     EXPECT_EQ(0, d.stop(pid));
 }
