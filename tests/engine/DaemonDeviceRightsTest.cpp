@@ -185,9 +185,11 @@ struct Unseen {
     const char* id;
 };
 
-// One request of the generated walk and its answer as curl saw it: the
-// status (0 when the transfer failed), the Content-Type and the body.
+// One request of the generated walk, with the user who asks it, and its
+// answer as curl saw it: the status (0 when the transfer failed), the
+// Content-Type and the body.
 struct GateAsk {
+    std::string user;
     std::string method;
     std::string request;
     std::string body;
@@ -198,21 +200,20 @@ struct GateAnswer {
     std::string body;
 };
 
-// Asks the requests in order as the user (Digest), all in one curl run that
-// keeps its connections; the answers in the same order.
-std::vector<GateAnswer> gateAskAll(const DaemonFixture& d, const std::string& user,
-                                   const std::vector<GateAsk>& asks) {
+// Asks the requests (Digest), all in one curl run that asks up to eight at
+// once, as many as the daemon has workers; the answers in the order asked.
+std::vector<GateAnswer> gateAskAll(const DaemonFixture& d, const std::vector<GateAsk>& asks) {
     static int serial = 0;
     const std::string batch = "gate-" + std::to_string(++serial);
-    std::string config;
+    std::string config = "parallel\nparallel-max = 8\n";
     for (size_t i = 0; i < asks.size(); ++i) {
         const std::string item = batch + "-" + std::to_string(i);
         if (i > 0)
             config += "next\n";
-        config += "silent\ngloboff\ndigest\nuser = \"" + user + "\"\nrequest = \"" + asks[i].method +
+        config += "silent\ngloboff\ndigest\nuser = \"" + asks[i].user + "\"\nrequest = \"" + asks[i].method +
                   "\"\nmax-time = 60\nurl = \"http://127.0.0.1:" + std::to_string(d.port()) + "/services/" +
-                  asks[i].request + "\"\noutput = \"" + d.at(item + ".body") +
-                  "\"\nwrite-out = \"%{http_code} %{content_type}\\n\"\n";
+                  asks[i].request + "\"\noutput = \"" + d.at(item + ".body") + "\"\nwrite-out = \"" +
+                  std::to_string(i) + " %{http_code} %{content_type}\\n\"\n";
         if (!asks[i].body.empty()) {
             d.root().write(item + ".sent", asks[i].body);
             const bool json = asks[i].body[0] == '{';
@@ -222,16 +223,19 @@ std::vector<GateAnswer> gateAskAll(const DaemonFixture& d, const std::string& us
     }
     d.root().write(batch + ".curl", config);
     const ProgramResult r = runProgram({"/usr/bin/curl", "-K", d.at(batch + ".curl")}, "", 900000);
+    // Each line names its request: the transfers end in any order.
     std::vector<GateAnswer> out(asks.size());
     std::istringstream lines(r.output);
-    for (size_t i = 0; i < asks.size(); ++i) {
-        std::string line;
-        if (!std::getline(lines, line))
-            break;
-        const size_t space = line.find(' ');
-        out[i].status = std::atoi(line.substr(0, space).c_str());
-        out[i].type = space == std::string::npos ? std::string() : line.substr(space + 1);
-        out[i].body = d.root().read(batch + "-" + std::to_string(i) + ".body");
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        size_t i = 0;
+        GateAnswer answer;
+        if (!(fields >> i >> answer.status) || i >= asks.size())
+            continue;
+        std::getline(fields >> std::ws, answer.type);
+        answer.body = d.root().read(batch + "-" + std::to_string(i) + ".body");
+        out[i] = answer;
     }
     return out;
 }
@@ -299,6 +303,9 @@ class DaemonUnseenDevices : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_daemon = new DaemonFixture();
+        // The editing area has a user of its own, so that it is not this
+        // host's without a login: the walk below asks every request.
+        daemonWriteEngineWithUser(*s_daemon);
         writeUnseenConfiguration(*s_daemon);
         s_pid = s_daemon->startServing();
         s_started = s_daemon->waitForHttp(DaemonFixture::kStartMs);
@@ -444,8 +451,9 @@ TEST_F(DaemonUnseenDevices, EveryServedRequestAnswersAnUnseenDeviceAsAnUnknownId
     std::vector<GateAsk> helps;
     for (const auto& t : tables)
         for (const std::string& name : services.names(t.table))
-            helps.push_back({t.method, name + "/help", std::string(t.method) == "POST" ? "<help/>" : ""});
-    const std::vector<GateAnswer> helpAnswers = gateAskAll(d, "ana:pw", helps);
+            helps.push_back(
+                {"ana:pw", t.method, name + "/help", std::string(t.method) == "POST" ? "<help/>" : ""});
+    const std::vector<GateAnswer> helpAnswers = gateAskAll(d, helps);
     struct Served {
         std::string method;
         std::string request;
@@ -466,6 +474,8 @@ TEST_F(DaemonUnseenDevices, EveryServedRequestAnswersAnUnseenDeviceAsAnUnknownId
             return r.request == known;
         })) << known;
     }
+    const std::string devicesBefore = gateAskAll(d, {{"bob:pw2", "GET", "user/devices.xml", ""}})[0].body;
+    ASSERT_NE(std::string::npos, devicesBefore.find("<id>Vault</id>")) << devicesBefore;
 
     const std::string companions =
         "&begin=10012025&end=11012025&type=STD&date=BEGIN_END&cxDpi=76&cyDpi=76&fontHeight=10";
@@ -473,57 +483,125 @@ TEST_F(DaemonUnseenDevices, EveryServedRequestAnswersAnUnseenDeviceAsAnUnknownId
     const std::string jsonBody =
         "{\"forceVariables\":{\"type\":\"DEVICE\",\"resource\":\"{D}\",\"variables\":"
         "[{\"name\":\"{D}.VL1\",\"value\":\"1\"}]}}";
-    // The asks of one id: each form of each request.
-    const auto asksFor = [&](const std::string& id) {
-        std::vector<GateAsk> asks;
-        for (const Served& r : served) {
-            const bool get = r.method == "GET";
-            const std::string body = get                                            ? std::string()
-                                     : r.request.find(".json") != std::string::npos ? jsonBody
-                                                                                    : xmlBody;
-            for (const char* form : {"id={D}", "id={D}.VL1", "var={D}.VL1"}) {
-                asks.push_back({r.method, r.request + "?" + rightsFill(form, id), rightsFill(body, id)});
-                if (get)
-                    asks.push_back({r.method, r.request + "?" + rightsFill(form, id) + companions, ""});
-            }
+    // The forms of a request: the first alone, then the others.
+    const auto formsOf = [&](const Served& r) {
+        const bool get = r.method == "GET";
+        const std::string body = get                                            ? std::string()
+                                 : r.request.find(".json") != std::string::npos ? jsonBody
+                                                                                : xmlBody;
+        std::vector<GateAsk> forms;
+        for (const char* form : {"id={D}", "id={D}.VL1", "var={D}.VL1"}) {
+            forms.push_back({"", r.method, r.request + "?" + form, body});
+            if (get)
+                forms.push_back({"", r.method, r.request + "?" + form + companions, ""});
         }
-        return asks;
+        return forms;
     };
     // By id and by name: Vault has no right for ana, Ghost is hidden from
     // bob although his profile names it.
     const Unseen unseen[] = {
         {"ana:pw", "DVault"}, {"bob:pw2", "DGhost"}, {"ana:pw", "Vault"}, {"bob:pw2", "Ghost"}};
-    size_t asked = 0;
+    // One case: a form asked for the unseen device and for an unknown id of
+    // the same length.
+    struct Case {
+        GateAsk hidden;
+        GateAsk unknown;
+        std::string id;
+        std::string unknownId;
+    };
+    const auto caseOf = [](const Unseen& u, const GateAsk& form) {
+        Case c;
+        c.id = u.id;
+        c.unknownId = std::string(c.id.size(), 'Z');
+        c.hidden = {u.user, form.method, rightsFill(form.request, c.id), rightsFill(form.body, c.id)};
+        c.unknown = {u.user, form.method, rightsFill(form.request, c.unknownId),
+                     rightsFill(form.body, c.unknownId)};
+        return c;
+    };
+    const auto askCases = [&](const std::vector<Case>& cases, std::vector<GateAnswer>& hidden,
+                              std::vector<GateAnswer>& unknown) {
+        std::vector<GateAsk> asks;
+        for (const Case& c : cases) {
+            asks.push_back(c.hidden);
+            asks.push_back(c.unknown);
+        }
+        const std::vector<GateAnswer> answers = gateAskAll(d, asks);
+        hidden.clear();
+        unknown.clear();
+        for (size_t i = 0; i < cases.size(); ++i) {
+            hidden.push_back(answers[2 * i]);
+            unknown.push_back(answers[2 * i + 1]);
+        }
+    };
+    const auto agree = [](const Case& c, const GateAnswer& h, const GateAnswer& n) {
+        return h.status == n.status && h.type == n.type &&
+               gateMasked(h.body) == gateMasked(rightsReplaceAll(n.body, c.unknownId, c.id));
+    };
+
+    // The first form of every request. One that refuses both ids alike
+    // with a 401 naming neither refused before it read anything (an area
+    // the user may not use, whose refusal also waits the pause of failed
+    // credentials): its other forms are not asked.
+    std::vector<Case> cases;
+    for (const Unseen& u : unseen)
+        for (const Served& r : served)
+            cases.push_back(caseOf(u, formsOf(r)[0]));
+    std::vector<GateAnswer> hidden, unknown;
+    askCases(cases, hidden, unknown);
+    std::vector<Case> more;
+    size_t c = 0;
     for (const Unseen& u : unseen) {
-        const std::string id = u.id;
-        const std::string unknownId(id.size(), 'Z');
-        const std::vector<GateAsk> hiddenAsks = asksFor(id);
-        const std::vector<GateAsk> unknownAsks = asksFor(unknownId);
-        std::vector<GateAnswer> hidden = gateAskAll(d, u.user, hiddenAsks);
-        std::vector<GateAnswer> unknown = gateAskAll(d, u.user, unknownAsks);
-        asked += hiddenAsks.size() + unknownAsks.size();
-        const auto agree = [&](const GateAnswer& h, const GateAnswer& n) {
-            return h.status == n.status && h.type == n.type &&
-                   gateMasked(h.body) == gateMasked(rightsReplaceAll(n.body, unknownId, id));
-        };
-        // A pair that differs is asked again, twice at most: an answer that
-        // follows the device's state (its status, a reading) may change
-        // between the two; a gate that tells them apart does so each time.
-        for (size_t i = 0; i < hiddenAsks.size(); ++i) {
-            for (int again = 0; again < 2 && !agree(hidden[i], unknown[i]); ++again) {
-                hidden[i] = gateAskAll(d, u.user, {hiddenAsks[i]})[0];
-                unknown[i] = gateAskAll(d, u.user, {unknownAsks[i]})[0];
-            }
-            if (agree(hidden[i], unknown[i]))
+        for (const Served& r : served) {
+            const Case& first = cases[c];
+            const bool refusedFirst = hidden[c].status == 401 && agree(first, hidden[c], unknown[c]) &&
+                                      hidden[c].body.find(first.id) == std::string::npos;
+            ++c;
+            if (refusedFirst)
                 continue;
-            ADD_FAILURE() << u.user << " " << hiddenAsks[i].method << " " << hiddenAsks[i].request
-                          << "\n  unseen: " << hidden[i].status << " " << hidden[i].type << " "
-                          << hidden[i].body.substr(0, 300) << "\n  unknown: " << unknown[i].status << " "
-                          << unknown[i].type << " " << unknown[i].body.substr(0, 300);
+            const std::vector<GateAsk> forms = formsOf(r);
+            for (size_t f = 1; f < forms.size(); ++f)
+                more.push_back(caseOf(u, forms[f]));
         }
     }
-    std::cout << "asked " << served.size() << " requests of " << helps.size() << " services, " << asked
-              << " exchanges\n";
+    std::vector<GateAnswer> moreHidden, moreUnknown;
+    askCases(more, moreHidden, moreUnknown);
+    cases.insert(cases.end(), more.begin(), more.end());
+    hidden.insert(hidden.end(), moreHidden.begin(), moreHidden.end());
+    unknown.insert(unknown.end(), moreUnknown.begin(), moreUnknown.end());
+
+    // A case whose answers differ is asked again, twice at most: an answer
+    // that follows the device's state (its status, a reading) may change
+    // between the two; a gate that tells them apart does so each time.
+    for (int again = 0; again < 2; ++again) {
+        std::vector<size_t> differing;
+        for (size_t i = 0; i < cases.size(); ++i)
+            if (!agree(cases[i], hidden[i], unknown[i]))
+                differing.push_back(i);
+        if (differing.empty())
+            break;
+        std::vector<Case> retried;
+        for (size_t i : differing)
+            retried.push_back(cases[i]);
+        std::vector<GateAnswer> retriedHidden, retriedUnknown;
+        askCases(retried, retriedHidden, retriedUnknown);
+        for (size_t k = 0; k < differing.size(); ++k) {
+            hidden[differing[k]] = retriedHidden[k];
+            unknown[differing[k]] = retriedUnknown[k];
+        }
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        if (agree(cases[i], hidden[i], unknown[i]))
+            continue;
+        ADD_FAILURE() << cases[i].hidden.user << " " << cases[i].hidden.method << " "
+                      << cases[i].hidden.request << "\n  unseen: " << hidden[i].status << " "
+                      << hidden[i].type << " " << hidden[i].body.substr(0, 300)
+                      << "\n  unknown: " << unknown[i].status << " " << unknown[i].type << " "
+                      << unknown[i].body.substr(0, 300);
+    }
+    // The walk left the configuration alone: bob still sees his devices.
+    EXPECT_EQ(devicesBefore, gateAskAll(d, {{"bob:pw2", "GET", "user/devices.xml", ""}})[0].body);
+    std::cout << "asked " << served.size() << " requests of " << helps.size() << " services in "
+              << 2 * cases.size() << " exchanges\n";
 }
 
 // A refusal stays for a device the user sees but may not force or set up,
