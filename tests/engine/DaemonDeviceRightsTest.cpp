@@ -643,6 +643,106 @@ TEST_F(DaemonUnseenDevices, RefusalsNameWhatWasAskedAndNeedASeenDevice) {
     }
 }
 
+// A refused parameter is answered 400 with the line naming it before the
+// request looks anything up; records need a variable, and one of a device
+// the user sees (a typo and a hidden device's variable alike are 404); a
+// remote report's engine the user may not see is an unknown id.
+TEST_F(DaemonUnseenDevices, ParametersAreReadBeforeLookUpsAndAHiddenEngineIsUnknown) {
+    const DaemonFixture& d = daemon();
+    const std::string day = "begin=10012025&end=11012025";
+    const std::string backwards = "begin=11012025&end=10012025";
+    const std::string later = "The parameter 'begin' is later than 'end': begin '11012025', end '10012025'\n";
+    const std::string groupBy =
+        "The parameter 'groupBy' is not DAY, WEEK, MONTH, 3MONTH, YEAR, USER or AUTO: 'FORTNIGHT'\n";
+    const struct {
+        const char* user;
+        std::string request;
+        int status;
+        std::string body;
+    } cases[] = {
+        {"ana:pw", "user/records.xml?" + day, 400, "The parameter 'var' is missing\n"},
+        {"ana:pw", "user/records.json?" + day, 400, "The parameter 'var' is missing\n"},
+        {"ana:pw", "html5Api/records.json?" + day, 400, "The parameter 'var' is missing\n"},
+        {"ana:pw", "user/records.xml?var=DMeter.NOPE&" + day, 404, "No variable has the id 'DMeter.NOPE'\n"},
+        {"ana:pw", "user/records.xml?var=DVault.VL1&" + day, 404, "No variable has the id 'DVault.VL1'\n"},
+        {"bob:pw2", "user/records.json?var=Ghost.VL1&var=Meter.NOPE&" + day, 404,
+         "No variable has the id 'Ghost.VL1'\n"},
+        {"ana:pw", "user/records.xml?var=DVault.VL1&" + backwards, 400, later},
+        {"ana:pw", "logger/table.xml?var=DVault.VL1&" + backwards, 400, later},
+        {"ana:pw", "logger/table.xml?var=ZZZZZZ.VL1&" + backwards, 400, later},
+        {"ana:pw", "logger/graph.xml?var=DVault.VL1&groupBy=FORTNIGHT", 400, groupBy},
+        {"ana:pw", "bd/records.xml?var=DVault.VL1&" + backwards, 400, later},
+        {"ana:pw", "reports/reportLayout.xml?id=DVault.r1", 404, "No device has the id 'DVault'\n"},
+        {"ana:pw", "reports/reportLayout.xml?id=ZZZZZZ.r1", 404, "No device has the id 'ZZZZZZ'\n"},
+        {"bob:pw2", "reports/reportLayout.xml?id=Ghost.r1", 404, "No device has the id 'Ghost'\n"},
+        {"ana:pw", "reports/reportLayout.xml?id=DVault.r1&groupBy=FORTNIGHT", 400, groupBy},
+        {"ana:pw", "reports/reportLayout.xml?id=ZZZZZZ.r1&" + backwards, 400, later},
+        {"ana:pw", "html5Api/report.json?id=DVault.r1", 404, "No device has the id 'DVault'\n"},
+        {"ana:pw", "html5Api/report.json?id=DVault.r1&groupBy=FORTNIGHT", 400, groupBy},
+        // A seen device still needs the report right, and the refusal names
+        // only what was asked.
+        {"ana:pw", "reports/reportLayout.xml?id=DMeter.r1", 401,
+         "<HTML>Acess to resource DMeter not granted to user 'ana'.</HTML>\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.request);
+        const RightsExchange answer = rightsExchange(d, c.user, "GET", c.request, "");
+        EXPECT_EQ(c.status, answer.status);
+        EXPECT_EQ(c.body, answer.body);
+    }
+}
+
+// The status table and the set-up lists list the devices each user sees
+// by the rule every request asks: bob's profile grants the devices by id,
+// and Ghost is hidden.
+TEST_F(DaemonUnseenDevices, StatusTableAndSetUpListsFollowTheOneRule) {
+    const DaemonFixture& d = daemon();
+    // The texts of the elements that open with the marker, in order.
+    const auto texts = [](const std::string& xml, const std::string& open, const std::string& close) {
+        std::string out;
+        for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
+            at += open.size();
+            const size_t end = xml.find(close, at);
+            if (end == std::string::npos)
+                break;
+            out += xml.substr(at, end - at) + " ";
+        }
+        return out;
+    };
+    const struct {
+        const char* user;
+        const char* seen;
+    } cases[] = {{"ana:pw", "Meter "}, {"bob:pw2", "Line Meter Vault "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        const RightsExchange devices = rightsExchange(d, c.user, "GET", "user/devices.xml", "");
+        EXPECT_EQ(c.seen, texts(devices.body, "<id>", "</id>"));
+        const RightsExchange table = rightsExchange(d, c.user, "GET", "devices/statusTable.xml", "");
+        EXPECT_EQ(200, table.status);
+        EXPECT_EQ(c.seen, texts(table.body, "<row><id>", "</id>")) << table.body.substr(0, 3000);
+        const RightsExchange setups = rightsExchange(d, c.user, "GET", "devices/getParametersDriver.xml", "");
+        EXPECT_EQ(200, setups.status);
+        EXPECT_EQ(c.seen, texts(setups.body, "<parameterDriver><name>", "</name>")) << setups.body;
+    }
+}
+
+// The refusal of a forcing over the HTML5 interface is recorded under the
+// id asked, as the forcing requests it forwards to record theirs.
+TEST_F(DaemonUnseenDevices, AnHtml5ForcingRefusalIsRecordedUnderTheIdAsked) {
+    const DaemonFixture& d = daemon();
+    // HTTP_DEVICE_FORCE_DENIED (4107), with the id asked and the user.
+    const int before = daemonSystemEventCount(d, 4107, "\"DMeter;ana\"");
+    const RightsExchange refused =
+        rightsExchange(d, "ana:pw", "PUT", "html5Api/forceVariables.json",
+                       "{\"forceVariables\":{\"type\":\"DEVICE\",\"resource\":\"DMeter\",\"variables\":"
+                       "[{\"name\":\"DMeter.VL1\",\"value\":\"1\"}]}}");
+    EXPECT_EQ(401, refused.status);
+    EXPECT_EQ("<HTML>Acess to resource DMeter not granted to user 'ana'.</HTML>\n", refused.body);
+    EXPECT_TRUE(
+        waitUntil([&] { return daemonSystemEventCount(d, 4107, "\"DMeter;ana\"") == before + 1; }, 60000))
+        << daemonSystemEventDump(d);
+}
+
 // A table of the system's own events asked by a user without the right to
 // them is answered as a table of an unknown variable, and the refusal is
 // recorded as a system event.

@@ -13,6 +13,7 @@
 #include "engine/DaemonFixture.h"
 #include "engine/SecurityFiles.h"
 #include "foundation/time/XCDateTime.h"
+#include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -362,6 +363,17 @@ TEST(DaemonDevicesQuery, AUserSeesOnlyTheDevicesOfItsRights) {
     EXPECT_NE(std::string::npos, selection.body.find("<id>b</id>")) << selection.body;
     EXPECT_EQ(std::string::npos, selection.body.find("<id>C</id>")) << selection.body;
     EXPECT_EQ(26u, devicesCount(selection.body, "<logger><type>"));
+    // The ids asked mark the listed devices to show and select: an id of a
+    // device of another user marks nothing, as one that names no device;
+    // the user's own device marks it.
+    const auto flagsOfB = [&](const std::string& query) {
+        const DevicesAnswer a = devicesGet(d, "devicesSelectionInfo.xml" + query, ana);
+        EXPECT_EQ(200, a.status) << query;
+        return xmlXpath(a.body, "concat(//devices/device[id='b']/visible, ' ', "
+                                "//devices/device[id='b']/canSelect)");
+    };
+    for (const char* query : {"", "?id=Db", "?id=DC", "?id=C", "?id=Nope"})
+        EXPECT_EQ("T T", flagsOfB(query)) << query;
 
     EXPECT_EQ(200, devicesGet(d, "deviceState.xml?id=Db", ana).status);
     const size_t deniedBefore = devicesQueryEventCount(d, 4105);
