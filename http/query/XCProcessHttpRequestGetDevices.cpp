@@ -559,6 +559,9 @@ int XCProcessHttpRequestGetDevices::answerVarsViewer() {
     const bool html5View = devicesParam(getUriParams(), L"html5View", L"F").equals(L"T");
     if (id.isEmpty())
         return answerError(404, "The parameter 'id' is missing");
+    XCDriverLayoutMetrics metrics;
+    if (!setupRequestMetrics(metrics, cxDpi.data(), cyDpi.data(), fontHeight.data()))
+        return answerError(400, "The parameters cxDpi, cyDpi and fontHeight give no usable view");
     int result = 0;
     const HeldDevice driver = requireSeenDevice(id, result, new SystemEventHttpDeviceDenied());
     if (!driver)
@@ -892,6 +895,12 @@ int XCProcessHttpRequestGetDevices::answerReadSetup(bool filter) {
     if (id.isEmpty())
         return answerError(400, "The parameter 'id' is missing");
     const XCWString checked = filter ? id : devicePartOfId(id);
+    const XCWString cxDpi = devicesParam(getUriParams(), L"cxDpi", L"76");
+    const XCWString cyDpi = devicesParam(getUriParams(), L"cyDpi", L"76");
+    const XCWString fontHeight = devicesParam(getUriParams(), L"fontHeight", L"10");
+    XCDriverLayoutMetrics metrics;
+    if (!setupRequestMetrics(metrics, cxDpi.data(), cyDpi.data(), fontHeight.data()))
+        return answerError(400, "The parameters cxDpi, cyDpi and fontHeight give no usable page");
     int result = 0;
     const HeldDevice driver = requireSeenDevice(id, result, new SystemEventHttpDeviceReadDenied());
     if (!driver)
@@ -903,9 +912,6 @@ int XCProcessHttpRequestGetDevices::answerReadSetup(bool filter) {
         return finish();
     }
     postSystemEvent(new SystemEventHttpDeviceReadGranted(), checked);
-    const XCWString cxDpi = devicesParam(getUriParams(), L"cxDpi", L"76");
-    const XCWString cyDpi = devicesParam(getUriParams(), L"cyDpi", L"76");
-    const XCWString fontHeight = devicesParam(getUriParams(), L"fontHeight", L"10");
     XCString text;
     const int status = filter ? answerReadFilterRequest(driver.get(), params, text, cxDpi.data(),
                                                         cyDpi.data(), fontHeight.data())
@@ -948,6 +954,11 @@ int XCProcessHttpRequestGetDevices::answerForceVariablesSetup() {
     const XCWString id = devicesParam(getUriParams(), L"id", L"");
     if (id.isEmpty())
         return answerError(404, "The parameter 'id' is missing");
+    XCDriverLayoutMetrics metrics;
+    if (!setupRequestMetrics(metrics, devicesParam(getUriParams(), L"cxDpi", L"").data(),
+                             devicesParam(getUriParams(), L"cyDpi", L"").data(),
+                             devicesParam(getUriParams(), L"fontHeight", L"").data()))
+        return answerError(400, "The parameters cxDpi, cyDpi and fontHeight give no usable page");
     int result = 0;
     const HeldDevice driver = requireSeenDevice(id, result);
     if (!driver)
@@ -958,11 +969,6 @@ int XCProcessHttpRequestGetDevices::answerForceVariablesSetup() {
     // id as the request gives it, and a refusal names only that.
     if (!checkAccess(XCSecurityResourceKinds::KindDeviceForce, devicePartOfId(id).data()))
         return finish();
-    XCDriverLayoutMetrics metrics;
-    if (!setupRequestMetrics(metrics, devicesParam(getUriParams(), L"cxDpi", L"").data(),
-                             devicesParam(getUriParams(), L"cyDpi", L"").data(),
-                             devicesParam(getUriParams(), L"fontHeight", L"").data()))
-        return answerError(400, "The parameters cxDpi, cyDpi and fontHeight give no usable page");
     // Each "var" is checked against the user's rights on its own device:
     // the page may list variables of other devices than the one named.
     const DevicesForceSetupFilter filter(*this);

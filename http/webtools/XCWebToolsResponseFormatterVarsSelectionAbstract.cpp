@@ -41,17 +41,18 @@ int writeVarsSelection(XCProcessHttpRequest& request,
     const XCWString id = varsSelectionParam(params, L"id", L"");
     if (id.isEmpty())
         return varsSelectionStatus(request, 400);
-    // The device the user sees, else the answer of an unknown id.
-    int result = 0;
-    const XCProcessHttpRequest::HeldDevice driver = request.requireSeenDevice(id, result);
-    if (!driver)
-        return result;
+    // The parameters are refused before the device is looked up.
     XCDriverLayoutMetrics metrics;
     if (selection.isEmpty() ||
         !setupRequestMetrics(metrics, varsSelectionParam(params, L"cxDpi", L"76").data(),
                              varsSelectionParam(params, L"cyDpi", L"76").data(),
                              varsSelectionParam(params, L"fontHeight", L"10").data()))
         return varsSelectionStatus(request, selection.isEmpty() ? 404 : 400);
+    // The device the user sees, else the answer of an unknown id.
+    int result = 0;
+    const XCProcessHttpRequest::HeldDevice driver = request.requireSeenDevice(id, result);
+    if (!driver)
+        return result;
     const unsigned long long bits = driver->getSelectionFlags().to_ullong();
     const SelectionTypeSet offered(static_cast<uint32_t>(bits & 0xffffffffull),
                                    static_cast<uint32_t>(bits >> 32));

@@ -205,7 +205,7 @@ struct GateAnswer {
 std::vector<GateAnswer> gateAskAll(const DaemonFixture& d, const std::vector<GateAsk>& asks) {
     static int serial = 0;
     const std::string batch = "gate-" + std::to_string(++serial);
-    std::string config = "parallel\nparallel-max = 8\n";
+    std::string config = "parallel\nparallel-max = 8\nno-progress-meter\n";
     for (size_t i = 0; i < asks.size(); ++i) {
         const std::string item = batch + "-" + std::to_string(i);
         if (i > 0)
@@ -679,6 +679,13 @@ TEST_F(DaemonUnseenDevices, ParametersAreReadBeforeLookUpsAndAHiddenEngineIsUnkn
         {"ana:pw", "reports/reportLayout.xml?id=ZZZZZZ.r1&" + backwards, 400, later},
         {"ana:pw", "html5Api/report.json?id=DVault.r1", 404, "No device has the id 'DVault'\n"},
         {"ana:pw", "html5Api/report.json?id=DVault.r1&groupBy=FORTNIGHT", 400, groupBy},
+        {"ana:pw", "devices/readSetup.xml?id=DVault&cxDpi=0", 400,
+         "The parameters cxDpi, cyDpi and fontHeight give no usable page\n"},
+        {"ana:pw", "devices/varsViewer.xml?id=DVault&type=TEXT&cxDpi=0", 400,
+         "The parameters cxDpi, cyDpi and fontHeight give no usable view\n"},
+        {"ana:pw", "devices/forceVariablesSetup.xml?id=DVault&cxDpi=0&cyDpi=76&fontHeight=10", 400,
+         "The parameters cxDpi, cyDpi and fontHeight give no usable page\n"},
+        {"ana:pw", "devices/varsSelection.xml?id=DVault&type=TSTD&cxDpi=0", 400, "Bad Request\n"},
         // A seen device still needs the report right, and the refusal names
         // only what was asked.
         {"ana:pw", "reports/reportLayout.xml?id=DMeter.r1", 401,
