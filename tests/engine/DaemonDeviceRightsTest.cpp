@@ -641,6 +641,15 @@ TEST_F(DaemonUnseenDevices, RefusalsNameWhatWasAskedAndNeedASeenDevice) {
             EXPECT_NE(std::string::npos, anonymous.head.find("WWW-Authenticate:")) << anonymous.head;
         }
     }
+    // A POST without a login and without its body, as a Digest client sends
+    // it first, gets the challenge too.
+    for (const char* request :
+         {"devices/forceVariables.xml?id=DVault", "events/acknowledge.xml", "html5Api/strings.json"}) {
+        SCOPED_TRACE(std::string("empty POST ") + request);
+        const RightsExchange anonymous = rightsExchange(d, "", "POST", request, "");
+        EXPECT_EQ(401, anonymous.status);
+        EXPECT_NE(std::string::npos, anonymous.head.find("WWW-Authenticate:")) << anonymous.head;
+    }
 }
 
 // A refused parameter is answered 400 with the line naming it before the
