@@ -315,21 +315,15 @@ int XCProcessHttpRequestGetHtml5Api::answerEventsInfo() {
     return finish();
 }
 
-bool XCProcessHttpRequestGetHtml5Api::readForwardedPeriod(int& refused) {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM")) {
-        refused = finish();
-        return false;
-    }
-    XCQueryPeriod period;
-    return readPeriod(period, 0, refused);
-}
-
 int XCProcessHttpRequestGetHtml5Api::answerReport() {
     const XCWString id = queryParam(L"id");
     if (id.isEmpty())
         return writeStatusOnly(404);
+    // The period is forwarded with the query: it is refused here, with the
+    // line naming the parameter, before any look-up.
+    XCQueryPeriod period;
     int refused = 0;
-    if (!readForwardedPeriod(refused))
+    if (!readPeriodAfterLogin(period, 0, refused))
         return refused;
     const int32_t dot = id.find(L".");
     if (dot >= 0) {
@@ -354,8 +348,11 @@ int XCProcessHttpRequestGetHtml5Api::answerReportState() {
     const XCWString id = queryParam(L"id");
     if (id.isEmpty())
         return writeStatusOnly(404);
+    // The period is forwarded with the query: it is refused here, with the
+    // line naming the parameter, before any look-up.
+    XCQueryPeriod period;
     int refused = 0;
-    if (!readForwardedPeriod(refused))
+    if (!readPeriodAfterLogin(period, 0, refused))
         return refused;
     if (!checkAccess(XCSecurityResourceKinds::KindReport, id.data()))
         return finish();

@@ -36,11 +36,6 @@ public:
     static int answerStatusOf(int loopbackResult);
 
 private:
-    // The login, then the period parameters of a request forwarded with its
-    // query (a report's layout): refused here, 400 with the line naming the
-    // parameter, before any look-up. False when the answer is written, with
-    // refused its result.
-    bool readForwardedPeriod(int& refused);
     int answerReport();
     int answerReportState();
     int answerScada(bool state);

@@ -300,11 +300,9 @@ int XCProcessHttpRequestGetReports::answerReportLayout() {
 
     // The period parameters are forwarded to the engine as given, once the
     // period reader has taken them: a refusal comes before any look-up.
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
-        return finish();
     XCQueryPeriod period;
     int refused = 0;
-    if (!readPeriod(period, 0, refused))
+    if (!readPeriodAfterLogin(period, 0, refused))
         return refused;
 
     const int32_t dot = id.find(L".");

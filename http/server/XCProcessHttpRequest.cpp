@@ -428,6 +428,14 @@ bool XCProcessHttpRequest::readPeriod(XCQueryPeriod& period, int flags, int& ref
     return false;
 }
 
+bool XCProcessHttpRequest::readPeriodAfterLogin(XCQueryPeriod& period, int flags, int& refused) {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM")) {
+        refused = finish();
+        return false;
+    }
+    return readPeriod(period, flags, refused);
+}
+
 bool XCProcessHttpRequest::readNeededPeriod(XCDateTime& begin, XCDateTime& end, int& refused) {
     XCQueryPeriod period;
     if (!readPeriod(period, XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay, refused))

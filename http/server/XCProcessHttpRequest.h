@@ -182,6 +182,11 @@ public:
     // naming the parameter has then been written and ended, and refused
     // holds its keep-alive result.
     bool readPeriod(XCQueryPeriod& period, int flags, int& refused);
+    // The request's login (a request without a valid one gets its
+    // challenge), then readPeriod: the start of a request that reads its
+    // period before it looks anything up. False when the answer is written,
+    // with refused its result.
+    bool readPeriodAfterLogin(XCQueryPeriod& period, int flags, int& refused);
     // The begin and end of a request that needs both (XCQueryPeriod with
     // DatesNeeded; an end equal to its begin stands for the whole day).
     // False when they are missing or make no sense: the 400 answer naming
