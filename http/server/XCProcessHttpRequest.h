@@ -80,6 +80,7 @@ public:
     // (which parameter, id or form was wrong); the result of finish.
     int answerError(int status, const XCString& reason);
     int answerError(int status, const char* reason, const XCWString& subject);
+
     // The devices and variables a request reaches. A handler finds a device
     // or a variable for its user's answer only through the look-ups below,
     // which ask the one rule of seesDevice: a device this user may not see
@@ -174,7 +175,8 @@ public:
     // server, an internal count, an editing request whose right covers the
     // whole configuration). Each call says in one line why that holds.
     HeldDevice findDeviceIgnoringRights(const XCWString& id);
-    // The number of field devices, whatever this user may see.
+    // The number of field devices, whatever this user may see (as
+    // findDeviceIgnoringRights).
     int countDevicesIgnoringRights();
 
     // The period parameters of the query, read by period with flags
