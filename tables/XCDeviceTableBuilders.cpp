@@ -15,12 +15,13 @@ bool XCDeviceTableBuilders::writeStatusTree(int infoFlags, int treeType, bool sh
 }
 
 bool XCDeviceTableBuilders::writeStatusTable(const std::vector<XCWString>& devices, int infoFlags,
-                                             const XCHttpRequestHeader& head, XCHttpResponse& response) {
+                                             const XCHttpRequestHeader& head, XCDeviceSight& sight,
+                                             XCHttpResponse& response) {
     XCXmlCreatorTableDeviceStatus creator;
     for (const XCWString& device : devices)
         creator.addDevice(device);
     creator.setInfo(infoFlags);
-    return creator.writeXml(head, response) != 0;
+    return creator.writeXml(head, sight, response) != 0;
 }
 
 bool XCDeviceTableBuilders::writeEventsTable(const std::vector<XCWString>& ids, const XCDateTime& begin,

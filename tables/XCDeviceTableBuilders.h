@@ -13,7 +13,8 @@ public:
     bool writeStatusTree(int infoFlags, int treeType, bool showImages, bool showViews, bool showRoot,
                          const XCHttpRequestHeader& head, XCHttpResponse& response) override;
     bool writeStatusTable(const std::vector<XCWString>& devices, int infoFlags,
-                          const XCHttpRequestHeader& head, XCHttpResponse& response) override;
+                          const XCHttpRequestHeader& head, XCDeviceSight& sight,
+                          XCHttpResponse& response) override;
     bool writeEventsTable(const std::vector<XCWString>& ids, const XCDateTime& begin, const XCDateTime& end,
                           int infoFlags, const XCWString& groupBy, const XCHttpRequestHeader& head,
                           XCHttpResponse& response) override;

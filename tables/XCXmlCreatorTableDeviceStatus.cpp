@@ -7,8 +7,7 @@
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverRegistry.h"
 #include "foundation/xml/XmlNode.h"
-#include "http/server/XCHttpServiceHooks.h"
-#include "http/server/XCSecurityResourceKinds.h"
+#include "http/server/XCDeviceSight.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "tables/XCDeviceNodeIndex.h"
@@ -71,7 +70,8 @@ bool XCXmlCreatorTableDeviceStatus::isListed(const XCWString& name) const {
     return false;
 }
 
-int XCXmlCreatorTableDeviceStatus::writeXml(const XCHttpRequestHeader& request, XCHttpResponse& response) {
+int XCXmlCreatorTableDeviceStatus::writeXml(const XCHttpRequestHeader& request, XCDeviceSight& sight,
+                                            XCHttpResponse& response) {
     response.writeHeader(200, request.acceptsDeflate() ? XCHttpResponse::FlagDeflate
                                                        : XCHttpResponse::FlagChunked);
     response.writeText("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><table>"
@@ -84,7 +84,7 @@ int XCXmlCreatorTableDeviceStatus::writeXml(const XCHttpRequestHeader& request, 
     // The rows are built in memory while the drivers are held, and sent
     // once they are let go, so that a slow client keeps no driver held.
     XCResponseBuffer rows;
-    writeRows(request, rows);
+    writeRows(sight, rows);
     rows.sendTo(response);
     response.writeText("</table>");
     return 1;
@@ -116,21 +116,19 @@ void XCXmlCreatorTableDeviceStatus::writeTableInfo(XCHttpResponse& response) {
     XCDeviceStatusImages::writeCatalogue(response, kTableCatalogueCount, nullptr);
 }
 
-void XCXmlCreatorTableDeviceStatus::writeRows(const XCHttpRequestHeader& request, XCHttpResponse& response) {
+void XCXmlCreatorTableDeviceStatus::writeRows(XCDeviceSight& sight, XCHttpResponse& response) {
     XCCommSystem* comm = XCCommSystem::getInstance();
     if (comm == nullptr)
         return;
-    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     const XCDeviceNodeIndex nodes;
     const XCHeldDrivers held(comm->holdFieldDrivers());
     for (XCDriver* driver : held.drivers()) {
         const XCWString name = driver->getName();
         if (!isListed(name))
             continue;
-        // A device the request may not see (no right, or hidden) is not
-        // shown here either, as the status tree leaves it out.
-        if (!driver->isVisible() || hooks == nullptr ||
-            !hooks->checkResourceAccess(XCSecurityResourceKinds::KindDevice, name.data(), request, ""))
+        // A device the user may not see (no right, or hidden) is not shown
+        // here either, as the status tree leaves it out.
+        if (!sight.seesDevice(*driver))
             continue;
         if (!response.writeText("<row>"))
             return;

@@ -6,6 +6,7 @@
 
 class XCDriver;
 class XCDeviceNodeIndex;
+class XCDeviceSight;
 class XCHttpRequestHeader;
 class XCHttpResponse;
 
@@ -27,13 +28,14 @@ public:
     // exists: 1; 0, filter unchanged, otherwise. A request that named
     // devices of which none exists lists no row.
     int addDevice(const XCWString& name);
-    // Writes the whole answer, head included; 1.
-    int writeXml(const XCHttpRequestHeader& request, XCHttpResponse& response);
+    // Writes the whole answer, head included, with a row per listed device
+    // that sight sees; 1.
+    int writeXml(const XCHttpRequestHeader& request, XCDeviceSight& sight, XCHttpResponse& response);
 
 private:
     void writeTitle(XCHttpResponse& response);
     void writeTableInfo(XCHttpResponse& response);
-    void writeRows(const XCHttpRequestHeader& request, XCHttpResponse& response);
+    void writeRows(XCDeviceSight& sight, XCHttpResponse& response);
     void writeRow(XCHttpResponse& response, XCDriver* driver, const XCDeviceNodeIndex& nodes);
     bool isListed(const XCWString& name) const;
 

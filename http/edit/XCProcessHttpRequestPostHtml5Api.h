@@ -10,5 +10,8 @@ public:
     static XCProcessHttpRequest* create();
 
     int process() override;
+    // Each request checks its access before it reads the body, so a Digest
+    // client's first POST, sent without its body, gets its challenge.
+    bool acceptsEmptyPost() const override { return true; }
     int answerStrings();
 };

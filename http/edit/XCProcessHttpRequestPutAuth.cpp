@@ -5,7 +5,6 @@
 #include <string>
 
 #include "drivers/framework/XCDriver.h"
-#include "drivers/framework/XCDriverRegistry.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/server/XCHttpServiceHooks.h"
@@ -323,16 +322,19 @@ void XCProcessHttpRequestPutAuth::decideLocally() {
         }
         if (done)
             continue;
-        XCDriver* driver = requested.id.isEmpty() ? nullptr : findDriver(requested.id);
-        if (driver == nullptr && !requested.name.isEmpty())
-            driver = findDriver(requested.name);
-        if (driver == nullptr)
+        // The tag's group decides, not what the asking user may see: the
+        // device found is only matched against the group's own devices, and
+        // the answer names only the device asked.
+        HeldDevice driver = findDeviceIgnoringRights(requested.id);
+        if (!driver)
+            driver = findDeviceIgnoringRights(requested.name);
+        if (!driver)
             continue;
         XCChargingDevice own;
         own.id = driver->getId();
         own.name = driver->getName();
         const bool point = authIsPointType(driver->getType());
-        releaseDriver(driver);
+        driver = HeldDevice();
         if (!point)
             continue;
         for (const XCChargingDevice& device : group) {

@@ -7,5 +7,8 @@ XCProcessHttpRequest* XCProcessHttpRequestPutChargePointsInterface::create() {
 int XCProcessHttpRequestPutChargePointsInterface::process() {
     if (!isBound())
         return 0;
+    // "help" lists no request: none is served here.
+    if (isHelpMode())
+        return XCProcessHttpRequest::process();
     return answerStatus(501);
 }

@@ -2,8 +2,8 @@
 
 #include "http/edit/XCProcessHttpRequestPut.h"
 
-// PUT services/chargePointsInterface/: offers nothing; every request is
-// answered 501.
+// PUT services/chargePointsInterface/: offers nothing; "help" answers an
+// empty list, every other request 501.
 class XCProcessHttpRequestPutChargePointsInterface : public XCProcessHttpRequestPut {
 public:
     static XCProcessHttpRequest* create();

@@ -42,14 +42,17 @@ int XCProcessHttpRequestPutDeviceEvents::process() {
     if (!isBound())
         return 0;
     const XCString& path = getPath();
-    if (path.find("event.xml") == 0)
+    if (matchesRequest(path, "event.xml"))
         return answerEvent();
-    if (path.find("setListener.xml") == 0)
+    if (matchesRequest(path, "setListener.xml"))
         return answerSetListener();
-    if (path.find("removeListener.xml") == 0)
+    if (matchesRequest(path, "removeListener.xml"))
         return answerRemoveListener();
-    if (path.find("removeEvents.xml") == 0)
+    if (matchesRequest(path, "removeEvents.xml"))
         return answerRemoveEvents();
+    // "help" lists the requests; any other is not served here.
+    if (isHelpMode())
+        return XCProcessHttpRequest::process();
     return answerStatus(501);
 }
 

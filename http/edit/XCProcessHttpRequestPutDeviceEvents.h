@@ -14,7 +14,7 @@ struct XCHttpDeviceListener;
 // ("setListener.xml") and removes ("removeListener.xml") listeners, which
 // change the application and so need the editing right, and discards the
 // stored lost events ("removeEvents.xml"). The other requests need the
-// system right; anything else is answered 501.
+// system right; "help" lists them, anything else is answered 501.
 //
 // Each request reads the listeners into records of its own, so requests
 // running at once never mix listeners or credentials.

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "drivers/framework/XCDriver.h"
-#include "drivers/framework/XCDriverRegistry.h"
 #include "events/system/SystemEventHttpDeviceForceDenied.h"
 #include "events/system/SystemEventHttpDeviceForceGranted.h"
 #include "events/system/SystemEventHttpDeviceWriteDenied.h"
@@ -31,22 +30,6 @@
 namespace {
 
 const wchar_t* const kEditionArea = L"EDITION";
-
-// Hands a driver of findDriver back on every path.
-class HeldDriver {
-public:
-    explicit HeldDriver(XCDriver* driver) : m_driver(driver) {}
-    ~HeldDriver() {
-        if (m_driver)
-            releaseDriver(m_driver);
-    }
-    HeldDriver(const HeldDriver&) = delete;
-    HeldDriver& operator=(const HeldDriver&) = delete;
-    XCDriver* get() const { return m_driver; }
-
-private:
-    XCDriver* m_driver;
-};
 
 const XCProcessHttpRequest::DeviceCommandCode putCommandCodes[] = {
     {"WRITE_CFG", 2},
@@ -145,13 +128,15 @@ XCWString XCProcessHttpRequestPutDevices::buildForceVariableExpression(const XCW
 int XCProcessHttpRequestPutDevices::answerForceVariables() {
     const XCWString id = queryText(L"id");
     int result = 0;
-    XCDriver* driver = resolveDevice(id, result, new SystemEventHttpDeviceForceDenied());
-    if (driver == nullptr)
-        return result;
-    // Only the pointer is kept: the commands find the device again by id.
-    const XCWString deviceName = driver->getName();
-    const XCWString deviceId = driver->getId();
-    releaseDriver(driver);
+    XCWString deviceName, deviceId;
+    {
+        // Only the names are kept: the commands find the device again by id.
+        const HeldDevice driver = requireSeenDevice(id, result, new SystemEventHttpDeviceForceDenied());
+        if (!driver)
+            return result;
+        deviceName = driver->getName();
+        deviceId = driver->getId();
+    }
     // Forcing needs its own right on a device the user sees; a profile
     // grants it under the device's id and name alike, so it is asked of the
     // id as the request gives it, and a refusal names only that.
@@ -221,8 +206,8 @@ int XCProcessHttpRequestPutDevices::answerWriteSetup() {
     // authenticated yet (Digest sends its first request without the body)
     // gets the challenge, not a refusal of its empty body.
     int result = 0;
-    HeldDriver held(resolveDevice(id, result, new SystemEventHttpDeviceWriteDenied()));
-    if (held.get() == nullptr)
+    const HeldDevice held = requireSeenDevice(id, result, new SystemEventHttpDeviceWriteDenied());
+    if (!held)
         return result;
     const XCWString resource = devicePartOfId(id);
     if (!checkAccess(XCSecurityResourceKinds::KindDeviceConfig, resource.data())) {
@@ -259,8 +244,10 @@ int XCProcessHttpRequestPutDevices::answerFirmwareUpgrade() {
     if (!checkAccess(XCSecurityResourceKinds::KindEdition, kEditionArea))
         return finish();
     const XCWString device = queryText(L"device");
-    HeldDriver held(device.length() > 0 ? findDriver(device) : nullptr);
-    if (held.get() == nullptr) {
+    // The editing right reaches every device of the configuration, the
+    // editor reads them all: what this user may see does not apply.
+    const HeldDevice held = findDeviceIgnoringRights(device);
+    if (!held) {
         getResponse()->writeHeader(400, 0);
         return finish();
     }

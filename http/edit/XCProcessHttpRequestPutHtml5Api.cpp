@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "drivers/framework/XCDriver.h"
-#include "drivers/framework/XCDriverRegistry.h"
 #include "events/system/SystemEventHttpDeviceForceDenied.h"
 #include "events/system/SystemEventHttpDeviceForceGranted.h"
 #include "foundation/json/JsonDocument.h"
@@ -151,18 +150,20 @@ int XCProcessHttpRequestPutHtml5Api::answerForceVariables() {
     const wchar_t* target = nullptr;
     if (type.equals(L"DEVICE") || type.equals(L"USER")) {
         int result = 0;
-        XCDriver* driver = resolveDevice(resource, result, new SystemEventHttpDeviceForceDenied());
-        if (driver == nullptr)
-            return result;
         const XCWString asked = resource;
-        if (type.equals(L"DEVICE"))
-            resource = driver->getName();
-        releaseDriver(driver);
+        {
+            const HeldDevice driver =
+                requireSeenDevice(resource, result, new SystemEventHttpDeviceForceDenied());
+            if (!driver)
+                return result;
+            if (type.equals(L"DEVICE"))
+                resource = driver->getName();
+        }
         // The forcing right is asked of the device as the request names it
         // (a profile grants it under the device's id and name alike), so a
-        // refusal names only that.
+        // refusal, and its event, name only that.
         if (!checkAccess(XCSecurityResourceKinds::KindDeviceForce, asked.data())) {
-            postSystemEvent(new SystemEventHttpDeviceForceDenied(), resource);
+            postSystemEvent(new SystemEventHttpDeviceForceDenied(), asked);
             return finish();
         }
         postSystemEvent(new SystemEventHttpDeviceForceGranted(), resource);

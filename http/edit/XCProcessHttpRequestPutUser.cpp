@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "drivers/framework/XCDriver.h"
-#include "drivers/framework/XCDriverRegistry.h"
 #include "drivers/framework/XCDriverVariable.h"
 #include "events/system/SystemEventHttpDeviceForceDenied.h"
 #include "events/system/SystemEventHttpDeviceForceGranted.h"
@@ -105,10 +104,8 @@ int XCProcessHttpRequestPutUser::answerForceVariables() {
     if (id.isEmpty())
         return answerStatus(404);
     int result = 0;
-    XCDriver* driver = resolveDevice(id, result, new SystemEventHttpDeviceForceDenied());
-    if (driver == nullptr)
+    if (!requireSeenDevice(id, result, new SystemEventHttpDeviceForceDenied()))
         return result;
-    releaseDriver(driver);
     XmlDocument body;
     if (!parseBody(body) || body.getRoot() == nullptr || !body.getRoot()->getName().equals(L"forceVariables"))
         return answerStatus(400);
@@ -142,9 +139,8 @@ int XCProcessHttpRequestPutUser::answerForceVariables() {
         if (!head.equals(id.data()) || valueText.isEmpty())
             continue;
         UserForce force;
-        force.variable.reset(new XCDriverVariable());
-        force.variable->setReference(name);
-        if (!force.variable->bind())
+        force.variable = findSeenVariable(name);
+        if (!force.variable)
             continue;
         // The device the reference binds to is the one forced: its own
         // right decides, whatever the prefixes of the text name.

@@ -1,5 +1,7 @@
 #include "http/edit/XCProcessHttpRequestPutValues.h"
 
+#include <memory>
+
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverVariable.h"
 #include "foundation/xml/XmlDocument.h"
@@ -28,16 +30,14 @@ int XCProcessHttpRequestPutValues::answerResetValues() {
     for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
         if (!(*it)->getName().equals(L"id"))
             continue;
-        XCDriverVariable variable;
-        variable.setReference((*it)->getText());
-        if (!variable.bind())
+        const std::unique_ptr<XCDriverVariable> variable = findSeenVariable((*it)->getText());
+        if (!variable)
             continue;
         // A reset changes the device's values (counters included): it needs
         // the right to force that device.
-        const XCWString name = variable.getDriver()->getName();
+        const XCWString name = variable->getDriver()->getName();
         if (hasRight(XCSecurityResourceKinds::KindDeviceForce, name.data() != nullptr ? name.data() : L""))
-            variable.getDriver()->resetVariable(variable.getHandle());
-        variable.unbind();
+            variable->getDriver()->resetVariable(variable->getHandle());
     }
     return answerStatus(204);
 }

@@ -6,6 +6,7 @@
 #include "foundation/text/XCStringT.h"
 
 class XCDateTime;
+class XCDeviceSight;
 class XCHttpRequestHeader;
 class XCHttpResponse;
 class XmlDocument;
@@ -30,8 +31,10 @@ public:
 
     virtual bool writeStatusTree(int infoFlags, int treeType, bool showImages, bool showViews, bool showRoot,
                                  const XCHttpRequestHeader& head, XCHttpResponse& response) = 0;
+    // The table shows only the devices the request's user sees (sight).
     virtual bool writeStatusTable(const std::vector<XCWString>& devices, int infoFlags,
-                                  const XCHttpRequestHeader& head, XCHttpResponse& response) = 0;
+                                  const XCHttpRequestHeader& head, XCDeviceSight& sight,
+                                  XCHttpResponse& response) = 0;
     virtual bool writeEventsTable(const std::vector<XCWString>& ids, const XCDateTime& begin,
                                   const XCDateTime& end, int infoFlags, const XCWString& groupBy,
                                   const XCHttpRequestHeader& head, XCHttpResponse& response) = 0;

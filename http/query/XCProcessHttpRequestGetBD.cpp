@@ -14,10 +14,7 @@
 #include "datafiles/recordsets/XCEveLoggerInfo.h"
 #include "datafiles/recordsets/XCLoggerData.h"
 #include "datafiles/recordsets/XCLoggerInfo.h"
-#include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriver.h"
-#include "drivers/framework/XCDriverRegistry.h"
-#include "drivers/framework/XCDriverVariable.h"
 #include "events/EventRecordHistory.h"
 #include "events/XCEventServer.h"
 #include "foundation/text/TextEncoding.h"
@@ -76,22 +73,6 @@ const BdRecordKind kBdKindsByVar[] = {
 bool bdHasBit(uint32_t low, uint32_t high, unsigned bit) {
     return bit < 32 ? ((low >> bit) & 1u) != 0 : ((high >> (bit - 32)) & 1u) != 0;
 }
-
-// Keeps a driver from findDriver until the scope ends.
-class BdDriverHold {
-public:
-    explicit BdDriverHold(XCDriver* driver) : m_driver(driver) {}
-    ~BdDriverHold() {
-        if (m_driver != nullptr)
-            releaseDriver(m_driver);
-    }
-    BdDriverHold(const BdDriverHold&) = delete;
-    BdDriverHold& operator=(const BdDriverHold&) = delete;
-    XCDriver* get() const { return m_driver; }
-
-private:
-    XCDriver* m_driver;
-};
 
 // Every value of a repeated query parameter, in query order.
 std::vector<XCWString> bdParams(const XmlDocument& params, const wchar_t* name) {
@@ -186,32 +167,28 @@ int XCProcessHttpRequestGetBD::answerDeviceInfo() {
                                         : XCHttpResponse::FlagChunked | XCHttpResponse::FlagNoCache);
     writeXmlDeclaration();
     writeTag("devices");
-    const auto writeDevice = [this](XCDriver* driver) {
-        const XCWString type(driver->getType());
+    // Each device given is one the user sees.
+    const auto writeDevice = [this](XCDriver& driver) {
+        const XCWString type(driver.getType());
         if (bdBeginsWith(type, L"OM_") || bdBeginsWith(type, L"$SYS"))
             return;
-        const XCWString name = driver->getName();
-        if (!seesDevice(*driver))
-            return;
         writeTag("device");
-        writeElementWide("id", driver->getId().data());
-        writeElementWide("name", name.data());
+        writeElementWide("id", driver.getId().data());
+        writeElementWide("name", driver.getName().data());
         writeElementWide("class", type.data());
-        writeElementWide("description", driver->getDescription().data());
+        writeElementWide("description", driver.getDescription().data());
         writeTag("/device");
     };
     const XmlNode* query = getUriParams().getRoot();
     if (query != nullptr && query->hasChildren()) {
         for (auto it = query->childrenBegin(); it != query->childrenEnd(); ++it) {
-            BdDriverHold driver(findDriver((*it)->getText()));
-            if (driver.get() != nullptr)
-                writeDevice(driver.get());
+            const HeldDevice driver = findSeenDevice((*it)->getText());
+            if (driver)
+                writeDevice(*driver);
         }
-    } else if (XCCommSystem* comm = XCCommSystem::getInstance()) {
-        for (auto it = comm->firstLevelDriversBegin(); it != comm->firstLevelDriversEnd(); ++it)
-            writeDevice(*it);
-        for (auto it = comm->virtualDriversBegin(); it != comm->virtualDriversEnd(); ++it)
-            writeDevice(*it);
+    } else {
+        forEachSeenDevice(FieldDevices, writeDevice);
+        forEachSeenDevice(VirtualDevices, writeDevice);
     }
     writeTag("/devices");
     return finish();
@@ -252,12 +229,10 @@ int XCProcessHttpRequestGetBD::answerVarInfo() {
         writeTag("/var");
     };
     for (const XCWString& id : ids) {
-        BdDriverHold driver(findDriver(id));
-        if (driver.get() == nullptr)
+        const HeldDevice driver = findSeenDevice(id);
+        if (!driver)
             continue;
-        const XCWString name = driver.get()->getName();
-        if (!seesDevice(*driver.get()))
-            continue;
+        const XCWString name = driver->getName();
         std::vector<XCWString> names;
         for (auto it = driver.get()->variablesByNameBegin(); it != driver.get()->variablesByNameEnd(); ++it)
             names.push_back(it->first);
@@ -287,8 +262,8 @@ int XCProcessHttpRequestGetBD::answerVarInfo() {
         if (device.isEmpty() || variable.equals(L"TEVE") || variable.equals(L"TLOG") ||
             variable.equals(L"TMOV"))
             continue;
-        BdDriverHold driver(findSeenDevice(device));
-        if (driver.get() == nullptr)
+        const HeldDevice driver = findSeenDevice(device);
+        if (!driver)
             continue;
         XCDriver::VariableHandle handle = 0;
         if (!driver.get()->getVariableHandle(variable.data(), handle))
@@ -305,24 +280,16 @@ int XCProcessHttpRequestGetBD::answerVarInfo() {
 int XCProcessHttpRequestGetBD::answerRecords() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
-    XCLoggerInfo info;
-    for (const XCWString& var : bdParams(getUriParams(), L"var")) {
-        // The variable is read only when it binds to a device the user may
-        // see; the device is the one the reference binds to, whatever its
-        // prefixes name.
-        XCDriverVariable reference;
-        reference.setReference(bdWithoutBrackets(var));
-        if (!reference.bind())
-            continue;
-        const bool allowed = seesDevice(*reference.getDriver());
-        reference.unbind();
-        if (allowed)
-            info.addVariable(var);
-    }
     XCDateTime begin, end;
     int refused = 0;
     if (!readNeededPeriod(begin, end, refused))
         return refused;
+    XCLoggerInfo info;
+    // The variable is read only when it names one of a device the user
+    // sees.
+    for (const XCWString& var : bdParams(getUriParams(), L"var"))
+        if (findSeenVariable(bdWithoutBrackets(var)))
+            info.addVariable(var);
     XCLoggerData data;
     data.setInfo(info);
     data.setPeriod(begin, end);
@@ -571,6 +538,10 @@ bool XCProcessHttpRequestGetBD::writeRecord(const XCLoggerInfo& info, const Logg
 int XCProcessHttpRequestGetBD::answerRecordsEve() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
+    XCDateTime begin, end;
+    int refused = 0;
+    if (!readNeededPeriod(begin, end, refused))
+        return refused;
     std::vector<XCWString> devices, prefixes;
     for (const XCWString& var : bdParams(getUriParams(), L"var")) {
         XCWString head, last;
@@ -586,22 +557,16 @@ int XCProcessHttpRequestGetBD::answerRecordsEve() {
         devices.push_back(device);
         prefixes.push_back(prefix);
     }
-    XCDateTime begin, end;
-    int refused = 0;
-    if (!readNeededPeriod(begin, end, refused))
-        return refused;
     getResponse()->writeHeader(200, getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
                                                                          : XCHttpResponse::FlagChunked);
     writeXmlDeclaration();
     XCEveLoggerInfo info;
     XCEveLoggerData data;
     for (size_t e = 0; e < devices.size(); ++e) {
-        BdDriverHold driver(findDriver(devices[e]));
-        if (driver.get() == nullptr)
+        const HeldDevice driver = findSeenDevice(devices[e]);
+        if (!driver)
             continue;
-        const XCWString name = driver.get()->getName();
-        if (!seesDevice(*driver.get()))
-            continue;
+        const XCWString name = driver->getName();
         info.clear();
         XCWString reference;
         joinDotted(name, concat(prefixes[e], L"TEVE"), reference);
@@ -636,6 +601,10 @@ int XCProcessHttpRequestGetBD::answerRecordsEve() {
 int XCProcessHttpRequestGetBD::answerEvents() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
+    XCDateTime begin, end;
+    int refused = 0;
+    if (!readNeededPeriod(begin, end, refused))
+        return refused;
     std::vector<std::shared_ptr<EventRecordHistory>> histories;
     XCEventServer* server = XCEventServer::instance();
     for (const XCWString& var : bdParams(getUriParams(), L"var")) {
@@ -660,10 +629,6 @@ int XCProcessHttpRequestGetBD::answerEvents() {
         if (allowed)
             histories.push_back(history);
     }
-    XCDateTime begin, end;
-    int refused = 0;
-    if (!readNeededPeriod(begin, end, refused))
-        return refused;
     getResponse()->writeHeader(200, getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
                                                                          : XCHttpResponse::FlagChunked);
     writeXmlDeclaration();

@@ -9,6 +9,9 @@ XCProcessHttpRequest* XCProcessHttpRequestGetChargePointsInterface::create() {
 int XCProcessHttpRequestGetChargePointsInterface::process() {
     if (!isBound())
         return 0;
+    // "help" lists no request: none is served here.
+    if (isHelpMode())
+        return XCProcessHttpRequest::process();
     getResponse()->writeHeader(501, 0);
     return finish();
 }

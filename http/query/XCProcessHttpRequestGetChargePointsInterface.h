@@ -2,8 +2,8 @@
 
 #include "http/server/XCProcessHttpRequest.h"
 
-// GET services/chargePointsInterface/: offers nothing; every request,
-// "help" included, is answered 501.
+// GET services/chargePointsInterface/: offers nothing; "help" answers an
+// empty list, every other request 501.
 class XCProcessHttpRequestGetChargePointsInterface : public XCProcessHttpRequest {
 public:
     static XCProcessHttpRequest* create();

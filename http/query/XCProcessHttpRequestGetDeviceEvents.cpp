@@ -15,8 +15,11 @@ XCProcessHttpRequest* XCProcessHttpRequestGetDeviceEvents::create() {
 int XCProcessHttpRequestGetDeviceEvents::process() {
     if (!isBound())
         return 0;
-    if (getPath().find("listeners.xml") == 0)
+    if (matchesRequest(getPath(), "listeners.xml"))
         return answerListeners();
+    // "help" lists the requests; any other is not served here.
+    if (isHelpMode())
+        return XCProcessHttpRequest::process();
     getResponse()->writeHeader(501, 0);
     return finish();
 }

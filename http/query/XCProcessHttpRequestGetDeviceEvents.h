@@ -4,7 +4,7 @@
 
 // GET services/devicesEvents/: the device-event listeners of the
 // application's preferences ("listeners.xml", tested as a prefix; the
-// system right is needed). Every other request, "help" included, is
+// system right is needed). "help" lists it; every other request is
 // answered 501. Listener passwords are never written.
 class XCProcessHttpRequestGetDeviceEvents : public XCProcessHttpRequest {
 public:

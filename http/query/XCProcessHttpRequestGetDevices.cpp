@@ -12,9 +12,7 @@
 #include <vector>
 
 #include "drivers/framework/StationNumberChange.h"
-#include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriver.h"
-#include "drivers/framework/XCDriverRegistry.h"
 #include "drivers/framework/XCDriverTypeTable.h"
 #include "drivers/framework/XCSortSupport.h"
 #include "events/system/SystemEventHttpDeviceDenied.h"
@@ -122,19 +120,6 @@ XCWString devicesGuidText(const XCGuid& guid) {
 bool startsWith(const XCWString& text, const XCWString& prefix) {
     return !prefix.isEmpty() && text.length() >= prefix.length() && text.find(prefix.data()) == 0;
 }
-
-// Keeps the driver from findDriver until the scope ends.
-class DevicesDriverHold {
-public:
-    explicit DevicesDriverHold(XCDriver* driver) : m_driver(driver) {}
-    ~DevicesDriverHold() { releaseDriver(m_driver); }
-    DevicesDriverHold(const DevicesDriverHold&) = delete;
-    DevicesDriverHold& operator=(const DevicesDriverHold&) = delete;
-    XCDriver* get() const { return m_driver; }
-
-private:
-    XCDriver* m_driver;
-};
 
 } // namespace
 
@@ -250,7 +235,7 @@ int XCProcessHttpRequestGetDevices::answerStatusTable() {
     const std::vector<XCWString> devices = devicesParams(getUriParams(), L"device");
     const int infoFlags = readDeviceStatusInfoFlags(getUriParams(), L"TABLEINFO", false);
     return answerBuilderDocument([&](XCHttpResponse& out) {
-        return builders->writeStatusTable(devices, infoFlags, *getRequestHeader(), out);
+        return builders->writeStatusTable(devices, infoFlags, *getRequestHeader(), *this, out);
     });
 }
 
@@ -304,8 +289,8 @@ int XCProcessHttpRequestGetDevices::answerDeviceState() {
     if (id.isEmpty())
         return answerError(400, "The parameter 'id' is missing");
     int result = 0;
-    DevicesDriverHold driver(resolveDevice(id, result));
-    if (driver.get() == nullptr)
+    const HeldDevice driver = requireSeenDevice(id, result);
+    if (!driver)
         return result;
     const bool all = devicesParam(getUriParams(), L"type", L"").equals(L"ALL");
     XmlDocument state;
@@ -367,22 +352,21 @@ void XCProcessHttpRequestGetDevices::writeDevicesGroup(const XmlNode* group, Xml
             (*it)->getChildText(deviceId, L"id", L"");
             if (deviceId.isEmpty())
                 continue;
-            DevicesDriverHold driver(findDriver(deviceId));
-            if (driver.get() == nullptr)
+            const HeldDevice driver = findSeenDevice(deviceId);
+            if (!driver)
                 continue;
-            const XCWString type(driver.get()->getType());
+            const XCWString type(driver->getType());
             if (types != nullptr && !types->isDriverTypeAvailable(type))
                 continue;
-            if (seesDevice(*driver.get()))
-                names.push_back(driver.get()->getName());
+            names.push_back(driver->getName());
         }
     }
     std::stable_sort(names.begin(), names.end(), devicesLess);
     for (const XCWString& name : names) {
-        DevicesDriverHold driver(findDriver(name));
-        if (driver.get() == nullptr)
+        const HeldDevice driver = findSeenDevice(name);
+        if (!driver)
             continue;
-        out->addChild(L"id")->setText(byName ? driver.get()->getName() : driver.get()->getId());
+        out->addChild(L"id")->setText(byName ? driver->getName() : driver->getId());
     }
     XCWString groupId;
     group->getChildText(groupId, L"id", L"");
@@ -409,9 +393,9 @@ int XCProcessHttpRequestGetDevices::answerDevices() {
 int XCProcessHttpRequestGetDevices::answerDeviceInfo() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
-    const XCWString unknown = firstUnknownDevice(L"id");
-    if (!unknown.isEmpty())
-        return answerUnknownDevice(unknown);
+    int refused = 0;
+    if (!requireSeen(L"id", ListedDevices, EveryOne, refused))
+        return refused;
     const XmlNode* query = getUriParams().getRoot();
     const bool images = query == nullptr || query->findNode(L"images") == nullptr ||
                         devicesParam(getUriParams(), L"images", L"T").equals(L"T");
@@ -440,7 +424,7 @@ int XCProcessHttpRequestGetDevices::answerDeviceInfo() {
     for (const XCWString& id : devicesParams(getUriParams(), L"id")) {
         // Every id names a device the user sees (above); one gone since, in
         // a reload, is left out.
-        DevicesDriverHold hold(findSeenDevice(id));
+        const HeldDevice hold = findSeenDevice(id);
         XCDriver* driver = hold.get();
         if (driver == nullptr)
             continue;
@@ -538,20 +522,16 @@ int XCProcessHttpRequestGetDevices::answerDriverInfo() {
     const std::vector<XCWString> wanted = devicesParams(getUriParams(), L"driver");
     XmlDocument answer;
     XmlNode* root = answer.createRoot(L"devices");
-    XCCommSystem* comm = XCCommSystem::getInstance();
-    if (comm != nullptr && !wanted.empty()) {
-        for (auto it = comm->firstLevelDriversBegin(); it != comm->firstLevelDriversEnd(); ++it) {
-            XCDriver* driver = *it;
-            const XCWString type(driver->getType());
+    if (!wanted.empty()) {
+        forEachSeenDevice(FieldDevices, [&](XCDriver& driver) {
+            const XCWString type(driver.getType());
             if (std::find_if(wanted.begin(), wanted.end(),
                              [&](const XCWString& w) { return w.equals(type.data()); }) == wanted.end())
-                continue;
-            if (!seesDevice(*driver))
-                continue;
+                return;
             XmlNode* device = root->addChild(L"device");
-            device->addChild(L"name")->setText(driver->getName());
+            device->addChild(L"name")->setText(driver.getName());
             device->addChild(L"type")->setText(type);
-        }
+        });
     }
     return writeXmlAnswer(root);
 }
@@ -579,9 +559,12 @@ int XCProcessHttpRequestGetDevices::answerVarsViewer() {
     const bool html5View = devicesParam(getUriParams(), L"html5View", L"F").equals(L"T");
     if (id.isEmpty())
         return answerError(404, "The parameter 'id' is missing");
+    XCDriverLayoutMetrics metrics;
+    if (!setupRequestMetrics(metrics, cxDpi.data(), cyDpi.data(), fontHeight.data()))
+        return answerError(400, "The parameters cxDpi, cyDpi and fontHeight give no usable view");
     int result = 0;
-    DevicesDriverHold driver(resolveDevice(id, result, new SystemEventHttpDeviceDenied()));
-    if (driver.get() == nullptr)
+    const HeldDevice driver = requireSeenDevice(id, result, new SystemEventHttpDeviceDenied());
+    if (!driver)
         return result;
     const XCWString device = devicePartOfId(id);
     // The type and name of the device shown: a remote engine's sub-device
@@ -667,10 +650,10 @@ int XCProcessHttpRequestGetDevices::answerDevicesSelectionInfo() {
     std::map<XCWString, XCWString> listedById;
     bool discriminable = false;
     XmlNode* devices = nullptr;
-    // The device step: whether the driver may be offered at all.
-    auto accepts = [&](XCDriver* driver) { return seesDevice(*driver) && typeWanted(driver->getType()); };
+    // The device step (the walk gives the devices the user sees): whether
+    // the driver may be offered at all.
     auto offer = [&](XCDriver* driver) {
-        if (!accepts(driver))
+        if (!typeWanted(driver->getType()))
             return;
         const XCWString name = driver->getName();
         listedById[driver->getId()] = name;
@@ -718,16 +701,8 @@ int XCProcessHttpRequestGetDevices::answerDevicesSelectionInfo() {
         imageId->setText(key);
         device->setChildText(L"type", key.data());
     };
-    XCCommSystem* comm = XCCommSystem::getInstance();
-    const bool anyDriver =
-        comm != nullptr && (comm->firstLevelDriversBegin() != comm->firstLevelDriversEnd() ||
-                            comm->virtualDriversBegin() != comm->virtualDriversEnd());
-    if (!anyDriver)
-        return writeXmlAnswer(root);
-    for (auto it = comm->firstLevelDriversBegin(); it != comm->firstLevelDriversEnd(); ++it)
-        offer(*it);
-    for (auto it = comm->virtualDriversBegin(); it != comm->virtualDriversEnd(); ++it)
-        offer(*it);
+    forEachSeenDevice(FieldDevices, [&](XCDriver& driver) { offer(&driver); });
+    forEachSeenDevice(VirtualDevices, [&](XCDriver& driver) { offer(&driver); });
 
     // The group tree, restricted to the listed devices.
     XmlDocument groups;
@@ -761,12 +736,13 @@ int XCProcessHttpRequestGetDevices::answerDevicesSelectionInfo() {
                 }
             // The system device hangs from the root of the tree.
             if (out == tree && includeVirtuals && typeWanted(L"R$SYS")) {
-                for (auto it = comm->virtualDriversBegin(); it != comm->virtualDriversEnd(); ++it) {
-                    if (std::wcsncmp((*it)->getType(), L"R$SYS", 5) != 0 || !accepts(*it))
-                        continue;
-                    out->addChild(L"device")->addChild(L"id")->setText((*it)->getName());
-                    break;
-                }
+                bool hung = false;
+                forEachSeenDevice(VirtualDevices, [&](XCDriver& driver) {
+                    if (hung || std::wcsncmp(driver.getType(), L"R$SYS", 5) != 0)
+                        return;
+                    out->addChild(L"device")->addChild(L"id")->setText(driver.getName());
+                    hung = true;
+                });
             }
             std::vector<XCWString> names;
             const XmlNode* members = group->findNode(L"devices");
@@ -780,23 +756,24 @@ int XCProcessHttpRequestGetDevices::answerDevicesSelectionInfo() {
                 }
             std::stable_sort(names.begin(), names.end(), devicesLess);
             for (const XCWString& name : names) {
-                DevicesDriverHold driver(findDriver(name));
-                if (driver.get() == nullptr)
+                const HeldDevice driver = findSeenDevice(name);
+                if (!driver)
                     continue;
                 XmlNode* device = out->addChild(L"device");
-                driver.get()->writeIdIfSelectable(device, &bits);
+                driver->writeIdIfSelectable(device, &bits);
                 if (!device->hasChildren())
                     out->removeChild(device);
             }
         };
         fill(groups.getRoot(), tree);
     }
+    // The ids asked that name a device this user sees mark the devices to
+    // show and select; one that names a hidden device marks nothing, as an
+    // unknown id does.
     std::vector<XCWString> known;
-    for (const XCWString& v : devicesParams(getUriParams(), L"id")) {
-        DevicesDriverHold driver(findDriver(v));
-        if (driver.get() != nullptr)
+    for (const XCWString& v : devicesParams(getUriParams(), L"id"))
+        if (findSeenDevice(v))
             known.push_back(v);
-    }
     std::stable_sort(known.begin(), known.end(), devicesLess);
     if (!known.empty() && devices != nullptr) {
         for (auto it = devices->childrenBegin(); it != devices->childrenEnd(); ++it) {
@@ -918,9 +895,15 @@ int XCProcessHttpRequestGetDevices::answerReadSetup(bool filter) {
     if (id.isEmpty())
         return answerError(400, "The parameter 'id' is missing");
     const XCWString checked = filter ? id : devicePartOfId(id);
+    const XCWString cxDpi = devicesParam(getUriParams(), L"cxDpi", L"76");
+    const XCWString cyDpi = devicesParam(getUriParams(), L"cyDpi", L"76");
+    const XCWString fontHeight = devicesParam(getUriParams(), L"fontHeight", L"10");
+    XCDriverLayoutMetrics metrics;
+    if (!setupRequestMetrics(metrics, cxDpi.data(), cyDpi.data(), fontHeight.data()))
+        return answerError(400, "The parameters cxDpi, cyDpi and fontHeight give no usable page");
     int result = 0;
-    DevicesDriverHold driver(resolveDevice(id, result, new SystemEventHttpDeviceReadDenied()));
-    if (driver.get() == nullptr)
+    const HeldDevice driver = requireSeenDevice(id, result, new SystemEventHttpDeviceReadDenied());
+    if (!driver)
         return result;
     // Reading the set-up needs its own right on a device the user sees; the
     // refusal names the id as asked.
@@ -929,9 +912,6 @@ int XCProcessHttpRequestGetDevices::answerReadSetup(bool filter) {
         return finish();
     }
     postSystemEvent(new SystemEventHttpDeviceReadGranted(), checked);
-    const XCWString cxDpi = devicesParam(getUriParams(), L"cxDpi", L"76");
-    const XCWString cyDpi = devicesParam(getUriParams(), L"cyDpi", L"76");
-    const XCWString fontHeight = devicesParam(getUriParams(), L"fontHeight", L"10");
     XCString text;
     const int status = filter ? answerReadFilterRequest(driver.get(), params, text, cxDpi.data(),
                                                         cyDpi.data(), fontHeight.data())
@@ -974,9 +954,14 @@ int XCProcessHttpRequestGetDevices::answerForceVariablesSetup() {
     const XCWString id = devicesParam(getUriParams(), L"id", L"");
     if (id.isEmpty())
         return answerError(404, "The parameter 'id' is missing");
+    XCDriverLayoutMetrics metrics;
+    if (!setupRequestMetrics(metrics, devicesParam(getUriParams(), L"cxDpi", L"").data(),
+                             devicesParam(getUriParams(), L"cyDpi", L"").data(),
+                             devicesParam(getUriParams(), L"fontHeight", L"").data()))
+        return answerError(400, "The parameters cxDpi, cyDpi and fontHeight give no usable page");
     int result = 0;
-    DevicesDriverHold driver(resolveDevice(id, result));
-    if (driver.get() == nullptr)
+    const HeldDevice driver = requireSeenDevice(id, result);
+    if (!driver)
         return result;
     // The page offers values to force: it needs the forcing right of the
     // device, not only the right to see it. A profile grants a device's
@@ -984,11 +969,6 @@ int XCProcessHttpRequestGetDevices::answerForceVariablesSetup() {
     // id as the request gives it, and a refusal names only that.
     if (!checkAccess(XCSecurityResourceKinds::KindDeviceForce, devicePartOfId(id).data()))
         return finish();
-    XCDriverLayoutMetrics metrics;
-    if (!setupRequestMetrics(metrics, devicesParam(getUriParams(), L"cxDpi", L"").data(),
-                             devicesParam(getUriParams(), L"cyDpi", L"").data(),
-                             devicesParam(getUriParams(), L"fontHeight", L"").data()))
-        return answerError(400, "The parameters cxDpi, cyDpi and fontHeight give no usable page");
     // Each "var" is checked against the user's rights on its own device:
     // the page may list variables of other devices than the one named.
     const DevicesForceSetupFilter filter(*this);
@@ -1013,8 +993,8 @@ int XCProcessHttpRequestGetDevices::answerDeviceFileDates() {
         return answerError(400,
                            "The parameters are id, type (STD or EVQ) and date (BEGIN, END or BEGIN_END)");
     int result = 0;
-    DevicesDriverHold driver(resolveDevice(id, result));
-    if (driver.get() == nullptr)
+    const HeldDevice driver = requireSeenDevice(id, result);
+    if (!driver)
         return result;
     XCDateTime begin, end;
     bool hasBegin = false, hasEnd = false;
@@ -1049,8 +1029,8 @@ int XCProcessHttpRequestGetDevices::answerDeviceFile() {
     const XCDateTime begin = period.getBegin();
     const XCDateTime end = period.getEnd();
     int result = 0;
-    DevicesDriverHold driver(resolveDevice(id, result));
-    if (driver.get() == nullptr)
+    const HeldDevice driver = requireSeenDevice(id, result);
+    if (!driver)
         return result;
     // The driver writes and ends the whole answer; the connection is then
     // closed, since whether the stream ended cleanly is not reported.
@@ -1155,21 +1135,21 @@ const XmlNode* setupFor(const XmlNode* setups, const XmlNode* device) {
 } // namespace
 
 bool XCProcessHttpRequestGetDevices::setupDeviceShown(const XmlNode* device) {
-    const XCWString name = setupChildText(device, L"name");
-    if (!hasDeviceRight(name.data()))
-        return false;
-    DevicesDriverHold driver(findDriver(setupChildText(device, L"id")));
-    if (driver.get() != nullptr)
-        return driver.get()->isVisible();
-    return !device->childTextEquals(L"visible", L"F");
+    const XCWString id = setupChildText(device, L"id");
+    // The one rule, asked of the driver made for the device, else of its
+    // configuration; the look-up only chooses which of the two is asked.
+    const HeldDevice made = findDeviceIgnoringRights(id);
+    if (made)
+        return seesDevice(*made);
+    return seesDevice(setupChildText(device, L"name"), id, !device->childTextEquals(L"visible", L"F"));
 }
 
 int XCProcessHttpRequestGetDevices::answerDriverSetups(DriverSetupKind kind) {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
-    const XCWString unknown = firstUnknownDevice(L"id");
-    if (!unknown.isEmpty())
-        return answerUnknownDevice(unknown);
+    int refused = 0;
+    if (!requireSeen(L"id", ListedDevices, EveryOne, refused))
+        return refused;
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     XmlDocument commSystem, setupsDoc;
     const bool hasTree = hooks != nullptr && hooks->copyApplicationNode(L"commSystem", commSystem);

@@ -48,8 +48,8 @@ public:
     enum DriverSetupKind { SetupParameters, SetupUnits, SetupLimits };
     int answerDriverSetups(DriverSetupKind kind);
     // Whether a device node of the application document is one the user may
-    // see: the device right of its name and its driver visible (the node's
-    // own "visible" when no driver runs for it).
+    // see: seesDevice of its driver, or of its name, id and "visible" flag
+    // when no driver was made for it.
     bool setupDeviceShown(const XmlNode* device);
     int answerStatusTree();
     int answerStatusTable();

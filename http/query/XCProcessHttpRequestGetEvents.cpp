@@ -92,11 +92,9 @@ int XCProcessHttpRequestGetEvents::answerLogger() {
 }
 
 int XCProcessHttpRequestGetEvents::answerTable() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
-        return finish();
     XCQueryPeriod period;
     int refused = 0;
-    if (!readPeriod(period, 0, refused))
+    if (!readPeriodAfterLogin(period, 0, refused))
         return refused;
     XCXmlCreatorTableEvents creator;
     bool totalized = false;

@@ -1,8 +1,6 @@
 #include "http/query/XCProcessHttpRequestGetHtml5Api.h"
 
-#include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriver.h"
-#include "drivers/framework/XCDriverRegistry.h"
 #include "events/XCEventServer.h"
 #include "events/system/SystemEventHttpReportDenied.h"
 #include "events/system/SystemEventHttpReportGranted.h"
@@ -16,6 +14,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/server/XCHttpServiceHooks.h"
+#include "http/server/XCQueryPeriod.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/webtools/XCEventsRecordsAnswer.h"
 #include "http/webtools/XCRecordsEveAnswer.h"
@@ -123,9 +122,9 @@ int XCProcessHttpRequestGetHtml5Api::process() {
             continue;
         if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
             return finish();
-        const XCWString unknown = forward.byDeviceId ? firstUnknownDevice(L"id") : XCWString();
-        if (!unknown.isEmpty())
-            return answerUnknownDevice(unknown);
+        int refused = 0;
+        if (forward.byDeviceId && !requireSeen(L"id", ListedDevices, EveryOne, refused))
+            return refused;
         XCWString target(forward.target);
         XCWString query = forward.withQuery ? getRequestQuery(*this) : XCWString();
         if (forward.extra != nullptr) {
@@ -197,23 +196,17 @@ XCString XCProcessHttpRequestGetHtml5Api::statusText() {
 
 int XCProcessHttpRequestGetHtml5Api::getDevicesStatus(XCProcessHttpRequest& request) {
     int result = 1;
-    XCCommSystem* comm = XCCommSystem::instance();
-    if (comm == nullptr)
-        return result;
-    for (auto it = comm->firstLevelDriversBegin(); it != comm->firstLevelDriversEnd(); ++it) {
-        XCDriver* driver = *it;
-        if (!request.seesDevice(*driver))
-            continue;
-        const int status = driver->getStatus();
-        if ((status & 1) != 0 || status == 130)
-            continue;
-        if (status == 4) {
+    bool failed = false;
+    request.forEachSeenDevice(FieldDevices, [&](XCDriver& driver) {
+        const int status = driver.getStatus();
+        if (failed || (status & 1) != 0 || status == 130)
+            return;
+        if (status == 4)
             result = 4;
-            continue;
-        }
-        return 2;
-    }
-    return result;
+        else
+            failed = true;
+    });
+    return failed ? 2 : result;
 }
 
 int XCProcessHttpRequestGetHtml5Api::answerStatus() {
@@ -326,17 +319,21 @@ int XCProcessHttpRequestGetHtml5Api::answerReport() {
     const XCWString id = queryParam(L"id");
     if (id.isEmpty())
         return writeStatusOnly(404);
+    // The period is forwarded with the query: it is refused here, with the
+    // line naming the parameter, before any look-up.
+    XCQueryPeriod period;
+    int refused = 0;
+    if (!readPeriodAfterLogin(period, 0, refused))
+        return refused;
     const int32_t dot = id.find(L".");
     if (dot >= 0) {
-        // A report of a remote engine: the engine must exist, and the user
-        // needs the right to that device.
+        // A report of a remote engine: the engine must be a device the user
+        // sees.
         XCWString engine;
         engine.assignSubstring(id, 0, dot);
         int result = 0;
-        XCDriver* driver = resolveDevice(engine, result);
-        if (driver == nullptr)
+        if (!requireSeenDevice(engine, result))
             return result;
-        releaseDriver(driver);
     } else {
         if (!checkAccess(XCSecurityResourceKinds::KindReport, id.data())) {
             postSystemEvent(new SystemEventHttpReportDenied(), id);
@@ -351,6 +348,12 @@ int XCProcessHttpRequestGetHtml5Api::answerReportState() {
     const XCWString id = queryParam(L"id");
     if (id.isEmpty())
         return writeStatusOnly(404);
+    // The period is forwarded with the query: it is refused here, with the
+    // line naming the parameter, before any look-up.
+    XCQueryPeriod period;
+    int refused = 0;
+    if (!readPeriodAfterLogin(period, 0, refused))
+        return refused;
     if (!checkAccess(XCSecurityResourceKinds::KindReport, id.data()))
         return finish();
     return forwardLayout(L"/services/reports/reportLayout.xml", L"info=VALUES&info=TOOLBAR");
@@ -383,10 +386,8 @@ int XCProcessHttpRequestGetHtml5Api::answerForceVariablesSetup() {
     if (id.isEmpty())
         return writeStatusOnly(404);
     int result = 0;
-    XCDriver* driver = resolveDevice(id, result);
-    if (driver == nullptr)
+    if (!requireSeenDevice(id, result))
         return result;
-    releaseDriver(driver);
     if (!checkAccess(XCSecurityResourceKinds::KindDeviceForce, id.data()))
         return finish();
     return forwardLayout(L"/services/devices/forceVariablesSetup.xml", XCWString());

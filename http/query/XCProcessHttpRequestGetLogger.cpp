@@ -5,7 +5,6 @@
 
 #include "drivers/framework/XCChargeUserSelection.h"
 #include "drivers/framework/XCDriver.h"
-#include "drivers/framework/XCDriverRegistry.h"
 #include "formulas/virtual/XCDriverVirtualGUSERS.h"
 #include "foundation/text/RegionalSettings.h"
 #include "foundation/text/TextEncoding.h"
@@ -146,9 +145,9 @@ void XCProcessHttpRequestGetLogger::assignVariablePeriods(Request& request) {
     }
 }
 
-bool XCProcessHttpRequestGetLogger::readRequest(bool table, Request& out, XCString& reason) {
+bool XCProcessHttpRequestGetLogger::readRequest(bool table, Request& out, int& refused) {
     XCQueryPeriod period;
-    if (!period.read(getUriParams(), table ? XCQueryPeriod::EndMayPrecedeBegin : 0, reason))
+    if (!readPeriod(period, table ? XCQueryPeriod::EndMayPrecedeBegin : 0, refused))
         return false;
     out.orderRefusal = period.getOrderRefusal();
     out.begin = period.getBegin();
@@ -223,9 +222,9 @@ int XCProcessHttpRequestGetLogger::answerGraph() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     Request request;
-    XCString reason;
-    if (!readRequest(false, request, reason))
-        return answerError(400, reason);
+    int refused = 0;
+    if (!readRequest(false, request, refused))
+        return refused;
     GraphParameters parameters;
     parameters.period = XCTimeSpan(0, 0, 0, request.periodSeconds, 0, 0);
     parameters.infoFlags = request.info;
@@ -239,7 +238,7 @@ int XCProcessHttpRequestGetLogger::answerGraph() {
     for (size_t i = 0; i < request.variables.size(); ++i) {
         // A variable of a device the user may not see is left out, as one
         // nobody knows is.
-        if (!mayReadVariable(request.variables[i]))
+        if (!findSeenVariable(request.variables[i]))
             continue;
         GraphVariableRequest variable;
         variable.name = request.variables[i];
@@ -253,7 +252,7 @@ int XCProcessHttpRequestGetLogger::answerGraph() {
 
 void XCProcessHttpRequestGetLogger::selectChargeUser(const Request& request,
                                                      XCChargeUserSelectionScope& selection,
-                                                     std::vector<XCDriver*>& held,
+                                                     std::vector<HeldDevice>& held,
                                                      const XCGUserGroup** chosen) {
     const XmlNode* params = request.params.getRoot();
     if (params == nullptr)
@@ -269,18 +268,16 @@ void XCProcessHttpRequestGetLogger::selectChargeUser(const Request& request,
         // A users driver the user may not see is passed over as an unknown
         // device is: whose charges are shown is its business, and its users
         // are chosen only by those who may see it.
-        XCDriver* driver = findSeenDevice(device);
-        if (driver == nullptr)
+        HeldDevice driver = findSeenDevice(device);
+        if (!driver)
             continue;
         selection.select(nullptr);
         if (chosen != nullptr)
             *chosen = nullptr;
-        const XCDriverVirtualGUSERS* users = dynamic_cast<const XCDriverVirtualGUSERS*>(driver);
-        if (users == nullptr) {
-            releaseDriver(driver);
+        const XCDriverVirtualGUSERS* users = dynamic_cast<const XCDriverVirtualGUSERS*>(driver.get());
+        if (users == nullptr)
             continue;
-        }
-        held.push_back(driver);
+        held.push_back(std::move(driver));
         const XCGUsersEntry* entry = users->findEntry(value);
         selection.select(entry);
         if (chosen != nullptr)
@@ -292,20 +289,14 @@ int XCProcessHttpRequestGetLogger::answerTable() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     Request request;
-    XCString reason;
-    if (!readRequest(true, request, reason))
-        return answerError(400, reason);
-    std::vector<XCDriver*> held;
-    int result;
-    {
-        XCChargeUserSelectionScope selection;
-        const XCGUserGroup* user = nullptr;
-        selectChargeUser(request, selection, held, &user);
-        result = writeTable(request, user);
-    }
-    for (XCDriver* driver : held)
-        releaseDriver(driver);
-    return result;
+    int refused = 0;
+    if (!readRequest(true, request, refused))
+        return refused;
+    std::vector<HeldDevice> held;
+    XCChargeUserSelectionScope selection;
+    const XCGUserGroup* user = nullptr;
+    selectChargeUser(request, selection, held, &user);
+    return writeTable(request, user);
 }
 
 int XCProcessHttpRequestGetLogger::writeTable(const Request& request, const XCGUserGroup* user) {
@@ -319,7 +310,7 @@ int XCProcessHttpRequestGetLogger::writeTable(const Request& request, const XCGU
         // As in the graph: a hidden device's variable is an unknown one. The
         // system's own events are shown only to those who may see the
         // system device; a refusal of them is recorded, whatever the answer.
-        if (!mayReadVariable(request.variables[i])) {
+        if (!findSeenVariable(request.variables[i])) {
             systemEventsRefused = systemEventsRefused || isSystemEvents;
             continue;
         }
@@ -328,8 +319,13 @@ int XCProcessHttpRequestGetLogger::writeTable(const Request& request, const XCGU
     }
     if (systemEventsRefused)
         postSystemEvent(new SystemEventHttpSystemEventsDenied(), XCWString(L"R$SYS"));
-    if (creator.getTable() == nullptr)
+    if (creator.getTable() == nullptr) {
+        // A refused period is refused whatever the variables: only a table
+        // of one instant takes an end before its begin.
+        if (!request.orderRefusal.isEmpty())
+            return answerError(400, request.orderRefusal);
         return answerError(404, XCString("No variable of the request (var) has records a table can show"));
+    }
     if (!creator.isTableBuilt())
         return answerNotAvailable("table");
     if (!request.orderRefusal.isEmpty() && !creator.getTable()->showsOneInstant())

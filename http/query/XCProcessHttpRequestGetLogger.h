@@ -44,10 +44,10 @@ public:
     int answerGraph();
     int answerTable();
 
-    // Reads the query of a graph (table false) or table request; false,
-    // with the reason, when its period parameters make no sense
-    // (XCQueryPeriod).
-    bool readRequest(bool table, Request& out, XCString& reason);
+    // Reads the query of a graph (table false) or table request; false when
+    // its period parameters make no sense (readPeriod): the 400 answer is
+    // then written and refused holds its result.
+    bool readRequest(bool table, Request& out, int& refused);
     // The charging user a table request selects for its own records: for
     // each extra parameter naming a variable of an existing driver the
     // selection is withdrawn; for a users-by-charger driver it becomes that
@@ -55,10 +55,10 @@ public:
     // (none when no user has it). A driver the user may not see is passed
     // over as an unknown one is.
     // The drivers of the chosen users are held (in held) until the caller
-    // releases them, after the records are read.
+    // lets them go, after the records are read.
     // The user chosen last (or null) is given in chosen when asked for.
     void selectChargeUser(const Request& request, XCChargeUserSelectionScope& selection,
-                          std::vector<XCDriver*>& held, const XCGUserGroup** chosen = nullptr);
+                          std::vector<HeldDevice>& held, const XCGUserGroup** chosen = nullptr);
 
     // "Disc1@Peak:M.AE" becomes "Disc1.xdct@Peak:M.AE"; references without
     // a scope, or whose scope already ends with ".xdct", stay as they are.

@@ -1,10 +1,10 @@
 #include "http/query/XCProcessHttpRequestGetParking.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "drivers/framework/ModelRegistry.h"
-#include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverVariable.h"
 #include "foundation/xml/XmlDocument.h"
@@ -27,17 +27,14 @@ bool isParkingVariant() {
     return hooks != nullptr && hooks->isParkingProduct();
 }
 
-// The value of the sensor's variable as an integer; 0 when it does not bind
-// or is not a valid number.
-int sensorValue(const XCWString& driverName, const wchar_t* suffix) {
-    XCDriverVariable variable;
+// The value of the sensor's variable as an integer; 0 when the request's
+// user sees no such variable or it is not a valid number.
+int sensorValue(XCProcessHttpRequest& request, const XCWString& driverName, const wchar_t* suffix) {
     XCWString reference(driverName);
     reference += XCWString(suffix);
-    variable.setReference(reference);
-    if (!variable.bind())
-        return 0;
+    const std::unique_ptr<XCDriverVariable> variable = request.findSeenVariable(reference);
     XCValue value;
-    if (!variable.getValue(value) || value.getType() != XCValue::TypeDouble)
+    if (!variable || !variable->getValue(value) || value.getType() != XCValue::TypeDouble)
         return 0;
     return static_cast<int>(value.getDouble());
 }
@@ -94,20 +91,16 @@ int XCProcessHttpRequestGetParking::answerGet() {
 int XCProcessHttpRequestGetParking::answerStatus() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
+    // The sensors the user sees: one the user may not see is not counted,
+    // as one that does not exist.
     StatusCounts counts;
-    XCCommSystem* comm = XCCommSystem::instance();
-    if (comm != nullptr) {
-        for (auto it = comm->firstLevelDriversBegin(); it != comm->firstLevelDriversEnd(); ++it) {
-            XCDriver* driver = *it;
-            if (driver == nullptr)
-                continue;
-            if (!typeHas(driver->getType(), &DriverTypeRegistration::isParkingSensor))
-                continue;
-            const XCWString name = driver->getName();
-            counts.add(sensorValue(name, L".TYPE"), sensorValue(name, L".CONFSTATE"),
-                       sensorValue(name, L".STATE"));
-        }
-    }
+    forEachSeenDevice(FieldDevices, [&](XCDriver& driver) {
+        if (!typeHas(driver.getType(), &DriverTypeRegistration::isParkingSensor))
+            return;
+        const XCWString name = driver.getName();
+        counts.add(sensorValue(*this, name, L".TYPE"), sensorValue(*this, name, L".CONFSTATE"),
+                   sensorValue(*this, name, L".STATE"));
+    });
     writeEditorOkHeader(*this, true);
     writeStatus(counts);
     return finish();

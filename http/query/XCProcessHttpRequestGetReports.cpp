@@ -3,9 +3,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriver.h"
-#include "drivers/framework/XCDriverRegistry.h"
 #include "drivers/framework/XCDriverTypeTable.h"
 #include "events/system/SystemEventHttpReportDenied.h"
 #include "events/system/SystemEventHttpReportGranted.h"
@@ -16,6 +14,7 @@
 #include "foundation/xml/XmlNode.h"
 #include "http/query/EditorQuerySupport.h"
 #include "http/server/XCHttpServiceHooks.h"
+#include "http/server/XCQueryPeriod.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/wire/XCHttpResponse.h"
 
@@ -133,8 +132,10 @@ int XCProcessHttpRequestGetReports::answerViewerTree() {
         pruneReportsTree(tree.getRoot());
         writeReportsTreeLeaves(tree.getRoot());
     }
-    if (XCCommSystem* comm = XCCommSystem::instance())
-        writeRemoteTrees(comm->firstLevelDriversBegin(), comm->firstLevelDriversEnd(), images);
+    // The remote engines among the devices the user sees.
+    std::vector<XCDriver*> seen;
+    forEachSeenDevice(FieldDevices, [&](XCDriver& driver) { seen.push_back(&driver); });
+    writeRemoteTrees(seen.begin(), seen.end(), images);
     writeTag("/tree");
     return finish();
 }
@@ -297,24 +298,32 @@ int XCProcessHttpRequestGetReports::answerReportLayout() {
         return finish();
     }
 
+    // The period parameters are forwarded to the engine as given, once the
+    // period reader has taken them: a refusal comes before any look-up.
+    XCQueryPeriod period;
+    int refused = 0;
+    if (!readPeriodAfterLogin(period, 0, refused))
+        return refused;
+
     const int32_t dot = id.find(L".");
-    XCDriver* engine = nullptr;
+    HeldDevice engine;
     XCWString reportId(id);
     XCWString engineName;
     if (dot >= 0) {
+        // A remote engine's report: the engine is a device the user sees,
+        // else the id is answered as one that names no device.
         XCWString enginePart;
         enginePart.assignLeft(id, dot);
         reportId.assignTail(id, dot + 1);
-        engine = findDriver(enginePart);
-        if (engine == nullptr)
-            return answerEditorStatus(*this, 404);
+        int result = 0;
+        engine = requireSeenDevice(enginePart, result);
+        if (!engine)
+            return result;
         engineName = engine->getName();
         // A remote engine's reports need the report right of that engine,
         // as its tree does.
-        if (!checkAccess(XCSecurityResourceKinds::KindReport, engine->getId().data())) {
-            releaseDriver(engine);
+        if (!checkAccess(XCSecurityResourceKinds::KindReport, engine->getId().data()))
             return finish();
-        }
     } else {
         if (!checkAccess(XCSecurityResourceKinds::KindReport, id.data())) {
             postSystemEvent(new SystemEventHttpReportDenied(), id);
@@ -323,7 +332,9 @@ int XCProcessHttpRequestGetReports::answerReportLayout() {
         postSystemEvent(new SystemEventHttpReportGranted(), id);
     }
 
-    XCWString page, groupBy(L"WEEK"), begin, end;
+    XCWString page, begin, end;
+    XCWString groupBy;
+    utf8ToWide(groupBy, period.getGroupBy());
     XmlDocument virtualDevices, goBackVariables;
     XmlNode* virtualRoot = virtualDevices.createRoot(L"virtualDevices");
     XmlNode* goBackRoot = goBackVariables.createRoot(L"goBackVariables");
@@ -333,13 +344,12 @@ int XCProcessHttpRequestGetReports::answerReportLayout() {
         const XCWString& text = (*it)->getText();
         if (name.equals(L"page")) {
             page = text;
-        } else if (name.equals(L"groupBy")) {
-            groupBy = text;
         } else if (name.equals(L"begin")) {
             begin = text;
         } else if (name.equals(L"end")) {
             end = text;
-        } else if (name.equals(L"info") || name.equals(L"id") || name.equals(L"isEditor")) {
+        } else if (name.equals(L"info") || name.equals(L"id") || name.equals(L"isEditor") ||
+                   name.equals(L"groupBy") || name.equals(L"period")) {
             continue;
         } else if (name.find(L"VIRTUAL_") >= 0) {
             XmlNode* device = virtualRoot->addChild(L"virtualDevice");
@@ -347,7 +357,7 @@ int XCProcessHttpRequestGetReports::answerReportLayout() {
             XCWString device_name(text);
             // A remote engine's device is named without the engine.
             const XCWString prefix = concat(engineName, L".");
-            if (engine != nullptr && text.length() > prefix.length() &&
+            if (engine && text.length() > prefix.length() &&
                 std::wcsncmp(text.data(), prefix.data(), static_cast<size_t>(prefix.length())) == 0)
                 device_name.assignTail(text, prefix.length());
             device->addChild(L"name")->setText(device_name);
@@ -358,14 +368,13 @@ int XCProcessHttpRequestGetReports::answerReportLayout() {
         }
     }
 
-    if (engine == nullptr) {
+    if (!engine) {
         // A local report's layout is not made by this service.
         return answerEditorStatus(*this, 404);
     }
     const int result =
         engine->writeReportLayout(reportId, page, groupBy, XCWString(), begin, end, virtualRoot, goBackRoot,
                                   *getRequestHeader(), *getResponse());
-    releaseDriver(engine);
     if (!getResponse()->hasHeader())
         return answerEditorStatus(*this, 404);
     return result;

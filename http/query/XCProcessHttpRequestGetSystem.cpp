@@ -16,9 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriver.h"
-#include "drivers/framework/XCDriverRegistry.h"
 #include "drivers/framework/XCDriverTypeTable.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/HostSystemConf.h"
@@ -35,6 +33,7 @@
 #include "http/query/EditorQuerySupport.h"
 #include "http/query/XCHostSetupDocument.h"
 #include "http/server/XCHttpServiceHooks.h"
+#include "http/server/XCQueryPeriod.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/webtools/XCHostLanguages.h"
 #include "http/webtools/XCLanguageStringsAnswer.h"
@@ -160,15 +159,7 @@ int XCProcessHttpRequestGetSystem::answerStatus() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, kSystemArea))
         return finish();
     std::vector<int> statuses;
-    XCCommSystem* comm = XCCommSystem::instance();
-    if (comm != nullptr) {
-        for (auto it = comm->firstLevelDriversBegin(); it != comm->firstLevelDriversEnd(); ++it) {
-            XCDriver* driver = *it;
-            if (driver == nullptr || !seesDevice(*driver))
-                continue;
-            statuses.push_back(driver->getStatus());
-        }
-    }
+    forEachSeenDevice(FieldDevices, [&](XCDriver& driver) { statuses.push_back(driver.getStatus()); });
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     writeOkHeader(true);
     writeXmlDeclaration();
@@ -382,41 +373,31 @@ int XCProcessHttpRequestGetSystem::answerSelectVarsDialog() {
 int XCProcessHttpRequestGetSystem::answerBusyPlaces() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, kSystemArea))
         return finish();
-    XCDateTime begin, end;
-    // An absent or unreadable date stays invalid.
-    const wchar_t* const keys[] = {L"begin", L"end"};
-    XCDateTime* const dates[] = {&begin, &end};
-    for (int i = 0; i < 2; ++i) {
-        XCWString text;
-        getUriParams().getChildText(text, keys[i], L"");
-        XCString narrow;
-        wideToUtf8(narrow, text);
-        if (!narrow.isEmpty())
-            parseDateTimeParam(narrow, *dates[i], 0, 0, 0);
-    }
-    // The parking sensors, by name, then each looked up again so that it
-    // is held while its records are read; only those the request may see.
+    // Both dates or neither: without them the table shows the current week.
+    XCQueryPeriod period;
+    int refused = 0;
+    if (!readPeriod(period, XCQueryPeriod::DatesPaired, refused))
+        return refused;
+    // The parking sensors the user sees, by name, then each looked up again
+    // so that it is held while its records are read.
     std::vector<XCWString> names;
-    for (XCDriver* driver : XCHeldDriverList(XCHeldDriverList::Ordinary))
-        if (driver->isParkingSensor())
-            names.push_back(driver->getName());
+    forEachSeenDevice(FieldDevices, [&](XCDriver& driver) {
+        if (driver.isParkingSensor())
+            names.push_back(driver.getName());
+    });
+    std::vector<HeldDevice> held;
     std::vector<XCDriver*> sensors;
     for (const XCWString& name : names) {
-        XCDriver* driver = findDriver(name);
-        if (driver == nullptr)
+        HeldDevice driver = findSeenDevice(name);
+        if (!driver || !driver->isParkingSensor())
             continue;
-        if (!driver->isParkingSensor() || !hasRight(XCSecurityResourceKinds::KindDevice, name.data())) {
-            releaseDriver(driver);
-            continue;
-        }
-        sensors.push_back(driver);
+        sensors.push_back(driver.get());
+        held.push_back(std::move(driver));
     }
     XCXmlCreatorTableBusyPlaces builder;
-    builder.setPeriod(begin, end);
+    builder.setPeriod(period.getBegin(), period.getEnd());
     if (!builder.writeXml(*getRequestHeader(), *getResponse(), sensors))
         getResponse()->writeHeader(404, 0);
-    for (XCDriver* driver : sensors)
-        releaseDriver(driver);
     return finish();
 }
 
@@ -463,12 +444,9 @@ int XCProcessHttpRequestGetSystem::answerSetupJson() {
     const XCString& path = getPath();
     const bool defaults =
         path.length() >= 13 && std::string(path.data()).compare(path.length() - 13, 13, "?default=true") == 0;
-    int devices = 0;
-    XCCommSystem* comm = XCCommSystem::instance();
-    if (comm != nullptr)
-        devices =
-            static_cast<int>(std::distance(comm->firstLevelDriversBegin(), comm->firstLevelDriversEnd()));
-    const std::string document = buildHostSetupJson(defaults, devices);
+    // The editing right covers the whole configuration: the set-up counts
+    // every device, whatever the user may see of them.
+    const std::string document = buildHostSetupJson(defaults, countDevicesIgnoringRights());
     getResponse()->writeHeader(200, XCHttpResponse::FlagNoCache | XCHttpResponse::FlagContentLength,
                                static_cast<int>(document.size()));
     if (!getResponse()->write(document.data(), static_cast<int>(document.size())))

@@ -11,9 +11,7 @@
 #include "datafiles/recordsets/XCEveLoggerInfo.h"
 #include "drivers/framework/DriverSettings.h"
 #include "drivers/framework/RecordLookup.h"
-#include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriver.h"
-#include "drivers/framework/XCDriverRegistry.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/text/VariableNames.h"
 #include "foundation/time/XCDateTime.h"
@@ -77,17 +75,6 @@ bool userStartsWith(const XCWString& text, const XCWString& prefix) {
     return text.length() >= prefix.length() && std::wcsncmp(text.data(), prefix.data(), prefix.length()) == 0;
 }
 
-struct UserDriverHold {
-    explicit UserDriverHold(XCDriver* driver) : driver(driver) {}
-    ~UserDriverHold() {
-        if (driver != nullptr)
-            releaseDriver(driver);
-    }
-    UserDriverHold(const UserDriverHold&) = delete;
-    UserDriverHold& operator=(const UserDriverHold&) = delete;
-    XCDriver* driver;
-};
-
 SelectionTypeSet userFlagsOf(const VariableInfo& info) {
     const unsigned long long bits = info.flags.to_ullong();
     return SelectionTypeSet(static_cast<uint32_t>(bits & 0xffffffffull), static_cast<uint32_t>(bits >> 32));
@@ -144,10 +131,9 @@ int XCProcessHttpRequestGetUser::process() {
         return answerEveLogRecords(false);
     if (matchesRequest(path, "recordsLog.json"))
         return writeRecordsEveJson(this, 1);
-    // These are tested as plain prefixes, so "help" does not list them.
-    if (path.find("nearestRecordDates.xml") == 0 || path.find("nearestRecordDates.json") == 0)
+    if (matchesRequest(path, "nearestRecordDates.xml") || matchesRequest(path, "nearestRecordDates.json"))
         return answerNearestRecordDates();
-    if (path.find("eventsInfo.xml") == 0 || path.find("eventsInfo.json") == 0)
+    if (matchesRequest(path, "eventsInfo.xml") || matchesRequest(path, "eventsInfo.json"))
         return answerEventsInfo();
     if (matchesRequest(path, "eventsExtended.xml"))
         return answerEventsExtendedXml();
@@ -168,30 +154,21 @@ int XCProcessHttpRequestGetUser::answerDevices() {
     answerBeginHeader(this, true);
     writeXmlDeclaration();
     writeTag("devices");
-    XCCommSystem* comm = XCCommSystem::instance();
-    if (comm != nullptr) {
-        std::set<XCDriver*> written;
-        for (auto it = comm->firstLevelDriversBegin(); it != comm->firstLevelDriversEnd(); ++it) {
-            XCDriver* driver = *it;
-            if (!seesDevice(*driver))
-                continue;
-            if (written.insert(driver).second)
-                writeElementWide("id", (uuid ? driver->getId() : driver->getName()).data());
-        }
-        if (!prefixes.empty()) {
-            for (auto it = comm->virtualDriversBegin(); it != comm->virtualDriversEnd(); ++it) {
-                XCDriver* driver = *it;
-                const XCWString name = driver->getName();
-                bool matches = false;
-                for (const XCWString& prefix : prefixes)
-                    if (!matches && userStartsWith(name, prefix))
-                        matches = true;
-                if (!matches || !seesDevice(*driver))
-                    continue;
-                if (written.insert(driver).second)
-                    writeElementWide("id", (uuid ? driver->getId() : name).data());
-            }
-        }
+    std::set<const XCDriver*> written;
+    forEachSeenDevice(FieldDevices, [&](XCDriver& driver) {
+        if (written.insert(&driver).second)
+            writeElementWide("id", (uuid ? driver.getId() : driver.getName()).data());
+    });
+    if (!prefixes.empty()) {
+        forEachSeenDevice(VirtualDevices, [&](XCDriver& driver) {
+            const XCWString name = driver.getName();
+            bool matches = false;
+            for (const XCWString& prefix : prefixes)
+                if (!matches && userStartsWith(name, prefix))
+                    matches = true;
+            if (matches && written.insert(&driver).second)
+                writeElementWide("id", (uuid ? driver.getId() : name).data());
+        });
     }
     writeTag("/devices");
     return finish();
@@ -209,15 +186,15 @@ int XCProcessHttpRequestGetUser::answerDeviceInfo() {
     // A request that names a device the user may see lists the ones it may
     // see and passes over the others, unknown or not; one that names none
     // is refused.
-    const XCWString unknown = firstUnknownWhenNoneSeen(L"id");
-    if (!unknown.isEmpty())
-        return answerUnknownDevice(unknown);
+    int refused = 0;
+    if (!requireSeen(L"id", ListedDevices, AnyOne, refused))
+        return refused;
     answerBeginHeader(this, true);
     writeXmlDeclaration();
     writeTag("devices");
     for (const XCWString& id : userParams(getUriParams(), L"id")) {
-        UserDriverHold hold(findSeenDevice(id));
-        XCDriver* driver = hold.driver;
+        const HeldDevice hold = findSeenDevice(id);
+        XCDriver* driver = hold.get();
         if (driver == nullptr)
             continue;
         const XCWString name = driver->getName();
@@ -280,18 +257,19 @@ int XCProcessHttpRequestGetUser::answerValues() {
     const bool recursive = userParam(getUriParams(), L"RECURSIVE", L"").equals(L"T");
     // A request that names a device the user may see lists the ones it may
     // see and passes over the others, unknown or not; one that names none
-    // is refused.
-    const XCWString unknown = firstUnknownWhenNoneSeen(L"id");
-    if (!unknown.isEmpty())
-        return answerUnknownDevice(unknown);
+    // is refused. An id names a device: what follows a dot in it does not
+    // choose a variable (var does).
+    int refused = 0;
+    if (!requireSeen(L"id", ListedDevices, AnyOne, refused))
+        return refused;
     std::vector<XCWString> devices, qualified, bare;
     for (const XCWString& id : userParams(getUriParams(), L"id"))
-        if (isSeenDevice(userDevicePart(id)))
+        if (findSeenDevice(userDevicePart(id)))
             devices.push_back(id);
     for (const XCWString& var : userParams(getUriParams(), L"var")) {
         if (var.find(L".") < 0)
             bare.push_back(var);
-        else if (isSeenDevice(userDevicePart(var)))
+        else if (findSeenDevice(userDevicePart(var)))
             qualified.push_back(var);
     }
     std::vector<XCHttpValueEntry> entries;
@@ -303,7 +281,7 @@ int XCProcessHttpRequestGetUser::answerValues() {
         std::vector<XCWString> names(qualified);
         names.insert(names.end(), bare.begin(), bare.end());
         for (XCHttpValueEntry& entry : hooks->collectVariableValues(names))
-            if (isSeenDevice(userDevicePart(entry.name)))
+            if (findSeenDevice(userDevicePart(entry.name)))
                 entries.push_back(entry);
     }
     answerBeginHeader(this, true);
@@ -341,16 +319,16 @@ int XCProcessHttpRequestGetUser::answerEvents() {
     std::vector<std::pair<XCWString, XCWString>> remote; // requested id, engine id
     if (catalog != nullptr) {
         for (const XCWString& id : userParams(getUriParams(), L"id")) {
+            // A local event is seen with its events variables device
+            // ("R$EVE_" and its name), a remote engine's with the engine.
             if (id.find(L".") < 0) {
                 XCEventsCatalog::LocalEvent event;
-                if (hasRight(XCSecurityResourceKinds::KindEventVariables, id.data()) && isDriverVisible(id) &&
-                    catalog->findEventByName(id, event))
+                if (findSeenDevice(concat(XCWString(L"R$EVE_"), id)) && catalog->findEventByName(id, event))
                     local.push_back(event.name);
                 continue;
             }
             XCWString engine;
-            if (catalog->findRemoteEngine(userDevicePart(id), engine) &&
-                hasRight(XCSecurityResourceKinds::KindDevice, engine.data()))
+            if (findSeenDevice(userDevicePart(id)) && catalog->findRemoteEngine(userDevicePart(id), engine))
                 remote.emplace_back(id, engine);
         }
     }
@@ -386,17 +364,16 @@ int XCProcessHttpRequestGetUser::answerEveLogRecords(bool eventMode) {
     int refused = 0;
     if (!readNeededPeriod(begin, end, refused))
         return refused;
-    const XCWString unknown = firstUnknownWhenNoneSeen(L"id");
-    if (!unknown.isEmpty())
-        return answerUnknownDevice(unknown);
+    if (!requireSeen(L"id", ListedDevices, AnyOne, refused))
+        return refused;
     answerBeginHeader(this, false);
     writeXmlDeclaration();
     writeTag("main");
     for (const XCWString& id : userParams(getUriParams(), L"id")) {
-        UserDriverHold hold(findSeenDevice(id));
-        if (hold.driver == nullptr)
+        const HeldDevice hold = findSeenDevice(id);
+        if (!hold)
             continue;
-        const XCWString deviceName = hold.driver->getName();
+        const XCWString deviceName = hold->getName();
         XCEveLoggerInfo info;
         const wchar_t* const eventCodes[] = {L".TEVE", L".TEVECODE"};
         const wchar_t* const logCodes[] = {L".TLOGCODE"};
@@ -467,14 +444,10 @@ int XCProcessHttpRequestGetUser::answerNearestRecordDates() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     std::vector<XCWString> variables;
-    for (const XCWString& var : userParams(getUriParams(), L"var")) {
-        if (var.find(L".") < 0) {
+    // A variable named without its device names none.
+    for (const XCWString& var : userParams(getUriParams(), L"var"))
+        if (findSeenVariable(var))
             variables.push_back(var);
-            continue;
-        }
-        if (mayReadVariable(var))
-            variables.push_back(var);
-    }
     XCDateTime target;
     const XCWString targetText = userLastParam(getUriParams(), L"target", L"");
     if (!targetText.isEmpty())
@@ -521,7 +494,7 @@ int XCProcessHttpRequestGetUser::answerEventsInfo() {
     const XCEventsCatalog* catalog = XCEventsCatalog::getInstance();
     if (catalog != nullptr) {
         for (const XCWString& engine : catalog->remoteEngineIds()) {
-            if (!hasRight(XCSecurityResourceKinds::KindDevice, engine.data()) ||
+            if (!findSeenDevice(engine) ||
                 !hasRight(XCSecurityResourceKinds::KindRemoteEventLogger, engine.data()))
                 continue;
             catalog->addRemoteEventsGroups(engine, groups);

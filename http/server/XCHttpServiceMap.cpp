@@ -109,3 +109,12 @@ XCHttpHandlerFactory XCHttpServiceMap::find(Table table, const XCString& path, X
         remainder.assignTail(path, slash + 1);
     return found->second;
 }
+
+std::vector<std::string> XCHttpServiceMap::names(Table table) const {
+    std::vector<std::string> out;
+    if (table < 0 || table >= TableCount)
+        return out;
+    for (const auto& entry : m_tables[table])
+        out.push_back(entry.first);
+    return out;
+}

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "foundation/text/XCStringT.h"
 
@@ -39,6 +40,10 @@ public:
     // path must go on with "/" after the name. remainder receives the path
     // after the name and its "/". Null when the table has no such name.
     XCHttpHandlerFactory find(Table table, const XCString& path, XCString& remainder) const;
+
+    // The service names of a table, in name order (what a client may ask
+    // each for with its request "help").
+    std::vector<std::string> names(Table table) const;
 
 private:
     std::map<std::string, XCHttpHandlerFactory> m_tables[TableCount];

@@ -5,13 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "events/system/SystemEvent.h"
 #include "events/system/XCSystemEventsServer.h"
+#include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverRegistry.h"
+#include "drivers/framework/XCDriverVariable.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/json/JsonDocument.h"
 #include "foundation/json/JsonValue.h"
@@ -278,78 +281,55 @@ int XCProcessHttpRequest::answerError(int status, const char* reason, const XCWS
     return answerError(status, text);
 }
 
-XCDriver* XCProcessHttpRequest::findSeenDevice(const XCWString& id) {
-    XCDriver* driver = id.isEmpty() ? nullptr : findDriver(id);
-    if (driver == nullptr)
-        return nullptr;
-    // The right is asked of the device found, never of the text asked: a
-    // text before a dot may name another device than the one found.
-    if (seesDevice(*driver))
-        return driver;
-    releaseDriver(driver);
-    return nullptr;
+XCProcessHttpRequest::HeldDevice& XCProcessHttpRequest::HeldDevice::operator=(HeldDevice&& other) noexcept {
+    if (this != &other) {
+        releaseDriver(m_driver);
+        m_driver = other.m_driver;
+        other.m_driver = nullptr;
+    }
+    return *this;
+}
+
+XCProcessHttpRequest::HeldDevice::~HeldDevice() {
+    releaseDriver(m_driver);
 }
 
 bool XCProcessHttpRequest::seesDevice(const XCDriver& driver) {
-    return driver.isVisible() &&
-           (hasDeviceRight(driver.getName().data()) || hasDeviceRight(driver.getId().data()));
+    return seesDevice(driver.getName(), driver.getId(), driver.isVisible());
 }
 
-bool XCProcessHttpRequest::isSeenDevice(const XCWString& id) {
-    XCDriver* driver = findSeenDevice(id);
-    releaseDriver(driver);
-    return driver != nullptr;
+bool XCProcessHttpRequest::seesDevice(const XCWString& name, const XCWString& id, bool visible) {
+    return visible && (holdsDeviceRight(name) || holdsDeviceRight(id));
 }
 
-XCDriver* XCProcessHttpRequest::resolveDevice(const XCWString& id, int& result, SystemEvent* deniedEvent) {
+XCProcessHttpRequest::HeldDevice XCProcessHttpRequest::findSeenDevice(const XCWString& id) {
+    HeldDevice device(id.isEmpty() ? nullptr : findDriver(id));
+    if (device && !seesDevice(*device))
+        return HeldDevice();
+    return device;
+}
+
+XCProcessHttpRequest::HeldDevice XCProcessHttpRequest::requireSeenDevice(const XCWString& id, int& result,
+                                                                         SystemEvent* deniedEvent) {
     std::unique_ptr<SystemEvent> denied(deniedEvent);
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM")) {
         result = finish();
-        return nullptr;
+        return HeldDevice();
     }
-    XCDriver* driver = findSeenDevice(id);
-    if (driver != nullptr)
-        return driver;
+    HeldDevice device = findSeenDevice(id);
+    if (device)
+        return device;
     // The refusal is recorded for an unknown id as for a device this user
     // may not see, so that the two take the same path, the same time.
     if (denied)
         postSystemEvent(denied.release(), devicePartOfId(id));
-    result = answerUnknownDevice(shownId(id));
-    return nullptr;
-}
-
-XCWString XCProcessHttpRequest::firstUnknownOf(const wchar_t* parameter, bool noneSeenOnly) {
-    const XmlNode* root = m_uriParams.getRoot();
-    if (root == nullptr)
-        return XCWString();
-    XCWString first;
-    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
-        if (!(*it)->getName().equals(parameter))
-            continue;
-        const XCWString& id = (*it)->getText();
-        if (isSeenDevice(id)) {
-            if (noneSeenOnly)
-                return XCWString();
-        } else if (!noneSeenOnly) {
-            return shownId(id);
-        } else if (first.isEmpty()) {
-            first = shownId(id);
-        }
-    }
-    return first;
-}
-
-XCWString XCProcessHttpRequest::firstUnknownDevice(const wchar_t* parameter) {
-    return firstUnknownOf(parameter, false);
-}
-
-XCWString XCProcessHttpRequest::firstUnknownWhenNoneSeen(const wchar_t* parameter) {
-    return firstUnknownOf(parameter, true);
+    result = answerUnknownDevice(id);
+    return HeldDevice();
 }
 
 int XCProcessHttpRequest::answerUnknownDevice(const XCWString& id) {
     XCString text("No device has the id '");
-    text += toUtf8(id.data());
+    text += toUtf8(shownId(id).data());
     text += "'";
     return answerError(404, text);
 }
@@ -367,12 +347,106 @@ bool XCProcessHttpRequest::configFilesUsable(unsigned files, int& refused) {
     return false;
 }
 
+std::unique_ptr<XCDriverVariable> XCProcessHttpRequest::findSeenVariable(const XCWString& reference) {
+    XCWString scope, qualifier, goBack, count, device, variable;
+    splitGoBackVariableName(reference, scope, qualifier, goBack, count, device, variable);
+    if (device.isEmpty() || variable.isEmpty())
+        return nullptr;
+    // The variable is the device's whatever the prefixes say; they choose
+    // slots and periods of its records, which the answers check themselves.
+    XCWString plain;
+    joinDotted(device, variable, plain);
+    std::unique_ptr<XCDriverVariable> bound(new XCDriverVariable());
+    bound->setReference(plain);
+    // The right is asked of the driver the reference binds to, as for a
+    // device: a module named without its line binds to the line.
+    if (!bound->bind() || !seesDevice(*bound->getDriver()))
+        return nullptr;
+    return bound;
+}
+
+bool XCProcessHttpRequest::requireSeen(const wchar_t* parameter, ListedNames names, ListNeed need,
+                                       int& result) {
+    const XmlNode* root = m_uriParams.getRoot();
+    bool given = false, anySeen = false;
+    XCWString firstUnseen;
+    bool unseenFound = false;
+    if (root != nullptr) {
+        for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+            if (!(*it)->getName().equals(parameter))
+                continue;
+            given = true;
+            const XCWString& value = (*it)->getText();
+            const bool seen = names == ListedDevices ? static_cast<bool>(findSeenDevice(value))
+                                                     : findSeenVariable(value) != nullptr;
+            if (seen) {
+                anySeen = true;
+                if (need != EveryOne)
+                    return true;
+            } else if (!unseenFound) {
+                unseenFound = true;
+                firstUnseen = value;
+                if (need == EveryOne)
+                    break;
+            }
+        }
+    }
+    if (need == EveryOne ? !unseenFound : (anySeen || (!given && need == AnyOne)))
+        return true;
+    if (!given) {
+        XCString text("The parameter '");
+        text += toUtf8(parameter);
+        text += "' is missing";
+        result = answerError(400, text);
+        return false;
+    }
+    if (names == ListedDevices) {
+        result = answerUnknownDevice(firstUnseen);
+        return false;
+    }
+    XCString text("No variable has the id '");
+    text += toUtf8(shownId(firstUnseen).data());
+    text += "'";
+    result = answerError(404, text);
+    return false;
+}
+
+void XCProcessHttpRequest::forEachSeenDevice(DeviceSet set, const std::function<void(XCDriver&)>& visit) {
+    XCCommSystem* comm = XCCommSystem::instance();
+    if (comm == nullptr)
+        return;
+    const auto begin = set == FieldDevices ? comm->firstLevelDriversBegin() : comm->virtualDriversBegin();
+    const auto end = set == FieldDevices ? comm->firstLevelDriversEnd() : comm->virtualDriversEnd();
+    for (auto it = begin; it != end; ++it)
+        if (*it != nullptr && seesDevice(**it))
+            visit(**it);
+}
+
+XCProcessHttpRequest::HeldDevice XCProcessHttpRequest::findDeviceIgnoringRights(const XCWString& id) {
+    return HeldDevice(id.isEmpty() ? nullptr : findDriver(id));
+}
+
+int XCProcessHttpRequest::countDevicesIgnoringRights() {
+    XCCommSystem* comm = XCCommSystem::instance();
+    return comm == nullptr ? 0
+                           : static_cast<int>(
+                                 std::distance(comm->firstLevelDriversBegin(), comm->firstLevelDriversEnd()));
+}
+
 bool XCProcessHttpRequest::readPeriod(XCQueryPeriod& period, int flags, int& refused) {
     XCString reason;
     if (period.read(m_uriParams, flags, reason))
         return true;
     refused = answerError(400, reason);
     return false;
+}
+
+bool XCProcessHttpRequest::readPeriodAfterLogin(XCQueryPeriod& period, int flags, int& refused) {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM")) {
+        refused = finish();
+        return false;
+    }
+    return readPeriod(period, flags, refused);
 }
 
 bool XCProcessHttpRequest::readNeededPeriod(XCDateTime& begin, XCDateTime& end, int& refused) {
@@ -652,6 +726,13 @@ bool XCProcessHttpRequest::checkAccess(int kind, const wchar_t* id) {
 }
 
 bool XCProcessHttpRequest::hasRight(int kind, const wchar_t* id) {
+    if (kind == XCSecurityResourceKinds::KindDevice || kind == XCSecurityResourceKinds::KindEventVariables ||
+        kind == XCSecurityResourceKinds::KindParkingCounter)
+        return false;
+    return grants(kind, id);
+}
+
+bool XCProcessHttpRequest::grants(int kind, const wchar_t* id) {
     if (m_head == nullptr)
         return false;
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
@@ -666,23 +747,15 @@ bool XCProcessHttpRequest::hasRight(int kind, const wchar_t* id) {
     return m_user->grants(kind, id);
 }
 
-bool XCProcessHttpRequest::hasDeviceRight(const wchar_t* deviceId) {
-    if (deviceId == nullptr)
-        return hasRight(XCSecurityResourceKinds::KindDevice, L"");
+bool XCProcessHttpRequest::holdsDeviceRight(const XCWString& deviceId) {
+    const wchar_t* id = deviceId.data() != nullptr ? deviceId.data() : L"";
     // The prefix and the one separator behind it.
-    const auto behindPrefix = [deviceId]() { return std::wcslen(deviceId) > 6 ? deviceId + 6 : L""; };
-    if (beginsWithW(deviceId, L"R$EVE"))
-        return hasRight(XCSecurityResourceKinds::KindEventVariables, behindPrefix());
-    if (beginsWithW(deviceId, L"R$PKC"))
-        return hasRight(XCSecurityResourceKinds::KindParkingCounter, behindPrefix());
-    return hasRight(XCSecurityResourceKinds::KindDevice, deviceId);
-}
-
-bool XCProcessHttpRequest::mayReadVariable(const XCWString& reference) {
-    XCWString scope, selection, goBack, goBackValue, device, variable;
-    splitGoBackVariableName(reference, scope, selection, goBack, goBackValue, device, variable);
-    return !device.isEmpty() && !variable.isEmpty() && hasDeviceRight(device.data()) &&
-           isDriverVisible(device);
+    const wchar_t* behindPrefix = std::wcslen(id) > 6 ? id + 6 : L"";
+    if (beginsWithW(id, L"R$EVE"))
+        return grants(XCSecurityResourceKinds::KindEventVariables, behindPrefix);
+    if (beginsWithW(id, L"R$PKC"))
+        return grants(XCSecurityResourceKinds::KindParkingCounter, behindPrefix);
+    return grants(XCSecurityResourceKinds::KindDevice, id);
 }
 
 void XCProcessHttpRequest::postSystemEvent(SystemEvent* event, const XCWString& text) {

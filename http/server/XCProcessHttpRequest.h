@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "foundation/text/XCStringT.h"
 #include "foundation/xml/XmlDocument.h"
+#include "http/server/XCDeviceSight.h"
 
 class XCHttpRequestHeader;
 class XCHttpResponse;
@@ -17,6 +19,7 @@ class XCDateTime;
 class XmlNode;
 class SystemEvent;
 class XCDriver;
+class XCDriverVariable;
 class XCHttpTaskProgress;
 class XCQueryPeriod;
 
@@ -32,7 +35,7 @@ class XCQueryPeriod;
 // matchesRequest and writes the answer through the writing operations
 // below, which go straight to the response in XML mode and into a buffer in
 // JSON mode; finish converts that buffer into JSON and ends the answer.
-class XCProcessHttpRequest {
+class XCProcessHttpRequest : public XCDeviceSight {
 public:
     // The largest request body read (16 MiB); a longer one is refused with
     // 413 before anything is read.
@@ -87,39 +90,115 @@ public:
     // refusal answered and refused holding its result; nothing is changed
     // then, and the file is left as it is.
     bool configFilesUsable(unsigned files, int& refused);
-    // The one rule for an id of a request that names a device: the driver
-    // it names (findDriver: its id or name, or a remote engine's id, a dot
-    // and its device's), held until releaseDriver, when the request's user
-    // may see it: visible, with the device right of its name or its id.
-    // Null for an id that names no device and, alike, for a device this
-    // user may not see, so that both get the one answer of an unknown id.
-    XCDriver* findSeenDevice(const XCWString& id);
-    // Whether the request's user may see the driver in hand: visible, with
-    // the device right of its name or its id (the test of findSeenDevice).
-    bool seesDevice(const XCDriver& driver);
-    // Whether findSeenDevice finds the device (released at once).
-    bool isSeenDevice(const XCWString& id);
-    // The start of a request that names one device by id: the request's
-    // login (a request without a valid one gets its challenge), then
-    // findSeenDevice; an id it does not find is answered
-    // answerUnknownDevice. Null when the answer is written, with result the
-    // request function's result; deniedEvent (owned here, may be null) is
-    // then recorded with the device part of the id, for an unknown id as
-    // for a device this user may not see, which take the one path.
-    XCDriver* resolveDevice(const XCWString& id, int& result, SystemEvent* deniedEvent = nullptr);
-    // The first value of the query parameter that names no device this
-    // user may see (isSeenDevice); empty when every one names one.
-    XCWString firstUnknownDevice(const wchar_t* parameter);
-    // The first value of the query parameter when values are given and
-    // none of them names a device this user may see; empty otherwise.
-    XCWString firstUnknownWhenNoneSeen(const wchar_t* parameter);
-    // 404 naming the id that names no device.
+
+    // The devices and variables a request reaches. A handler finds a device
+    // or a variable for its user's answer only through the look-ups below,
+    // which ask the one rule of seesDevice: a device this user may not see
+    // is, for this user, a device that does not exist, with the answer of
+    // an id that names nothing. The registry's own look-ups (findDriver and
+    // the lists of the communication system) are for the few handlers that
+    // need a device whatever the user may see: findDeviceIgnoringRights.
+
+    // A device found for a request, held until the object goes (the
+    // driver's deletion in a reload waits for it); empty when none was
+    // found. Moved, never copied.
+    class HeldDevice {
+    public:
+        HeldDevice() : m_driver(nullptr) {}
+        explicit HeldDevice(XCDriver* driver) : m_driver(driver) {}
+        HeldDevice(HeldDevice&& other) noexcept : m_driver(other.m_driver) { other.m_driver = nullptr; }
+        HeldDevice& operator=(HeldDevice&& other) noexcept;
+        HeldDevice(const HeldDevice&) = delete;
+        HeldDevice& operator=(const HeldDevice&) = delete;
+        ~HeldDevice();
+        XCDriver* get() const { return m_driver; }
+        XCDriver* operator->() const { return m_driver; }
+        XCDriver& operator*() const { return *m_driver; }
+        explicit operator bool() const { return m_driver != nullptr; }
+
+    private:
+        XCDriver* m_driver;
+    };
+
+    // The one rule of what a user sees of a device: it is visible, and the
+    // user holds the device right of its name or of its id (an events
+    // variables device "R$EVE_x" the events variables right of x, a parking
+    // counter "R$PKC_x" the parking counter right of x). Every look-up,
+    // walk and list of devices asks this.
+    bool seesDevice(const XCDriver& driver) override;
+    // The same rule for a device the configuration describes but for which
+    // no driver was made: its name, its id and its visible flag.
+    bool seesDevice(const XCWString& name, const XCWString& id, bool visible);
+
+    // A device. The device an id names (its id or name, or a remote
+    // engine's id, a dot and its device's) when this user sees it; empty
+    // for an id that names no device and, alike, for a device this user
+    // may not see. The right is asked of the device found, never of the
+    // text asked: a text before a dot may name another device.
+    HeldDevice findSeenDevice(const XCWString& id);
+    // The start of a request that names one device: the request's login (a
+    // request without a valid one gets its challenge), then findSeenDevice.
+    // Empty when the answer is written (answerUnknownDevice for an id that
+    // names no device this user sees), with result the request function's
+    // result; deniedEvent (owned here, may be null) is then recorded under
+    // the device part of the id, for an unknown id as for a hidden device,
+    // which take the one path.
+    HeldDevice requireSeenDevice(const XCWString& id, int& result, SystemEvent* deniedEvent = nullptr);
+    // 404 "No device has the id '<id>'" ("(empty)" for an empty id): the
+    // one answer of an id that names no device this user sees.
     int answerUnknownDevice(const XCWString& id);
+
+    // A variable. The variable a reference names ("Device.Var", with or
+    // without the prefixes "GOBACK@n:" and "scope@qualifier:", which do not
+    // change which variable it is), bound, when its device is one this user
+    // sees; null for a reference without a device, for an unknown device or
+    // variable and, alike, for a device this user may not see.
+    std::unique_ptr<XCDriverVariable> findSeenVariable(const XCWString& reference);
+
+    // A list of either. What the values of a query parameter name, and how
+    // many of them must name something this user sees.
+    enum ListedNames { ListedDevices, ListedVariables };
+    enum ListNeed {
+        // Every value names one; none given is fine.
+        EveryOne,
+        // When values are given, at least one names one.
+        AnyOne,
+        // At least one value is given, and one names one.
+        AnyOneGiven,
+    };
+    // Whether the values of the parameter meet the need; when not, the
+    // answer has been written and result holds the request function's
+    // result: 400 "The parameter '<name>' is missing" when none is given
+    // and one is needed, else 404 naming the first value that names nothing
+    // this user sees ("No device has the id '<id>'", "No variable has the
+    // id '<reference>'").
+    bool requireSeen(const wchar_t* parameter, ListedNames names, ListNeed need, int& result);
+
+    // The walks over the devices: the field devices (lines, devices,
+    // containers, in the communication system's order) or the virtual ones,
+    // each that this user sees.
+    enum DeviceSet { FieldDevices, VirtualDevices };
+    void forEachSeenDevice(DeviceSet set, const std::function<void(XCDriver&)>& visit);
+
+    // The device an id names whatever this user may see; for a handler that
+    // must reach a device no user answer depends on (a forward to this
+    // server, an internal count, an editing request whose right covers the
+    // whole configuration). Each call says in one line why that holds.
+    HeldDevice findDeviceIgnoringRights(const XCWString& id);
+    // The number of field devices, whatever this user may see (as
+    // findDeviceIgnoringRights).
+    int countDevicesIgnoringRights();
+
     // The period parameters of the query, read by period with flags
     // (XCQueryPeriod::Flags). False when they make no sense: the 400 answer
     // naming the parameter has then been written and ended, and refused
     // holds its keep-alive result.
     bool readPeriod(XCQueryPeriod& period, int flags, int& refused);
+    // The request's login (a request without a valid one gets its
+    // challenge), then readPeriod: the start of a request that reads its
+    // period before it looks anything up. False when the answer is written,
+    // with refused its result.
+    bool readPeriodAfterLogin(XCQueryPeriod& period, int flags, int& refused);
     // The begin and end of a request that needs both (XCQueryPeriod with
     // DatesNeeded; an end equal to its begin stands for the whole day).
     // False when they are missing or make no sense: the 400 answer naming
@@ -206,22 +285,16 @@ public:
     // Whether the request's user may use the resource (kind, id). When not,
     // the refusal (401 with a Digest challenge; 403 while no engine has
     // installed its XCHttpServiceHooks) has been written and the request
-    // function only calls finish.
+    // function only calls finish. For a right on a device the user sees
+    // (forcing, set-up), never for whether the user sees it.
     bool checkAccess(int kind, const wchar_t* id);
     // The same test silently: the editing area (kind 21) as the security
     // manager decides it; every other kind true while access control is off,
     // false without an authenticated user, else the user's right; false for
-    // every kind while no engine has installed its XCHttpServiceHooks.
+    // every kind while no engine has installed its XCHttpServiceHooks. The
+    // kinds that say whether a user sees a device (2, 10 and 15) are asked
+    // only through seesDevice: for them this is false.
     bool hasRight(int kind, const wchar_t* id);
-    // hasRight of a device id: kind 10 with the id after "R$EVE" and its
-    // separator, kind 15 with the id after "R$PKC" and its separator, kind 2
-    // with the whole id for any other.
-    bool hasDeviceRight(const wchar_t* deviceId);
-    // Whether the user may read the stored or current values of a variable
-    // reference ("Device.Var", "GOBACK@1:Device.Var", "x.xdct@S:Device.Var"):
-    // hasDeviceRight of its device, which is not hidden. A reference
-    // without a device names nothing the rights could be checked on.
-    bool mayReadVariable(const XCWString& reference);
     // Records the event (whose ownership passes here) on behalf of the
     // request. Engine and editor events (code bit 0x2000) are recorded with
     // an empty text; every other event only while access control is on,
@@ -320,9 +393,13 @@ protected:
     XCString getRequestPath() const;
 
 private:
-    // The walk of firstUnknownDevice (noneSeenOnly false) and
-    // firstUnknownWhenNoneSeen (noneSeenOnly true).
-    XCWString firstUnknownOf(const wchar_t* parameter, bool noneSeenOnly);
+    // The right of a device's id or name behind the rule of seesDevice:
+    // kind 10 with the id after "R$EVE" and its separator, kind 15 with the
+    // id after "R$PKC" and its separator, kind 2 with the whole id for any
+    // other.
+    bool holdsDeviceRight(const XCWString& deviceId);
+    // hasRight without the refusal of the device kinds.
+    bool grants(int kind, const wchar_t* id);
     void writeRawBytes(const char* bytes, int length);
     void writeEndTag(const char* name);
     void readQuery(const XCString& query);

@@ -1,5 +1,6 @@
 #include "http/server/XCQueryPeriod.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/text/TextEncoding.h"
@@ -19,12 +20,26 @@ XCString quoted(const char* name, const XCString& text) {
     return out;
 }
 
-// Whether the text is a groupBy word read accepts.
+// The groupBy words read accepts.
+const char* const kGroupByWords[] = {"DAY", "WEEK", "MONTH", "3MONTH", "YEAR", "USER", "AUTO"};
+const size_t kGroupByWordCount = sizeof kGroupByWords / sizeof kGroupByWords[0];
+
 bool isGroupByWord(const XCString& text) {
-    for (const char* word : {"DAY", "WEEK", "MONTH", "3MONTH", "YEAR", "USER", "AUTO"})
+    for (const char* word : kGroupByWords)
         if (text.equals(word))
             return true;
     return false;
+}
+
+// "DAY, WEEK, ... or AUTO": every word taken, for the refusal.
+XCString groupByWordList() {
+    XCString out;
+    for (size_t i = 0; i < kGroupByWordCount; ++i) {
+        if (i > 0)
+            out += i + 1 == kGroupByWordCount ? " or " : ", ";
+        out += kGroupByWords[i];
+    }
+    return out;
 }
 
 } // namespace
@@ -106,7 +121,9 @@ bool XCQueryPeriod::read(const XmlDocument& params, int flags, XCString& reason)
                 }
             } else if (name.equals(L"groupBy")) {
                 if (!isGroupByWord(text)) {
-                    reason = "The parameter 'groupBy' is not DAY, WEEK, MONTH, 3MONTH or YEAR: '";
+                    reason = "The parameter 'groupBy' is not ";
+                    reason += groupByWordList();
+                    reason += ": '";
                     reason += text;
                     reason += "'";
                     return false;
@@ -126,7 +143,8 @@ bool XCQueryPeriod::read(const XmlDocument& params, int flags, XCString& reason)
         else
             parseDateTimeParam(endText, m_end, 0, 0, 0);
     }
-    if ((flags & DatesNeeded) != 0 && (!m_begin.isValid() || !m_end.isValid())) {
+    const bool paired = (flags & DatesPaired) != 0 && (m_begin.isValid() || m_end.isValid());
+    if (((flags & DatesNeeded) != 0 || paired) && (!m_begin.isValid() || !m_end.isValid())) {
         reason = "The parameter '";
         reason += m_begin.isValid() ? "end" : "begin";
         reason += "' is missing (a date ";

@@ -20,8 +20,9 @@ class XmlDocument;
 // read refuses, with one line of plain text naming the parameter, what
 // makes no sense: a date that is not of the form, a begin later than its
 // end, a period that is not a number of seconds or a code, a groupBy
-// outside the words above, and a missing begin or end when the request
-// needs both. A request answers such a refusal 400.
+// outside the words above (the refusal names every one), and a missing
+// begin or end when the request needs both (or, DatesPaired, when the
+// other is given). A request answers such a refusal 400.
 class XCQueryPeriod {
 public:
     enum Flags {
@@ -35,6 +36,8 @@ public:
         // record (harmonics, waveforms) hand back the next record's time as
         // the begin and the shown window's begin as the end.
         EndMayPrecedeBegin = 8,
+        // Both dates or neither: one given without the other is missing.
+        DatesPaired = 16,
     };
     // The codes of "period".
     enum PeriodCode { PeriodAll = -2, PeriodAuto = -1, PeriodFile = 0 };

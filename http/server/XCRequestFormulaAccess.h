@@ -5,9 +5,9 @@
 class XCProcessHttpRequest;
 
 // The read access of a formula that arrives with a request: a variable may
-// be read when the request's user has the device right on the variable's
-// driver (XCProcessHttpRequest::hasDeviceRight on its name), so a formula
-// shows no more than the user could ask for directly.
+// be read when the request's user sees the variable's driver
+// (XCProcessHttpRequest::seesDevice), so a formula shows no more than the
+// user could ask for directly.
 class XCRequestFormulaAccess : public FormulaReadAccess {
 public:
     // The request must outlive the evaluations.

@@ -29,11 +29,12 @@ bool mayReadEvent(XCProcessHttpRequest* request, const XCEventsCatalog::LocalEve
 }
 
 // Adds the remote events the engine lists for the filters, when the user
-// may read that engine's event records.
+// sees the engine and may read its event records.
 void addRemoteEvents(XCProcessHttpRequest* request, const XCEventsCatalog& catalog, const XCWString& engineId,
                      const XCWString& groupFilter, const XCWString& eventFilter,
                      XCRemoteEventLoggerInfo& remote) {
-    if (!request->hasRight(XCSecurityResourceKinds::KindRemoteEventLogger, engineId.data()))
+    if (!request->findSeenDevice(engineId) ||
+        !request->hasRight(XCSecurityResourceKinds::KindRemoteEventLogger, engineId.data()))
         return;
     XmlDocument events;
     events.createRoot(L"events");

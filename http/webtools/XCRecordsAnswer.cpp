@@ -9,7 +9,7 @@
 #include "datafiles/recordsets/LoggerDataRecordList.h"
 #include "datafiles/recordsets/XCLoggerData.h"
 #include "datafiles/recordsets/XCLoggerInfo.h"
-#include "drivers/framework/XCDriverRegistry.h"
+#include "drivers/framework/XCDriverVariable.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/text/VariableNames.h"
 #include "foundation/time/XCDateTime.h"
@@ -177,6 +177,11 @@ int writeRecords(XCProcessHttpRequest* request, XCWebToolsResponseFormatterRecor
     const XCDateTime begin = period.getBegin();
     const XCDateTime end = period.getEnd();
     const int code = period.getPeriodCode();
+    // At least one variable, and one of a device the user sees: an empty
+    // history would look like a period without records.
+    if (!request->requireSeen(L"var", XCProcessHttpRequest::ListedVariables,
+                              XCProcessHttpRequest::AnyOneGiven, refused))
+        return refused;
     XCLoggerInfo info;
     std::vector<double> tags;
     const XmlNode* root = request->getUriParams().getRoot();
@@ -185,7 +190,7 @@ int writeRecords(XCProcessHttpRequest* request, XCWebToolsResponseFormatterRecor
             const XCWString& name = (*it)->getName();
             const XCWString& text = (*it)->getText();
             if (name.equals(L"var")) {
-                if (!request->mayReadVariable(text))
+                if (!request->findSeenVariable(text))
                     continue;
                 info.addVariable(normalizeRecordsReference(text));
             } else if (name.equals(L"tag")) {

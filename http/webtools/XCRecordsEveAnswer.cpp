@@ -8,7 +8,6 @@
 #include "datafiles/recordsets/XCEveLoggerData.h"
 #include "datafiles/recordsets/XCEveLoggerInfo.h"
 #include "drivers/framework/XCDriver.h"
-#include "drivers/framework/XCDriverRegistry.h"
 #include "foundation/json/JsonDocument.h"
 #include "foundation/json/JsonValue.h"
 #include "foundation/json/XmlToJson.h"
@@ -40,17 +39,6 @@ std::vector<XCWString> recordsEveParams(const XmlDocument& params, const wchar_t
     return out;
 }
 
-struct RecordsEveDriverHold {
-    explicit RecordsEveDriverHold(XCDriver* driver) : driver(driver) {}
-    ~RecordsEveDriverHold() {
-        if (driver != nullptr)
-            releaseDriver(driver);
-    }
-    RecordsEveDriverHold(const RecordsEveDriverHold&) = delete;
-    RecordsEveDriverHold& operator=(const RecordsEveDriverHold&) = delete;
-    XCDriver* driver;
-};
-
 } // namespace
 
 int writeRecordsEve(int mode, XCProcessHttpRequest* request,
@@ -67,17 +55,17 @@ int writeRecordsEve(int mode, XCProcessHttpRequest* request,
         return refused;
     // A request that names a device the user may see passes over the
     // others, unknown or not; one that names none is refused.
-    const XCWString unknown = request->firstUnknownWhenNoneSeen(L"id");
-    if (!unknown.isEmpty())
-        return request->answerUnknownDevice(unknown);
+    if (!request->requireSeen(L"id", XCProcessHttpRequest::ListedDevices, XCProcessHttpRequest::AnyOne,
+                              refused))
+        return refused;
     formatter.begin();
     formatter.beginMain();
     const wchar_t* const names[2][2] = {{L"TEVE", L"TEVECODE"}, {L"TLOG", L"TLOGCODE"}};
     for (const XCWString& id : recordsEveParams(request->getUriParams(), L"id")) {
-        RecordsEveDriverHold hold(request->findSeenDevice(id));
-        if (hold.driver == nullptr)
+        const XCProcessHttpRequest::HeldDevice hold = request->findSeenDevice(id);
+        if (!hold)
             continue;
-        const XCWString deviceName = hold.driver->getName();
+        const XCWString deviceName = hold->getName();
         XCEveLoggerInfo info;
         std::vector<XCString> references;
         for (const wchar_t* variable : names[mode]) {

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "drivers/framework/XCDriver.h"
-#include "drivers/framework/XCDriverRegistry.h"
 #include "foundation/text/VariableNames.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
@@ -23,15 +22,6 @@ XCWString varInfoDevicePart(const XCWString& text) {
     return head.isEmpty() && text.find(L".") < 0 ? text : head;
 }
 
-struct VarInfoDriverHold {
-    explicit VarInfoDriverHold(XCDriver* driver) : driver(driver) {}
-    ~VarInfoDriverHold() {
-        if (driver != nullptr)
-            releaseDriver(driver);
-    }
-    XCDriver* driver;
-};
-
 } // namespace
 
 int writeVarInfo(XCProcessHttpRequest* request, XCWebToolsResponseFormatterVarInfoAbstract* formatter) {
@@ -45,11 +35,11 @@ int writeVarInfo(XCProcessHttpRequest* request, XCWebToolsResponseFormatterVarIn
             const XCWString& name = (*it)->getName();
             const XCWString& text = (*it)->getText();
             if (name.equals(L"id")) {
-                if (request->isSeenDevice(varInfoDevicePart(text)))
+                if (request->findSeenDevice(varInfoDevicePart(text)))
                     ids.push_back(text);
             } else if (name.equals(L"var")) {
                 // A variable without a device names nothing and is dropped.
-                if (text.find(L".") >= 0 && request->isSeenDevice(varInfoDevicePart(text)))
+                if (text.find(L".") >= 0 && request->findSeenDevice(varInfoDevicePart(text)))
                     vars.push_back(text);
             } else if (name.equals(L"mode")) {
                 raw = text.equals(L"raw");
@@ -61,16 +51,15 @@ int writeVarInfo(XCProcessHttpRequest* request, XCWebToolsResponseFormatterVarIn
     // Ids that name no device the user may see are passed over when the
     // request names such a device (by an id or a variable); a request whose
     // ids name none, and that names no such variable, is refused.
-    if (vars.empty()) {
-        const XCWString unknown = request->firstUnknownWhenNoneSeen(L"id");
-        if (!unknown.isEmpty())
-            return request->answerUnknownDevice(unknown);
-    }
+    int refused = 0;
+    if (vars.empty() && !request->requireSeen(L"id", XCProcessHttpRequest::ListedDevices,
+                                              XCProcessHttpRequest::AnyOne, refused))
+        return refused;
     formatter->begin();
     formatter->beginVarInfo();
     for (const XCWString& id : ids) {
-        VarInfoDriverHold hold(findDriver(id));
-        XCDriver* driver = hold.driver;
+        const XCProcessHttpRequest::HeldDevice hold = request->findSeenDevice(id);
+        XCDriver* driver = hold.get();
         if (driver == nullptr)
             continue;
         const XCWString deviceName = driver->getName();
@@ -91,8 +80,8 @@ int writeVarInfo(XCProcessHttpRequest* request, XCWebToolsResponseFormatterVarIn
     for (const XCWString& var : vars) {
         XCWString device, variable;
         splitAtDot(var, device, variable, false);
-        VarInfoDriverHold hold(findDriver(device));
-        XCDriver* driver = hold.driver;
+        const XCProcessHttpRequest::HeldDevice hold = request->findSeenDevice(device);
+        XCDriver* driver = hold.get();
         XCDriver::VariableHandle handle = 0;
         if (driver == nullptr || !driver->getVariableHandle(variable.data(), handle))
             continue;

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "drivers/framework/XCDriver.h"
-#include "drivers/framework/XCDriverRegistry.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/server/XCProcessHttpRequest.h"
@@ -42,26 +41,24 @@ int writeVarsSelection(XCProcessHttpRequest& request,
     const XCWString id = varsSelectionParam(params, L"id", L"");
     if (id.isEmpty())
         return varsSelectionStatus(request, 400);
-    // The device the user sees, else the answer of an unknown id.
-    int result = 0;
-    XCDriver* driver = request.resolveDevice(id, result);
-    if (driver == nullptr)
-        return result;
+    // The parameters are refused before the device is looked up.
     XCDriverLayoutMetrics metrics;
     if (selection.isEmpty() ||
         !setupRequestMetrics(metrics, varsSelectionParam(params, L"cxDpi", L"76").data(),
                              varsSelectionParam(params, L"cyDpi", L"76").data(),
-                             varsSelectionParam(params, L"fontHeight", L"10").data())) {
-        releaseDriver(driver);
+                             varsSelectionParam(params, L"fontHeight", L"10").data()))
         return varsSelectionStatus(request, selection.isEmpty() ? 404 : 400);
-    }
+    // The device the user sees, else the answer of an unknown id.
+    int result = 0;
+    const XCProcessHttpRequest::HeldDevice driver = request.requireSeenDevice(id, result);
+    if (!driver)
+        return result;
     const unsigned long long bits = driver->getSelectionFlags().to_ullong();
     const SelectionTypeSet offered(static_cast<uint32_t>(bits & 0xffffffffull),
                                    static_cast<uint32_t>(bits >> 32));
     if (!selection.meets(offered))
         request.getResponse()->writeHeader(404, 0);
     else
-        formatter.writeSelection(driver, selection, metrics, id);
-    releaseDriver(driver);
+        formatter.writeSelection(driver.get(), selection, metrics, id);
     return formatter.end();
 }

@@ -1,7 +1,6 @@
 #include "http/webtools/XCWebToolsResponseFormatterVarsSelectionJson.h"
 
 #include "drivers/framework/XCDriver.h"
-#include "drivers/framework/XCDriverRegistry.h"
 #include "foundation/json/JsonDocument.h"
 #include "foundation/json/JsonValue.h"
 #include "foundation/json/XmlToJson.h"
@@ -201,8 +200,8 @@ void XCWebToolsResponseFormatterVarsSelectionJson::convertCheck(const XmlNode* e
     XCWString device, variable;
     device.assignLeft(id, dot);
     variable.assignTail(id, dot + 1);
-    XCDriver* driver = findDriver(device);
-    if (driver == nullptr)
+    const XCProcessHttpRequest::HeldDevice driver = request().findSeenDevice(device);
+    if (!driver)
         return;
     XCDriver::VariableHandle handle = 0;
     if (driver->getVariableHandle(variable.data(), handle)) {
@@ -211,7 +210,6 @@ void XCWebToolsResponseFormatterVarsSelectionJson::convertCheck(const XmlNode* e
             convertText(XCString(info.description), *check);
         driver->releaseVariableHandle(handle);
     }
-    releaseDriver(driver);
 }
 
 void XCWebToolsResponseFormatterVarsSelectionJson::convertMultiCheck(const XmlNode* element) {

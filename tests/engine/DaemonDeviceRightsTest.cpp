@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -15,6 +17,7 @@
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
 #include "engine/SecurityFiles.h"
+#include "http/server/XCHttpServiceMap.h"
 #include "support/HttpProbe.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -176,6 +179,122 @@ int unseenSystemEventsDenied(const DaemonFixture& d) {
     return daemonSystemEventCount(d, 4113, "R$SYS;ana");
 }
 
+// A user and the id or name of a device that user may not see.
+struct Unseen {
+    const char* user;
+    const char* id;
+};
+
+// One request of the generated walk, with the user who asks it, and its
+// answer as curl saw it: the status (0 when the transfer failed), the
+// Content-Type and the body.
+struct GateAsk {
+    std::string user;
+    std::string method;
+    std::string request;
+    std::string body;
+};
+struct GateAnswer {
+    int status = 0;
+    std::string type;
+    std::string body;
+};
+
+// Asks the requests (Digest), all in one curl run that asks up to eight at
+// once, as many as the daemon has workers; the answers in the order asked.
+std::vector<GateAnswer> gateAskAll(const DaemonFixture& d, const std::vector<GateAsk>& asks) {
+    static int serial = 0;
+    const std::string batch = "gate-" + std::to_string(++serial);
+    std::string config = "parallel\nparallel-max = 8\nno-progress-meter\n";
+    for (size_t i = 0; i < asks.size(); ++i) {
+        const std::string item = batch + "-" + std::to_string(i);
+        if (i > 0)
+            config += "next\n";
+        config += "silent\ngloboff\ndigest\nuser = \"" + asks[i].user + "\"\nrequest = \"" + asks[i].method +
+                  "\"\nmax-time = 60\nurl = \"http://127.0.0.1:" + std::to_string(d.port()) + "/services/" +
+                  asks[i].request + "\"\noutput = \"" + d.at(item + ".body") + "\"\nwrite-out = \"" +
+                  std::to_string(i) + " %{http_code} %{content_type}\\n\"\n";
+        if (!asks[i].body.empty()) {
+            d.root().write(item + ".sent", asks[i].body);
+            const bool json = asks[i].body[0] == '{';
+            config += "header = \"Content-Type: " + std::string(json ? "application/json" : "text/xml") +
+                      "\"\ndata-binary = \"@" + d.at(item + ".sent") + "\"\n";
+        }
+    }
+    d.root().write(batch + ".curl", config);
+    const ProgramResult r = runProgram({"/usr/bin/curl", "-K", d.at(batch + ".curl")}, "", 900000);
+    // Each line names its request: the transfers end in any order.
+    std::vector<GateAnswer> out(asks.size());
+    std::istringstream lines(r.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        size_t i = 0;
+        GateAnswer answer;
+        if (!(fields >> i >> answer.status) || i >= asks.size())
+            continue;
+        std::getline(fields >> std::ws, answer.type);
+        answer.body = d.root().read(batch + "-" + std::to_string(i) + ".body");
+        out[i] = answer;
+    }
+    return out;
+}
+
+bool gateIsGuidAt(const std::string& text, size_t at) {
+    if (at + 36 > text.size())
+        return false;
+    for (size_t k = 0; k < 36; ++k) {
+        const char c = text[at + k];
+        if (k == 8 || k == 13 || k == 18 || k == 23 ? c != '-'
+                                                    : !std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
+}
+
+// The body with what changes from one answer to the next masked: GUIDs
+// (image ids, change stamps) and runs of eight digits or more (dates).
+std::string gateMasked(const std::string& body) {
+    std::string out;
+    out.reserve(body.size());
+    for (size_t i = 0; i < body.size();) {
+        if (gateIsGuidAt(body, i)) {
+            out += "<GUID>";
+            i += 36;
+            continue;
+        }
+        size_t digits = i;
+        while (digits < body.size() && std::isdigit(static_cast<unsigned char>(body[digits])))
+            ++digits;
+        if (digits - i >= 8) {
+            out += "<DIGITS>";
+            i = digits;
+            continue;
+        }
+        if (digits > i) {
+            out.append(body, i, digits - i);
+            i = digits;
+            continue;
+        }
+        out += body[i++];
+    }
+    return out;
+}
+
+// The request names a service lists under "help".
+std::vector<std::string> gateHelpNames(const std::string& xml) {
+    std::vector<std::string> names;
+    const std::string open = "<request>", close = "</request>";
+    for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
+        at += open.size();
+        const size_t end = xml.find(close, at);
+        if (end == std::string::npos)
+            break;
+        names.push_back(xml.substr(at, end - at));
+    }
+    return names;
+}
+
 } // namespace
 
 // One daemon with the unseen-device application for the cases below, which
@@ -184,6 +303,9 @@ class DaemonUnseenDevices : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_daemon = new DaemonFixture();
+        // The editing area has a user of its own, so that it is not this
+        // host's without a login: the walk below asks every request.
+        daemonWriteEngineWithUser(*s_daemon);
         writeUnseenConfiguration(*s_daemon);
         s_pid = s_daemon->startServing();
         s_started = s_daemon->waitForHttp(DaemonFixture::kStartMs);
@@ -272,10 +394,6 @@ TEST_F(DaemonUnseenDevices, AnUnseenDeviceIsAnsweredAsAnUnknownIdInEveryRequest)
          "\"value\":\"1\"}]}}",
          true},
     };
-    struct Unseen {
-        const char* user;
-        const char* id;
-    };
     // By id and by name: Vault has no right for ana, Ghost is hidden from
     // bob although his profile names it.
     const Unseen unseen[] = {
@@ -310,6 +428,180 @@ TEST_F(DaemonUnseenDevices, AnUnseenDeviceIsAnsweredAsAnUnknownIdInEveryRequest)
     };
     std::cout << "unseen device: median " << median(unseenTimes) << " s, unknown id: median "
               << median(unknownTimes) << " s over " << unseenTimes.size() << " requests each\n";
+}
+
+// Generated from what the server serves: every service of the service map,
+// each request its "help" lists, asked with id=X, id=X.VL1 and var=X.VL1
+// (bare and with the usual companions; the PUT and POST requests with a
+// body naming X too) by a user who may not see the device X, and with an
+// id that names nothing: the status, the Content-Type and the body (GUIDs
+// and dates masked) agree. A request added later is asked as well.
+TEST_F(DaemonUnseenDevices, EveryServedRequestAnswersAnUnseenDeviceAsAnUnknownId) {
+    const DaemonFixture& d = daemon();
+    const XCHttpServiceMap& services = XCHttpServiceMap::instance();
+    // The editing lock's services are reached only under a lock, which
+    // needs the editing right neither user holds.
+    const struct {
+        XCHttpServiceMap::Table table;
+        const char* method;
+    } tables[] = {{XCHttpServiceMap::Get, "GET"},
+                  {XCHttpServiceMap::Put, "PUT"},
+                  {XCHttpServiceMap::PutUnlocked, "PUT"},
+                  {XCHttpServiceMap::Post, "POST"}};
+    std::vector<GateAsk> helps;
+    for (const auto& t : tables)
+        for (const std::string& name : services.names(t.table))
+            helps.push_back(
+                {"ana:pw", t.method, name + "/help", std::string(t.method) == "POST" ? "<help/>" : ""});
+    const std::vector<GateAnswer> helpAnswers = gateAskAll(d, helps);
+    struct Served {
+        std::string method;
+        std::string request;
+    };
+    std::vector<Served> served;
+    for (size_t i = 0; i < helps.size(); ++i) {
+        SCOPED_TRACE(helps[i].method + " " + helps[i].request);
+        EXPECT_EQ(200, helpAnswers[i].status) << helpAnswers[i].body;
+        EXPECT_EQ("application/xml", helpAnswers[i].type);
+        const std::string service = helps[i].request.substr(0, helps[i].request.find('/'));
+        for (const std::string& name : gateHelpNames(helpAnswers[i].body))
+            served.push_back({helps[i].method, service + "/" + name});
+    }
+    // The walk reaches the requests of this test's first failures.
+    for (const char* known : {"devices/devicesSelectionInfo.xml", "html5Api/devicesSelectionInfo.json",
+                              "reports/reportLayout.xml", "user/records.xml", "devices/forceVariables.xml"}) {
+        EXPECT_TRUE(std::any_of(served.begin(), served.end(), [&](const Served& r) {
+            return r.request == known;
+        })) << known;
+    }
+    const std::string devicesBefore = gateAskAll(d, {{"bob:pw2", "GET", "user/devices.xml", ""}})[0].body;
+    ASSERT_NE(std::string::npos, devicesBefore.find("<id>Vault</id>")) << devicesBefore;
+
+    const std::string companions =
+        "&begin=10012025&end=11012025&type=STD&date=BEGIN_END&cxDpi=76&cyDpi=76&fontHeight=10";
+    const std::string xmlBody = kUnseenForce;
+    const std::string jsonBody =
+        "{\"forceVariables\":{\"type\":\"DEVICE\",\"resource\":\"{D}\",\"variables\":"
+        "[{\"name\":\"{D}.VL1\",\"value\":\"1\"}]}}";
+    // The forms of a request: the first alone, then the others.
+    const auto formsOf = [&](const Served& r) {
+        const bool get = r.method == "GET";
+        const std::string body = get                                            ? std::string()
+                                 : r.request.find(".json") != std::string::npos ? jsonBody
+                                                                                : xmlBody;
+        std::vector<GateAsk> forms;
+        for (const char* form : {"id={D}", "id={D}.VL1", "var={D}.VL1"}) {
+            forms.push_back({"", r.method, r.request + "?" + form, body});
+            if (get)
+                forms.push_back({"", r.method, r.request + "?" + form + companions, ""});
+        }
+        return forms;
+    };
+    // By id and by name: Vault has no right for ana, Ghost is hidden from
+    // bob although his profile names it.
+    const Unseen unseen[] = {
+        {"ana:pw", "DVault"}, {"bob:pw2", "DGhost"}, {"ana:pw", "Vault"}, {"bob:pw2", "Ghost"}};
+    // One case: a form asked for the unseen device and for an unknown id of
+    // the same length.
+    struct Case {
+        GateAsk hidden;
+        GateAsk unknown;
+        std::string id;
+        std::string unknownId;
+    };
+    const auto caseOf = [](const Unseen& u, const GateAsk& form) {
+        Case c;
+        c.id = u.id;
+        c.unknownId = std::string(c.id.size(), 'Z');
+        c.hidden = {u.user, form.method, rightsFill(form.request, c.id), rightsFill(form.body, c.id)};
+        c.unknown = {u.user, form.method, rightsFill(form.request, c.unknownId),
+                     rightsFill(form.body, c.unknownId)};
+        return c;
+    };
+    const auto askCases = [&](const std::vector<Case>& cases, std::vector<GateAnswer>& hidden,
+                              std::vector<GateAnswer>& unknown) {
+        std::vector<GateAsk> asks;
+        for (const Case& c : cases) {
+            asks.push_back(c.hidden);
+            asks.push_back(c.unknown);
+        }
+        const std::vector<GateAnswer> answers = gateAskAll(d, asks);
+        hidden.clear();
+        unknown.clear();
+        for (size_t i = 0; i < cases.size(); ++i) {
+            hidden.push_back(answers[2 * i]);
+            unknown.push_back(answers[2 * i + 1]);
+        }
+    };
+    const auto agree = [](const Case& c, const GateAnswer& h, const GateAnswer& n) {
+        return h.status == n.status && h.type == n.type &&
+               gateMasked(h.body) == gateMasked(rightsReplaceAll(n.body, c.unknownId, c.id));
+    };
+
+    // The first form of every request. One that refuses both ids alike
+    // with a 401 naming neither refused before it read anything (an area
+    // the user may not use, whose refusal also waits the pause of failed
+    // credentials): its other forms are not asked.
+    std::vector<Case> cases;
+    for (const Unseen& u : unseen)
+        for (const Served& r : served)
+            cases.push_back(caseOf(u, formsOf(r)[0]));
+    std::vector<GateAnswer> hidden, unknown;
+    askCases(cases, hidden, unknown);
+    std::vector<Case> more;
+    size_t c = 0;
+    for (const Unseen& u : unseen) {
+        for (const Served& r : served) {
+            const Case& first = cases[c];
+            const bool refusedFirst = hidden[c].status == 401 && agree(first, hidden[c], unknown[c]) &&
+                                      hidden[c].body.find(first.id) == std::string::npos;
+            ++c;
+            if (refusedFirst)
+                continue;
+            const std::vector<GateAsk> forms = formsOf(r);
+            for (size_t f = 1; f < forms.size(); ++f)
+                more.push_back(caseOf(u, forms[f]));
+        }
+    }
+    std::vector<GateAnswer> moreHidden, moreUnknown;
+    askCases(more, moreHidden, moreUnknown);
+    cases.insert(cases.end(), more.begin(), more.end());
+    hidden.insert(hidden.end(), moreHidden.begin(), moreHidden.end());
+    unknown.insert(unknown.end(), moreUnknown.begin(), moreUnknown.end());
+
+    // A case whose answers differ is asked again, twice at most: an answer
+    // that follows the device's state (its status, a reading) may change
+    // between the two; a gate that tells them apart does so each time.
+    for (int again = 0; again < 2; ++again) {
+        std::vector<size_t> differing;
+        for (size_t i = 0; i < cases.size(); ++i)
+            if (!agree(cases[i], hidden[i], unknown[i]))
+                differing.push_back(i);
+        if (differing.empty())
+            break;
+        std::vector<Case> retried;
+        for (size_t i : differing)
+            retried.push_back(cases[i]);
+        std::vector<GateAnswer> retriedHidden, retriedUnknown;
+        askCases(retried, retriedHidden, retriedUnknown);
+        for (size_t k = 0; k < differing.size(); ++k) {
+            hidden[differing[k]] = retriedHidden[k];
+            unknown[differing[k]] = retriedUnknown[k];
+        }
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        if (agree(cases[i], hidden[i], unknown[i]))
+            continue;
+        ADD_FAILURE() << cases[i].hidden.user << " " << cases[i].hidden.method << " "
+                      << cases[i].hidden.request << "\n  unseen: " << hidden[i].status << " "
+                      << hidden[i].type << " " << hidden[i].body.substr(0, 300)
+                      << "\n  unknown: " << unknown[i].status << " " << unknown[i].type << " "
+                      << unknown[i].body.substr(0, 300);
+    }
+    // The walk left the configuration alone: bob still sees his devices.
+    EXPECT_EQ(devicesBefore, gateAskAll(d, {{"bob:pw2", "GET", "user/devices.xml", ""}})[0].body);
+    std::cout << "asked " << served.size() << " requests of " << helps.size() << " services in "
+              << 2 * cases.size() << " exchanges\n";
 }
 
 // A refusal stays for a device the user sees but may not force or set up,
@@ -349,6 +641,122 @@ TEST_F(DaemonUnseenDevices, RefusalsNameWhatWasAskedAndNeedASeenDevice) {
             EXPECT_NE(std::string::npos, anonymous.head.find("WWW-Authenticate:")) << anonymous.head;
         }
     }
+    // A POST without a login and without its body, as a Digest client sends
+    // it first, gets the challenge too.
+    for (const char* request :
+         {"devices/forceVariables.xml?id=DVault", "events/acknowledge.xml", "html5Api/strings.json"}) {
+        SCOPED_TRACE(std::string("empty POST ") + request);
+        const RightsExchange anonymous = rightsExchange(d, "", "POST", request, "");
+        EXPECT_EQ(401, anonymous.status);
+        EXPECT_NE(std::string::npos, anonymous.head.find("WWW-Authenticate:")) << anonymous.head;
+    }
+}
+
+// A refused parameter is answered 400 with the line naming it before the
+// request looks anything up; records need a variable, and one of a device
+// the user sees (a typo and a hidden device's variable alike are 404); a
+// remote report's engine the user may not see is an unknown id.
+TEST_F(DaemonUnseenDevices, ParametersAreReadBeforeLookUpsAndAHiddenEngineIsUnknown) {
+    const DaemonFixture& d = daemon();
+    const std::string day = "begin=10012025&end=11012025";
+    const std::string backwards = "begin=11012025&end=10012025";
+    const std::string later = "The parameter 'begin' is later than 'end': begin '11012025', end '10012025'\n";
+    const std::string groupBy =
+        "The parameter 'groupBy' is not DAY, WEEK, MONTH, 3MONTH, YEAR, USER or AUTO: 'FORTNIGHT'\n";
+    const struct {
+        const char* user;
+        std::string request;
+        int status;
+        std::string body;
+    } cases[] = {
+        {"ana:pw", "user/records.xml?" + day, 400, "The parameter 'var' is missing\n"},
+        {"ana:pw", "user/records.json?" + day, 400, "The parameter 'var' is missing\n"},
+        {"ana:pw", "html5Api/records.json?" + day, 400, "The parameter 'var' is missing\n"},
+        {"ana:pw", "user/records.xml?var=DMeter.NOPE&" + day, 404, "No variable has the id 'DMeter.NOPE'\n"},
+        {"ana:pw", "user/records.xml?var=DVault.VL1&" + day, 404, "No variable has the id 'DVault.VL1'\n"},
+        {"bob:pw2", "user/records.json?var=Ghost.VL1&var=Meter.NOPE&" + day, 404,
+         "No variable has the id 'Ghost.VL1'\n"},
+        {"ana:pw", "user/records.xml?var=DVault.VL1&" + backwards, 400, later},
+        {"ana:pw", "logger/table.xml?var=DVault.VL1&" + backwards, 400, later},
+        {"ana:pw", "logger/table.xml?var=ZZZZZZ.VL1&" + backwards, 400, later},
+        {"ana:pw", "logger/graph.xml?var=DVault.VL1&groupBy=FORTNIGHT", 400, groupBy},
+        {"ana:pw", "bd/records.xml?var=DVault.VL1&" + backwards, 400, later},
+        {"ana:pw", "reports/reportLayout.xml?id=DVault.r1", 404, "No device has the id 'DVault'\n"},
+        {"ana:pw", "reports/reportLayout.xml?id=ZZZZZZ.r1", 404, "No device has the id 'ZZZZZZ'\n"},
+        {"bob:pw2", "reports/reportLayout.xml?id=Ghost.r1", 404, "No device has the id 'Ghost'\n"},
+        {"ana:pw", "reports/reportLayout.xml?id=DVault.r1&groupBy=FORTNIGHT", 400, groupBy},
+        {"ana:pw", "reports/reportLayout.xml?id=ZZZZZZ.r1&" + backwards, 400, later},
+        {"ana:pw", "html5Api/report.json?id=DVault.r1", 404, "No device has the id 'DVault'\n"},
+        {"ana:pw", "html5Api/report.json?id=DVault.r1&groupBy=FORTNIGHT", 400, groupBy},
+        {"ana:pw", "devices/readSetup.xml?id=DVault&cxDpi=0", 400,
+         "The parameters cxDpi, cyDpi and fontHeight give no usable page\n"},
+        {"ana:pw", "devices/varsViewer.xml?id=DVault&type=TEXT&cxDpi=0", 400,
+         "The parameters cxDpi, cyDpi and fontHeight give no usable view\n"},
+        {"ana:pw", "devices/forceVariablesSetup.xml?id=DVault&cxDpi=0&cyDpi=76&fontHeight=10", 400,
+         "The parameters cxDpi, cyDpi and fontHeight give no usable page\n"},
+        {"ana:pw", "devices/varsSelection.xml?id=DVault&type=TSTD&cxDpi=0", 400, "Bad Request\n"},
+        // A seen device still needs the report right, and the refusal names
+        // only what was asked.
+        {"ana:pw", "reports/reportLayout.xml?id=DMeter.r1", 401,
+         "<HTML>Acess to resource DMeter not granted to user 'ana'.</HTML>\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.request);
+        const RightsExchange answer = rightsExchange(d, c.user, "GET", c.request, "");
+        EXPECT_EQ(c.status, answer.status);
+        EXPECT_EQ(c.body, answer.body);
+    }
+}
+
+// The status table and the set-up lists list the devices each user sees
+// by the rule every request asks: bob's profile grants the devices by id,
+// and Ghost is hidden.
+TEST_F(DaemonUnseenDevices, StatusTableAndSetUpListsFollowTheOneRule) {
+    const DaemonFixture& d = daemon();
+    // The texts of the elements that open with the marker, in order.
+    const auto texts = [](const std::string& xml, const std::string& open, const std::string& close) {
+        std::string out;
+        for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
+            at += open.size();
+            const size_t end = xml.find(close, at);
+            if (end == std::string::npos)
+                break;
+            out += xml.substr(at, end - at) + " ";
+        }
+        return out;
+    };
+    const struct {
+        const char* user;
+        const char* seen;
+    } cases[] = {{"ana:pw", "Meter "}, {"bob:pw2", "Line Meter Vault "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        const RightsExchange devices = rightsExchange(d, c.user, "GET", "user/devices.xml", "");
+        EXPECT_EQ(c.seen, texts(devices.body, "<id>", "</id>"));
+        const RightsExchange table = rightsExchange(d, c.user, "GET", "devices/statusTable.xml", "");
+        EXPECT_EQ(200, table.status);
+        EXPECT_EQ(c.seen, texts(table.body, "<row><id>", "</id>")) << table.body.substr(0, 3000);
+        const RightsExchange setups = rightsExchange(d, c.user, "GET", "devices/getParametersDriver.xml", "");
+        EXPECT_EQ(200, setups.status);
+        EXPECT_EQ(c.seen, texts(setups.body, "<parameterDriver><name>", "</name>")) << setups.body;
+    }
+}
+
+// The refusal of a forcing over the HTML5 interface is recorded under the
+// id asked, as the forcing requests it forwards to record theirs.
+TEST_F(DaemonUnseenDevices, AnHtml5ForcingRefusalIsRecordedUnderTheIdAsked) {
+    const DaemonFixture& d = daemon();
+    // HTTP_DEVICE_FORCE_DENIED (4107), with the id asked and the user.
+    const int before = daemonSystemEventCount(d, 4107, "\"DMeter;ana\"");
+    const RightsExchange refused =
+        rightsExchange(d, "ana:pw", "PUT", "html5Api/forceVariables.json",
+                       "{\"forceVariables\":{\"type\":\"DEVICE\",\"resource\":\"DMeter\",\"variables\":"
+                       "[{\"name\":\"DMeter.VL1\",\"value\":\"1\"}]}}");
+    EXPECT_EQ(401, refused.status);
+    EXPECT_EQ("<HTML>Acess to resource DMeter not granted to user 'ana'.</HTML>\n", refused.body);
+    EXPECT_TRUE(
+        waitUntil([&] { return daemonSystemEventCount(d, 4107, "\"DMeter;ana\"") == before + 1; }, 60000))
+        << daemonSystemEventDump(d);
 }
 
 // A table of the system's own events asked by a user without the right to
@@ -413,7 +821,9 @@ TEST(DaemonDeviceRights, StoredAndCurrentValuesFollowTheDeviceRight) {
                 EXPECT_NE(std::string::npos, own.body.find("10012025")) << own.body;
             }
             EXPECT_EQ(unknown.status, other.status);
-            EXPECT_EQ(unknown.body, other.body);
+            // A refusal names the variable asked, and nothing else.
+            EXPECT_EQ(rightsReplaceAll(unknown.body, "'Nobody.", "'" + std::string(c.other) + "."),
+                      other.body);
             EXPECT_EQ(std::string::npos, other.body.find(c.otherValue)) << other.body.substr(0, 2000);
         }
         // Both meters in one request: only the own one's rows and points.

@@ -13,6 +13,7 @@
 #include "engine/DaemonFixture.h"
 #include "engine/SecurityFiles.h"
 #include "foundation/time/XCDateTime.h"
+#include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -362,6 +363,17 @@ TEST(DaemonDevicesQuery, AUserSeesOnlyTheDevicesOfItsRights) {
     EXPECT_NE(std::string::npos, selection.body.find("<id>b</id>")) << selection.body;
     EXPECT_EQ(std::string::npos, selection.body.find("<id>C</id>")) << selection.body;
     EXPECT_EQ(26u, devicesCount(selection.body, "<logger><type>"));
+    // The ids asked mark the listed devices to show and select: an id of a
+    // device of another user marks nothing, as one that names no device;
+    // the user's own device marks it.
+    const auto flagsOfB = [&](const std::string& query) {
+        const DevicesAnswer a = devicesGet(d, "devicesSelectionInfo.xml" + query, ana);
+        EXPECT_EQ(200, a.status) << query;
+        return xmlXpath(a.body, "concat(//devices/device[id='b']/visible, ' ', "
+                                "//devices/device[id='b']/canSelect)");
+    };
+    for (const char* query : {"", "?id=Db", "?id=DC", "?id=C", "?id=Nope"})
+        EXPECT_EQ("T T", flagsOfB(query)) << query;
 
     EXPECT_EQ(200, devicesGet(d, "deviceState.xml?id=Db", ana).status);
     const size_t deniedBefore = devicesQueryEventCount(d, 4105);
@@ -604,7 +616,7 @@ TEST(DaemonDevicesQuery, RefusalsSayWhatWentWrong) {
         {"html5Api/recordsLog.json?id=Db&begin=16122026", 400,
          "The parameter 'end' is missing (a date DDMMYYYY[hhmmss])"},
         {"logger/table.xml?var=b.V&groupBy=FORTNIGHT", 400,
-         "The parameter 'groupBy' is not DAY, WEEK, MONTH, 3MONTH or YEAR: 'FORTNIGHT'"},
+         "The parameter 'groupBy' is not DAY, WEEK, MONTH, 3MONTH, YEAR, USER or AUTO: 'FORTNIGHT'"},
         {"logger/table.json?var=b.V&period=abc", 400,
          "The parameter 'period' is not a number of seconds (or -1, AUTO, FILE, ALL): 'abc'"},
         {"logger/table.xml?var=b.V&begin=17122026&end=16122026", 400,
@@ -612,7 +624,7 @@ TEST(DaemonDevicesQuery, RefusalsSayWhatWentWrong) {
         {"logger/graph.xml?var=b.V&begin=17122026&end=16122026", 400,
          "The parameter 'begin' is later than 'end': begin '17122026', end '16122026'"},
         {"logger/graph.xml?var=b.V&groupBy=FORTNIGHT", 400,
-         "The parameter 'groupBy' is not DAY, WEEK, MONTH, 3MONTH or YEAR: 'FORTNIGHT'"},
+         "The parameter 'groupBy' is not DAY, WEEK, MONTH, 3MONTH, YEAR, USER or AUTO: 'FORTNIGHT'"},
         {"logger/graph.xml?var=b.V&period=1.5", 400,
          "The parameter 'period' is not a number of seconds (or -1, AUTO, FILE, ALL): '1.5'"},
         {"devices/deviceFile?id=Db&type=STD&begin=17122026&end=16122026", 400,
@@ -622,7 +634,7 @@ TEST(DaemonDevicesQuery, RefusalsSayWhatWentWrong) {
         {"events/logger.xml?begin=17122026&end=16122026", 400,
          "The parameter 'begin' is later than 'end': begin '17122026', end '16122026'"},
         {"events/table.xml?groupBy=FORTNIGHT", 400,
-         "The parameter 'groupBy' is not DAY, WEEK, MONTH, 3MONTH or YEAR: 'FORTNIGHT'"},
+         "The parameter 'groupBy' is not DAY, WEEK, MONTH, 3MONTH, YEAR, USER or AUTO: 'FORTNIGHT'"},
         {"bd/records.xml?var=b.V&begin=17122026&end=16122026", 400,
          "The parameter 'begin' is later than 'end': begin '17122026', end '16122026'"},
     };

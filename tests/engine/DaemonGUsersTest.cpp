@@ -261,9 +261,11 @@ TEST(DaemonGUsers, TheUsersDriversChargesAndUsersNeedTheRightToSeeIt) {
     const HttpAnswer bobs = gusersCall(d, "bob:pw2", "GET", recharge);
     ASSERT_EQ(200, bobs.status) << bobs.body;
     EXPECT_EQ("2", xmlXpath(bobs.body, "count(//fieldMEKES[id='GU.RECHARGE']/element)")) << bobs.body;
+    // For ana the users driver is one that does not exist: its variable is
+    // answered as one nobody knows.
     const HttpAnswer anas = gusersCall(d, "ana:pw", "GET", recharge);
-    EXPECT_EQ(200, anas.status) << anas.body;
-    EXPECT_EQ(std::string::npos, anas.body.find("GU.RECHARGE")) << anas.body;
+    EXPECT_EQ(404, anas.status) << anas.body;
+    EXPECT_EQ("No variable has the id 'GU.RECHARGE'\n", anas.body);
     const std::string table = "/services/logger/table.xml?var=CPA.TMEKES1";
     const std::string chosen = table + "&GU.RECHARGE=" + kGusersAnnId;
     // The charge point's table: ana's charge; bob, who may see the users

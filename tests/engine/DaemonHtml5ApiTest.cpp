@@ -308,7 +308,10 @@ TEST(DaemonHtml5Api, DeviceEventsReachTheirListeners) {
         << list.body;
     EXPECT_EQ(std::string::npos, list.body.find("secret")) << list.body;
     EXPECT_EQ(std::string::npos, list.body.find("password")) << list.body;
-    EXPECT_EQ(501, html5Request(d, "GET", "devicesEvents/help").status);
+    const Html5Answer help = html5Request(d, "GET", "devicesEvents/help");
+    EXPECT_EQ(200, help.status);
+    EXPECT_NE(std::string::npos, help.body.find("<request>listeners.xml</request>")) << help.body;
+    EXPECT_EQ(501, html5Request(d, "GET", "devicesEvents/other.xml").status);
 
     // One event of type 1 and one of type 2: the first reaches only the
     // listener with all bits, the second both.
@@ -497,7 +500,8 @@ TEST(DaemonHtml5Api, TagAccessBetweenTwoServers) {
     const std::string noIp = "<authorizationServer><port>1</port></authorizationServer>";
     EXPECT_EQ(400, html5Request(a, "PUT", "auth/authorizationServer.xml", &noIp).status);
     EXPECT_EQ(501, html5Request(a, "PUT", "chargePointsInterface/x.xml", &noIp).status);
-    EXPECT_EQ(501, html5Request(a, "GET", "chargePointsInterface/help").status);
+    EXPECT_EQ(200, html5Request(a, "GET", "chargePointsInterface/help").status);
+    EXPECT_EQ(501, html5Request(a, "GET", "chargePointsInterface/x.xml").status);
     EXPECT_EQ(501, html5Request(a, "GET", "mobile/values.xml").status);
     EXPECT_EQ(200, html5Request(a, "GET", "auth/help").status);
 

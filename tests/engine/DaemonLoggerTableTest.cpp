@@ -160,9 +160,9 @@ TEST(DaemonLoggerTable, KindsPayloadsAndBusyPlaces) {
     EXPECT_EQ("09122026100000",
               xmlXpath(busy.body, "string(/table/row/column[id='BEGIN']/text/textDate/date)"));
 
-    // Without dates (or with one of them only): the current local week, in
-    // which the fixture has no movement.
-    for (const char* query : {"system/busyPlaces.xml", "system/busyPlaces.xml?begin=09122026"}) {
+    // Without dates: the current local week, in which the fixture has no
+    // movement.
+    for (const char* query : {"system/busyPlaces.xml"}) {
         SCOPED_TRACE(query);
         const LoggerTableAnswer week = loggerTableGet(d, query);
         ASSERT_EQ(200, week.status);
@@ -178,7 +178,59 @@ TEST(DaemonLoggerTable, KindsPayloadsAndBusyPlaces) {
         // Seven days, give or take a change of summer time.
         EXPECT_NEAR(7 * 86400, end - begin, 3600);
     }
+    // The dates are read as every other request reads them: one without the
+    // other, or a begin after its end, is refused with the line naming it.
+    const struct {
+        const char* query;
+        const char* reason;
+    } refused[] = {
+        {"system/busyPlaces.xml?begin=09122026",
+         "The parameter 'end' is missing (a date DDMMYYYY[hhmmss])\n"},
+        {"system/busyPlaces.xml?end=10122026",
+         "The parameter 'begin' is missing (a date DDMMYYYY[hhmmss])\n"},
+        {"system/busyPlaces.xml?begin=10122026&end=09122026",
+         "The parameter 'begin' is later than 'end': begin '10122026', end '09122026'\n"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.query);
+        const LoggerTableAnswer answer = loggerTableGet(d, c.query);
+        EXPECT_EQ(400, answer.status);
+        EXPECT_EQ(c.reason, answer.body);
+    }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// With access control: busy places lists the sensors the user sees, under
+// the one rule of every request: granted by id or name, and visible. A
+// granted sensor that is hidden is left out.
+TEST(DaemonLoggerTable, BusyPlacesListTheSensorsTheUserSees) {
+    const struct {
+        const char* what;
+        const char* sensorExtra;
+        std::vector<std::string> granted;
+        const char* rows;
+    } cases[] = {
+        {"granted by its id", "", {"S1"}, "1"},
+        {"granted by its id and name, hidden", "<visible>F</visible>", {"S1", "Bay &lt;1&gt; &amp; 1"}, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DaemonFixture d;
+        d.useTestDaemon("telvaroWithTestBuilders");
+        writeSecurityFiles(d.root(), "T");
+        writeOperatorDevices(d.root(), c.granted);
+        std::string application =
+            loggerTableApplication("<preferences><authentication>T</authentication></preferences>");
+        const std::string station = "<stNum>1</stNum>";
+        application.replace(application.find(station), station.size(), station + c.sensorExtra);
+        d.root().write("mnt/f1/Cfg/default.xcfg", application);
+        const pid_t pid = d.startServing();
+        ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+        const LoggerTableAnswer busy = loggerTableGet(d, "system/busyPlaces.xml?begin=09122026&end=10122026");
+        EXPECT_EQ(200, busy.status);
+        EXPECT_EQ(c.rows, xmlXpath(busy.body, "count(/table/row)")) << busy.body.substr(0, 2000);
+        EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+    }
 }
 
 // With access control: the system's events need the right to the system

@@ -148,7 +148,9 @@ TEST(DaemonPutServices, ForcingResetsListenersAndRestart) {
     // Producer tests need nothing; producer documents are not taken.
     EXPECT_EQ(204, putRequest(d, "PUT", "events/producer.xml?test=T", "").status);
     EXPECT_EQ(204, putRequest(d, "POST", "events/producer.xml?test=T", "<x/>").status);
-    EXPECT_EQ(400, putRequest(d, "POST", "events/producer.xml?test=T", "").status);
+    // An empty POST is taken as an empty PUT: each request of the service
+    // checks its login before it reads its body.
+    EXPECT_EQ(204, putRequest(d, "POST", "events/producer.xml?test=T", "").status);
     EXPECT_EQ(204, putRequest(d, "PUT", "user/producer.xml?test=T", "").status);
     // A producer document naming no event of a server this one listens to
     // changes nothing; a broken one is refused.

@@ -240,11 +240,11 @@ TEST(DaemonUserQuery, ValuesRecordsAndDescriptionsOfThePolledDevices) {
                                                                : userWellFormed(a.body))
             << a.body;
     }
-    // The help lists the request names but the two prefixes.
+    // The help lists every request name.
     const UserAnswer help = userGet(d, "help");
     EXPECT_NE(std::string::npos, help.body.find("eventsExtended.xml")) << help.body;
-    EXPECT_EQ(std::string::npos, help.body.find("nearestRecordDates")) << help.body;
-    EXPECT_EQ(std::string::npos, help.body.find("eventsInfo")) << help.body;
+    EXPECT_NE(std::string::npos, help.body.find("<request>nearestRecordDates.xml</request>")) << help.body;
+    EXPECT_NE(std::string::npos, help.body.find("<request>eventsInfo.json</request>")) << help.body;
 
     EXPECT_EQ(0, d.stop(pid));
 }
@@ -279,9 +279,14 @@ TEST(DaemonUserQuery, RightsHoldPerDeviceAndVariable) {
     const UserAnswer varInfo = userGet(d, "varInfo.xml?id=DC&var=C.V&var=b.V", ana);
     EXPECT_EQ(std::string::npos, varInfo.body.find("C.V")) << varInfo.body;
     EXPECT_NE(std::string::npos, varInfo.body.find("b.V")) << varInfo.body;
+    // Records of a variable of a device the user may not see alone: as of
+    // a variable nobody knows; beside one the user sees: left out.
     const UserAnswer records = userGet(d, "records.xml?var=C.V&begin=01012024&end=01012024", ana);
-    EXPECT_EQ(200, records.status);
-    EXPECT_EQ(std::string::npos, records.body.find("C.V")) << records.body;
+    EXPECT_EQ(404, records.status);
+    EXPECT_EQ("No variable has the id 'C.V'\n", records.body);
+    const UserAnswer both = userGet(d, "records.xml?var=C.V&var=b.V&begin=01012024&end=01012024", ana);
+    EXPECT_EQ(200, both.status);
+    EXPECT_EQ(std::string::npos, both.body.find("C.V")) << both.body;
     // Without credentials nothing is answered.
     EXPECT_EQ(401, userGet(d, "values.xml?var=V").status);
     EXPECT_EQ(0, d.stop(pid));

@@ -71,14 +71,20 @@ public:
             return finish();
         std::string letters;
         const auto add = [&letters](bool right) { letters += right ? 'T' : 'F'; };
-        add(hasRight(2, L"DEV-1"));
-        add(hasRight(2, L"DEV-2"));
-        add(hasDeviceRight(L"DEV-1"));
-        add(hasDeviceRight(L"R$EVE.EV1"));
-        add(hasDeviceRight(L"R$EVE.EV2"));
-        add(hasDeviceRight(L"EV1"));
-        add(hasDeviceRight(L"R$EVE"));
+        // The one rule of a visible device, by its name, then by its id.
+        const XCWString other(L"OTHER");
+        add(seesDevice(XCWString(L"DEV-1"), other, true));
+        add(seesDevice(XCWString(L"DEV-2"), other, true));
+        add(seesDevice(other, XCWString(L"DEV-1"), true));
+        add(seesDevice(XCWString(L"R$EVE.EV1"), other, true));
+        add(seesDevice(XCWString(L"R$EVE.EV2"), other, true));
+        add(seesDevice(XCWString(L"EV1"), other, true));
+        add(seesDevice(XCWString(L"R$EVE"), other, true));
         add(hasRight(21, L"EDITION"));
+        // A hidden device is seen by nobody; the device right is asked only
+        // through the rule.
+        add(seesDevice(XCWString(L"DEV-1"), other, false));
+        add(hasRight(2, L"DEV-1"));
         postSystemEvent(new TestEvent(4096), XCWString(L"X"));
         postSystemEvent(new TestEvent(4097), XCWString(L""));
         postSystemEvent(new TestEvent(8196), XCWString(L"X"));
@@ -175,7 +181,7 @@ protected:
 
 TEST_F(HandlerAccessTest, AccessControlOnTheUsersRightsAndEventsWithTheUserName) {
     start("T");
-    EXPECT_EQ(get({"--digest", "-u", "ana:pw"}), "TFTTFFFF");
+    EXPECT_EQ(get({"--digest", "-u", "ana:pw"}), "TFTTFFFFFF");
     const RecordingEvents::Posted expected{{4096, "X;ana"}, {4097, ";ana"}, {8196, ""}};
     EXPECT_EQ(m_events->posted(), expected);
     // A refused request answers nothing of its own and posts nothing.
@@ -237,7 +243,7 @@ TEST_F(HandlerAccessTest, OnlyFailingCredentialsWaitTheRefusalPause) {
 
 TEST_F(HandlerAccessTest, AccessControlOffGrantsEverythingAndRecordsOnlyEngineEvents) {
     start("F");
-    EXPECT_EQ(get({}), "TTTTTTTT");
+    EXPECT_EQ(get({}), "TTTTTTTTFF");
     const RecordingEvents::Posted expected{{8196, ""}};
     EXPECT_EQ(m_events->posted(), expected);
 }

@@ -136,10 +136,29 @@ bool loggerReadQuery(const std::string& target, bool table, XCProcessHttpRequest
     const std::string text = "GET /services/logger/" + target + " HTTP/1.1\r\nHost: x\r\n\r\n";
     XCHttpRequestHeader head;
     EXPECT_TRUE(head.parse(text.c_str(), static_cast<int32_t>(text.size())));
-    XCHttpResponse response(serverEnd);
     XCProcessHttpRequestGetLogger handler;
-    EXPECT_EQ(200, handler.prepare(head, response, XCString(target.c_str()), &serverEnd));
-    return handler.readRequest(table, out, reason);
+    int refused = 0;
+    bool read = false;
+    {
+        XCHttpResponse response(serverEnd);
+        EXPECT_EQ(200, handler.prepare(head, response, XCString(target.c_str()), &serverEnd));
+        read = handler.readRequest(table, out, refused);
+    }
+    serverEnd.close();
+    if (read)
+        return true;
+    // The refusal's line is the body of its 400 answer.
+    const std::vector<httptest::Answer> answers =
+        httptest::parseAnswers(httptest::readUntilClosed(clientEnd.getHandle(), 2000));
+    EXPECT_EQ(1u, answers.size()) << target;
+    if (answers.size() == 1) {
+        EXPECT_NE(std::string::npos, answers[0].statusLine.find(" 400 ")) << answers[0].statusLine;
+        std::string body = answers[0].body;
+        while (!body.empty() && body.back() == '\n')
+            body.pop_back();
+        reason = XCString(body.c_str());
+    }
+    return false;
 }
 
 // The same for a query the handler must take.
@@ -216,7 +235,7 @@ TEST(LoggerRequestQuery, ParametersOfGraphsAndTables) {
         {"table.xml?var=M.AE&period=abc", true,
          "The parameter 'period' is not a number of seconds (or -1, AUTO, FILE, ALL): 'abc'"},
         {"graph.xml?var=M.AE&groupBy=FORTNIGHT", false,
-         "The parameter 'groupBy' is not DAY, WEEK, MONTH, 3MONTH or YEAR: 'FORTNIGHT'"},
+         "The parameter 'groupBy' is not DAY, WEEK, MONTH, 3MONTH, YEAR, USER or AUTO: 'FORTNIGHT'"},
     };
     for (const auto& c : refused) {
         XCProcessHttpRequestGetLogger::Request request;

@@ -37,6 +37,7 @@
 #include "model/values/XCValueComplexMEKES.h"
 #include "support/RunProgram.h"
 
+#include "../../drivers/framework/FrameworkTestDrivers.h"
 #include "../server/HttpTestSupport.h"
 
 namespace {
@@ -450,9 +451,15 @@ TEST(RecordsAnswerRules, DiscriminatorScopesGetTheirFileEnding) {
 }
 
 TEST_F(UserAnswers, RecordsAnswerNamesItsPeriodAndRefusesABadPeriod) {
-    for (const char* query : {"records.xml?var=X.V&begin=01012024&end=06012024&period=AUTO",
-                              "records.xml?var=X.V&begin=01012024&end=21012024",
-                              "records.xml?var=X.V&begin=01012024&end=10022024&period=AUTO"}) {
+    // A device "X" without records; "H" is hidden.
+    TestDriver device(L"X", L"DX");
+    TestDriver hidden(L"H", L"DH");
+    hidden.setVisible(false);
+    device.registerName();
+    hidden.registerName();
+    for (const char* query : {"records.xml?var=X.V1&begin=01012024&end=06012024&period=AUTO",
+                              "records.xml?var=X.V1&begin=01012024&end=21012024",
+                              "records.xml?var=X.V1&begin=01012024&end=10022024&period=AUTO"}) {
         SCOPED_TRACE(query);
         const httptest::Answer xml = run(query, [](XCProcessHttpRequestGetUser& h) { return h.process(); });
         EXPECT_TRUE(userXmlWellFormed(xml.body)) << xml.body;
@@ -465,13 +472,42 @@ TEST_F(UserAnswers, RecordsAnswerNamesItsPeriodAndRefusesABadPeriod) {
         EXPECT_EQ(expected, userJq(json.body, ".period")) << json.body;
         EXPECT_EQ("[]", userJq(json.body, ".records")) << json.body;
     }
-    const httptest::Answer all = run("records.xml?begin=01012024&end=03012024&period=ALL",
+    const httptest::Answer all = run("records.xml?var=X.V1&begin=01012024&end=03012024&period=ALL",
                                      [](XCProcessHttpRequestGetUser& h) { return h.process(); });
     EXPECT_NE(std::string::npos, all.body.find("<period>172800</period>")) << all.body;
     EXPECT_EQ("HTTP/1.1 400 Bad Request",
-              run("records.xml?var=X.V&begin=01012024", [](XCProcessHttpRequestGetUser& h) {
+              run("records.xml?var=X.V1&begin=01012024", [](XCProcessHttpRequestGetUser& h) {
                   return h.process();
               }).statusLine);
+    // No variable: 400 naming the parameter; none of a device the user sees
+    // (a typo, an unknown device, a hidden one): 404 naming the first asked,
+    // in both forms. A period refusal comes first.
+    const struct {
+        const char* query;
+        const char* status;
+        const char* body;
+    } refused[] = {
+        {"records.xml?begin=01012024&end=03012024", "HTTP/1.1 400 Bad Request",
+         "The parameter 'var' is missing\n"},
+        {"records.xml?var=X.NOPE&begin=01012024&end=03012024", "HTTP/1.1 404 Not Found",
+         "No variable has the id 'X.NOPE'\n"},
+        {"records.xml?var=Nobody.V1&begin=01012024&end=03012024", "HTTP/1.1 404 Not Found",
+         "No variable has the id 'Nobody.V1'\n"},
+        {"records.xml?var=H.V1&var=V1&begin=01012024&end=03012024", "HTTP/1.1 404 Not Found",
+         "No variable has the id 'H.V1'\n"},
+        {"records.xml?var=H.V1&begin=03012024&end=01012024", "HTTP/1.1 400 Bad Request",
+         "The parameter 'begin' is later than 'end': begin '03012024', end '01012024'\n"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.query);
+        const httptest::Answer xml = run(c.query, [](XCProcessHttpRequestGetUser& h) { return h.process(); });
+        EXPECT_EQ(c.status, xml.statusLine);
+        EXPECT_EQ(c.body, xml.body);
+        const httptest::Answer json =
+            run(c.query, [](XCProcessHttpRequestGetUser& h) { return h.answerRecordsJson(); });
+        EXPECT_EQ(c.status, json.statusLine);
+        EXPECT_EQ(c.body, json.body);
+    }
 }
 
 TEST_F(UserAnswers, RecordFieldsWithMarkupAndPayloadsStayWellFormed) {

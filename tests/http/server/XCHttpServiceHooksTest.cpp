@@ -78,9 +78,15 @@ public:
     bool accessChecked = false;
     int process() override {
         const auto add = [this](bool right) { letters += right ? 'T' : 'F'; };
+        // The one rule of what a user sees: the device right of the name or
+        // the id of a visible device; never of a hidden one, and never
+        // through hasRight.
+        const XCWString other(L"OTHER");
+        add(seesDevice(XCWString(L"DEV-1"), other, true));
+        add(seesDevice(XCWString(L"DEV-2"), other, true));
+        add(seesDevice(other, XCWString(L"DEV-1"), true));
+        add(seesDevice(XCWString(L"DEV-1"), other, false));
         add(hasRight(XCSecurityResourceKinds::KindDevice, L"DEV-1"));
-        add(hasRight(XCSecurityResourceKinds::KindDevice, L"DEV-2"));
-        add(hasDeviceRight(L"DEV-1"));
         add(hasRight(XCSecurityResourceKinds::KindEdition, L"EDITION"));
         accessChecked = checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM");
         return finish();
@@ -137,7 +143,7 @@ TEST(XCHttpServiceHooks, WithoutHooksNoRightIsGrantedAndAccessIsRefused) {
     ASSERT_EQ(XCHttpServiceHooks::getInstance(), nullptr);
     RightsLettersHandler handler;
     const std::string status = runRightsHandler(handler, "operator");
-    EXPECT_EQ(handler.letters, "FFFF");
+    EXPECT_EQ(handler.letters, "FFFFFF");
     EXPECT_FALSE(handler.accessChecked);
     EXPECT_NE(status.find(" 403"), std::string::npos) << status;
 }
@@ -147,7 +153,7 @@ TEST(XCHttpServiceHooks, RightsComeFromTheAuthenticatedUserAndTheSecuritySwitch)
     {
         RightsLettersHandler handler;
         runRightsHandler(handler, "operator");
-        EXPECT_EQ(handler.letters, "TFTF");
+        EXPECT_EQ(handler.letters, "TFTFFF");
         EXPECT_TRUE(handler.accessChecked);
         // The editing area is asked of the engine, never of the user.
         EXPECT_EQ(hooks.checkedKinds, std::vector<int>{XCSecurityResourceKinds::KindEdition});
@@ -155,14 +161,14 @@ TEST(XCHttpServiceHooks, RightsComeFromTheAuthenticatedUserAndTheSecuritySwitch)
     {
         RightsLettersHandler handler;
         runRightsHandler(handler, "");
-        EXPECT_EQ(handler.letters, "FFFF");
+        EXPECT_EQ(handler.letters, "FFFFFF");
     }
     hooks.securityOn = false;
     hooks.editionGranted = true;
     {
         RightsLettersHandler handler;
         runRightsHandler(handler, "");
-        EXPECT_EQ(handler.letters, "TTTT");
+        EXPECT_EQ(handler.letters, "TTTFFT");
     }
 }
 

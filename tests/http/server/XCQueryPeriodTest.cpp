@@ -73,9 +73,9 @@ TEST(QueryPeriod, RefusalsNameTheParameter) {
         {"<period>-7</period>", 0,
          "The parameter 'period' is not a number of seconds (or -1, AUTO, FILE, ALL): '-7'"},
         {"<groupBy>FORTNIGHT</groupBy>", 0,
-         "The parameter 'groupBy' is not DAY, WEEK, MONTH, 3MONTH or YEAR: 'FORTNIGHT'"},
+         "The parameter 'groupBy' is not DAY, WEEK, MONTH, 3MONTH, YEAR, USER or AUTO: 'FORTNIGHT'"},
         {"<groupBy>day</groupBy>", 0,
-         "The parameter 'groupBy' is not DAY, WEEK, MONTH, 3MONTH or YEAR: 'day'"},
+         "The parameter 'groupBy' is not DAY, WEEK, MONTH, 3MONTH, YEAR, USER or AUTO: 'day'"},
         {"", needed, "The parameter 'begin' is missing (a date DDMMYYYY[hhmmss])"},
         {"<end>01012026</end>", needed, "The parameter 'begin' is missing (a date DDMMYYYY[hhmmss])"},
         {"<begin>01012026</begin>", needed, "The parameter 'end' is missing (a date DDMMYYYY[hhmmss])"},
@@ -90,6 +90,13 @@ TEST(QueryPeriod, RefusalsNameTheParameter) {
          "The parameter 'period' is not a number of seconds (or -1, AUTO, FILE, ALL): 'x'"},
         {"<begin>x</begin><begin>01012026</begin>", 0,
          "begin 'x' is not a date of the form DDMMYYYY[hhmmss]"},
+        // Both dates or neither: the one missing is named.
+        {"<begin>01012026</begin>", XCQueryPeriod::DatesPaired,
+         "The parameter 'end' is missing (a date DDMMYYYY[hhmmss])"},
+        {"<end>01012026</end>", XCQueryPeriod::DatesPaired,
+         "The parameter 'begin' is missing (a date DDMMYYYY[hhmmss])"},
+        {"<begin>02012026</begin><end>01012026</end>", XCQueryPeriod::DatesPaired,
+         "The parameter 'begin' is later than 'end': begin '02012026', end '01012026'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.params);
@@ -134,6 +141,8 @@ TEST(QueryPeriod, WhatIsTaken) {
          XCQueryPeriod::PeriodAll, "USER"},
         {"<groupBy>AUTO</groupBy><period>-1</period>", 0, none, none, XCQueryPeriod::PeriodAuto, "AUTO"},
         {"<groupBy>3MONTH</groupBy><period>86400</period>", 0, none, none, 86400, "3MONTH"},
+        // Neither date of a request that takes both or neither.
+        {"<groupBy>DAY</groupBy>", XCQueryPeriod::DatesPaired, none, none, XCQueryPeriod::PeriodAuto, "DAY"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.params);

@@ -6,19 +6,32 @@
 #include <string>
 
 #include "../../drivers/generic/GmodbusTestSupport.h"
+#include "../../graphs/GraphTestHooks.h"
 #include "foundation/text/XCStringT.h"
 #include "foundation/xml/XmlDocument.h"
 #include "http/server/XCProcessHttpRequest.h"
 #include "http/webtools/XCWebToolsResponseFormatterVarsSelectionJson.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpResponse.h"
+#include "http/wire/XCSocket.h"
 #include "support/RunProgram.h"
 
 namespace {
 
+// The JSON form of the document, converted for a request of a user who
+// sees every device (access control off).
 std::string varsSelectionJsonOf(const char* xml) {
     XmlDocument document;
     EXPECT_TRUE(document.parse(xml)) << xml;
     XCString text;
+    GraphTestHooks hooks;
+    const std::string get = "GET /services/devices/varsSelection.json HTTP/1.1\r\nHost: x\r\n\r\n";
+    XCHttpRequestHeader head;
+    EXPECT_TRUE(head.parse(get.c_str(), static_cast<int32_t>(get.size())));
+    XCSocket unused;
+    XCHttpResponse response(unused);
     XCProcessHttpRequest request;
+    EXPECT_EQ(200, request.prepare(head, response, XCString("varsSelection.json"), nullptr));
     XCWebToolsResponseFormatterVarsSelectionJson formatter(request);
     if (!formatter.convertDocument(document.getRoot(), text))
         return "(refused)";
