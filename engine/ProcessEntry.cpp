@@ -58,7 +58,7 @@ const char* const kHwclockProgram = "/sbin/hwclock";
 const int64_t kRepairedClockSeconds = 1104537600;
 // What the line of a configuration file the start cannot use begins with;
 // "<file>: <reason>" follows.
-const char* const kUnreadableConfigurationText = "Cannot use the configuration file ";
+const char* const kUnreadableConfigurationText = kUnusableConfigFileText;
 // How long a reload asked for with SIGUSR1 waits for its turn in all. The
 // HTTP server ends every exchange within its overdue time, so a reload that
 // a slow client's request keeps out is done when that request ends; past

@@ -66,9 +66,12 @@ struct XCHttpAuthorizationServer {
 };
 
 // The line that begins the answer (and the log line) of a reload refused by
-// reloadRefusal, and of every request refused by configFileRefusal; the
-// refusal's "<file>: <reason>" follows it.
+// reloadRefusal; the refusal's "<file>: <reason>" follows it.
 constexpr const char kReloadRefusedText[] = "Reload refused, the configuration in force is kept: ";
+// The line that begins the answer of a request that saves configuration
+// files refused by configFileRefusal, and the start's line: "<file>:
+// <reason>" follows it.
+constexpr const char kUnusableConfigFileText[] = "Cannot use the configuration file ";
 
 // The configuration files that requests read and save, as bits of a set.
 enum XCConfigFile : unsigned {

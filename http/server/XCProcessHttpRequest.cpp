@@ -335,7 +335,7 @@ int XCProcessHttpRequest::answerUnknownDevice(const XCWString& id) {
 }
 
 int XCProcessHttpRequest::answerConfigFileRefusal(const XCString& refusal) {
-    return answerError(500, XCString(kReloadRefusedText) + refusal);
+    return answerError(500, XCString(kUnusableConfigFileText) + refusal + "; nothing was changed");
 }
 
 bool XCProcessHttpRequest::configFilesUsable(unsigned files, int& refused) {

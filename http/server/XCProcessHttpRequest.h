@@ -82,7 +82,8 @@ public:
     int answerError(int status, const char* reason, const XCWString& subject);
     // The answer of a request refused because a configuration file it reads
     // is present but cannot be used (refusal: "<file>: <reason>"): 500 with
-    // the reload's refusal line; the result of finish.
+    // the line "Cannot use the configuration file <file>: <reason>; nothing
+    // was changed"; the result of finish.
     int answerConfigFileRefusal(const XCString& refusal);
     // The start of a request that reads configuration files (XCConfigFile
     // bits) and ends in a save of one: false when one of them is present

@@ -117,8 +117,8 @@ TEST(DaemonConfigFileRefusal, EveryRequestThatSavesRefusesAFileThatCannotBeParse
 
         const HttpAnswer a = askDaemon(d, c.method, c.request, c.body);
         EXPECT_EQ(500, a.status) << a.body;
-        EXPECT_EQ(std::string("Reload refused, the configuration in force is kept: /") + c.file +
-                      ": not a well-formed XML document\n",
+        EXPECT_EQ(std::string("Cannot use the configuration file /") + c.file +
+                      ": not a well-formed XML document; nothing was changed\n",
                   a.body);
         expectStillBroken(d, c.file, false, broken);
         d.root().write(c.file, whole);
