@@ -205,6 +205,10 @@ const ReviewedName kReviewed[] = {
     {"model/tables/VariableMnemonics.cpp", "GF", "the mnemonic of variable code 258"},
     {"http/query/XCProcessHttpRequestGetBD.cpp", "MEKES", "the word of logger kind 18 (TMEKES)"},
     {"engine/ProcessEntry.cpp", "TELVARO_TEST_WALL_CLOCK", "an environment variable named after the product"},
+    {"engine/ProcessEntry.cpp", "TELVARO_TEST_RELOAD_HELD_WAIT_MS",
+     "an environment variable named after the product"},
+    {"engine/ProcessEntry.cpp", "TELVARO_TEST_RELOAD_TURN_MS",
+     "an environment variable named after the product"},
 };
 
 bool reviewed(const std::string& file, const std::string& literal) {
