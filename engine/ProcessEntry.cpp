@@ -59,6 +59,9 @@ const int64_t kRepairedClockSeconds = 1104537600;
 // What the line of a configuration file the start cannot use begins with;
 // "<file>: <reason>" follows.
 const char* const kUnreadableConfigurationText = kUnusableConfigFileText;
+// What a reload that took every file says; what it loaded follows, e.g.
+// "2 calculated variables groups, 1 zone, 0 discriminators".
+const char* const kReloadedText = "Configuration reloaded: ";
 // How long a reload asked for with SIGUSR1 waits for its turn in all. The
 // HTTP server ends every exchange within its overdue time, so a reload that
 // a slow client's request keeps out is done when that request ends; past
@@ -421,15 +424,18 @@ int runEngine() {
             lock.setBusy(false, 0);
             continue;
         }
+        XCString loaded;
         try {
             engine.reload(true, false);
             XCSystemEventsServer::instance().post(new SystemEventEngineComReset(), XCWString());
+            // Read while the engine is still busy: no other load runs.
+            loaded = engine.loadedSummary();
         } catch (...) {
             lock.setBusy(false, 0);
             throw;
         }
         lock.setBusy(false, 0);
-        reportLine(LogAlert, XCString("Configuration reloaded"));
+        reportLine(LogAlert, XCString(kReloadedText) + loaded);
     }
 
     logMessage(LogEmerg, L"SALIENDO DE TELVARO embedded");

@@ -29,8 +29,10 @@ int telvaroMain(int argc, char** argv);
 int run();
 
 // SIGUSR1: asks the main loop for a reload, which prints (and logs) one
-// line: "Configuration reloaded", or "Reload refused, the configuration in
-// force is kept: <file>: <reason>" when a file it reads cannot be read.
+// line: "Configuration reloaded: " and what it loaded ("2 calculated
+// variables groups, 1 zone, 0 discriminators"), or "Reload refused, the
+// configuration in force is kept: <file>: <reason>" when a file it reads
+// (the virtual drivers' files included) cannot be read or parsed.
 // Requests in progress that keep it out longer than one held wait of the
 // busy flag (XCEngineLock) are said once ("Reload waits for requests in
 // progress: N; ..."); other requests are served meanwhile and the reload

@@ -712,7 +712,19 @@ XCString XCEngineSupport::applicationFilesRefusal() const {
 }
 
 XCString XCEngineSupport::reloadRefusal() const {
-    return configFileRefusal(kEveryConfigFile);
+    const XCString refusal = configFileRefusal(kEveryConfigFile);
+    return refusal.isEmpty() ? XCCommSystem::virtualDriverFilesRefusal() : refusal;
+}
+
+XCString XCEngineSupport::loadedSummary() const {
+    const XCCommSystem::LoadedVirtualDrivers loaded = m_commSystem->loadedVirtualDrivers();
+    const auto count = [](int n, const char* one, const char* many) {
+        return XCString(std::to_string(n).c_str()) + " " + (n == 1 ? one : many);
+    };
+    return count(loaded.calculatedVariablesGroups, "calculated variables group",
+                 "calculated variables groups") +
+           ", " + count(loaded.zones, "zone", "zones") + ", " +
+           count(loaded.discriminators, "discriminator", "discriminators");
 }
 
 void XCEngineSupport::applySetupCommSystem(XCHttpTaskProgress& progress, bool stopLines,

@@ -107,9 +107,17 @@ public:
     // new "users.xcfg" over an unusable one.
     XCString applicationFilesRefusal() const;
     // Why a reload of the configuration would lose it: engineFileRefusal,
-    // else applicationFilesRefusal; empty when every file a reload reads can
-    // be used or is absent (a reload then treats it as a start does).
+    // else applicationFilesRefusal, else the first file of the virtual
+    // drivers ("default.xcal", "zones.xcfg", the "*.xdct" files) that cannot
+    // be used (a start goes on without such a file; a reload keeps the
+    // drivers in force instead of dropping them); empty when every file a
+    // reload reads can be used or is absent (a reload then treats it as a
+    // start does).
     XCString reloadRefusal() const;
+    // What the last load of the application made of the virtual drivers'
+    // files, e.g. "2 calculated variables groups, 1 zone, 0 discriminators".
+    // Read while the engine is busy, as the load itself runs.
+    XCString loadedSummary() const;
     // The first of the files (XCConfigFile bits: the engine file first, then
     // "default.xcfg", "security.xcfg", "users.xcfg") that cannot be used, as
     // unusableFileReason says; the three above ask it for theirs.

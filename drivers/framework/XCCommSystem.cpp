@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "drivers/framework/DriverFactories.h"
 #include "drivers/framework/XCDriver.h"
@@ -413,6 +414,59 @@ bool XCCommSystem::loadDriver(DriverEntry* entry, const XmlNode* element, bool f
 
 // ---------------------------------------------------------- other loaders
 
+namespace {
+
+// The files of the virtual drivers in the configuration folder.
+const wchar_t kCalculatedVariablesFile[] = L"default.xcal";
+const wchar_t kZonesFile[] = L"zones.xcfg";
+
+// The discriminator files ("*.xdct") of the configuration folder, in the
+// order the folder lists them.
+std::vector<XCWString> discriminatorFiles() {
+    std::vector<XCWString> files;
+    XCFileFind find;
+    if (!find.findFile(configPath(L"*.xdct")))
+        return files;
+    bool more;
+    do {
+        more = find.findNextFile();
+        if (find.isDots() || find.isDirectory())
+            continue;
+        files.push_back(find.getFilePath());
+    } while (more);
+    return files;
+}
+
+// A file that is present but cannot be read or parsed loads nothing and is
+// left as it is; one line names it and says why. True when it is so.
+bool refusedUnusable(const XCWString& path, const wchar_t* what) {
+    const XCString refusal = unusableFileReason(path);
+    if (refusal.isEmpty())
+        return false;
+    logMessage(LogErr, L"%ls not loaded, the file is kept: %s", what, refusal.data());
+    return true;
+}
+
+} // namespace
+
+XCString XCCommSystem::virtualDriverFilesRefusal() {
+    for (const wchar_t* file : {kCalculatedVariablesFile, kZonesFile}) {
+        const XCString refusal = unusableFileReason(configPath(file));
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    for (const XCWString& path : discriminatorFiles()) {
+        const XCString refusal = unusableFileReason(path);
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    return XCString();
+}
+
+XCCommSystem::LoadedVirtualDrivers XCCommSystem::loadedVirtualDrivers() const {
+    return m_loaded;
+}
+
 void XCCommSystem::loadParking() {
     DriverSettings* setup = DriverSettings::getInstance();
     if (setup == nullptr || !setup->isParkingProduct())
@@ -474,15 +528,13 @@ void XCCommSystem::createEventsDriver() {
 
 void XCCommSystem::loadZones() {
     XmlDocument document;
-    const XCWString path = configPath(L"zones.xcfg");
+    const XCWString path = configPath(kZonesFile);
+    m_loaded.zones = 0;
     // A file that is present but cannot be read is the user's zones, not a
     // missing file: it is kept as it is (no zone is loaded until it is
     // mended) instead of being replaced by an empty list.
-    const XCString refusal = unusableFileReason(path);
-    if (!refusal.isEmpty()) {
-        logMessage(LogErr, L"Zones not loaded, the file is kept: %s", refusal.data());
+    if (refusedUnusable(path, L"Zones"))
         return;
-    }
     if (!document.load(path.data()) || document.getRoot() == nullptr) {
         document.setPath(path.data());
         document.createRoot(L"zones");
@@ -510,28 +562,25 @@ void XCCommSystem::loadZones() {
         if (!created)
             logMessage(LogErr, L"Couldn't create XCDriverVirtualZone object!");
         // A refused zone (no members list, an unusable id) is left out.
+        if (zone != nullptr)
+            ++m_loaded.zones;
         appendVirtualDriver(zone);
     }
 }
 
 void XCCommSystem::loadDiscriminators() {
-    XCFileFind find;
-    if (!find.findFile(configPath(L"*.xdct")))
-        return;
-    bool more;
-    do {
-        more = find.findNextFile();
-        if (find.isDots() || find.isDirectory())
+    m_loaded.discriminators = 0;
+    for (const XCWString& path : discriminatorFiles()) {
+        if (refusedUnusable(path, L"Discriminator"))
             continue;
         XmlDocument document;
-        const XCWString path = find.getFilePath();
         if (!document.load(path.data()) || document.getRoot() == nullptr) {
-            logMessage(LogErr, L"Discriminator '%ls' could not be read; skipped!", path.data());
+            // Gone since it was listed.
             continue;
         }
         const VirtualDriverMakers& makers = virtualDriverMakers();
         if (makers.discriminator == nullptr) {
-            reportMissingVirtualDriver(L"XCDriverVirtualDiscriminator", find.getFileName());
+            reportMissingVirtualDriver(L"XCDriverVirtualDiscriminator", path);
             continue;
         }
         XCDriver* driver = makers.discriminator(*document.getRoot());
@@ -539,13 +588,18 @@ void XCCommSystem::loadDiscriminators() {
             logMessage(LogErr, L"Discriminator '%ls' lacks its sections; skipped!", path.data());
             continue;
         }
+        ++m_loaded.discriminators;
         appendVirtualDriver(driver);
-    } while (more);
+    }
 }
 
 void XCCommSystem::loadCalculatedVariables() {
     XmlDocument document;
-    const XCWString path = configPath(L"default.xcal");
+    const XCWString path = configPath(kCalculatedVariablesFile);
+    m_loaded.calculatedVariablesGroups = 0;
+    // A file that cannot be read loads no group; nothing writes over it.
+    if (refusedUnusable(path, L"Calculated variables groups"))
+        return;
     if (!document.load(path.data()) || document.getRoot() == nullptr)
         return;
     const XmlNode* root = document.getRoot();
@@ -563,6 +617,7 @@ void XCCommSystem::loadCalculatedVariables() {
             logMessage(LogErr, L"Calculated variables group '%ls' not loaded!", name.data());
             continue;
         }
+        ++m_loaded.calculatedVariablesGroups;
         appendVirtualDriver(driver);
     }
 }
@@ -785,4 +840,5 @@ void XCCommSystem::clear(bool all) {
     if (all || isParking())
         destroyAllEntries();
     m_virtualDrivers.clear();
+    m_loaded = LoadedVirtualDrivers();
 }

@@ -13,6 +13,7 @@
 #include "foundation/sys/CMutex.h"
 #include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/XCInstancePointer.h"
+#include "foundation/text/XCStringT.h"
 
 class XCDriver;
 class XmlDocument;
@@ -137,14 +138,32 @@ public:
     void loadParking();
     // One events driver per event of the event system.
     void createEventsDriver();
-    // "zones.xcfg" (created with the root "zones" when it does not load):
-    // one zone driver per "zone" element that the zone maker accepts. Runs
+    // "zones.xcfg" (created with the root "zones" when it is absent): one
+    // zone driver per "zone" element that the zone maker accepts. Runs
     // after the other loaders, so that the members are registered.
     void loadZones();
     // Every "*.xdct" file of the configuration folder.
     void loadDiscriminators();
     // The "variablesGroup" elements of "default.xcal".
+    //
+    // Each of these three loaders leaves out a file that is present but
+    // cannot be read or parsed, and logs one line that names it and says
+    // why, e.g. "Calculated variables groups not loaded, the file is kept:
+    // /mnt/f1/Cfg/default.xcal: not a well-formed XML document"; the file is
+    // never written over.
     void loadCalculatedVariables();
+    // The first of those files ("default.xcal", "zones.xcfg", then each
+    // "*.xdct") that is present but cannot be read or parsed, as
+    // unusableFileReason gives it; empty when each is usable or absent. A
+    // reload refuses on it, so that the drivers in force are kept.
+    static XCString virtualDriverFilesRefusal();
+    // How many drivers the last load of those files made; zero after clear.
+    struct LoadedVirtualDrivers {
+        int calculatedVariablesGroups = 0;
+        int zones = 0;
+        int discriminators = 0;
+    };
+    LoadedVirtualDrivers loadedVirtualDrivers() const;
 
     // Posts COMMUNICATION_START, gives every first-level driver its engine
     // link and starts it (without waiting), starts the virtual drivers and
@@ -196,4 +215,7 @@ private:
     JoinedThread m_tickThread;
     // Guards the field-driver lists against the copies made for requests.
     mutable std::mutex m_listsMutex;
+    // Written by the loaders and clear, which run under the engine's busy
+    // flag.
+    LoadedVirtualDrivers m_loaded;
 };

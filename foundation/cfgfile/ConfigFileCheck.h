@@ -11,6 +11,8 @@
 // start, the reload and every request that reads one of the configuration
 // files and would save it refuse on this reason, and the saves of the
 // engine file and of the application document check it once more, so that
-// the user's file stays byte for byte until it is mended. An absent file is
-// created with its defaults as before.
+// the user's file stays byte for byte until it is mended. The loaders of
+// the virtual drivers' files (calculated variables, zones, discriminators)
+// leave such a file out with one line that gives this reason, and a reload
+// refuses on it. An absent file is created with its defaults as before.
 XCString unusableFileReason(const XCWString& file);

@@ -87,6 +87,8 @@ TEST(DaemonSystemEvents, StartReloadAndStopAreRecordedInTheMonthFile) {
         30000))
         << d.stderrText();
 
+    // A file that cannot be parsed refuses a reload: it goes first.
+    ASSERT_EQ(::unlink(d.at("mnt/f1/Cfg/broken.xdct").c_str()), 0);
     ASSERT_EQ(::kill(pid, SIGUSR1), 0);
     ASSERT_TRUE(waitUntil([&] { return hasSubsequence(sysEventCodes(file), {16, 0, 8196}); }, 30000));
     EXPECT_EQ(d.stop(pid), 0);
@@ -94,8 +96,10 @@ TEST(DaemonSystemEvents, StartReloadAndStopAreRecordedInTheMonthFile) {
     EXPECT_NE(log.find("Discriminator '/mnt/f1/Cfg/nosections.xdct' lacks its sections; skipped!"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("Discriminator '/mnt/f1/Cfg/broken.xdct' could not be read; skipped!"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("Discriminator not loaded, the file is kept: /mnt/f1/Cfg/broken.xdct: not a well-formed "
+                 "XML document"),
+        std::string::npos)
         << log;
     EXPECT_EQ(log.find("running.xdct"), std::string::npos) << log;
     EXPECT_EQ(log.find("is not part of this build"), std::string::npos) << log;

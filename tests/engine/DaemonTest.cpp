@@ -5,8 +5,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -262,7 +264,7 @@ TEST(Daemon, ReloadSignalReloadsOnce) {
     ASSERT_TRUE(d.waitForFile(document, 30000));
     EXPECT_NE(d.root().read(document).find("<version>4.29.0</version>"), std::string::npos);
     // The reload says so in one line.
-    const std::string done = "\nConfiguration reloaded\n";
+    const std::string done = "\nConfiguration reloaded: ";
     EXPECT_TRUE(waitUntil([&] { return d.stderrText().find(done) != std::string::npos; }, 30000))
         << d.stderrText();
 
@@ -316,11 +318,140 @@ TEST(Daemon, ReloadOfAnUnreadableFileIsRefusedAndTheConfigurationKept) {
             d.root().write(c.file, good);
         ASSERT_EQ(::kill(pid, SIGUSR1), 0);
         EXPECT_TRUE(waitUntil(
-            [&] { return d.stderrText().find("\nConfiguration reloaded\n") != std::string::npos; }, 30000))
+            [&] { return d.stderrText().find("\nConfiguration reloaded: ") != std::string::npos; }, 30000))
             << c.file << "\n"
             << d.stderrText();
         EXPECT_EQ(d.stop(pid), 0) << c.file;
     }
+}
+
+// The files of the virtual drivers, present but unparsable. A start names
+// each in one line and goes on without it (the devices of the other files
+// and the field devices answer); a reload, by the signal or by a request,
+// is refused naming the file, and the drivers in force keep answering. The
+// files are left byte for byte. A reload that takes every file says what it
+// loaded.
+TEST(Daemon, AVirtualDriversFileThatCannotBeParsedIsNamedAndRefusesTheReload) {
+    const struct {
+        const char* file;
+        std::string good;
+        std::string broken;
+        const char* line; // what the start says before "<file>: <reason>"
+        const char* device;
+    } cases[] = {
+        {"mnt/f1/Cfg/default.xcal",
+         "<main><variablesGroup><id>Site</id><name>Site</name><variables><variable><name>P</name>"
+         "<value>[Meter.PT]</value></variable></variables></variablesGroup><variablesGroup><id>Fly</id>"
+         "<name>Fly</name><variables><variable><name>V</name><value>2</value></variable></variables>"
+         "</variablesGroup></main>",
+         // One end tag misspelt.
+         "<main><variablesGroup><id>Site</id><name>Site</name><variables><variable><name>P</name>"
+         "<value>[Meter.PT]</value></variable></variables></variablesGrup></main>",
+         "Calculated variables groups not loaded, the file is kept: ", "Site"},
+        {"mnt/f1/Cfg/zones.xcfg",
+         "<zones><zone><id>ZMeters</id><name>Meters</name><devices><device><id>DemoMeter</id>"
+         "<driver>GMODBUS</driver></device></devices></zone></zones>",
+         "<zones><zone><id>ZMeters</id><name>Meters</name><devices>",
+         "Zones not loaded, the file is kept: ", "ZMeters"},
+        {"mnt/f1/Cfg/peak.xdct",
+         "<discriminator><name>Peak</name><id>D1</id><type>CONDITIONS</type><conditions><condition><id>1</id>"
+         "<name>c1</name><exp>1</exp></condition></conditions></discriminator>",
+         "<discriminator><name>Peak</name><id>D1", "Discriminator not loaded, the file is kept: ", "D1"},
+    };
+    const auto answers = [](const DaemonFixture& d, const std::string& id) {
+        int status = 0;
+        daemonDigestGet(d, "/services/user/values.xml?id=" + id, status);
+        return status;
+    };
+    const auto count = [](const std::string& text, const std::string& line) {
+        int n = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    // The meter the group and the zone read, polled from the Modbus slave;
+    // its register 20 holds 0x1000 + 20.
+    std::unique_ptr<PeerProcess> slave(new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp"}));
+    const std::string listening = slave->readLine(60000);
+    ASSERT_EQ(0u, listening.rfind("PORT ", 0)) << slave->errorOutput();
+    DaemonFixture d;
+    daemonWriteEngineWithUser(d);
+    d.root().write(
+        "mnt/f1/Cfg/default.xcfg",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+        "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+        "<device><id>L1</id><driver>COM_MBTCP</driver><name>Line</name><address>127.0.0.1</address>"
+        "<socket>" +
+            listening.substr(5) +
+            "</socket><socketCfg>30718</socketCfg><childDevices><childDevice><id>DemoMeter</id>"
+            "<driver>GMODBUS</driver><name>Meter</name><stNum>1</stNum><variables><variable>"
+            "<id>PT</id><type>NUMERIC</type><registers>1</registers><initAddress>20</initAddress>"
+            "</variable></variables></childDevice></childDevices></device></commSystem>"
+            "<deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+    // The variable shows the meter's register (the meter is polled, and a
+    // group over it worked out).
+    const auto shows = [&d](const std::string& variable) {
+        return waitUntil(
+            [&] {
+                int status = 0;
+                const std::string values =
+                    daemonDigestGet(d, "/services/user/values.xml?var=" + variable, status);
+                return status == 200 && values.find("4116") != std::string::npos;
+            },
+            30000);
+    };
+    for (const auto& c : cases)
+        d.root().write(c.file, c.broken);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string started = d.stderrText();
+    for (const auto& c : cases) {
+        const std::string line =
+            std::string("\n") + c.line + "/" + c.file + ": not a well-formed XML document\n";
+        EXPECT_EQ(1, count(started, line)) << line << started;
+        EXPECT_EQ(404, answers(d, c.device)) << c.file;
+        EXPECT_EQ(c.broken, d.root().read(c.file));
+    }
+    EXPECT_TRUE(shows("Meter.PT"));
+
+    // Mended, every file is taken and the reload says what it loaded.
+    for (const auto& c : cases)
+        d.root().write(c.file, c.good);
+    ASSERT_EQ(::kill(pid, SIGUSR1), 0);
+    const std::string reloaded =
+        "\nConfiguration reloaded: 2 calculated variables groups, 1 zone, 1 discriminator\n";
+    ASSERT_TRUE(waitUntil([&] { return d.stderrText().find(reloaded) != std::string::npos; }, 30000))
+        << d.stderrText();
+    for (const auto& c : cases)
+        EXPECT_EQ(200, answers(d, c.device)) << c.file;
+    EXPECT_TRUE(shows("R%24CAL_Site.P"));
+
+    const std::vector<std::string> put = {
+        "/usr/bin/curl", "-s",
+        "--max-time",    "60",
+        "--digest",      "-u",
+        "admin:secret",  "-X",
+        "PUT",           "-w",
+        "%{http_code}",  "http://127.0.0.1:" + std::to_string(d.port()) + "/services/system/reloadCfg.xml"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        d.root().write(c.file, c.broken);
+        const std::string refused = std::string("Reload refused, the configuration in force is kept: /") +
+                                    c.file + ": not a well-formed XML document";
+        const int before = count(d.stderrText(), "\n" + refused + "\n");
+        ASSERT_EQ(::kill(pid, SIGUSR1), 0);
+        EXPECT_TRUE(waitUntil([&] { return count(d.stderrText(), "\n" + refused + "\n") > before; }, 30000))
+            << d.stderrText();
+        EXPECT_EQ(refused + "\n500", runProgram(put, std::string(), 90000).output);
+        for (const auto& other : cases)
+            EXPECT_EQ(200, answers(d, other.device)) << other.file;
+        EXPECT_TRUE(shows("Meter.PT"));
+        EXPECT_TRUE(shows("R%24CAL_Site.P"));
+        EXPECT_EQ(c.broken, d.root().read(c.file));
+        EXPECT_EQ(1, count(d.stderrText(), "Configuration reloaded")) << d.stderrText();
+        d.root().write(c.file, c.good);
+    }
+    EXPECT_EQ(d.stop(pid), 0);
 }
 
 // A download its client does not read keeps its request in progress. A
@@ -336,7 +467,7 @@ TEST(Daemon, AReloadKeptOutByASlowDownloadServesTheOthersAndFollowsIt) {
         End end;
     } cases[] = {{"600000", Follows}, {"1500", Refused}, {"600000", Stopped}};
     const std::string document = "mnt/f1/Cfg/default.xcfg";
-    const std::string reloaded = "\nConfiguration reloaded\n";
+    const std::string reloaded = "\nConfiguration reloaded: ";
     for (const auto& c : cases) {
         DaemonFixture d;
         // Far larger than what the socket buffers of both ends hold.
