@@ -85,24 +85,62 @@ XCDateTime nowUtc() {
     return now;
 }
 
-// The "forceVariable" element of the id in the forced-values document; null
-// when there is none. The id is compared as text, never put into a path.
-XmlNode* findForcedElement(XmlNode* root, const XCWString& id) {
+// The child of the auxiliary document's root named element whose child key
+// holds the text; null when there is none. The text is compared, never put
+// into a path.
+XmlNode* findKeptElement(XmlNode* root, const wchar_t* element, const wchar_t* key, const XCWString& text) {
     if (root == nullptr)
         return nullptr;
     for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
-        if (!((*it)->getName() == XCWString(L"forceVariable")))
+        if (!((*it)->getName() == XCWString(element)))
             continue;
-        if (calText(**it, L"id") == id)
+        if (calText(**it, key) == text)
             return *it;
     }
     return nullptr;
+}
+
+// The "forceVariable" element of the id in the forced-values document.
+XmlNode* findForcedElement(XmlNode* root, const XCWString& id) {
+    return findKeptElement(root, L"forceVariable", L"id", id);
+}
+
+// The "counterReading" element of a counter's name: the value it held, its
+// formula's reading then ("reading" absent when it had none, its next
+// reading being the reference) and the newest record date of the group at
+// that moment ("recordDate", Unix seconds, 0 before any record).
+XmlNode* findCounterElement(XmlNode* root, const XCWString& name) {
+    return findKeptElement(root, L"counterReading", L"name", name);
 }
 
 XCWString formatLastValue(double value) {
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, "%f", value);
     return XCWString(buffer);
+}
+
+// A number as text that reads back as the same double.
+XCWString formatExactValue(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.17g", value);
+    return XCWString(buffer);
+}
+
+// The number of the whole text; false for an empty, partial or non-finite
+// one.
+bool parseKeptNumber(const XCWString& text, double& out) {
+    if (text.isEmpty())
+        return false;
+    wchar_t* end = nullptr;
+    const double value = std::wcstod(text.data(), &end);
+    if (end == text.data() || end == nullptr || *end != L'\0' || !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
+double unixSeconds(const XCDateTime& date) {
+    return date.isValid() ? date.toUnixTime() : 0.0;
 }
 
 // The reference of the state variable that gates a variable:
@@ -178,7 +216,7 @@ XCDriverVirtualCalculatedVariables::XCDriverVirtualCalculatedVariables()
 
 XCDriverVirtualCalculatedVariables::XCDriverVirtualCalculatedVariables(XCDriverVars* variables, bool zone)
     : XCDriverVirtual(variables), m_zone(zone), m_hasVariables(false), m_threadSleepMs(50), m_save(false),
-      m_newData(false), m_configLoaded(false), m_nextFlagsMs(0), m_flagFirings(0) {
+      m_newData(false), m_configLoaded(false), m_countersRunning(false), m_nextFlagsMs(0), m_flagFirings(0) {
     setStorePeriod(XCTimeSpan(0, 0, 15, 0, 0, 0));
     setRevision(revisionFromText(XCWString()).data());
     setId(L"R$CAL");
@@ -480,11 +518,18 @@ void XCDriverVirtualCalculatedVariables::stop() {
     }
     if (!m_configLoaded)
         return;
+    std::lock_guard<std::mutex> lock(m_auxiliaryMutex);
     XmlDocument document;
     loadForcedValues(document);
     for (auto& entry : m_calculated)
         if (entry.second->isForced())
             rememberForcedValue(document, *entry.second, entry.second->remembersLastValue());
+    // The counters' values and readings where the thread left them, dated
+    // with the last record: a start goes on from there.
+    if (m_countersRunning) {
+        rememberCounterReadings(document, m_lastRecordDate);
+        m_countersRunning = false;
+    }
     if (!saveForcedValues(document)) {
         const XCWString path = forcedValuesPath();
         logMessage(LogErr, L"Couldn't save '%ls'!", path.data());
@@ -534,31 +579,42 @@ void XCDriverVirtualCalculatedVariables::rememberForcedValue(XmlDocument& docume
 }
 
 void XCDriverVirtualCalculatedVariables::loadInitialCounterValues() {
-    std::vector<XCVSVariableCounter*> counters;
+    std::vector<XCVirtualVariableCalculated*> counters;
     for (auto& entry : m_calculated)
         if (entry.second->isCounter())
-            counters.push_back(static_cast<XCVSVariableCounter*>(entry.second->getVariable()));
+            counters.push_back(entry.second.get());
     if (counters.empty())
         return;
     XCVirtualFile file;
     bool found = false;
+    XCDateTime lastRecord;
     if (m_save) {
         bool stored = false;
-        for (XCVSVariableCounter* counter : counters)
-            stored = stored || counter->getStoreInfo() != nullptr;
+        for (XCVirtualVariableCalculated* counter : counters)
+            stored = stored || counter->getVariable()->getStoreInfo() != nullptr;
         const XCDateTime now = nowUtc();
         for (int back = 0; stored && back < kCounterSearchMonths && !found; ++back) {
             wchar_t path[kPathSize];
             getDataFilePath(path, kPathSize, dataFileMonth(now, -back), kStdKind);
             if (path[0] == L'\0' || file.open(XCWString(path), true) != 1)
                 continue;
-            if (file.lastRecordDate().isValid() && file.readLastRecord())
+            if (file.lastRecordDate().isValid() && file.readLastRecord()) {
                 found = true;
-            else
+                lastRecord = file.lastRecordDate();
+            } else {
                 file.close();
+            }
         }
     }
-    for (XCVSVariableCounter* counter : counters) {
+    std::lock_guard<std::mutex> guard(m_auxiliaryMutex);
+    XmlDocument kept;
+    if (m_save)
+        loadForcedValues(kept);
+    CSyncLock lock(&driverMutex);
+    if (!lockOrReport(lock, L"variable"))
+        return;
+    for (XCVirtualVariableCalculated* calculated : counters) {
+        XCVSVariableCounter* counter = static_cast<XCVSVariableCounter*>(calculated->getVariable());
         double value = 0.0;
         XCVSStoreInfo* store = counter->getStoreInfo();
         if (found && store != nullptr) {
@@ -566,7 +622,93 @@ void XCDriverVirtualCalculatedVariables::loadInitialCounterValues() {
             if (stored != XCVirtualFile::kNoValue)
                 value = stored;
         }
-        counter->restart(value);
+        // A value and reading kept with the last record or after it belong
+        // to the run that wrote every record: going on from them counts
+        // what the formula grew by since, once. Kept before a record they
+        // did not see, or for another formula, they are not used.
+        const XmlNode* element = m_save ? findCounterElement(kept.getRoot(), counter->getName()) : nullptr;
+        double keptDate = 0.0, keptValue = 0.0, reading = XCVSVariable::kNoReading;
+        if (element != nullptr && calText(*element, L"formula") == calculated->getFormula() &&
+            parseKeptNumber(calText(*element, L"recordDate"), keptDate) &&
+            keptDate >= unixSeconds(lastRecord) && parseKeptNumber(calText(*element, L"value"), keptValue)) {
+            if (element->findNode(L"reading") != nullptr &&
+                !parseKeptNumber(calText(*element, L"reading"), reading))
+                reading = XCVSVariable::kNoReading;
+            counter->resume(keptValue, reading);
+        } else {
+            counter->restart(value);
+        }
+    }
+    m_lastRecordDate = lastRecord;
+    m_countersRunning = m_save;
+}
+
+bool XCDriverVirtualCalculatedVariables::rememberCounterReadings(XmlDocument& document,
+                                                                 const XCDateTime& recordDate) {
+    if (!m_save)
+        return false;
+    struct Kept {
+        XCWString name;
+        XCWString formula;
+        double value;
+        double reading;
+    };
+    std::vector<Kept> kept;
+    {
+        CSyncLock lock(&driverMutex);
+        if (!lockOrReport(lock, L"variable"))
+            return false;
+        for (auto& entry : m_calculated) {
+            if (!entry.second->isCounter())
+                continue;
+            const XCVSVariableCounter* counter =
+                static_cast<const XCVSVariableCounter*>(entry.second->getVariable());
+            // A counter without a value adds its first growth to 0.
+            double value = 0.0;
+            if (counter->getValueStatus() != 0)
+                counter->getValueDouble(value);
+            kept.push_back(
+                {counter->getName(), entry.second->getFormula(), value, counter->getLastReading()});
+        }
+    }
+    if (kept.empty())
+        return false;
+    XmlNode* root = document.getRoot();
+    if (root == nullptr)
+        root = document.createRoot(L"main");
+    if (root == nullptr)
+        return false;
+    for (const Kept& counter : kept) {
+        XmlNode* element = findCounterElement(root, counter.name);
+        if (element != nullptr)
+            root->removeChild(element);
+        element = root->addChild(L"counterReading");
+        if (element == nullptr)
+            return false;
+        element->setChildText(L"name", counter.name);
+        element->setChildText(L"formula", counter.formula);
+        element->setChildText(L"recordDate", formatExactValue(unixSeconds(recordDate)));
+        element->setChildText(L"value", formatExactValue(counter.value));
+        if (counter.reading != XCVSVariable::kNoReading)
+            element->setChildText(L"reading", formatExactValue(counter.reading));
+    }
+    return true;
+}
+
+void XCDriverVirtualCalculatedVariables::keepCounterReadings(const XCDateTime& recordDate) {
+    std::lock_guard<std::mutex> guard(m_auxiliaryMutex);
+    if (!m_lastRecordDate.isValid() || m_lastRecordDate < recordDate)
+        m_lastRecordDate = recordDate;
+    // Counters a start has not set up hold nothing to go on from.
+    if (!m_countersRunning)
+        return;
+    XmlDocument document;
+    loadForcedValues(document);
+    if (!rememberCounterReadings(document, recordDate))
+        return;
+    if (!saveForcedValues(document)) {
+        const XCWString path = forcedValuesPath();
+        logMessage(LogErr, L"Couldn't save '%ls'!", path.data());
     }
 }
 
@@ -663,6 +805,7 @@ void XCDriverVirtualCalculatedVariables::recomputeFlags() {
 
 void XCDriverVirtualCalculatedVariables::applyForcedValues() {
     std::vector<XCVirtualVariableCalculated*> remembered;
+    bool counterForced = false;
     {
         CSyncLock lock(&driverMutex);
         if (!lockOrReport(lock, L"variable"))
@@ -676,6 +819,7 @@ void XCDriverVirtualCalculatedVariables::applyForcedValues() {
                 double forced = 0.0;
                 variable->getForcedDouble(forced);
                 static_cast<XCVSVariableCounter*>(variable)->restart(forced);
+                counterForced = true;
             } else if (calculated.isForced() && calculated.isText()) {
                 XCWString forced, current;
                 variable->getForcedWText(forced);
@@ -699,14 +843,20 @@ void XCDriverVirtualCalculatedVariables::applyForcedValues() {
         }
         setPendingWrites(false);
     }
-    if (remembered.empty())
+    if (remembered.empty() && !counterForced)
         return;
     // The file is written outside the driver mutex; the values were taken
-    // above and only this thread changes them.
+    // above and only this thread changes them. A forced counter goes on
+    // from its new value, never from a reading kept before it.
+    std::lock_guard<std::mutex> guard(m_auxiliaryMutex);
     XmlDocument document;
     loadForcedValues(document);
     for (XCVirtualVariableCalculated* calculated : remembered)
         rememberForcedValue(document, *calculated, true);
+    const bool counters =
+        counterForced && m_countersRunning && rememberCounterReadings(document, m_lastRecordDate);
+    if (remembered.empty() && !counters)
+        return;
     if (!saveForcedValues(document)) {
         const XCWString path = forcedValuesPath();
         logMessage(LogErr, L"Couldn't save '%ls'!", path.data());
@@ -818,6 +968,11 @@ bool XCDriverVirtualCalculatedVariables::writeRecord(const XCDateTime& time) {
     }
     XCDateTime date = time;
     date.truncateToPeriod(period);
+    // The counters' readings are kept first: a crash after them and before
+    // the record leaves readings newer than the last record, from which a
+    // start still counts every growth once; kept after the record, a crash
+    // between would leave only readings the record outdates.
+    keepCounterReadings(date);
     bool written = false;
     try {
         file.newRecord();
