@@ -579,65 +579,95 @@ void XCDriverVirtualCalculatedVariables::rememberForcedValue(XmlDocument& docume
 }
 
 void XCDriverVirtualCalculatedVariables::loadInitialCounterValues() {
-    std::vector<XCVirtualVariableCalculated*> counters;
+    struct Initial {
+        const XCVirtualVariableCalculated* calculated;
+        XCVSVariableCounter* counter;
+        // Where the counter goes on from: a kept value and reading, or else
+        // its last stored value (0 without one).
+        bool kept;
+        double value;
+        double reading;
+    };
+    std::vector<Initial> counters;
     for (auto& entry : m_calculated)
         if (entry.second->isCounter())
-            counters.push_back(entry.second.get());
+            counters.push_back({entry.second.get(),
+                                static_cast<XCVSVariableCounter*>(entry.second->getVariable()), false, 0.0,
+                                0.0});
     if (counters.empty())
         return;
-    XCVirtualFile file;
-    bool found = false;
+    // The group's data files from this month back, the newest first.
+    const XCDateTime now = nowUtc();
+    const auto monthFile = [this, &now](int back, XCVirtualFile& file) {
+        wchar_t path[kPathSize];
+        getDataFilePath(path, kPathSize, dataFileMonth(now, -back), kStdKind);
+        return path[0] != L'\0' && file.open(XCWString(path), true) == 1;
+    };
     XCDateTime lastRecord;
-    if (m_save) {
-        bool stored = false;
-        for (XCVirtualVariableCalculated* counter : counters)
-            stored = stored || counter->getVariable()->getStoreInfo() != nullptr;
-        const XCDateTime now = nowUtc();
-        for (int back = 0; stored && back < kCounterSearchMonths && !found; ++back) {
-            wchar_t path[kPathSize];
-            getDataFilePath(path, kPathSize, dataFileMonth(now, -back), kStdKind);
-            if (path[0] == L'\0' || file.open(XCWString(path), true) != 1)
-                continue;
-            if (file.lastRecordDate().isValid() && file.readLastRecord()) {
-                found = true;
-                lastRecord = file.lastRecordDate();
-            } else {
-                file.close();
-            }
-        }
+    for (int back = 0; m_save && back < kCounterSearchMonths && !lastRecord.isValid(); ++back) {
+        XCVirtualFile file;
+        if (monthFile(back, file) && file.lastRecordDate().isValid())
+            lastRecord = file.lastRecordDate();
     }
+
     std::lock_guard<std::mutex> guard(m_auxiliaryMutex);
     XmlDocument kept;
     if (m_save)
         loadForcedValues(kept);
+    // A value and reading kept with the last record or after it belong to
+    // the run that wrote every record: going on from them counts what the
+    // formula grew by since, once. Kept before a record they did not see,
+    // or for another formula, they are not used.
+    std::map<int32_t, double> stored;
+    for (Initial& initial : counters) {
+        const XmlNode* element =
+            m_save ? findCounterElement(kept.getRoot(), initial.counter->getName()) : nullptr;
+        double keptDate = 0.0;
+        initial.kept = element != nullptr &&
+                       calText(*element, L"formula") == initial.calculated->getFormula() &&
+                       parseKeptNumber(calText(*element, L"recordDate"), keptDate) &&
+                       keptDate >= unixSeconds(lastRecord) &&
+                       parseKeptNumber(calText(*element, L"value"), initial.value);
+        if (initial.kept) {
+            if (element->findNode(L"reading") == nullptr ||
+                !parseKeptNumber(calText(*element, L"reading"), initial.reading))
+                initial.reading = XCVSVariable::kNoReading;
+        } else if (initial.counter->getStoreInfo() != nullptr && lastRecord.isValid()) {
+            stored[initial.counter->getStoreInfo()->getStoreCode()] = XCVirtualFile::kNoValue;
+        }
+    }
+    // The last stored value of the others: the last record that holds it
+    // (a record may lack a value its formula could not give).
+    size_t missing = stored.size();
+    for (int back = 0; missing > 0 && back < kCounterSearchMonths; ++back) {
+        XCVirtualFile file;
+        if (!monthFile(back, file))
+            continue;
+        for (int i = file.recordCount() - 1; missing > 0 && i >= 0; --i) {
+            if (!file.readRecord(i))
+                continue;
+            for (auto& code : stored) {
+                if (code.second != XCVirtualFile::kNoValue)
+                    continue;
+                code.second = file.getValue(code.first);
+                if (code.second != XCVirtualFile::kNoValue)
+                    --missing;
+            }
+        }
+    }
+
     CSyncLock lock(&driverMutex);
     if (!lockOrReport(lock, L"variable"))
         return;
-    for (XCVirtualVariableCalculated* calculated : counters) {
-        XCVSVariableCounter* counter = static_cast<XCVSVariableCounter*>(calculated->getVariable());
-        double value = 0.0;
-        XCVSStoreInfo* store = counter->getStoreInfo();
-        if (found && store != nullptr) {
-            const double stored = file.getValue(store->getStoreCode());
-            if (stored != XCVirtualFile::kNoValue)
-                value = stored;
+    for (const Initial& initial : counters) {
+        if (initial.kept) {
+            initial.counter->resume(initial.value, initial.reading);
+            continue;
         }
-        // A value and reading kept with the last record or after it belong
-        // to the run that wrote every record: going on from them counts
-        // what the formula grew by since, once. Kept before a record they
-        // did not see, or for another formula, they are not used.
-        const XmlNode* element = m_save ? findCounterElement(kept.getRoot(), counter->getName()) : nullptr;
-        double keptDate = 0.0, keptValue = 0.0, reading = XCVSVariable::kNoReading;
-        if (element != nullptr && calText(*element, L"formula") == calculated->getFormula() &&
-            parseKeptNumber(calText(*element, L"recordDate"), keptDate) &&
-            keptDate >= unixSeconds(lastRecord) && parseKeptNumber(calText(*element, L"value"), keptValue)) {
-            if (element->findNode(L"reading") != nullptr &&
-                !parseKeptNumber(calText(*element, L"reading"), reading))
-                reading = XCVSVariable::kNoReading;
-            counter->resume(keptValue, reading);
-        } else {
-            counter->restart(value);
-        }
+        const XCVSStoreInfo* store = initial.counter->getStoreInfo();
+        const auto found = store != nullptr ? stored.find(store->getStoreCode()) : stored.end();
+        initial.counter->restart(
+            found != stored.end() && found->second != XCVirtualFile::kNoValue ? found->second : 0.0);
     }
     m_lastRecordDate = lastRecord;
     m_countersRunning = m_save;

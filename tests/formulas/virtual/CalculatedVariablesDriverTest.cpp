@@ -778,4 +778,22 @@ TEST_F(CalculatedVariablesTest, AfterACrashAStoredCounterCountsEachGrowthOnce) {
     }
 }
 
+// Without kept readings a counter goes on from its last stored value: that
+// of the last record holding it, when the newest records lack it (its
+// formula could not be worked out then), in the month before if need be.
+TEST_F(CalculatedVariablesTest, WithoutKeptReadingsACounterGoesOnFromTheLastRecordHoldingIt) {
+    // 2024-02-29 23:59, then 2024-03-15 09:00 and 10:00 with SET only.
+    writeFile("data/2024/02/R$CAL_Site 02-2024.std",
+              R"({"format": "1.0", "period": 60, "name": "R$CAL_Site",
+                  "records": [[1709251140.0, [[1, 25.0], [0, 5.0]]]]})");
+    writeFile(kSiteFile, R"({"format": "1.0", "period": 60, "name": "R$CAL_Site",
+                             "records": [[1710493200.0, [[0, 5.0]]], [1710496800.0, [[0, 5.0]]]]})");
+    XCDriverVirtualCalculatedVariables* group = load(calResumingGroup());
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(1, group->start());
+    EXPECT_TRUE(calCounterReaches(*group, 25.0, 21.0)) << number(*group, L"E");
+    setValue(device, kCodeV1, 22.0);
+    EXPECT_TRUE(calCounterReaches(*group, 26.0, 22.0)) << number(*group, L"E");
+}
+
 } // namespace
