@@ -216,20 +216,29 @@ else:
 print("\n".join(hours))
 )";
 
+// The simulated meter, its counter rising every second so that each 10 s
+// record spans several readings.
+const std::vector<std::string> kMeterCommand = {
+    "/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/demo_meter.py", "--period", "1"};
+
+// The daemon's files for the started meter: the demo's application on its
+// port, "ana"'s rights to the meter and the groups, the groups.
+void writeCounterDaemonFiles(DaemonFixture& d, PeerProcess& meter, const std::vector<std::string>& groups,
+                             const char* calculations) {
+    const std::string line = meter.readLine(60000);
+    ASSERT_EQ(0u, line.rfind("PORT ", 0)) << meter.errorOutput();
+    writeSecurityFiles(d.root(), "T");
+    writeOperatorDevices(d.root(), {"DemoMeter"}, groups);
+    d.root().write("mnt/f1/Cfg/default.xcfg", counterApplication(std::stoi(line.substr(5))));
+    d.root().write("mnt/f1/Cfg/default.xcal", calculations);
+}
+
 } // namespace
 
 TEST(DaemonCounterEnergy, ACountersPeriodsSumItsIncrementsWhateverItsSampleModeOrGroup) {
     DaemonFixture d;
-    // The meter's counter rises every second, so each 10 s record spans
-    // several readings.
-    PeerProcess meter(
-        {"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/demo_meter.py", "--period", "1"});
-    const std::string line = meter.readLine(60000);
-    ASSERT_EQ(0u, line.rfind("PORT ", 0)) << meter.errorOutput();
-    writeSecurityFiles(d.root(), "T");
-    writeOperatorDevices(d.root(), {"DemoMeter"}, {"CalSto", "CalFly"});
-    d.root().write("mnt/f1/Cfg/default.xcfg", counterApplication(std::stoi(line.substr(5))));
-    d.root().write("mnt/f1/Cfg/default.xcal", kCounterCalculations);
+    PeerProcess meter(kMeterCommand);
+    ASSERT_NO_FATAL_FAILURE(writeCounterDaemonFiles(d, meter, {"CalSto", "CalFly"}, kCounterCalculations));
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
@@ -344,14 +353,8 @@ struct SiteSpan {
 // poll); the simulated meter rises at most 2 Wh a second.
 TEST(DaemonCounterEnergy, ASiteTotalLosesNothingThroughAReloadAStopOrAKill) {
     DaemonFixture d;
-    PeerProcess meter(
-        {"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/demo_meter.py", "--period", "1"});
-    const std::string line = meter.readLine(60000);
-    ASSERT_EQ(0u, line.rfind("PORT ", 0)) << meter.errorOutput();
-    writeSecurityFiles(d.root(), "T");
-    writeOperatorDevices(d.root(), {"DemoMeter"}, {"Site"});
-    d.root().write("mnt/f1/Cfg/default.xcfg", counterApplication(std::stoi(line.substr(5))));
-    d.root().write("mnt/f1/Cfg/default.xcal", kSiteCalculations);
+    PeerProcess meter(kMeterCommand);
+    ASSERT_NO_FATAL_FAILURE(writeCounterDaemonFiles(d, meter, {"Site"}, kSiteCalculations));
     const std::string site = d.at(currentMonthStdFile("R$CAL_Site"));
     const std::string reader = storedRecordReader();
     const auto records = [&] {
