@@ -85,24 +85,62 @@ XCDateTime nowUtc() {
     return now;
 }
 
-// The "forceVariable" element of the id in the forced-values document; null
-// when there is none. The id is compared as text, never put into a path.
-XmlNode* findForcedElement(XmlNode* root, const XCWString& id) {
+// The child of the auxiliary document's root named element whose child key
+// holds the text; null when there is none. The text is compared, never put
+// into a path.
+XmlNode* findKeptElement(XmlNode* root, const wchar_t* element, const wchar_t* key, const XCWString& text) {
     if (root == nullptr)
         return nullptr;
     for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
-        if (!((*it)->getName() == XCWString(L"forceVariable")))
+        if (!((*it)->getName() == XCWString(element)))
             continue;
-        if (calText(**it, L"id") == id)
+        if (calText(**it, key) == text)
             return *it;
     }
     return nullptr;
+}
+
+// The "forceVariable" element of the id in the forced-values document.
+XmlNode* findForcedElement(XmlNode* root, const XCWString& id) {
+    return findKeptElement(root, L"forceVariable", L"id", id);
+}
+
+// The "counterReading" element of a counter's name: the value it held, its
+// formula's reading then ("reading" absent when it had none, its next
+// reading being the reference) and the newest record date of the group at
+// that moment ("recordDate", Unix seconds, 0 before any record).
+XmlNode* findCounterElement(XmlNode* root, const XCWString& name) {
+    return findKeptElement(root, L"counterReading", L"name", name);
 }
 
 XCWString formatLastValue(double value) {
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, "%f", value);
     return XCWString(buffer);
+}
+
+// A number as text that reads back as the same double.
+XCWString formatExactValue(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.17g", value);
+    return XCWString(buffer);
+}
+
+// The number of the whole text; false for an empty, partial or non-finite
+// one.
+bool parseKeptNumber(const XCWString& text, double& out) {
+    if (text.isEmpty())
+        return false;
+    wchar_t* end = nullptr;
+    const double value = std::wcstod(text.data(), &end);
+    if (end == text.data() || end == nullptr || *end != L'\0' || !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
+double unixSeconds(const XCDateTime& date) {
+    return date.isValid() ? date.toUnixTime() : 0.0;
 }
 
 // The reference of the state variable that gates a variable:
@@ -178,7 +216,7 @@ XCDriverVirtualCalculatedVariables::XCDriverVirtualCalculatedVariables()
 
 XCDriverVirtualCalculatedVariables::XCDriverVirtualCalculatedVariables(XCDriverVars* variables, bool zone)
     : XCDriverVirtual(variables), m_zone(zone), m_hasVariables(false), m_threadSleepMs(50), m_save(false),
-      m_newData(false), m_configLoaded(false), m_nextFlagsMs(0), m_flagFirings(0) {
+      m_newData(false), m_configLoaded(false), m_countersRunning(false), m_nextFlagsMs(0), m_flagFirings(0) {
     setStorePeriod(XCTimeSpan(0, 0, 15, 0, 0, 0));
     setRevision(revisionFromText(XCWString()).data());
     setId(L"R$CAL");
@@ -480,11 +518,18 @@ void XCDriverVirtualCalculatedVariables::stop() {
     }
     if (!m_configLoaded)
         return;
+    std::lock_guard<std::mutex> lock(m_auxiliaryMutex);
     XmlDocument document;
     loadForcedValues(document);
     for (auto& entry : m_calculated)
         if (entry.second->isForced())
             rememberForcedValue(document, *entry.second, entry.second->remembersLastValue());
+    // The counters' values and readings where the thread left them, dated
+    // with the last record: a start goes on from there.
+    if (m_countersRunning) {
+        rememberCounterReadings(document, m_lastRecordDate);
+        m_countersRunning = false;
+    }
     if (!saveForcedValues(document)) {
         const XCWString path = forcedValuesPath();
         logMessage(LogErr, L"Couldn't save '%ls'!", path.data());
@@ -534,39 +579,166 @@ void XCDriverVirtualCalculatedVariables::rememberForcedValue(XmlDocument& docume
 }
 
 void XCDriverVirtualCalculatedVariables::loadInitialCounterValues() {
-    std::vector<XCVSVariableCounter*> counters;
+    struct Initial {
+        const XCVirtualVariableCalculated* calculated;
+        XCVSVariableCounter* counter;
+        // Where the counter goes on from: a kept value and reading, or else
+        // its last stored value (0 without one).
+        bool kept;
+        double value;
+        double reading;
+    };
+    std::vector<Initial> counters;
     for (auto& entry : m_calculated)
         if (entry.second->isCounter())
-            counters.push_back(static_cast<XCVSVariableCounter*>(entry.second->getVariable()));
+            counters.push_back({entry.second.get(),
+                                static_cast<XCVSVariableCounter*>(entry.second->getVariable()), false, 0.0,
+                                0.0});
     if (counters.empty())
         return;
-    XCVirtualFile file;
-    bool found = false;
-    if (m_save) {
-        bool stored = false;
-        for (XCVSVariableCounter* counter : counters)
-            stored = stored || counter->getStoreInfo() != nullptr;
-        const XCDateTime now = nowUtc();
-        for (int back = 0; stored && back < kCounterSearchMonths && !found; ++back) {
-            wchar_t path[kPathSize];
-            getDataFilePath(path, kPathSize, dataFileMonth(now, -back), kStdKind);
-            if (path[0] == L'\0' || file.open(XCWString(path), true) != 1)
-                continue;
-            if (file.lastRecordDate().isValid() && file.readLastRecord())
-                found = true;
-            else
-                file.close();
+    // The group's data files from this month back, the newest first.
+    const XCDateTime now = nowUtc();
+    const auto monthFile = [this, &now](int back, XCVirtualFile& file) {
+        wchar_t path[kPathSize];
+        getDataFilePath(path, kPathSize, dataFileMonth(now, -back), kStdKind);
+        return path[0] != L'\0' && file.open(XCWString(path), true) == 1;
+    };
+    XCDateTime lastRecord;
+    for (int back = 0; m_save && back < kCounterSearchMonths && !lastRecord.isValid(); ++back) {
+        XCVirtualFile file;
+        if (monthFile(back, file) && file.lastRecordDate().isValid())
+            lastRecord = file.lastRecordDate();
+    }
+
+    std::lock_guard<std::mutex> guard(m_auxiliaryMutex);
+    XmlDocument kept;
+    if (m_save)
+        loadForcedValues(kept);
+    // A value and reading kept with the last record or after it belong to
+    // the run that wrote every record: going on from them counts what the
+    // formula grew by since, once. Kept before a record they did not see,
+    // or for another formula, they are not used.
+    std::map<int32_t, double> stored;
+    for (Initial& initial : counters) {
+        const XmlNode* element =
+            m_save ? findCounterElement(kept.getRoot(), initial.counter->getName()) : nullptr;
+        double keptDate = 0.0;
+        initial.kept = element != nullptr &&
+                       calText(*element, L"formula") == initial.calculated->getFormula() &&
+                       parseKeptNumber(calText(*element, L"recordDate"), keptDate) &&
+                       keptDate >= unixSeconds(lastRecord) &&
+                       parseKeptNumber(calText(*element, L"value"), initial.value);
+        if (initial.kept) {
+            if (element->findNode(L"reading") == nullptr ||
+                !parseKeptNumber(calText(*element, L"reading"), initial.reading))
+                initial.reading = XCVSVariable::kNoReading;
+        } else if (initial.counter->getStoreInfo() != nullptr && lastRecord.isValid()) {
+            stored[initial.counter->getStoreInfo()->getStoreCode()] = XCVirtualFile::kNoValue;
         }
     }
-    for (XCVSVariableCounter* counter : counters) {
-        double value = 0.0;
-        XCVSStoreInfo* store = counter->getStoreInfo();
-        if (found && store != nullptr) {
-            const double stored = file.getValue(store->getStoreCode());
-            if (stored != XCVirtualFile::kNoValue)
-                value = stored;
+    // The last stored value of the others: the last record that holds it
+    // (a record may lack a value its formula could not give).
+    size_t missing = stored.size();
+    for (int back = 0; missing > 0 && back < kCounterSearchMonths; ++back) {
+        XCVirtualFile file;
+        if (!monthFile(back, file))
+            continue;
+        for (int i = file.recordCount() - 1; missing > 0 && i >= 0; --i) {
+            if (!file.readRecord(i))
+                continue;
+            for (auto& code : stored) {
+                if (code.second != XCVirtualFile::kNoValue)
+                    continue;
+                code.second = file.getValue(code.first);
+                if (code.second != XCVirtualFile::kNoValue)
+                    --missing;
+            }
         }
-        counter->restart(value);
+    }
+
+    CSyncLock lock(&driverMutex);
+    if (!lockOrReport(lock, L"variable"))
+        return;
+    for (const Initial& initial : counters) {
+        if (initial.kept) {
+            initial.counter->resume(initial.value, initial.reading);
+            continue;
+        }
+        const XCVSStoreInfo* store = initial.counter->getStoreInfo();
+        const auto found = store != nullptr ? stored.find(store->getStoreCode()) : stored.end();
+        initial.counter->restart(
+            found != stored.end() && found->second != XCVirtualFile::kNoValue ? found->second : 0.0);
+    }
+    m_lastRecordDate = lastRecord;
+    m_countersRunning = m_save;
+}
+
+bool XCDriverVirtualCalculatedVariables::rememberCounterReadings(XmlDocument& document,
+                                                                 const XCDateTime& recordDate) {
+    if (!m_save)
+        return false;
+    struct Kept {
+        XCWString name;
+        XCWString formula;
+        double value;
+        double reading;
+    };
+    std::vector<Kept> kept;
+    {
+        CSyncLock lock(&driverMutex);
+        if (!lockOrReport(lock, L"variable"))
+            return false;
+        for (auto& entry : m_calculated) {
+            if (!entry.second->isCounter())
+                continue;
+            const XCVSVariableCounter* counter =
+                static_cast<const XCVSVariableCounter*>(entry.second->getVariable());
+            // A counter without a value adds its first growth to 0.
+            double value = 0.0;
+            if (counter->getValueStatus() != 0)
+                counter->getValueDouble(value);
+            kept.push_back(
+                {counter->getName(), entry.second->getFormula(), value, counter->getLastReading()});
+        }
+    }
+    if (kept.empty())
+        return false;
+    XmlNode* root = document.getRoot();
+    if (root == nullptr)
+        root = document.createRoot(L"main");
+    if (root == nullptr)
+        return false;
+    for (const Kept& counter : kept) {
+        XmlNode* element = findCounterElement(root, counter.name);
+        if (element != nullptr)
+            root->removeChild(element);
+        element = root->addChild(L"counterReading");
+        if (element == nullptr)
+            return false;
+        element->setChildText(L"name", counter.name);
+        element->setChildText(L"formula", counter.formula);
+        element->setChildText(L"recordDate", formatExactValue(unixSeconds(recordDate)));
+        element->setChildText(L"value", formatExactValue(counter.value));
+        if (counter.reading != XCVSVariable::kNoReading)
+            element->setChildText(L"reading", formatExactValue(counter.reading));
+    }
+    return true;
+}
+
+void XCDriverVirtualCalculatedVariables::keepCounterReadings(const XCDateTime& recordDate) {
+    std::lock_guard<std::mutex> guard(m_auxiliaryMutex);
+    if (!m_lastRecordDate.isValid() || m_lastRecordDate < recordDate)
+        m_lastRecordDate = recordDate;
+    // Counters a start has not set up hold nothing to go on from.
+    if (!m_countersRunning)
+        return;
+    XmlDocument document;
+    loadForcedValues(document);
+    if (!rememberCounterReadings(document, recordDate))
+        return;
+    if (!saveForcedValues(document)) {
+        const XCWString path = forcedValuesPath();
+        logMessage(LogErr, L"Couldn't save '%ls'!", path.data());
     }
 }
 
@@ -703,6 +875,7 @@ void XCDriverVirtualCalculatedVariables::applyForcedValues() {
         return;
     // The file is written outside the driver mutex; the values were taken
     // above and only this thread changes them.
+    std::lock_guard<std::mutex> guard(m_auxiliaryMutex);
     XmlDocument document;
     loadForcedValues(document);
     for (XCVirtualVariableCalculated* calculated : remembered)
@@ -818,6 +991,11 @@ bool XCDriverVirtualCalculatedVariables::writeRecord(const XCDateTime& time) {
     }
     XCDateTime date = time;
     date.truncateToPeriod(period);
+    // The counters' readings are kept first: a crash after them and before
+    // the record leaves readings newer than the last record, from which a
+    // start still counts every growth once; kept after the record, a crash
+    // between would leave only readings the record outdates.
+    keepCounterReadings(date);
     bool written = false;
     try {
         file.newRecord();

@@ -23,12 +23,13 @@ class XmlDocument;
 // users force (remembered across restarts in "<id>.xcal.xaux" of the
 // configuration folder when asked to). A saving group writes one record a
 // period into its monthly virtual data files and answers history requests
-// from them; a group that does not save computes its history on demand from
-// the history of the variables its formulas read. Either way a counter or an
-// incremental variable (and one condensed as DIFFERENTIAL) is answered as
-// the increments of its readings: the stored ones, or its formula over its
-// sources' readings at each of their rows, a running total's readings being
-// its increments summed.
+// from them; its counters resume after a stop, a reload or a crash from a
+// value they held and their formula's reading then, kept in the same
+// auxiliary file, so that what their formula grew by meanwhile is counted; a group that does not save
+// computes its history on demand from the history of the variables its formulas read. Either way a counter or
+// an incremental variable (and one condensed as DIFFERENTIAL) is answered as the increments of its readings:
+// the stored ones, or its formula over its sources' readings at each of their rows, a running total's
+// readings being its increments summed.
 class XCDriverVirtualCalculatedVariables : public XCDriverVirtual {
 public:
     XCDriverVirtualCalculatedVariables();
@@ -83,6 +84,8 @@ public:
     void runCycle();
     // Writes the periodic record for the time from the current snapshot;
     // false when the data file could not be opened, created or written.
+    // Before the record, each counter's value and reading are kept in the
+    // auxiliary file, dated with the record.
     bool writeRecord(const XCDateTime& time);
 
     // How long stop waits for the group's thread.
@@ -92,11 +95,24 @@ protected:
     void applyForcedValues();
     void recomputeFlags();
     void buildSnapshot();
+    // Each counter of a saving group resumes from its kept value and
+    // reading when they are not older than the group's last record and its
+    // formula is the same; else it goes on from its last stored value, its
+    // next reading being the reference. A group that does not save starts
+    // its counters from 0.
     void loadInitialCounterValues();
+    // Keeps each counter's value and its formula's reading now in the
+    // auxiliary file, dated with the newest record the group knows (or is
+    // about to write); a group that does not save or has no counter keeps
+    // nothing.
+    void keepCounterReadings(const XCDateTime& recordDate);
     // The forced-values document: the file, or an empty "main".
     void loadForcedValues(XmlDocument& document) const;
     bool saveForcedValues(XmlDocument& document) const;
     void rememberForcedValue(XmlDocument& document, XCVirtualVariableCalculated& calculated, bool remember);
+    // Puts each counter's value and reading now into the document, dated;
+    // false (the document untouched) when there is nothing to keep.
+    bool rememberCounterReadings(XmlDocument& document, const XCDateTime& recordDate);
 
 private:
     static void* threadEntry(void* self);
@@ -115,6 +131,16 @@ private:
     // written (its name comes from the id).
     bool m_configLoaded;
     std::map<uint64_t, std::unique_ptr<XCVirtualVariableCalculated>> m_calculated;
+    // One change of the auxiliary file at a time: the group's thread, the
+    // tick and stop load, change and replace it.
+    mutable std::mutex m_auxiliaryMutex;
+    // The newest record date the group knows: its last record at the start,
+    // then each record it writes. Guarded by m_auxiliaryMutex.
+    XCDateTime m_lastRecordDate;
+    // The counters were set up by a start and have not been kept by a stop
+    // since: only then does a stop keep their readings. Guarded by
+    // m_auxiliaryMutex.
+    bool m_countersRunning;
     XCWorkerControl m_control;
     uint64_t m_nextFlagsMs;
     int m_flagFirings;

@@ -38,3 +38,8 @@ void XCVSVariableCounter::restart(double x) {
     XCVSVariable::setValueDouble(x);
     forgetReading();
 }
+
+void XCVSVariableCounter::resume(double x, double reading) {
+    XCVSVariable::setValueDouble(x);
+    m_lastReading = reading;
+}

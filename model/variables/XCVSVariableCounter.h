@@ -27,6 +27,10 @@ public:
     void forgetReading() { m_lastReading = kNoReading; }
     // The value becomes x and the next reading is the reference again.
     void restart(double x);
+    // The value becomes x and the next reading adds its growth over the
+    // reading (kNoReading: the next reading is the reference), as if the
+    // counter had never stopped since it held x at that reading.
+    void resume(double x, double reading);
 
 private:
     double m_lastReading;

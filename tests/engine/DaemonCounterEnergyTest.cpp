@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <csignal>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -215,20 +216,29 @@ else:
 print("\n".join(hours))
 )";
 
+// The simulated meter, its counter rising every second so that each 10 s
+// record spans several readings.
+const std::vector<std::string> kMeterCommand = {
+    "/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/demo_meter.py", "--period", "1"};
+
+// The daemon's files for the started meter: the demo's application on its
+// port, "ana"'s rights to the meter and the groups, the groups.
+void writeCounterDaemonFiles(DaemonFixture& d, PeerProcess& meter, const std::vector<std::string>& groups,
+                             const char* calculations) {
+    const std::string line = meter.readLine(60000);
+    ASSERT_EQ(0u, line.rfind("PORT ", 0)) << meter.errorOutput();
+    writeSecurityFiles(d.root(), "T");
+    writeOperatorDevices(d.root(), {"DemoMeter"}, groups);
+    d.root().write("mnt/f1/Cfg/default.xcfg", counterApplication(std::stoi(line.substr(5))));
+    d.root().write("mnt/f1/Cfg/default.xcal", calculations);
+}
+
 } // namespace
 
 TEST(DaemonCounterEnergy, ACountersPeriodsSumItsIncrementsWhateverItsSampleModeOrGroup) {
     DaemonFixture d;
-    // The meter's counter rises every second, so each 10 s record spans
-    // several readings.
-    PeerProcess meter(
-        {"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/demo_meter.py", "--period", "1"});
-    const std::string line = meter.readLine(60000);
-    ASSERT_EQ(0u, line.rfind("PORT ", 0)) << meter.errorOutput();
-    writeSecurityFiles(d.root(), "T");
-    writeOperatorDevices(d.root(), {"DemoMeter"}, {"CalSto", "CalFly"});
-    d.root().write("mnt/f1/Cfg/default.xcfg", counterApplication(std::stoi(line.substr(5))));
-    d.root().write("mnt/f1/Cfg/default.xcal", kCounterCalculations);
+    PeerProcess meter(kMeterCommand);
+    ASSERT_NO_FATAL_FAILURE(writeCounterDaemonFiles(d, meter, {"CalSto", "CalFly"}, kCounterCalculations));
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
@@ -293,5 +303,134 @@ TEST(DaemonCounterEnergy, ACountersPeriodsSumItsIncrementsWhateverItsSampleModeO
     int rows = 0, summed = 0;
     ASSERT_EQ(2, std::sscanf(compared.output.c_str(), "ok %d %d", &rows, &summed)) << compared.output;
     EXPECT_GT(summed, 0) << compared.output;
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+namespace {
+
+// The guide's site total: a stored group whose counter E is the meter's
+// energy, stored every 10 s as the meter is.
+const char kSiteCalculations[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><main>"
+    "<variablesGroup><id>Site</id><name>Site</name><save>T</save><savePeriod>0.16667</savePeriod>"
+    "<variables><variable><name>E</name><value>[DemoMeter.EA]</value><isCounter>T</isCounter>"
+    "<units>#WH</units><stdCode>1</stdCode></variable></variables></variablesGroup></main>";
+
+// Reads the per-record answer (first argument) of R$CAL_Site.E and
+// DemoMeter.EA and prints, for each span "name,begin,end" that follows
+// (compact dates; rows labelled in [begin, end)), "name <site> <meter>": the
+// sums of their increments.
+const char* const kSpanSums = R"(
+import sys, xml.etree.ElementTree as ET
+rows = []
+for r in ET.parse(sys.argv[1]).getroot().iter("record"):
+    d = r.findtext("dateTime")[:14]
+    key = d[4:8] + d[2:4] + d[0:2] + d[8:14]
+    rows.append((key, dict((f.findtext("id"), float(f.findtext("value"))) for f in r.findall("field"))))
+for span in sys.argv[2:]:
+    name, begin, end = span.split(",")
+    b, e = begin[4:8] + begin[2:4] + begin[0:2] + begin[8:14], end[4:8] + end[2:4] + end[0:2] + end[8:14]
+    inside = [v for k, v in rows if b <= k < e]
+    print(name, sum(v.get("R$CAL_Site.E", 0.0) for v in inside), sum(v.get("DemoMeter.EA", 0.0) for v in inside))
+)";
+
+// The most the simulated meter's energy rises between two polls.
+const double kOnePollWh = 2.0;
+
+struct SiteSpan {
+    std::string name;
+    std::time_t begin;
+    std::time_t end;
+};
+
+} // namespace
+
+// The site total through a reload, a stop with the meter running and a
+// kill -9 right after one of its records: over a span around each, it
+// answers the meter's energy over the same span. Each end of a span may see
+// the meter one poll apart from the meter's own record there (the group's
+// record is written at the tick after the boundary, the meter's at its
+// poll); the simulated meter rises at most 2 Wh a second.
+TEST(DaemonCounterEnergy, ASiteTotalLosesNothingThroughAReloadAStopOrAKill) {
+    DaemonFixture d;
+    PeerProcess meter(kMeterCommand);
+    ASSERT_NO_FATAL_FAILURE(writeCounterDaemonFiles(d, meter, {"Site"}, kSiteCalculations));
+    const std::string site = d.at(currentMonthStdFile("R$CAL_Site"));
+    const std::string reader = storedRecordReader();
+    const auto records = [&] {
+        const ProgramResult dumped = runProgram({"/usr/bin/python3", reader, "dump", site}, "", 60000);
+        return dumpedRecordCount(dumped.output);
+    };
+    // Waits for `more` records of the site after those there are now.
+    const auto waitForSiteRecords = [&](size_t more) {
+        return waitForStoredRecords(site, records() + more, 120000);
+    };
+
+    // A span begins with the increment before the record just written (rows
+    // are labelled with their period's start) and ends before the row of
+    // the last record written, which the meter may not have written yet.
+    const auto boundary = [] { return std::time(nullptr) / 10 * 10; };
+    std::vector<SiteSpan> spans;
+    pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    ASSERT_TRUE(waitForStoredRecords(site, 2, 120000)) << d.stderrText();
+
+    // (a) A reload between two records.
+    std::time_t begin = boundary() - 10;
+    sleepMs(4000);
+    ASSERT_EQ(0, ::kill(pid, SIGUSR1));
+    ASSERT_TRUE(
+        waitUntil([&] { return d.stderrText().find("Configuration reloaded") != std::string::npos; }, 120000))
+        << d.stderrText();
+    ASSERT_TRUE(waitForSiteRecords(2)) << d.stderrText();
+    spans.push_back({"reload", begin, boundary() - 15});
+
+    // (b) A stop between two records, 15 s down with the meter running, a
+    // start.
+    begin = boundary() - 10;
+    sleepMs(4000);
+    ASSERT_EQ(0, d.stop(pid)) << d.stderrText();
+    sleepMs(15000);
+    pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    ASSERT_TRUE(waitForSiteRecords(2)) << d.stderrText();
+    spans.push_back({"stop", begin, boundary() - 15});
+
+    // (c) Killed as soon as a record is written, 5 s down, a start.
+    ASSERT_TRUE(waitForSiteRecords(1)) << d.stderrText();
+    ASSERT_EQ(0, ::kill(pid, SIGKILL));
+    begin = boundary() - 10;
+    int status = 0;
+    ASSERT_TRUE(d.waitExit(pid, 30000, status));
+    sleepMs(5000);
+    pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    ASSERT_TRUE(waitForSiteRecords(2)) << d.stderrText();
+    spans.push_back({"kill", begin, boundary() - 15});
+
+    const HttpAnswer answer = curlAnswer(
+        {"--max-time", "60", "--digest", "-u", "ana:pw"},
+        "http://127.0.0.1:" + std::to_string(d.port()) +
+            "/services/user/records.xml?var=R%24CAL_Site.E&var=DemoMeter.EA&period=FILE&begin=" +
+            compactDateOf(spans.front().begin - 3600) + "&end=" + compactDateOf(std::time(nullptr) + 60));
+    ASSERT_EQ(200, answer.status) << answer.body.substr(0, 500) << d.stderrText();
+    d.root().write("records.xml", answer.body);
+    std::vector<std::string> argv = {"/usr/bin/python3", "-c", kSpanSums, d.at("records.xml")};
+    for (const SiteSpan& span : spans)
+        argv.push_back(span.name + "," + compactDateOf(span.begin) + "," + compactDateOf(span.end));
+    const ProgramResult sums = runProgram(argv, "", 60000);
+    ASSERT_EQ(0, sums.exitCode) << sums.output;
+    std::fprintf(stderr, "Site total beside the meter over each span (Wh):\n%s", sums.output.c_str());
+    size_t at = 0;
+    for (const SiteSpan& span : spans) {
+        char name[32];
+        double siteWh = 0.0, meterWh = 0.0;
+        ASSERT_EQ(3, std::sscanf(sums.output.c_str() + at, "%31s %lf %lf", name, &siteWh, &meterWh))
+            << sums.output;
+        at = sums.output.find('\n', at) + 1;
+        EXPECT_EQ(span.name, name);
+        EXPECT_GT(meterWh, 20.0) << span.name;
+        EXPECT_NEAR(meterWh, siteWh, 2 * kOnePollWh) << span.name << "\n" << sums.output;
+    }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }

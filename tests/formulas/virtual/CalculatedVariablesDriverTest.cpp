@@ -17,6 +17,7 @@
 #include "datafiles/recordsets/XCLoggerInfo.h"
 #include "drivers/framework/DriverSettings.h"
 #include "formulas/virtual/XCDriverVirtualCalculatedVariables.h"
+#include "foundation/sys/CSyncLock.h"
 #include "formulas/virtual/XCVirtualVariableCalculated.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
@@ -631,6 +632,168 @@ TEST_F(CalculatedVariablesTest, AGateHoldsValuesAndCounterIncreases) {
         EXPECT_EQ(step.n, number(*group, L"N")) << step.reading;
         EXPECT_EQ(step.e, number(*group, L"E")) << step.reading;
     }
+}
+
+// A stored group's counter E over D.V1 (wrapping past the maximum when one
+// is given) and a remembered forced value, as a site's energy total is set
+// up.
+std::string calResumingGroup(const std::string& maximum = "", const std::string& formula = "[D.V1]") {
+    return calGroup(
+        "<id>G1</id><name>Site</name><save>T</save><savePeriod>1</savePeriod>",
+        calVariable("E", formula,
+                    "<isCounter>T</isCounter><stdCode>1</stdCode>" +
+                        (maximum.empty() ? "" : "<counterMaxValue>" + maximum + "</counterMaxValue>")) +
+            calVariable("SET", "5",
+                        "<isForced>T</isForced><rememberLastValue>T</rememberLastValue><id>S1</id>"));
+}
+
+const char kSiteFile[] = "data/2024/03/R$CAL_Site 03-2024.std";
+
+// The counter E holds the value and has taken the reading (the group's
+// thread evaluates it on its own).
+bool calCounterReaches(XCDriverVirtualCalculatedVariables& group, double value, double reading) {
+    return waitUntil(
+        [&] {
+            CSyncLock lock(&group.getDriverMutex());
+            if (lock.lock(1000) == 0)
+                return false;
+            XCVSVariableCounter* counter = static_cast<XCVSVariableCounter*>(group.findVariable(L"E"));
+            double current = 0.0;
+            counter->getValueDouble(current);
+            return counter->getValueStatus() != 0 && current == value && counter->getLastReading() == reading;
+        },
+        10000);
+}
+
+// A stored counter goes on after a stop (or a reload, which stops the group
+// and loads it anew) from where it was at the stop, adding what its formula
+// grew by meanwhile by the counter's own rule: its growth, a wrap past the
+// maximum, a falling reading taken as a reset. The forced value the same
+// file remembers is kept.
+TEST_F(CalculatedVariablesTest, AStoredCounterResumesWithWhatItsFormulaGrewByWhileStopped) {
+    const struct {
+        const char* name;
+        const char* maximum;
+        double down;
+        double resumed;
+    } cases[] = {
+        // Stopped at 15 with the reading 36, then 50: 14 more.
+        {"growth", "", 50, 29},
+        {"unchanged", "", 36, 15},
+        // 15 + 14 passes 20: it begins again from 0.
+        {"wrap", "20", 50, 9},
+        // The reading fell: the source began again, its reading is the value.
+        {"reset", "", 4, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(scratch.at("cfg/G1.xcal.xaux").c_str());
+        ::unlink(scratch.at(kSiteFile).c_str());
+        setValue(device, kCodeV1, 21.0);
+        XCDriverVirtualCalculatedVariables* group = load(calResumingGroup(c.maximum));
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(1, group->start());
+        ASSERT_TRUE(calCounterReaches(*group, 0.0, 21.0));
+        ASSERT_TRUE(group->forceVariableDouble(group->findVariable(L"SET")->getCode(), 42.5));
+        setValue(device, kCodeV1, 31.0);
+        ASSERT_TRUE(calCounterReaches(*group, 10.0, 31.0));
+        group->onSecondTick(calAt(2024, 3, 15, 10, 1, 0));
+        const std::string records = dump(kSiteFile);
+        ASSERT_NE(std::string::npos, records.find(" 1710496860.0 1=10.0 ")) << records;
+        // Growth after the record, before the stop.
+        setValue(device, kCodeV1, 36.0);
+        ASSERT_TRUE(calCounterReaches(*group, 15.0, 36.0));
+        groups.clear();
+
+        setValue(device, kCodeV1, c.down);
+        XCDriverVirtualCalculatedVariables* again = load(calResumingGroup(c.maximum));
+        ASSERT_NE(again, nullptr);
+        ASSERT_EQ(1, again->start());
+        EXPECT_TRUE(calCounterReaches(*again, c.resumed, c.down)) << number(*again, L"E");
+        EXPECT_EQ(42.5, number(*again, L"SET"));
+        const std::string kept = scratch.read("cfg/G1.xcal.xaux");
+        EXPECT_NE(std::string::npos, kept.find("<lastValue>42.500000</lastValue>")) << kept;
+        groups.clear();
+    }
+}
+
+// A crash leaves the counters' kept readings and the last record in one of
+// these states; a start counts each growth of the formula once and loses
+// none that the records and the kept readings both saw. Without a kept
+// reading it may use, the counter goes on from its last record, its next
+// reading the reference.
+TEST_F(CalculatedVariablesTest, AfterACrashAStoredCounterCountsEachGrowthOnce) {
+    XCDriverVirtualCalculatedVariables* group = load(calResumingGroup());
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(1, group->start());
+    ASSERT_TRUE(calCounterReaches(*group, 0.0, 21.0));
+    setValue(device, kCodeV1, 31.0);
+    ASSERT_TRUE(calCounterReaches(*group, 10.0, 31.0));
+    group->onSecondTick(calAt(2024, 3, 15, 10, 1, 0));
+    const std::string firstRecord = scratch.read(kSiteFile);
+    const std::string firstKept = scratch.read("cfg/G1.xcal.xaux");
+    setValue(device, kCodeV1, 41.0);
+    ASSERT_TRUE(calCounterReaches(*group, 20.0, 41.0));
+    group->onSecondTick(calAt(2024, 3, 15, 10, 2, 0));
+    const std::string secondRecord = scratch.read(kSiteFile);
+    const std::string secondKept = scratch.read("cfg/G1.xcal.xaux");
+    ASSERT_NE(firstKept, secondKept);
+    groups.clear();
+    setValue(device, kCodeV1, 45.0);
+
+    const struct {
+        const char* name;
+        std::string records;
+        std::string kept;
+        std::string formula;
+        double resumed;
+    } cases[] = {
+        // Killed between the kept readings and their record: the record
+        // before, 10, is outdated by the reading 41 behind 20.
+        {"kept, record lost", firstRecord, secondKept, "[D.V1]", 24},
+        {"kept and recorded", secondRecord, secondKept, "[D.V1]", 24},
+        // Readings older than the last record (their write failed): the
+        // record's 20 stands and the growth since it is not counted twice.
+        {"recorded, kept before", secondRecord, firstKept, "[D.V1]", 20},
+        {"no auxiliary file", secondRecord, "", "[D.V1]", 20},
+        // Another formula's reading says nothing of this one's.
+        {"formula changed", secondRecord, secondKept, "[D.V1]*1", 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch.write(kSiteFile, c.records);
+        if (c.kept.empty())
+            ::unlink(scratch.at("cfg/G1.xcal.xaux").c_str());
+        else
+            scratch.write("cfg/G1.xcal.xaux", c.kept);
+        setValue(device, kCodeV1, 45.0);
+        XCDriverVirtualCalculatedVariables* again = load(calResumingGroup("", c.formula));
+        ASSERT_NE(again, nullptr);
+        ASSERT_EQ(1, again->start());
+        EXPECT_TRUE(calCounterReaches(*again, c.resumed, 45.0)) << number(*again, L"E");
+        // The next growth counts from the reading it went on from.
+        setValue(device, kCodeV1, 46.0);
+        EXPECT_TRUE(calCounterReaches(*again, c.resumed + 1.0, 46.0)) << number(*again, L"E");
+        groups.clear();
+    }
+}
+
+// Without kept readings a counter goes on from its last stored value: that
+// of the last record holding it, when the newest records lack it (its
+// formula could not be worked out then), in the month before if need be.
+TEST_F(CalculatedVariablesTest, WithoutKeptReadingsACounterGoesOnFromTheLastRecordHoldingIt) {
+    // 2024-02-29 23:59, then 2024-03-15 09:00 and 10:00 with SET only.
+    writeFile("data/2024/02/R$CAL_Site 02-2024.std",
+              R"({"format": "1.0", "period": 60, "name": "R$CAL_Site",
+                  "records": [[1709251140.0, [[1, 25.0], [0, 5.0]]]]})");
+    writeFile(kSiteFile, R"({"format": "1.0", "period": 60, "name": "R$CAL_Site",
+                             "records": [[1710493200.0, [[0, 5.0]]], [1710496800.0, [[0, 5.0]]]]})");
+    XCDriverVirtualCalculatedVariables* group = load(calResumingGroup());
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(1, group->start());
+    EXPECT_TRUE(calCounterReaches(*group, 25.0, 21.0)) << number(*group, L"E");
+    setValue(device, kCodeV1, 22.0);
+    EXPECT_TRUE(calCounterReaches(*group, 26.0, 22.0)) << number(*group, L"E");
 }
 
 } // namespace
