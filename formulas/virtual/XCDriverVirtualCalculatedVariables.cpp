@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <exception>
+#include <set>
 #include <vector>
 
 #include "datafiles/VirtualFileLayout.h"
@@ -237,6 +238,9 @@ bool XCDriverVirtualCalculatedVariables::LoadCfg(const XmlNode* element) {
     clearVariables();
     variables->createVariables();
     m_calculated.clear();
+    const XmlDocument* source = element->getDocument();
+    m_sourceFile =
+        source != nullptr && source->getPath() != nullptr ? XCWString(source->getPath()) : XCWString();
 
     const XCWString id = calText(*element, L"id");
     const XCWString name = calText(*element, L"name");
@@ -630,6 +634,11 @@ void XCDriverVirtualCalculatedVariables::runCycle() {
                 published = published || e == calculated;
             if (published && calculated->publish())
                 changed = true;
+            // A formula that cannot work leaves its variable without a
+            // value (a counter's start value included), never a made-up one.
+            XCVSVariable* variable = calculated->getVariable();
+            if (calculated->isInError() && !calculated->isText() && variable->getValueStatus() != 0)
+                variable->invalidateValue();
             if (calculated->evaluatesEmptyValue()) {
                 changed = true;
                 anyEvaluated = true;
@@ -745,9 +754,16 @@ void XCDriverVirtualCalculatedVariables::onSecondTick(const XCDateTime& now) {
 void XCDriverVirtualCalculatedVariables::buildSnapshot() {
     // The empty-value formulas are evaluated before the driver mutex is
     // taken: they may read this group's own variables.
+    // A formula that cannot work stores no value: neither its empty value
+    // nor a counter's reading, which would read back as real ones.
     std::map<uint32_t, double> emptyValues;
+    std::set<uint32_t> failing;
     for (auto& entry : m_calculated) {
         XCVirtualVariableCalculated& calculated = *entry.second;
+        if (calculated.isInError() && !calculated.isText()) {
+            failing.insert(handleCode(entry.first));
+            continue;
+        }
         if (!calculated.evaluatesEmptyValue() || calculated.getVariable()->getStoreInfo() == nullptr)
             continue;
         XCEvaluator evaluator;
@@ -773,7 +789,9 @@ void XCDriverVirtualCalculatedVariables::buildSnapshot() {
             continue;
         bool has = false;
         double value = 0.0;
-        if (variable->getAggregateStatus()) {
+        if (failing.count(it->first) != 0) {
+            // Left out: the record reads as no value for it.
+        } else if (variable->getAggregateStatus()) {
             variable->getAggregateDouble(value);
             has = true;
         } else {

@@ -70,6 +70,12 @@ public:
     void computeThreadSleep(int variables);
     unsigned getThreadSleep() const { return m_threadSleepMs.load(); }
     bool isSaving() const { return m_save; }
+    bool isZone() const { return m_zone; }
+    // The file the group was read from, named in the lines about its
+    // formulas: the path of the element's document (LoadCfg), or the one a
+    // zone sets.
+    const XCWString& getSourceFile() const { return m_sourceFile; }
+    void setSourceFile(const XCWString& path) { m_sourceFile = path; }
     XCTimeSpan getPeriod() const;
     XCDateTime getNextStoreTime() const;
     // The path of the forced-values file: configuration folder, id,
@@ -103,6 +109,7 @@ private:
     void threadMain();
 
     bool m_zone;
+    XCWString m_sourceFile;
     bool m_hasVariables;
     std::atomic<unsigned> m_threadSleepMs;
     bool m_save;
