@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <signal.h>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,13 @@ void refreshCalRecords(const DaemonFixture& d, const std::string& relative, long
     records = calRecords(d, relative);
 }
 
+size_t countIn(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 TEST(DaemonCalculatedVariables, GroupRecordsEveryMinuteAndKeepsForcedValuesAcrossARestart) {
     DaemonFixture d;
     std::unique_ptr<PeerProcess> slave;
@@ -218,6 +226,80 @@ TEST(DaemonCalculatedVariables, GroupRecordsEveryMinuteAndKeepsForcedValuesAcros
         EXPECT_EQ(7.25, lastSet);
     }
     XCHostPath::resetRoot();
+}
+
+// Three formulas that cannot work, two of them counters: each is named in
+// one line of the daemon's error output at the start and again at a reload,
+// answers no value, and its stored records hold none; a working formula
+// of the same group stores its value.
+TEST(DaemonCalculatedVariables, FormulasThatCannotWorkAreNamedAndStoreNoValue) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> slave;
+    const int port = startCalSlave(slave);
+    ASSERT_GT(port, 0);
+    writeCalApplication(d, port);
+    d.root().write("mnt/f1/Cfg/default.xcal",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><main><variablesGroup><id>Site</id>"
+                   "<name>Site</name><save>T</save><savePeriod>0.1</savePeriod><variables>"
+                   "<variable><name>W</name><value>[Meter.V]*2</value><stdCode>1</stdCode></variable>"
+                   "<variable><name>TYPO</name><value>[Meter.VX]</value><isCounter>T</isCounter>"
+                   "<stdCode>2</stdCode></variable>"
+                   "<variable><name>BAD</name><value>[Meter.V]*/2</value><isCounter>T</isCounter>"
+                   "<stdCode>3</stdCode></variable>"
+                   "<variable><name>NC</name><value>[Meter.V]*/2</value><stdCode>4</stdCode></variable>"
+                   "</variables></variablesGroup></main>");
+    const std::string head = "/mnt/f1/Cfg/default.xcal: calculated variables group 'R$CAL_Site', variable '";
+    const std::string lines[] = {
+        head + "TYPO': formula '[Meter.VX]' cannot work: no device has the variable 'Meter.VX'; the variable "
+               "has no value\n",
+        head + "BAD': formula '[Meter.V]*/2' cannot work: its syntax breaks at character 11, at '/2'; the "
+               "variable has no value\n",
+        head + "NC': formula '[Meter.V]*/2' cannot work: its syntax breaks at character 11, at '/2'; the "
+               "variable has no value\n",
+    };
+    XCDateTime now;
+    now.setToNowUtc();
+    char file[96];
+    std::snprintf(file, sizeof file, "mnt/f1/Data/%04d/%02d/R$CAL_Site %02d-%04d.std", now.getYear(),
+                  now.getMonth(), now.getMonth(), now.getYear());
+
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    std::vector<std::string> records;
+    long long seenSize = -1;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            refreshCalRecords(d, file, seenSize, records);
+            return !records.empty() && records.back().find(" 1=8232.0") != std::string::npos;
+        },
+        120000))
+        << d.stderrText();
+    for (const std::string& record : records)
+        for (const char* missing : {" 2=", " 3=", " 4="})
+            EXPECT_EQ(std::string::npos, record.find(missing)) << record;
+    const std::string values =
+        runProgram(
+            {"/usr/bin/curl", "-s", "--max-time", "60",
+             "http://127.0.0.1:" + std::to_string(d.port()) +
+                 "/services/user/values.xml?var=R%24CAL_Site.TYPO&var=R%24CAL_Site.BAD&var=R%24CAL_Site.NC"},
+            std::string(), 90000)
+            .output;
+    for (const char* name : {"TYPO", "BAD", "NC"})
+        EXPECT_NE(std::string::npos,
+                  values.find(std::string("<id>R$CAL_Site.") + name + "</id><value>-</value>"))
+            << values;
+    for (const std::string& line : lines)
+        EXPECT_EQ(1u, countIn(d.stderrText(), line)) << d.stderrText();
+
+    ASSERT_EQ(0, ::kill(pid, SIGUSR1));
+    EXPECT_TRUE(waitUntil([&] { return countIn(d.stderrText(), "Configuration reloaded") == 1; }, 60000))
+        << d.stderrText();
+    ASSERT_EQ(0, d.stop(pid)) << d.stderrText();
+    const std::string err = d.stderrText();
+    for (const std::string& line : lines)
+        EXPECT_EQ(2u, countIn(err, line)) << err;
+    EXPECT_LT(err.rfind(lines[2]), err.find("Configuration reloaded")) << err;
+    EXPECT_EQ(std::string::npos, err.find("variable 'W'")) << err;
 }
 
 } // namespace
