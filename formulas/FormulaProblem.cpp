@@ -73,6 +73,14 @@ XCWString formulaTextProblem(const XCWString& text, bool qualifiedReferences) {
     evaluator.setExpression(text);
     if (evaluator.compile() == -1)
         return formulaSyntaxProblem(evaluator);
+    std::vector<XCWString> names;
+    evaluator.getPolaca().collectFormulaNames(names);
+    if (!names.empty()) {
+        XCWString why(L"'");
+        why.append(names.front());
+        why.append(L"' is no function, and a variable is written in square brackets");
+        return why;
+    }
     std::vector<XCToken> references;
     evaluator.getPolaca().listVariableReferences(references);
     for (const XCToken& reference : references) {
@@ -86,6 +94,10 @@ XCWString formulaTextProblem(const XCWString& text, bool qualifiedReferences) {
         return why;
     }
     return XCWString();
+}
+
+XCWString formulaEvaluationProblem(const XCWString& text, int code) {
+    return code == -1 || code == 1 || code == 40 ? formulaTextProblem(text) : XCWString();
 }
 
 void reportFormulaProblem(const XCWString& file, const XCWString& owner, const XCWString& formula,

@@ -19,12 +19,19 @@ class XCEvaluator;
 // its end".
 XCWString formulaSyntaxProblem(const XCEvaluator& evaluator);
 
-// Why a formula text cannot be evaluated as it stands: it is empty, its
-// syntax breaks (formulaSyntaxProblem), or it reads a variable no device
-// has ("no device has the variable '<reference>'", the first such). Empty
-// when none of these holds. qualifiedReferences as the evaluator's
-// setAllowQualifiedReferences.
+// Why a live formula text cannot be evaluated as it stands: it is empty,
+// its syntax breaks (formulaSyntaxProblem), it names something that is no
+// function (a live formula has no named formulas to resolve it), or it
+// reads a variable no device has ("no device has the variable
+// '<reference>'", the first such). Empty when none of these holds.
+// qualifiedReferences as the evaluator's setAllowQualifiedReferences.
 XCWString formulaTextProblem(const XCWString& text, bool qualifiedReferences = true);
+
+// formulaTextProblem for a live formula whose compile failed (code -1) or
+// whose evaluation answered a refused reference (1) or an unresolved name
+// (40); empty for any other code, which says nothing about the formula
+// itself (a variable without a value, a division by zero, ...).
+XCWString formulaEvaluationProblem(const XCWString& text, int code);
 
 // Write the lines above through the sink.
 void reportFormulaProblem(const XCWString& file, const XCWString& owner, const XCWString& formula,

@@ -359,16 +359,14 @@ void XCDriverVirtualDiscriminator::runConditions(const XCDateTime& now) {
         SConditionRecord& record = m_conditions[i];
         evaluator.reset();
         evaluator.setExpression(record.expression);
-        // A number counts as well as a comparison. A syntax error or a
-        // variable no device has leaves the condition without a state; a
-        // variable without a value leaves it as it was.
-        XCWString why;
+        // A number counts as well as a comparison. A formula that cannot
+        // work leaves the condition without a state; a variable without a
+        // value leaves it as it was.
         double value = 0.0;
         int kind = 0;
         const int compiled = evaluator.compile();
         const int code = compiled == -1 ? -1 : evaluator.getPolaca().evaluateDouble(value, kind);
-        if (code == -1 || code == 1)
-            why = formulaTextProblem(record.expression);
+        const XCWString why = formulaEvaluationProblem(record.expression, code);
         XCWString owner(L"discriminator '");
         owner.append(getName());
         owner.append(L"', condition '");

@@ -314,6 +314,15 @@ int XCVirtualVariableCalculated::prepareLocked(XCVSFlagSet& out, const XCVSFlagS
         setFlag(FLAG_PREPARED, true);
         return -1;
     }
+    // A live formula has no named formulas to resolve a name: it would
+    // never give a value.
+    std::vector<XCWString> names;
+    evaluator->getPolaca().collectFormulaNames(names);
+    if (!names.empty()) {
+        setFlag(FLAG_ERROR, true);
+        setFlag(FLAG_PREPARED, true);
+        return -1;
+    }
     m_evaluator = std::move(evaluator);
     setFlag(FLAG_PREPARED, true);
     setFlag(FLAG_ERROR, false);

@@ -606,16 +606,17 @@ TEST_F(CalculatedVariablesTest, UnsavedCountersGrowByTheirFormulaOverTheirSource
 TEST_F(CalculatedVariablesTest, AFormulaThatCannotWorkIsNamedOnceWithWhy) {
     startCapture();
     XmlDocument document;
-    ASSERT_TRUE(document.parse(
-        calGroup("<id>G1</id><name>G</name>",
-                 calVariable("TYPO", "[D.NOPE]", "<isCounter>T</isCounter>") +
-                     calVariable("BAD", "[D.V1]*/2") + calVariable("OPEN", "([D.V1]+1") +
-                     calVariable("A", "[R$CAL_G.B]+1") + calVariable("B", "[R$CAL_G.A]+1") +
-                     calVariable("USES", "[R$CAL_G.BAD]+1") + calVariable("BACK", "[GOBACK@1:D.V1]+1") +
-                     calVariable("EMPTY", "") + calVariable("OK", "[D.V1]*2") +
-                     calVariable("SET", "[D.NOPE]", "<isForced>T</isForced>") +
-                     calVariable("TXT", "Hello world", "<isText>T</isText>"))
-            .c_str()));
+    ASSERT_TRUE(
+        document.parse(calGroup("<id>G1</id><name>G</name>",
+                                calVariable("TYPO", "[D.NOPE]", "<isCounter>T</isCounter>") +
+                                    calVariable("BAD", "[D.V1]*/2") + calVariable("OPEN", "([D.V1]+1") +
+                                    calVariable("A", "[R$CAL_G.B]+1") + calVariable("B", "[R$CAL_G.A]+1") +
+                                    calVariable("USES", "[R$CAL_G.BAD]+1") +
+                                    calVariable("BACK", "[GOBACK@1:D.V1]+1") + calVariable("EMPTY", "") +
+                                    calVariable("NAMED", "[D.V1]*rate") + calVariable("OK", "[D.V1]*2") +
+                                    calVariable("SET", "[D.NOPE]", "<isForced>T</isForced>") +
+                                    calVariable("TXT", "Hello world", "<isText>T</isText>"))
+                           .c_str()));
     document.setPath(L"/cfg/default.xcal");
     std::unique_ptr<XCDriverVirtualCalculatedVariables> owned(new XCDriverVirtualCalculatedVariables());
     ASSERT_TRUE(owned->LoadCfg(document.getRoot()));
@@ -651,6 +652,9 @@ TEST_F(CalculatedVariablesTest, AFormulaThatCannotWorkIsNamedOnceWithWhy) {
          "BACK': formula '[GOBACK@1:D.V1]+1' cannot work: a live value reads no engine or past "
          "period: its syntax breaks at character 2, at 'GOBACK@1:D.V1]+1'; the variable has no value\n"},
         {"EMPTY", "EMPTY': formula '' cannot work: it is empty; the variable has no value\n"},
+        {"NAMED",
+         "NAMED': formula '[D.V1]*rate' cannot work: 'rate' is no function, and a variable is written "
+         "in square brackets; the variable has no value\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(1, countOf(log, head + c.line)) << log;
