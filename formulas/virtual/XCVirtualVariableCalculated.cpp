@@ -34,6 +34,18 @@ bool formulaReferences(const XCWString& formula, std::vector<XCToken>& out) {
     return true;
 }
 
+// Binds a reference: false when no device has its variable; the
+// calculated variable behind it, or null, in behind.
+bool bindCalculated(const XCToken& reference, XCVirtualVariableCalculated*& behind) {
+    XCDriverVariable bound;
+    bound.setReference(reference.getText());
+    behind = nullptr;
+    if (!bound.bind())
+        return false;
+    behind = XCVirtualVariableCalculated::findInGroup(bound.getDriver(), bound.getHandle());
+    return true;
+}
+
 void addResultBits(XCVSFlagSet& set) {
     set.set(2);
     set.set(4);
@@ -208,12 +220,8 @@ bool XCVirtualVariableCalculated::extendToCircle(std::vector<XCVirtualVariableCa
     if (!formulaReferences(path.back()->m_formula, references))
         return false;
     for (const XCToken& reference : references) {
-        XCDriverVariable bound;
-        bound.setReference(reference.getText());
-        if (!bound.bind())
-            continue;
-        XCVirtualVariableCalculated* other = findInGroup(bound.getDriver(), bound.getHandle());
-        if (other == nullptr)
+        XCVirtualVariableCalculated* other = nullptr;
+        if (!bindCalculated(reference, other) || other == nullptr)
             continue;
         if (other == this) {
             path.push_back(other);
@@ -249,12 +257,8 @@ XCWString XCVirtualVariableCalculated::describeProblem() {
     std::vector<XCToken> references;
     formulaReferences(m_formula, references);
     for (const XCToken& reference : references) {
-        XCDriverVariable bound;
-        bound.setReference(reference.getText());
-        if (!bound.bind())
-            continue;
-        XCVirtualVariableCalculated* other = findInGroup(bound.getDriver(), bound.getHandle());
-        if (other == nullptr || other == this)
+        XCVirtualVariableCalculated* other = nullptr;
+        if (!bindCalculated(reference, other) || other == nullptr || other == this)
             continue;
         // A variable not prepared yet is no problem unless its own
         // formula or one it reads cannot work.

@@ -23,6 +23,7 @@
 #include "platform/XCHostPath.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/TestText.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -125,13 +126,6 @@ void refreshCalRecords(const DaemonFixture& d, const std::string& relative, long
         return;
     seenSize = size;
     records = calRecords(d, relative);
-}
-
-size_t countIn(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
 }
 
 TEST(DaemonCalculatedVariables, GroupRecordsEveryMinuteAndKeepsForcedValuesAcrossARestart) {
@@ -289,15 +283,15 @@ TEST(DaemonCalculatedVariables, FormulasThatCannotWorkAreNamedAndStoreNoValue) {
                   values.find(std::string("<id>R$CAL_Site.") + name + "</id><value>-</value>"))
             << values;
     for (const std::string& line : lines)
-        EXPECT_EQ(1u, countIn(d.stderrText(), line)) << d.stderrText();
+        EXPECT_EQ(1u, occurrences(d.stderrText(), line)) << d.stderrText();
 
     ASSERT_EQ(0, ::kill(pid, SIGUSR1));
-    EXPECT_TRUE(waitUntil([&] { return countIn(d.stderrText(), "Configuration reloaded") == 1; }, 60000))
+    EXPECT_TRUE(waitUntil([&] { return occurrences(d.stderrText(), "Configuration reloaded") == 1; }, 60000))
         << d.stderrText();
     ASSERT_EQ(0, d.stop(pid)) << d.stderrText();
     const std::string err = d.stderrText();
     for (const std::string& line : lines)
-        EXPECT_EQ(2u, countIn(err, line)) << err;
+        EXPECT_EQ(2u, occurrences(err, line)) << err;
     EXPECT_LT(err.rfind(lines[2]), err.find("Configuration reloaded")) << err;
     EXPECT_EQ(std::string::npos, err.find("variable 'W'")) << err;
 }
