@@ -37,6 +37,28 @@ XCWString linePrefix(const XCWString& file, const XCWString& owner, const XCWStr
     return line;
 }
 
+// The evaluator compiles the text; why it cannot work as written (empty, a
+// broken syntax, a name that is no function), or empty.
+XCWString compileProblem(XCEvaluator& evaluator, const XCWString& text, bool qualifiedReferences) {
+    bool blank = true;
+    for (int32_t i = 0; blank && i < text.length(); ++i)
+        blank = text.charAt(i) == L' ';
+    if (blank)
+        return XCWString(L"it is empty");
+    evaluator.setAllowQualifiedReferences(qualifiedReferences);
+    evaluator.setExpression(text);
+    if (evaluator.compile() == -1)
+        return formulaSyntaxProblem(evaluator);
+    std::vector<XCWString> names;
+    evaluator.getPolaca().collectFormulaNames(names);
+    if (names.empty())
+        return XCWString();
+    XCWString why(L"'");
+    why.append(names.front());
+    why.append(L"' is no function, and a variable is written in square brackets");
+    return why;
+}
+
 } // namespace
 
 XCWString formulaSyntaxProblem(const XCEvaluator& evaluator) {
@@ -62,25 +84,16 @@ XCWString formulaSyntaxProblem(const XCEvaluator& evaluator) {
     return why;
 }
 
-XCWString formulaTextProblem(const XCWString& text, bool qualifiedReferences) {
-    bool blank = true;
-    for (int32_t i = 0; blank && i < text.length(); ++i)
-        blank = text.charAt(i) == L' ';
-    if (blank)
-        return XCWString(L"it is empty");
+XCWString formulaCompileProblem(const XCWString& text) {
     XCEvaluator evaluator;
-    evaluator.setAllowQualifiedReferences(qualifiedReferences);
-    evaluator.setExpression(text);
-    if (evaluator.compile() == -1)
-        return formulaSyntaxProblem(evaluator);
-    std::vector<XCWString> names;
-    evaluator.getPolaca().collectFormulaNames(names);
-    if (!names.empty()) {
-        XCWString why(L"'");
-        why.append(names.front());
-        why.append(L"' is no function, and a variable is written in square brackets");
+    return compileProblem(evaluator, text, true);
+}
+
+XCWString formulaTextProblem(const XCWString& text, bool qualifiedReferences) {
+    XCEvaluator evaluator;
+    const XCWString why = compileProblem(evaluator, text, qualifiedReferences);
+    if (!why.isEmpty())
         return why;
-    }
     std::vector<XCToken> references;
     evaluator.getPolaca().listVariableReferences(references);
     for (const XCToken& reference : references) {
@@ -88,10 +101,10 @@ XCWString formulaTextProblem(const XCWString& text, bool qualifiedReferences) {
         bound.setReference(reference.getText());
         if (bound.bind())
             continue;
-        XCWString why(L"no device has the variable '");
-        why.append(reference.getText());
-        why.append(L"'");
-        return why;
+        XCWString missing(L"no device has the variable '");
+        missing.append(reference.getText());
+        missing.append(L"'");
+        return missing;
     }
     return XCWString();
 }

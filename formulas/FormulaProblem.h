@@ -27,6 +27,9 @@ XCWString formulaSyntaxProblem(const XCEvaluator& evaluator);
 // qualifiedReferences as the evaluator's setAllowQualifiedReferences.
 XCWString formulaTextProblem(const XCWString& text, bool qualifiedReferences = true);
 
+// formulaTextProblem without the references: what the text alone says.
+XCWString formulaCompileProblem(const XCWString& text);
+
 // formulaTextProblem for a live formula whose compile failed (code -1) or
 // whose evaluation answered a refused reference (1) or an unresolved name
 // (40); empty for any other code, which says nothing about the formula

@@ -30,6 +30,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
+#include "formulas/FormulaProblem.h"
 #include "formulas/XCEvaluator.h"
 #include "formulas/virtual/XCVirtualVariableCalculated.h"
 #include "model/tables/VariableInfo.h"
@@ -229,6 +230,15 @@ void XCDriverVirtualCalculatedVariables::computeThreadSleep(int variables) {
                static_cast<int>(sleep));
 }
 
+XCWString XCDriverVirtualCalculatedVariables::formulaOwner(const XCVSVariable& variable) const {
+    XCWString owner(m_zone ? L"zone '" : L"calculated variables group '");
+    owner.append(getName());
+    owner.append(L"', variable '");
+    owner.append(variable.getName());
+    owner.append(L"'");
+    return owner;
+}
+
 // ------------------------------------------------------------ configuration
 
 bool XCDriverVirtualCalculatedVariables::LoadCfg(const XmlNode* element) {
@@ -361,14 +371,30 @@ bool XCDriverVirtualCalculatedVariables::LoadCfg(const XmlNode* element) {
         if (text) {
             variable->setValueWText(formula);
         } else if (forced) {
-            XCEvaluator evaluator;
-            evaluator.setExpression(formula);
-            double first = 0.0;
-            if (evaluator.compile() != -1) {
+            // The formula gives the first value; one that cannot work as
+            // written gives none, never a made-up 0.
+            const XCWString why = formulaCompileProblem(formula);
+            if (why.isEmpty()) {
+                XCEvaluator evaluator;
+                evaluator.setExpression(formula);
+                evaluator.compile();
+                double first = 0.0;
                 int kind = 0;
                 evaluator.getPolaca().evaluateDouble(first, kind);
+                variable->setValueDouble(first);
+            } else {
+                reportFormulaProblem(m_sourceFile, formulaOwner(*variable), formula, why,
+                                     L"the variable has no value until it is forced");
             }
-            variable->setValueDouble(first);
+        }
+        if (evaluateEmpty && !text) {
+            const XCWString why = formulaCompileProblem(emptyValue);
+            if (!why.isEmpty()) {
+                XCWString owner = formulaOwner(*variable);
+                owner.append(L", empty value");
+                reportFormulaProblem(m_sourceFile, owner, emptyValue, why,
+                                     L"no value is stored while the variable has none");
+            }
         }
         const XCWString gate = discriminatorReference(calText(item, L"discriminator"));
         if (!gate.isEmpty())
@@ -698,7 +724,8 @@ void XCDriverVirtualCalculatedVariables::applyForcedValues() {
                 double forced = 0.0, current = 0.0;
                 variable->getForcedDouble(forced);
                 variable->getValueDouble(current);
-                if (forced != current) {
+                // A variable without a value takes any forced one, 0 too.
+                if (forced != current || variable->getValueStatus() == 0) {
                     variable->setValueDouble(forced);
                     if (calculated.remembersLastValue())
                         remembered.push_back(&calculated);

@@ -75,6 +75,10 @@ public:
     // formulas: the path of the element's document (LoadCfg), or the one a
     // zone sets.
     const XCWString& getSourceFile() const { return m_sourceFile; }
+    // "calculated variables group '<name>', variable '<variable>'" (a
+    // zone's: "zone '<name>', ..."), the owner in the lines about its
+    // formulas.
+    XCWString formulaOwner(const XCVSVariable& variable) const;
     void setSourceFile(const XCWString& path) { m_sourceFile = path; }
     XCTimeSpan getPeriod() const;
     XCDateTime getNextStoreTime() const;

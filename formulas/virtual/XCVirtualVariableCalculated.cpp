@@ -192,13 +192,9 @@ int XCVirtualVariableCalculated::prepare(XCVSFlagSet& out, const XCVSFlagSet& ma
     if (!isForced() && !isText()) {
         const XCDriverVirtualCalculatedVariables* group =
             dynamic_cast<const XCDriverVirtualCalculatedVariables*>(m_group);
-        XCWString owner(group != nullptr && group->isZone() ? L"zone '" : L"calculated variables group '");
-        owner.append(m_group->getName());
-        owner.append(L"', variable '");
-        owner.append(m_variable->getName());
-        owner.append(L"'");
-        m_problem.update(group != nullptr ? group->getSourceFile() : XCWString(), owner, m_formula,
-                         result == 0 ? XCWString() : describeProblem(), L"the variable has no value");
+        if (group != nullptr)
+            m_problem.update(group->getSourceFile(), group->formulaOwner(*m_variable), m_formula,
+                             result == 0 ? XCWString() : describeProblem(), L"the variable has no value");
     }
     return result;
 }
@@ -370,7 +366,9 @@ bool XCVirtualVariableCalculated::evaluate(const XCVSFlagSet& mask) {
         m_forgetReading = isCounter() && !conditionHolds;
         return true;
     }
-    if (isText())
+    // A forced variable without a value (its first-value formula cannot
+    // work and nobody forced one yet) stays without one.
+    if (isText() || m_variable->getValueStatus() == 0)
         return false;
     double current = 0.0;
     m_variable->getValueDouble(current);

@@ -615,6 +615,8 @@ TEST_F(CalculatedVariablesTest, AFormulaThatCannotWorkIsNamedOnceWithWhy) {
                                     calVariable("BACK", "[GOBACK@1:D.V1]+1") + calVariable("EMPTY", "") +
                                     calVariable("NAMED", "[D.V1]*rate") + calVariable("OK", "[D.V1]*2") +
                                     calVariable("SET", "[D.NOPE]", "<isForced>T</isForced>") +
+                                    calVariable("SETBAD", "5+", "<isForced>T</isForced>") +
+                                    calVariable("EV", "[D.V1]", "<emptyValue>1+</emptyValue>") +
                                     calVariable("TXT", "Hello world", "<isText>T</isText>"))
                            .c_str()));
     document.setPath(L"/cfg/default.xcal");
@@ -655,6 +657,9 @@ TEST_F(CalculatedVariablesTest, AFormulaThatCannotWorkIsNamedOnceWithWhy) {
         {"NAMED",
          "NAMED': formula '[D.V1]*rate' cannot work: 'rate' is no function, and a variable is written "
          "in square brackets; the variable has no value\n"},
+        {"SETBAD",
+         "SETBAD': formula '5+' cannot work: its syntax breaks at its end; the variable has no value "
+         "until it is forced\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(1, countOf(log, head + c.line)) << log;
@@ -664,6 +669,16 @@ TEST_F(CalculatedVariablesTest, AFormulaThatCannotWorkIsNamedOnceWithWhy) {
         number(*group, name.c_str(), &has);
         EXPECT_FALSE(has) << c.name;
     }
+    EXPECT_EQ(1,
+              countOf(log, head + "EV', empty value: formula '1+' cannot work: its syntax breaks at its end; "
+                                  "no value is stored while the variable has none\n"))
+        << log;
+    // Forced, it has a value, 0 included.
+    ASSERT_TRUE(group->forceVariableDouble(group->findVariable(L"SETBAD")->getCode(), 0.0));
+    group->runCycle();
+    bool forced = false;
+    EXPECT_EQ(0.0, number(*group, L"SETBAD", &forced));
+    EXPECT_TRUE(forced);
     for (const char* quiet : {"'OK'", "'SET'", "'TXT'", "works now"})
         EXPECT_EQ(0, countOf(log, quiet)) << quiet << "\n" << log;
 }
