@@ -627,10 +627,11 @@ TEST_F(CalculatedVariablesTest, AFormulaThatCannotWorkIsNamedOnceWithWhy) {
     XCDriverVirtualCalculatedVariables* group = groups.back().get();
     ASSERT_EQ(1, group->start());
     EXPECT_TRUE(waitUntil([&] { return number(*group, L"OK") == 42.0; }, 10000));
-    // Many more cycles: the thread retries every formula in error.
+    // Many more cycles, here once the thread has stopped: each retries
+    // every formula in error.
+    group->stop();
     for (int i = 0; i < 5; ++i)
         group->runCycle();
-    group->stop();
     const std::string log = captured();
 
     const std::string head = "/cfg/default.xcal: calculated variables group 'R$CAL_G', variable '";
@@ -693,14 +694,15 @@ TEST_F(CalculatedVariablesTest, AFormulaThatStartsToWorkIsNamedOnce) {
     ASSERT_EQ(1, group->start());
     XCVirtualVariableCalculated* late = group->findCalculatedVariable(0);
     EXPECT_TRUE(waitUntil([&] { return !late->getProblem().isEmpty(); }, 10000));
+    // Made whole before the group's thread can find it.
     TestDriver appeared(L"X", L"X-1");
-    appeared.registerName();
     appeared.findVariableByCode(kCodeV1)->setFlagBits(2, 4, 5, 6, -1);
     setValue(appeared, kCodeV1, 4.0);
+    appeared.registerName();
     EXPECT_TRUE(waitUntil([&] { return number(*group, L"L") == 8.0; }, 10000));
+    group->stop();
     for (int i = 0; i < 3; ++i)
         group->runCycle();
-    group->stop();
     const std::string log = captured();
     const std::string head = "calculated variables group 'R$CAL_Late', variable 'L': formula '[X.V1]*2' ";
     EXPECT_EQ(1, countOf(log, head + "cannot work: no device has the variable 'X.V1'; the variable has no "

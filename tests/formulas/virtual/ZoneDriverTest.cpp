@@ -498,9 +498,9 @@ TEST_F(ZoneDriverTest, AZoneFormulaThatCannotWorkIsNamedOnce) {
     ASSERT_GT(zone.getCalculatedVariableCount(), 0);
     startCapture();
     ASSERT_EQ(1, zone.runStart());
+    zone.stop();
     for (int i = 0; i < 3; ++i)
         zone.runCycle();
-    zone.stop();
     const std::string log = captured();
     EXPECT_EQ(1, zoneLogCount(log, "/cfg/zones.xcfg: zone 'R$ZONE_North', variable 'AE': formula "
                                    "'(normalize([Odd.AE],0))' cannot work: no device has the variable "
