@@ -822,8 +822,13 @@ void XCDriverVirtualCalculatedVariables::buildSnapshot() {
             variable->getAggregateDouble(value);
             has = true;
         } else {
+            // A forced variable has no value only while its first-value
+            // formula cannot work and nobody forced one: no empty value.
+            const XCVirtualVariableCalculated* calculated = findCalculatedVariable(makeHandle(it->first));
+            const bool unforced =
+                calculated != nullptr && calculated->isForced() && !variable->getValueStatus();
             const auto empty = emptyValues.find(it->first);
-            if (empty != emptyValues.end()) {
+            if (empty != emptyValues.end() && !unforced) {
                 value = empty->second;
                 has = true;
             }

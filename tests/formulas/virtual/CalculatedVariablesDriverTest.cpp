@@ -713,8 +713,9 @@ TEST_F(CalculatedVariablesTest, AFormulaThatStartsToWorkIsNamedOnce) {
 }
 
 // The records of a saving group hold no value for a formula that cannot
-// work, a counter's included: never its empty value nor a start reading. A
-// working formula without a value yet still stores its empty value.
+// work, a counter's included, nor for a forced variable whose first value
+// cannot be had: never an empty value or a start reading. A working formula
+// without a value yet still stores its empty value.
 TEST_F(CalculatedVariablesTest, AFormulaThatCannotWorkStoresNoValue) {
     XCDriverVirtualCalculatedVariables* group =
         load(calGroup("<id>G1</id><name>Rec</name><save>T</save><savePeriod>1</savePeriod>",
@@ -722,7 +723,8 @@ TEST_F(CalculatedVariablesTest, AFormulaThatCannotWorkStoresNoValue) {
                           calVariable("BAD", "[D.V1]*/2", "<isCounter>T</isCounter><stdCode>2</stdCode>") +
                           calVariable("NC", "[D.V1]*/2", "<stdCode>3</stdCode>") +
                           calVariable("C", "[D.V1]*2", "<stdCode>4</stdCode>") +
-                          calVariable("K", "[D.V2]", "<stdCode>5</stdCode>")));
+                          calVariable("K", "[D.V2]", "<stdCode>5</stdCode>") +
+                          calVariable("SET", "5+", "<isForced>T</isForced><stdCode>6</stdCode>")));
     ASSERT_NE(group, nullptr);
     startCapture();
     ASSERT_EQ(1, group->start());
@@ -730,7 +732,7 @@ TEST_F(CalculatedVariablesTest, AFormulaThatCannotWorkStoresNoValue) {
     group->stop();
     captured();
     group->runCycle();
-    for (const wchar_t* name : {L"TYPO", L"BAD", L"NC", L"K"}) {
+    for (const wchar_t* name : {L"TYPO", L"BAD", L"NC", L"K", L"SET"}) {
         bool has = true;
         number(*group, name, &has);
         EXPECT_FALSE(has) << std::wstring(name);
