@@ -225,7 +225,8 @@ TEST(DaemonCalculatedVariables, GroupRecordsEveryMinuteAndKeepsForcedValuesAcros
 // Three formulas that cannot work, two of them counters: each is named in
 // one line of the daemon's error output at the start and again at a reload,
 // answers no value, and its stored records hold none; a working formula
-// of the same group stores its value.
+// of the same group stores its value. A discriminator's condition and an
+// event's that cannot work are named so too.
 TEST(DaemonCalculatedVariables, FormulasThatCannotWorkAreNamedAndStoreNoValue) {
     DaemonFixture d;
     std::unique_ptr<PeerProcess> slave;
@@ -242,6 +243,15 @@ TEST(DaemonCalculatedVariables, FormulasThatCannotWorkAreNamedAndStoreNoValue) {
                    "<stdCode>3</stdCode></variable>"
                    "<variable><name>NC</name><value>[Meter.V]*/2</value><stdCode>4</stdCode></variable>"
                    "</variables></variablesGroup></main>");
+    // A discriminator condition and an event condition that cannot work
+    // either, read at the same load.
+    d.root().write("mnt/f1/Cfg/DI7.Cond.xdct",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><discriminator><id>DI7</id><name>Cond</name>"
+                   "<type>CONDITIONS</type><conditions><condition><id>1</id><name>High</name>"
+                   "<exp>[Meter.VX]&gt;1</exp></condition></conditions></discriminator>");
+    d.root().write("mnt/f1/Cfg/default.xeve",
+                   "<main><eventsGroups/><events><event><id>0F0F0F0F-1111-2222-3333-444455556666</id>"
+                   "<name>Over</name><condition>[Meter.V]&gt;&gt;20</condition></event></events></main>");
     const std::string head = "/mnt/f1/Cfg/default.xcal: calculated variables group 'R$CAL_Site', variable '";
     const std::string lines[] = {
         head + "TYPO': formula '[Meter.VX]' cannot work: no device has the variable 'Meter.VX'; the variable "
@@ -250,6 +260,10 @@ TEST(DaemonCalculatedVariables, FormulasThatCannotWorkAreNamedAndStoreNoValue) {
                "variable has no value\n",
         head + "NC': formula '[Meter.V]*/2' cannot work: its syntax breaks at character 11, at '/2'; the "
                "variable has no value\n",
+        "/mnt/f1/Cfg/DI7.Cond.xdct: discriminator 'R$DISC_Cond', condition 'High': formula '[Meter.VX]>1' "
+        "cannot work: no device has the variable 'Meter.VX'; the condition has no state\n",
+        "/mnt/f1/Cfg/default.xeve: event 'Over', condition: formula '[Meter.V]>>20' cannot work: its syntax "
+        "breaks at character 11, at '>20'; the event is not loaded\n",
     };
     XCDateTime now;
     now.setToNowUtc();
@@ -286,13 +300,24 @@ TEST(DaemonCalculatedVariables, FormulasThatCannotWorkAreNamedAndStoreNoValue) {
         EXPECT_EQ(1u, occurrences(d.stderrText(), line)) << d.stderrText();
 
     ASSERT_EQ(0, ::kill(pid, SIGUSR1));
-    EXPECT_TRUE(waitUntil([&] { return occurrences(d.stderrText(), "Configuration reloaded") == 1; }, 60000))
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const std::string text = d.stderrText();
+            bool all = occurrences(text, "Configuration reloaded") == 1;
+            for (const std::string& line : lines)
+                all = all && occurrences(text, line) == 2;
+            return all;
+        },
+        60000))
         << d.stderrText();
     ASSERT_EQ(0, d.stop(pid)) << d.stderrText();
     const std::string err = d.stderrText();
     for (const std::string& line : lines)
         EXPECT_EQ(2u, occurrences(err, line)) << err;
-    EXPECT_LT(err.rfind(lines[2]), err.find("Configuration reloaded")) << err;
+    // The group's and the event's come with the reload's own work; the
+    // discriminator's at its first tick after it.
+    for (const std::string& line : {lines[0], lines[1], lines[2], lines[4]})
+        EXPECT_LT(err.rfind(line), err.find("Configuration reloaded")) << line << "\n" << err;
     EXPECT_EQ(std::string::npos, err.find("variable 'W'")) << err;
 }
 
