@@ -25,11 +25,13 @@
 #include "engine/upgrade/migrateConfig.h"
 #include "events/system/SystemEventEngineComReset.h"
 #include "events/system/XCSystemEventsServer.h"
+#include "formulas/FormulaProblem.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/XCAtomicFile.h"
 #include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/XCLogSystem.h"
 #include "foundation/sys/logMessage.h"
+#include "foundation/text/TextEncoding.h"
 #include "foundation/time/DateTimeTexts.h"
 #include "foundation/time/XCDateTime.h"
 #include "http/server/XCHttpServer.h"
@@ -129,6 +131,15 @@ void writeStderr(const char* text) {
 void reportLine(int level, const XCString& line) {
     logMessage(level, L"%s", line.data());
     writeStderr((line + "\n").data());
+}
+
+// A configured formula that cannot work, or works again: the line goes
+// where the daemon's other lines go, also after the start has made the log
+// quiet (a reload names them too).
+void reportFormulaLine(const XCWString& line) {
+    XCString bytes;
+    wideToUtf8(bytes, line);
+    reportLine(LogErr, bytes);
 }
 
 XCWString widen(const std::string& text) {
@@ -361,6 +372,7 @@ int runEngine() {
     migrateConfig();
     engine.loadApplication();
     initLogSystem(L"NONE", L"", L"/var/log/");
+    setFormulaLineSink(&reportFormulaLine);
     logMessage(LogEmerg, L"STARTING TELVARO embedded");
     writeStderr("STARTING TELVARO embedded\n");
 

@@ -246,16 +246,32 @@ bool XCEventDriver::loadConfig(const XmlNode* node) {
     const XmlNode* condition = node->findNode(L"condition");
     if (condition == nullptr)
         return false;
+    const XmlDocument* source = node->getDocument();
+    m_sourceFile =
+        source != nullptr && source->getPath() != nullptr ? XCWString(source->getPath()) : XCWString();
+    // A condition gives true or false: one that does not compile or gives a
+    // number or a text cannot work.
+    const auto conditionProblem = [](const XCWString& text, int compiled) {
+        return compiled == -1 ? formulaTextProblem(text)
+                              : XCWString(L"it gives a number or a text, not true or false");
+    };
     m_conditionText = condition->getText();
     int compiled = -1;
     m_condition = makeFormula(m_conditionText, compiled);
-    if (compiled != 1)
+    if (compiled != 1) {
+        reportFormulaProblem(m_sourceFile, conditionOwner(L"condition"), m_conditionText,
+                             conditionProblem(m_conditionText, compiled), L"the event is not loaded");
         return false;
+    }
     if (const XmlNode* stop = node->findNode(L"conditionStop")) {
         m_conditionStopText = stop->getText();
         m_conditionStop = makeFormula(m_conditionStopText, compiled);
-        if (compiled != 1)
+        if (compiled != 1) {
+            reportFormulaProblem(m_sourceFile, conditionOwner(L"stop condition"), m_conditionStopText,
+                                 conditionProblem(m_conditionStopText, compiled),
+                                 L"the event ends when its condition does");
             m_conditionStop.reset();
+        }
     }
 
     m_groups.clear();
@@ -502,17 +518,37 @@ bool XCEventDriver::isScheduled(const XCDateTime& now) {
     return m_timeTable == nullptr || m_timeTable->isEnabledAt(now);
 }
 
+XCWString XCEventDriver::conditionOwner(const wchar_t* part) const {
+    XCWString owner(L"event '");
+    owner.append(m_name);
+    owner.append(L"', ");
+    owner.append(part);
+    return owner;
+}
+
+void XCEventDriver::watchCondition(FormulaProblemWatch& watch, const XCWString& text, const wchar_t* part,
+                                   int code) {
+    const XCWString why = formulaEvaluationProblem(text, code);
+    if (why.isEmpty() && !watch.hasProblem())
+        return;
+    watch.update(m_sourceFile, conditionOwner(part), text, why, L"the event does not fire");
+}
+
 bool XCEventDriver::CheckEvent() {
     double value = 0.0;
     int kind = 0;
     if (!m_condition)
         return false;
     if (m_active.load() && m_conditionStop) {
-        if (m_conditionStop->getPolaca().evaluateDouble(value, kind) != 0)
+        const int code = m_conditionStop->getPolaca().evaluateDouble(value, kind);
+        watchCondition(m_conditionStopProblem, m_conditionStopText, L"stop condition", code);
+        if (code != 0)
             throw Domain::CoreExceptionNS::CoreException(0);
         return !(kind == 1 && value == 1.0);
     }
-    if (m_condition->getPolaca().evaluateDouble(value, kind) != 0)
+    const int code = m_condition->getPolaca().evaluateDouble(value, kind);
+    watchCondition(m_conditionProblem, m_conditionText, L"condition", code);
+    if (code != 0)
         throw Domain::CoreExceptionNS::CoreException(0);
     return kind == 1 && value == 1.0;
 }

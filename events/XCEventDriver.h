@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "events/XCEventInstance.h"
+#include "formulas/FormulaProblem.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/text/XCStringT.h"
 #include "foundation/time/XCDateTime.h"
@@ -61,8 +62,10 @@ public:
 
     // Reads the event from its element; false for a missing or null id, a
     // missing or non-boolean condition, an empty name, or a name that could
-    // not be part of a file name inside the data folder. A second call on
-    // the same object throws Domain::CoreExceptionNS::CoreException.
+    // not be part of a file name inside the data folder. A condition or stop
+    // condition that does not compile, or is no condition, is named in one
+    // line with the file and why. A second call on the same object throws
+    // Domain::CoreExceptionNS::CoreException.
     bool loadConfig(const XmlNode* node);
     // Appends the client actions as "<action><when>..</when>..</action>";
     // true when at least one was written.
@@ -119,7 +122,10 @@ public:
     bool check(const XCDateTime& now);
     bool isScheduled(const XCDateTime& now);
     // The condition (or, while active, the stop rule); throws
-    // Domain::CoreExceptionNS::CoreException when it cannot be evaluated.
+    // Domain::CoreExceptionNS::CoreException when it cannot be evaluated. A
+    // condition that cannot work (a variable no device has, a name that is
+    // no function) is named in one line, once until it works again, which
+    // one line says too.
     bool CheckEvent();
     bool tryActivate();
     void activate();
@@ -200,6 +206,11 @@ private:
     // 0 for none, a negative value or a value that cannot be evaluated.
     static uint64_t computeDelayMs(XCEvaluator* formula);
     static std::unique_ptr<XCEvaluator> makeFormula(const XCWString& text, int& compiled);
+    // "event '<name>', <part>", the owner in the lines about a condition.
+    XCWString conditionOwner(const wchar_t* part) const;
+    // Names, or ends, the problem of a condition after its evaluation
+    // answered the code.
+    void watchCondition(FormulaProblemWatch& watch, const XCWString& text, const wchar_t* part, int code);
     void setTexts(const XCWString* annotation, const XCWString* deaAnnotation,
                   const XCWString* ackAnnotation);
     // Writes the queue under the file mutex (held by the caller).
@@ -236,6 +247,12 @@ private:
 
     std::unique_ptr<XCEvaluator> m_condition;
     std::unique_ptr<XCEvaluator> m_conditionStop;
+    // The events file, named in the lines about a condition that cannot
+    // work, and what was last said about each condition (checked by the
+    // event's one worker).
+    XCWString m_sourceFile;
+    FormulaProblemWatch m_conditionProblem;
+    FormulaProblemWatch m_conditionStopProblem;
     std::unique_ptr<XCEvaluator> m_delayToActivate;
     std::unique_ptr<XCEvaluator> m_delayToDeactivate;
 

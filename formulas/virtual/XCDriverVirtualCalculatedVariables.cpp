@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <exception>
+#include <set>
 #include <vector>
 
 #include "datafiles/VirtualFileLayout.h"
@@ -29,6 +30,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
+#include "formulas/FormulaProblem.h"
 #include "formulas/XCEvaluator.h"
 #include "formulas/virtual/XCVirtualVariableCalculated.h"
 #include "model/tables/VariableInfo.h"
@@ -266,6 +268,15 @@ void XCDriverVirtualCalculatedVariables::computeThreadSleep(int variables) {
                static_cast<int>(sleep));
 }
 
+XCWString XCDriverVirtualCalculatedVariables::formulaOwner(const XCVSVariable& variable) const {
+    XCWString owner(m_zone ? L"zone '" : L"calculated variables group '");
+    owner.append(getName());
+    owner.append(L"', variable '");
+    owner.append(variable.getName());
+    owner.append(L"'");
+    return owner;
+}
+
 // ------------------------------------------------------------ configuration
 
 bool XCDriverVirtualCalculatedVariables::LoadCfg(const XmlNode* element) {
@@ -275,6 +286,9 @@ bool XCDriverVirtualCalculatedVariables::LoadCfg(const XmlNode* element) {
     clearVariables();
     variables->createVariables();
     m_calculated.clear();
+    const XmlDocument* source = element->getDocument();
+    m_sourceFile =
+        source != nullptr && source->getPath() != nullptr ? XCWString(source->getPath()) : XCWString();
 
     const XCWString id = calText(*element, L"id");
     const XCWString name = calText(*element, L"name");
@@ -395,14 +409,30 @@ bool XCDriverVirtualCalculatedVariables::LoadCfg(const XmlNode* element) {
         if (text) {
             variable->setValueWText(formula);
         } else if (forced) {
-            XCEvaluator evaluator;
-            evaluator.setExpression(formula);
-            double first = 0.0;
-            if (evaluator.compile() != -1) {
+            // The formula gives the first value; one that cannot work as
+            // written gives none, never a made-up 0.
+            const XCWString why = formulaCompileProblem(formula);
+            if (why.isEmpty()) {
+                XCEvaluator evaluator;
+                evaluator.setExpression(formula);
+                evaluator.compile();
+                double first = 0.0;
                 int kind = 0;
                 evaluator.getPolaca().evaluateDouble(first, kind);
+                variable->setValueDouble(first);
+            } else {
+                reportFormulaProblem(m_sourceFile, formulaOwner(*variable), formula, why,
+                                     L"the variable has no value until it is forced");
             }
-            variable->setValueDouble(first);
+        }
+        if (evaluateEmpty && !text) {
+            const XCWString why = formulaCompileProblem(emptyValue);
+            if (!why.isEmpty()) {
+                XCWString owner = formulaOwner(*variable);
+                owner.append(L", empty value");
+                reportFormulaProblem(m_sourceFile, owner, emptyValue, why,
+                                     L"no value is stored while the variable has none");
+            }
         }
         const XCWString gate = discriminatorReference(calText(item, L"discriminator"));
         if (!gate.isEmpty())
@@ -802,6 +832,11 @@ void XCDriverVirtualCalculatedVariables::runCycle() {
                 published = published || e == calculated;
             if (published && calculated->publish())
                 changed = true;
+            // A formula that cannot work leaves its variable without a
+            // value (a counter's start value included), never a made-up one.
+            XCVSVariable* variable = calculated->getVariable();
+            if (calculated->isInError() && !calculated->isText() && variable->getValueStatus() != 0)
+                variable->invalidateValue();
             if (calculated->evaluatesEmptyValue()) {
                 changed = true;
                 anyEvaluated = true;
@@ -861,7 +896,8 @@ void XCDriverVirtualCalculatedVariables::applyForcedValues() {
                 double forced = 0.0, current = 0.0;
                 variable->getForcedDouble(forced);
                 variable->getValueDouble(current);
-                if (forced != current) {
+                // A variable without a value takes any forced one, 0 too.
+                if (forced != current || variable->getValueStatus() == 0) {
                     variable->setValueDouble(forced);
                     if (calculated.remembersLastValue())
                         remembered.push_back(&calculated);
@@ -918,9 +954,16 @@ void XCDriverVirtualCalculatedVariables::onSecondTick(const XCDateTime& now) {
 void XCDriverVirtualCalculatedVariables::buildSnapshot() {
     // The empty-value formulas are evaluated before the driver mutex is
     // taken: they may read this group's own variables.
+    // A formula that cannot work stores no value: neither its empty value
+    // nor a counter's reading, which would read back as real ones.
     std::map<uint32_t, double> emptyValues;
+    std::set<uint32_t> failing;
     for (auto& entry : m_calculated) {
         XCVirtualVariableCalculated& calculated = *entry.second;
+        if (calculated.isInError() && !calculated.isText()) {
+            failing.insert(handleCode(entry.first));
+            continue;
+        }
         if (!calculated.evaluatesEmptyValue() || calculated.getVariable()->getStoreInfo() == nullptr)
             continue;
         XCEvaluator evaluator;
@@ -946,12 +989,19 @@ void XCDriverVirtualCalculatedVariables::buildSnapshot() {
             continue;
         bool has = false;
         double value = 0.0;
-        if (variable->getAggregateStatus()) {
+        if (failing.count(it->first) != 0) {
+            // Left out: the record reads as no value for it.
+        } else if (variable->getAggregateStatus()) {
             variable->getAggregateDouble(value);
             has = true;
         } else {
+            // A forced variable has no value only while its first-value
+            // formula cannot work and nobody forced one: no empty value.
+            const XCVirtualVariableCalculated* calculated = findCalculatedVariable(makeHandle(it->first));
+            const bool unforced =
+                calculated != nullptr && calculated->isForced() && !variable->getValueStatus();
             const auto empty = emptyValues.find(it->first);
-            if (empty != emptyValues.end()) {
+            if (empty != emptyValues.end() && !unforced) {
                 value = empty->second;
                 has = true;
             }

@@ -71,6 +71,16 @@ public:
     void computeThreadSleep(int variables);
     unsigned getThreadSleep() const { return m_threadSleepMs.load(); }
     bool isSaving() const { return m_save; }
+    bool isZone() const { return m_zone; }
+    // The file the group was read from, named in the lines about its
+    // formulas: the path of the element's document (LoadCfg), or the one a
+    // zone sets.
+    const XCWString& getSourceFile() const { return m_sourceFile; }
+    // "calculated variables group '<name>', variable '<variable>'" (a
+    // zone's: "zone '<name>', ..."), the owner in the lines about its
+    // formulas.
+    XCWString formulaOwner(const XCVSVariable& variable) const;
+    void setSourceFile(const XCWString& path) { m_sourceFile = path; }
     XCTimeSpan getPeriod() const;
     XCDateTime getNextStoreTime() const;
     // The path of the forced-values file: configuration folder, id,
@@ -119,6 +129,7 @@ private:
     void threadMain();
 
     bool m_zone;
+    XCWString m_sourceFile;
     bool m_hasVariables;
     std::atomic<unsigned> m_threadSleepMs;
     bool m_save;

@@ -10,6 +10,7 @@
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/logMessage.h"
+#include "foundation/xml/XmlDocument.h"
 #include "foundation/time/XCTimeSpan.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/BuilderParts.h"
@@ -78,6 +79,9 @@ int XCDriverVirtualDiscriminator::LoadCfg(const XmlNode* root) {
     setId(discText(*root, L"id").data());
     setName(name.data());
     setDescription(L"");
+    const XmlDocument* source = root->getDocument();
+    m_sourceFile =
+        source != nullptr && source->getPath() != nullptr ? XCWString(source->getPath()) : XCWString();
     m_definition.read(*root);
     m_definition.name = discText(*root, L"name");
     if (discText(*root, L"type").equals(L"CONDITIONS")) {
@@ -348,21 +352,31 @@ void XCDriverVirtualDiscriminator::publishTypes(std::vector<STypeRecord>& types,
 void XCDriverVirtualDiscriminator::runConditions(const XCDateTime& now) {
     // The formulas are evaluated before the driver mutex is taken, so a
     // condition may read this discriminator's own variables.
-    enum Outcome { Untouched, False, True };
+    enum Outcome { Untouched, False, True, Failing };
     std::vector<Outcome> outcomes(m_conditions.size(), Untouched);
     XCEvaluator evaluator;
     for (size_t i = 0; i < m_conditions.size(); ++i) {
+        SConditionRecord& record = m_conditions[i];
         evaluator.reset();
-        evaluator.setExpression(m_conditions[i].expression);
-        // A number counts as well as a comparison: only a syntax error
-        // (-1) leaves the condition as it was.
-        if (evaluator.compile() == -1)
-            continue;
+        evaluator.setExpression(record.expression);
+        // A number counts as well as a comparison. A formula that cannot
+        // work leaves the condition without a state; a variable without a
+        // value leaves it as it was.
         double value = 0.0;
         int kind = 0;
-        if (evaluator.getPolaca().evaluateDouble(value, kind) != 0)
-            continue;
-        outcomes[i] = value > 0.0 ? True : False;
+        const int compiled = evaluator.compile();
+        const int code = compiled == -1 ? -1 : evaluator.getPolaca().evaluateDouble(value, kind);
+        const XCWString why = formulaEvaluationProblem(record.expression, code);
+        XCWString owner(L"discriminator '");
+        owner.append(getName());
+        owner.append(L"', condition '");
+        owner.append(record.name);
+        owner.append(L"'");
+        record.problem.update(m_sourceFile, owner, record.expression, why, L"the condition has no state");
+        if (!why.isEmpty())
+            outcomes[i] = Failing;
+        else if (code == 0)
+            outcomes[i] = value > 0.0 ? True : False;
     }
     CSyncLock lock(&driverMutex);
     if (!lockOrReport(lock, L"variable"))
@@ -377,7 +391,11 @@ void XCDriverVirtualDiscriminator::runConditions(const XCDateTime& now) {
         XCVSVariable* tact = findVariableByCode(record.firstCode + kDiscTact);
         if (outcomes[i] == Untouched || !state || !tact)
             continue;
-        if (outcomes[i] == True) {
+        if (outcomes[i] == Failing) {
+            record.activation = XCDateTime();
+            state->invalidateValue();
+            tact->invalidateValue();
+        } else if (outcomes[i] == True) {
             state->setValueDoubleAlias(1.0);
             if (record.activation.isValid()) {
                 tact->setValueDoubleAlias(wholeSeconds(now, record.activation));

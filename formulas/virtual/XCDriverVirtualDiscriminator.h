@@ -6,13 +6,17 @@
 #include "foundation/sys/XCWorkerControl.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/xml/DiscriminatorDefinition.h"
+#include "formulas/FormulaProblem.h"
 #include "formulas/virtual/XCDriverVirtual.h"
 
 // A discriminator "R$DISC_<name>", made from a ".xdct" definition. In
 // calendar mode it publishes, every second and in local time, which hour
 // and day types apply now and for how long ("HOUR.<type>." and "DAY.<type>."
 // NAME, STATE, TACT, TDEACT, TREACT); in conditions mode whether each named
-// formula is true and since when ("COND.<name>." NAME, STATE, TACT).
+// formula is true and since when ("COND.<name>." NAME, STATE, TACT). A
+// condition whose formula cannot work (a broken syntax, a variable no device
+// has) is named in one line with the definition's file, and has no state
+// until it works, which one line says as well.
 class XCDriverVirtualDiscriminator : public XCDriverVirtual {
 public:
     enum Mode { MODE_NONE = -1, MODE_CALENDAR = 0, MODE_CONDITIONS = 1 };
@@ -27,12 +31,13 @@ public:
         uint32_t firstCode = 0;
     };
     // A condition: the local time its current true period began, invalid
-    // while false.
+    // while false; what was last said about a formula that cannot work.
     struct SConditionRecord {
         XCDateTime activation;
         XCWString name;
         XCWString expression;
         uint32_t firstCode = 0;
+        FormulaProblemWatch problem;
     };
 
     XCDriverVirtualDiscriminator();
@@ -84,6 +89,8 @@ private:
     void threadMain();
 
     int m_mode;
+    // The definition's file, named in the lines about its conditions.
+    XCWString m_sourceFile;
     DiscriminatorDefinition m_definition;
     std::vector<STypeRecord> m_hourTypes;
     std::vector<STypeRecord> m_dayTypes;

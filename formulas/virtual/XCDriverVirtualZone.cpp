@@ -342,5 +342,9 @@ int XCDriverVirtualZone::LoadCfg(const XmlNode* zone) {
     driverName.append(name);
     setName(driverName.data());
     setDescription(L"");
+    // Its formulas are named with the file the zone came from.
+    const XmlDocument* source = zone->getDocument();
+    setSourceFile(source != nullptr && source->getPath() != nullptr ? XCWString(source->getPath())
+                                                                    : XCWString());
     return 1;
 }

@@ -34,6 +34,18 @@ bool formulaReferences(const XCWString& formula, std::vector<XCToken>& out) {
     return true;
 }
 
+// Binds a reference: false when no device has its variable; the
+// calculated variable behind it, or null, in behind.
+bool bindCalculated(const XCToken& reference, XCVirtualVariableCalculated*& behind) {
+    XCDriverVariable bound;
+    bound.setReference(reference.getText());
+    behind = nullptr;
+    if (!bound.bind())
+        return false;
+    behind = XCVirtualVariableCalculated::findInGroup(bound.getDriver(), bound.getHandle());
+    return true;
+}
+
 void addResultBits(XCVSFlagSet& set) {
     set.set(2);
     set.set(4);
@@ -176,6 +188,102 @@ int XCVirtualVariableCalculated::prepare(XCVSFlagSet& out, const XCVSFlagSet& ma
     if (isPrepared())
         return isCircular() ? -2 : (isInError() ? -1 : 0);
     std::lock_guard<std::mutex> lock(m_mutex);
+    const int result = prepareLocked(out, mask);
+    if (!isForced() && !isText()) {
+        const XCDriverVirtualCalculatedVariables* group =
+            dynamic_cast<const XCDriverVirtualCalculatedVariables*>(m_group);
+        if (group != nullptr)
+            m_problem.update(group->getSourceFile(), group->formulaOwner(*m_variable), m_formula,
+                             result == 0 ? XCWString() : describeProblem(), L"the variable has no value");
+    }
+    return result;
+}
+
+XCWString XCVirtualVariableCalculated::getProblem() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_problem.problem();
+}
+
+XCWString XCVirtualVariableCalculated::displayName() const {
+    XCWString name = m_group->getName();
+    name.append(L".");
+    name.append(m_variable->getName());
+    return name;
+}
+
+bool XCVirtualVariableCalculated::extendToCircle(std::vector<XCVirtualVariableCalculated*>& path) {
+    std::vector<XCToken> references;
+    if (!formulaReferences(path.back()->m_formula, references))
+        return false;
+    for (const XCToken& reference : references) {
+        XCVirtualVariableCalculated* other = nullptr;
+        if (!bindCalculated(reference, other) || other == nullptr)
+            continue;
+        if (other == this) {
+            path.push_back(other);
+            return true;
+        }
+        bool seen = false;
+        for (XCVirtualVariableCalculated* on : path)
+            seen = seen || on == other;
+        if (seen)
+            continue;
+        path.push_back(other);
+        if (extendToCircle(path))
+            return true;
+        path.pop_back();
+    }
+    return false;
+}
+
+XCWString XCVirtualVariableCalculated::describeProblem() {
+    XCWString why = formulaTextProblem(m_formula, true);
+    if (!why.isEmpty())
+        return why;
+    std::vector<XCVirtualVariableCalculated*> path(1, this);
+    if (extendToCircle(path)) {
+        why = XCWString(L"it reads itself through ");
+        for (size_t i = 0; i < path.size(); ++i) {
+            if (i > 0)
+                why.append(L" -> ");
+            why.append(path[i]->displayName());
+        }
+        return why;
+    }
+    std::vector<XCToken> references;
+    formulaReferences(m_formula, references);
+    for (const XCToken& reference : references) {
+        XCVirtualVariableCalculated* other = nullptr;
+        if (!bindCalculated(reference, other) || other == nullptr || other == this)
+            continue;
+        // A variable not prepared yet is no problem unless its own
+        // formula or one it reads cannot work.
+        std::vector<XCWString> visited(1, m_fullName);
+        if (other->isText()) {
+            why = XCWString(L"it reads the text variable '");
+        } else if (other->isPrepared() ? other->isInError() : other->checkDependencies(visited) != 0) {
+            why = XCWString(L"it reads '");
+        } else {
+            continue;
+        }
+        why.append(reference.getText());
+        why.append(other->isText() ? L"'" : L"', whose formula cannot work");
+        return why;
+    }
+    XCEvaluator live;
+    live.setAllowQualifiedReferences(false);
+    live.setExpression(m_formula);
+    if (live.compile() == -1) {
+        why = XCWString(L"a live value reads no engine or past period: ");
+        why.append(formulaSyntaxProblem(live));
+        return why;
+    }
+    // Nothing that lasts: a calculated variable it reads was not prepared
+    // yet, or a lock was not had in time. The next try tells.
+    return XCWString();
+}
+
+int XCVirtualVariableCalculated::prepareLocked(XCVSFlagSet& out, const XCVSFlagSet& mask) {
     m_evaluator.reset();
     if (isForced()) {
         setFlag(FLAG_PREPARED, true);
@@ -202,6 +310,15 @@ int XCVirtualVariableCalculated::prepare(XCVSFlagSet& out, const XCVSFlagSet& ma
     if (evaluator->compile() == -1) {
         // The references carry an engine or GOBACK part, which only the
         // check above accepts: what the compiler left is no program.
+        setFlag(FLAG_ERROR, true);
+        setFlag(FLAG_PREPARED, true);
+        return -1;
+    }
+    // A live formula has no named formulas to resolve a name: it would
+    // never give a value.
+    std::vector<XCWString> names;
+    evaluator->getPolaca().collectFormulaNames(names);
+    if (!names.empty()) {
         setFlag(FLAG_ERROR, true);
         setFlag(FLAG_PREPARED, true);
         return -1;
@@ -249,7 +366,9 @@ bool XCVirtualVariableCalculated::evaluate(const XCVSFlagSet& mask) {
         m_forgetReading = isCounter() && !conditionHolds;
         return true;
     }
-    if (isText())
+    // A forced variable without a value (its first-value formula cannot
+    // work and nobody forced one yet) stays without one.
+    if (isText() || m_variable->getValueStatus() == 0)
         return false;
     double current = 0.0;
     m_variable->getValueDouble(current);

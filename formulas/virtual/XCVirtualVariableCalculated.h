@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "formulas/FormulaProblem.h"
 #include "foundation/text/XCStringT.h"
 #include "model/values/XCVSFlagSet.h"
 
@@ -82,8 +83,15 @@ public:
     // Once per load (again after an error): 0, -1 or -2, with the result's
     // flags in out. A formula that compiles with references but not as the
     // evaluator's program (an engine or GOBACK part) is an error; no partial
-    // program is ever kept.
+    // program is ever kept. A formula that cannot work (a variable no device
+    // has, a broken syntax, a circle, ...) is named in one line with its
+    // group's file, the first time and whenever its reason changes; when it
+    // works again after that, one line says so. A text variable's value is
+    // its text, never named.
     int prepare(XCVSFlagSet& out, const XCVSFlagSet& mask);
+    // Why the formula cannot work, as the last prepare named it; empty when
+    // it works or was not prepared.
+    XCWString getProblem();
     // One cycle: true when a result is pending.
     bool evaluate(const XCVSFlagSet& mask);
     // Feeds the pending result to the variable (the caller holds the driver
@@ -98,6 +106,17 @@ public:
     static XCVirtualVariableCalculated* findInGroup(XCDriver* driver, uint64_t handle);
 
 private:
+    // prepare's work, under m_mutex.
+    int prepareLocked(XCVSFlagSet& out, const XCVSFlagSet& mask);
+    // Why a formula that prepare refused cannot work; empty when nothing
+    // lasting keeps it from working.
+    XCWString describeProblem();
+    // Extends the path of calculated variables (this one first) through the
+    // formula of its last one: true when it comes back to the first.
+    bool extendToCircle(std::vector<XCVirtualVariableCalculated*>& path);
+    // "<group>.<variable>" with the group's current name.
+    XCWString displayName() const;
+
     void setFlag(uint16_t flag, bool on) {
         if (on)
             m_flags.fetch_or(flag);
@@ -123,4 +142,6 @@ private:
     // is published (a gated cycle adds no increase).
     bool m_forgetReading;
     XCWString m_fullName;
+    // The problem last named; guarded by m_mutex.
+    FormulaProblemWatch m_problem;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <signal.h>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/XCHostPath.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/TestText.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -218,6 +220,105 @@ TEST(DaemonCalculatedVariables, GroupRecordsEveryMinuteAndKeepsForcedValuesAcros
         EXPECT_EQ(7.25, lastSet);
     }
     XCHostPath::resetRoot();
+}
+
+// Three formulas that cannot work, two of them counters: each is named in
+// one line of the daemon's error output at the start and again at a reload,
+// answers no value, and its stored records hold none; a working formula
+// of the same group stores its value. A discriminator's condition and an
+// event's that cannot work are named so too.
+TEST(DaemonCalculatedVariables, FormulasThatCannotWorkAreNamedAndStoreNoValue) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> slave;
+    const int port = startCalSlave(slave);
+    ASSERT_GT(port, 0);
+    writeCalApplication(d, port);
+    d.root().write("mnt/f1/Cfg/default.xcal",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><main><variablesGroup><id>Site</id>"
+                   "<name>Site</name><save>T</save><savePeriod>0.1</savePeriod><variables>"
+                   "<variable><name>W</name><value>[Meter.V]*2</value><stdCode>1</stdCode></variable>"
+                   "<variable><name>TYPO</name><value>[Meter.VX]</value><isCounter>T</isCounter>"
+                   "<stdCode>2</stdCode></variable>"
+                   "<variable><name>BAD</name><value>[Meter.V]*/2</value><isCounter>T</isCounter>"
+                   "<stdCode>3</stdCode></variable>"
+                   "<variable><name>NC</name><value>[Meter.V]*/2</value><stdCode>4</stdCode></variable>"
+                   "</variables></variablesGroup></main>");
+    // A discriminator condition and an event condition that cannot work
+    // either, read at the same load.
+    d.root().write("mnt/f1/Cfg/DI7.Cond.xdct",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><discriminator><id>DI7</id><name>Cond</name>"
+                   "<type>CONDITIONS</type><conditions><condition><id>1</id><name>High</name>"
+                   "<exp>[Meter.VX]&gt;1</exp></condition></conditions></discriminator>");
+    d.root().write("mnt/f1/Cfg/default.xeve",
+                   "<main><eventsGroups/><events><event><id>0F0F0F0F-1111-2222-3333-444455556666</id>"
+                   "<name>Over</name><condition>[Meter.V]&gt;&gt;20</condition></event></events></main>");
+    const std::string head = "/mnt/f1/Cfg/default.xcal: calculated variables group 'R$CAL_Site', variable '";
+    const std::string lines[] = {
+        head + "TYPO': formula '[Meter.VX]' cannot work: no device has the variable 'Meter.VX'; the variable "
+               "has no value\n",
+        head + "BAD': formula '[Meter.V]*/2' cannot work: its syntax breaks at character 11, at '/2'; the "
+               "variable has no value\n",
+        head + "NC': formula '[Meter.V]*/2' cannot work: its syntax breaks at character 11, at '/2'; the "
+               "variable has no value\n",
+        "/mnt/f1/Cfg/DI7.Cond.xdct: discriminator 'R$DISC_Cond', condition 'High': formula '[Meter.VX]>1' "
+        "cannot work: no device has the variable 'Meter.VX'; the condition has no state\n",
+        "/mnt/f1/Cfg/default.xeve: event 'Over', condition: formula '[Meter.V]>>20' cannot work: its syntax "
+        "breaks at character 11, at '>20'; the event is not loaded\n",
+    };
+    XCDateTime now;
+    now.setToNowUtc();
+    char file[96];
+    std::snprintf(file, sizeof file, "mnt/f1/Data/%04d/%02d/R$CAL_Site %02d-%04d.std", now.getYear(),
+                  now.getMonth(), now.getMonth(), now.getYear());
+
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    std::vector<std::string> records;
+    long long seenSize = -1;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            refreshCalRecords(d, file, seenSize, records);
+            return !records.empty() && records.back().find(" 1=8232.0") != std::string::npos;
+        },
+        120000))
+        << d.stderrText();
+    for (const std::string& record : records)
+        for (const char* missing : {" 2=", " 3=", " 4="})
+            EXPECT_EQ(std::string::npos, record.find(missing)) << record;
+    const std::string values =
+        runProgram(
+            {"/usr/bin/curl", "-s", "--max-time", "60",
+             "http://127.0.0.1:" + std::to_string(d.port()) +
+                 "/services/user/values.xml?var=R%24CAL_Site.TYPO&var=R%24CAL_Site.BAD&var=R%24CAL_Site.NC"},
+            std::string(), 90000)
+            .output;
+    for (const char* name : {"TYPO", "BAD", "NC"})
+        EXPECT_NE(std::string::npos,
+                  values.find(std::string("<id>R$CAL_Site.") + name + "</id><value>-</value>"))
+            << values;
+    for (const std::string& line : lines)
+        EXPECT_EQ(1u, occurrences(d.stderrText(), line)) << d.stderrText();
+
+    ASSERT_EQ(0, ::kill(pid, SIGUSR1));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const std::string text = d.stderrText();
+            bool all = occurrences(text, "Configuration reloaded") == 1;
+            for (const std::string& line : lines)
+                all = all && occurrences(text, line) == 2;
+            return all;
+        },
+        60000))
+        << d.stderrText();
+    ASSERT_EQ(0, d.stop(pid)) << d.stderrText();
+    const std::string err = d.stderrText();
+    for (const std::string& line : lines)
+        EXPECT_EQ(2u, occurrences(err, line)) << err;
+    // The group's and the event's come with the reload's own work; the
+    // discriminator's at its first tick after it.
+    for (const std::string& line : {lines[0], lines[1], lines[2], lines[4]})
+        EXPECT_LT(err.rfind(line), err.find("Configuration reloaded")) << line << "\n" << err;
+    EXPECT_EQ(std::string::npos, err.find("variable 'W'")) << err;
 }
 
 } // namespace

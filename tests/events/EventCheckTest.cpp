@@ -5,6 +5,7 @@
 #include "events/XCEventInstance.h"
 #include "model/values/XCValue.h"
 #include "events/XCTimeTable.h"
+#include "foundation/xml/XmlDocument.h"
 #include "EventTestSupport.h"
 
 namespace {
@@ -273,6 +274,68 @@ TEST_F(EventCheckTest, RecordsThatCannotBeWrittenWaitInOrderAndSurviveAReload) {
     ASSERT_NE(std::string::npos, on) << dump;
     ASSERT_NE(std::string::npos, off) << dump;
     EXPECT_LT(on, off);
+}
+
+// A condition that cannot work is named in one line with the events file,
+// the event, the formula and why: at the load for one that does not compile
+// or is no condition (the event is not loaded), at its first check for one
+// that reads a variable no device has, once however often it is checked,
+// and once more when it works.
+TEST_F(EventCheckTest, AConditionThatCannotWorkIsNamedOnce) {
+    const std::string id = "<id>6F9619FF-8B86-D011-B42D-00C04FC964F";
+    documents.emplace_back(new XmlDocument());
+    ASSERT_TRUE(documents.back()->parse(
+        eventsDocument("<event>" + id +
+                       "1</id><name>Broken</name><condition>[D.X]&gt;&gt;3</condition></event>"
+                       "<event>" +
+                       id +
+                       "2</id><name>Number</name><condition>[D.X]+1</condition></event>"
+                       "<event>" +
+                       id +
+                       "3</id><name>Stop</name><condition>[D.X]&gt;3</condition>"
+                       "<conditionStop>[D.X]&lt;</conditionStop></event>"
+                       "<event>" +
+                       id + "4</id><name>Typo</name><condition>[LATE.X]&gt;3</condition></event>")
+            .c_str()));
+    documents.back()->setPath(L"/cfg/default.xeve");
+    startCapture();
+    system->loadGroupsAndEvents(*documents.back());
+    EXPECT_EQ(nullptr, event(L"Broken"));
+    EXPECT_EQ(nullptr, event(L"Number"));
+    ASSERT_NE(nullptr, event(L"Stop"));
+    EXPECT_FALSE(event(L"Stop")->hasConditionStop());
+    XCEventDriver* typo = event(L"Typo");
+    ASSERT_NE(nullptr, typo);
+    for (int i = 0; i < 3; ++i)
+        step(typo);
+    EXPECT_FALSE(typo->isActive());
+    TestDriver late{GivenTable{new EventTestVars()}};
+    late.setName(L"LATE");
+    late.setId(L"LATE-1");
+    late.registerName();
+    setValue(late, kEventCodeX, 5.0);
+    for (int i = 0; i < 3; ++i)
+        step(typo);
+    EXPECT_TRUE(typo->isActive());
+    const std::string log = captured();
+    const struct {
+        const char* line;
+    } lines[] = {
+        {"/cfg/default.xeve: event 'Broken', condition: formula '[D.X]>>3' cannot work: its syntax breaks at "
+         "character 7, at '>3'; the event is not loaded\n"},
+        {"/cfg/default.xeve: event 'Number', condition: formula '[D.X]+1' cannot work: it gives a number or "
+         "a "
+         "text, not true or false; the event is not loaded\n"},
+        {"/cfg/default.xeve: event 'Stop', stop condition: formula '[D.X]<' cannot work: its syntax breaks "
+         "at "
+         "its end; the event ends when its condition does\n"},
+        {"/cfg/default.xeve: event 'Typo', condition: formula '[LATE.X]>3' cannot work: no device has the "
+         "variable 'LATE.X'; the event does not fire\n"},
+        {"/cfg/default.xeve: event 'Typo', condition: formula '[LATE.X]>3' works now\n"},
+    };
+    for (const auto& l : lines)
+        EXPECT_EQ(1, countOf(log, l.line)) << l.line << "\n" << log;
+    EXPECT_EQ(5, countOf(log, "/cfg/default.xeve: ")) << log;
 }
 
 TEST_F(EventCheckTest, EventsVariablesFollowTheState) {

@@ -19,3 +19,10 @@ inline std::wstring wide(const std::string& s) {
 inline XCWString xw(const std::string& s) {
     return XCWString(wide(s).c_str());
 }
+// How often what occurs in text (occurrences may overlap).
+inline size_t occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <unistd.h>
 #include <memory>
@@ -598,6 +599,149 @@ TEST_F(CalculatedVariablesTest, UnsavedCountersGrowByTheirFormulaOverTheirSource
         ASSERT_TRUE(hours->begin()->hasValue(c)) << c;
         EXPECT_EQ(hourly[c], hours->begin()->cell(c)->value.getDouble()) << c;
     }
+}
+
+// Each formula that cannot work is named in one line with the file, its
+// group and variable, the formula and why, however often the group's thread
+// retries it; a working formula, a forced value and a text are not named.
+TEST_F(CalculatedVariablesTest, AFormulaThatCannotWorkIsNamedOnceWithWhy) {
+    startCapture();
+    XmlDocument document;
+    ASSERT_TRUE(
+        document.parse(calGroup("<id>G1</id><name>G</name>",
+                                calVariable("TYPO", "[D.NOPE]", "<isCounter>T</isCounter>") +
+                                    calVariable("BAD", "[D.V1]*/2") + calVariable("OPEN", "([D.V1]+1") +
+                                    calVariable("A", "[R$CAL_G.B]+1") + calVariable("B", "[R$CAL_G.A]+1") +
+                                    calVariable("USES", "[R$CAL_G.BAD]+1") +
+                                    calVariable("BACK", "[GOBACK@1:D.V1]+1") + calVariable("EMPTY", "") +
+                                    calVariable("NAMED", "[D.V1]*rate") + calVariable("OK", "[D.V1]*2") +
+                                    calVariable("SET", "[D.NOPE]", "<isForced>T</isForced>") +
+                                    calVariable("SETBAD", "5+", "<isForced>T</isForced>") +
+                                    calVariable("EV", "[D.V1]", "<emptyValue>1+</emptyValue>") +
+                                    calVariable("TXT", "Hello world", "<isText>T</isText>"))
+                           .c_str()));
+    document.setPath(L"/cfg/default.xcal");
+    std::unique_ptr<XCDriverVirtualCalculatedVariables> owned(new XCDriverVirtualCalculatedVariables());
+    ASSERT_TRUE(owned->LoadCfg(document.getRoot()));
+    owned->registerName();
+    groups.push_back(std::move(owned));
+    XCDriverVirtualCalculatedVariables* group = groups.back().get();
+    ASSERT_EQ(1, group->start());
+    EXPECT_TRUE(waitUntil([&] { return number(*group, L"OK") == 42.0; }, 10000));
+    // Many more cycles, here once the thread has stopped: each retries
+    // every formula in error.
+    group->stop();
+    for (int i = 0; i < 5; ++i)
+        group->runCycle();
+    const std::string log = captured();
+
+    const std::string head = "/cfg/default.xcal: calculated variables group 'R$CAL_G', variable '";
+    const struct {
+        const char* name;
+        const char* line;
+    } cases[] = {
+        {"TYPO", "TYPO': formula '[D.NOPE]' cannot work: no device has the variable 'D.NOPE'; the variable "
+                 "has no value\n"},
+        {"BAD", "BAD': formula '[D.V1]*/2' cannot work: its syntax breaks at character 8, at '/2'; the "
+                "variable has no value\n"},
+        {"OPEN", "OPEN': formula '([D.V1]+1' cannot work: its syntax breaks at its end; the variable has no "
+                 "value\n"},
+        {"A", "A': formula '[R$CAL_G.B]+1' cannot work: it reads itself through R$CAL_G.A -> R$CAL_G.B -> "
+              "R$CAL_G.A; the variable has no value\n"},
+        {"B", "B': formula '[R$CAL_G.A]+1' cannot work: it reads itself through R$CAL_G.B -> R$CAL_G.A -> "
+              "R$CAL_G.B; the variable has no value\n"},
+        {"USES", "USES': formula '[R$CAL_G.BAD]+1' cannot work: it reads 'R$CAL_G.BAD', whose formula cannot "
+                 "work; the variable has no value\n"},
+        {"BACK",
+         "BACK': formula '[GOBACK@1:D.V1]+1' cannot work: a live value reads no engine or past "
+         "period: its syntax breaks at character 2, at 'GOBACK@1:D.V1]+1'; the variable has no value\n"},
+        {"EMPTY", "EMPTY': formula '' cannot work: it is empty; the variable has no value\n"},
+        {"NAMED",
+         "NAMED': formula '[D.V1]*rate' cannot work: 'rate' is no function, and a variable is written "
+         "in square brackets; the variable has no value\n"},
+        {"SETBAD",
+         "SETBAD': formula '5+' cannot work: its syntax breaks at its end; the variable has no value "
+         "until it is forced\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(1, countOf(log, head + c.line)) << log;
+        EXPECT_EQ(1, countOf(log, "variable '" + std::string(c.name) + "'")) << log;
+        bool has = true;
+        const std::wstring name(c.name, c.name + std::strlen(c.name));
+        number(*group, name.c_str(), &has);
+        EXPECT_FALSE(has) << c.name;
+    }
+    EXPECT_EQ(1,
+              countOf(log, head + "EV', empty value: formula '1+' cannot work: its syntax breaks at its end; "
+                                  "no value is stored while the variable has none\n"))
+        << log;
+    // Forced, it has a value, 0 included.
+    ASSERT_TRUE(group->forceVariableDouble(group->findVariable(L"SETBAD")->getCode(), 0.0));
+    group->runCycle();
+    bool forced = false;
+    EXPECT_EQ(0.0, number(*group, L"SETBAD", &forced));
+    EXPECT_TRUE(forced);
+    for (const char* quiet : {"'OK'", "'SET'", "'TXT'", "works now"})
+        EXPECT_EQ(0, countOf(log, quiet)) << quiet << "\n" << log;
+}
+
+// A formula that read a variable no device had works once the device
+// appears, and one line says so.
+TEST_F(CalculatedVariablesTest, AFormulaThatStartsToWorkIsNamedOnce) {
+    XCDriverVirtualCalculatedVariables* group =
+        load(calGroup("<id>G1</id><name>Late</name>", calVariable("L", "[X.V1]*2")));
+    ASSERT_NE(group, nullptr);
+    startCapture();
+    ASSERT_EQ(1, group->start());
+    XCVirtualVariableCalculated* late = group->findCalculatedVariable(0);
+    EXPECT_TRUE(waitUntil([&] { return !late->getProblem().isEmpty(); }, 10000));
+    // Made whole before the group's thread can find it.
+    TestDriver appeared(L"X", L"X-1");
+    appeared.findVariableByCode(kCodeV1)->setFlagBits(2, 4, 5, 6, -1);
+    setValue(appeared, kCodeV1, 4.0);
+    appeared.registerName();
+    EXPECT_TRUE(waitUntil([&] { return number(*group, L"L") == 8.0; }, 10000));
+    group->stop();
+    for (int i = 0; i < 3; ++i)
+        group->runCycle();
+    const std::string log = captured();
+    const std::string head = "calculated variables group 'R$CAL_Late', variable 'L': formula '[X.V1]*2' ";
+    EXPECT_EQ(1, countOf(log, head + "cannot work: no device has the variable 'X.V1'; the variable has no "
+                                     "value\n"))
+        << log;
+    EXPECT_EQ(1, countOf(log, head + "works now\n")) << log;
+    EXPECT_TRUE(late->getProblem().isEmpty());
+}
+
+// The records of a saving group hold no value for a formula that cannot
+// work, a counter's included, nor for a forced variable whose first value
+// cannot be had: never an empty value or a start reading. A working formula
+// without a value yet still stores its empty value.
+TEST_F(CalculatedVariablesTest, AFormulaThatCannotWorkStoresNoValue) {
+    XCDriverVirtualCalculatedVariables* group =
+        load(calGroup("<id>G1</id><name>Rec</name><save>T</save><savePeriod>1</savePeriod>",
+                      calVariable("TYPO", "[D.NOPE]", "<isCounter>T</isCounter><stdCode>1</stdCode>") +
+                          calVariable("BAD", "[D.V1]*/2", "<isCounter>T</isCounter><stdCode>2</stdCode>") +
+                          calVariable("NC", "[D.V1]*/2", "<stdCode>3</stdCode>") +
+                          calVariable("C", "[D.V1]*2", "<stdCode>4</stdCode>") +
+                          calVariable("K", "[D.V2]", "<stdCode>5</stdCode>") +
+                          calVariable("SET", "5+", "<isForced>T</isForced><stdCode>6</stdCode>")));
+    ASSERT_NE(group, nullptr);
+    startCapture();
+    ASSERT_EQ(1, group->start());
+    EXPECT_TRUE(waitUntil([&] { return number(*group, L"C") == 42.0; }, 10000));
+    group->stop();
+    captured();
+    group->runCycle();
+    for (const wchar_t* name : {L"TYPO", L"BAD", L"NC", L"K", L"SET"}) {
+        bool has = true;
+        number(*group, name, &has);
+        EXPECT_FALSE(has) << std::wstring(name);
+    }
+    group->onSecondTick(calAt(2024, 3, 15, 10, 1, 0));
+    const std::string out = dump("data/2024/03/R$CAL_Rec 03-2024.std");
+    EXPECT_NE(std::string::npos, out.find(" 1710496860.0 4=42.0 5=0.0\n")) << out;
+    EXPECT_EQ(1u, calRecordCount(out)) << out;
 }
 
 // A gated variable keeps its last value while the gate is not 1; a gated

@@ -278,15 +278,66 @@ TEST_F(DiscriminatorDriverTest, ConditionValuesDecideTheState) {
                  {L"COND.neg.STATE", L"COND.neg.TACT", 0, 0},
                  {L"COND.tiny.STATE", L"COND.tiny.TACT", 1, 5},
                  {L"COND.one.STATE", L"COND.one.TACT", 1, 5},
-                 // A formula that does not compile keeps its load values.
+                 // A formula that does not compile has no state.
                  {L"COND.bad.STATE", L"COND.bad.TACT", 0, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(readDisc(*driver, c.state).number, c.expectState) << std::wstring(c.state).size();
         EXPECT_EQ(readDisc(*driver, c.tact).number, c.expectTact) << std::wstring(c.tact).size();
     }
     EXPECT_FALSE(readDisc(*driver, L"COND.bad.TACT").hasValue);
+    EXPECT_FALSE(readDisc(*driver, L"COND.bad.STATE").hasValue);
     EXPECT_EQ(readDisc(*driver, L"NAME_ACTIVED_HOUR").text, L"one");
     EXPECT_EQ(readDisc(*driver, L"NAME_ACTIVED_DAY").text, L"");
+}
+
+// A condition whose formula cannot work is named once, with the file, the
+// discriminator, the formula and why, however many ticks retry it, and has
+// no state; once the device it reads appears, one line says it works.
+TEST_F(DiscriminatorDriverTest, AConditionThatCannotWorkIsNamedOnceAndHasNoState) {
+    XmlDocument document;
+    ASSERT_TRUE(
+        document.parse("<d><name>c</name><type>CONDITIONS</type><conditions>"
+                       "<condition><id>1</id><name>bad</name><exp>[LATE.V1]&gt;&gt;1</exp></condition>"
+                       "<condition><id>2</id><name>typo</name><exp>[LATE.V1]&gt;1</exp></condition>"
+                       "<condition><id>3</id><name>ok</name><exp>1</exp></condition>"
+                       "</conditions></d>"));
+    document.setPath(L"/cfg/7.c.xdct");
+    XCDriverVirtualDiscriminator driver;
+    ASSERT_EQ(1, driver.LoadCfg(document.getRoot()));
+    startCapture();
+    for (int second = 0; second < 3; ++second) {
+        setNow(at(2024, 3, 15, 9, 0, second));
+        driver.tick();
+    }
+    EXPECT_FALSE(readDisc(driver, L"COND.bad.STATE").hasValue);
+    EXPECT_FALSE(readDisc(driver, L"COND.typo.STATE").hasValue);
+    EXPECT_EQ(1, readDisc(driver, L"COND.ok.STATE").number);
+    TestDriver late(L"LATE", L"L-1");
+    late.registerName();
+    late.findVariableByCode(kCodeV1)->setFlagBits(2, 4, 5, 6, -1);
+    setValue(late, kCodeV1, 5.0);
+    for (int second = 3; second < 6; ++second) {
+        setNow(at(2024, 3, 15, 9, 0, second));
+        driver.tick();
+    }
+    const std::string log = captured();
+    EXPECT_EQ(1,
+              countOf(log, "/cfg/7.c.xdct: discriminator 'R$DISC_c', condition 'bad': formula '[LATE.V1]>>1' "
+                           "cannot work: its syntax breaks at character 11, at '>1'; the condition has no "
+                           "state\n"))
+        << log;
+    EXPECT_EQ(1,
+              countOf(log, "/cfg/7.c.xdct: discriminator 'R$DISC_c', condition 'typo': formula "
+                           "'[LATE.V1]>1' cannot work: no device has the variable 'LATE.V1'; the condition "
+                           "has no state\n"))
+        << log;
+    EXPECT_EQ(1, countOf(log, "/cfg/7.c.xdct: discriminator 'R$DISC_c', condition 'typo': formula "
+                              "'[LATE.V1]>1' works now\n"))
+        << log;
+    EXPECT_EQ(1, countOf(log, "condition 'bad'")) << log;
+    EXPECT_EQ(0, countOf(log, "condition 'ok'")) << log;
+    EXPECT_FALSE(readDisc(driver, L"COND.bad.STATE").hasValue);
+    EXPECT_EQ(1, readDisc(driver, L"COND.typo.STATE").number);
 }
 
 TEST_F(DiscriminatorDriverTest, RunningConditionsCountUpAndMayReadTheirOwnDriver) {

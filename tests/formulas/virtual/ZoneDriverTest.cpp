@@ -486,6 +486,31 @@ ino_t inodeOf(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
+// A member whose <driver> names a model the device is not of gives the zone
+// formulas over variables the device lacks: each is named once with the
+// zones file, the zone and variable, and has no value.
+TEST_F(ZoneDriverTest, AZoneFormulaThatCannotWorkIsNamedOnce) {
+    addMember(L"Odd", L"Odd", L"ZT_FOREIGN");
+    XmlDocument& document = parse("<zones>" + zoneXml("ZO", "North", member("Odd", "ZT_PLAIN")) + "</zones>");
+    document.setPath(L"/cfg/zones.xcfg");
+    XCDriverVirtualZone zone;
+    ASSERT_EQ(1, zone.LoadCfg(document.getRoot()->findNode(L"zone")));
+    ASSERT_GT(zone.getCalculatedVariableCount(), 0);
+    startCapture();
+    ASSERT_EQ(1, zone.runStart());
+    zone.stop();
+    for (int i = 0; i < 3; ++i)
+        zone.runCycle();
+    const std::string log = captured();
+    EXPECT_EQ(1, zoneLogCount(log, "/cfg/zones.xcfg: zone 'R$ZONE_North', variable 'AE': formula "
+                                   "'(normalize([Odd.AE],0))' cannot work: no device has the variable "
+                                   "'Odd.AE'; the variable has no value\n"))
+        << log;
+    EXPECT_EQ(static_cast<size_t>(zone.getCalculatedVariableCount()), zoneLogCount(log, "cannot work"))
+        << log;
+    EXPECT_EQ(-1e300, number(zone, L"AE"));
+}
+
 TEST_F(ZoneDriverTest, StandardCodesStayTheSameAcrossLoads) {
     const std::string firstXml = zoneXml("Z", "North", member("M1", "ZT_FIRST5"));
     XmlDocument first;
