@@ -58,7 +58,8 @@ void XCEngineLock::setHoldTrace(HoldTrace* trace) {
     m_holdTrace = trace;
 }
 
-void XCEngineLock::freeFlag(Clock::time_point takenAt, Clock::time_point waitEndedAt, Clock::time_point freeAt) {
+void XCEngineLock::freeFlag(Clock::time_point takenAt, Clock::time_point waitEndedAt,
+                            Clock::time_point freeAt) {
     m_busy.store(false);
     const Clock::time_point next = freeAt + (waitEndedAt - takenAt);
     if (next > m_freeUntil)
