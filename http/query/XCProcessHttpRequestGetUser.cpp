@@ -62,15 +62,6 @@ XCWString userLastParam(const XmlDocument& params, const wchar_t* name, const wc
     return all.empty() ? XCWString(defaultValue) : all.back();
 }
 
-XCWString userDevicePart(const XCWString& id) {
-    const int32_t dot = id.find(L".");
-    if (dot < 0)
-        return id;
-    XCWString head;
-    head.assignChars(id.data(), dot);
-    return head;
-}
-
 bool userStartsWith(const XCWString& text, const XCWString& prefix) {
     return text.length() >= prefix.length() && std::wcsncmp(text.data(), prefix.data(), prefix.length()) == 0;
 }
@@ -264,12 +255,12 @@ int XCProcessHttpRequestGetUser::answerValues() {
         return refused;
     std::vector<XCWString> devices, qualified, bare;
     for (const XCWString& id : userParams(getUriParams(), L"id"))
-        if (findSeenDevice(userDevicePart(id)))
+        if (findSeenDevice(devicePartOfId(id)))
             devices.push_back(id);
     for (const XCWString& var : userParams(getUriParams(), L"var")) {
         if (var.find(L".") < 0)
             bare.push_back(var);
-        else if (findSeenDevice(userDevicePart(var)))
+        else if (findSeenVariable(var))
             qualified.push_back(var);
     }
     std::vector<XCHttpValueEntry> entries;
@@ -281,7 +272,7 @@ int XCProcessHttpRequestGetUser::answerValues() {
         std::vector<XCWString> names(qualified);
         names.insert(names.end(), bare.begin(), bare.end());
         for (XCHttpValueEntry& entry : hooks->collectVariableValues(names))
-            if (findSeenDevice(userDevicePart(entry.name)))
+            if (findSeenVariable(entry.name))
                 entries.push_back(entry);
     }
     answerBeginHeader(this, true);
@@ -328,7 +319,8 @@ int XCProcessHttpRequestGetUser::answerEvents() {
                 continue;
             }
             XCWString engine;
-            if (findSeenDevice(userDevicePart(id)) && catalog->findRemoteEngine(userDevicePart(id), engine))
+            const XCWString device = devicePartOfId(id);
+            if (findSeenDevice(device) && catalog->findRemoteEngine(device, engine))
                 remote.emplace_back(id, engine);
         }
     }

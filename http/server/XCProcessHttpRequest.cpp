@@ -109,7 +109,7 @@ XCWString shownId(const XCWString& id) {
 
 XCWString devicePartOfId(const XCWString& id) {
     const int32_t dot = id.find(L".");
-    if (dot <= 0)
+    if (dot < 0)
         return id;
     XCWString out;
     out.assignLeft(id, dot);

@@ -419,8 +419,9 @@ private:
     std::vector<XCString> m_helpList;
 };
 
-// The part of a device id before its first "." (the whole id when it has
-// none or begins with one).
+// The device part of an id or a variable reference: the text before its
+// first "." (the whole text when it has none; empty when it begins with one,
+// which names no device). Every handler cuts a device part with this.
 XCWString devicePartOfId(const XCWString& id);
 
 // The date of a query parameter, DDMMYYYY[hh[mm[ss[mmm]]]] in digits: the

@@ -12,18 +12,6 @@
 #include "http/webtools/XCWebToolsResponseFormatterVarInfoXml.h"
 #include "model/tables/VariableInfo.h"
 
-namespace {
-
-// The device part of an id or variable text: before the first ".", the
-// whole text without one.
-XCWString varInfoDevicePart(const XCWString& text) {
-    XCWString head, tail;
-    splitAtDot(text, head, tail, false);
-    return head.isEmpty() && text.find(L".") < 0 ? text : head;
-}
-
-} // namespace
-
 int writeVarInfo(XCProcessHttpRequest* request, XCWebToolsResponseFormatterVarInfoAbstract* formatter) {
     if (!request->checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return formatter->endVarInfo(1);
@@ -35,11 +23,12 @@ int writeVarInfo(XCProcessHttpRequest* request, XCWebToolsResponseFormatterVarIn
             const XCWString& name = (*it)->getName();
             const XCWString& text = (*it)->getText();
             if (name.equals(L"id")) {
-                if (request->findSeenDevice(varInfoDevicePart(text)))
+                if (request->findSeenDevice(devicePartOfId(text)))
                     ids.push_back(text);
             } else if (name.equals(L"var")) {
-                // A variable without a device names nothing and is dropped.
-                if (text.find(L".") >= 0 && request->findSeenDevice(varInfoDevicePart(text)))
+                // A variable without a device, or one this user may not
+                // see, names nothing and is dropped.
+                if (request->findSeenVariable(text))
                     vars.push_back(text);
             } else if (name.equals(L"mode")) {
                 raw = text.equals(L"raw");
