@@ -13,7 +13,7 @@
 #include "model/tables/VariableInfo.h"
 
 int writeVarInfo(XCProcessHttpRequest* request, XCWebToolsResponseFormatterVarInfoAbstract* formatter) {
-    if (!request->checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!request->requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return formatter->endVarInfo(1);
     std::vector<XCWString> ids, vars;
     bool raw = false, shortMode = false;
@@ -40,10 +40,10 @@ int writeVarInfo(XCProcessHttpRequest* request, XCWebToolsResponseFormatterVarIn
     // Ids that name no device the user may see are passed over when the
     // request names such a device (by an id or a variable); a request whose
     // ids name none, and that names no such variable, is refused.
-    int refused = 0;
+    int result = 0;
     if (vars.empty() && !request->requireSeen(L"id", XCProcessHttpRequest::ListedDevices,
-                                              XCProcessHttpRequest::AnyOne, refused))
-        return refused;
+                                              XCProcessHttpRequest::AnyOne, result))
+        return result;
     formatter->begin();
     formatter->beginVarInfo();
     for (const XCWString& id : ids) {
