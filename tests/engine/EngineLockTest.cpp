@@ -502,3 +502,36 @@ TEST_F(EngineLockTest, SeveralTakingsKeepClientsOutForOneHeldWaitInARow) {
     EXPECT_EQ(holds.size(), static_cast<size_t>(2 * kTakings)) << "one try given back and one taken each";
     expectFreeAsLongAsHeld(holds);
 }
+
+// A taking that got the flag after waiting for a request with it leaves the
+// flag free as long, once its reload released it, before the next taking's
+// try begins.
+TEST_F(EngineLockTest, AfterAReloadThatWaitedTheFlagStaysFreeAsLong) {
+    XCEngineSupport engine;
+    XCEngineLock& lock = *XCEngineLock::getInstance();
+    HoldRecorder trace;
+    lock.setHoldTrace(&trace);
+    std::unique_ptr<HeldRequest> request(new HeldRequest(lock));
+    ASSERT_TRUE(request->admitted.load());
+    std::atomic<bool> firstTaken{false};
+    std::thread first([&]() {
+        firstTaken = lock.takeBusy(600000, nullptr) == XCEngineLock::Taking::Taken;
+        if (firstTaken.load())
+            lock.setBusy(false, 0);
+    });
+    while (!lock.isBusy())
+        std::this_thread::yield();
+    // The request runs on a while the flag is held, so that the first
+    // taking's wait is long enough to tell from none.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    request->end();
+    first.join();
+    ASSERT_TRUE(firstTaken.load());
+    EXPECT_EQ(lock.takeBusy(600000, nullptr), XCEngineLock::Taking::Taken);
+    ASSERT_TRUE(lock.setBusy(false, 0));
+    lock.setHoldTrace(nullptr);
+    const std::vector<HoldRecorder::Hold> holds = trace.holds();
+    ASSERT_EQ(holds.size(), 2u);
+    EXPECT_GE(microseconds(holds[0].waitEnded - holds[0].taken), 30000);
+    expectFreeAsLongAsHeld(holds);
+}
