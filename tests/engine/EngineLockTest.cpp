@@ -1,5 +1,7 @@
 // The editing lock's 300 s window on a fake clock, its ids, and the busy
-// flag as a test-and-set between threads.
+// flag as a test-and-set between threads: the requests a taking waits for,
+// and the free time it leaves between holds, read from the lock's own trace
+// of them.
 
 #include <gtest/gtest.h>
 
