@@ -32,7 +32,7 @@ void clearTempFolders() {
 
 XCEngineLock::XCEngineLock()
     : XCInstancePointer(this), m_busy(false), m_heldWaitMs(kHeldWaitMs), m_requests(0), m_epoch(0),
-      m_locked(false), m_lockTimeMs(nowMs()) {}
+      m_holdTrace(nullptr), m_locked(false), m_lockTimeMs(nowMs()) {}
 
 XCEngineLock::~XCEngineLock() = default;
 
@@ -51,6 +51,21 @@ bool XCEngineLock::isBusy() const {
 
 void XCEngineLock::setHeldWaitMs(int heldWaitMs) {
     m_heldWaitMs.store(heldWaitMs < 1 ? kHeldWaitMs : heldWaitMs);
+}
+
+void XCEngineLock::setHoldTrace(HoldTrace* trace) {
+    std::lock_guard<std::mutex> guard(m_busyMutex);
+    m_holdTrace = trace;
+}
+
+void XCEngineLock::freeFlag(Clock::time_point takenAt, Clock::time_point waitEndedAt,
+                            Clock::time_point freeAt) {
+    m_busy.store(false);
+    const Clock::time_point next = freeAt + (waitEndedAt - takenAt);
+    if (next > m_freeUntil)
+        m_freeUntil = next;
+    if (m_holdTrace != nullptr)
+        m_holdTrace->held(takenAt, waitEndedAt, freeAt);
 }
 
 bool XCEngineLock::requestsBeforeEnded(uint64_t mark) const {
@@ -75,7 +90,8 @@ bool XCEngineLock::setBusy(bool busy, int timeoutMs) {
         return takeBusy(timeoutMs, nullptr) == Taking::Taken;
     {
         std::lock_guard<std::mutex> guard(m_busyMutex);
-        m_busy.store(false);
+        if (m_busy.load())
+            freeFlag(m_heldAt, m_heldWaitEndedAt, Clock::now());
         // A request that held the flag counts again until it ends.
         if (t_requestSetAside && t_requestDepth > 0)
             countIn();
@@ -85,7 +101,6 @@ bool XCEngineLock::setBusy(bool busy, int timeoutMs) {
 }
 
 XCEngineLock::Taking XCEngineLock::takeBusy(int timeoutMs, TakingWatch* watch) {
-    using Clock = std::chrono::steady_clock;
     using Ms = std::chrono::milliseconds;
     std::unique_lock<std::mutex> guard(m_busyMutex);
     const auto deadline = Clock::now() + Ms(timeoutMs < 0 ? 0 : timeoutMs);
@@ -128,13 +143,21 @@ XCEngineLock::Taking XCEngineLock::takeBusy(int timeoutMs, TakingWatch* watch) {
         }
     };
     const auto never = []() { return false; };
-    // Before this time no try begins: the flag stays free at least as long
-    // as the last try held it.
-    Clock::time_point notBefore = Clock::now();
     for (;;) {
-        if (waitFor(m_busyReleased, notBefore < deadline ? notBefore : deadline, never) == GaveUp)
-            return fail(Taking::GivenUp);
-        const int got = waitFor(m_busyReleased, deadline, [this]() { return !m_busy.load(); });
+        // No try begins before the flag has been free as long as the last
+        // hold, of this taking or another, waited for requests with it (up
+        // to the deadline, when a last try takes it only if no request is in
+        // progress). A try of another taking may move that time while this
+        // one waits for the flag: then it waits again.
+        int got = TimedOut;
+        for (;;) {
+            const Clock::time_point freeUntil = m_freeUntil;
+            if (waitFor(m_busyReleased, freeUntil < deadline ? freeUntil : deadline, never) == GaveUp)
+                return fail(Taking::GivenUp);
+            got = waitFor(m_busyReleased, deadline, [this]() { return !m_busy.load(); });
+            if (got != Ready || m_freeUntil <= freeUntil || Clock::now() >= deadline)
+                break;
+        }
         if (got == GaveUp)
             return fail(Taking::GivenUp);
         if (got == TimedOut)
@@ -142,22 +165,24 @@ XCEngineLock::Taking XCEngineLock::takeBusy(int timeoutMs, TakingWatch* watch) {
         // No new request comes in now; those in progress are waited for,
         // at most the held wait.
         m_busy.store(true);
-        const auto heldAt = Clock::now();
+        const Clock::time_point heldAt = Clock::now();
+        m_heldAt = heldAt;
         const auto heldUntil = heldAt + Ms(m_heldWaitMs.load());
         const int ended = waitFor(m_requestsEnded, heldUntil < deadline ? heldUntil : deadline,
                                   [this]() { return m_requests == 0; });
-        if (ended == Ready)
+        if (ended == Ready) {
+            m_heldWaitEndedAt = Clock::now();
             return Taking::Taken;
+        }
         // The flag goes back and new requests come in again, in a new epoch;
         // the next try waits for the older ones without the flag first.
-        m_busy.store(false);
+        const Clock::time_point releasedAt = Clock::now();
+        freeFlag(heldAt, releasedAt, releasedAt);
         m_busyReleased.notify_all();
         if (ended == GaveUp)
             return fail(Taking::GivenUp);
         const int inTheWay = m_requests;
         const uint64_t mark = ++m_epoch;
-        const auto releasedAt = Clock::now();
-        notBefore = releasedAt + (releasedAt - heldAt);
         if (watch != nullptr) {
             guard.unlock();
             watch->requestsKeptItOut(inTheWay);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -29,13 +30,16 @@
 // row: a taking holds the flag while it waits for the requests in progress
 // at most the held wait (10 s, see setHeldWaitMs). When they have not ended
 // by then, it gives the flag back, so new requests are served again, and
-// waits for those requests without the flag; once they have ended (and the
-// flag has been free at least as long as that try held it) it tries again,
-// waiting for the requests that came meanwhile. A request thus keeps the
-// flag out of reach for one held wait at most, and clients are served at
-// least half the time while a taking waits. When the time-out of the taking
-// runs out the flag is free and the taking fails, so nothing is freed under
-// a request.
+// waits for those requests without the flag; once they have ended it tries
+// again, waiting for the requests that came meanwhile. Whichever taking
+// tries next, and however many wait, no try begins before the flag has been
+// free at least as long as the last hold waited for requests with it (a
+// try given back, or the wait of a taking that then got the flag, whose
+// release starts the free time). Clients are thus kept out by waits for
+// requests for one held wait at most in a row, and served at least half the
+// time while takings wait. When the time-out of a taking runs out the flag
+// is free and the taking fails, so nothing is freed under a request; a try
+// at that last moment takes the flag only when no request is in progress.
 //
 // The editing lock gives one editor client exclusive use of the editing
 // services. Its id is a random GUID text that the client puts in front of
@@ -100,6 +104,21 @@ public:
     // value below 1 restores kHeldWaitMs.
     void setHeldWaitMs(int heldWaitMs);
 
+    using Clock = std::chrono::steady_clock;
+    // Told of every hold of the busy flag when the flag goes free again,
+    // with the times the lock itself went by: when it was taken, when its
+    // wait for the requests in progress ended (taken at once: the taking
+    // time; given back: the free time) and when it went free. Called with
+    // the lock's mutex held: it must not call the lock.
+    class HoldTrace {
+    public:
+        virtual ~HoldTrace() = default;
+        virtual void held(Clock::time_point takenAt, Clock::time_point waitEndedAt,
+                          Clock::time_point freeAt) = 0;
+    };
+    // Installs the trace (tests); null removes it.
+    void setHoldTrace(HoldTrace* trace);
+
     // Counts the calling thread's request in; false (nothing counted) while
     // the busy flag is held. A thread already in a request counts once.
     bool enterRequest();
@@ -136,6 +155,10 @@ private:
     // it began in; under m_busyMutex.
     void countIn();
     void countOut();
+    // The flag goes free at freeAt after the hold that took it at takenAt
+    // and waited for requests until waitEndedAt: the next try waits as
+    // long; under m_busyMutex.
+    void freeFlag(Clock::time_point takenAt, Clock::time_point waitEndedAt, Clock::time_point freeAt);
 
     std::atomic<bool> m_busy;
     std::atomic<int> m_heldWaitMs;
@@ -149,6 +172,12 @@ private:
     std::map<uint64_t, int> m_requestsByEpoch;
     uint64_t m_epoch;
     std::condition_variable m_requestsEnded;
+    // Guarded by m_busyMutex: no try begins before m_freeUntil; the taking
+    // and wait end times of the hold in force (until its release).
+    Clock::time_point m_freeUntil;
+    Clock::time_point m_heldAt;
+    Clock::time_point m_heldWaitEndedAt;
+    HoldTrace* m_holdTrace;
 
     mutable std::mutex m_mutex;
     bool m_locked;

@@ -28,7 +28,11 @@
 # the daemon runs alone and the device shows a communication error.
 #
 # Stop it with Ctrl-C, or with kill -TERM on the pid in
-# build/demo-root/telvaro.pid; the meter stops with it. When the daemon
+# build/demo-root/telvaro.pid; the meter stops with it. On Ctrl-C (INT) or
+# TERM the script gives the prompt back only once the daemon, then the
+# meter, have ended (each is given at most 20 s; one that has not ended by
+# then is killed, with a line saying so), so a run started straight after
+# starts. When the daemon
 # cannot listen on its port (another program holds it), it says so and
 # ends, the meter with it, and the script ends with the daemon's status.
 # While a demo runs on the root (the process its telvaro.pid names lives),
@@ -79,11 +83,42 @@ PORT=$(demo_root_port "$ROOT")
 
 METER_PID=
 DAEMON_PID=
+# How long a stop waits for the daemon, then for the meter, to end (the
+# tests shorten it with TELVARO_TEST_DEMO_STOP_S).
+STOP_WAIT_S=20
+case "${TELVARO_TEST_DEMO_STOP_S:-}" in
+'' | *[!0-9]*) ;;
+*) STOP_WAIT_S=$TELVARO_TEST_DEMO_STOP_S ;;
+esac
+# Whether the child PID still runs: one that ended stays a zombie, which
+# kill -0 still finds, until the shell collects it.
+child_runs() {
+    child_state=$(sed -n 's/^[0-9]* (.*) \(.\) .*/\1/p' "/proc/$1/stat" 2>/dev/null) || return 1
+    [ -n "$child_state" ] && [ "$child_state" != Z ]
+}
+# stop_child PID WHAT: TERM, then at most STOP_WAIT_S s for it to end, else
+# a line saying so and KILL; collects it.
+stop_child() {
+    kill -TERM "$1" 2>/dev/null || true
+    stop_tries=0
+    while child_runs "$1" && [ "$stop_tries" -lt $((STOP_WAIT_S * 10)) ]; do
+        sleep 0.1
+        stop_tries=$((stop_tries + 1))
+    done
+    if child_runs "$1"; then
+        echo "The $2 (pid $1) did not end within $STOP_WAIT_S s of the signal: killed." >&2
+        kill -KILL "$1" 2>/dev/null || true
+    fi
+    wait "$1" 2>/dev/null || true
+}
+# The daemon first (it polls the meter while it stops), then the meter.
 stop_all() {
-    [ -n "$DAEMON_PID" ] && kill -TERM "$DAEMON_PID" 2>/dev/null || true
+    if [ -n "$DAEMON_PID" ]; then
+        stop_child "$DAEMON_PID" daemon
+        DAEMON_PID=
+    fi
     if [ -n "$METER_PID" ]; then
-        kill -TERM "$METER_PID" 2>/dev/null || true
-        wait "$METER_PID" 2>/dev/null || true
+        stop_child "$METER_PID" "simulated meter"
         METER_PID=
     fi
 }

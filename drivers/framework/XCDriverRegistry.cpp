@@ -163,15 +163,6 @@ void releaseDriver(XCDriver* driver) {
     keepDriver(driver);
 }
 
-bool isDriverVisible(const XCWString& key) {
-    XCDriver* driver = findDriver(key);
-    if (!driver)
-        return true;
-    const bool visible = driver->isVisible();
-    releaseDriver(driver);
-    return visible;
-}
-
 void unlistDriver(XCDriver* driver) {
     Registry& r = registry();
     CSyncLock lock(&r.listMutex);

@@ -43,8 +43,6 @@ void releaseKeptDriver(XCDriver* driver);
 // as findDriver does: the driver's deletion waits for the matching
 // releaseDriver.
 void holdDriver(XCDriver* driver);
-// isVisible of the driver the key finds; true when none.
-bool isDriverVisible(const XCWString& key);
 // Takes the driver out of the ordinary or the virtual list (not the other).
 void unlistDriver(XCDriver* driver);
 // The first ordinary driver whose containsDriver accepts the driver; null

@@ -23,7 +23,7 @@ int XCProcessHttpRequestPostHtml5Api::process() {
 }
 
 int XCProcessHttpRequestPostHtml5Api::answerStrings() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     JsonDocument json;
     bool parsed = false;

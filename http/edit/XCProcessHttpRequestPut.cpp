@@ -56,7 +56,7 @@ XCString XCProcessHttpRequestPut::requestPeerAddress() const {
 }
 
 int XCProcessHttpRequestPut::answerEventsAcknowledge() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     XmlDocument body;
     if (!parseBody(body) || body.getRoot() == nullptr || !body.getRoot()->getName().equals(L"eventsAck"))
@@ -72,7 +72,7 @@ int XCProcessHttpRequestPut::answerEventsAcknowledge() {
 }
 
 int XCProcessHttpRequestPut::answerListenerRequest(const char* testTarget, bool userListener) {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     XmlDocument body;
     if (!parseBody(body))
@@ -100,7 +100,7 @@ int XCProcessHttpRequestPut::answerProducerRequest() {
         return answerStatus(204);
     // Events arriving from elsewhere change what users see: only a peer
     // with the system right may deliver them.
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     XmlDocument body;
     if (!parseBody(body))

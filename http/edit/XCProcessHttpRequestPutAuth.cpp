@@ -110,7 +110,7 @@ bool XCProcessHttpRequestPutAuth::chainContains(const XCWString& chain, const XC
 
 int XCProcessHttpRequestPutAuth::answerAuthorizationServer() {
     // The settings redirect every later decision: the editing right.
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     XmlDocument body;
     if (!parseBody(body) || !body.hasRoot())
@@ -127,9 +127,9 @@ int XCProcessHttpRequestPutAuth::answerAuthorizationServer() {
     if (server.ip.isEmpty() || server.port < 0 || server.port > 65535)
         return answerStatus(400);
     // The settings are saved with the application document.
-    int refused = 0;
-    if (!configFilesUsable(kApplicationConfigFile, refused))
-        return refused;
+    int result = 0;
+    if (!configFilesUsable(kApplicationConfigFile, result))
+        return result;
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     if (hooks == nullptr || !hooks->setAuthorizationServer(server))
         return answerStatus(500);
@@ -193,7 +193,7 @@ void XCProcessHttpRequestPutAuth::addAuthorized(const XCChargingDevice& device) 
 }
 
 int XCProcessHttpRequestPutAuth::answerTagAccess() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     m_answered = false;
     m_remoteStatus = -1;

@@ -116,7 +116,7 @@ bool XCProcessHttpRequestPutDeviceEvents::forwardEvent(const XCString& eventText
 }
 
 int XCProcessHttpRequestPutDeviceEvents::answerEvent() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     std::vector<XCHttpDeviceListener> listeners;
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
@@ -158,7 +158,7 @@ int XCProcessHttpRequestPutDeviceEvents::answerEvent() {
 }
 
 int XCProcessHttpRequestPutDeviceEvents::answerSetListener() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     XmlDocument body;
     if (!parseBody(body) || !body.hasRoot() || !body.getRoot()->getName().equals(L"listener"))
@@ -177,9 +177,9 @@ int XCProcessHttpRequestPutDeviceEvents::answerSetListener() {
     if (listener.ip.isEmpty() || listener.socket < 0 || listener.socket > 65535)
         return answerStatus(400);
     // The listeners are saved with the application document.
-    int refused = 0;
-    if (!configFilesUsable(kApplicationConfigFile, refused))
-        return refused;
+    int result = 0;
+    if (!configFilesUsable(kApplicationConfigFile, result))
+        return result;
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     if (hooks == nullptr || !hooks->setDeviceListener(listener))
         return answerStatus(500);
@@ -187,14 +187,14 @@ int XCProcessHttpRequestPutDeviceEvents::answerSetListener() {
 }
 
 int XCProcessHttpRequestPutDeviceEvents::answerRemoveListener() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     XmlDocument body;
     if (!parseBody(body) || !body.hasRoot() || !body.getRoot()->getName().equals(L"listener"))
         return answerStatus(400);
-    int refused = 0;
-    if (!configFilesUsable(kApplicationConfigFile, refused))
-        return refused;
+    int result = 0;
+    if (!configFilesUsable(kApplicationConfigFile, result))
+        return result;
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     if (hooks == nullptr)
         return answerStatus(500);
@@ -211,7 +211,7 @@ int XCProcessHttpRequestPutDeviceEvents::answerRemoveListener() {
 }
 
 int XCProcessHttpRequestPutDeviceEvents::answerRemoveEvents() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     XmlDocument body;
     if (!parseBody(body) || !body.hasRoot() || !body.getRoot()->getName().equals(L"listener"))

@@ -141,7 +141,7 @@ int XCProcessHttpRequestPutDevices::answerForceVariables() {
     // grants it under the device's id and name alike, so it is asked of the
     // id as the request gives it, and a refusal names only that.
     const XCWString asked = devicePartOfId(id);
-    if (!checkAccess(XCSecurityResourceKinds::KindDeviceForce, asked.data())) {
+    if (!requireRight(XCSecurityResourceKinds::KindDeviceForce, asked.data())) {
         postSystemEvent(new SystemEventHttpDeviceForceDenied(), asked);
         return finish();
     }
@@ -210,7 +210,7 @@ int XCProcessHttpRequestPutDevices::answerWriteSetup() {
     if (!held)
         return result;
     const XCWString resource = devicePartOfId(id);
-    if (!checkAccess(XCSecurityResourceKinds::KindDeviceConfig, resource.data())) {
+    if (!requireRight(XCSecurityResourceKinds::KindDeviceConfig, resource.data())) {
         postSystemEvent(new SystemEventHttpDeviceWriteDenied(), resource);
         return finish();
     }
@@ -241,7 +241,7 @@ int XCProcessHttpRequestPutDevices::answerWriteSetup() {
 }
 
 int XCProcessHttpRequestPutDevices::answerFirmwareUpgrade() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kEditionArea))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, kEditionArea))
         return finish();
     const XCWString device = queryText(L"device");
     // The editing right reaches every device of the configuration, the
@@ -259,7 +259,7 @@ int XCProcessHttpRequestPutDevices::answerFirmwareUpgrade() {
 }
 
 int XCProcessHttpRequestPutDevices::answerPutCommand() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kEditionArea))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, kEditionArea))
         return finish();
     if (queryText(L"stream").equals(L"F"))
         return forwardStreamingRequest("/services/devices/putCommand.xml");

@@ -86,7 +86,7 @@ int XCProcessHttpRequestPutEngine::endProgressPart(XCHttpTaskProgress& progress,
 }
 
 int XCProcessHttpRequestPutEngine::answerLock() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     writeEditorOkHeader(*this, true);
     writeXmlDeclaration();
@@ -148,7 +148,7 @@ int XCProcessHttpRequestPutEngine::answerStartEngine() {
         return answerStatus(501);
     // Starting and stopping the engine changes what every client sees: it
     // needs the editing right like every other change of the engine.
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     return answerStatus(hooks->startEngine(false) ? 200 : 500);
 }
@@ -157,13 +157,13 @@ int XCProcessHttpRequestPutEngine::answerStopEngine() {
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     if (hooks == nullptr || !hooks->isLocalVariant())
         return answerStatus(501);
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     return answerStatus(hooks->stopEngine() ? 200 : 500);
 }
 
 int XCProcessHttpRequestPutEngine::answerCheckMail() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION")) {
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION")) {
         logMessage(LogErr, L"sendPutCheckMailResponse -> exiting because of NO autorization!");
         return finish();
     }
@@ -219,7 +219,7 @@ int XCProcessHttpRequestPutEngine::answerCheckMail() {
 }
 
 int XCProcessHttpRequestPutEngine::answerCheckListener() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     getResponse()->writeHeader(200, XCHttpResponse::FlagNoCache | XCHttpResponse::FlagMultipart);
     XCHttpTaskProgress progress(getResponse(), L"checkListener");

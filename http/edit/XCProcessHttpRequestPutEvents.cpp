@@ -37,7 +37,7 @@ int XCProcessHttpRequestPutEvents::answerProducer() {
 }
 
 int XCProcessHttpRequestPutEvents::answerRestart() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     XCWString smtpChanged;
     if (const XmlNode* root = getUriParams().getRoot())

@@ -96,7 +96,7 @@ int XCProcessHttpRequestPutHtml5Api::putLoopback(const XCWString& path, XmlDocum
 }
 
 int XCProcessHttpRequestPutHtml5Api::answerEventsAcknowledge() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     JsonDocument json;
     if (!html5ParseBody(*this, json))
@@ -122,7 +122,7 @@ int XCProcessHttpRequestPutHtml5Api::answerForceVariables() {
     if (!html5ParseBody(*this, json)) {
         // A Digest client sends its first request without the body and
         // must get its challenge, not a refusal of the body.
-        if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
             return finish();
         return answerStatus(400);
     }
@@ -162,7 +162,7 @@ int XCProcessHttpRequestPutHtml5Api::answerForceVariables() {
         // The forcing right is asked of the device as the request names it
         // (a profile grants it under the device's id and name alike), so a
         // refusal, and its event, name only that.
-        if (!checkAccess(XCSecurityResourceKinds::KindDeviceForce, asked.data())) {
+        if (!requireRight(XCSecurityResourceKinds::KindDeviceForce, asked.data())) {
             postSystemEvent(new SystemEventHttpDeviceForceDenied(), asked);
             return finish();
         }

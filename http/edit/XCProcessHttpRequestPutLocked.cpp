@@ -315,7 +315,7 @@ int XCProcessHttpRequestPutLocked::process() {
 int XCProcessHttpRequestPutLocked::runRequest(const LockedRequestRow& row) {
     if (row.emptyBody == LockedEmptyBody::RefusedBeforeAccess && getBodyLength() < 1)
         return answerStatus(400);
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     if (row.emptyBody == LockedEmptyBody::RefusedAfterAccess && getBodyLength() <= 0)
         return answerStatus(400);
@@ -323,9 +323,9 @@ int XCProcessHttpRequestPutLocked::runRequest(const LockedRequestRow& row) {
     // files in place of the editor's placeholders: one that cannot be read
     // would leave the placeholders, which the import would then store as
     // passwords and access codes.
-    int refused = 0;
-    if (row.procedure == LockedProcedure::Section && !configFilesUsable(kCfgFolderConfigFiles, refused))
-        return refused;
+    int result = 0;
+    if (row.procedure == LockedProcedure::Section && !configFilesUsable(kCfgFolderConfigFiles, result))
+        return result;
 
     const bool revision = row.procedure == LockedProcedure::RevisionCheck ||
                           row.procedure == LockedProcedure::ImageRevisionCheck;

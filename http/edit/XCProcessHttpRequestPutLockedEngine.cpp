@@ -53,7 +53,7 @@ int XCProcessHttpRequestPutLockedEngine::process() {
 }
 
 int XCProcessHttpRequestPutLockedEngine::processUnlock() {
-    if (checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION")) {
+    if (requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION")) {
         const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
         if (hooks != nullptr)
             hooks->releaseEditingLock();
@@ -63,7 +63,7 @@ int XCProcessHttpRequestPutLockedEngine::processUnlock() {
 }
 
 int XCProcessHttpRequestPutLockedEngine::sendSynchronizeResponse() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     bool busy = false;
@@ -75,9 +75,9 @@ int XCProcessHttpRequestPutLockedEngine::sendSynchronizeResponse() {
     // The import merges the staged sections into the configuration folder's
     // files and reloads them: one that cannot be read would be replaced by
     // the staged sections alone.
-    int refused = 0;
-    if (!configFilesUsable(kCfgFolderConfigFiles, refused))
-        return refused;
+    int result = 0;
+    if (!configFilesUsable(kCfgFolderConfigFiles, result))
+        return result;
 
     getResponse()->writeHeader(200, XCHttpResponse::FlagNoCache | XCHttpResponse::FlagMultipart);
     XCHttpTaskProgress progress(getResponse(), L"engineSynchronizeResponse");

@@ -283,7 +283,7 @@ int XCProcessHttpRequestPutSystem::process() {
 }
 
 int XCProcessHttpRequestPutSystem::answerSetDateTime() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
         return finish();
     XCWString text;
     getUriParams().getChildText(text, L"dateTime", L"");
@@ -306,7 +306,7 @@ int XCProcessHttpRequestPutSystem::answerSetDateTime() {
 }
 
 int XCProcessHttpRequestPutSystem::answerResetFlash() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
         return finish();
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     if (hooks != nullptr) {
@@ -321,7 +321,7 @@ int XCProcessHttpRequestPutSystem::answerResetFlash() {
 }
 
 int XCProcessHttpRequestPutSystem::answerDeleteFiles() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
         return finish();
     bool index = false;
     const XmlNode* params = getUriParams().getRoot();
@@ -345,7 +345,7 @@ int XCProcessHttpRequestPutSystem::answerDeleteFiles() {
 }
 
 int XCProcessHttpRequestPutSystem::answerFirmwareDeploy() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
         return finish();
     // The archive is put in the shared "/tmp" by the host's own tools, not
     // by this server: it is handed to the firmware tool only when it is a
@@ -371,7 +371,7 @@ int XCProcessHttpRequestPutSystem::answerUpgrade(bool firmware) {
     // The upload is kept only for a requester who may upgrade. It has no
     // name on the disk while the access is checked (the refusal is sent
     // from within the check): a refused one is gone with its descriptor.
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea)) {
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, kPutSystemArea)) {
         dropUpload();
         return finish();
     }
@@ -394,7 +394,7 @@ int XCProcessHttpRequestPutSystem::answerUpgrade(bool firmware) {
 }
 
 int XCProcessHttpRequestPutSystem::answerReboot() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
         return finish();
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     if (hooks != nullptr)
@@ -421,7 +421,7 @@ int XCProcessHttpRequestPutSystem::answerReboot() {
 }
 
 int XCProcessHttpRequestPutSystem::answerReloadCfg() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
         return finish();
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     if (hooks != nullptr) {
@@ -445,7 +445,7 @@ int XCProcessHttpRequestPutSystem::answerReloadCfg() {
 }
 
 int XCProcessHttpRequestPutSystem::answerSystemConf() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
         return finish();
     XCString text;
     text.assignChars(getBody() ? getBody() : "", getBodyLength());
@@ -554,7 +554,7 @@ bool XCProcessHttpRequestPutSystem::applySetupToEngineFile(const JsonValue& root
 }
 
 int XCProcessHttpRequestPutSystem::answerSetupJson() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
         return finish();
     const int length = getBodyLength();
     if (length > kSetupBodyLimit) {
@@ -587,11 +587,11 @@ int XCProcessHttpRequestPutSystem::answerSetupJson() {
     // a start): an engine file that cannot be read would be replaced by one
     // holding only these settings, and a reload over any file that cannot be
     // read is refused. Nothing is written then.
-    int refused = 0;
-    if (!configFilesUsable(kEveryConfigFile, refused))
-        return refused;
+    int result = 0;
+    if (!configFilesUsable(kEveryConfigFile, result))
+        return result;
     getResponse()->writeHeader(200, XCHttpResponse::FlagNoCache | XCHttpResponse::FlagContentLength, 0);
-    const int result = finish();
+    result = finish();
     XCClock::sleepMs(kSetupApplyDelayMs);
 
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();

@@ -111,7 +111,7 @@ int XCProcessHttpRequestPutUser::answerForceVariables() {
         return answerStatus(400);
     // Forcing needs its own right on a device the user sees; the refusal
     // names the id as asked.
-    if (!checkAccess(XCSecurityResourceKinds::KindDeviceForce, id.data())) {
+    if (!requireRight(XCSecurityResourceKinds::KindDeviceForce, id.data())) {
         postSystemEvent(new SystemEventHttpDeviceForceDenied(), id);
         return finish();
     }
@@ -173,7 +173,7 @@ int XCProcessHttpRequestPutUser::answerProducer() {
 }
 
 int XCProcessHttpRequestPutUser::answerTestListener() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     XmlDocument body;
     if (!parseBody(body))

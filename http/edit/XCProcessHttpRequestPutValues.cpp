@@ -24,7 +24,7 @@ int XCProcessHttpRequestPutValues::answerResetValues() {
     XmlDocument body;
     if (!parseBody(body) || body.getRoot() == nullptr || !body.getRoot()->getName().equals(L"resetValues"))
         return answerStatus(400);
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     const XmlNode* root = body.getRoot();
     for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {

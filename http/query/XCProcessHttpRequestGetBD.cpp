@@ -160,7 +160,7 @@ int XCProcessHttpRequestGetBD::answerStatus(int status) {
 }
 
 int XCProcessHttpRequestGetBD::answerDeviceInfo() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     getResponse()->writeHeader(200, getRequestHeader()->acceptsDeflate()
                                         ? XCHttpResponse::FlagDeflate | XCHttpResponse::FlagNoCache
@@ -195,7 +195,7 @@ int XCProcessHttpRequestGetBD::answerDeviceInfo() {
 }
 
 int XCProcessHttpRequestGetBD::answerVarInfo() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     const std::vector<XCWString> ids = bdParams(getUriParams(), L"id");
     const std::vector<XCWString> vars = bdParams(getUriParams(), L"var");
@@ -278,12 +278,12 @@ int XCProcessHttpRequestGetBD::answerVarInfo() {
 }
 
 int XCProcessHttpRequestGetBD::answerRecords() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     XCDateTime begin, end;
-    int refused = 0;
-    if (!readNeededPeriod(begin, end, refused))
-        return refused;
+    int result = 0;
+    if (!readNeededPeriod(begin, end, result))
+        return result;
     XCLoggerInfo info;
     // The variable is read only when it names one of a device the user
     // sees.
@@ -536,12 +536,12 @@ bool XCProcessHttpRequestGetBD::writeRecord(const XCLoggerInfo& info, const Logg
 }
 
 int XCProcessHttpRequestGetBD::answerRecordsEve() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     XCDateTime begin, end;
-    int refused = 0;
-    if (!readNeededPeriod(begin, end, refused))
-        return refused;
+    int result = 0;
+    if (!readNeededPeriod(begin, end, result))
+        return result;
     std::vector<XCWString> devices, prefixes;
     for (const XCWString& var : bdParams(getUriParams(), L"var")) {
         XCWString head, last;
@@ -599,12 +599,12 @@ int XCProcessHttpRequestGetBD::answerRecordsEve() {
 }
 
 int XCProcessHttpRequestGetBD::answerEvents() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     XCDateTime begin, end;
-    int refused = 0;
-    if (!readNeededPeriod(begin, end, refused))
-        return refused;
+    int result = 0;
+    if (!readNeededPeriod(begin, end, result))
+        return result;
     std::vector<std::shared_ptr<EventRecordHistory>> histories;
     XCEventServer* server = XCEventServer::instance();
     for (const XCWString& var : bdParams(getUriParams(), L"var")) {

@@ -24,7 +24,7 @@ int XCProcessHttpRequestGetCalculated::process() {
 }
 
 int XCProcessHttpRequestGetCalculated::answerVariablesGroups() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     writeEditorOkHeader(*this, true);
     writeXmlDeclaration();

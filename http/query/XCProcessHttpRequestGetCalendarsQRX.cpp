@@ -41,7 +41,7 @@ XCWString XCProcessHttpRequestGetCalendarsQRX::calendarPath(const XCWString& nam
 }
 
 int XCProcessHttpRequestGetCalendarsQRX::answerInformation() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     std::vector<XCWString> titles;
     const XCWString pattern = calendarPath(XCWString(L"*"));
@@ -71,7 +71,7 @@ int XCProcessHttpRequestGetCalendarsQRX::answerCalendars() {
     getUriParams().getChildText(name, L"name", L"");
     if (name.isEmpty())
         return answerEditorStatus(*this, 404);
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     if (!isPlainNamePart(name))
         return answerEditorStatus(*this, 404);

@@ -42,7 +42,7 @@ int XCProcessHttpRequestGetCommsystem::process() {
 }
 
 int XCProcessHttpRequestGetCommsystem::answerGet() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kCommsystemEdition))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, kCommsystemEdition))
         return finish();
     writeEditorOkHeader(*this, true);
     XmlDocument application;
@@ -59,7 +59,7 @@ int XCProcessHttpRequestGetCommsystem::answerGet() {
 }
 
 int XCProcessHttpRequestGetCommsystem::answerZones() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kCommsystemEdition))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, kCommsystemEdition))
         return finish();
     writeEditorOkHeader(*this, true);
     XmlDocument zones;
@@ -89,7 +89,7 @@ int XCProcessHttpRequestGetCommsystem::countDebugSteps(const XmlNode* root) {
 }
 
 int XCProcessHttpRequestGetCommsystem::answerDebug() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kCommsystemEdition))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, kCommsystemEdition))
         return finish();
     getResponse()->writeHeader(200, XCHttpResponse::FlagNoCache | XCHttpResponse::FlagMultipart);
     XCHttpTaskProgress progress(getResponse(), L"setCommSystem");

@@ -25,7 +25,7 @@ int XCProcessHttpRequestGetDeviceEvents::process() {
 }
 
 int XCProcessHttpRequestGetDeviceEvents::answerListeners() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     std::vector<XCHttpDeviceListener> listeners;
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();

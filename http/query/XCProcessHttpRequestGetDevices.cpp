@@ -202,7 +202,7 @@ int XCProcessHttpRequestGetDevices::writeXmlAnswer(const XmlNode* root) {
 }
 
 int XCProcessHttpRequestGetDevices::answerStandIn(const char* what) {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     XCString text("The ");
     text += what;
@@ -217,7 +217,7 @@ int XCProcessHttpRequestGetDevices::answerStatusTree() {
     XCDeviceStatusBuilders* builders = XCDeviceStatusBuilders::getInstance();
     if (builders == nullptr || !builders->builds(XCDeviceStatusBuilders::StatusTree))
         return answerStandIn("status tree");
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     const DeviceStatusTreeOptions options = readDeviceStatusTreeOptions(getUriParams());
     return answerBuilderDocument([&](XCHttpResponse& out) {
@@ -230,7 +230,7 @@ int XCProcessHttpRequestGetDevices::answerStatusTable() {
     XCDeviceStatusBuilders* builders = XCDeviceStatusBuilders::getInstance();
     if (builders == nullptr || !builders->builds(XCDeviceStatusBuilders::StatusTable))
         return answerStandIn("status table");
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     const std::vector<XCWString> devices = devicesParams(getUriParams(), L"device");
     const int infoFlags = readDeviceStatusInfoFlags(getUriParams(), L"TABLEINFO", false);
@@ -243,7 +243,7 @@ int XCProcessHttpRequestGetDevices::answerEventsTable() {
     XCDeviceStatusBuilders* builders = XCDeviceStatusBuilders::getInstance();
     if (builders == nullptr || !builders->builds(XCDeviceStatusBuilders::EventsTable))
         return answerStandIn("events table");
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     // Devices and variables in query order.
     std::vector<XCWString> ids;
@@ -253,9 +253,9 @@ int XCProcessHttpRequestGetDevices::answerEventsTable() {
             if ((*it)->getName().equals(L"device") || (*it)->getName().equals(L"var"))
                 ids.push_back((*it)->getText());
     XCQueryPeriod period;
-    int refused = 0;
-    if (!readPeriod(period, XCQueryPeriod::EndAtDayEnd, refused))
-        return refused;
+    int result = 0;
+    if (!readPeriod(period, XCQueryPeriod::EndAtDayEnd, result))
+        return result;
     const int infoFlags = readDeviceStatusInfoFlags(getUriParams(), L"TABLEINFO", true);
     XCWString groupBy;
     utf8ToWide(groupBy, period.getGroupBy());
@@ -375,7 +375,7 @@ void XCProcessHttpRequestGetDevices::writeDevicesGroup(const XmlNode* group, Xml
 }
 
 int XCProcessHttpRequestGetDevices::answerDevices() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     bool byName = false;
     for (const XCWString& value : devicesParams(getUriParams(), L"devicesName"))
@@ -391,11 +391,11 @@ int XCProcessHttpRequestGetDevices::answerDevices() {
 }
 
 int XCProcessHttpRequestGetDevices::answerDeviceInfo() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
-    int refused = 0;
-    if (!requireSeen(L"id", ListedDevices, EveryOne, refused))
-        return refused;
+    int result = 0;
+    if (!requireSeen(L"id", ListedDevices, EveryOne, result))
+        return result;
     const XmlNode* query = getUriParams().getRoot();
     const bool images = query == nullptr || query->findNode(L"images") == nullptr ||
                         devicesParam(getUriParams(), L"images", L"T").equals(L"T");
@@ -517,7 +517,7 @@ int XCProcessHttpRequestGetDevices::answerDeviceInfo() {
 }
 
 int XCProcessHttpRequestGetDevices::answerDriverInfo() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     const std::vector<XCWString> wanted = devicesParams(getUriParams(), L"driver");
     XmlDocument answer;
@@ -614,7 +614,7 @@ int XCProcessHttpRequestGetDevices::answerVarsSelection() {
 }
 
 int XCProcessHttpRequestGetDevices::answerDevicesSelectionInfo() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     SelectionTypeSet mask;
     for (const XCWString& word : devicesParams(getUriParams(), L"type"))
@@ -907,7 +907,7 @@ int XCProcessHttpRequestGetDevices::answerReadSetup(bool filter) {
         return result;
     // Reading the set-up needs its own right on a device the user sees; the
     // refusal names the id as asked.
-    if (!checkAccess(XCSecurityResourceKinds::KindDeviceConfig, checked.data())) {
+    if (!requireRight(XCSecurityResourceKinds::KindDeviceConfig, checked.data())) {
         postSystemEvent(new SystemEventHttpDeviceReadDenied(), checked);
         return finish();
     }
@@ -967,7 +967,7 @@ int XCProcessHttpRequestGetDevices::answerForceVariablesSetup() {
     // device, not only the right to see it. A profile grants a device's
     // right under its id and its name alike, so the right is asked of the
     // id as the request gives it, and a refusal names only that.
-    if (!checkAccess(XCSecurityResourceKinds::KindDeviceForce, devicePartOfId(id).data()))
+    if (!requireRight(XCSecurityResourceKinds::KindDeviceForce, devicePartOfId(id).data()))
         return finish();
     // Each "var" is checked against the user's rights on its own device:
     // the page may list variables of other devices than the one named.
@@ -1023,12 +1023,11 @@ int XCProcessHttpRequestGetDevices::answerDeviceFile() {
         return answerError(400, "The parameters are id, type (STD or EVQ), begin and end (DDMMYYYY[hhmmss], "
                                 "begin not after end)");
     XCQueryPeriod period;
-    int refused = 0;
-    if (!readPeriod(period, XCQueryPeriod::DatesNeeded | XCQueryPeriod::EndAtDayEnd, refused))
-        return refused;
+    int result = 0;
+    if (!readPeriod(period, XCQueryPeriod::DatesNeeded | XCQueryPeriod::EndAtDayEnd, result))
+        return result;
     const XCDateTime begin = period.getBegin();
     const XCDateTime end = period.getEnd();
-    int result = 0;
     const HeldDevice driver = requireSeenDevice(id, result);
     if (!driver)
         return result;
@@ -1145,11 +1144,11 @@ bool XCProcessHttpRequestGetDevices::setupDeviceShown(const XmlNode* device) {
 }
 
 int XCProcessHttpRequestGetDevices::answerDriverSetups(DriverSetupKind kind) {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
-    int refused = 0;
-    if (!requireSeen(L"id", ListedDevices, EveryOne, refused))
-        return refused;
+    int result = 0;
+    if (!requireSeen(L"id", ListedDevices, EveryOne, result))
+        return result;
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     XmlDocument commSystem, setupsDoc;
     const bool hasTree = hooks != nullptr && hooks->copyApplicationNode(L"commSystem", commSystem);

@@ -62,7 +62,7 @@ std::vector<XCWString> XCProcessHttpRequestGetDiscriminators::parameters(const w
 }
 
 int XCProcessHttpRequestGetDiscriminators::answerGet() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     writeEditorOkHeader(*this, true);
     writeXmlDeclaration();
@@ -94,7 +94,7 @@ int XCProcessHttpRequestGetDiscriminators::answerGet() {
 }
 
 int XCProcessHttpRequestGetDiscriminators::answerDiscriminator() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     writeEditorOkHeader(*this, true);
     writeXmlDeclaration();
@@ -131,7 +131,7 @@ int XCProcessHttpRequestGetDiscriminators::answerDiscriminator() {
 }
 
 int XCProcessHttpRequestGetDiscriminators::answerHourTypes() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     writeEditorOkHeader(*this, true);
     writeXmlDeclaration();

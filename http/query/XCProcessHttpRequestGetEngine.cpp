@@ -53,7 +53,7 @@ int XCProcessHttpRequestGetEngine::process() {
 }
 
 int XCProcessHttpRequestGetEngine::answerCommSystem() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     XCWString editorVersion;
     getUriParams().getChildText(editorVersion, L"editorVersion", L"0.0");

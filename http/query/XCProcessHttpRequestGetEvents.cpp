@@ -59,7 +59,7 @@ int XCProcessHttpRequestGetEvents::answerStatus(int status) {
 }
 
 int XCProcessHttpRequestGetEvents::answerNotified() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     XCEventServer* server = XCEventServer::instance();
     if (server == nullptr)
@@ -68,7 +68,7 @@ int XCProcessHttpRequestGetEvents::answerNotified() {
 }
 
 int XCProcessHttpRequestGetEvents::answerActived() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     XCEventServer* server = XCEventServer::instance();
     if (server == nullptr)
@@ -77,12 +77,12 @@ int XCProcessHttpRequestGetEvents::answerActived() {
 }
 
 int XCProcessHttpRequestGetEvents::answerLogger() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     XCDateTime begin, end;
-    int refused = 0;
-    if (!readNeededPeriod(begin, end, refused))
-        return refused;
+    int result = 0;
+    if (!readNeededPeriod(begin, end, result))
+        return result;
     XCEventServer* server = XCEventServer::instance();
     if (server == nullptr)
         return answerStatus(503);
@@ -93,9 +93,9 @@ int XCProcessHttpRequestGetEvents::answerLogger() {
 
 int XCProcessHttpRequestGetEvents::answerTable() {
     XCQueryPeriod period;
-    int refused = 0;
-    if (!readPeriodAfterLogin(period, 0, refused))
-        return refused;
+    int result = 0;
+    if (!readPeriodAfterLogin(period, 0, result))
+        return result;
     XCXmlCreatorTableEvents creator;
     bool totalized = false;
     int infoFlags = 0;
@@ -154,14 +154,14 @@ int XCProcessHttpRequestGetEvents::answerConfigDocument(const char* rootName, in
 }
 
 int XCProcessHttpRequestGetEvents::answerCalendars() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     return answerConfigDocument("eventsCalendars", kEventsCalendarsGuidKind, L"default.xtmt",
                                 {L"days", L"weeks", L"calendars"});
 }
 
 int XCProcessHttpRequestGetEvents::answerGet() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     const XCWString info = eventsQueryParam(getUriParams(), L"info", L"ALL");
     std::vector<const wchar_t*> sections;

@@ -113,7 +113,7 @@ int XCProcessHttpRequestGetFiles::process() {
     const bool cfg = matchesRequest(path, "cfg/");
     if (!cfg && !matchesRequest(path, "data/"))
         return XCProcessHttpRequest::process();
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
 
     const std::string remaining = requestedPath();

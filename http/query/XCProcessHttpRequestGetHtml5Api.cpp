@@ -78,12 +78,12 @@ int XCProcessHttpRequestGetHtml5Api::process() {
     if (matchesRequest(path, "nearestRecordDates.json"))
         return answerNearestRecordDates();
     if (matchesRequest(path, "eventsActived.json")) {
-        if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
             return finish();
         return forwardXml(L"/services/events/actived.xml");
     }
     if (matchesRequest(path, "eventsNotified.json")) {
-        if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
             return finish();
         return forwardXml(L"/services/events/notified.xml");
     }
@@ -93,7 +93,7 @@ int XCProcessHttpRequestGetHtml5Api::process() {
         return writeEventsRecordsJson(this);
     if (matchesRequest(path, "eventsActions.json")) {
         // The system right, as for every other forwarded answer.
-        if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
             return finish();
         return forwardLayout(L"/services/system/eventsActions.xml", XCWString());
     }
@@ -120,11 +120,11 @@ int XCProcessHttpRequestGetHtml5Api::process() {
     for (const Forward& forward : kForwards) {
         if (!matchesRequest(path, forward.name))
             continue;
-        if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
             return finish();
-        int refused = 0;
-        if (forward.byDeviceId && !requireSeen(L"id", ListedDevices, EveryOne, refused))
-            return refused;
+        int result = 0;
+        if (forward.byDeviceId && !requireSeen(L"id", ListedDevices, EveryOne, result))
+            return result;
         XCWString target(forward.target);
         XCWString query = forward.withQuery ? getRequestQuery(*this) : XCWString();
         if (forward.extra != nullptr) {
@@ -135,7 +135,7 @@ int XCProcessHttpRequestGetHtml5Api::process() {
         return forwardXml(target);
     }
     if (matchesRequest(path, "varsSelection.json")) {
-        if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
             return finish();
         return writeVarsSelectionJson(*this);
     }
@@ -210,7 +210,7 @@ int XCProcessHttpRequestGetHtml5Api::getDevicesStatus(XCProcessHttpRequest& requ
 }
 
 int XCProcessHttpRequestGetHtml5Api::answerStatus() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     const int devices = getDevicesStatus(*this);
     int active = 0;
@@ -286,7 +286,7 @@ int XCProcessHttpRequestGetHtml5Api::forwardLayout(const XCWString& path, const 
 }
 
 int XCProcessHttpRequestGetHtml5Api::answerEventsInfo() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     XmlDocument answer;
     XCWebToolsLoopback loopback;
@@ -322,20 +322,19 @@ int XCProcessHttpRequestGetHtml5Api::answerReport() {
     // The period is forwarded with the query: it is refused here, with the
     // line naming the parameter, before any look-up.
     XCQueryPeriod period;
-    int refused = 0;
-    if (!readPeriodAfterLogin(period, 0, refused))
-        return refused;
+    int result = 0;
+    if (!readPeriodAfterLogin(period, 0, result))
+        return result;
     const int32_t dot = id.find(L".");
     if (dot >= 0) {
         // A report of a remote engine: the engine must be a device the user
         // sees.
         XCWString engine;
         engine.assignSubstring(id, 0, dot);
-        int result = 0;
         if (!requireSeenDevice(engine, result))
             return result;
     } else {
-        if (!checkAccess(XCSecurityResourceKinds::KindReport, id.data())) {
+        if (!requireRight(XCSecurityResourceKinds::KindReport, id.data())) {
             postSystemEvent(new SystemEventHttpReportDenied(), id);
             return finish();
         }
@@ -351,10 +350,10 @@ int XCProcessHttpRequestGetHtml5Api::answerReportState() {
     // The period is forwarded with the query: it is refused here, with the
     // line naming the parameter, before any look-up.
     XCQueryPeriod period;
-    int refused = 0;
-    if (!readPeriodAfterLogin(period, 0, refused))
-        return refused;
-    if (!checkAccess(XCSecurityResourceKinds::KindReport, id.data()))
+    int result = 0;
+    if (!readPeriodAfterLogin(period, 0, result))
+        return result;
+    if (!requireRight(XCSecurityResourceKinds::KindReport, id.data()))
         return finish();
     return forwardLayout(L"/services/reports/reportLayout.xml", L"info=VALUES&info=TOOLBAR");
 }
@@ -364,11 +363,11 @@ int XCProcessHttpRequestGetHtml5Api::answerScada(bool state) {
     if (id.isEmpty())
         return writeStatusOnly(404);
     if (state) {
-        if (!checkAccess(XCSecurityResourceKinds::KindScreen, id.data()))
+        if (!requireRight(XCSecurityResourceKinds::KindScreen, id.data()))
             return finish();
         return forwardLayout(L"/services/scadas/scadaState.xml", XCWString());
     }
-    if (!checkAccess(XCSecurityResourceKinds::KindScreen, id.data())) {
+    if (!requireRight(XCSecurityResourceKinds::KindScreen, id.data())) {
         postSystemEvent(new SystemEventHttpScadaDenied(), id);
         return finish();
     }
@@ -388,7 +387,7 @@ int XCProcessHttpRequestGetHtml5Api::answerForceVariablesSetup() {
     int result = 0;
     if (!requireSeenDevice(id, result))
         return result;
-    if (!checkAccess(XCSecurityResourceKinds::KindDeviceForce, id.data()))
+    if (!requireRight(XCSecurityResourceKinds::KindDeviceForce, id.data()))
         return finish();
     return forwardLayout(L"/services/devices/forceVariablesSetup.xml", XCWString());
 }

@@ -52,7 +52,7 @@ int XCProcessHttpRequestGetImage::process() {
 }
 
 int XCProcessHttpRequestGetImage::sendImageGroups() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     startImagesHeader(*this);
     XCHttpTaskProgress progress(getResponse(), L"imagesGroups");
@@ -111,7 +111,7 @@ void XCProcessHttpRequestGetImage::addFolderImages(XmlNode* images, const XCWStr
 }
 
 int XCProcessHttpRequestGetImage::sendImages() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     startImagesHeader(*this);
     XCHttpTaskProgress progress(getResponse(), L"images");
@@ -149,7 +149,7 @@ int XCProcessHttpRequestGetImage::sendImages() {
 }
 
 int XCProcessHttpRequestGetImage::sendImagesTree() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     startImagesHeader(*this);
     XCHttpTaskProgress progress(getResponse(), L"images");

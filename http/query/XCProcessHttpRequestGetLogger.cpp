@@ -145,9 +145,9 @@ void XCProcessHttpRequestGetLogger::assignVariablePeriods(Request& request) {
     }
 }
 
-bool XCProcessHttpRequestGetLogger::readRequest(bool table, Request& out, int& refused) {
+bool XCProcessHttpRequestGetLogger::readRequest(bool table, Request& out, int& result) {
     XCQueryPeriod period;
-    if (!readPeriod(period, table ? XCQueryPeriod::EndMayPrecedeBegin : 0, refused))
+    if (!readPeriod(period, table ? XCQueryPeriod::EndMayPrecedeBegin : 0, result))
         return false;
     out.orderRefusal = period.getOrderRefusal();
     out.begin = period.getBegin();
@@ -219,12 +219,12 @@ int XCProcessHttpRequestGetLogger::answerNotAvailable(const char* what) {
 }
 
 int XCProcessHttpRequestGetLogger::answerGraph() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     Request request;
-    int refused = 0;
-    if (!readRequest(false, request, refused))
-        return refused;
+    int result = 0;
+    if (!readRequest(false, request, result))
+        return result;
     GraphParameters parameters;
     parameters.period = XCTimeSpan(0, 0, 0, request.periodSeconds, 0, 0);
     parameters.infoFlags = request.info;
@@ -286,12 +286,12 @@ void XCProcessHttpRequestGetLogger::selectChargeUser(const Request& request,
 }
 
 int XCProcessHttpRequestGetLogger::answerTable() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     Request request;
-    int refused = 0;
-    if (!readRequest(true, request, refused))
-        return refused;
+    int result = 0;
+    if (!readRequest(true, request, result))
+        return result;
     std::vector<HeldDevice> held;
     XCChargeUserSelectionScope selection;
     const XCGUserGroup* user = nullptr;

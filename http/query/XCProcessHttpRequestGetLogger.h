@@ -46,8 +46,8 @@ public:
 
     // Reads the query of a graph (table false) or table request; false when
     // its period parameters make no sense (readPeriod): the 400 answer is
-    // then written and refused holds its result.
-    bool readRequest(bool table, Request& out, int& refused);
+    // then written and result holds the request function's result.
+    bool readRequest(bool table, Request& out, int& result);
     // The charging user a table request selects for its own records: for
     // each extra parameter naming a variable of an existing driver the
     // selection is withdrawn; for a users-by-charger driver it becomes that

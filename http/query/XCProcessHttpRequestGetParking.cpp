@@ -69,7 +69,7 @@ int XCProcessHttpRequestGetParking::process() {
 }
 
 int XCProcessHttpRequestGetParking::answerGet() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     writeEditorOkHeader(*this, true);
     writeXmlDeclaration();
@@ -89,7 +89,7 @@ int XCProcessHttpRequestGetParking::answerGet() {
 }
 
 int XCProcessHttpRequestGetParking::answerStatus() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     // The sensors the user sees: one the user may not see is not counted,
     // as one that does not exist.

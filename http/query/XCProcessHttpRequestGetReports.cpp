@@ -77,7 +77,7 @@ int XCProcessHttpRequestGetReports::answerReportsInformation() {
 }
 
 int XCProcessHttpRequestGetReports::answerEditorListing() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     std::vector<XCWString> names;
     const XCWString folder = editorCfgPath();
@@ -106,7 +106,7 @@ int XCProcessHttpRequestGetReports::answerEditorListing() {
 }
 
 int XCProcessHttpRequestGetReports::answerViewerTree() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     writeEditorOkHeader(*this, true);
     writeXmlDeclaration();
@@ -281,7 +281,7 @@ int XCProcessHttpRequestGetReports::answerReportLayout() {
         return answerEditorStatus(*this, 404);
 
     if (isEditor.equals(L"true")) {
-        if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+        if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
             return finish();
         const XCWString folder = editorCfgPath();
         XCWString path;
@@ -301,9 +301,9 @@ int XCProcessHttpRequestGetReports::answerReportLayout() {
     // The period parameters are forwarded to the engine as given, once the
     // period reader has taken them: a refusal comes before any look-up.
     XCQueryPeriod period;
-    int refused = 0;
-    if (!readPeriodAfterLogin(period, 0, refused))
-        return refused;
+    int result = 0;
+    if (!readPeriodAfterLogin(period, 0, result))
+        return result;
 
     const int32_t dot = id.find(L".");
     HeldDevice engine;
@@ -315,17 +315,16 @@ int XCProcessHttpRequestGetReports::answerReportLayout() {
         XCWString enginePart;
         enginePart.assignLeft(id, dot);
         reportId.assignTail(id, dot + 1);
-        int result = 0;
         engine = requireSeenDevice(enginePart, result);
         if (!engine)
             return result;
         engineName = engine->getName();
         // A remote engine's reports need the report right of that engine,
         // as its tree does.
-        if (!checkAccess(XCSecurityResourceKinds::KindReport, engine->getId().data()))
+        if (!requireRight(XCSecurityResourceKinds::KindReport, engine->getId().data()))
             return finish();
     } else {
-        if (!checkAccess(XCSecurityResourceKinds::KindReport, id.data())) {
+        if (!requireRight(XCSecurityResourceKinds::KindReport, id.data())) {
             postSystemEvent(new SystemEventHttpReportDenied(), id);
             return finish();
         }
@@ -372,10 +371,10 @@ int XCProcessHttpRequestGetReports::answerReportLayout() {
         // A local report's layout is not made by this service.
         return answerEditorStatus(*this, 404);
     }
-    const int result =
+    const int written =
         engine->writeReportLayout(reportId, page, groupBy, XCWString(), begin, end, virtualRoot, goBackRoot,
                                   *getRequestHeader(), *getResponse());
     if (!getResponse()->hasHeader())
         return answerEditorStatus(*this, 404);
-    return result;
+    return written;
 }

@@ -37,7 +37,7 @@ int XCProcessHttpRequestGetStyle::process() {
 }
 
 int XCProcessHttpRequestGetStyle::answerStyles() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     getResponse()->writeHeader(200, XCHttpResponse::FlagNoCache | XCHttpResponse::FlagMultipart);
     std::unique_ptr<XCHttpTaskProgress> progress = makeProgress();

@@ -156,7 +156,7 @@ int XCProcessHttpRequestGetSystem::combineDeviceStatus(const std::vector<int>& s
 }
 
 int XCProcessHttpRequestGetSystem::answerStatus() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, kSystemArea))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, kSystemArea))
         return finish();
     std::vector<int> statuses;
     forEachSeenDevice(FieldDevices, [&](XCDriver& driver) { statuses.push_back(driver.getStatus()); });
@@ -184,7 +184,7 @@ int XCProcessHttpRequestGetSystem::answerInformationXml() {
 }
 
 int XCProcessHttpRequestGetSystem::answerEventsActions() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, kSystemArea))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, kSystemArea))
         return finish();
     // The event server writes the whole answer, the client actions of the
     // events whose group the requester may act on.
@@ -197,7 +197,7 @@ int XCProcessHttpRequestGetSystem::answerEventsActions() {
 }
 
 int XCProcessHttpRequestGetSystem::answerLanguageStrings() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, kSystemArea))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, kSystemArea))
         return finish();
     XCWString code;
     getUriParams().getChildText(code, L"lng", L"");
@@ -224,8 +224,8 @@ int XCProcessHttpRequestGetSystem::answerLanguageStrings() {
 }
 
 int XCProcessHttpRequestGetSystem::answerGuids(bool editing) {
-    if (editing ? !checkAccess(XCSecurityResourceKinds::KindEdition, kEditionArea)
-                : !checkAccess(XCSecurityResourceKinds::KindSystem, kSystemArea))
+    if (editing ? !requireRight(XCSecurityResourceKinds::KindEdition, kEditionArea)
+                : !requireRight(XCSecurityResourceKinds::KindSystem, kSystemArea))
         return finish();
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     writeOkHeader(true);
@@ -244,7 +244,7 @@ int XCProcessHttpRequestGetSystem::answerGuids(bool editing) {
 }
 
 int XCProcessHttpRequestGetSystem::answerDateTime() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kEditionArea))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, kEditionArea))
         return finish();
     XCDateTime utc, local;
     utc.setToNowUtc();
@@ -262,7 +262,7 @@ int XCProcessHttpRequestGetSystem::answerDateTime() {
 }
 
 int XCProcessHttpRequestGetSystem::answerSystemConf() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kEditionArea))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, kEditionArea))
         return finish();
     XCString text;
     if (!readSystemConfText(text))
@@ -327,7 +327,7 @@ int XCProcessHttpRequestGetSystem::answerInfoHtml() {
 }
 
 int XCProcessHttpRequestGetSystem::answerTimeZones() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, kSystemArea))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, kSystemArea))
         return finish();
     std::vector<XCWString> names;
     listZoneNames(names);
@@ -343,7 +343,7 @@ int XCProcessHttpRequestGetSystem::answerTimeZones() {
 // The dialog of a busy-places search: 400 for another type (the last "type"
 // parameter decides) or for metrics that cannot be set up.
 int XCProcessHttpRequestGetSystem::answerSelectVarsDialog() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, kSystemArea))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, kSystemArea))
         return finish();
     XCWString type;
     if (const XmlNode* query = getUriParams().getRoot())
@@ -371,13 +371,13 @@ int XCProcessHttpRequestGetSystem::answerSelectVarsDialog() {
 }
 
 int XCProcessHttpRequestGetSystem::answerBusyPlaces() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, kSystemArea))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, kSystemArea))
         return finish();
     // Both dates or neither: without them the table shows the current week.
     XCQueryPeriod period;
-    int refused = 0;
-    if (!readPeriod(period, XCQueryPeriod::DatesPaired, refused))
-        return refused;
+    int result = 0;
+    if (!readPeriod(period, XCQueryPeriod::DatesPaired, result))
+        return result;
     // The parking sensors the user sees, by name, then each looked up again
     // so that it is held while its records are read.
     std::vector<XCWString> names;
@@ -402,7 +402,7 @@ int XCProcessHttpRequestGetSystem::answerBusyPlaces() {
 }
 
 int XCProcessHttpRequestGetSystem::answerToolbars() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, kSystemArea))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, kSystemArea))
         return finish();
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     writeOkHeader(true);
@@ -439,7 +439,7 @@ int XCProcessHttpRequestGetSystem::answerToolbars() {
 }
 
 int XCProcessHttpRequestGetSystem::answerSetupJson() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kEditionArea))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, kEditionArea))
         return finish();
     const XCString& path = getPath();
     const bool defaults =
@@ -605,7 +605,7 @@ XCWString XCProcessHttpRequestGetSystem::authoritationResourceId(const XCWString
 }
 
 int XCProcessHttpRequestGetSystem::answerPreferences() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kEditionArea))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, kEditionArea))
         return finish();
     XmlDocument document;
     const bool loaded = loadCfgDocument(document, L"default.xcfg");
@@ -642,7 +642,7 @@ int XCProcessHttpRequestGetSystem::answerPreferences() {
 }
 
 int XCProcessHttpRequestGetSystem::answerAuthoritation() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kEditionArea))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, kEditionArea))
         return finish();
     XmlDocument document;
     const bool loaded = loadCfgDocument(document, L"security.xcfg");
@@ -696,7 +696,7 @@ int XCProcessHttpRequestGetSystem::answerAuthoritation() {
 }
 
 int XCProcessHttpRequestGetSystem::answerUsersDataBase() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kEditionArea))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, kEditionArea))
         return finish();
     XmlDocument document;
     const bool loaded = loadCfgDocument(document, L"users.xcfg");
@@ -746,7 +746,7 @@ int XCProcessHttpRequestGetSystem::answerUsersDataBase() {
 }
 
 int XCProcessHttpRequestGetSystem::answerConfigureHttpServer() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kEditionArea))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, kEditionArea))
         return finish();
     XCWString port, user, password;
     getUriParams().getChildText(port, L"port", L"");
@@ -757,9 +757,9 @@ int XCProcessHttpRequestGetSystem::answerConfigureHttpServer() {
     if (!port.isEmpty() || !user.isEmpty() || !password.isEmpty()) {
         // The settings are saved into the engine file: one that cannot be
         // read is not replaced by one that holds only them.
-        int refused = 0;
-        if (!configFilesUsable(kEngineConfigFile, refused))
-            return refused;
+        int result = 0;
+        if (!configFilesUsable(kEngineConfigFile, result))
+            return result;
         // A port that is empty or not a number keeps the server's port:
         // read as 0 it would have the server listen wherever the system
         // puts it. A number no port can have is refused like a busy one.
@@ -790,7 +790,7 @@ int XCProcessHttpRequestGetSystem::answerConfigureHttpServer() {
 }
 
 int XCProcessHttpRequestGetSystem::answerResetEngine() {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kEditionArea))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, kEditionArea))
         return finish();
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     if (hooks == nullptr || !hooks->setEngineBusy(true, kResetBusyWaitMs)) {

@@ -62,15 +62,6 @@ XCWString userLastParam(const XmlDocument& params, const wchar_t* name, const wc
     return all.empty() ? XCWString(defaultValue) : all.back();
 }
 
-XCWString userDevicePart(const XCWString& id) {
-    const int32_t dot = id.find(L".");
-    if (dot < 0)
-        return id;
-    XCWString head;
-    head.assignChars(id.data(), dot);
-    return head;
-}
-
 bool userStartsWith(const XCWString& text, const XCWString& prefix) {
     return text.length() >= prefix.length() && std::wcsncmp(text.data(), prefix.data(), prefix.length()) == 0;
 }
@@ -143,7 +134,7 @@ int XCProcessHttpRequestGetUser::process() {
 }
 
 int XCProcessHttpRequestGetUser::answerDevices() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     std::vector<XCWString> prefixes;
     for (const XCWString& info : userParams(getUriParams(), L"info"))
@@ -175,7 +166,7 @@ int XCProcessHttpRequestGetUser::answerDevices() {
 }
 
 int XCProcessHttpRequestGetUser::answerDeviceInfo() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     const std::vector<XCWString> types = userParams(getUriParams(), L"type");
     SelectionTypeSet mask;
@@ -186,9 +177,9 @@ int XCProcessHttpRequestGetUser::answerDeviceInfo() {
     // A request that names a device the user may see lists the ones it may
     // see and passes over the others, unknown or not; one that names none
     // is refused.
-    int refused = 0;
-    if (!requireSeen(L"id", ListedDevices, AnyOne, refused))
-        return refused;
+    int result = 0;
+    if (!requireSeen(L"id", ListedDevices, AnyOne, result))
+        return result;
     answerBeginHeader(this, true);
     writeXmlDeclaration();
     writeTag("devices");
@@ -252,24 +243,24 @@ int XCProcessHttpRequestGetUser::answerEventsExtendedXml() {
 }
 
 int XCProcessHttpRequestGetUser::answerValues() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     const bool recursive = userParam(getUriParams(), L"RECURSIVE", L"").equals(L"T");
     // A request that names a device the user may see lists the ones it may
     // see and passes over the others, unknown or not; one that names none
     // is refused. An id names a device: what follows a dot in it does not
     // choose a variable (var does).
-    int refused = 0;
-    if (!requireSeen(L"id", ListedDevices, AnyOne, refused))
-        return refused;
+    int result = 0;
+    if (!requireSeen(L"id", ListedDevices, AnyOne, result))
+        return result;
     std::vector<XCWString> devices, qualified, bare;
     for (const XCWString& id : userParams(getUriParams(), L"id"))
-        if (findSeenDevice(userDevicePart(id)))
+        if (findSeenDevice(devicePartOfId(id)))
             devices.push_back(id);
     for (const XCWString& var : userParams(getUriParams(), L"var")) {
         if (var.find(L".") < 0)
             bare.push_back(var);
-        else if (findSeenDevice(userDevicePart(var)))
+        else if (findSeenVariable(var))
             qualified.push_back(var);
     }
     std::vector<XCHttpValueEntry> entries;
@@ -281,7 +272,7 @@ int XCProcessHttpRequestGetUser::answerValues() {
         std::vector<XCWString> names(qualified);
         names.insert(names.end(), bare.begin(), bare.end());
         for (XCHttpValueEntry& entry : hooks->collectVariableValues(names))
-            if (findSeenDevice(userDevicePart(entry.name)))
+            if (findSeenVariable(entry.name))
                 entries.push_back(entry);
     }
     answerBeginHeader(this, true);
@@ -308,12 +299,12 @@ int XCProcessHttpRequestGetUser::answerValues() {
 }
 
 int XCProcessHttpRequestGetUser::answerEvents() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     XCDateTime begin, end;
-    int refused = 0;
-    if (!readNeededPeriod(begin, end, refused))
-        return refused;
+    int result = 0;
+    if (!readNeededPeriod(begin, end, result))
+        return result;
     const XCEventsCatalog* catalog = XCEventsCatalog::getInstance();
     std::vector<XCWString> local;
     std::vector<std::pair<XCWString, XCWString>> remote; // requested id, engine id
@@ -328,7 +319,8 @@ int XCProcessHttpRequestGetUser::answerEvents() {
                 continue;
             }
             XCWString engine;
-            if (findSeenDevice(userDevicePart(id)) && catalog->findRemoteEngine(userDevicePart(id), engine))
+            const XCWString device = devicePartOfId(id);
+            if (findSeenDevice(device) && catalog->findRemoteEngine(device, engine))
                 remote.emplace_back(id, engine);
         }
     }
@@ -358,14 +350,14 @@ int XCProcessHttpRequestGetUser::answerEvents() {
 }
 
 int XCProcessHttpRequestGetUser::answerEveLogRecords(bool eventMode) {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     XCDateTime begin, end;
-    int refused = 0;
-    if (!readNeededPeriod(begin, end, refused))
-        return refused;
-    if (!requireSeen(L"id", ListedDevices, AnyOne, refused))
-        return refused;
+    int result = 0;
+    if (!readNeededPeriod(begin, end, result))
+        return result;
+    if (!requireSeen(L"id", ListedDevices, AnyOne, result))
+        return result;
     answerBeginHeader(this, false);
     writeXmlDeclaration();
     writeTag("main");
@@ -441,7 +433,7 @@ void XCProcessHttpRequestGetUser::findNearestRecordDates(const std::vector<XCWSt
 }
 
 int XCProcessHttpRequestGetUser::answerNearestRecordDates() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     std::vector<XCWString> variables;
     // A variable named without its device names none.
@@ -471,7 +463,7 @@ int XCProcessHttpRequestGetUser::answerNearestRecordDates() {
 }
 
 int XCProcessHttpRequestGetUser::answerEventsInfo() {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     const XCWString info = userParam(getUriParams(), L"info", L"ALL");
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();

@@ -93,6 +93,43 @@ bool loadServiceImage(XCString& out, const XCWString& fileName) {
     return hooks != nullptr && hooks->loadImageAsBase64(out, fileName);
 }
 
+// Whether the request's user holds the right (kind, id), as hasRight tells
+// it but for every kind: the device kinds included, which seesDevice asks.
+bool rightGranted(const XCHttpRequestHeader* head, const XCHttpRequestUser* user, const char* bodyDigest,
+                  int kind, const wchar_t* id) {
+    if (head == nullptr)
+        return false;
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    if (hooks == nullptr)
+        return false;
+    if (kind == XCSecurityResourceKinds::KindEdition)
+        return hooks->checkResourceAccess(kind, id, *head, bodyDigest);
+    if (!hooks->isSecurityEnabled())
+        return true;
+    return user != nullptr && user->grants(kind, id);
+}
+
+// The right that lets a user see a device, asked of the device's id or
+// name: kind 10 with the text after "R$EVE" and its separator (an events
+// variables device), kind 15 with the text after "R$PKC" and its separator
+// (a parking counter), kind 2 with the whole text for any other. rightId
+// points into text.
+int sightRightOf(const XCWString& text, const wchar_t*& rightId) {
+    const wchar_t* id = text.data() != nullptr ? text.data() : L"";
+    // The prefix and the one separator behind it.
+    const wchar_t* behindPrefix = std::wcslen(id) > 6 ? id + 6 : L"";
+    if (beginsWithW(id, L"R$EVE")) {
+        rightId = behindPrefix;
+        return XCSecurityResourceKinds::KindEventVariables;
+    }
+    if (beginsWithW(id, L"R$PKC")) {
+        rightId = behindPrefix;
+        return XCSecurityResourceKinds::KindParkingCounter;
+    }
+    rightId = id;
+    return XCSecurityResourceKinds::KindDevice;
+}
+
 // Access control is on; without an engine nothing is granted, so it counts
 // as on.
 bool isServiceSecurityEnabled() {
@@ -109,7 +146,7 @@ XCWString shownId(const XCWString& id) {
 
 XCWString devicePartOfId(const XCWString& id) {
     const int32_t dot = id.find(L".");
-    if (dot <= 0)
+    if (dot < 0)
         return id;
     XCWString out;
     out.assignLeft(id, dot);
@@ -299,7 +336,15 @@ bool XCProcessHttpRequest::seesDevice(const XCDriver& driver) {
 }
 
 bool XCProcessHttpRequest::seesDevice(const XCWString& name, const XCWString& id, bool visible) {
-    return visible && (holdsDeviceRight(name) || holdsDeviceRight(id));
+    if (!visible)
+        return false;
+    for (const XCWString* text : {&name, &id}) {
+        const wchar_t* rightId = L"";
+        const int kind = sightRightOf(*text, rightId);
+        if (rightGranted(m_head, m_user.get(), m_bodyDigest, kind, rightId))
+            return true;
+    }
+    return false;
 }
 
 XCProcessHttpRequest::HeldDevice XCProcessHttpRequest::findSeenDevice(const XCWString& id) {
@@ -312,7 +357,7 @@ XCProcessHttpRequest::HeldDevice XCProcessHttpRequest::findSeenDevice(const XCWS
 XCProcessHttpRequest::HeldDevice XCProcessHttpRequest::requireSeenDevice(const XCWString& id, int& result,
                                                                          SystemEvent* deniedEvent) {
     std::unique_ptr<SystemEvent> denied(deniedEvent);
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM")) {
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM")) {
         result = finish();
         return HeldDevice();
     }
@@ -338,12 +383,12 @@ int XCProcessHttpRequest::answerConfigFileRefusal(const XCString& refusal) {
     return answerError(500, XCString(kUnusableConfigFileText) + refusal + "; nothing was changed");
 }
 
-bool XCProcessHttpRequest::configFilesUsable(unsigned files, int& refused) {
+bool XCProcessHttpRequest::configFilesUsable(unsigned files, int& result) {
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     const XCString refusal = hooks != nullptr ? hooks->configFileRefusal(files) : XCString();
     if (refusal.isEmpty())
         return true;
-    refused = answerConfigFileRefusal(refusal);
+    result = answerConfigFileRefusal(refusal);
     return false;
 }
 
@@ -433,25 +478,25 @@ int XCProcessHttpRequest::countDevicesIgnoringRights() {
                                  std::distance(comm->firstLevelDriversBegin(), comm->firstLevelDriversEnd()));
 }
 
-bool XCProcessHttpRequest::readPeriod(XCQueryPeriod& period, int flags, int& refused) {
+bool XCProcessHttpRequest::readPeriod(XCQueryPeriod& period, int flags, int& result) {
     XCString reason;
     if (period.read(m_uriParams, flags, reason))
         return true;
-    refused = answerError(400, reason);
+    result = answerError(400, reason);
     return false;
 }
 
-bool XCProcessHttpRequest::readPeriodAfterLogin(XCQueryPeriod& period, int flags, int& refused) {
-    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM")) {
-        refused = finish();
+bool XCProcessHttpRequest::readPeriodAfterLogin(XCQueryPeriod& period, int flags, int& result) {
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM")) {
+        result = finish();
         return false;
     }
-    return readPeriod(period, flags, refused);
+    return readPeriod(period, flags, result);
 }
 
-bool XCProcessHttpRequest::readNeededPeriod(XCDateTime& begin, XCDateTime& end, int& refused) {
+bool XCProcessHttpRequest::readNeededPeriod(XCDateTime& begin, XCDateTime& end, int& result) {
     XCQueryPeriod period;
-    if (!readPeriod(period, XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay, refused))
+    if (!readPeriod(period, XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay, result))
         return false;
     begin = period.getBegin();
     end = period.getEnd();
@@ -714,7 +759,7 @@ void XCProcessHttpRequest::addFileElement(XmlNode* element, const wchar_t* child
     child->setText(text);
 }
 
-bool XCProcessHttpRequest::checkAccess(int kind, const wchar_t* id) {
+bool XCProcessHttpRequest::requireRight(int kind, const wchar_t* id) {
     if (!isBound())
         return false;
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
@@ -729,33 +774,7 @@ bool XCProcessHttpRequest::hasRight(int kind, const wchar_t* id) {
     if (kind == XCSecurityResourceKinds::KindDevice || kind == XCSecurityResourceKinds::KindEventVariables ||
         kind == XCSecurityResourceKinds::KindParkingCounter)
         return false;
-    return grants(kind, id);
-}
-
-bool XCProcessHttpRequest::grants(int kind, const wchar_t* id) {
-    if (m_head == nullptr)
-        return false;
-    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
-    if (hooks == nullptr)
-        return false;
-    if (kind == XCSecurityResourceKinds::KindEdition)
-        return hooks->checkResourceAccess(kind, id, *m_head, m_bodyDigest);
-    if (!hooks->isSecurityEnabled())
-        return true;
-    if (!m_user)
-        return false;
-    return m_user->grants(kind, id);
-}
-
-bool XCProcessHttpRequest::holdsDeviceRight(const XCWString& deviceId) {
-    const wchar_t* id = deviceId.data() != nullptr ? deviceId.data() : L"";
-    // The prefix and the one separator behind it.
-    const wchar_t* behindPrefix = std::wcslen(id) > 6 ? id + 6 : L"";
-    if (beginsWithW(id, L"R$EVE"))
-        return grants(XCSecurityResourceKinds::KindEventVariables, behindPrefix);
-    if (beginsWithW(id, L"R$PKC"))
-        return grants(XCSecurityResourceKinds::KindParkingCounter, behindPrefix);
-    return grants(XCSecurityResourceKinds::KindDevice, id);
+    return rightGranted(m_head, m_user.get(), m_bodyDigest, kind, id);
 }
 
 void XCProcessHttpRequest::postSystemEvent(SystemEvent* event, const XCWString& text) {

@@ -88,9 +88,9 @@ public:
     // The start of a request that reads configuration files (XCConfigFile
     // bits) and ends in a save of one: false when one of them is present
     // but cannot be read or parsed (the hooks' configFileRefusal), with the
-    // refusal answered and refused holding its result; nothing is changed
+    // refusal answered and result holding the request function's result; nothing is changed
     // then, and the file is left as it is.
-    bool configFilesUsable(unsigned files, int& refused);
+    bool configFilesUsable(unsigned files, int& result);
 
     // The devices and variables a request reaches. A handler finds a device
     // or a variable for its user's answer only through the look-ups below,
@@ -192,20 +192,20 @@ public:
 
     // The period parameters of the query, read by period with flags
     // (XCQueryPeriod::Flags). False when they make no sense: the 400 answer
-    // naming the parameter has then been written and ended, and refused
-    // holds its keep-alive result.
-    bool readPeriod(XCQueryPeriod& period, int flags, int& refused);
+    // naming the parameter has then been written and ended, and result
+    // holds the request function's result.
+    bool readPeriod(XCQueryPeriod& period, int flags, int& result);
     // The request's login (a request without a valid one gets its
     // challenge), then readPeriod: the start of a request that reads its
     // period before it looks anything up. False when the answer is written,
-    // with refused its result.
-    bool readPeriodAfterLogin(XCQueryPeriod& period, int flags, int& refused);
+    // with result the request function's result.
+    bool readPeriodAfterLogin(XCQueryPeriod& period, int flags, int& result);
     // The begin and end of a request that needs both (XCQueryPeriod with
     // DatesNeeded; an end equal to its begin stands for the whole day).
     // False when they are missing or make no sense: the 400 answer naming
-    // the parameter has then been written and ended, and refused holds its
-    // keep-alive result.
-    bool readNeededPeriod(XCDateTime& begin, XCDateTime& end, int& refused);
+    // the parameter has then been written and ended, and result holds the
+    // request function's result.
+    bool readNeededPeriod(XCDateTime& begin, XCDateTime& end, int& result);
 
     bool isBound() const { return m_head != nullptr && m_response != nullptr; }
     XmlDocument& getUriParams() { return m_uriParams; }
@@ -281,14 +281,17 @@ public:
     static void addFileElement(XmlNode* element, const wchar_t* childName, const wchar_t* fileName,
                                bool image);
 
-    // Access checks and system events.
+    // Access checks and system events. A right is asked in one of three
+    // ways: requireRight, which answers a refusal itself; hasRight, which
+    // only tells; seesDevice (above), the rule of what a user sees of a
+    // device.
 
     // Whether the request's user may use the resource (kind, id). When not,
     // the refusal (401 with a Digest challenge; 403 while no engine has
     // installed its XCHttpServiceHooks) has been written and the request
     // function only calls finish. For a right on a device the user sees
     // (forcing, set-up), never for whether the user sees it.
-    bool checkAccess(int kind, const wchar_t* id);
+    bool requireRight(int kind, const wchar_t* id);
     // The same test silently: the editing area (kind 21) as the security
     // manager decides it; every other kind true while access control is off,
     // false without an authenticated user, else the user's right; false for
@@ -394,13 +397,6 @@ protected:
     XCString getRequestPath() const;
 
 private:
-    // The right of a device's id or name behind the rule of seesDevice:
-    // kind 10 with the id after "R$EVE" and its separator, kind 15 with the
-    // id after "R$PKC" and its separator, kind 2 with the whole id for any
-    // other.
-    bool holdsDeviceRight(const XCWString& deviceId);
-    // hasRight without the refusal of the device kinds.
-    bool grants(int kind, const wchar_t* id);
     void writeRawBytes(const char* bytes, int length);
     void writeEndTag(const char* name);
     void readQuery(const XCString& query);
@@ -419,8 +415,9 @@ private:
     std::vector<XCString> m_helpList;
 };
 
-// The part of a device id before its first "." (the whole id when it has
-// none or begins with one).
+// The device part of an id or a variable reference: the text before its
+// first "." (the whole text when it has none; empty when it begins with one,
+// which names no device). Every handler cuts a device part with this.
 XCWString devicePartOfId(const XCWString& id);
 
 // The date of a query parameter, DDMMYYYY[hh[mm[ss[mmm]]]] in digits: the

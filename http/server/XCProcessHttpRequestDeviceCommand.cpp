@@ -525,7 +525,7 @@ int XCProcessHttpRequest::forwardStreamingRequest(const char* servicePath) {
 
 int XCProcessHttpRequest::runDeviceCommand(const DeviceCommandCode* table, size_t count,
                                            const wchar_t* rootName, const char* servicePath) {
-    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     if (cmdParam(getUriParams().getRoot(), L"stream").equals(L"F"))
         return forwardStreamingRequest(servicePath);

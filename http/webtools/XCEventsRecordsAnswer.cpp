@@ -52,12 +52,12 @@ void addRemoteEvents(XCProcessHttpRequest* request, const XCEventsCatalog& catal
 
 int writeEventsRecords(XCProcessHttpRequest* request,
                        XCWebToolsResponseFormatterEventsRecordsAbstract* formatter) {
-    if (!request->checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!request->requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return formatter->endEventsGroup(1);
     XCDateTime begin, end;
-    int refused = 0;
-    if (!request->readNeededPeriod(begin, end, refused))
-        return refused;
+    int result = 0;
+    if (!request->readNeededPeriod(begin, end, result))
+        return result;
     std::vector<XCWString> ids, groups;
     bool totalize = false;
     const XmlNode* root = request->getUriParams().getRoot();

@@ -192,7 +192,7 @@ int writeLanguageStringsAnswer(XCProcessHttpRequest& request, bool json, XCWStri
     if (!request.isBound())
         return 0;
     LanguageStringsWriter out(request, json);
-    if (!request.checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!request.requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return out.end(1);
     if (!isPlainLanguageCode(code))
         return out.end(400);

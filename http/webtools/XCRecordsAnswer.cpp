@@ -167,21 +167,21 @@ XCWString normalizeRecordsReference(const XCWString& reference) {
 }
 
 int writeRecords(XCProcessHttpRequest* request, XCWebToolsResponseFormatterRecordsAbstract* formatter) {
-    if (!request->checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!request->requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return formatter->endRecordGroup(1);
     XCQueryPeriod period;
-    int refused = 0;
+    int result = 0;
     if (!request->readPeriod(period, XCQueryPeriod::DatesNeeded | XCQueryPeriod::EqualDatesMeanOneDay,
-                             refused))
-        return refused;
+                             result))
+        return result;
     const XCDateTime begin = period.getBegin();
     const XCDateTime end = period.getEnd();
     const int code = period.getPeriodCode();
     // At least one variable, and one of a device the user sees: an empty
     // history would look like a period without records.
     if (!request->requireSeen(L"var", XCProcessHttpRequest::ListedVariables,
-                              XCProcessHttpRequest::AnyOneGiven, refused))
-        return refused;
+                              XCProcessHttpRequest::AnyOneGiven, result))
+        return result;
     XCLoggerInfo info;
     std::vector<double> tags;
     const XmlNode* root = request->getUriParams().getRoot();

@@ -47,17 +47,17 @@ int writeRecordsEve(int mode, XCProcessHttpRequest* request,
         return 0;
     if (mode > 1 || mode < 0)
         mode = 0;
-    if (!request->checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!request->requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return formatter.endMain(true);
     XCDateTime begin, end;
-    int refused = 0;
-    if (!request->readNeededPeriod(begin, end, refused))
-        return refused;
+    int result = 0;
+    if (!request->readNeededPeriod(begin, end, result))
+        return result;
     // A request that names a device the user may see passes over the
     // others, unknown or not; one that names none is refused.
     if (!request->requireSeen(L"id", XCProcessHttpRequest::ListedDevices, XCProcessHttpRequest::AnyOne,
-                              refused))
-        return refused;
+                              result))
+        return result;
     formatter.begin();
     formatter.beginMain();
     const wchar_t* const names[2][2] = {{L"TEVE", L"TEVECODE"}, {L"TLOG", L"TLOGCODE"}};

@@ -78,7 +78,7 @@ XCWString infoRequestUserName(XCProcessHttpRequest& request) {
 int writeSystemInformationXml(XCProcessHttpRequest& request) {
     if (!request.isBound())
         return 0;
-    if (!request.checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM")) {
+    if (!request.requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM")) {
         request.postSystemEvent(new SystemEventHttpSystemDenied(), XCWString(L""));
         return request.finish();
     }

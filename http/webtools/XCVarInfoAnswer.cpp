@@ -12,20 +12,8 @@
 #include "http/webtools/XCWebToolsResponseFormatterVarInfoXml.h"
 #include "model/tables/VariableInfo.h"
 
-namespace {
-
-// The device part of an id or variable text: before the first ".", the
-// whole text without one.
-XCWString varInfoDevicePart(const XCWString& text) {
-    XCWString head, tail;
-    splitAtDot(text, head, tail, false);
-    return head.isEmpty() && text.find(L".") < 0 ? text : head;
-}
-
-} // namespace
-
 int writeVarInfo(XCProcessHttpRequest* request, XCWebToolsResponseFormatterVarInfoAbstract* formatter) {
-    if (!request->checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!request->requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return formatter->endVarInfo(1);
     std::vector<XCWString> ids, vars;
     bool raw = false, shortMode = false;
@@ -35,11 +23,12 @@ int writeVarInfo(XCProcessHttpRequest* request, XCWebToolsResponseFormatterVarIn
             const XCWString& name = (*it)->getName();
             const XCWString& text = (*it)->getText();
             if (name.equals(L"id")) {
-                if (request->findSeenDevice(varInfoDevicePart(text)))
+                if (request->findSeenDevice(devicePartOfId(text)))
                     ids.push_back(text);
             } else if (name.equals(L"var")) {
-                // A variable without a device names nothing and is dropped.
-                if (text.find(L".") >= 0 && request->findSeenDevice(varInfoDevicePart(text)))
+                // A variable without a device, or one this user may not
+                // see, names nothing and is dropped.
+                if (request->findSeenVariable(text))
                     vars.push_back(text);
             } else if (name.equals(L"mode")) {
                 raw = text.equals(L"raw");
@@ -51,10 +40,10 @@ int writeVarInfo(XCProcessHttpRequest* request, XCWebToolsResponseFormatterVarIn
     // Ids that name no device the user may see are passed over when the
     // request names such a device (by an id or a variable); a request whose
     // ids name none, and that names no such variable, is refused.
-    int refused = 0;
+    int result = 0;
     if (vars.empty() && !request->requireSeen(L"id", XCProcessHttpRequest::ListedDevices,
-                                              XCProcessHttpRequest::AnyOne, refused))
-        return refused;
+                                              XCProcessHttpRequest::AnyOne, result))
+        return result;
     formatter->begin();
     formatter->beginVarInfo();
     for (const XCWString& id : ids) {

@@ -1,8 +1,9 @@
 // The requests of the running daemon that read one of the configuration
 // files ("engine.xml", "default.xcfg", "security.xcfg", "users.xcfg") and end
 // in a save, asked with curl --digest while that file cannot be parsed: each
-// is refused with the reload's refusal line naming the file, and the file is
-// left byte for byte. An absent file is still created as before.
+// is refused with 500 and the one line "Cannot use the configuration file
+// /<file>: not a well-formed XML document; nothing was changed", and the
+// file is left byte for byte. An absent file is still created as before.
 
 #include <gtest/gtest.h>
 

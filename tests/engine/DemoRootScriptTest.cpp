@@ -3,13 +3,17 @@
 // (scripts/demo-meter.sh): a kept root keeps its records and its user's
 // edits, gets back only the demo's files it lacks, and takes the port and
 // address asked for whatever it held before. A second run on a root whose
-// demo still runs stops at once and says so. The scripts that make scratch
-// folders make them under TMPDIR.
+// demo still runs stops at once and says so; one started right after a
+// Ctrl-C starts, the first having ended before it gave the prompt back.
+// The scripts that make scratch folders make them under TMPDIR.
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/DaemonFixture.h"
+#include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/ScratchFolder.h"
 
@@ -245,6 +251,130 @@ TEST(DemoRootScript, ASecondDemoOnARunningRootSaysSoAndStops) {
         EXPECT_EQ(scratch.read("build/demo-root/mnt/f1/Data/records"), "kept");
         EXPECT_FALSE(scratch.exists("build/demo-root/mnt/f1/engine.xml")) << "nothing copied";
     }
+}
+
+namespace {
+
+// scripts/run-demo.sh run as a terminal runs it: leading a process group of
+// its own (setsid), with the settings (and a cmake first on PATH that builds
+// nothing: BUILD_DIR holds the daemon), its output and error output on one
+// pipe.
+class DemoRun {
+public:
+    DemoRun(const ScratchFolder& scratch, const std::vector<std::string>& settings)
+        : m_demo(arguments(scratch, settings)) {}
+    ~DemoRun() {
+        if (groupLeft())
+            ::kill(-m_group, SIGKILL);
+    }
+
+    // Reads lines until one holds text (at most 60 s for each); false when
+    // none did.
+    bool readUntil(const std::string& text) {
+        for (;;) {
+            const std::string line = m_demo.readLine(60000);
+            if (line.empty())
+                return false;
+            output += line + "\n";
+            if (line.find(text) != std::string::npos)
+                return true;
+        }
+    }
+    // Ctrl-C: SIGINT to the group, then the output read (so that no writer
+    // waits on a full pipe) until the script has ended, at most 60 s; true
+    // with its wait status when it did.
+    bool interrupt(int& status) {
+        if (!m_demo.started() || ::kill(-m_demo.pid(), SIGINT) != 0)
+            return false;
+        for (int tries = 0; tries < 600; ++tries) {
+            const std::string line = m_demo.readLine(100);
+            if (!line.empty())
+                output += line + "\n";
+            if (m_demo.waitForEnd(0, status)) {
+                for (std::string rest = m_demo.readLine(100); !rest.empty(); rest = m_demo.readLine(100))
+                    output += rest + "\n";
+                return true;
+            }
+        }
+        return false;
+    }
+    // Whether a process of the script's group is left (the destructor
+    // kills it).
+    bool groupLeft() const { return m_group > 0 && ::kill(-m_group, 0) == 0; }
+
+    std::string output;
+
+private:
+    static std::vector<std::string> arguments(const ScratchFolder& scratch,
+                                              const std::vector<std::string>& settings) {
+        std::vector<std::string> argv = {"/usr/bin/setsid",
+                                         "/usr/bin/env",
+                                         "-u",
+                                         "TELVARO_DEMO_ADDRESS",
+                                         "-u",
+                                         "TELVARO_DEMO_PORT",
+                                         "PATH=" + scratch.at("bin") + ":/usr/bin:/bin",
+                                         "BUILD_DIR=" + scratch.at("build")};
+        argv.insert(argv.end(), settings.begin(), settings.end());
+        argv.insert(argv.end(), {"/bin/sh", "-c", "exec \"$0\" 2>&1", kSource + "/scripts/run-demo.sh"});
+        return argv;
+    }
+
+    PeerProcess m_demo;
+    pid_t m_group = m_demo.pid();
+};
+
+} // namespace
+
+// scripts/run-demo.sh stopped with Ctrl-C gives the prompt back only once
+// its daemon and its meter have ended: nothing of its group is left, and
+// the README's command run straight after starts a demo on the same root,
+// which stops alike. The daemon is the one built beside the tests, on a
+// free port.
+TEST(DemoRootScript, AfterCtrlCTheDemoStartsAgainAtOnce) {
+    ScratchFolder scratch;
+    scratch.write("bin/cmake", "#!/bin/sh\nexit 0\n", 0755);
+    scratch.makeDirs("build");
+    ASSERT_EQ(::symlink(DaemonFixture::binary().c_str(), scratch.at("build/telvaro").c_str()), 0);
+    const int port = DaemonFixture::freePort();
+    // Each run is kept (and what is left of it killed) to the end, so the
+    // second one meets whatever the first left running.
+    std::vector<std::unique_ptr<DemoRun>> runs;
+    for (int run = 1; run <= 2; ++run) {
+        runs.emplace_back(new DemoRun(scratch, {"TELVARO_DEMO_PORT=" + std::to_string(port)}));
+        DemoRun& demo = *runs.back();
+        ASSERT_TRUE(demo.readUntil("Listening on 127.0.0.1:" + std::to_string(port)))
+            << "run " << run << ": " << demo.output;
+        int status = 0;
+        ASSERT_TRUE(demo.interrupt(status)) << "run " << run << ": " << demo.output;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << "run " << run << ": " << status;
+        EXPECT_FALSE(demo.groupLeft())
+            << "run " << run << ": the script returned before its daemon or meter ended\n"
+            << demo.output;
+        EXPECT_EQ(demo.output.find("did not end within"), std::string::npos) << demo.output;
+    }
+}
+
+// A daemon that does not end on the signal is killed once the stop's wait
+// (shortened here) has run out, with a line saying so; the script then
+// returns, leaving nothing of its group. The daemon is a stand-in that
+// ignores INT and TERM.
+TEST(DemoRootScript, ADaemonThatDoesNotEndIsKilledAfterTheWait) {
+    ScratchFolder scratch;
+    scratch.write("bin/cmake", "#!/bin/sh\nexit 0\n", 0755);
+    scratch.write("build/telvaro",
+                  "#!/bin/sh\ntrap '' INT TERM\necho 'Listening on the stand-in' >&2\nexec sleep 600\n",
+                  0755);
+    DemoRun demo(scratch, {"TELVARO_TEST_DEMO_STOP_S=1"});
+    ASSERT_TRUE(demo.readUntil("Listening on the stand-in")) << demo.output;
+    int status = 0;
+    ASSERT_TRUE(demo.interrupt(status)) << demo.output;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+    EXPECT_TRUE(
+        std::regex_search(demo.output, std::regex("\nThe daemon \\(pid [0-9]+\\) did not end within 1 s "
+                                                  "of the signal: killed\\.\n")))
+        << demo.output;
+    EXPECT_FALSE(demo.groupLeft()) << demo.output;
 }
 
 // The scripts that make a scratch folder make it under TMPDIR: the README

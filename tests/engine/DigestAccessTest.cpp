@@ -41,7 +41,7 @@ public:
             return 0;
         if (!matchesRequest(getPath(), "access.xml"))
             return XCProcessHttpRequest::process();
-        if (!checkAccess(1, L"SYSTEM"))
+        if (!requireRight(1, L"SYSTEM"))
             return finish();
         getResponse()->writeHeader(200, 3);
         writeRaw("<access/>");

@@ -1,11 +1,15 @@
 // The editing lock's 300 s window on a fake clock, its ids, and the busy
-// flag as a test-and-set between threads.
+// flag as a test-and-set between threads: the requests a taking waits for,
+// and the free time it leaves between holds, read from the lock's own trace
+// of them.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +103,42 @@ bool shortRequestAdmitted(XCEngineLock& lock) {
             lock.leaveRequest();
     }).join();
     return admitted;
+}
+
+// The holds of the busy flag, with the lock's own times.
+class HoldRecorder : public XCEngineLock::HoldTrace {
+public:
+    struct Hold {
+        XCEngineLock::Clock::time_point taken, waitEnded, free;
+    };
+    void held(XCEngineLock::Clock::time_point takenAt, XCEngineLock::Clock::time_point waitEndedAt,
+              XCEngineLock::Clock::time_point freeAt) override {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_holds.push_back({takenAt, waitEndedAt, freeAt});
+    }
+    std::vector<Hold> holds() const {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_holds;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Hold> m_holds;
+};
+
+long long microseconds(XCEngineLock::Clock::duration d) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+}
+
+// Between two holds the flag stayed free at least as long as the first one
+// waited for requests with it: clients were never kept out by two waits in
+// a row.
+void expectFreeAsLongAsHeld(const std::vector<HoldRecorder::Hold>& holds) {
+    for (size_t i = 1; i < holds.size(); ++i) {
+        const HoldRecorder::Hold& last = holds[i - 1];
+        EXPECT_GE(microseconds(holds[i].taken - last.free), microseconds(last.waitEnded - last.taken))
+            << "hold " << i << " began too soon after hold " << i - 1 << " (times in µs)";
+    }
 }
 
 } // namespace
@@ -399,4 +439,101 @@ TEST_F(EngineLockTest, ATakingThatDoesNotGetItsTurnEndsWithTheFlagFree) {
         EXPECT_TRUE(lock.setBusy(true, 0)) << c.holder;
         ASSERT_TRUE(lock.setBusy(false, 0));
     }
+}
+
+// A try that gave the flag back leaves it free as long as it held it, even
+// when the requests that kept it out end at once: the next try does not
+// follow straight on.
+TEST_F(EngineLockTest, TheFlagStaysFreeAsLongAsATryHeldIt) {
+    XCEngineSupport engine;
+    XCEngineLock& lock = *XCEngineLock::getInstance();
+    lock.setHeldWaitMs(30);
+    HoldRecorder trace;
+    lock.setHoldTrace(&trace);
+    HeldRequest longRequest(lock);
+    ASSERT_TRUE(longRequest.admitted.load());
+    struct EndingWatch : CountingWatch {
+        explicit EndingWatch(HeldRequest& request) : m_request(request) {}
+        void requestsKeptItOut(int requests) override {
+            CountingWatch::requestsKeptItOut(requests);
+            m_request.end();
+        }
+        HeldRequest& m_request;
+    } watch(longRequest);
+    EXPECT_EQ(lock.takeBusy(600000, &watch), XCEngineLock::Taking::Taken);
+    ASSERT_TRUE(lock.setBusy(false, 0));
+    lock.setHoldTrace(nullptr);
+    EXPECT_EQ(watch.keptOut.load(), 1);
+    const std::vector<HoldRecorder::Hold> holds = trace.holds();
+    ASSERT_EQ(holds.size(), 2u) << "a try given back, then one that took the flag";
+    EXPECT_EQ(holds[0].waitEnded, holds[0].free);
+    expectFreeAsLongAsHeld(holds);
+}
+
+// Several takings waiting while a long request runs: each try of one leaves
+// the flag free as long as it held it before a try of another begins, so
+// clients are kept out for one held wait at most in a row; every taking
+// gets the flag once the request has ended.
+TEST_F(EngineLockTest, SeveralTakingsKeepClientsOutForOneHeldWaitInARow) {
+    XCEngineSupport engine;
+    XCEngineLock& lock = *XCEngineLock::getInstance();
+    lock.setHeldWaitMs(30);
+    HoldRecorder trace;
+    lock.setHoldTrace(&trace);
+    std::unique_ptr<HeldRequest> longRequest(new HeldRequest(lock));
+    ASSERT_TRUE(longRequest->admitted.load());
+    const int kTakings = 3;
+    std::atomic<int> taken{0};
+    std::vector<std::thread> takings;
+    for (int i = 0; i < kTakings; ++i)
+        takings.emplace_back([&]() {
+            if (lock.takeBusy(600000, nullptr) == XCEngineLock::Taking::Taken) {
+                ++taken;
+                lock.setBusy(false, 0);
+            }
+        });
+    // Every taking has tried once while the request runs.
+    EXPECT_TRUE(waitUntil([&] { return trace.holds().size() >= static_cast<size_t>(kTakings); }, 60000));
+    longRequest->end();
+    for (std::thread& t : takings)
+        t.join();
+    lock.setHoldTrace(nullptr);
+    EXPECT_EQ(taken.load(), kTakings);
+    EXPECT_FALSE(lock.isBusy());
+    const std::vector<HoldRecorder::Hold> holds = trace.holds();
+    EXPECT_EQ(holds.size(), static_cast<size_t>(2 * kTakings)) << "one try given back and one taken each";
+    expectFreeAsLongAsHeld(holds);
+}
+
+// A taking that got the flag after waiting for a request with it leaves the
+// flag free as long, once its reload released it, before the next taking's
+// try begins.
+TEST_F(EngineLockTest, AfterAReloadThatWaitedTheFlagStaysFreeAsLong) {
+    XCEngineSupport engine;
+    XCEngineLock& lock = *XCEngineLock::getInstance();
+    HoldRecorder trace;
+    lock.setHoldTrace(&trace);
+    std::unique_ptr<HeldRequest> request(new HeldRequest(lock));
+    ASSERT_TRUE(request->admitted.load());
+    std::atomic<bool> firstTaken{false};
+    std::thread first([&]() {
+        firstTaken = lock.takeBusy(600000, nullptr) == XCEngineLock::Taking::Taken;
+        if (firstTaken.load())
+            lock.setBusy(false, 0);
+    });
+    while (!lock.isBusy())
+        std::this_thread::yield();
+    // The request runs on a while the flag is held, so that the first
+    // taking's wait is long enough to tell from none.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    request->end();
+    first.join();
+    ASSERT_TRUE(firstTaken.load());
+    EXPECT_EQ(lock.takeBusy(600000, nullptr), XCEngineLock::Taking::Taken);
+    ASSERT_TRUE(lock.setBusy(false, 0));
+    lock.setHoldTrace(nullptr);
+    const std::vector<HoldRecorder::Hold> holds = trace.holds();
+    ASSERT_EQ(holds.size(), 2u);
+    EXPECT_GE(microseconds(holds[0].waitEnded - holds[0].taken), 30000);
+    expectFreeAsLongAsHeld(holds);
 }

@@ -67,7 +67,7 @@ public:
     int process() override {
         if (!isBound() || !matchesRequest(getPath(), "rights.xml"))
             return XCProcessHttpRequest::process();
-        if (!checkAccess(1, L"SYSTEM"))
+        if (!requireRight(1, L"SYSTEM"))
             return finish();
         std::string letters;
         const auto add = [&letters](bool right) { letters += right ? 'T' : 'F'; };
@@ -101,7 +101,7 @@ public:
     int process() override {
         if (!isBound() || !matchesRequest(getPath(), "edit.xml"))
             return XCProcessHttpRequest::process();
-        if (!checkAccess(21, L"EDITION"))
+        if (!requireRight(21, L"EDITION"))
             return finish();
         getResponse()->writeHeader(200, 0);
         return finish();
@@ -116,7 +116,7 @@ public:
     int process() override {
         if (!isBound() || !matchesRequest(getPath(), "state.xml"))
             return XCProcessHttpRequest::process();
-        if (!checkAccess(2, L"DEV-2"))
+        if (!requireRight(2, L"DEV-2"))
             return finish();
         getResponse()->writeHeader(200, 0);
         return finish();

@@ -36,7 +36,7 @@ public:
         if (!isBound())
             return 0;
         ++g_innerCalls;
-        if (!checkAccess(2, L"DEV-1"))
+        if (!requireRight(2, L"DEV-1"))
             return finish();
         getResponse()->writeHeader(200, 3);
         writeElementWide("who", getUser() ? getUser()->getName().data() : L"-");
@@ -52,7 +52,7 @@ public:
     int process() override {
         if (!isBound())
             return 0;
-        if (!checkAccess(2, L"DEV-1"))
+        if (!requireRight(2, L"DEV-1"))
             return finish();
         XmlDocument answer;
         XCWebToolsLoopback loopback;

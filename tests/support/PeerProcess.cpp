@@ -128,6 +128,22 @@ void PeerProcess::stop() {
     }
 }
 
+bool PeerProcess::waitForEnd(int timeoutMs, int& status) {
+    if (m_pid <= 0)
+        return false;
+    const int64_t deadline = nowMs() + ceilingMs(timeoutMs);
+    for (;;) {
+        const pid_t done = waitpid(m_pid, &status, WNOHANG);
+        if (done == m_pid) {
+            m_pid = -1;
+            return true;
+        }
+        if (done < 0 || nowMs() > deadline)
+            return false;
+        usleep(5000);
+    }
+}
+
 std::string PeerProcess::errorOutput() {
     std::string text;
     if (m_pid > 0) {

@@ -27,6 +27,10 @@ public:
     std::vector<std::string> readLines(int quietMs);
     // Stops the peer (SIGTERM, then SIGKILL after a bounded wait).
     void stop();
+    // Waits at most timeoutMs for the peer to end by itself and collects
+    // it; true with its wait status when it did (it is then signalled no
+    // more).
+    bool waitForEnd(int timeoutMs, int& status);
     // What the peer wrote to its error output so far (its last 4 KiB), and
     // how it ended when it has; for the failure message of a test.
     std::string errorOutput();

@@ -58,9 +58,6 @@ TEST(DriverRegistry, KeysFindDriversByNameIdAndQualifiedName) {
     }
     // Every hand-back ran the driver's release hook once.
     EXPECT_EQ(5, boiler.releases);
-    EXPECT_TRUE(isDriverVisible(XCWString(L"NOTHING")));
-    pump.setVisible(false);
-    EXPECT_FALSE(isDriverVisible(XCWString(L"PUMP")));
     releaseDriver(nullptr);
 }
 
@@ -105,7 +102,7 @@ TEST(DriverRegistry, AWithdrawnDriverWaitsForItsHoldersOnly) {
     EXPECT_TRUE(XCDriverRegistry::withdraw(&meter, 600000));
     // Handing back a driver that is no longer counted changes nothing.
     releaseDriver(&meter);
-    EXPECT_TRUE(isDriverVisible(XCWString(L"METER")));
+    EXPECT_EQ(nullptr, findDriver(XCWString(L"METER")));
 }
 
 TEST(DriverRegistry, DestroyedDriversLeaveNoEntryWhateverTheirNames) {

@@ -36,16 +36,6 @@ TEST(GetDevicesSearchSpeeds, ReadFromEachRequestsOwnPath) {
     EXPECT_FALSE(first.searchSpeedAllowed(6));
 }
 
-TEST(GetDevicesIds, TheDevicePartEndsAtTheFirstFullStop) {
-    const struct {
-        const wchar_t* id;
-        const wchar_t* device;
-    } cases[] = {
-        {L"METER", L"METER"}, {L"METER.VL1", L"METER"}, {L"R.S.T", L"R"}, {L".VL1", L".VL1"}, {L"", L""}};
-    for (const auto& c : cases)
-        EXPECT_TRUE(devicePartOfId(XCWString(c.id)).equals(c.device));
-}
-
 namespace {
 
 typedef std::vector<std::pair<const wchar_t*, const wchar_t*>> StatusParams;

@@ -88,7 +88,7 @@ public:
         add(seesDevice(XCWString(L"DEV-1"), other, false));
         add(hasRight(XCSecurityResourceKinds::KindDevice, L"DEV-1"));
         add(hasRight(XCSecurityResourceKinds::KindEdition, L"EDITION"));
-        accessChecked = checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM");
+        accessChecked = requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM");
         return finish();
     }
 };

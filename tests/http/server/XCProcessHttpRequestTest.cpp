@@ -344,6 +344,30 @@ TEST(XCProcessHttpRequest, JsonAnswerIsTheConvertedXml) {
     EXPECT_EQ(e.answer.body, "");
 }
 
+// The device part every handler cuts from an id or a variable reference: a
+// text that begins with a full stop names no device.
+TEST(XCProcessHttpRequest, TheDevicePartOfAnIdEndsAtItsFirstFullStop) {
+    const struct {
+        const wchar_t* id;
+        const wchar_t* device;
+    } cases[] = {
+        {L"METER", L"METER"},
+        {L"METER.VL1", L"METER"},
+        {L"R.S.T", L"R"},
+        {L"R$CAL_Site.E", L"R$CAL_Site"},
+        {L"METER.", L"METER"},
+        {L".VL1", L""},
+        {L".", L""},
+        {L"..VL1", L""},
+        {L"", L""},
+    };
+    for (const auto& c : cases) {
+        const XCWString device = devicePartOfId(XCWString(c.id));
+        EXPECT_EQ(std::wstring(c.device), std::wstring(device.data() != nullptr ? device.data() : L""))
+            << testing::PrintToString(std::wstring(c.id));
+    }
+}
+
 TEST(XCProcessHttpRequest, QueryDatesReadTheirDigitsOrKeepTheDefaults) {
     const struct {
         const char* text;
