@@ -870,6 +870,7 @@ void XCDriverVirtualCalculatedVariables::recomputeFlags() {
 
 void XCDriverVirtualCalculatedVariables::applyForcedValues() {
     std::vector<XCVirtualVariableCalculated*> remembered;
+    bool counterForced = false;
     {
         CSyncLock lock(&driverMutex);
         if (!lockOrReport(lock, L"variable"))
@@ -883,6 +884,7 @@ void XCDriverVirtualCalculatedVariables::applyForcedValues() {
                 double forced = 0.0;
                 variable->getForcedDouble(forced);
                 static_cast<XCVSVariableCounter*>(variable)->restart(forced);
+                counterForced = true;
             } else if (calculated.isForced() && calculated.isText()) {
                 XCWString forced, current;
                 variable->getForcedWText(forced);
@@ -907,15 +909,21 @@ void XCDriverVirtualCalculatedVariables::applyForcedValues() {
         }
         setPendingWrites(false);
     }
-    if (remembered.empty())
+    if (remembered.empty() && !counterForced)
         return;
     // The file is written outside the driver mutex; the values were taken
-    // above and only this thread changes them.
+    // above and only this thread changes them. A forced counter goes on
+    // from its new value: a start after a crash must not go back to a
+    // value and reading kept before the force.
     std::lock_guard<std::mutex> guard(m_auxiliaryMutex);
     XmlDocument document;
     loadForcedValues(document);
     for (XCVirtualVariableCalculated* calculated : remembered)
         rememberForcedValue(document, *calculated, true);
+    const bool counters =
+        counterForced && m_countersRunning && rememberCounterReadings(document, m_lastRecordDate);
+    if (remembered.empty() && !counters)
+        return;
     if (!saveForcedValues(document)) {
         const XCWString path = forcedValuesPath();
         logMessage(LogErr, L"Couldn't save '%ls'!", path.data());

@@ -922,6 +922,39 @@ TEST_F(CalculatedVariablesTest, AfterACrashAStoredCounterCountsEachGrowthOnce) {
     }
 }
 
+// A counter forced to a value goes on counting from it, and its value and
+// reading are kept at once: killed before its next record, a start goes on
+// from the forced value, not from what was kept at the record before.
+TEST_F(CalculatedVariablesTest, AForcedStoredCounterGoesOnFromTheForcedValueAfterACrash) {
+    XCDriverVirtualCalculatedVariables* group = load(calResumingGroup());
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(1, group->start());
+    ASSERT_TRUE(calCounterReaches(*group, 0.0, 21.0));
+    setValue(device, kCodeV1, 31.0);
+    ASSERT_TRUE(calCounterReaches(*group, 10.0, 31.0));
+    group->onSecondTick(calAt(2024, 3, 15, 10, 1, 0));
+    ASSERT_TRUE(group->forceVariableDouble(group->findVariable(L"E")->getCode(), 100.0));
+    // The forced value, then its first growth from the next reading.
+    ASSERT_TRUE(waitUntil([&] { return number(*group, L"E") == 100.0; }, 10000)) << number(*group, L"E");
+    setValue(device, kCodeV1, 33.0);
+    ASSERT_TRUE(waitUntil([&] { return number(*group, L"E") == 102.0; }, 10000)) << number(*group, L"E");
+    // A crash now: the file as the force left it (the stop below writes
+    // it again).
+    const std::string kept = scratch.read("cfg/G1.xcal.xaux");
+    groups.clear();
+    scratch.write("cfg/G1.xcal.xaux", kept);
+
+    setValue(device, kCodeV1, 40.0);
+    XCDriverVirtualCalculatedVariables* again = load(calResumingGroup());
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(1, again->start());
+    // From 100 the reading after the force is the reference: 40 adds
+    // nothing and the next growth counts.
+    EXPECT_TRUE(calCounterReaches(*again, 100.0, 40.0)) << number(*again, L"E");
+    setValue(device, kCodeV1, 41.0);
+    EXPECT_TRUE(calCounterReaches(*again, 101.0, 41.0)) << number(*again, L"E");
+}
+
 // Without kept readings a counter goes on from its last stored value: that
 // of the last record holding it, when the newest records lack it (its
 // formula could not be worked out then), in the month before if need be.
