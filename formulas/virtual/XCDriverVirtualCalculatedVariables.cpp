@@ -33,6 +33,7 @@
 #include "formulas/virtual/XCVirtualVariableCalculated.h"
 #include "model/tables/VariableInfo.h"
 #include "model/tables/XCDriverVarsVirtualCalculatedVariables.h"
+#include "model/values/RunningTotal.h"
 #include "model/values/XCVSValue.h"
 #include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSUnits.h"
@@ -872,9 +873,9 @@ struct HistoryColumn {
     int32_t recordId = 0;
     bool incremental = false;
     bool first = true;
-    double previous = XCVirtualFile::kNoValue;
-    double scale = 1.0;
-    double maximum = 0.0;
+    // The readings of an incremental variable, with the maximum past which
+    // they begin again.
+    RunningTotal total{RunningTotalRollover{}};
 };
 
 // The column of a requested variable: whether it is answered as the
@@ -885,12 +886,20 @@ HistoryColumn historyColumn(int cell, XCVSVariable& variable, const XCVirtualVar
     if (calculated == nullptr)
         return column;
     column.incremental = calculated->isIncremental();
-    column.scale = 1.0 / std::pow(10.0, variable.getDecimals());
+    RunningTotalRollover rollover;
+    rollover.unit = 1.0 / std::pow(10.0, variable.getDecimals());
     if (calculated->isCounter())
-        column.maximum = static_cast<XCVSVariableCounter&>(variable).getMaximum();
+        rollover.maximum = static_cast<XCVSVariableCounter&>(variable).getMaximum();
     else if (column.incremental)
-        column.maximum = column.scale * 4294967295.0;
+        rollover.maximum = rollover.unit * 4294967295.0;
+    column.total = RunningTotal(rollover);
     return column;
+}
+
+// A stored reading, NaN for the no-value mark.
+double storedReading(const XCVirtualFile& file, int32_t recordId) {
+    const double value = file.getValue(recordId);
+    return value == XCVirtualFile::kNoValue ? NAN : value;
 }
 
 // The date of a record as the label of its row: whole seconds, the seconds
@@ -903,28 +912,6 @@ XCDateTime historyRowDate(double unixTime, const XCTimeSpan& span) {
     date = XCDateTime(date.getYear(), date.getMonth(), date.getDay(), date.getHour(), date.getMinute(),
                       date.getSecond() / 5 * 5, 0, 0);
     return date - span;
-}
-
-// The cell of an incremental column for a reading, or false for none.
-bool incrementalCell(HistoryColumn& column, double reading, double& cell) {
-    if (reading == XCVirtualFile::kNoValue)
-        return false;
-    if (column.previous == XCVirtualFile::kNoValue) {
-        column.previous = reading;
-        return false;
-    }
-    if (reading >= column.previous) {
-        cell = reading - column.previous;
-    } else if (column.previous > 0.98 * column.maximum) {
-        // The reading passed the maximum and began again.
-        cell = (column.maximum - column.previous) + column.scale + reading;
-    } else {
-        // The reading was reset.
-        column.previous = reading;
-        return false;
-    }
-    column.previous = reading;
-    return true;
 }
 
 bool spanShorter(const XCTimeSpan& a, const XCTimeSpan& b) {
@@ -1051,62 +1038,66 @@ bool XCDriverVirtualCalculatedVariables::readHistoryFile(HistoryRecordSet& recor
     if (columns.empty())
         return true;
 
+    // The reading of each incremental column before the first record read:
+    // the last one that holds it, in this file or the month before's.
+    std::vector<int32_t> totalIds;
+    for (const HistoryColumn& column : columns)
+        if (column.incremental)
+            totalIds.push_back(column.recordId);
+    if (!totalIds.empty()) {
+        XCDateTime firstDate;
+        if (file.readRecord(start))
+            firstDate = historyRowDate(file.recordDateValue(), span) + span;
+        XCVirtualFile earlier;
+        XCVirtualFile* open = &file;
+        RunningTotalFiles files;
+        files.openMonthBefore = [&](int back) {
+            wchar_t before[kPathSize];
+            before[0] = L'\0';
+            if (firstDate.isValid())
+                getDataFilePath(before, kPathSize, dataFileMonth(firstDate, -back), kStdKind);
+            open = &earlier;
+            if (before[0] == L'\0' || earlier.open(XCWString(before), true) != 1)
+                return -1;
+            return earlier.recordCount();
+        };
+        files.readRecord = [&](int index) { return open->readRecord(index); };
+        files.reading = [&](size_t k) { return storedReading(*open, totalIds[k]); };
+        std::vector<double> before(totalIds.size(), NAN);
+        findRunningTotalReadingsBefore(files, start, 1, before);
+        size_t found = 0;
+        for (HistoryColumn& column : columns)
+            if (column.incremental)
+                column.total.setReference(before[found++]);
+    }
+
     const int count = file.recordCount();
-    std::vector<double> readings(columns.size());
     for (int i = start; i < count; ++i) {
         if (!file.readRecord(i))
             continue;
         const XCDateTime date = historyRowDate(file.recordDateValue(), span);
-        if (!date.isValid() || date < from)
+        if (!date.isValid())
             continue;
         if (!(date < to))
             break;
-        for (size_t c = 0; c < columns.size(); ++c)
-            readings[c] = file.getValue(columns[c].recordId);
-        // Rows beyond the set's cell limit are refused: stop reading.
-        HistoryRecordSet::Row* row = records.findOrInsertRecord(date);
-        if (row == nullptr)
-            break;
-        bool readPrevious = false;
-        for (size_t c = 0; c < columns.size(); ++c) {
-            HistoryColumn& column = columns[c];
-            const double reading = readings[c];
-            if (!column.incremental) {
-                if (reading != XCVirtualFile::kNoValue)
-                    row->setDouble(column.cell, reading);
-                continue;
-            }
-            if (column.first) {
-                column.first = false;
-                if (i > 0) {
-                    if (file.readRecord(i - 1)) {
-                        column.previous = file.getValue(column.recordId);
-                        readPrevious = true;
-                    } else {
-                        column.previous = reading;
-                        continue;
-                    }
-                } else {
-                    // The first record of its month: the reading before it is
-                    // the last record of the month before.
-                    wchar_t before[kPathSize];
-                    getDataFilePath(before, kPathSize, dataFileMonth(date + span, -1), kStdKind);
-                    XCVirtualFile previousFile;
-                    if (before[0] != L'\0' && previousFile.open(XCWString(before), true) == 1 &&
-                        previousFile.readLastRecord()) {
-                        column.previous = previousFile.getValue(column.recordId);
-                    } else {
-                        column.previous = reading;
-                        continue;
-                    }
-                }
-            }
-            double cell = 0.0;
-            if (incrementalCell(column, reading, cell))
-                row->setDouble(column.cell, cell);
+        // A record before the period only moves the readings on. Rows
+        // beyond the set's cell limit are refused: stop reading.
+        HistoryRecordSet::Row* row = nullptr;
+        if (!(date < from)) {
+            row = records.findOrInsertRecord(date);
+            if (row == nullptr)
+                break;
         }
-        if (readPrevious)
-            file.readRecord(i);
+        for (HistoryColumn& column : columns) {
+            const double reading = storedReading(file, column.recordId);
+            double cell = 0.0;
+            if (!column.incremental) {
+                if (row != nullptr && !std::isnan(reading))
+                    row->setDouble(column.cell, reading);
+            } else if (column.total.next(reading, cell) && row != nullptr) {
+                row->setDouble(column.cell, cell);
+            }
+        }
     }
     return true;
 }
@@ -1205,14 +1196,12 @@ bool XCDriverVirtualCalculatedVariables::computeOnTheFly(HistoryRecordSet& recor
                     if (column.first) {
                         column.first = false;
                         double start = 0.0;
-                        const bool grows = readings.knownBefore(entry.columns) &&
-                                           entry.calculated->evaluateAt(&readings.before(), buffer, start);
-                        column.previous = grows ? start : x;
-                        if (!grows)
-                            continue;
+                        if (readings.knownBefore(entry.columns) &&
+                            entry.calculated->evaluateAt(&readings.before(), buffer, start))
+                            column.total.setReference(start);
                     }
                     double cell = 0.0;
-                    if (incrementalCell(column, x, cell))
+                    if (column.total.next(x, cell))
                         row->setDouble(column.cell, cell);
                 }
             }
