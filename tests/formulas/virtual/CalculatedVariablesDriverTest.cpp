@@ -27,6 +27,7 @@
 #include "platform/XCClock.h"
 #include "platform/XCHostPath.h"
 #include "support/RunProgram.h"
+#include "support/RunningTotalCase.h"
 #include "support/ScratchFolder.h"
 #include "support/WaitUntil.h"
 
@@ -475,6 +476,50 @@ TEST_F(CalculatedVariablesTest, SavedHistoryTurnsCounterReadingsIntoIncrements) 
     // cell; so is 9.0 -> 4.0.
     EXPECT_EQ("1:0 - - -", seen[4]);
     EXPECT_EQ("1:15 1.0 - 2.0", seen[5]);
+}
+
+// The sum of the first cells of a set's raw rows over [from, to).
+double calEnergy(const XCWString& variable, const XCDateTime& from, const XCDateTime& to) {
+    XCLoggerInfo info;
+    info.addVariable(variable);
+    XCLoggerData data;
+    data.setInfo(info);
+    EXPECT_TRUE(data.setPeriod(from, to));
+    double sum = 0.0;
+    LoggerDataRecordList* rows = data.recordsForPeriod(XCTimeSpan());
+    if (rows != nullptr)
+        for (LoggerDataRecord& row : *rows)
+            if (row.hasValue(0))
+                sum += row.cell(0)->value.getDouble();
+    return sum;
+}
+
+// A stored counter's reading before a period is the last record that holds
+// it, past a record without it (a save at which its formula could not be
+// worked out) and into the month before: a period's energy is the
+// readings' growth and the sum of its parts.
+TEST_F(CalculatedVariablesTest, SavedCounterEnergyAddsUpAcrossGapsAndMonths) {
+    ASSERT_NE(nullptr,
+              load(calGroup("<id>G1</id><name>Gap</name><save>T</save><savePeriod>15</savePeriod>",
+                            calVariable("E", "[D.V1]", "<isCounter>T</isCounter><stdCode>7</stdCode>") +
+                                calVariable("P", "[D.V1]", "<stdCode>8</stdCode>"))));
+    std::string months[2];
+    for (const RunningTotalCaseRecord& r : runningTotalCaseRecords()) {
+        std::string& records = months[r.end.getMonth() - 2];
+        char line[96];
+        if (std::isnan(r.reading))
+            std::snprintf(line, sizeof line, "[%.1f, [[8, 1.0]]]", r.end.toUnixTime());
+        else
+            std::snprintf(line, sizeof line, "[%.1f, [[7, %.1f], [8, 1.0]]]", r.end.toUnixTime(), r.reading);
+        records += (records.empty() ? "" : ", ") + std::string(line);
+    }
+    for (int m = 0; m < 2; ++m)
+        writeFile("data/2024/0" + std::to_string(m + 2) + "/R$CAL_Gap 0" + std::to_string(m + 2) +
+                      "-2024.std",
+                  R"({"format": "1.0", "period": 900, "name": "R$CAL_Gap", "records": [)" + months[m] + "]}");
+    expectRunningTotalCaseAddsUp([](const XCDateTime& from, const XCDateTime& to) {
+        return calEnergy(XCWString(L"R$CAL_Gap.E"), from, to);
+    });
 }
 
 // A group that does not save: a computed variable from a saving group's
