@@ -872,7 +872,6 @@ struct HistoryColumn {
     int cell = 0;
     int32_t recordId = 0;
     bool incremental = false;
-    bool first = true;
     // The readings of an incremental variable, with the maximum past which
     // they begin again.
     RunningTotal total{RunningTotalRollover{}};
@@ -921,8 +920,10 @@ bool spanShorter(const XCTimeSpan& a, const XCTimeSpan& b) {
 // The readings of a record set's variables at each of its rows, taken from
 // the rows in date order. A running total (a variable condensed as
 // DIFFERENTIAL, whose rows hold its increments) reads the sum of its
-// increments since the set's start, 0 there; any other variable reads its
-// last value, unknown before its first row.
+// increments since the start of the calendar month of the row, 0 there:
+// its absolute reading is not in the rows, and a start that does not
+// depend on the period asked for gives every period the same readings;
+// any other variable reads its last value, unknown before its first row.
 class RunningReadings {
 public:
     explicit RunningReadings(const XCLoggerInfo& info)
@@ -938,11 +939,14 @@ public:
         }
     }
 
-    // Moves past the row; with keepBefore, before() holds the readings
-    // before it.
-    void advance(const LoggerDataRecord& row, bool keepBefore) {
-        if (keepBefore)
-            m_before.cells = m_after.cells;
+    // Moves past the row, the first of its month with newMonth; before()
+    // holds the readings before it (the running totals at 0 for a new
+    // month).
+    void advance(const LoggerDataRecord& row, bool newMonth) {
+        for (int c = 0; newMonth && c < static_cast<int>(m_total.size()); ++c)
+            if (m_total[c])
+                m_after.setDouble(c, 0.0);
+        m_before.cells = m_after.cells;
         for (int c = 0; c < static_cast<int>(m_total.size()); ++c) {
             const LoggerDataRecord::Cell* cell = row.cell(c);
             if (cell == nullptr || !cell->isSet)
@@ -1153,7 +1157,13 @@ bool XCDriverVirtualCalculatedVariables::computeOnTheFly(HistoryRecordSet& recor
         for (Computed& entry : computed)
             for (const XCWString& reference : entry.references)
                 entry.columns.push_back(buffer.info().indexOfVariable(reference));
-        buffer.setPeriod(from, to);
+        // The sources are read from a day before the month of `from`: the
+        // readings before the period's first row are the sources' own
+        // (the last value of a source that is not a running total, the
+        // month's sum of increments of one that is), so the first row
+        // grows like any other and every split of a period answers the
+        // same.
+        buffer.setPeriod(dataFileMonth(from, 0) - XCTimeSpan(1, 0, 0, 0, 0, 0), to);
         LoggerDataRecordList* list = buffer.recordsForPeriod(XCTimeSpan());
         if (list != nullptr && list->size() > 0) {
             const XCTimeSpan base = buffer.getRecordPeriod();
@@ -1169,39 +1179,46 @@ bool XCDriverVirtualCalculatedVariables::computeOnTheFly(HistoryRecordSet& recor
             // sources' rows, the growth of its formula over the sources'
             // readings since the row before, by the rule its stored records
             // follow; the readings of a running total are its increments
-            // summed. Any other variable is its formula over the row.
+            // summed. Any other variable is its formula over the row. Rows
+            // before `from` only move the readings on.
             RunningReadings readings(buffer.info());
+            int month = -1;
             for (LoggerDataRecord& source : *list) {
-                HistoryRecordSet::Row* row = records.findOrInsertRecord(source.date);
-                if (row == nullptr)
-                    break;
-                bool keepBefore = false;
-                for (const Computed& entry : computed)
-                    keepBefore = keepBefore || (entry.column.incremental && entry.column.first);
-                readings.advance(source, keepBefore);
+                const int rowMonth = source.date.getYear() * 12 + source.date.getMonth();
+                const bool newMonth = rowMonth != month;
+                month = rowMonth;
+                readings.advance(source, newMonth);
+                HistoryRecordSet::Row* row = nullptr;
+                if (!(source.date < from)) {
+                    row = records.findOrInsertRecord(source.date);
+                    if (row == nullptr)
+                        break;
+                }
                 for (Computed& entry : computed) {
                     HistoryColumn& column = entry.column;
                     double x = 0.0;
                     if (!column.incremental) {
-                        if (entry.calculated->evaluateAt(&source, buffer, x))
+                        if (row != nullptr && entry.calculated->evaluateAt(&source, buffer, x))
                             row->setDouble(column.cell, x);
                         continue;
+                    }
+                    // A month's first reading grows from the formula over
+                    // the readings before it when each of them was known;
+                    // else it only begins.
+                    if (newMonth) {
+                        double start = 0.0;
+                        if (readings.knownBefore(entry.columns) &&
+                            entry.calculated->evaluateAt(&readings.before(), buffer, start))
+                            column.total.setReference(start);
+                        else
+                            column.total.forget();
                     }
                     // A row none of its sources recorded adds nothing.
                     if (!anyCellSet(source, entry.columns) ||
                         !entry.calculated->evaluateAt(&readings.after(), buffer, x))
                         continue;
-                    // The first reading grows from the readings before it
-                    // when each of them was known; else it only begins.
-                    if (column.first) {
-                        column.first = false;
-                        double start = 0.0;
-                        if (readings.knownBefore(entry.columns) &&
-                            entry.calculated->evaluateAt(&readings.before(), buffer, start))
-                            column.total.setReference(start);
-                    }
                     double cell = 0.0;
-                    if (column.total.next(x, cell))
+                    if (column.total.next(x, cell) && row != nullptr)
                         row->setDouble(column.cell, cell);
                 }
             }

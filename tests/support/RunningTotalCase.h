@@ -32,21 +32,28 @@ inline std::vector<RunningTotalCaseRecord> runningTotalCaseRecords() {
             {at(3, 1, 3, 15), 11100.0}};
 }
 
-// Checks a reader's energy over periods of the case (`energy` sums the
-// increments of the rows in [from, to)): over 00:45-03:00 and from the
-// month's start it is the readings' growth since the last reading before
-// the period, gaps or not; and over the whole case it equals the sum of
-// its two parts for every split at a record boundary.
-inline void expectRunningTotalCaseAddsUp(
-    const std::function<double(const XCDateTime& from, const XCDateTime& to)>& energy) {
-    const auto at = runningTotalCaseAt;
-    EXPECT_NEAR(11005.3 - 1000.0, energy(at(3, 1, 0, 45), at(3, 1, 3, 0)), 1e-6);
-    EXPECT_NEAR(11005.3 - 990.0, energy(at(3, 1, 0, 0), at(3, 1, 3, 0)), 1e-6);
-    const XCDateTime first = at(2, 29, 23, 15), end = at(3, 1, 3, 0);
+using RunningTotalEnergy = std::function<double(const XCDateTime& from, const XCDateTime& to)>;
+
+// The energy over the case's records equals the sum of its two parts for
+// every split at a record boundary; the whole's energy.
+inline double expectRunningTotalCaseSplitsAddUp(const RunningTotalEnergy& energy) {
+    const XCDateTime first = runningTotalCaseAt(2, 29, 23, 15), end = runningTotalCaseAt(3, 1, 3, 0);
     const double whole = energy(first, end);
-    EXPECT_NEAR(11005.3 - 985.0, whole, 1e-6);
     for (XCDateTime split = first + XCTimeSpan(0, 0, 15, 0, 0, 0); split < end;
          split += XCTimeSpan(0, 0, 15, 0, 0, 0))
         EXPECT_NEAR(whole, energy(first, split) + energy(split, end), 1e-6)
             << "split at " << split.getHour() << ":" << split.getMinute();
+    return whole;
+}
+
+// Checks a reader's energy over periods of the case (`energy` sums the
+// increments of the rows in [from, to)): over 00:45-03:00 and from the
+// month's start it is the readings' growth since the last reading before
+// the period, gaps or not; over the whole case too, and that equals the sum
+// of its two parts for every split at a record boundary.
+inline void expectRunningTotalCaseAddsUp(const RunningTotalEnergy& energy) {
+    const auto at = runningTotalCaseAt;
+    EXPECT_NEAR(11005.3 - 1000.0, energy(at(3, 1, 0, 45), at(3, 1, 3, 0)), 1e-6);
+    EXPECT_NEAR(11005.3 - 990.0, energy(at(3, 1, 0, 0), at(3, 1, 3, 0)), 1e-6);
+    EXPECT_NEAR(11005.3 - 985.0, expectRunningTotalCaseSplitsAddUp(energy), 1e-6);
 }

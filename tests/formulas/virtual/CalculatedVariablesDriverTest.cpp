@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <atomic>
 #include <cfloat>
 #include <chrono>
@@ -127,6 +129,27 @@ protected:
         const ProgramResult result = runProgram(
             {"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "write", scratch.at(relative)}, json);
         ASSERT_EQ(0, result.exitCode) << result.output;
+    }
+
+    // The stored files of group `name` with the running-total case's
+    // readings under `code` (none for a record without the value) and the
+    // pairs `more` gives for each record.
+    void writeCaseFiles(const std::string& name, int code,
+                        const std::function<std::string(const RunningTotalCaseRecord&)>& more) {
+        std::string months[2];
+        for (const RunningTotalCaseRecord& r : runningTotalCaseRecords()) {
+            std::string& records = months[r.end.getMonth() - 2];
+            char line[96];
+            std::snprintf(line, sizeof line, "[%.1f, [[%d, %.1f]", r.end.toUnixTime(), code, r.reading);
+            if (std::isnan(r.reading))
+                std::snprintf(line, sizeof line, "[%.1f, [[0, 0.0]", r.end.toUnixTime());
+            records += (records.empty() ? "" : ", ") + std::string(line) + more(r) + "]]";
+        }
+        for (int m = 0; m < 2; ++m)
+            writeFile("data/2024/0" + std::to_string(m + 2) + "/R$CAL_" + name + " 0" +
+                          std::to_string(m + 2) + "-2024.std",
+                      R"({"format": "1.0", "period": 900, "name": "R$CAL_)" + name + R"(", "records": [)" +
+                          months[m] + "]}");
     }
 
     ScratchFolder scratch;
@@ -503,22 +526,53 @@ TEST_F(CalculatedVariablesTest, SavedCounterEnergyAddsUpAcrossGapsAndMonths) {
               load(calGroup("<id>G1</id><name>Gap</name><save>T</save><savePeriod>15</savePeriod>",
                             calVariable("E", "[D.V1]", "<isCounter>T</isCounter><stdCode>7</stdCode>") +
                                 calVariable("P", "[D.V1]", "<stdCode>8</stdCode>"))));
-    std::string months[2];
-    for (const RunningTotalCaseRecord& r : runningTotalCaseRecords()) {
-        std::string& records = months[r.end.getMonth() - 2];
-        char line[96];
-        if (std::isnan(r.reading))
-            std::snprintf(line, sizeof line, "[%.1f, [[8, 1.0]]]", r.end.toUnixTime());
-        else
-            std::snprintf(line, sizeof line, "[%.1f, [[7, %.1f], [8, 1.0]]]", r.end.toUnixTime(), r.reading);
-        records += (records.empty() ? "" : ", ") + std::string(line);
-    }
-    for (int m = 0; m < 2; ++m)
-        writeFile("data/2024/0" + std::to_string(m + 2) + "/R$CAL_Gap 0" + std::to_string(m + 2) +
-                      "-2024.std",
-                  R"({"format": "1.0", "period": 900, "name": "R$CAL_Gap", "records": [)" + months[m] + "]}");
+    writeCaseFiles("Gap", 7, [](const RunningTotalCaseRecord&) { return std::string(", [8, 1.0]"); });
     expectRunningTotalCaseAddsUp([](const XCDateTime& from, const XCDateTime& to) {
         return calEnergy(XCWString(L"R$CAL_Gap.E"), from, to);
+    });
+}
+
+// A counter worked out on the fly from a source holding an absolute reading
+// that is not a counter takes the source's reading before the period: its
+// first increment is not dropped, gaps or not.
+TEST_F(CalculatedVariablesTest, OnTheFlyCounterOfAnAbsoluteReadingTakesTheReadingBeforeThePeriod) {
+    XCDriverVirtualCalculatedVariables* source =
+        load(calGroup("<id>G1</id><name>Abs</name><save>T</save><savePeriod>15</savePeriod>",
+                      calVariable("X", "[D.V1]", "<stdCode>3</stdCode>")));
+    XCDriverVirtualCalculatedVariables* fly = load(calGroup(
+        "<id>G2</id><name>AbsFly</name>", calVariable("E", "[R$CAL_Abs.X]", "<isCounter>T</isCounter>")));
+    ASSERT_TRUE(source != nullptr && fly != nullptr);
+    ASSERT_EQ(1, source->start());
+    ASSERT_EQ(1, fly->start());
+    writeCaseFiles("Abs", 3, [](const RunningTotalCaseRecord&) { return std::string(); });
+    expectRunningTotalCaseAddsUp([](const XCDateTime& from, const XCDateTime& to) {
+        return calEnergy(XCWString(L"R$CAL_AbsFly.E"), from, to);
+    });
+}
+
+// A counter worked out on the fly whose formula is not linear (energy times
+// a changing price) answers every period with the same readings whatever
+// its begin: each split of a period adds up to the whole.
+TEST_F(CalculatedVariablesTest, OnTheFlyCounterOfANonLinearFormulaAddsUpWhateverTheBegin) {
+    XCDriverVirtualCalculatedVariables* source =
+        load(calGroup("<id>G1</id><name>Meter</name><save>T</save><savePeriod>15</savePeriod>",
+                      calVariable("EA", "[D.V1]", "<isCounter>T</isCounter><stdCode>7</stdCode>") +
+                          calVariable("Price", "[D.V1]", "<stdCode>8</stdCode>")));
+    XCDriverVirtualCalculatedVariables* fly =
+        load(calGroup("<id>G2</id><name>Cost</name>",
+                      calVariable("C", "[R$CAL_Meter.EA]*[R$CAL_Meter.Price]", "<isCounter>T</isCounter>")));
+    ASSERT_TRUE(source != nullptr && fly != nullptr);
+    ASSERT_EQ(1, source->start());
+    ASSERT_EQ(1, fly->start());
+    writeCaseFiles("Meter", 7, [](const RunningTotalCaseRecord& r) {
+        const int minutes = r.end.getHour() * 60 + r.end.getMinute();
+        const double price = r.end.getMonth() == 2 ? 0.1 : minutes <= 75 ? 0.25 : minutes < 150 ? 0.2 : 0.3;
+        char pair[32];
+        std::snprintf(pair, sizeof pair, ", [8, %.2f]", price);
+        return std::string(pair);
+    });
+    expectRunningTotalCaseSplitsAddUp([](const XCDateTime& from, const XCDateTime& to) {
+        return calEnergy(XCWString(L"R$CAL_Cost.C"), from, to);
     });
 }
 
