@@ -30,7 +30,9 @@
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
 #include "formulas/XCEvaluator.h"
+#include "formulas/virtual/XCDriverVirtualDiscriminator.h"
 #include "formulas/virtual/XCVirtualVariableCalculated.h"
+#include "drivers/framework/XCDriverRegistry.h"
 #include "model/tables/VariableInfo.h"
 #include "model/tables/XCDriverVarsVirtualCalculatedVariables.h"
 #include "model/values/RunningTotal.h"
@@ -156,6 +158,12 @@ XCWString discriminatorReference(const XCWString& setting) {
         return reference;
     }
     return XCWString();
+}
+
+// A gate reference to a discriminator's condition (whose past state is not
+// kept), rather than to an hour or day type of its calendar.
+bool isConditionGate(const XCWString& reference) {
+    return !reference.isEmpty() && std::wcsstr(reference.data(), L".COND.") != nullptr;
 }
 
 } // namespace
@@ -370,6 +378,12 @@ bool XCDriverVirtualCalculatedVariables::LoadCfg(const XmlNode* element) {
         const XCWString gate = discriminatorReference(calText(item, L"discriminator"));
         if (!gate.isEmpty())
             calculated->setConditionReference(gate);
+        if (!m_save && isConditionGate(gate))
+            logMessage(LogErr,
+                       L"Calculated variables group '%ls': variable '%ls' is gated by the condition '%ls', "
+                       L"whose past state is not kept: the gate is not applied when its history is worked "
+                       L"out on the fly",
+                       driverName.data(), variableName.data(), gate.data());
         m_calculated[handle] = std::move(calculated);
         ++created;
     }
@@ -976,6 +990,33 @@ private:
     LoggerDataRecord m_before;
 };
 
+// The discriminator and item ("HOUR.<type>" or "DAY.<type>") of a gate
+// reference "R$DISC_<name>.<item>.STATE", the driver held in `held`; true
+// without a discriminator for no gate, false for a gate that cannot be
+// found (a counter whose gate is missing counts nothing, live or not).
+bool gateOf(const XCWString& reference, XCDriverVirtualDiscriminator*& gate, XCWString& item,
+            std::vector<XCDriver*>& held) {
+    gate = nullptr;
+    if (reference.isEmpty())
+        return true;
+    const wchar_t* text = reference.data();
+    const wchar_t* dot = std::wcschr(text, L'.');
+    const size_t length = std::wcslen(text);
+    const size_t suffix = std::wcslen(L".STATE");
+    if (dot == nullptr || length <= suffix || std::wcscmp(text + length - suffix, L".STATE") != 0 ||
+        text + length - suffix <= dot + 1)
+        return false;
+    XCWString name;
+    name.assignChars(text, static_cast<int32_t>(dot - text));
+    item.assignChars(dot + 1, static_cast<int32_t>(text + length - suffix - (dot + 1)));
+    XCDriver* driver = findDriver(name);
+    if (driver == nullptr)
+        return false;
+    held.push_back(driver);
+    gate = dynamic_cast<XCDriverVirtualDiscriminator*>(driver);
+    return gate != nullptr;
+}
+
 // Any of the columns is set in the row.
 bool anyCellSet(const LoggerDataRecord& row, const std::vector<int>& columns) {
     for (int column : columns)
@@ -1116,7 +1157,19 @@ bool XCDriverVirtualCalculatedVariables::computeOnTheFly(HistoryRecordSet& recor
         // The columns of the references in the sources' set.
         std::vector<int> columns;
         HistoryColumn column;
+        // The gate of a counter: a discriminator's hour or day type, whose
+        // state at a row's start decides whether its increment counts.
+        XCDriverVirtualDiscriminator* gate = nullptr;
+        XCWString gateItem;
     };
+    // The discriminators found for the gates, handed back at the end.
+    struct HeldDrivers {
+        std::vector<XCDriver*> drivers;
+        ~HeldDrivers() {
+            for (XCDriver* driver : drivers)
+                releaseDriver(driver);
+        }
+    } held;
     std::vector<Computed> computed;
     std::vector<Computed> constants;
     const XCLoggerData* target = dynamic_cast<const XCLoggerData*>(&records);
@@ -1146,6 +1199,9 @@ bool XCDriverVirtualCalculatedVariables::computeOnTheFly(HistoryRecordSet& recor
             if (sources.indexOfVariable(reference.getText()) < 0)
                 sources.addVariable(reference.getText());
         }
+        if (entry.column.incremental && !isConditionGate(calculated->getConditionReference()) &&
+            !gateOf(calculated->getConditionReference(), entry.gate, entry.gateItem, held.drivers))
+            continue;
         computed.push_back(entry);
     }
 
@@ -1218,7 +1274,9 @@ bool XCDriverVirtualCalculatedVariables::computeOnTheFly(HistoryRecordSet& recor
                         !entry.calculated->evaluateAt(&readings.after(), buffer, x))
                         continue;
                     double cell = 0.0;
-                    if (column.total.next(x, cell) && row != nullptr)
+                    if (column.total.next(x, cell) && row != nullptr &&
+                        (entry.gate == nullptr ||
+                         entry.gate->pastState(entry.gateItem, XCDateTime::utcToLocal(source.date)) == 1))
                         row->setDouble(column.cell, cell);
                 }
             }

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <unistd.h>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "datafiles/recordsets/XCLoggerInfo.h"
 #include "drivers/framework/DriverSettings.h"
 #include "formulas/virtual/XCDriverVirtualCalculatedVariables.h"
+#include "formulas/virtual/XCDriverVirtualDiscriminator.h"
 #include "formulas/virtual/XCVirtualVariableCalculated.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
@@ -696,6 +698,107 @@ TEST_F(CalculatedVariablesTest, UnsavedCountersGrowByTheirFormulaOverTheirSource
         ASSERT_TRUE(hours->begin()->hasValue(c)) << c;
         EXPECT_EQ(hourly[c], hours->begin()->cell(c)->value.getDouble()) << c;
     }
+}
+
+// The day of 2024-03-01 has one hour type, Peak, from 01:00 to 02:00; a
+// condition, Running, is another discriminator's.
+const char kGateCalendar[] =
+    "<discriminator><name>tariff</name><id>T1</id><type>SLOTS</type>"
+    "<hourTypes><hour><name>Peak</name><id>1</id><color>red</color></hour></hourTypes>"
+    "<dayTypes><day><name>Work</name><id>W</id><color>green</color>"
+    "<slot><id>1</id><from>01:00</from><to>02:00</to></slot></day></dayTypes>"
+    "<calendar><year><year>2024</year><month3><day1>W</day1></month3></year></calendar></discriminator>";
+const char kGateConditions[] =
+    "<discriminator><name>plant</name><id>P1</id><type>CONDITIONS</type>"
+    "<conditions><condition><name>Running</name><id>1</id><value>[D.V2]</value></condition></conditions>"
+    "</discriminator>";
+
+// A counter gated by an hour type adds, worked out on the fly, only the
+// increments of the rows that start where the type's state was 1, as the
+// same counter does live and so in its stored records (to within the live
+// counter's one sample at each end of the slot).
+TEST_F(CalculatedVariablesTest, OnTheFlyCounterGatedByAnHourTypeAddsAsItsLiveCounter) {
+    const char* savedTz = std::getenv("TZ");
+    const std::string oldTz = savedTz != nullptr ? savedTz : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    scratch.write("cfg/Tariff.0.xdct", kGateCalendar);
+    XmlDocument definition;
+    ASSERT_TRUE(definition.parse(kGateCalendar));
+    XCDriverVirtualDiscriminator tariff;
+    ASSERT_EQ(1, tariff.LoadCfg(definition.getRoot()));
+    tariff.registerName();
+    const std::string gate = "<isCounter>T</isCounter><discriminator>Tariff:1</discriminator>";
+    XCDriverVirtualCalculatedVariables* source =
+        load(calGroup("<id>G1</id><name>Src</name><save>T</save><savePeriod>15</savePeriod>",
+                      calVariable("X", "[D.V1]", "<stdCode>3</stdCode>")));
+    XCDriverVirtualCalculatedVariables* live =
+        load(calGroup("<id>G2</id><name>Live</name><save>T</save>",
+                      calVariable("E", "[D.V1]", gate + "<stdCode>1</stdCode>")));
+    XCDriverVirtualCalculatedVariables* fly =
+        load(calGroup("<id>G3</id><name>Fly</name>", calVariable("E", "[R$CAL_Src.X]", gate)));
+    ASSERT_TRUE(source != nullptr && live != nullptr && fly != nullptr);
+    ASSERT_EQ(1, source->start());
+    ASSERT_EQ(1, fly->start());
+
+    // The readings at the end of each quarter hour from 00:00 to 03:00,
+    // stored by the source, and read live once a minute along straight
+    // lines between them.
+    const double readings[] = {0, 10, 20, 35, 50, 80, 120, 150, 195, 200, 230, 240, 260};
+    const double t0 = calAt(2024, 3, 1, 0, 0, 0).toUnixTime();
+    std::string records;
+    for (int q = 1; q <= 12; ++q)
+        records += (q > 1 ? ", [" : "[") + std::to_string(t0 + 900 * q) + ", [[3, " +
+                   std::to_string(readings[q]) + "]]]";
+    writeFile("data/2024/03/R$CAL_Src 03-2024.std",
+              R"({"format": "1.0", "period": 900, "name": "R$CAL_Src", "records": [)" + records + "]}");
+    XCVirtualVariableCalculated* counter = live->findCalculatedVariable(0);
+    XCVSFlagSet flags;
+    ASSERT_EQ(0, counter->prepare(flags, XCDriverVirtualCalculatedVariables::mask()));
+    static_cast<XCVSVariableCounter*>(counter->getVariable())->restart(0.0);
+    for (int minute = 0; minute <= 180; ++minute) {
+        g_calWallUs.store((static_cast<int64_t>(t0) + 60 * minute) * 1000000);
+        tariff.tick();
+        const int q = minute / 15;
+        const double reading =
+            q == 12 ? readings[12] : readings[q] + (readings[q + 1] - readings[q]) * (minute % 15) / 15.0;
+        setValue(device, kCodeV1, reading);
+        if (counter->evaluate(XCDriverVirtualCalculatedVariables::mask()))
+            counter->publish();
+    }
+    const double liveGrowth = number(*live, L"E");
+    const double onTheFly =
+        calEnergy(XCWString(L"R$CAL_Fly.E"), calAt(2024, 3, 1, 0, 0, 0), calAt(2024, 3, 1, 3, 0, 0));
+    // Rows 01:00 to 01:45: 195 - 50. The live counter differs by its one
+    // sample at each end of the slot: it counts the minute before the slot
+    // opens (the reading grew 1 in it) and not the slot's last minute (3).
+    EXPECT_NEAR(145.0, onTheFly, 1e-9);
+    EXPECT_NEAR(onTheFly + 1.0 - 3.0, liveGrowth, 1e-9);
+    // The groups' threads, which read the gate, end before the discriminator.
+    for (const auto& group : groups)
+        group->stop();
+    if (savedTz != nullptr)
+        setenv("TZ", oldTz.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+// A gate whose past state is not kept (a condition) cannot be applied to a
+// history worked out on the fly: loading the group says so once.
+TEST_F(CalculatedVariablesTest, OnTheFlyGroupSaysOnceThatAConditionGateIsNotApplied) {
+    scratch.write("cfg/Plant.0.xdct", kGateConditions);
+    startCapture();
+    XCDriverVirtualCalculatedVariables* fly = load(calGroup(
+        "<id>G3</id><name>Fly</name>",
+        calVariable("E", "[D.V1]", "<isCounter>T</isCounter><discriminator>Plant:1</discriminator>")));
+    const std::string log = captured();
+    ASSERT_NE(fly, nullptr);
+    EXPECT_EQ(1,
+              countOf(log, "Calculated variables group 'R$CAL_Fly': variable 'E' is gated by the condition "
+                           "'R$DISC_plant.COND.Running.STATE', whose past state is not kept: the gate is "
+                           "not applied when its history is worked out on the fly"))
+        << log;
 }
 
 // A gated variable keeps its last value while the gate is not 1; a gated
