@@ -7,6 +7,7 @@
 
 #include "datafiles/StdValueCodes.h"
 #include "model/config/DriverConfigRecord.h"
+#include "model/values/RunningTotal.h"
 #include "drivers/framework/HistoryRecordSet.h"
 #include "drivers/framework/XCDriver.h"
 
