@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "datafiles/VirtualFileRunningTotals.h"
 #include "datafiles/XCVirtualFile.h"
 #include "drivers/framework/DataFileNames.h"
 #include "http/wire/XCHttpRequestHeader.h"
@@ -25,12 +26,6 @@ struct GmodbusHistoryColumn {
     bool counter = false;
     RunningTotalRollover rollover;
 };
-
-// A stored reading, NaN for the no-value mark.
-double gmodbusReading(const XCVirtualFile& file, int32_t storeCode) {
-    const double value = file.getValue(storeCode);
-    return value == XCVirtualFile::kNoValue ? NAN : value;
-}
 
 // The row time of the record: its date with the seconds cut down to a
 // multiple of 5, less the period (the record closes its period).
@@ -100,32 +95,20 @@ bool XCDriverDeviceGMODBUS::readHistoryFile(HistoryRecordSet& records, const XCD
         if (column.counter)
             counterCodes.push_back(column.storeCode);
     }
-    if (!counterCodes.empty()) {
-        XCDateTime firstDate;
-        if (file.readRecord(first))
-            file.getRecordDate(firstDate);
-        XCVirtualFile earlier;
-        XCVirtualFile* open = &file;
-        RunningTotalFiles files;
-        files.openMonthBefore = [&](int back) {
-            wchar_t previousPath[kGmodbusHistoryPathSize];
-            previousPath[0] = 0;
-            if (firstDate.isValid())
-                getDataFilePath(previousPath, kGmodbusHistoryPathSize, dataFileMonth(firstDate, -back), 0);
-            open = &earlier;
-            if (!previousPath[0] || !earlier.open(XCWString(previousPath), true))
-                return -1;
-            return earlier.recordCount();
-        };
-        files.readRecord = [&](int index) { return open->readRecord(index); };
-        files.reading = [&](size_t k) { return gmodbusReading(*open, counterCodes[k]); };
-        std::vector<double> before(counterCodes.size(), NAN);
-        findRunningTotalReadingsBefore(files, first, 1, before);
-        size_t found = 0;
-        for (size_t c = 0; c < columns.size(); ++c)
-            if (columns[c].counter)
-                totals[c].setReference(before[found++]);
-    }
+    XCDateTime firstRecordDate;
+    if (!counterCodes.empty() && file.readRecord(first))
+        file.getRecordDate(firstRecordDate);
+    const std::vector<double> before = virtualFileReadingsBefore(file, first, counterCodes, 1, [&](int back) {
+        wchar_t previousPath[kGmodbusHistoryPathSize];
+        previousPath[0] = 0;
+        if (firstRecordDate.isValid())
+            getDataFilePath(previousPath, kGmodbusHistoryPathSize, dataFileMonth(firstRecordDate, -back), 0);
+        return XCWString(previousPath);
+    });
+    size_t found = 0;
+    for (size_t c = 0; c < columns.size(); ++c)
+        if (columns[c].counter)
+            totals[c].setReference(before[found++]);
 
     for (int i = first, n = file.recordCount(); i < n; ++i) {
         if (!file.readRecord(i))
@@ -139,7 +122,7 @@ bool XCDriverDeviceGMODBUS::readHistoryFile(HistoryRecordSet& records, const XCD
         HistoryRecordSet::Row* row = time < from ? nullptr : records.findOrInsertRecord(time);
         for (size_t c = 0; c < columns.size(); ++c) {
             const GmodbusHistoryColumn& column = columns[c];
-            const double value = gmodbusReading(file, column.storeCode);
+            const double value = virtualFileReading(file, column.storeCode);
             double increment = 0.0;
             if (!column.counter) {
                 if (row && !std::isnan(value))

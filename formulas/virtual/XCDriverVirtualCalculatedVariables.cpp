@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "datafiles/VirtualFileLayout.h"
+#include "datafiles/VirtualFileRunningTotals.h"
 #include "datafiles/XCVirtualFile.h"
 #include "datafiles/recordsets/LoggerDataRecord.h"
 #include "datafiles/recordsets/LoggerDataRecordList.h"
@@ -909,12 +910,6 @@ HistoryColumn historyColumn(int cell, XCVSVariable& variable, const XCVirtualVar
     return column;
 }
 
-// A stored reading, NaN for the no-value mark.
-double storedReading(const XCVirtualFile& file, int32_t recordId) {
-    const double value = file.getValue(recordId);
-    return value == XCVirtualFile::kNoValue ? NAN : value;
-}
-
 // The date of a record as the label of its row: whole seconds, the seconds
 // cut to a multiple of 5, moved back by one period.
 XCDateTime historyRowDate(double unixTime, const XCTimeSpan& span) {
@@ -1089,32 +1084,20 @@ bool XCDriverVirtualCalculatedVariables::readHistoryFile(HistoryRecordSet& recor
     for (const HistoryColumn& column : columns)
         if (column.incremental)
             totalIds.push_back(column.recordId);
-    if (!totalIds.empty()) {
-        XCDateTime firstDate;
-        if (file.readRecord(start))
-            firstDate = historyRowDate(file.recordDateValue(), span) + span;
-        XCVirtualFile earlier;
-        XCVirtualFile* open = &file;
-        RunningTotalFiles files;
-        files.openMonthBefore = [&](int back) {
-            wchar_t before[kPathSize];
-            before[0] = L'\0';
-            if (firstDate.isValid())
-                getDataFilePath(before, kPathSize, dataFileMonth(firstDate, -back), kStdKind);
-            open = &earlier;
-            if (before[0] == L'\0' || earlier.open(XCWString(before), true) != 1)
-                return -1;
-            return earlier.recordCount();
-        };
-        files.readRecord = [&](int index) { return open->readRecord(index); };
-        files.reading = [&](size_t k) { return storedReading(*open, totalIds[k]); };
-        std::vector<double> before(totalIds.size(), NAN);
-        findRunningTotalReadingsBefore(files, start, 1, before);
-        size_t found = 0;
-        for (HistoryColumn& column : columns)
-            if (column.incremental)
-                column.total.setReference(before[found++]);
-    }
+    XCDateTime firstDate;
+    if (!totalIds.empty() && file.readRecord(start))
+        firstDate = historyRowDate(file.recordDateValue(), span) + span;
+    const std::vector<double> before = virtualFileReadingsBefore(file, start, totalIds, 1, [&](int back) {
+        wchar_t path[kPathSize];
+        path[0] = L'\0';
+        if (firstDate.isValid())
+            getDataFilePath(path, kPathSize, dataFileMonth(firstDate, -back), kStdKind);
+        return XCWString(path);
+    });
+    size_t found = 0;
+    for (HistoryColumn& column : columns)
+        if (column.incremental)
+            column.total.setReference(before[found++]);
 
     const int count = file.recordCount();
     for (int i = start; i < count; ++i) {
@@ -1134,7 +1117,7 @@ bool XCDriverVirtualCalculatedVariables::readHistoryFile(HistoryRecordSet& recor
                 break;
         }
         for (HistoryColumn& column : columns) {
-            const double reading = storedReading(file, column.recordId);
+            const double reading = virtualFileReading(file, column.recordId);
             double cell = 0.0;
             if (!column.incremental) {
                 if (row != nullptr && !std::isnan(reading))
