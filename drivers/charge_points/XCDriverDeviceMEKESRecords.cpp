@@ -32,7 +32,6 @@ const uint32_t kMekesStartOfPeriod = 1u << 16;
 const uint32_t kMekesEndOfPeriod = 1u << 17;
 // The energy counters count to 999999999 and start again at 0.
 const double kMekesCounterMaximum = 999999999.0;
-const double kMekesRolloverFraction = 0.98;
 
 bool mekesIsChargeCode(uint32_t code) {
     return code >= MekesVars::kTMEKES && code < MekesVars::kTMEKES + MekesVars::kMaxPlugs;
@@ -135,7 +134,7 @@ bool XCDriverDeviceMEKES::readHistoryFile(HistoryRecordSet& records, const XCDat
         requested.push_back(entry);
     }
     return fillHistoryRowsWithCodes(records, requested, file, from, to, kMekesCounterMaximum,
-                                    kMekesRolloverFraction);
+                                    RunningTotalRollover::kFraction);
 }
 
 void XCDriverDeviceMEKES::applyUnits(const XmlNode* units) {

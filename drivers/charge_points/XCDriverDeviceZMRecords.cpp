@@ -22,7 +22,6 @@ const uint32_t kZmStartOfPeriod = 1u << 16;
 const uint32_t kZmEndOfPeriod = 1u << 17;
 // The energy counters count to 999999999 and start again at 0.
 const double kZmCounterMaximum = 999999999.0;
-const double kZmRolloverFraction = 0.98;
 
 bool zmIsChargeCode(uint32_t code) {
     return code == ZmVars::kTMEKES || code == ZmVars::kTMEKES + 1;
@@ -97,7 +96,7 @@ bool XCDriverDeviceZM::loadStdRecords(HistoryRecordSet& records,
     bool done = true;
     if (!counters.empty())
         done = fillHistoryRowsWithCodes(records, counters, file, from, to, kZmCounterMaximum,
-                                        kZmRolloverFraction) &&
+                                        RunningTotalRollover::kFraction) &&
                done;
     if (!plain.empty())
         done = fillHistoryRows(records, plain, file, from, to) && done;

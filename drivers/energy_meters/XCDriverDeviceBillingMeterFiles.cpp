@@ -17,6 +17,7 @@
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/text/TextEncoding.h"
+#include "model/values/RunningTotal.h"
 #include "model/values/XCValue.h"
 #include "model/values/XCValueComplexCLW.h"
 #include "model/variables/XCVSStoreInfo.h"
@@ -31,7 +32,6 @@ enum BillingDownloadRequest { kBillingClosings = 4, kBillingProfile = 18 };
 // The counters run up to 999999999 and then start again at 0; a counter
 // that falls from above 98 % of that has gone round.
 const double kBillingCounterModulus = 1000000000.0;
-const double kBillingRolloverThreshold = 979999999.02;
 const int kBillingPathSize = 1024;
 
 int32_t billingLe32(const uint8_t* p) {
@@ -99,15 +99,10 @@ bool visitBillingClosings(const wchar_t* path, const XCDateTime& from, const XCD
 } // namespace
 
 bool XCDriverDeviceBillingMeter::counterIncrement(double previous, double current, double& out) {
-    if (current >= previous) {
-        out = current - previous;
-        return true;
-    }
-    if (previous > kBillingRolloverThreshold) {
-        out = kBillingCounterModulus - previous + current;
-        return true;
-    }
-    return false;
+    // The counters run to 999999999 and go on at 0.
+    return RunningTotal::increment(
+        previous, current,
+        RunningTotalRollover{kBillingCounterModulus - 1.0, 1.0, RunningTotalRollover::kFraction}, out);
 }
 
 // ------------------------------------------------------------ answers

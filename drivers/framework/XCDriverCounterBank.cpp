@@ -1,5 +1,6 @@
 #include "drivers/framework/XCDriverCounterBank.h"
 
+#include <cmath>
 #include <cwchar>
 
 #include "datafiles/XCStdFile.h"
@@ -243,15 +244,11 @@ void XCDriverCounterBank::feedFlows(XCDriverDevice& device) {
 }
 
 bool XCDriverCounterBank::increase(double previous, double current, double& out) {
-    if (current >= previous) {
-        out = current - previous;
-        return true;
-    }
-    if (previous > kRolloverThreshold) {
-        out = (kCounterMaximum - previous + 1) + current;
-        return true;
-    }
-    return false;
+    return RunningTotal::increment(previous, current, countRollover(), out);
+}
+
+RunningTotalRollover XCDriverCounterBank::countRollover() {
+    return RunningTotalRollover{kCounterMaximum, 1.0, RunningTotalRollover::kFraction};
 }
 
 void XCDriverCounterBank::readHistory(XCDriverDevice& device, HistoryRecordSet& records,
@@ -262,80 +259,72 @@ void XCDriverCounterBank::readHistory(XCDriverDevice& device, HistoryRecordSet& 
     const int count = m_layout.counters;
     const uint32_t ucount = static_cast<uint32_t>(count);
 
-    // Per counter: its column and the raw count before the record read.
-    struct CounterState {
-        int index = -1;
-        bool hasPrevious = false;
-        double previous = 0.0;
-    };
-    std::vector<CounterState> state(static_cast<size_t>(count));
-    for (int n = 0; n < count; ++n)
-        state[n].index = file.findRecordVariable(m_layout.firstCounterStoreCode + n);
-
-    // The counts before the first record: the record before it in this
-    // file, else the last record of the previous month's file.
-    if (first > 0) {
-        if (file.readRecord(first - 1))
-            for (CounterState& c : state)
-                if (c.index >= 0) {
-                    c.previous = file.getRecordDouble(c.index);
-                    c.hasPrevious = true;
-                }
-    } else if (file.readRecord(first)) {
-        XCDateTime date;
-        file.getRecordDate(date);
-        for (int n = 0; n < count; ++n)
-            if (state[n].index >= 0)
-                state[n].hasPrevious = device.findLastStdValueOfPreviousMonth(
-                    date, m_layout.firstCounterStoreCode + n, state[n].previous);
+    // Per counter: its column and its running total of raw counts, which
+    // starts from the last count before the first record read, in this
+    // file or the previous month's.
+    std::vector<int> indexes(static_cast<size_t>(count));
+    std::vector<int> codes;
+    for (int n = 0; n < count; ++n) {
+        indexes[n] = file.findRecordVariable(m_layout.firstCounterStoreCode + n);
+        codes.push_back(m_layout.firstCounterStoreCode + n);
     }
+    XCDateTime firstDate;
+    if (file.readRecord(first))
+        file.getRecordDate(firstDate);
+    const std::vector<double> before = device.stdReadingsBefore(file, first, firstDate, codes, 1);
+    std::vector<RunningTotal> totals(static_cast<size_t>(count), RunningTotal(countRollover()));
+    for (int n = 0; n < count; ++n)
+        totals[n].setReference(before[n]);
 
     std::vector<double> current(static_cast<size_t>(count));
     for (int i = first, recordTotal = file.recordCount(); i < recordTotal; ++i) {
         if (!file.readRecord(i)) {
             // An unreadable record leaves its successor without a base.
-            for (CounterState& c : state)
-                c.hasPrevious = false;
+            for (RunningTotal& total : totals)
+                total.forget();
             continue;
         }
         const XCDateTime time = XCDriverDevice::historyRowTime(file, dateIndex, period);
         if (time.isValid() && to <= time)
             break;
-        for (int n = 0; n < count; ++n)
-            current[n] = state[n].index >= 0 ? file.getRecordDouble(state[n].index) : 0.0;
+        std::vector<double> increments(static_cast<size_t>(count), NAN);
+        std::vector<double> starts(static_cast<size_t>(count), NAN);
+        for (int n = 0; n < count; ++n) {
+            current[n] = indexes[n] >= 0 ? file.getRecordDouble(indexes[n]) : 0.0;
+            if (indexes[n] < 0)
+                continue;
+            if (totals[n].hasReference())
+                starts[n] = totals[n].reference();
+            double increment = 0.0;
+            if (totals[n].next(current[n], increment))
+                increments[n] = increment;
+        }
         if (time.isValid() && from <= time) {
             HistoryRecordSet::Row* row = records.findOrInsertRecord(time);
             for (size_t k = 0; row && k < requested.size(); ++k) {
                 const uint32_t code = requested[k].code;
                 const int cell = requested[k].cell;
-                double value = 0.0;
                 if (code >= m_layout.firstCounter && code < m_layout.firstCounter + ucount) {
                     const uint32_t n = code - m_layout.firstCounter;
-                    if (state[n].index >= 0 && state[n].hasPrevious &&
-                        increase(state[n].previous, current[n], value))
-                        row->setDouble(cell, value * m_counters[n].factor);
+                    if (!std::isnan(increments[n]))
+                        row->setDouble(cell, increments[n] * m_counters[n].factor);
                 } else if (code >= m_layout.firstCounterBegin && code < m_layout.firstCounterBegin + ucount) {
                     const uint32_t n = code - m_layout.firstCounterBegin;
-                    if (state[n].index >= 0 && state[n].hasPrevious)
-                        row->setDouble(cell, state[n].previous * m_counters[n].factor);
+                    if (!std::isnan(starts[n]))
+                        row->setDouble(cell, starts[n] * m_counters[n].factor);
                 } else if (code >= m_layout.firstCounterEnd && code < m_layout.firstCounterEnd + ucount) {
                     const uint32_t n = code - m_layout.firstCounterEnd;
-                    if (state[n].index >= 0)
+                    if (indexes[n] >= 0)
                         row->setDouble(cell, current[n] * m_counters[n].factor);
                 } else if (code >= m_layout.firstFlow && code < m_layout.firstFlow + ucount) {
                     // A rate over the record's own period (the file's header
                     // 310), which stays right after the save period changed.
                     const uint32_t n = code - m_layout.firstFlow;
-                    if (state[n].index >= 0 && state[n].hasPrevious && periodSeconds > 0 &&
-                        increase(state[n].previous, current[n], value))
-                        row->setDouble(cell, value * m_flows[n].factor * m_flows[n].time / periodSeconds);
+                    if (!std::isnan(increments[n]) && periodSeconds > 0)
+                        row->setDouble(cell,
+                                       increments[n] * m_flows[n].factor * m_flows[n].time / periodSeconds);
                 }
             }
         }
-        for (int n = 0; n < count; ++n)
-            if (state[n].index >= 0) {
-                state[n].previous = current[n];
-                state[n].hasPrevious = true;
-            }
     }
 }

@@ -6,6 +6,7 @@
 #include "drivers/framework/HistoryRecordSet.h"
 #include "foundation/text/XCStringT.h"
 #include "foundation/time/XCDateTime.h"
+#include "model/values/RunningTotal.h"
 
 class XCDriverDevice;
 class XCStdFile;
@@ -59,7 +60,7 @@ public:
     // Counts wrap at the 32-bit maximum; a count that falls from above 98 %
     // of it rolled over.
     static constexpr double kCounterMaximum = 4294967295.0;
-    static constexpr double kRolloverThreshold = 4209067949.1;
+    static constexpr double kRolloverThreshold = RunningTotalRollover::kFraction * kCounterMaximum;
 
     explicit XCDriverCounterBank(const Layout& layout);
 
@@ -105,8 +106,8 @@ public:
     // checks of beginHistoryRead done): counter increments across the wrap
     // times the factor, readings at the start and end of the period, flows
     // over the record period; inputs have no history. The counts before the
-    // first record come from the record before it, or from the previous
-    // month's file.
+    // first record are the last ones that hold a count, before it or in
+    // the previous month's file (model/values/RunningTotal.h).
     void readHistory(XCDriverDevice& device, HistoryRecordSet& records,
                      const std::vector<HistoryRecordSet::Requested>& requested, XCStdFile& file,
                      int dateIndex, const XCDateTime& from, const XCDateTime& to, const XCTimeSpan& period,
@@ -115,6 +116,8 @@ public:
     // The increase from the previous raw count to the current one; false
     // for a count that went down without a rollover (a reset).
     static bool increase(double previous, double current, double& out);
+    // Where the raw counts wrap, for the running-total rule.
+    static RunningTotalRollover countRollover();
 
     const Layout& layout() const { return m_layout; }
     const CounterConfig& counter(int n) const { return m_counters[n - 1]; }

@@ -7,6 +7,7 @@
 
 #include "datafiles/StdValueCodes.h"
 #include "model/config/DriverConfigRecord.h"
+#include "model/values/RunningTotal.h"
 #include "drivers/framework/HistoryRecordSet.h"
 #include "drivers/framework/XCDriver.h"
 
@@ -321,11 +322,18 @@ public:
                                   const std::vector<HistoryRecordSet::Requested>& requested, XCStdFile& file,
                                   const XCDateTime& from, const XCDateTime& to, double counterMaximum,
                                   double rolloverFraction, bool maximumInStoredCounts = false);
-    // The record code's value in the last record of the first STD file that
-    // opens, going back from the month before the date's: up to six months,
-    // or only that month.
+    // The record code's last value, by the running-total rule
+    // (model/values/RunningTotal.h): the last record that holds it, going
+    // back from the month before the date's over up to six months' STD
+    // files, or only that month's.
     bool findLastStdValue(const XCDateTime& date, int recordCode, double& out);
     bool findLastStdValueOfPreviousMonth(const XCDateTime& date, int recordCode, double& out);
+    // The readings of running totals before record `first` of an open STD
+    // file, by the running-total rule: for each record code, the last record
+    // before it that holds the code's value, in this file and then in the
+    // STD files of up to `months` months before `date`'s; NaN where none.
+    std::vector<double> stdReadingsBefore(XCStdFile& file, int first, const XCDateTime& date,
+                                          const std::vector<int>& recordCodes, int months);
     // The row of the file's current record: its date (record variable
     // `dateIndex`) in whole seconds, the seconds cut to a multiple of 5,
     // less the record period. Invalid when the record holds no valid date.

@@ -19,6 +19,7 @@
 #include "drivers/framework/StdRecordSearch.h"
 #include "drivers/framework/XCDriverCounterBank.h"
 #include "foundation/text/VariableNames.h"
+#include "model/values/RunningTotal.h"
 #include "model/values/XCValue.h"
 #include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSVariable.h"
@@ -297,9 +298,7 @@ bool XCDriverDevice::fillHistoryRowsWithCodes(HistoryRecordSet& records,
         int index = -1;
         int recordCode = -1;
         Use use = None;
-        bool hasPrevious = false;
-        double previous = 0.0;
-        double unit = 1.0; // one counted unit
+        RunningTotalRollover rollover;
     };
     std::vector<Column> columns(requested.size());
     const std::vector<int> own = recordIndexes(file, requested);
@@ -318,26 +317,27 @@ bool XCDriverDevice::fillHistoryRowsWithCodes(HistoryRecordSet& records,
         }
         if (c.index >= 0) {
             c.recordCode = file.recordVariableCode(c.index) & 0x0FFF;
-            if (maximumInStoredCounts)
-                c.unit = file.recordScale(c.index);
+            const double unit = maximumInStoredCounts ? file.recordScale(c.index) : 1.0;
+            c.rollover = RunningTotalRollover{unit * counterMaximum, unit, rolloverFraction};
         }
     }
 
-    // The values before the first record read: the record before it in this
-    // file, or the last record of an earlier month.
-    if (first > 0) {
-        if (file.readRecord(first - 1))
-            for (Column& c : columns)
-                if (c.index >= 0) {
-                    c.previous = file.getRecordDouble(c.index);
-                    c.hasPrevious = true;
-                }
-    } else if (file.readRecord(first)) {
-        XCDateTime date;
-        file.getRecordDate(date);
-        for (Column& c : columns)
-            if (c.index >= 0)
-                c.hasPrevious = findLastStdValue(date, c.recordCode, c.previous);
+    // The readings before the first record read: the last one that holds
+    // each value, in this file or an earlier month's.
+    std::vector<int> codes;
+    for (const Column& c : columns)
+        if (c.index >= 0)
+            codes.push_back(c.recordCode);
+    XCDateTime firstDate;
+    if (file.readRecord(first))
+        file.getRecordDate(firstDate);
+    const std::vector<double> before = stdReadingsBefore(file, first, firstDate, codes, kHistoryMonthsBack);
+    std::vector<RunningTotal> totals;
+    size_t found = 0;
+    for (const Column& c : columns) {
+        totals.emplace_back(c.rollover);
+        if (c.index >= 0)
+            totals.back().setReference(before[found++]);
     }
 
     for (int i = first, n = file.recordCount(); i < n; ++i) {
@@ -349,45 +349,73 @@ bool XCDriverDevice::fillHistoryRowsWithCodes(HistoryRecordSet& records,
         const bool inPeriod = time.isValid() && from <= time;
         HistoryRecordSet::Row* row = inPeriod ? records.findOrInsertRecord(time) : nullptr;
         for (size_t k = 0; k < columns.size(); ++k) {
-            Column& c = columns[k];
+            const Column& c = columns[k];
             if (c.index < 0)
                 continue;
+            RunningTotal& total = totals[k];
             const double current = file.getRecordDouble(c.index);
-            if (row) {
-                const int cell = requested[k].cell;
-                if (c.use == AtEnd) {
-                    row->setDouble(cell, current);
-                } else if (c.use == AtStart) {
-                    if (c.hasPrevious)
-                        row->setDouble(cell, c.previous);
-                } else if (c.hasPrevious) {
-                    if (current >= c.previous)
-                        row->setDouble(cell, current - c.previous);
-                    else if (c.previous > c.unit * counterMaximum * rolloverFraction)
-                        row->setDouble(cell, (c.unit * counterMaximum - c.previous) + c.unit + current);
-                }
-            }
-            c.previous = current;
-            c.hasPrevious = true;
+            const int cell = requested[k].cell;
+            if (row && c.use == AtEnd)
+                row->setDouble(cell, current);
+            else if (row && c.use == AtStart && total.hasReference())
+                row->setDouble(cell, total.reference());
+            double increment = 0.0;
+            if (total.next(current, increment) && row && c.use == Increase)
+                row->setDouble(cell, increment);
         }
     }
     return true;
 }
 
-bool XCDriverDevice::findLastValue(const XCDateTime& date, int recordCode, int months, double& out) {
-    wchar_t path[kHistoryPathSize];
-    for (int back = 1; back <= months && date.isValid(); ++back) {
+std::vector<double> XCDriverDevice::stdReadingsBefore(XCStdFile& file, int first, const XCDateTime& date,
+                                                      const std::vector<int>& recordCodes, int months) {
+    std::vector<double> readings(recordCodes.size(), NAN);
+    // The file the walk reads: the one being read, then each earlier
+    // month's, with the record index of each code in it.
+    XCStdFile earlier(true);
+    XCStdFile* open = &file;
+    std::vector<int> indexes;
+    const auto indexCodes = [&](XCStdFile& f) {
+        indexes.clear();
+        bool any = false;
+        for (int code : recordCodes) {
+            indexes.push_back(f.findRecordVariable(code));
+            any = any || indexes.back() >= 0;
+        }
+        return any;
+    };
+    if (file.isOpen())
+        indexCodes(file);
+    else
+        indexes.assign(recordCodes.size(), -1);
+    RunningTotalFiles files;
+    files.openMonthBefore = [&](int back) {
+        if (!date.isValid())
+            return -1;
+        wchar_t path[kHistoryPathSize];
+        path[0] = 0;
         getDataFilePath(path, kHistoryPathSize, dataFileMonth(date, -back), 0);
-        XCStdFile file(true);
-        if (!path[0] || !file.open(XCWString(path), true))
-            continue;
-        const int index = file.findRecordVariable(recordCode);
-        if (index < 0 || file.recordCount() <= 0 || !file.readRecord(file.recordCount() - 1))
-            return false;
-        out = file.getRecordDouble(index);
-        return true;
-    }
-    return false;
+        earlier.close();
+        open = &earlier;
+        if (!path[0] || !earlier.open(XCWString(path), true))
+            return -1;
+        return indexCodes(earlier) ? earlier.recordCount() : 0;
+    };
+    files.readRecord = [&](int index) { return open->readRecord(index); };
+    files.reading = [&](size_t column) {
+        return indexes[column] >= 0 ? open->getRecordDouble(indexes[column]) : NAN;
+    };
+    findRunningTotalReadingsBefore(files, first, months, readings);
+    return readings;
+}
+
+bool XCDriverDevice::findLastValue(const XCDateTime& date, int recordCode, int months, double& out) {
+    XCStdFile none(true);
+    const double found = stdReadingsBefore(none, 0, date, {recordCode}, months)[0];
+    if (std::isnan(found))
+        return false;
+    out = found;
+    return true;
 }
 
 bool XCDriverDevice::findLastStdValue(const XCDateTime& date, int recordCode, double& out) {

@@ -56,7 +56,8 @@ static const XCDriverRSLineModule::UserGroup kCurrentOutputsGroup = {
     L"userAnalogOutputsAmpers", L"analogOutput", M::kFamilyAnalogOutputCurrent, 1, 37414};
 
 XCDriverRSLineModule::XCDriverRSLineModule(XCDriverVars* variables, int32_t moduleCode)
-    : XCDriverDevice(variables), moduleCode(moduleCode), counterMaximum(0.0), counterWrapRatio(0.98) {}
+    : XCDriverDevice(variables), moduleCode(moduleCode), counterMaximum(0.0),
+      counterWrapRatio(RunningTotalRollover::kFraction) {}
 
 XCDriverRSLineModule::~XCDriverRSLineModule() = default;
 

@@ -16,6 +16,7 @@
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/logMessage.h"
+#include "model/values/RunningTotal.h"
 #include "model/values/XCValue.h"
 #include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSVariable.h"
@@ -25,7 +26,6 @@ namespace {
 typedef XCDriverVarsDeviceGIEC GiecDlVars;
 
 const double kGiecCounterMaximum = 999999999.0;
-const double kGiecRolloverThreshold = 979999999.02;
 const int kGiecPathSize = 1024;
 
 XCDateTime giecMonthStart(const XCDateTime& date) {
@@ -604,14 +604,10 @@ bool XCDriverDeviceGIEC::readAbsoluteCurveFile(HistoryRecordSet& records,
         for (int i = 0; havePrevious && i < 6; ++i) {
             if (columns[i] < 0)
                 continue;
-            if (current[i] >= previous[i]) {
-                diff[i] = current[i] - previous[i];
-                haveDiff[i] = true;
-            } else if (previous[i] > kGiecRolloverThreshold) {
-                // The counter went past its maximum and restarted at 0.
-                diff[i] = (kGiecCounterMaximum - previous[i]) + 1 + current[i];
-                haveDiff[i] = true;
-            }
+            // The counter may have gone past its maximum and restarted at 0.
+            haveDiff[i] = RunningTotal::increment(
+                previous[i], current[i],
+                RunningTotalRollover{kGiecCounterMaximum, 1.0, RunningTotalRollover::kFraction}, diff[i]);
         }
         const bool haveP = haveDiff[0];
         const double p = diff[0] * 60.0 / minutes;

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <vector>
 
+#include "datafiles/VirtualFileRunningTotals.h"
 #include "datafiles/XCVirtualFile.h"
 #include "drivers/framework/DataFileNames.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
+#include "model/values/RunningTotal.h"
 #include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSVariableModBusNumeric.h"
 
@@ -22,15 +24,8 @@ struct GmodbusHistoryColumn {
     int cell = 0;
     int32_t storeCode = 0;
     bool counter = false;
-    double maximum = 0.0;
-    double rawUnit = 1.0;
-    double previous = 0.0;
-    bool previousToFind = true;
+    RunningTotalRollover rollover;
 };
-
-bool gmodbusMissing(double value) {
-    return std::isnan(value) || value == XCVirtualFile::kNoValue;
-}
 
 // The row time of the record: its date with the seconds cut down to a
 // multiple of 5, less the period (the record closes its period).
@@ -82,72 +77,59 @@ bool XCDriverDeviceGMODBUS::readHistoryFile(HistoryRecordSet& records, const XCD
             XCVSVariableModBusNumeric* numeric = static_cast<XCVSVariableModBusNumeric*>(variable);
             column.counter = numeric->hasFormat(XCVSVariableModBusNumeric::FORMAT_INCREMENTAL) ||
                              numeric->hasFormat(XCVSVariableModBusNumeric::FORMAT_COUNTER);
-            column.maximum = column.counter ? numeric->getMaximum() : 0.0;
-            column.rawUnit = numeric->getScale();
+            if (column.counter)
+                column.rollover = RunningTotalRollover{numeric->getMaximum(), numeric->getScale(),
+                                                       RunningTotalRollover::kFraction};
         }
         columns.push_back(column);
     }
     if (columns.empty())
         return true;
 
+    // Each counter's reading before the first record read: the last one
+    // that holds it, in this file or the previous month's.
+    std::vector<RunningTotal> totals;
+    std::vector<int32_t> counterCodes;
+    for (const GmodbusHistoryColumn& column : columns) {
+        totals.emplace_back(column.rollover);
+        if (column.counter)
+            counterCodes.push_back(column.storeCode);
+    }
+    XCDateTime firstRecordDate;
+    if (!counterCodes.empty() && file.readRecord(first))
+        file.getRecordDate(firstRecordDate);
+    const std::vector<double> before = virtualFileReadingsBefore(file, first, counterCodes, 1, [&](int back) {
+        wchar_t previousPath[kGmodbusHistoryPathSize];
+        previousPath[0] = 0;
+        if (firstRecordDate.isValid())
+            getDataFilePath(previousPath, kGmodbusHistoryPathSize, dataFileMonth(firstRecordDate, -back), 0);
+        return XCWString(previousPath);
+    });
+    size_t found = 0;
+    for (size_t c = 0; c < columns.size(); ++c)
+        if (columns[c].counter)
+            totals[c].setReference(before[found++]);
+
     for (int i = first, n = file.recordCount(); i < n; ++i) {
         if (!file.readRecord(i))
             continue;
         const XCDateTime time = gmodbusRowTime(file, period);
-        if (!time.isValid() || time < from)
+        if (!time.isValid())
             continue;
         if (time >= to)
             break;
-        HistoryRecordSet::Row* row = records.findOrInsertRecord(time);
-        if (!row)
-            continue;
-        for (GmodbusHistoryColumn& column : columns) {
-            const double value = file.getValue(column.storeCode);
+        // A record before the period only moves the counters' readings on.
+        HistoryRecordSet::Row* row = time < from ? nullptr : records.findOrInsertRecord(time);
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const GmodbusHistoryColumn& column = columns[c];
+            const double value = virtualFileReading(file, column.storeCode);
+            double increment = 0.0;
             if (!column.counter) {
-                if (!gmodbusMissing(value))
+                if (row && !std::isnan(value))
                     row->setDouble(column.cell, value);
-                continue;
+            } else if (totals[c].next(value, increment) && row) {
+                row->setDouble(column.cell, increment);
             }
-            if (column.previousToFind) {
-                column.previousToFind = false;
-                bool found = false;
-                if (i > 0) {
-                    if (file.readRecord(i - 1)) {
-                        column.previous = file.getValue(column.storeCode);
-                        found = !gmodbusMissing(column.previous);
-                    }
-                    file.readRecord(i);
-                } else {
-                    // The month's first record counts from the previous
-                    // month's last one.
-                    XCDateTime date;
-                    file.getRecordDate(date);
-                    wchar_t previousPath[kGmodbusHistoryPathSize];
-                    previousPath[0] = 0;
-                    getDataFilePath(previousPath, kGmodbusHistoryPathSize, dataFileMonth(date, -1), 0);
-                    XCVirtualFile previous;
-                    if (previousPath[0] && previous.open(XCWString(previousPath), true) &&
-                        previous.readLastRecord()) {
-                        column.previous = previous.getValue(column.storeCode);
-                        found = !gmodbusMissing(column.previous);
-                    }
-                }
-                if (!found) {
-                    if (!gmodbusMissing(value))
-                        column.previous = value;
-                    else
-                        column.previousToFind = true;
-                    continue;
-                }
-            }
-            if (gmodbusMissing(value))
-                continue;
-            const double p = column.previous;
-            if (value >= p)
-                row->setDouble(column.cell, value - p);
-            else if (p > 0.98 * column.maximum)
-                row->setDouble(column.cell, (column.maximum - p) + column.rawUnit + value);
-            column.previous = value;
         }
     }
     return true;

@@ -55,7 +55,7 @@ XCDriverRSLineModuleGIMAN::~XCDriverRSLineModuleGIMAN() = default;
 
 void XCDriverRSLineModuleGIMAN::initialise(const DriverConfigRecord& description) {
     counterMaximum = readCounterMaximum(description);
-    counterWrapRatio = 0.98;
+    counterWrapRatio = RunningTotalRollover::kFraction;
     configRecord = description;
     userCounters.assign(static_cast<size_t>(variant.counters),
                         std::make_pair(XCWString(L""), XCWString(L"")));

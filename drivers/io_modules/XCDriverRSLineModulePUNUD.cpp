@@ -59,7 +59,7 @@ XCDriverRSLineModulePUNUD::XCDriverRSLineModulePUNUD(int station, int32_t code)
       defaultLowPeriod(10), pulseCounterFactor{1, 1, 1, 1}, pulseHighPeriod{0, 0, 0, 0}, pulseLowPeriod{
                                                                                              0, 0, 0, 0} {
     counterMaximum = 1e12;
-    counterWrapRatio = 0.98;
+    counterWrapRatio = RunningTotalRollover::kFraction;
     stationNumber = station;
     if (isAnalogVariant()) {
         userAnalogInputs.assign(kPunudChannels, XCWString(L""));

@@ -306,7 +306,9 @@ bool XCDriverDeviceNIFIRMeter::readHistoryFile(HistoryRecordSet& records, const 
         any = fillHistoryRows(records, plain, file, from, to) || any;
     // The energies count up to 4294967 (32 bits of thousandths).
     if (!counters.empty())
-        any = fillHistoryRowsWithCodes(records, counters, file, from, to, 4294967.0, 0.98) || any;
+        any = fillHistoryRowsWithCodes(records, counters, file, from, to, 4294967.0,
+                                       RunningTotalRollover::kFraction) ||
+              any;
     return any;
 }
 

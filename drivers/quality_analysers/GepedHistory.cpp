@@ -346,7 +346,10 @@ int gepedReadEnergyValues(XCDriverDevice& driver, uint32_t firstCounter, History
         else if (!stored)
             counted.push_back({counter | (r.code < firstCounter + 12 ? 1u << 16 : 1u << 17), r.cell, 0});
     }
-    return driver.fillHistoryRowsWithCodes(records, counted, file, from, to, 2000000.0, 0.98, true) ? 1 : 0;
+    return driver.fillHistoryRowsWithCodes(records, counted, file, from, to, 2000000.0,
+                                           RunningTotalRollover::kFraction, true)
+               ? 1
+               : 0;
 }
 
 bool gepedOpenMonthFile(const XCDriver& driver, XCStdFile& file, const XCDateTime& month, unsigned kind) {

@@ -32,7 +32,6 @@ const wchar_t* const kModelTypes[XCDriverTCPDeviceVONOD::kModelCount] = {
 // The energy counters wrap after 999999999; a fall from above 98 % of that
 // is a wrap, any other fall a reset.
 const double kCounterMaximum = 999999999.0;
-const double kRolloverFraction = 0.98;
 
 // Steps of a poll cycle: 0 to 2 by the register map, 3 to 6 common.
 const int kLastStep = 6;
@@ -611,8 +610,8 @@ bool XCDriverTCPDeviceVONOD::readHistoryFile(HistoryRecordSet& records, const XC
     if (!others.empty())
         any = fillHistoryRows(records, others, file, from, to) || any;
     if (!energies.empty())
-        any =
-            fillHistoryRowsWithCodes(records, energies, file, from, to, kCounterMaximum, kRolloverFraction) ||
-            any;
+        any = fillHistoryRowsWithCodes(records, energies, file, from, to, kCounterMaximum,
+                                       RunningTotalRollover::kFraction) ||
+              any;
     return any;
 }

@@ -23,6 +23,7 @@
 #include "http/wire/XCHttpTaskProgress.h"
 #include "model/tables/BuilderParts.h"
 #include "model/tables/VariableInfo.h"
+#include "model/values/RunningTotal.h"
 #include "model/values/XCValue.h"
 #include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSUnits.h"
@@ -41,7 +42,6 @@ const int Deti_kCounterFields[2] = {5, 6};
 const int Deti_kCounterFieldType = -2;
 // A counter that falls from above 98 % of its range wrapped around.
 const double Deti_kCounterMaximum = 4294967295.0;
-const double Deti_kWrapThreshold = 4209067949.1;
 
 std::string Deti_utf8(const XCWString& text) {
     XCString narrow;
@@ -293,15 +293,9 @@ int XCDriverDeviceDETI::writeGeneralSetup(XCDriverConnection* line, XCHttpTaskPr
 // ------------------------------------------------------------------ history
 
 bool XCDriverDeviceDETI::counterIncrement(double previous, double current, double& increment) {
-    if (current >= previous) {
-        increment = current - previous;
-        return true;
-    }
-    if (previous > Deti_kWrapThreshold) {
-        increment = Deti_kCounterMaximum - previous + 1.0 + current;
-        return true;
-    }
-    return false;
+    return RunningTotal::increment(
+        previous, current, RunningTotalRollover{Deti_kCounterMaximum, 1.0, RunningTotalRollover::kFraction},
+        increment);
 }
 
 bool XCDriverDeviceDETI::queryHistory(HistoryRecordSet& records, const XCDateTime& from,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "datafiles/VirtualFileLayout.h"
+#include "datafiles/VirtualFileRunningTotals.h"
 #include "datafiles/XCVirtualFile.h"
 #include "datafiles/recordsets/LoggerDataRecord.h"
 #include "datafiles/recordsets/LoggerDataRecordList.h"
@@ -32,9 +33,12 @@
 #include "foundation/xml/XmlNode.h"
 #include "formulas/FormulaProblem.h"
 #include "formulas/XCEvaluator.h"
+#include "formulas/virtual/XCDriverVirtualDiscriminator.h"
 #include "formulas/virtual/XCVirtualVariableCalculated.h"
+#include "drivers/framework/XCDriverRegistry.h"
 #include "model/tables/VariableInfo.h"
 #include "model/tables/XCDriverVarsVirtualCalculatedVariables.h"
+#include "model/values/RunningTotal.h"
 #include "model/values/XCVSValue.h"
 #include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSUnits.h"
@@ -195,6 +199,12 @@ XCWString discriminatorReference(const XCWString& setting) {
         return reference;
     }
     return XCWString();
+}
+
+// A gate reference to a discriminator's condition (whose past state is not
+// kept), rather than to an hour or day type of its calendar.
+bool isConditionGate(const XCWString& reference) {
+    return !reference.isEmpty() && std::wcsstr(reference.data(), L".COND.") != nullptr;
 }
 
 } // namespace
@@ -437,6 +447,12 @@ bool XCDriverVirtualCalculatedVariables::LoadCfg(const XmlNode* element) {
         const XCWString gate = discriminatorReference(calText(item, L"discriminator"));
         if (!gate.isEmpty())
             calculated->setConditionReference(gate);
+        if (!m_save && isConditionGate(gate))
+            logMessage(LogErr,
+                       L"Calculated variables group '%ls': variable '%ls' is gated by the condition '%ls', "
+                       L"whose past state is not kept: the gate is not applied when its history is worked "
+                       L"out on the fly",
+                       driverName.data(), variableName.data(), gate.data());
         m_calculated[handle] = std::move(calculated);
         ++created;
     }
@@ -1107,10 +1123,9 @@ struct HistoryColumn {
     int cell = 0;
     int32_t recordId = 0;
     bool incremental = false;
-    bool first = true;
-    double previous = XCVirtualFile::kNoValue;
-    double scale = 1.0;
-    double maximum = 0.0;
+    // The readings of an incremental variable, with the maximum past which
+    // they begin again.
+    RunningTotal total{RunningTotalRollover{}};
 };
 
 // The column of a requested variable: whether it is answered as the
@@ -1121,11 +1136,13 @@ HistoryColumn historyColumn(int cell, XCVSVariable& variable, const XCVirtualVar
     if (calculated == nullptr)
         return column;
     column.incremental = calculated->isIncremental();
-    column.scale = 1.0 / std::pow(10.0, variable.getDecimals());
+    RunningTotalRollover rollover;
+    rollover.unit = 1.0 / std::pow(10.0, variable.getDecimals());
     if (calculated->isCounter())
-        column.maximum = static_cast<XCVSVariableCounter&>(variable).getMaximum();
+        rollover.maximum = static_cast<XCVSVariableCounter&>(variable).getMaximum();
     else if (column.incremental)
-        column.maximum = column.scale * 4294967295.0;
+        rollover.maximum = rollover.unit * 4294967295.0;
+    column.total = RunningTotal(rollover);
     return column;
 }
 
@@ -1141,28 +1158,6 @@ XCDateTime historyRowDate(double unixTime, const XCTimeSpan& span) {
     return date - span;
 }
 
-// The cell of an incremental column for a reading, or false for none.
-bool incrementalCell(HistoryColumn& column, double reading, double& cell) {
-    if (reading == XCVirtualFile::kNoValue)
-        return false;
-    if (column.previous == XCVirtualFile::kNoValue) {
-        column.previous = reading;
-        return false;
-    }
-    if (reading >= column.previous) {
-        cell = reading - column.previous;
-    } else if (column.previous > 0.98 * column.maximum) {
-        // The reading passed the maximum and began again.
-        cell = (column.maximum - column.previous) + column.scale + reading;
-    } else {
-        // The reading was reset.
-        column.previous = reading;
-        return false;
-    }
-    column.previous = reading;
-    return true;
-}
-
 bool spanShorter(const XCTimeSpan& a, const XCTimeSpan& b) {
     return a.getTotalSeconds() > 0 && a.getTotalSeconds() < b.getTotalSeconds();
 }
@@ -1170,8 +1165,10 @@ bool spanShorter(const XCTimeSpan& a, const XCTimeSpan& b) {
 // The readings of a record set's variables at each of its rows, taken from
 // the rows in date order. A running total (a variable condensed as
 // DIFFERENTIAL, whose rows hold its increments) reads the sum of its
-// increments since the set's start, 0 there; any other variable reads its
-// last value, unknown before its first row.
+// increments since the start of the calendar month of the row, 0 there:
+// its absolute reading is not in the rows, and a start that does not
+// depend on the period asked for gives every period the same readings;
+// any other variable reads its last value, unknown before its first row.
 class RunningReadings {
 public:
     explicit RunningReadings(const XCLoggerInfo& info)
@@ -1187,11 +1184,14 @@ public:
         }
     }
 
-    // Moves past the row; with keepBefore, before() holds the readings
-    // before it.
-    void advance(const LoggerDataRecord& row, bool keepBefore) {
-        if (keepBefore)
-            m_before.cells = m_after.cells;
+    // Moves past the row, the first of its month with newMonth; before()
+    // holds the readings before it (the running totals at 0 for a new
+    // month).
+    void advance(const LoggerDataRecord& row, bool newMonth) {
+        for (int c = 0; newMonth && c < static_cast<int>(m_total.size()); ++c)
+            if (m_total[c])
+                m_after.setDouble(c, 0.0);
+        m_before.cells = m_after.cells;
         for (int c = 0; c < static_cast<int>(m_total.size()); ++c) {
             const LoggerDataRecord::Cell* cell = row.cell(c);
             if (cell == nullptr || !cell->isSet)
@@ -1220,6 +1220,33 @@ private:
     LoggerDataRecord m_after;
     LoggerDataRecord m_before;
 };
+
+// The discriminator and item ("HOUR.<type>" or "DAY.<type>") of a gate
+// reference "R$DISC_<name>.<item>.STATE", the driver held in `held`; true
+// without a discriminator for no gate, false for a gate that cannot be
+// found (a counter whose gate is missing counts nothing, live or not).
+bool gateOf(const XCWString& reference, XCDriverVirtualDiscriminator*& gate, XCWString& item,
+            std::vector<XCDriver*>& held) {
+    gate = nullptr;
+    if (reference.isEmpty())
+        return true;
+    const wchar_t* text = reference.data();
+    const wchar_t* dot = std::wcschr(text, L'.');
+    const size_t length = std::wcslen(text);
+    const size_t suffix = std::wcslen(L".STATE");
+    if (dot == nullptr || length <= suffix || std::wcscmp(text + length - suffix, L".STATE") != 0 ||
+        text + length - suffix <= dot + 1)
+        return false;
+    XCWString name;
+    name.assignChars(text, static_cast<int32_t>(dot - text));
+    item.assignChars(dot + 1, static_cast<int32_t>(text + length - suffix - (dot + 1)));
+    XCDriver* driver = findDriver(name);
+    if (driver == nullptr)
+        return false;
+    held.push_back(driver);
+    gate = dynamic_cast<XCDriverVirtualDiscriminator*>(driver);
+    return gate != nullptr;
+}
 
 // Any of the columns is set in the row.
 bool anyCellSet(const LoggerDataRecord& row, const std::vector<int>& columns) {
@@ -1287,62 +1314,54 @@ bool XCDriverVirtualCalculatedVariables::readHistoryFile(HistoryRecordSet& recor
     if (columns.empty())
         return true;
 
+    // The reading of each incremental column before the first record read:
+    // the last one that holds it, in this file or the month before's.
+    std::vector<int32_t> totalIds;
+    for (const HistoryColumn& column : columns)
+        if (column.incremental)
+            totalIds.push_back(column.recordId);
+    XCDateTime firstDate;
+    if (!totalIds.empty() && file.readRecord(start))
+        firstDate = historyRowDate(file.recordDateValue(), span) + span;
+    const std::vector<double> before = virtualFileReadingsBefore(file, start, totalIds, 1, [&](int back) {
+        wchar_t path[kPathSize];
+        path[0] = L'\0';
+        if (firstDate.isValid())
+            getDataFilePath(path, kPathSize, dataFileMonth(firstDate, -back), kStdKind);
+        return XCWString(path);
+    });
+    size_t found = 0;
+    for (HistoryColumn& column : columns)
+        if (column.incremental)
+            column.total.setReference(before[found++]);
+
     const int count = file.recordCount();
-    std::vector<double> readings(columns.size());
     for (int i = start; i < count; ++i) {
         if (!file.readRecord(i))
             continue;
         const XCDateTime date = historyRowDate(file.recordDateValue(), span);
-        if (!date.isValid() || date < from)
+        if (!date.isValid())
             continue;
         if (!(date < to))
             break;
-        for (size_t c = 0; c < columns.size(); ++c)
-            readings[c] = file.getValue(columns[c].recordId);
-        // Rows beyond the set's cell limit are refused: stop reading.
-        HistoryRecordSet::Row* row = records.findOrInsertRecord(date);
-        if (row == nullptr)
-            break;
-        bool readPrevious = false;
-        for (size_t c = 0; c < columns.size(); ++c) {
-            HistoryColumn& column = columns[c];
-            const double reading = readings[c];
-            if (!column.incremental) {
-                if (reading != XCVirtualFile::kNoValue)
-                    row->setDouble(column.cell, reading);
-                continue;
-            }
-            if (column.first) {
-                column.first = false;
-                if (i > 0) {
-                    if (file.readRecord(i - 1)) {
-                        column.previous = file.getValue(column.recordId);
-                        readPrevious = true;
-                    } else {
-                        column.previous = reading;
-                        continue;
-                    }
-                } else {
-                    // The first record of its month: the reading before it is
-                    // the last record of the month before.
-                    wchar_t before[kPathSize];
-                    getDataFilePath(before, kPathSize, dataFileMonth(date + span, -1), kStdKind);
-                    XCVirtualFile previousFile;
-                    if (before[0] != L'\0' && previousFile.open(XCWString(before), true) == 1 &&
-                        previousFile.readLastRecord()) {
-                        column.previous = previousFile.getValue(column.recordId);
-                    } else {
-                        column.previous = reading;
-                        continue;
-                    }
-                }
-            }
-            double cell = 0.0;
-            if (incrementalCell(column, reading, cell))
-                row->setDouble(column.cell, cell);
+        // A record before the period only moves the readings on. Rows
+        // beyond the set's cell limit are refused: stop reading.
+        HistoryRecordSet::Row* row = nullptr;
+        if (!(date < from)) {
+            row = records.findOrInsertRecord(date);
+            if (row == nullptr)
+                break;
         }
-        if (readPrevious)
-            file.readRecord(i);
+        for (HistoryColumn& column : columns) {
+            const double reading = virtualFileReading(file, column.recordId);
+            double cell = 0.0;
+            if (!column.incremental) {
+                if (row != nullptr && !std::isnan(reading))
+                    row->setDouble(column.cell, reading);
+            } else if (column.total.next(reading, cell) && row != nullptr) {
+                row->setDouble(column.cell, cell);
+            }
+        }
     }
     return true;
 }
@@ -1357,7 +1376,19 @@ bool XCDriverVirtualCalculatedVariables::computeOnTheFly(HistoryRecordSet& recor
         // The columns of the references in the sources' set.
         std::vector<int> columns;
         HistoryColumn column;
+        // The gate of a counter: a discriminator's hour or day type, whose
+        // state at a row's start decides whether its increment counts.
+        XCDriverVirtualDiscriminator* gate = nullptr;
+        XCWString gateItem;
     };
+    // The discriminators found for the gates, handed back at the end.
+    struct HeldDrivers {
+        std::vector<XCDriver*> drivers;
+        ~HeldDrivers() {
+            for (XCDriver* driver : drivers)
+                releaseDriver(driver);
+        }
+    } held;
     std::vector<Computed> computed;
     std::vector<Computed> constants;
     const XCLoggerData* target = dynamic_cast<const XCLoggerData*>(&records);
@@ -1387,6 +1418,9 @@ bool XCDriverVirtualCalculatedVariables::computeOnTheFly(HistoryRecordSet& recor
             if (sources.indexOfVariable(reference.getText()) < 0)
                 sources.addVariable(reference.getText());
         }
+        if (entry.column.incremental && !isConditionGate(calculated->getConditionReference()) &&
+            !gateOf(calculated->getConditionReference(), entry.gate, entry.gateItem, held.drivers))
+            continue;
         computed.push_back(entry);
     }
 
@@ -1398,7 +1432,13 @@ bool XCDriverVirtualCalculatedVariables::computeOnTheFly(HistoryRecordSet& recor
         for (Computed& entry : computed)
             for (const XCWString& reference : entry.references)
                 entry.columns.push_back(buffer.info().indexOfVariable(reference));
-        buffer.setPeriod(from, to);
+        // The sources are read from a day before the month of `from`: the
+        // readings before the period's first row are the sources' own
+        // (the last value of a source that is not a running total, the
+        // month's sum of increments of one that is), so the first row
+        // grows like any other and every split of a period answers the
+        // same.
+        buffer.setPeriod(dataFileMonth(from, 0) - XCTimeSpan(1, 0, 0, 0, 0, 0), to);
         LoggerDataRecordList* list = buffer.recordsForPeriod(XCTimeSpan());
         if (list != nullptr && list->size() > 0) {
             const XCTimeSpan base = buffer.getRecordPeriod();
@@ -1414,41 +1454,48 @@ bool XCDriverVirtualCalculatedVariables::computeOnTheFly(HistoryRecordSet& recor
             // sources' rows, the growth of its formula over the sources'
             // readings since the row before, by the rule its stored records
             // follow; the readings of a running total are its increments
-            // summed. Any other variable is its formula over the row.
+            // summed. Any other variable is its formula over the row. Rows
+            // before `from` only move the readings on.
             RunningReadings readings(buffer.info());
+            int month = -1;
             for (LoggerDataRecord& source : *list) {
-                HistoryRecordSet::Row* row = records.findOrInsertRecord(source.date);
-                if (row == nullptr)
-                    break;
-                bool keepBefore = false;
-                for (const Computed& entry : computed)
-                    keepBefore = keepBefore || (entry.column.incremental && entry.column.first);
-                readings.advance(source, keepBefore);
+                const int rowMonth = source.date.getYear() * 12 + source.date.getMonth();
+                const bool newMonth = rowMonth != month;
+                month = rowMonth;
+                readings.advance(source, newMonth);
+                HistoryRecordSet::Row* row = nullptr;
+                if (!(source.date < from)) {
+                    row = records.findOrInsertRecord(source.date);
+                    if (row == nullptr)
+                        break;
+                }
                 for (Computed& entry : computed) {
                     HistoryColumn& column = entry.column;
                     double x = 0.0;
                     if (!column.incremental) {
-                        if (entry.calculated->evaluateAt(&source, buffer, x))
+                        if (row != nullptr && entry.calculated->evaluateAt(&source, buffer, x))
                             row->setDouble(column.cell, x);
                         continue;
+                    }
+                    // A month's first reading grows from the formula over
+                    // the readings before it when each of them was known;
+                    // else it only begins.
+                    if (newMonth) {
+                        double start = 0.0;
+                        if (readings.knownBefore(entry.columns) &&
+                            entry.calculated->evaluateAt(&readings.before(), buffer, start))
+                            column.total.setReference(start);
+                        else
+                            column.total.forget();
                     }
                     // A row none of its sources recorded adds nothing.
                     if (!anyCellSet(source, entry.columns) ||
                         !entry.calculated->evaluateAt(&readings.after(), buffer, x))
                         continue;
-                    // The first reading grows from the readings before it
-                    // when each of them was known; else it only begins.
-                    if (column.first) {
-                        column.first = false;
-                        double start = 0.0;
-                        const bool grows = readings.knownBefore(entry.columns) &&
-                                           entry.calculated->evaluateAt(&readings.before(), buffer, start);
-                        column.previous = grows ? start : x;
-                        if (!grows)
-                            continue;
-                    }
                     double cell = 0.0;
-                    if (incrementalCell(column, x, cell))
+                    if (column.total.next(x, cell) && row != nullptr &&
+                        (entry.gate == nullptr ||
+                         entry.gate->pastState(entry.gateItem, XCDateTime::utcToLocal(source.date)) == 1))
                         row->setDouble(column.cell, cell);
                 }
             }

@@ -1,5 +1,6 @@
 #include "formulas/virtual/XCDriverVirtualDiscriminator.h"
 
+#include <cwchar>
 #include <cmath>
 #include <exception>
 #include <map>
@@ -268,6 +269,23 @@ bool XCDriverVirtualDiscriminator::findNextDayInterval(const XCDateTime& p, STyp
         record.start = midnight < p ? p : midnight;
         return true;
     });
+}
+
+int XCDriverVirtualDiscriminator::pastState(const XCWString& item, const XCDateTime& local) const {
+    if (m_mode != MODE_CALENDAR || !local.isValid())
+        return -1;
+    const bool hour = std::wcsncmp(item.data(), L"HOUR.", 5) == 0;
+    if (!hour && std::wcsncmp(item.data(), L"DAY.", 4) != 0)
+        return -1;
+    STypeRecord record;
+    record.name = XCWString(item.data() + (hour ? 5 : 4));
+    bool known = false;
+    for (const STypeRecord& type : hour ? m_hourTypes : m_dayTypes)
+        known = known || type.name == record.name;
+    if (!known)
+        return -1;
+    const bool found = hour ? findNextHourInterval(local, record) : findNextDayInterval(local, record);
+    return found && !(local < record.start) && local < record.end ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- the worker

@@ -65,6 +65,12 @@ public:
     bool findNextHourInterval(const XCDateTime& p, STypeRecord& record) const;
     bool findNextDayInterval(const XCDateTime& p, STypeRecord& record) const;
 
+    // The state an hour or day type ("HOUR.<name>", "DAY.<name>") had at a
+    // local time, worked out from the calendar: 1 inside one of its
+    // intervals, else 0; -1 for an item the calendar does not keep (a
+    // condition, whose past state is not kept, or an unknown name).
+    int pastState(const XCWString& item, const XCDateTime& local) const;
+
     int getMode() const { return m_mode; }
     int getHourTypeCount() const { return static_cast<int>(m_hourTypes.size()); }
     int getDayTypeCount() const { return static_cast<int>(m_dayTypes.size()); }

@@ -41,6 +41,7 @@
 #include "model/values/XCValueComplexXEVQ.h"
 #include "model/values/XCValueComplexXFO.h"
 #include "model/variables/XCVSUnits.h"
+#include "model/variables/XCVariable.h"
 
 namespace {
 

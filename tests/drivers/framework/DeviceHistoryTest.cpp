@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cwchar>
 #include <thread>
 
 #include "HistoryTestSupport.h"
+#include "support/RunningTotalCase.h"
 
 // History queries of the device base over its monthly STD files.
 
@@ -108,6 +110,45 @@ TEST_F(DeviceHistory, CountersGiveIncreasesAcrossRolloversMonthsAndResets) {
     EXPECT_FALSE(model.findLastStdValue(at(3, 20, 0, 0), 77, last));
     EXPECT_TRUE(model.findLastStdValue(at(9, 20, 0, 0), 1, last)); // six months back: March
     EXPECT_FALSE(model.findLastStdValue(at(10, 20, 0, 0), 1, last));
+}
+
+// The reading before a period is the last one that holds the value, past
+// a record that lacks it and into the month before: a period's energy is
+// the readings' growth and the sum of its parts.
+TEST_F(DeviceHistory, CounterEnergyAddsUpAcrossGapsAndMonths) {
+    HistoryModel model(L"GAPS");
+    model.counters = true;
+    model.counterMaximum = 1e9;
+    int month = 0;
+    for (const RunningTotalCaseRecord& r : runningTotalCaseRecords()) {
+        if (r.end.getMonth() != month) {
+            // The month's first record makes its file.
+            month = r.end.getMonth();
+            model.storeAt(r.end, r.reading);
+            continue;
+        }
+        XCStdFile file;
+        wchar_t path[64];
+        std::swprintf(path, 64, L"/Data/2024/%02d/GAPS %02d-2024.std", month, month);
+        ASSERT_EQ(1, file.open(XCWString(path), false));
+        ASSERT_TRUE(file.newRecord());
+        file.setRecordDouble(file.findRecordVariable(313), r.end.toUnixTime());
+        file.setRecordDouble(file.findRecordVariable(1), r.reading);
+        ASSERT_TRUE(file.appendRecord());
+    }
+    expectRunningTotalCaseAddsUp([&](const XCDateTime& from, const XCDateTime& to) {
+        TestRecordSet records({kCodeAverage});
+        EXPECT_TRUE(model.queryHistory(records, from, to));
+        double sum = 0;
+        for (const auto& row : records.rows)
+            for (const auto& cell : row.second->cells)
+                sum += cell.second;
+        return sum;
+    });
+    // The month before's last record lacks the value: the one before it.
+    double last = 0;
+    EXPECT_TRUE(model.findLastStdValueOfPreviousMonth(runningTotalCaseAt(3, 5, 0, 0), 1, last));
+    EXPECT_EQ(990, last);
 }
 
 // A device may set its record period at identification on its poll thread

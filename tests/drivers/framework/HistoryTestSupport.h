@@ -65,8 +65,8 @@ public:
             return false;
         ++filesRead;
         if (counters)
-            return fillHistoryRowsWithCodes(records, records.requestedVariables(*this), file, from, to, 1000,
-                                            0.9);
+            return fillHistoryRowsWithCodes(records, records.requestedVariables(*this), file, from, to,
+                                            counterMaximum, 0.9);
         return fillHistoryRows(records, records.requestedVariables(*this), file, from, to);
     }
     // Stores one record whose period ends at the time.
@@ -77,5 +77,6 @@ public:
         storeIfDue(end);
     }
     bool counters = false;
+    double counterMaximum = 1000;
     int filesRead = 0;
 };

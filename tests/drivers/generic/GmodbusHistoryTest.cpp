@@ -7,6 +7,7 @@
 #include "../framework/HistoryTestSupport.h"
 #include "GmodbusTestSupport.h"
 #include "datafiles/XCVirtualFile.h"
+#include "support/RunningTotalCase.h"
 
 using namespace gmodbustest;
 
@@ -130,6 +131,31 @@ TEST_F(GmodbusHistory, FirstRowOfAMonthCountsFromThePreviousMonth) {
     TestRecordSet set({0});
     ASSERT_TRUE(device->queryHistory(set, gmodbusAt(2024, 3, 1, 0, 0, 0), gmodbusAt(2024, 3, 1, 1, 0, 0)));
     EXPECT_EQ(20, cell(set, gmodbusAt(2024, 3, 1, 0, 0, 0), 0));
+}
+
+// A counter's reading before a period is the last one that holds it, past
+// a record without it and into the month before: a period's energy is the
+// readings' growth and the sum of its parts.
+TEST_F(GmodbusHistory, CounterEnergyAddsUpAcrossGapsAndMonths) {
+    std::string months[2];
+    for (const RunningTotalCaseRecord& r : runningTotalCaseRecords()) {
+        std::string& records = months[r.end.getMonth() - 2];
+        char pair[64];
+        std::snprintf(pair, sizeof pair, "[1, %.1f], ", r.reading);
+        records += (records.empty() ? "" : ",") +
+                   record(r.end.toUnixTime(), (std::isnan(r.reading) ? std::string() : pair) + "[3, 1]");
+    }
+    writeMonth(2024, 2, months[0]);
+    writeMonth(2024, 3, months[1]);
+    expectRunningTotalCaseAddsUp([&](const XCDateTime& from, const XCDateTime& to) {
+        TestRecordSet set({0});
+        device->queryHistory(set, from, to);
+        double sum = 0;
+        for (const auto& row : set.rows)
+            for (const auto& c : row.second->cells)
+                sum += c.second;
+        return sum;
+    });
 }
 
 // Nothing in the period, or no file: no rows.

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <atomic>
 #include <cfloat>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include "datafiles/recordsets/XCLoggerData.h"
 #include "datafiles/recordsets/XCLoggerInfo.h"
 #include "drivers/framework/DriverSettings.h"
+#include "formulas/virtual/XCDriverVirtualDiscriminator.h"
 #include "formulas/virtual/XCDriverVirtualCalculatedVariables.h"
 #include "foundation/sys/CSyncLock.h"
 #include "formulas/virtual/XCVirtualVariableCalculated.h"
@@ -29,6 +33,7 @@
 #include "platform/XCClock.h"
 #include "platform/XCHostPath.h"
 #include "support/RunProgram.h"
+#include "support/RunningTotalCase.h"
 #include "support/ScratchFolder.h"
 #include "support/WaitUntil.h"
 
@@ -128,6 +133,27 @@ protected:
         const ProgramResult result = runProgram(
             {"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "write", scratch.at(relative)}, json);
         ASSERT_EQ(0, result.exitCode) << result.output;
+    }
+
+    // The stored files of group `name` with the running-total case's
+    // readings under `code` (none for a record without the value) and the
+    // pairs `more` gives for each record.
+    void writeCaseFiles(const std::string& name, int code,
+                        const std::function<std::string(const RunningTotalCaseRecord&)>& more) {
+        std::string months[2];
+        for (const RunningTotalCaseRecord& r : runningTotalCaseRecords()) {
+            std::string& records = months[r.end.getMonth() - 2];
+            char line[96];
+            std::snprintf(line, sizeof line, "[%.1f, [[%d, %.1f]", r.end.toUnixTime(), code, r.reading);
+            if (std::isnan(r.reading))
+                std::snprintf(line, sizeof line, "[%.1f, [[0, 0.0]", r.end.toUnixTime());
+            records += (records.empty() ? "" : ", ") + std::string(line) + more(r) + "]]";
+        }
+        for (int m = 0; m < 2; ++m)
+            writeFile("data/2024/0" + std::to_string(m + 2) + "/R$CAL_" + name + " 0" +
+                          std::to_string(m + 2) + "-2024.std",
+                      R"({"format": "1.0", "period": 900, "name": "R$CAL_)" + name + R"(", "records": [)" +
+                          months[m] + "]}");
     }
 
     ScratchFolder scratch;
@@ -479,6 +505,81 @@ TEST_F(CalculatedVariablesTest, SavedHistoryTurnsCounterReadingsIntoIncrements) 
     EXPECT_EQ("1:15 1.0 - 2.0", seen[5]);
 }
 
+// The sum of the first cells of a set's raw rows over [from, to).
+double calEnergy(const XCWString& variable, const XCDateTime& from, const XCDateTime& to) {
+    XCLoggerInfo info;
+    info.addVariable(variable);
+    XCLoggerData data;
+    data.setInfo(info);
+    EXPECT_TRUE(data.setPeriod(from, to));
+    double sum = 0.0;
+    LoggerDataRecordList* rows = data.recordsForPeriod(XCTimeSpan());
+    if (rows != nullptr)
+        for (LoggerDataRecord& row : *rows)
+            if (row.hasValue(0))
+                sum += row.cell(0)->value.getDouble();
+    return sum;
+}
+
+// A stored counter's reading before a period is the last record that holds
+// it, past a record without it (a save at which its formula could not be
+// worked out) and into the month before: a period's energy is the
+// readings' growth and the sum of its parts.
+TEST_F(CalculatedVariablesTest, SavedCounterEnergyAddsUpAcrossGapsAndMonths) {
+    ASSERT_NE(nullptr,
+              load(calGroup("<id>G1</id><name>Gap</name><save>T</save><savePeriod>15</savePeriod>",
+                            calVariable("E", "[D.V1]", "<isCounter>T</isCounter><stdCode>7</stdCode>") +
+                                calVariable("P", "[D.V1]", "<stdCode>8</stdCode>"))));
+    writeCaseFiles("Gap", 7, [](const RunningTotalCaseRecord&) { return std::string(", [8, 1.0]"); });
+    expectRunningTotalCaseAddsUp([](const XCDateTime& from, const XCDateTime& to) {
+        return calEnergy(XCWString(L"R$CAL_Gap.E"), from, to);
+    });
+}
+
+// A counter worked out on the fly from a source holding an absolute reading
+// that is not a counter takes the source's reading before the period: its
+// first increment is not dropped, gaps or not.
+TEST_F(CalculatedVariablesTest, OnTheFlyCounterOfAnAbsoluteReadingTakesTheReadingBeforeThePeriod) {
+    XCDriverVirtualCalculatedVariables* source =
+        load(calGroup("<id>G1</id><name>Abs</name><save>T</save><savePeriod>15</savePeriod>",
+                      calVariable("X", "[D.V1]", "<stdCode>3</stdCode>")));
+    XCDriverVirtualCalculatedVariables* fly = load(calGroup(
+        "<id>G2</id><name>AbsFly</name>", calVariable("E", "[R$CAL_Abs.X]", "<isCounter>T</isCounter>")));
+    ASSERT_TRUE(source != nullptr && fly != nullptr);
+    ASSERT_EQ(1, source->start());
+    ASSERT_EQ(1, fly->start());
+    writeCaseFiles("Abs", 3, [](const RunningTotalCaseRecord&) { return std::string(); });
+    expectRunningTotalCaseAddsUp([](const XCDateTime& from, const XCDateTime& to) {
+        return calEnergy(XCWString(L"R$CAL_AbsFly.E"), from, to);
+    });
+}
+
+// A counter worked out on the fly whose formula is not linear (energy times
+// a changing price) answers every period with the same readings whatever
+// its begin: each split of a period adds up to the whole.
+TEST_F(CalculatedVariablesTest, OnTheFlyCounterOfANonLinearFormulaAddsUpWhateverTheBegin) {
+    XCDriverVirtualCalculatedVariables* source =
+        load(calGroup("<id>G1</id><name>Meter</name><save>T</save><savePeriod>15</savePeriod>",
+                      calVariable("EA", "[D.V1]", "<isCounter>T</isCounter><stdCode>7</stdCode>") +
+                          calVariable("Price", "[D.V1]", "<stdCode>8</stdCode>")));
+    XCDriverVirtualCalculatedVariables* fly =
+        load(calGroup("<id>G2</id><name>Cost</name>",
+                      calVariable("C", "[R$CAL_Meter.EA]*[R$CAL_Meter.Price]", "<isCounter>T</isCounter>")));
+    ASSERT_TRUE(source != nullptr && fly != nullptr);
+    ASSERT_EQ(1, source->start());
+    ASSERT_EQ(1, fly->start());
+    writeCaseFiles("Meter", 7, [](const RunningTotalCaseRecord& r) {
+        const int minutes = r.end.getHour() * 60 + r.end.getMinute();
+        const double price = r.end.getMonth() == 2 ? 0.1 : minutes <= 75 ? 0.25 : minutes < 150 ? 0.2 : 0.3;
+        char pair[32];
+        std::snprintf(pair, sizeof pair, ", [8, %.2f]", price);
+        return std::string(pair);
+    });
+    expectRunningTotalCaseSplitsAddUp([](const XCDateTime& from, const XCDateTime& to) {
+        return calEnergy(XCWString(L"R$CAL_Cost.C"), from, to);
+    });
+}
+
 // A group that does not save: a computed variable from a saving group's
 // history, and a forced constant once a minute, bounded by the cell limit.
 TEST_F(CalculatedVariablesTest, UnsavedGroupsComputeTheirHistoryOnTheFly) {
@@ -742,6 +843,107 @@ TEST_F(CalculatedVariablesTest, AFormulaThatCannotWorkStoresNoValue) {
     const std::string out = dump("data/2024/03/R$CAL_Rec 03-2024.std");
     EXPECT_NE(std::string::npos, out.find(" 1710496860.0 4=42.0 5=0.0\n")) << out;
     EXPECT_EQ(1u, calRecordCount(out)) << out;
+}
+
+// The day of 2024-03-01 has one hour type, Peak, from 01:00 to 02:00; a
+// condition, Running, is another discriminator's.
+const char kGateCalendar[] =
+    "<discriminator><name>tariff</name><id>T1</id><type>SLOTS</type>"
+    "<hourTypes><hour><name>Peak</name><id>1</id><color>red</color></hour></hourTypes>"
+    "<dayTypes><day><name>Work</name><id>W</id><color>green</color>"
+    "<slot><id>1</id><from>01:00</from><to>02:00</to></slot></day></dayTypes>"
+    "<calendar><year><year>2024</year><month3><day1>W</day1></month3></year></calendar></discriminator>";
+const char kGateConditions[] =
+    "<discriminator><name>plant</name><id>P1</id><type>CONDITIONS</type>"
+    "<conditions><condition><name>Running</name><id>1</id><value>[D.V2]</value></condition></conditions>"
+    "</discriminator>";
+
+// A counter gated by an hour type adds, worked out on the fly, only the
+// increments of the rows that start where the type's state was 1, as the
+// same counter does live and so in its stored records (to within the live
+// counter's one sample at each end of the slot).
+TEST_F(CalculatedVariablesTest, OnTheFlyCounterGatedByAnHourTypeAddsAsItsLiveCounter) {
+    const char* savedTz = std::getenv("TZ");
+    const std::string oldTz = savedTz != nullptr ? savedTz : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    scratch.write("cfg/Tariff.0.xdct", kGateCalendar);
+    XmlDocument definition;
+    ASSERT_TRUE(definition.parse(kGateCalendar));
+    XCDriverVirtualDiscriminator tariff;
+    ASSERT_EQ(1, tariff.LoadCfg(definition.getRoot()));
+    tariff.registerName();
+    const std::string gate = "<isCounter>T</isCounter><discriminator>Tariff:1</discriminator>";
+    XCDriverVirtualCalculatedVariables* source =
+        load(calGroup("<id>G1</id><name>Src</name><save>T</save><savePeriod>15</savePeriod>",
+                      calVariable("X", "[D.V1]", "<stdCode>3</stdCode>")));
+    XCDriverVirtualCalculatedVariables* live =
+        load(calGroup("<id>G2</id><name>Live</name><save>T</save>",
+                      calVariable("E", "[D.V1]", gate + "<stdCode>1</stdCode>")));
+    XCDriverVirtualCalculatedVariables* fly =
+        load(calGroup("<id>G3</id><name>Fly</name>", calVariable("E", "[R$CAL_Src.X]", gate)));
+    ASSERT_TRUE(source != nullptr && live != nullptr && fly != nullptr);
+    ASSERT_EQ(1, source->start());
+    ASSERT_EQ(1, fly->start());
+
+    // The readings at the end of each quarter hour from 00:00 to 03:00,
+    // stored by the source, and read live once a minute along straight
+    // lines between them.
+    const double readings[] = {0, 10, 20, 35, 50, 80, 120, 150, 195, 200, 230, 240, 260};
+    const double t0 = calAt(2024, 3, 1, 0, 0, 0).toUnixTime();
+    std::string records;
+    for (int q = 1; q <= 12; ++q)
+        records += (q > 1 ? ", [" : "[") + std::to_string(t0 + 900 * q) + ", [[3, " +
+                   std::to_string(readings[q]) + "]]]";
+    writeFile("data/2024/03/R$CAL_Src 03-2024.std",
+              R"({"format": "1.0", "period": 900, "name": "R$CAL_Src", "records": [)" + records + "]}");
+    XCVirtualVariableCalculated* counter = live->findCalculatedVariable(0);
+    XCVSFlagSet flags;
+    ASSERT_EQ(0, counter->prepare(flags, XCDriverVirtualCalculatedVariables::mask()));
+    static_cast<XCVSVariableCounter*>(counter->getVariable())->restart(0.0);
+    for (int minute = 0; minute <= 180; ++minute) {
+        g_calWallUs.store((static_cast<int64_t>(t0) + 60 * minute) * 1000000);
+        tariff.tick();
+        const int q = minute / 15;
+        const double reading =
+            q == 12 ? readings[12] : readings[q] + (readings[q + 1] - readings[q]) * (minute % 15) / 15.0;
+        setValue(device, kCodeV1, reading);
+        if (counter->evaluate(XCDriverVirtualCalculatedVariables::mask()))
+            counter->publish();
+    }
+    const double liveGrowth = number(*live, L"E");
+    const double onTheFly =
+        calEnergy(XCWString(L"R$CAL_Fly.E"), calAt(2024, 3, 1, 0, 0, 0), calAt(2024, 3, 1, 3, 0, 0));
+    // Rows 01:00 to 01:45: 195 - 50. The live counter differs by its one
+    // sample at each end of the slot: it counts the minute before the slot
+    // opens (the reading grew 1 in it) and not the slot's last minute (3).
+    EXPECT_NEAR(145.0, onTheFly, 1e-9);
+    EXPECT_NEAR(onTheFly + 1.0 - 3.0, liveGrowth, 1e-9);
+    // The groups' threads, which read the gate, end before the discriminator.
+    for (const auto& group : groups)
+        group->stop();
+    if (savedTz != nullptr)
+        setenv("TZ", oldTz.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+// A gate whose past state is not kept (a condition) cannot be applied to a
+// history worked out on the fly: loading the group says so once.
+TEST_F(CalculatedVariablesTest, OnTheFlyGroupSaysOnceThatAConditionGateIsNotApplied) {
+    scratch.write("cfg/Plant.0.xdct", kGateConditions);
+    startCapture();
+    XCDriverVirtualCalculatedVariables* fly = load(calGroup(
+        "<id>G3</id><name>Fly</name>",
+        calVariable("E", "[D.V1]", "<isCounter>T</isCounter><discriminator>Plant:1</discriminator>")));
+    const std::string log = captured();
+    ASSERT_NE(fly, nullptr);
+    EXPECT_EQ(1,
+              countOf(log, "Calculated variables group 'R$CAL_Fly': variable 'E' is gated by the condition "
+                           "'R$DISC_plant.COND.Running.STATE', whose past state is not kept: the gate is "
+                           "not applied when its history is worked out on the fly"))
+        << log;
 }
 
 // A gated variable keeps its last value while the gate is not 1; a gated
