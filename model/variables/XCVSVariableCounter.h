@@ -5,9 +5,12 @@
 
 // Kind 9: accumulates the growth of a device counter. Each reading adds its
 // growth over the previous reading to the value, wrapping once past the
-// maximum; a reading below the previous one (the device counter restarted)
-// is taken as it is. The first reading only becomes the reference. It reads
-// a running total (setReadsRunningTotal).
+// maximum (the maximum and one unit, the last decimal, make 0); a reading
+// below the previous one wrapped when the previous one was above 98 % of
+// the maximum and adds the way up to it, one unit and the reading, as the
+// history readers count it (RunningTotal); any other falling reading (the
+// device counter restarted) is taken as it is. The first reading only
+// becomes the reference. It reads a running total (setReadsRunningTotal).
 class XCVSVariableCounter : public XCVSVariable {
 public:
     XCVSVariableCounter(const wchar_t* name, uint32_t code, const wchar_t* description);
@@ -25,6 +28,8 @@ public:
     double getLastReading() const { return m_lastReading; }
     // The next reading becomes the reference again.
     void forgetReading() { m_lastReading = kNoReading; }
+    // One counted unit: the step of its last decimal.
+    double unit() const;
     // The value becomes x and the next reading is the reference again.
     void restart(double x);
     // The value becomes x and the next reading adds its growth over the

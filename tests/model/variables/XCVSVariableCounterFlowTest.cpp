@@ -45,9 +45,16 @@ TEST(XCVSVariableCounter, Sequences) {
          1e300,
          {{100, NaN}, {110, 10}, {110, 10}, {125, 25}, {126.5, 26.5}}},
         {"a smaller reading is taken as it is", 1e300, {{50, NaN}, {40, 40}, {45, 45}}},
+        // The maximum and one unit (the third decimal) make 0, as a reader of
+        // its records counts the fall.
         {"wraps once past the maximum",
          100,
-         {{10, NaN}, {70, 60}, {110, 100}, {150, 40}, {200, 90}, {215, 5}}},
+         {{10, NaN}, {70, 60}, {110, 100}, {150, 39.999}, {200, 89.999}, {215, 4.998}}},
+        // The reading fell from above 98 % of the maximum: it went on past
+        // the maximum to 3, 1 + 0.001 + 3 more; from lower down, a restart.
+        {"a reading falling from near the maximum wrapped",
+         100,
+         {{90, NaN}, {99, 9}, {3, 13.001}, {5, 15.001}, {2, 2}}},
         {"a NaN reading only becomes the last reading",
          1e300,
          {{10, NaN}, {20, 10}, {NaN, 10}, {30, 10}, {35, 15}}},
@@ -75,7 +82,7 @@ TEST(XCVSVariableCounter, WrapsFromTheCurrentValue) {
     v.setValueDouble(10);
     v.assignDouble(95.0);
     v.setValueDouble(20);
-    EXPECT_EQ(value(v), 5.0);
+    EXPECT_DOUBLE_EQ(value(v), 4.999);
 }
 
 TEST(XCVSVariableCounter, EveryFormOfReadingCounts) {
