@@ -370,8 +370,11 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
         ASSERT_EQ("OK", control.send("silent " + std::to_string(station) + "\n"));
     const long long silent = std::time(nullptr);
     steer(kAnalyserMaximum - 9, kMeterMaximum - 9);
-    EXPECT_TRUE(
-        waitUntil([&] { return newestRecord("R$CAL_Stored.K") > silent + kDeviceStoreSeconds + 1; }, 120000))
+    // A stored group's record dated a whole device period after the
+    // silence began.
+    EXPECT_TRUE(waitUntil(
+        [&] { return newestRecord("R$CAL_Stored.K") + kGroupStoreSeconds > silent + kDeviceStoreSeconds; },
+        120000))
         << d.stderrText();
     for (int station : stations)
         ASSERT_EQ("OK", control.send("answer " + std::to_string(station) + "\n"));
