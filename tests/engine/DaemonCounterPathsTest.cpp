@@ -360,9 +360,15 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
         EXPECT_TRUE(recordsAfter(std::time(nullptr) + 1)) << d.stderrText();
     };
 
-    // A record of the first readings.
+    // The first readings, then a rise and a record of it: from there on
+    // every path's counter has a reading (a calculated counter has none
+    // until its formula first rises), and the check counts what the meters
+    // grow by from there.
     ASSERT_TRUE(polled()) << get("user/values.xml?var=Analyser.AE&var=Meter.EA").body << d.stderrText();
-    ASSERT_TRUE(recordsAfter(std::time(nullptr) + 1)) << d.stderrText();
+    step(100500, 1500);
+    const long long checkedFrom = std::time(nullptr);
+    for (SteeredCounter& c : counters)
+        c.growth = 0;
     // A gap: both meters silent for longer than a device's store period,
     // rising meanwhile to just below their maximum. The devices store no
     // record meanwhile; the stored group goes on.
@@ -402,7 +408,8 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     std::set<long long> dates;
     for (const FoundCounterPath& p : paths)
         for (const auto& r : pathsRecordValues(all.body, p.name))
-            dates.insert(r.first);
+            if (r.first >= checkedFrom)
+                dates.insert(r.first);
     ASSERT_GE(dates.size(), 3u) << all.body;
     const long long first = *dates.begin();
     // Up to and with the last record.
