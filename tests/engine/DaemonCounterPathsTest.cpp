@@ -4,23 +4,23 @@
 // Generic Modbus meter (station 2); over them the daemon runs a zone, a group
 // of calculated variables that stores its records and one that works them
 // out when asked. While it runs, the meters' counters rise, go silent for
-// longer than a store period (rising meanwhile), fall back to a low reading,
-// wrap past their maximum and go on rising while the daemon is stopped and
-// started again on the same root.
+// longer than a store period (rising meanwhile to just below their maximum),
+// wrap past their maximum, fall back to a low reading and go on rising while
+// the daemon is stopped and started again on the same root.
 //
 // The paths are not listed here: the test asks the daemon for its devices
 // and, of each, for the variables whose records are read as a counter's
 // (sample mode "differential"), and fails on any such variable this test
-// cannot tie to a meter. For each path, over the records of the run:
-//   - the energy of [first, last) equals the energy of [first, b) plus that
-//     of [b, last) for every record date b between;
+// cannot tie to a meter. For each path, over its records from the first
+// rise on:
+//   - the energy of [first, last] equals the energy up to each record date b
+//     plus that from b on;
 //   - it equals what the meter's counter grew by, a fall to a low reading
 //     adding nothing and a wrap adding the way up to the maximum, one count
 //     to 0 and the new reading.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -31,7 +31,6 @@
 #include <string>
 #include <vector>
 
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -397,8 +396,8 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     EXPECT_TRUE(polled()) << d.stderrText();
     EXPECT_TRUE(recordsAfter(std::time(nullptr) + 1)) << d.stderrText();
 
-    // Every record of the run, of every path (a path on the fly answers one
-    // per record of its sources).
+    // Every record of every path from the first rise on (a path on the fly
+    // answers one per record of its sources).
     std::string vars;
     for (const FoundCounterPath& p : paths)
         vars += "var=" + pathsUrlName(p.name) + "&";
@@ -445,6 +444,16 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
                 faults += p.name + " split at " + compactDateOf(b) + ": " + std::to_string(before[p.name]) +
                           " + " + std::to_string(after[p.name]) + " where the whole is " +
                           std::to_string(whole[p.name]) + "\n";
+    }
+    // Beside the faults, each record's increment of the paths they name.
+    for (const FoundCounterPath& p : paths) {
+        if (faults.find(p.name + " ") == std::string::npos)
+            continue;
+        faults += p.name + " by record:";
+        for (const auto& r : pathsRecordValues(all.body, p.name))
+            if (r.first >= first)
+                faults += " " + compactDateOf(r.first).substr(8) + " " + std::to_string(r.second);
+        faults += "\n";
     }
     EXPECT_EQ("", faults);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
