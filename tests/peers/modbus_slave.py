@@ -68,6 +68,17 @@ With "--one-bank" the holding and input registers are one store, as a
 controller whose written registers (function 16) read back through function
 4. FIRST may be decimal or 0x hex.
 
+With "--control" (Modbus/TCP, mode "good") a test steers the slave while it
+runs, as a meter whose counter moves, goes quiet or is replaced: after the
+"PORT n" line it prints "CONTROL m", a second port of 127.0.0.1 that takes one
+command a line and answers each with "OK" (or "ERROR <why>") once it holds:
+  set N FIRST=V,V,...   puts the values into station N's holding and input
+                        registers from FIRST on
+  silent N              station N answers nothing from now on
+  answer N              station N answers again
+A request to a station the slave does not serve, or to a silent one, then
+gets no answer at all (a gateway whose device is off).
+
 Mode "good" (the default) runs pymodbus. Every other mode is a small slave
 of our own over the same frames that misbehaves on purpose:
   exception   answers exception 2 (illegal data address)
@@ -427,12 +438,67 @@ def station_context(station):
     return ModbusSlaveContext(zero_mode=True, **blocks)
 
 
+# The stations "--control" silenced.
+SILENT_STATIONS = set()
+
+
 def pymodbus_context():
     from pymodbus.datastore import ModbusServerContext
+    from pymodbus.exceptions import NoSuchSlaveException
+
+    class SteeredServerContext(ModbusServerContext):
+        def __getitem__(self, slave):
+            if slave in SILENT_STATIONS:
+                raise NoSuchSlaveException("station %d is silent" % slave)
+            return super().__getitem__(slave)
+
     slaves = {STATION: station_context(STATION)}
     for station in EXTRA_STATIONS:
         slaves[station] = station_context(station)
-    return ModbusServerContext(slaves=slaves, single=False)
+    return SteeredServerContext(slaves=slaves, single=False)
+
+
+def control_command(context, line):
+    """One "--control" command applied to the served stations; the answer."""
+    words = line.split()
+    if len(words) < 2 or words[0] not in ("set", "silent", "answer"):
+        return "ERROR unknown command"
+    station = int(words[1], 0)
+    if station not in context.slaves():
+        return "ERROR no station %d" % station
+    if words[0] == "silent":
+        SILENT_STATIONS.add(station)
+    elif words[0] == "answer":
+        SILENT_STATIONS.discard(station)
+    elif len(words) != 3:
+        return "ERROR set takes FIRST=V,V,..."
+    else:
+        _, first, values = parse_setting(words[2], 0xFFFF)
+        slave = context._slaves[station]
+        for store in {id(b): b for b in (slave.store["h"], slave.store["i"])}.values():
+            for offset, value in enumerate(values):
+                store.set_plain(first + offset, value)
+    return "OK"
+
+
+async def serve_control(context):
+    """The "--control" port: prints "CONTROL m" and applies each line."""
+    async def client(reader, writer):
+        while True:
+            line = await reader.readline()
+            if not line:
+                break
+            try:
+                answer = control_command(context, line.decode("ascii", "replace"))
+            except ValueError as error:
+                answer = "ERROR %s" % error
+            writer.write((answer + "\n").encode("ascii"))
+            await writer.drain()
+        writer.close()
+
+    server = await asyncio.start_server(client, "127.0.0.1", 0)
+    print("CONTROL %d" % server.sockets[0].getsockname()[1], flush=True)
+    return server
 
 
 ONE_BANK = [False]
@@ -446,15 +512,19 @@ def framer_class(name, tcp_default):
     return ModbusSocketFramer if tcp_default else ModbusRtuFramer
 
 
-async def pymodbus_tcp(framer):
+async def pymodbus_tcp(framer, control=False):
     from pymodbus.server.async_io import ModbusTcpServer
-    server = ModbusTcpServer(pymodbus_context(), framer=framer,
-                             address=("127.0.0.1", 0), allow_reuse_address=True)
+    context = pymodbus_context()
+    server = ModbusTcpServer(context, framer=framer,
+                             address=("127.0.0.1", 0), allow_reuse_address=True,
+                             ignore_missing_slaves=control)
     if FILE_RECORDS:
         server.decoder.register(file_record_request_class())
     task = asyncio.ensure_future(server.serve_forever())
     await server.serving
     print("PORT %d" % server.server.sockets[0].getsockname()[1], flush=True)
+    if control:
+        await serve_control(context)
     await task
 
 
@@ -784,6 +854,7 @@ def main():
     parser.add_argument("--broadcast", action="store_true")
     parser.add_argument("--file-record", action="append", default=[])
     parser.add_argument("--erase-coil", action="append", default=[])
+    parser.add_argument("--control", action="store_true")
     args = parser.parse_args()
     FILE_RECORDS.extend(parse_file_record(t) for t in args.file_record)
     ERASE_COILS.extend(parse_erase_coil(t) for t in args.erase_coil)
@@ -812,7 +883,7 @@ def main():
         elif args.udp:
             asyncio.run(pymodbus_udp(framer_class(args.framer or "rtu", False)))
         else:
-            asyncio.run(pymodbus_tcp(framer_class(args.framer, True)))
+            asyncio.run(pymodbus_tcp(framer_class(args.framer, True), args.control))
     elif args.rtu:
         own_rtu(args.rtu, args.mode)
     else:

@@ -1,0 +1,460 @@
+// Every path on which the running daemon answers a counter's energy, checked
+// against the meters it comes from. One Modbus/TCP slave (tests/peers,
+// steered through its control port) is a BABA analyser (station 1) and a
+// Generic Modbus meter (station 2); over them the daemon runs a zone, a group
+// of calculated variables that stores its records and one that works them
+// out when asked. While it runs, the meters' counters rise, go silent for
+// longer than a store period (rising meanwhile to just below their maximum),
+// wrap past their maximum, fall back to a low reading and go on rising while
+// the daemon is stopped and started again on the same root.
+//
+// The paths are not listed here: the test asks the daemon for its devices
+// and, of each, for the variables whose records are read as a counter's
+// (sample mode "differential"), and fails on any such variable this test
+// cannot tie to a meter. For each path, over its records from the first
+// rise on:
+//   - the energy of [first, last] equals the energy up to each record date b
+//     plus that from b on;
+//   - it equals what the meter's counter grew by, a fall to a low reading
+//     adding nothing and a wrap adding the way up to the maximum, one count
+//     to 0 and the new reading.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "../drivers/panel_analysers/BabaSlaveFixture.h"
+#include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
+#include "support/CompactDateSeconds.h"
+#include "support/HttpProbe.h"
+#include "support/PeerProcess.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+// Seconds between two stored records: of the devices (the shortest period
+// a device takes) and of the stored group.
+const int kDeviceStoreSeconds = 10;
+const int kGroupStoreSeconds = 5;
+// The Generic Modbus meter's counter wraps past this reading.
+const long long kMeterMaximum = 9999;
+// The analyser's energy counter wraps past this count (its model's).
+const long long kAnalyserMaximum = 999999999;
+// Station numbers of the two meters on the slave.
+const int kAnalyserStation = 1;
+const int kMeterStation = 2;
+
+// A meter's counter as the test steers it, and what it grew by as a meter's
+// own history counts it: a rise adds its difference, a fall from above 98 %
+// of the maximum wraps (up to the maximum, one count to 0, then the new
+// reading) and any other fall is a reset that adds nothing.
+struct SteeredCounter {
+    int station;
+    int firstRegister;
+    int registers;
+    long long maximum;
+    long long reading;
+    long long growth = 0;
+
+    void moveTo(long long next) {
+        if (next >= reading)
+            growth += next - reading;
+        else if (reading > 0.98 * maximum)
+            growth += (maximum - reading) + 1 + next;
+        reading = next;
+    }
+    std::string setCommand() const {
+        std::string words = "set " + std::to_string(station) + " " + std::to_string(firstRegister) + "=";
+        if (registers == 2)
+            words += std::to_string((reading >> 16) & 0xFFFF) + ",";
+        return words + std::to_string(reading & 0xFFFF) + "\n";
+    }
+};
+
+// The slave's control port: one command a line, each answered "OK".
+class SlaveControl {
+public:
+    explicit SlaveControl(int port) : m_fd(daemonConnect(port)) {
+        // An answer that does not come ends the wait for it.
+        timeval ceiling{ceilingMs(30000) / 1000, 0};
+        if (m_fd >= 0)
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &ceiling, sizeof ceiling);
+    }
+    ~SlaveControl() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SlaveControl(const SlaveControl&) = delete;
+    SlaveControl& operator=(const SlaveControl&) = delete;
+
+    // Sends the command; its answer line.
+    std::string send(const std::string& command) {
+        if (m_fd < 0 || !daemonSendAll(m_fd, command))
+            return "no control connection";
+        std::string line;
+        char c = 0;
+        while (::recv(m_fd, &c, 1, 0) == 1 && c != '\n')
+            line += c;
+        return line;
+    }
+
+private:
+    int m_fd;
+};
+
+// The meters' counters: the analyser's active energy, which the test moves,
+// its inductive and capacitive energies, which hold their readings, and the
+// Generic Modbus meter's active energy, which the test moves.
+enum CounterId { kAnalyserActive, kAnalyserInductive, kAnalyserCapacitive, kMeterActive, kCounterCount };
+
+// Which counter a path's energy comes from, by device name and variable id,
+// and how many of the path's units one count of the counter is.
+struct PathSource {
+    const char* device;
+    const char* variable;
+    CounterId counter;
+    double unitsPerCount;
+};
+
+// The paths this test can check. A counter the daemon answers that is not
+// here fails the test: a new path needs its meter named here.
+const PathSource kPathSources[] = {
+    {"Analyser", "AE", kAnalyserActive, 0.001},        {"Analyser", "IE", kAnalyserInductive, 0.001},
+    {"Analyser", "CE", kAnalyserCapacitive, 0.001},    {"Meter", "EA", kMeterActive, 1.0},
+    {"R$ZONE_Site", "AE", kAnalyserActive, 0.001},     {"R$ZONE_Site", "IE", kAnalyserInductive, 0.001},
+    {"R$ZONE_Site", "CE", kAnalyserCapacitive, 0.001}, {"R$CAL_Stored", "E", kMeterActive, 1.0},
+    {"R$CAL_OnTheFly", "E", kMeterActive, 1.0},        {"R$CAL_OnTheFly", "R", kMeterActive, 1.0},
+};
+
+std::string pathsApplication(int port) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+           "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+           "<device><id>L1</id><driver>COM_MBTCP</driver><name>Line</name><address>127.0.0.1</address>"
+           "<socket>" +
+           std::to_string(port) +
+           "</socket><socketCfg>30718</socketCfg><childDevices>"
+           "<childDevice><id>DA</id><driver>BABA</driver><name>Analyser</name><stNum>1</stNum>"
+           "<savePeriod>" +
+           std::to_string(kDeviceStoreSeconds) +
+           "</savePeriod></childDevice>"
+           "<childDevice><id>DM</id><driver>GMODBUS</driver><name>Meter</name><stNum>2</stNum>"
+           "<savePeriod>" +
+           std::to_string(kDeviceStoreSeconds) +
+           "</savePeriod><variables><variable><id>EA</id><name>Active energy</name><type>NUMERIC</type>"
+           "<registers>1</registers><initAddress>8</initAddress><functionCode>3</functionCode>"
+           "<units>#WH</units><isCounter>T</isCounter><counterMaxValue>" +
+           std::to_string(kMeterMaximum) +
+           "</counterMaxValue><sampleMode>LAST</sampleMode><save>T</save><varCode>8</varCode></variable>"
+           "<variable><id>EAR</id><name>Active energy "
+           "reading</name><type>NUMERIC</type><registers>1</registers>"
+           "<initAddress>8</initAddress><functionCode>3</functionCode><units>#WH</units>"
+           "<sampleMode>LAST</sampleMode><save>T</save><varCode>9</varCode></variable>"
+           "</variables></childDevice></childDevices></device></commSystem><deviceGroups/><viewSetups/>"
+           "<unitSetups/><preferences/></main>";
+}
+
+// A group that stores its records every store period, its counter beside a
+// constant that is stored whatever the meter answers, and one worked out
+// from the meter's records when asked: its counter over the meter's counter
+// and over the meter's plain reading of the same register.
+std::string pathsCalculations() {
+    char period[32];
+    std::snprintf(period, sizeof period, "%.6f", kGroupStoreSeconds / 60.0);
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><main>"
+                       "<variablesGroup><id>Stored</id><name>Stored</name><save>T</save><savePeriod>") +
+           period +
+           "</savePeriod><variables>"
+           "<variable><name>E</name><value>[Meter.EA]</value><isCounter>T</isCounter><counterMaxValue>" +
+           std::to_string(kMeterMaximum) +
+           "</counterMaxValue><units>#WH</units><stdCode>1</stdCode></variable>"
+           "<variable><name>K</name><value>1</value><units>#W</units><stdCode>2</stdCode></variable>"
+           "</variables></variablesGroup>"
+           "<variablesGroup><id>OnTheFly</id><name>OnTheFly</name><save>F</save><variables>"
+           "<variable><name>E</name><value>[Meter.EA]</value><isCounter>T</isCounter><counterMaxValue>" +
+           std::to_string(kMeterMaximum) +
+           "</counterMaxValue><units>#WH</units></variable>"
+           "<variable><name>R</name><value>[Meter.EAR]</value><isCounter>T</isCounter><counterMaxValue>" +
+           std::to_string(kMeterMaximum) +
+           "</counterMaxValue><units>#WH</units></variable>"
+           "</variables></variablesGroup></main>";
+}
+
+const char kPathsZones[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><zones><zone><id>ZSite</id><name>Site</name>"
+    "<devices><device><id>DA</id><driver>BABA</driver></device></devices></zone></zones>";
+
+std::string pathsUrlName(const std::string& name) {
+    return name.rfind("R$", 0) == 0 ? "R%24" + name.substr(2) : name;
+}
+
+// The values of one variable in a records answer, by record date (seconds).
+std::map<long long, double> pathsRecordValues(const std::string& body, const std::string& variable) {
+    std::map<long long, double> out;
+    static const std::regex record("<record>([\\s\\S]*?)</record>");
+    static const std::regex date("<dateTime>([0-9]+)</dateTime>");
+    static const std::regex field("<field><id>([^<]*)</id><value>([^<]*)</value>");
+    for (std::sregex_iterator r(body.begin(), body.end(), record), end; r != end; ++r) {
+        const std::string text = (*r)[1];
+        std::smatch when;
+        if (!std::regex_search(text, when, date))
+            continue;
+        for (std::sregex_iterator f(text.begin(), text.end(), field); f != end; ++f)
+            if ((*f)[1] == variable)
+                out[compactDateSeconds(when[1])] += std::atof(std::string((*f)[2]).c_str());
+    }
+    return out;
+}
+
+// One counter path found in the daemon's answers and its meter.
+struct FoundCounterPath {
+    std::string name; // "Device.Variable"
+    const PathSource* source;
+};
+
+} // namespace
+
+TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWrapAndStop) {
+    DaemonFixture d;
+    std::vector<std::string> slaveArgs = {
+        "/usr/bin/python3", modbusSlaveScript(), "--tcp",
+        "--control",        "--station",         std::to_string(kMeterStation)};
+    for (const std::string& a : BabaFixture().args(d.at("slave.log")))
+        slaveArgs.push_back(a);
+    std::unique_ptr<PeerProcess> slave;
+    const int slavePort = daemonStartTcpSlave(slave, slaveArgs);
+    ASSERT_GT(slavePort, 0);
+    const std::string controlLine = slave->readLine(60000);
+    ASSERT_EQ(0u, controlLine.rfind("CONTROL ", 0)) << slave->errorOutput();
+    SlaveControl control(std::stoi(controlLine.substr(8)));
+
+    // The analyser's registers as its fixture lays them out: active,
+    // inductive and capacitive energy from register 60 on.
+    SteeredCounter counters[kCounterCount] = {{kAnalyserStation, 60, 2, kAnalyserMaximum, 100000},
+                                              {kAnalyserStation, 62, 2, kAnalyserMaximum, 100},
+                                              {kAnalyserStation, 64, 2, kAnalyserMaximum, 200},
+                                              {kMeterStation, 8, 1, kMeterMaximum, 1000}};
+    SteeredCounter& analyser = counters[kAnalyserActive];
+    SteeredCounter& meter = counters[kMeterActive];
+    for (const SteeredCounter& c : counters)
+        ASSERT_EQ("OK", control.send(c.setCommand()));
+    const int stations[] = {kAnalyserStation, kMeterStation};
+
+    d.root().write("mnt/f1/Cfg/default.xcfg", pathsApplication(slavePort));
+    d.root().write("mnt/f1/Cfg/default.xcal", pathsCalculations());
+    d.root().write("mnt/f1/Cfg/zones.xcfg", kPathsZones);
+    pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+
+    auto get = [&](const std::string& request) {
+        return curlAnswer({"--max-time", "60", "--digest"},
+                          "http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + request);
+    };
+
+    // The paths: every variable of every device the daemon lists, its
+    // virtual devices included, whose records are read as a counter's.
+    const HttpAnswer devices = get("user/devices.xml?info=ALL");
+    ASSERT_EQ(200, devices.status) << devices.body;
+    std::vector<FoundCounterPath> paths;
+    std::set<const PathSource*> tied;
+    static const std::regex deviceName("<id>([^<]*)</id>");
+    static const std::regex variable("<var>([\\s\\S]*?)</var>");
+    static const std::regex variableId("<idEx>([^<]*)</idEx>");
+    for (std::sregex_iterator n(devices.body.begin(), devices.body.end(), deviceName), end; n != end; ++n) {
+        const std::string device = (*n)[1];
+        const HttpAnswer info = get("user/varInfo.xml?id=" + pathsUrlName(device));
+        ASSERT_EQ(200, info.status) << device << ": " << info.body;
+        for (std::sregex_iterator v(info.body.begin(), info.body.end(), variable); v != end; ++v) {
+            const std::string text = (*v)[1];
+            std::smatch id;
+            if (text.find("<sampleMode>differential</sampleMode>") == std::string::npos ||
+                !std::regex_search(text, id, variableId))
+                continue;
+            const std::string name = id[1];
+            const PathSource* source = nullptr;
+            for (const PathSource& s : kPathSources)
+                if (name == std::string(s.device) + "." + s.variable)
+                    source = &s;
+            EXPECT_NE(nullptr, source)
+                << "the daemon answers the counter " << name << ", which this test ties to no meter";
+            if (source) {
+                paths.push_back({name, source});
+                tied.insert(source);
+            }
+        }
+    }
+    for (const PathSource& s : kPathSources)
+        EXPECT_EQ(1u, tied.count(&s))
+            << s.device << "." << s.variable << " is not among the daemon's counters";
+    ASSERT_FALSE(paths.empty());
+    std::string pathNames;
+    for (const FoundCounterPath& p : paths)
+        pathNames += " " + p.name;
+    std::printf("counter paths:%s\n", pathNames.c_str());
+    std::fflush(stdout);
+
+    const std::time_t started = std::time(nullptr);
+    const std::string from = compactDateOf(started - 3600);
+    // The newest record date of a stored variable; 0 when it has none.
+    auto newestRecord = [&](const std::string& name) {
+        const HttpAnswer a = get("user/records.xml?var=" + pathsUrlName(name) + "&period=FILE&begin=" + from +
+                                 "&end=" + compactDateOf(std::time(nullptr) + 3600));
+        const std::map<long long, double> values = pathsRecordValues(a.body, name);
+        return values.empty() ? 0LL : values.rbegin()->first;
+    };
+    const std::vector<std::string> stored = {"Analyser.AE", "Meter.EA", "R$CAL_Stored.K"};
+    // Waits until every stored variable has a record dated after the moment
+    // (a record's row is its period's start).
+    auto recordsAfter = [&](long long moment) {
+        return waitUntil(
+            [&] {
+                for (const std::string& name : stored)
+                    if (newestRecord(name) +
+                            (name.rfind("R$", 0) == 0 ? kGroupStoreSeconds : kDeviceStoreSeconds) <=
+                        moment)
+                        return false;
+                return true;
+            },
+            120000);
+    };
+    // Waits until the daemon shows the steered readings of both meters.
+    auto polled = [&] {
+        return waitUntil(
+            [&] {
+                const HttpAnswer a = get("user/values.xml?var=Analyser.AE&var=Meter.EA");
+                static const std::regex value("<id>([^<]*)</id>[\\s\\S]*?<value>([^<]*)</value>");
+                std::map<std::string, double> live;
+                for (std::sregex_iterator v(a.body.begin(), a.body.end(), value), end; v != end; ++v)
+                    live[(*v)[1]] = std::atof(std::string((*v)[2]).c_str());
+                return live.count("Analyser.AE") && live.count("Meter.EA") &&
+                       std::fabs(live["Analyser.AE"] - analyser.reading * 0.001) < 1e-3 &&
+                       live["Meter.EA"] == meter.reading;
+            },
+            60000);
+    };
+    auto steer = [&](long long analyserReading, long long meterReading) {
+        analyser.moveTo(analyserReading);
+        meter.moveTo(meterReading);
+        for (const SteeredCounter& c : counters)
+            EXPECT_EQ("OK", control.send(c.setCommand()));
+    };
+    // Moves the meters' counters and waits until the daemon polled the new
+    // readings and stored a record after that (the stored group works its
+    // formulas out again within a second).
+    auto step = [&](long long analyserReading, long long meterReading) {
+        steer(analyserReading, meterReading);
+        EXPECT_TRUE(polled()) << get("user/values.xml?var=Analyser.AE&var=Meter.EA").body << d.stderrText();
+        EXPECT_TRUE(recordsAfter(std::time(nullptr) + 1)) << d.stderrText();
+    };
+
+    // The first readings, then a rise and a record of it: from there on
+    // every path's counter has a reading (a calculated counter has none
+    // until its formula first rises), and the check counts what the meters
+    // grow by from there.
+    ASSERT_TRUE(polled()) << get("user/values.xml?var=Analyser.AE&var=Meter.EA").body << d.stderrText();
+    step(100500, 1500);
+    const long long checkedFrom = std::time(nullptr);
+    for (SteeredCounter& c : counters)
+        c.growth = 0;
+    // A gap: both meters silent for longer than a device's store period,
+    // rising meanwhile to just below their maximum. The devices store no
+    // record meanwhile; the stored group goes on.
+    for (int station : stations)
+        ASSERT_EQ("OK", control.send("silent " + std::to_string(station) + "\n"));
+    const long long silent = std::time(nullptr);
+    steer(kAnalyserMaximum - 9, kMeterMaximum - 9);
+    // A stored group's record dated a whole device period after the
+    // silence began.
+    EXPECT_TRUE(waitUntil(
+        [&] { return newestRecord("R$CAL_Stored.K") + kGroupStoreSeconds > silent + kDeviceStoreSeconds; },
+        120000))
+        << d.stderrText();
+    for (int station : stations)
+        ASSERT_EQ("OK", control.send("answer " + std::to_string(station) + "\n"));
+    EXPECT_TRUE(polled()) << d.stderrText();
+    EXPECT_TRUE(recordsAfter(std::time(nullptr) + 1)) << d.stderrText();
+    // A wrap past the maximum, then a reset to a lower reading.
+    step(30, 30);
+    step(20, 20);
+    // A stop: the meters go on while the daemon is down.
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+    steer(520, 520);
+    pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    EXPECT_TRUE(polled()) << d.stderrText();
+    EXPECT_TRUE(recordsAfter(std::time(nullptr) + 1)) << d.stderrText();
+
+    // Every record of every path from the first rise on (a path on the fly
+    // answers one per record of its sources).
+    std::string vars;
+    for (const FoundCounterPath& p : paths)
+        vars += "var=" + pathsUrlName(p.name) + "&";
+    const HttpAnswer all = get("user/records.xml?" + vars + "period=FILE&begin=" + from +
+                               "&end=" + compactDateOf(std::time(nullptr) + 3600));
+    ASSERT_EQ(200, all.status) << all.body;
+    std::set<long long> dates;
+    for (const FoundCounterPath& p : paths)
+        for (const auto& r : pathsRecordValues(all.body, p.name))
+            if (r.first >= checkedFrom)
+                dates.insert(r.first);
+    ASSERT_GE(dates.size(), 3u) << all.body;
+    const long long first = *dates.begin();
+    // Up to and with the last record.
+    const long long last = *dates.rbegin() + 1;
+    // The energy of each path over [begin, end), one value for the span.
+    auto energies = [&](long long begin, long long end) {
+        const HttpAnswer a = get("user/records.xml?" + vars + "period=ALL&begin=" + compactDateOf(begin) +
+                                 "&end=" + compactDateOf(end));
+        EXPECT_EQ(200, a.status) << a.body;
+        std::map<std::string, double> out;
+        for (const FoundCounterPath& p : paths)
+            for (const auto& r : pathsRecordValues(a.body, p.name))
+                out[p.name] += r.second;
+        return out;
+    };
+    auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b)); };
+    std::map<std::string, double> whole = energies(first, last);
+    std::string faults;
+    for (const FoundCounterPath& p : paths) {
+        const double due = counters[p.source->counter].growth * p.source->unitsPerCount;
+        if (!same(whole[p.name], due))
+            faults += p.name + " [" + compactDateOf(first) + ", " + compactDateOf(last) +
+                      "): " + std::to_string(whole[p.name]) + " where its meter grew " + std::to_string(due) +
+                      "\n";
+    }
+    for (long long b : dates) {
+        if (b <= first || b >= last)
+            continue;
+        std::map<std::string, double> before = energies(first, b);
+        std::map<std::string, double> after = energies(b, last);
+        for (const FoundCounterPath& p : paths)
+            if (!same(before[p.name] + after[p.name], whole[p.name]))
+                faults += p.name + " split at " + compactDateOf(b) + ": " + std::to_string(before[p.name]) +
+                          " + " + std::to_string(after[p.name]) + " where the whole is " +
+                          std::to_string(whole[p.name]) + "\n";
+    }
+    // Beside the faults, each record's increment of the paths they name.
+    for (const FoundCounterPath& p : paths) {
+        if (faults.find(p.name + " ") == std::string::npos)
+            continue;
+        faults += p.name + " by record:";
+        for (const auto& r : pathsRecordValues(all.body, p.name))
+            if (r.first >= first)
+                faults += " " + compactDateOf(r.first).substr(8) + " " + std::to_string(r.second);
+        faults += "\n";
+    }
+    EXPECT_EQ("", faults);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
