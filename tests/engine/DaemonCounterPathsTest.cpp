@@ -169,7 +169,9 @@ std::string pathsApplication(int port) {
 // A group that stores its records every store period, its counter beside a
 // constant that is stored whatever the meter answers, and one worked out
 // from the meter's records when asked: its counter over the meter's counter
-// and over the meter's plain reading of the same register.
+// and over the meter's plain reading of the same register. The counters
+// count whole units, as their meter does: one unit (their last decimal) is
+// the step from their maximum to 0.
 std::string pathsCalculations() {
     char period[32];
     std::snprintf(period, sizeof period, "%.6f", kGroupStoreSeconds / 60.0);
@@ -179,16 +181,16 @@ std::string pathsCalculations() {
            "</savePeriod><variables>"
            "<variable><name>E</name><value>[Meter.EA]</value><isCounter>T</isCounter><counterMaxValue>" +
            std::to_string(kMeterMaximum) +
-           "</counterMaxValue><units>#WH</units><stdCode>1</stdCode></variable>"
+           "</counterMaxValue><units>#WH</units><userDecimals>0</userDecimals><stdCode>1</stdCode></variable>"
            "<variable><name>K</name><value>1</value><units>#W</units><stdCode>2</stdCode></variable>"
            "</variables></variablesGroup>"
            "<variablesGroup><id>OnTheFly</id><name>OnTheFly</name><save>F</save><variables>"
            "<variable><name>E</name><value>[Meter.EA]</value><isCounter>T</isCounter><counterMaxValue>" +
            std::to_string(kMeterMaximum) +
-           "</counterMaxValue><units>#WH</units></variable>"
+           "</counterMaxValue><units>#WH</units><userDecimals>0</userDecimals></variable>"
            "<variable><name>R</name><value>[Meter.EAR]</value><isCounter>T</isCounter><counterMaxValue>" +
            std::to_string(kMeterMaximum) +
-           "</counterMaxValue><units>#WH</units></variable>"
+           "</counterMaxValue><units>#WH</units><userDecimals>0</userDecimals></variable>"
            "</variables></variablesGroup></main>";
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cfloat>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -1006,7 +1007,8 @@ bool calCounterReaches(XCDriverVirtualCalculatedVariables& group, double value, 
             XCVSVariableCounter* counter = static_cast<XCVSVariableCounter*>(group.findVariable(L"E"));
             double current = 0.0;
             counter->getValueDouble(current);
-            return counter->getValueStatus() != 0 && current == value && counter->getLastReading() == reading;
+            return counter->getValueStatus() != 0 && std::fabs(current - value) < 1e-9 &&
+                   counter->getLastReading() == reading;
         },
         10000);
 }
@@ -1026,8 +1028,8 @@ TEST_F(CalculatedVariablesTest, AStoredCounterResumesWithWhatItsFormulaGrewByWhi
         // Stopped at 15 with the reading 36, then 50: 14 more.
         {"growth", "", 50, 29},
         {"unchanged", "", 36, 15},
-        // 15 + 14 passes 20: it begins again from 0.
-        {"wrap", "20", 50, 9},
+        // 15 + 14 passes 20: 20 and one unit (0.001) make 0.
+        {"wrap", "20", 50, 8.999},
         // The reading fell: the source began again, its reading is the value.
         {"reset", "", 4, 4},
     };
@@ -1136,10 +1138,11 @@ TEST_F(CalculatedVariablesTest, AForcedStoredCounterGoesOnFromTheForcedValueAfte
     ASSERT_TRUE(calCounterReaches(*group, 10.0, 31.0));
     group->onSecondTick(calAt(2024, 3, 15, 10, 1, 0));
     ASSERT_TRUE(group->forceVariableDouble(group->findVariable(L"E")->getCode(), 100.0));
-    // The forced value, then its first growth from the next reading.
-    ASSERT_TRUE(waitUntil([&] { return number(*group, L"E") == 100.0; }, 10000)) << number(*group, L"E");
+    // The forced value with the next reading as its reference, then its
+    // first growth.
+    ASSERT_TRUE(calCounterReaches(*group, 100.0, 31.0)) << number(*group, L"E");
     setValue(device, kCodeV1, 33.0);
-    ASSERT_TRUE(waitUntil([&] { return number(*group, L"E") == 102.0; }, 10000)) << number(*group, L"E");
+    ASSERT_TRUE(calCounterReaches(*group, 102.0, 33.0)) << number(*group, L"E");
     // A crash now: the file as the force left it (the stop below writes
     // it again).
     const std::string kept = scratch.read("cfg/G1.xcal.xaux");

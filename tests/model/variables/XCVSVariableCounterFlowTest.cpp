@@ -69,7 +69,7 @@ TEST(XCVSVariableCounter, Sequences) {
             if (std::isnan(c.readings[i].value))
                 EXPECT_TRUE(std::isnan(got)) << c.what << " reading " << i << " gave " << got;
             else
-                EXPECT_DOUBLE_EQ(got, c.readings[i].value) << c.what << " reading " << i;
+                EXPECT_NEAR(got, c.readings[i].value, 1e-9) << c.what << " reading " << i;
         }
     }
 }
