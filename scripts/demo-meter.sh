@@ -23,7 +23,7 @@ start_demo_meter() {
     METER_PID=$!
     meter_tries=0
     while [ -z "$METER_PORT" ] && [ $meter_tries -lt 600 ] && kill -0 "$METER_PID" 2>/dev/null; do
-        METER_PORT=$(sed -n 's/^PORT \([0-9]*\)$/\1/p' "$meter_root/meter.out")
+        METER_PORT=$(sed -n 's/^PORT \([0-9]*\)$/\1/p' "$meter_root/meter.out" 2>/dev/null)
         [ -n "$METER_PORT" ] || {
             meter_tries=$((meter_tries + 1))
             sleep 0.1

@@ -23,7 +23,10 @@ bool XCVSVariableCounter::setValueDouble(double x) {
         return true;
     }
     // A falling reading from near the maximum wrapped, by the rule the
-    // history readers follow; any other fall is a restart of what it reads.
+    // history readers follow; any other fall is a restart of what it reads,
+    // which adds nothing: the value stays and the reading is the reference
+    // (taking the reading as the value would make the value jump, and its
+    // records count the jump as energy).
     RunningTotalRollover rollover;
     rollover.maximum = m_maximum < DBL_MAX ? m_maximum : 0.0;
     rollover.unit = unit();
@@ -37,8 +40,6 @@ bool XCVSVariableCounter::setValueDouble(double x) {
         // Past the maximum the value begins again: the maximum and one unit
         // make 0, as a reader of its records counts it.
         XCVSVariable::setValueDouble(sum > m_maximum ? std::max(0.0, sum - m_maximum - rollover.unit) : sum);
-    } else if (x < m_lastReading) {
-        XCVSVariable::setValueDouble(x);
     }
     m_lastReading = x;
     return true;

@@ -9,8 +9,8 @@
 // below the previous one wrapped when the previous one was above 98 % of
 // the maximum and adds the way up to it, one unit and the reading, as the
 // history readers count it (RunningTotal); any other falling reading (the
-// device counter restarted) is taken as it is. The first reading only
-// becomes the reference. It reads a running total (setReadsRunningTotal).
+// device counter restarted) adds nothing and becomes the reference. The
+// first reading only becomes the reference. It reads a running total (setReadsRunningTotal).
 class XCVSVariableCounter : public XCVSVariable {
 public:
     XCVSVariableCounter(const wchar_t* name, uint32_t code, const wchar_t* description);

@@ -1030,8 +1030,8 @@ TEST_F(CalculatedVariablesTest, AStoredCounterResumesWithWhatItsFormulaGrewByWhi
         {"unchanged", "", 36, 15},
         // 15 + 14 passes 20: 20 and one unit (0.001) make 0.
         {"wrap", "20", 50, 8.999},
-        // The reading fell: the source began again, its reading is the value.
-        {"reset", "", 4, 4},
+        // The reading fell: the source began again, which adds nothing.
+        {"reset", "", 4, 15},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

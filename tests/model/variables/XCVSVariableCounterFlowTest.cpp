@@ -44,7 +44,9 @@ TEST(XCVSVariableCounter, Sequences) {
         {"first reading feeds nothing, growth accumulates",
          1e300,
          {{100, NaN}, {110, 10}, {110, 10}, {125, 25}, {126.5, 26.5}}},
-        {"a smaller reading is taken as it is", 1e300, {{50, NaN}, {40, 40}, {45, 45}}},
+        // The source restarted: nothing is added, the reading is the
+        // reference.
+        {"a smaller reading adds nothing", 1e300, {{50, NaN}, {60, 10}, {40, 10}, {45, 15}}},
         // The maximum and one unit (the third decimal) make 0, as a reader of
         // its records counts the fall.
         {"wraps once past the maximum",
@@ -54,7 +56,7 @@ TEST(XCVSVariableCounter, Sequences) {
         // the maximum to 3, 1 + 0.001 + 3 more; from lower down, a restart.
         {"a reading falling from near the maximum wrapped",
          100,
-         {{90, NaN}, {99, 9}, {3, 13.001}, {5, 15.001}, {2, 2}}},
+         {{90, NaN}, {99, 9}, {3, 13.001}, {5, 15.001}, {2, 15.001}, {4, 17.001}}},
         {"a NaN reading only becomes the last reading",
          1e300,
          {{10, NaN}, {20, 10}, {NaN, 10}, {30, 10}, {35, 15}}},
