@@ -649,11 +649,16 @@ void XCDriverVirtualCalculatedVariables::loadInitialCounterValues() {
         getDataFilePath(path, kPathSize, dataFileMonth(now, -back), kStdKind);
         return path[0] != L'\0' && file.open(XCWString(path), true) == 1;
     };
+    // The newest file with a record, left open.
     XCDateTime lastRecord;
-    for (int back = 0; m_save && back < kCounterSearchMonths && !lastRecord.isValid(); ++back) {
-        XCVirtualFile file;
-        if (monthFile(back, file) && file.lastRecordDate().isValid())
-            lastRecord = file.lastRecordDate();
+    XCVirtualFile newest;
+    int newestBack = 0;
+    for (; m_save && newestBack < kCounterSearchMonths; ++newestBack) {
+        if (monthFile(newestBack, newest) && newest.lastRecordDate().isValid()) {
+            lastRecord = newest.lastRecordDate();
+            break;
+        }
+        newest.close();
     }
 
     std::lock_guard<std::mutex> guard(m_auxiliaryMutex);
@@ -664,7 +669,7 @@ void XCDriverVirtualCalculatedVariables::loadInitialCounterValues() {
     // the run that wrote every record: going on from them counts what the
     // formula grew by since, once. Kept before a record they did not see,
     // or for another formula, they are not used.
-    std::map<int32_t, double> stored;
+    std::vector<int32_t> codes;
     for (Initial& initial : counters) {
         const XmlNode* element =
             m_save ? findCounterElement(kept.getRoot(), initial.counter->getName()) : nullptr;
@@ -679,27 +684,23 @@ void XCDriverVirtualCalculatedVariables::loadInitialCounterValues() {
                 !parseKeptNumber(calText(*element, L"reading"), initial.reading))
                 initial.reading = XCVSVariable::kNoReading;
         } else if (initial.counter->getStoreInfo() != nullptr && lastRecord.isValid()) {
-            stored[initial.counter->getStoreInfo()->getStoreCode()] = XCVirtualFile::kNoValue;
+            codes.push_back(initial.counter->getStoreInfo()->getStoreCode());
         }
     }
     // The last stored value of the others: the last record that holds it
-    // (a record may lack a value its formula could not give).
-    size_t missing = stored.size();
-    for (int back = 0; missing > 0 && back < kCounterSearchMonths; ++back) {
-        XCVirtualFile file;
-        if (!monthFile(back, file))
-            continue;
-        for (int i = file.recordCount() - 1; missing > 0 && i >= 0; --i) {
-            if (!file.readRecord(i))
-                continue;
-            for (auto& code : stored) {
-                if (code.second != XCVirtualFile::kNoValue)
-                    continue;
-                code.second = file.getValue(code.first);
-                if (code.second != XCVirtualFile::kNoValue)
-                    --missing;
-            }
-        }
+    // (a record may lack a value its formula could not give), by the
+    // readers' own search back through the records and the months before.
+    std::map<int32_t, double> stored;
+    if (!codes.empty()) {
+        const std::vector<double> last = virtualFileReadingsBefore(
+            newest, newest.recordCount(), codes, kCounterSearchMonths - 1 - newestBack, [&](int back) {
+                wchar_t path[kPathSize];
+                getDataFilePath(path, kPathSize, dataFileMonth(now, -(newestBack + back)), kStdKind);
+                return XCWString(path);
+            });
+        for (size_t k = 0; k < codes.size(); ++k)
+            if (!std::isnan(last[k]))
+                stored[codes[k]] = last[k];
     }
 
     CSyncLock lock(&driverMutex);
@@ -712,8 +713,7 @@ void XCDriverVirtualCalculatedVariables::loadInitialCounterValues() {
         }
         const XCVSStoreInfo* store = initial.counter->getStoreInfo();
         const auto found = store != nullptr ? stored.find(store->getStoreCode()) : stored.end();
-        initial.counter->restart(
-            found != stored.end() && found->second != XCVirtualFile::kNoValue ? found->second : 0.0);
+        initial.counter->restart(found != stored.end() ? found->second : 0.0);
     }
     m_lastRecordDate = lastRecord;
     m_countersRunning = m_save;
