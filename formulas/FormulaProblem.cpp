@@ -7,6 +7,7 @@
 #include "drivers/framework/XCDriverVariable.h"
 #include "formulas/XCEvaluator.h"
 #include "formulas/XCToken.h"
+#include "formulas/XCTokenProducer.h"
 #include "foundation/sys/logMessage.h"
 
 namespace {
@@ -59,6 +60,83 @@ XCWString compileProblem(XCEvaluator& evaluator, const XCWString& text, bool qua
     return why;
 }
 
+bool isNameLetter(wchar_t c) {
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+}
+
+bool isNameChar(wchar_t c) {
+    return isNameLetter(c) || (c >= L'0' && c <= L'9') || c == L'_';
+}
+
+// A character of a variable name as written between square brackets
+// ("R$CAL_Site.E").
+bool isReferenceChar(wchar_t c) {
+    return isNameChar(c) || c == L'$' || c == L'.';
+}
+
+// Whether the position lies between square brackets (outside texts in
+// double quotes): there a name is a variable's, whatever it holds.
+bool insideBrackets(const XCWString& text, int32_t position) {
+    bool bracket = false;
+    bool quoted = false;
+    for (int32_t i = 0; i < position; ++i) {
+        const wchar_t c = text.charAt(i);
+        if (c == L'"' && !bracket)
+            quoted = !quoted;
+        else if (c == L'[' && !quoted)
+            bracket = true;
+        else if (c == L']' && !quoted)
+            bracket = false;
+    }
+    return bracket;
+}
+
+// The characters [from, to) of the text between two literals.
+XCWString framed(const wchar_t* before, const XCWString& text, int32_t from, int32_t to,
+                 const wchar_t* after) {
+    XCWString part;
+    part.assignChars(text.data() + from, to - from);
+    XCWString out(before);
+    out.append(part);
+    out.append(after);
+    return out;
+}
+
+// What a broken syntax most likely means, from the text around where it
+// breaks: a variable written without its square brackets ("Meter.PT*2"
+// breaks at the dot, "R$CAL_Site.E" at the '$'), or a name the language does
+// not know used as a function ("sqrtt(" breaks at the bracket). Empty when
+// neither holds.
+XCWString syntaxHint(const XCWString& text, int32_t position) {
+    if (insideBrackets(text, position))
+        return XCWString();
+    int32_t start = position;
+    while (start > 0 && isReferenceChar(text.charAt(start - 1)))
+        --start;
+    int32_t end = position;
+    while (end < text.length() && isReferenceChar(text.charAt(end)))
+        ++end;
+    const int32_t dot = text.find(L".", start);
+    if (dot > start && dot < end - 1 && isNameLetter(text.charAt(start)))
+        return framed(L"a variable is written in square brackets, '[", text, start, end, L"]'");
+    if (text.charAt(position) != L'(')
+        return XCWString();
+    int32_t wordEnd = position;
+    while (wordEnd > 0 && text.charAt(wordEnd - 1) == L' ')
+        --wordEnd;
+    int32_t wordStart = wordEnd;
+    while (wordStart > 0 && isNameChar(text.charAt(wordStart - 1)))
+        --wordStart;
+    if (wordStart == wordEnd || !isNameLetter(text.charAt(wordStart)))
+        return XCWString();
+    if (wordStart > 0 && isReferenceChar(text.charAt(wordStart - 1)))
+        return XCWString();
+    const XCTokenProducer keywords;
+    if (keywords.keywordCode(text.data() + wordStart, wordEnd - wordStart) >= 0)
+        return XCWString();
+    return framed(L"'", text, wordStart, wordEnd, L"' is no function the formula language knows");
+}
+
 } // namespace
 
 XCWString formulaSyntaxProblem(const XCEvaluator& evaluator) {
@@ -81,6 +159,11 @@ XCWString formulaSyntaxProblem(const XCEvaluator& evaluator) {
     if (position + count < text.length())
         why.append(L"...");
     why.append(L"'");
+    const XCWString hint = syntaxHint(text, position);
+    if (!hint.isEmpty()) {
+        why.append(L": ");
+        why.append(hint);
+    }
     return why;
 }
 

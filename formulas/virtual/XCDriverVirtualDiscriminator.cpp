@@ -152,7 +152,7 @@ int XCDriverVirtualDiscriminator::loadConditions(const XmlNode& root) {
     if (!hasDiscChild(root, L"conditions"))
         return 0;
     uint32_t code = 2;
-    for (const DiscriminatorCondition& condition : m_definition.conditions) {
+    const auto add = [&](const DiscriminatorCondition& condition) {
         STypeRecord names;
         names.name = condition.name;
         addTypeVariables(L"COND.", names, code, 3);
@@ -161,7 +161,16 @@ int XCDriverVirtualDiscriminator::loadConditions(const XmlNode& root) {
         record.expression = condition.expression;
         record.firstCode = names.firstCode;
         m_conditions.push_back(record);
-    }
+    };
+    for (const DiscriminatorCondition& condition : m_definition.conditions)
+        add(condition);
+    // A condition written without its formula is no condition a gate can
+    // use; it is kept here, without a state, so that its first tick names
+    // it ("it is empty") as any other formula that cannot work. A name a
+    // condition with a formula already has keeps that condition's variables.
+    for (const DiscriminatorCondition& condition : m_definition.conditionsWithoutFormula)
+        if (m_definition.findCondition(condition.name) == nullptr)
+            add(condition);
     variables->applyDisplayFormats();
     return 1;
 }

@@ -14,9 +14,9 @@
 // and day types apply now and for how long ("HOUR.<type>." and "DAY.<type>."
 // NAME, STATE, TACT, TDEACT, TREACT); in conditions mode whether each named
 // formula is true and since when ("COND.<name>." NAME, STATE, TACT). A
-// condition whose formula cannot work (a broken syntax, a variable no device
-// has) is named in one line with the definition's file, and has no state
-// until it works, which one line says as well.
+// condition whose formula cannot work (an empty one, a broken syntax, a
+// variable no device has) is named in one line with the definition's file,
+// and has no state until it works, which one line says as well.
 class XCDriverVirtualDiscriminator : public XCDriverVirtual {
 public:
     enum Mode { MODE_NONE = -1, MODE_CALENDAR = 0, MODE_CONDITIONS = 1 };

@@ -52,6 +52,7 @@ void DiscriminatorDefinition::clear() {
     dayTypes.clear();
     calendars.clear();
     conditions.clear();
+    conditionsWithoutFormula.clear();
     m_loaded = false;
 }
 
@@ -203,9 +204,12 @@ void DiscriminatorDefinition::readConditions(const XmlNode& root) {
         condition.expression = discriminatorChildText(**it, L"exp", L"");
         // The id is optional: the driver and the record sets find a
         // condition by its name.
-        if (condition.name.isEmpty() || condition.expression.isEmpty())
+        if (condition.name.isEmpty())
             continue;
-        conditions.push_back(condition);
+        if (condition.expression.isEmpty())
+            conditionsWithoutFormula.push_back(condition);
+        else
+            conditions.push_back(condition);
     }
 }
 

@@ -52,8 +52,10 @@ struct DiscriminatorCondition {
 //
 // Entries that break the rules of the document (a day type without name or
 // id, a slot naming no hour type, a year outside 1999 to 2135, a condition
-// without name or formula) are dropped one by one; the rest is kept. The record sets
-// and the discriminator driver read the same documents through this class.
+// without name or formula) are dropped one by one; the rest is kept. A
+// condition with a name and no formula is kept apart, for the driver to
+// name. The record sets and the discriminator driver read the same
+// documents through this class.
 class DiscriminatorDefinition {
 public:
     enum Type { Slots = 0, Conditions = 1 };
@@ -105,6 +107,10 @@ public:
     std::vector<DiscriminatorDayType> dayTypes;
     std::vector<DiscriminatorCalendar> calendars;
     std::vector<DiscriminatorCondition> conditions;
+    // The conditions with a name and an empty formula, in file order: left
+    // out of conditions (nothing finds them by their name), kept so that the
+    // driver can name them as formulas that cannot work.
+    std::vector<DiscriminatorCondition> conditionsWithoutFormula;
 
 private:
     void readSlots(const XmlNode& root);

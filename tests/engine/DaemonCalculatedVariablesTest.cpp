@@ -222,11 +222,13 @@ TEST(DaemonCalculatedVariables, GroupRecordsEveryMinuteAndKeepsForcedValuesAcros
     XCHostPath::resetRoot();
 }
 
-// Three formulas that cannot work, two of them counters: each is named in
-// one line of the daemon's error output at the start and again at a reload,
+// Formulas that cannot work, two of them counters: each is named in one
+// line of the daemon's error output at the start and again at a reload,
 // answers no value, and its stored records hold none; a working formula
-// of the same group stores its value. A discriminator's condition and an
-// event's that cannot work are named so too.
+// of the same group stores its value. A variable written without its
+// square brackets and an unknown function are named with that mistake. A
+// discriminator's conditions (one without a formula) and an event's that
+// cannot work are named so too.
 TEST(DaemonCalculatedVariables, FormulasThatCannotWorkAreNamedAndStoreNoValue) {
     DaemonFixture d;
     std::unique_ptr<PeerProcess> slave;
@@ -242,13 +244,16 @@ TEST(DaemonCalculatedVariables, FormulasThatCannotWorkAreNamedAndStoreNoValue) {
                    "<variable><name>BAD</name><value>[Meter.V]*/2</value><isCounter>T</isCounter>"
                    "<stdCode>3</stdCode></variable>"
                    "<variable><name>NC</name><value>[Meter.V]*/2</value><stdCode>4</stdCode></variable>"
+                   "<variable><name>DOT</name><value>Meter.V*2</value><stdCode>5</stdCode></variable>"
+                   "<variable><name>FN</name><value>sqrtt([Meter.V])</value><stdCode>6</stdCode></variable>"
                    "</variables></variablesGroup></main>");
     // A discriminator condition and an event condition that cannot work
     // either, read at the same load.
     d.root().write("mnt/f1/Cfg/DI7.Cond.xdct",
                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><discriminator><id>DI7</id><name>Cond</name>"
                    "<type>CONDITIONS</type><conditions><condition><id>1</id><name>High</name>"
-                   "<exp>[Meter.VX]&gt;1</exp></condition></conditions></discriminator>");
+                   "<exp>[Meter.VX]&gt;1</exp></condition><condition><id>2</id><name>Blank</name><exp/>"
+                   "</condition></conditions></discriminator>");
     d.root().write("mnt/f1/Cfg/default.xeve",
                    "<main><eventsGroups/><events><event><id>0F0F0F0F-1111-2222-3333-444455556666</id>"
                    "<name>Over</name><condition>[Meter.V]&gt;&gt;20</condition></event></events></main>");
@@ -264,6 +269,14 @@ TEST(DaemonCalculatedVariables, FormulasThatCannotWorkAreNamedAndStoreNoValue) {
         "cannot work: no device has the variable 'Meter.VX'; the condition has no state\n",
         "/mnt/f1/Cfg/default.xeve: event 'Over', condition: formula '[Meter.V]>>20' cannot work: its syntax "
         "breaks at character 11, at '>20'; the event is not loaded\n",
+        head +
+            "DOT': formula 'Meter.V*2' cannot work: its syntax breaks at character 6, at '.V*2': a variable "
+            "is written in square brackets, '[Meter.V]'; the variable has no value\n",
+        head +
+            "FN': formula 'sqrtt([Meter.V])' cannot work: its syntax breaks at character 6, at "
+            "'([Meter.V])': 'sqrtt' is no function the formula language knows; the variable has no value\n",
+        "/mnt/f1/Cfg/DI7.Cond.xdct: discriminator 'R$DISC_Cond', condition 'Blank': formula '' cannot work: "
+        "it is empty; the condition has no state\n",
     };
     XCDateTime now;
     now.setToNowUtc();
@@ -283,7 +296,7 @@ TEST(DaemonCalculatedVariables, FormulasThatCannotWorkAreNamedAndStoreNoValue) {
         120000))
         << d.stderrText();
     for (const std::string& record : records)
-        for (const char* missing : {" 2=", " 3=", " 4="})
+        for (const char* missing : {" 2=", " 3=", " 4=", " 5=", " 6="})
             EXPECT_EQ(std::string::npos, record.find(missing)) << record;
     const std::string values =
         runProgram(
@@ -316,7 +329,7 @@ TEST(DaemonCalculatedVariables, FormulasThatCannotWorkAreNamedAndStoreNoValue) {
         EXPECT_EQ(2u, occurrences(err, line)) << err;
     // The group's and the event's come with the reload's own work; the
     // discriminator's at its first tick after it.
-    for (const std::string& line : {lines[0], lines[1], lines[2], lines[4]})
+    for (const std::string& line : {lines[0], lines[1], lines[2], lines[4], lines[5], lines[6]})
         EXPECT_LT(err.rfind(line), err.find("Configuration reloaded")) << line << "\n" << err;
     EXPECT_EQ(std::string::npos, err.find("variable 'W'")) << err;
 }

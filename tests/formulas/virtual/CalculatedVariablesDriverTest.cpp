@@ -716,7 +716,8 @@ TEST_F(CalculatedVariablesTest, AFormulaThatCannotWorkIsNamedOnceWithWhy) {
                                     calVariable("A", "[R$CAL_G.B]+1") + calVariable("B", "[R$CAL_G.A]+1") +
                                     calVariable("USES", "[R$CAL_G.BAD]+1") +
                                     calVariable("BACK", "[GOBACK@1:D.V1]+1") + calVariable("EMPTY", "") +
-                                    calVariable("NAMED", "[D.V1]*rate") + calVariable("OK", "[D.V1]*2") +
+                                    calVariable("NAMED", "[D.V1]*rate") + calVariable("DOTTED", "D.V1*2") +
+                                    calVariable("FN", "sqrtt([D.V1])") + calVariable("OK", "[D.V1]*2") +
                                     calVariable("SET", "[D.NOPE]", "<isForced>T</isForced>") +
                                     calVariable("SETBAD", "5+", "<isForced>T</isForced>") +
                                     calVariable("EV", "[D.V1]", "<emptyValue>1+</emptyValue>") +
@@ -761,6 +762,10 @@ TEST_F(CalculatedVariablesTest, AFormulaThatCannotWorkIsNamedOnceWithWhy) {
         {"NAMED",
          "NAMED': formula '[D.V1]*rate' cannot work: 'rate' is no function, and a variable is written "
          "in square brackets; the variable has no value\n"},
+        {"DOTTED", "DOTTED': formula 'D.V1*2' cannot work: its syntax breaks at character 2, at '.V1*2': a "
+                   "variable is written in square brackets, '[D.V1]'; the variable has no value\n"},
+        {"FN", "FN': formula 'sqrtt([D.V1])' cannot work: its syntax breaks at character 6, at '([D.V1])': "
+               "'sqrtt' is no function the formula language knows; the variable has no value\n"},
         {"SETBAD",
          "SETBAD': formula '5+' cannot work: its syntax breaks at its end; the variable has no value "
          "until it is forced\n"},

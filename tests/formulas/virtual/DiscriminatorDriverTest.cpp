@@ -300,6 +300,7 @@ TEST_F(DiscriminatorDriverTest, AConditionThatCannotWorkIsNamedOnceAndHasNoState
                        "<condition><id>1</id><name>bad</name><exp>[LATE.V1]&gt;&gt;1</exp></condition>"
                        "<condition><id>2</id><name>typo</name><exp>[LATE.V1]&gt;1</exp></condition>"
                        "<condition><id>3</id><name>ok</name><exp>1</exp></condition>"
+                       "<condition><id>4</id><name>blank</name><exp></exp></condition>"
                        "</conditions></d>"));
     document.setPath(L"/cfg/7.c.xdct");
     XCDriverVirtualDiscriminator driver;
@@ -334,7 +335,12 @@ TEST_F(DiscriminatorDriverTest, AConditionThatCannotWorkIsNamedOnceAndHasNoState
     EXPECT_EQ(1, countOf(log, "/cfg/7.c.xdct: discriminator 'R$DISC_c', condition 'typo': formula "
                               "'[LATE.V1]>1' works now\n"))
         << log;
+    EXPECT_EQ(1, countOf(log, "/cfg/7.c.xdct: discriminator 'R$DISC_c', condition 'blank': formula '' cannot "
+                              "work: it is empty; the condition has no state\n"))
+        << log;
     EXPECT_EQ(1, countOf(log, "condition 'bad'")) << log;
+    EXPECT_EQ(1, countOf(log, "condition 'blank'")) << log;
+    EXPECT_FALSE(readDisc(driver, L"COND.blank.STATE").hasValue);
     EXPECT_EQ(0, countOf(log, "condition 'ok'")) << log;
     EXPECT_FALSE(readDisc(driver, L"COND.bad.STATE").hasValue);
     EXPECT_EQ(1, readDisc(driver, L"COND.typo.STATE").number);

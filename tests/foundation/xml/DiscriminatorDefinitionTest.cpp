@@ -155,6 +155,9 @@ TEST(DiscriminatorDefinition, ConditionsNeedANameAndAFormulaButNoId) {
     ASSERT_NE(nullptr, d.findCondition(XCWString(L"Wet")));
     EXPECT_EQ(L"M.H > 90", std::wstring(d.findCondition(XCWString(L"Wet"))->expression.data()));
     EXPECT_TRUE(d.conditions[1].id.isEmpty());
+    // The one without a formula is kept apart, for the driver to name.
+    ASSERT_EQ(1u, d.conditionsWithoutFormula.size());
+    EXPECT_EQ(L"Cold", std::wstring(d.conditionsWithoutFormula[0].name.data()));
 }
 
 TEST(DiscriminatorDefinition, NamesThatCouldWidenTheSearchFindNoDocument) {
