@@ -160,7 +160,10 @@ std::string absolutePath(const std::string& path) {
     return std::string(cwd) + "/" + path;
 }
 
-// Reads the pid file; 1 when it names a live process other than this one.
+// Reads the pid file; true when it names a live process other than this
+// one, which two lines say. A file left by a process that has ended (killed
+// without its ordered stop) is taken over in one line; one without a pid is
+// replaced without a word.
 bool pidFileNamesLiveProcess(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "r");
     if (file == nullptr)
@@ -176,12 +179,15 @@ bool pidFileNamesLiveProcess(const std::string& path) {
     if (pid <= 0)
         return false;
     const XCWString widePath = widen(path);
-    logMessage(LogWarning, L"%ls: Already exists", widePath.data());
     // A process of another user (EPERM) is alive as well.
     const bool alive = pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM);
-    if (alive)
-        logMessage(LogWarning, L"%ls: A process with this pid is already running", widePath.data());
-    return alive;
+    if (!alive) {
+        logMessage(LogWarning, L"%ls: left by process %d, which has ended; taken over", widePath.data(), pid);
+        return false;
+    }
+    logMessage(LogWarning, L"%ls: Already exists", widePath.data());
+    logMessage(LogWarning, L"%ls: A process with this pid is already running", widePath.data());
+    return true;
 }
 
 // Writes the process id, replacing the file in one step.

@@ -23,6 +23,7 @@
 #include "support/WaitUntil.h"
 #include "engine/SecurityFiles.h"
 #include "support/RunProgram.h"
+#include "support/TestText.h"
 
 namespace {
 
@@ -143,6 +144,8 @@ TEST(Daemon, RefusesASecondStartOnALivePidFile) {
 
     const int status = d.runToEnd({"-p" + d.at(DaemonFixture::kPidFile)});
     EXPECT_EQ(status, 1);
+    EXPECT_NE(d.stderrText().find(d.at(DaemonFixture::kPidFile) + ": Already exists\n"), std::string::npos)
+        << d.stderrText();
     EXPECT_NE(
         d.stderrText().find(d.at(DaemonFixture::kPidFile) + ": A process with this pid is already running"),
         std::string::npos)
@@ -163,8 +166,36 @@ TEST(Daemon, StaleOrMeaninglessPidFileIsReplaced) {
         d.root().write(DaemonFixture::kPidFile, content);
         const pid_t pid = d.startServing();
         EXPECT_EQ(pidInFile(d), pid) << content << d.stderrText();
+        EXPECT_EQ(d.stderrText().find("Already exists"), std::string::npos) << content << d.stderrText();
         EXPECT_EQ(d.stop(pid), 0) << content;
     }
+}
+
+// A daemon killed outright (no ordered stop) leaves its pid file; the next
+// start takes it over in one line that says whose it was, and serves.
+TEST(Daemon, APidFileLeftByAKilledDaemonIsTakenOver) {
+    DaemonFixture d;
+    const pid_t killed = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    ASSERT_EQ(::kill(killed, SIGKILL), 0);
+    int status = 0;
+    ASSERT_TRUE(d.waitExit(killed, 30000, status));
+    ASSERT_EQ(status, 128 + SIGKILL);
+    ASSERT_EQ(pidInFile(d), killed);
+
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    EXPECT_EQ(pidInFile(d), pid);
+    const std::string err = d.stderrText();
+    const std::string path = d.at(DaemonFixture::kPidFile);
+    EXPECT_EQ(occurrences(err, path + ": left by process " + std::to_string(killed) +
+                                   ", which has ended; taken over\n"),
+              1u)
+        << err;
+    EXPECT_EQ(err.find("Already exists"), std::string::npos) << err;
+    EXPECT_EQ(err.find("already running"), std::string::npos) << err;
+    EXPECT_EQ(d.stop(pid), 0);
+    EXPECT_FALSE(d.root().exists(DaemonFixture::kPidFile));
 }
 
 TEST(Daemon, CommandLineErrorsExitWithOne) {
