@@ -3,7 +3,10 @@
 #
 # start_demo_meter ROOT [ARGS...]: starts the simulated meter
 # (tests/peers/demo_meter.py ARGS, a pymodbus Modbus/TCP slave on a free port
-# of 127.0.0.1) with its output in ROOT/meter.out and ROOT/meter.err, waits
+# of 127.0.0.1) with its output in ROOT/meter.out and ROOT/meter.err and its
+# energy reading kept in ROOT/meter.state (it goes on from the reading of
+# the root's last run, as a real meter does; a new root starts it at
+# 125000 Wh), waits
 # at most 60 s for the port it prints and writes that port into the demo's
 # Modbus/TCP line in the host root ROOT (set_demo_meter_port). Sets
 # METER_PID (the meter's pid, empty when it could not be started) and
@@ -19,7 +22,8 @@ start_demo_meter() {
     meter_root=$1
     shift
     METER_PORT=
-    /usr/bin/python3 tests/peers/demo_meter.py "$@" >"$meter_root/meter.out" 2>"$meter_root/meter.err" &
+    /usr/bin/python3 tests/peers/demo_meter.py --state "$meter_root/meter.state" "$@" \
+        >"$meter_root/meter.out" 2>"$meter_root/meter.err" &
     METER_PID=$!
     meter_tries=0
     while [ -z "$METER_PORT" ] && [ $meter_tries -lt 600 ] && kill -0 "$METER_PID" 2>/dev/null; do

@@ -24,8 +24,11 @@
 # on a free port of 127.0.0.1) is started first and its port written into
 # the root's Modbus/TCP line, so the demo's Generic Modbus device "Meter" is
 # polled and stores its values every 10 s in
-# build/demo-root/mnt/f1/Data/YYYY/MM/Meter MM-YYYY.std. Without python3-pymodbus
-# the daemon runs alone and the device shows a communication error.
+# build/demo-root/mnt/f1/Data/YYYY/MM/Meter MM-YYYY.std. The meter keeps its
+# energy reading in build/demo-root/meter.state and goes on from it at the
+# next run, as a real meter does (--fresh starts it over at 125000 Wh).
+# Without python3-pymodbus the daemon runs alone and the device shows a
+# communication error.
 #
 # Stop it with Ctrl-C, or with kill -TERM on the pid in
 # build/demo-root/telvaro.pid; the meter stops with it. On Ctrl-C (INT) or

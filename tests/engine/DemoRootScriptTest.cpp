@@ -149,6 +149,80 @@ TEST(DemoRootScript, TheMeterPortGoesIntoTheDemoLineOnly) {
     EXPECT_EQ(scratch.read(file), head + other + "</commSystem></main>");
 }
 
+namespace {
+
+// Shell commands that start the demo's meter on ROOT (start_demo_meter),
+// read its energy reading over Modbus/TCP with a real client, and stop it
+// by its pid, whatever ends the commands.
+const std::string kMeterCommands =
+    "read_energy() { /usr/bin/python3 -c 'import sys\n"
+    "from pymodbus.client import ModbusTcpClient\n"
+    "c = ModbusTcpClient(\"127.0.0.1\", port=int(sys.argv[1]))\n"
+    "c.connect()\n"
+    "r = c.read_holding_registers(8, 2, slave=1)\n"
+    "sys.exit(1) if r.isError() else print(r.registers[0] << 16 | r.registers[1])' \"$METER_PORT\"; } && "
+    "trap '[ -n \"$METER_PID\" ] && kill -TERM \"$METER_PID\" 2>/dev/null' EXIT && "
+    "stop_meter() { kill -TERM \"$METER_PID\" && { wait \"$METER_PID\" || true; } && METER_PID=; }";
+
+// The number after "<name> " in the output; -1 when there is none.
+long long valueAfter(const std::string& text, const std::string& name) {
+    std::smatch m;
+    if (!std::regex_search(text, m, std::regex("(^|\n)" + name + " ([0-9]+)\n")))
+        return -1;
+    return std::stoll(m[2]);
+}
+
+} // namespace
+
+// The meter keeps its energy reading in the root, as a real meter keeps it
+// when its server restarts: a new root starts it at 125000 Wh, and the next
+// run goes on from the last reading it served (never below it), so the
+// demo's records see no meter reset. A state file that holds no reading is
+// named and the meter starts anew.
+TEST(DemoRootScript, TheMeterGoesOnFromTheReadingOfTheRootsLastRun) {
+    ScratchFolder scratch;
+    const std::string root = scratch.at("demo-root");
+    std::string text;
+    ASSERT_EQ(runDemoScript(root, "prepare_demo_root \"$ROOT\"", {}, text), 0) << text;
+    ASSERT_EQ(runDemoScript(
+                  root,
+                  kMeterCommands +
+                      " && start_demo_meter \"$ROOT\" --period 3600 && echo \"new $(read_energy)\" && "
+                      "stop_meter && start_demo_meter \"$ROOT\" --period 0.2 && first=$(read_energy) && "
+                      "echo \"first $first\" && seen=$first && tries=0 && "
+                      "while [ \"$seen\" -le \"$first\" ] && [ $tries -lt 600 ]; do "
+                      "sleep 0.1; seen=$(read_energy); tries=$((tries + 1)); done && "
+                      "echo \"seen $seen\" && stop_meter && echo \"kept $(cat \"$ROOT/meter.state\")\" && "
+                      "start_demo_meter \"$ROOT\" --period 3600 && echo \"again $(read_energy)\" && "
+                      "stop_meter",
+                  {}, text),
+              0)
+        << text;
+    const long long first = valueAfter(text, "first");
+    const long long seen = valueAfter(text, "seen");
+    const long long kept = valueAfter(text, "kept");
+    EXPECT_EQ(valueAfter(text, "new"), 125000) << text;
+    EXPECT_GE(first, 125000) << text;
+    EXPECT_GT(seen, first) << text;
+    EXPECT_GE(kept, seen) << text;
+    EXPECT_EQ(valueAfter(text, "again"), kept) << text;
+    EXPECT_EQ(scratch.read("demo-root/meter.err").find("holds no reading"), std::string::npos);
+
+    scratch.write("demo-root/meter.state", "12x\n");
+    ASSERT_EQ(runDemoScript(root,
+                            kMeterCommands + " && start_demo_meter \"$ROOT\" --period 3600 && "
+                                             "echo \"again $(read_energy)\" && stop_meter",
+                            {}, text),
+              0)
+        << text;
+    EXPECT_EQ(valueAfter(text, "again"), 125000) << text;
+    EXPECT_NE(scratch.read("demo-root/meter.err")
+                  .find(root + "/meter.state holds no reading: the meter starts from 125000 Wh\n"),
+              std::string::npos)
+        << scratch.read("demo-root/meter.err");
+    EXPECT_EQ(scratch.read("demo-root/meter.state"), "125000\n");
+}
+
 // A port or an address that could not be listened on is refused before the
 // root's engine file is touched.
 TEST(DemoRootScript, APortOrAddressThatIsNoneIsRefused) {

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A simulated three-phase energy meter on Modbus/TCP for the demo.
 
-  demo_meter.py [--period SECONDS] [--silent-others]
+  demo_meter.py [--period SECONDS] [--silent-others] [--state FILE]
 
 Serves station 1 on 127.0.0.1, on a port chosen by the system and printed as
 "PORT n". Requests to other stations get an exception answer (gateway
@@ -11,10 +11,18 @@ from a gateway whose device is off. Holding registers (function 3), changed ever
   3..5   currents L1..L3 in hundredths of an ampere
   6..7   total active power in watts, an IEEE 754 float, high word first
   8..9   active energy in watt-hours, a 32-bit counter that keeps rising
+
+The energy starts from 125000 Wh. With --state it is kept in FILE, as a real
+meter keeps its reading when its server restarts: a run starts from the
+reading FILE holds (125000 Wh without the file, or with a file that holds no
+reading, which one line on the error output names), and FILE is replaced
+(written beside it, then renamed) with every new reading before the reading
+is served, so a later run never starts below a reading a client has seen.
 """
 import argparse
 import asyncio
 import math
+import os
 import struct
 import sys
 import time
@@ -32,11 +40,45 @@ def meter_values(t, energy):
     return volts + amps + float_words(power) + [(energy >> 16) & 0xFFFF, energy & 0xFFFF], power
 
 
-async def serve(period, silent_others):
+START_ENERGY = 125000
+
+
+def read_state(path):
+    """The reading kept in path; the start reading when there is none."""
+    if path is None or not os.path.exists(path):
+        return START_ENERGY
+    try:
+        with open(path, encoding="ascii") as f:
+            text = f.read().strip()
+        energy = int(text)
+        if 0 <= energy <= 0xFFFFFFFF:
+            return energy
+    except (OSError, ValueError):
+        pass
+    print("%s holds no reading: the meter starts from %d Wh" % (path, START_ENERGY), file=sys.stderr,
+          flush=True)
+    return START_ENERGY
+
+
+def write_state(path, energy):
+    """Replaces path with the reading in one step: a stop at any moment
+    leaves the last reading or the one before it."""
+    if path is None:
+        return
+    temporary = path + ".tmp"
+    with open(temporary, "w", encoding="ascii") as f:
+        f.write("%d\n" % energy)
+        f.flush()
+        os.fsync(f.fileno())
+    os.replace(temporary, path)
+
+
+async def serve(period, silent_others, state):
     from pymodbus.datastore import (ModbusSequentialDataBlock,
                                     ModbusServerContext, ModbusSlaveContext)
     from pymodbus.server.async_io import ModbusTcpServer
-    energy = 125000
+    energy = read_state(state)
+    write_state(state, energy)
     values, _ = meter_values(0.0, energy)
     block = ModbusSequentialDataBlock(0, values + [0] * 6)
     context = ModbusServerContext(slaves={1: ModbusSlaveContext(zero_mode=True, hr=block)}, single=False)
@@ -52,6 +94,7 @@ async def serve(period, silent_others):
         values, power = meter_values(t, energy)
         energy = (energy + int(power * period / 3600.0) + 1) & 0xFFFFFFFF
         values[8:10] = [(energy >> 16) & 0xFFFF, energy & 0xFFFF]
+        write_state(state, energy)
         block.setValues(0, values)
     await task
 
@@ -60,8 +103,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--period", type=float, default=3.0)
     parser.add_argument("--silent-others", action="store_true")
+    parser.add_argument("--state")
     args = parser.parse_args()
-    asyncio.run(serve(args.period, args.silent_others))
+    asyncio.run(serve(args.period, args.silent_others, args.state))
 
 
 if __name__ == "__main__":
