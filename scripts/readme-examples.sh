@@ -14,7 +14,9 @@
 # fenced code block that begins with "curl " (a line ending in "\" goes on
 # on the next). Before the examples run, the meter has stored a record. The
 # root also holds the example configuration of docs/calculated-variables.md
-# (docs/examples/site/), so that the guide's requests are answered too.
+# (docs/examples/site/), so that the guide's requests are answered too, and
+# the check fails unless the example's peak and off-peak energies add up to
+# its total in every record it answers.
 #
 # It also checks what the demo's answers need: the demo's language table
 # (lng/telvaro.en.stc) is the one its source telvaro.en.json gives, every
@@ -77,9 +79,10 @@ COUNT=$(wc -l <"$ROOT/examples.txt")
 [ "$COUNT" -gt 0 ] || give_up "no curl example in README.md or docs/*.md"
 
 # The demo, as scripts/run-demo.sh starts it, on free ports, with the example
-# configuration of docs/calculated-variables.md (docs/examples/site/: two groups
-# of calculated variables, a zone, and the demo's security.xcfg with their
-# rights added, and nothing else changed) installed as that guide says.
+# configuration of docs/calculated-variables.md (docs/examples/site/: three
+# groups of calculated variables, a zone, a discriminator, and the demo's
+# security.xcfg with their rights added, and nothing else changed) installed
+# as that guide says.
 SITE=docs/examples/site
 diff demo/mnt/f1/Cfg/security.xcfg "$SITE/security.xcfg" | grep '^[<>]' |
     grep -qv '^> *<resource><id>[^<]*</id><type>[A-Za-z]*</type></resource>$' &&
@@ -137,6 +140,64 @@ while IFS="$(printf '\t')" read -r file example; do
         ;;
     esac
 done <"$ROOT/examples.txt"
+
+# The worked site's split (docs/examples/site/: the group "Split", worked out
+# from the meter's records, its PEAK and OFFPEAK gated by the hour types of
+# TF.Hours.xdct): in every record the meter's records give, PEAK and OFFPEAK
+# add up to E, and so over all of them. The records are asked (at most
+# 180 s) until E has grown in one, which takes two of the meter's records.
+SPLIT="http://127.0.0.1:$PORT/services/user/records.xml?var=R%24CAL_Split.E&var=R%24CAL_Split.PEAK&var=R%24CAL_Split.OFFPEAK&begin=$(date -u -d yesterday +%d%m%Y)&end=$(date -u -d tomorrow +%d%m%Y)&period=FILE"
+deadline=$(($(date +%s) + 180))
+while :; do
+    status=$(curl --digest -u demo:demo -sS --max-time 120 -o "$ROOT/split.xml" -w '%{http_code}' "$SPLIT" 2>"$ROOT/curl.err")
+    split=$($PY - "$ROOT/split.xml" <<'PY'
+import re
+import sys
+
+text = open(sys.argv[1], encoding="utf-8", errors="replace").read()
+names = ("E", "PEAK", "OFFPEAK")
+
+
+def number(value):
+    try:
+        return float(value)
+    except ValueError:
+        return 0.0  # no value: nothing counted
+
+
+records = re.findall(r"<record>(.*?)</record>", text, re.S)
+totals = [0.0, 0.0, 0.0]
+wrong = []
+for record in records:
+    fields = dict((name, number(value)) for name, value in
+                  re.findall(r"<field><id>R\$CAL_Split\.([A-Z]+)</id><value>([^<]*)</value></field>", record))
+    parts = [fields.get(name, 0.0) for name in names]
+    totals = [total + part for total, part in zip(totals, parts)]
+    if abs(parts[0] - parts[1] - parts[2]) > 0.0005:
+        date = re.search(r"<dateTime>([^<]*)</dateTime>", record)
+        wrong.append("%s: E %g, PEAK %g, OFFPEAK %g" % ((date.group(1) if date else "?",) + tuple(parts)))
+sums = "%d record(s), E %g, PEAK %g, OFFPEAK %g" % ((len(records),) + tuple(totals))
+if wrong or abs(totals[0] - totals[1] - totals[2]) > 0.0005 * max(1, len(records)):
+    print("differ " + sums + ": " + "; ".join(wrong[:5]))
+elif totals[0] > 0:
+    print("ok " + sums)
+else:
+    print("empty " + sums)
+PY
+)
+    case "$status $split" in
+    "200 ok "* | "200 differ "*) break ;;
+    esac
+    if [ "$(date +%s)" -ge "$deadline" ] || ! kill -0 "$DAEMON_PID" 2>/dev/null; then
+        split="no record where E grew within 180 s: status '$status', $split $(cat "$ROOT/curl.err")"
+        break
+    fi
+    sleep 1
+done
+case "$split" in
+ok*) echo "ok the worked site's PEAK + OFFPEAK = E: $split" ;;
+*) fail "the worked site's PEAK + OFFPEAK is not E over the meter's records: $split" ;;
+esac
 
 echo "$n example(s), $FAILS failure(s)"
 [ "$FAILS" -eq 0 ]
