@@ -22,6 +22,10 @@ start_demo_meter() {
     meter_root=$1
     shift
     METER_PORT=
+    # Emptied here, not only by the meter's own redirection, which runs in
+    # the background: a kept root's file holds the port of its last run,
+    # which the loop below could read first.
+    : >"$meter_root/meter.out"
     /usr/bin/python3 tests/peers/demo_meter.py --state "$meter_root/meter.state" "$@" \
         >"$meter_root/meter.out" 2>"$meter_root/meter.err" &
     METER_PID=$!

@@ -178,7 +178,8 @@ long long valueAfter(const std::string& text, const std::string& name) {
 // when its server restarts: a new root starts it at 125000 Wh, and the next
 // run goes on from the last reading it served (never below it), so the
 // demo's records see no meter reset. A state file that holds no reading is
-// named and the meter starts anew.
+// named and the meter starts anew. Each start reads the port of its own
+// meter, not the one a kept root's output file holds from the last run.
 TEST(DemoRootScript, TheMeterGoesOnFromTheReadingOfTheRootsLastRun) {
     ScratchFolder scratch;
     const std::string root = scratch.at("demo-root");
@@ -187,7 +188,8 @@ TEST(DemoRootScript, TheMeterGoesOnFromTheReadingOfTheRootsLastRun) {
     ASSERT_EQ(runDemoScript(
                   root,
                   kMeterCommands +
-                      " && start_demo_meter \"$ROOT\" --period 3600 && echo \"new $(read_energy)\" && "
+                      " && echo 'PORT 1' >\"$ROOT/meter.out\" && "
+                      "start_demo_meter \"$ROOT\" --period 3600 && echo \"new $(read_energy)\" && "
                       "stop_meter && start_demo_meter \"$ROOT\" --period 0.2 && first=$(read_energy) && "
                       "echo \"first $first\" && seen=$first && tries=0 && "
                       "while [ \"$seen\" -le \"$first\" ] && [ $tries -lt 600 ]; do "
