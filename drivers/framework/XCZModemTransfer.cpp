@@ -171,10 +171,24 @@ int XCZModemTransfer::receiveFile(ReceiveControl& control, long& length) {
     t.buildHexHeader(XCZModemTransaction::ZRINIT, 0, 4, 0, 0x22);
     int r = run(t);
     t.setExtraAnswerTime(0);
-    for (int again = 0; again < 4 && r == XCZModemTransaction::RESULT_RQINIT; ++again) {
+    // A ZRQINIT in answer to ZRINIT is mostly one that crossed it: the
+    // sender invited before our ZRINIT reached it, and its file header
+    // follows. So the receiver first listens for that header, sending
+    // nothing: a second ZRINIT would have the line drop the header already
+    // on its way (it clears its input before it sends), and the sender,
+    // taking it for a repeat, sends its header again only after a pause of
+    // its own (5 s for lrzsz's sz). A sender that invites again, or stays
+    // silent for the answer time, never had our ZRINIT: it gets it again.
+    bool listened = false;
+    for (int again = 0; again < 4 && (r == XCZModemTransaction::RESULT_RQINIT || (r < 0 && listened));
+         ++again) {
         if (control.check() == ReceiveControl::STOP)
             return stopReceiving(t);
-        t.buildHexHeader(XCZModemTransaction::ZRINIT, 0, 4, 0, 0x22);
+        listened = r == XCZModemTransaction::RESULT_RQINIT && !listened;
+        if (listened)
+            t.prepareHeaderOnly();
+        else
+            t.buildHexHeader(XCZModemTransaction::ZRINIT, 0, 4, 0, 0x22);
         r = run(t);
     }
     if (r == XCZModemTransaction::RESULT_CANCEL)

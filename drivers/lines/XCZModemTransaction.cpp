@@ -253,6 +253,12 @@ void XCZModemTransaction::prepareAnswerOnly(bool continueData) {
         m_waitRz = true;
 }
 
+void XCZModemTransaction::prepareHeaderOnly() {
+    begin(1);
+    m_crc32 = false;
+    m_waitHeader = true;
+}
+
 void XCZModemTransaction::buildOverAndOut() {
     begin(0);
     put('O');

@@ -90,6 +90,9 @@ public:
     // Sends nothing; awaits the next data subpacket (continueData) or the
     // sender's "rz" line.
     void prepareAnswerOnly(bool continueData);
+    // Sends nothing; awaits the next header (the answer to a frame sent
+    // before, still on its way).
+    void prepareHeaderOnly();
     void buildOverAndOut();
     void buildCancel();
 

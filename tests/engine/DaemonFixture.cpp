@@ -124,15 +124,42 @@ void DaemonFixture::writeEngineFile(int port) {
                      "<data>/mnt/f1/Data/</data></folders></engine>\n");
 }
 
-pid_t DaemonFixture::start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-    const std::string program = m_program.empty() ? binary() : m_program;
-    std::vector<std::string> argv = {program};
+std::vector<std::string> DaemonFixture::command(const std::string& program) {
 #ifdef TELVARO_TEST_EMULATOR
     // A cross-built daemon runs here under the emulator that runs the test
     // programs; the emulator execs it in its own process, so the pid is the
     // daemon's and signals reach it.
-    argv.insert(argv.begin(), TELVARO_TEST_EMULATOR);
+    return {TELVARO_TEST_EMULATOR, program};
+#else
+    return {program};
 #endif
+}
+
+bool DaemonFixture::placeForScripts(const std::string& path) {
+    const std::vector<std::string> run = command(binary());
+    if (run.size() == 1)
+        return ::symlink(run[0].c_str(), path.c_str()) == 0;
+    // The emulator's note of the test program it runs (scripts/qemu-arm-run)
+    // would make it start that program again in place of the daemon. exec
+    // keeps the script's pid for the daemon, which the script's caller waits
+    // for and signals. Each word is quoted for the shell.
+    std::string script = "#!/bin/sh\nunset TELVARO_ARM_PROGRAM\nexec";
+    for (const std::string& word : run) {
+        script += " '";
+        for (char c : word)
+            script += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        script += "'";
+    }
+    script += " \"$@\"\n";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, script.data(), script.size()) == static_cast<ssize_t>(script.size());
+    return ::close(fd) == 0 && written;
+}
+
+pid_t DaemonFixture::start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    std::vector<std::string> argv = command(m_program.empty() ? binary() : m_program);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {

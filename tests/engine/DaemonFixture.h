@@ -22,6 +22,17 @@ public:
     // Starts the test daemon of that name (built beside the test
     // executables from tests/daemons/) in place of the daemon.
     void useTestDaemon(const std::string& name);
+    // The command that runs the daemon program: the program itself, or,
+    // in a cross build, the emulator that runs the test programs with the
+    // program (the emulator runs it in its own process: its pid is the
+    // daemon's, and signals reach it).
+    static std::vector<std::string> command(const std::string& program);
+    // Puts the built daemon at path for a script that starts it as a
+    // program of its own: a link to it, or, where it runs under the
+    // emulator, a shell script that hands it and its arguments to the
+    // emulator in the script's own process. False when nothing could be
+    // made there.
+    static bool placeForScripts(const std::string& path);
 
     // A port on 127.0.0.1 that nothing listens on right now.
     static int freePort();

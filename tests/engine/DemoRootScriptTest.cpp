@@ -405,13 +405,13 @@ private:
 // scripts/run-demo.sh stopped with Ctrl-C gives the prompt back only once
 // its daemon and its meter have ended: nothing of its group is left, and
 // the README's command run straight after starts a demo on the same root,
-// which stops alike. The daemon is the one built beside the tests, on a
-// free port.
+// which stops alike. The daemon is the one built beside the tests (under
+// the emulator in a cross build), on a free port.
 TEST(DemoRootScript, AfterCtrlCTheDemoStartsAgainAtOnce) {
     ScratchFolder scratch;
     scratch.write("bin/cmake", "#!/bin/sh\nexit 0\n", 0755);
     scratch.makeDirs("build");
-    ASSERT_EQ(::symlink(DaemonFixture::binary().c_str(), scratch.at("build/telvaro").c_str()), 0);
+    ASSERT_TRUE(DaemonFixture::placeForScripts(scratch.at("build/telvaro")));
     const int port = DaemonFixture::freePort();
     // Each run is kept (and what is left of it killed) to the end, so the
     // second one meets whatever the first left running.

@@ -118,7 +118,8 @@ public:
 // pair, started in a folder of its own, its error output in errorFile. Its
 // bytes pass through pipes (tests/peers/lrzsz_relay.py): sz and rz flush
 // a terminal as they end, which on a pseudo-terminal drops the last bytes
-// they wrote. Ended, relay and program, with the object.
+// they wrote. argv may begin with the relay's own options. Ended, relay and
+// program, with the object.
 class PtyProgram {
 public:
     PtyProgram(const std::string& tty, const std::string& folder, const std::vector<std::string>& argv,

@@ -114,8 +114,8 @@ TEST(ZModemTransfer, AFileSentWithSzIsReceived) {
             argv.push_back(work.at(c.name));
             PtyProgram sz(pty.slaveEnd(), work.path(), argv, work.at("peer.err"));
             // sz announces itself first (its verbose trace names the header
-            // it sent): a receiver that answers before sz reads would get a
-            // second file header only after sz's own 5 s pause.
+            // it sent); an invitation that crosses the receiver's has a test
+            // of its own below.
             ASSERT_TRUE(
                 waitUntil([&] { return errorText(work).find("ZRQINIT") != std::string::npos; }, 20000))
                 << errorText(work);
@@ -130,6 +130,39 @@ TEST(ZModemTransfer, AFileSentWithSzIsReceived) {
             EXPECT_TRUE(filesIdentical(work.at(c.name), work.at("received.bin")));
         }
     }
+}
+
+// sz's invitation (ZRQINIT) crosses the receiver's ZRINIT on the line, as
+// when both start at the same moment: the relay holds sz's first bytes until
+// the ZRINIT has passed to sz, which then sends its file header at once.
+// The receiver takes that header: sz sends it once, where a second ZRINIT
+// would have it sent again, after a pause of sz's own.
+TEST(ZModemTransfer, ASzInvitationThatCrossesTheReceiversIsAnsweredByItsFileHeader) {
+    const Content c = zmodemContents()[2];
+    ScratchFolder work;
+    work.write(c.name, c.bytes);
+    PtyPair pty;
+    ASSERT_TRUE(pty.ready());
+    ZModemLine z;
+    ASSERT_EQ(1, z.line.open());
+    PtyProgram sz(pty.slaveEnd(), work.path(),
+                  {"--hold-first-output", "/usr/bin/sz", "-b", "-vvv", work.at(c.name)}, work.at("peer.err"));
+    ASSERT_TRUE(waitUntil([&] { return errorText(work).find("ZRQINIT") != std::string::npos; }, 20000))
+        << errorText(work);
+    FILE* out = std::fopen(work.at("received.bin").c_str(), "w+b");
+    ASSERT_NE(nullptr, out);
+    long length = -2;
+    const int outcome = z.transfer.receiveFile(out, length);
+    std::fclose(out);
+    EXPECT_EQ(XCZModemTransfer::DONE, outcome);
+    EXPECT_EQ(static_cast<long>(c.bytes.size()), length);
+    EXPECT_EQ(0, sz.waitExit(20000)) << errorText(work);
+    EXPECT_TRUE(filesIdentical(work.at(c.name), work.at("received.bin")));
+    const std::string trace = errorText(work);
+    const size_t header = trace.find("zsbhdr: ZFILE");
+    ASSERT_NE(std::string::npos, header) << trace;
+    EXPECT_EQ(std::string::npos, trace.find("zsbhdr: ZFILE", header + 1)) << "a second file header\n"
+                                                                          << trace;
 }
 
 namespace {
@@ -161,6 +194,8 @@ public:
             },
             timeoutMs);
     }
+    // Drops what was read so far: waitFor then looks only at what follows.
+    void forget() { m_seen.clear(); }
     void send(const std::string& bytes) {
         ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(m_fd, bytes.data(), bytes.size()));
     }
@@ -237,5 +272,58 @@ TEST(ZModemTransfer, APeerThatCancelsOrFallsSilentEndsTheTransfer) {
         if (!c.peerCancels) {
             EXPECT_TRUE(peer.waitFor(kZmCancel, 2000));
         }
+    }
+}
+
+// A sender that answers the receiver's ZRINIT with an invitation (ZRQINIT)
+// and no file header never had that ZRINIT: the receiver, having listened
+// for a header first, sends ZRINIT again once the sender invites again, or
+// once the answer time has passed in silence.
+TEST(ZModemTransfer, AnInvitationWithoutAFileHeaderGetsTheReceiversZrinitAgain) {
+    const std::string zrqinit = "**\x18"
+                                "B00000000000000\r\x8a\x11";
+    const std::string zrinit = "**\x18"
+                               "B01";
+    const struct {
+        const char* what;
+        int invitations;
+        int minMs;
+    } cases[] = {
+        {"the sender invites again", 2, 0},
+        {"the sender falls silent", 1, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PtyPair pty;
+        ASSERT_TRUE(pty.ready());
+        RawPtyEnd peer(pty.slaveEnd());
+        ASSERT_TRUE(peer.isOpen());
+        ZModemLine z;
+        z.transfer.setAnswerTimeout(300);
+        z.transfer.setReceiveStartTime(ceilingMs(10000));
+        ASSERT_EQ(1, z.line.open());
+        ScratchFolder work;
+        FILE* out = std::fopen(work.at("out.bin").c_str(), "w+b");
+        ASSERT_NE(nullptr, out);
+        bool invitedAgain = false;
+        int elapsed = -1;
+        std::thread script([&] {
+            if (!peer.waitFor(zrinit, ceilingMs(20000)))
+                return;
+            peer.forget();
+            const uint32_t begin = getTickCountMs();
+            for (int i = 0; i < c.invitations; ++i)
+                peer.send(zrqinit);
+            invitedAgain = peer.waitFor(zrinit, ceilingMs(20000));
+            elapsed = static_cast<int>(tickDiffMs(getTickCountMs(), begin));
+            peer.send(kZmCancel);
+        });
+        long length = 0;
+        const int outcome = z.transfer.receiveFile(out, length);
+        script.join();
+        std::fclose(out);
+        EXPECT_TRUE(invitedAgain);
+        EXPECT_EQ(XCZModemTransfer::CANCELLED, outcome);
+        EXPECT_GE(elapsed, c.minMs);
     }
 }
