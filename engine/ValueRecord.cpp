@@ -25,24 +25,32 @@ XCString narrowChars(const wchar_t* text) {
     return out;
 }
 
-// The record of the driver's variable when the driver has it: its value, or
-// "-" while the value is not valid. False when the driver lacks it.
+// The record of one variable as every values answer writes it, by device
+// or by variable: its value, or "-" while it has no valid value (a device
+// out of reach, a formula that cannot work or lacks an operand's value).
+void readValueRecord(XCDriver& driver, XCDriver::VariableHandle handle, const XCWString& recordName,
+                     ValueRecordList& out) {
+    XCValue value;
+    VariableInfo info;
+    if (driver.getVariableStatusByHandle(handle) == 0) {
+        ValueRecord record;
+        record.name = recordName;
+        record.value = XCString("-");
+        out.push_back(record);
+    } else if (driver.getVariableValueByHandle(handle, value) &&
+               driver.getVariableInfoByHandle(handle, info)) {
+        out.push_back(buildValueRecord(recordName, value, info));
+    }
+}
+
+// The record of the driver's variable when the driver has it. False when
+// the driver lacks it.
 bool readNamedValue(XCDriver& driver, const XCWString& variable, const XCWString& recordName,
                     ValueRecordList& out) {
     XCDriver::VariableHandle handle = 0;
     if (!driver.getVariableHandle(variable.data(), handle))
         return false;
-    if (driver.getVariableStatusByHandle(handle) != 0) {
-        XCValue value;
-        VariableInfo info;
-        if (driver.getVariableValueByHandle(handle, value) && driver.getVariableInfoByHandle(handle, info))
-            out.push_back(buildValueRecord(recordName, value, info));
-    } else {
-        ValueRecord record;
-        record.name = recordName;
-        record.value = XCString("-");
-        out.push_back(record);
-    }
+    readValueRecord(driver, handle, recordName, out);
     driver.releaseVariableHandle(handle);
     return true;
 }
@@ -103,20 +111,12 @@ ValueRecordList collectDeviceValues(const std::vector<XCWString>& deviceNames, b
         const XCWString ownerKey = deviceName.isEmpty() ? driverName : deviceName;
         for (auto it = driver->variablesByNameBegin(); it != driver->variablesByNameEnd(); ++it) {
             XCDriver::VariableHandle handle = 0;
-            VariableInfo info;
             if (!driver->getVariableHandle(it->first.data(), handle))
                 continue;
-            if (!driver->getVariableInfoByHandle(handle, info)) {
-                driver->releaseVariableHandle(handle);
-                continue;
-            }
             XCWString qualified;
             joinDotted(driverName, it->first, qualified);
-            XCValue value;
-            if ((skipOwnerCheck || driver->isOwnerOfQualifiedName(qualified, &ownerKey)) &&
-                driver->getVariableValueByHandle(handle, value) &&
-                driver->getVariableInfoByHandle(handle, info))
-                out.push_back(buildValueRecord(qualified, value, info));
+            if (skipOwnerCheck || driver->isOwnerOfQualifiedName(qualified, &ownerKey))
+                readValueRecord(*driver, handle, qualified, out);
             driver->releaseVariableHandle(handle);
         }
         releaseDriver(driver);

@@ -42,6 +42,8 @@ public:
     // counts as unresolved (40).
     static const int kMaxNamedFormulaDepth = 32;
     static const int kMaxNamedFormulaEvaluations = 1024;
+    // The code of a result that depends on a missing value.
+    static const int kCodeMissingValue = 62;
 
     XCPolaca();
     XCPolaca(const XCPolaca& other);

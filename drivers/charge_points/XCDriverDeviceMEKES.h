@@ -94,7 +94,8 @@ public:
     // 4800 to 57600 baud.
     bool isBaudRateSupported(int speedCode) const override;
     bool canSetBaudRate() const override { return true; }
-    // A time-out keeps the values published: nothing is invalidated.
+    // Going out of reach (a time-out, a line that cannot be used) keeps the
+    // values published: nothing is invalidated.
     bool getVariableCodes(std::vector<uint32_t>& codes) override;
 
     void writeDescriptionXml(XCString& out) override;

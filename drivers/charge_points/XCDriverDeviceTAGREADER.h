@@ -61,7 +61,8 @@ public:
     // ("tagReaded").
     int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
                       XmlDocument* document) override;
-    // A time-out keeps the values published.
+    // Going out of reach (a time-out, a line that cannot be used) keeps the
+    // values published.
     bool getVariableCodes(std::vector<uint32_t>& codes) override;
     bool identify(XCDriverConnection* line, bool presenceOnly) override;
     int verifyIdentity(XCDriverConnection* line) override;

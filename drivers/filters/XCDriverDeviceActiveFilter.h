@@ -23,7 +23,7 @@ public:
     int start() override;
     bool isBaudRateSupported(int speedCode) const override;
     bool canSetBaudRate() const override { return false; }
-    // The measured variables, which a time-out invalidates; the information
+    // The measured variables, which going out of reach invalidates; the information
     // words keep their last values.
     bool getVariableCodes(std::vector<uint32_t>& codes) override;
     // The serial number (3 tries): 0 this model, 4104 another device, 4100

@@ -391,6 +391,16 @@ int XCDriver::getStatus() {
     return status;
 }
 
+namespace {
+
+// The statuses of a device nothing can read now: time-out (34) and a line
+// that cannot be used (18).
+bool isOutOfReachStatus(int status) {
+    return status == XCDriver::STATUS_TIMEOUT || status == XCDriver::STATUS_BADCONNECTION;
+}
+
+} // namespace
+
 bool XCDriver::setStatus(int status) {
     int previous = 0;
     {
@@ -403,19 +413,23 @@ bool XCDriver::setStatus(int status) {
         variable->getValueInt(previous);
         variable->setValueInt(status);
     }
-    if (status != STATUS_TIMEOUT || previous == STATUS_TIMEOUT)
+    if (!isOutOfReachStatus(status) || previous == status)
         return true;
 
-    XCWString driverName = getName();
-    logMessage(LogAlert, L"Driver '%ls' goes to TIMEOUT status (communication error possible)!",
-               driverName.data());
-    try {
-        XCSystemEventsServer::instance().post(new SystemEventDriverCommunicationError(), driverName);
-    } catch (const Domain::CoreExceptionNS::CoreException&) {
-        // Without a recorder (a driver used outside the engine) the event
-        // has nowhere to go; the values are invalidated all the same.
-        logMessage(LogErr, L"Driver '%ls': communication error event not recorded", driverName.data());
+    if (status == STATUS_TIMEOUT) {
+        XCWString driverName = getName();
+        logMessage(LogAlert, L"Driver '%ls' goes to TIMEOUT status (communication error possible)!",
+                   driverName.data());
+        try {
+            XCSystemEventsServer::instance().post(new SystemEventDriverCommunicationError(), driverName);
+        } catch (const Domain::CoreExceptionNS::CoreException&) {
+            // Without a recorder (a driver used outside the engine) the event
+            // has nowhere to go; the values are invalidated all the same.
+            logMessage(LogErr, L"Driver '%ls': communication error event not recorded", driverName.data());
+        }
     }
+    // Nothing measures the values now: they are no values until the next
+    // reading sets them again (the status and the last reading time stay).
     std::vector<uint32_t> codes;
     if (!getVariableCodes(codes))
         return true;

@@ -216,10 +216,12 @@ public:
     // The STATUS variable's value; 2 without a STATUS variable, 0 when no
     // use permit or lock came in time.
     virtual int getStatus();
-    // Sets STATUS. Entering 34 from another status logs, posts the
-    // communication-error system event and invalidates the values (all but
-    // NAME, DESCRIPTION, STATUS and VDTTM, or those getVariableCodes lists).
-    // False without a STATUS variable, or without VDTTM on entering 34.
+    // Sets STATUS. Entering an out-of-reach status (34, or 18) from another
+    // status invalidates the values (all but NAME, DESCRIPTION, STATUS and
+    // VDTTM, or those getVariableCodes lists): a device out of reach has no
+    // values until its next reading. Entering 34 also logs and posts the
+    // communication-error system event. False without a STATUS variable, or
+    // without VDTTM on entering 34 or 18.
     virtual bool setStatus(int status);
     // Writes VDTTM (nothing without one).
     virtual void setLastReadingTime(const XCDateTime& time);
@@ -418,8 +420,8 @@ public:
     // exported device element); its data files have already been moved.
     virtual void onRemoved() {}
     virtual void onRenamed(const XmlNode* element) { (void)element; }
-    // The codes a time-out invalidates; the list is emptied (empty: all).
-    // False stops the invalidation.
+    // The codes going out of reach invalidates; the list is emptied (empty:
+    // all). False stops the invalidation.
     virtual bool getVariableCodes(std::vector<uint32_t>& codes);
     // Splits at the first full stop: without one the head is empty and the
     // tail the whole text.

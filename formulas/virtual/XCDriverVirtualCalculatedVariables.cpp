@@ -849,9 +849,12 @@ void XCDriverVirtualCalculatedVariables::runCycle() {
             if (published && calculated->publish())
                 changed = true;
             // A formula that cannot work leaves its variable without a
-            // value (a counter's start value included), never a made-up one.
+            // value (a counter's start value included), never a made-up one;
+            // so does one whose operand has no value now, until it has.
             XCVSVariable* variable = calculated->getVariable();
-            if (calculated->isInError() && !calculated->isText() && variable->getValueStatus() != 0)
+            const bool noValue =
+                (calculated->isInError() && !calculated->isText()) || calculated->lacksValue();
+            if (noValue && variable->getValueStatus() != 0)
                 variable->invalidateValue();
             if (calculated->evaluatesEmptyValue()) {
                 changed = true;

@@ -7,6 +7,7 @@
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/CoreException.h"
 #include "formulas/XCEvaluator.h"
+#include "formulas/XCPolaca.h"
 #include "formulas/virtual/XCDriverVirtualCalculatedVariables.h"
 #include "model/tables/VariableInfo.h"
 #include "model/values/XCVSValue.h"
@@ -332,6 +333,7 @@ int XCVirtualVariableCalculated::prepareLocked(XCVSFlagSet& out, const XCVSFlagS
 bool XCVirtualVariableCalculated::evaluate(const XCVSFlagSet& mask) {
     m_pendingResult.reset();
     m_forgetReading = false;
+    m_lacksValue = false;
     if (isCircular())
         return false;
     bool conditionHolds = true;
@@ -360,6 +362,10 @@ bool XCVirtualVariableCalculated::evaluate(const XCVSFlagSet& mask) {
         int kind = 0;
         const int code = m_evaluator->getPolaca().evaluate(result, kind);
         std::unique_ptr<XCVSValue> owned(result);
+        // An operand without a value (its device out of reach, a variable
+        // not read yet) leaves a measured variable without one as well; a
+        // running total keeps its value and goes on from its reading.
+        m_lacksValue = code == XCPolaca::kCodeMissingValue && !isIncremental() && !isText();
         if (code != 0 || !owned)
             return false;
         m_pendingResult = std::move(owned);

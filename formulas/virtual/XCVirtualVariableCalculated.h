@@ -94,6 +94,10 @@ public:
     XCWString getProblem();
     // One cycle: true when a result is pending.
     bool evaluate(const XCVSFlagSet& mask);
+    // The last cycle's formula read an operand without a value, and the
+    // variable (neither forced, a running total nor a text) has no value
+    // now.
+    bool lacksValue() const { return m_lacksValue; }
     // Feeds the pending result to the variable (the caller holds the driver
     // mutex); the variable's answer, false without a result.
     bool publish();
@@ -141,6 +145,8 @@ private:
     // The counter must forget its last reading before the pending result
     // is published (a gated cycle adds no increase).
     bool m_forgetReading;
+    // Set by evaluate (see lacksValue); the group's thread alone uses it.
+    bool m_lacksValue = false;
     XCWString m_fullName;
     // The problem last named; guarded by m_mutex.
     FormulaProblemWatch m_problem;

@@ -2,7 +2,9 @@
 // polled from the pymodbus slave and over the system variables, writes its
 // periodic records, and keeps a remembered forced value across SIGTERM and
 // a restart. The records are read back by the independent reader and, once
-// the daemon has stopped, through the group's history.
+// the daemon has stopped, through the group's history. A device out of
+// reach (the slave silent or stopped) answers "-" as a formula that cannot
+// work does, and a stored group over it stores its empty value.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include "datafiles/recordsets/XCLoggerInfo.h"
 #include "drivers/framework/DriverSettings.h"
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
 #include "formulas/virtual/XCDriverVirtualCalculatedVariables.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/xml/XmlDocument.h"
@@ -53,8 +56,11 @@ public:
     ParkingSettings m_parking;
 };
 
-int startCalSlave(std::unique_ptr<PeerProcess>& peer) {
-    peer.reset(new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp"}));
+// The slave on Modbus/TCP with the extra arguments; its port, or -1.
+int startCalSlave(std::unique_ptr<PeerProcess>& peer, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--tcp"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    peer.reset(new PeerProcess(argv));
     const std::string line = peer->readLine(60000);
     if (line.rfind("PORT ", 0) != 0) {
         ADD_FAILURE() << "the Modbus slave did not start: " << peer->errorOutput();
@@ -86,12 +92,12 @@ void writeCalApplication(const DaemonFixture& d, int port) {
 }
 
 // The relative path of this month's data file of the group.
-std::string calMonthFile() {
+std::string calMonthFile(const std::string& group = "Plant") {
     XCDateTime now;
     now.setToNowUtc();
-    char name[96];
-    std::snprintf(name, sizeof name, "mnt/f1/Data/%04d/%02d/R$CAL_Plant %02d-%04d.std", now.getYear(),
-                  now.getMonth(), now.getMonth(), now.getYear());
+    char name[128];
+    std::snprintf(name, sizeof name, "mnt/f1/Data/%04d/%02d/R$CAL_%s %02d-%04d.std", now.getYear(),
+                  now.getMonth(), group.c_str(), now.getMonth(), now.getYear());
     return name;
 }
 
@@ -127,6 +133,53 @@ void refreshCalRecords(const DaemonFixture& d, const std::string& relative, long
     seenSize = size;
     records = calRecords(d, relative);
 }
+
+const int kCalCeilingMs = 120000;
+// The slave's register 20 holds 0x1000 + 20.
+const char kCalMeterValue[] = "4116.000000";
+
+// A values request of the user or HTML5 service; the body.
+std::string calGet(const DaemonFixture& d, const std::string& request) {
+    return runProgram({"/usr/bin/curl", "-s", "-g", "--max-time", "60",
+                       "http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + request},
+                      std::string(), 90000)
+        .output;
+}
+
+// The value of one variable in a values answer, XML or JSON (the
+// "textValue" of a text); "<missing>" when the answer does not list it.
+std::string calValueIn(const std::string& answer, const std::string& id, bool json) {
+    std::string out;
+    if (json) {
+        const ProgramResult r = runProgram(
+            {"/usr/bin/jq", "-r",
+             "[.values.variable] | flatten | .[] | select(.id == \"" + id + "\") | (.value // .textValue)"},
+            answer);
+        out = r.exitCode == 0 ? r.output : "<no JSON>";
+    } else {
+        out = daemonXpath(answer, "string(//variable[id='" + id + "']/value)");
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out.empty() ? "<missing>" : out;
+}
+
+// The live value of one variable (its name as a URL writes it).
+std::string calLiveValue(const DaemonFixture& d, const std::string& variable) {
+    std::string id = variable;
+    if (id.compare(0, 4, "R%24") == 0)
+        id = "R$" + id.substr(4);
+    return calValueIn(calGet(d, "user/values.xml?var=" + variable), id, false);
+}
+
+std::string calJoined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\n";
+    return out;
+}
+
+} // namespace
 
 TEST(DaemonCalculatedVariables, GroupRecordsEveryMinuteAndKeepsForcedValuesAcrossARestart) {
     DaemonFixture d;
@@ -278,11 +331,7 @@ TEST(DaemonCalculatedVariables, FormulasThatCannotWorkAreNamedAndStoreNoValue) {
         "/mnt/f1/Cfg/DI7.Cond.xdct: discriminator 'R$DISC_Cond', condition 'Blank': formula '' cannot work: "
         "it is empty; the condition has no state\n",
     };
-    XCDateTime now;
-    now.setToNowUtc();
-    char file[96];
-    std::snprintf(file, sizeof file, "mnt/f1/Data/%04d/%02d/R$CAL_Site %02d-%04d.std", now.getYear(),
-                  now.getMonth(), now.getMonth(), now.getYear());
+    const std::string file = calMonthFile("Site");
 
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
@@ -334,4 +383,143 @@ TEST(DaemonCalculatedVariables, FormulasThatCannotWorkAreNamedAndStoreNoValue) {
     EXPECT_EQ(std::string::npos, err.find("variable 'W'")) << err;
 }
 
-} // namespace
+// Every values request, by device and by variable, in XML and in JSON, of
+// the user and HTML5 services, answers "-" for a timed-out device's value,
+// for a formula over it, for a formula that cannot work and for a cycle of
+// formulas; the device's status and last reading time stay values.
+TEST(DaemonOutOfReachValues, EveryValuesAnswerWritesADashForNoValue) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> slave;
+    const int port = startCalSlave(slave, {"--control"});
+    ASSERT_GT(port, 0);
+    const std::string controlLine = slave->readLine(60000);
+    ASSERT_EQ(0u, controlLine.rfind("CONTROL ", 0)) << slave->errorOutput();
+    SlaveControl control(std::stoi(controlLine.substr(8)));
+    writeCalApplication(d, port);
+    d.root().write(
+        "mnt/f1/Cfg/default.xcal",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><main><variablesGroup><id>Site</id><name>Site</name>"
+        "<save>F</save><variables>"
+        "<variable><name>W</name><value>[Meter.V]*2</value></variable>"
+        "<variable><name>TYPO</name><value>[Meter.VX]</value></variable>"
+        "<variable><name>CA</name><value>[R$CAL_Site.CB]+1</value></variable>"
+        "<variable><name>CB</name><value>[R$CAL_Site.CA]+1</value></variable>"
+        "</variables></variablesGroup></main>");
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    EXPECT_TRUE(waitUntil([&] { return calLiveValue(d, "R%24CAL_Site.W") == "8232.000000"; }, kCalCeilingMs))
+        << calGet(d, "user/values.xml?id=Site");
+
+    ASSERT_EQ("OK", control.send("silent 1\n"));
+    EXPECT_TRUE(waitUntil([&] { return calLiveValue(d, "Meter.STATUS") == "34.000000"; }, kCalCeilingMs))
+        << calGet(d, "user/values.xml?id=Meter");
+    // The group's thread sees the device's lost value within its next rounds.
+    EXPECT_TRUE(waitUntil([&] { return calLiveValue(d, "R%24CAL_Site.W") == "-"; }, kCalCeilingMs))
+        << calGet(d, "user/values.xml?id=Site");
+
+    const char* const services[] = {"user/values.xml", "user/values.json", "html5Api/values.json"};
+    const struct {
+        const char* query;
+        const char* id;
+        const char* expected; // null: a value, not "-"
+    } cells[] = {
+        {"id=Meter", "Meter.V", "-"},
+        {"var=Meter.V", "Meter.V", "-"},
+        {"id=Meter", "Meter.STATUS", "34.000000"},
+        {"var=Meter.STATUS", "Meter.STATUS", "34.000000"},
+        {"id=Meter", "Meter.VDTTM", nullptr},
+        {"id=Site", "R$CAL_Site.W", "-"},
+        {"var=R%24CAL_Site.W", "R$CAL_Site.W", "-"},
+        {"id=Site", "R$CAL_Site.TYPO", "-"},
+        {"var=R%24CAL_Site.TYPO", "R$CAL_Site.TYPO", "-"},
+        {"id=Site", "R$CAL_Site.CA", "-"},
+        {"var=R%24CAL_Site.CB", "R$CAL_Site.CB", "-"},
+    };
+    for (const char* service : services) {
+        const bool json = std::string(service).find(".json") != std::string::npos;
+        for (const auto& cell : cells) {
+            const std::string request = std::string(service) + "?" + cell.query;
+            const std::string answer = calGet(d, request);
+            const std::string value = calValueIn(answer, cell.id, json);
+            if (cell.expected != nullptr) {
+                EXPECT_EQ(cell.expected, value) << request << "\n" << answer;
+            } else {
+                EXPECT_NE("-", value) << request << "\n" << answer;
+                EXPECT_NE("<missing>", value) << request << "\n" << answer;
+            }
+        }
+    }
+
+    // The device's next reading brings its value back, and the formula's.
+    ASSERT_EQ("OK", control.send("answer 1\n"));
+    EXPECT_TRUE(waitUntil([&] { return calLiveValue(d, "R%24CAL_Site.W") == "8232.000000"; }, kCalCeilingMs))
+        << calGet(d, "user/values.xml?id=Site");
+    for (const char* service : services)
+        EXPECT_EQ(kCalMeterValue, calValueIn(calGet(d, std::string(service) + "?id=Meter"), "Meter.V",
+                                             std::string(service).find(".json") != std::string::npos))
+            << service;
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// A Modbus/TCP device whose slave is stopped: its line cannot be used
+// (status 18), its value answers "-", and a stored group over it stores
+// for the outage what its configuration says of a period without samples:
+// the empty value 0 for P, no value for Q (evaluateEmptyValue F). The
+// slave started again on its port brings the values back.
+TEST(DaemonOutOfReachValues, AStoppedSlaveLeavesNoValueAndTheStoredGroupItsEmptyValue) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> slave;
+    const int port = startCalSlave(slave);
+    ASSERT_GT(port, 0);
+    writeCalApplication(d, port);
+    d.root().write(
+        "mnt/f1/Cfg/default.xcal",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><main><variablesGroup><id>Six</id><name>Six</name>"
+        "<save>T</save><savePeriod>0.1</savePeriod><variables>"
+        "<variable><name>P</name><value>[Meter.V]</value><stdCode>1</stdCode></variable>"
+        "<variable><name>Q</name><value>[Meter.V]</value><evaluateEmptyValue>F"
+        "</evaluateEmptyValue><stdCode>2</stdCode></variable>"
+        "</variables></variablesGroup></main>");
+    const std::string sixFile = calMonthFile("Six");
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    std::vector<std::string> records;
+    // Waits for a last record that holds the meter's value in P and Q.
+    const auto measuredRecordComes = [&] {
+        return waitUntil(
+            [&] {
+                records = calRecords(d, sixFile);
+                return !records.empty() &&
+                       (records.back() + " ").find(" 1=4116.0 2=4116.0 ") != std::string::npos;
+            },
+            kCalCeilingMs);
+    };
+    EXPECT_TRUE(measuredRecordComes()) << calJoined(records) << d.stderrText();
+
+    slave->stop();
+    EXPECT_TRUE(waitUntil([&] { return calLiveValue(d, "Meter.STATUS") == "18.000000"; }, kCalCeilingMs))
+        << calGet(d, "user/values.xml?id=Meter");
+    // The records until then may hold the last samples; the second period
+    // after it lies wholly in the outage.
+    const size_t before = calRecords(d, sixFile).size();
+    EXPECT_TRUE(waitUntil([&] { return calRecords(d, sixFile).size() >= before + 3; }, kCalCeilingMs))
+        << calJoined(calRecords(d, sixFile));
+    EXPECT_EQ("-", calLiveValue(d, "Meter.V"));
+    EXPECT_EQ("-", calLiveValue(d, "R%24CAL_Six.P"));
+    EXPECT_EQ("-", calLiveValue(d, "R%24CAL_Six.Q"));
+    EXPECT_NE("-", calLiveValue(d, "Meter.VDTTM"));
+    EXPECT_EQ("18.000000", calLiveValue(d, "Meter.STATUS"));
+    records = calRecords(d, sixFile);
+    for (size_t i = before + 1; i < records.size(); ++i) {
+        EXPECT_NE(std::string::npos, (records[i] + " ").find(" 1=0.0 ")) << records[i];
+        EXPECT_EQ(std::string::npos, records[i].find(" 2=")) << records[i];
+    }
+
+    // The meter is back on the same port: its value and the group's return.
+    ASSERT_EQ(port, startCalSlave(slave, {"--port", std::to_string(port)}));
+    EXPECT_TRUE(waitUntil([&] { return calLiveValue(d, "R%24CAL_Six.Q") == kCalMeterValue; }, kCalCeilingMs))
+        << calGet(d, "user/values.xml?id=Meter");
+    EXPECT_EQ(kCalMeterValue, calLiveValue(d, "Meter.V"));
+    EXPECT_TRUE(measuredRecordComes()) << calJoined(records);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}

@@ -84,37 +84,6 @@ struct SteeredCounter {
     }
 };
 
-// The slave's control port: one command a line, each answered "OK".
-class SlaveControl {
-public:
-    explicit SlaveControl(int port) : m_fd(daemonConnect(port)) {
-        // An answer that does not come ends the wait for it.
-        timeval ceiling{ceilingMs(30000) / 1000, 0};
-        if (m_fd >= 0)
-            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &ceiling, sizeof ceiling);
-    }
-    ~SlaveControl() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    SlaveControl(const SlaveControl&) = delete;
-    SlaveControl& operator=(const SlaveControl&) = delete;
-
-    // Sends the command; its answer line.
-    std::string send(const std::string& command) {
-        if (m_fd < 0 || !daemonSendAll(m_fd, command))
-            return "no control connection";
-        std::string line;
-        char c = 0;
-        while (::recv(m_fd, &c, 1, 0) == 1 && c != '\n')
-            line += c;
-        return line;
-    }
-
-private:
-    int m_fd;
-};
-
 // The meters' counters: the analyser's active energy, which the test moves,
 // its inductive and capacitive energies, which hold their readings, and the
 // Generic Modbus meter's active energy, which the test moves.

@@ -12,6 +12,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -252,3 +253,35 @@ inline bool daemonSendAll(int fd, const std::string& bytes) {
     }
     return true;
 }
+
+// The control port of a Modbus/TCP slave started with "--control": one
+// command a line, each answered "OK".
+class SlaveControl {
+public:
+    explicit SlaveControl(int port) : m_fd(daemonConnect(port)) {
+        // An answer that does not come ends the wait for it.
+        timeval ceiling{ceilingMs(30000) / 1000, 0};
+        if (m_fd >= 0)
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &ceiling, sizeof ceiling);
+    }
+    ~SlaveControl() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SlaveControl(const SlaveControl&) = delete;
+    SlaveControl& operator=(const SlaveControl&) = delete;
+
+    // Sends the command; its answer line.
+    std::string send(const std::string& command) {
+        if (m_fd < 0 || !daemonSendAll(m_fd, command))
+            return "no control connection";
+        std::string line;
+        char c = 0;
+        while (::recv(m_fd, &c, 1, 0) == 1 && c != '\n')
+            line += c;
+        return line;
+    }
+
+private:
+    int m_fd;
+};

@@ -122,3 +122,37 @@ TEST_F(ValueRecords, DeviceValuesInNameOrder) {
     // Found by id as well.
     EXPECT_FALSE(collectDeviceValues({XCWString(L"B-1")}, false).empty());
 }
+
+// A value that is not valid (never read, or the device went out of reach)
+// is "-" whether the answer is by device or by variable; a valid one is its
+// number in both.
+TEST_F(ValueRecords, NoValueIsTheSameDashByDeviceAndByVariable) {
+    const auto find = [](const ValueRecordList& records, const wchar_t* name) {
+        for (const ValueRecord& r : records)
+            if (str(r.name) == name)
+                return str(r.value);
+        return std::string("<missing>");
+    };
+    for (int outOfReach : {0, 18, 34}) {
+        SCOPED_TRACE(outOfReach);
+        ASSERT_TRUE(boiler.setStatus(1));
+        setValue(boiler, kCodeV1, 0.0);
+        setValue(boiler, kCodeV2, 4.5);
+        if (outOfReach != 0)
+            ASSERT_TRUE(boiler.setStatus(outOfReach));
+        const std::string v1 = outOfReach != 0 ? "-" : "0.000000";
+        const std::string v2 = outOfReach != 0 ? "-" : "4.500000";
+        const ValueRecordList byDevice =
+            collectDeviceValues({XCWString(L"BOILER"), XCWString(L"PUMP")}, false);
+        const ValueRecordList byVariable = collectNamedValues(
+            {XCWString(L"BOILER.V1"), XCWString(L"BOILER.V2"), XCWString(L"PUMP.V1")}, {&boiler, &pump});
+        for (const ValueRecordList* records : {&byDevice, &byVariable}) {
+            EXPECT_EQ(find(*records, L"BOILER.V1"), v1);
+            EXPECT_EQ(find(*records, L"BOILER.V2"), v2);
+            EXPECT_EQ(find(*records, L"PUMP.V1"), "-"); // never read
+        }
+        // The status itself stays a value.
+        EXPECT_EQ(find(byDevice, L"BOILER.STATUS"),
+                  std::to_string(outOfReach != 0 ? outOfReach : 1) + ".000000");
+    }
+}

@@ -79,6 +79,10 @@ command a line and answers each with "OK" (or "ERROR <why>") once it holds:
 A request to a station the slave does not serve, or to a silent one, then
 gets no answer at all (a gateway whose device is off).
 
+"--port N" (Modbus/TCP, mode "good") listens on port N of 127.0.0.1 instead
+of one the system chooses: a slave started again on the port its stopped
+predecessor printed, as a meter switched off and on again.
+
 Mode "good" (the default) runs pymodbus. Every other mode is a small slave
 of our own over the same frames that misbehaves on purpose:
   exception   answers exception 2 (illegal data address)
@@ -512,11 +516,11 @@ def framer_class(name, tcp_default):
     return ModbusSocketFramer if tcp_default else ModbusRtuFramer
 
 
-async def pymodbus_tcp(framer, control=False):
+async def pymodbus_tcp(framer, control=False, port=0):
     from pymodbus.server.async_io import ModbusTcpServer
     context = pymodbus_context()
     server = ModbusTcpServer(context, framer=framer,
-                             address=("127.0.0.1", 0), allow_reuse_address=True,
+                             address=("127.0.0.1", port), allow_reuse_address=True,
                              ignore_missing_slaves=control)
     if FILE_RECORDS:
         server.decoder.register(file_record_request_class())
@@ -855,6 +859,7 @@ def main():
     parser.add_argument("--file-record", action="append", default=[])
     parser.add_argument("--erase-coil", action="append", default=[])
     parser.add_argument("--control", action="store_true")
+    parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
     FILE_RECORDS.extend(parse_file_record(t) for t in args.file_record)
     ERASE_COILS.extend(parse_erase_coil(t) for t in args.erase_coil)
@@ -883,7 +888,7 @@ def main():
         elif args.udp:
             asyncio.run(pymodbus_udp(framer_class(args.framer or "rtu", False)))
         else:
-            asyncio.run(pymodbus_tcp(framer_class(args.framer, True), args.control))
+            asyncio.run(pymodbus_tcp(framer_class(args.framer, True), args.control, args.port))
     elif args.rtu:
         own_rtu(args.rtu, args.mode)
     else:

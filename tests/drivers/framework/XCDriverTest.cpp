@@ -165,6 +165,46 @@ TEST_F(DriverEventsFixture, EnteringTimeoutOnceLogsPostsAndInvalidates) {
     EXPECT_EQ(2u, events->getPostCount());
 }
 
+// Out of reach (timed out, or its line cannot be used) the values are no
+// values, whichever way the device got there; any other status keeps them.
+// Only the time-out logs and posts the communication error.
+TEST_F(DriverEventsFixture, OutOfReachStatusesInvalidateTheValuesAndOthersKeepThem) {
+    const struct {
+        int from;
+        int to;
+        bool invalidates;
+        int posts;
+    } cases[] = {
+        {1, 18, true, 0},   {4, 18, true, 0},   {1, 34, true, 1},   {18, 34, true, 1},
+        {34, 18, true, 0},  {1, 4, false, 0},   {1, 66, false, 0},  {1, 17, false, 0},
+        {1, 257, false, 0}, {1, 129, false, 0}, {1, 514, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+        TestDriver d(L"BOILER");
+        XCDateTime now;
+        now.setToNowUtc();
+        d.setLastReadingTime(now);
+        ASSERT_TRUE(d.setStatus(c.from));
+        setValue(d, kCodeV1, 1.5);
+        const auto postsBefore = events->getPostCount();
+        EXPECT_TRUE(d.setStatus(c.to));
+        EXPECT_EQ(c.to, d.getStatus());
+        EXPECT_EQ(!c.invalidates, d.findVariableByCode(kCodeV1)->getValueStatus() != 0);
+        EXPECT_NE(0, d.findVariable(L"VDTTM")->getValueStatus());
+        EXPECT_NE(0, d.findVariable(L"NAME")->getValueStatus());
+        EXPECT_EQ(postsBefore + static_cast<decltype(postsBefore)>(c.posts), events->getPostCount());
+        // The next reading brings the value back, and staying out of reach
+        // does not take it again.
+        setValue(d, kCodeV1, 2.5);
+        EXPECT_TRUE(d.setStatus(c.to));
+        double value = 0.0;
+        EXPECT_NE(0, d.findVariableByCode(kCodeV1)->getValueStatus());
+        d.findVariableByCode(kCodeV1)->getValueDouble(value);
+        EXPECT_EQ(2.5, value);
+    }
+}
+
 TEST_F(DriverEventsFixture, TimeoutInvalidatesOnlyTheListedCodesAndNeedsStatusAndTimeVariables) {
     class Listing : public TestDriver {
     public:
