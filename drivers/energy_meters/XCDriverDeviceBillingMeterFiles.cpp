@@ -5,6 +5,7 @@
 #include <map>
 
 #include "datafiles/ClwFileLayout.h"
+#include "datafiles/RecordRowDate.h"
 #include "datafiles/XCClwFile.h"
 #include "datafiles/XCStdFile.h"
 #include "drivers/energy_meters/BillingMeterTable.h"
@@ -44,13 +45,10 @@ XCDateTime billingMonthStart(const XCDateTime& date) {
     return out;
 }
 
-// A record's date as the row of a history read: whole seconds, cut to a
-// multiple of 5.
+// A closing's date as the row of a history read: a closing is dated by its
+// own time, not at the end of a store period.
 XCDateTime billingRowTime(double unixTime) {
-    XCDateTime time(std::floor(unixTime));
-    if (time.isValid())
-        time -= XCTimeSpan(0, 0, 0, time.getSecond() % 5, 0, 0);
-    return time;
+    return recordRowDate(unixTime, XCTimeSpan());
 }
 
 // One record of a closing file as the readers see it: the file positioned

@@ -286,8 +286,8 @@ public:
     };
     // The rows of [from, to) of an open TVF file, whose records are dated at
     // the end of their period (as the TVF record writer stamps them): a
-    // record's row is the start of its period (its date less its period
-    // seconds), rounded down to a multiple of rowStepSeconds; rows before
+    // record's row is the start of its period (recordRowDate with the
+    // record's period seconds and rowStepSeconds as its step); rows before
     // `from` are skipped and the first at or after `to` ends the read. True
     // also when nothing lies in the period.
     bool fillTvfHistoryRows(HistoryRecordSet& records, const std::vector<TvfHistoryCell>& cells,
@@ -334,9 +334,9 @@ public:
     // STD files of up to `months` months before `date`'s; NaN where none.
     std::vector<double> stdReadingsBefore(XCStdFile& file, int first, const XCDateTime& date,
                                           const std::vector<int>& recordCodes, int months);
-    // The row of the file's current record: its date (record variable
-    // `dateIndex`) in whole seconds, the seconds cut to a multiple of 5,
-    // less the record period. Invalid when the record holds no valid date.
+    // The row of the file's current record: recordRowDate of its date
+    // (record variable `dateIndex`) and the record period, the start of the
+    // period it was stored for. Invalid when the record holds no valid date.
     static XCDateTime historyRowTime(const XCStdFile& file, int dateIndex, const XCTimeSpan& period);
     // The same over the CLW files (record code), and the TVF and TVV files
     // (field id read with the field type), six months back.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cwchar>
 
+#include "datafiles/RecordRowDate.h"
 #include "datafiles/XCClwFile.h"
 #include "datafiles/XCEvaFile.h"
 #include "datafiles/XCEveFile.h"
@@ -116,12 +117,7 @@ bool readEvents(File& file, EventHistoryRecordSet& records, int column, const XC
 } // namespace
 
 XCDateTime XCDriverDevice::historyRowTime(const XCStdFile& file, int dateIndex, const XCTimeSpan& period) {
-    const double unixTime = std::floor(file.getRecordDouble(dateIndex));
-    XCDateTime time(unixTime);
-    if (!time.isValid())
-        return time;
-    time -= XCTimeSpan(0, 0, 0, time.getSecond() % 5, 0, 0);
-    return time - period;
+    return recordRowDate(file.getRecordDouble(dateIndex), period);
 }
 
 bool XCDriverDevice::queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) {
@@ -164,11 +160,10 @@ bool walkTypedHistoryRows(HistoryRecordSet& records, File& file, const XCDateTim
         if (!file.readRecord(i) || !file.getRecordDate(end) || !end.isValid())
             continue;
         const int seconds = file.recordPeriodSeconds();
-        XCDateTime row = end - XCTimeSpan(0, 0, 0, seconds > 0 ? seconds : 0, 0, 0);
+        const XCDateTime row =
+            recordRowDate(end, XCTimeSpan(0, 0, 0, seconds > 0 ? seconds : 0, 0, 0), rowStepSeconds);
         if (!row.isValid())
             continue;
-        if (rowStepSeconds > 1)
-            row -= XCTimeSpan(0, 0, 0, row.getSecond() % rowStepSeconds, 0, 0);
         if (row < from)
             continue;
         if (!(row < to))

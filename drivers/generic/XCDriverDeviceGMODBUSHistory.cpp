@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "datafiles/RecordRowDate.h"
 #include "datafiles/VirtualFileRunningTotals.h"
 #include "datafiles/XCVirtualFile.h"
 #include "drivers/framework/DataFileNames.h"
@@ -27,14 +28,12 @@ struct GmodbusHistoryColumn {
     RunningTotalRollover rollover;
 };
 
-// The row time of the record: its date with the seconds cut down to a
-// multiple of 5, less the period (the record closes its period).
+// The row time of the record: the start of the period it closes.
 XCDateTime gmodbusRowTime(const XCVirtualFile& file, const XCTimeSpan& period) {
     XCDateTime date;
-    if (!file.getRecordDate(date) || !date.isValid())
+    if (!file.getRecordDate(date))
         return XCDateTime();
-    date -= XCTimeSpan(0, 0, 0, date.getSecond() % 5, 0, 0);
-    return date - period;
+    return recordRowDate(date, period);
 }
 
 } // namespace

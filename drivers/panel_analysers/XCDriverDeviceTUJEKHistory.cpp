@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "datafiles/RecordRowDate.h"
 #include "datafiles/XCTvfFile.h"
 #include "datafiles/XCTvvFile.h"
 #include "drivers/framework/HistoryRecordSet.h"
@@ -91,18 +92,16 @@ bool tujekReadCounter(const File& file, const TujekHistoryColumn& c, double& val
     return true;
 }
 
-// The row of the current record: its date is the end of its period, the
-// row is the period's start, to whole seconds cut to a multiple of 5.
+// The row of the current record: its date is the end of its period (the
+// record's own, the store period for a record without one), the row is the
+// period's start.
 template <typename File> XCDateTime tujekRowTime(const File& file, const XCTimeSpan& storePeriod) {
     XCDateTime end;
-    if (!file.getRecordDate(end) || !end.isValid())
+    if (!file.getRecordDate(end))
         return XCDateTime();
     const int seconds = file.recordPeriodSeconds();
-    const XCDateTime start = end - (seconds > 0 ? XCTimeSpan(0, 0, 0, seconds, 0, 0) : storePeriod);
-    if (!start.isValid())
-        return start;
-    return XCDateTime(start.getYear(), start.getMonth(), start.getDay(), start.getHour(), start.getMinute(),
-                      start.getSecond() - start.getSecond() % kTujekRowStepSeconds, 0, 0);
+    return recordRowDate(end, seconds > 0 ? XCTimeSpan(0, 0, 0, seconds, 0, 0) : storePeriod,
+                         kTujekRowStepSeconds);
 }
 
 } // namespace

@@ -36,8 +36,8 @@ public:
     // in code order.
     bool createStdFile(const XCWString& path) override;
     // The values of the query's variables of this driver in [from, to): a
-    // record's row is its date with the seconds cut to a multiple of 5,
-    // less the file's period (the store period when the file gives none).
+    // record's row is the start of the period it was stored for (the file's
+    // period, the store period when the file gives none).
     // False when the file does not open or has no date variable.
     bool readHistoryFile(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
                          const wchar_t* path) override;

@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <map>
 
+#include "datafiles/RecordRowDate.h"
 #include "datafiles/XCVirtualFile.h"
 #include "drivers/framework/DataFileNames.h"
 #include "drivers/framework/EventHistoryRecordSet.h"
@@ -78,14 +79,18 @@ std::vector<HistoryRemoteColumn> historyRemoteColumns(HistoryRecordSet& records,
     return out;
 }
 
-// The record date of the file's current record as a date; the seconds cut
-// down to a multiple of 5 when rounded.
-XCDateTime historyRecordDate(const XCVirtualFile& file, bool rounded) {
-    double unixTime = file.recordDateValue();
-    if (rounded)
-        unixTime = std::floor(unixTime / 5.0) * 5.0;
-    return XCDateTime(unixTime);
+// The record date of the file's current record as a date; with a grid it
+// is the record's row: the remote server answered it at its period's start
+// already, so it only keeps to the grid of that period (a zero period for
+// records dated by their own time).
+XCDateTime historyRecordDate(const XCVirtualFile& file, const XCTimeSpan* grid) {
+    if (grid != nullptr)
+        return recordRowDate(file.recordDateValue(), *grid, 5, RecordDateMark::PeriodStart);
+    return XCDateTime(file.recordDateValue());
 }
+
+// The grid of records dated by their own time (closings): no period.
+const XCTimeSpan kOwnTime;
 
 bool historyHas(double value) {
     return value != XCVirtualFile::kNoValue;
@@ -109,16 +114,16 @@ bool historyOpen(XCVirtualFile& file, const wchar_t* path, const XCDateTime& fro
 }
 
 // Visits the records of the period from the index on, in date order, with
-// their dates (rounded or not); the end date itself is read only when
-// endIncluded.
+// their dates (as rows on the grid, or as stored without one); the end date
+// itself is read only when endIncluded.
 template <typename Visit>
-void historyWalk(XCVirtualFile& file, int index, const XCDateTime& from, const XCDateTime& to, bool rounded,
-                 bool endIncluded, Visit visit) {
+void historyWalk(XCVirtualFile& file, int index, const XCDateTime& from, const XCDateTime& to,
+                 const XCTimeSpan* grid, bool endIncluded, Visit visit) {
     const int count = file.recordCount();
     for (int i = index; i < count; ++i) {
         if (!file.readRecord(i, false))
             continue;
-        const XCDateTime date = historyRecordDate(file, rounded);
+        const XCDateTime date = historyRecordDate(file, grid);
         if (date < from)
             continue;
         if (endIncluded ? date > to : date >= to)
@@ -218,7 +223,7 @@ bool XCDriverVirtualEngine::readHistoryFile(HistoryRecordSet& records, const XCD
     }
     if (columns.empty())
         return true;
-    historyWalk(file, index, from, to, true, false, [&](const XCDateTime& date) {
+    historyWalk(file, index, from, to, &period, false, [&](const XCDateTime& date) {
         HistoryRecordSet::Row* row = nullptr;
         for (const auto& column : columns) {
             const double value = file.getValue(column.second);
@@ -289,7 +294,7 @@ bool XCDriverVirtualEngine::readChargingHistoryFile(HistoryRecordSet& records, c
         }
         columns.push_back(column);
     }
-    historyWalk(file, index, from, to, false, false, [&](const XCDateTime& date) {
+    historyWalk(file, index, from, to, nullptr, false, [&](const XCDateTime& date) {
         HistoryRecordSet::Row* row = records.findOrInsertRecord(date);
         if (row == nullptr)
             return;
@@ -391,7 +396,7 @@ bool XCDriverVirtualEngine::readClosingHistoryFile(HistoryRecordSet& records, co
         if (variable.field >= 0)
             closingVariables.push_back(variable);
     }
-    historyWalk(file, index, from, to, true, false, [&](const XCDateTime& date) {
+    historyWalk(file, index, from, to, &kOwnTime, false, [&](const XCDateTime& date) {
         HistoryRecordSet::Row* row = records.findOrInsertRecord(date);
         if (row == nullptr || cell < 0)
             return;
@@ -486,7 +491,7 @@ bool XCDriverVirtualEngine::readDeviceEventFile(EventHistoryRecordSet& records, 
         return false;
     if (index < 0)
         return true;
-    historyWalk(file, index, from, to, false, true, [&](const XCDateTime& date) {
+    historyWalk(file, index, from, to, nullptr, true, [&](const XCDateTime& date) {
         // The events of one date are stored under ids 1, 2, ...
         EventHistoryRecordSet::Row* row = nullptr;
         for (int32_t k = 1;; ++k) {

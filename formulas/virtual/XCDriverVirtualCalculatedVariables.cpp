@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "datafiles/RecordRowDate.h"
 #include "datafiles/VirtualFileLayout.h"
 #include "datafiles/VirtualFileRunningTotals.h"
 #include "datafiles/XCVirtualFile.h"
@@ -1149,18 +1150,6 @@ HistoryColumn historyColumn(int cell, XCVSVariable& variable, const XCVirtualVar
     return column;
 }
 
-// The date of a record as the label of its row: whole seconds, the seconds
-// cut to a multiple of 5, moved back by one period.
-XCDateTime historyRowDate(double unixTime, const XCTimeSpan& span) {
-    XCDateTime date;
-    date.fromUnixTime(unixTime);
-    if (!date.isValid())
-        return date;
-    date = XCDateTime(date.getYear(), date.getMonth(), date.getDay(), date.getHour(), date.getMinute(),
-                      date.getSecond() / 5 * 5, 0, 0);
-    return date - span;
-}
-
 bool spanShorter(const XCTimeSpan& a, const XCTimeSpan& b) {
     return a.getTotalSeconds() > 0 && a.getTotalSeconds() < b.getTotalSeconds();
 }
@@ -1325,7 +1314,7 @@ bool XCDriverVirtualCalculatedVariables::readHistoryFile(HistoryRecordSet& recor
             totalIds.push_back(column.recordId);
     XCDateTime firstDate;
     if (!totalIds.empty() && file.readRecord(start))
-        firstDate = historyRowDate(file.recordDateValue(), span) + span;
+        firstDate = recordRowDate(file.recordDateValue(), span) + span;
     const std::vector<double> before = virtualFileReadingsBefore(file, start, totalIds, 1, [&](int back) {
         wchar_t path[kPathSize];
         path[0] = L'\0';
@@ -1342,7 +1331,7 @@ bool XCDriverVirtualCalculatedVariables::readHistoryFile(HistoryRecordSet& recor
     for (int i = start; i < count; ++i) {
         if (!file.readRecord(i))
             continue;
-        const XCDateTime date = historyRowDate(file.recordDateValue(), span);
+        const XCDateTime date = recordRowDate(file.recordDateValue(), span);
         if (!date.isValid())
             continue;
         if (!(date < to))

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <map>
 #include <memory>
+#include <regex>
 #include <signal.h>
 #include <string>
 #include <vector>
@@ -24,6 +27,8 @@
 #include "foundation/time/XCDateTime.h"
 #include "foundation/xml/XmlDocument.h"
 #include "platform/XCHostPath.h"
+#include "support/CompactDateSeconds.h"
+#include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/TestText.h"
@@ -523,3 +528,134 @@ TEST(DaemonOutOfReachValues, AStoppedSlaveLeavesNoValueAndTheStoredGroupItsEmpty
     EXPECT_TRUE(measuredRecordComes()) << calJoined(records);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
+
+namespace {
+
+// The relative path of this month's data file of the group named.
+std::string calMonthFileOf(const std::string& name, const XCDateTime& month) {
+    char path[128];
+    std::snprintf(path, sizeof path, "mnt/f1/Data/%04d/%02d/R$CAL_%s %02d-%04d.std", month.getYear(),
+                  month.getMonth(), name.c_str(), month.getMonth(), month.getYear());
+    return path;
+}
+
+// The stored dates (Unix seconds) of the records of the independent
+// reader's dump lines.
+std::vector<long long> calStoredDates(const std::vector<std::string>& records) {
+    std::vector<long long> dates;
+    for (const std::string& record : records)
+        dates.push_back(
+            static_cast<long long>(std::stod(record.substr(record.find(' ', record.find(' ', 7) + 1) + 1))));
+    return dates;
+}
+
+// The rows of one variable in a records answer: date (seconds) and value.
+std::map<long long, std::string> calAnsweredRows(const std::string& body, const std::string& variable) {
+    std::map<long long, std::string> out;
+    static const std::regex record("<record>([\\s\\S]*?)</record>");
+    static const std::regex date("<dateTime>([0-9]+)</dateTime>");
+    static const std::regex field("<field><id>([^<]*)</id><value>([^<]*)</value>");
+    for (std::sregex_iterator r(body.begin(), body.end(), record), end; r != end; ++r) {
+        const std::string text = (*r)[1];
+        std::smatch when;
+        if (!std::regex_search(text, when, date))
+            continue;
+        for (std::sregex_iterator f(text.begin(), text.end(), field); f != end; ++f)
+            if ((*f)[1] == variable)
+                out[compactDateSeconds(when[1])] = (*f)[2];
+    }
+    return out;
+}
+
+// Groups of a 6 s and a 90 s period: the records each stored, read back
+// by the independent reader, are answered by the records service as
+// stored (period FILE) each at the start of its period, its stored date
+// less the period, none left out and none made up. The 90 s group's
+// month file holds records of earlier periods (written by the independent
+// writer) besides the daemon's own, so that its answer has several rows.
+TEST(DaemonCalculatedVariables, RecordsOfAnyPeriodAreAnsweredAtTheirStoredDates) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> slave;
+    const int port = startCalSlave(slave);
+    ASSERT_GT(port, 0);
+    writeCalApplication(d, port);
+    d.root().write("mnt/f1/Cfg/default.xcal",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><main>"
+                   "<variablesGroup><id>G6</id><name>Six</name><save>T</save><savePeriod>0.1</savePeriod>"
+                   "<variables><variable><name>P</name><value>[Meter.V]*2</value><stdCode>1</stdCode>"
+                   "</variable></variables></variablesGroup>"
+                   "<variablesGroup><id>G90</id><name>Ninety</name><save>T</save><savePeriod>1.5</savePeriod>"
+                   "<variables><variable><name>P</name><value>[Meter.V]*2</value><stdCode>1</stdCode>"
+                   "</variable></variables></variablesGroup></main>");
+    XCDateTime now;
+    now.setToNowUtc();
+    const std::string six = calMonthFileOf("Six", now);
+    const std::string ninety = calMonthFileOf("Ninety", now);
+    // Earlier records of the 90 s group, on its grid, in this month.
+    const long long started = static_cast<long long>(now.toUnixSeconds());
+    const long long monthStart =
+        static_cast<long long>(XCDateTime(now.getYear(), now.getMonth(), 1, 0, 0, 0, 0, 0).toUnixSeconds());
+    std::string earlier;
+    for (long long end = (started / 90 - 4) * 90; end <= (started / 90 - 1) * 90; end += 90)
+        if (end > monthStart)
+            earlier += (earlier.empty() ? "[" : ", [") + std::to_string(end) + ".0, [[1, 2.5]]]";
+    d.root().write(ninety, "");
+    const ProgramResult written = runProgram(
+        {"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "write", d.at(ninety)},
+        "{\"format\": \"1.0\", \"period\": 90, \"name\": \"R$CAL_Ninety\", \"records\": [" + earlier + "]}");
+    ASSERT_EQ(0, written.exitCode) << written.output;
+    const size_t earlierCount = calRecords(d, ninety).size();
+
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    // Until the 90 s group has stored a record of its own and the 6 s group
+    // several.
+    std::vector<std::string> sixRecords, ninetyRecords;
+    long long sixSize = -1, ninetySize = -1;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            refreshCalRecords(d, six, sixSize, sixRecords);
+            refreshCalRecords(d, ninety, ninetySize, ninetyRecords);
+            return sixRecords.size() >= 6 && ninetyRecords.size() > earlierCount;
+        },
+        240000))
+        << sixRecords.size() << " and " << ninetyRecords.size() << " records\n"
+        << d.stderrText();
+    const std::vector<long long> sixStored = calStoredDates(calRecords(d, six));
+    const std::vector<long long> ninetyStored = calStoredDates(calRecords(d, ninety));
+    // Each group's records asked for up to its last record read: a record
+    // stored after the read closes a later period, whose row lies at or
+    // after that end.
+    const struct {
+        const char* variable;
+        int seconds;
+        const std::vector<long long>& stored;
+    } groups[] = {{"R$CAL_Six.P", 6, sixStored}, {"R$CAL_Ninety.P", 90, ninetyStored}};
+    std::vector<HttpAnswer> answers;
+    for (const auto& group : groups) {
+        ASSERT_FALSE(group.stored.empty()) << group.variable;
+        answers.push_back(
+            curlAnswer({"--max-time", "60", "--digest"},
+                       "http://127.0.0.1:" + std::to_string(d.port()) +
+                           "/services/user/records.xml?var=" + std::string("R%24") + (group.variable + 2) +
+                           "&period=FILE&begin=" + compactDateOf(group.stored.front() - group.seconds) +
+                           "&end=" + compactDateOf(group.stored.back())));
+    }
+    ASSERT_EQ(0, d.stop(pid)) << d.stderrText();
+
+    for (size_t g = 0; g < answers.size(); ++g) {
+        const auto& group = groups[g];
+        ASSERT_EQ(200, answers[g].status) << answers[g].body;
+        std::vector<long long> expected;
+        for (long long stored : group.stored) {
+            EXPECT_EQ(0, stored % group.seconds) << group.variable << " stored at " << stored;
+            expected.push_back(stored - group.seconds);
+        }
+        std::vector<long long> answered;
+        for (const auto& row : calAnsweredRows(answers[g].body, group.variable))
+            answered.push_back(row.first);
+        EXPECT_EQ(expected, answered) << group.variable << "\n" << answers[g].body;
+    }
+}
+
+} // namespace

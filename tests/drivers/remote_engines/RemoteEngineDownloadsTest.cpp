@@ -405,6 +405,41 @@ TEST(RemoteEngineDownloads, HistoryIsAnsweredFromTheDownloadedFiles) {
     EXPECT_TRUE(none.rows.empty());
 }
 
+// The remote server answers each record at its period's start; the mirror
+// answers it at the same date whatever the period, none dropped or moved.
+TEST(RemoteEngineDownloads, HistoryKeepsTheRemoteDatesWhateverThePeriod) {
+    for (int seconds : {6, 7, 30, 90, 900}) {
+        SCOPED_TRACE("period " + std::to_string(seconds) + " s");
+        RemoteMirrorPeer peer;
+        ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+        ChargeTestSettings settings(peer.folder.at("data"));
+        DownloadDriver driver;
+        ASSERT_TRUE(downloadConfigure(driver, peer.port, kStandardVariables));
+        const XCTimeSpan period(0, 0, 0, seconds, 0, 0);
+        XCDateTime from(2024, 3, 1, 10, 0, 0, 0, 0);
+        from.truncateToPeriod(period);
+        std::string answer;
+        std::map<std::string, std::string> expected;
+        for (int k = 0; k < 8; ++k) {
+            const XCDateTime row = from + XCTimeSpan(0, 0, 0, seconds * k, 0, 0);
+            answer += downloadRecord(compact(row), {{"DEV1.VI1", std::to_string(k + 1)}});
+            expected[compact(row)] = std::to_string(static_cast<double>(k + 1));
+        }
+        peer.serve("records.xml",
+                   "<records><period>" + std::to_string(seconds) + "</period>" + answer + "</records>");
+        driver.downloadRecords(*driver.item(L"DEV1", 0));
+
+        DownloadHistorySet history;
+        history.requested = {{downloadCode(driver, L"DEV1.VI1"), 0}};
+        EXPECT_TRUE(driver.queryHistory(history, from, from + XCTimeSpan(0, 0, 0, seconds * 8, 0, 0)));
+        std::map<std::string, std::string> seen;
+        for (const auto& row : history.rows)
+            for (const auto& cell : row.second->cells)
+                seen[row.first] = std::to_string(cell.second.getDouble());
+        EXPECT_EQ(expected, seen);
+    }
+}
+
 // Remote device names reach the local file names only when they cannot
 // leave the month folder or match other files.
 TEST(RemoteEngineDownloads, OnlySafeRemoteNamesNameLocalFiles) {
