@@ -130,7 +130,7 @@ void XCDriverDeviceZADIX::counterRolloverLimits(uint32_t counter, std::vector<An
             factor = cardFactorA[counter - Z::kCodeC1];
     }
     const double maximum = 99999999.0 * factor;
-    limits.assign(1, AnalyserCounterLimit{maximum, 0.98 * maximum, 1.0});
+    limits.assign(1, AnalyserCounterLimit{maximum, 1.0});
 }
 
 bool XCDriverDeviceZADIX::queryHistory(HistoryRecordSet& records, const XCDateTime& from,

@@ -551,7 +551,7 @@ const AnalyserHistoryTable* XCDriverDeviceZelBusAnalyser::historyTable() const {
         table.counterMaximum = 999999999.0;
         // Past the top the counter goes on from 0 after one count, in the
         // unit the energies are read in.
-        table.counterLimits = {{999999999.0 * factor, 979999999.02 * factor, factor}};
+        table.counterLimits = {{999999999.0 * factor, factor}};
         return table;
     };
     static const AnalyserHistoryTable high = build(1.0);

@@ -791,7 +791,7 @@ void XCDriverDeviceBATOL::conditionalUnitCodes(const AnalyserUnitEntry& entry,
 
 const AnalyserHistoryTable* XCDriverDeviceBATOL::historyTable() const {
     static const AnalyserHistoryTable table = {
-        kBatolKindStep, {}, batolCounterRows(), {}, 999999999.0, {{999999999.0, 979999999.02, 1.0}},
+        kBatolKindStep, {}, batolCounterRows(), {}, 999999999.0, {{999999999.0, 1.0}},
     };
     return &table;
 }

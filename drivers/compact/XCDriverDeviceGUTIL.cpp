@@ -448,7 +448,7 @@ const AnalyserHistoryTable* XCDriverDeviceGUTIL::historyTable() const {
         {{gutilCode(18, 0, 1), gutilCode(16, 0, 1, 0, 0, 1), 31, 1u << 26, 1u << 9, 1u << 26},
          {gutilCode(19, 0, 1), gutilCode(17, 0, 1, 0, 0, 1), 31, 1u << 26, 1u << 9, 1u << 26}},
         kCounterLimit,
-        {{kCounterLimit, kCounterRatio * kCounterLimit, 1.0}},
+        {{kCounterLimit, 1.0}},
     };
     return &table;
 }

@@ -25,7 +25,6 @@ public:
     static constexpr int kResetCoilMaxMin = 2120;
     static constexpr int kResetCoilDemand = 2131;
     static constexpr double kCounterLimit = 999999999.0;
-    static constexpr double kCounterRatio = 0.98;
     static constexpr uint32_t kModelCode = 837;
     // A set-up document value its register cannot hold.
     static constexpr int REQUEST_BAD_DOCUMENT = 4608;

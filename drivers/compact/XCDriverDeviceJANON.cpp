@@ -382,7 +382,7 @@ const AnalyserHistoryTable* XCDriverDeviceJANON::historyTable() const {
         {{janonCode(18, 0, 1), janonCode(16, 0, 1, 0, 0, 1), 40, 1u << 26, 1u << 9, 1u << 26},
          {janonCode(19, 0, 1), janonCode(17, 0, 1, 0, 0, 1), 40, 1u << 26, 1u << 9, 1u << 26}},
         limit,
-        {{limit, XCDriverVarsDeviceJANON::kCounterRatio * limit, 1.0}},
+        {{limit, 1.0}},
     };
     return &table;
 }

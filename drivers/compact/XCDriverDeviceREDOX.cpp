@@ -524,9 +524,8 @@ const AnalyserHistoryTable* XCDriverDeviceREDOX::historyTable() const {
         {{RedoxVars::kCodeARMV1, RedoxVars::kCodeARM1V1, 31},
          {RedoxVars::kCodeARMA1, RedoxVars::kCodeARM1A1, 31}},
         999999999.0,
-        {{999999999.0, 979999999.02, 1.0}, {999999.0, 979999.02, 1.0}},
+        {{999999999.0, 1.0}, {999999.0, 1.0}},
         {{2072, 890}, {2076, 891}, {2073, 892}, {2074, 893}, {2077, 894}, {2078, 895}},
-        true,
     };
     return &table;
 }

@@ -8,6 +8,7 @@
 #include "model/values/XCVSFlagSet.h"
 #include "model/values/XCVSValue.h"
 #include "model/variables/XCVSVariable.h"
+#include "model/values/RunningTotal.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ bool XCDriverVarsDeviceGUTIL::createVariables() {
     addRatioKgCO2Variables(kGutilSigns, 1, 2, 4, true);
     addQuadrantVariable();
     addResetCommandVariables(kGutilResetCommands);
-    addIncrementalRollover(kCounterLimit, kCounterRatio, false);
-    addIncrementalRollover(kShortCounterLimit, kCounterRatio, true);
+    addIncrementalRollover(kCounterLimit, RunningTotalRollover::kFraction, false);
+    addIncrementalRollover(kShortCounterLimit, RunningTotalRollover::kFraction, true);
     return true;
 }

@@ -14,7 +14,6 @@ public:
     // The counters roll over at this reading; a fall below this share of
     // the previous reading is a roll-over.
     static constexpr double kCounterLimit = 999999999.0;
-    static constexpr double kCounterRatio = 0.98;
     // The smaller counters some firmware keeps.
     static constexpr double kShortCounterLimit = 999999.0;
 

@@ -14,6 +14,7 @@
 #include "model/values/XCVSValue.h"
 #include "model/variables/XCVSUseInfo.h"
 #include "model/variables/XCVSVariable.h"
+#include "model/values/RunningTotal.h"
 
 namespace {
 
@@ -170,8 +171,8 @@ bool XCDriverVarsDeviceJANON::createVariables() {
     addRatioCostVariables(kJanonSigns, 1, 4, 5, true);
     addRatioKgCO2Variables(kJanonSigns, 1, 4, 5, true);
     addCounterResetVariables();
-    addIncrementalRollover(kCounterLimit, kCounterRatio, false);
-    addIncrementalRollover(kShortCounterLimit, kCounterRatio, true);
+    addIncrementalRollover(kCounterLimit, RunningTotalRollover::kFraction, false);
+    addIncrementalRollover(kShortCounterLimit, RunningTotalRollover::kFraction, true);
     return true;
 }
 

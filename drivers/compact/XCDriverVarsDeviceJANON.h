@@ -18,7 +18,6 @@ public:
     // at kShortCounterLimit.
     static constexpr double kCounterLimit = 999999999999.0;
     static constexpr double kShortCounterLimit = 999999.0;
-    static constexpr double kCounterRatio = 0.98;
     // The plain codes of the phase angles and the counter resets.
     static constexpr uint32_t kCodeFirstAngle = 0;
     static constexpr uint32_t kCodeFirstCounterReset = 6;

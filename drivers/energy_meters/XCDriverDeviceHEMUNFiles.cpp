@@ -1,6 +1,7 @@
 // The HEMUN meter's downloads: the load profile into the WATT files (the
 // ZESUL's curve channels into its TVF files), the closings into the CLW
 // files, and the retirement of the TVF files when the channels change.
+#include <cmath>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -333,18 +334,20 @@ bool XCDriverDeviceHEMUN::readCurveHistory(HistoryRecordSet& records,
         }
         void visit(HistoryRecordSet::Row& row, XCTvfFile& file, int index) override {
             if (first) {
-                // The readings before the first row: the record before it, or
-                // the last of the month before's file.
+                // The readings before the first row, by the running-total
+                // rule: the last record before it that holds each, in this
+                // file or an earlier month's.
                 first = false;
+                std::vector<TypedField> fields;
+                for (int k = 0; k < 6; ++k)
+                    fields.push_back({channelField[k], channelType[k], false});
+                const std::vector<double> before = device->tvfReadingsBefore(file, index, *month, fields);
                 for (int k = 0; k < 6; ++k) {
-                    if (index > 0 && file.readRecord(index - 1))
-                        havePrevious[k] = read(file, k, previous[k]);
-                    else if (index == 0 && channelField[k] >= 0)
-                        havePrevious[k] = device->findLastTvfValueOfPreviousMonth(
-                            *month, channelField[k], channelType[k], false, previous[k]);
+                    havePrevious[k] = channelField[k] >= 0 && !std::isnan(before[static_cast<size_t>(k)]);
+                    if (havePrevious[k])
+                        previous[k] = before[static_cast<size_t>(k)];
                 }
-                if (index > 0)
-                    file.readRecord(index);
+                file.readRecord(index);
             }
             double current[6];
             bool haveCurrent[6];

@@ -271,19 +271,17 @@ void XCDriverCounterBank::readHistory(XCDriverDevice& device, HistoryRecordSet& 
     XCDateTime firstDate;
     if (file.readRecord(first))
         file.getRecordDate(firstDate);
-    const std::vector<double> before = device.stdReadingsBefore(file, first, firstDate, codes, 1);
+    const std::vector<double> before = device.stdReadingsBefore(file, first, firstDate, codes);
     std::vector<RunningTotal> totals(static_cast<size_t>(count), RunningTotal(countRollover()));
     for (int n = 0; n < count; ++n)
         totals[n].setReference(before[n]);
 
     std::vector<double> current(static_cast<size_t>(count));
     for (int i = first, recordTotal = file.recordCount(); i < recordTotal; ++i) {
-        if (!file.readRecord(i)) {
-            // An unreadable record leaves its successor without a base.
-            for (RunningTotal& total : totals)
-                total.forget();
+        // An unreadable record lacks every reading: the references stay,
+        // so the next record's increase covers both.
+        if (!file.readRecord(i))
             continue;
-        }
         const XCDateTime time = XCDriverDevice::historyRowTime(file, dateIndex, period);
         if (time.isValid() && to <= time)
             break;
@@ -296,7 +294,7 @@ void XCDriverCounterBank::readHistory(XCDriverDevice& device, HistoryRecordSet& 
             if (totals[n].hasReference())
                 starts[n] = totals[n].reference();
             double increment = 0.0;
-            if (totals[n].next(current[n], increment))
+            if (totals[n].next(XCDriverDevice::stdRunningTotalReading(file, indexes[n]), increment))
                 increments[n] = increment;
         }
         if (time.isValid() && from <= time) {

@@ -324,30 +324,45 @@ public:
                                   double rolloverFraction, bool maximumInStoredCounts = false);
     // The record code's last value, by the running-total rule
     // (model/values/RunningTotal.h): the last record that holds it, going
-    // back from the month before the date's over up to six months' STD
-    // files, or only that month's.
+    // back from the month before the date's over the STD files of up to
+    // kRunningTotalMonthsBack months.
     bool findLastStdValue(const XCDateTime& date, int recordCode, double& out);
-    bool findLastStdValueOfPreviousMonth(const XCDateTime& date, int recordCode, double& out);
     // The readings of running totals before record `first` of an open STD
     // file, by the running-total rule: for each record code, the last record
     // before it that holds the code's value, in this file and then in the
-    // STD files of up to `months` months before `date`'s; NaN where none.
+    // STD files (of the kind) of up to kRunningTotalMonthsBack months before
+    // `date`'s; NaN where none.
     std::vector<double> stdReadingsBefore(XCStdFile& file, int first, const XCDateTime& date,
-                                          const std::vector<int>& recordCodes, int months);
+                                          const std::vector<int>& recordCodes, unsigned kind = 0);
+    // A running total's reading in record variable `index` of the file's
+    // current record; NaN where the record holds none: no variable, the
+    // no-value mark, or the field's limit, which stands for a number that
+    // did not fit.
+    static double stdRunningTotalReading(const XCStdFile& file, int index);
     // The row of the file's current record: recordRowDate of its date
     // (record variable `dateIndex`) and the record period, the start of the
     // period it was stored for. Invalid when the record holds no valid date.
     static XCDateTime historyRowTime(const XCStdFile& file, int dateIndex, const XCTimeSpan& period);
-    // The same over the CLW files (record code), and the TVF and TVV files
-    // (field id read with the field type), six months back.
+    // A field of a TVF or TVV record: its id and the type it is read with;
+    // with narrowDoubleAsInteger, a double field (type -8) that a TVF file's
+    // layout gives 4 bytes is read as a signed integer (type -1).
+    struct TypedField {
+        int id;
+        int type;
+        bool narrowDoubleAsInteger = false;
+    };
+    // The same as stdReadingsBefore over the TVF and the TVV files; the file
+    // may be one not open, for the readings before `date`.
+    std::vector<double> tvfReadingsBefore(XCTvfFile& file, int first, const XCDateTime& date,
+                                          const std::vector<TypedField>& fields);
+    std::vector<double> tvvReadingsBefore(XCTvvFile& file, int first, const XCDateTime& date,
+                                          const std::vector<TypedField>& fields);
+    // The last value before the date by the same rule, over the CLW files
+    // (record code), and the TVF and TVV files (field id read with the field
+    // type).
     bool findLastClwValue(const XCDateTime& date, int recordCode, double& out);
     bool findLastTvfValue(const XCDateTime& date, int fieldId, int fieldType, double& out);
     bool findLastTvvValue(const XCDateTime& date, int fieldId, int fieldType, double& out);
-    // The field of the last record of the month before the date's TVF file
-    // only. With narrowDoubleAsInteger, a double field (type -8) that the
-    // file's layout gives 4 bytes is read as a signed integer (type -1).
-    bool findLastTvfValueOfPreviousMonth(const XCDateTime& date, int fieldId, int fieldType,
-                                         bool narrowDoubleAsInteger, double& out);
 
     // Events: gives each month's EVE file from the month of `from` up to
     // one store period past `to` to readEventFile; true when any gave data.
@@ -430,7 +445,6 @@ protected:
     // The record index of each requested variable in the file (-1 none).
     std::vector<int> recordIndexes(XCStdFile& file,
                                    const std::vector<HistoryRecordSet::Requested>& requested);
-    bool findLastValue(const XCDateTime& date, int recordCode, int months, double& out);
     // Power-quality analysers. The long-term flicker of the requested items
     // (each three codes above its phase's short-term flicker) over a window
     // of two hours of the STD files' short-term values, as a plain payload:

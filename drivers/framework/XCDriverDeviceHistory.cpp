@@ -28,38 +28,39 @@
 namespace {
 
 const size_t kHistoryPathSize = 1024;
-const int kHistoryMonthsBack = 6;
 const uint32_t kStartOfPeriodBit = 1u << 16;
 const uint32_t kEndOfPeriodBit = 1u << 17;
 
-// Goes back from the month before the date's, one month per try: the first
-// path whose file opens decides through `read`; months without a path or
-// whose file does not open are passed over.
-template <typename PathOf, typename Read>
-bool lastValueGoingBack(const XCDateTime& date, int months, PathOf pathOf, Read read) {
-    for (int back = 1; back <= months && date.isValid(); ++back) {
-        const XCWString path = pathOf(dataFileMonth(date, -back));
-        if (path.isEmpty())
-            continue;
-        int decided = read(path);
-        if (decided >= 0)
-            return decided > 0;
-    }
-    return false;
+// The readings before record `first` of an open TVF, TVV or CLW file by
+// the running-total rule: for each column, the last record before it that
+// holds a value, in this file and then in the files of the months before
+// `date`'s, which `openMonth(file, month)` opens (false: none). `reading(file,
+// column)` is the column's reading in the file's current record, NaN when
+// the record does not hold it.
+template <typename File, typename OpenMonth, typename Reading>
+std::vector<double> typedReadingsBefore(File& file, int first, const XCDateTime& date, size_t columns,
+                                        OpenMonth openMonth, Reading reading) {
+    std::vector<double> readings(columns, NAN);
+    File earlier;
+    File* open = &file;
+    RunningTotalFiles files;
+    files.openMonthBefore = [&](int back) {
+        open = &earlier;
+        earlier.close();
+        if (!date.isValid() || !openMonth(earlier, dataFileMonth(date, -back)))
+            return -1;
+        return earlier.recordCount();
+    };
+    files.readRecord = [&](int index) { return open->isOpen() && open->readRecord(index); };
+    files.reading = [&](size_t column) { return reading(*open, column); };
+    findRunningTotalReadingsBefore(files, first, kRunningTotalMonthsBack, readings);
+    return readings;
 }
 
-// The field of the last record of a typed-field file: -1 when the file
-// does not open, 0 when the record or the field cannot be read, 1 read.
-template <typename File> int lastTypedField(const XCWString& path, int fieldId, int fieldType, double& out) {
-    File file;
-    if (!file.open(path, true))
-        return -1;
+// A typed field of the current record; NaN when the record lacks it.
+template <typename File> double typedFieldReading(File& file, int fieldId, int fieldType) {
     XCValue value;
-    if (file.recordCount() <= 0 || !file.readRecord(file.recordCount() - 1) ||
-        !file.getRecordField(fieldId, fieldType, value))
-        return 0;
-    out = value.getDouble();
-    return 1;
+    return file.getRecordField(fieldId, fieldType, value) ? value.getDouble() : NAN;
 }
 
 // Gives the path of each month's file of the kind, from the month of `from`
@@ -326,7 +327,7 @@ bool XCDriverDevice::fillHistoryRowsWithCodes(HistoryRecordSet& records,
     XCDateTime firstDate;
     if (file.readRecord(first))
         file.getRecordDate(firstDate);
-    const std::vector<double> before = stdReadingsBefore(file, first, firstDate, codes, kHistoryMonthsBack);
+    const std::vector<double> before = stdReadingsBefore(file, first, firstDate, codes);
     std::vector<RunningTotal> totals;
     size_t found = 0;
     for (const Column& c : columns) {
@@ -355,7 +356,7 @@ bool XCDriverDevice::fillHistoryRowsWithCodes(HistoryRecordSet& records,
             else if (row && c.use == AtStart && total.hasReference())
                 row->setDouble(cell, total.reference());
             double increment = 0.0;
-            if (total.next(current, increment) && row && c.use == Increase)
+            if (total.next(stdRunningTotalReading(file, c.index), increment) && row && c.use == Increase)
                 row->setDouble(cell, increment);
         }
     }
@@ -363,7 +364,7 @@ bool XCDriverDevice::fillHistoryRowsWithCodes(HistoryRecordSet& records,
 }
 
 std::vector<double> XCDriverDevice::stdReadingsBefore(XCStdFile& file, int first, const XCDateTime& date,
-                                                      const std::vector<int>& recordCodes, int months) {
+                                                      const std::vector<int>& recordCodes, unsigned kind) {
     std::vector<double> readings(recordCodes.size(), NAN);
     // The file the walk reads: the one being read, then each earlier
     // month's, with the record index of each code in it.
@@ -389,7 +390,7 @@ std::vector<double> XCDriverDevice::stdReadingsBefore(XCStdFile& file, int first
             return -1;
         wchar_t path[kHistoryPathSize];
         path[0] = 0;
-        getDataFilePath(path, kHistoryPathSize, dataFileMonth(date, -back), 0);
+        getDataFilePath(path, kHistoryPathSize, dataFileMonth(date, -back), kind);
         earlier.close();
         open = &earlier;
         if (!path[0] || !earlier.open(XCWString(path), true))
@@ -397,28 +398,26 @@ std::vector<double> XCDriverDevice::stdReadingsBefore(XCStdFile& file, int first
         return indexCodes(earlier) ? earlier.recordCount() : 0;
     };
     files.readRecord = [&](int index) { return open->readRecord(index); };
-    files.reading = [&](size_t column) {
-        return indexes[column] >= 0 ? open->getRecordDouble(indexes[column]) : NAN;
-    };
-    findRunningTotalReadingsBefore(files, first, months, readings);
+    files.reading = [&](size_t column) { return stdRunningTotalReading(*open, indexes[column]); };
+    findRunningTotalReadingsBefore(files, first, kRunningTotalMonthsBack, readings);
     return readings;
 }
 
-bool XCDriverDevice::findLastValue(const XCDateTime& date, int recordCode, int months, double& out) {
+double XCDriverDevice::stdRunningTotalReading(const XCStdFile& file, int index) {
+    if (index < 0)
+        return NAN;
+    const double reading = file.getRecordDouble(index);
+    const double limit = file.recordMaximum(index);
+    return limit > 0.0 && reading >= limit ? NAN : reading;
+}
+
+bool XCDriverDevice::findLastStdValue(const XCDateTime& date, int recordCode, double& out) {
     XCStdFile none(true);
-    const double found = stdReadingsBefore(none, 0, date, {recordCode}, months)[0];
+    const double found = stdReadingsBefore(none, 0, date, {recordCode})[0];
     if (std::isnan(found))
         return false;
     out = found;
     return true;
-}
-
-bool XCDriverDevice::findLastStdValue(const XCDateTime& date, int recordCode, double& out) {
-    return findLastValue(date, recordCode, kHistoryMonthsBack, out);
-}
-
-bool XCDriverDevice::findLastStdValueOfPreviousMonth(const XCDateTime& date, int recordCode, double& out) {
-    return findLastValue(date, recordCode, 1, out);
 }
 
 XCWString XCDriverDevice::typedFieldFilePath(const XCDateTime& month, unsigned kind) const {
@@ -428,56 +427,70 @@ XCWString XCDriverDevice::typedFieldFilePath(const XCDateTime& month, unsigned k
     return XCWString(path);
 }
 
-bool XCDriverDevice::findLastClwValue(const XCDateTime& date, int recordCode, double& out) {
-    return lastValueGoingBack(
-        date, kHistoryMonthsBack,
-        [this](const XCDateTime& month) {
-            wchar_t path[kHistoryPathSize];
-            path[0] = 0;
-            getDataFilePath(path, kHistoryPathSize, month, kClwKind);
-            return XCWString(path);
+std::vector<double> XCDriverDevice::tvfReadingsBefore(XCTvfFile& file, int first, const XCDateTime& date,
+                                                      const std::vector<TypedField>& fields) {
+    return typedReadingsBefore(
+        file, first, date, fields.size(),
+        [&](XCTvfFile& f, const XCDateTime& month) {
+            return f.open(typedFieldFilePath(month, kTvfKind), true) == 1;
         },
-        [&](const XCWString& path) {
-            XCClwFile file;
-            if (!file.open(path, true))
-                return -1;
-            const int index = file.findRecordVariable(recordCode);
-            if (index < 0 || file.recordCount() <= 0 || !file.readRecord(file.recordCount() - 1))
-                return 0;
-            out = file.getRecordDouble(index);
-            return 1;
+        [&](XCTvfFile& f, size_t k) {
+            int type = fields[k].type;
+            // An older file holds a double field in 4 bytes, as an integer.
+            if (fields[k].narrowDoubleAsInteger && type == -8 && f.fieldSize(fields[k].id) == 4)
+                type = -1;
+            return typedFieldReading(f, fields[k].id, type);
         });
 }
 
-bool XCDriverDevice::findLastTvfValue(const XCDateTime& date, int fieldId, int fieldType, double& out) {
-    return lastValueGoingBack(
-        date, kHistoryMonthsBack,
-        [this](const XCDateTime& month) { return typedFieldFilePath(month, kTvfKind); },
-        [&](const XCWString& path) { return lastTypedField<XCTvfFile>(path, fieldId, fieldType, out); });
+std::vector<double> XCDriverDevice::tvvReadingsBefore(XCTvvFile& file, int first, const XCDateTime& date,
+                                                      const std::vector<TypedField>& fields) {
+    return typedReadingsBefore(
+        file, first, date, fields.size(),
+        [&](XCTvvFile& f, const XCDateTime& month) {
+            return f.open(typedFieldFilePath(month, kTvvKind), true) == 1;
+        },
+        [&](XCTvvFile& f, size_t k) { return typedFieldReading(f, fields[k].id, fields[k].type); });
 }
 
-bool XCDriverDevice::findLastTvfValueOfPreviousMonth(const XCDateTime& date, int fieldId, int fieldType,
-                                                     bool narrowDoubleAsInteger, double& out) {
-    if (!date.isValid())
+namespace {
+
+bool foundReading(double reading, double& out) {
+    if (std::isnan(reading))
         return false;
-    XCTvfFile file;
-    if (!file.open(typedFieldFilePath(dataFileMonth(date, -1), kTvfKind), true))
-        return false;
-    if (narrowDoubleAsInteger && fieldType == -8 && file.fieldSize(fieldId) == 4)
-        fieldType = -1;
-    XCValue value;
-    if (file.recordCount() <= 0 || !file.readRecord(file.recordCount() - 1) ||
-        !file.getRecordField(fieldId, fieldType, value))
-        return false;
-    out = value.getDouble();
+    out = reading;
     return true;
 }
 
+} // namespace
+
+bool XCDriverDevice::findLastClwValue(const XCDateTime& date, int recordCode, double& out) {
+    XCClwFile none;
+    int index = -1;
+    return foundReading(
+        typedReadingsBefore(
+            none, 0, date, 1,
+            [&](XCClwFile& f, const XCDateTime& month) {
+                wchar_t path[kHistoryPathSize];
+                path[0] = 0;
+                getDataFilePath(path, kHistoryPathSize, month, kClwKind);
+                if (!path[0] || !f.open(XCWString(path), true))
+                    return false;
+                index = f.findRecordVariable(recordCode);
+                return true;
+            },
+            [&](XCClwFile& f, size_t) { return index >= 0 ? f.getRecordDouble(index) : NAN; })[0],
+        out);
+}
+
+bool XCDriverDevice::findLastTvfValue(const XCDateTime& date, int fieldId, int fieldType, double& out) {
+    XCTvfFile none;
+    return foundReading(tvfReadingsBefore(none, 0, date, {{fieldId, fieldType, false}})[0], out);
+}
+
 bool XCDriverDevice::findLastTvvValue(const XCDateTime& date, int fieldId, int fieldType, double& out) {
-    return lastValueGoingBack(
-        date, kHistoryMonthsBack,
-        [this](const XCDateTime& month) { return typedFieldFilePath(month, kTvvKind); },
-        [&](const XCWString& path) { return lastTypedField<XCTvvFile>(path, fieldId, fieldType, out); });
+    XCTvvFile none;
+    return foundReading(tvvReadingsBefore(none, 0, date, {{fieldId, fieldType, false}})[0], out);
 }
 
 bool XCDriverDevice::queryEventFiles(EventHistoryRecordSet& records, const XCDateTime& from,

@@ -566,28 +566,18 @@ bool XCDriverDeviceGIEC::readAbsoluteCurveFile(HistoryRecordSet& records,
     double contracted[27];
     contractedPowers(contracted);
 
-    // The reading before the first record read: the record before it in
-    // this file or, for the file's first record, the last of the previous
-    // month's file. Without one the first record gives no differences.
-    double previous[6] = {0, 0, 0, 0, 0, 0};
-    bool havePrevious = false;
-    if (first > 0 && file.readRecord(first - 1)) {
-        giecReadEnergies(file, columns, previous);
-        havePrevious = true;
-    } else if (first == 0) {
-        wchar_t before[kGiecPathSize];
-        before[0] = 0;
-        getDataFilePath(before, kGiecPathSize, giecPreviousMonth(month), kWattKind);
-        XCStdFile old(true);
-        if (before[0] != 0 && old.open(XCWString(before), true) && old.recordCount() > 0 &&
-            old.readRecord(old.recordCount() - 1)) {
-            // Only its energy columns are used: its date and period may differ.
-            GiecCurveLayout oldLayout;
-            giecCurveLayout(old, oldLayout);
-            giecReadEnergies(old, oldLayout.columns, previous);
-            havePrevious = true;
-        }
-    }
+    // The counters as running totals that wrap past their maximum; the
+    // readings before the first record read are the last ones that hold a
+    // value, in this file or an earlier month's. Without one the first
+    // record gives no differences.
+    std::vector<int> codes;
+    for (int i = 0; i < 6; ++i)
+        codes.push_back(890 + i);
+    const std::vector<double> before = stdReadingsBefore(file, first, month, codes, kWattKind);
+    std::vector<RunningTotal> totals(
+        6, RunningTotal(RunningTotalRollover{kGiecCounterMaximum, 1.0, RunningTotalRollover::kFraction}));
+    for (int i = 0; i < 6; ++i)
+        totals[i].setReference(before[static_cast<size_t>(i)]);
     const int count = file.recordCount();
     for (int index = first; index < count; ++index) {
         if (!file.readRecord(index))
@@ -601,13 +591,14 @@ bool XCDriverDeviceGIEC::readAbsoluteCurveFile(HistoryRecordSet& records,
         giecReadEnergies(file, columns, current);
         bool haveDiff[6] = {false, false, false, false, false, false};
         double diff[6] = {0, 0, 0, 0, 0, 0};
-        for (int i = 0; havePrevious && i < 6; ++i) {
+        bool haveStart[6] = {false, false, false, false, false, false};
+        double start[6] = {0, 0, 0, 0, 0, 0};
+        for (int i = 0; i < 6; ++i) {
             if (columns[i] < 0)
                 continue;
-            // The counter may have gone past its maximum and restarted at 0.
-            haveDiff[i] = RunningTotal::increment(
-                previous[i], current[i],
-                RunningTotalRollover{kGiecCounterMaximum, 1.0, RunningTotalRollover::kFraction}, diff[i]);
+            haveStart[i] = totals[i].hasReference();
+            start[i] = totals[i].reference();
+            haveDiff[i] = totals[i].next(stdRunningTotalReading(file, columns[i]), diff[i]);
         }
         const bool haveP = haveDiff[0];
         const double p = diff[0] * 60.0 / minutes;
@@ -623,17 +614,14 @@ bool XCDriverDeviceGIEC::readAbsoluteCurveFile(HistoryRecordSet& records,
                     if (haveDiff[code])
                         out->setDouble(r.cell, diff[code]);
                 } else if (code <= 11) {
-                    if (havePrevious && columns[code - 6] >= 0)
-                        out->setDouble(r.cell, previous[code - 6]);
+                    if (haveStart[code - 6])
+                        out->setDouble(r.cell, start[code - 6]);
                 } else if (code <= 17) {
                     if (columns[code - 12] >= 0)
                         out->setDouble(r.cell, current[code - 12]);
                 }
             }
         }
-        for (int i = 0; i < 6; ++i)
-            previous[i] = current[i];
-        havePrevious = true;
     }
     return true;
 }

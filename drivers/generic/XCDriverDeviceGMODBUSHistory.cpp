@@ -97,13 +97,15 @@ bool XCDriverDeviceGMODBUS::readHistoryFile(HistoryRecordSet& records, const XCD
     XCDateTime firstRecordDate;
     if (!counterCodes.empty() && file.readRecord(first))
         file.getRecordDate(firstRecordDate);
-    const std::vector<double> before = virtualFileReadingsBefore(file, first, counterCodes, 1, [&](int back) {
-        wchar_t previousPath[kGmodbusHistoryPathSize];
-        previousPath[0] = 0;
-        if (firstRecordDate.isValid())
-            getDataFilePath(previousPath, kGmodbusHistoryPathSize, dataFileMonth(firstRecordDate, -back), 0);
-        return XCWString(previousPath);
-    });
+    const std::vector<double> before =
+        virtualFileReadingsBefore(file, first, counterCodes, kRunningTotalMonthsBack, [&](int back) {
+            wchar_t previousPath[kGmodbusHistoryPathSize];
+            previousPath[0] = 0;
+            if (firstRecordDate.isValid())
+                getDataFilePath(previousPath, kGmodbusHistoryPathSize, dataFileMonth(firstRecordDate, -back),
+                                0);
+            return XCWString(previousPath);
+        });
     size_t found = 0;
     for (size_t c = 0; c < columns.size(); ++c)
         if (columns[c].counter)

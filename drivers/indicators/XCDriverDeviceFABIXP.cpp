@@ -9,6 +9,7 @@
 #include "drivers/indicators/XCDriverVarsDeviceFABIXP.h"
 #include "drivers/lines/XCModBusTransaction.h"
 #include "foundation/sys/CSyncLock.h"
+#include "model/values/RunningTotal.h"
 #include "model/values/XCValue.h"
 #include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSUnits.h"
@@ -69,8 +70,7 @@ const std::pair<int, uint32_t> kFabixPPlainInstant[] = {
 
 // The counters count to 9,999,999.9 in tenths, then start again from 0.
 const double kFabixPCounterMaximum = 9999999.9;
-const std::vector<AnalyserCounterLimit> kFabixPCounterLimits = {
-    {kFabixPCounterMaximum, 0.98 * kFabixPCounterMaximum, 0.1}};
+const RunningTotalRollover kFabixPCounterRollover = {kFabixPCounterMaximum, 0.1};
 
 const FabixModel& fabixPModel() {
     const FabixCodes none = {nullptr, nullptr};
@@ -168,11 +168,12 @@ struct FabixPEnergyColumn {
     FabixPEnergyUse use;
     int fieldId;
     int fieldType;
-    double base;
-    bool firstRow;
+    RunningTotal total{kFabixPCounterRollover};
 };
 
-// The energy columns filled record by record, each with its own baseline.
+// The energy columns filled record by record, each a running total of its
+// own: the first row's reference is the last reading before it, in this
+// file or an earlier month's.
 class FabixPEnergyVisitor : public XCDriverDevice::TvfRowVisitor {
 public:
     FabixPEnergyVisitor(XCDriverDevice& device, std::vector<FabixPEnergyColumn>& columns)
@@ -181,59 +182,45 @@ public:
     void visit(HistoryRecordSet::Row& row, XCTvfFile& file, int index) override {
         XCDateTime recordDate;
         file.getRecordDate(recordDate);
-        // The readings of this record first: looking back reads another.
-        std::vector<double> current(columns.size(), 0.0);
-        std::vector<bool> present(columns.size(), false);
-        bool looksBack = false;
+        // The readings of this record first: looking back reads others.
+        std::vector<double> current(columns.size(), NAN);
+        std::vector<XCDriverDevice::TypedField> fields;
         for (size_t k = 0; k < columns.size(); ++k) {
             XCValue value;
-            present[k] = file.getRecordField(columns[k].fieldId, columns[k].fieldType, value);
-            if (present[k])
+            if (file.getRecordField(columns[k].fieldId, columns[k].fieldType, value))
                 current[k] = value.getDouble();
-            looksBack = looksBack || (present[k] && columns[k].firstRow && columns[k].use != FabixPEnd);
+            fields.push_back({columns[k].fieldId, columns[k].fieldType, false});
         }
-        const bool previousRead = looksBack && index > 0 && file.readRecord(index - 1);
+        if (firstRow) {
+            firstRow = false;
+            const std::vector<double> before = device.tvfReadingsBefore(file, index, recordDate, fields);
+            for (size_t k = 0; k < columns.size(); ++k)
+                columns[k].total.setReference(before[k]);
+            file.readRecord(index);
+        }
         for (size_t k = 0; k < columns.size(); ++k) {
             FabixPEnergyColumn& c = columns[k];
             // A record without the counter has no reading: no cell, and the
-            // baseline waits for the next record that has one.
-            if (!present[k])
-                continue;
+            // reference waits for the next record that has one.
             const double reading = current[k];
+            if (std::isnan(reading))
+                continue;
             if (c.use == FabixPEnd) {
                 row.setDouble(c.cell, reading);
                 continue;
             }
-            bool hasBase = true;
-            if (c.firstRow) {
-                c.firstRow = false;
-                XCValue value;
-                if (index > 0)
-                    hasBase = previousRead && file.getRecordField(c.fieldId, c.fieldType, value);
-                else
-                    hasBase = device.findLastTvfValue(recordDate, c.fieldId, c.fieldType, c.base);
-                if (index > 0 && hasBase)
-                    c.base = value.getDouble();
-            }
-            double out = 0.0;
-            bool has = hasBase;
-            if (has && c.use == FabixPBegin)
-                out = c.base;
-            else if (has && reading >= c.base)
-                out = reading - c.base;
-            else if (has)
-                // Below the baseline: rolled over near the counter's end, or
-                // reset (no consumption for this period).
-                has = analyserRolledOver(kFabixPCounterLimits, c.base, reading, out);
-            if (has)
-                row.setDouble(c.cell, out);
-            c.base = reading;
+            if (c.use == FabixPBegin && c.total.hasReference())
+                row.setDouble(c.cell, c.total.reference());
+            double increment = 0.0;
+            if (c.total.next(reading, increment) && c.use == FabixPConsumption)
+                row.setDouble(c.cell, increment);
         }
     }
 
 private:
     XCDriverDevice& device;
     std::vector<FabixPEnergyColumn>& columns;
+    bool firstRow = true;
 };
 
 } // namespace
@@ -467,7 +454,7 @@ bool XCDriverDeviceFABIXP::readEnergyHistoryRecords(HistoryRecordSet& records, X
         XCVSVariable* variable = findVariableByCode(counter);
         XCVSStoreInfo* store = variable ? variable->getStoreInfo() : nullptr;
         if (store && store->getStoreCode() > 0)
-            columns.push_back({r.cell, use, store->getStoreCode(), store->getStoreType(), 0.0, true});
+            columns.push_back({r.cell, use, store->getStoreCode(), store->getStoreType()});
     }
     if (columns.empty())
         return true;

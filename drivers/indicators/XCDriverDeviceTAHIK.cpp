@@ -104,7 +104,8 @@ const AnalyserUnitEntry kTahikUnits[] = {
 
 // The count wraps after 99999 (the file keeps it unscaled); the energy
 // counter after 999999999 stored counts, the table's maximum.
-const AnalyserCounterLimit kTahikCountLimits[] = {{kTahikCounterMaximum, kTahikCounterRollover, 1.0}};
+const AnalyserCounterLimit kTahikCountLimits[] = {
+    {kTahikCounterMaximum, 1.0, kTahikCounterRollover / kTahikCounterMaximum}};
 
 // Decimals of a configuration key: an integer text; anything else than the
 // values allowed gives the fallback.

@@ -14,6 +14,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpTaskProgress.h"
+#include "model/values/RunningTotal.h"
 #include "model/tables/BuilderParts.h"
 #include "model/variables/XCVSUnits.h"
 #include "model/variables/XCVSVariable.h"
@@ -310,23 +311,12 @@ bool XCDriverDeviceBevux::readHistoryFile(HistoryRecordSet& records, const XCDat
         return begun == 0;
     const std::vector<int> columns = recordIndexes(file, requested);
     const int ct1 = file.findRecordVariable(1);
-    // CT1 before the first record: the record before it, or the last record
-    // of the previous month's file.
-    bool hasPrevious = false;
-    double previous = 0.0;
-    if (ct1 >= 0) {
-        if (first > 0) {
-            if (file.readRecord(first - 1)) {
-                previous = file.getRecordDouble(ct1);
-                hasPrevious = true;
-            }
-        } else if (file.readRecord(first)) {
-            XCDateTime date;
-            file.getRecordDate(date);
-            hasPrevious = findLastStdValueOfPreviousMonth(date, 1, previous);
-        }
-    }
-    for (int i = first, total = file.recordCount(); i < total; ++i) {
+    // CT1 is a running total that never wraps: its first row's reference is
+    // the last reading before it, in this file or an earlier month's, and a
+    // fall is a reset that adds nothing.
+    RunningTotal total{RunningTotalRollover{}};
+    bool lookedBack = false;
+    for (int i = first, count = file.recordCount(); i < count; ++i) {
         if (!file.readRecord(i))
             continue;
         const XCDateTime time = historyRowTime(file, dateIndex, period);
@@ -336,18 +326,25 @@ bool XCDriverDeviceBevux::readHistoryFile(HistoryRecordSet& records, const XCDat
             continue;
         if (!(time < to))
             break;
+        if (!lookedBack && ct1 >= 0) {
+            lookedBack = true;
+            XCDateTime date;
+            file.getRecordDate(date);
+            total.setReference(stdReadingsBefore(file, i, date, {1})[0]);
+            if (!file.readRecord(i))
+                continue;
+        }
         HistoryRecordSet::Row* row = records.findOrInsertRecord(time);
-        const double current = ct1 >= 0 ? file.getRecordDouble(ct1) : 0.0;
+        double increment = 0.0;
+        const bool grew = ct1 >= 0 && total.next(stdRunningTotalReading(file, ct1), increment);
         for (size_t k = 0; row != nullptr && k < requested.size(); ++k) {
             if (requested[k].code == BevuxVars::kCT1INC) {
-                if (ct1 >= 0 && hasPrevious)
-                    row->setDouble(requested[k].cell, current - previous);
+                if (grew)
+                    row->setDouble(requested[k].cell, increment);
             } else if (columns[k] >= 0) {
                 row->setDouble(requested[k].cell, file.getRecordDouble(columns[k]));
             }
         }
-        previous = current;
-        hasPrevious = ct1 >= 0;
     }
     return true;
 }

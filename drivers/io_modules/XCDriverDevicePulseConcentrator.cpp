@@ -855,24 +855,24 @@ private:
                 return static_cast<int>(code - first);
         return -1;
     }
-    // The readings before the first record of the walk: the record before
-    // it, or the last record of the previous month's file.
+    // The readings before the first record of the walk, by the
+    // running-total rule: the last record before it that holds each
+    // counter, in this file or an earlier month's.
     void findPrevious(XCTvfFile& file, int index) {
         const XCDriverCounterBank::Layout& layout = m_bank.layout();
-        if (index > 0) {
-            if (file.readRecord(index - 1))
-                for (int n = 0; n < layout.counters; ++n)
-                    m_hasPrevious[n] = field(file, layout.firstCounterStoreCode + n,
-                                             XCDriverVarsDeviceVISALA::kCounterStoreType, m_previous[n]);
-            return;
-        }
         XCDateTime date;
-        if (!file.readRecord(index) || !file.getRecordDate(date))
-            return;
+        if (file.readRecord(index))
+            file.getRecordDate(date);
+        std::vector<XCDriverDevice::TypedField> fields;
         for (int n = 0; n < layout.counters; ++n)
-            m_hasPrevious[n] = m_device.findLastTvfValueOfPreviousMonth(
-                date, layout.firstCounterStoreCode + n, XCDriverVarsDeviceVISALA::kCounterStoreType, false,
-                m_previous[n]);
+            fields.push_back(
+                {layout.firstCounterStoreCode + n, XCDriverVarsDeviceVISALA::kCounterStoreType, false});
+        const std::vector<double> before = m_device.tvfReadingsBefore(file, index, date, fields);
+        for (int n = 0; n < layout.counters; ++n) {
+            m_hasPrevious[n] = !std::isnan(before[static_cast<size_t>(n)]);
+            if (m_hasPrevious[n])
+                m_previous[n] = before[static_cast<size_t>(n)];
+        }
     }
 
     XCDriverDevice& m_device;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drivers/framework/XCDriverRSLineModule.h"
+#include "model/values/RunningTotal.h"
 
 class StdFileLayout;
 class XCStdFile;
@@ -179,9 +180,13 @@ struct AnalyserDerivedRow {
     uint32_t sources[3];
 };
 
+// A counter's roll-over point, by the running-total rule: from a reading
+// above the fraction of the maximum and not above it, a lower reading means
+// the counter passed the maximum, went to 0 in one unit and counted on.
+using AnalyserCounterLimit = RunningTotalRollover;
+
 // An energy counter and the readings derived from it: its value at the
 // beginning and at the end of each record period.
-struct AnalyserCounterLimit;
 struct AnalyserCounterRow {
     uint32_t counter;
     uint32_t beginning;
@@ -230,20 +235,6 @@ struct AnalyserHarmonicsRow {
     uint32_t phaseCount = 3;
 };
 
-// A counter's roll-over point: from a reading above `threshold` and not
-// above `maximum`, a lower reading means the counter passed `maximum`,
-// went to 0 in one `step` and counted on.
-struct AnalyserCounterLimit {
-    double maximum;
-    double threshold;
-    double step;
-};
-
-// The energy of a counter that went down from `base` to `current`: true
-// with the energy when it rolled over at one of the limits.
-bool analyserRolledOver(const std::vector<AnalyserCounterLimit>& limits, double base, double current,
-                        double& energy);
-
 // How a model's STD records read back into record sets: its blocks (the
 // maxima from blockSize, the minima from 2 x blockSize), the values derived
 // in them, its energy counters and its harmonics payloads.
@@ -264,10 +255,6 @@ struct AnalyserHistoryTable {
     // Older record codes a counter was stored under (stored code, older
     // code), tried when a file has no column of the stored code.
     std::vector<std::pair<int, int>> olderRecordCodes = {};
-    // For a file's first record, a counter's reading before it is looked
-    // for in the files of the previous month only, or, when set, in those
-    // of up to six months back (a month without records in between).
-    bool beginFromEarlierMonths = false;
     // Totals over the tariffs and largest-of values.
     std::vector<AnalyserTotalRow> totals = {};
     std::vector<AnalyserMaximumRow> maxima = {};

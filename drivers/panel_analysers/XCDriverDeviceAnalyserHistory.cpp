@@ -16,10 +16,6 @@
 
 namespace {
 
-// The share of the counter maximum above which a counter that went down is
-// taken to have rolled over rather than to have been reset.
-const double kAnalyserRolloverShare = 0.98;
-
 // What a requested column gets from each record.
 enum AnalyserColumnUse {
     AnalyserColumnStored,         // the stored value
@@ -47,20 +43,17 @@ struct AnalyserHistoryColumn {
     int sources[3] = {-1, -1, -1};
     // Payloads: the record variable and the order of each stored harmonic.
     std::vector<std::pair<int, int>> orders;
-    // Counters: the record code of the counter (for the previous month's
-    // file), its maximum and the size of one count in the unit the file
-    // reads; the base and whether it is still to be found.
-    int recordCode = -1;
+    // Counters: their maximum and the size of one count in the unit the file
+    // reads; the readings as a running total, and whether its reference is
+    // still to be found.
     double maximum = 0.0;
     double step = 1.0;
+    RunningTotal total{RunningTotalRollover{}};
     double base = 0.0;
     bool firstUse = true;
     // The model's roll-over limits, when it gives them instead of the
     // maximum.
     std::vector<AnalyserCounterLimit> limits;
-    // The largest reading the file holds (0: no such limit): a counter
-    // beyond it was stored as this limit.
-    double fileMaximum = 0.0;
     // The factor of the period increase.
     double increaseFactor = 1.0;
     // Stored values: the factor they are read back with, and the record
@@ -72,37 +65,18 @@ struct AnalyserHistoryColumn {
     std::vector<AnalyserHistoryColumn> parts;
 };
 
-// The counter values of the record before the current one, read once per
-// row when a column still looks for its first base.
-struct AnalyserPreviousRecord {
-    bool tried = false;
-    bool read = false;
-    std::vector<double> values; // by record variable
-};
-
-// Whether the column, or one of its parts, still looks for the reading
-// before its first row.
-bool analyserNeedsPrevious(const AnalyserHistoryColumn& c) {
-    if ((c.use == AnalyserColumnEnergy || c.use == AnalyserColumnBeginning) && c.firstUse)
-        return true;
-    for (const AnalyserHistoryColumn& part : c.parts)
-        if (analyserNeedsPrevious(part))
-            return true;
-    return false;
+// The running-total columns (energies and beginning readings, the parts of
+// totals included) that still look for the reading before their first row.
+void analyserColumnsLookingBack(std::vector<AnalyserHistoryColumn>& columns,
+                                std::vector<AnalyserHistoryColumn*>& out) {
+    for (AnalyserHistoryColumn& c : columns) {
+        if ((c.use == AnalyserColumnEnergy || c.use == AnalyserColumnBeginning) && c.firstUse && c.index >= 0)
+            out.push_back(&c);
+        analyserColumnsLookingBack(c.parts, out);
+    }
 }
 
 } // namespace
-
-bool analyserRolledOver(const std::vector<AnalyserCounterLimit>& limits, double base, double current,
-                        double& energy) {
-    for (const AnalyserCounterLimit& limit : limits) {
-        if (base > limit.threshold && base <= limit.maximum) {
-            energy = (limit.maximum - base) + limit.step + current;
-            return true;
-        }
-    }
-    return false;
-}
 
 const std::vector<AnalyserDerivedRow>& analyserThreePhaseDerivedRows() {
     // Block rows: V1..V3 0-2, A1..A3 6-8, VA1..VA3 9-11, AP1..AP3 13-15,
@@ -168,9 +142,6 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
     auto counterColumn = [&](AnalyserHistoryColumn& column, uint32_t counter, AnalyserColumnUse use) {
         column.use = use;
         column.index = recordIndexOf(counter);
-        XCVSVariable* variable = findVariableByCode(counter);
-        column.recordCode =
-            variable && variable->getStoreInfo() ? (variable->getStoreInfo()->getStoreCode() & 0xFFFF) : -1;
         // The counter's maximum in stored counts, and one count, in the
         // unit the file reads the counter in.
         column.step = file.recordScale(column.index);
@@ -189,9 +160,9 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
         // over in it: a drop is a reset. The code one count above the
         // file's limit is its mark of no value: a counter rolling over
         // there passes every reading the file holds but its last.
-        column.fileMaximum = file.recordMaximum(column.index);
-        const double seen = column.fileMaximum + 1.5 * column.step;
-        if (column.fileMaximum > 0.0 && !column.limits.empty()) {
+        const double fileMaximum = file.recordMaximum(column.index);
+        const double seen = fileMaximum + 1.5 * column.step;
+        if (fileMaximum > 0.0 && !column.limits.empty()) {
             column.limits.erase(
                 std::remove_if(column.limits.begin(), column.limits.end(),
                                [&](const AnalyserCounterLimit& limit) { return limit.maximum > seen; }),
@@ -199,8 +170,15 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
             if (column.limits.empty())
                 column.maximum = 0.0;
         }
-        if (column.fileMaximum > 0.0 && column.maximum > seen)
+        if (fileMaximum > 0.0 && column.maximum > seen)
             column.maximum = 0.0;
+        // The one rule counts the readings: the model's limits, or the
+        // maximum (none: a drop is a reset).
+        if (!column.limits.empty())
+            column.total = RunningTotal(column.limits);
+        else if (column.maximum > 0.0)
+            column.total = RunningTotal(
+                RunningTotalRollover{column.maximum, column.step, RunningTotalRollover::kFraction});
         column.increaseFactor = use == AnalyserColumnEnergy ? counterIncreaseFactor(counter) : 1.0;
         return column.index >= 0;
     };
@@ -306,10 +284,12 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
         }
     }
 
+    std::vector<AnalyserHistoryColumn*> lookingBack;
+    analyserColumnsLookingBack(columns, lookingBack);
     for (int i = first; i < file.recordCount(); ++i) {
-        // A record that cannot be read (cut short, a bad check byte) is
-        // skipped: no base moves over it, so the next row's energy covers
-        // both periods.
+        // A record that cannot be read (cut short, a bad check byte) lacks
+        // every value: no reference moves over it, so the next row's energy
+        // covers both periods.
         if (!file.readRecord(i))
             continue;
         const XCDateTime time = historyRowTime(file, dateIndex, period);
@@ -321,85 +301,45 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
         if (!row)
             continue;
 
-        AnalyserPreviousRecord previous;
-        auto readPrevious = [&]() {
-            if (previous.tried)
-                return;
-            previous.tried = true;
-            previous.read = i > 0 && file.readRecord(i - 1);
-            if (previous.read) {
-                previous.values.resize(static_cast<size_t>(file.recordVariableCount()));
-                for (int k = 0; k < file.recordVariableCount(); ++k)
-                    previous.values[static_cast<size_t>(k)] = file.getRecordDouble(k);
+        if (!lookingBack.empty()) {
+            // The readings before the first row, by the running-total rule:
+            // the last record before it that holds each, in this file or an
+            // earlier month's.
+            XCDateTime recordDate;
+            file.getRecordDate(recordDate);
+            std::vector<int> codes;
+            for (const AnalyserHistoryColumn* c : lookingBack)
+                codes.push_back(file.recordVariableCode(c->index) & 0x0FFF);
+            const std::vector<double> before = stdReadingsBefore(file, i, recordDate, codes);
+            for (size_t k = 0; k < lookingBack.size(); ++k) {
+                lookingBack[k]->total.setReference(before[k]);
+                lookingBack[k]->firstUse = false;
             }
-        };
-        bool needsPrevious = false;
-        for (const AnalyserHistoryColumn& c : columns)
-            needsPrevious = needsPrevious || (i > 0 && analyserNeedsPrevious(c));
-        if (needsPrevious) {
-            readPrevious();
+            lookingBack.clear();
             // The current record again; should it fail now, the row waits
             // for a record that reads.
             if (!file.readRecord(i))
                 continue;
         }
-        XCDateTime recordDate;
-        file.getRecordDate(recordDate);
         // The energy (or, for a beginning column, the reading before) of a
-        // counter column in this record; false when the row gets none.
+        // counter column in this record; false when the row gets none. A
+        // reading stored as the file's limit stands for a counter beyond
+        // it, whose value is lost, and one stored as no value has none:
+        // the record lacks it and the reference stays.
         auto counterValue = [&](AnalyserHistoryColumn& c, double& out) {
-            const double current = file.getRecordDouble(c.index);
-            if (c.firstUse) {
-                // The counter at the end of the record before: the
-                // previous record of this file, or for the file's first
-                // record the last one of the previous month's file.
-                c.firstUse = false;
-                bool found = false;
-                if (i > 0) {
-                    found = previous.read && c.index >= 0 &&
-                            static_cast<size_t>(c.index) < previous.values.size();
-                    if (found)
-                        c.base = previous.values[static_cast<size_t>(c.index)];
-                } else {
-                    found = c.recordCode >= 0 &&
-                            (table->beginFromEarlierMonths
-                                 ? findLastStdValue(recordDate, c.recordCode, c.base)
-                                 : findLastStdValueOfPreviousMonth(recordDate, c.recordCode, c.base));
-                }
-                if (!found) {
-                    c.base = current;
-                    return false;
-                }
-            }
-            // A reading stored as the file's limit stands for a counter
-            // beyond it, whose value is lost, and one stored as no value
-            // (NaN) has none: no energy from or to either.
-            if (std::isnan(current) || std::isnan(c.base) ||
-                (c.fileMaximum > 0.0 && (current >= c.fileMaximum || c.base >= c.fileMaximum))) {
-                c.base = current;
-                return false;
-            }
-            bool has = true;
+            const double current = stdRunningTotalReading(file, c.index);
             if (c.use == AnalyserColumnBeginning) {
-                out = c.base;
-            } else if (current >= c.base) {
-                out = (current - c.base) * c.increaseFactor;
-            } else if (!c.limits.empty()) {
-                has = analyserRolledOver(c.limits, c.base, current, out);
-                out *= c.increaseFactor;
-            } else if (c.maximum > 0.0 && c.base > kAnalyserRolloverShare * c.maximum &&
-                       c.base <= c.maximum) {
-                // Rolled over: up to the maximum, one count to 0, then
-                // the current reading.
-                out = ((c.maximum - c.base) + c.step + current) * c.increaseFactor;
-            } else {
-                // The counter was reset (or read above the maximum, where
-                // a roll-over would give a negative energy): no energy for
-                // this row, counting goes on from the new reading.
-                has = false;
+                const bool has = c.total.hasReference();
+                out = c.total.reference();
+                double increment = 0.0;
+                c.total.next(current, increment);
+                return has;
             }
-            c.base = current;
-            return has;
+            double increment = 0.0;
+            if (!c.total.next(current, increment))
+                return false;
+            out = increment * c.increaseFactor;
+            return true;
         };
 
         for (size_t k = 0; k < columns.size(); ++k) {

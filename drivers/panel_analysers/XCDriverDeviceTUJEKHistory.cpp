@@ -1,6 +1,7 @@
 // The TUJEK and REZI history reader: one month's TVF file (TUJEK) or TVV
 // file (REZI) read back into a record set.
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "foundation/text/XCStringT.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
+#include "model/values/RunningTotal.h"
 #include "model/values/XCValue.h"
 #include "model/values/XCValueComplexARM.h"
 #include "model/variables/XCVSStoreInfo.h"
@@ -24,9 +26,6 @@ namespace {
 
 typedef XCDriverVarsDeviceTUJEK TujekHistoryTable;
 
-// The share of the counter maximum above which a counter that went down is
-// taken to have rolled over rather than to have been reset.
-const double kTujekRolloverShare = 0.98;
 // The device counts energies in watt-hours; the driver stores them as
 // kilowatt-hour doubles, one count being 0.001.
 const double kTujekStoredCount = 0.001;
@@ -61,8 +60,8 @@ struct TujekHistoryColumn {
     bool channelCounter = false;
     // The counter's maximum in device counts.
     double maximumCounts = 0.0;
-    bool hasBase = false;
-    double base = 0.0;
+    // The counter's readings as a running total.
+    RunningTotal total{RunningTotalRollover{}};
     // Payload: the order and the field of each stored harmonic.
     std::vector<std::pair<int, TujekHistoryField>> orders;
 };
@@ -77,19 +76,38 @@ int tujekFieldSize(const XCTvvFile&, int) {
 // A counter of the current record and the size of one count in the unit it
 // was read in: a channel counter stored as a double in a 4-byte TVF field
 // is read as a big-endian integer of device counts.
+template <typename File> bool tujekNarrowCounter(const File& file, const TujekHistoryColumn& c) {
+    return c.channelCounter && c.field.type == kTujekDoubleFieldType && tujekFieldSize(file, c.field.id) == 4;
+}
+
 template <typename File>
 bool tujekReadCounter(const File& file, const TujekHistoryColumn& c, double& value, double& count) {
-    int type = c.field.type;
-    count = kTujekStoredCount;
-    if (c.channelCounter && type == kTujekDoubleFieldType && tujekFieldSize(file, c.field.id) == 4) {
-        type = kTujekIntegerFieldType;
-        count = 1.0;
-    }
+    const bool narrow = tujekNarrowCounter(file, c);
+    count = narrow ? 1.0 : kTujekStoredCount;
     XCValue read;
-    if (!file.getRecordField(c.field.id, type, read))
+    if (!file.getRecordField(c.field.id, narrow ? kTujekIntegerFieldType : c.field.type, read))
         return false;
     value = read.getDouble();
     return true;
+}
+
+// A counter of the current record as a running total's reading: NaN when
+// the record does not hold it.
+template <typename File> double tujekCounterReading(const File& file, const TujekHistoryColumn& c) {
+    double value = 0.0, count = 0.0;
+    return tujekReadCounter(file, c, value, count) ? value : NAN;
+}
+
+// The counters' readings before record `first`, by the running-total rule.
+std::vector<double> tujekReadingsBefore(XCDriverDevice& device, XCTvfFile& file, int first,
+                                        const XCDateTime& date,
+                                        const std::vector<XCDriverDevice::TypedField>& fields) {
+    return device.tvfReadingsBefore(file, first, date, fields);
+}
+std::vector<double> tujekReadingsBefore(XCDriverDevice& device, XCTvvFile& file, int first,
+                                        const XCDateTime& date,
+                                        const std::vector<XCDriverDevice::TypedField>& fields) {
+    return device.tvvReadingsBefore(file, first, date, fields);
 }
 
 // The row of the current record: its date is the end of its period (the
@@ -188,6 +206,10 @@ void XCDriverDeviceTUJEK::readTypedHistory(File& file, bool tvf, HistoryRecordSe
                                   : 999999999.0;
             c.channelCounter = isCounterCode(code);
             wanted = fieldOf(counter, c.field);
+            // The maximum in the unit this file reads the counter in.
+            const double count = tujekNarrowCounter(file, c) ? 1.0 : kTujekStoredCount;
+            c.total = RunningTotal(
+                RunningTotalRollover{c.maximumCounts * count, count, RunningTotalRollover::kFraction});
         } else if (code >= TujekHistoryTable::kCodeARMV1 && code <= TujekHistoryTable::kLastCode) {
             // Voltage (ARMV1..3) or a channel's currents (ARMC1A1..ARMC4A3):
             // orders 2 to 15 of one phase, three codes per order.
@@ -210,38 +232,15 @@ void XCDriverDeviceTUJEK::readTypedHistory(File& file, bool tvf, HistoryRecordSe
             columns.push_back(c);
     }
 
-    // The base of a counter column that has none yet, for the record i
-    // (current): the counter in the record before, else in the last record
-    // of an earlier month (the month before for TUJEK, up to six months
-    // back for REZI). True when this row can use it; otherwise the current
-    // reading becomes the base and the row gets nothing.
-    auto findBase = [&](TujekHistoryColumn& c, int i, const XCDateTime& recordDate) {
-        double value = 0.0, count = 0.0;
-        if (i > 0) {
-            const bool previousRead = file.readRecord(i - 1);
-            if (previousRead && tujekReadCounter(file, c, value, count)) {
-                c.base = value;
-                c.hasBase = true;
-            }
-            file.readRecord(i);
-            if (previousRead)
-                return c.hasBase;
-        } else {
-            const bool found = tvf ? findLastTvfValueOfPreviousMonth(recordDate, c.field.id, c.field.type,
-                                                                     c.channelCounter, value)
-                                   : findLastTvvValue(recordDate, c.field.id, c.field.type, value);
-            if (found) {
-                c.base = value;
-                c.hasBase = true;
-                return true;
-            }
+    // The counter columns, whose first row's reference is the last
+    // reading before it, in this file or an earlier month's.
+    std::vector<TujekHistoryColumn*> lookingBack;
+    std::vector<TypedField> fields;
+    for (TujekHistoryColumn& c : columns)
+        if (c.use == TujekColumnEnergy || c.use == TujekColumnBeginning) {
+            lookingBack.push_back(&c);
+            fields.push_back({c.field.id, c.field.type, c.channelCounter});
         }
-        if (tujekReadCounter(file, c, value, count)) {
-            c.base = value;
-            c.hasBase = true;
-        }
-        return false;
-    };
 
     for (int i = first, n = file.recordCount(); i < n; ++i) {
         if (!file.readRecord(i))
@@ -254,8 +253,16 @@ void XCDriverDeviceTUJEK::readTypedHistory(File& file, bool tvf, HistoryRecordSe
         HistoryRecordSet::Row* target = records.findOrInsertRecord(row);
         if (target == nullptr)
             continue;
-        XCDateTime recordDate;
-        file.getRecordDate(recordDate);
+        if (!lookingBack.empty()) {
+            XCDateTime recordDate;
+            file.getRecordDate(recordDate);
+            const std::vector<double> before = tujekReadingsBefore(*this, file, i, recordDate, fields);
+            for (size_t k = 0; k < lookingBack.size(); ++k)
+                lookingBack[k]->total.setReference(before[k]);
+            lookingBack.clear();
+            if (!file.readRecord(i))
+                continue;
+        }
         for (TujekHistoryColumn& c : columns) {
             double current = 0.0, count = 0.0;
             switch (c.use) {
@@ -287,33 +294,20 @@ void XCDriverDeviceTUJEK::readTypedHistory(File& file, bool tvf, HistoryRecordSe
                 }
                 break;
             }
-            case TujekColumnBeginning:
-                if (!c.hasBase && !findBase(c, i, recordDate))
-                    break;
-                target->setDouble(c.cell, c.base);
-                if (tujekReadCounter(file, c, current, count))
-                    c.base = current;
-                else
-                    c.hasBase = false;
+            case TujekColumnBeginning: {
+                if (c.total.hasReference())
+                    target->setDouble(c.cell, c.total.reference());
+                double increment = 0.0;
+                c.total.next(tujekCounterReading(file, c), increment);
                 break;
+            }
             case TujekColumnEnergy: {
-                if (!c.hasBase && !findBase(c, i, recordDate))
-                    break;
-                // A reading that cannot be made keeps the base: the next
-                // row's energy covers both periods.
-                if (!tujekReadCounter(file, c, current, count))
-                    break;
-                const double maximum = c.maximumCounts * count;
-                if (current >= c.base) {
-                    target->setDouble(c.cell, current - c.base);
-                } else if (c.base > kTujekRolloverShare * maximum && c.base <= maximum) {
-                    // Rolled over: up to the maximum, one count to 0, then
-                    // the current reading.
-                    target->setDouble(c.cell, (maximum - c.base) + count + current);
-                }
-                // Otherwise the counter was reset or exchanged: no energy
-                // for this row, counting goes on from the new reading.
-                c.base = current;
+                // A reading that cannot be made keeps the reference: the
+                // next row's energy covers both periods. A fall that is no
+                // wrap is a reset: no energy for this row.
+                double increment = 0.0;
+                if (c.total.next(tujekCounterReading(file, c), increment))
+                    target->setDouble(c.cell, increment);
                 break;
             }
             }

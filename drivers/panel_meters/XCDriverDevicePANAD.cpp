@@ -93,8 +93,8 @@ const AnalyserOutputCoil kPanadOutputs[] = {
 // The energies wrap after 999,999,999 counts, the exported ones after
 // 99,999,999; a counter that went down from above 98 % of its limit
 // rolled over. The month files read the counters back in counts.
-const AnalyserCounterLimit kPanadExportLimits[] = {{99999999.0, 0.98 * 99999999.0, 1.0}};
-const AnalyserCounterLimit kPanadImportLimit = {999999999.0, 0.98 * 999999999.0, 1.0};
+const AnalyserCounterLimit kPanadExportLimits[] = {{99999999.0, 1.0}};
+const AnalyserCounterLimit kPanadImportLimit = {999999999.0, 1.0};
 
 const AnalyserUnitEntry kPanadUnits[] = {
     {L"V", false, {PanadVI1, PanadVI1 + 1, PanadVI1 + 2}, {}},

@@ -380,7 +380,6 @@ const AnalyserHistoryTable* XCDriverDeviceROPOD::historyTable() const {
                        {RopodV::kCodeARMV1MX, RopodV::kCodeARM1V1 + RopodV::kHarmonicMaximaOffset, 20},
                        {RopodV::kCodeARMA1MX, RopodV::kCodeARM1A1 + RopodV::kHarmonicMaximaOffset, 20}};
         t.counterMaximum = 4294967295.0;
-        t.beginFromEarlierMonths = true;
         t.rowAtEndIncluded = true;
         return t;
     }();

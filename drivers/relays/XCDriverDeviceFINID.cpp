@@ -840,8 +840,7 @@ const AnalyserHistoryTable* XCDriverDeviceFINID::historyTable() const {
             {{finidCode(18, 0, 1), finidCode(16, 0, 1, 0, 0, 1), 31, 1u << 26, 1u << 9, 1u << 26},
              {finidCode(19, 0, 1), finidCode(17, 0, 1, 0, 0, 1), 31, 1u << 26, 1u << 9, 1u << 26}},
             XCDriverVarsDeviceFINID::kCounterLimit,
-            {{XCDriverVarsDeviceFINID::kCounterLimit,
-              XCDriverVarsDeviceFINID::kCounterRatio * XCDriverVarsDeviceFINID::kCounterLimit, 1.0}},
+            {{XCDriverVarsDeviceFINID::kCounterLimit, 1.0}},
         };
     }();
     return &table;

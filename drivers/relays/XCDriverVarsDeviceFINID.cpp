@@ -8,6 +8,7 @@
 #include "model/values/XCVSFlagSet.h"
 #include "model/values/XCVSValue.h"
 #include "model/variables/XCVSVariable.h"
+#include "model/values/RunningTotal.h"
 
 namespace {
 
@@ -117,8 +118,8 @@ bool XCDriverVarsDeviceFINID::createVariables() {
     addAlarmStateVariables(1, 1);
     addQuadrantVariable();
     addResetCommandVariables(kFinidResetCommands);
-    addIncrementalRollover(kCounterLimit, kCounterRatio, false);
-    addIncrementalRollover(kShortCounterLimit, kCounterRatio, true);
+    addIncrementalRollover(kCounterLimit, RunningTotalRollover::kFraction, false);
+    addIncrementalRollover(kShortCounterLimit, RunningTotalRollover::kFraction, true);
 
     for (const FinidProtectionRow& row : kFinidProtectionRows) {
         XCVSVariable* variable = addVariable(

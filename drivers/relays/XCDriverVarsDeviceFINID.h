@@ -30,7 +30,6 @@ public:
     // the previous reading is a roll-over.
     static constexpr double kCounterLimit = 999999999.0;
     static constexpr double kShortCounterLimit = 999999.0;
-    static constexpr double kCounterRatio = 0.98;
 
     XCDriverVarsDeviceFINID();
     ~XCDriverVarsDeviceFINID() override;

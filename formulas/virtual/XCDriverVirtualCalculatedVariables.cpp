@@ -59,7 +59,6 @@ const int32_t kAggregationLast = 7;
 const int32_t kAggregationDifferential = 8;
 const int32_t kStoreTypeCalculated = -8;
 const int kKindCounter = 9;
-const int kCounterSearchMonths = 11;
 const size_t kPathSize = 1024;
 
 XCWString calText(const XmlNode& element, const wchar_t* name, const wchar_t* fallback = L"") {
@@ -654,7 +653,7 @@ void XCDriverVirtualCalculatedVariables::loadInitialCounterValues() {
     XCDateTime lastRecord;
     XCVirtualFile newest;
     int newestBack = 0;
-    for (; m_save && newestBack < kCounterSearchMonths; ++newestBack) {
+    for (; m_save && newestBack <= kRunningTotalMonthsBack; ++newestBack) {
         if (monthFile(newestBack, newest) && newest.lastRecordDate().isValid()) {
             lastRecord = newest.lastRecordDate();
             break;
@@ -694,7 +693,7 @@ void XCDriverVirtualCalculatedVariables::loadInitialCounterValues() {
     std::map<int32_t, double> stored;
     if (!codes.empty()) {
         const std::vector<double> last = virtualFileReadingsBefore(
-            newest, newest.recordCount(), codes, kCounterSearchMonths - 1 - newestBack, [&](int back) {
+            newest, newest.recordCount(), codes, kRunningTotalMonthsBack - newestBack, [&](int back) {
                 wchar_t path[kPathSize];
                 getDataFilePath(path, kPathSize, dataFileMonth(now, -(newestBack + back)), kStdKind);
                 return XCWString(path);
@@ -1315,13 +1314,14 @@ bool XCDriverVirtualCalculatedVariables::readHistoryFile(HistoryRecordSet& recor
     XCDateTime firstDate;
     if (!totalIds.empty() && file.readRecord(start))
         firstDate = recordRowDate(file.recordDateValue(), span) + span;
-    const std::vector<double> before = virtualFileReadingsBefore(file, start, totalIds, 1, [&](int back) {
-        wchar_t path[kPathSize];
-        path[0] = L'\0';
-        if (firstDate.isValid())
-            getDataFilePath(path, kPathSize, dataFileMonth(firstDate, -back), kStdKind);
-        return XCWString(path);
-    });
+    const std::vector<double> before =
+        virtualFileReadingsBefore(file, start, totalIds, kRunningTotalMonthsBack, [&](int back) {
+            wchar_t path[kPathSize];
+            path[0] = L'\0';
+            if (firstDate.isValid())
+                getDataFilePath(path, kPathSize, dataFileMonth(firstDate, -back), kStdKind);
+            return XCWString(path);
+        });
     size_t found = 0;
     for (HistoryColumn& column : columns)
         if (column.incremental)

@@ -2,16 +2,36 @@
 
 #include <cmath>
 
+namespace {
+
+// Whether a total falling from `previous` wrapped at the rollover's maximum.
+bool wrapsAt(double previous, const RunningTotalRollover& rollover) {
+    return rollover.maximum > 0.0 && previous > rollover.fraction * rollover.maximum &&
+           previous <= rollover.maximum;
+}
+
+} // namespace
+
 bool RunningTotal::increment(double previous, double reading, const RunningTotalRollover& rollover,
                              double& increment) {
     if (reading >= previous) {
         increment = reading - previous;
         return true;
     }
-    if (rollover.maximum > 0.0 && previous > rollover.fraction * rollover.maximum) {
+    if (wrapsAt(previous, rollover)) {
         increment = (rollover.maximum - previous) + rollover.unit + reading;
         return true;
     }
+    return false;
+}
+
+bool RunningTotal::increment(double previous, double reading,
+                             const std::vector<RunningTotalRollover>& rollovers, double& increment) {
+    if (reading >= previous || rollovers.empty())
+        return RunningTotal::increment(previous, reading, RunningTotalRollover{}, increment);
+    for (const RunningTotalRollover& rollover : rollovers)
+        if (wrapsAt(previous, rollover))
+            return RunningTotal::increment(previous, reading, rollover, increment);
     return false;
 }
 
@@ -24,7 +44,7 @@ void RunningTotal::setReference(double reading) {
 bool RunningTotal::next(double reading, double& increment) {
     if (std::isnan(reading))
         return false;
-    const bool grew = m_hasReference && RunningTotal::increment(m_reference, reading, m_rollover, increment);
+    const bool grew = m_hasReference && RunningTotal::increment(m_reference, reading, m_rollovers, increment);
     m_reference = reading;
     m_hasReference = true;
     return grew;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // The one rule by which a history reader turns the readings of a running
@@ -12,10 +13,18 @@
 //   the record does not have) adds nothing and leaves that reference as it
 //   is, so a period's energy is the sum of its parts however it is split;
 // - a reading below its reference wrapped when the reference was above the
-//   rollover fraction of the maximum: it adds what was left to the maximum,
-//   one counted unit and the reading; otherwise the total was reset, which
-//   adds nothing and makes the reading the new reference.
+//   rollover fraction of a maximum and not above that maximum: it adds what
+//   was left to the maximum, one counted unit and the reading; otherwise
+//   the total was reset (a reference above every maximum included), which
+//   adds nothing and makes the reading the new reference. A total that may
+//   wrap at one of several maxima tries them in order;
+// - the reading before a period is looked for back to the files of
+//   kRunningTotalMonthsBack months before the period's.
 // Callers give a missing reading as NaN.
+
+// How many months before a period's own every reader looks back for the
+// reading before it.
+constexpr int kRunningTotalMonthsBack = 11;
 
 // Where a running total begins again.
 struct RunningTotalRollover {
@@ -30,11 +39,18 @@ struct RunningTotalRollover {
 // One running total being read, record after record.
 class RunningTotal {
 public:
-    explicit RunningTotal(const RunningTotalRollover& rollover) : m_rollover(rollover) {}
+    explicit RunningTotal(const RunningTotalRollover& rollover) : m_rollovers(1, rollover) {}
+    // A total that wraps at the first of `rollovers` whose band holds its
+    // reference; none: it never wraps.
+    explicit RunningTotal(std::vector<RunningTotalRollover> rollovers) : m_rollovers(std::move(rollovers)) {}
 
     // The growth from `previous` to `reading` into `increment`; false for a
     // reset, which adds nothing.
     static bool increment(double previous, double reading, const RunningTotalRollover& rollover,
+                          double& increment);
+    // The same for a total that may wrap at one of several maxima: the first
+    // whose band (fraction × maximum, maximum] holds `previous`.
+    static bool increment(double previous, double reading, const std::vector<RunningTotalRollover>& rollovers,
                           double& increment);
 
     // The reading before the first one read; a missing one (NaN) leaves
@@ -51,7 +67,7 @@ public:
     bool next(double reading, double& increment);
 
 private:
-    RunningTotalRollover m_rollover;
+    std::vector<RunningTotalRollover> m_rollovers;
     bool m_hasReference = false;
     double m_reference = 0.0;
 };

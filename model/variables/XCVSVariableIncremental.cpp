@@ -1,16 +1,13 @@
 #include "model/variables/XCVSVariableIncremental.h"
 
-#include <cfloat>
-
 #include "model/values/XCVSValue.h"
 #include "model/values/XCVSValueInfo.h"
 
 XCVSVariableIncremental::XCVSVariableIncremental(const wchar_t* name, uint32_t code,
                                                  const wchar_t* description)
     : XCVSVariable(name, code, description), m_lastReading(kNoReading), m_baseReading(kNoReading),
-      m_showReading(false) {
+      m_growth(0.0), m_showReading(false) {
     setReadsRunningTotal(true);
-    addRollover(DBL_MAX, 0.98, true);
 }
 
 XCVSVariableIncremental::~XCVSVariableIncremental() = default;
@@ -26,21 +23,14 @@ bool XCVSVariableIncremental::setValueDouble(double x) {
     if (m_lastReading == kNoReading || m_baseReading == kNoReading) {
         m_lastReading = x;
         m_baseReading = x;
+        m_growth = 0.0;
         info->currentValue().setDouble(m_showReading ? x : 0.0);
         return true;
     }
-    double increment = x;
-    if (x >= m_baseReading) {
-        increment = x - m_baseReading;
-    } else {
-        for (size_t i = 0; i < m_rolloverMaxima.size(); ++i) {
-            const double maximum = m_rolloverMaxima[i];
-            if (m_baseReading < maximum && m_lastReading >= maximum * m_rolloverFactors[i]) {
-                increment = (maximum - m_baseReading) + 1.0 + x;
-                break;
-            }
-        }
-    }
+    double increment = 0.0;
+    if (RunningTotal::increment(m_lastReading, x, m_rollovers, increment))
+        m_growth += increment;
+    increment = m_growth;
     info->currentValue().setDouble(m_showReading ? x : increment);
     info->aggregateValue().setDouble(increment);
     m_lastReading = x;
@@ -59,16 +49,14 @@ bool XCVSVariableIncremental::invalidateValue() {
 
 bool XCVSVariableIncremental::resetAggregate() {
     m_baseReading = m_lastReading;
+    m_growth = 0.0;
     if (XCVSValueInfo* info = getValueInfo())
         info->currentValue().setDouble(m_showReading ? m_baseReading : 0.0);
     return XCVSVariable::resetAggregate();
 }
 
 void XCVSVariableIncremental::addRollover(double maximum, double factor, bool append) {
-    if (!append) {
-        m_rolloverMaxima.clear();
-        m_rolloverFactors.clear();
-    }
-    m_rolloverMaxima.push_back(maximum);
-    m_rolloverFactors.push_back(factor);
+    if (!append)
+        m_rollovers.clear();
+    m_rollovers.push_back(RunningTotalRollover{maximum, 1.0, factor});
 }

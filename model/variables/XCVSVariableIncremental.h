@@ -2,16 +2,17 @@
 
 #include <vector>
 
+#include "model/values/RunningTotal.h"
 #include "model/variables/XCVSDoubleSetters.h"
 #include "model/variables/XCVSVariable.h"
 
 // Kind 11: reports the growth of a device counter since the start of the
-// period (the base reading). A reading below the base is a rollover when a
-// rollover entry matches: the base lay below the entry's maximum and the
-// last reading had reached its factor of that maximum; otherwise the
-// counter restarted and the reading itself is the growth. The value is the
-// growth, or the reading itself when the reading is shown. It reads a
-// running total (setReadsRunningTotal).
+// period (the base reading): the sum of each reading's increment over the
+// one before by the running-total rule (model/values/RunningTotal.h), whose
+// rollover entries are the maxima it may wrap at; a fall that is no wrap is
+// a reset and adds nothing. The value is the growth, or the reading itself
+// when the reading is shown. It reads a running total
+// (setReadsRunningTotal).
 class XCVSVariableIncremental : public XCVSVariable {
 public:
     XCVSVariableIncremental(const wchar_t* name, uint32_t code, const wchar_t* description);
@@ -29,8 +30,9 @@ public:
     // (reading shown) or 0; then the period restarts.
     bool resetAggregate() override;
 
-    // Appends a rollover entry; without append the entries are emptied
-    // first.
+    // Appends a rollover entry (the counter wraps after `maximum` when the
+    // reading before was above `factor` of it); without append the entries
+    // are emptied first.
     void addRollover(double maximum, double factor, bool append);
     void setShowReading(bool show) { m_showReading = show; }
 
@@ -40,7 +42,8 @@ public:
 private:
     double m_lastReading;
     double m_baseReading;
-    std::vector<double> m_rolloverMaxima;
-    std::vector<double> m_rolloverFactors;
+    // The growth from the base reading to the last.
+    double m_growth;
+    std::vector<RunningTotalRollover> m_rollovers;
     bool m_showReading;
 };

@@ -3,16 +3,19 @@
 // steered through its control port) is a BABA analyser (station 1) and a
 // Generic Modbus meter (station 2); over them the daemon runs a zone, a group
 // of calculated variables that stores its records and one that works them
-// out when asked. While it runs, the meters' counters rise, go silent for
+// out when asked, each with counters gated by a discriminator's hour types;
+// the stored group also keeps the meter's plain reading as a total that
+// never wraps. While it runs, the meters' counters rise, go silent for
 // longer than a store period (rising meanwhile to just below their maximum),
 // wrap past their maximum, fall back to a low reading and go on rising while
-// the daemon is stopped and started again on the same root.
+// the daemon is stopped and started again on the same root, and again while
+// it is down after a kill -9.
 //
 // The paths are not listed here: the test asks the daemon for its devices
 // and, of each, for the variables whose records are read as a counter's
 // (sample mode "differential"), and fails on any such variable this test
-// cannot tie to a meter. For each path, over its records from the first
-// rise on:
+// cannot tie to a meter, naming the device type whose history reader it
+// leaves unchecked. For each path, over its records from the first rise on:
 //   - the energy of [first, last] equals the energy up to each record date b
 //     plus that from b on;
 //   - it equals what the meter's counter grew by, a fall to a low reading
@@ -31,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -60,7 +64,8 @@ const int kMeterStation = 2;
 // A meter's counter as the test steers it, and what it grew by as a meter's
 // own history counts it: a rise adds its difference, a fall from above 98 %
 // of the maximum wraps (up to the maximum, one count to 0, then the new
-// reading) and any other fall is a reset that adds nothing.
+// reading) and any other fall is a reset that adds nothing. Beside it, the
+// growth of its readings taken as a total that never wraps: its rises.
 struct SteeredCounter {
     int station;
     int firstRegister;
@@ -68,12 +73,15 @@ struct SteeredCounter {
     long long maximum;
     long long reading;
     long long growth = 0;
+    long long rises = 0;
 
     void moveTo(long long next) {
-        if (next >= reading)
+        if (next >= reading) {
             growth += next - reading;
-        else if (reading > 0.98 * maximum)
+            rises += next - reading;
+        } else if (reading > 0.98 * maximum) {
             growth += (maximum - reading) + 1 + next;
+        }
         reading = next;
     }
     std::string setCommand() const {
@@ -90,22 +98,38 @@ struct SteeredCounter {
 enum CounterId { kAnalyserActive, kAnalyserInductive, kAnalyserCapacitive, kMeterActive, kCounterCount };
 
 // Which counter a path's energy comes from, by device name and variable id,
-// and how many of the path's units one count of the counter is.
+// how many of the path's units one count of the counter is, and whether the
+// path wraps at the counter's maximum (or takes every fall for a reset).
 struct PathSource {
     const char* device;
     const char* variable;
     CounterId counter;
     double unitsPerCount;
+    bool wraps;
 };
 
 // The paths this test can check. A counter the daemon answers that is not
 // here fails the test: a new path needs its meter named here.
 const PathSource kPathSources[] = {
-    {"Analyser", "AE", kAnalyserActive, 0.001},        {"Analyser", "IE", kAnalyserInductive, 0.001},
-    {"Analyser", "CE", kAnalyserCapacitive, 0.001},    {"Meter", "EA", kMeterActive, 1.0},
-    {"R$ZONE_Site", "AE", kAnalyserActive, 0.001},     {"R$ZONE_Site", "IE", kAnalyserInductive, 0.001},
-    {"R$ZONE_Site", "CE", kAnalyserCapacitive, 0.001}, {"R$CAL_Stored", "E", kMeterActive, 1.0},
-    {"R$CAL_OnTheFly", "E", kMeterActive, 1.0},        {"R$CAL_OnTheFly", "R", kMeterActive, 1.0},
+    {"Analyser", "AE", kAnalyserActive, 0.001, true},
+    {"Analyser", "IE", kAnalyserInductive, 0.001, true},
+    {"Analyser", "CE", kAnalyserCapacitive, 0.001, true},
+    {"Meter", "EA", kMeterActive, 1.0, true},
+    {"R$ZONE_Site", "AE", kAnalyserActive, 0.001, true},
+    {"R$ZONE_Site", "IE", kAnalyserInductive, 0.001, true},
+    {"R$ZONE_Site", "CE", kAnalyserCapacitive, 0.001, true},
+    {"R$CAL_Stored", "E", kMeterActive, 1.0, true},
+    {"R$CAL_OnTheFly", "E", kMeterActive, 1.0, true},
+    {"R$CAL_OnTheFly", "R", kMeterActive, 1.0, true},
+    // The meter's plain reading stored by a group as a total that never
+    // wraps: every fall is a reset.
+    {"R$CAL_Stored", "I", kMeterActive, 1.0, false},
+    // Counters gated by an hour type that holds all day (they count as the
+    // meter) and by one that never holds (they count nothing).
+    {"R$CAL_Stored", "GO", kMeterActive, 1.0, true},
+    {"R$CAL_OnTheFly", "GO", kMeterActive, 1.0, true},
+    {"R$CAL_Stored", "GS", kMeterActive, 0.0, true},
+    {"R$CAL_OnTheFly", "GS", kMeterActive, 0.0, true},
 };
 
 std::string pathsApplication(int port) {
@@ -135,12 +159,23 @@ std::string pathsApplication(int port) {
            "<unitSetups/><preferences/></main>";
 }
 
+// A counter over the meter's counter gated by the discriminator's hour type.
+std::string gatedCounter(const char* name, int hourType, bool stored) {
+    return std::string("<variable><name>") + name +
+           "</name><value>[Meter.EA]</value><isCounter>T</isCounter><counterMaxValue>" +
+           std::to_string(kMeterMaximum) +
+           "</counterMaxValue><units>#WH</units><userDecimals>0</userDecimals>" +
+           "<discriminator>Gate:" + std::to_string(hourType) + "</discriminator>" +
+           (stored ? "<stdCode>" + std::to_string(2 + hourType) + "</stdCode>" : "") + "</variable>";
+}
+
 // A group that stores its records every store period, its counter beside a
 // constant that is stored whatever the meter answers, and one worked out
 // from the meter's records when asked: its counter over the meter's counter
 // and over the meter's plain reading of the same register. The counters
 // count whole units, as their meter does: one unit (their last decimal) is
-// the step from their maximum to 0.
+// the step from their maximum to 0. Each group has the meter's counter
+// gated by an hour type that holds all day and by one that never holds.
 std::string pathsCalculations() {
     char period[32];
     std::snprintf(period, sizeof period, "%.6f", kGroupStoreSeconds / 60.0);
@@ -152,6 +187,10 @@ std::string pathsCalculations() {
            std::to_string(kMeterMaximum) +
            "</counterMaxValue><units>#WH</units><userDecimals>0</userDecimals><stdCode>1</stdCode></variable>"
            "<variable><name>K</name><value>1</value><units>#W</units><stdCode>2</stdCode></variable>"
+           "<variable><name>I</name><value>[Meter.EAR]</value><isIncremental>T</isIncremental>"
+           "<evaluateEmptyValue>F</evaluateEmptyValue><units>#WH</units><userDecimals>0</userDecimals>"
+           "<stdCode>5</stdCode></variable>" +
+           gatedCounter("GO", 1, true) + gatedCounter("GS", 2, true) +
            "</variables></variablesGroup>"
            "<variablesGroup><id>OnTheFly</id><name>OnTheFly</name><save>F</save><variables>"
            "<variable><name>E</name><value>[Meter.EA]</value><isCounter>T</isCounter><counterMaxValue>" +
@@ -159,8 +198,39 @@ std::string pathsCalculations() {
            "</counterMaxValue><units>#WH</units><userDecimals>0</userDecimals></variable>"
            "<variable><name>R</name><value>[Meter.EAR]</value><isCounter>T</isCounter><counterMaxValue>" +
            std::to_string(kMeterMaximum) +
-           "</counterMaxValue><units>#WH</units><userDecimals>0</userDecimals></variable>"
+           "</counterMaxValue><units>#WH</units><userDecimals>0</userDecimals></variable>" +
+           gatedCounter("GO", 1, false) + gatedCounter("GS", 2, false) +
            "</variables></variablesGroup></main>";
+}
+
+// The gate: hour type 1 (Open) holds all day, hour type 2 (Shut) never, on
+// the day type of today and tomorrow (local dates).
+std::string pathsGate() {
+    // Year, month and day of each date, one element per year and month.
+    std::map<int, std::map<int, std::set<int>>> days;
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t : {now, now + 86400}) {
+        std::tm local{};
+        ::localtime_r(&t, &local);
+        days[local.tm_year + 1900][local.tm_mon + 1].insert(local.tm_mday);
+    }
+    std::string calendar = "<calendar>";
+    for (const auto& year : days) {
+        calendar += "<year><year>" + std::to_string(year.first) + "</year>";
+        for (const auto& month : year.second) {
+            calendar += "<month" + std::to_string(month.first) + ">";
+            for (int day : month.second)
+                calendar += "<day" + std::to_string(day) + ">W</day" + std::to_string(day) + ">";
+            calendar += "</month" + std::to_string(month.first) + ">";
+        }
+        calendar += "</year>";
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><discriminator><id>G1</id><name>Gate</name>"
+           "<type>SLOTS</type><hourTypes><hour><id>1</id><name>Open</name><color>FF8000</color></hour>"
+           "<hour><id>2</id><name>Shut</name><color>00FF00</color></hour></hourTypes>"
+           "<dayTypes><day><id>W</id><name>Workday</name><color>0000FF</color>"
+           "<slot><id>1</id><from>00:00</from><to>24:00</to></slot></day></dayTypes>" +
+           calendar + "</calendar></discriminator>";
 }
 
 const char kPathsZones[] =
@@ -197,7 +267,7 @@ struct FoundCounterPath {
 
 } // namespace
 
-TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWrapAndStop) {
+TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWrapStopAndKill) {
     DaemonFixture d;
     std::vector<std::string> slaveArgs = {
         "/usr/bin/python3", modbusSlaveScript(), "--tcp",
@@ -226,6 +296,7 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     d.root().write("mnt/f1/Cfg/default.xcfg", pathsApplication(slavePort));
     d.root().write("mnt/f1/Cfg/default.xcal", pathsCalculations());
     d.root().write("mnt/f1/Cfg/zones.xcfg", kPathsZones);
+    d.root().write("mnt/f1/Cfg/Gate.0.xdct", pathsGate());
     pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
@@ -240,6 +311,17 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     ASSERT_EQ(200, devices.status) << devices.body;
     std::vector<FoundCounterPath> paths;
     std::set<const PathSource*> tied;
+    // The type of each device, whose history reader answers its counters.
+    std::map<std::string, std::string> deviceTypes;
+    static const std::regex deviceEntry("<device>([\\s\\S]*?)</device>");
+    static const std::regex entryId("<id>([^<]*)</id>");
+    static const std::regex entryType("<type>([^<]*)</type>");
+    for (std::sregex_iterator e(devices.body.begin(), devices.body.end(), deviceEntry), end; e != end; ++e) {
+        const std::string text = (*e)[1];
+        std::smatch id, type;
+        if (std::regex_search(text, id, entryId) && std::regex_search(text, type, entryType))
+            deviceTypes[id[1]] = type[1];
+    }
     static const std::regex deviceName("<id>([^<]*)</id>");
     static const std::regex variable("<var>([\\s\\S]*?)</var>");
     static const std::regex variableId("<idEx>([^<]*)</idEx>");
@@ -259,7 +341,9 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
                 if (name == std::string(s.device) + "." + s.variable)
                     source = &s;
             EXPECT_NE(nullptr, source)
-                << "the daemon answers the counter " << name << ", which this test ties to no meter";
+                << "the daemon answers the counter " << name
+                << ", which this test ties to no meter: the history reader of device type "
+                << (deviceTypes.count(device) ? deviceTypes[device] : "(none given)") << " is not checked";
             if (source) {
                 paths.push_back({name, source});
                 tied.insert(source);
@@ -338,7 +422,7 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     step(100500, 1500);
     const long long checkedFrom = std::time(nullptr);
     for (SteeredCounter& c : counters)
-        c.growth = 0;
+        c.growth = c.rises = 0;
     // A gap: both meters silent for longer than a device's store period,
     // rising meanwhile to just below their maximum. The devices store no
     // record meanwhile; the stored group goes on.
@@ -362,6 +446,18 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     // A stop: the meters go on while the daemon is down.
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
     steer(520, 520);
+    pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    EXPECT_TRUE(polled()) << d.stderrText();
+    EXPECT_TRUE(recordsAfter(std::time(nullptr) + 1)) << d.stderrText();
+    // A crash: a rise recorded, then kill -9; the meters go on while the
+    // daemon is down, and every path counts that growth once after the
+    // start.
+    step(640, 640);
+    ASSERT_EQ(0, ::kill(pid, SIGKILL));
+    int killed = 0;
+    ASSERT_TRUE(d.waitExit(pid, 30000, killed));
+    steer(900, 900);
     pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     EXPECT_TRUE(polled()) << d.stderrText();
@@ -399,7 +495,8 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     std::map<std::string, double> whole = energies(first, last);
     std::string faults;
     for (const FoundCounterPath& p : paths) {
-        const double due = counters[p.source->counter].growth * p.source->unitsPerCount;
+        const SteeredCounter& counted = counters[p.source->counter];
+        const double due = (p.source->wraps ? counted.growth : counted.rises) * p.source->unitsPerCount;
         if (!same(whole[p.name], due))
             faults += p.name + " [" + compactDateOf(first) + ", " + compactDateOf(last) +
                       "): " + std::to_string(whole[p.name]) + " where its meter grew " + std::to_string(due) +

@@ -106,15 +106,15 @@ const XCValueComplexEVQ* zadixEvent(const AnalyserLoadedRows::Row& row, size_t c
 // Energies over each record period: across the counters' top (999,998,000
 // then 500 gives 2,500; a card counter at 99,999,990 then 5 gives 15), no
 // value for a counter that fell from far below the top; the first record
-// of a month counts from the previous month's last record, and without that
-// file gives nothing. Beginning and end readings come from the same
-// counters.
+// of a month counts from the last record of the months before (past a
+// month without a file), a fall from there being a reset. Beginning and
+// end readings come from the same counters.
 TEST_F(ZadixHistory, EnergiesCountAcrossTheTopAndFromThePreviousMonth) {
     const std::vector<unsigned> codes = {word(L"AE"), word(L"AET1"), word(L"C1")};
     writeMonth(4, kZadixHistoryHeader, codes, {{at(4, 30, 23, 45), 999998000, 400000000, 99999990}});
     writeMonth(5, kZadixHistoryHeader, codes,
                {{at(5, 1, 0, 15), 500, 500, 5}, {at(5, 1, 0, 30), 1500, 800, 10}});
-    // July has no June before it.
+    // July has no June before it: its first row counts from May's last.
     writeMonth(7, kZadixHistoryHeader, codes, {{at(7, 1, 0, 15), 10, 10, 10}, {at(7, 1, 0, 30), 12, 13, 14}});
     enum { AE, AEB, AEE, AET1, C1, C1B, C1E };
     const std::vector<std::wstring> names =
@@ -149,8 +149,11 @@ TEST_F(ZadixHistory, EnergiesCountAcrossTheTopAndFromThePreviousMonth) {
                                   XCDateTime(2024, 7, 2, 0, 0, 0, 0, 0));
     ASSERT_EQ(2u, july.rows.size());
     double v = -1;
-    EXPECT_FALSE(july.rows[0].number(AE, v));
-    EXPECT_FALSE(july.rows[0].number(AEB, v));
+    EXPECT_FALSE(july.rows[0].number(AE, v)); // 1500 to 10: a reset
+    ASSERT_TRUE(july.rows[0].number(AEB, v));
+    EXPECT_NEAR(1500, v, 1e-9);
+    ASSERT_TRUE(july.rows[0].number(C1, v)); // 10 to 10
+    EXPECT_NEAR(0, v, 1e-9);
     ASSERT_TRUE(july.rows[1].number(AE, v));
     EXPECT_NEAR(2, v, 1e-9);
     ASSERT_TRUE(july.rows[1].number(C1, v));

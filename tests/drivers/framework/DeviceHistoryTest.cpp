@@ -104,12 +104,15 @@ TEST_F(DeviceHistory, CountersGiveIncreasesAcrossRolloversMonthsAndResets) {
     double last = 0;
     EXPECT_TRUE(model.findLastStdValue(at(3, 20, 0, 0), 1, last));
     EXPECT_EQ(980, last);
-    EXPECT_TRUE(model.findLastStdValueOfPreviousMonth(at(4, 2, 0, 0), 1, last));
+    EXPECT_TRUE(model.findLastStdValue(at(4, 2, 0, 0), 1, last));
     EXPECT_EQ(15, last);
-    EXPECT_FALSE(model.findLastStdValueOfPreviousMonth(at(5, 2, 0, 0), 1, last));
     EXPECT_FALSE(model.findLastStdValue(at(3, 20, 0, 0), 77, last));
-    EXPECT_TRUE(model.findLastStdValue(at(9, 20, 0, 0), 1, last)); // six months back: March
-    EXPECT_FALSE(model.findLastStdValue(at(10, 20, 0, 0), 1, last));
+    // The reach is kRunningTotalMonthsBack months before the date's: March
+    // 2014 is eleven months before February 2015 and twelve before March.
+    last = 0;
+    EXPECT_TRUE(model.findLastStdValue(XCDateTime(2015, 2, 20, 0, 0, 0, 0, 0), 1, last));
+    EXPECT_EQ(15, last);
+    EXPECT_FALSE(model.findLastStdValue(XCDateTime(2015, 3, 20, 0, 0, 0, 0, 0), 1, last));
 }
 
 // The reading before a period is the last one that holds the value, past
@@ -147,7 +150,7 @@ TEST_F(DeviceHistory, CounterEnergyAddsUpAcrossGapsAndMonths) {
     });
     // The month before's last record lacks the value: the one before it.
     double last = 0;
-    EXPECT_TRUE(model.findLastStdValueOfPreviousMonth(runningTotalCaseAt(3, 5, 0, 0), 1, last));
+    EXPECT_TRUE(model.findLastStdValue(runningTotalCaseAt(3, 5, 0, 0), 1, last));
     EXPECT_EQ(990, last);
 }
 

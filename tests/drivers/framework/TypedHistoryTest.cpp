@@ -89,7 +89,7 @@ private:
 
 } // namespace
 
-TEST_F(TypedHistory, LastValueComesFromTheLastRecordOfTheNearestEarlierMonthWithinSixMonths) {
+TEST_F(TypedHistory, LastValueComesFromTheLastRecordOfTheNearestEarlierMonthWithinTheReach) {
     TypedModel model(L"LAST");
     model.readTyped(5, 1.5);
     model.writeTvfRecord(XCDateTime(2014, 1, 20, 8, 0, 0, 0, 0), 1);
@@ -125,15 +125,16 @@ TEST_F(TypedHistory, LastValueComesFromTheLastRecordOfTheNearestEarlierMonthWith
         double value = -1;
         EXPECT_TRUE(c.find(XCDateTime(2014, 3, 10, 0, 0, 0, 0, 0), value));
         EXPECT_EQ(c.expected, value);
-        // July goes back to January (six months); August does not.
+        // December goes back to January (kRunningTotalMonthsBack, eleven
+        // months); the next January does not.
         value = -1;
-        EXPECT_TRUE(c.find(XCDateTime(2014, 7, 1, 0, 0, 0, 0, 0), value));
+        EXPECT_TRUE(c.find(XCDateTime(2014, 12, 1, 0, 0, 0, 0, 0), value));
         EXPECT_EQ(c.expected, value);
-        EXPECT_FALSE(c.find(XCDateTime(2014, 8, 1, 0, 0, 0, 0, 0), value));
+        EXPECT_FALSE(c.find(XCDateTime(2015, 1, 1, 0, 0, 0, 0, 0), value));
         // The date's own month is never read.
         EXPECT_FALSE(c.find(XCDateTime(2014, 1, 25, 0, 0, 0, 0, 0), value));
     }
-    // The first file that opens decides: a field or code it lacks is false.
+    // A field or code no record holds is found nowhere.
     double value = -1;
     EXPECT_FALSE(model.findLastTvfValue(XCDateTime(2014, 3, 10, 0, 0, 0, 0, 0), 99, kSigned32, value));
     EXPECT_FALSE(model.findLastTvvValue(XCDateTime(2014, 3, 10, 0, 0, 0, 0, 0), 99, kSigned32, value));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "model/values/XCValueComplexARM.h"
 #include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSVariable.h"
+#include "support/RunningTotalCase.h"
 
 // The BABA and FIJUK history reader over monthly STD files written by the
 // independent writer of tests/peers/std_file.py with the models' record
@@ -380,6 +382,30 @@ TEST_P(AnalyserHistory, DamagedAndCutRecordsMoveNoBase) {
     EXPECT_NEAR(0.005, set->at(1, 0)->numbers.at(AE), 1e-9);
     EXPECT_NEAR(0.005, set->at(1, 0)->numbers.at(AEB), 1e-9);
     EXPECT_DOUBLE_EQ(230.0, set->at(1, 0)->numbers.at(VI1));
+}
+
+// The reading before a period is the last one that holds the value, past a
+// record that lacks it (stored as the field's no-value mark) and into the
+// month before: a period's energy is the readings' growth and the sum of
+// its parts.
+TEST_P(AnalyserHistory, EnergyAddsUpAcrossRecordsLackingTheValueAndMonths) {
+    const unsigned long noValue = 0xFFFFFFFFul;
+    std::map<int, std::vector<std::vector<unsigned long>>> months;
+    for (const RunningTotalCaseRecord& r : runningTotalCaseRecords())
+        months[r.end.getMonth()].push_back(
+            {analyserPacked(r.end.getMonth(), r.end.getDay(), r.end.getHour(), r.end.getMinute(), 0),
+             std::isnan(r.reading) ? noValue : static_cast<unsigned long>(std::llround(r.reading * 1000.0))});
+    for (const auto& month : months)
+        writeMonth(month.first, analyserHeader(true), codesOf({L"AE"}), month.second);
+    expectRunningTotalCaseAddsUp([&](const XCDateTime& from, const XCDateTime& to) {
+        AnalyserHistorySet set(*driver, {L"AE"});
+        EXPECT_TRUE(driver->queryHistory(set, from, to));
+        double sum = 0.0;
+        for (const auto& row : set.rows)
+            if (row.second->has(0))
+                sum += row.second->numbers.at(0);
+        return sum;
+    });
 }
 
 // The bounds of the walk, the month's file and the record period.

@@ -267,14 +267,14 @@ const TujekHistoryCase kTujekHistoryCases[] = {
      {"AEC1", "AEC1B"},
      {"03-01 00:00=2.500, 03-01 00:15=0.500, 03-01 00:30=1.000",
       "03-01 00:00=10.000, 03-01 00:15=12.500, 03-01 00:30=13.000"}},
-    // The TUJEK looks in the month before only; the REZI up to six months.
-    {"TujekSkipsAMissingPreviousMonth",
+    // Both look back over a month without a file.
+    {"TujekLooksBackOverAMissingMonth",
      0,
      {{2026, 1, "", {{2026, 1, 31, 23, 45, tujekDouble(46, 10.0)}}}, tujekMarch(46, 12.5, 13.0, 14.0)},
      kTujekMarchFrom,
      kTujekMarchTo,
      {"AEC1"},
-     {"03-01 00:00=-, 03-01 00:15=0.500, 03-01 00:30=1.000"}},
+     {"03-01 00:00=2.500, 03-01 00:15=0.500, 03-01 00:30=1.000"}},
     {"ReziLooksBackOverAMissingMonth",
      1,
      {{2026, 1, "", {{2026, 1, 31, 23, 45, tujekDouble(46, 10.0)}}}, tujekMarch(46, 12.5, 13.0, 14.0)},
@@ -316,6 +316,21 @@ const TujekHistoryCase kTujekHistoryCases[] = {
      {"VI1", "AEC1"},
      {"03-01 00:00=230.500, 03-01 00:15=231.000, 03-01 00:30=-, 03-01 00:45=229.500, 03-01 01:00=-",
       "03-01 00:00=-, 03-01 00:15=10.000, 03-01 00:30=15.000, 03-01 00:45=-, 03-01 01:00=15.000"}},
+    // The reading before a period is the last record that holds the
+    // counter, past one that lacks it: the first row's energy is the growth
+    // since, its beginning that reading.
+    {"ReziFirstRowCountsFromTheLastRecordHoldingTheCounter",
+     1,
+     {{2026,
+       3,
+       "",
+       {{2026, 3, 1, 0, 15, tujekDouble(4, 230.5) + "," + tujekDouble(46, 100)},
+        {2026, 3, 1, 0, 30, tujekDouble(4, 231.0)},
+        {2026, 3, 1, 0, 45, tujekDouble(46, 130)}}}},
+     tujekAt(2026, 3, 1, 0, 30),
+     kTujekMarchTo,
+     {"AEC1", "AEC1B"},
+     {"03-01 00:30=30.000", "03-01 00:30=100.000"}},
     // A TUJEK file whose field the layout does not hold: absent cells.
     {"TujekFieldsTheLayoutLacksStayAbsent",
      0,

@@ -503,7 +503,8 @@ TEST(XCDriverVars, WholeTableOperations) {
 }
 
 // Two incremental counters; one reading sequence that is a rollover only for
-// the entry (maximum 1000, factor 0.9): base 100, last 950, then 50.
+// the entry (maximum 1000, factor 0.9): base 100, last 950, then 50; without
+// the entry the fall is a reset, which adds nothing.
 double incrementAfterWrap(XCVSVariableIncremental& v) {
     v.setValueDouble(100);
     v.setValueDouble(950);
@@ -530,7 +531,7 @@ TEST(XCDriverVars, RolloverReachesOnlyIncrementalVariables) {
         else
             t.addIncrementalRollover(1000.0, 0.9, false);
         EXPECT_EQ(incrementAfterWrap(*inFamily), 951.0);
-        EXPECT_EQ(incrementAfterWrap(*other), byFamily ? 50.0 : 951.0);
+        EXPECT_EQ(incrementAfterWrap(*other), byFamily ? 850.0 : 951.0);
     }
 }
 

@@ -261,7 +261,11 @@ TEST(XCVSVariableIncremental, Sequences) {
     } cases[] = {
         {"growth since the base", false, {{900, 0}, {950, 50}, {990, 90}}, 90},
         {"rollover of the matching entry", false, {{900, 0}, {990, 90}, {5, 105}}, 105},
-        {"restart when no entry matches", false, {{900, 0}, {950, 50}, {5, 5}}, 5},
+        {"growth goes on after a rollover", false, {{900, 0}, {990, 90}, {5, 105}, {8, 108}}, 108},
+        // A fall from below 98 % of the maximum is a reset: it adds nothing
+        // and the growth before it stays.
+        {"reset when no entry matches", false, {{900, 0}, {950, 50}, {5, 50}, {7, 52}}, 52},
+        {"a reading before above the maximum", false, {{1200, 0}, {1300, 100}, {5, 100}}, 100},
         {"the reading shown", true, {{900, 900}, {990, 990}, {5, 5}}, 105},
     };
     for (const auto& c : cases) {
