@@ -22,7 +22,9 @@
 #include "drivers/framework/DataFileNames.h"
 #include "drivers/framework/DriverSettings.h"
 #include "drivers/framework/HistoryRecordSet.h"
+#include "foundation/cfgfile/ConfigFileCheck.h"
 #include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/XCFileFind.h"
 #include "foundation/sys/logMessage.h"
@@ -149,55 +151,85 @@ double unixSeconds(const XCDateTime& date) {
     return date.isValid() ? date.toUnixTime() : 0.0;
 }
 
-// The reference of the state variable that gates a variable:
-// "<file>:<hour or condition id>", the file being a discriminator
-// definition of the configuration folder. Empty when anything is missing.
-XCWString discriminatorReference(const XCWString& setting) {
-    const wchar_t* colon = setting.isEmpty() ? nullptr : std::wcschr(setting.data(), L':');
-    if (colon == nullptr)
+// The reference of the state variable that gates a variable, from its
+// "discriminator" setting "<discriminator id>:<hour type or condition id>",
+// the discriminator being the definition "<id>.<name>.xdct" of the
+// configuration folder: "R$DISC_<name>.HOUR.<hour type>.STATE" or
+// "R$DISC_<name>.COND.<condition>.STATE". Empty for no setting, and empty
+// with why it cannot work for a setting that names nothing usable.
+XCWString discriminatorReference(const XCWString& setting, XCWString& why) {
+    why = XCWString();
+    if (setting.isEmpty())
         return XCWString();
+    const wchar_t* colon = std::wcschr(setting.data(), L':');
+    if (colon == nullptr || colon == setting.data() || colon[1] == L'\0') {
+        why = XCWString(L"it is not written as '<discriminator id>:<hour type or condition id>'");
+        return XCWString();
+    }
     XCWString file;
     file.assignChars(setting.data(), static_cast<int32_t>(colon - setting.data()));
     const XCWString id(colon + 1);
     if (!isPlainLookupName(file) || !isFolderBoundName(file)) {
-        logMessage(LogErr, L"Discriminator file name '%ls' refused!", file.data());
+        why = XCWString(
+            L"its discriminator id may not hold '/', '\\', '..', a wildcard or a control character");
         return XCWString();
     }
     XCWString pattern = cfgFolder();
     pattern.append(file);
     pattern.append(L".*.xdct");
-    XCFileFind find;
-    if (!find.findFile(pattern))
-        return XCWString();
     XCWString path;
-    bool more;
-    do {
-        more = find.findNextFile();
-        if (!find.isDots() && !find.isDirectory()) {
-            path = find.getFilePath();
-            break;
-        }
-    } while (more);
-    XmlDocument document;
-    if (path.isEmpty() || !document.load(path.data()) || document.getRoot() == nullptr)
+    XCFileFind find;
+    if (find.findFile(pattern)) {
+        bool more;
+        do {
+            more = find.findNextFile();
+            if (!find.isDots() && !find.isDirectory()) {
+                path = find.getFilePath();
+                break;
+            }
+        } while (more);
+    }
+    if (path.isEmpty()) {
+        why = XCWString(L"no discriminator has the id '");
+        why.append(file);
+        why.append(L"' (no file '");
+        why.append(file);
+        why.append(L".<name>.xdct' in the configuration folder)");
         return XCWString();
+    }
+    XmlDocument document;
+    if (!document.load(path.data()) || document.getRoot() == nullptr) {
+        XCString reason = unusableFileReason(path);
+        if (reason.isEmpty())
+            reason = XCString("it cannot be read");
+        why = XCWString(L"its discriminator's file cannot be read: ");
+        XCWString wide;
+        utf8ToWide(wide, reason);
+        why.append(wide);
+        return XCWString();
+    }
     const XmlNode* root = document.getRoot();
     const XCWString type = calText(*root, L"type", L"SLOTS");
     const bool conditions = !type.isEmpty() && !(type == XCWString(L"SLOTS"));
     const XmlNode* list = root->findNode(conditions ? L"conditions" : L"hourTypes");
-    if (list == nullptr)
-        return XCWString();
-    for (auto it = list->childrenBegin(); it != list->childrenEnd(); ++it) {
-        if (!((*it)->getName() == XCWString(conditions ? L"condition" : L"hour")) ||
-            !(calText(**it, L"id") == id))
-            continue;
-        XCWString reference(L"R$DISC_");
-        reference.append(calText(*root, L"name"));
-        reference.append(conditions ? L".COND." : L".HOUR.");
-        reference.append(calText(**it, L"name"));
-        reference.append(L".STATE");
-        return reference;
+    if (list != nullptr) {
+        for (auto it = list->childrenBegin(); it != list->childrenEnd(); ++it) {
+            if (!((*it)->getName() == XCWString(conditions ? L"condition" : L"hour")) ||
+                !(calText(**it, L"id") == id))
+                continue;
+            XCWString reference(L"R$DISC_");
+            reference.append(calText(*root, L"name"));
+            reference.append(conditions ? L".COND." : L".HOUR.");
+            reference.append(calText(**it, L"name"));
+            reference.append(L".STATE");
+            return reference;
+        }
     }
+    why = XCWString(L"the discriminator '");
+    why.append(file);
+    why.append(conditions ? L"' has no condition with the id '" : L"' has no hour type with the id '");
+    why.append(id);
+    why.append(L"'");
     return XCWString();
 }
 
@@ -444,15 +476,25 @@ bool XCDriverVirtualCalculatedVariables::LoadCfg(const XmlNode* element) {
                                      L"no value is stored while the variable has none");
             }
         }
-        const XCWString gate = discriminatorReference(calText(item, L"discriminator"));
+        const XCWString gateSetting = calText(item, L"discriminator");
+        XCWString gateProblem;
+        const XCWString gate = discriminatorReference(gateSetting, gateProblem);
         if (!gate.isEmpty())
             calculated->setConditionReference(gate);
-        if (!m_save && isConditionGate(gate))
-            logMessage(LogErr,
-                       L"Calculated variables group '%ls': variable '%ls' is gated by the condition '%ls', "
-                       L"whose past state is not kept: the gate is not applied when its history is worked "
-                       L"out on the fly",
-                       driverName.data(), variableName.data(), gate.data());
+        else if (!gateProblem.isEmpty())
+            reportSettingProblem(m_sourceFile, formulaOwner(*variable), L"discriminator", gateSetting,
+                                 gateProblem,
+                                 incremental ? L"the variable is not gated: it counts every increment"
+                                             : L"the variable is not gated");
+        if (!m_save && isConditionGate(gate)) {
+            XCWString note(L"discriminator '");
+            note.append(gateSetting);
+            note.append(L"' is the condition '");
+            note.append(gate);
+            note.append(L"', whose past state is not kept: the gate is not applied when its history is "
+                        L"worked out on the fly");
+            reportOwnerLine(m_sourceFile, formulaOwner(*variable), note);
+        }
         m_calculated[handle] = std::move(calculated);
         ++created;
     }
@@ -585,13 +627,52 @@ void XCDriverVirtualCalculatedVariables::stop() {
 void XCDriverVirtualCalculatedVariables::loadForcedValues(XmlDocument& document) const {
     const XCWString path = forcedValuesPath();
     if (!document.load(path.data()) || document.getRoot() == nullptr) {
+        keepUnreadableStateFile(path);
         document.clear();
         document.createRoot(L"main");
     }
     document.setPath(path.data());
 }
 
+void XCDriverVirtualCalculatedVariables::keepUnreadableStateFile(const XCWString& path) const {
+    // A file that is there but cannot be read (empty, cut short, not XML)
+    // may still hold what someone wants back: it is moved aside, never
+    // written over, and the group goes on as without the file. One that
+    // cannot be moved is left alone, and no save replaces it.
+    if (m_stateFileStuck.load())
+        return;
+    const XCString reason = unusableFileReason(path);
+    if (reason.isEmpty())
+        return;
+    // The reason reads "<file>: <why>"; the line names the file first.
+    XCString shownPath;
+    wideToUtf8(shownPath, path);
+    XCString shownWhy(reason);
+    if (reason.find((shownPath + ": ").data()) == 0)
+        shownWhy.assignTail(reason, shownPath.length() + 2);
+    XCWString why;
+    utf8ToWide(why, shownWhy);
+    XCWString owner(m_zone ? L"zone '" : L"calculated variables group '");
+    owner.append(getName());
+    owner.append(L"'");
+    XCWString line(L"its state file cannot be read (");
+    line.append(why);
+    XCWString keptAs;
+    if (moveFileAsideW(path, L".unreadable", keptAs)) {
+        line.append(L"): it is kept as '");
+        line.append(keptAs);
+        line.append(L"', and its forced values and counters start as without it");
+    } else {
+        m_stateFileStuck.store(true);
+        line.append(L") nor moved aside: it is left as it is and not written, and its forced values and "
+                    L"counters start as without it");
+    }
+    reportOwnerLine(path, owner, line);
+}
+
 bool XCDriverVirtualCalculatedVariables::saveForcedValues(XmlDocument& document) const {
+    if (m_stateFileStuck.load())
+        return false;
     // XmlDocument::save replaces the file through a synced temporary file.
     return document.saveAs(forcedValuesPath().data());
 }

@@ -119,6 +119,9 @@ protected:
     // The forced-values document: the file, or an empty "main".
     void loadForcedValues(XmlDocument& document) const;
     bool saveForcedValues(XmlDocument& document) const;
+    // Moves a state file that is there but cannot be read aside, with one
+    // line that says so.
+    void keepUnreadableStateFile(const XCWString& path) const;
     void rememberForcedValue(XmlDocument& document, XCVirtualVariableCalculated& calculated, bool remember);
     // Puts each counter's value and reading now into the document, dated;
     // false (the document untouched) when there is nothing to keep.
@@ -145,6 +148,8 @@ private:
     // One change of the auxiliary file at a time: the group's thread, the
     // tick and stop load, change and replace it.
     mutable std::mutex m_auxiliaryMutex;
+    // The state file cannot be read nor moved aside: it is not written.
+    mutable std::atomic<bool> m_stateFileStuck{false};
     // The newest record date the group knows: its last record at the start,
     // then each record it writes. Guarded by m_auxiliaryMutex.
     XCDateTime m_lastRecordDate;
