@@ -35,6 +35,9 @@
 #include "foundation/xml/XmlNode.h"
 #include "formulas/FormulaProblem.h"
 #include "formulas/XCEvaluator.h"
+#include "formulas/virtual/CalculatedGroupText.h"
+#include "formulas/virtual/CalculatedGroupTime.h"
+#include "formulas/virtual/DiscriminatorGate.h"
 #include "formulas/virtual/XCDriverVirtualDiscriminator.h"
 #include "formulas/virtual/XCVirtualVariableCalculated.h"
 #include "drivers/framework/XCDriverRegistry.h"
@@ -62,36 +65,6 @@ const int32_t kStoreTypeCalculated = -8;
 const int kKindCounter = 9;
 const int kCounterSearchMonths = 11;
 const size_t kPathSize = 1024;
-
-XCWString calText(const XmlNode& element, const wchar_t* name, const wchar_t* fallback = L"") {
-    XCWString text;
-    element.getChildText(text, name, fallback);
-    return text;
-}
-
-bool calFlag(const XmlNode& element, const wchar_t* name, const wchar_t* fallback = L"F") {
-    return calText(element, name, fallback) == XCWString(L"T");
-}
-
-int calInt(const XmlNode& element, const wchar_t* name, const wchar_t* fallback) {
-    const XCWString text = calText(element, name, fallback);
-    return static_cast<int>(std::wcstol(text.data(), nullptr, 10));
-}
-
-XCWString cfgFolder() {
-    DriverSettings* setup = DriverSettings::getInstance();
-    return setup != nullptr ? setup->getCfgPath() : XCWString();
-}
-
-XCTimeSpan secondsSpan(int32_t seconds) {
-    return XCTimeSpan(0, 0, 0, seconds, 0, 0);
-}
-
-XCDateTime nowUtc() {
-    XCDateTime now;
-    now.setToNowUtc();
-    return now;
-}
 
 // The child of the auxiliary document's root named element whose child key
 // holds the text; null when there is none. The text is compared, never put
@@ -145,98 +118,6 @@ bool parseKeptNumber(const XCWString& text, double& out) {
         return false;
     out = value;
     return true;
-}
-
-double unixSeconds(const XCDateTime& date) {
-    return date.isValid() ? date.toUnixTime() : 0.0;
-}
-
-// The reference of the state variable that gates a variable, from its
-// "discriminator" setting "<discriminator id>:<hour type or condition id>",
-// the discriminator being the definition "<id>.<name>.xdct" of the
-// configuration folder: "R$DISC_<name>.HOUR.<hour type>.STATE" or
-// "R$DISC_<name>.COND.<condition>.STATE". Empty for no setting, and empty
-// with why it cannot work for a setting that names nothing usable.
-XCWString discriminatorReference(const XCWString& setting, XCWString& why) {
-    why = XCWString();
-    if (setting.isEmpty())
-        return XCWString();
-    const wchar_t* colon = std::wcschr(setting.data(), L':');
-    if (colon == nullptr || colon == setting.data() || colon[1] == L'\0') {
-        why = XCWString(L"it is not written as '<discriminator id>:<hour type or condition id>'");
-        return XCWString();
-    }
-    XCWString file;
-    file.assignChars(setting.data(), static_cast<int32_t>(colon - setting.data()));
-    const XCWString id(colon + 1);
-    if (!isPlainLookupName(file) || !isFolderBoundName(file)) {
-        why = XCWString(
-            L"its discriminator id may not hold '/', '\\', '..', a wildcard or a control character");
-        return XCWString();
-    }
-    XCWString pattern = cfgFolder();
-    pattern.append(file);
-    pattern.append(L".*.xdct");
-    XCWString path;
-    XCFileFind find;
-    if (find.findFile(pattern)) {
-        bool more;
-        do {
-            more = find.findNextFile();
-            if (!find.isDots() && !find.isDirectory()) {
-                path = find.getFilePath();
-                break;
-            }
-        } while (more);
-    }
-    if (path.isEmpty()) {
-        why = XCWString(L"no discriminator has the id '");
-        why.append(file);
-        why.append(L"' (no file '");
-        why.append(file);
-        why.append(L".<name>.xdct' in the configuration folder)");
-        return XCWString();
-    }
-    XmlDocument document;
-    if (!document.load(path.data()) || document.getRoot() == nullptr) {
-        XCString reason = unusableFileReason(path);
-        if (reason.isEmpty())
-            reason = XCString("it cannot be read");
-        why = XCWString(L"its discriminator's file cannot be read: ");
-        XCWString wide;
-        utf8ToWide(wide, reason);
-        why.append(wide);
-        return XCWString();
-    }
-    const XmlNode* root = document.getRoot();
-    const XCWString type = calText(*root, L"type", L"SLOTS");
-    const bool conditions = !type.isEmpty() && !(type == XCWString(L"SLOTS"));
-    const XmlNode* list = root->findNode(conditions ? L"conditions" : L"hourTypes");
-    if (list != nullptr) {
-        for (auto it = list->childrenBegin(); it != list->childrenEnd(); ++it) {
-            if (!((*it)->getName() == XCWString(conditions ? L"condition" : L"hour")) ||
-                !(calText(**it, L"id") == id))
-                continue;
-            XCWString reference(L"R$DISC_");
-            reference.append(calText(*root, L"name"));
-            reference.append(conditions ? L".COND." : L".HOUR.");
-            reference.append(calText(**it, L"name"));
-            reference.append(L".STATE");
-            return reference;
-        }
-    }
-    why = XCWString(L"the discriminator '");
-    why.append(file);
-    why.append(conditions ? L"' has no condition with the id '" : L"' has no hour type with the id '");
-    why.append(id);
-    why.append(L"'");
-    return XCWString();
-}
-
-// A gate reference to a discriminator's condition (whose past state is not
-// kept), rather than to an hour or day type of its calendar.
-bool isConditionGate(const XCWString& reference) {
-    return !reference.isEmpty() && std::wcsstr(reference.data(), L".COND.") != nullptr;
 }
 
 } // namespace
@@ -478,19 +359,19 @@ bool XCDriverVirtualCalculatedVariables::LoadCfg(const XmlNode* element) {
         }
         const XCWString gateSetting = calText(item, L"discriminator");
         XCWString gateProblem;
-        const XCWString gate = discriminatorReference(gateSetting, gateProblem);
-        if (!gate.isEmpty())
-            calculated->setConditionReference(gate);
+        const DiscriminatorGate gate = DiscriminatorGate::fromSetting(gateSetting, gateProblem);
+        if (!gate.isNone())
+            calculated->setGate(gate);
         else if (!gateProblem.isEmpty())
             reportSettingProblem(m_sourceFile, formulaOwner(*variable), L"discriminator", gateSetting,
                                  gateProblem,
                                  incremental ? L"the variable is not gated: it counts every increment"
                                              : L"the variable is not gated");
-        if (!m_save && isConditionGate(gate)) {
+        if (!m_save && gate.isCondition()) {
             XCWString note(L"discriminator '");
             note.append(gateSetting);
             note.append(L"' is the condition '");
-            note.append(gate);
+            note.append(gate.stateReference());
             note.append(L"', whose past state is not kept: the gate is not applied when its history is "
                         L"worked out on the fly");
             reportOwnerLine(m_sourceFile, formulaOwner(*variable), note);
@@ -1239,10 +1120,6 @@ XCDateTime historyRowDate(double unixTime, const XCTimeSpan& span) {
     return date - span;
 }
 
-bool spanShorter(const XCTimeSpan& a, const XCTimeSpan& b) {
-    return a.getTotalSeconds() > 0 && a.getTotalSeconds() < b.getTotalSeconds();
-}
-
 // The readings of a record set's variables at each of its rows, taken from
 // the rows in date order. A running total (a variable condensed as
 // DIFFERENTIAL, whose rows hold its increments) reads the sum of its
@@ -1302,26 +1179,15 @@ private:
     LoggerDataRecord m_before;
 };
 
-// The discriminator and item ("HOUR.<type>" or "DAY.<type>") of a gate
-// reference "R$DISC_<name>.<item>.STATE", the driver held in `held`; true
-// without a discriminator for no gate, false for a gate that cannot be
+// The discriminator that gates a counter's increments, held in `held`: null
+// with true for no gate, false for a gate whose past states cannot be
 // found (a counter whose gate is missing counts nothing, live or not).
-bool gateOf(const XCWString& reference, XCDriverVirtualDiscriminator*& gate, XCWString& item,
-            std::vector<XCDriver*>& held) {
+bool pastGateOf(const XCVirtualVariableCalculated& calculated, XCDriverVirtualDiscriminator*& gate,
+                std::vector<XCDriver*>& held) {
     gate = nullptr;
-    if (reference.isEmpty())
-        return true;
-    const wchar_t* text = reference.data();
-    const wchar_t* dot = std::wcschr(text, L'.');
-    const size_t length = std::wcslen(text);
-    const size_t suffix = std::wcslen(L".STATE");
-    if (dot == nullptr || length <= suffix || std::wcscmp(text + length - suffix, L".STATE") != 0 ||
-        text + length - suffix <= dot + 1)
-        return false;
-    XCWString name;
-    name.assignChars(text, static_cast<int32_t>(dot - text));
-    item.assignChars(dot + 1, static_cast<int32_t>(text + length - suffix - (dot + 1)));
-    XCDriver* driver = findDriver(name);
+    if (calculated.getGate().isNone())
+        return calculated.getConditionReference().isEmpty();
+    XCDriver* driver = findDriver(calculated.getGate().driverName());
     if (driver == nullptr)
         return false;
     held.push_back(driver);
@@ -1460,7 +1326,6 @@ bool XCDriverVirtualCalculatedVariables::computeOnTheFly(HistoryRecordSet& recor
         // The gate of a counter: a discriminator's hour or day type, whose
         // state at a row's start decides whether its increment counts.
         XCDriverVirtualDiscriminator* gate = nullptr;
-        XCWString gateItem;
     };
     // The discriminators found for the gates, handed back at the end.
     struct HeldDrivers {
@@ -1499,8 +1364,8 @@ bool XCDriverVirtualCalculatedVariables::computeOnTheFly(HistoryRecordSet& recor
             if (sources.indexOfVariable(reference.getText()) < 0)
                 sources.addVariable(reference.getText());
         }
-        if (entry.column.incremental && !isConditionGate(calculated->getConditionReference()) &&
-            !gateOf(calculated->getConditionReference(), entry.gate, entry.gateItem, held.drivers))
+        if (entry.column.incremental && !calculated->getGate().isCondition() &&
+            !pastGateOf(*calculated, entry.gate, held.drivers))
             continue;
         computed.push_back(entry);
     }
@@ -1576,7 +1441,8 @@ bool XCDriverVirtualCalculatedVariables::computeOnTheFly(HistoryRecordSet& recor
                     double cell = 0.0;
                     if (column.total.next(x, cell) && row != nullptr &&
                         (entry.gate == nullptr ||
-                         entry.gate->pastState(entry.gateItem, XCDateTime::utcToLocal(source.date)) == 1))
+                         entry.gate->pastState(entry.calculated->getGate().item(),
+                                               XCDateTime::utcToLocal(source.date)) == 1))
                         row->setDouble(column.cell, cell);
                 }
             }
