@@ -125,7 +125,7 @@ const XmlNode* CalculatedGroupStateFile::rememberedValue(const XmlDocument& docu
 }
 
 void CalculatedGroupStateFile::keepOnStop() {
-    std::lock_guard<std::mutex> lock(m_auxiliaryMutex);
+    std::lock_guard<std::mutex> lock(m_stateFileMutex);
     XmlDocument document;
     loadStateFile(document);
     for (auto& entry : m_group.m_calculated)
@@ -142,7 +142,7 @@ void CalculatedGroupStateFile::keepOnStop() {
 
 void CalculatedGroupStateFile::keepForcedValues(const std::vector<XCVirtualVariableCalculated*>& remembered,
                                                 bool counterForced) {
-    std::lock_guard<std::mutex> guard(m_auxiliaryMutex);
+    std::lock_guard<std::mutex> guard(m_stateFileMutex);
     XmlDocument document;
     loadStateFile(document);
     for (XCVirtualVariableCalculated* calculated : remembered)
@@ -258,7 +258,7 @@ void CalculatedGroupStateFile::loadInitialCounterValues() {
         m_group.m_records->findNewestRecord(now, newest);
     const XCDateTime lastRecord = newest.lastRecord;
 
-    std::lock_guard<std::mutex> guard(m_auxiliaryMutex);
+    std::lock_guard<std::mutex> guard(m_stateFileMutex);
     XmlDocument kept;
     if (save)
         loadStateFile(kept);
@@ -339,7 +339,7 @@ bool CalculatedGroupStateFile::rememberCounterReadings(XmlDocument& document, co
 }
 
 void CalculatedGroupStateFile::keepCounterReadings(const XCDateTime& recordDate) {
-    std::lock_guard<std::mutex> guard(m_auxiliaryMutex);
+    std::lock_guard<std::mutex> guard(m_stateFileMutex);
     if (!m_lastRecordDate.isValid() || m_lastRecordDate < recordDate)
         m_lastRecordDate = recordDate;
     // Counters a start has not set up hold nothing to go on from.

@@ -66,14 +66,14 @@ private:
     void saveOrReport(XmlDocument& document) const;
 
     XCDriverVirtualCalculatedVariables& m_group;
-    mutable std::mutex m_auxiliaryMutex;
+    mutable std::mutex m_stateFileMutex;
     // The state file cannot be read nor moved aside: it is not written.
     mutable std::atomic<bool> m_stateFileStuck{false};
     // The newest record date the group knows: its last record at the start,
-    // then each record it writes. Guarded by m_auxiliaryMutex.
+    // then each record it writes. Guarded by m_stateFileMutex.
     XCDateTime m_lastRecordDate;
     // The counters were set up by a start and have not been kept by a stop
     // since: only then does a stop keep their readings. Guarded by
-    // m_auxiliaryMutex.
+    // m_stateFileMutex.
     bool m_countersRunning = false;
 };
