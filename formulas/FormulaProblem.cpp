@@ -25,17 +25,39 @@ void writeLine(const XCWString& line) {
         logMessage(LogErr, L"%ls", line.data());
 }
 
-XCWString linePrefix(const XCWString& file, const XCWString& owner, const XCWString& formula) {
+XCWString ownerPrefix(const XCWString& file, const XCWString& owner) {
     XCWString line;
     if (!file.isEmpty()) {
         line.append(file);
         line.append(L": ");
     }
     line.append(owner);
-    line.append(L": formula '");
-    line.append(formula);
+    line.append(L": ");
+    return line;
+}
+
+XCWString settingPrefix(const XCWString& file, const XCWString& owner, const wchar_t* setting,
+                        const XCWString& value) {
+    XCWString line = ownerPrefix(file, owner);
+    line.append(setting);
+    line.append(L" '");
+    line.append(value);
     line.append(L"'");
     return line;
+}
+
+XCWString linePrefix(const XCWString& file, const XCWString& owner, const XCWString& formula) {
+    return settingPrefix(file, owner, L"formula", formula);
+}
+
+void writeProblem(XCWString line, const XCWString& why, const wchar_t* consequence) {
+    line.append(L" cannot work: ");
+    line.append(why);
+    if (consequence != nullptr && *consequence != L'\0') {
+        line.append(L"; ");
+        line.append(consequence);
+    }
+    writeLine(line);
 }
 
 // The evaluator compiles the text; why it cannot work as written (empty, a
@@ -198,13 +220,17 @@ XCWString formulaEvaluationProblem(const XCWString& text, int code) {
 
 void reportFormulaProblem(const XCWString& file, const XCWString& owner, const XCWString& formula,
                           const XCWString& why, const wchar_t* consequence) {
-    XCWString line = linePrefix(file, owner, formula);
-    line.append(L" cannot work: ");
-    line.append(why);
-    if (consequence != nullptr && *consequence != L'\0') {
-        line.append(L"; ");
-        line.append(consequence);
-    }
+    writeProblem(linePrefix(file, owner, formula), why, consequence);
+}
+
+void reportSettingProblem(const XCWString& file, const XCWString& owner, const wchar_t* setting,
+                          const XCWString& value, const XCWString& why, const wchar_t* consequence) {
+    writeProblem(settingPrefix(file, owner, setting, value), why, consequence);
+}
+
+void reportOwnerLine(const XCWString& file, const XCWString& owner, const XCWString& text) {
+    XCWString line = ownerPrefix(file, owner);
+    line.append(text);
     writeLine(line);
 }
 

@@ -41,6 +41,16 @@ void reportFormulaProblem(const XCWString& file, const XCWString& owner, const X
                           const XCWString& why, const wchar_t* consequence);
 void reportFormulaWorks(const XCWString& file, const XCWString& owner, const XCWString& formula);
 
+// A setting of the same owner that cannot work as written (a gate naming a
+// discriminator or condition that does not exist), in a line of the same
+// form:
+//   "<file>: <owner>: <setting> '<value>' cannot work: <why>; <consequence>"
+void reportSettingProblem(const XCWString& file, const XCWString& owner, const wchar_t* setting,
+                          const XCWString& value, const XCWString& why, const wchar_t* consequence);
+// Any other line about a configured owner, through the same sink, so that
+// it comes at every load as the formula lines do: "<file>: <owner>: <text>".
+void reportOwnerLine(const XCWString& file, const XCWString& owner, const XCWString& text);
+
 // The state of one configured formula between its checks: a problem is
 // named once while it stays the same (a thread that retries the formula
 // checks it at every try), a different problem once more, and the end of a

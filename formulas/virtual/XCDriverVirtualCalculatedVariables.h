@@ -1,31 +1,28 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 
-#include "foundation/sys/XCWorkerControl.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
 #include "formulas/virtual/XCDriverVirtual.h"
 #include "model/values/XCVSFlagSet.h"
 
-class LoggerDataRecord;
-class XCLoggerData;
+class CalculatedGroupCycle;
+class CalculatedGroupRecords;
+class CalculatedGroupStateFile;
 class XCVirtualVariableCalculated;
-class XmlDocument;
 
 // A calculated-variables group "R$CAL_<name>", one "variablesGroup" element
 // of "default.xcal". It publishes one variable per configured formula; a
 // thread of its own evaluates them all in a loop and applies the values
-// users force (remembered across restarts in "<id>.xcal.xaux" of the
-// configuration folder when asked to). A saving group writes one record a
+// users force (remembered across restarts in its state file "<id>.xcal.xaux"
+// of the configuration folder when asked to). A saving group writes one record a
 // period into its monthly virtual data files and answers history requests
 // from them; its counters resume after a stop, a reload or a crash from a
 // value they held and their formula's reading then, kept in the same
-// auxiliary file, so that what their formula grew by meanwhile is counted; a group that does not save
+// state file, so that what their formula grew by meanwhile is counted; a group that does not save
 // computes its history on demand from the history of the variables its formulas read. Either way a counter or
 // an incremental variable (and one condensed as DIFFERENTIAL) is answered as the increments of its readings:
 // the stored ones, or its formula over its sources' readings at each of their rows, a running total's
@@ -69,7 +66,7 @@ public:
     int getCalculatedVariableCount() const { return static_cast<int>(m_calculated.size()); }
     // The pause after each cycle: 50 + 950 x min(n / 200, 1) ms.
     void computeThreadSleep(int variables);
-    unsigned getThreadSleep() const { return m_threadSleepMs.load(); }
+    unsigned getThreadSleep() const;
     bool isSaving() const { return m_save; }
     bool isZone() const { return m_zone; }
     // The file the group was read from, named in the lines about its
@@ -83,9 +80,9 @@ public:
     void setSourceFile(const XCWString& path) { m_sourceFile = path; }
     XCTimeSpan getPeriod() const;
     XCDateTime getNextStoreTime() const;
-    // The path of the forced-values file: configuration folder, id,
-    // ".xcal.xaux".
-    XCWString forcedValuesPath() const;
+    // The path of the state file, which keeps the remembered forced values
+    // and the counters' readings: configuration folder, id, ".xcal.xaux".
+    XCWString stateFilePath() const;
     // The bits 2, 4, 5 and 6 from which every result's flags start.
     static const XCVSFlagSet& mask();
 
@@ -95,64 +92,30 @@ public:
     // Writes the periodic record for the time from the current snapshot;
     // false when the data file could not be opened, created or written.
     // Before the record, each counter's value and reading are kept in the
-    // auxiliary file, dated with the record.
+    // state file, dated with the record.
     bool writeRecord(const XCDateTime& time);
 
     // How long stop waits for the group's thread.
     static constexpr uint32_t kStopLimitMs = 10000;
 
-protected:
-    void applyForcedValues();
-    void recomputeFlags();
-    void buildSnapshot();
-    // Each counter of a saving group resumes from its kept value and
-    // reading when they are not older than the group's last record and its
-    // formula is the same; else it goes on from its last stored value, its
-    // next reading being the reference. A group that does not save starts
-    // its counters from 0.
-    void loadInitialCounterValues();
-    // Keeps each counter's value and its formula's reading now in the
-    // auxiliary file, dated with the newest record the group knows (or is
-    // about to write); a group that does not save or has no counter keeps
-    // nothing.
-    void keepCounterReadings(const XCDateTime& recordDate);
-    // The forced-values document: the file, or an empty "main".
-    void loadForcedValues(XmlDocument& document) const;
-    bool saveForcedValues(XmlDocument& document) const;
-    void rememberForcedValue(XmlDocument& document, XCVirtualVariableCalculated& calculated, bool remember);
-    // Puts each counter's value and reading now into the document, dated;
-    // false (the document untouched) when there is nothing to keep.
-    bool rememberCounterReadings(XmlDocument& document, const XCDateTime& recordDate);
-
 private:
-    static void* threadEntry(void* self);
-    void threadMain();
+    // The parts that read the group element, run its thread, keep its state
+    // file, write and read its records and work its history out on the fly.
+    friend class CalculatedGroupConfig;
+    friend class CalculatedGroupCycle;
+    friend class CalculatedGroupStateFile;
+    friend class CalculatedGroupRecords;
+    friend class CalculatedGroupOnTheFly;
 
     bool m_zone;
     XCWString m_sourceFile;
     bool m_hasVariables;
-    std::atomic<unsigned> m_threadSleepMs;
     bool m_save;
-    // The store time, the new-data flag and the period are shared between
-    // the group's thread, the tick thread and history requests.
-    mutable std::mutex m_storeMutex;
-    XCDateTime m_nextStoreTime;
-    bool m_newData;
-    // The configuration was accepted: only then is the forced-values file
-    // written (its name comes from the id).
+    // The configuration was accepted: only then is the state file written
+    // (its name comes from the id).
     bool m_configLoaded;
     std::map<uint64_t, std::unique_ptr<XCVirtualVariableCalculated>> m_calculated;
-    // One change of the auxiliary file at a time: the group's thread, the
-    // tick and stop load, change and replace it.
-    mutable std::mutex m_auxiliaryMutex;
-    // The newest record date the group knows: its last record at the start,
-    // then each record it writes. Guarded by m_auxiliaryMutex.
-    XCDateTime m_lastRecordDate;
-    // The counters were set up by a start and have not been kept by a stop
-    // since: only then does a stop keep their readings. Guarded by
-    // m_auxiliaryMutex.
-    bool m_countersRunning;
-    XCWorkerControl m_control;
-    uint64_t m_nextFlagsMs;
-    int m_flagFirings;
+    std::unique_ptr<CalculatedGroupCycle> m_cycle;
+    std::unique_ptr<CalculatedGroupStateFile> m_stateFile;
+    std::unique_ptr<CalculatedGroupRecords> m_records;
 };

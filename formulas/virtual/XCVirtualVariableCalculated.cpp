@@ -86,6 +86,12 @@ void XCVirtualVariableCalculated::setId(const XCWString& id) {
 
 void XCVirtualVariableCalculated::setConditionReference(const XCWString& reference) {
     m_conditionReference = reference;
+    m_gate = DiscriminatorGate();
+}
+
+void XCVirtualVariableCalculated::setGate(const DiscriminatorGate& gate) {
+    m_gate = gate;
+    m_conditionReference = gate.stateReference();
 }
 
 XCVirtualVariableCalculated* XCVirtualVariableCalculated::findInGroup(XCDriver* driver, uint64_t handle) {

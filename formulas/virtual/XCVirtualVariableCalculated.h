@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formulas/FormulaProblem.h"
+#include "formulas/virtual/DiscriminatorGate.h"
 #include "foundation/text/XCStringT.h"
 #include "model/values/XCVSFlagSet.h"
 
@@ -58,9 +59,14 @@ public:
     bool evaluatesEmptyValue() const { return m_evaluateEmptyValue; }
     const XCWString& getFullName() const { return m_fullName; }
     XCVSVariable* getVariable() const { return m_variable; }
-    // An empty text clears the condition.
+    // An empty text clears the condition. A reference set so is not a
+    // discriminator's gate: its past states are unknown.
     void setConditionReference(const XCWString& reference);
     const XCWString& getConditionReference() const { return m_conditionReference; }
+    // The discriminator's gate read with the group: its state variable
+    // becomes the condition.
+    void setGate(const DiscriminatorGate& gate);
+    const DiscriminatorGate& getGate() const { return m_gate; }
 
     uint16_t getFlags() const { return m_flags.load(); }
     bool isForced() const { return (m_flags.load() & FLAG_FORCED) != 0; }
@@ -137,6 +143,7 @@ private:
     // Written by the group's thread, read by history requests too.
     std::atomic<uint16_t> m_flags;
     XCWString m_conditionReference;
+    DiscriminatorGate m_gate;
     std::unique_ptr<XCEvaluator> m_evaluator;
     std::mutex m_mutex;
     bool m_evaluateEmptyValue;

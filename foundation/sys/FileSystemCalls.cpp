@@ -6,6 +6,7 @@
 #include "platform/XCHostPath.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
@@ -99,6 +100,45 @@ int renameFileW(const XCWString& from, const XCWString& to) {
         return -1;
     }
     return ::rename(hostFrom.c_str(), hostTo.c_str());
+}
+
+bool moveFileAsideW(const XCWString& path, const wchar_t* suffix, XCWString& keptAs) {
+    std::string hostFrom;
+    if (!widePathToHost(path, hostFrom))
+        return false;
+    const int kMostNames = 100;
+    for (int n = 1; n <= kMostNames; ++n) {
+        XCWString name(path);
+        name.append(suffix);
+        if (n > 1) {
+            wchar_t number[16];
+            std::swprintf(number, sizeof number / sizeof number[0], L".%d", n);
+            name.append(number);
+        }
+        std::string hostTo;
+        if (!widePathToHost(name, hostTo))
+            return false;
+        // A hard link takes the new name only while it is free; the old
+        // name is then dropped. A file system without hard links gets a
+        // rename after a look that the name is free.
+        if (::link(hostFrom.c_str(), hostTo.c_str()) == 0) {
+            ::unlink(hostFrom.c_str());
+            keptAs = name;
+            return true;
+        }
+        if (errno == EEXIST)
+            continue;
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV)
+            return false;
+        struct stat info {};
+        if (::lstat(hostTo.c_str(), &info) == 0)
+            continue;
+        if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0)
+            return false;
+        keptAs = name;
+        return true;
+    }
+    return false;
 }
 
 int removeFileW(const XCWString& path) {

@@ -17,6 +17,11 @@ FILE* fopenW(const XCWString& path, const XCWString& mode);
 int openFileW(const XCWString& path, int flags, unsigned mode);
 // rename; 0 on success.
 int renameFileW(const XCWString& from, const XCWString& to);
+// Moves the file aside to the first free name of path + suffix, path +
+// suffix + ".2", ".3", ...: a file already at such a name is never written
+// over. True with the new name in keptAs; false (the file left where it
+// is) when it cannot be moved.
+bool moveFileAsideW(const XCWString& path, const wchar_t* suffix, XCWString& keptAs);
 // remove; 0 on success.
 int removeFileW(const XCWString& path);
 

@@ -945,11 +945,57 @@ TEST_F(CalculatedVariablesTest, OnTheFlyGroupSaysOnceThatAConditionGateIsNotAppl
         calVariable("E", "[D.V1]", "<isCounter>T</isCounter><discriminator>Plant:1</discriminator>")));
     const std::string log = captured();
     ASSERT_NE(fly, nullptr);
-    EXPECT_EQ(1,
-              countOf(log, "Calculated variables group 'R$CAL_Fly': variable 'E' is gated by the condition "
-                           "'R$DISC_plant.COND.Running.STATE', whose past state is not kept: the gate is "
-                           "not applied when its history is worked out on the fly"))
+    EXPECT_EQ(1, countOf(log, "calculated variables group 'R$CAL_Fly', variable 'E': discriminator 'Plant:1' "
+                              "is the condition 'R$DISC_plant.COND.Running.STATE', whose past state is not "
+                              "kept: the gate is not applied when its history is worked out on the fly\n"))
         << log;
+}
+
+// A gate that names nothing usable is named once at each load with why; the
+// variable is then not gated, as the line says, and counts every increment.
+TEST_F(CalculatedVariablesTest, AGateThatCannotWorkIsNamedAtEachLoadAndLeftOut) {
+    scratch.write("cfg/Tariff.0.xdct", kGateCalendar);
+    scratch.write("cfg/Plant.0.xdct", kGateConditions);
+    scratch.write("cfg/Broken.0.xdct", "<discriminator><name>broken</name><hourTypes>");
+    const struct {
+        const char* setting;
+        const char* why;
+    } cases[] = {
+        {"NOPE:1", "no discriminator has the id 'NOPE' (no file 'NOPE.<name>.xdct' in the configuration "
+                   "folder)"},
+        {"Tariff:9", "the discriminator 'Tariff' has no hour type with the id '9'"},
+        {"Plant:99", "the discriminator 'Plant' has no condition with the id '99'"},
+        {"Broken:1", "its discriminator's file cannot be read: /cfg/Broken.0.xdct: not a well-formed XML "
+                     "document"},
+        {"Tariff", "it is not written as '<discriminator id>:<hour type or condition id>'"},
+        {"../x:1", "its discriminator id may not hold '/', '\\', '..', a wildcard or a control character"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        const std::string group = calGroup(
+            "<id>G1</id><name>Gated</name>",
+            calVariable("E", "[D.V1]",
+                        std::string("<isCounter>T</isCounter><discriminator>") + c.setting +
+                            "</discriminator>") +
+                calVariable("P", "[D.V1]", std::string("<discriminator>") + c.setting + "</discriminator>"));
+        const std::string head = "calculated variables group 'R$CAL_Gated', variable '";
+        const std::string tail = std::string("': discriminator '") + c.setting + "' cannot work: " + c.why;
+        // A start and a reload: each load names it once.
+        for (int round = 0; round < 2; ++round) {
+            startCapture();
+            XCDriverVirtualCalculatedVariables* gated = load(group);
+            const std::string log = captured();
+            ASSERT_NE(gated, nullptr);
+            EXPECT_EQ(1, countOf(log, head + "E" + tail +
+                                          "; the variable is not gated: it counts every "
+                                          "increment\n"))
+                << log;
+            EXPECT_EQ(1, countOf(log, head + "P" + tail + "; the variable is not gated\n")) << log;
+            for (uint64_t handle : {0u, 1u})
+                EXPECT_TRUE(gated->findCalculatedVariable(handle)->getConditionReference().isEmpty());
+            groups.clear();
+        }
+    }
 }
 
 // A gated variable keeps its last value while the gate is not 1; a gated
@@ -1067,6 +1113,50 @@ TEST_F(CalculatedVariablesTest, AStoredCounterResumesWithWhatItsFormulaGrewByWhi
         const std::string kept = scratch.read("cfg/G1.xcal.xaux");
         EXPECT_NE(std::string::npos, kept.find("<lastValue>42.500000</lastValue>")) << kept;
         groups.clear();
+    }
+}
+
+// A state file that is there but cannot be read is named in one line and
+// moved aside, never written over (an earlier one kept aside stays too);
+// the forced value starts from its formula and the counter from its last
+// record, as without the file, and the group keeps a new state file.
+TEST_F(CalculatedVariablesTest, AStateFileThatCannotBeReadIsKeptAsideAndNeverWrittenOver) {
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"empty", ""},
+        {"cut short", "<?xml version=\"1.0\"?>\n<main><forced><id>S1</id><lastValue>42.5"},
+        {"not XML", "forced S1 = 42.5\n"},
+    };
+    scratch.write("cfg/G1.xcal.xaux.unreadable", "kept from before\n");
+    int kept = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++kept;
+        ::unlink(scratch.at(kSiteFile).c_str());
+        scratch.write("cfg/G1.xcal.xaux", c.content);
+        setValue(device, kCodeV1, 21.0);
+        startCapture();
+        XCDriverVirtualCalculatedVariables* group = load(calResumingGroup());
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(1, group->start());
+        ASSERT_TRUE(calCounterReaches(*group, 0.0, 21.0));
+        EXPECT_EQ(5.0, number(*group, L"SET"));
+        groups.clear();
+        const std::string log = captured();
+        const std::string aside = "cfg/G1.xcal.xaux.unreadable." + std::to_string(kept);
+        EXPECT_EQ(1,
+                  countOf(log, "/cfg/G1.xcal.xaux: calculated variables group 'R$CAL_Site': its state file "
+                               "cannot be read (not a well-formed XML document): it is kept as '/" +
+                                   aside + "', and its forced values and counters start as without it\n"))
+            << log;
+        EXPECT_EQ(1, countOf(log, "state file")) << log;
+        ASSERT_TRUE(scratch.exists(aside));
+        EXPECT_EQ(c.content, scratch.read(aside));
+        EXPECT_EQ("kept from before\n", scratch.read("cfg/G1.xcal.xaux.unreadable"));
+        // The stop kept a state file of its own beside.
+        EXPECT_NE(std::string::npos, scratch.read("cfg/G1.xcal.xaux").find("<main")) << c.name;
     }
 }
 

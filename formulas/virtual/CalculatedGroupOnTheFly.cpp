@@ -1,0 +1,212 @@
+#include "formulas/virtual/CalculatedGroupOnTheFly.h"
+
+#include <cmath>
+
+#include "datafiles/recordsets/LoggerDataRecord.h"
+#include "datafiles/recordsets/LoggerDataRecordList.h"
+#include "datafiles/recordsets/XCLoggerData.h"
+#include "datafiles/recordsets/XCLoggerInfo.h"
+#include "drivers/framework/DataFileNames.h"
+#include "drivers/framework/XCDriverRegistry.h"
+#include "foundation/sys/CSyncLock.h"
+#include "formulas/XCEvaluator.h"
+#include "formulas/virtual/CalculatedGroupRecords.h"
+#include "formulas/virtual/CalculatedGroupTime.h"
+#include "formulas/virtual/RunningReadings.h"
+#include "formulas/virtual/XCDriverVirtualCalculatedVariables.h"
+#include "formulas/virtual/XCDriverVirtualDiscriminator.h"
+#include "formulas/virtual/XCVirtualVariableCalculated.h"
+#include "model/variables/XCVSVariable.h"
+
+namespace {
+
+// Any of the columns is set in the row.
+bool anyCellSet(const LoggerDataRecord& row, const std::vector<int>& columns) {
+    for (int column : columns)
+        if (row.hasValue(column))
+            return true;
+    return false;
+}
+
+} // namespace
+
+CalculatedGroupOnTheFly::CalculatedGroupOnTheFly(XCDriverVirtualCalculatedVariables& group)
+    : m_group(group) {}
+
+CalculatedGroupOnTheFly::~CalculatedGroupOnTheFly() {
+    for (XCDriver* driver : m_held)
+        releaseDriver(driver);
+}
+
+bool CalculatedGroupOnTheFly::pastGateOf(const XCVirtualVariableCalculated& calculated,
+                                         XCDriverVirtualDiscriminator*& gate) {
+    gate = nullptr;
+    if (calculated.getGate().isNone())
+        return calculated.getConditionReference().isEmpty();
+    XCDriver* driver = findDriver(calculated.getGate().driverName());
+    if (driver == nullptr)
+        return false;
+    m_held.push_back(driver);
+    gate = dynamic_cast<XCDriverVirtualDiscriminator*>(driver);
+    return gate != nullptr;
+}
+
+bool CalculatedGroupOnTheFly::computeOnTheFly(HistoryRecordSet& records, const XCDateTime& from,
+                                              const XCDateTime& to) {
+    if (!from.isValid() || !to.isValid())
+        return false;
+    const XCLoggerData* target = dynamic_cast<const XCLoggerData*>(&records);
+    XCLoggerInfo sources;
+    sources.setZeroWhenMissing(target != nullptr && target->info().zeroWhenMissing());
+    gatherRequested(records, sources);
+
+    XCLoggerData buffer;
+    if (target != nullptr)
+        buffer.setCellLimit(target->cellLimit());
+    if (sources.variableCount() > 0 && !m_computed.empty()) {
+        buffer.setInfo(sources);
+        computeFromSources(records, from, to, buffer);
+    }
+    if (!m_constants.empty())
+        fillConstants(records, from, to, buffer);
+    return true;
+}
+
+void CalculatedGroupOnTheFly::gatherRequested(HistoryRecordSet& records, XCLoggerInfo& sources) {
+    for (const HistoryRecordSet::Requested& requested : records.requestedVariables(m_group)) {
+        XCVirtualVariableCalculated* calculated =
+            m_group.findCalculatedVariable(XCDriver::makeHandle(requested.code));
+        if (calculated == nullptr)
+            continue;
+        Computed entry;
+        entry.calculated = calculated;
+        entry.column = historyColumn(requested.cell, *calculated->getVariable(), calculated);
+        if (calculated->isForced() || calculated->hasNoReferences()) {
+            m_constants.push_back(entry);
+            continue;
+        }
+        if (calculated->isInError())
+            continue;
+        XCEvaluator evaluator;
+        evaluator.setExpression(calculated->getFormula());
+        if (evaluator.compile() == -1)
+            continue;
+        std::vector<XCToken> references;
+        evaluator.getPolaca().listVariableReferences(references);
+        for (const XCToken& reference : references) {
+            entry.references.push_back(reference.getText());
+            if (sources.indexOfVariable(reference.getText()) < 0)
+                sources.addVariable(reference.getText());
+        }
+        if (entry.column.incremental && !calculated->getGate().isCondition() &&
+            !pastGateOf(*calculated, entry.gate))
+            continue;
+        m_computed.push_back(entry);
+    }
+}
+
+void CalculatedGroupOnTheFly::computeFromSources(HistoryRecordSet& records, const XCDateTime& from,
+                                                 const XCDateTime& to, XCLoggerData& buffer) {
+    for (Computed& entry : m_computed)
+        for (const XCWString& reference : entry.references)
+            entry.columns.push_back(buffer.info().indexOfVariable(reference));
+    // The sources are read from a day before the month of `from`: the
+    // readings before the period's first row are the sources' own
+    // (the last value of a source that is not a running total, the
+    // month's sum of increments of one that is), so the first row
+    // grows like any other and every split of a period answers the
+    // same.
+    buffer.setPeriod(dataFileMonth(from, 0) - XCTimeSpan(1, 0, 0, 0, 0, 0), to);
+    LoggerDataRecordList* list = buffer.recordsForPeriod(XCTimeSpan());
+    if (list == nullptr || list->size() == 0)
+        return;
+    const XCTimeSpan base = buffer.getRecordPeriod();
+    if (base.getTotalSeconds() > 0) {
+        m_group.m_records->setPeriod(base);
+        if (spanShorter(base, records.getRecordPeriod()))
+            records.setRecordPeriod(base);
+    }
+    // A variable answered as its increments takes, at each of its
+    // sources' rows, the growth of its formula over the sources'
+    // readings since the row before, by the rule its stored records
+    // follow; the readings of a running total are its increments
+    // summed. Any other variable is its formula over the row. Rows
+    // before `from` only move the readings on.
+    RunningReadings readings(buffer.info());
+    int month = -1;
+    for (LoggerDataRecord& source : *list) {
+        const int rowMonth = source.date.getYear() * 12 + source.date.getMonth();
+        const bool newMonth = rowMonth != month;
+        month = rowMonth;
+        readings.advance(source, newMonth);
+        HistoryRecordSet::Row* row = nullptr;
+        if (!(source.date < from)) {
+            row = records.findOrInsertRecord(source.date);
+            if (row == nullptr)
+                break;
+        }
+        for (Computed& entry : m_computed)
+            computeAt(entry, source, newMonth, readings, buffer, row);
+    }
+}
+
+void CalculatedGroupOnTheFly::computeAt(Computed& entry, LoggerDataRecord& source, bool newMonth,
+                                        const RunningReadings& readings, XCLoggerData& buffer,
+                                        HistoryRecordSet::Row* row) {
+    HistoryColumn& column = entry.column;
+    double x = 0.0;
+    if (!column.incremental) {
+        if (row != nullptr && entry.calculated->evaluateAt(&source, buffer, x))
+            row->setDouble(column.cell, x);
+        return;
+    }
+    // A month's first reading grows from the formula over
+    // the readings before it when each of them was known;
+    // else it only begins.
+    if (newMonth) {
+        double start = 0.0;
+        if (readings.knownBefore(entry.columns) &&
+            entry.calculated->evaluateAt(&readings.before(), buffer, start))
+            column.total.setReference(start);
+        else
+            column.total.forget();
+    }
+    // A row none of its sources recorded adds nothing.
+    if (!anyCellSet(source, entry.columns) || !entry.calculated->evaluateAt(&readings.after(), buffer, x))
+        return;
+    double cell = 0.0;
+    if (column.total.next(x, cell) && row != nullptr &&
+        (entry.gate == nullptr ||
+         entry.gate->pastState(entry.calculated->getGate().item(), XCDateTime::utcToLocal(source.date)) == 1))
+        row->setDouble(column.cell, cell);
+}
+
+void CalculatedGroupOnTheFly::fillConstants(HistoryRecordSet& records, const XCDateTime& from,
+                                            const XCDateTime& to, XCLoggerData& buffer) {
+    const XCTimeSpan step(0, 0, 1, 0, 0, 0);
+    const XCDateTime now = nowUtc();
+    const XCDateTime end = to < now ? to : now;
+    if (spanShorter(step, records.getRecordPeriod()))
+        records.setRecordPeriod(step);
+    for (Computed& entry : m_constants) {
+        XCVSVariable* variable = entry.calculated->getVariable();
+        double value = 0.0;
+        bool known = false;
+        {
+            CSyncLock lock(&m_group.driverMutex);
+            if (m_group.lockOrReport(lock, L"variable") && variable->getValueStatus()) {
+                variable->getValueDouble(value);
+                known = true;
+            }
+        }
+        if (!known && !entry.calculated->evaluateAt(nullptr, buffer, value))
+            continue;
+        // Bounded by the set's cell limit: a full set refuses the row.
+        for (XCDateTime t = from; t < end; t += step) {
+            HistoryRecordSet::Row* row = records.findOrInsertRecord(t);
+            if (row == nullptr)
+                break;
+            row->setDouble(entry.column.cell, value);
+        }
+    }
+}
