@@ -5,6 +5,7 @@
 #include "drivers/remote_engines/XCDriverVirtualEngine.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/variables/XCVSVariable.h"
+#include "views/framework/XCDriverControlCondition.h"
 #include "views/framework/XCDriverControlTab.h"
 #include "views/framework/XCDriverLayoutHorizontal.h"
 #include "views/framework/XCDriverLayoutVertical.h"
