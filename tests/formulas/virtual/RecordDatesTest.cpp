@@ -211,6 +211,26 @@ TEST_F(RecordDates, EveryReaderAnswersEachRecordAtTheStartOfItsPeriodWhateverThe
     typedef std::function<AnsweredRows(const Period&, const std::vector<DatedRecord>&, const XCDateTime&,
                                        const XCDateTime&)>
         Reader;
+    // The device base over a TVF file, its rows on the step.
+    const auto tvfReader = [&](int step) -> Reader {
+        return [&, step](const Period& p, const std::vector<DatedRecord>& records, const XCDateTime& from,
+                         const XCDateTime& to) {
+            RecordDatesModel model(L"TVF", p.seconds);
+            writeWith("tv_file.py", "Data/records.tvf", tvfFileJson(p.seconds, records));
+            XCTvfFile file;
+            EXPECT_TRUE(file.open(XCWString(L"/Data/records.tvf"), true));
+            TestRecordSet set({kCodeAverage});
+            EXPECT_TRUE(model.fillTvfHistoryRows(set, {{0, 1, -8}}, file, from, to, step));
+            return rowsOf(set);
+        };
+    };
+    // A stored group holding X under record code 3.
+    const auto storedGroup = [](const std::string& name, const Period& p) {
+        return "<variablesGroup><id>" + name + "</id><name>" + name + "</name><save>T</save><savePeriod>" +
+               p.savePeriodMinutes +
+               "</savePeriod><variables><variable><name>X</name><value>1</value><stdCode>3</stdCode>"
+               "</variable></variables></variablesGroup>";
+    };
     const std::vector<std::pair<std::string, Reader>> readers = {
         {"device STD values",
          [&](const Period& p, const std::vector<DatedRecord>& records, const XCDateTime& from,
@@ -237,29 +257,8 @@ TEST_F(RecordDates, EveryReaderAnswersEachRecordAtTheStartOfItsPeriodWhateverThe
              EXPECT_TRUE(model.queryHistory(set, from, to));
              return rowsOf(set);
          }},
-        {"device TVF, rows on a 5 s step",
-         [&](const Period& p, const std::vector<DatedRecord>& records, const XCDateTime& from,
-             const XCDateTime& to) {
-             RecordDatesModel model(L"TVF5", p.seconds);
-             const std::string relative = "Data/tvf5.tvf";
-             writeWith("tv_file.py", relative, tvfFileJson(p.seconds, records));
-             XCTvfFile file;
-             EXPECT_TRUE(file.open(XCWString(L"/Data/tvf5.tvf"), true));
-             TestRecordSet set({kCodeAverage});
-             EXPECT_TRUE(model.fillTvfHistoryRows(set, {{0, 1, -8}}, file, from, to, 5));
-             return rowsOf(set);
-         }},
-        {"device TVF, rows to the second",
-         [&](const Period& p, const std::vector<DatedRecord>& records, const XCDateTime& from,
-             const XCDateTime& to) {
-             RecordDatesModel model(L"TVF1", p.seconds);
-             writeWith("tv_file.py", "Data/tvf1.tvf", tvfFileJson(p.seconds, records));
-             XCTvfFile file;
-             EXPECT_TRUE(file.open(XCWString(L"/Data/tvf1.tvf"), true));
-             TestRecordSet set({kCodeAverage});
-             EXPECT_TRUE(model.fillTvfHistoryRows(set, {{0, 1, -8}}, file, from, to, 1));
-             return rowsOf(set);
-         }},
+        {"device TVF, rows on a 5 s step", tvfReader(5)},
+        {"device TVF, rows to the second", tvfReader(1)},
         {"Generic Modbus",
          [&](const Period& p, const std::vector<DatedRecord>& records, const XCDateTime& from,
              const XCDateTime& to) {
@@ -278,11 +277,7 @@ TEST_F(RecordDates, EveryReaderAnswersEachRecordAtTheStartOfItsPeriodWhateverThe
         {"calculated group, stored",
          [&](const Period& p, const std::vector<DatedRecord>& records, const XCDateTime& from,
              const XCDateTime& to) {
-             loadGroup(new XCDriverVirtualCalculatedVariables(),
-                       std::string("<variablesGroup><id>S</id><name>Src</name><save>T</save><savePeriod>") +
-                           p.savePeriodMinutes +
-                           "</savePeriod><variables><variable><name>X</name><value>1</value>"
-                           "<stdCode>3</stdCode></variable></variables></variablesGroup>");
+             loadGroup(new XCDriverVirtualCalculatedVariables(), storedGroup("Src", p));
              writeWith("virtual_file.py", monthFile("R$CAL_Src", from, "std"),
                        virtualFileJson(p.seconds, "R$CAL_Src", 3, records));
              return rowsOf(L"R$CAL_Src.X", from, to);
@@ -294,12 +289,7 @@ TEST_F(RecordDates, EveryReaderAnswersEachRecordAtTheStartOfItsPeriodWhateverThe
              // variables. The wall clock stands still years after the
              // records, so the running source stores none among them.
              FakeWallClock::set(XCDateTime(2030, 1, 1, 0, 0, 0, 0, 0));
-             loadGroup(new XCDriverVirtualCalculatedVariables(),
-                       std::string("<variablesGroup><id>S2</id><name>Src2</name><save>T</save><savePeriod>") +
-                           p.savePeriodMinutes +
-                           "</savePeriod><variables><variable><name>X</name><value>1</value>"
-                           "<stdCode>3</stdCode></variable></variables></variablesGroup>",
-                       true);
+             loadGroup(new XCDriverVirtualCalculatedVariables(), storedGroup("Src2", p), true);
              loadGroup(new XCDriverVirtualCalculatedVariables(),
                        "<variablesGroup><id>D</id><name>Der</name><variables><variable><name>Y</name>"
                        "<value>[R$CAL_Src2.X]</value></variable></variables></variablesGroup>",
