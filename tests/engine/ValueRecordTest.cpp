@@ -138,8 +138,9 @@ TEST_F(ValueRecords, NoValueIsTheSameDashByDeviceAndByVariable) {
         ASSERT_TRUE(boiler.setStatus(1));
         setValue(boiler, kCodeV1, 0.0);
         setValue(boiler, kCodeV2, 4.5);
-        if (outOfReach != 0)
+        if (outOfReach != 0) {
             ASSERT_TRUE(boiler.setStatus(outOfReach));
+        }
         const std::string v1 = outOfReach != 0 ? "-" : "0.000000";
         const std::string v2 = outOfReach != 0 ? "-" : "4.500000";
         const ValueRecordList byDevice =

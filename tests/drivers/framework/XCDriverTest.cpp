@@ -193,7 +193,8 @@ TEST_F(DriverEventsFixture, OutOfReachStatusesInvalidateTheValuesAndOthersKeepTh
         EXPECT_EQ(!c.invalidates, d.findVariableByCode(kCodeV1)->getValueStatus() != 0);
         EXPECT_NE(0, d.findVariable(L"VDTTM")->getValueStatus());
         EXPECT_NE(0, d.findVariable(L"NAME")->getValueStatus());
-        EXPECT_EQ(postsBefore + static_cast<decltype(postsBefore)>(c.posts), events->getPostCount());
+        EXPECT_EQ(postsBefore + static_cast<std::decay_t<decltype(postsBefore)>>(c.posts),
+                  events->getPostCount());
         // The next reading brings the value back, and staying out of reach
         // does not take it again.
         setValue(d, kCodeV1, 2.5);

@@ -172,8 +172,9 @@ protected:
             return nullptr;
         }
         group->registerName();
-        if (started)
+        if (started) {
             EXPECT_EQ(1, group->start());
+        }
         return group;
     }
 
