@@ -204,7 +204,11 @@ XCDriverVirtualZone::XCDriverVirtualZone()
     setName(L"R$ZONE");
 }
 
-XCDriverVirtualZone::~XCDriverVirtualZone() = default;
+// The group's thread calls the driver's virtual functions: it ends before
+// the zone's part of the object goes, not only in the group's destructor.
+XCDriverVirtualZone::~XCDriverVirtualZone() {
+    stop();
+}
 
 bool XCDriverVirtualZone::matchesDeviceName(const wchar_t* name) const {
     return nameIsOwn(L"R$ZONE", name);

@@ -25,8 +25,9 @@ TEST(RunningTotal, AFallWrapsOnlyFromTheBandBelowAMaximumAndIsAResetOtherwise) {
         double increment = -1.0;
         EXPECT_EQ(c.grew, RunningTotal::increment(c.previous, c.reading, to20, increment))
             << c.previous << " -> " << c.reading;
-        if (c.grew)
+        if (c.grew) {
             EXPECT_NEAR(c.increment, increment, 1e-9) << c.previous << " -> " << c.reading;
+        }
     }
     // A total that never wraps.
     double increment = 0.0;
@@ -51,8 +52,9 @@ TEST(RunningTotal, OfSeveralMaximaTheOneWhoseBandHoldsTheReferenceWraps) {
     for (const auto& c : cases) {
         double increment = -1.0;
         EXPECT_EQ(c.grew, RunningTotal::increment(c.previous, c.reading, maxima, increment)) << c.previous;
-        if (c.grew)
+        if (c.grew) {
             EXPECT_DOUBLE_EQ(c.increment, increment) << c.previous;
+        }
         RunningTotal total(maxima);
         total.setReference(c.previous);
         increment = -1.0;
