@@ -338,6 +338,10 @@ TEST_F(RecordDates, EveryReaderAnswersEachRecordAtTheStartOfItsPeriodWhateverThe
             SCOPED_TRACE(reader.first + ", period " + std::to_string(p.seconds) + " s");
             const AnsweredRows answered = reader.second(p, records, from, to);
             EXPECT_EQ(expected, answered);
+            // Every group's thread ends before any group goes: a group's
+            // formulas may read another group.
+            for (const auto& group : groups)
+                group->stop();
             groups.clear();
             devices.clear();
         }
