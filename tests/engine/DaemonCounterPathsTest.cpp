@@ -7,9 +7,12 @@
 // the stored group also keeps the meter's plain reading as a total that
 // never wraps. While it runs, the meters' counters rise, go silent for
 // longer than a store period (rising meanwhile to just below their maximum),
-// wrap past their maximum, fall back to a low reading and go on rising while
-// the daemon is stopped and started again on the same root, and again while
-// it is down after a kill -9.
+// wrap past their maximum, fall back to a low reading, rise while the
+// Generic Modbus meter turns down the reads of its counter's register (the
+// stored group meanwhile storing records that lack the value of its plain
+// reading, which the test finds with the independent file reader), and go
+// on rising while the daemon is stopped and started again on the same
+// root, and again while it is down after a kill -9.
 //
 // The paths are not listed here: the test asks the daemon for its devices
 // and, of each, for the variables whose records are read as a counter's
@@ -27,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <regex>
@@ -45,6 +49,7 @@
 #include "support/CompactDateSeconds.h"
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
+#include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -60,6 +65,13 @@ const long long kAnalyserMaximum = 999999999;
 // Station numbers of the two meters on the slave.
 const int kAnalyserStation = 1;
 const int kMeterStation = 2;
+// The Generic Modbus meter's counter register (EA and its plain reading
+// EAR read it) and EA's stored code.
+const int kMeterCounterRegister = 8;
+const int kMeterCounterCode = 8;
+// Stored codes of the stored group's constant K and its plain reading I.
+const int kGroupConstantCode = 2;
+const int kGroupReadingCode = 5;
 
 // A meter's counter as the test steers it, and what it grew by as a meter's
 // own history counts it: a rise adds its difference, a fall from above 98 %
@@ -147,13 +159,19 @@ std::string pathsApplication(int port) {
            "<savePeriod>" +
            std::to_string(kDeviceStoreSeconds) +
            "</savePeriod><variables><variable><id>EA</id><name>Active energy</name><type>NUMERIC</type>"
-           "<registers>1</registers><initAddress>8</initAddress><functionCode>3</functionCode>"
+           "<registers>1</registers><initAddress>" +
+           std::to_string(kMeterCounterRegister) +
+           "</initAddress><functionCode>3</functionCode>"
            "<units>#WH</units><isCounter>T</isCounter><counterMaxValue>" +
            std::to_string(kMeterMaximum) +
-           "</counterMaxValue><sampleMode>LAST</sampleMode><save>T</save><varCode>8</varCode></variable>"
+           "</counterMaxValue><sampleMode>LAST</sampleMode><save>T</save><varCode>" +
+           std::to_string(kMeterCounterCode) +
+           "</varCode></variable>"
            "<variable><id>EAR</id><name>Active energy "
            "reading</name><type>NUMERIC</type><registers>1</registers>"
-           "<initAddress>8</initAddress><functionCode>3</functionCode><units>#WH</units>"
+           "<initAddress>" +
+           std::to_string(kMeterCounterRegister) +
+           "</initAddress><functionCode>3</functionCode><units>#WH</units>"
            "<sampleMode>LAST</sampleMode><save>T</save><varCode>9</varCode></variable>"
            "</variables></childDevice></childDevices></device></commSystem><deviceGroups/><viewSetups/>"
            "<unitSetups/><preferences/></main>";
@@ -186,11 +204,14 @@ std::string pathsCalculations() {
            "<variable><name>E</name><value>[Meter.EA]</value><isCounter>T</isCounter><counterMaxValue>" +
            std::to_string(kMeterMaximum) +
            "</counterMaxValue><units>#WH</units><userDecimals>0</userDecimals><stdCode>1</stdCode></variable>"
-           "<variable><name>K</name><value>1</value><units>#W</units><stdCode>2</stdCode></variable>"
+           "<variable><name>K</name><value>1</value><units>#W</units><stdCode>" +
+           std::to_string(kGroupConstantCode) +
+           "</stdCode></variable>"
            "<variable><name>I</name><value>[Meter.EAR]</value><isIncremental>T</isIncremental>"
            "<evaluateEmptyValue>F</evaluateEmptyValue><units>#WH</units><userDecimals>0</userDecimals>"
-           "<stdCode>5</stdCode></variable>" +
-           gatedCounter("GO", 1, true) + gatedCounter("GS", 2, true) +
+           "<stdCode>" +
+           std::to_string(kGroupReadingCode) + "</stdCode></variable>" + gatedCounter("GO", 1, true) +
+           gatedCounter("GS", 2, true) +
            "</variables></variablesGroup>"
            "<variablesGroup><id>OnTheFly</id><name>OnTheFly</name><save>F</save><variables>"
            "<variable><name>E</name><value>[Meter.EA]</value><isCounter>T</isCounter><counterMaxValue>" +
@@ -259,10 +280,53 @@ std::map<long long, double> pathsRecordValues(const std::string& body, const std
     return out;
 }
 
+// The records a device or group stored in its data files, as the
+// independent reader of tests/peers lists them: the identifiers of the
+// values each record holds (a record lacking a value has no pair for it).
+std::vector<std::map<int, double>> pathsStoredRecords(const DaemonFixture& d, const std::string& owner) {
+    std::vector<std::map<int, double>> out;
+    const std::filesystem::path data = d.at("mnt/f1/Data");
+    if (!std::filesystem::exists(data))
+        return out;
+    static const std::regex pair(" ([0-9-]+)=([^ ]+)");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
+        const std::string file = entry.path().filename().string();
+        if (!entry.is_regular_file() || file.rfind(owner + " ", 0) != 0 || entry.path().extension() != ".std")
+            continue;
+        const ProgramResult dump = runProgram(
+            {"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "dump", entry.path().string()});
+        std::size_t start = 0;
+        while (start < dump.output.size()) {
+            std::size_t end = dump.output.find('\n', start);
+            if (end == std::string::npos)
+                end = dump.output.size();
+            const std::string line = dump.output.substr(start, end - start);
+            start = end + 1;
+            if (line.rfind("record ", 0) != 0)
+                continue;
+            std::map<int, double> values;
+            for (std::sregex_iterator p(line.begin(), line.end(), pair), stop; p != stop; ++p)
+                values[std::stoi((*p)[1])] = std::atof(std::string((*p)[2]).c_str());
+            out.push_back(values);
+        }
+    }
+    return out;
+}
+
+// How many of the records hold `present` but lack `lacking`.
+std::size_t pathsRecordsLacking(const std::vector<std::map<int, double>>& records, int present, int lacking) {
+    std::size_t count = 0;
+    for (const std::map<int, double>& ids : records)
+        if (ids.count(present) && !ids.count(lacking))
+            ++count;
+    return count;
+}
+
 // One counter path found in the daemon's answers and its meter.
 struct FoundCounterPath {
     std::string name; // "Device.Variable"
     const PathSource* source;
+    std::string deviceType; // whose history reader answers it
 };
 
 } // namespace
@@ -311,22 +375,22 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     ASSERT_EQ(200, devices.status) << devices.body;
     std::vector<FoundCounterPath> paths;
     std::set<const PathSource*> tied;
-    // The type of each device, whose history reader answers its counters.
-    std::map<std::string, std::string> deviceTypes;
-    static const std::regex deviceEntry("<device>([\\s\\S]*?)</device>");
-    static const std::regex entryId("<id>([^<]*)</id>");
-    static const std::regex entryType("<type>([^<]*)</type>");
-    for (std::sregex_iterator e(devices.body.begin(), devices.body.end(), deviceEntry), end; e != end; ++e) {
-        const std::string text = (*e)[1];
-        std::smatch id, type;
-        if (std::regex_search(text, id, entryId) && std::regex_search(text, type, entryType))
-            deviceTypes[id[1]] = type[1];
-    }
+    // The type of a device, whose history reader answers its counters (the
+    // list of names does not give it; the device's own description does).
+    static const std::regex deviceType("<type>([^<]*)</type>");
+    auto typeOf = [&](const std::string& device) {
+        const HttpAnswer a = get("devices/deviceInfo.xml?images=F&id=" + pathsUrlName(device));
+        std::smatch type;
+        EXPECT_TRUE(a.status == 200 && std::regex_search(a.body, type, deviceType))
+            << device << ": " << a.body;
+        return type.empty() ? std::string("(none given)") : std::string(type[1]);
+    };
     static const std::regex deviceName("<id>([^<]*)</id>");
     static const std::regex variable("<var>([\\s\\S]*?)</var>");
     static const std::regex variableId("<idEx>([^<]*)</idEx>");
     for (std::sregex_iterator n(devices.body.begin(), devices.body.end(), deviceName), end; n != end; ++n) {
         const std::string device = (*n)[1];
+        const std::string type = typeOf(device);
         const HttpAnswer info = get("user/varInfo.xml?id=" + pathsUrlName(device));
         ASSERT_EQ(200, info.status) << device << ": " << info.body;
         for (std::sregex_iterator v(info.body.begin(), info.body.end(), variable); v != end; ++v) {
@@ -342,10 +406,10 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
                     source = &s;
             EXPECT_NE(nullptr, source)
                 << "the daemon answers the counter " << name
-                << ", which this test ties to no meter: the history reader of device type "
-                << (deviceTypes.count(device) ? deviceTypes[device] : "(none given)") << " is not checked";
+                << ", which this test ties to no meter: the history reader of device type " << type
+                << " is not checked";
             if (source) {
-                paths.push_back({name, source});
+                paths.push_back({name, source, type});
                 tied.insert(source);
             }
         }
@@ -356,7 +420,7 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     ASSERT_FALSE(paths.empty());
     std::string pathNames;
     for (const FoundCounterPath& p : paths)
-        pathNames += " " + p.name;
+        pathNames += " " + p.name + " (" + p.deviceType + ")";
     std::printf("counter paths:%s\n", pathNames.c_str());
     std::fflush(stdout);
 
@@ -443,6 +507,28 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     // A wrap past the maximum, then a reset to a lower reading.
     step(30, 30);
     step(20, 20);
+    // The meter turns down the reads of its counter's register: its poll
+    // stops at that request, so it is out of reach and stores no record,
+    // and the stored group, which goes on storing, has no value for the
+    // meter's plain reading. Its counter rises meanwhile, and every path
+    // counts that rise once, the group's plain reading across its records
+    // lacking the value.
+    const std::size_t groupLackingBefore =
+        pathsRecordsLacking(pathsStoredRecords(d, "R$CAL_Stored"), kGroupConstantCode, kGroupReadingCode);
+    ASSERT_EQ("OK", control.send("refuse " + std::to_string(kMeterStation) + " " +
+                                 std::to_string(kMeterCounterRegister) + " 1\n"));
+    steer(300, 300);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return pathsRecordsLacking(pathsStoredRecords(d, "R$CAL_Stored"), kGroupConstantCode,
+                                       kGroupReadingCode) >= groupLackingBefore + 2;
+        },
+        120000))
+        << "the stored group stored no records lacking its plain reading\n"
+        << d.stderrText();
+    ASSERT_EQ("OK", control.send("accept " + std::to_string(kMeterStation) + "\n"));
+    EXPECT_TRUE(polled()) << d.stderrText();
+    EXPECT_TRUE(recordsAfter(std::time(nullptr) + 1)) << d.stderrText();
     // A stop: the meters go on while the daemon is down.
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
     steer(520, 520);

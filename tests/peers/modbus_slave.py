@@ -76,6 +76,11 @@ command a line and answers each with "OK" (or "ERROR <why>") once it holds:
                         registers from FIRST on
   silent N              station N answers nothing from now on
   answer N              station N answers again
+  refuse N FIRST COUNT  station N answers exception 2 to every read
+                        (functions 1 to 4) that touches one of the COUNT
+                        registers from FIRST, as a device that turns a
+                        part of its map down; it may be repeated
+  accept N              station N serves those reads again
 A request to a station the slave does not serve, or to a silent one, then
 gets no answer at all (a gateway whose device is off).
 
@@ -222,6 +227,16 @@ def write_is_refused(function, address, count):
 def read_is_absent(function, address, count):
     return any(function == f and address < first + n and first < address + count
                for f, first, n in ABSENT_READS)
+
+
+# Station: [(first, count)] of the reads "--control" refuses.
+REFUSED_READS = {}
+
+
+def read_is_refused(station, function, address, count):
+    return function in (1, 2, 3, 4) and any(
+        address < first + n and first < address + count
+        for first, n in REFUSED_READS.get(station, ()))
 
 
 def log_request(text):
@@ -388,6 +403,8 @@ def slave_context_class(station=None):
                 return False
             if read_is_absent(fc_as_hex, address, count):
                 return False
+            if read_is_refused(station, fc_as_hex, address, count):
+                return False
             if write_is_refused(fc_as_hex, address, count):
                 return False
             return super().validate(fc_as_hex, address, count)
@@ -465,7 +482,7 @@ def pymodbus_context():
 def control_command(context, line):
     """One "--control" command applied to the served stations; the answer."""
     words = line.split()
-    if len(words) < 2 or words[0] not in ("set", "silent", "answer"):
+    if len(words) < 2 or words[0] not in ("set", "silent", "answer", "refuse", "accept"):
         return "ERROR unknown command"
     station = int(words[1], 0)
     if station not in context.slaves():
@@ -474,6 +491,12 @@ def control_command(context, line):
         SILENT_STATIONS.add(station)
     elif words[0] == "answer":
         SILENT_STATIONS.discard(station)
+    elif words[0] == "accept":
+        REFUSED_READS.pop(station, None)
+    elif words[0] == "refuse":
+        if len(words) != 4 or int(words[2], 0) < 0 or int(words[3], 0) < 1:
+            return "ERROR refuse takes FIRST COUNT"
+        REFUSED_READS.setdefault(station, []).append((int(words[2], 0), int(words[3], 0)))
     elif len(words) != 3:
         return "ERROR set takes FIRST=V,V,..."
     else:
