@@ -66,9 +66,8 @@ const long long kAnalyserMaximum = 999999999;
 const int kAnalyserStation = 1;
 const int kMeterStation = 2;
 // The Generic Modbus meter's counter register (EA and its plain reading
-// EAR read it) and EA's stored code.
+// EAR read it).
 const int kMeterCounterRegister = 8;
-const int kMeterCounterCode = 8;
 // Stored codes of the stored group's constant K and its plain reading I.
 const int kGroupConstantCode = 2;
 const int kGroupReadingCode = 5;
@@ -164,9 +163,7 @@ std::string pathsApplication(int port) {
            "</initAddress><functionCode>3</functionCode>"
            "<units>#WH</units><isCounter>T</isCounter><counterMaxValue>" +
            std::to_string(kMeterMaximum) +
-           "</counterMaxValue><sampleMode>LAST</sampleMode><save>T</save><varCode>" +
-           std::to_string(kMeterCounterCode) +
-           "</varCode></variable>"
+           "</counterMaxValue><sampleMode>LAST</sampleMode><save>T</save><varCode>8</varCode></variable>"
            "<variable><id>EAR</id><name>Active energy "
            "reading</name><type>NUMERIC</type><registers>1</registers>"
            "<initAddress>" +
@@ -283,12 +280,12 @@ std::map<long long, double> pathsRecordValues(const std::string& body, const std
 // The records a device or group stored in its data files, as the
 // independent reader of tests/peers lists them: the identifiers of the
 // values each record holds (a record lacking a value has no pair for it).
-std::vector<std::map<int, double>> pathsStoredRecords(const DaemonFixture& d, const std::string& owner) {
-    std::vector<std::map<int, double>> out;
+std::vector<std::set<int>> pathsStoredRecords(const DaemonFixture& d, const std::string& owner) {
+    std::vector<std::set<int>> out;
     const std::filesystem::path data = d.at("mnt/f1/Data");
     if (!std::filesystem::exists(data))
         return out;
-    static const std::regex pair(" ([0-9-]+)=([^ ]+)");
+    static const std::regex pair(" ([0-9-]+)=");
     for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
         const std::string file = entry.path().filename().string();
         if (!entry.is_regular_file() || file.rfind(owner + " ", 0) != 0 || entry.path().extension() != ".std")
@@ -304,19 +301,19 @@ std::vector<std::map<int, double>> pathsStoredRecords(const DaemonFixture& d, co
             start = end + 1;
             if (line.rfind("record ", 0) != 0)
                 continue;
-            std::map<int, double> values;
+            std::set<int> ids;
             for (std::sregex_iterator p(line.begin(), line.end(), pair), stop; p != stop; ++p)
-                values[std::stoi((*p)[1])] = std::atof(std::string((*p)[2]).c_str());
-            out.push_back(values);
+                ids.insert(std::stoi((*p)[1]));
+            out.push_back(ids);
         }
     }
     return out;
 }
 
 // How many of the records hold `present` but lack `lacking`.
-std::size_t pathsRecordsLacking(const std::vector<std::map<int, double>>& records, int present, int lacking) {
+std::size_t pathsRecordsLacking(const std::vector<std::set<int>>& records, int present, int lacking) {
     std::size_t count = 0;
-    for (const std::map<int, double>& ids : records)
+    for (const std::set<int>& ids : records)
         if (ids.count(present) && !ids.count(lacking))
             ++count;
     return count;
