@@ -103,18 +103,27 @@ struct RunningTotalFeeder {
     // Writes the records; an empty text, or why they could not be written.
     std::function<std::string(XCDriverDevice&, const RunningTotalVariable&, const std::vector<ScenarioRecord>&)>
         write;
+    // A reader whose files the check does not write yet: the format they
+    // need (write is then empty). Its models are listed as left, by name.
+    const char* notWritten = nullptr;
 };
 
 // The device's own store: the records as the device writes them itself,
 // in the files and layout of its own store (STD, TVF or TVV by its file
-// kind). A missing reading is a variable without a value.
+// kind). A missing reading is a variable without a value, as a device
+// leaves it when the reading does not come.
 std::string writeThroughOwnStore(XCDriverDevice& device, const RunningTotalVariable& variable,
                                  const std::vector<ScenarioRecord>& records) {
     XCVSVariable* target = device.findVariableByCode(variable.code);
     if (target == nullptr)
         return "the variable is not in the device's table";
     for (const ScenarioRecord& record : records) {
-        target->setValueDouble(record.reading);
+        // A reading the device did not get is a value it has not got: the
+        // variable's value and period value are gone.
+        if (std::isnan(record.reading))
+            target->reset();
+        else
+            target->setValueDouble(record.reading);
         try {
             device.prepareStoreRecord();
             device.writeStdRecord(record.end);
@@ -169,10 +178,14 @@ const std::vector<RunningTotalFeeder>& feeders() {
         {"XCDriverDeviceHEMUN::queryHistory (HEMUN files)", isA<XCDriverDeviceHEMUN>, neverWraps, asWritten,
          writeThroughOwnStore},
         {"XCDriverDeviceGIEC::queryHistory (GIEC downloads)", isA<XCDriverDeviceGIEC>, neverWraps, asWritten,
-         writeThroughOwnStore},
+         nullptr,
+         "the downloaded load-curve WATT file of the meter's integration period (storeProfileRecords after "
+         "createCurveFile), whose int32 values have no mark for a missing reading"},
         {"GepedHistory (downloaded analyser files)",
          [](XCDriverDevice& d) { return isA<XCDriverDeviceGEPED>(d) || isA<XCDriverTCPDeviceGEPEDEolico>(d); },
-         neverWraps, asWritten, writeThroughOwnStore},
+         neverWraps, asWritten, nullptr,
+         "the analyser's downloaded STD month file (name GEPEDSTD, header 20780 and 310), as "
+         "tests/drivers/quality_analysers writes with writeStdMonth"},
     };
     return table;
 }
@@ -267,7 +280,7 @@ std::string number(double value) {
 // Checks the model's reader over the scenario; each fault is one message
 // naming the model, its reader and the variable.
 void checkModel(const DriverTypeRegistration& type, std::set<std::string>& exercised,
-                std::vector<std::string>& failures) {
+                std::vector<std::string>& left, std::vector<std::string>& failures) {
     const std::string name(type.name ? type.name : "");
     // A device of its own under a scratch host root: the store's data
     // folder below it.
@@ -292,6 +305,11 @@ void checkModel(const DriverTypeRegistration& type, std::set<std::string>& exerc
     if (feeder == nullptr) {
         failures.push_back("model " + name + ": its running totals are read by a reader this check has no " +
                            "feeder for");
+        return;
+    }
+    if (!feeder->write) {
+        left.push_back("model " + name + ": its running totals are read by " + feeder->reader +
+                       " from files this check cannot write yet (" + feeder->notWritten + ")");
         return;
     }
     exercised.insert(std::string(feeder->reader) + ": " + name);
@@ -340,15 +358,20 @@ TEST_F(RunningTotalReadersTest, EveryModelsReaderAnswersTheGrowthOfItsRunningTot
     // of the output.
     initLogSystem(L"NONE", L"CONSOLE", nullptr);
     std::set<std::string> exercised;
+    std::vector<std::string> left;
     std::vector<std::string> failures;
     for (const DriverTypeRegistration& type : modelRegistry().all())
-        checkModel(type, exercised, failures);
+        checkModel(type, exercised, left, failures);
     for (const std::string& failure : failures)
         ADD_FAILURE() << failure;
     std::string list;
     for (const std::string& model : exercised)
         list += "  " + model + "\n";
     std::printf("Readers and models exercised:\n%s", list.c_str());
+    list.clear();
+    for (const std::string& model : left)
+        list += "  " + model + "\n";
+    std::printf("Models left:\n%s", list.c_str());
     EXPECT_FALSE(exercised.empty());
 }
 
