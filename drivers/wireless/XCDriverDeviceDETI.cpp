@@ -304,19 +304,30 @@ bool XCDriverDeviceDETI::queryHistory(HistoryRecordSet& records, const XCDateTim
 }
 
 bool XCDriverDeviceDETI::previousReadings(XCTvfFile& file, int index, double readings[2], bool present[2]) {
-    // By the running-total rule: the last record before this one that holds
-    // each counter, in this file or an earlier month's.
-    XCDateTime date;
-    if (file.readRecord(index))
-        file.getRecordDate(date);
-    const std::vector<double> before =
-        tvfReadingsBefore(file, index, date,
-                          {{Deti_kCounterFields[0], Deti_kCounterFieldType, false},
-                           {Deti_kCounterFields[1], Deti_kCounterFieldType, false}});
-    for (int k = 0; k < 2; ++k) {
-        present[k] = !std::isnan(before[static_cast<size_t>(k)]);
-        if (present[k])
-            readings[k] = before[static_cast<size_t>(k)];
+    present[0] = present[1] = false;
+    auto take = [&](XCTvfFile& from) {
+        for (int k = 0; k < 2; ++k) {
+            XCValue value;
+            if (from.getRecordField(Deti_kCounterFields[k], Deti_kCounterFieldType, value)) {
+                readings[k] = value.getDouble();
+                present[k] = true;
+            }
+        }
+    };
+    if (index > 0) {
+        if (file.readRecord(index - 1))
+            take(file);
+    } else {
+        XCDateTime date;
+        if (file.readRecord(index) && file.getRecordDate(date) && date.isValid()) {
+            const int year = date.getMonth() == 1 ? date.getYear() - 1 : date.getYear();
+            const int month = date.getMonth() == 1 ? 12 : date.getMonth() - 1;
+            XCTvfFile previous;
+            if (previous.open(typedFieldFilePath(XCDateTime(year, month, 1, 0, 0, 0, 0, 0), kTvfKind),
+                              true) &&
+                previous.recordCount() > 0 && previous.readRecord(previous.recordCount() - 1))
+                take(previous);
+        }
     }
     return file.readRecord(index);
 }
@@ -347,11 +358,9 @@ public:
         bool hasCurrent[2] = {false, false};
         for (int k = 0; k < 2; ++k) {
             XCValue value;
-            // A record without the reading (its no-value mark) leaves the
-            // references as they are.
             if (file.getRecordField(Deti_kCounterFields[k], Deti_kCounterFieldType, value)) {
                 current[k] = value.getDouble();
-                hasCurrent[k] = !std::isnan(current[k]);
+                hasCurrent[k] = true;
             }
         }
         double previous[2] = {0, 0};

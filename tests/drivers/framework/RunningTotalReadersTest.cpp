@@ -41,6 +41,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "model/tables/VariableInfo.h"
 #include "model/values/RunningTotal.h"
+#include "model/values/XCVSValue.h"
 #include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSVariable.h"
 #include "platform/XCHostPath.h"
@@ -108,19 +109,27 @@ struct RunningTotalFeeder {
     const char* notWritten = nullptr;
 };
 
+// Whether the variable's value is a floating number, which can be one that
+// is not a number.
+bool holdsNumbersThatAreNot(XCDriverDevice& device, const RunningTotalVariable& variable) {
+    VariableInfo info;
+    return device.getVariables()->getVariableInfo(variable.code, info) &&
+           (info.type == XCVSValue::TypeFLOAT || info.type == XCVSValue::TypeDOUBLE);
+}
+
 // The device's own store: the records as the device writes them itself,
 // in the files and layout of its own store (STD, TVF or TVV by its file
-// kind). A missing reading is a variable without a value, as a device
-// leaves it when the reading does not come.
+// kind). A missing reading is a value that is not a number, which the store
+// writes as the field's no-value mark.
 std::string writeThroughOwnStore(XCDriverDevice& device, const RunningTotalVariable& variable,
                                  const std::vector<ScenarioRecord>& records) {
     XCVSVariable* target = device.findVariableByCode(variable.code);
     if (target == nullptr)
         return "the variable is not in the device's table";
     for (const ScenarioRecord& record : records) {
-        // A reading the device did not get is a value it has not got: the
-        // variable's value and period value are gone.
-        if (std::isnan(record.reading))
+        // An integer variable cannot hold a missing reading: the device
+        // keeps none then, and its record repeats the reading before.
+        if (std::isnan(record.reading) && !holdsNumbersThatAreNot(device, variable))
             target->reset();
         else
             target->setValueDouble(record.reading);
@@ -238,6 +247,7 @@ double answered(XCDriverDevice& device, const RunningTotalVariable& variable, co
     if (!device.queryHistory(records, from, to))
         return NAN;
     double sum = 0.0;
+    if (getenv("RT_DEBUG")) { printf("DEBUG query %u..%u:", from.toUnixSeconds(), to.toUnixSeconds()); for (const auto& row : records.rows) for (auto& c : row.second->cells) printf(" %u/%d=%g", row.first, c.first, c.second); printf("\n"); }
     for (const auto& row : records.rows) {
         auto cell = row.second->cells.find(0);
         if (cell != row.second->cells.end() && !std::isnan(cell->second))
@@ -282,6 +292,7 @@ std::string number(double value) {
 void checkModel(const DriverTypeRegistration& type, std::set<std::string>& exercised,
                 std::vector<std::string>& left, std::vector<std::string>& failures) {
     const std::string name(type.name ? type.name : "");
+    if (getenv("RT_DEBUG") && name != getenv("RT_DEBUG")) return;
     // A device of its own under a scratch host root: the store's data
     // folder below it.
     ScratchFolder root;
