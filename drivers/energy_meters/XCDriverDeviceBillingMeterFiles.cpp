@@ -572,8 +572,9 @@ bool XCDriverDeviceBillingMeter::readCounterRecordFile(
     XCDateTime firstDate;
     if (!lookedFor.empty() && file.readRecord(first))
         file.getRecordDate(firstDate);
-    const std::vector<double> before =
-        lookedFor.empty() ? std::vector<double>() : stdReadingsBefore(file, first, firstDate, lookedFor, kind);
+    const std::vector<double> before = lookedFor.empty()
+                                           ? std::vector<double>()
+                                           : stdReadingsBefore(file, first, firstDate, lookedFor, kind);
     std::vector<RunningTotal> totals(counters, RunningTotal(billingCounterRollover()));
     for (size_t k = 0; k < lookedFor.size(); ++k)
         totals[lookedForCounter[k]].setReference(before[k]);
@@ -605,8 +606,7 @@ bool XCDriverDeviceBillingMeter::readCounterRecordFile(
             havePrevious[i] = totals[i].hasReference();
             previous[i] = totals[i].reference();
             current[i] = file.getRecordDouble(counterColumns[i]);
-            haveIncrement[i] =
-                totals[i].next(stdRunningTotalReading(file, counterColumns[i]), increment[i]);
+            haveIncrement[i] = totals[i].next(stdRunningTotalReading(file, counterColumns[i]), increment[i]);
         }
         // Demand per hour over the row's period, from the active energy.
         const bool haveDemand = layout.demandCounter < counters && haveIncrement[layout.demandCounter];

@@ -75,7 +75,8 @@ std::vector<RunningTotalVariable> runningTotalVariables(XCDriver& driver) {
         VariableInfo info;
         if (!table->getVariableInfo(it->first, info) || info.aggregation != kDifferentialAggregation)
             continue;
-        out.push_back({it->first, store->getStoreCode(), DriverTypeContract::contractText(variable->getName())});
+        out.push_back(
+            {it->first, store->getStoreCode(), DriverTypeContract::contractText(variable->getName())});
     }
     return out;
 }
@@ -102,7 +103,8 @@ struct RunningTotalFeeder {
     // answer.
     std::function<double(XCDriverDevice&, const RunningTotalVariable&)> scale;
     // Writes the records; an empty text, or why they could not be written.
-    std::function<std::string(XCDriverDevice&, const RunningTotalVariable&, const std::vector<ScenarioRecord>&)>
+    std::function<std::string(XCDriverDevice&, const RunningTotalVariable&,
+                              const std::vector<ScenarioRecord>&)>
         write;
     // A reader whose files the check does not write yet: the format they
     // need (write is then empty). Its models are listed as left, by name.
@@ -150,8 +152,7 @@ double asWritten(XCDriverDevice&, const RunningTotalVariable&) {
     return 1.0;
 }
 
-template <typename Reader>
-bool isA(XCDriverDevice& device) {
+template <typename Reader> bool isA(XCDriverDevice& device) {
     return dynamic_cast<Reader*>(&device) != nullptr;
 }
 
@@ -176,7 +177,9 @@ const std::vector<RunningTotalFeeder>& feeders() {
         {"XCDriverTCPDeviceVONOD::readHistoryFile (STD)", isA<XCDriverTCPDeviceVONOD>, neverWraps, asWritten,
          writeThroughOwnStore},
         {"XCDriverCounterBank (STD)",
-         [](XCDriverDevice& d) { return isA<XCDriverEmbeddedDeviceGOJOS>(d) || isA<XCDriverTCPDeviceDAFARPLUS>(d); },
+         [](XCDriverDevice& d) {
+             return isA<XCDriverEmbeddedDeviceGOJOS>(d) || isA<XCDriverTCPDeviceDAFARPLUS>(d);
+         },
          neverWraps, asWritten, writeThroughOwnStore},
         {"XCDriverDeviceMEKES::readHistoryFile (STD)", isA<XCDriverDeviceMEKES>, neverWraps, asWritten,
          writeThroughOwnStore},
@@ -191,7 +194,9 @@ const std::vector<RunningTotalFeeder>& feeders() {
          "the downloaded load-curve WATT file of the meter's integration period (storeProfileRecords after "
          "createCurveFile), whose int32 values have no mark for a missing reading"},
         {"GepedHistory (downloaded analyser files)",
-         [](XCDriverDevice& d) { return isA<XCDriverDeviceGEPED>(d) || isA<XCDriverTCPDeviceGEPEDEolico>(d); },
+         [](XCDriverDevice& d) {
+             return isA<XCDriverDeviceGEPED>(d) || isA<XCDriverTCPDeviceGEPEDEolico>(d);
+         },
          neverWraps, asWritten, nullptr,
          "the analyser's downloaded STD month file (name GEPEDSTD, header 20780 and 310), as "
          "tests/drivers/quality_analysers writes with writeStdMonth"},
@@ -204,7 +209,8 @@ const std::vector<RunningTotalFeeder>& feeders() {
 // value between two that hold it, the last record of the first month
 // lacking it, the second month's records, a wrap from the roll-over band
 // over the maximum, and a reset (a fall from the middle).
-std::vector<ScenarioRecord> scenario(const XCTimeSpan& period, const std::vector<RunningTotalRollover>& rollovers) {
+std::vector<ScenarioRecord> scenario(const XCTimeSpan& period,
+                                     const std::vector<RunningTotalRollover>& rollovers) {
     std::vector<ScenarioRecord> out;
     const XCDateTime january(2026, 1, 20, 10, 0, 0, 0, 0);
     const XCDateTime february(2026, 2, 10, 10, 0, 0, 0, 0);
@@ -219,16 +225,19 @@ std::vector<ScenarioRecord> scenario(const XCTimeSpan& period, const std::vector
     for (double value : {60.0, 20.0, 45.0, 80.0})
         second.push_back(value);
     for (size_t i = 0; i < first.size(); ++i)
-        out.push_back({january + XCTimeSpan(0, 0, 0, static_cast<int32_t>(i * period.getTotalSeconds()), 0, 0),
-                       first[i]});
+        out.push_back(
+            {january + XCTimeSpan(0, 0, 0, static_cast<int32_t>(i * period.getTotalSeconds()), 0, 0),
+             first[i]});
     for (size_t i = 0; i < second.size(); ++i)
-        out.push_back({february + XCTimeSpan(0, 0, 0, static_cast<int32_t>(i * period.getTotalSeconds()), 0, 0),
-                       second[i]});
+        out.push_back(
+            {february + XCTimeSpan(0, 0, 0, static_cast<int32_t>(i * period.getTotalSeconds()), 0, 0),
+             second[i]});
     return out;
 }
 
 // The growth of the readings by the one rule.
-double growthOf(const std::vector<ScenarioRecord>& records, const std::vector<RunningTotalRollover>& rollovers) {
+double growthOf(const std::vector<ScenarioRecord>& records,
+                const std::vector<RunningTotalRollover>& rollovers) {
     RunningTotal total(rollovers);
     double sum = 0.0;
     for (const ScenarioRecord& record : records) {
@@ -247,7 +256,13 @@ double answered(XCDriverDevice& device, const RunningTotalVariable& variable, co
     if (!device.queryHistory(records, from, to))
         return NAN;
     double sum = 0.0;
-    if (getenv("RT_DEBUG")) { printf("DEBUG query %u..%u:", from.toUnixSeconds(), to.toUnixSeconds()); for (const auto& row : records.rows) for (auto& c : row.second->cells) printf(" %u/%d=%g", row.first, c.first, c.second); printf("\n"); }
+    if (getenv("RT_DEBUG")) {
+        printf("DEBUG query %u..%u:", from.toUnixSeconds(), to.toUnixSeconds());
+        for (const auto& row : records.rows)
+            for (auto& c : row.second->cells)
+                printf(" %u/%d=%g", row.first, c.first, c.second);
+        printf("\n");
+    }
     for (const auto& row : records.rows) {
         auto cell = row.second->cells.find(0);
         if (cell != row.second->cells.end() && !std::isnan(cell->second))
@@ -292,7 +307,8 @@ std::string number(double value) {
 void checkModel(const DriverTypeRegistration& type, std::set<std::string>& exercised,
                 std::vector<std::string>& left, std::vector<std::string>& failures) {
     const std::string name(type.name ? type.name : "");
-    if (getenv("RT_DEBUG") && name != getenv("RT_DEBUG")) return;
+    if (getenv("RT_DEBUG") && name != getenv("RT_DEBUG"))
+        return;
     // A device of its own under a scratch host root: the store's data
     // folder below it.
     ScratchFolder root;
