@@ -152,6 +152,11 @@ double asWritten(XCDriverDevice&, const RunningTotalVariable&) {
     return 1.0;
 }
 
+// The billing meters' counters wrap where the model says.
+std::vector<RunningTotalRollover> billingMeterWraps(XCDriverDevice&, const RunningTotalVariable&) {
+    return {XCDriverDeviceBillingMeter::counterRollover()};
+}
+
 template <typename Reader> bool isA(XCDriverDevice& device) {
     return dynamic_cast<Reader*>(&device) != nullptr;
 }
@@ -185,10 +190,10 @@ const std::vector<RunningTotalFeeder>& feeders() {
          writeThroughOwnStore},
         {"XCDriverDeviceZM::queryHistory (STD)", isA<XCDriverDeviceZM>, neverWraps, asWritten,
          writeThroughOwnStore},
-        {"XCDriverDeviceKOVU::queryHistory (billing meter files)", isA<XCDriverDeviceKOVU>, neverWraps,
+        {"XCDriverDeviceKOVU::queryHistory (billing meter files)", isA<XCDriverDeviceKOVU>, billingMeterWraps,
          asWritten, writeThroughOwnStore},
-        {"XCDriverDeviceHEMUN::queryHistory (HEMUN files)", isA<XCDriverDeviceHEMUN>, neverWraps, asWritten,
-         writeThroughOwnStore},
+        {"XCDriverDeviceHEMUN::queryHistory (HEMUN files)", isA<XCDriverDeviceHEMUN>, billingMeterWraps,
+         asWritten, writeThroughOwnStore},
         {"XCDriverDeviceGIEC::queryHistory (GIEC downloads)", isA<XCDriverDeviceGIEC>, neverWraps, asWritten,
          nullptr,
          "the downloaded load-curve WATT file of the meter's integration period (storeProfileRecords after "
@@ -296,9 +301,15 @@ ModelDevice makeDevice(const DriverTypeRegistration& type) {
     return out;
 }
 
+// Two sums of the same growth: close enough that a single count lost or
+// made up next to a reading near a billion still shows.
+bool same(double a, double b) {
+    return std::fabs(a - b) <= 1e-6 + 1e-10 * std::fabs(b);
+}
+
 std::string number(double value) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.6g", value);
+    std::snprintf(text, sizeof text, "%.12g", value);
     return text;
 }
 
@@ -359,7 +370,7 @@ void checkModel(const DriverTypeRegistration& type, std::set<std::string>& exerc
     const XCDateTime first = records.front().end - period;
     const XCDateTime last = records.back().end;
     const double whole = answered(device, variable, first, last);
-    if (std::isnan(whole) || std::fabs(whole - expected) > 1e-6 * (1.0 + std::fabs(expected))) {
+    if (std::isnan(whole) || !same(whole, expected)) {
         failures.push_back(at + "[first,last) answers " + number(whole) + ", the readings grew by " +
                            number(expected));
         return;
@@ -368,8 +379,7 @@ void checkModel(const DriverTypeRegistration& type, std::set<std::string>& exerc
         const XCDateTime b = record.end - period;
         const double before = answered(device, variable, first, b);
         const double after = answered(device, variable, b, last);
-        if (std::isnan(before) || std::isnan(after) ||
-            std::fabs(before + after - whole) > 1e-6 * (1.0 + std::fabs(whole)))
+        if (std::isnan(before) || std::isnan(after) || !same(before + after, whole))
             failures.push_back(at + "split at " + std::to_string(b.toUnixSeconds()) + ": " + number(before) +
                                " + " + number(after) + " is not the whole " + number(whole));
     }
