@@ -328,6 +328,9 @@ void checkModel(const DriverTypeRegistration& type, std::set<std::string>& exerc
         ~RootReset() { XCHostPath::resetRoot(); }
     } reset;
     DataFolder data;
+    // The models' side files (a charge point's or a meter's ".xaux") go to
+    // the configuration folder under the root too.
+    data.setup->setCfgPath(XCWString(L"/Cfg/"));
     ModelDevice made = makeDevice(type);
     if (made.device == nullptr)
         return;
