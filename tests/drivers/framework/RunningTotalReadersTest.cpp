@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "HistoryTestSupport.h"
+#include "RunningTotalReaderConfigs.h"
+#include "RunningTotalReaderConfigs.h"
 #include "drivers/charge_points/XCDriverDeviceMEKES.h"
 #include "drivers/charge_points/XCDriverDeviceZM.h"
 #include "drivers/containers/XCDriverContainer.h"
@@ -170,6 +172,32 @@ const std::vector<RunningTotalFeeder>& feeders() {
          writeThroughOwnStore},
         {"XCDriverDeviceGIEC::queryHistory (GIEC downloads)", isA<XCDriverDeviceGIEC>, neverWraps, asWritten,
          writeThroughOwnStore},
+        {"XCDriverRSLineModule::readHistoryFile (STD)", isA<XCDriverRSLineModule>,
+         [](XCDriverDevice& d, const RunningTotalVariable& v) {
+             return runningtotalconfigs::configuredRollovers(d, v.code);
+         },
+         asWritten, writeThroughOwnStore},
+        {"XCDriverDeviceGMODBUS::readHistoryFile (VIRTUAL)", isA<XCDriverDeviceGMODBUS>,
+         [](XCDriverDevice& d, const RunningTotalVariable& v) {
+             return runningtotalconfigs::configuredRollovers(d, v.code);
+         },
+         asWritten, writeThroughOwnStore},
+        {"XCDriverRSLineModule::readHistoryFile (STD)", isA<XCDriverRSLineModule>,
+         [](XCDriverDevice& d, const RunningTotalVariable& v) {
+             return runningtotalconfigs::configuredRollovers(d, v.code);
+         },
+         asWritten,
+         [](XCDriverDevice& d, const RunningTotalVariable& v, const std::vector<ScenarioRecord>& records) {
+             return runningtotalconfigs::writeBesideOtherValues(d, v.code, records, true);
+         }},
+        {"XCDriverDeviceGMODBUS::readHistoryFile (VIRTUAL)", isA<XCDriverDeviceGMODBUS>,
+         [](XCDriverDevice& d, const RunningTotalVariable& v) {
+             return runningtotalconfigs::configuredRollovers(d, v.code);
+         },
+         asWritten,
+         [](XCDriverDevice& d, const RunningTotalVariable& v, const std::vector<ScenarioRecord>& records) {
+             return runningtotalconfigs::writeBesideOtherValues(d, v.code, records, false);
+         }},
         {"GepedHistory (downloaded analyser files)",
          [](XCDriverDevice& d) { return isA<XCDriverDeviceGEPED>(d) || isA<XCDriverTCPDeviceGEPEDEolico>(d); },
          neverWraps, asWritten, writeThroughOwnStore},
@@ -241,6 +269,14 @@ struct ModelDevice {
 // The model's device, built and configured as the contract walk does.
 ModelDevice makeDevice(const DriverTypeRegistration& type) {
     ModelDevice out;
+    // A model whose running totals only its configuration gives is made as
+    // its user has it.
+    if (runningtotalconfigs::makeConfigured(type, out.driver, out.device))
+        return out;
+    // A model whose running totals only a user's configuration gives is
+    // made as its user has it.
+    if (runningtotalconfigs::makeConfigured(type, out.driver, out.device))
+        return out;
     const DriverTypeRegistration::FactorySlot& slot = type.device.present ? type.device : type.firstLevel;
     if (!slot.present || !slot.create)
         return out;
