@@ -94,13 +94,15 @@ bool visitBillingClosings(const wchar_t* path, const XCDateTime& from, const XCD
     return true;
 }
 
+// The counters run to 999999999 and go on at 0.
+RunningTotalRollover billingCounterRollover() {
+    return RunningTotalRollover{kBillingCounterModulus - 1.0, 1.0, RunningTotalRollover::kFraction};
+}
+
 } // namespace
 
 bool XCDriverDeviceBillingMeter::counterIncrement(double previous, double current, double& out) {
-    // The counters run to 999999999 and go on at 0.
-    return RunningTotal::increment(
-        previous, current,
-        RunningTotalRollover{kBillingCounterModulus - 1.0, 1.0, RunningTotalRollover::kFraction}, out);
+    return RunningTotal::increment(previous, current, billingCounterRollover(), out);
 }
 
 // ------------------------------------------------------------ answers
@@ -556,28 +558,28 @@ bool XCDriverDeviceBillingMeter::readCounterRecordFile(
     if (first < 0)
         return true;
 
-    // The counters before the first row: the record before it, or the last
-    // record of the month before's file.
+    // The counters before the first row: the last reading that holds each,
+    // in this file or an earlier month's (the running-total rule), so a
+    // record without a counter's reading or a month's last record without it
+    // loses no growth.
+    std::vector<int> lookedFor;
+    std::vector<size_t> lookedForCounter;
+    for (size_t i = 0; i < counters; ++i)
+        if (counterColumns[i] >= 0) {
+            lookedFor.push_back(counterCodes[i]);
+            lookedForCounter.push_back(i);
+        }
+    XCDateTime firstDate;
+    if (!lookedFor.empty() && file.readRecord(first))
+        file.getRecordDate(firstDate);
+    const std::vector<double> before = lookedFor.empty()
+                                           ? std::vector<double>()
+                                           : stdReadingsBefore(file, first, firstDate, lookedFor, kind);
+    std::vector<RunningTotal> totals(counters, RunningTotal(billingCounterRollover()));
+    for (size_t k = 0; k < lookedFor.size(); ++k)
+        totals[lookedForCounter[k]].setReference(before[k]);
     std::vector<double> previous(counters, 0.0);
     std::vector<char> havePrevious(counters, 0);
-    if (first > 0 && file.readRecord(first - 1)) {
-        for (size_t i = 0; i < counters; ++i)
-            if ((havePrevious[i] = counterColumns[i] >= 0))
-                previous[i] = file.getRecordDouble(counterColumns[i]);
-    } else if (first == 0) {
-        wchar_t before[kBillingPathSize];
-        before[0] = 0;
-        getDataFilePath(before, kBillingPathSize, dataFileMonth(month, -1), kind);
-        XCStdFile last(true);
-        if (before[0] != 0 && last.open(XCWString(before), true) && last.recordCount() > 0 &&
-            last.readRecord(last.recordCount() - 1)) {
-            for (size_t i = 0; i < counters; ++i) {
-                const int column = counterCodes[i] >= 0 ? last.findRecordVariable(counterCodes[i]) : -1;
-                if ((havePrevious[i] = column >= 0))
-                    previous[i] = last.getRecordDouble(column);
-            }
-        }
-    }
     double contracted[27];
     contractedPowers(contracted);
     const uint32_t md = firstBillingCode + BillingMeterTable::kMD;
@@ -596,10 +598,15 @@ bool XCDriverDeviceBillingMeter::readCounterRecordFile(
             break;
         for (size_t i = 0; i < counters; ++i) {
             haveIncrement[i] = 0;
+            havePrevious[i] = 0;
             if (counterColumns[i] < 0)
                 continue;
+            // The row's beginning reading is the reference it is measured
+            // against; a record without the reading keeps that reference.
+            havePrevious[i] = totals[i].hasReference();
+            previous[i] = totals[i].reference();
             current[i] = file.getRecordDouble(counterColumns[i]);
-            haveIncrement[i] = havePrevious[i] && counterIncrement(previous[i], current[i], increment[i]);
+            haveIncrement[i] = totals[i].next(stdRunningTotalReading(file, counterColumns[i]), increment[i]);
         }
         // Demand per hour over the row's period, from the active energy.
         const bool haveDemand = layout.demandCounter < counters && haveIncrement[layout.demandCounter];
@@ -645,11 +652,6 @@ bool XCDriverDeviceBillingMeter::readCounterRecordFile(
                 }
             }
         }
-        for (size_t i = 0; i < counters; ++i)
-            if (counterColumns[i] >= 0) {
-                previous[i] = current[i];
-                havePrevious[i] = 1;
-            }
     }
     return true;
 }

@@ -785,9 +785,12 @@ public:
         const XCDriverCounterBank::Layout& layout = m_bank.layout();
         double current[XCDriverVarsDeviceVISALA::kCounters];
         bool present[XCDriverVarsDeviceVISALA::kCounters];
+        // A record without a counter's reading (its no-value mark) leaves
+        // that counter's reference as it is.
         for (int n = 0; n < layout.counters; ++n)
             present[n] = field(file, layout.firstCounterStoreCode + n,
-                               XCDriverVarsDeviceVISALA::kCounterStoreType, current[n]);
+                               XCDriverVarsDeviceVISALA::kCounterStoreType, current[n]) &&
+                         !std::isnan(current[n]);
         if (!m_started) {
             m_started = true;
             findPrevious(file, index);

@@ -300,6 +300,10 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
         HistoryRecordSet::Row* row = records.findOrInsertRecord(time);
         if (!row)
             continue;
+        // A row at the period's end (a table that includes it) belongs to the
+        // next period too: its counters' increase is that period's, so a
+        // period's energy stays the sum of its parts however it is split.
+        const bool rowAtEnd = !(time < to);
 
         if (!lookingBack.empty()) {
             // The readings before the first row, by the running-total rule:
@@ -377,11 +381,13 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
             case AnalyserColumnEnergy:
             case AnalyserColumnBeginning: {
                 double value = 0.0;
-                if (counterValue(c, value))
+                if (!rowAtEnd && counterValue(c, value))
                     row->setDouble(c.cell, value);
                 break;
             }
             case AnalyserColumnTotal: {
+                if (rowAtEnd)
+                    break;
                 // Every part moves on, also when another has no energy.
                 double sum = 0.0;
                 bool complete = true;

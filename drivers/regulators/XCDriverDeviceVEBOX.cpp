@@ -376,7 +376,16 @@ void XCDriverDeviceVEBOX::addHeaderItems(std::vector<AnalyserHeaderItem>& items)
 }
 
 const AnalyserHistoryTable* XCDriverDeviceVEBOX::historyTable() const {
-    static const AnalyserHistoryTable table = {0, {}, {}, {}, 0.0};
+    // The step connection counters are running totals, read back as their
+    // increase. Their register is read in units of 10 or 1000 as the device
+    // says, so no maximum in stored counts is known: a fall is a reset.
+    static const AnalyserHistoryTable table = [] {
+        AnalyserHistoryTable t{0, {}, {}, {}, 0.0};
+        const uint32_t none = 0xFFFFFFFFu;
+        for (uint32_t k = 0; k < 12; ++k)
+            t.counters.push_back({VeboxVars::kCodeNCC1 + k, none, none});
+        return t;
+    }();
     return &table;
 }
 

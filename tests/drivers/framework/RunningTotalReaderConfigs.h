@@ -6,7 +6,6 @@
 // such a model's device is made and configured as a user has it, so that
 // the walk over the model registry reaches their history readers as well.
 
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -181,15 +180,11 @@ inline std::vector<RunningTotalRollover> configuredRollovers(XCDriverDevice& dev
 
 // Writes the records through the device's own store while every other
 // stored variable holds a value, so that a record lacking the total's
-// reading is still a record of the file (a device whose only stored value
-// is missing writes none). A missing reading (NaN) is, with
-// `missingAsFailedPoll`, a variable its poll could not read, as a module's
-// failed poll leaves it (its integer value cannot hold "not a number");
-// else the value NaN. An empty text, or why the records could not be
-// written.
+// reading (NaN) is still a record of the file: a device whose only stored
+// value is missing writes no record. An empty text, or why the records
+// could not be written.
 template <class Records>
-std::string writeBesideOtherValues(XCDriverDevice& device, uint32_t code, const Records& records,
-                                   bool missingAsFailedPoll) {
+std::string writeBesideOtherValues(XCDriverDevice& device, uint32_t code, const Records& records) {
     XCVSVariable* target = device.findVariableByCode(code);
     if (target == nullptr)
         return "the variable is not in the device's table";
@@ -206,10 +201,7 @@ std::string writeBesideOtherValues(XCDriverDevice& device, uint32_t code, const 
         for (XCVSVariable* variable : others)
             variable->setValueDouble(other);
         other += 1.0;
-        if (std::isnan(record.reading) && missingAsFailedPoll)
-            target->invalidateValue();
-        else
-            target->setValueDouble(record.reading);
+        target->setValueDouble(record.reading);
         try {
             device.prepareStoreRecord();
             device.writeStdRecord(record.end);
