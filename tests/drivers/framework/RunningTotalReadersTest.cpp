@@ -314,9 +314,16 @@ ModelDevice makeDevice(const DriverTypeRegistration& type) {
     return out;
 }
 
+// Whether an answer is off the figure it should give. A wrap at a large
+// maximum makes totals of 10^9 and more, where a share of the total would
+// hide a whole lost step: the margin is only what adding doubles loses.
+bool differs(double answer, double figure) {
+    return std::isnan(answer) || std::fabs(answer - figure) > 1e-6 + 1e-12 * std::fabs(figure);
+}
+
 std::string number(double value) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.6g", value);
+    std::snprintf(text, sizeof text, "%.15g", value);
     return text;
 }
 
@@ -377,7 +384,7 @@ void checkModel(const DriverTypeRegistration& type, std::set<std::string>& exerc
     const XCDateTime first = records.front().end - period;
     const XCDateTime last = records.back().end;
     const double whole = answered(device, variable, first, last);
-    if (std::isnan(whole) || std::fabs(whole - expected) > 1e-6 * (1.0 + std::fabs(expected))) {
+    if (differs(whole, expected)) {
         failures.push_back(at + "[first,last) answers " + number(whole) + ", the readings grew by " +
                            number(expected));
         return;
@@ -386,8 +393,7 @@ void checkModel(const DriverTypeRegistration& type, std::set<std::string>& exerc
         const XCDateTime b = record.end - period;
         const double before = answered(device, variable, first, b);
         const double after = answered(device, variable, b, last);
-        if (std::isnan(before) || std::isnan(after) ||
-            std::fabs(before + after - whole) > 1e-6 * (1.0 + std::fabs(whole)))
+        if (differs(before + after, whole))
             failures.push_back(at + "split at " + std::to_string(b.toUnixSeconds()) + ": " + number(before) +
                                " + " + number(after) + " is not the whole " + number(whole));
     }
