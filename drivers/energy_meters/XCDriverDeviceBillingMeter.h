@@ -5,6 +5,7 @@
 
 #include "drivers/framework/XCDriverDevice.h"
 #include "foundation/time/XCTimeZone.h"
+#include "model/values/RunningTotal.h"
 
 class XCIEC8705102Transaction;
 
@@ -130,6 +131,8 @@ public:
     // counters go round after 999999999; one that fell from lower than
     // 979999999.02 was reset and gives none (false).
     static bool counterIncrement(double previous, double current, double& out);
+    // Where the energy counters wrap, for the running-total rule.
+    static RunningTotalRollover counterRollover();
 
     // ---- load profile and closings ----
     // The intervals of one load-profile answer, appended when their date is

@@ -94,15 +94,15 @@ bool visitBillingClosings(const wchar_t* path, const XCDateTime& from, const XCD
     return true;
 }
 
-// The counters run to 999999999 and go on at 0.
-RunningTotalRollover billingCounterRollover() {
+} // namespace
+
+RunningTotalRollover XCDriverDeviceBillingMeter::counterRollover() {
+    // The counters run to 999999999 and go on at 0.
     return RunningTotalRollover{kBillingCounterModulus - 1.0, 1.0, RunningTotalRollover::kFraction};
 }
 
-} // namespace
-
 bool XCDriverDeviceBillingMeter::counterIncrement(double previous, double current, double& out) {
-    return RunningTotal::increment(previous, current, billingCounterRollover(), out);
+    return RunningTotal::increment(previous, current, counterRollover(), out);
 }
 
 // ------------------------------------------------------------ answers
@@ -575,7 +575,7 @@ bool XCDriverDeviceBillingMeter::readCounterRecordFile(
     const std::vector<double> before = lookedFor.empty()
                                            ? std::vector<double>()
                                            : stdReadingsBefore(file, first, firstDate, lookedFor, kind);
-    std::vector<RunningTotal> totals(counters, RunningTotal(billingCounterRollover()));
+    std::vector<RunningTotal> totals(counters, RunningTotal(counterRollover()));
     for (size_t k = 0; k < lookedFor.size(); ++k)
         totals[lookedForCounter[k]].setReference(before[k]);
     std::vector<double> previous(counters, 0.0);

@@ -153,6 +153,11 @@ double asWritten(XCDriverDevice&, const RunningTotalVariable&) {
     return 1.0;
 }
 
+// The billing meters' counters wrap where the model says.
+std::vector<RunningTotalRollover> billingMeterWraps(XCDriverDevice&, const RunningTotalVariable&) {
+    return {XCDriverDeviceBillingMeter::counterRollover()};
+}
+
 template <typename Reader> bool isA(XCDriverDevice& device) {
     return dynamic_cast<Reader*>(&device) != nullptr;
 }
@@ -186,10 +191,10 @@ const std::vector<RunningTotalFeeder>& feeders() {
          writeThroughOwnStore},
         {"XCDriverDeviceZM::queryHistory (STD)", isA<XCDriverDeviceZM>, neverWraps, asWritten,
          writeThroughOwnStore},
-        {"XCDriverDeviceKOVU::queryHistory (billing meter files)", isA<XCDriverDeviceKOVU>, neverWraps,
+        {"XCDriverDeviceKOVU::queryHistory (billing meter files)", isA<XCDriverDeviceKOVU>, billingMeterWraps,
          asWritten, writeThroughOwnStore},
-        {"XCDriverDeviceHEMUN::queryHistory (HEMUN files)", isA<XCDriverDeviceHEMUN>, neverWraps, asWritten,
-         writeThroughOwnStore},
+        {"XCDriverDeviceHEMUN::queryHistory (HEMUN files)", isA<XCDriverDeviceHEMUN>, billingMeterWraps,
+         asWritten, writeThroughOwnStore},
         {"XCDriverDeviceGIEC::queryHistory (GIEC downloads)", isA<XCDriverDeviceGIEC>, neverWraps, asWritten,
          nullptr,
          "the downloaded load-curve WATT file of the meter's integration period (storeProfileRecords after "
@@ -314,11 +319,11 @@ ModelDevice makeDevice(const DriverTypeRegistration& type) {
     return out;
 }
 
-// Whether an answer is off the figure it should give. A wrap at a large
-// maximum makes totals of 10^9 and more, where a share of the total would
-// hide a whole lost step: the margin is only what adding doubles loses.
-bool differs(double answer, double figure) {
-    return std::isnan(answer) || std::fabs(answer - figure) > 1e-6 + 1e-12 * std::fabs(figure);
+// Two sums of the same growth: close enough that a single count lost or
+// made up next to a reading near a trillion (a pulse module's maximum)
+// still shows.
+bool same(double a, double b) {
+    return std::fabs(a - b) <= 1e-6 + 1e-12 * std::fabs(b);
 }
 
 std::string number(double value) {
@@ -384,7 +389,7 @@ void checkModel(const DriverTypeRegistration& type, std::set<std::string>& exerc
     const XCDateTime first = records.front().end - period;
     const XCDateTime last = records.back().end;
     const double whole = answered(device, variable, first, last);
-    if (differs(whole, expected)) {
+    if (std::isnan(whole) || !same(whole, expected)) {
         failures.push_back(at + "[first,last) answers " + number(whole) + ", the readings grew by " +
                            number(expected));
         return;
@@ -393,7 +398,7 @@ void checkModel(const DriverTypeRegistration& type, std::set<std::string>& exerc
         const XCDateTime b = record.end - period;
         const double before = answered(device, variable, first, b);
         const double after = answered(device, variable, b, last);
-        if (differs(before + after, whole))
+        if (std::isnan(before) || std::isnan(after) || !same(before + after, whole))
             failures.push_back(at + "split at " + std::to_string(b.toUnixSeconds()) + ": " + number(before) +
                                " + " + number(after) + " is not the whole " + number(whole));
     }
