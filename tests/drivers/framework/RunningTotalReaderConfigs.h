@@ -2,9 +2,10 @@
 
 // The models whose running totals only their configuration gives (a module
 // of a line of modules, a meter whose variables its shipped driver
-// description names, configured Modbus counters): one table keyed by model name that tells how
-// such a model's device is made and configured as a user has it, so that
-// the walk over the model registry reaches their history readers as well.
+// description names, configured Modbus counters): one table keyed by model
+// name that tells how such a model's device is made and configured as a
+// user has it, so that the walk over the model registry reaches their
+// history readers as well.
 
 #include <cstdio>
 #include <functional>
