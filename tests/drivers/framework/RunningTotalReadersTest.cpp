@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "HistoryTestSupport.h"
+#include "RunningTotalReaderConfigs.h"
 #include "drivers/charge_points/XCDriverDeviceMEKES.h"
 #include "drivers/charge_points/XCDriverDeviceZM.h"
 #include "drivers/containers/XCDriverContainer.h"
@@ -198,6 +199,19 @@ const std::vector<RunningTotalFeeder>& feeders() {
          nullptr,
          "the downloaded load-curve WATT file of the meter's integration period (storeProfileRecords after "
          "createCurveFile), whose int32 values have no mark for a missing reading"},
+        {"XCDriverRSLineModule::readHistoryFile (STD)", isA<XCDriverRSLineModule>,
+         [](XCDriverDevice& d, const RunningTotalVariable& v) {
+             return runningtotalconfigs::configuredRollovers(d, v.code);
+         },
+         asWritten, writeThroughOwnStore},
+        {"XCDriverDeviceGMODBUS::readHistoryFile (VIRTUAL)", isA<XCDriverDeviceGMODBUS>,
+         [](XCDriverDevice& d, const RunningTotalVariable& v) {
+             return runningtotalconfigs::configuredRollovers(d, v.code);
+         },
+         asWritten,
+         [](XCDriverDevice& d, const RunningTotalVariable& v, const std::vector<ScenarioRecord>& records) {
+             return runningtotalconfigs::writeBesideOtherValues(d, v.code, records);
+         }},
         {"GepedHistory (downloaded analyser files)",
          [](XCDriverDevice& d) {
              return isA<XCDriverDeviceGEPED>(d) || isA<XCDriverTCPDeviceGEPEDEolico>(d);
@@ -284,6 +298,10 @@ struct ModelDevice {
 // The model's device, built and configured as the contract walk does.
 ModelDevice makeDevice(const DriverTypeRegistration& type) {
     ModelDevice out;
+    // A model whose running totals only its configuration gives is made as
+    // its user has it.
+    if (runningtotalconfigs::makeConfigured(type, out.driver, out.device))
+        return out;
     const DriverTypeRegistration::FactorySlot& slot = type.device.present ? type.device : type.firstLevel;
     if (!slot.present || !slot.create)
         return out;
@@ -302,14 +320,15 @@ ModelDevice makeDevice(const DriverTypeRegistration& type) {
 }
 
 // Two sums of the same growth: close enough that a single count lost or
-// made up next to a reading near a billion still shows.
+// made up next to a reading near a trillion (a pulse module's maximum)
+// still shows.
 bool same(double a, double b) {
-    return std::fabs(a - b) <= 1e-6 + 1e-10 * std::fabs(b);
+    return std::fabs(a - b) <= 1e-6 + 1e-12 * std::fabs(b);
 }
 
 std::string number(double value) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.12g", value);
+    std::snprintf(text, sizeof text, "%.15g", value);
     return text;
 }
 
