@@ -461,10 +461,18 @@ bool XCDriverDeviceHEMUN::readCurveChannels(XCDriverConnection* line, XCIEC87051
     if (!exchangeRequest(line, t, kHemunCurveChannels, nullptr, 0) || lastCot != 5 || answerOf(t, a) != 24 ||
         a[7] != 248 || a[13] != 55)
         return false;
+    int codes[8];
+    for (int k = 0; k < 8; ++k)
+        codes[k] = a[14 + k];
+    takeCurveChannels(codes);
+    return true;
+}
+
+void XCDriverDeviceHEMUN::takeCurveChannels(const int codes[8]) {
     CSyncLock lock(&driverMutex);
     lock.lock(0xFFFFFFFFu);
     for (int k = 0; k < 8; ++k) {
-        const int code = a[14 + k];
+        const int code = codes[k];
         CurveChannel& channel = curveChannels[k];
         channel.meterCode = code;
         if (code < 1 || code > 31) {
@@ -481,7 +489,6 @@ bool XCDriverDeviceHEMUN::readCurveChannels(XCDriverConnection* line, XCIEC87051
             enableCode(1122 + m, true);
         }
     }
-    return true;
 }
 
 void XCDriverDeviceHEMUN::syncCurveChannelFile() {

@@ -136,6 +136,10 @@ public:
         int32_t kind;
     };
     const CurveChannel& getCurveChannel(int index) const { return curveChannels[index & 7]; }
+    // The channels as the meter reports them (its code of each of the eight,
+    // 1..31; others fill nothing): each fills its variable, enabled, and an
+    // energy channel its readings at the start and the end of the interval.
+    void takeCurveChannels(const int codes[8]);
 
     // When a download of a kind is next due, and how far it has come.
     // flag: resumeFrom is a stored interval of the load profile, so the

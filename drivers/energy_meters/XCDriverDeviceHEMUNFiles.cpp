@@ -14,6 +14,7 @@
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/logMessage.h"
+#include "model/values/RunningTotal.h"
 #include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSVariable.h"
 
@@ -316,6 +317,9 @@ bool XCDriverDeviceHEMUN::readCurveHistory(HistoryRecordSet& records,
         }
         cells.push_back(c);
     }
+    // Each energy channel is a running total of its own, read by the one
+    // rule: a record whose channel holds no reading (the no-value mark, a
+    // NaN) adds nothing and leaves the reference to the next that holds one.
     struct CurveRows : TvfRowVisitor {
         XCDriverDeviceHEMUN* device;
         const std::vector<Cell>* cells;
@@ -323,14 +327,13 @@ bool XCDriverDeviceHEMUN::readCurveHistory(HistoryRecordSet& records,
         const int* channelType;
         const XCDateTime* month;
         bool first = true;
-        double previous[6] = {0, 0, 0, 0, 0, 0};
-        bool havePrevious[6] = {false, false, false, false, false, false};
-        bool read(XCTvfFile& file, int k, double& out) {
+        std::vector<RunningTotal> totals = std::vector<RunningTotal>(6, RunningTotal(counterRollover()));
+        // The channel's reading in the current record; NaN where it holds none.
+        double reading(XCTvfFile& file, int k) const {
             XCValue value;
             if (channelField[k] < 0 || !file.getRecordField(channelField[k], channelType[k], value))
-                return false;
-            out = value.getDouble();
-            return true;
+                return NAN;
+            return value.getDouble();
         }
         void visit(HistoryRecordSet::Row& row, XCTvfFile& file, int index) override {
             if (first) {
@@ -342,17 +345,24 @@ bool XCDriverDeviceHEMUN::readCurveHistory(HistoryRecordSet& records,
                 for (int k = 0; k < 6; ++k)
                     fields.push_back({channelField[k], channelType[k], false});
                 const std::vector<double> before = device->tvfReadingsBefore(file, index, *month, fields);
-                for (int k = 0; k < 6; ++k) {
-                    havePrevious[k] = channelField[k] >= 0 && !std::isnan(before[static_cast<size_t>(k)]);
-                    if (havePrevious[k])
-                        previous[k] = before[static_cast<size_t>(k)];
-                }
+                for (int k = 0; k < 6; ++k)
+                    if (channelField[k] >= 0)
+                        totals[static_cast<size_t>(k)].setReference(before[static_cast<size_t>(k)]);
                 file.readRecord(index);
             }
             double current[6];
-            bool haveCurrent[6];
-            for (int k = 0; k < 6; ++k)
-                haveCurrent[k] = read(file, k, current[k]);
+            double increment[6];
+            bool grew[6];
+            bool hadReference[6];
+            double reference[6];
+            for (int k = 0; k < 6; ++k) {
+                RunningTotal& total = totals[static_cast<size_t>(k)];
+                current[k] = reading(file, k);
+                hadReference[k] = total.hasReference();
+                reference[k] = total.reference();
+                increment[k] = 0.0;
+                grew[k] = total.next(current[k], increment[k]);
+            }
             for (const Cell& c : *cells) {
                 if (c.reading < 0) {
                     XCValue value;
@@ -361,20 +371,13 @@ bool XCDriverDeviceHEMUN::readCurveHistory(HistoryRecordSet& records,
                     continue;
                 }
                 const int k = c.channel;
-                double increment = 0;
-                if (c.reading == 0 && haveCurrent[k] && havePrevious[k] &&
-                    counterIncrement(previous[k], current[k], increment))
-                    row.setDouble(c.cell, increment);
-                else if (c.reading == 1 && havePrevious[k])
-                    row.setDouble(c.cell, previous[k]);
-                else if (c.reading == 2 && haveCurrent[k])
+                if (c.reading == 0 && grew[k])
+                    row.setDouble(c.cell, increment[k]);
+                else if (c.reading == 1 && hadReference[k])
+                    row.setDouble(c.cell, reference[k]);
+                else if (c.reading == 2 && !std::isnan(current[k]))
                     row.setDouble(c.cell, current[k]);
             }
-            for (int k = 0; k < 6; ++k)
-                if (haveCurrent[k]) {
-                    previous[k] = current[k];
-                    havePrevious[k] = true;
-                }
         }
     } visitor;
     visitor.device = this;

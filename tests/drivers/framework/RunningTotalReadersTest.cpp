@@ -24,6 +24,7 @@
 #include "drivers/energy_meters/XCDriverDeviceKOVU.h"
 #include "drivers/generic/XCDriverDeviceGIEC.h"
 #include "drivers/indicators/XCDriverDeviceFABIX.h"
+#include "drivers/io_modules/XCDriverDeviceBevux.h"
 #include "drivers/io_modules/XCDriverDevicePulseConcentrator.h"
 #include "drivers/panel_analysers/XCDriverDeviceAnalyser.h"
 #include "drivers/panel_analysers/XCDriverDeviceTUJEK.h"
@@ -35,6 +36,9 @@
 #include "drivers/tcp/XCDriverTCPDeviceVONOD.h"
 #include "drivers/wireless/XCDriverDeviceLoraSensor.h"
 #include "foundation/sys/XCLogSystem.h"
+#include "datafiles/XCTvfFile.h"
+#include "drivers/framework/DataFileKinds.h"
+#include "drivers/framework/DataFileNames.h"
 #include "drivers/framework/DriverTypeContract.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriverDevice.h"
@@ -59,6 +63,12 @@ struct RunningTotalVariable {
     uint32_t code = 0;
     int32_t storeCode = -1;
     std::string name;
+    // The store type: the file and the field layout its records are in,
+    // which decide the reader and how it reads the value.
+    int32_t storeType = 0;
+    // The variable the reader answers the growth as: the total itself, or
+    // one answered as the increase of the stored total.
+    uint32_t answered = 0;
 };
 
 // The enabled, stored variables of the device's table that are read as
@@ -76,9 +86,57 @@ std::vector<RunningTotalVariable> runningTotalVariables(XCDriver& driver) {
         VariableInfo info;
         if (!table->getVariableInfo(it->first, info) || info.aggregation != kDifferentialAggregation)
             continue;
-        out.push_back(
-            {it->first, store->getStoreCode(), DriverTypeContract::contractText(variable->getName())});
+        out.push_back({it->first, store->getStoreCode(),
+                       DriverTypeContract::contractText(variable->getName()), store->getStoreType(),
+                       it->first});
     }
+    return out;
+}
+
+// Variables answered as the increase of another, stored running total that
+// is not itself read as one: the model, the total written and the variable
+// answered.
+struct IncreaseOfTotal {
+    const char* model;
+    const wchar_t* total;
+    const wchar_t* increase;
+};
+
+const std::vector<IncreaseOfTotal>& increasesOfTotals() {
+    static const std::vector<IncreaseOfTotal> table = {
+        {"BEVUX", L"CT1", L"CT1INC"},
+    };
+    return table;
+}
+
+// The model's variables of increasesOfTotals, as running totals written
+// under their total and answered under the increase.
+std::vector<RunningTotalVariable> increaseVariables(const std::string& model, XCDriver& driver) {
+    std::vector<RunningTotalVariable> out;
+    for (const IncreaseOfTotal& entry : increasesOfTotals()) {
+        if (model != entry.model)
+            continue;
+        XCVSVariable* total = driver.findVariable(entry.total);
+        XCVSVariable* increase = driver.findVariable(entry.increase);
+        const XCVSStoreInfo* store = total ? total->getStoreInfo() : nullptr;
+        if (store == nullptr || increase == nullptr || store->getStoreCode() < 0) {
+            out.push_back({});
+            continue;
+        }
+        out.push_back({total->getCode(), store->getStoreCode(),
+                       DriverTypeContract::contractText(increase->getName()), store->getStoreType(),
+                       increase->getCode()});
+    }
+    return out;
+}
+
+// One variable of each store type: every reader path the model has.
+std::vector<RunningTotalVariable> onePerReaderPath(const std::vector<RunningTotalVariable>& totals) {
+    std::vector<RunningTotalVariable> out;
+    std::set<int32_t> types;
+    for (const RunningTotalVariable& variable : totals)
+        if (types.insert(variable.storeType).second)
+            out.push_back(variable);
     return out;
 }
 
@@ -146,6 +204,58 @@ std::string writeThroughOwnStore(XCDriverDevice& device, const RunningTotalVaria
     return "";
 }
 
+// The ZESUL's load-curve channels: records of the meter's curve into the
+// TVF files, in the layout the meter's download creates them with. A
+// missing reading is a NaN, which the field keeps as its no-value mark.
+std::string writeCurveChannel(XCDriverDeviceHEMUN& meter, const RunningTotalVariable& variable,
+                              const std::vector<ScenarioRecord>& records) {
+    const int periodSeconds = static_cast<int>(meter.storePeriod().getTotalSeconds());
+    for (const ScenarioRecord& record : records) {
+        wchar_t path[1024];
+        path[0] = 0;
+        meter.getDataFilePath(path, 1024, dataFileMonth(record.end, 0), kTvfKind);
+        XCTvfFile file;
+        if (path[0] == 0 ||
+            (file.open(XCWString(path), false) != 1 &&
+             (!meter.createCurveFile(XCWString(path)) || file.open(XCWString(path), false) != 1)))
+            return "its curve file does not open";
+        if (!file.newRecord(record.end, periodSeconds) ||
+            !file.setFieldDouble(variable.storeCode, variable.storeType, record.reading) ||
+            !file.appendRecord())
+            return "its curve file takes no record";
+    }
+    return "";
+}
+
+// Whether the variable is filled by one of the meter's curve channels.
+bool isCurveChannel(XCDriverDeviceHEMUN& meter, const RunningTotalVariable& variable) {
+    for (int k = 0; k < 8; ++k)
+        if (meter.getCurveChannel(k).variableCode == static_cast<int32_t>(variable.code))
+            return true;
+    return false;
+}
+
+// A HEMUN meter's billing files through its own store; a ZESUL's curve
+// channels into its curve files.
+std::string writeHemunFiles(XCDriverDevice& device, const RunningTotalVariable& variable,
+                            const std::vector<ScenarioRecord>& records) {
+    auto& meter = dynamic_cast<XCDriverDeviceHEMUN&>(device);
+    if (isCurveChannel(meter, variable))
+        return writeCurveChannel(meter, variable, records);
+    return writeThroughOwnStore(device, variable, records);
+}
+
+// Readers a model has only once its device learnt something from the
+// device itself: a ZESUL's curve channels, which its meter reports (here
+// the six energy totals, the meter's channels 1..6).
+void reachEveryReader(XCDriverDevice& device) {
+    if (auto* meter = dynamic_cast<XCDriverDeviceHEMUN*>(&device))
+        if (meter->isPremium()) {
+            const int channels[8] = {1, 2, 3, 4, 5, 6, 0, 0};
+            meter->takeCurveChannels(channels);
+        }
+}
+
 std::vector<RunningTotalRollover> neverWraps(XCDriverDevice&, const RunningTotalVariable&) {
     return {};
 }
@@ -194,7 +304,9 @@ const std::vector<RunningTotalFeeder>& feeders() {
         {"XCDriverDeviceKOVU::queryHistory (billing meter files)", isA<XCDriverDeviceKOVU>, billingMeterWraps,
          asWritten, writeThroughOwnStore},
         {"XCDriverDeviceHEMUN::queryHistory (HEMUN files)", isA<XCDriverDeviceHEMUN>, billingMeterWraps,
-         asWritten, writeThroughOwnStore},
+         asWritten, writeHemunFiles},
+        {"XCDriverDeviceBevux::readHistoryFile (STD)", isA<XCDriverDeviceBevux>, neverWraps, asWritten,
+         writeThroughOwnStore},
         {"XCDriverDeviceGIEC::queryHistory (GIEC downloads)", isA<XCDriverDeviceGIEC>, neverWraps, asWritten,
          nullptr,
          "the downloaded load-curve WATT file of the meter's integration period (storeProfileRecords after "
@@ -271,7 +383,7 @@ double growthOf(const std::vector<ScenarioRecord>& records,
 // rows' increments; NaN when the reader fails.
 double answered(XCDriverDevice& device, const RunningTotalVariable& variable, const XCDateTime& from,
                 const XCDateTime& to) {
-    TestRecordSet records({variable.code});
+    TestRecordSet records({variable.answered});
     if (!device.queryHistory(records, from, to))
         return NAN;
     double sum = 0.0;
@@ -332,62 +444,22 @@ std::string number(double value) {
     return text;
 }
 
-// Checks the model's reader over the scenario; each fault is one message
-// naming the model, its reader and the variable.
-void checkModel(const DriverTypeRegistration& type, std::set<std::string>& exercised,
-                std::vector<std::string>& left, std::vector<std::string>& failures) {
-    const std::string name(type.name ? type.name : "");
-    if (getenv("RT_DEBUG") && name != getenv("RT_DEBUG"))
-        return;
-    // A device of its own under a scratch host root: the store's data
-    // folder below it.
-    ScratchFolder root;
-    XCHostPath::setRoot(root.path());
-    struct RootReset {
-        ~RootReset() { XCHostPath::resetRoot(); }
-    } reset;
-    DataFolder data;
-    // The models' side files (a charge point's or a meter's ".xaux") go to
-    // the configuration folder under the root too.
-    data.setup->setCfgPath(XCWString(L"/Cfg/"));
-    ModelDevice made = makeDevice(type);
-    if (made.device == nullptr)
-        return;
-    const std::vector<RunningTotalVariable> totals = runningTotalVariables(*made.device);
-    if (totals.empty())
-        return;
-    const RunningTotalFeeder* feeder = nullptr;
-    for (const RunningTotalFeeder& candidate : feeders())
-        if (candidate.serves(*made.device)) {
-            feeder = &candidate;
-            break;
-        }
-    if (feeder == nullptr) {
-        failures.push_back("model " + name + ": its running totals are read by a reader this check has no " +
-                           "feeder for");
-        return;
-    }
-    if (!feeder->write) {
-        left.push_back("model " + name + ": its running totals are read by " + feeder->reader +
-                       " from files this check cannot write yet (" + feeder->notWritten + ")");
-        return;
-    }
-    exercised.insert(std::string(feeder->reader) + ": " + name);
-    XCDriverDevice& device = *made.device;
-    if (device.storePeriod().getTotalSeconds() <= 0)
-        device.setSavePeriod(XCTimeSpan(0, 0, 0, 900, 0, 0));
+// Checks the reader of one of the model's running totals over the
+// scenario; each fault is one message naming the model, its reader and the
+// variable.
+void checkVariable(const std::string& name, const RunningTotalFeeder& feeder, XCDriverDevice& device,
+                   const RunningTotalVariable& variable, std::vector<std::string>& failures) {
     const XCTimeSpan period = device.storePeriod();
-    const RunningTotalVariable& variable = totals.front();
-    const std::string at = "model " + name + " (" + feeder->reader + "), " + variable.name + ": ";
-    const std::vector<RunningTotalRollover> rollovers = feeder->rollovers(device, variable);
+    const std::string at = "model " + name + " (" + feeder.reader + "), " + variable.name + ": ";
+    const std::vector<RunningTotalRollover> rollovers = feeder.rollovers(device, variable);
     const std::vector<ScenarioRecord> records = scenario(period, rollovers);
-    const std::string unwritten = feeder->write(device, variable, records);
+    const std::string unwritten = feeder.write(device, variable, records);
     if (!unwritten.empty()) {
-        failures.push_back("model " + name + ": its running totals are read by " + feeder->reader +
-                           " from files this check cannot write (" + unwritten + ")");
+        failures.push_back(at + "its running total is read from files this check cannot write (" + unwritten +
+                           ")");
         return;
     }
-    const double expected = growthOf(records, rollovers) * feeder->scale(device, variable);
+    const double expected = growthOf(records, rollovers) * feeder.scale(device, variable);
     // Rows are dated at the start of their record's period.
     const XCDateTime first = records.front().end - period;
     const XCDateTime last = records.back().end;
@@ -404,6 +476,124 @@ void checkModel(const DriverTypeRegistration& type, std::set<std::string>& exerc
         if (std::isnan(before) || std::isnan(after) || !same(before + after, whole))
             failures.push_back(at + "split at " + std::to_string(b.toUnixSeconds()) + ": " + number(before) +
                                " + " + number(after) + " is not the whole " + number(whole));
+    }
+}
+
+// Reader paths whose answer is still open: the check runs them, and their
+// faults are listed as left with the reason, not as failures; one that
+// passes fails, to be taken off the list. Model, variable, reason.
+struct OpenPath {
+    const char* model;
+    const char* variable;
+    const char* reason;
+};
+
+const std::vector<OpenPath>& openPaths() {
+    static const std::vector<OpenPath> table = {
+        {"KOVU", "EXCC1T1",
+         "the excesses over the contracted powers are read from WATT columns its own store "
+         "does not write"},
+        {"KOVURS", "EXCC1T1", "as KOVU"},
+        {"KOVUTCP", "EXCC1T1", "as KOVU"},
+        {"ZADIX", "C1",
+         "the input card's counters answer no growth of the readings its own store writes: "
+         "cause not found yet"},
+        {"ZADIXTCP", "C1", "as ZADIX"},
+    };
+    return table;
+}
+
+const OpenPath* openPath(const std::string& model, const std::string& variable) {
+    for (const OpenPath& path : openPaths())
+        if (model == path.model && variable == path.variable)
+            return &path;
+    return nullptr;
+}
+
+// The first feeder that serves the device; none: null.
+const RunningTotalFeeder* feederOf(XCDriverDevice& device) {
+    for (const RunningTotalFeeder& candidate : feeders())
+        if (candidate.serves(device))
+            return &candidate;
+    return nullptr;
+}
+
+// The model's device under a scratch host root of its own, the store's
+// data folder below it, and the running totals of each of its reader paths.
+struct ModelUnderTest {
+    ScratchFolder root;
+    struct RootReset {
+        explicit RootReset(const std::string& path) { XCHostPath::setRoot(path); }
+        ~RootReset() { XCHostPath::resetRoot(); }
+    } reset{root.path()};
+    DataFolder data;
+    ModelDevice made;
+    std::vector<RunningTotalVariable> totals;
+    // Whether the model's table lacks a variable increasesOfTotals names.
+    bool increaseMissing = false;
+
+    ModelUnderTest(const DriverTypeRegistration& type, const std::string& name) {
+        // The models' side files (a charge point's or a meter's ".xaux") go
+        // to the configuration folder under the root too.
+        data.setup->setCfgPath(XCWString(L"/Cfg/"));
+        made = makeDevice(type);
+        if (made.device == nullptr)
+            return;
+        reachEveryReader(*made.device);
+        totals = onePerReaderPath(runningTotalVariables(*made.device));
+        for (const RunningTotalVariable& increase : increaseVariables(name, *made.device)) {
+            if (increase.name.empty())
+                increaseMissing = true;
+            else
+                totals.push_back(increase);
+        }
+        if (made.device->storePeriod().getTotalSeconds() <= 0)
+            made.device->setSavePeriod(XCTimeSpan(0, 0, 0, 900, 0, 0));
+    }
+};
+
+// Checks every reader path of the model, one running total of each, each
+// on a device and files of its own.
+void checkModel(const DriverTypeRegistration& type, std::set<std::string>& exercised,
+                std::vector<std::string>& left, std::vector<std::string>& failures) {
+    const std::string name(type.name ? type.name : "");
+    if (getenv("RT_DEBUG") && name != getenv("RT_DEBUG"))
+        return;
+    size_t paths = 0;
+    {
+        ModelUnderTest model(type, name);
+        if (model.increaseMissing)
+            failures.push_back("model " + name +
+                               ": a variable answered as the increase of its running total " +
+                               "is not in its table");
+        if (model.made.device == nullptr || model.totals.empty())
+            return;
+        const RunningTotalFeeder* feeder = feederOf(*model.made.device);
+        if (feeder == nullptr) {
+            failures.push_back("model " + name + ": its running totals are read by a reader this check has " +
+                               "no feeder for");
+            return;
+        }
+        if (!feeder->write) {
+            left.push_back("model " + name + ": its running totals are read by " + feeder->reader +
+                           " from files this check cannot write yet (" + feeder->notWritten + ")");
+            return;
+        }
+        paths = model.totals.size();
+    }
+    for (size_t k = 0; k < paths; ++k) {
+        ModelUnderTest model(type, name);
+        const RunningTotalFeeder* feeder = feederOf(*model.made.device);
+        const RunningTotalVariable& variable = model.totals.at(k);
+        exercised.insert(std::string(feeder->reader) + ": " + name + " " + variable.name);
+        const OpenPath* open = openPath(name, variable.name);
+        std::vector<std::string> found;
+        checkVariable(name, *feeder, *model.made.device, variable, open ? found : failures);
+        if (open != nullptr && found.empty())
+            failures.push_back("model " + name + ", " + variable.name +
+                               ": its reader now answers the growth; take it off openPaths()");
+        for (const std::string& fault : found)
+            left.push_back(fault + " (open: " + open->reason + ")");
     }
 }
 
