@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "HistoryTestSupport.h"
+#include "RunningTotalFeeders.h"
 #include "RunningTotalReaderConfigs.h"
 #include "drivers/charge_points/XCDriverDeviceMEKES.h"
 #include "drivers/charge_points/XCDriverDeviceZM.h"
@@ -28,6 +29,7 @@
 #include "drivers/panel_analysers/XCDriverDeviceAnalyser.h"
 #include "drivers/panel_analysers/XCDriverDeviceTUJEK.h"
 #include "drivers/panel_meters/XCDriverDeviceNIFIRMeter.h"
+#include "drivers/quality_analysers/GepedHistory.h"
 #include "drivers/quality_analysers/XCDriverDeviceGEPED.h"
 #include "drivers/regulators/XCDriverDeviceROPOD.h"
 #include "drivers/tcp/XCDriverTCPDeviceDAFARPLUS.h"
@@ -107,9 +109,6 @@ struct RunningTotalFeeder {
     std::function<std::string(XCDriverDevice&, const RunningTotalVariable&,
                               const std::vector<ScenarioRecord>&)>
         write;
-    // A reader whose files the check does not write yet: the format they
-    // need (write is then empty). Its models are listed as left, by name.
-    const char* notWritten = nullptr;
 };
 
 // Whether the variable's value is a floating number, which can be one that
@@ -158,6 +157,19 @@ std::vector<RunningTotalRollover> billingMeterWraps(XCDriverDevice&, const Runni
     return {XCDriverDeviceBillingMeter::counterRollover()};
 }
 
+// The scenario as the downloaded files' writers take it.
+std::vector<runningtotalfeeders::Reading> readingsOf(const std::vector<ScenarioRecord>& records) {
+    std::vector<runningtotalfeeders::Reading> out;
+    for (const ScenarioRecord& record : records)
+        out.push_back({record.end, record.reading});
+    return out;
+}
+
+// What one count of the analyser's downloaded column is in its reader's
+// answer, as the file last written scales it (the scale is asked after the
+// records are written).
+double gepedWrittenScale = 1.0;
+
 template <typename Reader> bool isA(XCDriverDevice& device) {
     return dynamic_cast<Reader*>(&device) != nullptr;
 }
@@ -195,10 +207,11 @@ const std::vector<RunningTotalFeeder>& feeders() {
          asWritten, writeThroughOwnStore},
         {"XCDriverDeviceHEMUN::queryHistory (HEMUN files)", isA<XCDriverDeviceHEMUN>, billingMeterWraps,
          asWritten, writeThroughOwnStore},
-        {"XCDriverDeviceGIEC::queryHistory (GIEC downloads)", isA<XCDriverDeviceGIEC>, neverWraps, asWritten,
-         nullptr,
-         "the downloaded load-curve WATT file of the meter's integration period (storeProfileRecords after "
-         "createCurveFile), whose int32 values have no mark for a missing reading"},
+        {"XCDriverDeviceGIEC::queryHistory (downloaded load curve)", isA<XCDriverDeviceGIEC>,
+         billingMeterWraps, asWritten,
+         [](XCDriverDevice& d, const RunningTotalVariable& v, const std::vector<ScenarioRecord>& records) {
+             return runningtotalfeeders::writeGiecDownloads(d, v.code, d.storePeriod(), readingsOf(records));
+         }},
         {"XCDriverRSLineModule::readHistoryFile (STD)", isA<XCDriverRSLineModule>,
          [](XCDriverDevice& d, const RunningTotalVariable& v) {
              return runningtotalconfigs::configuredRollovers(d, v.code);
@@ -216,9 +229,14 @@ const std::vector<RunningTotalFeeder>& feeders() {
          [](XCDriverDevice& d) {
              return isA<XCDriverDeviceGEPED>(d) || isA<XCDriverTCPDeviceGEPEDEolico>(d);
          },
-         neverWraps, asWritten, nullptr,
-         "the analyser's downloaded STD month file (name GEPEDSTD, header 20780 and 310), as "
-         "tests/drivers/quality_analysers writes with writeStdMonth"},
+         [](XCDriverDevice&, const RunningTotalVariable&) {
+             return std::vector<RunningTotalRollover>{gepedCounterRollover()};
+         },
+         [](XCDriverDevice&, const RunningTotalVariable&) { return gepedWrittenScale; },
+         [](XCDriverDevice& d, const RunningTotalVariable& v, const std::vector<ScenarioRecord>& records) {
+             return runningtotalfeeders::writeGepedDownloads(d, v.code, d.storePeriod(), readingsOf(records),
+                                                             gepedWrittenScale);
+         }},
     };
     return table;
 }
@@ -335,7 +353,7 @@ std::string number(double value) {
 // Checks the model's reader over the scenario; each fault is one message
 // naming the model, its reader and the variable.
 void checkModel(const DriverTypeRegistration& type, std::set<std::string>& exercised,
-                std::vector<std::string>& left, std::vector<std::string>& failures) {
+                std::vector<std::string>& failures) {
     const std::string name(type.name ? type.name : "");
     if (getenv("RT_DEBUG") && name != getenv("RT_DEBUG"))
         return;
@@ -365,11 +383,6 @@ void checkModel(const DriverTypeRegistration& type, std::set<std::string>& exerc
     if (feeder == nullptr) {
         failures.push_back("model " + name + ": its running totals are read by a reader this check has no " +
                            "feeder for");
-        return;
-    }
-    if (!feeder->write) {
-        left.push_back("model " + name + ": its running totals are read by " + feeder->reader +
-                       " from files this check cannot write yet (" + feeder->notWritten + ")");
         return;
     }
     exercised.insert(std::string(feeder->reader) + ": " + name);
@@ -417,20 +430,15 @@ TEST_F(RunningTotalReadersTest, EveryModelsReaderAnswersTheGrowthOfItsRunningTot
     // of the output.
     initLogSystem(L"NONE", L"CONSOLE", nullptr);
     std::set<std::string> exercised;
-    std::vector<std::string> left;
     std::vector<std::string> failures;
     for (const DriverTypeRegistration& type : modelRegistry().all())
-        checkModel(type, exercised, left, failures);
+        checkModel(type, exercised, failures);
     for (const std::string& failure : failures)
         ADD_FAILURE() << failure;
     std::string list;
     for (const std::string& model : exercised)
         list += "  " + model + "\n";
     std::printf("Readers and models exercised:\n%s", list.c_str());
-    list.clear();
-    for (const std::string& model : left)
-        list += "  " + model + "\n";
-    std::printf("Models left:\n%s", list.c_str());
     EXPECT_FALSE(exercised.empty());
 }
 
