@@ -25,7 +25,6 @@ namespace {
 
 typedef XCDriverVarsDeviceGIEC GiecDlVars;
 
-const double kGiecCounterMaximum = 999999999.0;
 const int kGiecPathSize = 1024;
 
 XCDateTime giecMonthStart(const XCDateTime& date) {
@@ -574,8 +573,7 @@ bool XCDriverDeviceGIEC::readAbsoluteCurveFile(HistoryRecordSet& records,
     for (int i = 0; i < 6; ++i)
         codes.push_back(890 + i);
     const std::vector<double> before = stdReadingsBefore(file, first, month, codes, kWattKind);
-    std::vector<RunningTotal> totals(
-        6, RunningTotal(RunningTotalRollover{kGiecCounterMaximum, 1.0, RunningTotalRollover::kFraction}));
+    std::vector<RunningTotal> totals(6, RunningTotal(counterRollover()));
     for (int i = 0; i < 6; ++i)
         totals[i].setReference(before[static_cast<size_t>(i)]);
     const int count = file.recordCount();

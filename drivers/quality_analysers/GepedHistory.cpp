@@ -326,6 +326,10 @@ int gepedReadRecordValues(XCDriverDevice& driver, HistoryRecordSet& records,
         });
 }
 
+RunningTotalRollover gepedCounterRollover() {
+    return RunningTotalRollover{2000000.0, 1.0, RunningTotalRollover::kFraction};
+}
+
 int gepedReadEnergyValues(XCDriverDevice& driver, uint32_t firstCounter, HistoryRecordSet& records,
                           const std::vector<HistoryRecordSet::Requested>& items, XCStdFile& file,
                           const XCDateTime& from, const XCDateTime& to) {
@@ -346,8 +350,9 @@ int gepedReadEnergyValues(XCDriverDevice& driver, uint32_t firstCounter, History
         else if (!stored)
             counted.push_back({counter | (r.code < firstCounter + 12 ? 1u << 16 : 1u << 17), r.cell, 0});
     }
-    return driver.fillHistoryRowsWithCodes(records, counted, file, from, to, 2000000.0,
-                                           RunningTotalRollover::kFraction, true)
+    const RunningTotalRollover wrap = gepedCounterRollover();
+    return driver.fillHistoryRowsWithCodes(records, counted, file, from, to, wrap.maximum, wrap.fraction,
+                                           true)
                ? 1
                : 0;
 }

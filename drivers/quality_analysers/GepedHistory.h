@@ -7,6 +7,7 @@
 #include "drivers/framework/HistoryRecordSet.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
+#include "model/values/RunningTotal.h"
 
 class XCDriver;
 class XCDriverDevice;
@@ -75,8 +76,11 @@ int gepedReadHarmonics(XCDriverDevice& driver, HistoryRecordSet& records,
 int gepedReadRecordValues(XCDriverDevice& driver, HistoryRecordSet& records,
                           const std::vector<HistoryRecordSet::Requested>& items, XCStdFile& file,
                           const XCDateTime& from, const XCDateTime& to);
+// Where the analyser's energy counters wrap, in stored counts: they run to
+// 2,000,000 and go on at 0.
+RunningTotalRollover gepedCounterRollover();
 // The energy reader of both drivers: the six counters from firstCounter on
-// give their consumption per record (across the wrap at 2,000,000), the
+// give their consumption per record (across gepedCounterRollover), the
 // next six their readings at the period's beginning and the six after
 // those at its end.
 int gepedReadEnergyValues(XCDriverDevice& driver, uint32_t firstCounter, HistoryRecordSet& records,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "HistoryTestSupport.h"
+#include "RunningTotalFeeders.h"
 #include "RunningTotalReaderConfigs.h"
 #include "drivers/charge_points/XCDriverDeviceMEKES.h"
 #include "drivers/charge_points/XCDriverDeviceZM.h"
@@ -29,6 +30,7 @@
 #include "drivers/panel_analysers/XCDriverDeviceAnalyser.h"
 #include "drivers/panel_analysers/XCDriverDeviceTUJEK.h"
 #include "drivers/panel_meters/XCDriverDeviceNIFIRMeter.h"
+#include "drivers/quality_analysers/GepedHistory.h"
 #include "drivers/quality_analysers/XCDriverDeviceGEPED.h"
 #include "drivers/regulators/XCDriverDeviceROPOD.h"
 #include "drivers/tcp/XCDriverTCPDeviceDAFARPLUS.h"
@@ -165,9 +167,6 @@ struct RunningTotalFeeder {
     std::function<std::string(XCDriverDevice&, const RunningTotalVariable&,
                               const std::vector<ScenarioRecord>&)>
         write;
-    // A reader whose files the check does not write yet: the format they
-    // need (write is then empty). Its models are listed as left, by name.
-    const char* notWritten = nullptr;
 };
 
 // Whether the variable's value is a floating number, which can be one that
@@ -268,6 +267,19 @@ std::vector<RunningTotalRollover> billingMeterWraps(XCDriverDevice&, const Runni
     return {XCDriverDeviceBillingMeter::counterRollover()};
 }
 
+// The scenario as the downloaded files' writers take it.
+std::vector<runningtotalfeeders::Reading> readingsOf(const std::vector<ScenarioRecord>& records) {
+    std::vector<runningtotalfeeders::Reading> out;
+    for (const ScenarioRecord& record : records)
+        out.push_back({record.end, record.reading});
+    return out;
+}
+
+// What one count of the analyser's downloaded column is in its reader's
+// answer, as the file last written scales it (the scale is asked after the
+// records are written).
+double gepedWrittenScale = 1.0;
+
 template <typename Reader> bool isA(XCDriverDevice& device) {
     return dynamic_cast<Reader*>(&device) != nullptr;
 }
@@ -282,9 +294,9 @@ const std::vector<RunningTotalFeeder>& feeders() {
          writeThroughOwnStore},
         {"XCDriverDeviceNIFIRMeter::readHistoryFile (STD)", isA<XCDriverDeviceNIFIRMeter>, neverWraps,
          asWritten, writeThroughOwnStore},
-        {"XCDriverDeviceAnalyser::readHistoryFile (STD)", isA<XCDriverDeviceAnalyser>, neverWraps, asWritten,
-         writeThroughOwnStore},
         {"XCDriverDeviceFABIX::readHistoryFile (TVF/TVV)", isA<XCDriverDeviceFABIX>, neverWraps, asWritten,
+         writeThroughOwnStore},
+        {"XCDriverDeviceAnalyser::readHistoryFile (STD)", isA<XCDriverDeviceAnalyser>, neverWraps, asWritten,
          writeThroughOwnStore},
         {"XCDriverDevicePulseConcentrator::readHistoryFile (TVF)", isA<XCDriverDevicePulseConcentrator>,
          neverWraps, asWritten, writeThroughOwnStore},
@@ -307,10 +319,11 @@ const std::vector<RunningTotalFeeder>& feeders() {
          asWritten, writeHemunFiles},
         {"XCDriverDeviceBevux::readHistoryFile (STD)", isA<XCDriverDeviceBevux>, neverWraps, asWritten,
          writeThroughOwnStore},
-        {"XCDriverDeviceGIEC::queryHistory (GIEC downloads)", isA<XCDriverDeviceGIEC>, neverWraps, asWritten,
-         nullptr,
-         "the downloaded load-curve WATT file of the meter's integration period (storeProfileRecords after "
-         "createCurveFile), whose int32 values have no mark for a missing reading"},
+        {"XCDriverDeviceGIEC::queryHistory (downloaded load curve)", isA<XCDriverDeviceGIEC>,
+         billingMeterWraps, asWritten,
+         [](XCDriverDevice& d, const RunningTotalVariable& v, const std::vector<ScenarioRecord>& records) {
+             return runningtotalfeeders::writeGiecDownloads(d, v.code, d.storePeriod(), readingsOf(records));
+         }},
         {"XCDriverRSLineModule::readHistoryFile (STD)", isA<XCDriverRSLineModule>,
          [](XCDriverDevice& d, const RunningTotalVariable& v) {
              return runningtotalconfigs::configuredRollovers(d, v.code);
@@ -328,9 +341,14 @@ const std::vector<RunningTotalFeeder>& feeders() {
          [](XCDriverDevice& d) {
              return isA<XCDriverDeviceGEPED>(d) || isA<XCDriverTCPDeviceGEPEDEolico>(d);
          },
-         neverWraps, asWritten, nullptr,
-         "the analyser's downloaded STD month file (name GEPEDSTD, header 20780 and 310), as "
-         "tests/drivers/quality_analysers writes with writeStdMonth"},
+         [](XCDriverDevice&, const RunningTotalVariable&) {
+             return std::vector<RunningTotalRollover>{gepedCounterRollover()};
+         },
+         [](XCDriverDevice&, const RunningTotalVariable&) { return gepedWrittenScale; },
+         [](XCDriverDevice& d, const RunningTotalVariable& v, const std::vector<ScenarioRecord>& records) {
+             return runningtotalfeeders::writeGepedDownloads(d, v.code, d.storePeriod(), readingsOf(records),
+                                                             gepedWrittenScale);
+         }},
     };
     return table;
 }
@@ -495,6 +513,11 @@ const std::vector<OpenPath>& openPaths() {
          "does not write"},
         {"KOVURS", "EXCC1T1", "as KOVU"},
         {"KOVUTCP", "EXCC1T1", "as KOVU"},
+        {"GIEC", "EXCC1T1",
+         "the excesses over the contracted powers come from the billing closings it downloads, which "
+         "this check does not write (its load curve it does)"},
+        {"GIECRS", "EXCC1T1", "as GIEC"},
+        {"GIECTCP", "EXCC1T1", "as GIEC"},
         {"ZADIX", "C1",
          "the input card's counters answer no growth of the readings its own store writes: "
          "cause not found yet"},
@@ -574,11 +597,6 @@ void checkModel(const DriverTypeRegistration& type, std::set<std::string>& exerc
                                "no feeder for");
             return;
         }
-        if (!feeder->write) {
-            left.push_back("model " + name + ": its running totals are read by " + feeder->reader +
-                           " from files this check cannot write yet (" + feeder->notWritten + ")");
-            return;
-        }
         paths = model.totals.size();
     }
     for (size_t k = 0; k < paths; ++k) {
@@ -607,10 +625,10 @@ TEST_F(RunningTotalReadersTest, EveryModelsReaderAnswersTheGrowthOfItsRunningTot
     // of the output.
     initLogSystem(L"NONE", L"CONSOLE", nullptr);
     std::set<std::string> exercised;
-    std::vector<std::string> left;
+    std::vector<std::string> open;
     std::vector<std::string> failures;
     for (const DriverTypeRegistration& type : modelRegistry().all())
-        checkModel(type, exercised, left, failures);
+        checkModel(type, exercised, open, failures);
     for (const std::string& failure : failures)
         ADD_FAILURE() << failure;
     std::string list;
@@ -618,9 +636,9 @@ TEST_F(RunningTotalReadersTest, EveryModelsReaderAnswersTheGrowthOfItsRunningTot
         list += "  " + model + "\n";
     std::printf("Readers and models exercised:\n%s", list.c_str());
     list.clear();
-    for (const std::string& model : left)
-        list += "  " + model + "\n";
-    std::printf("Models left:\n%s", list.c_str());
+    for (const std::string& path : open)
+        list += "  " + path + "\n";
+    std::printf("Paths left open:\n%s", list.c_str());
     EXPECT_FALSE(exercised.empty());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,7 +18,8 @@
 // A month's STD file of a driver written by the independent writer of
 // tests/peers/std_file.py: the file name and version "Alpha", the header
 // items ([code, value] pairs as JSON), the record date (code 0x1139) and
-// the record codes, one row of values per record (the date first, packed);
+// the record codes, one row of values per record (the date first, packed;
+// NaN for a value the record lacks);
 // the month file of another data-file kind (1 the evq file) when given.
 
 inline unsigned long stdMonthPackedDate(int year, int month, int day, int hour, int minute) {
@@ -45,7 +47,10 @@ inline void writeStdMonth(XCDriver& driver, int year, int month, const std::stri
         for (size_t k = 0; k < rows[i].size(); ++k) {
             char text[48];
             const double v = rows[i][k];
-            if (v == static_cast<double>(static_cast<long long>(v)))
+            // A value that is not a number is the field's no-value mark.
+            if (std::isnan(v))
+                std::snprintf(text, sizeof text, "NaN");
+            else if (v == static_cast<double>(static_cast<long long>(v)))
                 std::snprintf(text, sizeof text, "%lld", static_cast<long long>(v));
             else
                 std::snprintf(text, sizeof text, "%.6f", v);
