@@ -38,12 +38,19 @@ TEST(ClockTest, MonotonicClockAdvancesWithSleep) {
 }
 
 TEST(ClockTest, WallClockCanBeReplacedAndRestored) {
-    // The host's wall clock: between two readings of the C library's.
-    const int64_t before = static_cast<int64_t>(::time(nullptr));
+    // The host's wall clock: between two readings of the C library's
+    // real-time clock. Not time(), which reads the kernel's coarse clock
+    // and may lag a precise reading by a tick across a second's boundary.
+    const auto hostUs = [] {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+    };
+    const int64_t before = hostUs();
     const int64_t realUs = XCClock::wallUs();
-    const int64_t after = static_cast<int64_t>(::time(nullptr));
-    EXPECT_GE(realUs / 1000000, before);
-    EXPECT_LE(realUs / 1000000, after);
+    const int64_t after = hostUs();
+    EXPECT_GE(realUs, before);
+    EXPECT_LE(realUs, after);
 
     g_fakeWall = 946684800123456LL; // 2000-01-01 00:00:00.123456 UTC
     XCClock::setWallSource(&fakeWall);
