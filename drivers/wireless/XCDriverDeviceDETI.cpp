@@ -42,6 +42,7 @@ const int Deti_kCounterFields[2] = {5, 6};
 const int Deti_kCounterFieldType = -2;
 // A counter that falls from above 98 % of its range wrapped around.
 const double Deti_kCounterMaximum = 4294967295.0;
+const RunningTotalRollover Deti_kCounterRollover{Deti_kCounterMaximum, 1.0, RunningTotalRollover::kFraction};
 
 std::string Deti_utf8(const XCWString& text) {
     XCString narrow;
@@ -293,9 +294,7 @@ int XCDriverDeviceDETI::writeGeneralSetup(XCDriverConnection* line, XCHttpTaskPr
 // ------------------------------------------------------------------ history
 
 bool XCDriverDeviceDETI::counterIncrement(double previous, double current, double& increment) {
-    return RunningTotal::increment(
-        previous, current, RunningTotalRollover{Deti_kCounterMaximum, 1.0, RunningTotalRollover::kFraction},
-        increment);
+    return RunningTotal::increment(previous, current, Deti_kCounterRollover, increment);
 }
 
 bool XCDriverDeviceDETI::queryHistory(HistoryRecordSet& records, const XCDateTime& from,
@@ -303,33 +302,16 @@ bool XCDriverDeviceDETI::queryHistory(HistoryRecordSet& records, const XCDateTim
     return queryHistoryFiles(records, from, to, kTvfKind);
 }
 
-bool XCDriverDeviceDETI::previousReadings(XCTvfFile& file, int index, double readings[2], bool present[2]) {
-    present[0] = present[1] = false;
-    auto take = [&](XCTvfFile& from) {
-        for (int k = 0; k < 2; ++k) {
-            XCValue value;
-            if (from.getRecordField(Deti_kCounterFields[k], Deti_kCounterFieldType, value)) {
-                readings[k] = value.getDouble();
-                present[k] = true;
-            }
-        }
-    };
-    if (index > 0) {
-        if (file.readRecord(index - 1))
-            take(file);
-    } else {
-        XCDateTime date;
-        if (file.readRecord(index) && file.getRecordDate(date) && date.isValid()) {
-            const int year = date.getMonth() == 1 ? date.getYear() - 1 : date.getYear();
-            const int month = date.getMonth() == 1 ? 12 : date.getMonth() - 1;
-            XCTvfFile previous;
-            if (previous.open(typedFieldFilePath(XCDateTime(year, month, 1, 0, 0, 0, 0, 0), kTvfKind),
-                              true) &&
-                previous.recordCount() > 0 && previous.readRecord(previous.recordCount() - 1))
-                take(previous);
-        }
-    }
-    return file.readRecord(index);
+std::vector<double> XCDriverDeviceDETI::readingsBefore(XCTvfFile& file, int index) {
+    XCDateTime date;
+    if (!file.readRecord(index) || !file.getRecordDate(date))
+        date = XCDateTime();
+    std::vector<double> before(2, NAN);
+    if (date.isValid())
+        before = tvfReadingsBefore(file, index, date,
+                                   {{Deti_kCounterFields[0], Deti_kCounterFieldType, false},
+                                    {Deti_kCounterFields[1], Deti_kCounterFieldType, false}});
+    return before;
 }
 
 bool XCDriverDeviceDETI::readHistoryFile(HistoryRecordSet& records, const XCDateTime& from,
@@ -340,72 +322,60 @@ bool XCDriverDeviceDETI::readHistoryFile(HistoryRecordSet& records, const XCDate
 namespace {
 
 // The rows of a DETI month: the counters' increases and begin readings follow
-// the reading of the record before (for a file's first row, the last of the
-// month before), the end readings and the other stored fields are the
-// record's own.
+// the last earlier reading of each counter by the running-total rule (for
+// the first row, looked for back through this file and earlier months'),
+// the end readings and the other stored fields are the record's own.
 class DetiHistoryVisitor : public XCDriverDevice::TvfRowVisitor {
 public:
-    using PreviousReadings = std::function<bool(XCTvfFile&, int, double[2], bool[2])>;
+    using ReadingsBefore = std::function<std::vector<double>(XCTvfFile&, int)>;
 
     DetiHistoryVisitor(const std::vector<HistoryRecordSet::Requested>& requested, const int (&fieldIds)[4],
-                       const int (&fieldTypes)[4], const double (&factors)[2],
-                       PreviousReadings previousReadings)
+                       const int (&fieldTypes)[4], const double (&factors)[2], ReadingsBefore readingsBefore)
         : requested(requested), fieldIds(fieldIds), fieldTypes(fieldTypes), factors(factors),
-          previousReadings(std::move(previousReadings)) {}
+          readingsBefore(std::move(readingsBefore)) {}
 
     void visit(HistoryRecordSet::Row& row, XCTvfFile& file, int index) override {
+        if (firstRow) {
+            firstRow = false;
+            const std::vector<double> before = readingsBefore(file, index);
+            for (int k = 0; k < 2; ++k)
+                totals[k].setReference(before[static_cast<size_t>(k)]);
+            // Looking back read other records: the current one again.
+            if (!file.readRecord(index))
+                return;
+        }
+        // Per counter: whether the record holds it, its reading, the
+        // reading before it and the increase over that, by the one rule.
         double current[2] = {0, 0};
         bool hasCurrent[2] = {false, false};
+        double reference[2] = {0, 0};
+        bool hasReference[2] = {false, false};
+        double increment[2] = {0, 0};
+        bool counted[2] = {false, false};
         for (int k = 0; k < 2; ++k) {
             XCValue value;
-            if (file.getRecordField(Deti_kCounterFields[k], Deti_kCounterFieldType, value)) {
-                current[k] = value.getDouble();
-                hasCurrent[k] = true;
-            }
+            if (!file.getRecordField(Deti_kCounterFields[k], Deti_kCounterFieldType, value))
+                continue;
+            current[k] = value.getDouble();
+            hasCurrent[k] = true;
+            hasReference[k] = totals[k].hasReference();
+            reference[k] = totals[k].reference();
+            counted[k] = totals[k].next(current[k], increment[k]);
         }
-        double previous[2] = {0, 0};
-        bool hasPrevious[2] = {false, false};
-        if (firstIncrementRow[0] || firstIncrementRow[1] || firstBeginRow[0] || firstBeginRow[1])
-            if (!previousReadings(file, index, previous, hasPrevious))
-                return;
         for (const HistoryRecordSet::Requested& r : requested) {
             switch (r.code) {
             case DetiVars::kCounter1:
             case DetiVars::kCounter2: {
                 const int k = static_cast<int>(r.code - DetiVars::kCounter1);
-                if (!hasCurrent[k])
-                    break;
-                if (firstIncrementRow[k]) {
-                    firstIncrementRow[k] = false;
-                    if (!hasPrevious[k]) {
-                        incrementReference[k] = current[k];
-                        break;
-                    }
-                    incrementReference[k] = previous[k];
-                }
-                double increment = 0;
-                const bool counted =
-                    XCDriverDeviceDETI::counterIncrement(incrementReference[k], current[k], increment);
-                incrementReference[k] = current[k];
-                if (counted)
-                    row.setDouble(r.cell, increment * factors[k]);
+                if (counted[k])
+                    row.setDouble(r.cell, increment[k] * factors[k]);
                 break;
             }
             case DetiVars::kCounter1Begin:
             case DetiVars::kCounter2Begin: {
                 const int k = static_cast<int>(r.code - DetiVars::kCounter1Begin);
-                if (!hasCurrent[k])
-                    break;
-                if (firstBeginRow[k]) {
-                    firstBeginRow[k] = false;
-                    if (!hasPrevious[k]) {
-                        beginReference[k] = current[k];
-                        break;
-                    }
-                    beginReference[k] = previous[k];
-                }
-                row.setDouble(r.cell, beginReference[k] * factors[k]);
-                beginReference[k] = current[k];
+                if (hasCurrent[k] && hasReference[k])
+                    row.setDouble(r.cell, reference[k] * factors[k]);
                 break;
             }
             case DetiVars::kCounter1End:
@@ -435,13 +405,11 @@ private:
     const int (&fieldIds)[4];
     const int (&fieldTypes)[4];
     const double (&factors)[2];
-    PreviousReadings previousReadings;
-    // Per counter: the reading the increment and the begin reading follow,
-    // and whether the first row of this file is still to come.
-    double incrementReference[2] = {0, 0};
-    double beginReference[2] = {0, 0};
-    bool firstIncrementRow[2] = {true, true};
-    bool firstBeginRow[2] = {true, true};
+    ReadingsBefore readingsBefore;
+    // Per counter: its readings so far by the one rule (wrapping at the
+    // counter's maximum), and whether the first row is still to come.
+    RunningTotal totals[2] = {RunningTotal(Deti_kCounterRollover), RunningTotal(Deti_kCounterRollover)};
+    bool firstRow = true;
 };
 
 } // namespace
@@ -473,8 +441,6 @@ bool XCDriverDeviceDETI::readTvfMonth(HistoryRecordSet& records, const XCDateTim
     }
     const double factors[2] = {counters[0].factor, counters[1].factor};
     DetiHistoryVisitor visitor(requested, fieldIds, fieldTypes, factors,
-                               [this](XCTvfFile& f, int index, double readings[2], bool present[2]) {
-                                   return previousReadings(f, index, readings, present);
-                               });
+                               [this](XCTvfFile& f, int index) { return readingsBefore(f, index); });
     return walkTvfHistoryRows(records, file, from, to, 1, visitor);
 }

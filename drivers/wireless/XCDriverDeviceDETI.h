@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <vector>
 
 #include "drivers/wireless/XCDriverDeviceLoraSensor.h"
 
@@ -65,11 +66,11 @@ private:
     void loadCounters(const XmlNode* element);
     void loadDigitalInputs(const XmlNode* element);
     int resetCounters(XCDriverConnection* line);
-    // The counter readings (fields 5 and 6) of the record before record
-    // `index` of the open file: that of the file, or for its first record
-    // the last of the previous month's file. The current record is read
-    // again afterwards.
-    bool previousReadings(XCTvfFile& file, int index, double readings[2], bool present[2]);
+    // The counter readings (fields 5 and 6) before record `index` of the
+    // open file by the running-total rule: the last earlier record holding
+    // each, in this file or an earlier month's; NaN where none is found.
+    // The file may be left at another record.
+    std::vector<double> readingsBefore(XCTvfFile& file, int index);
 
     Counter counters[2];
     XCWString inputDescriptions[2];

@@ -519,8 +519,9 @@ const std::vector<OpenPath>& openPaths() {
         {"GIECRS", "EXCC1T1", "as GIEC"},
         {"GIECTCP", "EXCC1T1", "as GIEC"},
         {"ZADIX", "C1",
-         "the input card's counters answer no growth of the readings its own store writes: "
-         "cause not found yet"},
+         "the store keeps no card counter: header item 394.. holds the counter's decimals d, which "
+         "scales its unsigned record field by 10^d, so a reading below 10^d (100 with the table's 6 "
+         "decimals; a polled 12.34 with 2) is stored as 0 and no reader can answer its growth"},
         {"ZADIXTCP", "C1", "as ZADIX"},
     };
     return table;

@@ -676,6 +676,28 @@ TEST_F(LoraFixture, DetiHistoryAcrossMonthsWrapAndReset) {
     EXPECT_DOUBLE_EQ(497.5, scaled.at(mar, 0));
 }
 
+// The reading before a period is the last one stored, however far back:
+// with no file for February, March's first rows follow January's last
+// reading, as a query that starts in January answers them.
+TEST_F(LoraFixture, DetiHistoryFollowsTheLastReadingOverAMonthWithoutFile) {
+    typedef XCDriverVarsDeviceDETI V;
+    auto d = make<XCDriverDeviceDETI>(L"Pulses", kDeti);
+    const XCDateTime jan(2026, 1, 31, 23, 30, 0, 0, 0);
+    const XCDateTime mar(2026, 3, 1, 0, 15, 0, 0, 0);
+    const XCTimeSpan q(0, 0, 0, 900, 0, 0);
+    writeDetiMonth(data->at("2026/01/Pulses 01-2026.tvf"), {{jan, 1000u}});
+    writeDetiMonth(data->at("2026/03/Pulses 03-2026.tvf"), {{mar, 1400u}, {mar + q, 1450u}});
+    for (const XCDateTime& from : {mar - q, jan - q}) {
+        SCOPED_TRACE(from.toUnixSeconds());
+        CellSet set({V::kCounter1, V::kCounter1Begin});
+        ASSERT_TRUE(d->queryHistory(set, from, mar + q));
+        EXPECT_DOUBLE_EQ(400, set.at(mar - q, 0));
+        EXPECT_DOUBLE_EQ(1000, set.at(mar - q, 1));
+        EXPECT_DOUBLE_EQ(50, set.at(mar, 0));
+        EXPECT_DOUBLE_EQ(1400, set.at(mar, 1));
+    }
+}
+
 // A poll and two store ticks write the month's TVF file, read back by the
 // independent reader; a file that cannot be written is logged, polling goes
 // on and the next period writes again.
