@@ -939,11 +939,16 @@ void XCDriverDeviceZADIX::addHeaderItems(std::vector<AnalyserHeaderItem>& items)
             return nullptr;
         return v;
     };
+    // A counter's item is the scale exponent of its unsigned record field:
+    // minus its decimals, so the field holds the reading in its last
+    // decimal's units (12.34 with 2 decimals is 1234). The decimals
+    // themselves, as an exponent, would divide the reading by 10^d and
+    // store every reading below 10^d as 0.
     for (int n = 1; n <= 24; ++n)
         if (XCVSVariable* counter = storedAndEnabled(Z::kCodeC1 + static_cast<uint32_t>(n - 1)))
             items.push_back({1, 394 + n - 1,
                              counter->getValueInfo()
-                                 ? static_cast<double>(counter->getValueInfo()->getDecimals())
+                                 ? -static_cast<double>(counter->getValueInfo()->getDecimals())
                                  : 0.0});
     for (int n = 1; n <= 24; ++n)
         if (storedAndEnabled(Z::kCodeAII1 + static_cast<uint32_t>(n - 1)))

@@ -481,8 +481,9 @@ TEST_F(ZadixAgainstSlave, CardsAreReadAfterIdentificationAndShapeTheChannels) {
     for (const wchar_t* plain : {L"PST1", L"PLT1", L"VI1", L"AET2", L"C2"})
         EXPECT_FALSE(zadixStoredFlags(*d, plain)) << plain;
 
-    // The STD header: the decimals of counter C2 (item 395) and analog
-    // input 9 (item 4023); nothing for the counters not in use. (With a
+    // The STD header: the exponents that keep the decimals of counter C2
+    // (item 395, 2 decimals) and analog input 9 (item 4023); nothing for
+    // the counters not in use. (With a
     // memory card the periodic records are the card's own, downloaded: the
     // driver's month file is made here.)
     const XCDateTime due = d->getNextStoreTime();
@@ -490,7 +491,7 @@ TEST_F(ZadixAgainstSlave, CardsAreReadAfterIdentificationAndShapeTheChannels) {
     d->getDataFilePath(monthPath, 1024, due, 0);
     ASSERT_TRUE(d->createStdFile(XCWString(monthPath)));
     const std::string file = storedFile(*d, due);
-    EXPECT_NE(std::string::npos, file.find("header 218b 2\n")) << file;
+    EXPECT_NE(std::string::npos, file.find("header 218b -2\n")) << file;
     EXPECT_NE(std::string::npos, file.find("header 2fb7 -6\n")) << file;
     EXPECT_EQ(std::string::npos, file.find("header 218a ")) << file;
 }

@@ -92,7 +92,7 @@ TEST(ZadixDriver, TheStdHeaderFollowsDistortionCountersAndAnalogInputs) {
     EXPECT_EQ(1.0, items[307]);
     for (int id : {320, 321, 392, 393, 495})
         EXPECT_EQ(1u, items.count(id)) << id;
-    EXPECT_EQ(6.0, items[394]);      // C1: six decimals
+    EXPECT_EQ(-6.0, items[394]);     // C1: six decimals kept
     EXPECT_EQ(0u, items.count(398)); // C5 disabled
     EXPECT_EQ(-6.0, items[418]);     // AII1
     EXPECT_EQ(0u, items.count(419)); // AII2 disabled

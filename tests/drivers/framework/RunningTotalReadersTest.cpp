@@ -518,11 +518,6 @@ const std::vector<OpenPath>& openPaths() {
          "this check does not write (its load curve it does)"},
         {"GIECRS", "EXCC1T1", "as GIEC"},
         {"GIECTCP", "EXCC1T1", "as GIEC"},
-        {"ZADIX", "C1",
-         "the store keeps no card counter: header item 394.. holds the counter's decimals d, which "
-         "scales its unsigned record field by 10^d, so a reading below 10^d (100 with the table's 6 "
-         "decimals; a polled 12.34 with 2) is stored as 0 and no reader can answer its growth"},
-        {"ZADIXTCP", "C1", "as ZADIX"},
     };
     return table;
 }
