@@ -179,6 +179,18 @@ inline std::vector<RunningTotalRollover> configuredRollovers(XCDriverDevice& dev
     return {};
 }
 
+// Stores the device's variables as one record dated `end`, as the device's
+// own store does at a store time; an empty text, or why it could not.
+inline std::string storeOneRecord(XCDriverDevice& device, const XCDateTime& end) {
+    try {
+        device.prepareStoreRecord();
+        device.writeStdRecord(end);
+    } catch (const Domain::CoreExceptionNS::CoreException& e) {
+        return std::string("its store throws: ") + (e.getMessage() ? e.getMessage() : "?");
+    }
+    return "";
+}
+
 // Writes the records through the device's own store while every other
 // stored variable holds a value, so that a record lacking the total's
 // reading (NaN) is still a record of the file: a device whose only stored
@@ -203,12 +215,9 @@ std::string writeBesideOtherValues(XCDriverDevice& device, uint32_t code, const 
             variable->setValueDouble(other);
         other += 1.0;
         target->setValueDouble(record.reading);
-        try {
-            device.prepareStoreRecord();
-            device.writeStdRecord(record.end);
-        } catch (const Domain::CoreExceptionNS::CoreException& e) {
-            return std::string("its store throws: ") + (e.getMessage() ? e.getMessage() : "?");
-        }
+        const std::string failed = storeOneRecord(device, record.end);
+        if (!failed.empty())
+            return failed;
     }
     return "";
 }

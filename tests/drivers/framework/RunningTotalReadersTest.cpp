@@ -193,12 +193,9 @@ std::string writeThroughOwnStore(XCDriverDevice& device, const RunningTotalVaria
             target->reset();
         else
             target->setValueDouble(record.reading);
-        try {
-            device.prepareStoreRecord();
-            device.writeStdRecord(record.end);
-        } catch (const Domain::CoreExceptionNS::CoreException& e) {
-            return std::string("its store throws: ") + (e.getMessage() ? e.getMessage() : "?");
-        }
+        const std::string failed = runningtotalconfigs::storeOneRecord(device, record.end);
+        if (!failed.empty())
+            return failed;
     }
     return "";
 }
