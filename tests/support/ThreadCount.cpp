@@ -6,8 +6,12 @@
 #include "support/WaitUntil.h"
 
 int baselineThreadCount() {
+    const int before = processThreadCount();
     std::thread([] {}).join();
-    return processThreadCount();
+    // Under emulation the joined thread's host thread may still be ending:
+    // counted now, it would raise the baseline by one for a moment. No
+    // sanitizer runs there, so the count settles back to the one before.
+    return underEmulation() ? settledThreadCount(before) : processThreadCount();
 }
 
 bool underEmulation() {

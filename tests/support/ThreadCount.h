@@ -5,7 +5,8 @@
 // processThreadCount after a thread was started and joined: a sanitizer
 // that starts a thread of its own with the process's first new thread
 // (ThreadSanitizer does) has started it, so the count is a baseline that
-// the threads of a test add to and take from.
+// the threads of a test add to and take from. Under qemu's user-mode
+// emulation it is read once the joined thread has left the list.
 int baselineThreadCount();
 
 // True when this test program runs under qemu's user-mode emulation
