@@ -293,10 +293,6 @@ int XCDriverDeviceDETI::writeGeneralSetup(XCDriverConnection* line, XCHttpTaskPr
 
 // ------------------------------------------------------------------ history
 
-bool XCDriverDeviceDETI::counterIncrement(double previous, double current, double& increment) {
-    return RunningTotal::increment(previous, current, Deti_kCounterRollover, increment);
-}
-
 bool XCDriverDeviceDETI::queryHistory(HistoryRecordSet& records, const XCDateTime& from,
                                       const XCDateTime& to) {
     return queryHistoryFiles(records, from, to, kTvfKind);

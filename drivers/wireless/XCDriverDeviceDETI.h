@@ -38,10 +38,6 @@ public:
 
     // The number of decimals that show a factor in full (0.01 -> 2).
     static int factorDecimals(double factor);
-    // The pulses between two readings of a counter: the difference, or
-    // across the wrap at 2^32 when the earlier reading was above 98 % of the
-    // range; false for a counter that was reset.
-    static bool counterIncrement(double previous, double current, double& increment);
 
     double getFactor(int counter) const { return counters[counter].factor; }
 
