@@ -11,6 +11,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +51,47 @@ static_assert(std::atomic<int>::is_always_lock_free, "signal flags must be lock-
 std::atomic<int> g_runFlag{1};
 std::atomic<int> g_reloadFlag{0};
 int g_watchdogFd = -1;
+// The last try to open a missing watchdog device (main thread only).
+bool g_watchdogTried = false;
+uint64_t g_watchdogTriedMs = 0;
+const uint64_t kWatchdogRetryMs = 60000;
+// Written by the signal handlers, read by the main loop: a reload or stop
+// signal ends the main loop's wait at once, so the loop need not wake every
+// second to look at its flags.
+int g_signalPipe[2] = {-1, -1};
+
+// Ends the main loop's wait (async-signal-safe).
+void wakeMainLoop() {
+    if (g_signalPipe[1] != -1) {
+        const char byte = 1;
+        if (::write(g_signalPipe[1], &byte, 1) != 1) {
+            // The pipe is full: the loop is woken already.
+        }
+    }
+}
+
+// The main loop's wait between two turns: to the next whole second while
+// the watchdog is fed (it is kicked once a second), otherwise to the next
+// try to open it; a signal ends it at once.
+void waitForNextTurn() {
+    const uint64_t now = XCClock::monotonicUs();
+    uint64_t due = wholeSecondAfterUs(1);
+    if (g_watchdogFd == -1 && g_signalPipe[0] != -1) {
+        const uint64_t retry = (g_watchdogTriedMs + kWatchdogRetryMs) * 1000u;
+        due = retry > due ? retry : due;
+    }
+    if (g_signalPipe[0] == -1) {
+        XCClock::sleepUntilUs(due);
+        return;
+    }
+    pollfd p = {g_signalPipe[0], POLLIN, 0};
+    const uint64_t waitMs = due > now ? (due - now + 999u) / 1000u : 0;
+    if (::poll(&p, 1, static_cast<int>(waitMs)) > 0) {
+        char bytes[16];
+        while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+    }
+}
 std::string g_pidFilePath;
 bool g_daemon = false;
 bool g_verbose = false;
@@ -247,6 +289,11 @@ void repairClock() {
 }
 
 void installSignalHandlers() {
+    if (g_signalPipe[0] == -1 && ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        // Without the pipe the main loop still looks at its flags once a
+        // second.
+        g_signalPipe[0] = g_signalPipe[1] = -1;
+    }
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -316,14 +363,24 @@ const char* const kUsage =
 
 void onReloadSignal(int) {
     g_reloadFlag.store(1);
+    wakeMainLoop();
 }
 
 void onTerminateSignal(int) {
     g_runFlag.store(0);
+    wakeMainLoop();
 }
 
 void kickWatchdog() {
     if (g_watchdogFd == -1) {
+        // A host without the device is asked again once a minute, not at
+        // every kick: the open of a missing path costs a wake-up's worth of
+        // work every second for nothing.
+        const uint64_t now = XCClock::monotonicMs();
+        if (g_watchdogTried && now - g_watchdogTriedMs < kWatchdogRetryMs)
+            return;
+        g_watchdogTried = true;
+        g_watchdogTriedMs = now;
         g_watchdogFd = ::open(XCHostPath::map(kWatchdogDevice).c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         return;
     }
@@ -420,7 +477,7 @@ int runEngine() {
     while (g_runFlag.load() != 0) {
         kickWatchdog();
         if (g_reloadFlag.load() == 0) {
-            XCClock::sleepUs(1000000);
+            waitForNextTurn();
             continue;
         }
         g_reloadFlag.store(0);

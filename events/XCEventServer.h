@@ -149,6 +149,7 @@ private:
     bool buildFullList(XCEventListener& listener, XmlDocument& document);
     // Waits the time unless the notifier is asked to stop; false then.
     bool notifierPause(uint32_t ms);
+    bool notifierPauseUntilUs(uint64_t monotonicUs);
     std::shared_ptr<const XCEventAccess> currentAccess() const;
 
     std::unique_ptr<CSemaphore> m_accessSemaphore;

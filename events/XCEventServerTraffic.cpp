@@ -22,6 +22,7 @@
 #include "events/system/XCSystemEventsServer.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/CSemaphore.h"
+#include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
@@ -29,6 +30,7 @@
 #include "http/wire/XCHttpClient.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCMd5.h"
+#include "platform/XCClock.h"
 
 namespace {
 
@@ -151,9 +153,13 @@ void XCEventServer::stopNotifier() {
 }
 
 bool XCEventServer::notifierPause(uint32_t ms) {
+    return notifierPauseUntilUs(XCClock::monotonicUs() + static_cast<uint64_t>(ms) * 1000u);
+}
+
+bool XCEventServer::notifierPauseUntilUs(uint64_t monotonicUs) {
     std::unique_lock<std::mutex> hold(m_notifierWakeMutex);
-    m_notifierWake.wait_for(hold, std::chrono::milliseconds(ms),
-                            [this] { return m_notifierState.load() == 3; });
+    m_notifierWake.wait_until(hold, steadyMomentUs(monotonicUs),
+                              [this] { return m_notifierState.load() == 3; });
     return m_notifierState.load() != 3;
 }
 
@@ -179,7 +185,9 @@ void XCEventServer::runNotifier() {
         } catch (...) {
             logMessage(LogErr, L"The events notifier failed a cycle");
         }
-        if (!notifierPause(kCycleMs))
+        // The next cycle at the whole second the daemon's other periodic
+        // workers wake at.
+        if (!notifierPauseUntilUs(wholeSecondAfterUs(kCycleMs / 2)))
             break;
     }
     m_notifierState = 4;

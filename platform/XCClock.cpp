@@ -114,3 +114,11 @@ void XCClock::sleepMs(uint64_t ms) {
 void XCClock::sleepUs(uint64_t us) {
     sleepFor(us / 1000000u, static_cast<long>(us % 1000000u) * 1000L);
 }
+
+void XCClock::sleepUntilUs(uint64_t monotonicUs) {
+    timespec deadline{};
+    deadline.tv_sec = static_cast<time_t>(monotonicUs / 1000000u);
+    deadline.tv_nsec = static_cast<long>(monotonicUs % 1000000u) * 1000L;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
+}

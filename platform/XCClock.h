@@ -41,4 +41,8 @@ public:
     // A signal handled meanwhile does not cut the sleep short.
     static void sleepMs(uint64_t ms);
     static void sleepUs(uint64_t us);
+    // Suspends the calling thread until the monotonic clock reads at least
+    // the given moment (monotonicUs); nothing when it has passed. Threads
+    // that sleep to the same moment wake by the same timer expiry.
+    static void sleepUntilUs(uint64_t monotonicUs);
 };

@@ -20,6 +20,7 @@
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/ThreadSupport.h"
+#include "platform/XCClock.h"
 #include "foundation/sys/XCFileFind.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/FileLookup.h"
@@ -694,18 +695,20 @@ void* XCCommSystem::tickRoutine(void* self) {
 }
 
 void XCCommSystem::runTicks() {
-    uint32_t last = getTickCountMs();
+    // The first tick a full second after the start at the least, as the
+    // devices' first turns expect.
+    uint64_t next = wholeSecondAfterUs(1000);
     while (g_tickState.load() == TICK_RUNNING) {
-        // One wake-up a second, when the second is over, rather than a look
-        // every 100 ms; a stop request ends the wait at once.
-        const uint32_t now = getTickCountMs();
-        if (now - last < 1000) {
+        // One wake-up a second, at the whole second of the monotonic clock
+        // that the daemon's other periodic workers wake at too; a stop
+        // request ends the wait at once.
+        if (XCClock::monotonicUs() < next) {
             std::unique_lock<std::mutex> lock(g_tickWakeMutex);
-            g_tickWake.wait_for(lock, std::chrono::milliseconds(1000 - (now - last)),
-                                [] { return g_tickState.load() != TICK_RUNNING; });
+            g_tickWake.wait_until(lock, steadyMomentUs(next),
+                                  [] { return g_tickState.load() != TICK_RUNNING; });
             continue;
         }
-        last = now;
+        next = wholeSecondAfterUs(1);
         XCDateTime time;
         time.setToNowUtc();
         for (const DriverList* list : {&m_firstLevelDrivers, &m_virtualDrivers}) {

@@ -78,14 +78,16 @@ void XCDriverConnectionBridgeLR::execute(XCDeviceTransaction* transaction, bool 
     if (transaction == nullptr || transaction->getStatus() == XCDeviceTransaction::NONE)
         return;
     setIoState(IO_BUSY);
-    if (!m_connection->isPeerConnected())
+    if (!m_connection->prepareForRequest(true)) {
         m_connection->reconnect();
+        if (m_connection->isOpen())
+            m_connection->flush();
+    }
     if (!m_connection->isOpen()) {
         transaction->setStatus(XCDeviceTransaction::ERROR);
         setIoState(IO_IDLE);
         return;
     }
-    m_connection->flush();
     const int extra = prepareBridgedRequest(transaction);
     if (!m_connection->write(transaction->getFrame(), transaction->getRequestLength())) {
         m_connection->reconnect();

@@ -13,10 +13,11 @@
 #include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/xml/XmlNode.h"
+#include "platform/XCClock.h"
 
 XCDriverConnectionGenericBase::XCDriverConnectionGenericBase(XCConnection* connection)
     : m_connection(connection), m_bridge(nullptr), m_cadenceEnabled(false), m_cadencePeriod(0),
-      m_lastSend(0) {}
+      m_lastExchangeEndUs(0) {}
 
 XCDriverConnectionGenericBase::~XCDriverConnectionGenericBase() {
     delete m_bridge;
@@ -178,37 +179,28 @@ void XCDriverConnectionGenericBase::noteDriverStatus(int status) {
         XCDriverConnection::noteDriverStatus(status);
 }
 
-void XCDriverConnectionGenericBase::busyWait(int ms) {
-    if (ms <= 0)
-        return;
-    // One sleep for what is left of the wait, not a wake-up every
-    // millisecond: nothing ends the wait early, and a line polled once a
-    // second would otherwise wake a thousand times between its exchanges.
-    // The tick decides, as for every wait of the line, so the wait is
-    // never shorter than asked.
-    const uint32_t begin = getTickCountMs();
-    for (;;) {
-        const int32_t left = ms - tickDiffMs(getTickCountMs(), begin);
-        if (left <= 0)
-            return;
-        sleepMs(static_cast<uint32_t>(left));
-    }
-}
-
-int XCDriverConnectionGenericBase::cadenceRestMs(uint32_t now) const {
-    if (!m_cadenceEnabled.load() || m_lastSend == 0)
-        return 0;
-    const int elapsed = tickDiffMs(now, m_lastSend);
+uint64_t XCDriverConnectionGenericBase::sendMomentUs(uint64_t nowUs, int preSendDelayMs) const {
+    const uint64_t preSendEnd =
+        nowUs + static_cast<uint64_t>(preSendDelayMs > 0 ? preSendDelayMs : 0) * 1000u;
     const int period = m_cadencePeriod.load();
-    return elapsed >= 0 && elapsed < period ? period - elapsed : 0;
+    if (!m_cadenceEnabled.load() || m_lastExchangeEndUs == 0 || period <= 0)
+        return preSendEnd;
+    const uint64_t cadenceEnd = m_lastExchangeEndUs + static_cast<uint64_t>(period) * 1000u;
+    if (cadenceEnd <= preSendEnd)
+        return preSendEnd;
+    // The cadence's end moves later onto the lines' shared grid, never
+    // earlier: lines due within one step of it wake by one timer expiry.
+    return (cadenceEnd + kWakeGridUs - 1) / kWakeGridUs * kWakeGridUs;
 }
 
 void XCDriverConnectionGenericBase::waitBeforeSend(int preSendDelayMs) {
     // The pre-send delay, then the rest of the cadence counted from the end
     // of the last exchange: both end at the later of their two moments, so
-    // one sleep to that moment waits exactly as the two in a row would.
-    const uint32_t now = getTickCountMs();
-    busyWait(std::max(preSendDelayMs, cadenceRestMs(now)));
+    // one sleep to that moment waits as the two in a row would.
+    const uint64_t now = XCClock::monotonicUs();
+    const uint64_t due = sendMomentUs(now, preSendDelayMs);
+    if (due > now)
+        XCClock::sleepUntilUs(due);
 }
 
 void XCDriverConnectionGenericBase::execute(XCDeviceTransaction* transaction, bool waitAnswer) {
@@ -217,17 +209,20 @@ void XCDriverConnectionGenericBase::execute(XCDeviceTransaction* transaction, bo
             0, "Unexpected situation detected: transaction status is NONE!");
     setIoState(IO_BUSY);
     waitBeforeSend(transaction->getPreSendDelay());
-    if (!m_connection->isPeerConnected())
+    // A step that sends nothing waits for the rest of an answer already on
+    // its way (a stream of data subpackets): what has arrived is kept.
+    // Otherwise what came unasked is dropped before the request.
+    const bool dropReceived = transaction->getRequestLength() > 0;
+    if (!m_connection->prepareForRequest(dropReceived)) {
         m_connection->reconnect();
+        if (dropReceived && m_connection->isOpen())
+            m_connection->flush();
+    }
     if (!m_connection->isOpen()) {
         transaction->setStatus(XCDeviceTransaction::ERROR);
         setIoState(IO_IDLE);
         return;
     }
-    // A step that sends nothing waits for the rest of an answer already on
-    // its way (a stream of data subpackets): what has arrived is kept.
-    if (transaction->getRequestLength() > 0)
-        m_connection->flush();
     int extraWait = 0;
     if (hasBridge()) {
         int all = isBridgeForAllStations();
@@ -245,11 +240,8 @@ void XCDriverConnectionGenericBase::execute(XCDeviceTransaction* transaction, bo
     }
     if (waitAnswer)
         receiveAnswer(transaction);
-    if (m_cadenceEnabled.load()) {
-        m_lastSend = getTickCountMs();
-        if (m_lastSend == 0)
-            m_lastSend = 1;
-    }
+    if (m_cadenceEnabled.load())
+        m_lastExchangeEndUs = XCClock::monotonicUs();
     setIoState(IO_IDLE);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "drivers/framework/XCDriverConnection.h"
 
@@ -80,13 +81,14 @@ protected:
     virtual void recoverConnection();
     virtual int feedAnswer(XCDeviceTransaction* transaction, const uint8_t* bytes, int count);
 
-    // Sleeps until ms milliseconds have passed on the tick counter.
-    static void busyWait(int ms);
-    // What is left of the cadence period at `now`: 0 with the cadence off,
-    // before the first exchange or once the period has passed.
-    int cadenceRestMs(uint32_t now) const;
-    // The wait before a request is sent: the pre-send delay and the rest of
-    // the cadence, in one sleep to the later of their ends.
+    // The step of the grid that the lines' cadence wake-ups are put on.
+    static constexpr uint64_t kWakeGridUs = 10000;
+    // The earliest moment (monotonic microseconds) the next request may be
+    // sent when asked at nowUs: the end of the pre-send delay, or the end of
+    // the cadence counted from the last exchange's end when that is later,
+    // moved later onto the next point of the shared grid.
+    uint64_t sendMomentUs(uint64_t nowUs, int preSendDelayMs) const;
+    // The wait before a request is sent: one sleep to sendMomentUs.
     void waitBeforeSend(int preSendDelayMs);
 
     XCConnection* m_connection;
@@ -95,5 +97,6 @@ protected:
 private:
     std::atomic<bool> m_cadenceEnabled;
     std::atomic<int> m_cadencePeriod;
-    uint32_t m_lastSend; // tick at the end of the last exchange; 0 = none
+    // Monotonic microseconds at the end of the last exchange; 0 = none.
+    uint64_t m_lastExchangeEndUs;
 };

@@ -40,6 +40,16 @@ public:
     // Drops whatever was received and not read.
     virtual void flush() = 0;
     virtual int isPeerConnected() const = 0;
+    // Before a request: 1 while the peer is there (isPeerConnected), and
+    // with dropReceived whatever was received and not read is dropped
+    // (flush). An endpoint that can tell both in one look at its socket does
+    // so; the rest ask the two in turn.
+    virtual int prepareForRequest(bool dropReceived) {
+        const int connected = isPeerConnected();
+        if (connected && dropReceived)
+            flush();
+        return connected;
+    }
     virtual void reconnect() = 0;
     // From any thread. True: a connect in progress gives up at once and
     // every later open fails without trying, so a stopping line's thread is

@@ -7,7 +7,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -90,6 +89,7 @@ int XCConnectionTCP::open() {
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     m_fd = fd;
+    m_atEnd = false;
     return 1;
 }
 
@@ -105,6 +105,7 @@ void XCConnectionTCP::close() {
     }
     ::close(m_fd);
     m_fd = -1;
+    m_atEnd = false;
 }
 
 int XCConnectionTCP::write(const uint8_t* bytes, int length) {
@@ -114,57 +115,95 @@ int XCConnectionTCP::write(const uint8_t* bytes, int length) {
     return sent == length ? 1 : 0;
 }
 
+int XCConnectionTCP::receiveQueued(uint8_t* buffer, int bufferSize, int flags) const {
+    for (;;) {
+        const ssize_t got =
+            ::recv(m_fd, buffer, static_cast<size_t>(bufferSize), flags | MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (got > 0)
+            return static_cast<int>(got);
+        if (got == 0)
+            return -1;
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    }
+}
+
 int XCConnectionTCP::read(uint8_t* buffer, int bufferSize, int) {
     if (m_fd == -1)
         return -1;
-    int pending = 0;
-    if (ioctl(m_fd, FIONREAD, &pending) != 0)
-        return -1;
-    if (pending <= 0)
+    if (bufferSize <= 0 || m_atEnd)
         return 0;
-    // Bytes are queued: the receive takes them without blocking.
-    ssize_t got = ::recv(m_fd, buffer, static_cast<size_t>(bufferSize > 0 ? bufferSize : 0), MSG_NOSIGNAL);
-    return static_cast<int>(got);
+    // One receive that does not wait, rather than asking first how much is
+    // queued: it gives what is there, or tells that nothing is.
+    const int got = receiveQueued(buffer, bufferSize, 0);
+    if (got >= 0)
+        return got;
+    m_atEnd = true;
+    return 0;
 }
 
 int XCConnectionTCP::waitReadable(int timeoutMs) {
     if (m_fd == -1)
         return -1;
     const uint32_t begin = getTickCountMs();
-    const int events = pollReadable(m_fd, timeoutMs);
-    if (events == 0)
-        return 0;
-    int pending = 0;
-    if (events > 0 && ioctl(m_fd, FIONREAD, &pending) == 0 && pending > 0)
-        return 1;
     // An end of stream or a failed socket is readable for ever while read
-    // gives nothing: wait out the time as if nothing had come.
+    // gives nothing: once read has met it, the time is waited out as if
+    // nothing had come.
+    if (!m_atEnd) {
+        const int events = pollReadable(m_fd, timeoutMs, true);
+        if (events == 0)
+            return 0;
+        // Plain readiness is bytes: the common case costs the poll alone.
+        if (events > 0 && (events & (POLLRDHUP | POLLHUP | POLLERR)) == 0)
+            return 1;
+        // The peer has ended its side or the socket failed: bytes sent
+        // before the end are still there to read; once they are taken, the
+        // end is nothing to read.
+        uint8_t probe;
+        if (events > 0) {
+            if (receiveQueued(&probe, 1, MSG_PEEK) > 0)
+                return 1;
+            m_atEnd = true;
+        }
+    }
     sleepRestOf(begin, timeoutMs);
     return 0;
 }
 
 void XCConnectionTCP::flush() {
     uint8_t scratch[2048];
-    int pending = 0;
-    while (m_fd != -1 && ioctl(m_fd, FIONREAD, &pending) == 0 && pending > 0) {
-        int want = pending < static_cast<int>(sizeof(scratch)) ? pending : static_cast<int>(sizeof(scratch));
-        if (read(scratch, want, want) < 0)
+    while (m_fd != -1 && !m_atEnd) {
+        const int got = receiveQueued(scratch, sizeof(scratch), 0);
+        if (got == 0)
             break;
+        if (got < 0)
+            m_atEnd = true;
     }
 }
 
 int XCConnectionTCP::isPeerConnected() const {
     if (m_fd == -1)
         return 0;
-    sockaddr_storage peer;
-    socklen_t len = sizeof(peer);
-    if (getpeername(m_fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0)
-        return 0;
+    // Not connected (ENOTCONN), reset or at its end: gone. A byte waiting
+    // is left where it is.
     uint8_t probe;
-    ssize_t got = ::recv(m_fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (got == 0)
-        return 0; // end of stream: the peer has closed its side
-    if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+    return receiveQueued(&probe, 1, MSG_PEEK) >= 0 ? 1 : 0;
+}
+
+int XCConnectionTCP::prepareForRequest(bool dropReceived) {
+    if (!dropReceived)
+        return isPeerConnected();
+    if (m_fd == -1)
         return 0;
-    return 1;
+    uint8_t scratch[2048];
+    for (;;) {
+        const int got = receiveQueued(scratch, sizeof(scratch), 0);
+        if (got == 0)
+            return 1;
+        if (got < 0) {
+            m_atEnd = true;
+            return 0;
+        }
+    }
 }

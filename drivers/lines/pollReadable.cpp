@@ -7,13 +7,13 @@
 
 #include "foundation/sys/ThreadSupport.h"
 
-int pollReadable(int fd, int timeoutMs) {
+int pollReadable(int fd, int timeoutMs, bool peerShutdown) {
     if (timeoutMs < 0)
         timeoutMs = 0;
     const uint32_t begin = getTickCountMs();
     int wait = timeoutMs;
     for (;;) {
-        pollfd p = {fd, POLLIN, 0};
+        pollfd p = {fd, static_cast<short>(peerShutdown ? POLLIN | POLLRDHUP : POLLIN), 0};
         const int ready = ::poll(&p, 1, wait);
         if (ready > 0)
             return p.revents != 0 ? p.revents : POLLIN;

@@ -5,8 +5,10 @@
 // Waits at most timeoutMs (0: does not wait) for the descriptor to become
 // readable, hung up or failed. Gives poll's returned events (non-zero), 0
 // when the time passed without any, -1 when poll failed. A signal does not
-// cut the wait short: it is resumed with the time that is left.
-int pollReadable(int fd, int timeoutMs);
+// cut the wait short: it is resumed with the time that is left. With
+// peerShutdown a stream socket also reports its peer's shutdown of the
+// sending side (POLLRDHUP).
+int pollReadable(int fd, int timeoutMs, bool peerShutdown = false);
 
 // Sleeps what is left of timeoutMs since the tick `begin`. A connection whose
 // descriptor reports readiness without any bytes to read (an end of stream,

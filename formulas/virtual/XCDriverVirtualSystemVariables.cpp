@@ -133,7 +133,7 @@ void XCDriverVirtualSystemVariables::threadMain() {
         } catch (...) {
             logMessage(LogErr, L"System variables: unexpected error!");
         }
-        m_control.waitForStopRequest(kSysRefreshMs);
+        m_control.waitForStopRequestUntilUs(wholeSecondAfterUs(kSysRefreshMs));
     }
     m_control.markStopped();
 }

@@ -72,6 +72,17 @@ void sleepMs(uint32_t ms) {
     XCClock::sleepMs(ms);
 }
 
+uint64_t wholeSecondAfterUs(uint32_t minMs) {
+    const uint64_t earliest = XCClock::monotonicUs() + static_cast<uint64_t>(minMs) * 1000u;
+    return (earliest + 999999u) / 1000000u * 1000000u;
+}
+
+std::chrono::steady_clock::time_point steadyMomentUs(uint64_t monotonicUs) {
+    return std::chrono::steady_clock::time_point(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::microseconds(monotonicUs)));
+}
+
 int processThreadCount() {
     DIR* tasks = ::opendir("/proc/self/task");
     if (tasks == nullptr)

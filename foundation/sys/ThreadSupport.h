@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -58,6 +59,17 @@ int32_t tickDiffMs(uint32_t now, uint32_t start);
 // Suspends the calling thread for ms milliseconds; a handled signal does not
 // cut the sleep short.
 void sleepMs(uint32_t ms);
+
+// The first whole second of the monotonic clock (XCClock::monotonicUs) at
+// least minMs from now. The daemon's periodic workers (the main loop, the
+// second tick, the events notifier, the system variables) wake at these
+// moments, so that they wake by one timer expiry with each other and with
+// the lines' cadence grid rather than each by its own.
+uint64_t wholeSecondAfterUs(uint32_t minMs);
+
+// A moment of the monotonic clock as a steady_clock time point, for the
+// timed waits of condition variables (steady_clock reads the same clock).
+std::chrono::steady_clock::time_point steadyMomentUs(uint64_t monotonicUs);
 
 // The threads of this process right now, the calling one included, as the
 // system lists them in /proc/self/task; -1 when the list cannot be read.

@@ -119,6 +119,13 @@ bool XCWorkerControl::waitForStopRequest(uint32_t timeoutMs) {
     return s.waitFor(timeoutMs, [&s] { return s.state.load() == STOP_REQUESTED; });
 }
 
+bool XCWorkerControl::waitForStopRequestUntilUs(uint64_t monotonicUs) {
+    Shared& s = *m_shared;
+    std::unique_lock<std::mutex> guard(s.mutex);
+    return s.changed.wait_until(guard, steadyMomentUs(monotonicUs),
+                                [&s] { return s.state.load() == STOP_REQUESTED; });
+}
+
 void XCWorkerControl::markStopped() {
     m_shared->set(STOPPED);
 }

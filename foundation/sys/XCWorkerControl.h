@@ -81,6 +81,9 @@ public:
     // request, so that a thread pausing between rounds wakes once per round
     // and still stops at once. True when a stop was requested.
     bool waitForStopRequest(uint32_t timeoutMs);
+    // The same, until the monotonic clock reads the given moment
+    // (XCClock::monotonicUs).
+    bool waitForStopRequestUntilUs(uint64_t monotonicUs);
 
     // Thread: the last call that touches the owner's object.
     void markStopped();

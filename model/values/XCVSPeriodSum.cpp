@@ -2,12 +2,19 @@
 
 #include "model/values/XCVSValue.h"
 
+#include <thread>
+
 XCVSPeriodSum::XCVSPeriodSum(XCVSValue& sum) : m_sum(sum), m_count(0) {}
 
 void XCVSPeriodSum::read(double& sum, int32_t& count) const {
-    std::lock_guard<std::mutex> guard(m_mutex);
+    Hold hold(m_held);
     sum = m_sum.asDouble();
     count = m_count;
+}
+
+void XCVSPeriodSum::Hold::waitFree() {
+    while (m_held.load(std::memory_order_relaxed))
+        std::this_thread::yield();
 }
 
 bool XCVSPeriodSum::mean(double& q) const {

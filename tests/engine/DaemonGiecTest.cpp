@@ -52,6 +52,13 @@ std::string waitForGiecClock(const DaemonFixture& d, const std::string& name, bo
 // The sessions of the polls in the simulator's log: start, clock, end.
 const char* const kGiecPollSession = "T 183 COT 6 RA 0 OBJ \nT 103 COT 5 RA 0 OBJ \nT 187 COT 6 RA 0 OBJ \n";
 
+// The clock is published before the poll's session is ended: a stop sent
+// the moment the value shows may come before the session's end. Waits
+// until the meter has logged one whole session.
+void waitForGiecSession(DaemonFixture& d) {
+    waitUntil([&d] { return d.root().read("meter.log").find(kGiecPollSession) != std::string::npos; }, 60000);
+}
+
 } // namespace
 
 TEST(DaemonGiec, EachPollReadsTheMeterClockInASession) {
@@ -88,6 +95,7 @@ TEST(DaemonGiec, EachPollReadsTheMeterClockInASession) {
             return values.find("<id>Meter.SECOND</id><value>59") != std::string::npos;
         },
         120000);
+    waitForGiecSession(d);
     EXPECT_EQ(0, d.stop(pid));
     ASSERT_TRUE(read) << values << "\n" << d.stderrText();
     EXPECT_NE(std::string::npos, values.find("<id>Meter.YEAR</id><value>2024")) << values;
@@ -123,6 +131,7 @@ TEST(DaemonGiec, ASerialContainerPollsItsMeterOnItsOwnLine) {
     const pid_t pid = d.startServing();
     bool read = false;
     const std::string values = waitForGiecClock(d, "Billing", read);
+    waitForGiecSession(d);
     EXPECT_EQ(0, d.stop(pid));
     ASSERT_TRUE(read) << values << "\n" << d.stderrText() << "\n" << d.root().read("meter.log");
     EXPECT_NE(std::string::npos, values.find("<id>Billing.YEAR</id><value>2025")) << values;
@@ -152,6 +161,7 @@ TEST(DaemonGiec, AnEthernetContainerPollsItsMeterOverUdp) {
     const pid_t pid = d.startServing();
     bool read = false;
     const std::string values = waitForGiecClock(d, "Remote", read);
+    waitForGiecSession(d);
     EXPECT_EQ(0, d.stop(pid));
     ASSERT_TRUE(read) << values << "\n" << d.stderrText() << "\n" << d.root().read("meter.log");
     EXPECT_NE(std::string::npos, values.find("<id>Remote.YEAR</id><value>2026")) << values;
@@ -224,6 +234,7 @@ TEST(DaemonGiec, ViewShowsTheDownloadBoxesTheConfigurationEnables) {
     const int analogStatus = status;
     const std::string container = daemonDigestGet(d, view + "Remote&type=TEXT", status);
     const int containerStatus = status;
+    waitForGiecSession(d);
     EXPECT_EQ(0, d.stop(pid));
     ASSERT_TRUE(read) << values << "\n" << d.stderrText() << "\n" << d.root().read("meter.log");
     ASSERT_TRUE(remoteRead) << remoteValues << "\n" << d.stderrText();

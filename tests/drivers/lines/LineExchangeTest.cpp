@@ -14,6 +14,7 @@
 #include "drivers/lines/XCModBusTransaction.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/ThreadSupport.h"
+#include "platform/XCClock.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -231,4 +232,47 @@ TEST(LineExchange, LineRulesAroundTheExchange) {
     EXPECT_GE(readOnce(line).elapsedMs, 40);
     line.setCadence(false, 0);
     EXPECT_LT(readOnce(line).elapsedMs, ceilingMs(20000));
+}
+
+namespace {
+// A TCP line whose next send moment the test can ask for.
+class GridProbeLine : public XCDriverConnectionGTCP {
+public:
+    using XCDriverConnectionGenericBase::kWakeGridUs;
+    using XCDriverConnectionGenericBase::sendMomentUs;
+};
+} // namespace
+
+// The cadence's end moves later onto the grid the lines share, never
+// earlier than the cadence after the last exchange's end; a pre-send delay
+// that ends later is kept to the microsecond, and so is a line without a
+// cadence.
+TEST(LineExchange, TheCadencesEndMovesLaterOntoTheSharedGridAndNeverEarlier) {
+    std::unique_ptr<PeerProcess> slave;
+    int port = startSlave(slave, {"--tcp", "--framer", "rtu"});
+    ASSERT_GT(port, 0);
+    GridProbeLine line;
+    static_cast<XCConnectionEthBase*>(line.getConnection())->setAddress("127.0.0.1", port);
+    line.setTimeOut(kTimeOut);
+    ASSERT_EQ(1, line.open());
+    const uint64_t grid = GridProbeLine::kWakeGridUs;
+
+    const uint64_t now = XCClock::monotonicUs();
+    EXPECT_EQ(now + 40000u, line.sendMomentUs(now, 40)) << "no cadence: the pre-send delay alone";
+    line.setCadence(true, 1234);
+    EXPECT_EQ(now + 40000u, line.sendMomentUs(now, 40)) << "no exchange yet";
+
+    ASSERT_EQ(XCDeviceTransaction::OK, readOnce(line).status);
+    // The exchange ended before this reading.
+    const uint64_t after = XCClock::monotonicUs();
+    const uint64_t due = line.sendMomentUs(after, 40);
+    EXPECT_EQ(0u, due % grid) << due;
+    // The exchange ended between `now` and `after`: the send waits at least
+    // the cadence from then, and at most one step of the grid more.
+    EXPECT_GE(due, now + 1234000u) << "never before the cadence counted from the end";
+    EXPECT_LT(due, after + 1234000u + grid);
+    // A pre-send delay that ends after the cadence is not moved.
+    EXPECT_EQ(after + 5000000u, line.sendMomentUs(after, 5000));
+    line.setCadence(false, 0);
+    EXPECT_EQ(after + 40000u, line.sendMomentUs(after, 40));
 }

@@ -225,3 +225,43 @@ TEST(XCConnection, WaitReadableWakesOnBytesAndNotOnAnEndOfStream) {
     close(far);
     rs.close();
 }
+
+// Before a request the line asks once whether the peer is still there and
+// drops what came unasked: bytes waiting are dropped and the peer counts as
+// there; a peer that sent bytes and then closed counts as gone once they are
+// dropped; without dropping, waiting bytes stay for the next read.
+TEST(XCConnection, PrepareForRequestDropsUnaskedBytesAndSeesAPeerThatLeft) {
+    int port = 0;
+    int listener = boundSocket(SOCK_STREAM, port);
+    listen(listener, 2);
+    XCConnectionTCP tcp;
+    EXPECT_EQ(0, tcp.prepareForRequest(true)) << "not open";
+    tcp.setAddress("127.0.0.1", port);
+    ASSERT_EQ(1, tcp.open());
+    int peer = accept(listener, nullptr, nullptr);
+    EXPECT_EQ(1, tcp.prepareForRequest(true)) << "nothing received";
+
+    const uint8_t stale[5] = {7, 7, 7, 7, 7};
+    ASSERT_EQ(5, send(peer, stale, 5, 0));
+    ASSERT_EQ(1, tcp.waitReadable(30000));
+    EXPECT_EQ(1, tcp.prepareForRequest(false)) << "kept for the next read";
+    uint8_t buffer[16];
+    EXPECT_EQ(5, tcp.read(buffer, sizeof(buffer), 16));
+    ASSERT_EQ(5, send(peer, stale, 5, 0));
+    ASSERT_EQ(1, tcp.waitReadable(30000));
+    EXPECT_EQ(1, tcp.prepareForRequest(true));
+    EXPECT_EQ(0, tcp.read(buffer, sizeof(buffer), 16)) << "the unasked bytes were dropped";
+
+    // Bytes, then the end: dropped, and the peer is gone.
+    ASSERT_EQ(5, send(peer, stale, 5, 0));
+    close(peer);
+    ASSERT_EQ(1, tcp.waitReadable(30000)) << "the bytes before the end can be read";
+    EXPECT_EQ(0, tcp.prepareForRequest(true));
+    EXPECT_EQ(0, tcp.waitReadable(20)) << "an end of stream is nothing to read";
+    tcp.reconnect();
+    peer = accept(listener, nullptr, nullptr);
+    EXPECT_EQ(1, tcp.prepareForRequest(true)) << "a new connection";
+    close(peer);
+    tcp.close();
+    close(listener);
+}
