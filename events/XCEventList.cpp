@@ -221,6 +221,19 @@ int XCEventList::remoteForwardCount() {
 
 // ------------------------------------------------------------ remote events
 
+bool XCEventList::hasRemoteEvents() {
+    std::lock_guard<std::mutex> hold(m_documentMutex);
+    const XmlNode* root = m_remoteEvents->getRoot();
+    if (root == nullptr)
+        return false;
+    for (const wchar_t* name : {L"actived", L"notified"}) {
+        const XmlNode* section = root->findNode(name);
+        if (section != nullptr && section->childrenBegin() != section->childrenEnd())
+            return true;
+    }
+    return false;
+}
+
 void XCEventList::addRemoteEvent(const XmlNode& element, bool isActived) {
     std::lock_guard<std::mutex> hold(m_documentMutex);
     if (!m_remoteEvents->hasRoot())

@@ -53,6 +53,8 @@ public:
     void dropLocalChanges(int n);
     void dropRemoteForwards(int n);
     int localChangeCount();
+    // True while any remote event is held.
+    bool hasRemoteEvents();
     int remoteForwardCount();
 
     // Merges a received "event" element (with its "whyFired") into the

@@ -149,7 +149,13 @@ private:
     bool buildFullList(XCEventListener& listener, XmlDocument& document);
     // Waits the time unless the notifier is asked to stop; false then.
     bool notifierPause(uint32_t ms);
-    bool notifierPauseUntilUs(uint64_t monotonicUs);
+    // The same until a moment of the monotonic clock; with untilWoken a
+    // wakeNotifier ends it too.
+    bool notifierPauseUntilUs(uint64_t monotonicUs, bool untilWoken = false);
+    // Ends an idle pause of the notifier: a listener or a remote event came.
+    void wakeNotifier();
+    // True with no listener and no remote event: a cycle has nothing to do.
+    bool notifierIdle();
     std::shared_ptr<const XCEventAccess> currentAccess() const;
 
     std::unique_ptr<CSemaphore> m_accessSemaphore;
@@ -178,4 +184,5 @@ private:
     std::thread m_notifier;
     std::mutex m_notifierWakeMutex;
     std::condition_variable m_notifierWake;
+    bool m_notifierWoken = false; // under m_notifierWakeMutex
 };

@@ -40,6 +40,10 @@ namespace {
 const wchar_t* const kSourceName = L"XCEventServer";
 const int kSendTries = 5;
 const uint32_t kCycleMs = 1000;
+// With no listener and no remote event a cycle has nothing to do: the
+// notifier sleeps until a registration or a remote event wakes it, and
+// looks again after this long in any case.
+const uint32_t kIdleCycleMs = 60000;
 const uint32_t kRetryPauseMs = 1000;
 // More than this many registered listeners refuse every registration.
 const size_t kListenerLimit = 32;
@@ -156,11 +160,29 @@ bool XCEventServer::notifierPause(uint32_t ms) {
     return notifierPauseUntilUs(XCClock::monotonicUs() + static_cast<uint64_t>(ms) * 1000u);
 }
 
-bool XCEventServer::notifierPauseUntilUs(uint64_t monotonicUs) {
+bool XCEventServer::notifierPauseUntilUs(uint64_t monotonicUs, bool untilWoken) {
     std::unique_lock<std::mutex> hold(m_notifierWakeMutex);
-    m_notifierWake.wait_until(hold, steadyMomentUs(monotonicUs),
-                              [this] { return m_notifierState.load() == 3; });
+    m_notifierWake.wait_until(hold, steadyMomentUs(monotonicUs), [this, untilWoken] {
+        return m_notifierState.load() == 3 || (untilWoken && m_notifierWoken);
+    });
+    if (untilWoken)
+        m_notifierWoken = false;
     return m_notifierState.load() != 3;
+}
+
+void XCEventServer::wakeNotifier() {
+    std::lock_guard<std::mutex> hold(m_notifierWakeMutex);
+    m_notifierWoken = true;
+    m_notifierWake.notify_all();
+}
+
+bool XCEventServer::notifierIdle() {
+    {
+        std::lock_guard<std::mutex> hold(m_listenersMutex);
+        if (!m_listeners.empty())
+            return false;
+    }
+    return !m_eventList->hasRemoteEvents();
 }
 
 void XCEventServer::runNotifier() {
@@ -186,8 +208,9 @@ void XCEventServer::runNotifier() {
             logMessage(LogErr, L"The events notifier failed a cycle");
         }
         // The next cycle at the whole second the daemon's other periodic
-        // workers wake at.
-        if (!notifierPauseUntilUs(wholeSecondAfterUs(kCycleMs / 2)))
+        // workers wake at; with nothing to do, when something comes.
+        const bool idle = notifierIdle();
+        if (!notifierPauseUntilUs(wholeSecondAfterUs(idle ? kIdleCycleMs : kCycleMs / 2), idle))
             break;
     }
     m_notifierState = 4;
@@ -469,6 +492,7 @@ int XCEventServer::acceptProducer(const XCHttpRequestHeader& head, const XCStrin
             if (rest.find(L".") >= 0 && isListenerPath(rest))
                 continue; // it came back through one of our listeners
             m_eventList->addRemoteEvent(**it, active);
+            wakeNotifier();
             if (m_eventList->listenerCount() > 0)
                 m_eventList->queueRemoteForward(**it, active);
         }
@@ -532,6 +556,7 @@ int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCStr
         m_listenerIds.push_back(listener->id);
         m_listeners.push_back(std::move(listener));
         m_eventList->setListenerCount(static_cast<int>(m_listeners.size()));
+        wakeNotifier();
     };
 
     {
