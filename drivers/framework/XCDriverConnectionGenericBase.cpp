@@ -190,7 +190,16 @@ uint64_t XCDriverConnectionGenericBase::sendMomentUs(uint64_t nowUs, int preSend
         return preSendEnd;
     // The cadence's end moves later onto the lines' shared grid, never
     // earlier: lines due within one step of it wake by one timer expiry.
-    return (cadenceEnd + kWakeGridUs - 1) / kWakeGridUs * kWakeGridUs;
+    const uint64_t step = wakeGridUs(period);
+    return (cadenceEnd + step - 1) / step * step;
+}
+
+uint64_t XCDriverConnectionGenericBase::wakeGridUs(int periodMs) {
+    const uint64_t period = periodMs > 0 ? static_cast<uint64_t>(periodMs) * 1000u : 0;
+    for (const uint64_t step : {10000u, 5000u, 2000u})
+        if (step * 100u <= period)
+            return step;
+    return 1000u;
 }
 
 void XCDriverConnectionGenericBase::waitBeforeSend(int preSendDelayMs) {

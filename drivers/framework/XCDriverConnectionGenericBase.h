@@ -81,8 +81,13 @@ protected:
     virtual void recoverConnection();
     virtual int feedAnswer(XCDeviceTransaction* transaction, const uint8_t* bytes, int count);
 
-    // The step of the grid that the lines' cadence wake-ups are put on.
-    static constexpr uint64_t kWakeGridUs = 10000;
+    // The step of the grid that a cadence's wake-ups are put on: 10 ms, or
+    // for a cadence under a second the largest of 5, 2 and 1 ms that is at
+    // most a hundredth of it, so that the grid never stretches a cadence by
+    // more than about a hundredth. Every point of a coarser step is a
+    // point of the finer ones: lines due together meet whatever their
+    // cadences.
+    static uint64_t wakeGridUs(int periodMs);
     // The earliest moment (monotonic microseconds) the next request may be
     // sent when asked at nowUs: the end of the pre-send delay, or the end of
     // the cadence counted from the last exchange's end when that is later,

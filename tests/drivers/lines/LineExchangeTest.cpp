@@ -238,8 +238,8 @@ namespace {
 // A TCP line whose next send moment the test can ask for.
 class GridProbeLine : public XCDriverConnectionGTCP {
 public:
-    using XCDriverConnectionGenericBase::kWakeGridUs;
     using XCDriverConnectionGenericBase::sendMomentUs;
+    using XCDriverConnectionGenericBase::wakeGridUs;
 };
 } // namespace
 
@@ -255,7 +255,16 @@ TEST(LineExchange, TheCadencesEndMovesLaterOntoTheSharedGridAndNeverEarlier) {
     static_cast<XCConnectionEthBase*>(line.getConnection())->setAddress("127.0.0.1", port);
     line.setTimeOut(kTimeOut);
     ASSERT_EQ(1, line.open());
-    const uint64_t grid = GridProbeLine::kWakeGridUs;
+    // The step: at most a hundredth of the cadence, on points the coarser
+    // steps share.
+    const struct {
+        int periodMs;
+        uint64_t stepUs;
+    } steps[] = {{3600000, 10000}, {1000, 10000}, {999, 5000}, {500, 5000}, {499, 2000},
+                 {200, 2000},      {199, 1000},   {20, 1000},  {0, 1000}};
+    for (const auto& c : steps)
+        EXPECT_EQ(c.stepUs, GridProbeLine::wakeGridUs(c.periodMs)) << c.periodMs;
+    const uint64_t grid = GridProbeLine::wakeGridUs(1234);
 
     const uint64_t now = XCClock::monotonicUs();
     EXPECT_EQ(now + 40000u, line.sendMomentUs(now, 40)) << "no cadence: the pre-send delay alone";
