@@ -1,8 +1,12 @@
 #include "engine/DefaultXCFG.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <mutex>
+#include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "foundation/cfgfile/ConfigFileCheck.h"
 #include "foundation/sys/logMessage.h"
@@ -14,6 +18,48 @@ std::mutex& saveMutex() {
     static std::mutex mutex;
     return mutex;
 }
+
+// The child elements of node written one after the other.
+std::string childrenText(const XmlNode& node) {
+    std::string text;
+    for (auto child = node.childrenBegin(); child != node.childrenEnd(); ++child) {
+        XCString written;
+        (*child)->writeTo(written);
+        text.append(written.data(), static_cast<size_t>(written.length()));
+    }
+    return text;
+}
+
+// Parses the written children into a scratch document, as the children of
+// its root; false when the text does not parse.
+bool parseChildren(const std::string& text, XmlDocument& scratch) {
+    const std::string wrapped = "<list>" + text + "</list>";
+    return scratch.parse(wrapped.c_str()) && scratch.hasRoot();
+}
+
+// Calls visit for every device element below commSystem: its children, and
+// at any depth the children of a device's "childDevices", in document order.
+template <typename Node, typename Visit> void forEachDevice(Node* commSystem, Visit visit) {
+    if (commSystem == nullptr)
+        return;
+    std::vector<Node*> pending;
+    const auto pushChildren = [&pending](Node* node) {
+        const size_t first = pending.size();
+        for (auto child = node->childrenBegin(); child != node->childrenEnd(); ++child)
+            pending.push_back(*child);
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+    };
+    pushChildren(commSystem);
+    while (!pending.empty()) {
+        Node* device = pending.back();
+        pending.pop_back();
+        visit(*device);
+        if (Node* children = device->findNode(L"childDevices"))
+            pushChildren(children);
+    }
+}
+
+const wchar_t* const kPackedListName = L"variables";
 
 } // namespace
 
@@ -37,6 +83,11 @@ void DefaultXCFG::clearAll() {
     setPath(nullptr);
 }
 
+void DefaultXCFG::clear() {
+    m_packed.clear();
+    XmlDocument::clear();
+}
+
 bool DefaultXCFG::loadFile(const wchar_t* path) {
     clearIndexes();
     const bool loaded = load(path);
@@ -54,9 +105,121 @@ bool DefaultXCFG::saveOverUsableFile() {
     const wchar_t* path = getPath();
     const XCString unusable = path != nullptr ? unusableFileReason(XCWString(path)) : XCString();
     if (unusable.isEmpty())
-        return XmlDocument::save();
+        return m_packed.empty() ? XmlDocument::save() : saveRestored();
     logMessage(LogErr, L"The application document is not saved over the file, %s", unusable.data());
     return false;
+}
+
+bool DefaultXCFG::saveRestored() {
+    if (getPath() == nullptr)
+        return false;
+    XmlDocument whole;
+    whole.setPath(getPath());
+    whole.setMirrorPath(getMirrorPath());
+    if (const XmlNode* root = getRoot()) {
+        XmlNode* copy = whole.createRoot(root->getName().data());
+        copy->copyFrom(*root);
+        restorePackedLists(*root, *copy);
+    }
+    // The copy's save clears its flag once the main file is written.
+    whole.setModified(true);
+    const bool saved = whole.save();
+    if (!whole.isModified())
+        setModified(false);
+    return saved;
+}
+
+void DefaultXCFG::packDeviceLists() {
+    forEachDevice(findNode(L"commSystem"), [this](XmlNode& device) { packDevice(device); });
+}
+
+void DefaultXCFG::packDevice(XmlNode& device) {
+    for (auto child = device.childrenBegin(); child != device.childrenEnd(); ++child) {
+        XmlNode& list = **child;
+        if (list.getName().equals(kPackedListName) && m_packed.find(&list) == m_packed.end())
+            packList(list);
+    }
+}
+
+bool DefaultXCFG::packList(XmlNode& list) {
+    if (!list.hasChildren())
+        return false;
+    const std::string text = childrenText(list);
+    // Only a text that parses back to the same elements is kept in place of
+    // them: what a copy or a save restores is then what the tree held.
+    {
+        XmlDocument check;
+        if (!parseChildren(text, check) || childrenText(*check.getRoot()) != text)
+            return false;
+    }
+    uLongf size = compressBound(static_cast<uLong>(text.size()));
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]);
+    if (compress2(buffer.get(), &size, reinterpret_cast<const Bytef*>(text.data()),
+                  static_cast<uLong>(text.size()), Z_BEST_COMPRESSION) != Z_OK)
+        return false;
+    PackedList packed;
+    packed.data.reset(new unsigned char[size]);
+    std::copy(buffer.get(), buffer.get() + size, packed.data.get());
+    packed.size = static_cast<uint32_t>(size);
+    packed.textSize = static_cast<uint32_t>(text.size());
+    // The children go; the element keeps its text and attributes.
+    while (list.hasChildren()) {
+        const XCWString name = (*list.childrenBegin())->getName();
+        list.removeChildren(name.data());
+    }
+    m_packed.emplace(&list, std::move(packed));
+    return true;
+}
+
+bool DefaultXCFG::unpackInto(const PackedList& packed, XmlNode& target) {
+    std::string text(packed.textSize, '\0');
+    uLongf size = packed.textSize;
+    if (uncompress(reinterpret_cast<Bytef*>(&text[0]), &size, packed.data.get(), packed.size) != Z_OK ||
+        size != packed.textSize)
+        return false;
+    XmlDocument scratch;
+    if (!parseChildren(text, scratch))
+        return false;
+    const XmlNode* children = scratch.getRoot();
+    for (auto child = children->childrenBegin(); child != children->childrenEnd(); ++child) {
+        std::unique_ptr<XmlNode> node(new XmlNode(target.getDocument()));
+        node->copyFrom(**child);
+        target.insertChild(node.release());
+    }
+    return true;
+}
+
+void DefaultXCFG::restorePackedLists(const XmlNode& source, XmlNode& copy) const {
+    if (m_packed.empty())
+        return;
+    // The copy has the source's shape: both are walked together.
+    std::vector<std::pair<const XmlNode*, XmlNode*>> pending{{&source, &copy}};
+    while (!pending.empty()) {
+        const XmlNode* from = pending.back().first;
+        XmlNode* to = pending.back().second;
+        pending.pop_back();
+        const auto packed = m_packed.find(from);
+        if (packed != m_packed.end()) {
+            if (!unpackInto(packed->second, *to))
+                logMessage(LogErr, L"The application document could not restore a packed list");
+            continue;
+        }
+        auto toChild = to->childrenBegin();
+        for (auto fromChild = from->childrenBegin();
+             fromChild != from->childrenEnd() && toChild != to->childrenEnd(); ++fromChild, ++toChild)
+            pending.emplace_back(*fromChild, *toChild);
+    }
+}
+
+void DefaultXCFG::unpackDevice(XmlNode& device) {
+    for (auto child = device.childrenBegin(); child != device.childrenEnd(); ++child) {
+        const auto packed = m_packed.find(*child);
+        if (packed == m_packed.end())
+            continue;
+        if (!unpackInto(packed->second, **child))
+            logMessage(LogErr, L"The application document could not restore a packed list");
+        m_packed.erase(packed);
+    }
 }
 
 bool DefaultXCFG::setDeviceChildText(const XCWString& idOrName, const wchar_t* child, const wchar_t* text) {
@@ -67,13 +230,22 @@ bool DefaultXCFG::setDeviceChildText(const XCWString& idOrName, const wchar_t* c
     XmlNode* device = findDeviceNode(idOrName);
     if (device == nullptr)
         return false;
+    // The path may lead into a packed list: the device's lists are back in
+    // the tree while it is looked up and edited.
+    const bool packed = !m_packed.empty();
+    if (packed)
+        unpackDevice(*device);
     const XmlNode* node = device->findNode(child);
-    if (node != nullptr && node->getText().data() != nullptr &&
-        std::wcscmp(node->getText().data(), text) == 0)
-        return true;
-    device->setChildText(child, text);
-    setModified(true);
-    return saveOverUsableFile();
+    bool saved = true;
+    if (node == nullptr || node->getText().data() == nullptr ||
+        std::wcscmp(node->getText().data(), text) != 0) {
+        device->setChildText(child, text);
+        setModified(true);
+        saved = saveOverUsableFile();
+    }
+    if (packed)
+        packDevice(*device);
+    return saved;
 }
 
 void DefaultXCFG::rebuildIndexes() {
@@ -154,7 +326,9 @@ bool DefaultXCFG::copyFound(const wchar_t* path, const size_t* childIndex, XmlDo
     }
     if (node == nullptr)
         return false;
-    out.createRoot(node->getName().data())->copyFrom(*node);
+    XmlNode* copy = out.createRoot(node->getName().data());
+    copy->copyFrom(*node);
+    restorePackedLists(*node, *copy);
     return true;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <shared_mutex>
+#include <unordered_map>
 
 #include "foundation/sys/XCInstancePointer.h"
 #include "foundation/text/XCStringT.h"
@@ -29,6 +32,17 @@ class XmlNode;
 // exclusively. Saves, from any thread,
 // are serialised process-wide; the tree lock is always taken before the
 // save lock.
+//
+// Packed lists. The running drivers hold their variables; the document
+// needs them only for copies and saves. packDeviceLists keeps the child
+// elements of every device's "variables" element as deflated text instead
+// of nodes (the element itself, its attributes and text stay in the tree).
+// Every copy (copyNode, copyChildNode, restorePackedLists) and every save
+// restores them, so what a copy holds and what a save writes is exactly the
+// tree as it was loaded. A list is packed only when its text parses back to
+// the same elements. The packed lists are forgotten by every clear (load,
+// createRoot); an edit of a device (setDeviceChildText) unpacks that
+// device's lists first and packs them again after.
 class DefaultXCFG : public XmlDocument, public XCInstancePointer<DefaultXCFG> {
 public:
     DefaultXCFG();
@@ -36,6 +50,18 @@ public:
 
     // Empties the indexes and the document and forgets its path.
     void clearAll();
+    // Drops the packed lists with the tree.
+    void clear() override;
+    // Packs the "variables" lists of every device element below
+    // "commSystem" (see Packed lists above). The caller holds the tree
+    // exclusively.
+    void packDeviceLists();
+    // copy is a copy (copyFrom) of source, a node of this document's tree:
+    // gives it the packed lists found below source (source included), so it
+    // holds the whole subtree. The caller holds the tree at least shared.
+    void restorePackedLists(const XmlNode& source, XmlNode& copy) const;
+    // The number of lists packed now.
+    size_t packedListCount() const { return m_packed.size(); }
     // Clears, then reads and parses the file and rebuilds the indexes; false
     // (an empty document that keeps the path) when it cannot be loaded.
     bool loadFile(const wchar_t* path);
@@ -88,6 +114,26 @@ private:
     void rebuildIndexes();
     void clearIndexes();
 
+    // The child elements of one list as deflated UTF-8 text: each child
+    // written as XmlNode::writeTo writes it, one after the other.
+    struct PackedList {
+        std::unique_ptr<unsigned char[]> data;
+        uint32_t size = 0;
+        uint32_t textSize = 0;
+    };
+    // Packs one list; false (the list left as it is) when it has no child
+    // or its text would not come back as the same elements.
+    bool packList(XmlNode& list);
+    // Appends the packed children to target; false when they could not be
+    // inflated or parsed (target is left without them).
+    static bool unpackInto(const PackedList& packed, XmlNode& target);
+    // Puts the packed lists below device back into the tree.
+    void unpackDevice(XmlNode& device);
+    // Packs the lists of one device element (not of the devices below it).
+    void packDevice(XmlNode& device);
+    // The save of a document with packed lists: a restored copy is saved.
+    bool saveRestored();
+
     struct WcsOrder {
         bool operator()(const XCWString& a, const XCWString& b) const;
     };
@@ -95,5 +141,6 @@ private:
     Index m_byId;
     Index m_byName;
     Index m_holderById;
+    std::unordered_map<const XmlNode*, PackedList> m_packed;
     mutable std::shared_mutex m_treeMutex;
 };

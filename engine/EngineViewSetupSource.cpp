@@ -45,6 +45,8 @@ bool EngineViewSetupSource::copyDeviceChild(const XCWString& deviceName, const w
     const XmlNode* found = device ? device->findNode(child) : nullptr;
     if (!found)
         return false;
-    out.createRoot(child)->copyFrom(*found);
+    XmlNode* copy = out.createRoot(child);
+    copy->copyFrom(*found);
+    application.restorePackedLists(*found, *copy);
     return true;
 }

@@ -39,6 +39,7 @@
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/dispatchHttpRequest.h"
 #include "platform/XCClock.h"
+#include "platform/XCCodePages.h"
 #include "platform/XCHostPath.h"
 #include "platform/XCProcess.h"
 
@@ -446,6 +447,9 @@ int runEngine() {
     // The view builders go into their table before any request can use it;
     // the table is read without a lock afterwards and a reload keeps it.
     registerXmlCreators();
+    // The start's code (the registrations of every model, the loaders) does
+    // not run again: its pages go, and what runs from here on comes back.
+    XCCodePages::releaseResidentCode();
     engine.setHttpCallback(dispatchHttpRequest);
     engine.startEngine(true);
     if (!engine.startHttpServer(8)) {

@@ -1,5 +1,7 @@
 #include "engine/XCEngineSupport.h"
 
+#include <malloc.h>
+
 #include "engine/EngineMessagingSupport.h"
 #include "engine/EngineEventsCatalog.h"
 #include "engine/EngineEventTraffic.h"
@@ -534,6 +536,10 @@ void XCEngineSupport::loadApplication() {
     loadPreferences(preferences.getRoot());
     loadUnitSetups();
     m_guids->load();
+    // The parsed document's nodes that the packing freed and the scratch
+    // copies of the devices leave whole free pages between the blocks that
+    // stay: they are given back instead of staying resident until reused.
+    malloc_trim(0);
 }
 
 void XCEngineSupport::loadUnitSetups() {
@@ -825,7 +831,12 @@ void XCEngineSupport::clearDefaultCfg() {
 }
 
 bool XCEngineSupport::loadDefaultCfgFile(const XCWString& path) {
-    return m_defaultCfg->loadFile(path.data());
+    if (!m_defaultCfg->loadFile(path.data()))
+        return false;
+    // The drivers hold the devices' variables; the document keeps their
+    // lists packed until a copy or a save restores them.
+    m_defaultCfg->packDeviceLists();
+    return true;
 }
 
 void XCEngineSupport::setDefaultCfgPath(const XCWString& path) {

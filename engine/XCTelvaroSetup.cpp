@@ -601,5 +601,6 @@ bool XCTelvaroSetup::copyDeviceNode(const XCWString& idOrName, XmlDocument& out)
     if (root == nullptr)
         return false;
     root->copyFrom(*device);
+    document->restorePackedLists(*device, *root);
     return true;
 }

@@ -12,6 +12,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpTaskProgress.h"
+#include "model/tables/BuilderParts.h"
 #include "model/values/XCValue.h"
 #include "model/variables/XCVSVariable.h"
 

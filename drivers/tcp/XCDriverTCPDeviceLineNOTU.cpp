@@ -1,6 +1,7 @@
 #include "drivers/tcp/XCDriverTCPDeviceLineNOTU.h"
 
 #include <cwchar>
+#include <map>
 #include <string>
 
 #include "drivers/framework/ConverterLineSupport.h"
@@ -348,16 +349,19 @@ XCDriverVars::NameMap::iterator XCDriverTCPDeviceLineNOTU::variablesByNameBegin(
     std::lock_guard<std::mutex> guard(mergedMutex);
     if (sources == mergedSources && !mergedNames.empty())
         return mergedNames.begin();
-    mergedNames.clear();
+    // Sorted by name as the table's own listing; a module's prefixed name
+    // replaces a device variable of the same name.
+    std::map<XCWString, XCVSVariable*, XCDriverVars::NameLess> merged;
     for (auto it = XCDriverTCPDevice::variablesByNameBegin(); it != XCDriverTCPDevice::variablesByNameEnd();
          ++it)
-        mergedNames.insert(*it);
+        merged.insert(*it);
     for (XCDriverRSLineModule* module : modules) {
         const XCWString prefix = concat(module->getName(), L".");
         for (auto it = module->variablesByCodeBegin(); it != module->variablesByCodeEnd(); ++it)
             if (it->second != nullptr)
-                mergedNames[concat(prefix, it->second->getName())] = it->second;
+                merged[concat(prefix, it->second->getName())] = it->second;
     }
+    mergedNames.assign(merged.begin(), merged.end());
     mergedSources = sources;
     return mergedNames.begin();
 }

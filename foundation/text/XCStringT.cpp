@@ -51,7 +51,7 @@ XCStringT<T>::XCStringT(GrowthPolicy policy)
       m_length(0) {}
 
 template <typename T> XCStringT<T>::XCStringT(const T* text) : XCStringT(GrowthNone) {
-    // An owned copy, even of a null or empty text.
+    // An owned copy; a null or empty text shares the empty buffer.
     assignChars(text ? text : emptyText(static_cast<T*>(nullptr)), textLength(text));
 }
 
@@ -133,6 +133,12 @@ template <typename T> void XCStringT<T>::setShared() {
 template <typename T> XCStringT<T>& XCStringT<T>::assignChars(const T* p, int32_t n) {
     if (n < 0 || !p)
         n = 0;
+    // An empty text shares the one empty buffer, as a new string does: the
+    // many empty fields of a large table cost no block each.
+    if (n == 0) {
+        setShared();
+        return *this;
+    }
     uint32_t spare;
     T* buffer = allocBuffer(static_cast<size_t>(n) + 1, spare);
     if (n > 0)

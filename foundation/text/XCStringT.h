@@ -33,7 +33,8 @@ public:
     enum : uint32_t { FlagNotOwned = 0x10, PolicyMask = 0x21 };
 
     explicit XCStringT(GrowthPolicy policy = GrowthNone);
-    // An owned copy of the text; a null text gives an owned empty text.
+    // An owned copy of the text; a null or empty text gives the empty text
+    // that a new string shares (no block of its own).
     XCStringT(const T* text);
     // With copy true as `assign`, with copy false as `attach`.
     XCStringT(const T* text, bool copy);
@@ -50,7 +51,8 @@ public:
     XCStringT& assign(const T* text);
     XCStringT& operator=(const T* text) { return assign(text); }
     XCStringT& assignCString(const T* text) { return assign(text); }
-    // Copies exactly n units from p (zero units included).
+    // Copies exactly n units from p (zero units included); zero units give
+    // the shared empty text.
     XCStringT& assignChars(const T* p, int32_t n);
     // Keeps this string's growth policy; self-assignment keeps the text.
     XCStringT& operator=(const XCStringT& other);

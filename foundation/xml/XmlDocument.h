@@ -42,8 +42,10 @@ public:
     XmlDocument& operator=(const XmlDocument&) = delete;
 
     // Empties the name set, deletes the tree and clears the modified flag;
-    // the paths stay.
-    void clear();
+    // the paths stay. Every replacement of the tree (load, parse,
+    // createRoot) goes through it, so a document that keeps something about
+    // its nodes beside the tree drops it here.
+    virtual void clear();
     // clear, then a new root called name.
     XmlNode* createRoot(const wchar_t* name);
     XmlNode* getRoot() { return m_root; }

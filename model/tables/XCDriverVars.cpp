@@ -1,6 +1,9 @@
 #include "model/tables/XCDriverVars.h"
 
+#include <algorithm>
+
 #include <cfloat>
+#include <map>
 #include <utility>
 
 #include "foundation/sys/logMessage.h"
@@ -24,6 +27,32 @@ const int32_t kKindIncremental = 11;
 
 // The store code findByStdCode never answers for.
 const int32_t kUnsearchableStdCode = 313;
+
+} // namespace
+
+namespace {
+
+struct CodeEntryLess {
+    bool operator()(const std::pair<uint32_t, XCVSVariable*>& entry, uint32_t code) const {
+        return entry.first < code;
+    }
+};
+
+struct NameEntryLess {
+    bool operator()(const std::pair<XCWString, XCVSVariable*>& entry, const wchar_t* name) const {
+        return std::wcscmp(entry.first.data(), name) < 0;
+    }
+};
+
+template <typename Map> auto codePosition(Map& map, uint32_t code) -> decltype(map.begin()) {
+    auto it = std::lower_bound(map.begin(), map.end(), code, CodeEntryLess());
+    return it != map.end() && it->first == code ? it : map.end();
+}
+
+template <typename Map> auto namePosition(Map& map, const wchar_t* name) -> decltype(map.begin()) {
+    auto it = std::lower_bound(map.begin(), map.end(), name, NameEntryLess());
+    return it != map.end() && std::wcscmp(it->first.data(), name) == 0 ? it : map.end();
+}
 
 } // namespace
 
@@ -55,9 +84,12 @@ bool XCDriverVars::insertVariable(XCVSVariable* variable) {
                    holder->getName().data(), holder->getCode());
         return false;
     }
-    auto byName = m_byName.emplace(variable->getName(), variable).first;
-    m_byCode.emplace(variable->getCode(), variable);
-    m_index.insert(variable->getCode(), byName->first.data(), variable);
+    const wchar_t* name = variable->getName().data();
+    m_byName.emplace(std::lower_bound(m_byName.begin(), m_byName.end(), name, NameEntryLess()),
+                     XCWString(name, false), variable);
+    m_byCode.emplace(std::lower_bound(m_byCode.begin(), m_byCode.end(), variable->getCode(), CodeEntryLess()),
+                     variable->getCode(), variable);
+    m_index.insert(variable->getCode(), name, variable);
     return true;
 }
 
@@ -132,12 +164,11 @@ XCVSVariable* XCDriverVars::addRemoteVariableByName(const wchar_t* name, uint32_
 }
 
 bool XCDriverVars::removeVariable(uint32_t code) {
-    auto byCode = m_byCode.find(code);
+    auto byCode = codePosition(m_byCode, code);
     if (byCode == m_byCode.end())
         return false;
     XCVSVariable* variable = byCode->second;
-    auto byName = m_byName.find(variable->getName());
-    // The index refers to the name map's key text: out of the index first.
+    auto byName = namePosition(m_byName, variable->getName().data());
     m_index.erase(code, byName != m_byName.end() ? byName->first.data() : nullptr);
     if (byName != m_byName.end())
         m_byName.erase(byName);
@@ -152,7 +183,7 @@ bool XCDriverVars::removeVariableByName(const wchar_t* name) {
         return false;
     XCVSVariable* variable = byName->second;
     m_index.erase(variable->getCode(), byName->first.data());
-    auto byCode = m_byCode.find(variable->getCode());
+    auto byCode = codePosition(m_byCode, variable->getCode());
     if (byCode != m_byCode.end())
         m_byCode.erase(byCode);
     m_byName.erase(byName);
@@ -168,7 +199,7 @@ bool XCDriverVars::clear(bool all) {
     XCVSVariable* kept[2] = {nullptr, nullptr};
     const uint32_t keptCodes[2] = {kCodeName, kCodeDescription};
     for (int i = 0; i < 2; ++i) {
-        auto it = m_byCode.find(keptCodes[i]);
+        auto it = codePosition(m_byCode, keptCodes[i]);
         if (it != m_byCode.end()) {
             kept[i] = it->second;
             m_byCode.erase(it);
@@ -196,12 +227,20 @@ bool XCDriverVars::containsCode(uint32_t code) const {
     return m_index.findCode(code) != nullptr;
 }
 
+XCDriverVars::CodeMap::iterator XCDriverVars::find(uint32_t code) {
+    return codePosition(m_byCode, code);
+}
+
+XCDriverVars::CodeMap::const_iterator XCDriverVars::findConst(uint32_t code) const {
+    return codePosition(m_byCode, code);
+}
+
 XCDriverVars::NameMap::iterator XCDriverVars::findByName(const wchar_t* name) {
-    return name ? m_byName.find(name) : m_byName.end();
+    return name ? namePosition(m_byName, name) : m_byName.end();
 }
 
 XCDriverVars::NameMap::const_iterator XCDriverVars::findByNameConst(const wchar_t* name) const {
-    return name ? m_byName.find(name) : m_byName.end();
+    return name ? namePosition(m_byName, name) : m_byName.end();
 }
 
 XCVSVariable* XCDriverVars::findVariableByName(const wchar_t* name) const {

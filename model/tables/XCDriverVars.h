@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <cwchar>
-#include <map>
+#include <utility>
 #include <vector>
 
 #include "foundation/text/XCStringT.h"
@@ -19,13 +19,18 @@ struct VariableInfo;
 // table owns its variables. It takes no lock of its own: the owning driver
 // serialises every access under its variable mutex.
 //
-// Two ordered maps hold the same variables: by name (wcscmp order, case
-// counts) and by code (ascending unsigned, so structured codes with bit 31
-// come after all plain ones); they give the walking order and the iterators.
-// Names are unique and codes are unique; no entry ever holds null. Beside
-// them a hashed index (VariableLookupIndex), kept in step at every insertion
-// and removal, answers getVariable, containsCode, findVariableByName and
-// hasVariableName in about constant time, touching one or two cache lines.
+// Two sorted arrays of (key, variable) entries give the walking orders and
+// the iterators: by name (wcscmp order, case counts; the key is a view of
+// the variable's own name, which never changes) and by code (ascending
+// unsigned, so structured codes with bit 31 come after all plain ones). An
+// entry costs 24 or 16 bytes there instead of a tree node and a copy of the
+// name each. Names are unique and codes are unique; no entry ever holds
+// null. Adding or removing a variable moves the entries behind it and may
+// move them all: an iterator is not kept across a change of the table.
+// Beside them a hashed index (VariableLookupIndex), kept in step at every
+// insertion and removal, answers getVariable, containsCode,
+// findVariableByName and hasVariableName in about constant time, touching
+// one or two cache lines; find and findByName search the arrays.
 // Lookups neither allocate nor change the table; a name given as a plain
 // wide text is hashed and compared in place, without building a string.
 class XCDriverVars {
@@ -39,8 +44,8 @@ public:
         bool operator()(const XCWString& a, const wchar_t* b) const { return std::wcscmp(a.data(), b) < 0; }
         bool operator()(const wchar_t* a, const XCWString& b) const { return std::wcscmp(a, b.data()) < 0; }
     };
-    typedef std::map<XCWString, XCVSVariable*, NameLess> NameMap;
-    typedef std::map<uint32_t, XCVSVariable*> CodeMap;
+    typedef std::vector<std::pair<XCWString, XCVSVariable*>> NameMap;
+    typedef std::vector<std::pair<uint32_t, XCVSVariable*>> CodeMap;
 
     // A (store type, store code) pair that several variables of the table
     // are stored under, with their codes in ascending order.
@@ -132,8 +137,9 @@ public:
     XCVSVariable* getVariable(uint32_t code) const;
     XCVSVariable* findVariable(uint32_t code) const { return getVariable(code); }
     bool containsCode(uint32_t code) const;
-    CodeMap::iterator find(uint32_t code) { return m_byCode.find(code); }
-    CodeMap::const_iterator findConst(uint32_t code) const { return m_byCode.find(code); }
+    // The end position when absent.
+    CodeMap::iterator find(uint32_t code);
+    CodeMap::const_iterator findConst(uint32_t code) const;
     XCVSVariable* findVariableByName(const wchar_t* name) const;
     bool hasVariableName(const wchar_t* name) const;
     // A null name gives the end position.
@@ -249,6 +255,6 @@ private:
 
     NameMap m_byName;
     CodeMap m_byCode;
-    // The same entries hashed; its names are the texts of m_byName's keys.
+    // The same entries hashed.
     VariableLookupIndex m_index;
 };

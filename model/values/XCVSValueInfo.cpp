@@ -2,15 +2,29 @@
 
 #include <cmath>
 #include <cwchar>
+#include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
-#include "foundation/sys/CSyncLock.h"
 #include "foundation/time/XCDateTime.h"
 #include "model/values/XCVSValue.h"
 #include "model/values/XCValue.h"
 
 namespace {
+
+// The locks of the forced values (see the class comment). No operation holds
+// two of them, so sharing one between informations cannot deadlock.
+constexpr size_t kForcedLocks = 64;
+
+std::mutex& forcedLock(const void* info) {
+    // Made once and never destroyed: an information destroyed late in the
+    // process's exit still finds its lock.
+    static std::mutex* const locks = new std::mutex[kForcedLocks];
+    const uintptr_t address = reinterpret_cast<uintptr_t>(info);
+    // Allocations are 16-byte aligned; the higher bits spread neighbours.
+    return locks[((address >> 4) ^ (address >> 10)) % kForcedLocks];
+}
 
 int32_t plainUnitsFactor(int32_t unitsFactor) {
     return (unitsFactor == -500 || unitsFactor == 500) ? 0 : unitsFactor;
@@ -251,17 +265,13 @@ bool XCVSValueInfo::isForceable() const {
 bool XCVSValueInfo::hasForcedValue() const {
     if (!isForceable())
         return false;
-    CSyncLock lock(&m_forcedMutex);
-    if (!lock.lock(CSyncObject::WAIT_FOREVER))
-        return false;
+    std::lock_guard<std::mutex> lock(forcedLock(this));
     return m_forced != nullptr;
 }
 
 void XCVSValueInfo::clearForcedValue() {
     std::unique_ptr<XCVSValue> old;
-    CSyncLock lock(&m_forcedMutex);
-    if (!lock.lock(CSyncObject::WAIT_FOREVER))
-        return;
+    std::unique_lock<std::mutex> lock(forcedLock(this));
     old = std::move(m_forced);
     lock.unlock();
 }
@@ -273,9 +283,7 @@ template <typename Setter> bool XCVSValueInfo::storeForced(Setter setter) {
     std::unique_ptr<XCVSValue> fresh(createXCVSValue(m_typeCode));
     if (!setter(*fresh))
         return false;
-    CSyncLock lock(&m_forcedMutex);
-    if (!lock.lock(CSyncObject::WAIT_FOREVER))
-        return false;
+    std::unique_lock<std::mutex> lock(forcedLock(this));
     m_forced.swap(fresh);
     lock.unlock();
     // fresh now holds the replaced value and is deleted outside the lock.
@@ -283,8 +291,8 @@ template <typename Setter> bool XCVSValueInfo::storeForced(Setter setter) {
 }
 
 template <typename Reader> bool XCVSValueInfo::readForced(Reader reader) const {
-    CSyncLock lock(&m_forcedMutex);
-    if (!lock.lock(CSyncObject::WAIT_FOREVER) || !m_forced)
+    std::lock_guard<std::mutex> lock(forcedLock(this));
+    if (!m_forced)
         return false;
     reader(*m_forced);
     return true;
@@ -389,8 +397,8 @@ bool XCVSValueInfo::applyForcedValue(bool clear) {
     if (!isForceable())
         return false;
     std::unique_ptr<XCVSValue> taken;
-    CSyncLock lock(&m_forcedMutex);
-    if (!lock.lock(CSyncObject::WAIT_FOREVER) || !m_forced)
+    std::unique_lock<std::mutex> lock(forcedLock(this));
+    if (!m_forced)
         return false;
     const bool copied = m_current->assign(*m_forced);
     // Copy and discard under one hold of the lock: a force arriving between

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/sys/CMutex.h"
 #include "foundation/text/XCStringT.h"
 #include "model/values/XCVSFlagSet.h"
 
@@ -54,7 +53,10 @@ class XCVSValue;
 // The current value and the aggregate are read and written under the owning
 // driver's variable mutex; callers hold it. The forced value is written by
 // the threads that force values and taken by the driver's polling thread, so
-// every operation on it takes this object's own mutex.
+// every operation on it holds a lock of a small shared pool, picked by this
+// object's address: a driver has hundreds of value informations and a mutex
+// of their own would cost each more than its values, while a forced value
+// is held only for a copy or an exchange.
 class XCVSValueInfo {
 public:
     // unitsFactor -500 and 500 are stored as 0, decimals 500 as 0 (they are
@@ -229,7 +231,7 @@ private:
     // Converts the argument into a new value of the info's type with the
     // setter and, when it is accepted, makes it the waiting forced value.
     template <typename Setter> bool storeForced(Setter setter);
-    // Reads the waiting forced value under the mutex; false when none waits.
+    // Reads the waiting forced value under the lock; false when none waits.
     template <typename Reader> bool readForced(Reader reader) const;
 
     std::unique_ptr<XCVSValue> m_current;
@@ -240,5 +242,4 @@ private:
     int32_t m_decimals;
     XCVSFlagSet m_flags;
     std::unique_ptr<XCVSValue> m_forced;
-    mutable CMutex m_forcedMutex;
 };

@@ -18,11 +18,29 @@ XCVSVariable::XCVSVariable(const wchar_t* name, uint32_t code, const wchar_t* de
 
 XCVSVariable::~XCVSVariable() = default;
 
+namespace {
+
+// Made once and never destroyed: a variable destroyed late in the process's
+// exit may still hold it.
+XCWString* emptyDescription() {
+    static XCWString* const empty = new XCWString();
+    return empty;
+}
+
+} // namespace
+
+void XCVSVariable::DescriptionDelete::operator()(XCWString* text) const {
+    if (text != emptyDescription())
+        delete text;
+}
+
 void XCVSVariable::setDescription(const wchar_t* description) {
-    if (description)
-        m_description.reset(new XCWString(description));
-    else
+    if (description == nullptr)
         m_description.reset();
+    else if (description[0] == L'\0')
+        m_description.reset(emptyDescription());
+    else
+        m_description.reset(new XCWString(description));
 }
 
 int32_t XCVSVariable::getKind() const {

@@ -46,7 +46,8 @@ public:
     uint32_t getCode() const { return m_code; }
     // The configured description, or null.
     const XCWString* getDescription() const { return m_description.get(); }
-    // Replaces the description with a copy; null clears it.
+    // Replaces the description with a copy; null clears it. An empty
+    // description is one text shared by every variable that has one.
     void setDescription(const wchar_t* description);
 
     virtual int32_t getKind() const;
@@ -276,9 +277,14 @@ protected:
 private:
     XCVSUseInfo& useInfo();
 
+    // Deletes a description unless it is the shared empty one.
+    struct DescriptionDelete {
+        void operator()(XCWString* text) const;
+    };
+
     XCWString m_name;
     uint32_t m_code;
-    std::unique_ptr<XCWString> m_description;
+    std::unique_ptr<XCWString, DescriptionDelete> m_description;
     bool m_enabled;
     bool m_readsRunningTotal;
     std::unique_ptr<XCVSValueInfo> m_valueInfo;

@@ -16,9 +16,23 @@ void XCVSVariableModBus::setAddressing(int32_t registerAddress, int32_t readFunc
     m_writeFunctionCode = writeFunctionCode;
 }
 
+const Domain::GenericModbus::VariableModBusMetaData& XCVSVariableModBus::getMetadata() const {
+    static const Domain::GenericModbus::VariableModBusMetaData none;
+    return m_metadata ? *m_metadata : none;
+}
+
 void XCVSVariableModBus::setMetadata(const Domain::GenericModbus::VariableModBusMetaData& metadata) {
-    m_metadata.setFamily(metadata.getFamily());
-    m_metadata.setPhase(metadata.getPhase());
-    m_metadata.setType(metadata.getType());
-    m_metadata.setOrder(metadata.getOrder());
+    const XCWString family = metadata.getFamily();
+    const XCWString phase = metadata.getPhase();
+    const XCWString type = metadata.getType();
+    if (family.isEmpty() && phase.isEmpty() && type.isEmpty() && metadata.getOrder() == 1) {
+        m_metadata.reset();
+        return;
+    }
+    if (!m_metadata)
+        m_metadata.reset(new Domain::GenericModbus::VariableModBusMetaData());
+    m_metadata->setFamily(family);
+    m_metadata->setPhase(phase);
+    m_metadata->setType(type);
+    m_metadata->setOrder(metadata.getOrder());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "model/variables/VariableModBusMetaData.h"
 #include "model/variables/XCVSVariable.h"
@@ -32,13 +33,17 @@ public:
     int32_t getReadFunctionCode() const { return m_readFunctionCode; }
     int32_t getWriteFunctionCode() const { return m_writeFunctionCode; }
 
-    const Domain::GenericModbus::VariableModBusMetaData& getMetadata() const { return m_metadata; }
-    // Copies family, phase, type and order.
+    // A new variable's metadata is the default one (empty texts, order 1).
+    const Domain::GenericModbus::VariableModBusMetaData& getMetadata() const;
+    // Copies family, phase, type and order. Metadata equal to the default
+    // is not kept apart: most variables have none, and a table holds
+    // thousands of them.
     void setMetadata(const Domain::GenericModbus::VariableModBusMetaData& metadata);
 
 private:
     int32_t m_address;
     int32_t m_readFunctionCode;
     int32_t m_writeFunctionCode;
-    Domain::GenericModbus::VariableModBusMetaData m_metadata;
+    // Null for the default metadata.
+    std::unique_ptr<Domain::GenericModbus::VariableModBusMetaData> m_metadata;
 };

@@ -25,6 +25,35 @@ TEST(XCStringT, FreshEmptyStringsShareTheEmptyTextAndAllocateNothing) {
     }
 }
 
+// An empty text however it is given (a copy of an empty text, zero units,
+// an empty assignment over an owned text) takes no block: it is the shared
+// empty text, and the string grows again from there with its policy.
+TEST(XCStringT, EmptyAssignmentsShareTheEmptyText) {
+    const wchar_t* shared = XCWString().data();
+    XCWString fromText(L"");
+    EXPECT_EQ(fromText.data(), shared);
+    EXPECT_FALSE(fromText.ownsBuffer());
+
+    XCWString s(XCWString::GrowthSmall);
+    s.assign(L"owned text");
+    EXPECT_TRUE(s.ownsBuffer());
+    s.assignChars(L"ignored", 0);
+    EXPECT_EQ(s.data(), shared);
+    EXPECT_EQ(s.length(), 0);
+    EXPECT_EQ(s.growthPolicy(), XCWString::GrowthSmall);
+    s.appendChars(L"again");
+    EXPECT_EQ(w(s), L"again");
+    EXPECT_EQ(s.spareCount(), 255u - 5u); // the policy's spare, less the appended units
+    EXPECT_STREQ(shared, L"");
+
+    s = XCWString();
+    EXPECT_EQ(s.data(), shared);
+    s.assign(L"");
+    EXPECT_EQ(s.data(), shared);
+    s.at(0) = L'\0';
+    EXPECT_STREQ(shared, L"");
+}
+
 TEST(XCStringT, AtReachesTheTerminatorAndThrowsBeyondIt) {
     XCWString s(L"abcde");
     EXPECT_EQ(s.at(0), L'a');

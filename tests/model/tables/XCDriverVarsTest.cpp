@@ -25,12 +25,12 @@
 
 namespace {
 
-// The walking order and the iterators come from ordered maps.
-static_assert(std::is_same<XCDriverVars::CodeMap, std::map<uint32_t, XCVSVariable*>>::value,
-              "codes are kept in an ordered map");
-static_assert(
-    std::is_same<XCDriverVars::NameMap, std::map<XCWString, XCVSVariable*, XCDriverVars::NameLess>>::value,
-    "names are kept in an ordered map");
+// The walking order and the iterators come from sorted arrays of entries,
+// not from a node per variable.
+static_assert(std::is_same<XCDriverVars::CodeMap, std::vector<std::pair<uint32_t, XCVSVariable*>>>::value,
+              "codes are kept in a sorted array");
+static_assert(std::is_same<XCDriverVars::NameMap, std::vector<std::pair<XCWString, XCVSVariable*>>>::value,
+              "names are kept in a sorted array");
 static_assert(std::is_same<XCDriverVars::NameLess::is_transparent, void>::value,
               "names given as wide texts are compared in place");
 

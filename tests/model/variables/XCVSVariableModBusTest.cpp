@@ -258,6 +258,23 @@ TEST(XCVSVariableModBusNumeric, ScaleFollowsTheDecimalsAndTheFormat) {
     EXPECT_STREQ(v.getMetadata().getPhase().data(), L"L1");
     EXPECT_STREQ(v.getMetadata().getType().data(), L"INSTANTANEOUS");
     EXPECT_EQ(v.getMetadata().getOrder(), 3);
+
+    // Set back to the default, and changed again: each reading is the last
+    // metadata set, whichever field alone differs from the default.
+    v.setMetadata(Domain::GenericModbus::VariableModBusMetaData());
+    EXPECT_TRUE(v.getMetadata().getFamily().isEmpty());
+    EXPECT_TRUE(v.getMetadata().getType().isEmpty());
+    EXPECT_EQ(v.getMetadata().getOrder(), 1);
+    Domain::GenericModbus::VariableModBusMetaData orderOnly;
+    orderOnly.setOrder(7);
+    v.setMetadata(orderOnly);
+    EXPECT_EQ(v.getMetadata().getOrder(), 7);
+    EXPECT_TRUE(v.getMetadata().getPhase().isEmpty());
+    Domain::GenericModbus::VariableModBusMetaData phaseOnly;
+    phaseOnly.setPhase(XCWString(L"L3"));
+    v.setMetadata(phaseOnly);
+    EXPECT_STREQ(v.getMetadata().getPhase().data(), L"L3");
+    EXPECT_EQ(v.getMetadata().getOrder(), 1);
 }
 
 TEST(XCVSVariableModBusAnalog, MapsTheRawValueOntoTheRange) {

@@ -34,6 +34,22 @@ TEST(XCVSVariable, Construction) {
     EXPECT_STREQ(v.getDescription()->data(), L"Phase voltage");
     v.setDescription(nullptr);
     EXPECT_EQ(v.getDescription(), nullptr);
+    // An empty description is a description (not none), whichever variable
+    // holds it and however often it is replaced.
+    {
+        XCVSVariable other(L"VI2", 0x1000001, L"");
+        v.setDescription(L"");
+        ASSERT_NE(v.getDescription(), nullptr);
+        ASSERT_NE(other.getDescription(), nullptr);
+        EXPECT_STREQ(v.getDescription()->data(), L"");
+        v.setDescription(L"Line voltage");
+        EXPECT_STREQ(v.getDescription()->data(), L"Line voltage");
+        EXPECT_STREQ(other.getDescription()->data(), L"");
+        v.setDescription(L"");
+    }
+    ASSERT_NE(v.getDescription(), nullptr);
+    EXPECT_STREQ(v.getDescription()->data(), L"");
+    v.setDescription(nullptr);
     EXPECT_TRUE(v.isEnabled());
     v.disable();
     EXPECT_FALSE(v.getEnabled());
