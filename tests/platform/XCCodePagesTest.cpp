@@ -22,10 +22,10 @@ TEST(XCCodePages, NamesOnlyPrivateFileCode) {
         bool code;
         unsigned long start, end;
     } cases[] = {
-        {"5581d2a00000-5581d2f00000 r-xp 00010000 08:01 1234 /usr/bin/telvaro\n", true, 0x5581d2a00000,
-         0x5581d2f00000},
-        {"7f10c0028000-7f10c01bd000 r-xp 00028000 fd:00 917 /usr/lib/x86_64-linux-gnu/libc.so.6", true,
-         0x7f10c0028000, 0x7f10c01bd000},
+        // Addresses that an unsigned long holds on 32-bit hosts too.
+        {"d2a00000-d2f00000 r-xp 00010000 08:01 1234 /usr/bin/telvaro\n", true, 0xd2a00000ul, 0xd2f00000ul},
+        {"b6c28000-b6dbd000 r-xp 00028000 fd:00 917 /usr/lib/arm-linux-gnueabihf/libc.so.6", true,
+         0xb6c28000ul, 0xb6dbd000ul},
         {"5581d2f00000-5581d3000000 r--p 00510000 08:01 1234 /usr/bin/telvaro\n", false, 0, 0},
         {"5581d3000000-5581d3100000 rw-p 00610000 08:01 1234 /usr/bin/telvaro\n", false, 0, 0},
         {"7f10c0400000-7f10c0500000 r-xs 00000000 08:01 99 /dev/shm/shared\n", false, 0, 0},
