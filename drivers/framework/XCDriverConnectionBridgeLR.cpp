@@ -78,12 +78,7 @@ void XCDriverConnectionBridgeLR::execute(XCDeviceTransaction* transaction, bool 
     if (transaction == nullptr || transaction->getStatus() == XCDeviceTransaction::NONE)
         return;
     setIoState(IO_BUSY);
-    if (!m_connection->prepareForRequest(true)) {
-        m_connection->reconnect();
-        if (m_connection->isOpen())
-            m_connection->flush();
-    }
-    if (!m_connection->isOpen()) {
+    if (!m_connection->openForRequest(true)) {
         transaction->setStatus(XCDeviceTransaction::ERROR);
         setIoState(IO_IDLE);
         return;

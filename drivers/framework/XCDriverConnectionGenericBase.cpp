@@ -221,13 +221,7 @@ void XCDriverConnectionGenericBase::execute(XCDeviceTransaction* transaction, bo
     // A step that sends nothing waits for the rest of an answer already on
     // its way (a stream of data subpackets): what has arrived is kept.
     // Otherwise what came unasked is dropped before the request.
-    const bool dropReceived = transaction->getRequestLength() > 0;
-    if (!m_connection->prepareForRequest(dropReceived)) {
-        m_connection->reconnect();
-        if (dropReceived && m_connection->isOpen())
-            m_connection->flush();
-    }
-    if (!m_connection->isOpen()) {
+    if (!m_connection->openForRequest(transaction->getRequestLength() > 0)) {
         transaction->setStatus(XCDeviceTransaction::ERROR);
         setIoState(IO_IDLE);
         return;

@@ -50,6 +50,16 @@ public:
             flush();
         return connected;
     }
+    // Before a request: prepareForRequest, and a connection whose peer is
+    // gone opened again (and, with dropReceived, flushed). 1 when open.
+    int openForRequest(bool dropReceived) {
+        if (!prepareForRequest(dropReceived)) {
+            reconnect();
+            if (dropReceived && isOpen())
+                flush();
+        }
+        return isOpen();
+    }
     virtual void reconnect() = 0;
     // From any thread. True: a connect in progress gives up at once and
     // every later open fails without trying, so a stopping line's thread is

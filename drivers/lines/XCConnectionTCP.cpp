@@ -194,16 +194,8 @@ int XCConnectionTCP::isPeerConnected() const {
 int XCConnectionTCP::prepareForRequest(bool dropReceived) {
     if (!dropReceived)
         return isPeerConnected();
-    if (m_fd == -1)
-        return 0;
-    uint8_t scratch[2048];
-    for (;;) {
-        const int got = receiveQueued(scratch, sizeof(scratch), 0);
-        if (got == 0)
-            return 1;
-        if (got < 0) {
-            m_atEnd = true;
-            return 0;
-        }
-    }
+    // The flush's receives tell the end of the stream as well: one look
+    // serves both.
+    flush();
+    return m_fd != -1 && !m_atEnd ? 1 : 0;
 }
