@@ -27,6 +27,7 @@
 #include "foundation/time/XCDateTime.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "model/values/XCVSBlockPool.h"
 
 using Domain::CoreExceptionNS::CoreException;
 
@@ -353,6 +354,9 @@ bool XCCommSystem::loadDriver(DriverEntry* entry, const XmlNode* element, bool f
     // alone; the rest of the application still loads.
     bool loaded = false;
     try {
+        // The driver's variables, made by its configuration, lie together
+        // in the order it made them: the order its polls read them.
+        XCVSBlockPool::Scope pooled;
         loaded = driver->loadConfig(element) != 0;
     } catch (const CoreException& e) {
         logMessage(LogErr, L"Driver configuration refused: %s", e.getMessage() ? e.getMessage() : "");

@@ -126,6 +126,15 @@ void XCDateTime::setToNowUtc() {
     const int64_t us = XCClock::wallUs();
     const time_t seconds = static_cast<time_t>(us >= 0 ? us / 1000000 : (us - 999999) / 1000000);
     const int64_t micros = us - static_cast<int64_t>(seconds) * 1000000;
+    // Until 2100-03-01 this calendar (a leap year every fourth year) and
+    // the Gregorian one agree: the value is the Unix time less that of
+    // 1999-01-01, without a breakdown into fields (every poll takes a date).
+    const int64_t kGregorianAgreesUntil = 4107542400; // 2100-03-01 00:00:00 UTC
+    if (seconds >= static_cast<time_t>(kUnixEpochOffset) && seconds < kGregorianAgreesUntil) {
+        m_seconds = static_cast<uint32_t>(seconds - static_cast<time_t>(kUnixEpochOffset));
+        m_microseconds = static_cast<int32_t>(micros / 1000 * 1000);
+        return;
+    }
     struct tm t;
     if (gmtime_r(&seconds, &t) == nullptr) {
         setInvalid();

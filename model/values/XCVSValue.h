@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "foundation/text/XCStringT.h"
+#include "model/values/XCVSBlockPool.h"
 
 class XCDateTime;
 class XCValue;
@@ -37,6 +38,7 @@ class XCValue;
 // (a reading and its aggregate, say) is made one step by the holder's lock.
 class XCVSValue {
 public:
+    XCVS_POOLED_BLOCKS
     enum : int32_t {
         TypeLONG = 0x1001,
         TypeULONG = 0x1002,

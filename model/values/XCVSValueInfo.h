@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/text/XCStringT.h"
+#include "model/values/XCVSBlockPool.h"
 #include "model/values/XCVSFlagSet.h"
 
 class XCDateTime;
@@ -59,6 +60,7 @@ class XCVSValue;
 // is held only for a copy or an exchange.
 class XCVSValueInfo {
 public:
+    XCVS_POOLED_BLOCKS
     // unitsFactor -500 and 500 are stored as 0, decimals 500 as 0 (they are
     // the "as the value" marks of a display format). A type code outside
     // the typed values' table gives DOUBLE values.

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/text/XCStringT.h"
+#include "model/values/XCVSBlockPool.h"
 #include "model/values/XCVSFlagSet.h"
 
 class XCDateTime;
@@ -31,6 +32,7 @@ class XCVSStoreInfo;
 // mutex guards it; the forced value is guarded inside the value information.
 class XCVSVariable {
 public:
+    XCVS_POOLED_BLOCKS
     // The value of "no reading" of the variable kinds: the smallest positive
     // normalised double.
     static constexpr double kNoReading = 2.2250738585072014e-308;

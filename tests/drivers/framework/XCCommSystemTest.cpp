@@ -15,6 +15,8 @@
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/ThreadSupport.h"
 #include "foundation/xml/XmlDocument.h"
+#include "model/values/XCVSBlockPool.h"
+#include "model/variables/XCVSVariable.h"
 
 #include <atomic>
 #include <cstring>
@@ -615,6 +617,53 @@ TEST_F(CommSystem, ChargePointTypesWithoutADriverLeaveTheirSiblingsLoaded) {
     for (const wchar_t* absent : {L"Jubex", L"Zms", L"Jubex box"})
         EXPECT_EQ(nullptr, findDriver(absent));
     EXPECT_TRUE(has(logText(), "Couldn't load driver 'Line 1's child configuration!")) << logText();
+}
+
+// A configured device's variables, made while its configuration loads, lie
+// together in the order of its configuration (its polls read them in that
+// order); a reload that makes the device again does the same.
+TEST_F(CommSystem, ADevicesVariablesLieTogetherInTheirOrder) {
+    std::string variables;
+    for (int r = 0; r < 20; ++r)
+        variables += "<variable><id>R" + std::to_string(r) + "</id><name>Register " + std::to_string(r) +
+                     "</name><type>NUMERIC</type><registers>1</registers><initAddress>" + std::to_string(r) +
+                     "</initAddress><functionCode>3</functionCode><varCode>" + std::to_string(r + 1) +
+                     "</varCode></variable>";
+    auto application = [&variables](const std::string& port) {
+        return line("L1", "COM_MBTCP", "Line 1",
+                    "<address>127.0.0.1</address><socket>" + port +
+                        "</socket><childDevices><childDevice><id>D1</id><driver>GMODBUS</driver>"
+                        "<name>Device 1</name><stNum>1</stNum><variables>" +
+                        variables + "</variables></childDevice></childDevices>");
+    };
+    auto expectTogether = [](XCDriver* device) {
+        ASSERT_NE(nullptr, device);
+        const char* previous = nullptr;
+        size_t stepsWithinAChunk = 0;
+        for (uint32_t code = 0; code < 20; ++code) {
+            XCVSVariable* variable = device->findVariableByCode(code);
+            ASSERT_NE(nullptr, variable) << code;
+            EXPECT_TRUE(XCVSBlockPool::isPooled(variable)) << code;
+            EXPECT_TRUE(XCVSBlockPool::isPooled(variable->getValueInfo())) << code;
+            const char* here = reinterpret_cast<const char*>(variable);
+            if (previous != nullptr && here > previous &&
+                static_cast<size_t>(here - previous) < XCVSBlockPool::kChunkBytes)
+                ++stepsWithinAChunk;
+            previous = here;
+        }
+        EXPECT_GE(stepsWithinAChunk, 14u);
+    };
+    m_comm->loadCommSystem(writeApplication(application("1502")));
+    XCDriver* device = findDriver(L"Device 1");
+    expectTogether(device);
+    releaseDriver(device);
+
+    m_root->write("cfg/default.xcfg", "<main><commSystem>" + application("1503") + "</commSystem></main>");
+    reload();
+    device = findDriver(L"Device 1");
+    expectTogether(device);
+    releaseDriver(device);
+    m_comm->stop(true);
 }
 
 namespace {

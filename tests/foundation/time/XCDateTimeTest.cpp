@@ -218,6 +218,49 @@ TEST(XCDateTime, SetToNowUtcReadsTheReplaceableWallClock) {
     EXPECT_EQ(now, dateAt(2024, 6, 15, 14, 30, 45, 678, 0));
 }
 
+namespace {
+int64_t g_wallUs = 0;
+int64_t tableWallUs() {
+    return g_wallUs;
+}
+} // namespace
+
+// The current date, at instants around the edges of the range and of the
+// years where this calendar and the Gregorian one part, against the C
+// library's breakdown of the same instant given to the calendar's fields.
+TEST(XCDateTime, SetToNowUtcAgreesWithTheCLibraryBreakdown) {
+    const int64_t instants[] = {
+        915148800LL * 1000000,           // 1999-01-01 00:00:00
+        915148800LL * 1000000 - 1,       // 1998-12-31 23:59:59.999999: before the range
+        951782399LL * 1000000 + 999999,  // 2000-02-28 23:59:59.999999
+        951782400LL * 1000000 + 1500,    // 2000-02-29 00:00:00.001500
+        1766163002LL * 1000000 + 123456, // 2025-12-19 16:50:02.123456
+        2147483647LL * 1000000 + 999000, // 2038-01-19 03:14:07.999
+        2147483648LL * 1000000,          // one second later
+        4107542399LL * 1000000 + 999999, // 2100-02-28 23:59:59.999999
+        4107542400LL * 1000000,          // 2100-03-01 00:00:00
+        4102444800LL * 1000000,          // 2100-01-01 00:00:00
+        5233996799LL * 1000000,          // 2135-11-10 (near the range's end)
+        5364662400LL * 1000000,          // 2140-01-01: past the range
+        -1,                              // before 1970
+    };
+    XCClock::setWallSource(tableWallUs);
+    for (const int64_t us : instants) {
+        g_wallUs = us;
+        const time_t seconds = static_cast<time_t>(us >= 0 ? us / 1000000 : (us - 999999) / 1000000);
+        const int millis = static_cast<int>((us - static_cast<int64_t>(seconds) * 1000000) / 1000);
+        struct tm t;
+        ASSERT_NE(gmtime_r(&seconds, &t), nullptr);
+        const XCDateTime expected =
+            dateAt(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, millis, 0);
+        XCDateTime now;
+        now.setToNowUtc();
+        EXPECT_EQ(now.isValid(), expected.isValid()) << us;
+        EXPECT_EQ(now, expected) << us;
+    }
+    XCClock::setWallSource(nullptr);
+}
+
 TEST(XCDateTime, FromUnixTimeBefore2000LeavesValueUnchanged) {
     XCDateTime dt = dateAt(2020, 6, 1, 1, 2, 3, 4, 5);
     dt.fromUnixTime(946684799.5); // 1999-12-31 23:59:59.5
