@@ -344,24 +344,28 @@ bool XCCommSystem::loadDriver(DriverEntry* entry, const XmlNode* element, bool f
     if (entry->driver != nullptr)
         throw CoreException(0, "Unexpected situation detected!");
     const XCWString type = childText(*element, L"driver");
-    XCDriver* driver = firstLevel ? createOtherDriver(type.data(), true) : createDeviceDriver(type.data());
-    if (driver == nullptr)
-        return false;
-    entry->driver = driver;
-    entry->firstLevel = firstLevel;
-
-    // A configuration a driver refuses by an exception fails that driver
-    // alone; the rest of the application still loads.
+    XCDriver* driver = nullptr;
     bool loaded = false;
-    try {
-        // The driver's variables, made by its configuration, lie together
-        // in the order it made them: the order its polls read them.
+    {
+        // The driver's variables, made by its constructor and its
+        // configuration, lie together in the order they were made: the
+        // order its polls read them.
         XCVSBlockPool::Scope pooled;
-        loaded = driver->loadConfig(element) != 0;
-    } catch (const CoreException& e) {
-        logMessage(LogErr, L"Driver configuration refused: %s", e.getMessage() ? e.getMessage() : "");
-    } catch (const std::exception& e) {
-        logMessage(LogErr, L"Driver configuration refused: %s", e.what());
+        driver = firstLevel ? createOtherDriver(type.data(), true) : createDeviceDriver(type.data());
+        if (driver == nullptr)
+            return false;
+        entry->driver = driver;
+        entry->firstLevel = firstLevel;
+
+        // A configuration a driver refuses by an exception fails that
+        // driver alone; the rest of the application still loads.
+        try {
+            loaded = driver->loadConfig(element) != 0;
+        } catch (const CoreException& e) {
+            logMessage(LogErr, L"Driver configuration refused: %s", e.getMessage() ? e.getMessage() : "");
+        } catch (const std::exception& e) {
+            logMessage(LogErr, L"Driver configuration refused: %s", e.what());
+        }
     }
     const XCWString name = driver->getName();
     if (!loaded) {

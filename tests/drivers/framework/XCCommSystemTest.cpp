@@ -639,7 +639,7 @@ TEST_F(CommSystem, ADevicesVariablesLieTogetherInTheirOrder) {
     auto expectTogether = [](XCDriver* device) {
         ASSERT_NE(nullptr, device);
         const char* previous = nullptr;
-        size_t stepsWithinAChunk = 0;
+        size_t stepsWithinAPage = 0;
         for (uint32_t code = 0; code < 20; ++code) {
             XCVSVariable* variable = device->findVariableByCode(code);
             ASSERT_NE(nullptr, variable) << code;
@@ -647,11 +647,11 @@ TEST_F(CommSystem, ADevicesVariablesLieTogetherInTheirOrder) {
             EXPECT_TRUE(XCVSBlockPool::isPooled(variable->getValueInfo())) << code;
             const char* here = reinterpret_cast<const char*>(variable);
             if (previous != nullptr && here > previous &&
-                static_cast<size_t>(here - previous) < XCVSBlockPool::kChunkBytes)
-                ++stepsWithinAChunk;
+                static_cast<size_t>(here - previous) < XCVSBlockPool::kPageBytes)
+                ++stepsWithinAPage;
             previous = here;
         }
-        EXPECT_GE(stepsWithinAChunk, 14u);
+        EXPECT_GE(stepsWithinAPage, 14u);
     };
     m_comm->loadCommSystem(writeApplication(application("1502")));
     XCDriver* device = findDriver(L"Device 1");
