@@ -28,10 +28,6 @@ const int32_t kKindIncremental = 11;
 // The store code findByStdCode never answers for.
 const int32_t kUnsearchableStdCode = 313;
 
-} // namespace
-
-namespace {
-
 struct CodeEntryLess {
     bool operator()(const std::pair<uint32_t, XCVSVariable*>& entry, uint32_t code) const {
         return entry.first < code;

@@ -22,7 +22,8 @@ std::mutex& forcedLock(const void* info) {
     // process's exit still finds its lock.
     static std::mutex* const locks = new std::mutex[kForcedLocks];
     const uintptr_t address = reinterpret_cast<uintptr_t>(info);
-    // Allocations are 16-byte aligned; the higher bits spread neighbours.
+    // Blocks are at least 8-byte aligned and a value information takes
+    // more than 64 bytes: the bits above spread neighbours.
     return locks[((address >> 4) ^ (address >> 10)) % kForcedLocks];
 }
 
