@@ -49,8 +49,8 @@ bool runWithRetry(XCModBusTransaction& transaction, XCDriverConnection* line, in
 
 XCDriver::XCDriver(XCDriverVars* table, int driverKind)
     : variables(table), cachedStatusVariable(nullptr), cachedLastReadingVariable(nullptr),
-      pendingWrites(false), commEnabled(true), historic(true), visible(true), prepareCycleFlag(false),
-      kind(driverKind) {
+      cachedPollingTimeVariable(nullptr), pendingWrites(false), commEnabled(true), historic(true),
+      visible(true), prepareCycleFlag(false), kind(driverKind) {
     if (!table)
         throw Domain::CoreExceptionNS::CoreException(0);
     variables->createVariables();
@@ -197,6 +197,7 @@ bool XCDriver::clearVariables() {
     lockOrReport(status, L"status");
     cachedStatusVariable = nullptr;
     cachedLastReadingVariable = nullptr;
+    cachedPollingTimeVariable = nullptr;
     return variables->clear(false);
 }
 
@@ -241,13 +242,15 @@ XCWString XCDriver::variableNameByParts(int32_t family, int32_t cardinal) {
 }
 
 bool XCDriver::removeVariable(uint32_t code) {
-    if (code == kCodeStatus || code == kCodeLastReadingTime) {
+    if (code == kCodeStatus || code == kCodeLastReadingTime || code == kCodeLinePollingTime) {
         CSyncLock status(&statusMutex);
         lockOrReport(status, L"status");
         if (code == kCodeStatus)
             cachedStatusVariable = nullptr;
-        else
+        else if (code == kCodeLastReadingTime)
             cachedLastReadingVariable = nullptr;
+        else
+            cachedPollingTimeVariable = nullptr;
     }
     return variables->removeVariable(code);
 }
@@ -373,6 +376,12 @@ XCVSVariable* XCDriver::lastReadingVariable() {
     if (!cachedLastReadingVariable)
         cachedLastReadingVariable = variables->findVariableByName(L"VDTTM");
     return cachedLastReadingVariable;
+}
+
+XCVSVariable* XCDriver::pollingTimeVariable() {
+    if (!cachedPollingTimeVariable)
+        cachedPollingTimeVariable = variables->findVariable(kCodeLinePollingTime);
+    return cachedPollingTimeVariable;
 }
 
 int XCDriver::getStatus() {

@@ -555,9 +555,11 @@ public:
     CMutex& getFileMutex() { return fileMutex; }
 
 protected:
-    // Finds and caches STATUS / VDTTM; callers hold statusMutex.
+    // Finds and caches STATUS / VDTTM and a line's polling time (PTIME,
+    // code 0); callers hold statusMutex.
     XCVSVariable* statusVariable();
     XCVSVariable* lastReadingVariable();
+    XCVSVariable* pollingTimeVariable();
     // Takes the lock within kLockWaitMs; logs and answers false when not.
     bool lockOrReport(CSyncLock& lock, const wchar_t* what) const;
 
@@ -568,6 +570,7 @@ protected:
     std::unique_ptr<XCDriverVars> variables;
     XCVSVariable* cachedStatusVariable;
     XCVSVariable* cachedLastReadingVariable;
+    XCVSVariable* cachedPollingTimeVariable;
     std::atomic<bool> pendingWrites;
     XCDateTime firstDataTime;
     XCDateTime lastDataTime;

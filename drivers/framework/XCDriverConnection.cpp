@@ -485,8 +485,12 @@ void XCDriverConnection::lowerStoreFlag() {
 void XCDriverConnection::writeBackCycle(uint32_t startTick) {
     const unsigned elapsed = static_cast<unsigned>(getTickCountMs() - startTick);
     m_pollingTime.store(elapsed);
-    // The published PTIME (code 0), under the variables' lock.
-    XCVSVariable* pollingTime = findVariableByCode(0);
+    // The published PTIME, under the variables' lock.
+    XCVSVariable* pollingTime;
+    {
+        CSyncLock status(&statusMutex);
+        pollingTime = lockOrReport(status, L"status") ? pollingTimeVariable() : nullptr;
+    }
     if (pollingTime != nullptr) {
         CSyncLock lock(&driverMutex);
         if (lockOrReport(lock, L"polling time"))

@@ -278,11 +278,15 @@ const int kAnswerWaitSliceMs = 5;
 } // namespace
 
 int XCDriverConnectionGenericBase::receiveAnswer(XCDeviceTransaction* transaction) {
-    uint32_t begin = getTickCountMs();
-    int limit = answerLimitMs(transaction);
+    const uint32_t begin = getTickCountMs();
+    const int limit = answerLimitMs(transaction);
     uint8_t buffer[2048];
+    // The first wait starts at begin: the clock is read again only after a
+    // wait that did not end the answer.
+    bool first = true;
     for (;;) {
-        const int elapsed = tickDiffMs(getTickCountMs(), begin);
+        const int elapsed = first ? 0 : tickDiffMs(getTickCountMs(), begin);
+        first = false;
         if (elapsed >= limit || ioAborted()) {
             transaction->setStatus(XCDeviceTransaction::TIMEOUT);
             return 0;

@@ -670,10 +670,10 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceGMODBUS::pollTransaction(XCD
     }
     if (!cycleDone)
         return PollContinue;
+    // The status of an answered cycle is set by the caller (pollStep).
     XCDateTime now;
     now.setToNowUtc();
     setLastReadingTime(now);
-    setStatus(STATUS_OK);
     return PollCycleDone;
 }
 

@@ -17,6 +17,7 @@
 #include "foundation/sys/StdRuntimeException.h"
 #include "foundation/sys/ThreadSupport.h"
 #include "foundation/time/XCDateTime.h"
+#include "model/tables/packVariableCode.h"
 #include "model/variables/XCVSVariable.h"
 
 namespace {
@@ -317,5 +318,35 @@ TEST(PollingThread, ARequestWaitingForABusyLineGetsTheNextTurn) {
         EXPECT_LE(device.turnsAtRequest.load() - before, 2) << "request " << i;
         EXPECT_GE(device.turnsAtRequest.load(), before) << "request " << i;
     }
+    stopLine(line);
+}
+
+// Every cycle's polling time goes to the PTIME the line's table holds at the
+// time: a PTIME made anew after the old one was removed gets the next
+// cycles' times, and nothing writes to the removed one.
+TEST(PollingThread, ThePollingTimeGoesToThePTIMETheTableHolds) {
+    BusyLine line;
+    line.setName(L"busy line");
+    TurnCountingDevice device;
+    line.addChild(&device);
+    auto published = [&line] {
+        const XCVSVariable* pollingTime = line.findVariable(L"PTIME");
+        uint32_t ms = 0;
+        if (pollingTime == nullptr || pollingTime->getValueStatus() == 0)
+            return false;
+        pollingTime->getValueUInt(ms);
+        return ms >= 1;
+    };
+    ASSERT_EQ(1, line.start());
+    ASSERT_TRUE(waitUntil(published, 30000));
+    stopLine(line);
+
+    ASSERT_TRUE(line.removeVariable(kCodeLinePollingTime));
+    EXPECT_EQ(nullptr, line.findVariable(L"PTIME"));
+    ASSERT_TRUE(line.getVariables()->createVariables());
+    ASSERT_NE(nullptr, line.findVariable(L"PTIME"));
+    EXPECT_FALSE(published());
+    ASSERT_EQ(1, line.start());
+    EXPECT_TRUE(waitUntil(published, 30000));
     stopLine(line);
 }
