@@ -183,15 +183,25 @@ uint64_t XCDriverConnectionGenericBase::sendMomentUs(uint64_t nowUs, int preSend
     const uint64_t preSendEnd =
         nowUs + static_cast<uint64_t>(preSendDelayMs > 0 ? preSendDelayMs : 0) * 1000u;
     const int period = m_cadencePeriod.load();
-    if (!m_cadenceEnabled.load() || m_lastExchangeEndUs == 0 || period <= 0)
+    if (!m_cadenceEnabled.load() || period <= 0)
         return preSendEnd;
-    const uint64_t cadenceEnd = m_lastExchangeEndUs + static_cast<uint64_t>(period) * 1000u;
-    if (cadenceEnd <= preSendEnd)
+    // A cadence that ends before the pre-send delay moves nothing: the
+    // delay is kept to the microsecond.
+    if (m_lastExchangeEndUs != 0 && m_lastExchangeEndUs + static_cast<uint64_t>(period) * 1000u <= preSendEnd)
         return preSendEnd;
-    // The cadence's end moves later onto the lines' shared grid, never
-    // earlier: lines due within one step of it wake by one timer expiry.
-    const uint64_t step = wakeGridUs(period);
-    return (cadenceEnd + step - 1) / step * step;
+    return std::max(preSendEnd, cadenceEndUs(nowUs, m_lastExchangeEndUs, period));
+}
+
+uint64_t XCDriverConnectionGenericBase::cadenceEndUs(uint64_t nowUs, uint64_t lastEndUs, int periodMs) {
+    if (lastEndUs == 0)
+        return wholeSecondFromUs(nowUs);
+    const uint64_t end = lastEndUs + static_cast<uint64_t>(periodMs) * 1000u;
+    // Every step divides a second: the whole second is a point of the grid.
+    const uint64_t step = wakeGridUs(periodMs);
+    const uint64_t second = wholeSecondFromUs(end);
+    if (second - end < 2 * step)
+        return second;
+    return (end + step - 1) / step * step;
 }
 
 uint64_t XCDriverConnectionGenericBase::wakeGridUs(int periodMs) {

@@ -88,10 +88,20 @@ protected:
     // point of the finer ones: lines due together meet whatever their
     // cadences.
     static uint64_t wakeGridUs(int periodMs);
+    // Where the wait of a cadence of periodMs ends (monotonic microseconds)
+    // for a line whose last exchange ended at lastEndUs (0: none yet, asked
+    // at nowUs). Only ever later than the cadence counted from that end:
+    // onto the next point of the shared grid, or onto the next whole second
+    // of the monotonic clock when that is less than two steps of the grid
+    // away. A round of lines that ran past one step of the grid splits into
+    // groups one step apart, which wake by an expiry each from then on; at
+    // the whole second both groups wake at the same moment again. The first
+    // exchange waits for the next whole second, where the lines started
+    // together (and the daemon's periodic workers) wake at one expiry.
+    static uint64_t cadenceEndUs(uint64_t nowUs, uint64_t lastEndUs, int periodMs);
     // The earliest moment (monotonic microseconds) the next request may be
     // sent when asked at nowUs: the end of the pre-send delay, or the end of
-    // the cadence counted from the last exchange's end when that is later,
-    // moved later onto the next point of the shared grid.
+    // the cadence (cadenceEndUs) when that is later.
     uint64_t sendMomentUs(uint64_t nowUs, int preSendDelayMs) const;
     // The wait before a request is sent: one sleep to sendMomentUs.
     void waitBeforeSend(int preSendDelayMs);

@@ -73,8 +73,11 @@ void sleepMs(uint32_t ms) {
 }
 
 uint64_t wholeSecondAfterUs(uint32_t minMs) {
-    const uint64_t earliest = XCClock::monotonicUs() + static_cast<uint64_t>(minMs) * 1000u;
-    return (earliest + 999999u) / 1000000u * 1000000u;
+    return wholeSecondFromUs(XCClock::monotonicUs() + static_cast<uint64_t>(minMs) * 1000u);
+}
+
+uint64_t wholeSecondFromUs(uint64_t monotonicUs) {
+    return (monotonicUs + 999999u) / 1000000u * 1000000u;
 }
 
 std::chrono::steady_clock::time_point steadyMomentUs(uint64_t monotonicUs) {

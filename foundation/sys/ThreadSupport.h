@@ -66,6 +66,8 @@ void sleepMs(uint32_t ms);
 // moments, so that they wake by one timer expiry with each other and with
 // the lines' cadence grid rather than each by its own.
 uint64_t wholeSecondAfterUs(uint32_t minMs);
+// The first whole second of the monotonic clock at or after monotonicUs.
+uint64_t wholeSecondFromUs(uint64_t monotonicUs);
 
 // A moment of the monotonic clock as a steady_clock time point, for the
 // timed waits of condition variables (steady_clock reads the same clock).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -238,6 +239,7 @@ namespace {
 // A TCP line whose next send moment the test can ask for.
 class GridProbeLine : public XCDriverConnectionGTCP {
 public:
+    using XCDriverConnectionGenericBase::cadenceEndUs;
     using XCDriverConnectionGenericBase::sendMomentUs;
     using XCDriverConnectionGenericBase::wakeGridUs;
 };
@@ -269,7 +271,8 @@ TEST(LineExchange, TheCadencesEndMovesLaterOntoTheSharedGridAndNeverEarlier) {
     const uint64_t now = XCClock::monotonicUs();
     EXPECT_EQ(now + 40000u, line.sendMomentUs(now, 40)) << "no cadence: the pre-send delay alone";
     line.setCadence(true, 1234);
-    EXPECT_EQ(now + 40000u, line.sendMomentUs(now, 40)) << "no exchange yet";
+    EXPECT_EQ(std::max<uint64_t>(now + 40000u, wholeSecondFromUs(now)), line.sendMomentUs(now, 40))
+        << "no exchange yet: the next whole second";
 
     ASSERT_EQ(XCDeviceTransaction::OK, readOnce(line).status);
     // The exchange ended before this reading.
@@ -277,11 +280,54 @@ TEST(LineExchange, TheCadencesEndMovesLaterOntoTheSharedGridAndNeverEarlier) {
     const uint64_t due = line.sendMomentUs(after, 40);
     EXPECT_EQ(0u, due % grid) << due;
     // The exchange ended between `now` and `after`: the send waits at least
-    // the cadence from then, and at most one step of the grid more.
+    // the cadence from then, and less than two steps of the grid more.
     EXPECT_GE(due, now + 1234000u) << "never before the cadence counted from the end";
-    EXPECT_LT(due, after + 1234000u + grid);
+    EXPECT_LT(due, after + 1234000u + 2 * grid);
     // A pre-send delay that ends after the cadence is not moved.
     EXPECT_EQ(after + 5000000u, line.sendMomentUs(after, 5000));
     line.setCadence(false, 0);
     EXPECT_EQ(after + 40000u, line.sendMomentUs(after, 40));
+}
+
+// Where a cadence's wait ends: on the next point of the grid, or on the
+// next whole second when that is less than two steps away, so that two
+// groups of lines one step apart wake together there again, while the lines
+// of one group (their exchanges ending within one step) never part; the
+// first exchange waits for the next whole second.
+TEST(LineExchange, ACadenceEndsOnTheGridOrOnANearWholeSecondNeverEarlier) {
+    const struct {
+        uint64_t nowUs, lastEndUs;
+        int periodMs;
+        uint64_t expectedUs;
+        const char* what;
+    } cases[] = {
+        {5300000, 0, 1000, 6000000, "first exchange: the next whole second"},
+        {6000000, 0, 1000, 6000000, "first exchange on a whole second"},
+        {0, 3200001, 1000, 4210000, "next point of the 10 ms grid"},
+        {0, 3200000, 1000, 4200000, "already on the grid"},
+        {0, 3980001, 1000, 5000000, "whole second less than two steps away"},
+        {0, 3980000, 1000, 4980000, "whole second two steps away: the grid"},
+        {0, 3970001, 1000, 4980000, "the same group, the same point"},
+        {0, 3985000, 1000, 5000000, "a group one step ahead ..."},
+        {0, 3995000, 1000, 5000000, "... and the one behind it meet"},
+        {0, 4796500, 200, 5000000, "2 ms grid: the whole second"},
+        {0, 4795000, 200, 4996000, "2 ms grid: the next point"},
+        {0, 1000, 3600000, 3600010000, "an hour's cadence"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expectedUs, GridProbeLine::cadenceEndUs(c.nowUs, c.lastEndUs, c.periodMs)) << c.what;
+
+    // Never before the cadence counted from the end, on the grid, and less
+    // than two steps later.
+    uint64_t lastEnd = 1;
+    for (int i = 0; i < 20000; ++i) {
+        lastEnd += 997 + static_cast<uint64_t>(i % 13) * 7919u;
+        const int period = 1 + (i * 37) % 5000;
+        const uint64_t step = GridProbeLine::wakeGridUs(period);
+        const uint64_t earliest = lastEnd + static_cast<uint64_t>(period) * 1000u;
+        const uint64_t end = GridProbeLine::cadenceEndUs(0, lastEnd, period);
+        ASSERT_GE(end, earliest) << lastEnd << " " << period;
+        ASSERT_LT(end - earliest, 2 * step) << lastEnd << " " << period;
+        ASSERT_EQ(0u, end % step) << lastEnd << " " << period;
+    }
 }
