@@ -340,6 +340,9 @@ public:
     // In the line's thread with the last second tick; the base passes it to
     // onSecondTick.
     virtual void onStoreTick(const XCDateTime& time) { onSecondTick(time); }
+    // Whether onStoreTick has work to do now: a line whose devices have
+    // none is not ticked. Every driver has, unless its model knows better.
+    virtual bool needsStoreTick() const { return true; }
     virtual bool isWritePending() const { return pendingWrites.load(); }
     virtual void setPendingWrites(bool value) { pendingWrites.store(value); }
 

@@ -333,6 +333,8 @@ bool XCDriverConnection::joinStop() {
 void XCDriverConnection::onSecondTick(const XCDateTime& time) {
     if (!time.isValid())
         throw StdRuntimeException("Wrong parameter status detected!");
+    if (!m_storeTickNeeded.load())
+        return;
     std::lock_guard<std::mutex> guard(m_storeMutex);
     m_storeTime = time;
     m_storeFlag = true;
@@ -469,6 +471,10 @@ void XCDriverConnection::pollCycle() {
             }
         }
     }
+    bool needed = false;
+    for (const XCDriver* child : m_children)
+        needed = needed || child->needsStoreTick();
+    m_storeTickNeeded.store(needed);
     writeBackCycle(startTick);
 }
 

@@ -70,7 +70,9 @@ public:
     bool joinStop() override;
 
     // The communication system's one-second tick: remembers the time and
-    // raises the store flag. An invalid time throws StdRuntimeException.
+    // raises the store flag, unless the line's last cycle found that none of
+    // its devices has a store tick's work to do (needsStoreTick). An invalid
+    // time throws StdRuntimeException.
     void onSecondTick(const XCDateTime& time) override;
     // Polling thread: gives the stored tick to every child, then to every
     // device the line holds besides its children (heldDevices), so each
@@ -233,5 +235,9 @@ private:
     std::mutex m_storeMutex;
     bool m_storeFlag;
     XCDateTime m_storeTime;
+    // Whether a device of the line needs the store tick; the polling cycle
+    // of this class finds it anew each round (a line whose cycle is its own
+    // stays ticked every second).
+    std::atomic<bool> m_storeTickNeeded{true};
     size_t m_currentChild;
 };

@@ -748,10 +748,14 @@ int XCDriverDeviceGMODBUS::writePendingValues(XCDriverConnection* line) {
 // ----------------------------------------------------------------- store
 
 void XCDriverDeviceGMODBUS::onStoreTick(const XCDateTime& time) {
+    if (needsStoreTick())
+        storeIfDue(time);
+}
+
+bool XCDriverDeviceGMODBUS::needsStoreTick() const {
+    // Only a device that reports or keeps an STD file stores.
     const XCVSFlagSet flags = getSelectionFlags();
-    if (!flags.test(kGmodbusFlagReport) && !flags.test(kGmodbusFlagGstd))
-        return;
-    storeIfDue(time);
+    return flags.test(kGmodbusFlagReport) || flags.test(kGmodbusFlagGstd);
 }
 
 void XCDriverDeviceGMODBUS::writeStdRecord(const XCDateTime& time) {

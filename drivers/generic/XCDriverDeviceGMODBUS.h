@@ -84,6 +84,7 @@ public:
     bool identify(XCDriverConnection* line, bool presenceOnly) override;
     int writePendingValues(XCDriverConnection* line) override;
     void onStoreTick(const XCDateTime& time) override;
+    bool needsStoreTick() const override;
     // The snapshot goes into the month's VIRTUAL file.
     void writeStdRecord(const XCDateTime& time) override;
     bool createVirtualFile(const XCWString& path) override;

@@ -194,4 +194,20 @@ TEST_F(GmodbusHistory, StoreTickWritesVirtualRecords) {
     EXPECT_EQ(2u, recordLines(dump.output).size()) << dump.output;
 }
 
+// Only a device that reports (flag 5) or keeps its STD file (flag 6) has a
+// store tick's work: its line is not ticked for the others.
+TEST_F(GmodbusHistory, OnlyADeviceThatReportsOrKeepsItsFileNeedsTheStoreTick) {
+    const struct {
+        std::vector<int> flags;
+        bool needed;
+    } cases[] = {{{}, false}, {{2, 4}, false}, {{5}, true}, {{6}, true}, {{2, 5, 6}, true}};
+    for (const auto& c : cases) {
+        XCVSFlagSet flags;
+        for (int bit : c.flags)
+            flags.set(bit);
+        device->setSelectionFlags(flags);
+        EXPECT_EQ(c.needed, device->needsStoreTick()) << c.flags.size();
+    }
+}
+
 } // namespace

@@ -350,3 +350,37 @@ TEST(PollingThread, ThePollingTimeGoesToThePTIMETheTableHolds) {
     EXPECT_TRUE(waitUntil(published, 30000));
     stopLine(line);
 }
+
+// A line whose devices have no store tick's work is not ticked: the second
+// tick passes it by. Once a device needs the store tick, the ticks after the
+// line's next cycle reach it.
+TEST(PollingThread, ALineIsTickedOnlyWhileADeviceNeedsTheStoreTick) {
+    class QuietDevice : public TurnCountingDevice {
+    public:
+        bool needsStoreTick() const override { return needed.load(); }
+        void onStoreTick(const XCDateTime&) override { ++storeTicks; }
+        std::atomic<bool> needed{false};
+        std::atomic<int> storeTicks{0};
+    };
+    BusyLine line;
+    line.setName(L"busy line");
+    QuietDevice device;
+    line.addChild(&device);
+    ASSERT_EQ(1, line.start());
+    ASSERT_TRUE(waitUntil([&] { return device.turns >= 3; }, 30000));
+    XCDateTime now;
+    now.setToNowUtc();
+    line.onSecondTick(now);
+    const int turns = device.turns.load();
+    ASSERT_TRUE(waitUntil([&] { return device.turns >= turns + 3; }, 30000));
+    EXPECT_EQ(0, device.storeTicks.load());
+
+    // Each device turn ends a cycle of this one-device line: two turns on,
+    // a cycle has ended since the device needs the tick.
+    device.needed = true;
+    const int later = device.turns.load();
+    ASSERT_TRUE(waitUntil([&] { return device.turns >= later + 2; }, 30000));
+    line.onSecondTick(now);
+    EXPECT_TRUE(waitUntil([&] { return device.storeTicks > 0; }, 30000));
+    stopLine(line);
+}
