@@ -293,10 +293,7 @@ int XCDriverConnectionGenericBase::receiveAnswer(XCDeviceTransaction* transactio
     uint8_t buffer[2048];
     // The first wait starts at begin: the clock is read again only after a
     // wait that did not end the answer.
-    bool first = true;
-    for (;;) {
-        const int elapsed = first ? 0 : tickDiffMs(getTickCountMs(), begin);
-        first = false;
+    for (int elapsed = 0;; elapsed = tickDiffMs(getTickCountMs(), begin)) {
         if (elapsed >= limit || ioAborted()) {
             transaction->setStatus(XCDeviceTransaction::TIMEOUT);
             return 0;
