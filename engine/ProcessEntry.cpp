@@ -56,6 +56,13 @@ int g_watchdogFd = -1;
 bool g_watchdogTried = false;
 uint64_t g_watchdogTriedMs = 0;
 const uint64_t kWatchdogRetryMs = 60000;
+// The watchdog gets a byte a second: two bytes are at least this far apart,
+// so that the loop's first wait after the start, or after a reload, does not
+// feed it twice within a second; a turn woken a little early still feeds it.
+const uint64_t kWatchdogSpacingUs = 900000;
+// When the last byte was written (main thread only).
+bool g_watchdogFed = false;
+uint64_t g_watchdogFedUs = 0;
 // Written by the signal handlers, read by the main loop: a reload or stop
 // signal ends the main loop's wait at once, so the loop need not wake every
 // second to look at its flags.
@@ -72,11 +79,16 @@ void wakeMainLoop() {
 }
 
 // The main loop's wait between two turns: to the next whole second while
-// the watchdog is fed (it is kicked once a second), otherwise to the next
-// try to open it; a signal ends it at once.
+// the watchdog is fed (it is kicked once a second), and no sooner than its
+// next byte is due; otherwise to the next try to open it. A signal ends it
+// at once.
 void waitForNextTurn() {
     const uint64_t now = XCClock::monotonicUs();
     uint64_t due = wholeSecondAfterUs(1);
+    if (g_watchdogFed) {
+        const uint64_t next = wholeSecondFromUs(g_watchdogFedUs + kWatchdogSpacingUs);
+        due = next > due ? next : due;
+    }
     if (g_watchdogFd == -1 && g_signalPipe[0] != -1) {
         const uint64_t retry = (g_watchdogTriedMs + kWatchdogRetryMs) * 1000u;
         due = retry > due ? retry : due;
@@ -385,10 +397,16 @@ void kickWatchdog() {
         g_watchdogFd = ::open(XCHostPath::map(kWatchdogDevice).c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         return;
     }
+    const uint64_t now = XCClock::monotonicUs();
+    if (g_watchdogFed && now - g_watchdogFedUs < kWatchdogSpacingUs)
+        return;
     const char blank = ' ';
     if (::write(g_watchdogFd, &blank, 1) != 1) {
         // A failed kick is retried on the next turn of the loop.
+        return;
     }
+    g_watchdogFed = true;
+    g_watchdogFedUs = now;
 }
 
 namespace {

@@ -632,18 +632,42 @@ TEST(Daemon, WatchdogFileGetsOneBytePerSecond) {
     d.root().write("dev/watchdog", "");
     const pid_t pid = d.startServing();
 
-    // Waits for four more bytes: they must come (the watchdog is fed), and
-    // they cannot come faster than one a second, however busy the machine.
-    auto size = [&d]() {
-        struct stat st {};
-        return ::stat(d.at("dev/watchdog").c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1L;
+    // Four more bytes must come (the watchdog is fed), and no two of them,
+    // from the main loop's first on, within a second, however busy the
+    // machine: a turn may wake a little early, so 0.85 s is the least gap.
+    // Each byte's write time is the file's modification time, read when its
+    // size has grown by one (a check every 5 ms sees each byte alone); the
+    // first wait of the loop used to go to the next whole second, a moment
+    // after the byte of its first turn.
+    struct Seen {
+        long size;
+        double modified;
     };
-    const long before = size();
-    ASSERT_GE(before, 0);
-    const auto t0 = std::chrono::steady_clock::now();
-    ASSERT_TRUE(waitUntil([&] { return size() >= before + 4; }, 60000)) << "the watchdog was not fed";
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_GE(seconds, 2.5) << "four bytes came faster than one a second";
+    auto seen = [&d]() {
+        struct stat st {};
+        if (::stat(d.at("dev/watchdog").c_str(), &st) != 0)
+            return Seen{-1, 0.0};
+        return Seen{static_cast<long>(st.st_size), st.st_mtim.tv_sec + st.st_mtim.tv_nsec / 1e9};
+    };
+    Seen last = seen();
+    ASSERT_GE(last.size, 0);
+    const long before = last.size;
+    std::vector<double> gaps;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const Seen now = seen();
+            if (now.size != last.size) {
+                if (last.size > 0 && now.size == last.size + 1)
+                    gaps.push_back(now.modified - last.modified);
+                last = now;
+            }
+            return last.size >= before + 4;
+        },
+        60000))
+        << "the watchdog was not fed";
+    EXPECT_GE(gaps.size(), 3u) << "bytes came faster than the checks";
+    for (double gap : gaps)
+        EXPECT_GE(gap, 0.85) << "two bytes came within a second";
     const std::string content = d.root().read("dev/watchdog");
     EXPECT_EQ(content.find_first_not_of(' '), std::string::npos) << "only blanks are written";
 
