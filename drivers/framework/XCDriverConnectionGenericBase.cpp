@@ -290,7 +290,12 @@ const int kAnswerWaitSliceMs = 5;
 int XCDriverConnectionGenericBase::receiveAnswer(XCDeviceTransaction* transaction) {
     const uint32_t begin = getTickCountMs();
     const int limit = answerLimitMs(transaction);
-    uint8_t buffer[2048];
+    // A Modbus answer (at most 260 bytes) and most others come in one read;
+    // a longer one comes in parts, which the transaction gathers as it does
+    // a stream's. Small, because the polling thread's deepest calls pass
+    // through here: 2 KiB put most lines' threads on a third stack page,
+    // 4 KiB resident a line.
+    uint8_t buffer[512];
     // The first wait starts at begin: the clock is read again only after a
     // wait that did not end the answer.
     for (int elapsed = 0;; elapsed = tickDiffMs(getTickCountMs(), begin)) {

@@ -48,6 +48,8 @@ int XCConnectionUDP::open() {
 }
 
 void XCConnectionUDP::close() {
+    m_held.clear();
+    m_heldAt = 0;
     if (m_fd != -1) {
         ::close(m_fd);
         m_fd = -1;
@@ -61,9 +63,26 @@ int XCConnectionUDP::write(const uint8_t* bytes, int length) {
     return sent == length ? 1 : 0;
 }
 
+int XCConnectionUDP::readHeld(uint8_t* buffer, int bufferSize) {
+    size_t given = m_held.size() - m_heldAt;
+    if (bufferSize <= 0)
+        given = 0;
+    else if (static_cast<size_t>(bufferSize) < given)
+        given = static_cast<size_t>(bufferSize);
+    std::memcpy(buffer, m_held.data() + m_heldAt, given);
+    m_heldAt += given;
+    if (m_heldAt == m_held.size()) {
+        m_held.clear();
+        m_heldAt = 0;
+    }
+    return static_cast<int>(given);
+}
+
 int XCConnectionUDP::read(uint8_t* buffer, int bufferSize, int) {
     if (m_fd == -1)
         return -1;
+    if (!m_held.empty())
+        return readHeld(buffer, bufferSize);
     int pending = 0;
     if (ioctl(m_fd, FIONREAD, &pending) != 0)
         return -1;
@@ -74,6 +93,18 @@ int XCConnectionUDP::read(uint8_t* buffer, int bufferSize, int) {
         ::recv(m_fd, &none, 0, MSG_DONTWAIT);
         return 0;
     }
+    if (pending > bufferSize) {
+        // A receive into the reader's buffer would drop the datagram's end.
+        m_held.resize(static_cast<size_t>(pending));
+        const ssize_t got = ::recv(m_fd, m_held.data(), m_held.size(), MSG_DONTWAIT);
+        if (got <= 0) {
+            m_held.clear();
+            return static_cast<int>(got);
+        }
+        m_held.resize(static_cast<size_t>(got));
+        m_heldAt = 0;
+        return readHeld(buffer, bufferSize);
+    }
     ssize_t got = ::recv(m_fd, buffer, static_cast<size_t>(bufferSize > 0 ? bufferSize : 0), MSG_DONTWAIT);
     return static_cast<int>(got);
 }
@@ -81,6 +112,8 @@ int XCConnectionUDP::read(uint8_t* buffer, int bufferSize, int) {
 int XCConnectionUDP::waitReadable(int timeoutMs) {
     if (m_fd == -1)
         return -1;
+    if (!m_held.empty())
+        return 1;
     const uint32_t begin = getTickCountMs();
     const int events = pollReadable(m_fd, timeoutMs);
     if (events > 0)
@@ -91,7 +124,10 @@ int XCConnectionUDP::waitReadable(int timeoutMs) {
 }
 
 void XCConnectionUDP::flush() {
-    uint8_t scratch[2048];
+    m_held.clear();
+    m_heldAt = 0;
+    // A datagram is taken off whole, whatever the buffer's size.
+    uint8_t scratch[1];
     int pending = 0;
     while (m_fd != -1 && ioctl(m_fd, FIONREAD, &pending) == 0 && pending > 0) {
         if (::recv(m_fd, scratch, sizeof(scratch), MSG_DONTWAIT) < 0)

@@ -130,11 +130,25 @@ XCLogSystem::XCLogMessage* XCLogSystem::XCLogMessage::setNext(XCLogMessage* hand
     return handler;
 }
 
+namespace {
+bool writesLevel(const XCLogSystem::XCLogMessage& handler, int32_t level) {
+    return handler.getLevel() != LogNone && handler.getLevel() <= level;
+}
+} // namespace
+
 void XCLogSystem::XCLogMessage::dispatch(const XCWString& text, int32_t level) {
     for (XCLogMessage* h = this; h && h->m_enabled; h = h->m_next) {
-        if (h->m_level != LogNone && h->m_level <= level)
+        if (writesLevel(*h, level))
             h->write(text, level);
     }
+}
+
+bool XCLogSystem::XCLogMessage::takes(int32_t level) const {
+    for (const XCLogMessage* h = this; h && h->m_enabled; h = h->m_next) {
+        if (writesLevel(*h, level))
+            return true;
+    }
+    return false;
 }
 
 int32_t XCLogSystem::XCLogMessage::configure(const wchar_t* levelName, const wchar_t* outType) {

@@ -39,6 +39,9 @@ public:
         // handler whose level is not LogNone and not greater than the
         // message's level writes the message.
         void dispatch(const XCWString& text, int32_t level);
+        // Whether dispatch from this handler would have a handler write a
+        // message of this level.
+        bool takes(int32_t level) const;
 
         // Builds the chain after this handler (which must have none yet) for
         // a level name and an output type: "CONSOLE", "FILE" or "BOTH"; any
@@ -113,6 +116,9 @@ public:
     // Passes one message along the chain; nothing when the system is not
     // enabled.
     void dispatch(const XCWString& text, int32_t level);
+    // Whether dispatch would write a message of this level anywhere: a
+    // message none takes need not be formatted.
+    bool takes(int32_t level) const { return m_enabled && m_head.takes(level); }
 
     bool isEnabled() const { return m_enabled; }
     XCLogMessage& getHead() { return m_head; }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -151,6 +152,68 @@ TEST(XCConnection, NetworkKeysAndPeers) {
     EXPECT_EQ(1, buffer[0]);
     close(udpPeer);
     close(stranger);
+}
+
+// A datagram longer than the reader's buffer comes in parts, whole and before
+// the next one (a receive into the buffer would drop its end); a flush or a
+// close drops the part not read yet.
+TEST(XCConnection, AUdpDatagramLongerThanTheReadersBufferComesInParts) {
+    int peerPort = 0;
+    int udpPeer = boundSocket(SOCK_DGRAM, peerPort);
+    XCConnectionUDP udp;
+    udp.setAddress("127.0.0.1", peerPort);
+    ASSERT_EQ(1, udp.open());
+    const uint8_t hello[1] = {7};
+    ASSERT_EQ(1, udp.write(hello, 1));
+    sockaddr_in from;
+    socklen_t fromLen = sizeof(from);
+    uint8_t scratch[16];
+    ASSERT_EQ(1,
+              recvfrom(udpPeer, scratch, sizeof(scratch), 0, reinterpret_cast<sockaddr*>(&from), &fromLen));
+    std::vector<uint8_t> longOne(1300);
+    for (size_t i = 0; i < longOne.size(); ++i)
+        longOne[i] = static_cast<uint8_t>(i * 7 + 3);
+    const uint8_t next[3] = {1, 2, 3};
+    auto send = [&](const uint8_t* bytes, size_t length) {
+        ASSERT_EQ(static_cast<ssize_t>(length),
+                  sendto(udpPeer, bytes, length, 0, reinterpret_cast<sockaddr*>(&from), fromLen));
+    };
+    uint8_t buffer[512];
+
+    send(longOne.data(), longOne.size());
+    send(next, sizeof(next));
+    std::vector<uint8_t> got;
+    while (got.size() < longOne.size()) {
+        ASSERT_EQ(1, udp.waitReadable(30000));
+        const int n = udp.read(buffer, sizeof(buffer), 0);
+        ASSERT_GT(n, 0);
+        ASSERT_LE(n, static_cast<int>(sizeof(buffer)));
+        got.insert(got.end(), buffer, buffer + n);
+    }
+    EXPECT_EQ(got, longOne);
+    ASSERT_EQ(1, udp.waitReadable(30000));
+    ASSERT_EQ(3, udp.read(buffer, sizeof(buffer), 0)) << "the next datagram, alone";
+    EXPECT_EQ(0, std::memcmp(buffer, next, sizeof(next)));
+    EXPECT_EQ(0, udp.waitReadable(0));
+
+    // Flushed after its first part: nothing of it is left to read.
+    send(longOne.data(), longOne.size());
+    ASSERT_EQ(1, udp.waitReadable(30000));
+    ASSERT_EQ(512, udp.read(buffer, sizeof(buffer), 0));
+    udp.flush();
+    EXPECT_EQ(0, udp.waitReadable(0));
+    send(next, sizeof(next));
+    ASSERT_EQ(1, udp.waitReadable(30000));
+    EXPECT_EQ(3, udp.read(buffer, sizeof(buffer), 0));
+
+    // Closed after its first part: the endpoint opened again starts empty.
+    send(longOne.data(), longOne.size());
+    ASSERT_EQ(1, udp.waitReadable(30000));
+    ASSERT_EQ(512, udp.read(buffer, sizeof(buffer), 0));
+    udp.close();
+    ASSERT_EQ(1, udp.open());
+    EXPECT_EQ(0, udp.waitReadable(0));
+    close(udpPeer);
 }
 
 // The receive loop blocks in waitReadable instead of sleeping between reads:

@@ -165,9 +165,16 @@ TEST(LogChain, AHandlerWritesMessagesOfItsLevelNumberAndAbove) {
         std::vector<int32_t> seen;
         system.getHead().setEnabled(true);
         system.getHead().setNext(new RecordingHandler(c.handlerLevel, &seen))->setEnabled(true);
-        for (int32_t level = 0; level <= 7; ++level)
+        std::vector<int32_t> taken;
+        for (int32_t level = 0; level <= 7; ++level) {
             system.dispatch(XCWString(L"m"), level);
+            if (system.takes(level))
+                taken.push_back(level);
+        }
         EXPECT_EQ(seen, c.written) << "handler level " << c.handlerLevel;
+        // What the chain says it takes (a message it does not is not even
+        // formatted) is what it writes.
+        EXPECT_EQ(taken, c.written) << "handler level " << c.handlerLevel;
     }
 }
 
@@ -180,11 +187,13 @@ TEST(LogChain, TheWalkEndsAtTheFirstDisabledHandler) {
     system.dispatch(XCWString(L"m"), LogErr);
     EXPECT_TRUE(first.empty());
     EXPECT_TRUE(second.empty());
+    EXPECT_FALSE(system.takes(LogErr));
 
     a->setEnabled(true);
     system.dispatch(XCWString(L"m"), LogErr);
     EXPECT_EQ(first, std::vector<int32_t>{LogErr});
     EXPECT_EQ(second, std::vector<int32_t>{LogErr});
+    EXPECT_TRUE(system.takes(LogErr));
 }
 
 TEST(LogChain, ASecondSuccessorIsRefusedWithCode2) {
@@ -217,7 +226,8 @@ std::wstring formatted(const wchar_t* format, ...) {
 }
 
 TEST(LogFormat, TextsLongerThanTheBufferAreCut) {
-    for (size_t n : {size_t(0), size_t(1094), size_t(1095), size_t(1096), size_t(5000)}) {
+    for (size_t n : {size_t(0), size_t(254), size_t(255), size_t(256), size_t(1094), size_t(1095),
+                     size_t(1096), size_t(5000)}) {
         const std::wstring arg(n, L'x');
         EXPECT_EQ(formatted(L"%ls", arg.c_str()), arg.substr(0, 1095)) << n;
     }
