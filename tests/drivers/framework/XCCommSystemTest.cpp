@@ -304,8 +304,10 @@ TEST_F(CommSystem, StartsTicksOnceASecondAndStopsInOrder) {
             EXPECT_LT(a.tickOrder[i], b.tickOrder[i]);
             EXPECT_LT(b.tickOrder[i], virtualDriver->tickOrder[i]);
             if (i > 0) {
+                // Each tick wakes at the next whole second, however late
+                // the one before woke: a second less that one's lateness.
                 const int32_t gap = tickDiffMs(a.tickMs[i], a.tickMs[i - 1]);
-                EXPECT_GE(gap, 990);
+                EXPECT_GE(gap, 900);
                 EXPECT_LE(gap, 1400);
             }
         }
