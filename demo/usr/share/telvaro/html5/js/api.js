@@ -1,0 +1,84 @@
+// The services of the server, asked as the signed-in user. The browser
+// signs every request in with its own Digest login: the client never sees
+// or keeps a password.
+
+export class HttpError extends Error {
+    constructor(status, path) {
+        super(`HTTP ${status} for ${path}`);
+        this.status = status;
+        this.path = path;
+    }
+}
+
+// How many values requests the client has sent (the live pages send one a
+// refresh); read by whoever measures the client.
+export const counters = { values: 0, requests: 0 };
+
+async function ask(path, options = {}) {
+    counters.requests++;
+    if (path.startsWith('html5Api/values.json')) counters.values++;
+    let answer;
+    try {
+        answer = await fetch('/services/' + path, { credentials: 'same-origin', cache: 'no-store', ...options });
+    } catch (e) {
+        throw new HttpError(0, path);
+    }
+    if (!answer.ok) throw new HttpError(answer.status, path);
+    return answer.text();
+}
+
+export async function getText(path) {
+    return ask(path);
+}
+
+export async function getJson(path) {
+    const text = await ask(path);
+    return text.trim() ? JSON.parse(text) : null;
+}
+
+export async function getXml(path) {
+    const text = await ask(path);
+    const doc = new DOMParser().parseFromString(text, 'application/xml');
+    if (doc.getElementsByTagName('parsererror').length) throw new HttpError(-1, path);
+    return doc.documentElement;
+}
+
+export async function putJson(path, body) {
+    return ask(path, { method: 'PUT', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+}
+
+// A query text of the pairs (a value that is an array repeats its name).
+export function query(pairs) {
+    const parts = [];
+    for (const [name, value] of Object.entries(pairs)) {
+        if (value === undefined || value === null) continue;
+        for (const one of Array.isArray(value) ? value : [value])
+            parts.push(encodeURIComponent(name) + '=' + encodeURIComponent(one));
+    }
+    return parts.join('&');
+}
+
+// The children of an element with the name, or its first one.
+export function kids(element, name) {
+    const out = [];
+    if (!element) return out;
+    for (const child of element.children) if (!name || child.tagName === name) out.push(child);
+    return out;
+}
+
+export function kid(element, name) {
+    if (!element) return null;
+    for (const child of element.children) if (child.tagName === name) return child;
+    return null;
+}
+
+export function kidText(element, name, fallback = '') {
+    const child = kid(element, name);
+    return child ? child.textContent : fallback;
+}
+
+// A JSON member that may be one object or an array of them, as an array.
+export function list(value) {
+    if (value === undefined || value === null || value === '') return [];
+    return Array.isArray(value) ? value : [value];
+}

@@ -1,0 +1,437 @@
+// The pages of the client, one hash route each:
+//   #/                    the site: device tree, events
+//   #/device/ID?view=V    a device's views, live
+//   #/select/ID           the variables to show in a table or graph
+//   #/table?...  #/graph?...   the logger's table and graph
+//   #/force/ID            forcing the device's variables
+//   #/reports, #/report/ID
+import { getJson, getXml, putJson, query, kid, kids, kidText, list, counters, HttpError } from './api.js';
+import { startLanguage, loadTexts, textIdsOf, t, W, jsonText, unitText, formatNumber, isReading, formatDate, textOf } from './lang.js';
+import { ViewRenderer } from './view.js';
+import { drawToolbar, drawTable, drawGraph } from './logger.js';
+
+const main = document.getElementById('main');
+const crumbs = document.getElementById('crumbs');
+let page = { stop() {} };
+let statusText = null;
+
+function el(tag, cls, text) {
+    const e = document.createElement(tag);
+    if (cls) e.className = cls;
+    if (text !== undefined) e.textContent = text;
+    return e;
+}
+
+function link(href, text) {
+    const a = el('a', '', text);
+    a.href = href;
+    return a;
+}
+
+// A failed request said in the language tables' words.
+function failure(error) {
+    const box = el('div', 'message error');
+    box.setAttribute('role', 'alert');
+    if (error instanceof HttpError && (error.status === 401 || error.status === 403)) box.textContent = t(W.notAllowed);
+    else if (error instanceof HttpError && error.status === 404) box.textContent = t(W.notAllowed);
+    else box.textContent = t(W.noAnswer);
+    if (!(error instanceof HttpError)) console.error(error);
+    return box;
+}
+
+function setCrumbs(...items) {
+    crumbs.replaceChildren();
+    items.forEach((item, i) => {
+        if (i) crumbs.append(' \u203a ');
+        crumbs.append(typeof item === 'string' ? el('span', '', item) : item);
+    });
+}
+
+// Device status: its words and its colour class.
+const STATUS_TEXTS = { 1: W.ok, 17: 33066, 129: 34440, 4: 33067, 2: 190, 18: 186, 34: 24511, 66: 188, 130: 189, 258: 33068, 514: 34658, 513: 36138 };
+const STATUS_IMAGES = { STATUS_OK: 1, STATUS_NOINIT: 4, STATUS_BADCONNECTION: 18, STATUS_TIMEOUT: 34, STATUS_BADDEVICE: 66, STATUS_BADPHASE: 130, STATUS_BADVERSION: 258, STATUS_ZMODEM: 17, STATUS_DOWNLOAD_FILE: 129 };
+
+function statusWords(code) {
+    if (!Number.isFinite(code)) return '-';
+    if (STATUS_TEXTS[code]) return t(STATUS_TEXTS[code]);
+    return (code & 1) ? t(W.ok) : t(W.outOfReach);
+}
+
+function statusClass(code) {
+    if (!Number.isFinite(code)) return 'st-unknown';
+    if (code & 1 || code === 130) return 'st-ok';
+    if (code === 4 || code === 2) return 'st-idle';
+    return 'st-bad';
+}
+
+function statusBadge(code) {
+    const b = el('span', 'badge ' + statusClass(code), statusWords(code));
+    b.dataset.status = String(code);
+    return b;
+}
+
+// ---- the site ----------------------------------------------------------
+
+async function homePage() {
+    setCrumbs(t(W.site));
+    const [tree, info, active, notified, reports] = await Promise.all([
+        getJson('html5Api/devicesStatus.json'),
+        getJson('html5Api/devicesInfo.json').catch(() => null),
+        getJson('html5Api/eventsActived.json').catch(() => null),
+        getJson('html5Api/eventsNotified.json').catch(() => null),
+        getJson('html5Api/reportsTree.json').catch(() => null),
+    ]);
+    await loadTexts([...textIdsOf(tree), ...textIdsOf(active), ...textIdsOf(notified), ...textIdsOf(reports)]);
+    const root = tree && tree.statusTree;
+    const devices = new Map(list(root && root.devices && root.devices.device).map((d) => [d.id, d]));
+    const section = el('section', 'site');
+    section.appendChild(el('h2', '', t(W.devices)));
+    const treeList = el('ul', 'tree');
+    treeList.id = 'device-tree';
+    const addNodes = (parent, nodes) => {
+        for (const node of list(nodes)) {
+            const d = devices.get(node.id) || { id: node.id, name: node.id };
+            const item = el('li', 'node');
+            item.dataset.device = node.id;
+            const code = STATUS_IMAGES[node.imageId];
+            const row = el('div', 'noderow');
+            const name = d.canMonitor === 'T' ? link('#/device/' + encodeURIComponent(node.id), d.name) : el('span', '', d.name);
+            name.classList.add('devname');
+            row.append(name, statusBadge(code === undefined ? NaN : code));
+            if (d.typeDescription) row.appendChild(el('span', 'devtype', d.typeDescription));
+            item.appendChild(row);
+            if (node.device) {
+                const inner = el('ul', 'tree');
+                addNodes(inner, node.device);
+                item.appendChild(inner);
+            }
+            parent.appendChild(item);
+        }
+    };
+    addNodes(treeList, root && root.root && root.root.device);
+    section.appendChild(treeList);
+
+    const events = el('section', 'events');
+    const eventList = (title, data, key) => {
+        events.appendChild(el('h2', '', title));
+        const items = list(data && data[key] && (data[key].event || data[key]));
+        const ul = el('ul', 'eventlist');
+        for (const e of items) {
+            if (typeof e !== 'object') continue;
+            const li = el('li', '', jsonText(e.text) || jsonText(e.description) || e.name || '');
+            if (e.date || e.dateTime) li.appendChild(el('span', 'when', formatDate(e.date || e.dateTime)));
+            ul.appendChild(li);
+        }
+        if (!ul.children.length) ul.appendChild(el('li', 'none', t(W.none)));
+        events.appendChild(ul);
+    };
+    eventList(t(W.activeEvents), active, 'activedEvents');
+    eventList(t(W.notifiedEvents), notified, 'notifiedEvents');
+    const reportItems = list(reports && reports.tree && reports.tree.report);
+    if (reportItems.length) {
+        events.appendChild(el('h2', '', t(W.reports)));
+        const ul = el('ul');
+        for (const r of reportItems) ul.appendChild(el('li')).appendChild(link('#/report/' + encodeURIComponent(r.id), r.name || jsonText(r.text)));
+        events.appendChild(ul);
+    }
+    main.replaceChildren(section, events);
+    // The tree follows the devices' status.
+    let timer = setInterval(async () => {
+        try {
+            const fresh = await getJson('html5Api/devicesStatus.json');
+            const walk = (nodes) => {
+                for (const node of list(nodes)) {
+                    const item = treeList.querySelector(`li[data-device="${CSS.escape(node.id)}"] > .noderow > .badge`);
+                    const code = STATUS_IMAGES[node.imageId];
+                    if (item) item.replaceWith(statusBadge(code === undefined ? NaN : code));
+                    walk(node.device);
+                }
+            };
+            walk(fresh && fresh.statusTree && fresh.statusTree.root && fresh.statusTree.root.device);
+        } catch (e) { /* the next round tries again */ }
+    }, 5000);
+    return { stop() { clearInterval(timer); } };
+}
+
+// ---- a device ----------------------------------------------------------
+
+async function devicePage(id, params) {
+    const [info, varInfo] = await Promise.all([
+        getJson('html5Api/devicesInfo.json?' + query({ id })),
+        getJson('html5Api/varInfo.json?' + query({ id })),
+    ]);
+    const device = list(info && info.devices && info.devices.device)[0] || { id, name: id };
+    const views = list(device.views && device.views.view);
+    await loadTexts(textIdsOf(info));
+    const chosen = params.get('view') || (views.find((v) => v.id === 'TEXT') || views[0] || {}).id || 'TEXT';
+    setCrumbs(link('#/', t(W.site)), device.name);
+
+    const vars = new Map();
+    for (const v of list(varInfo && varInfo.varInfo)) vars.set(v.idEx, v);
+    const format = (vid, entry, decimals) => {
+        if (!entry) return '-';
+        if (entry.text !== undefined) return entry.text;
+        const v = vars.get(vid);
+        if (v && v.measureUnits === '#DATETIME') return formatDate(entry.raw);
+        const d = v ? Number(v.decimals) : decimals;
+        const number = formatNumber(entry.value, d);
+        const unit = v ? unitText(v.measureUnits, Number(v.unitsFactor)) : '';
+        return number === '-' || !unit ? number : `${number}\u00a0${unit}`;
+    };
+
+    const head = el('div', 'devhead');
+    head.appendChild(el('h2', '', device.name));
+    const badge = el('span', 'statusholder');
+    badge.id = 'device-status';
+    badge.appendChild(statusBadge(NaN));
+    head.appendChild(badge);
+    const when = el('span', 'when');
+    when.id = 'last-reading';
+    head.appendChild(when);
+    const nav = el('nav', 'viewtabs');
+    for (const v of views) {
+        const a = link(`#/device/${encodeURIComponent(id)}?view=${encodeURIComponent(v.id)}`, jsonText(v.text) || v.id);
+        if (v.id === chosen) a.setAttribute('aria-current', 'page');
+        nav.appendChild(a);
+    }
+    nav.appendChild(link('#/select/' + encodeURIComponent(id), t(W.table) + ' / ' + t(W.graph)));
+    nav.appendChild(link('#/force/' + encodeURIComponent(id), t(W.forcing)));
+    head.appendChild(nav);
+
+    // The view document; its millimetres are drawn as CSS millimetres.
+    const doc = await getXml('devices/varsViewer.xml?' + query({ id, type: chosen, cxDpi: 96, cyDpi: 96, fontHeight: 13 }));
+    await loadTexts(textIdsOf(doc));
+    const renderer = new ViewRenderer({ format, statusWords, navigate: go, canAct: false });
+    const drawn = renderer.render(doc);
+    if (renderer.unknown.length) console.warn('unknown widget kinds', renderer.unknown);
+    main.replaceChildren(head, drawn);
+    main.dataset.kinds = [...renderer.kinds].join(' ');
+    main.dataset.unknown = renderer.unknown.join(' ');
+
+    // One values request a refresh, at the pace the device is read.
+    const statusId = `${device.name}.STATUS`;
+    let stopped = false;
+    let timer = null;
+    let lastStamp = null;
+    let lastChange = Date.now();
+    let pace = 2000;
+    const refresh = async () => {
+        let values = new Map();
+        try {
+            const answer = await getJson('html5Api/values.json?' + query({ id }));
+            for (const v of list(answer && answer.values && answer.values.variable)) {
+                if (v.textValue !== undefined) values.set(v.id, { text: v.textValue });
+                else values.set(v.id, { value: Number(v.value), raw: v.value });
+            }
+        } catch (e) {
+            if (e instanceof HttpError && e.status === 401) { main.prepend(failure(e)); return; }
+        }
+        if (stopped) return;
+        const status = values.get(statusId);
+        const code = status ? status.value : NaN;
+        const reachable = Number.isFinite(code) && ((code & 1) || code === 130);
+        // A device out of reach shows no figure it does not have now.
+        if (!reachable) for (const [k, v] of values) if (k !== statusId && v.value !== undefined) values.set(k, {});
+        values.set('@STATUS', status || {});
+        renderer.update(values);
+        badge.replaceChildren(statusBadge(code));
+        const stamp = values.get(`${device.name}.VDTTM`);
+        const now = Date.now();
+        if (stamp && stamp.raw !== lastStamp) {
+            if (lastStamp !== null) pace = Math.max(1000, Math.min(10000, now - lastChange));
+            lastStamp = stamp.raw;
+            lastChange = now;
+        }
+        when.textContent = stamp && stamp.raw ? `${t(W.lastReading)}: ${formatDate(stamp.raw)}` : '';
+        timer = setTimeout(refresh, pace);
+    };
+    await refresh();
+    return { stop() { stopped = true; clearTimeout(timer); } };
+}
+
+// ---- tables and graphs -------------------------------------------------
+
+async function selectPage(id) {
+    const [info, selection] = await Promise.all([
+        getJson('html5Api/devicesInfo.json?' + query({ id })),
+        getJson('html5Api/varsSelection.json?' + query({ id, type: 'SCADA' })),
+    ]);
+    const device = list(info && info.devices && info.devices.device)[0] || { name: id };
+    await loadTexts([...textIdsOf(selection), ...textIdsOf(info)]);
+    setCrumbs(link('#/', t(W.site)), link('#/device/' + encodeURIComponent(id), device.name), t(W.variables));
+    const form = el('form', 'selection');
+    for (const tab of list(selection && selection.varsSelection && selection.varsSelection.tab)) {
+        const set = el('fieldset');
+        set.appendChild(el('legend', '', jsonText(tab.text)));
+        for (const box of list(tab.box)) {
+            for (const c of list(box.check)) {
+                const label = el('label', 'check');
+                const input = el('input');
+                input.type = 'checkbox';
+                input.name = 'var';
+                input.value = c.id;
+                label.append(input, el('span', '', jsonText(c.text)));
+                set.appendChild(label);
+            }
+        }
+        form.appendChild(set);
+    }
+    const message = el('div', 'message');
+    const buttons = el('div', 'toolbar');
+    for (const kind of ['table', 'graph']) {
+        const b = el('button', 'tool', t(kind === 'table' ? W.table : W.graph));
+        b.type = 'button';
+        b.id = 'open-' + kind;
+        b.addEventListener('click', () => {
+            const chosen = [...form.querySelectorAll('input[name=var]:checked')].map((i) => i.value);
+            if (!chosen.length) { message.textContent = t(W.chooseVariable); return; }
+            go(kind, { var: chosen, groupBy: 'DAY' });
+        });
+        buttons.appendChild(b);
+    }
+    form.append(buttons, message);
+    main.replaceChildren(form);
+    return { stop() {} };
+}
+
+async function loggerPage(kind, params) {
+    const pairs = {};
+    for (const [k, v] of params) {
+        if (k === 'var') (pairs.var = pairs.var || []).push(v);
+        else pairs[k] = v;
+    }
+    const doc = await getXml(`logger/${kind}.xml?` + query(pairs));
+    await loadTexts(textIdsOf(doc));
+    const device = (pairs.var && pairs.var[0] || '').split('.')[0];
+    setCrumbs(link('#/', t(W.site)), t(kind === 'table' ? W.table : W.graph));
+    const toolbar = drawToolbar(doc, (next) => go(kind, next));
+    const other = el('button', 'tool', t(kind === 'table' ? W.graph : W.table));
+    other.type = 'button';
+    other.addEventListener('click', () => go(kind === 'table' ? 'graph' : 'table', pairs));
+    toolbar.appendChild(other);
+    const width = Math.max(320, Math.min(main.clientWidth || 1000, 1200));
+    const body = kind === 'table' ? drawTable(doc) : drawGraph(doc, width);
+    main.replaceChildren(toolbar, body);
+    void device;
+    return { stop() {} };
+}
+
+// ---- acting ------------------------------------------------------------
+
+async function forcePage(id) {
+    let doc;
+    try {
+        doc = await getXml('devices/forceVariablesSetup.xml?' + query({ type: 'DEVICE', id, cxDpi: 96, cyDpi: 96, fontHeight: 13 }));
+    } catch (e) {
+        setCrumbs(link('#/', t(W.site)), t(W.forcing));
+        main.replaceChildren(failure(e));
+        return { stop() {} };
+    }
+    await loadTexts(textIdsOf(doc));
+    setCrumbs(link('#/', t(W.site)), link('#/device/' + encodeURIComponent(id), kidText(doc, 'device')), t(W.forcing));
+    const message = el('div', 'message');
+    message.setAttribute('role', 'status');
+    const renderer = new ViewRenderer({
+        format: (vid, entry, d) => (entry ? formatNumber(entry.value, d) : '-'), statusWords, navigate: go, canAct: true,
+        onForce: (name, value) => force(id, [{ name, value }], message),
+    });
+    const drawn = renderer.render(doc);
+    const send = el('button', 'act', t(W.force));
+    send.type = 'button';
+    send.id = 'force-send';
+    const fields = renderer.inputs.filter((i) => i.tagName !== 'BUTTON');
+    send.hidden = !fields.length;
+    send.addEventListener('click', () => force(id, fields.map((f) => ({ name: f.dataset.variable, value: f.value })), message));
+    main.replaceChildren(drawn, send, message);
+    return { stop() {} };
+}
+
+async function force(id, variables, message) {
+    try {
+        await putJson('html5Api/forceVariables.json', { forceVariables: { type: 'DEVICE', resource: id, variables } });
+        message.textContent = t(W.forced);
+        message.className = 'message ok';
+    } catch (e) {
+        message.textContent = t(W.forceRefused);
+        message.className = 'message error';
+    }
+}
+
+// ---- reports -----------------------------------------------------------
+
+async function reportPage(id) {
+    const doc = await getXml('reports/reportLayout.xml?' + query({ id, info: 'LAYOUT' }));
+    await loadTexts(textIdsOf(doc));
+    setCrumbs(link('#/', t(W.site)), t(W.reports));
+    const renderer = new ViewRenderer({ format: (vid, entry, d) => (entry ? formatNumber(entry.value, d) : '-'), statusWords, navigate: go, canAct: false });
+    main.replaceChildren(renderer.render(doc));
+    return { stop() {} };
+}
+
+// ---- routing -----------------------------------------------------------
+
+function go(kind, params = {}) {
+    if (kind === 'home') location.hash = '#/';
+    else if (kind === 'device') location.hash = '#/device/' + encodeURIComponent(params);
+    else location.hash = `#/${kind}?` + query(params);
+}
+
+async function route() {
+    page.stop();
+    const started = performance.now();
+    const hash = location.hash.replace(/^#\/?/, '');
+    const [path, search = ''] = hash.split('?');
+    const params = new URLSearchParams(search);
+    const [what, arg] = path.split('/').map(decodeURIComponent);
+    main.replaceChildren(el('div', 'message', t(W.loading)));
+    document.body.dataset.ready = 'F';
+    try {
+        if (!what) page = await homePage();
+        else if (what === 'device') page = await devicePage(arg, params);
+        else if (what === 'select') page = await selectPage(arg);
+        else if (what === 'table' || what === 'graph') page = await loggerPage(what, params);
+        else if (what === 'force') page = await forcePage(arg);
+        else if (what === 'report') page = await reportPage(arg);
+        else page = await homePage();
+    } catch (e) {
+        page = { stop() {} };
+        main.replaceChildren(failure(e));
+    }
+    document.body.dataset.shownMs = String(Math.round(performance.now() - started));
+    document.body.dataset.ready = 'T';
+}
+
+// The configuration changed when the status text does: the structure is
+// drawn again.
+async function watchStatus() {
+    try {
+        const s = await getJson('html5Api/status.json');
+        const active = document.getElementById('event-count');
+        active.textContent = s && s.eActive ? `${t(W.activeEvents)}: ${s.eActive}` : '';
+        if (statusText !== null && s && s.status !== statusText) route();
+        statusText = s ? s.status : statusText;
+    } catch (e) { /* tried again next round */ }
+}
+
+async function start() {
+    try {
+        await startLanguage();
+    } catch (e) {
+        // Without a sign-in not even the language tables answer: a button
+        // asks the browser for its login again.
+        const again = el('button', 'act', '\u21bb');
+        again.type = 'button';
+        again.addEventListener('click', () => location.reload());
+        main.replaceChildren(el('div', 'message error', e.status ? String(e.status) : '-'), again);
+        return;
+    }
+    document.title = t(W.site);
+    document.getElementById('home-link').textContent = t(W.site);
+    window.addEventListener('hashchange', route);
+    await watchStatus();
+    setInterval(watchStatus, 10000);
+    await route();
+}
+
+window.telvaroCounters = counters;
+start();

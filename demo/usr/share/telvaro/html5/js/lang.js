@@ -1,0 +1,183 @@
+// Every text the client shows comes from the server's language tables:
+// the text ids of the documents and the client's own words alike. A text
+// id the table lacks shows nothing rather than the id.
+import { getXml, getJson, kids, kidText, kid, list } from './api.js';
+
+const texts = new Map();
+let language = 'en';
+
+// The client's own words, by their ids in the language tables.
+export const W = {
+    devices: 64001, activeEvents: 64002, notifiedEvents: 64003, none: 64004, ok: 64005,
+    signIn: 64006, notAllowed: 64007, noAnswer: 64008, table: 64009, graph: 64010,
+    variables: 64011, forcing: 64012, force: 64013, forceRefused: 64014, forced: 64015,
+    reports: 64016, site: 64017, chooseVariable: 64018, lastReading: 64019, loading: 64020,
+    outOfReach: 64021, views: 64022, event: 64023, open: 64024,
+    status: 32209, name: 355, type: 356, description: 284, date: 922,
+};
+
+function numberOf(id) {
+    if (typeof id === 'number') return id;
+    const m = /^IDS_(\d+)$/.exec(String(id).trim());
+    return m ? Number(m[1]) : null;
+}
+
+// Fetches the texts of the ids not known yet, in a few requests.
+export async function loadTexts(ids) {
+    const wanted = [...new Set(ids.map(numberOf).filter((n) => n !== null && !texts.has(n)))];
+    for (let i = 0; i < wanted.length; i += 80) {
+        const part = wanted.slice(i, i + 80);
+        const q = part.map((n) => 'id=IDS_' + String(n).padStart(5, '0')).join('&');
+        const root = await getXml(`system/languageStrings.xml?lng=${encodeURIComponent(language)}&${q}`);
+        for (const s of root.getElementsByTagName('string')) {
+            const n = numberOf(kidText(s, 'id'));
+            if (n !== null) texts.set(n, kidText(s, 'text'));
+        }
+        // Ids the table does not hold stay empty, and are not asked again.
+        for (const n of part) if (!texts.has(n)) texts.set(n, '');
+    }
+}
+
+// Every text id below an XML element or in a JSON value.
+export function textIdsOf(node) {
+    const out = [];
+    if (!node) return out;
+    if (node.nodeType === 1) {
+        for (const e of node.getElementsByTagName('textId')) out.push(e.textContent);
+        return out;
+    }
+    const walk = (v) => {
+        if (typeof v === 'string') { if (/^IDS_\d+$/.test(v)) out.push(v); }
+        else if (Array.isArray(v)) v.forEach(walk);
+        else if (v && typeof v === 'object') Object.values(v).forEach(walk);
+    };
+    walk(node);
+    return out;
+}
+
+export async function startLanguage() {
+    try {
+        const info = await getJson('html5Api/information.json');
+        const current = info && info.systemInformation && info.systemInformation.languages &&
+            info.systemInformation.languages.currentLanguage;
+        if (current) language = String(current);
+    } catch (e) {
+        if (e.status === 401) throw e;
+    }
+    document.documentElement.lang = language;
+    await loadTexts(Object.values(W));
+}
+
+export function t(id, ...params) {
+    const n = numberOf(id);
+    let text = n === null ? '' : texts.get(n) || '';
+    for (const p of params) text = text.replace(/%[ds]/, String(p));
+    return text;
+}
+
+// Units: the token of a variable information, the power-of-ten prefix of
+// its units factor.
+const UNITS = {
+    '#V': 'V', '#A': 'A', '#VA': 'VA', '#W': 'W', '#VARL': 'varL', '#VARC': 'varC', '#PF': '', '#HZ': 'Hz',
+    '#PERCENT': '%', '#WH': 'Wh', '#VARLH': 'varLh', '#VARCH': 'varCh', '#DATETIME': '', '#MONETARY': '',
+    '#VAH': 'VAh', '#SECONDS': 's', '#WA': 'Wa', '#VAR': 'var', '#VARH': 'varh', '#HOURS': 'h',
+    '#DEGREES': '\u00b0', '#AH': 'Ah',
+};
+const PREFIXES = { 3: 'k', 6: 'M', 9: 'G', '-3': 'm', '-6': '\u00b5' };
+
+export function unitText(token, factor = 0) {
+    if (!token) return '';
+    const base = token in UNITS ? UNITS[token] : token;
+    if (!base) return '';
+    return (PREFIXES[factor] || '') + base;
+}
+
+// The no-reading value of the server: a value of a device out of reach.
+const NO_READING = 2.2250738585072014e-308;
+
+export function isReading(x) {
+    return typeof x === 'number' && Number.isFinite(x) && Math.abs(x) > NO_READING * 2;
+}
+
+export function formatNumber(x, decimals) {
+    if (!isReading(x)) return '-';
+    const d = Math.max(0, Math.min(9, Number.isFinite(decimals) ? decimals : 2));
+    return x.toLocaleString(undefined, { minimumFractionDigits: d, maximumFractionDigits: d });
+}
+
+// "ddMMyyyyHHmmss" (and a fraction) as the server writes dates, read as
+// the box's local time.
+export function parseStamp(stamp) {
+    const m = /^(\d{2})(\d{2})(\d{4})(\d{2})(\d{2})(\d{2})(\d*)$/.exec(String(stamp || '').trim());
+    if (!m) return null;
+    const ms = m[7] ? Number((m[7] + '000').slice(0, 3)) : 0;
+    const d = new Date(+m[3], +m[2] - 1, +m[1], +m[4], +m[5], +m[6], ms);
+    return Number.isNaN(d.getTime()) ? null : d;
+}
+
+export function stampOf(date) {
+    const p = (n, w = 2) => String(n).padStart(w, '0');
+    return p(date.getDate()) + p(date.getMonth() + 1) + p(date.getFullYear(), 4) +
+        p(date.getHours()) + p(date.getMinutes()) + p(date.getSeconds());
+}
+
+// A date in the user's local form; a pattern of the server chooses which
+// parts show (a day pattern shows no time, a time pattern no day).
+export function formatDate(stamp, pattern = '') {
+    const d = stamp instanceof Date ? stamp : parseStamp(stamp);
+    if (!d) return '-';
+    const hasDay = !pattern || /[dMy]/.test(pattern);
+    const hasTime = !pattern || /[Hhms]/.test(pattern);
+    const options = {};
+    if (hasDay) Object.assign(options, /EEEE/.test(pattern) ? { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' } : { year: 'numeric', month: '2-digit', day: '2-digit' });
+    if (hasTime) Object.assign(options, { hour: '2-digit', minute: '2-digit', second: /s/.test(pattern) || !pattern ? '2-digit' : undefined });
+    return d.toLocaleString(undefined, options);
+}
+
+// The text an XML "text" element (or any element holding text parts)
+// describes, its parts in document order.
+export function textOf(element) {
+    if (!element) return '';
+    let out = '';
+    for (const part of element.children) {
+        switch (part.tagName) {
+        case 'textId': out += t(part.textContent); break;
+        case 'textStr': out += part.textContent; break;
+        case 'text': out += textOf(part); break;
+        case 'textValue': {
+            const x = Number(kidText(part, 'value'));
+            out += formatNumber(x, Number(kidText(part, 'decimals', '2')));
+            break;
+        }
+        case 'textDate': out += formatDate(kidText(part, 'date'), kidText(part, 'pattern')); break;
+        case 'textParams': {
+            const params = [];
+            for (const p of part.children)
+                if (p.tagName.startsWith('param')) params.push(p.tagName === 'paramDate' ? formatDate(p.textContent) : p.textContent);
+            out += t(kidText(part, 'textId'), ...params);
+            break;
+        }
+        default: break;
+        }
+    }
+    return out;
+}
+
+// The same for the JSON form of a text: its ids, then its literal parts.
+export function jsonText(value) {
+    if (value === undefined || value === null) return '';
+    if (typeof value === 'string') return value;
+    let out = '';
+    for (const id of list(value.textId)) out += t(typeof id === 'object' ? id.val : id);
+    for (const s of list(value.textStr)) out += typeof s === 'object' ? (s.val || '') : s;
+    for (const inner of list(value.text)) out += jsonText(inner);
+    return out;
+}
+
+// A colour of the documents (blue, green, red bytes) as CSS.
+export function cssColor(hex) {
+    const m = /^([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})$/.exec(String(hex || '').trim());
+    return m ? `#${m[3]}${m[2]}${m[1]}` : '';
+}
+
+export { kids, kid };

@@ -1,0 +1,543 @@
+// Draws a view document of the server (a device view, a variable
+// selection, a forcing page, a report) as its layouts and widgets say.
+// Each widget kind the view framework writes has a drawer here; an element
+// of no known kind is counted in `unknown`, never silently dropped.
+import { kid, kids, kidText } from './api.js';
+import { textOf, t, cssColor, formatNumber, isReading, formatDate, W } from './lang.js';
+
+// Elements that describe their parent rather than stand for a widget.
+const PROPERTIES = new Set(['size', 'enabled', 'font', 'text', 'tooltip', 'border', 'background', 'id', 'type',
+    'device', 'hide', 'image', 'defaultSheet', 'title', 'graphInfo']);
+
+function el(tag, cls, text) {
+    const e = document.createElement(tag);
+    if (cls) e.className = cls;
+    if (text !== undefined) e.textContent = text;
+    return e;
+}
+
+// A size of the documents: a percent of the parent along its axis, or
+// minus millimetres.
+function applySize(node, source, axis) {
+    const size = Number(kidText(source, 'size', '0'));
+    if (size > 0) {
+        node.style.flex = `${size} 1 0`;
+        node.dataset.size = size + '%';
+    } else if (size < 0) {
+        const mm = -size;
+        node.style.flex = `0 0 ${mm}mm`;
+        if (axis === 'row') node.style.minWidth = `${Math.min(mm, 60)}mm`;
+        node.dataset.size = mm + 'mm';
+    }
+}
+
+function applyFont(node, source) {
+    const font = kid(source, 'font');
+    if (!font) return;
+    const style = kidText(font, 'style');
+    if (/BOLD/.test(style)) node.style.fontWeight = 'bold';
+    if (/ITALIC/.test(style)) node.style.fontStyle = 'italic';
+    const colour = cssColor(kidText(font, 'color'));
+    if (colour && colour !== '#000000') node.style.color = colour;
+    const h = kidText(font, 'horizontalAlign');
+    if (h) node.style.textAlign = h === 'CENTER' ? 'center' : h === 'RIGHT' ? 'right' : 'left';
+    if (h) node.style.justifyContent = h === 'CENTER' ? 'center' : h === 'RIGHT' ? 'flex-end' : 'flex-start';
+}
+
+function applyCommon(node, source) {
+    const tip = kid(source, 'tooltip');
+    if (tip) node.title = textOf(kid(tip, 'text') || tip);
+    const back = kid(source, 'background');
+    if (back && kid(back, 'color')) node.style.background = cssColor(kidText(back, 'color'));
+    if (kidText(source, 'enabled', 'T') === 'F') node.classList.add('disabled');
+}
+
+// The zone of a value that holds x: its colours.
+function zoneOf(zones, x) {
+    for (const z of zones) {
+        const b = kid(z, 'begin') ? Number(kidText(z, 'begin')) : -Infinity;
+        const e = kid(z, 'end') ? Number(kidText(z, 'end')) : Infinity;
+        if (x >= b && x < e) return z;
+    }
+    return null;
+}
+
+export class ViewRenderer {
+    // context: { format(id, entry, decimals) -> text, images: Map, navigate(kind, params),
+    //            canAct: bool, onForce(form) }
+    constructor(context) {
+        this.context = context;
+        this.bindings = [];
+        this.unknown = [];
+        this.kinds = new Set();
+        this.images = new Map();
+        this.inputs = [];
+    }
+
+    render(root) {
+        for (const image of kids(root, 'image')) {
+            const id = kidText(image, 'imageId') || kidText(image, 'id');
+            const data = kidText(image, 'image64');
+            if (id && data) this.images.set(id, data);
+        }
+        const out = el('div', 'view');
+        for (const child of root.children) this.add(out, child, 'column');
+        return out;
+    }
+
+    // Draws one child of a container into parent (whose axis is given).
+    add(parent, source, axis) {
+        const kind = source.tagName;
+        if (PROPERTIES.has(kind)) return;
+        const draw = this['draw_' + kind];
+        if (!draw) {
+            this.unknown.push(kind);
+            return;
+        }
+        this.kinds.add(kind);
+        const node = draw.call(this, source, axis);
+        if (!node) return;
+        node.classList.add('w-' + kind);
+        applySize(node, source, axis);
+        parent.appendChild(node);
+    }
+
+    children(node, source, axis) {
+        for (const child of source.children) this.add(node, child, axis);
+    }
+
+    draw_horizontal(source) {
+        const node = el('div', 'layout row');
+        this.children(node, source, 'row');
+        return node;
+    }
+
+    draw_vertical(source) {
+        const node = el('div', 'layout col');
+        this.children(node, source, 'column');
+        return node;
+    }
+
+    draw_gap() {
+        return el('div', 'gap');
+    }
+
+    draw_box(source) {
+        const hidden = kidText(source, 'hide') === 'T';
+        const node = el(hidden ? 'div' : 'fieldset', 'box');
+        const caption = textOf(kid(source, 'text'));
+        if (!hidden && caption.trim()) node.appendChild(el('legend', '', caption));
+        applyCommon(node, source);
+        const inner = el('div', 'layout col');
+        this.children(inner, source, 'column');
+        node.appendChild(inner);
+        return node;
+    }
+
+    draw_tab(source) {
+        const node = el('div', 'tabs');
+        const bar = el('div', 'tabbar');
+        bar.setAttribute('role', 'tablist');
+        const pages = [];
+        const chosen = Number(kidText(source, 'defaultSheet', '0'));
+        kids(source, 'sheet').forEach((sheet, i) => {
+            const button = el('button', 'tab', textOf(kid(sheet, 'text')));
+            button.type = 'button';
+            button.setAttribute('role', 'tab');
+            const page = el('div', 'layout col sheet');
+            this.kinds.add('sheet');
+            this.children(page, sheet, 'column');
+            const show = () => {
+                pages.forEach((p, j) => { p.hidden = j !== i; });
+                [...bar.children].forEach((b, j) => b.setAttribute('aria-selected', String(j === i)));
+            };
+            button.addEventListener('click', show);
+            bar.appendChild(button);
+            pages.push(page);
+            node.appendChild(page);
+            if (i === chosen || (i === 0 && chosen >= kids(source, 'sheet').length)) setTimeout(show);
+        });
+        pages.forEach((p, j) => { p.hidden = j !== chosen; });
+        [...bar.children].forEach((b, j) => b.setAttribute('aria-selected', String(j === chosen)));
+        node.prepend(bar);
+        return node;
+    }
+
+    draw_label(source) {
+        const node = el('div', 'label', textOf(kid(source, 'text')));
+        applyFont(node, source);
+        applyCommon(node, source);
+        return node;
+    }
+
+    // A value: its number with the unit and decimals of its variable
+    // information, coloured by the zone it is in.
+    draw_value(source) {
+        const variable = kid(source, 'variable');
+        const id = kidText(variable, 'id');
+        const node = el('div', 'value', '-');
+        node.dataset.variable = id;
+        applyFont(node, source);
+        applyCommon(node, source);
+        const zones = kids(source, 'zone');
+        const decimals = Number(kidText(variable, 'decimals', '2'));
+        const pf = kidText(source, 'type') === 'PF';
+        this.bindings.push({
+            id,
+            update: (entry) => {
+                node.textContent = this.context.format(id, entry, decimals);
+                const x = entry && entry.value;
+                const zone = isReading(x) && !pf ? zoneOf(zones, x) : null;
+                node.style.color = zone && kid(zone, 'textColor') ? cssColor(kidText(zone, 'textColor')) : '';
+                node.style.background = zone && kid(zone, 'backColor') ? cssColor(kidText(zone, 'backColor')) : '';
+            },
+        });
+        return node;
+    }
+
+    draw_digitalValue(source) {
+        return this.draw_value(source);
+    }
+
+    // A bar (or gauge): the value's place between the ends of its zones,
+    // the zones drawn in their colours under it.
+    draw_bar(source) {
+        const variable = kid(source, 'variable');
+        const id = kidText(variable, 'id');
+        const decimals = Number(kidText(variable, 'decimals', '2'));
+        const node = el('div', 'bar');
+        const track = el('div', 'track');
+        const fill = el('div', 'fill');
+        const text = el('div', 'bartext', '-');
+        const zones = kids(source, 'zone');
+        let low = Infinity;
+        let high = -Infinity;
+        for (const z of zones) {
+            if (kid(z, 'begin')) low = Math.min(low, Number(kidText(z, 'begin')));
+            if (kid(z, 'end')) high = Math.max(high, Number(kidText(z, 'end')));
+        }
+        const fixed = Number.isFinite(low) && Number.isFinite(high) && high > low;
+        if (fixed) {
+            for (const z of zones) {
+                const b = kid(z, 'begin') ? Number(kidText(z, 'begin')) : low;
+                const e = kid(z, 'end') ? Number(kidText(z, 'end')) : high;
+                const band = el('div', 'zone');
+                band.style.left = ((b - low) / (high - low)) * 100 + '%';
+                band.style.width = ((e - b) / (high - low)) * 100 + '%';
+                band.style.background = cssColor(kidText(z, 'color') || kidText(z, 'backColor') || kidText(z, 'textColor'));
+                track.appendChild(band);
+            }
+        }
+        const barColour = cssColor(kidText(source, 'barColor'));
+        if (barColour) fill.style.background = barColour;
+        track.appendChild(fill);
+        node.append(text, track);
+        node.dataset.variable = id;
+        let seenHigh = 0;
+        this.bindings.push({
+            id,
+            update: (entry) => {
+                text.textContent = this.context.format(id, entry, decimals);
+                const x = entry && entry.value;
+                if (!isReading(x)) { fill.style.width = '0'; return; }
+                let share;
+                if (fixed) share = (x - low) / (high - low);
+                else { seenHigh = Math.max(seenHigh, Math.abs(x) * 1.25); share = seenHigh ? Math.abs(x) / seenHigh : 0; }
+                fill.style.width = Math.max(0, Math.min(1, share)) * 100 + '%';
+            },
+        });
+        return node;
+    }
+
+    // The device's status in words, in the colours of its state.
+    draw_status(source) {
+        const node = el('div', 'status', '-');
+        applyFont(node, source);
+        const states = kids(source, 'state');
+        this.bindings.push({
+            id: '@STATUS',
+            update: (entry) => {
+                const code = entry && entry.value;
+                const state = states.find((s) => Number(kidText(s, 'value')) === code);
+                node.textContent = state ? textOf(kid(state, 'text')) : this.context.statusWords(code);
+                node.style.background = state ? cssColor(kidText(state, 'backgroundColor')) : '';
+                node.style.color = state ? cssColor(kidText(state, 'textColor')) : '';
+                node.dataset.status = String(code);
+            },
+        });
+        return node;
+    }
+
+    // A check box: bound to a variable (a live state) or naming variables
+    // to choose (a selection).
+    draw_check(source) {
+        const node = el('label', 'check');
+        const box = el('input');
+        box.type = 'checkbox';
+        const variable = kid(source, 'variable');
+        const selects = kids(source, 'check').map((c) => c.textContent);
+        node.append(box, el('span', '', textOf(kid(source, 'text'))));
+        if (variable) {
+            const id = kidText(variable, 'id');
+            box.disabled = true;
+            this.bindings.push({ id, update: (entry) => { box.checked = !!(entry && isReading(entry.value) && entry.value !== 0); } });
+        } else {
+            box.value = selects.join(' ') || kidText(source, 'id');
+            box.checked = kidText(source, 'selected') === 'T';
+            this.inputs.push(box);
+        }
+        return node;
+    }
+
+    draw_multiCheck(source) {
+        return this.draw_check(source);
+    }
+
+    // Inputs of a forcing or set-up page: enabled only where the user may act.
+    input(source, control) {
+        const node = el('label', 'input');
+        node.append(el('span', '', textOf(kid(source, 'text'))), control);
+        control.dataset.variable = kidText(kid(source, 'variable'), 'id') || kidText(source, 'id');
+        control.disabled = !this.context.canAct || kidText(source, 'enabled', 'T') === 'F';
+        this.inputs.push(control);
+        return node;
+    }
+
+    draw_edit(source) {
+        const control = el('input');
+        control.type = 'text';
+        control.value = kidText(source, 'value');
+        return this.input(source, control);
+    }
+
+    draw_comboBox(source) {
+        const control = el('select');
+        for (const option of kids(source, 'option')) {
+            const o = el('option', '', textOf(kid(option, 'text')) || kidText(option, 'value'));
+            o.value = kidText(option, 'value');
+            if (kidText(option, 'selected') === 'T') o.selected = true;
+            control.appendChild(o);
+        }
+        return this.input(source, control);
+    }
+
+    draw_radioButton(source) {
+        const control = el('select');
+        for (const option of kids(source, 'option')) {
+            const o = el('option', '', textOf(kid(option, 'text')));
+            o.value = kidText(option, 'value');
+            control.appendChild(o);
+        }
+        return this.input(source, control);
+    }
+
+    draw_dateSelectionControl(source) {
+        const control = el('input');
+        control.type = 'datetime-local';
+        return this.input(source, control);
+    }
+
+    // Forcing a variable to the values the page offers.
+    draw_forceValues(source) {
+        const node = el('div', 'forcevalues');
+        const id = kidText(kid(source, 'variable'), 'id');
+        const options = kids(source, 'value').length ? kids(source, 'value') : kids(source, 'option');
+        for (const option of options.length ? options : [source]) {
+            const button = el('button', 'act', textOf(kid(option, 'text')) || t(W.force));
+            button.type = 'button';
+            button.disabled = !this.context.canAct;
+            button.addEventListener('click', () => this.context.onForce && this.context.onForce(id, kidText(option, 'value') || kidText(option, 'forceValue')));
+            this.inputs.push(button);
+            node.appendChild(button);
+        }
+        return node;
+    }
+
+    // A value shown as the text of the condition it meets.
+    draw_valueCondition(source) {
+        const node = el('div', 'value');
+        applyFont(node, source);
+        const conditions = kids(source, 'condition');
+        const ids = new Set(conditions.map((c) => kidText(kid(c, 'variable'), 'id')).filter(Boolean));
+        const live = new Map();
+        const show = () => {
+            for (const c of conditions) {
+                const x = live.get(kidText(kid(c, 'variable'), 'id'));
+                const b = kid(c, 'begin') ? Number(kidText(c, 'begin')) : -Infinity;
+                const e = kid(c, 'end') ? Number(kidText(c, 'end')) : Infinity;
+                if (isReading(x) && x >= b && x < e) {
+                    node.textContent = textOf(kid(c, 'text'));
+                    return;
+                }
+            }
+            node.textContent = '-';
+        };
+        node.textContent = '-';
+        for (const id of ids) this.bindings.push({ id, update: (entry) => { live.set(id, entry && entry.value); show(); } });
+        return node;
+    }
+
+    image(source, name = 'image') {
+        const image = kid(source, name);
+        const img = el('img', 'picture');
+        img.alt = '';
+        if (!image) return img;
+        const data = kidText(image, 'image64') || this.images.get(kidText(image, 'imageId'));
+        if (data) img.src = 'data:image/png;base64,' + data;
+        return img;
+    }
+
+    draw_staticImage(source) {
+        const node = el('div', 'imagebox');
+        node.appendChild(this.image(source));
+        applyCommon(node, source);
+        return node;
+    }
+
+    draw_dynamicImage(source) {
+        const node = el('div', 'imagebox');
+        const img = this.image(source);
+        node.appendChild(img);
+        const id = kidText(kid(source, 'variable'), 'id');
+        const pictures = kids(source, 'image');
+        if (id && pictures.length > 1) {
+            this.bindings.push({ id, update: (entry) => {
+                const x = entry && entry.value;
+                const pick = pictures[isReading(x) ? Math.max(0, Math.min(pictures.length - 1, Math.round(x))) : 0];
+                const data = kidText(pick, 'image64') || this.images.get(kidText(pick, 'imageId'));
+                if (data) img.src = 'data:image/png;base64,' + data;
+            } });
+        }
+        return node;
+    }
+
+    draw_fireSensor(source) {
+        return this.draw_dynamicImage(source);
+    }
+
+    // Buttons that open another page of the client.
+    link(source, label, target) {
+        const node = el('button', 'link', label || '');
+        node.type = 'button';
+        node.appendChild(this.image(source));
+        node.addEventListener('click', () => this.context.navigate && this.context.navigate(...target));
+        return node;
+    }
+
+    draw_showDevice(source) {
+        return this.link(source, textOf(kid(source, 'text')) || kidText(source, 'device'), ['device', kidText(source, 'device')]);
+    }
+
+    draw_showDeviceEvents(source) {
+        return this.link(source, textOf(kid(source, 'text')) || t(W.activeEvents), ['home']);
+    }
+
+    logger(source, kind) {
+        const vars = kids(source, 'variable').map((v) => kidText(v, 'id')).filter(Boolean);
+        const label = textOf(kid(source, 'text')) || t(kind === 'table' ? W.table : W.graph);
+        return this.link(source, label, [kind, { var: vars, groupBy: kidText(source, 'groupBy') || 'DAY', period: kidText(source, 'period') || undefined }]);
+    }
+
+    draw_showTable(source) {
+        return this.logger(source, 'table');
+    }
+
+    draw_showGraph(source) {
+        return this.logger(source, 'graph');
+    }
+
+    // Device commands: shown, but only a user with the editing right may run
+    // them, and the client cannot know that right without asking for it.
+    command(source) {
+        const node = el('button', 'act', textOf(kid(source, 'text')) || '');
+        node.type = 'button';
+        node.appendChild(this.image(source));
+        node.disabled = true;
+        this.inputs.push(node);
+        return node;
+    }
+
+    draw_resetMaxMin(source) { return this.command(source); }
+    draw_resetMaximeter(source) { return this.command(source); }
+    draw_setupDialog(source) { return this.command(source); }
+    draw_filterDialog(source) { return this.command(source); }
+    draw_custom(source) { return this.command(source); }
+
+    // A phasor diagram: one arrow per variable pair, angles in degrees.
+    draw_fasorGraph(source) {
+        const svgNs = 'http://www.w3.org/2000/svg';
+        const svg = document.createElementNS(svgNs, 'svg');
+        svg.setAttribute('viewBox', '-110 -110 220 220');
+        svg.classList.add('fasor');
+        const circle = document.createElementNS(svgNs, 'circle');
+        circle.setAttribute('r', '100');
+        svg.appendChild(circle);
+        const node = el('div', 'fasorbox');
+        node.appendChild(svg);
+        for (const v of kids(source, 'variable')) {
+            const id = kidText(v, 'id');
+            const line = document.createElementNS(svgNs, 'line');
+            line.setAttribute('x1', '0');
+            line.setAttribute('y1', '0');
+            const colour = cssColor(kidText(v, 'color'));
+            if (colour) line.setAttribute('stroke', colour);
+            svg.appendChild(line);
+            if (id) this.bindings.push({ id, update: (entry) => {
+                const a = entry && isReading(entry.value) ? (entry.value * Math.PI) / 180 : 0;
+                line.setAttribute('x2', String(90 * Math.cos(a)));
+                line.setAttribute('y2', String(-90 * Math.sin(a)));
+            } });
+        }
+        return node;
+    }
+
+    // A small live graph of a screen: the variables' latest values.
+    draw_scadaGraph(source) {
+        const node = el('div', 'label', textOf(kid(kid(source, 'title'), 'text')) || textOf(kid(source, 'text')));
+        for (const v of kids(source, 'variable')) {
+            const id = kidText(v, 'id');
+            const line = el('div', 'value', '-');
+            node.appendChild(line);
+            this.bindings.push({ id, update: (entry) => { line.textContent = this.context.format(id, entry, 2); } });
+        }
+        return node;
+    }
+
+    // Car park signs and sensors: their variable's value and caption.
+    parking(source) {
+        const node = el('div', 'parking', textOf(kid(source, 'text')));
+        const id = kidText(kid(source, 'variable'), 'id');
+        if (id) {
+            const v = el('div', 'value', '-');
+            node.appendChild(v);
+            this.bindings.push({ id, update: (entry) => { v.textContent = this.context.format(id, entry, 0); } });
+        }
+        return node;
+    }
+
+    draw_parkingDisplay(source) { return this.parking(source); }
+    draw_parkingNPVMS(source) { return this.parking(source); }
+    draw_parkingREJES(source) { return this.parking(source); }
+    draw_parkingDazidIveruru(source) { return this.parking(source); }
+    draw_parkingSensor(source) { return this.parking(source); }
+
+    // Plain text and dates of a report or a screen.
+    draw_textDate(source) {
+        return el('div', 'label', formatDate(kidText(source, 'date'), kidText(source, 'pattern')));
+    }
+
+    draw_text(source) {
+        return el('div', 'label', textOf(source));
+    }
+
+    // Feeds the values of one refresh to every widget bound to them.
+    update(values) {
+        for (const binding of this.bindings) binding.update(values.get(binding.id));
+    }
+
+    variables() {
+        return [...new Set(this.bindings.map((b) => b.id))];
+    }
+}
+
+export { formatNumber };
