@@ -12,7 +12,7 @@ export class HttpError extends Error {
 
 // How many values requests the client has sent (the live pages send one a
 // refresh); read by whoever measures the client.
-export const counters = { values: 0, requests: 0 };
+export const counters = { values: 0, requests: 0, refreshes: 0 };
 
 async function ask(path, options = {}) {
     counters.requests++;

@@ -216,6 +216,7 @@ async function devicePage(id, params) {
     let lastChange = Date.now();
     let pace = 2000;
     const refresh = async () => {
+        counters.refreshes++;
         let values = new Map();
         try {
             const answer = await getJson('html5Api/values.json?' + query({ id }));
@@ -321,7 +322,10 @@ async function loggerPage(kind, params) {
 async function forcePage(id) {
     let doc;
     try {
-        doc = await getXml('devices/forceVariablesSetup.xml?' + query({ type: 'DEVICE', id, cxDpi: 96, cyDpi: 96, fontHeight: 13 }));
+        // The page offers the variables whose information says they may be forced.
+        const info = await getJson('html5Api/varInfo.json?' + query({ id }));
+        const forceable = list(info && info.varInfo).filter((v) => v.hasForced === 'T').map((v) => v.idEx);
+        doc = await getXml('devices/forceVariablesSetup.xml?' + query({ type: 'DEVICE', id, var: forceable, cxDpi: 96, cyDpi: 96, fontHeight: 13 }));
     } catch (e) {
         setCrumbs(link('#/', t(W.site)), t(W.forcing));
         main.replaceChildren(failure(e));

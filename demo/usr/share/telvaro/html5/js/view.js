@@ -303,11 +303,19 @@ export class ViewRenderer {
         return node;
     }
 
+    // An edit field: its text is the variable's current value.
     draw_edit(source) {
         const control = el('input');
         control.type = 'text';
-        control.value = kidText(source, 'value');
-        return this.input(source, control);
+        if (kidText(source, 'type') === 'NUMERIC') control.inputMode = 'decimal';
+        control.readOnly = kidText(source, 'readOnly') === 'T';
+        control.value = kidText(source, 'value') || textOf(kid(source, 'text'));
+        const node = el('label', 'input');
+        node.appendChild(control);
+        control.dataset.variable = kidText(source, 'id');
+        control.disabled = !this.context.canAct || kidText(source, 'enabled', 'T') === 'F';
+        this.inputs.push(control);
+        return node;
     }
 
     draw_comboBox(source) {

@@ -1,0 +1,600 @@
+#!/usr/bin/python3
+"""The browser client in a real browser: Debian's chromium, driven by
+chromium-driver through python3-selenium, against the daemon on a copy of
+the demo configuration with the simulated meter.
+
+  browser_client_test.py DAEMON [EMULATOR...]
+
+One daemon, one meter and one browser session serve every check:
+  - the start page shows the meter in the device tree with its status;
+  - the device page shows VL1 as the meter's register gives it (within a
+    poll) with its unit, and the value changes without a reload; with the
+    meter stopped it shows "-" and the status in words, then comes back;
+  - the table's hourly energy is the one records.json answers; the graph has
+    one point per record of its period, and its axis labels;
+  - no text id, GUID or raw date stamp on any page reached from the start
+    page, at desktop and at phone size;
+  - a user without the forcing right sees no enabled forcing control, where
+    the demo user sees one and forces a register of the meter;
+  - every view document the view tests keep for the registered models
+    (tests/views/golden, and the one holding every widget kind) is drawn by
+    the client's renderer without an error and without an unknown kind;
+  - the client as served (deflated) stays within 300 KiB, a page is shown
+    within 1 s, and a live page asks for the values once a refresh.
+
+The browser signs in with Digest credentials of the test driver's URL only;
+the client itself relies on the browser's login. The test's second user
+is reached under another host name (mapped to 127.0.0.1), so that each
+user has the browser's login of its own.
+"""
+import glob
+import json
+import os
+import random
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+PY = "/usr/bin/python3"
+FAILS = []
+
+TEXT_ID = re.compile(r"IDS_\d+")
+GUID = re.compile(r"[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")
+STAMP = re.compile(r"(?<!\d)\d{14}(?!\d)")
+
+
+def fail(what):
+    print("FAIL: " + what, flush=True)
+    FAILS.append(what)
+
+
+def check(condition, what):
+    if condition:
+        print("ok: " + what, flush=True)
+    else:
+        fail(what)
+    return condition
+
+
+def wait_for(probe, ceiling, what):
+    """Polls probe until it gives a true value; the ceiling is only reached
+    by a hang."""
+    end = time.monotonic() + ceiling
+    last = None
+    while time.monotonic() < end:
+        try:
+            last = probe()
+        except Exception as e:  # a page between two states
+            last = None
+            error = e
+        if last:
+            return last
+        time.sleep(0.1)
+    raise AssertionError("no %s within %d s" % (what, ceiling))
+
+
+def free_port():
+    for _ in range(200):
+        port = random.randint(20000, 32000)
+        s = socket.socket()
+        try:
+            s.bind(("127.0.0.1", port))
+            return port
+        except OSError:
+            pass
+        finally:
+            s.close()
+    raise AssertionError("no free port")
+
+
+class Site:
+    """The test's own host root: the demo's files, a forceable register and
+    a user without the forcing right."""
+
+    def __init__(self, daemon, emulator):
+        self.root = tempfile.mkdtemp(prefix="telvaro-browser.")
+        shutil.copytree(os.path.join(SOURCE, "demo"), self.root, dirs_exist_ok=True)
+        self.daemon_cmd = emulator + [daemon]
+        self.meter = None
+        self.daemon = None
+        cfg = os.path.join(self.root, "mnt/f1/Cfg")
+        with open(os.path.join(cfg, "default.xcfg"), encoding="utf-8") as f:
+            text = f.read()
+        setpoint = ("<variable><id>SETP</id><name>Set point</name><type>NUMERIC</type><registers>1</registers>"
+                    "<initAddress>12</initAddress><functionCode>3</functionCode><functionWriteCode>6</functionWriteCode>"
+                    "<wr>READ_WRITE</wr><units>#V</units></variable>")
+        text = text.replace("</variables>", setpoint + "</variables>", 1)
+        with open(os.path.join(cfg, "default.xcfg"), "w", encoding="utf-8") as f:
+            f.write(text)
+        with open(os.path.join(cfg, "users.xcfg"), encoding="utf-8") as f:
+            users = f.read()
+        users = users.replace("</users>", "<user><id>3C0C2A4E-8C55-4F0E-9B2A-6B1D2A1C7E10</id><name>viewer</name>"
+                              "<password>viewer</password></user></users>", 1)
+        with open(os.path.join(cfg, "users.xcfg"), "w", encoding="utf-8") as f:
+            f.write(users)
+        with open(os.path.join(cfg, "security.xcfg"), encoding="utf-8") as f:
+            security = f.read()
+        security = security.replace("</profiles>", "<profile><name>Viewer</name><resources>"
+                                    "<resource><id>DemoLine</id><type>Device</type></resource>"
+                                    "<resource><id>DemoMeter</id><type>Device</type></resource>"
+                                    "</resources></profile></profiles>", 1)
+        security = security.replace("</users>", "<user><id>3C0C2A4E-8C55-4F0E-9B2A-6B1D2A1C7E10</id><profiles>"
+                                    "<profile><name>Viewer</name></profile></profiles></user></users>", 1)
+        with open(os.path.join(cfg, "security.xcfg"), "w", encoding="utf-8") as f:
+            f.write(security)
+
+    def start(self):
+        out = open(os.path.join(self.root, "meter.out"), "w")
+        self.meter = subprocess.Popen([PY, os.path.join(SOURCE, "tests/peers/demo_meter.py"), "--period", "1"],
+                                      stdout=out, stderr=open(os.path.join(self.root, "meter.err"), "w"))
+
+        def meter_port():
+            with open(os.path.join(self.root, "meter.out")) as f:
+                m = re.search(r"^PORT (\d+)$", f.read(), re.M)
+            if self.meter.poll() is not None:
+                raise AssertionError("the meter ended")
+            return m and int(m.group(1))
+        self.meter_port = wait_for(meter_port, 60, "meter port")
+        cfg = os.path.join(self.root, "mnt/f1/Cfg/default.xcfg")
+        with open(cfg, encoding="utf-8") as f:
+            text = f.read()
+        with open(cfg, "w", encoding="utf-8") as f:
+            f.write(re.sub(r"<socket>\d*</socket>", "<socket>%d</socket>" % self.meter_port, text, count=1))
+        engine = os.path.join(self.root, "mnt/f1/engine.xml")
+        for _ in range(3):
+            self.port = free_port()
+            with open(engine, encoding="utf-8") as f:
+                text = f.read()
+            with open(engine, "w", encoding="utf-8") as f:
+                f.write(re.sub(r"<port>\d*</port>", "<port>%d</port>" % self.port, text))
+            pid_file = os.path.join(self.root, "telvaro.pid")
+            if os.path.exists(pid_file):
+                os.unlink(pid_file)
+            env = dict(os.environ, TELVARO_ROOT=self.root)
+            self.daemon = subprocess.Popen(self.daemon_cmd + ["-p" + pid_file], env=env,
+                                           stdout=open(os.path.join(self.root, "daemon.out"), "w"),
+                                           stderr=open(os.path.join(self.root, "daemon.err"), "w"))
+            wait_for(lambda: os.path.exists(pid_file) and os.path.getsize(pid_file) > 0 or self.daemon.poll() is not None,
+                     120, "daemon start")
+            if self.daemon.poll() is None:
+                break
+            self.daemon = None
+        if self.daemon is None:
+            raise AssertionError("the daemon did not start")
+        self.base = "http://127.0.0.1:%d" % self.port
+
+    def stop(self):
+        for p in (self.daemon, self.meter):
+            if p is not None and p.poll() is None:
+                if p is self.meter:
+                    os.kill(p.pid, signal.SIGCONT)
+                p.terminate()
+                try:
+                    p.wait(30)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Api:
+    """The services asked with Python's own Digest client: what the page
+    shows is compared with what the server answers."""
+
+    def __init__(self, base, user, password):
+        manager = urllib.request.HTTPPasswordMgrWithDefaultRealm()
+        manager.add_password(None, base, user, password)
+        self.opener = urllib.request.build_opener(urllib.request.HTTPDigestAuthHandler(manager))
+        self.base = base
+
+    def get(self, path):
+        with self.opener.open(self.base + "/services/" + path, timeout=30) as answer:
+            return answer.read().decode("utf-8")
+
+    def json(self, path):
+        return json.loads(self.get(path))
+
+
+class LoginCanceller:
+    """Answers the browser's login prompts with "cancel", as a user would
+    who has no other login, over the browser's DevTools protocol (a small
+    WebSocket client of its own). Chrome asks only once its kept login was
+    refused; headless, nobody would answer its dialog."""
+
+    def __init__(self, browser):
+        import base64
+        import threading
+        address = browser.capabilities["goog:chromeOptions"]["debuggerAddress"]
+        host, port = address.rsplit(":", 1)
+        with urllib.request.urlopen("http://127.0.0.1:%s/json" % port, timeout=30) as answer:
+            targets = json.loads(answer.read().decode("utf-8"))
+        page = [t for t in targets if t.get("type") == "page"][0]
+        path = "/" + page["webSocketDebuggerUrl"].split("/", 3)[3]
+        self.sock = socket.create_connection(("127.0.0.1", int(port)), timeout=30)
+        key = base64.b64encode(os.urandom(16)).decode()
+        self.sock.sendall(("GET %s HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                           "Sec-WebSocket-Key: %s\r\nSec-WebSocket-Version: 13\r\n\r\n" % (path, port, key)).encode())
+        head = b""
+        while b"\r\n\r\n" not in head:
+            head += self.sock.recv(1)
+        if b" 101 " not in head.split(b"\r\n")[0]:
+            raise AssertionError("the DevTools socket refused the upgrade")
+        self.sock.settimeout(None)
+        self.cancelled = 0
+        self.next_id = 1
+        self.running = True
+        self.thread = threading.Thread(target=self.loop, daemon=True)
+        self.thread.start()
+        self.send("Fetch.enable", {"handleAuthRequests": True, "patterns": [{"urlPattern": "*/services/*"}]})
+
+    def send(self, method, params):
+        message = json.dumps({"id": self.next_id, "method": method, "params": params}).encode()
+        self.next_id += 1
+        mask = os.urandom(4)
+        n = len(message)
+        head = bytes([0x81]) + (bytes([0x80 | n]) if n < 126 else bytes([0x80 | 126]) + n.to_bytes(2, "big"))
+        self.sock.sendall(head + mask + bytes(b ^ mask[i % 4] for i, b in enumerate(message)))
+
+    def read_exact(self, n):
+        data = b""
+        while len(data) < n:
+            part = self.sock.recv(n - len(data))
+            if not part:
+                raise EOFError
+            data += part
+        return data
+
+    def loop(self):
+        try:
+            while self.running:
+                first, second = self.read_exact(2)
+                n = second & 0x7F
+                if n == 126:
+                    n = int.from_bytes(self.read_exact(2), "big")
+                elif n == 127:
+                    n = int.from_bytes(self.read_exact(8), "big")
+                payload = self.read_exact(n)
+                if first & 0x0F != 1:
+                    continue
+                event = json.loads(payload.decode("utf-8"))
+                method = event.get("method")
+                if method == "Fetch.requestPaused":
+                    self.send("Fetch.continueRequest", {"requestId": event["params"]["requestId"]})
+                elif method == "Fetch.authRequired":
+                    self.cancelled += 1
+                    self.send("Fetch.continueWithAuth", {"requestId": event["params"]["requestId"],
+                                                         "authChallengeResponse": {"response": "CancelAuth"}})
+        except (OSError, EOFError, ValueError):
+            pass
+
+    def close(self):
+        self.running = False
+        try:
+            self.send("Fetch.disable", {})
+            self.sock.close()
+        except OSError:
+            pass
+
+
+def read_register(port, address):
+    """The meter's holding register, read by pymodbus's own client."""
+    from pymodbus.client import ModbusTcpClient
+    client = ModbusTcpClient("127.0.0.1", port=port, timeout=3)
+    try:
+        client.connect()
+        answer = client.read_holding_registers(address, 1, slave=1)
+        return answer.registers[0]
+    finally:
+        client.close()
+
+
+def number_of(text):
+    """A number as the page shows it (thousands separators and a unit)."""
+    m = re.search(r"-?[\d,]+(?:\.\d+)?", text.replace("\u00a0", " "))
+    return float(m.group(0).replace(",", "")) if m else None
+
+
+def main():
+    daemon = sys.argv[1]
+    emulator = sys.argv[2:]
+    from selenium import webdriver
+    from selenium.webdriver.chrome.options import Options
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+
+    site = Site(daemon, emulator)
+    browser = None
+    try:
+        site.start()
+        api = Api(site.base, "demo", "demo")
+        options = Options()
+        for a in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage", "--lang=en-US",
+                  "--window-size=1280,800", "--host-resolver-rules=MAP viewer.test 127.0.0.1",
+                  "--no-first-run", "--disable-extensions", "--disable-background-networking"]:
+            options.add_argument(a)
+        browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        run(browser, site, api, By)
+    finally:
+        if browser is not None:
+            browser.quit()
+        site.stop()
+    if FAILS:
+        print("%d check(s) failed" % len(FAILS))
+        sys.exit(1)
+    print("every check passed")
+
+
+def sign_in(browser, host, port, user, password):
+    # The browser keeps the login of this host for the client's requests.
+    browser.get("http://%s:%s@%s:%d/services/html5Api/status.json" % (user, password, host, port))
+
+
+def show(browser, url):
+    """Opens a page of the client and waits until it is drawn."""
+    browser.get(url)
+    wait_for(lambda: browser.execute_script("return document.body && document.body.dataset.ready") == "T",
+             60, "page " + url)
+
+
+def go_to(browser, hash_):
+    browser.execute_script("""document.body.dataset.ready = 'F';
+        if (location.hash === arguments[0]) window.dispatchEvent(new HashChangeEvent('hashchange'));
+        else location.hash = arguments[0];""", hash_)
+    wait_for(lambda: browser.execute_script("return document.body.dataset.ready") == "T", 60, "page " + hash_)
+
+
+def screen_text(browser):
+    return browser.execute_script(
+        "return document.body.innerText + ' ' + [...document.querySelectorAll('[title]')].map(e => e.title).join(' ')")
+
+
+def check_clean(browser, where):
+    text = screen_text(browser)
+    found = TEXT_ID.findall(text) + GUID.findall(text) + STAMP.findall(text)
+    check(not found, "%s shows no text id, GUID or date stamp%s" % (where, (": " + " ".join(found[:5])) if found else ""))
+
+
+def crawl(browser, start, where):
+    """Every page the client's links reach from the start page."""
+    seen = set()
+    todo = ["#/"]
+    while todo and len(seen) < 40:
+        page = todo.pop(0)
+        if page in seen:
+            continue
+        seen.add(page)
+        go_to(browser, page)
+        check_clean(browser, "%s page %s" % (where, page))
+        for href in browser.execute_script(
+                "return [...document.querySelectorAll('a[href^=\"#/\"]')].map(a => a.getAttribute('href'))"):
+            if href not in seen:
+                todo.append(href)
+    # Pages the client opens by its buttons: the table and the graph.
+    for page in ["#/table?var=Meter.VL1&var=Meter.EA&groupBy=DAY", "#/graph?var=Meter.VL1&var=Meter.EA&groupBy=DAY"]:
+        go_to(browser, page)
+        check_clean(browser, "%s page %s" % (where, page))
+    return seen
+
+
+def run(browser, site, api, By):
+    base = site.base
+    sign_in(browser, "127.0.0.1", site.port, "demo", "demo")
+    strings = api.get("system/languageStrings.xml?lng=en&id=IDS_64005&id=IDS_00186&id=IDS_24511&id=IDS_00190")
+    words = dict(re.findall(r"<id>IDS_(\d+)</id><text>([^<]*)</text>", strings))
+    ok_word = words.get("64005")
+
+    # The start page: the meter in the device tree, with its status.
+    show(browser, base + "/")
+    check(browser.current_url.endswith("/html5/index.html"), "/ leads to the client's page")
+    shown = int(browser.execute_script("return document.body.dataset.shownMs"))
+    row = wait_for(lambda: browser.find_element(By.CSS_SELECTOR, 'li[data-device="DemoMeter"] > .noderow'), 10, "meter in the tree")
+    check("Meter" in row.text, "the device tree names the meter")
+    status = wait_for(lambda: (lambda s: s if s == ok_word else None)(
+        row.find_element(By.CSS_SELECTOR, ".badge").text), 60, "meter status in words")
+    check(status == ok_word, "the meter's status in the tree, in words: %r" % status)
+    check_clean(browser, "start page")
+
+    # The device page: VL1 as the meter gives it, with its unit, live.
+    go_to(browser, "#/device/DemoMeter?view=TEXT")
+    shown = max(shown, int(browser.execute_script("return document.body.dataset.shownMs")))
+    browser.execute_script("window.notReloaded = true;")
+    vl1 = '.w-value[data-variable="Meter.VL1"]'
+    wait_for(lambda: number_of(browser.find_element(By.CSS_SELECTOR, vl1).text) is not None, 60, "VL1 value")
+    # Readings of the register, newest last, over the last few seconds: the
+    # page shows one of them, at most a poll and a refresh old.
+    readings = []
+    matched = None
+    end = time.monotonic() + 60
+    while time.monotonic() < end and matched is None:
+        readings.append((time.monotonic(), read_register(site.meter_port, 0) / 10.0))
+        text = browser.find_element(By.CSS_SELECTOR, vl1).text
+        recent = [v for t, v in readings if t > time.monotonic() - 15]
+        if number_of(text) in recent and text.endswith(" V"):
+            matched = text
+        time.sleep(0.3)
+    check(matched is not None, "VL1 shows a reading of the meter's register with its unit: %s (register gave %s)" % (
+        matched or browser.find_element(By.CSS_SELECTOR, vl1).text, [v for _, v in readings[-5:]]))
+    first = browser.find_element(By.CSS_SELECTOR, vl1).text
+    changed = wait_for(lambda: (lambda s: s if s != first else None)(browser.find_element(By.CSS_SELECTOR, vl1).text),
+                       60, "VL1 change")
+    check(browser.execute_script("return window.notReloaded === true"),
+          "VL1 changed from %s to %s without a reload" % (first, changed))
+
+    # One values request a refresh.
+    counters = browser.execute_script("return [window.telvaroCounters.values, window.telvaroCounters.refreshes]")
+    time.sleep(6)
+    after = browser.execute_script("return [window.telvaroCounters.values, window.telvaroCounters.refreshes]")
+    values_per_refresh = (after[0] - counters[0]) / max(1, after[1] - counters[1])
+    check(after[1] > counters[1] and values_per_refresh <= 1.0,
+          "a live page asks for the values once a refresh (%d requests in %d refreshes)" % (
+              after[0] - counters[0], after[1] - counters[1]))
+
+    # The meter stops answering: "-" and the status in words; then back.
+    os.kill(site.meter.pid, signal.SIGSTOP)
+    try:
+        out_words = {words.get("00186"), words.get("24511")}
+        wait_for(lambda: browser.find_element(By.CSS_SELECTOR, vl1).text == "-", 120, "VL1 '-' with the meter stopped")
+        badge = wait_for(lambda: (lambda s: s if s in out_words else None)(
+            browser.find_element(By.CSS_SELECTOR, "#device-status .badge").text), 60, "status words")
+        check(True, "with the meter stopped VL1 shows '-' and the status says %r" % badge)
+        check_clean(browser, "device page with the meter stopped")
+    except AssertionError as e:
+        fail(str(e))
+    finally:
+        os.kill(site.meter.pid, signal.SIGCONT)
+    try:
+        back = wait_for(lambda: number_of(browser.find_element(By.CSS_SELECTOR, vl1).text), 120, "VL1 back")
+        check(back is not None, "VL1 comes back once the meter answers: %s" % back)
+    except AssertionError as e:
+        fail(str(e))
+
+    # The table's hourly energy is records.json's for the hour.
+    for attempt in range(5):
+        go_to(browser, "#/table?var=Meter.EA&groupBy=DAY&period=3600")
+        rows = browser.execute_script("""return [...document.querySelectorAll('table.data tbody tr')].map(r => [r.dataset.row,
+            r.querySelector('td[data-column="Meter.EA"]').textContent])""")
+        if not rows:
+            time.sleep(1)
+            continue
+        stamp, shown_energy = rows[-1]
+        day = stamp[:8]
+        begin = day + "000000"
+        records = api.json("html5Api/records.json?var=Meter.EA&begin=%s&end=%s&period=3600" % (
+            begin, time.strftime("%d%m%Y%H%M%S", time.localtime(time.time() + 86400))))
+        answered = {r["dateTime"][:14]: f["value"] for r in records["records"] for f in r["field"]}
+        if stamp in answered and abs(answered[stamp] - number_of(shown_energy)) < 1e-6:
+            check(True, "the table's energy of the hour %s is records.json's: %s" % (stamp, shown_energy))
+            break
+        time.sleep(1)
+    else:
+        fail("the table's hourly energy %r is not records.json's %r" % (rows[-1] if rows else None, answered if rows else None))
+    check_clean(browser, "table page")
+
+    # The graph: one point per record of its period, and its axis labels.
+    go_to(browser, "#/graph?var=Meter.VL1&groupBy=DAY&period=60")
+    points = browser.execute_script(
+        "return document.querySelectorAll('g.subset[data-variable=\"Meter.VL1\"] .point').length")
+    today = time.strftime("%d%m%Y000000")
+    tomorrow = time.strftime("%d%m%Y000000", time.localtime(time.time() + 86400))
+    records = api.json("html5Api/records.json?var=Meter.VL1&begin=%s&end=%s&period=60" % (today, tomorrow))
+    stored = len(records["records"])
+    # A record stored between the two requests is the only allowed gap.
+    check(stored > 0 and stored - 1 <= points <= stored,
+          "the graph has one point per record of the period (%d points, %d records)" % (points, stored))
+    labels = browser.execute_script(
+        "return [...document.querySelectorAll('svg.graph text.xlabel, svg.graph text.ylabel')].map(t => t.textContent)")
+    titles = browser.execute_script(
+        "return [...document.querySelectorAll('svg.graph text.xtitle, svg.graph text.ytitle')].map(t => t.textContent)")
+    check(len(labels) >= 4 and all(labels) and "V" in titles,
+          "the graph's axes carry labels and titles: %s / %s" % (labels[:4], titles))
+
+    # Forcing: the demo user holds the right and forces the set point.
+    go_to(browser, "#/force/DemoMeter")
+    enabled = browser.execute_script(
+        "return [...document.querySelectorAll('main input, main select, main button')].filter(e => !e.disabled && !e.hidden).length")
+    check(enabled > 0, "the demo user sees enabled forcing controls (%d)" % enabled)
+    field = browser.find_elements(By.CSS_SELECTOR, 'main input[data-variable$="SETP"]')
+    if check(len(field) == 1, "the forcing page offers the set point"):
+        field[0].clear()
+        field[0].send_keys("77")
+        browser.find_element(By.ID, "force-send").click()
+        try:
+            wait_for(lambda: read_register(site.meter_port, 12) == 77, 60, "forced register")
+            check(True, "the forcing reached the meter's register")
+        except AssertionError as e:
+            fail(str(e))
+
+    # Whole client: desktop pages.
+    pages = crawl(browser, base, "desktop")
+    check(len(pages) >= 4, "the crawl reached %d pages from the start page" % len(pages))
+    check(shown < 1000, "pages shown within 1 s (slowest %d ms)" % shown)
+
+    # The same at a phone's size.
+    browser.set_window_size(390, 844)
+    show(browser, base + "/html5/index.html#/")
+    crawl(browser, base, "phone")
+    for page in ["#/", "#/device/DemoMeter?view=TEXT", "#/device/DemoMeter?view=ANALOG", "#/table?var=Meter.VL1&groupBy=DAY"]:
+        go_to(browser, page)
+        width = browser.execute_script("return [document.documentElement.scrollWidth, window.innerWidth]")
+        check(width[0] <= width[1] + 1, "phone page %s fits its width (%d of %d px)" % (page, width[0], width[1]))
+    browser.set_window_size(1280, 800)
+
+    # The client as served, deflated.
+    total = 0
+    for path in glob.glob(os.path.join(SOURCE, "demo/usr/share/telvaro/html5/**/*"), recursive=True):
+        if os.path.isfile(path):
+            rel = os.path.relpath(path, os.path.join(SOURCE, "demo/usr/share/telvaro"))
+            request = urllib.request.Request(base + "/" + rel, headers={"Accept-Encoding": "deflate"})
+            with urllib.request.urlopen(request, timeout=30) as answer:
+                body = answer.read()
+                check(answer.headers.get("Content-Encoding") == "deflate", "%s is served deflated" % rel)
+                total += len(body)
+    check(total <= 300 * 1024, "the client is %d bytes as served (deflated), at most 300 KiB" % total)
+
+    # The widget renderer on every view document of the registered models.
+    render_table(browser)
+
+    # A user without the forcing right: no enabled forcing control.
+    sign_in(browser, "viewer.test", site.port, "viewer", "viewer")
+    viewer = "http://viewer.test:%d/html5/index.html" % site.port
+    show(browser, viewer + "#/device/DemoMeter")
+    check(browser.find_elements(By.CSS_SELECTOR, vl1) != [], "the viewer sees the meter's page")
+    canceller = LoginCanceller(browser)
+    try:
+        go_to(browser, "#/force/DemoMeter")
+    finally:
+        canceller.close()
+    check(canceller.cancelled > 0, "the forcing page asked the viewer's browser for another login (%d)" % canceller.cancelled)
+    enabled = browser.execute_script(
+        "return [...document.querySelectorAll('main input, main select, main button')].filter(e => !e.disabled && !e.hidden).length")
+    check(enabled == 0, "a user without the forcing right sees no enabled forcing control (%d)" % enabled)
+    refusal = browser.find_element(By.CSS_SELECTOR, "main .message.error").text
+    check(refusal != "" and not TEXT_ID.search(refusal), "the refusal is said in words: %r" % refusal)
+
+    print("FIGURES: client %d bytes deflated; slowest page %d ms; %.2f values requests per refresh" % (
+        total, shown, values_per_refresh), flush=True)
+
+
+def render_table(browser):
+    """Draws each kept view document with the client's renderer."""
+    files = sorted(glob.glob(os.path.join(SOURCE, "tests/views/golden/*.xml")))
+    files.append(os.path.join(SOURCE, "tests/views/AllWidgetKinds.golden.xml"))
+    kinds = set()
+    faults = []
+    for path in files:
+        with open(path, encoding="utf-8") as f:
+            xml = f.read()
+        result = browser.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            import('/html5/js/view.js').then(({ ViewRenderer }) => {
+                try {
+                    const doc = new DOMParser().parseFromString(arguments[0], 'application/xml');
+                    if (doc.getElementsByTagName('parsererror').length) { done({ error: 'not XML' }); return; }
+                    const r = new ViewRenderer({ format: () => '-', statusWords: () => '-', navigate() {}, canAct: false });
+                    const node = r.render(doc.documentElement);
+                    const values = new Map(r.variables().map((id) => [id, { value: 1.5 }]));
+                    r.update(values);
+                    done({ unknown: r.unknown, kinds: [...r.kinds], nodes: node.querySelectorAll('*').length });
+                } catch (e) { done({ error: String(e && e.stack || e) }); }
+            }, (e) => done({ error: String(e) }));
+        """, xml)
+        name = os.path.basename(path)
+        if result.get("error") or result.get("unknown"):
+            faults.append(name)
+            fail("%s: %s" % (name, result.get("error") or "unknown kinds " + " ".join(sorted(set(result["unknown"])))))
+        kinds.update(result.get("kinds", []))
+    check(not faults and len(files) > 50,
+          "%d view documents drawn without an error or an unknown kind; kinds: %s" % (len(files), " ".join(sorted(kinds))))
+
+
+if __name__ == "__main__":
+    main()
