@@ -5,7 +5,8 @@
 # (all of them the first time), so that a kept root keeps its records
 # (mnt/f1/Data/) and its user's edits (a password changed in
 # mnt/f1/Cfg/users.xcfg, a device added...) and still gets a file that a
-# newer demo/ adds. Then applies TELVARO_DEMO_ADDRESS and TELVARO_DEMO_PORT,
+# newer demo/ adds; the shared data below usr/share/telvaro/ (the browser
+# client, the language tables) is copied whenever it differs. Then applies TELVARO_DEMO_ADDRESS and TELVARO_DEMO_PORT,
 # when set, to the root's engine file, whatever address and port it named
 # before. Returns 1, saying why, when a value is not an IPv4 address or a
 # port, or the root cannot be made.
@@ -30,7 +31,16 @@ prepare_demo_root() {
     fi
     mkdir -p "$demo_root" || return 1
     (cd demo && find . -type f) | while IFS= read -r demo_file; do
-        [ -e "$demo_root/$demo_file" ] && continue
+        # The shared data (the browser client, the language tables, the
+        # driver descriptions) is the product's, not the user's: a kept
+        # root gets the files of this demo/, so that it serves the client
+        # of the repository.
+        case "$demo_file" in
+        ./usr/share/telvaro/*)
+            cmp -s "demo/$demo_file" "$demo_root/$demo_file" && continue
+            ;;
+        *) [ -e "$demo_root/$demo_file" ] && continue ;;
+        esac
         mkdir -p "$(dirname "$demo_root/$demo_file")" && cp -p "demo/$demo_file" "$demo_root/$demo_file" || exit 1
     done || return 1
     demo_engine="$demo_root/mnt/f1/engine.xml"

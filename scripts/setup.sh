@@ -41,7 +41,8 @@ if [ "$DEMO" = 1 ]; then
     PACKAGES="$DEMO_PACKAGES"
 else
     PACKAGES="$DEMO_PACKAGES libgtest-dev python3-aiosmtpd socat lrzsz msmtp \
-jq libxml2-utils uuid-runtime coreutils clang lld clang-format libclang-rt-14-dev tzdata wrk libbenchmark-dev"
+jq libxml2-utils uuid-runtime coreutils clang lld clang-format libclang-rt-14-dev tzdata wrk libbenchmark-dev \
+chromium chromium-driver python3-selenium"
 fi
 if [ "$BENCH" = 1 ]; then
     PACKAGES="$PACKAGES libsqlite3-dev libmodbus-dev nginx-light"
@@ -139,6 +140,11 @@ if [ "$DEMO" = 0 ]; then
     check "clang-format" /usr/bin/clang-format --version
     check "GoogleTest" test -f /usr/include/gtest/gtest.h
     check "Google Benchmark" test -f /usr/include/benchmark/benchmark.h
+    # The browser client's test: Debian's chromium driven by chromium-driver
+    # through python3-selenium.
+    check "chromium" /usr/bin/chromium --version
+    check "chromium-driver" /usr/bin/chromedriver --version
+    check "the browser driver (python3 module selenium)" /usr/bin/python3 -c 'import selenium.webdriver'
 fi
 if [ "$BENCH" = 1 ]; then
     check "SQLite (libsqlite3-dev)" test -f /usr/include/sqlite3.h

@@ -75,6 +75,10 @@ TELVARO_TEST_CEILING_SCALE=${TELVARO_TEST_CEILING_SCALE:-4} TELVARO_CRASH_KILLS=
     fail "tests failed under qemu-arm (the output above names them)"
 }
 stage "tests under qemu-arm"
+# The cross build does not register the browser client's test
+# (tests/system/browser_client_test.py): chromium runs on this machine
+# against the host's own daemon, in scripts/test.sh.
+echo "the browser client's test runs against the host's daemon only (scripts/test.sh)"
 
 # The demo: a fresh copy of demo/ as the host root, the simulated meter on a
 # free port, the daemon on another.

@@ -83,6 +83,11 @@ TEST(DemoRootScript, AKeptRootKeepsRecordsAndEditsAndTakesThePortAsked) {
     scratch.write(users, edited);
     ASSERT_EQ(::unlink(scratch.at(security).c_str()), 0);
     ASSERT_EQ(runDemoScript(root, "set_demo_meter_port \"$ROOT\" 40001", {}, text), 0) << text;
+    // The browser client and the language table of an older demo/.
+    const std::string page = "demo-root/usr/share/telvaro/html5/index.html";
+    const std::string table = "demo-root/usr/share/telvaro/lng/telvaro.en.stc";
+    scratch.write(page, "<html>an older client</html>");
+    scratch.write(table, "older table");
 
     // Second run, on another port and address.
     ASSERT_EQ(runDemoScript(root, "prepare_demo_root \"$ROOT\" && demo_root_port \"$ROOT\"",
@@ -93,6 +98,8 @@ TEST(DemoRootScript, AKeptRootKeepsRecordsAndEditsAndTakesThePortAsked) {
     EXPECT_EQ(scratch.read(records), "records of the last run");
     EXPECT_EQ(scratch.read(users), edited);
     EXPECT_EQ(scratch.read(security), demoFile("mnt/f1/Cfg/security.xcfg")) << "a missing file is copied";
+    EXPECT_EQ(scratch.read(page), demoFile("usr/share/telvaro/html5/index.html")) << "the repository's client";
+    EXPECT_EQ(scratch.read(table), demoFile("usr/share/telvaro/lng/telvaro.en.stc"));
     EXPECT_NE(scratch.read(engine).find("<port>8081</port>"), std::string::npos);
     EXPECT_NE(scratch.read(engine).find("<address>0.0.0.0</address>"), std::string::npos);
     EXPECT_NE(scratch.read("demo-root/mnt/f1/Cfg/default.xcfg").find("<socket>40001</socket>"),

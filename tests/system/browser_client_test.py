@@ -480,12 +480,12 @@ def run(browser, site, api, By):
     check_clean(browser, "table page")
 
     # The graph: one point per record of its period, and its axis labels.
-    go_to(browser, "#/graph?var=Meter.VL1&groupBy=DAY&period=60")
+    go_to(browser, "#/graph?var=Meter.VL1&groupBy=DAY&period=10")
     points = browser.execute_script(
         "return document.querySelectorAll('g.subset[data-variable=\"Meter.VL1\"] .point').length")
     today = time.strftime("%d%m%Y000000")
     tomorrow = time.strftime("%d%m%Y000000", time.localtime(time.time() + 86400))
-    records = api.json("html5Api/records.json?var=Meter.VL1&begin=%s&end=%s&period=60" % (today, tomorrow))
+    records = api.json("html5Api/records.json?var=Meter.VL1&begin=%s&end=%s&period=10" % (today, tomorrow))
     stored = len(records["records"])
     # A record stored between the two requests is the only allowed gap.
     check(stored > 0 and stored - 1 <= points <= stored,
