@@ -16,9 +16,10 @@ One daemon, one meter and one browser session serve every check:
     page, at desktop and at phone size;
   - a user without the forcing right sees no enabled forcing control, where
     the demo user sees one and forces a register of the meter;
-  - every view document the view tests keep for the registered models
-    (tests/views/golden, and the one holding every widget kind) is drawn by
-    the client's renderer without an error and without an unknown kind;
+  - every view and selection document the view and selection tests keep
+    for the registered models (tests/views/golden, tests/selections/golden,
+    and the one holding every widget kind) is drawn by the client's
+    renderer without an error and without an unknown kind;
   - the client as served (deflated) stays within 300 KiB, a page is shown
     within 1 s, and a live page asks for the values once a refresh.
 
@@ -46,6 +47,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 PY = "/usr/bin/python3"
 FAILS = []
+EVENTS_GROUP = "A1A1A1A1-0000-0000-0000-000000000001"
 
 TEXT_ID = re.compile(r"IDS_\d+")
 GUID = re.compile(r"[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")
@@ -121,8 +123,16 @@ class Site:
                               "<password>viewer</password></user></users>", 1)
         with open(os.path.join(cfg, "users.xcfg"), "w", encoding="utf-8") as f:
             f.write(users)
+        # An event that holds while the meter gives its voltage.
+        with open(os.path.join(cfg, "default.xeve"), "w", encoding="utf-8") as f:
+            f.write("<main><eventsGroups><eventsGroup><id>%s</id><name>Plant</name></eventsGroup></eventsGroups>"
+                    "<events><event><id>0F0F0F0F-1111-2222-3333-444455556666</id><name>Voltage present</name>"
+                    "<description>L1 above 200 V</description><condition>[Meter.VL1]&gt;200</condition>"
+                    "<eventsGroups><id>%s</id></eventsGroups></event></events></main>" % (EVENTS_GROUP, EVENTS_GROUP))
         with open(os.path.join(cfg, "security.xcfg"), encoding="utf-8") as f:
             security = f.read()
+        security = security.replace("</resources>", "<resource><id>%s</id><type>EventActived</type></resource>"
+                                    "</resources>" % EVENTS_GROUP, 1)
         security = security.replace("</profiles>", "<profile><name>Viewer</name><resources>"
                                     "<resource><id>DemoLine</id><type>Device</type></resource>"
                                     "<resource><id>DemoMeter</id><type>Device</type></resource>"
@@ -401,6 +411,11 @@ def run(browser, site, api, By):
     status = wait_for(lambda: (lambda s: s if s == ok_word else None)(
         row.find_element(By.CSS_SELECTOR, ".badge").text), 60, "meter status in words")
     check(status == ok_word, "the meter's status in the tree, in words: %r" % status)
+    event = wait_for(lambda: browser.find_element(By.CSS_SELECTOR, "#activedEvents li.event"), 60, "active event")
+    check("Voltage present" in event.text and "L1 above 200 V" in event.text and
+          event.find_element(By.CSS_SELECTOR, ".when").text not in ("", "-"),
+          "the start page lists the active event with its description and local date: %r" % event.text)
+    show(browser, base + "/")
     check_clean(browser, "start page")
 
     # The device page: VL1 as the meter gives it, with its unit, live.
@@ -567,6 +582,7 @@ def run(browser, site, api, By):
 def render_table(browser):
     """Draws each kept view document with the client's renderer."""
     files = sorted(glob.glob(os.path.join(SOURCE, "tests/views/golden/*.xml")))
+    files += sorted(glob.glob(os.path.join(SOURCE, "tests/selections/golden/*.xml")))
     files.append(os.path.join(SOURCE, "tests/views/AllWidgetKinds.golden.xml"))
     kinds = set()
     faults = []

@@ -5,8 +5,8 @@
 //   #/table?...  #/graph?...   the logger's table and graph
 //   #/force/ID            forcing the device's variables
 //   #/reports, #/report/ID
-import { getJson, getXml, putJson, query, kid, kids, kidText, list, counters, HttpError } from './api.js';
-import { startLanguage, loadTexts, textIdsOf, t, W, jsonText, unitText, formatNumber, isReading, formatDate, textOf } from './lang.js';
+import { getJson, getXml, putJson, query, kidText, list, counters, HttpError } from './api.js';
+import { startLanguage, loadTexts, textIdsOf, t, W, jsonText, unitText, formatNumber, formatDate, parseStamp } from './lang.js';
 import { ViewRenderer } from './view.js';
 import { drawToolbar, drawTable, drawGraph } from './logger.js';
 
@@ -112,21 +112,29 @@ async function homePage() {
     section.appendChild(treeList);
 
     const events = el('section', 'events');
-    const eventList = (title, data, key) => {
+    // An event: its name, its description and when it began (an active
+    // event's date is given in UTC).
+    const eventList = (title, data, key, utc) => {
         events.appendChild(el('h2', '', title));
-        const items = list(data && data[key] && (data[key].event || data[key]));
+        const items = list(data && data[key] && data[key].event);
         const ul = el('ul', 'eventlist');
+        ul.id = key;
         for (const e of items) {
             if (typeof e !== 'object') continue;
-            const li = el('li', '', jsonText(e.text) || jsonText(e.description) || e.name || '');
-            if (e.date || e.dateTime) li.appendChild(el('span', 'when', formatDate(e.date || e.dateTime)));
+            const li = el('li', 'event');
+            li.appendChild(el('strong', '', typeof e.name === 'string' ? e.name : ''));
+            if (typeof e.description === 'string' && e.description) li.appendChild(el('span', 'eventtext', ' ' + e.description));
+            const stamp = parseStamp(e.dateTime);
+            const when = stamp && utc ? new Date(Date.UTC(stamp.getFullYear(), stamp.getMonth(), stamp.getDate(),
+                stamp.getHours(), stamp.getMinutes(), stamp.getSeconds())) : stamp;
+            if (when) li.appendChild(el('span', 'when', formatDate(when)));
             ul.appendChild(li);
         }
         if (!ul.children.length) ul.appendChild(el('li', 'none', t(W.none)));
         events.appendChild(ul);
     };
-    eventList(t(W.activeEvents), active, 'activedEvents');
-    eventList(t(W.notifiedEvents), notified, 'notifiedEvents');
+    eventList(t(W.activeEvents), active, 'activedEvents', true);
+    eventList(t(W.notifiedEvents), notified, 'notifiedEvents', false);
     const reportItems = list(reports && reports.tree && reports.tree.report);
     if (reportItems.length) {
         events.appendChild(el('h2', '', t(W.reports)));
