@@ -98,7 +98,8 @@ TEST(DemoRootScript, AKeptRootKeepsRecordsAndEditsAndTakesThePortAsked) {
     EXPECT_EQ(scratch.read(records), "records of the last run");
     EXPECT_EQ(scratch.read(users), edited);
     EXPECT_EQ(scratch.read(security), demoFile("mnt/f1/Cfg/security.xcfg")) << "a missing file is copied";
-    EXPECT_EQ(scratch.read(page), demoFile("usr/share/telvaro/html5/index.html")) << "the repository's client";
+    EXPECT_EQ(scratch.read(page), demoFile("usr/share/telvaro/html5/index.html"))
+        << "the repository's client";
     EXPECT_EQ(scratch.read(table), demoFile("usr/share/telvaro/lng/telvaro.en.stc"));
     EXPECT_NE(scratch.read(engine).find("<port>8081</port>"), std::string::npos);
     EXPECT_NE(scratch.read(engine).find("<address>0.0.0.0</address>"), std::string::npos);
