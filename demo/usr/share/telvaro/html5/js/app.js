@@ -28,13 +28,13 @@ function link(href, text) {
     return a;
 }
 
-// A failed request said in the language tables' words.
-function failure(error) {
+// A failed request said in the language tables' words, with what was
+// asked for.
+function failure(error, what = '') {
     const box = el('div', 'message error');
     box.setAttribute('role', 'alert');
-    if (error instanceof HttpError && (error.status === 401 || error.status === 403)) box.textContent = t(W.notAllowed);
-    else if (error instanceof HttpError && error.status === 404) box.textContent = t(W.notAllowed);
-    else box.textContent = t(W.noAnswer);
+    const refused = error instanceof HttpError && [401, 403, 404].includes(error.status);
+    box.textContent = (refused ? t(W.notAllowed) : t(W.noAnswer)) + (what ? ` (${what})` : '');
     if (!(error instanceof HttpError)) console.error(error);
     return box;
 }
@@ -135,12 +135,24 @@ async function homePage() {
     };
     eventList(t(W.activeEvents), active, 'activedEvents', true);
     eventList(t(W.notifiedEvents), notified, 'notifiedEvents', false);
-    const reportItems = list(reports && reports.tree && reports.tree.report);
-    if (reportItems.length) {
+    // The reports the user may open: folders and their reports.
+    const leaves = (items) => {
+        const ul = el('ul', 'tree');
+        for (const leaf of list(items)) {
+            if (typeof leaf !== 'object' || leaf.isVisible === 'F') continue;
+            const li = el('li');
+            li.appendChild(leaf.canBeSelected === 'T'
+                ? link('#/report/' + encodeURIComponent(leaf.id), jsonText(leaf.text))
+                : el('span', '', jsonText(leaf.text)));
+            if (leaf.leaf) li.appendChild(leaves(leaf.leaf));
+            ul.appendChild(li);
+        }
+        return ul;
+    };
+    const reportTree = leaves(reports && reports.tree && reports.tree.leaf);
+    if (reportTree.children.length) {
         events.appendChild(el('h2', '', t(W.reports)));
-        const ul = el('ul');
-        for (const r of reportItems) ul.appendChild(el('li')).appendChild(link('#/report/' + encodeURIComponent(r.id), r.name || jsonText(r.text)));
-        events.appendChild(ul);
+        events.appendChild(reportTree);
     }
     main.replaceChildren(section, events);
     // The tree follows the devices' status.
@@ -329,14 +341,16 @@ async function loggerPage(kind, params) {
 
 async function forcePage(id) {
     let doc;
+    let name = '';
     try {
         // The page offers the variables whose information says they may be forced.
         const info = await getJson('html5Api/varInfo.json?' + query({ id }));
+        name = (list(info && info.varInfo)[0] || { idEx: '' }).idEx.split('.')[0];
         const forceable = list(info && info.varInfo).filter((v) => v.hasForced === 'T').map((v) => v.idEx);
         doc = await getXml('devices/forceVariablesSetup.xml?' + query({ type: 'DEVICE', id, var: forceable, cxDpi: 96, cyDpi: 96, fontHeight: 13 }));
     } catch (e) {
         setCrumbs(link('#/', t(W.site)), t(W.forcing));
-        main.replaceChildren(failure(e));
+        main.replaceChildren(failure(e, name ? `${t(W.forcing)}: ${name}` : t(W.forcing)));
         return { stop() {} };
     }
     await loadTexts(textIdsOf(doc));

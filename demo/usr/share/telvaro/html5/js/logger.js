@@ -123,7 +123,7 @@ function drawZone(zone, index, width) {
     const yInfo = kid(axis, 'yInfo');
     const subsets = kids(axis, 'subset');
     const height = 260;
-    const m = { left: 64, right: 16, top: 16, bottom: 44 };
+    const m = { left: 84, right: 16, top: 16, bottom: 44 };
     const plotW = width - m.left - m.right;
     const plotH = height - m.top - m.bottom;
     const series = subsets.map((s) => ({
@@ -149,7 +149,7 @@ function drawZone(zone, index, width) {
     let yHigh = Math.max(hasBars ? 0 : -Infinity, ...all.map((p) => p.y));
     if (!Number.isFinite(yLow)) { yLow = 0; yHigh = 1; }
     const pad = (yHigh - yLow) * 0.08 || Math.abs(yHigh) * 0.05 || 1;
-    const { ticks } = niceSteps(yLow - (hasBars && yLow === 0 ? 0 : pad), yHigh + pad, 5);
+    const { ticks, step: yStep } = niceSteps(yLow - (hasBars && yLow === 0 ? 0 : pad), yHigh + pad, 5);
     const y0 = ticks[0];
     const y1 = ticks[ticks.length - 1];
     const X = (t) => m.left + ((t - x0) / (x1 - x0)) * plotW;
@@ -163,13 +163,19 @@ function drawZone(zone, index, width) {
     for (const v of ticks) {
         picture.appendChild(svg('line', { x1: m.left, x2: m.left + plotW, y1: Y(v), y2: Y(v), class: 'grid' }));
         picture.appendChild(svg('text', { x: m.left - 6, y: Y(v) + 4, class: 'ylabel', 'text-anchor': 'end' },
-            formatNumber(v, Math.max(0, -Math.floor(Math.log10(Math.abs(ticks[1] - ticks[0]) || 1))))));
+            formatNumber(v, Math.max(0, -Math.floor(Math.log10(yStep) + 1e-9)))));
     }
-    // The time axis: labels in the user's local form.
+    // The time axis: labels in the user's local form, on whole minutes,
+    // hours or days.
     const span = x1 - x0;
     const count = width < 500 ? 3 : 6;
-    for (let i = 0; i <= count; i++) {
-        const t = x0 + (span * i) / count;
+    const steps = [60e3, 300e3, 900e3, 1800e3, 3600e3, 7200e3, 10800e3, 21600e3, 43200e3, 86400e3, 2 * 86400e3, 7 * 86400e3, 14 * 86400e3, 30 * 86400e3, 91 * 86400e3];
+    const step = steps.find((s) => span / s <= count) || span / count;
+    const offset = new Date(x0).getTimezoneOffset() * 60e3;
+    const firstTick = step >= 86400e3
+        ? new Date(new Date(x0).setHours(0, 0, 0, 0) + (new Date(x0).getHours() || new Date(x0).getMinutes() ? 86400e3 : 0)).getTime()
+        : Math.ceil((x0 - offset) / step) * step + offset;
+    for (let t = firstTick; t <= x1; t += step) {
         const d = new Date(t);
         picture.appendChild(svg('line', { x1: X(t), x2: X(t), y1: m.top + plotH, y2: m.top + plotH + 4, stroke: axisColour }));
         picture.appendChild(svg('text', { x: X(t), y: m.top + plotH + 18, class: 'xlabel', 'text-anchor': 'middle' },
