@@ -748,9 +748,10 @@ TEST(Daemon, ServesTheBrowserClientAndAnswersWhatItCannotServe) {
     };
     const std::vector<std::string> statusOnly{"-o", "/dev/null", "-w", "%{http_code}"};
 
-    // The start page is the browser client's index page.
+    // The start page is the browser client's index page, which loads the
+    // client's module.
     const std::string page = curl({"-L"}, "/");
-    EXPECT_NE(page.find("server is running"), std::string::npos) << page;
+    EXPECT_NE(page.find("<script type=\"module\" src=\"js/app.js\">"), std::string::npos) << page;
     EXPECT_EQ(curl({"-o", "/dev/null", "-w", "%{http_code} %{redirect_url}"}, "/html/"),
               "307 " + base + "/html5/index.html");
 

@@ -234,7 +234,7 @@ TEST_F(DispatchTest, BrowserClientFilesAreChunkedOrDeflated) {
     ASSERT_EQ(index.compare(0, 15, "HTTP/1.1 200 OK"), 0) << index;
     EXPECT_EQ(header(index, "Transfer-Encoding"), "chunked");
     EXPECT_EQ(header(index, "Content-type"), "text/html");
-    EXPECT_NE(body(index).find("running"), std::string::npos);
+    EXPECT_NE(body(index).find("js/app.js"), std::string::npos) << "the demo's client page";
     EXPECT_TRUE(header(index, "Last-Modified").empty());
 
     const std::string deflated = curl("/html5/index.html", {"--compressed"});

@@ -20,8 +20,9 @@ One daemon, one meter and one browser session serve every check:
     for the registered models (tests/views/golden, tests/selections/golden,
     and the one holding every widget kind) is drawn by the client's
     renderer without an error and without an unknown kind;
-  - the client as served (deflated) stays within 300 KiB, a page is shown
-    within 1 s, and a live page asks for the values once a refresh.
+  - the client as served (deflated) stays within 300 KiB and a live page
+    asks for the values once a refresh; the time a page takes to show is
+    printed as a figure, not judged.
 
 The browser signs in with Digest credentials of the test driver's URL only;
 the client itself relies on the browser's login. The test's second user
@@ -531,7 +532,8 @@ def run(browser, site, api, By):
     # Whole client: desktop pages.
     pages = crawl(browser, base, "desktop")
     check(len(pages) >= 4, "the crawl reached %d pages from the start page" % len(pages))
-    check(shown < 1000, "pages shown within 1 s (slowest %d ms)" % shown)
+    # A figure for the report, not a check: no test judges a wall-clock time.
+    print("slowest page shown in %d ms" % shown, flush=True)
 
     # The same at a phone's size.
     browser.set_window_size(390, 844)

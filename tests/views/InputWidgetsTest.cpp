@@ -402,3 +402,20 @@ TEST(InputWidgets, SameOptionsComparesValuesAndCaptionsOnly) {
 }
 
 } // namespace
+
+// Every input widget of the cases in one layout, as a view document writes
+// it: kept in tests/views/golden, where the browser client's renderer test
+// draws it with the documents of the registered models.
+TEST(InputWidgets, EveryInputKindInOneLayoutMatchesItsGoldenDocument) {
+    XCDriverLayoutMetrics metrics;
+    XCDriverLayoutVertical layout(&metrics);
+    for (const InputWidgetCase& c : inputWidgetCases())
+        layout.addControl(c.make(), 10, true);
+    XmlDocument document;
+    layout.writeXml(document.createRoot(L"forceVariablesSetup"));
+    const std::string xml = viewDocumentText(document);
+    for (const char* kind : {"edit", "comboBox", "radioButton", "dateSelectionControl"})
+        EXPECT_NE(viewXpath(xml, std::string("count(/forceVariablesSetup/vertical/") + kind + ")"), "0")
+            << kind;
+    expectViewGolden("InputWidgets.xml", xml);
+}
