@@ -536,14 +536,22 @@ def run(browser, site, api, By):
     print("slowest page shown in %d ms" % shown, flush=True)
 
     # The same at a phone's size.
-    browser.set_window_size(390, 844)
+    # (A headless window keeps a width of its own: the phone's screen is
+    # emulated, as the browser's device mode does.)
+    browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                            {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
     show(browser, base + "/html5/index.html#/")
+    check(browser.execute_script("return window.innerWidth") == 390, "the page is drawn 390 px wide")
     crawl(browser, base, "phone")
     for page in ["#/", "#/device/DemoMeter?view=TEXT", "#/device/DemoMeter?view=ANALOG", "#/table?var=Meter.VL1&groupBy=DAY"]:
         go_to(browser, page)
-        width = browser.execute_script("return [document.documentElement.scrollWidth, window.innerWidth]")
-        check(width[0] <= width[1] + 1, "phone page %s fits its width (%d of %d px)" % (page, width[0], width[1]))
-    browser.set_window_size(1280, 800)
+        # Neither the page nor a drawn view needs a sideways scroll.
+        width = browser.execute_script("""const v = document.querySelector('.view');
+            return [document.documentElement.scrollWidth, window.innerWidth,
+                    v ? v.scrollWidth - v.clientWidth : 0]""")
+        check(width[0] <= width[1] + 1 and width[2] <= 1,
+              "phone page %s fits its width (%d of %d px, the view %d px over)" % (page, width[0], width[1], width[2]))
+    browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
     # The client as served, deflated.
     total = 0

@@ -228,21 +228,20 @@ export class ViewRenderer {
                 track.appendChild(band);
             }
         }
+        // Without zones the bar has no range to be drawn against: only its
+        // value shows, rather than a length of no meaning.
+        track.hidden = !fixed;
         const barColour = cssColor(kidText(source, 'barColor'));
         if (barColour) fill.style.background = barColour;
         track.appendChild(fill);
         node.append(text, track);
         node.dataset.variable = id;
-        let seenHigh = 0;
         this.bindings.push({
             id,
             update: (entry) => {
                 text.textContent = this.context.format(id, entry, decimals);
                 const x = entry && entry.value;
-                if (!isReading(x)) { fill.style.width = '0'; return; }
-                let share;
-                if (fixed) share = (x - low) / (high - low);
-                else { seenHigh = Math.max(seenHigh, Math.abs(x) * 1.25); share = seenHigh ? Math.abs(x) / seenHigh : 0; }
+                const share = fixed && isReading(x) ? (x - low) / (high - low) : 0;
                 fill.style.width = Math.max(0, Math.min(1, share)) * 100 + '%';
             },
         });
