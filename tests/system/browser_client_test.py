@@ -463,6 +463,14 @@ def run(browser, site, api, By):
             browser.find_element(By.CSS_SELECTOR, "#device-status .badge").text), 60, "status words")
         check(True, "with the meter stopped VL1 shows '-' and the status says %r" % badge)
         check_clean(browser, "device page with the meter stopped")
+        # The site's tree says it too, in its own colour.
+        go_to(browser, "#/")
+        tree = wait_for(lambda: (lambda e: e if e.text in out_words else None)(browser.find_element(
+            By.CSS_SELECTOR, 'li[data-device="DemoMeter"] > .noderow > .badge')), 60, "tree status words")
+        check("st-bad" in tree.get_attribute("class"),
+              "the device tree shows the stopped meter as %r, in the fault colour" % tree.text)
+        check_clean(browser, "start page with the meter stopped")
+        go_to(browser, "#/device/DemoMeter?view=TEXT")
     except AssertionError as e:
         fail(str(e))
     finally:

@@ -49,7 +49,27 @@ function setCrumbs(...items) {
 
 // Device status: its words and its colour class.
 const STATUS_TEXTS = { 1: W.ok, 17: 33066, 129: 34440, 4: 33067, 2: 190, 18: 186, 34: 24511, 66: 188, 130: 189, 258: 33068, 514: 34658, 513: 36138 };
-const STATUS_IMAGES = { STATUS_OK: 1, STATUS_NOINIT: 4, STATUS_BADCONNECTION: 18, STATUS_TIMEOUT: 34, STATUS_BADDEVICE: 66, STATUS_BADPHASE: 130, STATUS_BADVERSION: 258, STATUS_ZMODEM: 17, STATUS_DOWNLOAD_FILE: 129 };
+// The status of a device in the tree, by the name of its picture: its
+// words and its colour class.
+const TREE_STATUS = {
+    STATUS_OK: [W.ok, 'st-ok'], STATUS_OK_WARNING: [W.okWarningBelow, 'st-warn'],
+    STATUS_OK_ERROR: [W.okFaultBelow, 'st-warn'], STATUS_WARNING: [W.warning, 'st-warn'],
+    STATUS_ERROR: [W.fault, 'st-bad'], STATUS_FAIL: [W.fault, 'st-bad'],
+    STATUS_NOINIT: [33067, 'st-idle'], STATUS_BADCONNECTION: [186, 'st-bad'], STATUS_TIMEOUT: [24511, 'st-bad'],
+    STATUS_BADDEVICE: [188, 'st-bad'], STATUS_BADPHASE: [189, 'st-bad'], STATUS_BADVERSION: [33068, 'st-bad'],
+    STATUS_ZMODEM: [33066, 'st-ok'], STATUS_DOWNLOAD_FILE: [34440, 'st-ok'], STATUS_SDERROR: [34658, 'st-bad'],
+    STATUS_BATTERY_WARNING: [36138, 'st-warn'], STATUS_COMM_DISABLED: [W.commDisabled, 'st-idle'],
+    STATUS_PLAY: [W.playing, 'st-ok'], STATUS_STOP: [W.stopped, 'st-idle'],
+};
+
+function treeBadge(imageId) {
+    const [id, cls] = TREE_STATUS[imageId] || [null, 'st-unknown'];
+    const b = el('span', 'badge ' + cls, id === null ? '-' : t(id));
+    b.dataset.status = imageId || '';
+    return b;
+}
+
+export const STATUS_TEXT_IDS = [...Object.values(STATUS_TEXTS), ...Object.values(TREE_STATUS).map(([id]) => id)];
 
 function statusWords(code) {
     if (!Number.isFinite(code)) return '-';
@@ -59,7 +79,8 @@ function statusWords(code) {
 
 function statusClass(code) {
     if (!Number.isFinite(code)) return 'st-unknown';
-    if (code & 1 || code === 130) return 'st-ok';
+    if (code === 513) return 'st-warn';
+    if (code & 1) return 'st-ok';
     if (code === 4 || code === 2) return 'st-idle';
     return 'st-bad';
 }
@@ -93,11 +114,10 @@ async function homePage() {
             const d = devices.get(node.id) || { id: node.id, name: node.id };
             const item = el('li', 'node');
             item.dataset.device = node.id;
-            const code = STATUS_IMAGES[node.imageId];
             const row = el('div', 'noderow');
             const name = d.canMonitor === 'T' ? link('#/device/' + encodeURIComponent(node.id), d.name) : el('span', '', d.name);
             name.classList.add('devname');
-            row.append(name, statusBadge(code === undefined ? NaN : code));
+            row.append(name, treeBadge(node.imageId));
             if (d.typeDescription) row.appendChild(el('span', 'devtype', d.typeDescription));
             item.appendChild(row);
             if (node.device) {
@@ -162,8 +182,7 @@ async function homePage() {
             const walk = (nodes) => {
                 for (const node of list(nodes)) {
                     const item = treeList.querySelector(`li[data-device="${CSS.escape(node.id)}"] > .noderow > .badge`);
-                    const code = STATUS_IMAGES[node.imageId];
-                    if (item) item.replaceWith(statusBadge(code === undefined ? NaN : code));
+                    if (item) item.replaceWith(treeBadge(node.imageId));
                     walk(node.device);
                 }
             };
@@ -442,6 +461,7 @@ async function watchStatus() {
 async function start() {
     try {
         await startLanguage();
+        await loadTexts(STATUS_TEXT_IDS);
     } catch (e) {
         // Without a sign-in not even the language tables answer: a button
         // asks the browser for its login again.

@@ -12,7 +12,8 @@ export const W = {
     signIn: 64006, notAllowed: 64007, noAnswer: 64008, table: 64009, graph: 64010,
     variables: 64011, forcing: 64012, force: 64013, forceRefused: 64014, forced: 64015,
     reports: 64016, site: 64017, chooseVariable: 64018, lastReading: 64019, loading: 64020,
-    outOfReach: 64021, views: 64022, event: 64023, open: 64024,
+    outOfReach: 64021, views: 64022, event: 64023, open: 64024, okWarningBelow: 64025, okFaultBelow: 64026,
+    warning: 64027, fault: 64028, commDisabled: 64029, playing: 64030, stopped: 64031,
     status: 32209, name: 355, type: 356, description: 284, date: 922,
 };
 
