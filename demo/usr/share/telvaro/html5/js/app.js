@@ -270,12 +270,14 @@ async function devicePage(id, params) {
         const status = values.get(statusId);
         const code = status ? status.value : NaN;
         const reachable = Number.isFinite(code) && ((code & 1) || code === 130);
-        // A device out of reach shows no figure it does not have now.
-        if (!reachable) for (const [k, v] of values) if (k !== statusId && v.value !== undefined) values.set(k, {});
+        // A device out of reach shows no figure it does not have now; the
+        // time of its last reading stays.
+        const stampId = `${device.name}.VDTTM`;
+        if (!reachable) for (const [k, v] of values) if (k !== statusId && k !== stampId && v.value !== undefined) values.set(k, {});
         values.set('@STATUS', status || {});
         renderer.update(values);
         badge.replaceChildren(statusBadge(code));
-        const stamp = values.get(`${device.name}.VDTTM`);
+        const stamp = values.get(stampId);
         const now = Date.now();
         if (stamp && stamp.raw !== lastStamp) {
             if (lastStamp !== null) pace = Math.max(1000, Math.min(10000, now - lastChange));
