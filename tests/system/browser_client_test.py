@@ -3,7 +3,7 @@
 chromium-driver through python3-selenium, against the daemon on a copy of
 the demo configuration with the simulated meter.
 
-  browser_client_test.py DAEMON [EMULATOR...]
+  browser_client_test.py DAEMON [--views-test TEST_VIEWS] [EMULATOR...]
 
 One daemon, one meter and one browser session serve every check:
   - the start page shows the meter in the device tree with its status;
@@ -16,10 +16,11 @@ One daemon, one meter and one browser session serve every check:
     page, at desktop and at phone size;
   - a user without the forcing right sees no enabled forcing control, where
     the demo user sees one and forces a register of the meter;
-  - every view and selection document the view and selection tests keep
-    for the registered models (tests/views/golden, tests/selections/golden,
-    and the one holding every widget kind) is drawn by the client's
-    renderer without an error and without an unknown kind;
+  - every view document of the registered models (written by the views
+    test program's walk of the model registry) and every view and selection
+    document the view and selection tests keep (tests/views/golden,
+    tests/selections/golden, among them every widget kind) is drawn by the
+    client's renderer without an error and without an unknown kind;
   - the client as served (deflated) stays within 300 KiB and a live page
     asks for the values once a refresh; the time a page takes to show is
     printed as a figure, not judged.
@@ -316,7 +317,13 @@ def number_of(text):
 
 def main():
     daemon = sys.argv[1]
-    emulator = sys.argv[2:]
+    rest = sys.argv[2:]
+    views_test = None
+    if "--views-test" in rest:
+        at = rest.index("--views-test")
+        views_test = rest[at + 1]
+        rest = rest[:at] + rest[at + 2:]
+    emulator = rest
     from selenium import webdriver
     from selenium.webdriver.chrome.options import Options
     from selenium.webdriver.chrome.service import Service
@@ -333,7 +340,7 @@ def main():
                   "--no-first-run", "--disable-extensions", "--disable-background-networking"]:
             options.add_argument(a)
         browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-        run(browser, site, api, By)
+        run(browser, site, api, By, views_test)
     finally:
         if browser is not None:
             browser.quit()
@@ -396,7 +403,7 @@ def crawl(browser, start, where):
     return seen
 
 
-def run(browser, site, api, By):
+def run(browser, site, api, By, views_test):
     base = site.base
     sign_in(browser, "127.0.0.1", site.port, "demo", "demo")
     strings = api.get("system/languageStrings.xml?lng=en&id=IDS_64005&id=IDS_00186&id=IDS_24511&id=IDS_00190")
@@ -574,7 +581,7 @@ def run(browser, site, api, By):
     check(total <= 300 * 1024, "the client is %d bytes as served (deflated), at most 300 KiB" % total)
 
     # The widget renderer on every view document of the registered models.
-    render_table(browser)
+    render_table(browser, views_test)
 
     # A user without the forcing right: no enabled forcing control.
     sign_in(browser, "viewer.test", site.port, "viewer", "viewer")
@@ -597,9 +604,21 @@ def run(browser, site, api, By):
         total, shown, values_per_refresh), flush=True)
 
 
-def render_table(browser):
-    """Draws each kept view document with the client's renderer."""
-    files = sorted(glob.glob(os.path.join(SOURCE, "tests/views/golden/*.xml")))
+def render_table(browser, views_test=None):
+    """Draws with the client's renderer each view document of the registered
+    models (written by the views test program, when given) and each one the
+    view and selection tests keep."""
+    files = []
+    dump = None
+    if views_test:
+        dump = tempfile.mkdtemp(prefix="telvaro-views.")
+        made = subprocess.run([views_test], env=dict(os.environ, TELVARO_VIEW_DUMP=dump,
+                                                      GTEST_FILTER="RegisteredModelViews.*"),
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
+        check(made.returncode == 0, "the views test program wrote the registered models' views")
+        files += sorted(glob.glob(os.path.join(dump, "*.xml")))
+        check(files, "%d view documents of registered models to draw" % len(files))
+    files += sorted(glob.glob(os.path.join(SOURCE, "tests/views/golden/*.xml")))
     files += sorted(glob.glob(os.path.join(SOURCE, "tests/selections/golden/*.xml")))
     files.append(os.path.join(SOURCE, "tests/views/AllWidgetKinds.golden.xml"))
     kinds = set()
@@ -626,6 +645,8 @@ def render_table(browser):
             faults.append(name)
             fail("%s: %s" % (name, result.get("error") or "unknown kinds " + " ".join(sorted(set(result["unknown"])))))
         kinds.update(result.get("kinds", []))
+    if dump:
+        shutil.rmtree(dump, ignore_errors=True)
     check(not faults and len(files) > 50,
           "%d view documents drawn without an error or an unknown kind; kinds: %s" % (len(files), " ".join(sorted(kinds))))
 
