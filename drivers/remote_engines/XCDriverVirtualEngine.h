@@ -500,7 +500,7 @@ protected:
     // A read of a remote variable nobody read lately: every variable of its
     // remote device becomes wanted, the worker is woken, and the reader
     // waits (at most kFirstReadWaitMs, only while the remote server
-    // answers) for the values to arrive.
+    // answers or has not been asked yet) for the values to arrive.
     void awaitFirstValue(XCVSVariableRemote* remote);
     // Wakes the readers waiting in awaitFirstValue.
     void notifyValuesRound();

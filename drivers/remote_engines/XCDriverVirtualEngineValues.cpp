@@ -162,16 +162,18 @@ void XCDriverVirtualEngine::awaitFirstValue(XCVSVariableRemote* remote) {
                     variable->setLastAccessTick(now);
     }
     demandPending.store(true);
-    // Only while the remote server answers is a value on its way; the
-    // worker thread itself never waits for itself.
-    if (getStatus() != STATUS_OK || threadState.load() != ThreadRunning ||
-        workerThreadHandle.isCallingThread())
+    // Only while the remote server answers (or is first asked, after a
+    // start) is a value on its way; the worker thread itself never waits
+    // for itself.
+    const auto answering = [this] {
+        const int status = getStatus();
+        return (status == STATUS_OK || status == STATUS_NOINIT) && threadState.load() == ThreadRunning;
+    };
+    if (!answering() || workerThreadHandle.isCallingThread())
         return;
     std::unique_lock<std::mutex> hold(valuesRoundMutex);
-    valuesRound.wait_for(hold, std::chrono::milliseconds(kFirstReadWaitMs), [&] {
-        return isFreshValue(remote, getTickCountMs()) || getStatus() != STATUS_OK ||
-               threadState.load() != ThreadRunning;
-    });
+    valuesRound.wait_for(hold, std::chrono::milliseconds(kFirstReadWaitMs),
+                         [&] { return isFreshValue(remote, getTickCountMs()) || !answering(); });
 }
 
 int XCDriverVirtualEngine::getVariableStatus(XCVSVariable* variable) {
