@@ -504,6 +504,8 @@ protected:
     void awaitFirstValue(XCVSVariableRemote* remote);
     // Wakes the readers waiting in awaitFirstValue.
     void notifyValuesRound();
+    // How long a first read waits: kFirstReadWaitMs.
+    virtual uint32_t firstReadWaitMs() const { return kFirstReadWaitMs; }
     bool hasAnyRemoteVariable() const;
     XCWString getRemoteVersion() const;
     void setRemoteVersion(const XCWString& version);

@@ -172,7 +172,7 @@ void XCDriverVirtualEngine::awaitFirstValue(XCVSVariableRemote* remote) {
     if (!answering() || workerThreadHandle.isCallingThread())
         return;
     std::unique_lock<std::mutex> hold(valuesRoundMutex);
-    valuesRound.wait_for(hold, std::chrono::milliseconds(kFirstReadWaitMs),
+    valuesRound.wait_for(hold, std::chrono::milliseconds(firstReadWaitMs()),
                          [&] { return isFreshValue(remote, getTickCountMs()) || !answering(); });
 }
 

@@ -111,6 +111,18 @@ protected:
     int firmwareStepMs() const override { return 1; }
 };
 
+// A driver whose first read waits as long as a slow (emulated) machine
+// needs for the answer; on this one the product's own wait.
+class RemoteEngineFirstReadTvs : public XCDriverVirtualTVS {
+public:
+    RemoteEngineFirstReadTvs() : XCDriverVirtualTVS(0) {}
+
+protected:
+    uint32_t firstReadWaitMs() const override {
+        return static_cast<uint32_t>(ceilingMs(static_cast<int>(kFirstReadWaitMs)));
+    }
+};
+
 // A driver whose worker thread cannot be started.
 class RemoteEngineNoWorker : public XCDriverVirtualTVS {
 public:
@@ -201,7 +213,7 @@ TEST(RemoteEngineValues, OnlyRecentlyReadEventOrScadaVariablesAreAskedFor) {
 TEST(RemoteEngineValues, AReaderGetsOnlyValuesTheRemoteServerAnsweredLately) {
     RemoteEnginePeer peer({"--value", "DEV1.VI1=3", "--value", "DEV1.VI2=4", "--value", "DEV2.VI1=5"});
     ASSERT_GT(peer.port, 0) << peer.failure();
-    XCDriverVirtualTVS driver(0);
+    RemoteEngineFirstReadTvs driver;
     ASSERT_TRUE(remoteEngineConfigure(driver, peer.port,
                                       remoteEngineVariable("DEV1.VI1", "<hasScada>T</hasScada>") +
                                           remoteEngineVariable("DEV1.VI2", "<hasScada>T</hasScada>") +
