@@ -18,6 +18,12 @@
 # the check fails unless the example's peak and off-peak energies add up to
 # its total in every record it answers.
 #
+# The central server of the chain example (docs/examples/chain/, README
+# "Chains of servers") runs beside the demo on a copy of demo/ with the
+# example's files, its device on the demo's port; the examples'
+# "127.0.0.1:8081" is replaced by its port, and they run once it has
+# mirrored the demo's meter.
+#
 # It also checks what the demo's answers need: the demo's language table
 # (lng/telvaro.en.stc) is the one its source telvaro.en.json gives, every
 # text id in the answers of the view, selection, table and graph examples
@@ -37,7 +43,9 @@ LNG=demo/usr/share/telvaro/lng
 ROOT=$(mktemp -d "${TMPDIR:-/tmp}/telvaro-readme.XXXXXX")
 METER_PID=
 DAEMON_PID=
+CENTRAL_PID=
 cleanup() {
+    [ -n "$CENTRAL_PID" ] && kill -TERM "$CENTRAL_PID" 2>/dev/null && wait "$CENTRAL_PID" 2>/dev/null
     [ -n "$DAEMON_PID" ] && kill -TERM "$DAEMON_PID" 2>/dev/null && wait "$DAEMON_PID" 2>/dev/null
     [ -n "$METER_PID" ] && kill -TERM "$METER_PID" 2>/dev/null && wait "$METER_PID" 2>/dev/null
     rm -rf "$ROOT"
@@ -110,12 +118,40 @@ until [ -n "$(find "$ROOT/root/mnt/f1/Data" -name 'Meter *.std' -size +0 2>/dev/
     sleep 0.5
 done
 
-# Each example as written, on the demo's port; curl's own options only say
-# where the body goes and print the status.
+# The chain's central server, as the guide sets it up: a copy of demo/
+# with the example's files, on its own port, its device on the demo's.
+CHAIN=docs/examples/chain
+mkdir -p "$ROOT/central" && cp -R demo/. "$ROOT/central/" || give_up "cannot copy demo/ for the central server"
+cp "$CHAIN"/* "$ROOT/central/mnt/f1/Cfg/" || give_up "cannot copy $CHAIN"
+CENTRAL_PORT=$($PY -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+sed -i "s|<port>8080</port>|<port>$CENTRAL_PORT</port>|" "$ROOT/central/mnt/f1/engine.xml"
+sed -i "s|<socket>8080</socket>|<socket>$PORT</socket>|" "$ROOT/central/mnt/f1/Cfg/default.xcfg"
+TELVARO_ROOT="$ROOT/central" $EMULATOR "$DAEMON" -p"$ROOT/central/telvaro.pid" >"$ROOT/central.out" 2>"$ROOT/central.err" &
+CENTRAL_PID=$!
+deadline=$(($(date +%s) + 120))
+until grep -q "^Listening on 127.0.0.1:$CENTRAL_PORT\$" "$ROOT/central.err"; do
+    kill -0 "$CENTRAL_PID" 2>/dev/null || give_up "the central server ended: $(tail -n 5 "$ROOT/central.err")"
+    [ "$(date +%s)" -lt "$deadline" ] || give_up "no 'Listening on 127.0.0.1:$CENTRAL_PORT' line within 120 s"
+    sleep 0.2
+done
+# The mirror is built at the first contact: the meter's voltage has a value.
+deadline=$(($(date +%s) + 180))
+until curl --digest -u demo:demo -sS --max-time 60 \
+    "http://127.0.0.1:$CENTRAL_PORT/services/user/values.xml?var=SiteA.Meter.VL1" 2>/dev/null |
+    grep -q '<value>[0-9]'; do
+    kill -0 "$CENTRAL_PID" 2>/dev/null || give_up "the central server ended: $(tail -n 5 "$ROOT/central.err")"
+    [ "$(date +%s)" -lt "$deadline" ] || give_up "the central server did not mirror the demo's meter within 180 s"
+    sleep 0.5
+done
+
+# Each example as written, on the demo's port (the central server's for
+# 8081); curl's own options only say where the body goes and print the
+# status.
 n=0
 while IFS="$(printf '\t')" read -r file example; do
     n=$((n + 1))
-    command=$(printf '%s' "$example" | sed "s|127\.0\.0\.1:8080|127.0.0.1:$PORT|g")
+    command=$(printf '%s' "$example" |
+        sed -e "s|127\.0\.0\.1:8080|127.0.0.1:$PORT|g" -e "s|127\.0\.0\.1:8081|127.0.0.1:$CENTRAL_PORT|g")
     rm -f "$ROOT/body"
     status=$(sh -c "$command -sS --max-time 120 -o '$ROOT/body' -w '%{http_code}'" 2>"$ROOT/curl.err")
     size=$(stat -c %s "$ROOT/body" 2>/dev/null || echo 0)

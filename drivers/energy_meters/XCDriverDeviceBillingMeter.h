@@ -214,8 +214,9 @@ public:
     };
     // The requested codes of the records in [from, to) of the month's file
     // of the kind (rows at the start of each record's period): a stored
-    // counter its consumption since the record before (the last record of
-    // the month before's file for the first; across the wrap at 10^9, none
+    // counter its consumption since the record before (for the first, the
+    // last reading in the files of up to 11 months before,
+    // kRunningTotalMonthsBack; across the wrap at 10^9, none
     // for a counter that went back), the begin and end readings, the
     // demand in units per hour over the file's record period, its squared
     // excess over each contracted power, the contracted powers' current

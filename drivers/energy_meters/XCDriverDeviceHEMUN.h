@@ -87,8 +87,9 @@ public:
     bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
     // The curve values (codes 1086..1128) of the month's TVF file, rows at
     // the start of each record's period as in the WATT files: the energy
-    // channels (1086..1091) as consumptions since the record before (the
-    // last record of the month before's file for the first), their begin
+    // channels (1086..1091) as consumptions since the record before (for
+    // the first, the last reading in the files of up to 11 months before,
+    // kRunningTotalMonthsBack), their begin
     // (1117..1122) and end (1123..1128) readings, every other channel its
     // value. False when the file cannot be opened.
     bool readCurveHistory(HistoryRecordSet& records,

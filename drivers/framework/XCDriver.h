@@ -548,10 +548,18 @@ public:
         (void)all, (void)deviceId;
         return writeDeviceStateXml(document) ? 1 : 0;
     }
-    // Appends a "variable" element per enabled variable to the root, its id
-    // "<owner>.<variable>", with the variable's current value; false without
-    // a use permit.
-    bool appendVariableStates(XmlNode* root, const XCWString& owner);
+    // Chooses the variables of a device state and the names they are
+    // written under (the variable's own name unless it changes it).
+    class StateVariableFilter {
+    public:
+        virtual ~StateVariableFilter() = default;
+        virtual bool include(const XCVSVariable& variable, XCWString& name) const = 0;
+    };
+    // Appends a "variable" element per enabled variable to the root (each
+    // the filter takes, when there is one), its id "<owner>.<variable>",
+    // with the variable's current value; false without a use permit.
+    bool appendVariableStates(XmlNode* root, const XCWString& owner,
+                              const StateVariableFilter* filter = nullptr);
 
     // The driver's locks, for models and their writers.
     CMutex& getDriverMutex() { return driverMutex; }

@@ -261,7 +261,7 @@ void XCDriverCounterBank::readHistory(XCDriverDevice& device, HistoryRecordSet& 
 
     // Per counter: its column and its running total of raw counts, which
     // starts from the last count before the first record read, in this
-    // file or the previous month's.
+    // file or the files of up to kRunningTotalMonthsBack (11) months before.
     std::vector<int> indexes(static_cast<size_t>(count));
     std::vector<int> codes;
     for (int n = 0; n < count; ++n) {

@@ -106,8 +106,9 @@ public:
     // checks of beginHistoryRead done): counter increments across the wrap
     // times the factor, readings at the start and end of the period, flows
     // over the record period; inputs have no history. The counts before the
-    // first record are the last ones that hold a count, before it or in
-    // the previous month's file (model/values/RunningTotal.h).
+    // first record are the last ones that hold a count, before it or in the
+    // files of up to kRunningTotalMonthsBack (11) months before
+    // (model/values/RunningTotal.h).
     void readHistory(XCDriverDevice& device, HistoryRecordSet& records,
                      const std::vector<HistoryRecordSet::Requested>& requested, XCStdFile& file,
                      int dateIndex, const XCDateTime& from, const XCDateTime& to, const XCTimeSpan& period,

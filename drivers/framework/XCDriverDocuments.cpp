@@ -216,7 +216,8 @@ bool XCDriver::writeDeviceStateXml(XmlDocument& document) {
     return appendVariableStates(root, driverName);
 }
 
-bool XCDriver::appendVariableStates(XmlNode* root, const XCWString& owner) {
+bool XCDriver::appendVariableStates(XmlNode* root, const XCWString& owner,
+                                    const StateVariableFilter* filter) {
     auto addVariable = [&](const XCWString& variableName) {
         return addStateVariable(root, owner, variableName);
     };
@@ -226,10 +227,13 @@ bool XCDriver::appendVariableStates(XmlNode* root, const XCWString& owner) {
         XCVSVariable* current = it->second;
         if (!current || !isVariableEnabledByHandle(makeHandle(it->first)))
             continue;
+        XCWString name = current->getName();
+        if (filter != nullptr && !filter->include(*current, name))
+            continue;
         VariableInfo info;
         if (!getVariableInfoByHandle(makeHandle(it->first), info))
             continue;
-        XmlNode* variable = addVariable(current->getName());
+        XmlNode* variable = addVariable(name);
         XCValue value;
         if (getVariableStatus(current) == 0 || !getVariableValue(current, value)) {
             setNoValue(variable);

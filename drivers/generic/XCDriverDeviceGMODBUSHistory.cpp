@@ -86,7 +86,8 @@ bool XCDriverDeviceGMODBUS::readHistoryFile(HistoryRecordSet& records, const XCD
         return true;
 
     // Each counter's reading before the first record read: the last one
-    // that holds it, in this file or the previous month's.
+    // that holds it, in this file or the files of up to
+    // kRunningTotalMonthsBack (11) months before it.
     std::vector<RunningTotal> totals;
     std::vector<int32_t> counterCodes;
     for (const GmodbusHistoryColumn& column : columns) {

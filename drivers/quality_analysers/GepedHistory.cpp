@@ -263,9 +263,7 @@ int gepedReadRecordValues(XCDriverDevice& driver, HistoryRecordSet& records,
         return true;
     };
     return gepedReadRows(
-        records, true, file, from, to, q,
-        [q](XCStdFile& f, int dateIndex) { return XCDriverDevice::historyRowTime(f, dateIndex, q); },
-        [&](HistoryRecordSet::Row& row, XCStdFile& f) {
+        records, true, file, from, to, q, gepedPeriodRow(q), [&](HistoryRecordSet::Row& row, XCStdFile& f) {
             for (const Column& c : columns) {
                 double out = 0;
                 bool have = false;
@@ -371,9 +369,6 @@ void gepedForEachMonth(const XCDateTime& from, const XCDateTime& last,
         visit(month);
 }
 
-GepedRowOf gepedRowLess(const XCTimeSpan& q) {
-    return [q](XCStdFile& file, int dateIndex) {
-        const XCDateTime date(file.getRecordDouble(dateIndex));
-        return date.isValid() ? date - q : date;
-    };
+GepedRowOf gepedPeriodRow(const XCTimeSpan& q) {
+    return [q](XCStdFile& file, int dateIndex) { return XCDriverDevice::historyRowTime(file, dateIndex, q); };
 }

@@ -36,8 +36,10 @@ bool gepedHeaderValue(const XCStdFile& file, int id, double& out);
 // The row of a record of an open month file (its current record);
 // invalid: the record is passed over.
 typedef std::function<XCDateTime(XCStdFile& file, int dateIndex)> GepedRowOf;
-// The row of a record closing its period: its date less q.
-GepedRowOf gepedRowLess(const XCTimeSpan& q);
+// The row of a record closing its period of q: the start of that period,
+// by the rule every history reader follows (recordRowDate), so that the
+// harmonics and waveforms of a record share the row of its plain values.
+GepedRowOf gepedPeriodRow(const XCTimeSpan& q);
 // Fills the row of the file's current record.
 typedef std::function<void(HistoryRecordSet::Row& row, XCStdFile& file)> GepedFillRow;
 

@@ -125,7 +125,7 @@ int XCDriverDeviceGEPED::readHarmonics(HistoryRecordSet& records, const GepedIte
         harmonics.push_back({r.cell, (r.code < kGepedARMA1 ? 101u : 251u) + p, 1});
     }
     const XCTimeSpan q = file.isOpen() ? gepedRecordPeriod(file, storePeriod()) : storePeriod();
-    return gepedReadHarmonics(*this, records, harmonics, file, from, to, q, gepedRowLess(q));
+    return gepedReadHarmonics(*this, records, harmonics, file, from, to, q, gepedPeriodRow(q));
 }
 
 int XCDriverDeviceGEPED::readHarmonicMaxima(HistoryRecordSet& records, const GepedItems& items,
@@ -159,7 +159,7 @@ int XCDriverDeviceGEPED::readWaveforms(HistoryRecordSet& records, const GepedIte
     for (const HistoryRecordSet::Requested& r : items)
         sampleIndex.push_back(file.findSampleVariable(static_cast<int>(r.code - G::kCodeFOV1)));
     return gepedReadRows(
-        records, !items.empty(), file, from, to, q, gepedRowLess(q),
+        records, !items.empty(), file, from, to, q, gepedPeriodRow(q),
         [&](HistoryRecordSet::Row& row, XCStdFile& f) {
             for (size_t k = 0; k < items.size(); ++k) {
                 if (sampleIndex[k] < 0)

@@ -379,12 +379,15 @@ bool XCDriverVirtualEngine::joinStop() {
     return isStopped();
 }
 
-bool XCDriverVirtualEngine::pause(int periodMs) {
-    // Slices of at most 100 ms, so a stop ends the wait soon.
+bool XCDriverVirtualEngine::pause(int periodMs, bool wakeOnDemand) {
+    // Slices of at most 100 ms, so a stop (or a reader's demand) ends the
+    // wait soon.
     int left = periodMs;
     while (left > 0) {
         if (threadState.load() == ThreadStopAsked)
             return false;
+        if (wakeOnDemand && demandPending.load())
+            break;
         const int slice = left > 100 ? 100 : left;
         sleepMs(static_cast<uint32_t>(slice));
         left -= slice;
@@ -421,7 +424,7 @@ void XCDriverVirtualEngine::workerThread() {
                     break;
                 if (isWritePending() && getStatus() == STATUS_OK)
                     sendForcedVariables();
-                if (!pause(pacingPeriodMs.load()))
+                if (demandPending.load() || !pause(pacingPeriodMs.load(), true))
                     break;
             }
         }
@@ -492,6 +495,14 @@ bool XCDriverVirtualEngine::acknowledgeEvents(const XCHttpRequestHeader& head, c
 // ------------------------------------------------------------- refresh step
 
 void XCDriverVirtualEngine::refreshRemoteState() {
+    // A demand is served by this step; a step that ends early on a failure
+    // does not come again at once, so a server that is down is not asked
+    // without pause.
+    demandPending.store(false);
+    struct RoundEnd {
+        XCDriverVirtualEngine* driver;
+        ~RoundEnd() { driver->notifyValuesRound(); }
+    } roundEnd{this};
     if (!checkErrorLimit())
         return;
     if (!checkRemoteStatus())
@@ -515,6 +526,9 @@ void XCDriverVirtualEngine::refreshRemoteState() {
             return;
         passComplete = pollCursor == remoteVariables.end();
     }
+    // A whole pass ends with a download check; the step that ends it also
+    // begins the next pass, so the values read go out at every step and
+    // stay within their wanted window between two answers.
     if (passComplete) {
         {
             CSyncLock lock(&driverMutex);
@@ -524,21 +538,24 @@ void XCDriverVirtualEngine::refreshRemoteState() {
         XCDateTime now;
         now.setToNowUtc();
         setLastReadingTime(now);
-        // One download check at the end of every whole pass.
-        checkDownloads();
-        return;
     }
+    if (!requestValues())
+        return;
+    if (passComplete)
+        checkDownloads();
+}
 
+bool XCDriverVirtualEngine::requestValues() {
     RemoteVariableMap::iterator began;
     {
         CSyncLock lock(&driverMutex);
         if (!lockOrReport(lock, L"variable"))
-            return;
+            return false;
         began = pollCursor;
     }
     XCString path;
     if (!buildValuesRequest(path))
-        return;
+        return true;
     XmlDocument answer;
     const int status = getXml(path, &answer);
     if (status == 200) {
@@ -547,12 +564,18 @@ void XCDriverVirtualEngine::refreshRemoteState() {
         setStatus(STATUS_OK);
         errorCount = 0;
         parseValuesAnswer(answer);
-        return;
+        // A request that stopped at its length limit leaves wanted values
+        // of this pass: they go in the next step, without its pause.
+        CSyncLock lock(&driverMutex);
+        if (lockOrReport(lock, L"variable") && pollCursor != remoteVariables.end())
+            demandPending.store(true);
+        return true;
     }
     CSyncLock lock(&driverMutex);
     if (lockOrReport(lock, L"variable"))
         pollCursor = began;
     ++errorCount;
+    return false;
 }
 
 bool XCDriverVirtualEngine::checkErrorLimit() {
@@ -582,10 +605,15 @@ bool XCDriverVirtualEngine::checkErrorLimit() {
 }
 
 bool XCDriverVirtualEngine::checkRemoteStatus() {
+    // The status request is the driver's look at the remote server's
+    // reach, as a line's poll is a device's: it goes every active period
+    // whether or not a client reads, and after a failed request at the next
+    // step, so a server that went away is out of reach within seconds
+    // (its values no values) rather than at the next idle minute. Once out
+    // of reach, the server is asked every active period.
     const uint32_t now = getTickCountMs();
-    const uint32_t period = now - lastActivityTick.load() < static_cast<uint32_t>(activityWindowMs())
-                                ? static_cast<uint32_t>(activeStatusPeriodMs())
-                                : static_cast<uint32_t>(idleStatusPeriodMs());
+    const bool retry = errorCount > 0 && getStatus() != STATUS_TIMEOUT;
+    const uint32_t period = retry ? 0 : static_cast<uint32_t>(activeStatusPeriodMs());
     if (period >= now - lastStatusPollTick.load())
         return true;
     lastStatusPollTick.store(now);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "drivers/charge_points/XCDriverDeviceBaseHttp.h"
@@ -38,6 +40,9 @@ struct DownloadItem {
     XCTimeSpan span;
     int spanFactor = 1;
     XCDateTime lastBegin;
+    // While no record was found: the end of the last window the remote
+    // server answered without records, where the search goes on.
+    XCDateTime emptyUntil;
     XCWString device;
     std::map<XCWString, std::vector<XCVSVariableRemote*>> variables;
     int kind = 0;
@@ -73,8 +78,13 @@ public:
     };
     // How long runStart waits for the worker to run before it gives up.
     static const int kWorkerStartWaitMs = 10000;
-    // A remote variable is asked for while it was read locally this recently.
+    // A remote variable is asked for while it was read locally this recently,
+    // and its value is one to a reader while the remote server answered it
+    // this recently: an older one is no value.
     static const uint32_t kWantedWindowMs = 10000;
+    // How long the first read of a variable nobody read lately waits for
+    // the worker to fetch the values of its device.
+    static const uint32_t kFirstReadWaitMs = 2000;
 
     explicit XCDriverVirtualEngine(XCDriverVars* variables);
     ~XCDriverVirtualEngine() override;
@@ -151,6 +161,11 @@ public:
     // The path of the next values request; true when it asks for a variable.
     bool buildValuesRequest(XCString& path);
     void parseValuesAnswer(const XmlDocument& answer);
+    // Whether the remote server answered the variable's value within the
+    // wanted window.
+    static bool isFreshValue(const XCVSVariableRemote* variable, uint32_t now);
+    // Whether a reader asked for values the worker has not fetched yet.
+    bool isDemandPending() const { return demandPending.load(); }
     // A forced value taken for sending: the variable, its remote id and the
     // value as text.
     struct SForcedValue {
@@ -204,6 +219,9 @@ public:
 
     bool checkErrorLimit();
     bool checkRemoteStatus();
+    // The next values request of the pass; false when it failed (counted
+    // as an error, the same variables asked for again).
+    bool requestValues();
     // Registers this server as the listener of the remote server's events
     // when it is due: again after kListenerRenewalSeconds once registered;
     // after a failed registration (logged) within seconds, the pause
@@ -291,6 +309,10 @@ public:
     // The state of a remote device (2), or the driver's own for its own id
     // (no "."); 0 without an answer of the remote server.
     int writeDeviceStateXmlFor(XmlDocument& answer, bool all, const XCWString& deviceId) override;
+    // The state of a mirrored device the remote server gave none of: the
+    // device's name, the driver's status as its status, and its mirrored
+    // variables as they stand (no values while out of reach).
+    bool writeUnreachedDeviceState(XmlDocument& answer, const XCWString& remote);
     // The set-up page of a remote device as text without declaration.
     bool forwardReadSetup(XCString& answer, const std::vector<XCWString>& parameters, int cxDpi, int cyDpi,
                           int fontHeight, const XCWString& deviceId);
@@ -472,8 +494,18 @@ protected:
     bool readVariableInfo(VariableHandle handle, VariableInfo& out);
     void restoreCachedDocuments();
     void importAutomaticVariables();
-    // Waits one pacing period; false when a stop was asked meanwhile.
-    bool pause(int periodMs);
+    // Waits one pacing period; false when a stop was asked meanwhile. With
+    // wakeOnDemand the wait ends early once a reader asked for values.
+    bool pause(int periodMs, bool wakeOnDemand = false);
+    // A read of a remote variable nobody read lately: every variable of its
+    // remote device becomes wanted, the worker is woken, and the reader
+    // waits (at most kFirstReadWaitMs, only while the remote server
+    // answers or has not been asked yet) for the values to arrive.
+    void awaitFirstValue(XCVSVariableRemote* remote);
+    // Wakes the readers waiting in awaitFirstValue.
+    void notifyValuesRound();
+    // How long a first read waits: kFirstReadWaitMs.
+    virtual uint32_t firstReadWaitMs() const { return kFirstReadWaitMs; }
     bool hasAnyRemoteVariable() const;
     XCWString getRemoteVersion() const;
     void setRemoteVersion(const XCWString& version);
@@ -516,6 +548,12 @@ protected:
     XCWString remoteEventId;
     std::atomic<int> pacingCount;
     std::atomic<int> pacingPeriodMs;
+    // A reader asked for values nobody asked for lately, or a values pass
+    // has more to ask: the next refresh step comes without its pause.
+    std::atomic<bool> demandPending{false};
+    // Readers waiting for a first value, woken after every values request.
+    std::mutex valuesRoundMutex;
+    std::condition_variable valuesRound;
     bool statusTreeReloadNeeded;
     bool selectionInfoReloadNeeded;
     bool reportsReloadNeeded;

@@ -223,13 +223,21 @@ int XCDriverVirtualEngine::computeRecordsWindow(XCDateTime& nowAligned, XCDateTi
     nowAligned.truncateToPeriod(item.span);
     begin = end = nowAligned;
     bool found = false;
+    int64_t windowSeconds = -1;
     if (item.resumeDate.isValid()) {
         begin = item.spanFactor == 1 ? item.resumeDate : item.lastBegin;
     } else if (item.lastBegin.isValid()) {
         const XCTimeSpan skip(0, 6, 0, 0, 0, 0);
         if (item.kind != 8 && item.kind != 14 && item.lastBegin + skip < nowAligned) {
-            begin = item.lastBegin + skip;
+            // No record yet, far behind the present: the search moves on by
+            // 6 hours at a time, each look spanning the whole step from the
+            // end of the last one answered empty, so none of the earliest
+            // records is stepped over (a failed look is looked at again).
+            begin = item.emptyUntil.isValid() ? item.emptyUntil : item.lastBegin;
             item.spanFactor = 1;
+            windowSeconds = skip.getTotalSeconds();
+            if (item.span.getTotalSeconds() > windowSeconds)
+                windowSeconds = item.span.getTotalSeconds();
         } else {
             begin = item.lastBegin;
         }
@@ -238,7 +246,9 @@ int XCDriverVirtualEngine::computeRecordsWindow(XCDateTime& nowAligned, XCDateTi
         if (!found)
             begin = nowAligned - downloadDays(daysBackToDownload);
     }
-    end = begin + downloadSeconds(item.span.getTotalSeconds() * item.spanFactor);
+    if (windowSeconds < 0)
+        windowSeconds = item.span.getTotalSeconds() * item.spanFactor;
+    end = begin + downloadSeconds(windowSeconds);
     if (found)
         begin += downloadSeconds(1);
     if (end > now)
@@ -430,6 +440,7 @@ int XCDriverVirtualEngine::downloadRecords(DownloadItem& item) {
         return requested;
     if (request.records.empty()) {
         item.spanFactor += 1;
+        item.emptyUntil = request.end;
         return request.end > request.nowAligned ? DownloadCaughtUp : DownloadBehind;
     }
     CSyncLock lock(&driverMutex);

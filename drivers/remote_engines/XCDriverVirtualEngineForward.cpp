@@ -10,6 +10,7 @@
 // goes percent-encoded in UTF-8, so a local client can neither add
 // parameters nor name another remote device under the driver's identity.
 
+#include <cwchar>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,7 +26,9 @@
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
+#include "model/tables/packVariableCode.h"
 #include "model/variables/XCVSVariable.h"
+#include "model/variables/XCVSVariableRemote.h"
 
 namespace {
 
@@ -226,12 +229,68 @@ int XCDriverVirtualEngine::writeDeviceStateXmlFor(XmlDocument& answer, bool all,
     appendEncoded(path, remote);
     if (all)
         path += "&type=ALL";
-    if (getXml(path, &answer) != 200) {
-        answer.clear();
-        return 0;
+    const int status = getXml(path, &answer);
+    if (status == 200) {
+        forwardRewriteState(answer.getRoot(), getName());
+        return 2;
     }
-    forwardRewriteState(answer.getRoot(), getName());
-    return 2;
+    answer.clear();
+    // Without an answer the device is out of reach, not unknown: its state
+    // is the driver's status and its mirrored variables, no values while
+    // nothing measures them, as a device on a line. A refusal of the
+    // remote server stays a failed request.
+    if (status != 0)
+        return 0;
+    return writeUnreachedDeviceState(answer, remote) ? 2 : 0;
+}
+
+namespace {
+
+// The driver's status under the device's name, and the mirrored variables
+// of the device but the device's own status.
+class ForwardUnreachedFilter : public XCDriver::StateVariableFilter {
+public:
+    explicit ForwardUnreachedFilter(const XCWString& device) : device(device) {
+        status = device;
+        status += L".STATUS";
+    }
+    bool include(const XCVSVariable& variable, XCWString& name) const override {
+        if (const auto* remote = dynamic_cast<const XCVSVariableRemote*>(&variable))
+            return remote->getDevice() == device && !(variable.getName() == status);
+        if (variable.getCode() != kCodeStatus)
+            return false;
+        name = status;
+        return true;
+    }
+
+private:
+    XCWString device;
+    XCWString status;
+};
+
+} // namespace
+
+bool XCDriverVirtualEngine::writeUnreachedDeviceState(XmlDocument& answer, const XCWString& remote) {
+    // The mirrored device's name: the one of the selection tree (local,
+    // "<driver>.<name>"), or the remote name itself.
+    XCWString device = remote;
+    XmlDocument described;
+    if (writeRemoteDeviceXml(remote, described) && described.getRoot() != nullptr) {
+        XCWString local;
+        described.getRoot()->getChildText(local, L"name", L"");
+        XCWString prefix = getName();
+        prefix += L".";
+        if (local.length() > prefix.length() &&
+            std::wcsncmp(local.data(), prefix.data(), static_cast<size_t>(prefix.length())) == 0)
+            device.assignTail(local, prefix.length());
+    }
+    answer.clear();
+    XmlNode* root = answer.createRoot(L"deviceState");
+    if (root == nullptr)
+        return false;
+    root->setChildText(L"device", remoteJoin(getName(), device));
+    const ForwardUnreachedFilter filter(device);
+    return appendVariableStates(root, getName(), &filter);
 }
 
 bool XCDriverVirtualEngine::forwardReadSetup(XCString& answer, const std::vector<XCWString>& parameters,

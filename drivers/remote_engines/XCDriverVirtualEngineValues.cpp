@@ -2,6 +2,7 @@
 // of its local variables.
 
 #include <cerrno>
+#include <chrono>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -92,7 +93,10 @@ void XCDriverVirtualEngine::touchVariable(XCVSVariable* variable) {
         now = 1; // 0 means "never read"
     lastActivityTick.store(now);
     if (XCVSVariableRemote* remote = engineRemoteOf(variable)) {
+        const bool wanted = engineIsWanted(remote, now);
         remote->setLastAccessTick(now);
+        if (!wanted && (remote->hasFlag(2) || remote->hasFlag(4)))
+            awaitFirstValue(remote);
         return;
     }
     if (variable->isTransparent() || deviceEmbedded.isEmpty())
@@ -128,10 +132,59 @@ int XCDriverVirtualEngine::getVariableStatusByHandle(VariableHandle handle) {
     return status;
 }
 
+bool XCDriverVirtualEngine::isFreshValue(const XCVSVariableRemote* variable, uint32_t now) {
+    const uint32_t stamp = static_cast<uint32_t>(variable->getUpdateStamp());
+    return stamp != 0 && now - stamp <= kWantedWindowMs;
+}
+
+void XCDriverVirtualEngine::notifyValuesRound() {
+    std::lock_guard<std::mutex> hold(valuesRoundMutex);
+    valuesRound.notify_all();
+}
+
+void XCDriverVirtualEngine::awaitFirstValue(XCVSVariableRemote* remote) {
+    const uint32_t now = getTickCountMs() | 1;
+    // The rest of the device is likely read next (a page, a device's
+    // values): one request brings it all.
+    {
+        CSyncLock lock(&driverMutex);
+        if (!lockOrReport(lock, L"variable"))
+            return;
+        XCWString prefix = remote->getDevice();
+        prefix += L".";
+        for (auto it = remoteVariables.lower_bound(prefix);
+             it != remoteVariables.end() &&
+             std::wcsncmp(it->first.data(), prefix.data(), static_cast<size_t>(prefix.length())) == 0;
+             ++it)
+            for (XCVSVariableRemote* variable : it->second)
+                if (variable->getLastAccessTick() == 0 ||
+                    now - variable->getLastAccessTick() > kWantedWindowMs)
+                    variable->setLastAccessTick(now);
+    }
+    demandPending.store(true);
+    // Only while the remote server answers (or is first asked, after a
+    // start) is a value on its way; the worker thread itself never waits
+    // for itself.
+    const auto answering = [this] {
+        const int status = getStatus();
+        return (status == STATUS_OK || status == STATUS_NOINIT) && threadState.load() == ThreadRunning;
+    };
+    if (!answering() || workerThreadHandle.isCallingThread())
+        return;
+    std::unique_lock<std::mutex> hold(valuesRoundMutex);
+    valuesRound.wait_for(hold, std::chrono::milliseconds(firstReadWaitMs()),
+                         [&] { return isFreshValue(remote, getTickCountMs()) || !answering(); });
+}
+
 int XCDriverVirtualEngine::getVariableStatus(XCVSVariable* variable) {
     if (variable == nullptr)
         return 0;
     touchVariable(variable);
+    // A value the remote server did not answer lately is no value: the
+    // building server may have changed it or gone away meanwhile.
+    XCVSVariableRemote* remote = engineRemoteOf(variable);
+    if (remote != nullptr && !isFreshValue(remote, getTickCountMs()))
+        return 0;
     return XCDriverDeviceBaseHttp::getVariableStatus(variable);
 }
 
@@ -147,6 +200,11 @@ bool XCDriverVirtualEngine::getVariableValue(XCVSVariable* variable, XCValue& ou
     if (variable == nullptr)
         return false;
     touchVariable(variable);
+    XCVSVariableRemote* remote = engineRemoteOf(variable);
+    if (remote != nullptr && !isFreshValue(remote, getTickCountMs())) {
+        out = XCValue();
+        return false;
+    }
     return XCDriverDeviceBaseHttp::getVariableValue(variable, out);
 }
 
@@ -208,6 +266,7 @@ void XCDriverVirtualEngine::parseValuesAnswer(const XmlDocument& answer) {
     const XmlNode* root = answer.getRoot();
     if (root == nullptr)
         return;
+    const int32_t stamp = static_cast<int32_t>(getTickCountMs() | 1);
     CSyncLock lock(&driverMutex);
     if (!lockOrReport(lock, L"variable"))
         return;
@@ -221,8 +280,11 @@ void XCDriverVirtualEngine::parseValuesAnswer(const XmlDocument& answer) {
             const XCVSValueInfo* info = variable->getValueInfoConst();
             if (info != nullptr && info->getUnits() == kEngineUnitDateTime) {
                 XCDateTime date;
-                if (parseDateTimeCompact(value.data() ? value.data() : L"", date))
-                    variable->setValueDouble(date.toUnixTime());
+                // A date that does not parse leaves the value, which then
+                // ages like one nobody answered.
+                if (!parseDateTimeCompact(value.data() ? value.data() : L"", date))
+                    continue;
+                variable->setValueDouble(date.toUnixTime());
             } else if (text != nullptr) {
                 variable->setValueWText(text->getText());
             } else {
@@ -234,6 +296,7 @@ void XCDriverVirtualEngine::parseValuesAnswer(const XmlDocument& answer) {
                 else
                     variable->invalidateValue();
             }
+            variable->setUpdateStamp(stamp);
         }
     }
 }

@@ -95,7 +95,7 @@ int XCDriverTCPDeviceGEPEDEolico::readHarmonics(HistoryRecordSet& records, const
              1});
     }
     const XCTimeSpan q = file.isOpen() ? gepedRecordPeriod(file, storePeriod()) : storePeriod();
-    return gepedReadHarmonics(*this, records, harmonics, file, from, to, q, gepedRowLess(q));
+    return gepedReadHarmonics(*this, records, harmonics, file, from, to, q, gepedPeriodRow(q));
 }
 
 int XCDriverTCPDeviceGEPEDEolico::readExtendedEvents(HistoryRecordSet& records, const GepedTcpItems& items,

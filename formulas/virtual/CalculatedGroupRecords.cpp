@@ -298,7 +298,8 @@ bool CalculatedGroupRecords::readHistoryFile(HistoryRecordSet& records, const XC
         return true;
 
     // The reading of each incremental column before the first record read:
-    // the last one that holds it, in this file or the month before's.
+    // the last one that holds it, in this file or the files of up to
+    // kRunningTotalMonthsBack (11) months before.
     setReadingsBefore(file, start, span, columns);
 
     const int count = file.recordCount();

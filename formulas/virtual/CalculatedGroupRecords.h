@@ -65,7 +65,8 @@ private:
     // The columns of the requested variables that the group stores.
     std::vector<HistoryColumn> storedColumns(HistoryRecordSet& records);
     // The reading of each incremental column before the record start: the
-    // last one that holds it, in the file or the month before's.
+    // last one that holds it, in the file or the files of up to
+    // kRunningTotalMonthsBack (11) months before.
     void setReadingsBefore(XCVirtualFile& file, int start, const XCTimeSpan& span,
                            std::vector<HistoryColumn>& columns);
 

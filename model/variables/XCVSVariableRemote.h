@@ -8,7 +8,8 @@
 // Kind 3: mirrors a variable of another engine. The name's part before its
 // first "." names the remote device, the whole name the remote variable;
 // both can be replaced. The remote-engine driver stores its millisecond
-// clock in the update stamp each time a value arrives.
+// clock in the update stamp each time a value arrives (0: none has), so a
+// reader can tell a value the remote server answered lately from an old one.
 class XCVSVariableRemote : public XCVSVariable {
 public:
     XCVSVariableRemote(const wchar_t* name, uint32_t code, const wchar_t* description);
@@ -24,8 +25,8 @@ public:
     // True when the variable's name is not the remote name.
     bool differsFromRemoteName() const;
 
-    int32_t getUpdateStamp() const { return m_updateStamp; }
-    void setUpdateStamp(int32_t stamp) { m_updateStamp = stamp; }
+    int32_t getUpdateStamp() const { return m_updateStamp.load(); }
+    void setUpdateStamp(int32_t stamp) { m_updateStamp.store(stamp); }
 
     // The millisecond tick of the last local read (0: never read); written
     // by request threads, read by the driver's worker.
@@ -35,6 +36,6 @@ public:
 private:
     XCWString m_device;
     XCWString m_remoteName;
-    int32_t m_updateStamp;
+    std::atomic<int32_t> m_updateStamp;
     std::atomic<uint32_t> m_lastAccessTick{0};
 };

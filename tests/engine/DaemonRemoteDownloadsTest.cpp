@@ -81,7 +81,79 @@ std::vector<std::string> remoteDownloadsRecords(const std::string& body) {
     return out;
 }
 
+// Stores records of DEV1's V (code 1, period 900 s) at the times on B, the
+// k-th with the value 100.5 + k, in their month files, by the independent
+// writer; the month files written, by path.
+std::map<std::string, std::string> remoteDownloadsStore(const DaemonFixture& b,
+                                                        const std::vector<XCDateTime>& times) {
+    std::map<std::string, std::string> months;
+    for (size_t k = 0; k < times.size(); ++k) {
+        std::string& records = months[remoteDownloadsMonthFile(times[k], "DEV1")];
+        records += (records.empty() ? "" : ",") + std::string("[") +
+                   std::to_string(static_cast<long long>(times[k].toUnixTime())) + ",[[1," +
+                   std::to_string(100 + k) + ".5]]]";
+    }
+    for (const auto& month : months) {
+        b.root().write(month.first, "");
+        const ProgramResult written =
+            runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "write", b.at(month.first)},
+                       "{\"period\": 900, \"name\": \"DEV1\", \"records\": [" + month.second + "]}");
+        EXPECT_EQ(written.exitCode, 0) << written.output;
+    }
+    return months;
+}
+
 } // namespace
+
+// A building server that holds a day of records when the central server is
+// set up: its first records lie hours after the central server's first
+// window, so the search for the first record moves on over empty hours
+// before it finds them. The central server's records of that day are the
+// building server's, from the first one on.
+TEST(DaemonRemoteDownloads, ADayOfRecordsStoredBeforeTheChainArrivesWholeFromTheFirstRecordOn) {
+    DaemonFixture b;
+    DaemonFixture a;
+    XCDateTime first;
+    first.setToNowUtc();
+    first.truncateToPeriod(XCTimeSpan(0, 2, 0, 0, 0, 0));
+    first -= XCTimeSpan(1, 0, 0, 0, 0, 0);
+    // Every 15 minutes from 3 h after A's first window to 30 minutes
+    // before the present's 2-hour step: the first four hours after the
+    // first empty window hold records.
+    std::vector<XCDateTime> times;
+    for (XCDateTime t = first + XCTimeSpan(0, 3, 0, 0, 0, 0); t < first + XCTimeSpan(0, 23, 31, 0, 0, 0);
+         t += XCTimeSpan(0, 0, 15, 0, 0, 0))
+        times.push_back(t);
+    remoteDownloadsStore(b, times);
+    remoteDownloadsWriteB(b);
+    // The download keys' defaults: windows of 2 h until a record is found,
+    // of nine records after.
+    remoteDownloadsWriteA(a, b.port());
+    b.startServing();
+    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+    a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+
+    const std::string day = "&begin=" + formatDateTimeCompactStd(first) +
+                            "&end=" + formatDateTimeCompactStd(first + XCTimeSpan(1, 0, 0, 0, 0, 0)) +
+                            "&period=FILE";
+    int status = 0;
+    const std::string remote = daemonDigestGet(b, "/services/user/records.xml?var=DEV1.V" + day, status);
+    ASSERT_EQ(status, 200) << remote;
+    const std::vector<std::string> expected = remoteDownloadsRecords(remote);
+    ASSERT_GE(expected.size(), times.size() - 1) << remote;
+    std::string local;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            local = daemonDigestGet(a, "/services/user/records.xml?var=ENG1.DEV1.V" + day, status);
+            return status == 200 && remoteDownloadsRecords(local) == expected;
+        },
+        120000))
+        << "B:\n"
+        << remote << "\nA:\n"
+        << local << a.stderrText();
+    EXPECT_NE(local.find("100.500000"), std::string::npos) << "the first record: " << local;
+}
 
 TEST(DaemonRemoteDownloads, TheRemoteRecordsAreDownloadedIntoTheMonthFileAndServedAsTheRemoteServersOwn) {
     DaemonFixture b;
@@ -92,21 +164,11 @@ TEST(DaemonRemoteDownloads, TheRemoteRecordsAreDownloadedIntoTheMonthFileAndServ
     first.setToNowUtc();
     first.truncateToPeriod(XCTimeSpan(0, 2, 0, 0, 0, 0));
     first -= XCTimeSpan(1, 0, 0, 0, 0, 0);
-    std::map<std::string, std::string> months;
-    for (int k = 0; k < 8; ++k) {
-        const XCDateTime t = first + XCTimeSpan(0, 0, 15 * k, 0, 0, 0);
-        std::string& records = months[remoteDownloadsMonthFile(t, "DEV1")];
-        records += (records.empty() ? "" : ",") + std::string("[") +
-                   std::to_string(static_cast<long long>(t.toUnixTime())) + ",[[1," +
-                   std::to_string(100 + k) + ".5]]]";
-    }
-    for (const auto& month : months) {
-        b.root().write(month.first, "");
-        const ProgramResult written =
-            runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "write", b.at(month.first)},
-                       "{\"period\": 900, \"name\": \"DEV1\", \"records\": [" + month.second + "]}");
-        ASSERT_EQ(written.exitCode, 0) << written.output;
-    }
+    std::vector<XCDateTime> times;
+    for (int k = 0; k < 8; ++k)
+        times.push_back(first + XCTimeSpan(0, 0, 15 * k, 0, 0, 0));
+    const std::map<std::string, std::string> months = remoteDownloadsStore(b, times);
+    ASSERT_FALSE(::testing::Test::HasFailure());
     remoteDownloadsWriteB(b);
     remoteDownloadsWriteA(a, b.port());
     b.startServing();

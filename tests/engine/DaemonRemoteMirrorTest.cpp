@@ -337,6 +337,34 @@ TEST(DaemonRemoteMirror, BsEventsStateAndTheEditorsQuestionsSeenFromA) {
         "</deviceParams></main>"));
     EXPECT_NE(groups.find("<name>"), std::string::npos) << groups;
     EXPECT_EQ(groups.find("secret"), std::string::npos) << "no credentials in the answer";
-    EXPECT_EQ(a.stop(aPid), 0);
+
+    // B goes away: B's device is out of reach on A, not unknown. Its value
+    // is none, by variable and in its state, and its state (by name or by
+    // id) holds the driver's status; a device B never had stays unknown.
     EXPECT_EQ(b.stop(bPid), 0);
+    std::string value;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            value = daemonDigestGet(a, "/services/user/values.xml?var=ENG1.DEV2.VI1", status);
+            return status == 200 && value.find("<value>-</value>") != std::string::npos;
+        },
+        60000))
+        << value;
+    for (const char* id : {"ENG1.DEV2", "ENG1.D2"}) {
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                state = daemonDigestGet(a, std::string("/services/devices/deviceState.xml?id=") + id, status);
+                return status == 200 &&
+                       state.find("<id>ENG1.DEV2.STATUS</id><text><textValue><value>34") != std::string::npos;
+            },
+            60000))
+            << id << " " << status << state;
+        EXPECT_NE(state.find("<device>ENG1.DEV2</device>"), std::string::npos) << state;
+        EXPECT_NE(state.find("<id>ENG1.DEV2.VI1</id><text><textStr>-</textStr>"), std::string::npos) << state;
+        EXPECT_EQ(state.find("ENG1.A1"), std::string::npos) << "only the device's own variables: " << state;
+        EXPECT_TRUE(daemonWellFormed(state)) << state;
+    }
+    daemonDigestGet(a, "/services/devices/deviceState.xml?id=ENG1.DEV9", status);
+    EXPECT_EQ(status, 404) << "a device B never had is unknown";
+    EXPECT_EQ(a.stop(aPid), 0);
 }

@@ -638,7 +638,10 @@ TEST(Daemon, WatchdogFileGetsOneBytePerSecond) {
     // Each byte's write time is the file's modification time, read when its
     // size has grown by one (a check every 5 ms sees each byte alone); the
     // first wait of the loop used to go to the next whole second, a moment
-    // after the byte of its first turn.
+    // after the byte of its first turn. A reload signal right after each of
+    // the first bytes wakes the loop at once, whose turn feeds the
+    // watchdog again unless the spacing holds it back: a double feed shows
+    // every time.
     struct Seen {
         long size;
         double modified;
@@ -660,6 +663,8 @@ TEST(Daemon, WatchdogFileGetsOneBytePerSecond) {
                 if (last.size > 0 && now.size == last.size + 1)
                     gaps.push_back(now.modified - last.modified);
                 last = now;
+                if (last.size <= before + 3)
+                    ::kill(pid, SIGUSR1);
             }
             return last.size >= before + 4;
         },

@@ -251,6 +251,40 @@ TEST_F(GepedHistory, SpectraMaximaAndWaveforms) {
     EXPECT_EQ((std::vector<int>{2}), daily.rows[0].orders(1));
 }
 
+// One record holding plain values, harmonics and a waveform, stored a few
+// seconds after its period's end (10:10:07, period 600 s), is one row:
+// every column at the start of its period, cut to 5 s (10:00:05).
+TEST_F(GepedHistory, ARecordsValuesHarmonicsAndWaveformShareOneRow) {
+    std::string samples;
+    for (int i = 0; i < 128; ++i)
+        samples += (i ? "," : "") + std::to_string(i - 64);
+    // 4409: the record's date.
+    const std::vector<unsigned> codes = {
+        4409, word(L"VI1"), word(L"ARM1V1"), word(L"ARM2V1"), word(L"ARM3V1"), 0xE800};
+    std::string json =
+        "{\"name\":\"GEPEDSTD\",\"version\":\"1.0\",\"header\":" + std::string(kGepedHistoryHeader) +
+        ",[29039,2],[20782,0]],\"records\":{\"codes\":[";
+    for (size_t i = 0; i < codes.size(); ++i)
+        json += (i ? "," : "") + std::to_string(codes[i]);
+    json += "],\"rows\":[[" + std::to_string(stdMonthPackedDate(2026, 6, 1, 10, 10) + 7) +
+            ",230,1000,25,15,[" + samples + "]]]}}";
+    writeJuneJson(0, json);
+    enum { VI1, ARMV1, FOV1 };
+    const AnalyserLoadedRows loaded(columns({L"VI1", L"ARMV1", L"FOV1"}),
+                                    XCDateTime(2026, 6, 1, 10, 0, 0, 0, 0),
+                                    XCDateTime(2026, 6, 1, 11, 0, 0, 0, 0));
+    ASSERT_TRUE(loaded.loaded);
+    ASSERT_EQ(1u, loaded.rows.size());
+    const AnalyserLoadedRows::Row& row = loaded.rows[0];
+    EXPECT_EQ(XCDateTime(2026, 6, 1, 10, 0, 5, 0, 0).toUnixSeconds(), row.date.toUnixSeconds());
+    double v = 0;
+    EXPECT_TRUE(row.number(VI1, v));
+    EXPECT_EQ((std::vector<double>{2.5, 1.5}), row.harmonics(ARMV1));
+    const XCValueComplexFO* wave = payload<XCValueComplexFO>(&row, FOV1);
+    ASSERT_NE(nullptr, wave);
+    EXPECT_EQ(128u, wave->values.size());
+}
+
 // Long-term flicker from twelve short-term values of two hours: quality 0;
 // from eleven: 1. A file keeping PLT itself is read as it is.
 TEST_F(GepedHistory, LongTermFlickerFromTheShortTermValues) {

@@ -111,6 +111,18 @@ protected:
     int firmwareStepMs() const override { return 1; }
 };
 
+// A driver whose first read waits as long as a slow (emulated) machine
+// needs for the answer; on this one the product's own wait.
+class RemoteEngineFirstReadTvs : public XCDriverVirtualTVS {
+public:
+    RemoteEngineFirstReadTvs() : XCDriverVirtualTVS(0) {}
+
+protected:
+    uint32_t firstReadWaitMs() const override {
+        return static_cast<uint32_t>(ceilingMs(static_cast<int>(kFirstReadWaitMs)));
+    }
+};
+
 // A driver whose worker thread cannot be started.
 class RemoteEngineNoWorker : public XCDriverVirtualTVS {
 public:
@@ -130,6 +142,7 @@ public:
         lastActivityTick.store(now - readAgo);
         lastStatusPollTick.store(now - statusAgo);
     }
+    void setErrors(int count) { errorCount = count; }
 };
 
 double remoteEngineNumber(XCDriverVirtualEngine& driver, const wchar_t* name, bool& valid) {
@@ -176,8 +189,7 @@ TEST(RemoteEngineValues, OnlyRecentlyReadEventOrScadaVariablesAreAskedFor) {
         ASSERT_NE(variable, nullptr) << c.name;
         variable->setLastAccessTick(c.readAgo == uint32_t(-1) ? 0 : now - c.readAgo);
     }
-    // The first step ends the (empty) pass, the second sends the request.
-    driver.refreshRemoteState();
+    // The step that ends the (empty) pass sends the request of the next.
     driver.refreshRemoteState();
     const std::vector<std::string> asked = peer.requests("values.xml");
     ASSERT_EQ(asked.size(), 1u) << peer.log();
@@ -191,6 +203,61 @@ TEST(RemoteEngineValues, OnlyRecentlyReadEventOrScadaVariablesAreAskedFor) {
     remoteEngineNumber(driver, L"DEV1.VI2", valid);
     EXPECT_FALSE(valid);
     EXPECT_EQ(driver.getStatus(), XCDriver::STATUS_OK);
+}
+
+// A value is one to a reader only while the remote server answered it
+// within the wanted window. The first read of a device nobody read lately
+// wakes the worker (whose pause is 5 s here) and gets the value the remote
+// server has, and the rest of the device comes with it; a value the remote
+// server did not answer lately is no value, to every reader.
+TEST(RemoteEngineValues, AReaderGetsOnlyValuesTheRemoteServerAnsweredLately) {
+    RemoteEnginePeer peer({"--value", "DEV1.VI1=3", "--value", "DEV1.VI2=4", "--value", "DEV2.VI1=5"});
+    ASSERT_GT(peer.port, 0) << peer.failure();
+    RemoteEngineFirstReadTvs driver;
+    ASSERT_TRUE(remoteEngineConfigure(driver, peer.port,
+                                      remoteEngineVariable("DEV1.VI1", "<hasScada>T</hasScada>") +
+                                          remoteEngineVariable("DEV1.VI2", "<hasScada>T</hasScada>") +
+                                          remoteEngineVariable("DEV2.VI1", "<hasScada>T</hasScada>")));
+    ASSERT_EQ(driver.start(), 1);
+    EXPECT_TRUE(waitUntil([&] { return driver.getStatus() == XCDriver::STATUS_OK; }, ceilingMs(60000)))
+        << peer.log();
+    XCDriver::VariableHandle vi1 = 0, vi2 = 0;
+    ASSERT_TRUE(driver.getVariableHandle(L"DEV1.VI1", vi1));
+    ASSERT_TRUE(driver.getVariableHandle(L"DEV1.VI2", vi2));
+    auto read = [&](XCDriver::VariableHandle handle, double& number) {
+        XCValue value;
+        const bool valid = driver.getVariableStatusByHandle(handle) != 0;
+        const bool got = driver.getVariableValueByHandle(handle, value);
+        number = got ? value.getDouble() : -1.0;
+        return valid && got;
+    };
+    double number = 0.0;
+    EXPECT_TRUE(read(vi1, number)) << peer.log();
+    EXPECT_DOUBLE_EQ(number, 3.0);
+    EXPECT_TRUE(read(vi2, number)) << "the device came with its first read\n" << peer.log();
+    EXPECT_DOUBLE_EQ(number, 4.0);
+    const std::vector<std::string> asked = peer.requests("values.xml");
+    ASSERT_EQ(asked.size(), 1u) << peer.log();
+    EXPECT_EQ(asked[0], "GET /services/user/values.xml?var=DEV1.VI1?var=DEV1.VI2 digest-ok");
+    driver.joinStop();
+
+    // An answer older than the window: no value, whoever reads.
+    XCVSVariableRemote* variable = remoteEngineVariableOf(driver, L"DEV1.VI1");
+    const uint32_t now = getTickCountMs();
+    struct Case {
+        uint32_t answeredAgo;
+        bool value;
+    } cases[] = {{1000, true},
+                 {XCDriverVirtualEngine::kWantedWindowMs - 500, true},
+                 {XCDriverVirtualEngine::kWantedWindowMs + 1000, false},
+                 {45000, false}};
+    for (const Case& c : cases) {
+        variable->setUpdateStamp(static_cast<int32_t>(now - c.answeredAgo));
+        EXPECT_EQ(read(vi1, number), c.value) << c.answeredAgo;
+        EXPECT_EQ(number, c.value ? 3.0 : -1.0) << c.answeredAgo;
+    }
+    variable->setUpdateStamp(0);
+    EXPECT_FALSE(read(vi1, number)) << "never answered";
 }
 
 // A local read marks the remote variable as wanted; reading a variable of
@@ -269,7 +336,6 @@ TEST(RemoteEngineValues, ACutOrNonXmlAnswerIsOneError) {
                                           remoteEngineVariable("DEV1.VI1", "<hasScada>T</hasScada>")));
         driver.findVariable(L"DEV1.VI1")->setValueDouble(9.0);
         remoteEngineVariableOf(driver, L"DEV1.VI1")->setLastAccessTick(getTickCountMs());
-        driver.refreshRemoteState();
         driver.refreshRemoteState();
         EXPECT_EQ(driver.getErrorCount(), 1) << mode;
         bool valid = false;
@@ -549,26 +615,35 @@ TEST(RemoteEngineVariants, SetupRequestsOfTheServerModel) {
     EXPECT_EQ(plain.deviceRequest(nullptr, 1, nullptr, &test), XCDriver::REQUEST_UNSUPPORTED);
 }
 
-// The remote status is asked for every 5 s while a local client read a
-// variable in the last 30 s, and every minute otherwise. A 401 counts as an
-// answer; any other failure counts as an error.
-TEST(RemoteEngineSession, TheStatusIsAskedEveryFiveSecondsAfterAReadAndEveryMinuteOtherwise) {
+// The remote status is the driver's look at the remote server's reach: it
+// is asked for every 5 s whether or not a local client reads, and after a
+// failed request at the next step (but every 5 s once out of reach). A 401
+// counts as an answer; any other failure counts as an error.
+TEST(RemoteEngineSession, TheStatusIsAskedEveryFiveSecondsAndAgainAtOnceAfterAFailure) {
     RemoteEnginePeer peer({});
     ASSERT_GT(peer.port, 0) << peer.failure();
     struct Case {
         uint32_t readAgo;
         uint32_t statusAgo;
+        int errors;
+        bool outOfReach;
         bool asked;
-    } cases[] = {{1000, 6000, true}, {1000, 4000, false}, {40000, 30000, false}, {40000, 61000, true}};
+    } cases[] = {{1000, 6000, 0, false, true}, {1000, 4000, 0, false, false}, {40000, 6000, 0, false, true},
+                 {40000, 30, 1, false, true},  {40000, 30, 1, true, false},   {40000, 6000, 1, true, true}};
     size_t before = 0;
     for (const Case& c : cases) {
         RemoteEngineClockedTvs driver;
         ASSERT_TRUE(remoteEngineConfigure(driver, peer.port, ""));
         driver.setTicksAgo(c.readAgo, c.statusAgo);
+        driver.setErrors(c.errors);
+        if (c.outOfReach)
+            driver.setStatus(XCDriver::STATUS_TIMEOUT);
         EXPECT_TRUE(driver.checkRemoteStatus());
         const size_t now = peer.requests("status.xml digest-ok").size();
-        EXPECT_EQ(now - before, c.asked ? 1u : 0u) << c.readAgo << " " << c.statusAgo;
-        EXPECT_EQ(driver.getStatus(), c.asked ? XCDriver::STATUS_OK : XCDriver::STATUS_NOINIT);
+        EXPECT_EQ(now - before, c.asked ? 1u : 0u) << c.readAgo << " " << c.statusAgo << " " << c.errors;
+        EXPECT_EQ(driver.getStatus(),
+                  c.asked ? XCDriver::STATUS_OK
+                          : (c.outOfReach ? XCDriver::STATUS_TIMEOUT : XCDriver::STATUS_NOINIT));
         before = now;
     }
     RemoteEngineClockedTvs refused;
