@@ -24,16 +24,21 @@
 #include "engine/loadProgramCfg.h"
 #include "engine/registerXmlCreators.h"
 #include "engine/upgrade/migrateConfig.h"
+#include "events/system/SystemEventDatetimeChanged.h"
+#include "events/system/SystemEventDriverMessage.h"
 #include "events/system/SystemEventEngineComReset.h"
 #include "events/system/XCSystemEventsServer.h"
 #include "formulas/FormulaProblem.h"
 #include "foundation/sys/CoreException.h"
+#include "foundation/sys/DataStopReport.h"
 #include "foundation/sys/XCAtomicFile.h"
 #include "foundation/sys/ThreadSupport.h"
+#include "foundation/sys/WidePath.h"
 #include "foundation/sys/XCLogSystem.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/time/DateTimeTexts.h"
+#include "foundation/time/WallClockStepWatch.h"
 #include "foundation/time/XCDateTime.h"
 #include "http/server/XCHttpServer.h"
 #include "http/server/XCHttpServiceHooks.h"
@@ -197,6 +202,44 @@ void reportFormulaLine(const XCWString& line) {
     reportLine(LogErr, bytes);
 }
 
+// Where system events are kept, the line is one as well (its text the
+// line); a recorder that is not there yet, or fails, leaves the line on the
+// error output alone.
+void postLineEvent(SystemEvent* event, const XCWString& line) {
+    XCSystemEventsServer* recorder = XCSystemEventsServer::getInstance();
+    if (recorder == nullptr) {
+        delete event;
+        return;
+    }
+    try {
+        recorder->post(event, line);
+    } catch (...) {
+        // The line is on the error output and in the log.
+    }
+}
+
+// What stops data (a record or save that fails, a zone that cannot be
+// loaded) or its end: on the error output, in the log and as a system event.
+void reportDataStopLine(const XCWString& line, bool) {
+    XCString bytes;
+    wideToUtf8(bytes, line);
+    reportLine(LogErr, bytes);
+    postLineEvent(new SystemEventDriverMessage(), line);
+}
+
+// A step of the wall clock, told once per step.
+void reportClockStep(WallClockStepWatch& watch) {
+    const int64_t wall = XCClock::wallUs();
+    const int64_t step = watch.look(wall, XCClock::monotonicUs());
+    if (step == 0)
+        return;
+    const XCWString line = WallClockStepWatch::stepLine(step, (wall - step) / 1000000, wall / 1000000);
+    XCString bytes;
+    wideToUtf8(bytes, line);
+    reportLine(LogErr, bytes);
+    postLineEvent(new SystemEventDatetimeChanged(), line);
+}
+
 XCWString widen(const std::string& text) {
     XCWString out;
     for (unsigned char c : text)
@@ -319,6 +362,16 @@ void installSignalHandlers() {
     ::sigaction(SIGINT, &action, nullptr);
 }
 
+void removeStaleConfigurationTemporaries(const XCWString& folder) {
+    std::string host;
+    if (folder.isEmpty() || !widePathToHost(folder, host))
+        return;
+    const int removed = XCAtomicFile::removeStaleTemporaries(host);
+    if (removed > 0)
+        logMessage(LogWarning, L"Removed %d temporary files of interrupted saves in '%ls'", removed,
+                   folder.data());
+}
+
 // "1861 s", or "500 ms" below a second.
 std::string durationText(int ms) {
     return ms >= 1000 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
@@ -412,6 +465,9 @@ void kickWatchdog() {
 namespace {
 
 int runEngine() {
+    // What stops data is told from the first load on, also once the log is
+    // quiet.
+    setDataStopSink(&reportDataStopLine);
     XCEngineSupport engine;
     // The selection-type masks every request parser and selection builder
     // reads; they live as long as the engine object.
@@ -440,6 +496,10 @@ int runEngine() {
         writeStderr(line.data());
         return kUnreadableConfigurationStatus;
     }
+    // Saves of the configuration that a crash or a power cut interrupted
+    // leave their temporary files beside the files: removed, as those of the
+    // data folders are, before anything saves again.
+    removeStaleConfigurationTemporaries(setup.getCfgPath());
     loadProgramCfg();
     if (!initializeLanguage(setup.getLanguagePath())) {
         writeStderr("\n'initializeLanguage' call failed! Exiting...\n");
@@ -496,8 +556,11 @@ int runEngine() {
             reportLine(LogErr, XCString(kReloadRefusedText) + refusal);
         return !refusal.isEmpty();
     };
+    WallClockStepWatch clockSteps;
+    clockSteps.look(XCClock::wallUs(), XCClock::monotonicUs());
     while (g_runFlag.load() != 0) {
         kickWatchdog();
+        reportClockStep(clockSteps);
         if (g_reloadFlag.load() == 0) {
             waitForNextTurn();
             continue;
