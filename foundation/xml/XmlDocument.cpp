@@ -87,6 +87,8 @@ bool readWholeFile(const std::string& path, std::string& content) {
 // Replaces the file at the system path by the text, atomically (see
 // XCAtomicFile): on any failure the old file stays as it was. Missing parent
 // directories are created.
+thread_local XCWString t_saveFailure;
+
 // A save that fails is named once (what, which file, why) until a save of
 // the same file succeeds, which is named too.
 bool replaceFile(const wchar_t* path, const XCString& text) {
@@ -104,10 +106,11 @@ bool replaceFile(const wchar_t* path, const XCString& text) {
         clearDataStop(cause, XCWString(), line);
         return true;
     }
+    t_saveFailure = XCWString(path);
+    t_saveFailure.append(L": ");
+    t_saveFailure.append(systemErrorText(error));
     XCWString line(L"Configuration not saved: ");
-    line.append(path);
-    line.append(L": ");
-    line.append(systemErrorText(error));
+    line.append(t_saveFailure);
     line.append(L"; the file keeps what it held before the change");
     raiseDataStop(cause, XCWString(), line);
     return false;
@@ -435,6 +438,14 @@ bool XmlDocument::save() {
     if (isSet(m_mirrorPath) && !replaceFile(m_mirrorPath, text))
         return false;
     return true;
+}
+
+XCWString XmlDocument::threadSaveFailure() {
+    return t_saveFailure;
+}
+
+void XmlDocument::forgetSaveFailure() {
+    t_saveFailure = XCWString();
 }
 
 bool XmlDocument::saveAs(const wchar_t* path) {
