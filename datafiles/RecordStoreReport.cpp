@@ -1,10 +1,16 @@
 #include "datafiles/RecordStoreReport.h"
 
 #include <cwchar>
+#include <string>
+
+#include <sys/stat.h>
 
 #include "datafiles/XCFile.h"
 #include "foundation/sys/DataStopReport.h"
+#include "foundation/sys/WidePath.h"
+#include "foundation/text/TextEncoding.h"
 #include "foundation/time/XCDateTime.h"
+#include "platform/XCHostPath.h"
 
 namespace {
 
@@ -21,15 +27,32 @@ XCWString storeScope(const XCWString& path) {
 } // namespace
 
 XCWString storeVolumeOf(const XCWString& path) {
-    const wchar_t* text = path.data() != nullptr ? path.data() : L"";
-    int slashes = 0;
-    int32_t end = 0;
-    for (; text[end] != L'\0'; ++end) {
-        if (text[end] == L'/' && end > 0 && ++slashes == 2)
+    std::string system;
+    if (!widePathToUtf8(path, system) || system.empty() || system[0] != '/')
+        return path;
+    // The deepest folder of the path that exists, then up while the parent
+    // lies on the same file system; never above the system's "/".
+    struct stat st {};
+    std::string folder = system;
+    for (;;) {
+        const size_t slash = folder.rfind('/');
+        folder = slash == 0 || slash == std::string::npos ? std::string("/") : folder.substr(0, slash);
+        if (folder == "/" || ::stat(XCHostPath::map(folder.c_str()).c_str(), &st) == 0)
             break;
     }
+    if (folder != "/" && ::stat(XCHostPath::map(folder.c_str()).c_str(), &st) == 0) {
+        const dev_t device = st.st_dev;
+        while (folder != "/") {
+            const size_t slash = folder.rfind('/');
+            const std::string parent = slash == 0 ? std::string("/") : folder.substr(0, slash);
+            struct stat up {};
+            if (::stat(XCHostPath::map(parent.c_str()).c_str(), &up) != 0 || up.st_dev != device)
+                break;
+            folder = parent;
+        }
+    }
     XCWString volume;
-    volume.assignChars(text, end);
+    utf8ToWide(volume, XCString(folder.c_str()));
     return volume;
 }
 
@@ -37,8 +60,8 @@ XCWString recordDateText(const XCDateTime& date) {
     if (!date.isValid())
         return XCWString(L"no date");
     wchar_t text[40];
-    std::swprintf(text, 40, L"%04d-%02d-%02d %02d:%02d:%02d UTC", date.getYear(), date.getMonth(), date.getDay(),
-                  date.getHour(), date.getMinute(), date.getSecond());
+    std::swprintf(text, 40, L"%04d-%02d-%02d %02d:%02d:%02d UTC", date.getYear(), date.getMonth(),
+                  date.getDay(), date.getHour(), date.getMinute(), date.getSecond());
     return XCWString(text);
 }
 
@@ -63,7 +86,7 @@ void reportRecordStored(const XCWString& holder, const XCWString& path) {
     line.append(L" (");
     line.append(holder);
     line.append(L")");
-    clearDataStop(scope, holder, line);
+    endDataStops(scope, line);
     XCWString held(L"Records stored again after the wall clock went back (");
     held.append(holder);
     held.append(L")");

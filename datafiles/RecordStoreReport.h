@@ -8,7 +8,8 @@ class XCFile;
 // The outcome of every record store, told through the data-stop lines: a
 // record that could not be stored names its cause once (the data folder's
 // volume and the reason, so that a full or read-only card is one line
-// whatever the number of devices), a record stored after that clears it.
+// whatever the number of devices), a record stored there after that ends
+// it for all of them.
 //
 // The store rule of every writer: a record is dated after the last record
 // its owner stored. After the wall clock went back, the owner holds its
@@ -31,8 +32,9 @@ void reportRecordHeld(const XCWString& holder, const XCDateTime& stamp, const XC
 // would go into the file's middle.
 bool recordPrecedesFileEnd(XCFile& file, const XCDateTime& stamp);
 
-// The volume of a system path that its store faults are keyed by: its
-// first two components ("/mnt/f1/Data/x.std" -> "/mnt/f1").
+// The volume of a system path that its store faults are keyed by: the
+// folder its file system is mounted at ("/mnt/f1" for the card's
+// "/mnt/f1/Data/2026/03/x.std"), "/" when that is the system's own.
 XCWString storeVolumeOf(const XCWString& path);
 
 // "2026-03-29 01:00:00 UTC".

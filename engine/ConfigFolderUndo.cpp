@@ -116,8 +116,8 @@ bool takes(const std::string& folder, int64_t room) {
     const std::vector<char> zeros(kProbeBlock, 0);
     bool ok = true;
     for (int64_t left = room; ok && left > 0; left -= static_cast<int64_t>(kProbeBlock))
-        ok = probe.write(zeros.data(), left < static_cast<int64_t>(kProbeBlock) ? static_cast<size_t>(left)
-                                                                                 : kProbeBlock);
+        ok = probe.write(zeros.data(),
+                         left < static_cast<int64_t>(kProbeBlock) ? static_cast<size_t>(left) : kProbeBlock);
     const int error = errno;
     probe.abandon();
     errno = error;
@@ -152,8 +152,8 @@ bool ConfigFolderUndo::begin(const XCWString& folder, int64_t room, XCWString& w
         listFiles(m_folder, std::string(), files);
     for (size_t i = 0; ok && i < files.size(); ++i) {
         const std::string target = kept + "/" + files[i];
-        ok = makeFolders(target) &&
-             (::link((m_folder + files[i]).c_str(), target.c_str()) == 0 || copyFile(m_folder + files[i], target));
+        ok = makeFolders(target) && (::link((m_folder + files[i]).c_str(), target.c_str()) == 0 ||
+                                     copyFile(m_folder + files[i], target));
         if (ok)
             m_files.insert(files[i]);
     }
@@ -170,7 +170,6 @@ bool ConfigFolderUndo::begin(const XCWString& folder, int64_t room, XCWString& w
     why.append(systemErrorText(error));
     return false;
 }
-
 
 bool ConfigFolderUndo::undo() {
     if (!m_begun)

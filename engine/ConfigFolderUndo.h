@@ -38,7 +38,7 @@ public:
 private:
     void removeKept();
 
-    std::string m_folder; // host path ending in "/"
+    std::string m_folder;          // host path ending in "/"
     std::set<std::string> m_files; // relative paths kept
     bool m_begun = false;
 };

@@ -360,6 +360,11 @@ void installSignalHandlers() {
     action.sa_handler = onTerminateSignal;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    // A file size limit reached (a quota, a limit the service manager set)
+    // is a write that fails, which the store or save names, not the end of
+    // the daemon.
+    action.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &action, nullptr);
 }
 
 void removeStaleConfigurationTemporaries(const XCWString& folder) {

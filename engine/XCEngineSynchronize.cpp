@@ -463,7 +463,8 @@ bool XCEngineSynchronize::synchronize(const XmlDocument& editorTree, const XmlDo
         XCWString why = wideMessage(e);
         const bool putBack = undo.undo();
         stamps.restore();
-        why.append(putBack ? L"; nothing was imported" : L"; the import could not be undone whole (see the log)");
+        why.append(putBack ? L"; nothing was imported"
+                           : L"; the import could not be undone whole (see the log)");
         logMessage(LogErr, L"SYNCHRONIZE, import stopped: %ls", why.data());
         answerNotImported(answer, why);
         return false;

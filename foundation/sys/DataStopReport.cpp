@@ -83,6 +83,25 @@ bool clearDataStop(const XCWString& scope, const XCWString& holder, const XCWStr
     return ended;
 }
 
+bool endDataStops(const XCWString& scope, const XCWString& line) {
+    bool ended = false;
+    {
+        Causes& all = causes();
+        std::lock_guard<std::mutex> lock(all.mutex);
+        if (all.holders.empty())
+            return false;
+        const std::wstring prefix = key(scope);
+        auto it = all.holders.lower_bound(prefix);
+        while (it != all.holders.end() && it->first.compare(0, prefix.size(), prefix) == 0) {
+            it = all.holders.erase(it);
+            ended = true;
+        }
+    }
+    if (ended)
+        writeLine(line, true);
+    return ended;
+}
+
 void reportDataEvent(const XCWString& line) {
     writeLine(line, false);
 }

@@ -28,6 +28,11 @@ bool clearDataStop(const XCWString& scope, const XCWString& holder, const XCWStr
 // wall-clock step), through the same sink.
 void reportDataEvent(const XCWString& line);
 
+// Ends every raised cause whose key starts with the scope, whatever its
+// holders (the fault is gone for all of them: a card that takes one record
+// takes the others); the line is written when any ended. True when written.
+bool endDataStops(const XCWString& scope, const XCWString& line);
+
 // Whether any raised cause starts with the scope.
 bool hasDataStop(const XCWString& scope);
 

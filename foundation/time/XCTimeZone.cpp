@@ -213,7 +213,8 @@ XCWString XCTimeZone::zoneFileProblem(const XCWString& name) {
         const std::string folder = openableZoneFolder();
         DIR* dir = folder.empty() ? nullptr : opendir(folder.c_str());
         if (dir == nullptr)
-            return XCWString(L"there is no zone folder /usr/share/zoneinfo/ (install the zone files, tzdata)");
+            return XCWString(
+                L"there is no zone folder /usr/share/zoneinfo/ (install the zone files, tzdata)");
         closedir(dir);
         shown = folder + relative;
     }

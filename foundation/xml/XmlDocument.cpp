@@ -95,7 +95,8 @@ bool replaceFile(const wchar_t* path, const XCString& text) {
     const std::string target = hostPath(path);
     errno = 0;
     XCAtomicFile file;
-    const bool saved = !target.empty() && createParentDirectories(XCWString(path)) && file.open(target, 0644) &&
+    const bool saved = !target.empty() && createParentDirectories(XCWString(path)) &&
+                       file.open(target, 0644) &&
                        file.write(text.data(), static_cast<size_t>(text.length())) && file.commit();
     const int error = errno;
     XCWString cause(L"save\t");
