@@ -112,5 +112,5 @@ bool recordPrecedesFileEnd(XCFile& file, const XCDateTime& stamp) {
     if (!file.isOpen() || !stamp.isValid())
         return false;
     const XCDateTime& last = file.lastRecordDate();
-    return last.isValid() && !(last < stamp);
+    return last.isValid() && stamp < last;
 }

@@ -28,8 +28,9 @@ void reportRecordStored(const XCWString& holder, const XCWString& path);
 void reportRecordHeld(const XCWString& holder, const XCDateTime& stamp, const XCDateTime& last);
 
 // Whether a record dated `stamp` must be held rather than appended to the
-// open file: the file's last record is dated at or after it, so the record
-// would go into the file's middle.
+// open file: the file's last record is dated after it, so the record would
+// go into the file's middle. (A record of the last one's own date is the
+// file's to refuse or replace.)
 bool recordPrecedesFileEnd(XCFile& file, const XCDateTime& stamp);
 
 // The volume of a system path that its store faults are keyed by: the

@@ -24,7 +24,6 @@
 #include "engine/loadProgramCfg.h"
 #include "engine/registerXmlCreators.h"
 #include "engine/upgrade/migrateConfig.h"
-#include "events/system/SystemEventDatetimeChanged.h"
 #include "events/system/SystemEventDriverMessage.h"
 #include "events/system/SystemEventEngineComReset.h"
 #include "events/system/XCSystemEventsServer.h"
@@ -227,7 +226,8 @@ void reportDataStopLine(const XCWString& line, bool) {
     postLineEvent(new SystemEventDriverMessage(), line);
 }
 
-// A step of the wall clock, told once per step.
+// A step of the wall clock, told once per step (a step set through the
+// system service posts its own DATETIME_CHANGED as well).
 void reportClockStep(WallClockStepWatch& watch) {
     const int64_t wall = XCClock::wallUs();
     const int64_t step = watch.look(wall, XCClock::monotonicUs());
@@ -237,7 +237,7 @@ void reportClockStep(WallClockStepWatch& watch) {
     XCString bytes;
     wideToUtf8(bytes, line);
     reportLine(LogErr, bytes);
-    postLineEvent(new SystemEventDatetimeChanged(), line);
+    postLineEvent(new SystemEventDriverMessage(), line);
 }
 
 XCWString widen(const std::string& text) {

@@ -73,15 +73,15 @@ bool mayCreateAt(const XCWString& path, long minHeaderLength) {
 }
 
 // The code of the exception that says a record was held, not lost: the
-// file's last record is dated at or after it (the wall clock went back).
+// file's last record is dated after it (the wall clock went back).
 const int32_t kRecordHeldCode = 4;
 
 [[noreturn]] void hold() {
     throw Domain::CoreExceptionNS::CoreException(kRecordHeldCode, "Record held: the file has later records.");
 }
 
-// A record dated at or before the file's last one is held: appended, it
-// would go into the file's middle and count a period twice.
+// A record dated before the file's last one is held: appended, it would go
+// into the file's middle and count a period twice.
 template <typename File> void holdIfBehind(File& file, const XCDateTime& stamp) {
     if (recordPrecedesFileEnd(file, stamp)) {
         file.close();
@@ -159,17 +159,21 @@ void XCDriverDevice::storeIfDue(const XCDateTime& now) {
         return;
     }
     if (now < nextStoreTime) {
-        // Not due. After the wall clock went back by more than a period the
-        // schedule stays: the next record is due once the clock passes the
-        // last record's period, so that no record lands among later-dated
-        // ones and a counter's increments are not counted twice.
-        if (periodEnd < nextStoreTime && newData && isHistoric()) {
-            XCDateTime stamp = now;
-            stamp.truncateToPeriod(period);
-            XCDateTime last = nextStoreTime;
-            last -= period;
-            reportRecordHeld(getName(), stamp, last);
+        if (!(periodEnd < nextStoreTime))
+            return;
+        // The wall clock went back by more than a period. While the clock
+        // is behind the last stored record's period the records are held
+        // (the schedule stays), so that none lands among later-dated ones
+        // and a counter's increments are not counted twice; past it, or
+        // without a stored record, the schedule starts again from now.
+        XCDateTime stamp = now;
+        stamp.truncateToPeriod(period);
+        if (lastStoredRecord.isValid() && !(lastStoredRecord < stamp)) {
+            if (newData && isHistoric())
+                reportRecordHeld(getName(), stamp, lastStoredRecord);
+            return;
         }
+        nextStoreTime = periodEnd;
         return;
     }
     // After a step forward the schedule starts again from now: the periods
@@ -196,6 +200,8 @@ void XCDriverDevice::storeIfDue(const XCDateTime& now) {
         writeStdRecord(now);
         onRecordStored(now, period, storeSnapshot);
         newData = false;
+        lastStoredRecord = now;
+        lastStoredRecord.truncateToPeriod(period);
         reportRecordStored(driverName, monthFilePath(*this, now, recordFileKind()));
         return;
     } catch (const Domain::CoreExceptionNS::CoreException& e) {

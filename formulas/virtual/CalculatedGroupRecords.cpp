@@ -74,6 +74,28 @@ void CalculatedGroupRecords::onSecondTick(const XCDateTime& now) {
     if (!m_group.m_hasVariables || !now.isValid())
         return;
     bool write = false;
+    XCDateTime held;
+    {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        if (m_nextStoreTime.isValid() && now < m_nextStoreTime) {
+            // After the wall clock went back by more than a period the group
+            // holds its records until the clock passes its last one.
+            const XCTimeSpan period = m_group.storePeriod();
+            XCDateTime end = now;
+            end.truncateToPeriod(period);
+            end += period;
+            if (m_newData && end < m_nextStoreTime) {
+                held = now;
+                held.truncateToPeriod(period);
+            }
+        }
+    }
+    if (held.isValid()) {
+        XCDateTime last = nextStoreTime();
+        last -= period();
+        reportRecordHeld(m_group.getName(), held, last);
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(m_storeMutex);
         if (!m_nextStoreTime.isValid() || now < m_nextStoreTime)
@@ -195,8 +217,8 @@ bool CalculatedGroupRecords::writeRecord(const XCDateTime& time) {
     }
     XCDateTime date = time;
     date.truncateToPeriod(period);
-    // A record dated at or before the file's last one (the wall clock went
-    // back while the group was stopped) would go into the file's middle.
+    // A record dated before the file's last one (the wall clock went back
+    // while the group was stopped) would go into the file's middle.
     if (recordPrecedesFileEnd(file, date)) {
         file.close();
         reportRecordHeld(name, date, XCDateTime());

@@ -101,18 +101,22 @@ bool replaceFile(const wchar_t* path, const XCString& text) {
     const int error = errno;
     XCWString cause(L"save\t");
     cause.append(path);
+    cause.append(L"\t");
     if (saved) {
         XCWString line(L"Configuration saved again: ");
         line.append(path);
-        clearDataStop(cause, XCWString(), line);
+        endDataStops(cause, line);
         return true;
     }
+    const XCWString reason = systemErrorText(error);
     t_saveFailure = XCWString(path);
     t_saveFailure.append(L": ");
-    t_saveFailure.append(systemErrorText(error));
+    t_saveFailure.append(reason);
     XCWString line(L"Configuration not saved: ");
     line.append(t_saveFailure);
     line.append(L"; the file keeps what it held before the change");
+    // Another reason (full, then read-only) is another cause.
+    cause.append(reason);
     raiseDataStop(cause, XCWString(), line);
     return false;
 }

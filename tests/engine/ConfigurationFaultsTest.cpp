@@ -91,7 +91,8 @@ TEST_F(ConfigurationFaults, ARefusedPreferenceEditIsUndoneAndNeverSavedLater) {
     EXPECT_EQ(std::string::npos, saved.find("Refused")) << saved;
     EXPECT_EQ(std::string::npos, saved.find("auth.example")) << saved;
     EXPECT_NE(std::string::npos, saved.find("<rss><active>F</active></rss>")) << saved;
-    EXPECT_EQ(1u, DataStopLines::count("Configuration saved again: /mnt/f1/Cfg/default.xcfg")) << DataStopLines::all();
+    EXPECT_EQ(1u, DataStopLines::count("Configuration saved again: /mnt/f1/Cfg/default.xcfg"))
+        << DataStopLines::all();
 }
 
 TEST_F(ConfigurationFaults, AnUndoPutsTheFolderBackAndAFolderWithoutRoomRefusesToBegin) {
@@ -152,15 +153,18 @@ TEST_F(ConfigurationFaults, AZoneWhoseFileIsMissingIsNamedAndTheDaemonRunsInUtcU
         // Named once, at start and at every reload while it lasts.
         ASSERT_TRUE(engine.loadEngineCfg());
         EXPECT_EQ(1u, DataStopLines::lines().size()) << DataStopLines::all();
-        EXPECT_EQ(1u, DataStopLines::count("Time zone not loaded: Europe/Madrid (engine.xml, timezone): there is "
-                                           "no zone folder /usr/share/zoneinfo/"))
+        EXPECT_EQ(1u,
+                  DataStopLines::count("Time zone not loaded: Europe/Madrid (engine.xml, timezone): there is "
+                                       "no zone folder /usr/share/zoneinfo/"))
             << DataStopLines::all();
-        EXPECT_NE(std::string::npos, DataStopLines::all().find("the daemon runs in UTC")) << DataStopLines::all();
+        EXPECT_NE(std::string::npos, DataStopLines::all().find("the daemon runs in UTC"))
+            << DataStopLines::all();
         // The setting stays in the engine file for a start with the zone.
         EXPECT_TRUE(engine.setEngineConfig(XCTelvaroSetup::getInstance()->getHttpPort(), XCWString(L""),
                                            XCWString(L"")));
         engine.stopHttpServer();
-        EXPECT_NE(std::string::npos, root().read("mnt/f1/engine.xml").find("<timezone>Europe/Madrid</timezone>"));
+        EXPECT_NE(std::string::npos,
+                  root().read("mnt/f1/engine.xml").find("<timezone>Europe/Madrid</timezone>"));
     }
     // The zone's file only, copied into the root: the host's folder is not
     // the test's.

@@ -102,7 +102,8 @@ TEST(DaemonSaveFaults, FailedSavesAreToldAnsweredAndUndoneAndTheirEndIsTold) {
     d.root().write("mnt/f1/engine.xml",
                    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<engine><port>" +
                        std::to_string(d.port()) +
-                       "</port><address>127.0.0.1</address><user>admin</user><password>c2VjcmV0</password><timezone></timezone>"
+                       "</port><address>127.0.0.1</address><user>admin</user><password>c2VjcmV0</"
+                       "password><timezone></timezone>"
                        "<currency>EUR</currency><language>en</language><folders><cfg>/mnt/f1/Cfg/</cfg>"
                        "<images>/mnt/f1/Images/</images><data>/mnt/f1/Data/</data></folders></engine>\n");
     d.root().write("mnt/f1/Cfg/default.xcfg",
@@ -165,7 +166,8 @@ TEST(DaemonSaveFaults, FailedSavesAreToldAnsweredAndUndoneAndTheirEndIsTold) {
     ASSERT_TRUE(errors.waitFor("Configuration saved again: /mnt/f1/Cfg/default.xcfg")) << errors.text();
     // Named once while it lasted, with why.
     EXPECT_EQ(1u, countOf(errors.text(), notSaved)) << errors.text();
-    EXPECT_EQ(1u, countOf(errors.text(), "Configuration saved again: /mnt/f1/Cfg/default.xcfg")) << errors.text();
+    EXPECT_EQ(1u, countOf(errors.text(), "Configuration saved again: /mnt/f1/Cfg/default.xcfg"))
+        << errors.text();
 
     // And the import goes through now.
     const FaultAnswer again = faultCall(d.port(), "PUT", lockId + "/engine/synchronize.xml");
