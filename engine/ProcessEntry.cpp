@@ -219,10 +219,17 @@ void postLineEvent(SystemEvent* event, const XCWString& line) {
 
 // What stops data (a record or save that fails, a zone that cannot be
 // loaded) or its end: on the error output, in the log and as a system event.
+// Until the start has made the log quiet, the log of the start writes its
+// lines to the error output itself: the line goes there once.
+std::atomic<bool> g_logQuiet{false};
+
 void reportDataStopLine(const XCWString& line, bool) {
     XCString bytes;
     wideToUtf8(bytes, line);
-    reportLine(LogErr, bytes);
+    if (g_logQuiet.load())
+        reportLine(LogErr, bytes);
+    else
+        writeStderr((bytes + "\n").data());
     postLineEvent(new SystemEventDriverMessage(), line);
 }
 
@@ -519,6 +526,7 @@ int runEngine() {
     migrateConfig();
     engine.loadApplication();
     initLogSystem(L"NONE", L"", L"/var/log/");
+    g_logQuiet.store(true);
     setFormulaLineSink(&reportFormulaLine);
     logMessage(LogEmerg, L"STARTING TELVARO embedded");
     writeStderr("STARTING TELVARO embedded\n");
