@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -174,4 +176,25 @@ TEST(DaemonSaveFaults, FailedSavesAreToldAnsweredAndUndoneAndTheirEndIsTold) {
     EXPECT_NE(std::string::npos, again.body.find("<applicationId>")) << again.body;
     EXPECT_NE(std::string::npos, d.root().read("mnt/f1/Cfg/default.xcfg").find("<name>Host</name>"));
     EXPECT_EQ(0, d.stop(pid));
+}
+
+// Temporaries that interrupted saves left in the configuration folder go at
+// the start; one that a live writer still holds (its lock taken) stays.
+TEST(DaemonSaveFaults, StaleTemporariesOfTheConfigurationFolderAreRemovedAtStart) {
+    DaemonFixture d;
+    d.root().write("mnt/f1/Cfg/.default.xcfg.tmp-Ab12Cd", std::string(4096, 'x'));
+    d.root().write("mnt/f1/Cfg/.users.xcfg.tmp-Zz99Yy", "cut short");
+    d.root().write("mnt/f1/Cfg/.zones.xcfg.tmp-Held01", "being written");
+    d.root().write("mnt/f1/Cfg/notes.tmp-keep", "not a temporary of a save");
+    const int held = ::open(d.at("mnt/f1/Cfg/.zones.xcfg.tmp-Held01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(0, ::flock(held, LOCK_EX | LOCK_NB));
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    EXPECT_FALSE(d.root().exists("mnt/f1/Cfg/.default.xcfg.tmp-Ab12Cd"));
+    EXPECT_FALSE(d.root().exists("mnt/f1/Cfg/.users.xcfg.tmp-Zz99Yy"));
+    EXPECT_TRUE(d.root().exists("mnt/f1/Cfg/.zones.xcfg.tmp-Held01"));
+    EXPECT_TRUE(d.root().exists("mnt/f1/Cfg/notes.tmp-keep"));
+    ::close(held);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
