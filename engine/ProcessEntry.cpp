@@ -24,16 +24,20 @@
 #include "engine/loadProgramCfg.h"
 #include "engine/registerXmlCreators.h"
 #include "engine/upgrade/migrateConfig.h"
+#include "events/system/SystemEventDriverMessage.h"
 #include "events/system/SystemEventEngineComReset.h"
 #include "events/system/XCSystemEventsServer.h"
 #include "formulas/FormulaProblem.h"
 #include "foundation/sys/CoreException.h"
+#include "foundation/sys/DataStopReport.h"
 #include "foundation/sys/XCAtomicFile.h"
 #include "foundation/sys/ThreadSupport.h"
+#include "foundation/sys/WidePath.h"
 #include "foundation/sys/XCLogSystem.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/time/DateTimeTexts.h"
+#include "foundation/time/WallClockStepWatch.h"
 #include "foundation/time/XCDateTime.h"
 #include "http/server/XCHttpServer.h"
 #include "http/server/XCHttpServiceHooks.h"
@@ -197,6 +201,52 @@ void reportFormulaLine(const XCWString& line) {
     reportLine(LogErr, bytes);
 }
 
+// Where system events are kept, the line is one as well (its text the
+// line); a recorder that is not there yet, or fails, leaves the line on the
+// error output alone.
+void postLineEvent(SystemEvent* event, const XCWString& line) {
+    XCSystemEventsServer* recorder = XCSystemEventsServer::getInstance();
+    if (recorder == nullptr) {
+        delete event;
+        return;
+    }
+    try {
+        recorder->post(event, line);
+    } catch (...) {
+        // The line is on the error output and in the log.
+    }
+}
+
+// What stops data (a record or save that fails, a zone that cannot be
+// loaded) or its end: on the error output, in the log and as a system event.
+// Until the start has made the log quiet, the log of the start writes its
+// lines to the error output itself: the line goes there once.
+std::atomic<bool> g_logQuiet{false};
+
+void reportDataStopLine(const XCWString& line, bool) {
+    XCString bytes;
+    wideToUtf8(bytes, line);
+    if (g_logQuiet.load())
+        reportLine(LogErr, bytes);
+    else
+        writeStderr((bytes + "\n").data());
+    postLineEvent(new SystemEventDriverMessage(), line);
+}
+
+// A step of the wall clock, told once per step (a step set through the
+// system service posts its own DATETIME_CHANGED as well).
+void reportClockStep(WallClockStepWatch& watch) {
+    const int64_t wall = XCClock::wallUs();
+    const int64_t step = watch.look(wall, XCClock::monotonicUs());
+    if (step == 0)
+        return;
+    const XCWString line = WallClockStepWatch::stepLine(step, (wall - step) / 1000000, wall / 1000000);
+    XCString bytes;
+    wideToUtf8(bytes, line);
+    reportLine(LogErr, bytes);
+    postLineEvent(new SystemEventDriverMessage(), line);
+}
+
 XCWString widen(const std::string& text) {
     XCWString out;
     for (unsigned char c : text)
@@ -317,6 +367,21 @@ void installSignalHandlers() {
     action.sa_handler = onTerminateSignal;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    // A file size limit reached (a quota, a limit the service manager set)
+    // is a write that fails, which the store or save names, not the end of
+    // the daemon.
+    action.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &action, nullptr);
+}
+
+void removeStaleConfigurationTemporaries(const XCWString& folder) {
+    std::string host;
+    if (folder.isEmpty() || !widePathToHost(folder, host))
+        return;
+    const int removed = XCAtomicFile::removeStaleTemporaries(host);
+    if (removed > 0)
+        logMessage(LogWarning, L"Removed %d temporary files of interrupted saves in '%ls'", removed,
+                   folder.data());
 }
 
 // "1861 s", or "500 ms" below a second.
@@ -412,6 +477,9 @@ void kickWatchdog() {
 namespace {
 
 int runEngine() {
+    // What stops data is told from the first load on, also once the log is
+    // quiet.
+    setDataStopSink(&reportDataStopLine);
     XCEngineSupport engine;
     // The selection-type masks every request parser and selection builder
     // reads; they live as long as the engine object.
@@ -440,6 +508,10 @@ int runEngine() {
         writeStderr(line.data());
         return kUnreadableConfigurationStatus;
     }
+    // Saves of the configuration that a crash or a power cut interrupted
+    // leave their temporary files beside the files: removed, as those of the
+    // data folders are, before anything saves again.
+    removeStaleConfigurationTemporaries(setup.getCfgPath());
     loadProgramCfg();
     if (!initializeLanguage(setup.getLanguagePath())) {
         writeStderr("\n'initializeLanguage' call failed! Exiting...\n");
@@ -454,6 +526,7 @@ int runEngine() {
     migrateConfig();
     engine.loadApplication();
     initLogSystem(L"NONE", L"", L"/var/log/");
+    g_logQuiet.store(true);
     setFormulaLineSink(&reportFormulaLine);
     logMessage(LogEmerg, L"STARTING TELVARO embedded");
     writeStderr("STARTING TELVARO embedded\n");
@@ -496,8 +569,11 @@ int runEngine() {
             reportLine(LogErr, XCString(kReloadRefusedText) + refusal);
         return !refusal.isEmpty();
     };
+    WallClockStepWatch clockSteps;
+    clockSteps.look(XCClock::wallUs(), XCClock::monotonicUs());
     while (g_runFlag.load() != 0) {
         kickWatchdog();
+        reportClockStep(clockSteps);
         if (g_reloadFlag.load() == 0) {
             waitForNextTurn();
             continue;

@@ -67,6 +67,7 @@
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/LanguageList.h"
 #include "foundation/text/TextEncoding.h"
+#include "foundation/sys/DataStopReport.h"
 #include "foundation/time/XCTimeZone.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
@@ -449,14 +450,38 @@ bool XCEngineSupport::loadEngineCfg() {
     setup.setLanguagePath(concat(getShareDirectory(), L"lng/"));
 
     root->getChildText(text, L"timezone", L"");
-    getCurrentTimeZone().load(text);
-    setup.setTimeZoneName(text);
+    applyConfiguredTimeZone(text);
 
     root->getChildText(text, L"currency", L"");
     if (text.isEmpty())
         text = L"EUR";
     getCurrency().setCode(text);
     return true;
+}
+
+void XCEngineSupport::applyConfiguredTimeZone(const XCWString& name) {
+    XCTimeZone& zone = getCurrentTimeZone();
+    zone.load(name);
+    const XCWString cause(L"zone\t");
+    if (name.isEmpty() || zone.isLoaded()) {
+        XCWString line(L"Time zone loaded: ");
+        line.append(name.isEmpty() ? XCWString(L"UTC") : name);
+        line.append(L"; local times are the zone's again");
+        clearDataStop(cause, XCWString(), line);
+        m_setup->setTimeZoneName(name.isEmpty() ? XCWString(L"UTC") : name);
+        return;
+    }
+    // Local times would silently be UTC under the zone's name: the daemon
+    // says that it runs in UTC, and why.
+    XCWString line(L"Time zone not loaded: ");
+    line.append(name);
+    line.append(L" (engine.xml, timezone): ");
+    line.append(XCTimeZone::zoneFileProblem(name));
+    line.append(L"; the daemon runs in UTC");
+    XCWString key(cause);
+    key.append(name);
+    raiseDataStop(key, XCWString(), line);
+    m_setup->setTimeZoneName(XCWString(L"UTC"));
 }
 
 bool XCEngineSupport::setEngineConfig(int port, const XCWString& user, const XCWString& passwordBase64) {
@@ -478,7 +503,10 @@ bool XCEngineSupport::setEngineConfig(int port, const XCWString& user, const XCW
     }
     root->setChildText(L"user", user);
     root->setChildText(L"password", passwordBase64);
-    root->setChildText(L"timezone", getCurrentTimeZone().getName());
+    // A configured zone that does not load here stays the setting: the
+    // file keeps it for a start where its zone file is present.
+    if (getCurrentTimeZone().isLoaded() || root->findNode(L"timezone") == nullptr)
+        root->setChildText(L"timezone", getCurrentTimeZone().getName());
     root->setChildText(L"currency", getCurrency().getCode());
     // Nothing is applied unless the file holds it: a server running with
     // values its file does not have would fall back at the next start.

@@ -76,6 +76,10 @@ public:
     // written, when the new port cannot be used.
     // False, with nothing applied, when the engine file cannot be saved.
     bool setEngineConfig(int port, const XCWString& user, const XCWString& passwordBase64);
+    // Loads the engine file's zone as the process zone. A zone that does not
+    // load is named once (which zone, why) and the daemon runs in UTC, which
+    // it reports as its zone; a zone that loads again is named too.
+    void applyConfiguredTimeZone(const XCWString& name);
 
     // Loads the whole application from the configuration folder.
     void loadApplication();

@@ -1,8 +1,12 @@
 #include "engine/XCEngineSynchronize.h"
 
+#include <cerrno>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "drivers/framework/ModelRegistry.h"
+#include "engine/ConfigFolderUndo.h"
 #include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriver.h"
 #include "foundation/cfgfile/ConfigFileCheck.h"
@@ -21,10 +25,13 @@
 #include "events/system/XCSystemEventsServer.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/CoreException.h"
+#include "foundation/sys/DataStopReport.h"
 #include "foundation/sys/FileSystemCalls.h"
+#include "foundation/sys/WidePath.h"
 #include "foundation/sys/XCFileFind.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/LanguageTable.h"
+#include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/edit/StagingNames.h"
@@ -69,6 +76,44 @@ XCWString syncImages() {
 void syncLog(const wchar_t* format, int line) {
     logMessage(LogEmerg, format, kSyncSource, line);
 }
+
+} // namespace
+
+// A save of the import that failed stops it: the import is undone and its
+// answer says what could not be saved.
+void requireImportSaved(bool saved, const XCWString& path) {
+    if (saved)
+        return;
+    XCWString why = XmlDocument::threadSaveFailure();
+    if (why.isEmpty()) {
+        why = path;
+        why.append(L": ");
+        why.append(systemErrorText(errno));
+    }
+    XCWString text(L"Configuration not saved: ");
+    text.append(why);
+    XCString message;
+    wideToUtf8(message, text);
+    throw Domain::CoreExceptionNS::CoreException(0, message.data());
+}
+
+// A staged file copied into the configuration folder; a source that is not
+// there is no failure (the editor did not send it).
+bool copyStagedFile(const XCWString& source, const XCWString& target) {
+    if (copyFileW(source, target))
+        return true;
+    const int error = errno;
+    std::string host;
+    struct stat st {};
+    if (!widePathToHost(source, host) || ::stat(host.c_str(), &st) != 0)
+        return false;
+    errno = error;
+    XmlDocument::forgetSaveFailure();
+    requireImportSaved(false, target);
+    return false;
+}
+
+namespace {
 
 // The section document of the temporary folder (of the temporary images
 // folder for images); false when it is missing
@@ -172,8 +217,7 @@ void replaceApplicationNodes(const XmlNode* section, std::initializer_list<const
         else
             target->clear();
     }
-    if (!scratch.saveAs(path.data()))
-        logMessage(LogErr, L"SYNCHRONIZE, %ls could not be saved.", path.data());
+    requireImportSaved(scratch.saveAs(path.data()), path);
 }
 
 // Removes the configuration files of the items the editor deleted: each
@@ -216,7 +260,7 @@ std::vector<XCWString> copyMatchingFiles(const wchar_t* pattern) {
         more = find.findNextFile();
         if (find.isDots() || find.isDirectory())
             continue;
-        if (copyFileW(find.getFilePath(), syncCat(syncCfg(), find.getFileName())))
+        if (copyStagedFile(find.getFilePath(), syncCat(syncCfg(), find.getFileName())))
             copied.push_back(find.getFileName());
     } while (more);
     return copied;
@@ -243,7 +287,7 @@ bool importTreeLayout(const XCWString& source, const XCWString& target, int kind
         return false;
     if (!copyFileW(source, target)) {
         createParentDirectories(target);
-        if (!copyFileW(source, target))
+        if (!copyStagedFile(source, target))
             return false;
     }
     stampFromChild(kind, layout.getRoot(), L"id");
@@ -324,35 +368,108 @@ bool XCEngineSynchronize::loadEngineApplication(XmlDocument& out) {
     return false;
 }
 
+namespace {
+
+// The bytes an import may write into the configuration folder: the staged
+// files, and the application file twice (its scratch copies are written
+// in turn while the one in force is kept for the undo).
+int64_t importRoom() {
+    int64_t room = 0;
+    std::string host;
+    struct stat st {};
+    if (widePathToHost(syncCat(syncCfg(), L"default.xcfg"), host) && ::stat(host.c_str(), &st) == 0)
+        room += 2 * static_cast<int64_t>(st.st_size);
+    XCFileFind find;
+    if (find.findFile(syncCat(syncTemp(), L"*"))) {
+        bool more;
+        do {
+            more = find.findNextFile();
+            if (find.isDots() || find.isDirectory())
+                continue;
+            if (widePathToHost(find.getFilePath(), host) && ::stat(host.c_str(), &st) == 0)
+                room += static_cast<int64_t>(st.st_size);
+        } while (more);
+    }
+    return room;
+}
+
+XCWString wideMessage(const Domain::CoreExceptionNS::CoreException& e) {
+    XCWString message;
+    utf8ToWide(message, XCString(e.getMessage() != nullptr ? e.getMessage() : ""));
+    return message;
+}
+
+// The change stamps as they were before an import, put back when it is
+// undone.
+struct KeptStamps {
+    XCGuid guids[XCTelvaroGuids::KindCount];
+    void keep() {
+        if (XCTelvaroGuids* stamps = XCTelvaroGuids::getInstance())
+            for (int kind = 0; kind < XCTelvaroGuids::KindCount; ++kind)
+                guids[kind] = stamps->getGuid(kind);
+    }
+    void restore() const {
+        if (XCTelvaroGuids* stamps = XCTelvaroGuids::getInstance())
+            for (int kind = 0; kind < XCTelvaroGuids::KindCount; ++kind)
+                if (stamps->isAvailable(kind))
+                    stamps->setGuid(kind, guids[kind], false);
+    }
+};
+
+void answerNotImported(XmlDocument& answer, const XCWString& why) {
+    XmlNode* root = answer.getRoot();
+    if (root == nullptr)
+        root = answer.createRoot(L"engineSynchronizeResponse");
+    root->setChildText(L"isValid", XCWString(L"F"));
+    XCEngineSynchronize::addError(answer, why);
+}
+
+} // namespace
+
 bool XCEngineSynchronize::synchronize(const XmlDocument& editorTree, const XmlDocument& engineTree,
                                       XCHttpTaskProgress& progress, bool setupLines, XmlDocument& answer) {
     if (editorTree.getRoot() != nullptr && !m_comparer->compare(editorTree)) {
         addError(answer, getLanguageString(35268));
         return false;
     }
+    // The import applies whole or not at all: what is in force is kept
+    // before anything changes, and a folder that cannot take the import
+    // (full, read-only) refuses it before anything changes.
+    ConfigFolderUndo undo;
+    XCWString refusal;
+    if (!undo.begin(syncCfg(), importRoom(), refusal)) {
+        XCWString why(L"Nothing was imported: the configuration folder cannot take the import: ");
+        why.append(refusal);
+        logMessage(LogErr, L"SYNCHRONIZE, %ls", why.data());
+        answerNotImported(answer, why);
+        return false;
+    }
+    KeptStamps stamps;
+    stamps.keep();
     progress.setDescriptions(L"IDS_24561", L"  ");
     progress.setPercentDone(0);
     progress.setTitle(35002);
-    synchronizeData(editorTree, engineTree);
-    progress.setPercentDone(16);
-    synchronizeEventsData();
-    progress.setPercentDone(33);
-    progress.setTitle(35003);
     try {
+        synchronizeData(editorTree, engineTree);
+        progress.setPercentDone(16);
+        synchronizeEventsData();
+        progress.setPercentDone(33);
+        progress.setTitle(35003);
         importSections();
     } catch (const Domain::CoreExceptionNS::CoreException& e) {
-        // A section that cannot be imported stops the import before the
-        // restart; what was imported before it stays.
-        XCWString message;
-        const char* text = e.getMessage() != nullptr ? e.getMessage() : "";
-        for (const char* c = text; *c != '\0'; ++c) {
-            const wchar_t unit[2] = {static_cast<wchar_t>(static_cast<unsigned char>(*c)), 0};
-            message += unit;
-        }
-        logMessage(LogErr, L"SYNCHRONIZE, import stopped: %ls", message.data());
-        addError(answer, message);
+        // A section that cannot be imported or saved stops the import before
+        // the restart, and what it changed is undone: the configuration in
+        // force stays the old one, with its change stamps.
+        XCWString why = wideMessage(e);
+        const bool putBack = undo.undo();
+        stamps.restore();
+        why.append(putBack ? L"; nothing was imported"
+                           : L"; the import could not be undone whole (see the log)");
+        logMessage(LogErr, L"SYNCHRONIZE, import stopped: %ls", why.data());
+        answerNotImported(answer, why);
         return false;
     }
+    undo.keep();
     progress.setPercentDone(66);
     progress.setTitle(35004);
     restartEngine(progress, setupLines, answer);
@@ -481,8 +598,13 @@ void XCEngineSynchronize::importImages() {
     copyImageTree(XCWString(L""));
     XmlDocument categories;
     const XCWString staged = syncCat(syncTemp(), L"images.xcfg");
-    if (categories.load(staged.data()) && categories.getRoot() != nullptr)
-        copyFileW(staged, syncCat(syncCfg(), L"images/images.xcfg"));
+    if (categories.load(staged.data()) && categories.getRoot() != nullptr) {
+        const XCWString target = syncCat(syncCfg(), L"images/images.xcfg");
+        if (!copyFileW(staged, target)) {
+            createParentDirectories(target);
+            copyStagedFile(staged, target);
+        }
+    }
     syncLog(L"SYNCHRONIZE, IMAGES CHANGED %ls:%d", __LINE__);
 }
 
@@ -539,8 +661,7 @@ void XCEngineSynchronize::importZones() {
     stampFromChild(21, root, L"idZones");
     root->removeChildren(L"idZones");
     const XCWString target = syncCat(syncCfg(), L"zones.xcfg");
-    if (!section.saveAs(target.data()))
-        logMessage(LogErr, L"SYNCHRONIZE, %ls could not be saved.", target.data());
+    requireImportSaved(section.saveAs(target.data()), target);
     m_restart = true;
     syncLog(L"SYNCHRONIZE, ZONES CHANGED %ls:%d", __LINE__);
 }
@@ -578,7 +699,7 @@ void XCEngineSynchronize::importCalendars() {
             more = find.findNextFile();
             if (find.isDots() || find.isDirectory() || !startsWith(find.getFileName(), prefix))
                 continue;
-            copyFileW(find.getFilePath(), syncCat(cfg, find.getFileName()));
+            copyStagedFile(find.getFilePath(), syncCat(cfg, find.getFileName()));
         } while (more);
     }
     removeDirectoryIfEmpty(syncCat(cfg, prefix).data());
@@ -671,8 +792,7 @@ void XCEngineSynchronize::importPreferences() {
             setPathText(preferences, L"logOptions/logType", XCWString(L""));
         }
     }
-    if (!scratch.saveAs(path.data()))
-        logMessage(LogErr, L"SYNCHRONIZE, %ls could not be saved.", path.data());
+    requireImportSaved(scratch.saveAs(path.data()), path);
     m_restart = true;
     syncLog(L"SYNCHRONIZE, PREFERENCES CHANGED %ls:%d", __LINE__);
 }
@@ -697,7 +817,7 @@ void XCEngineSynchronize::importUsers() {
     XmlDocument section;
     if (loadSectionFile(L"users", section))
         stampFromIds(20, section.getRoot());
-    if (copyFileW(syncCat(syncTemp(), L"users.xcfg"), syncCat(syncCfg(), L"users.xcfg")))
+    if (copyStagedFile(syncCat(syncTemp(), L"users.xcfg"), syncCat(syncCfg(), L"users.xcfg")))
         m_users = true;
     syncLog(L"SYNCHRONIZE, USERS DATABASE CHANGED %ls:%d", __LINE__);
 }
@@ -708,7 +828,7 @@ void XCEngineSynchronize::importSecurity() {
         stampFromIds(1, section.getRoot());
         postSyncEvent(new SystemEventChangeAuthentified());
     }
-    if (copyFileW(syncCat(syncTemp(), L"security.xcfg"), syncCat(syncCfg(), L"security.xcfg")))
+    if (copyStagedFile(syncCat(syncTemp(), L"security.xcfg"), syncCat(syncCfg(), L"security.xcfg")))
         m_security = true;
     syncLog(L"SYNCHRONIZE, SECURITY CHANGED %ls:%d", __LINE__);
 }
@@ -717,7 +837,7 @@ void XCEngineSynchronize::importParking() {
     XmlDocument section;
     if (loadSectionFile(L"parking", section))
         stampFromIds(12, section.getRoot());
-    if (copyFileW(syncCat(syncTemp(), L"default.xpark"), syncCat(syncCfg(), L"default.xpark")))
+    if (copyStagedFile(syncCat(syncTemp(), L"default.xpark"), syncCat(syncCfg(), L"default.xpark")))
         m_restart = true;
     syncLog(L"SYNCHRONIZE, PARKINIG CHANGED %ls:%d", __LINE__);
 }

@@ -107,3 +107,12 @@ private:
     bool m_users;
     bool m_tree;
 };
+
+// A save of the import that failed (saved false) stops it: throws
+// Domain::CoreExceptionNS::CoreException (code 0) whose message says what
+// could not be saved and why, "Configuration not saved: <path>: <reason>".
+void requireImportSaved(bool saved, const XCWString& path);
+// Copies a staged file into place; false when the source is not there (the
+// editor did not send it). A copy of a present source that fails stops the
+// import as requireImportSaved does.
+bool copyStagedFile(const XCWString& source, const XCWString& target);

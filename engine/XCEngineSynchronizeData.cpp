@@ -710,7 +710,7 @@ bool XCEngineSynchronize::synchronizeCalculatedVariables() {
             more = find.findNextFile();
             if (find.isDots() || find.isDirectory())
                 continue;
-            if (copyFileW(find.getFilePath(), textOf(cfg + wideOf(find.getFileName())))) {
+            if (copyStagedFile(find.getFilePath(), textOf(cfg + wideOf(find.getFileName())))) {
                 ++copied;
                 m_restart = true;
             }
@@ -768,7 +768,7 @@ bool XCEngineSynchronize::synchronizeCalculatedVariables() {
         for (XmlNode* node : stale)
             root->removeChild(node);
         if (!stale.empty())
-            entries.saveAs(textOf(path).data());
+            requireImportSaved(entries.saveAs(textOf(path).data()), textOf(path));
     }
     dataSyncLog(L"SYNCHRONIZE, CALCULATED VARIABLES CHANGED %ls:%d", __LINE__);
     return true;

@@ -324,10 +324,27 @@ template <class Edit> bool editPreferences(bool absent, Edit edit) {
     std::unique_lock<std::shared_mutex> tree(document->treeMutex());
     if (!document->hasRoot())
         return absent;
-    if (!edit(findOrAddChild(document->getRoot(), L"preferences")))
+    XmlNode* root = document->getRoot();
+    XmlNode* existing = root->findNode(L"preferences");
+    // What the preferences held before the edit: a refused edit is undone
+    // in memory too, so that a later save never writes it.
+    XmlDocument before;
+    if (existing != nullptr)
+        before.createRoot(L"preferences")->copyFrom(*existing);
+    XmlNode* preferences = existing != nullptr ? existing : root->addChild(L"preferences");
+    if (!edit(preferences)) {
+        if (existing == nullptr)
+            root->removeChild(preferences);
+        else
+            preferences->copyFrom(*before.getRoot());
         return false;
+    }
     if (document->save())
         return true;
+    if (existing == nullptr)
+        root->removeChild(preferences);
+    else
+        preferences->copyFrom(*before.getRoot());
     logMessage(LogErr, L"APPLICATION FILE NOT SAVED");
     return false;
 }
@@ -444,11 +461,18 @@ XCWString XCTelvaroSetup::getRssUrl() const {
 }
 
 bool XCTelvaroSetup::setAuthorizationServer(const AuthorizationServer& server) {
+    AuthorizationServer before;
     {
         std::lock_guard<std::mutex> guard(m_preferencesMutex);
+        before = m_authorizationServer;
         m_authorizationServer = server;
     }
-    return saveAuthorizationServer();
+    if (saveAuthorizationServer())
+        return true;
+    // Refused: the setting in force stays the saved one.
+    std::lock_guard<std::mutex> guard(m_preferencesMutex);
+    m_authorizationServer = before;
+    return false;
 }
 
 void XCTelvaroSetup::getAuthorizationServer(AuthorizationServer& out) const {
@@ -472,11 +496,17 @@ bool XCTelvaroSetup::resetAuthorizationServer() {
 }
 
 bool XCTelvaroSetup::setEventListener(const EventListener& listener) {
+    EventListener before;
     {
         std::lock_guard<std::mutex> guard(m_preferencesMutex);
+        before = m_eventListener;
         m_eventListener = listener;
     }
-    return saveEventListener();
+    if (saveEventListener())
+        return true;
+    std::lock_guard<std::mutex> guard(m_preferencesMutex);
+    m_eventListener = before;
+    return false;
 }
 
 void XCTelvaroSetup::getEventListener(EventListener& out) const {

@@ -8,7 +8,8 @@
 # newer demo/ adds; the shared data below usr/share/telvaro/ (the browser
 # client, the language tables) is copied whenever it differs. Then applies TELVARO_DEMO_ADDRESS and TELVARO_DEMO_PORT,
 # when set, to the root's engine file, whatever address and port it named
-# before. Returns 1, saying why, when a value is not an IPv4 address or a
+# before. The root's usr/share/zoneinfo is a link to the host's zone files.
+# Returns 1, saying why, when a value is not an IPv4 address or a
 # port, or the root cannot be made.
 #
 # demo_root_port ROOT: prints the port the root's engine file names.
@@ -43,6 +44,12 @@ prepare_demo_root() {
         esac
         mkdir -p "$(dirname "$demo_root/$demo_file")" && cp -p "demo/$demo_file" "$demo_root/$demo_file" || exit 1
     done || return 1
+    # The root reads the host's zone files, so that a zone set in the engine
+    # file gives the real local time (without them the daemon runs in UTC
+    # and says so).
+    if [ -d /usr/share/zoneinfo ] && [ ! -e "$demo_root/usr/share/zoneinfo" ]; then
+        mkdir -p "$demo_root/usr/share" && ln -sfn /usr/share/zoneinfo "$demo_root/usr/share/zoneinfo" || return 1
+    fi
     demo_engine="$demo_root/mnt/f1/engine.xml"
     if [ -n "${TELVARO_DEMO_ADDRESS:-}" ]; then
         sed -i "s|<address>[^<]*</address>|<address>$TELVARO_DEMO_ADDRESS</address>|" "$demo_engine" || return 1

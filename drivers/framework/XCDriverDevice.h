@@ -497,6 +497,9 @@ protected:
     // Index of the next read step within a poll cycle, for the model.
     int32_t pollStepIndex;
     XCDateTime nextStoreTime;
+    // The date of the last record the store tick stored (line's thread
+    // only); invalid before the first.
+    XCDateTime lastStoredRecord;
     // Written by the poll (and the store tick in the line's thread), read by
     // requests and tests through hasNewData.
     std::atomic<bool> newData;

@@ -6,11 +6,13 @@
 #include "drivers/framework/XCDriverTypeTable.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <string>
 
 #include <sys/stat.h>
 
+#include "datafiles/RecordStoreReport.h"
 #include "datafiles/StdFileLayout.h"
 #include "datafiles/XCStdFile.h"
 #include "datafiles/XCTvfFile.h"
@@ -68,6 +70,23 @@ bool mayCreateAt(const XCWString& path, long minHeaderLength) {
 
 [[noreturn]] void fail(const char* message) {
     throw Domain::CoreExceptionNS::CoreException(3, message);
+}
+
+// The code of the exception that says a record was held, not lost: the
+// file's last record is dated after it (the wall clock went back).
+const int32_t kRecordHeldCode = 4;
+
+[[noreturn]] void hold() {
+    throw Domain::CoreExceptionNS::CoreException(kRecordHeldCode, "Record held: the file has later records.");
+}
+
+// A record dated before the file's last one is held: appended, it would go
+// into the file's middle and count a period twice.
+template <typename File> void holdIfBehind(File& file, const XCDateTime& stamp) {
+    if (recordPrecedesFileEnd(file, stamp)) {
+        file.close();
+        hold();
+    }
 }
 
 // Opens the file read-write, or creates it when nothing (or only the
@@ -135,15 +154,31 @@ void XCDriverDevice::storeIfDue(const XCDateTime& now) {
     XCDateTime periodEnd = now;
     periodEnd.truncateToPeriod(period);
     periodEnd += period;
-    if (now < nextStoreTime) {
-        // Not due, unless the clock went back by more than a period: then
-        // the schedule starts again from now rather than waiting for the
-        // old time to come round.
-        if (nextStoreTime.isValid() && nextStoreTime <= periodEnd)
-            return;
+    if (!nextStoreTime.isValid()) {
         nextStoreTime = periodEnd;
         return;
     }
+    if (now < nextStoreTime) {
+        if (!(periodEnd < nextStoreTime))
+            return;
+        // The wall clock went back by more than a period. While the clock
+        // is behind the last stored record's period the records are held
+        // (the schedule stays), so that none lands among later-dated ones
+        // and a counter's increments are not counted twice; past it, or
+        // without a stored record, the schedule starts again from now.
+        XCDateTime stamp = now;
+        stamp.truncateToPeriod(period);
+        if (lastStoredRecord.isValid() && !(lastStoredRecord < stamp)) {
+            if (newData && isHistoric())
+                reportRecordHeld(getName(), stamp, lastStoredRecord);
+            return;
+        }
+        nextStoreTime = periodEnd;
+        return;
+    }
+    // After a step forward the schedule starts again from now: the periods
+    // between have no record, and the next record's counters hold their
+    // readings, so no increment is invented.
     nextStoreTime = periodEnd;
     if (!newData)
         return;
@@ -157,22 +192,36 @@ void XCDriverDevice::storeIfDue(const XCDateTime& now) {
     CSyncLock files(&fileMutex);
     if (!lockOrReport(files, L"data file"))
         return;
+    const XCWString driverName = getName();
     std::string failure;
+    errno = 0;
     try {
         prepareStoreRecord();
         writeStdRecord(now);
         onRecordStored(now, period, storeSnapshot);
         newData = false;
+        lastStoredRecord = now;
+        lastStoredRecord.truncateToPeriod(period);
+        reportRecordStored(driverName, monthFilePath(*this, now, recordFileKind()));
         return;
     } catch (const Domain::CoreExceptionNS::CoreException& e) {
+        if (e.getCode() == kRecordHeldCode) {
+            // Kept for the next due tick, with the values gathered until
+            // then.
+            XCDateTime stamp = now;
+            stamp.truncateToPeriod(period);
+            reportRecordHeld(driverName, stamp, XCDateTime());
+            return;
+        }
         failure = e.getMessage() ? e.getMessage() : "unexpected error";
     } catch (const std::exception& e) {
         failure = e.what();
     }
-    XCWString driverName = getName();
+    const int error = errno;
     XCWString reason;
     utf8ToWide(reason, XCString(failure.c_str()));
     logMessage(LogErr, L"%ls Record of '%ls' not stored.", reason.data(), driverName.data());
+    reportRecordNotStored(driverName, monthFilePath(*this, now, recordFileKind()), error);
 }
 
 void XCDriverDevice::prepareStoreRecord() {
@@ -265,12 +314,13 @@ void XCDriverDevice::appendRecord(XCStdFile& file, const XCDateTime& time,
         file.close();
         return;
     }
+    XCDateTime stamp = time;
+    stamp.truncateToPeriod(storePeriod());
+    holdIfBehind(file, stamp);
     if (!file.newRecord()) {
         file.close();
         fail(failure);
     }
-    XCDateTime stamp = time;
-    stamp.truncateToPeriod(storePeriod());
     file.setRecordDouble(dateIndex, stamp.toUnixTime());
     CSyncLock values(&driverMutex);
     if (!lockOrReport(values, L"variable")) {
@@ -322,12 +372,13 @@ void XCDriverDevice::writeVirtualRecord(const XCDateTime& time) {
 
 void XCDriverDevice::appendVirtualRecord(XCVirtualFile& file, const XCDateTime& time) {
     const char* failure = "Can't add new record to VIRTUAL file!";
+    XCDateTime stamp = time;
+    stamp.truncateToPeriod(storePeriod());
+    holdIfBehind(file, stamp);
     if (!file.newRecord()) {
         file.close();
         fail(failure);
     }
-    XCDateTime stamp = time;
-    stamp.truncateToPeriod(storePeriod());
     file.setRecordDate(stamp.toUnixTime());
     for (const StoreSnapshotEntry& entry : storeSnapshot)
         noteStoredNumber(entry, file.addValue(entry.stdCode, entry.value));
@@ -343,6 +394,7 @@ void XCDriverDevice::appendTypedFieldRecord(File& file, const XCDateTime& time, 
                                             const char* failure) {
     XCDateTime stamp = time;
     stamp.truncateToPeriod(period);
+    holdIfBehind(file, stamp);
     if (!file.newRecord(stamp, static_cast<int>(period.getTotalSeconds()))) {
         file.close();
         fail(failure);

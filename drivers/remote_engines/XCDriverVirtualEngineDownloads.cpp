@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "datafiles/RecordStoreReport.h"
 #include "datafiles/VirtualFileLayout.h"
 #include "datafiles/XCEventFile.h"
 #include "datafiles/XCLogFile.h"
@@ -479,6 +480,12 @@ int XCDriverVirtualEngine::downloadRecords(DownloadItem& item) {
                 break;
             }
         }
+        // A record dated before the file's last one would go into its
+        // middle: skipped, as every store does.
+        if (recordPrecedesFileEnd(file, date)) {
+            recordStored(item, date);
+            continue;
+        }
         if (!file.newRecord()) {
             failed = true;
             break;
@@ -806,6 +813,10 @@ int XCDriverVirtualEngine::downloadDeviceEvents(DownloadItem& item) {
                 if (filePath[0] != 0 && !file.open(XCWString(filePath), false) &&
                     createRemoteDataFile(XCWString(filePath), -1))
                     file.open(XCWString(filePath), false);
+            }
+            if (recordPrecedesFileEnd(file, date)) {
+                recordStored(item, date);
+                continue;
             }
             if (!file.isOpen() || !file.newRecord()) {
                 failed = true;

@@ -5,6 +5,7 @@
 #include <exception>
 #include <map>
 
+#include "datafiles/RecordStoreReport.h"
 #include "datafiles/XCTvfFile.h"
 #include "drivers/framework/DataFileKinds.h"
 #include "drivers/framework/DataFileNames.h"
@@ -243,9 +244,17 @@ void XCDriverDeviceRFManager::onStoreTick(const XCDateTime& time) {
     XCDateTime periodEnd = time;
     periodEnd.truncateToPeriod(period);
     periodEnd += period;
+    XCDateTime stamp = time;
+    stamp.truncateToPeriod(period);
     if (time < nextStoreTime) {
-        // A clock set back by more than a period starts the schedule again.
-        if (!nextStoreTime.isValid() || periodEnd < nextStoreTime)
+        // A clock set back by more than a period starts the schedule again,
+        // unless it is behind the last stored records: they are held until
+        // the clock passes them, as the device base holds its own.
+        if (!nextStoreTime.isValid() || !(periodEnd < nextStoreTime))
+            return;
+        if (lastStoredRecord.isValid() && !(lastStoredRecord < stamp))
+            reportRecordHeld(getName(), stamp, lastStoredRecord);
+        else
             nextStoreTime = periodEnd;
         return;
     }
@@ -254,6 +263,7 @@ void XCDriverDeviceRFManager::onStoreTick(const XCDateTime& time) {
         return;
     prepareStoreRecord();
     writeStdRecord(time);
+    lastStoredRecord = stamp;
 }
 
 void XCDriverDeviceRFManager::writeStdRecord(const XCDateTime& time) {

@@ -1,9 +1,11 @@
 #include "formulas/virtual/CalculatedGroupRecords.h"
 
+#include <cerrno>
 #include <cmath>
 #include <memory>
 
 #include "datafiles/RecordRowDate.h"
+#include "datafiles/RecordStoreReport.h"
 #include "datafiles/VirtualFileLayout.h"
 #include "datafiles/VirtualFileRunningTotals.h"
 #include "drivers/framework/DataFileKinds.h"
@@ -72,6 +74,28 @@ void CalculatedGroupRecords::onSecondTick(const XCDateTime& now) {
     if (!m_group.m_hasVariables || !now.isValid())
         return;
     bool write = false;
+    XCDateTime held;
+    {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        if (m_nextStoreTime.isValid() && now < m_nextStoreTime) {
+            // After the wall clock went back by more than a period the group
+            // holds its records until the clock passes its last one.
+            const XCTimeSpan period = m_group.storePeriod();
+            XCDateTime end = now;
+            end.truncateToPeriod(period);
+            end += period;
+            if (m_newData && end < m_nextStoreTime) {
+                held = now;
+                held.truncateToPeriod(period);
+            }
+        }
+    }
+    if (held.isValid()) {
+        XCDateTime last = nextStoreTime();
+        last -= period();
+        reportRecordHeld(m_group.getName(), held, last);
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(m_storeMutex);
         if (!m_nextStoreTime.isValid() || now < m_nextStoreTime)
@@ -183,20 +207,30 @@ bool CalculatedGroupRecords::writeRecord(const XCDateTime& time) {
         layout.addVariable(period.getTotalSeconds());
         layout.addNamedVariable(name);
         if (!writeVirtualFile(path, layout) || file.open(path, false) != 1) {
+            const int error = errno;
             logMessage(LogErr,
                        L"Calculated variables group '%ls': record of '%ls' lost, the file cannot be made!",
                        name.data(), path.data());
+            reportRecordNotStored(name, path, error);
             return false;
         }
     }
     XCDateTime date = time;
     date.truncateToPeriod(period);
+    // A record dated before the file's last one (the wall clock went back
+    // while the group was stopped) would go into the file's middle.
+    if (recordPrecedesFileEnd(file, date)) {
+        file.close();
+        reportRecordHeld(name, date, XCDateTime());
+        return false;
+    }
     // The counters' readings are kept first: a crash after them and before
     // the record leaves readings newer than the last record, from which a
     // start still counts every growth once; kept after the record, a crash
     // between would leave only readings the record outdates.
     m_group.m_stateFile->keepCounterReadings(date);
     bool written = false;
+    errno = 0;
     try {
         file.newRecord();
         file.setRecordDate(date.toUnixTime());
@@ -206,10 +240,15 @@ bool CalculatedGroupRecords::writeRecord(const XCDateTime& time) {
     } catch (...) {
         written = false;
     }
+    const int error = errno;
     file.close();
-    if (!written)
+    if (!written) {
         logMessage(LogErr, L"Calculated variables group '%ls': record not written to '%ls'!", name.data(),
                    path.data());
+        reportRecordNotStored(name, path, error);
+    } else {
+        reportRecordStored(name, path);
+    }
     return written;
 }
 

@@ -200,6 +200,36 @@ XCWString XCTimeZone::getName() const {
     return data ? data->name : XCWString();
 }
 
+XCWString XCTimeZone::zoneFileProblem(const XCWString& name) {
+    if (name.isEmpty() || readZoneFile(name) != nullptr)
+        return XCWString();
+    const std::string relative = zoneRelativePath(name);
+    if (relative.empty())
+        return XCWString(L"the name is no zone of the zone folder");
+    std::string shown;
+    if (hostZoneFolderExists()) {
+        shown = std::string(kHostZoneFolder) + relative;
+    } else {
+        const std::string folder = openableZoneFolder();
+        DIR* dir = folder.empty() ? nullptr : opendir(folder.c_str());
+        if (dir == nullptr)
+            return XCWString(
+                L"there is no zone folder /usr/share/zoneinfo/ (install the zone files, tzdata)");
+        closedir(dir);
+        shown = folder + relative;
+    }
+    std::vector<unsigned char> bytes;
+    const bool readable = readWholeFile(openableZoneFolder() + relative, bytes);
+    XCWString why(readable ? L"the zone file " : L"no zone file ");
+    XCWString path;
+    for (unsigned char c : shown)
+        path.appendChar(static_cast<wchar_t>(c));
+    why.append(path);
+    if (readable)
+        why.append(L" is damaged or has no 32-bit data");
+    return why;
+}
+
 void XCTimeZone::load(const XCWString& name) {
     acquire(name);
 }

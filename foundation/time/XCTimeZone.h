@@ -42,6 +42,12 @@ public:
     bool isLoaded() const;
     XCWString getName() const;
 
+    // Why the named zone does not load, for the line that names it: the
+    // name leaves the zone folder, there is no zone folder, no file of the
+    // name in it ("no zone file /usr/share/zoneinfo/Europe/Madrid"), or the
+    // file is damaged or has no 32-bit data. Empty when it loads.
+    static XCWString zoneFileProblem(const XCWString& name);
+
     // Seconds to add to UTC to get local time. With isUtc false the value is
     // a local time; mode then tells how to read a local time that lies in
     // the hour repeated when daylight saving ends or skipped when it starts:

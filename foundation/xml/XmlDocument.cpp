@@ -1,5 +1,6 @@
 #include "foundation/xml/XmlDocument.h"
 
+#include "foundation/sys/DataStopReport.h"
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/WidePath.h"
 #include "foundation/sys/XCAtomicFile.h"
@@ -86,13 +87,38 @@ bool readWholeFile(const std::string& path, std::string& content) {
 // Replaces the file at the system path by the text, atomically (see
 // XCAtomicFile): on any failure the old file stays as it was. Missing parent
 // directories are created.
+thread_local XCWString t_saveFailure;
+
+// A save that fails is named once (what, which file, why) until a save of
+// the same file succeeds, which is named too.
 bool replaceFile(const wchar_t* path, const XCString& text) {
     const std::string target = hostPath(path);
-    if (target.empty() || !createParentDirectories(XCWString(path)))
-        return false;
+    errno = 0;
     XCAtomicFile file;
-    return file.open(target, 0644) && file.write(text.data(), static_cast<size_t>(text.length())) &&
-           file.commit();
+    const bool saved = !target.empty() && createParentDirectories(XCWString(path)) &&
+                       file.open(target, 0644) &&
+                       file.write(text.data(), static_cast<size_t>(text.length())) && file.commit();
+    const int error = errno;
+    XCWString cause(L"save\t");
+    cause.append(path);
+    cause.append(L"\t");
+    if (saved) {
+        XCWString line(L"Configuration saved again: ");
+        line.append(path);
+        endDataStops(cause, line);
+        return true;
+    }
+    const XCWString reason = systemErrorText(error);
+    t_saveFailure = XCWString(path);
+    t_saveFailure.append(L": ");
+    t_saveFailure.append(reason);
+    XCWString line(L"Configuration not saved: ");
+    line.append(t_saveFailure);
+    line.append(L"; the file keeps what it held before the change");
+    // Another reason (full, then read-only) is another cause.
+    cause.append(reason);
+    raiseDataStop(cause, XCWString(), line);
+    return false;
 }
 
 bool isSet(const wchar_t* path) {
@@ -417,6 +443,14 @@ bool XmlDocument::save() {
     if (isSet(m_mirrorPath) && !replaceFile(m_mirrorPath, text))
         return false;
     return true;
+}
+
+XCWString XmlDocument::threadSaveFailure() {
+    return t_saveFailure;
+}
+
+void XmlDocument::forgetSaveFailure() {
+    t_saveFailure = XCWString();
 }
 
 bool XmlDocument::saveAs(const wchar_t* path) {

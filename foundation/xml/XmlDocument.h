@@ -85,6 +85,11 @@ public:
     virtual bool save();
     // setPath, then the (virtual) save.
     bool saveAs(const wchar_t* path);
+    // What the calling thread's last failed save met, "<path>: <reason>"
+    // (a request that saves answers it); empty when none failed since
+    // forgetSaveFailure.
+    static XCWString threadSaveFailure();
+    static void forgetSaveFailure();
     // Saves under copyPath, then under path; the document keeps path. True
     // when both saves succeeded.
     bool saveWithCopy(const wchar_t* path, const wchar_t* copyPath);

@@ -181,8 +181,11 @@ int XCProcessHttpRequestPutDeviceEvents::answerSetListener() {
     if (!configFilesUsable(kApplicationConfigFile, result))
         return result;
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
-    if (hooks == nullptr || !hooks->setDeviceListener(listener))
+    if (hooks == nullptr)
         return answerStatus(500);
+    XmlDocument::forgetSaveFailure();
+    if (!hooks->setDeviceListener(listener))
+        return answerSaveFailure();
     return answerStatus(204);
 }
 
@@ -199,8 +202,9 @@ int XCProcessHttpRequestPutDeviceEvents::answerRemoveListener() {
     if (hooks == nullptr)
         return answerStatus(500);
     if (deviceEventsChild(body.getRoot(), L"all", L"F").equals(L"T")) {
+        XmlDocument::forgetSaveFailure();
         if (!hooks->removeAllDeviceListeners())
-            return answerStatus(500);
+            return answerSaveFailure();
         XCDeviceEventServer* store = XCDeviceEventServer::getInstance();
         if (store != nullptr)
             store->clearLostEvents();

@@ -773,10 +773,14 @@ int XCProcessHttpRequestGetSystem::answerConfigureHttpServer() {
         }
         if (!numeric)
             number = hooks != nullptr ? hooks->getHttpPort() : 0;
+        XmlDocument::forgetSaveFailure();
         if (number <= 65535 && hooks != nullptr &&
             hooks->setEngineConfig(static_cast<int>(number), user, password)) {
             errorCode = "NO_ERROR";
             postSystemEvent(new SystemEventEngineHttpModify(), XCWString(L""));
+        } else if (!XmlDocument::threadSaveFailure().isEmpty()) {
+            // The port was free: the engine file could not be written.
+            return answerSaveFailure();
         } else {
             errorCode = "PORT_UNAVAILABLE";
         }

@@ -383,6 +383,15 @@ int XCProcessHttpRequest::answerConfigFileRefusal(const XCString& refusal) {
     return answerError(500, XCString(kUnusableConfigFileText) + refusal + "; nothing was changed");
 }
 
+int XCProcessHttpRequest::answerSaveFailure() {
+    XCWString failure = XmlDocument::threadSaveFailure();
+    if (failure.isEmpty())
+        failure = XCWString(L"the configuration file could not be written");
+    XCString text;
+    wideToUtf8(text, failure);
+    return answerError(500, XCString("Configuration not saved: ") + text + "; nothing was changed");
+}
+
 bool XCProcessHttpRequest::configFilesUsable(unsigned files, int& result) {
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     const XCString refusal = hooks != nullptr ? hooks->configFileRefusal(files) : XCString();

@@ -85,6 +85,11 @@ public:
     // the line "Cannot use the configuration file <file>: <reason>; nothing
     // was changed"; the result of finish.
     int answerConfigFileRefusal(const XCString& refusal);
+    // The answer of a request whose change could not be saved: 500 with the
+    // line "Configuration not saved: <file>: <reason>; nothing was changed"
+    // (what the request's own thread met, XmlDocument::threadSaveFailure);
+    // the result of finish.
+    int answerSaveFailure();
     // The start of a request that reads configuration files (XCConfigFile
     // bits) and ends in a save of one: false when one of them is present
     // but cannot be read or parsed (the hooks' configFileRefusal), with the

@@ -54,7 +54,8 @@ bool XCQueryPeriod::checkDateTexts(const XmlDocument& params, XCString& reason) 
         const XCWString& name = (*it)->getName();
         if (!name.equals(L"begin") && !name.equals(L"end"))
             continue;
-        const XCString text = toUtf8((*it)->getText().data());
+        XCString text;
+        wideToUtf8(text, (*it)->getText());
         if (text.isEmpty() || isReadableDateParam(text))
             continue;
         reason = quoted(name.equals(L"begin") ? "begin" : "end", text);
@@ -107,7 +108,8 @@ bool XCQueryPeriod::read(const XmlDocument& params, int flags, XCString& reason)
     if (const XmlNode* root = params.getRoot()) {
         for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
             const XCWString& name = (*it)->getName();
-            const XCString text = toUtf8((*it)->getText().data());
+            XCString text;
+            wideToUtf8(text, (*it)->getText());
             if (name.equals(L"begin")) {
                 beginText = text;
             } else if (name.equals(L"end")) {

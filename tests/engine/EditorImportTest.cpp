@@ -460,9 +460,11 @@ TEST_F(EditorImportTest, ZonesWithoutTheirStampStopTheImportWithAnError) {
     std::string text;
     EXPECT_FALSE(synchronizeStaged(text));
     EXPECT_NE(std::string::npos, text.find("<errors>")) << text;
+    EXPECT_NE(std::string::npos, text.find("<isValid>F</isValid>")) << text;
     EXPECT_EQ(std::string::npos, text.find("applicationId")) << text;
-    // Sections before the zones were imported, the later ones were not.
-    EXPECT_TRUE(root().exists("mnt/f1/Cfg/S1.Main.xscn"));
+    // The import applies whole or not at all: the sections before the
+    // zones are undone as well.
+    EXPECT_FALSE(root().exists("mnt/f1/Cfg/S1.Main.xscn"));
     EXPECT_EQ(before, root().read("mnt/f1/Cfg/default.xcfg"));
     EXPECT_FALSE(root().exists("mnt/f1/Cfg/zones.xcfg") &&
                  root().read("mnt/f1/Cfg/zones.xcfg").find("<id>Z</id>") != std::string::npos);
@@ -494,4 +496,32 @@ TEST_F(EditorImportTest, ZonesAreWrittenWithoutTheirStamp) {
     const std::string zones = root().read("mnt/f1/Cfg/zones.xcfg");
     EXPECT_NE(std::string::npos, zones.find("<zones><zone><id>Z</id></zone></zones>")) << zones;
     EXPECT_EQ(std::string(kImportGuidA) + "\n", stamp("zones"));
+}
+
+// A save that fails in the middle of the import (the zones file cannot be
+// replaced: a folder of that name holds it) undoes every section before
+// it, on disk and in the change stamps, and the answer says what failed.
+TEST_F(EditorImportTest, ASaveThatFailsUndoesTheWholeImportAndItsStamps) {
+    root().write("mnt/f1/Cfg/users.xcfg", "<main><users/></main>");
+    root().write("mnt/f1/Cfg/zones.xcfg/kept", "a folder where the zones file goes");
+    root().write("tmp/tempCfg/scadas.xsyn", std::string("<scadas><id>") + kImportGuidA + "</id></scadas>");
+    root().write("tmp/tempCfg/S1.Main.xscn", "<scada/>");
+    root().write("tmp/tempCfg/zones.xsyn", std::string("<zones><idZones>") + kImportGuidA +
+                                               "</idZones><zone><id>Z</id></zone></zones>");
+    root().write("tmp/tempCfg/users.xcfg", "<main><users><user><name>new</name></user></users></main>");
+    const std::string application = root().read("mnt/f1/Cfg/default.xcfg");
+    const std::string stamps = root().read("mnt/f1/Cfg/default.xgid");
+    const XCGuid scadasBefore = XCTelvaroGuids::getInstance()->getGuid(XCTelvaroGuids::Scadas);
+    std::string text;
+    EXPECT_FALSE(synchronizeStaged(text));
+    EXPECT_NE(std::string::npos, text.find("<isValid>F</isValid>")) << text;
+    EXPECT_NE(std::string::npos, text.find("Configuration not saved: /mnt/f1/Cfg/zones.xcfg: Is a directory"))
+        << text;
+    EXPECT_NE(std::string::npos, text.find("nothing was imported")) << text;
+    EXPECT_EQ(application, root().read("mnt/f1/Cfg/default.xcfg"));
+    EXPECT_EQ(stamps, root().read("mnt/f1/Cfg/default.xgid"));
+    EXPECT_TRUE(XCTelvaroGuids::getInstance()->getGuid(XCTelvaroGuids::Scadas) == scadasBefore);
+    EXPECT_FALSE(root().exists("mnt/f1/Cfg/S1.Main.xscn"));
+    EXPECT_EQ("<main><users/></main>", root().read("mnt/f1/Cfg/users.xcfg"));
+    EXPECT_FALSE(root().exists("mnt/f1/Cfg/.import-undo"));
 }

@@ -7,6 +7,7 @@
 #include "StoreTestSupport.h"
 #include "datafiles/XCStdFile.h"
 #include "foundation/time/PackedTimestamp.h"
+#include "support/DataStopLines.h"
 #include "support/FileSizeLimit.h"
 
 // The store tick of the device base against real data files, read back with
@@ -103,44 +104,107 @@ TEST_F(StoreTick, ClockJumpsGiveOneRecordPerPeriodNotOnePerTickOrNone) {
     EXPECT_EQ(1, model.stored);
     EXPECT_EQ(XCDateTime(2014, 3, 8, 9, 1, 0, 0, 0), model.getNextStoreTime());
 
-    // Back by two days: the schedule starts again from the new time, so the
-    // next period end writes instead of waiting two days.
-    model.storeIfDue(XCDateTime(2014, 3, 6, 9, 0, 10, 0, 0));
+    // Back by two days: the device holds its records until the clock has
+    // passed its last record's period, and says so once; a record among
+    // the later ones would count their increments twice.
+    DataStopLines stops;
+    for (int second = 0; second < 3; ++second) {
+        model.read(second, second);
+        model.storeIfDue(XCDateTime(2014, 3, 6, 9, 1, second, 0, 0));
+    }
     EXPECT_EQ(1, model.stored);
-    EXPECT_EQ(XCDateTime(2014, 3, 6, 9, 1, 0, 0, 0), model.getNextStoreTime());
-    model.storeIfDue(XCDateTime(2014, 3, 6, 9, 1, 0, 0, 0));
+    EXPECT_TRUE(model.hasNewData());
+    EXPECT_EQ(XCDateTime(2014, 3, 8, 9, 1, 0, 0, 0), model.getNextStoreTime());
+    EXPECT_EQ(1u, DataStopLines::count(
+                      "Wall clock behind the records: JUMP holds its record of 2014-03-06 09:01:00 UTC"))
+        << DataStopLines::all();
+    model.storeIfDue(XCDateTime(2014, 3, 8, 9, 1, 0, 0, 0));
     EXPECT_EQ(2, model.stored);
+    EXPECT_EQ(1u, DataStopLines::count("Records stored again after the wall clock went back (JUMP)"))
+        << DataStopLines::all();
 
     std::vector<std::string> records = recordLines(dumpStdFile(marchFile("JUMP")));
     ASSERT_EQ(2u, records.size());
     EXPECT_NE(std::string::npos, records[0].find(packed(2014, 3, 8, 9, 0))) << records[0];
-    EXPECT_NE(std::string::npos, records[1].find(packed(2014, 3, 6, 9, 1))) << records[1];
+    EXPECT_NE(std::string::npos, records[1].find(packed(2014, 3, 8, 9, 1))) << records[1];
+}
+
+// A device started with the clock behind its file's last record (the
+// clock went back while the daemon was stopped) holds its records too:
+// none is written into the file's middle.
+TEST_F(StoreTick, ARecordDatedBeforeTheFilesLastIsHeldNotWrittenIntoItsMiddle) {
+    {
+        StoreModel first(L"BEHIND", 60);
+        startAt(first, XCDateTime(2014, 3, 5, 12, 0, 0, 0, 0));
+        first.read(1, 1);
+        first.storeIfDue(XCDateTime(2014, 3, 5, 12, 1, 0, 0, 0));
+        ASSERT_EQ(1, first.stored);
+    }
+    DataStopLines stops;
+    StoreModel again(L"BEHIND", 60);
+    startAt(again, XCDateTime(2014, 3, 5, 11, 0, 0, 0, 0));
+    again.read(2, 2);
+    again.storeIfDue(XCDateTime(2014, 3, 5, 11, 1, 0, 0, 0));
+    EXPECT_EQ(0, again.stored);
+    EXPECT_TRUE(again.hasNewData());
+    EXPECT_EQ(1u, DataStopLines::count("Wall clock behind the records: BEHIND")) << DataStopLines::all();
+    EXPECT_EQ(0u, DataStopLines::count("Records not stored")) << DataStopLines::all();
+    // Past the last record: stored, after it.
+    again.storeIfDue(XCDateTime(2014, 3, 5, 12, 2, 0, 0, 0));
+    EXPECT_EQ(1, again.stored);
+    std::vector<std::string> records = recordLines(dumpStdFile(marchFile("BEHIND")));
+    ASSERT_EQ(2u, records.size());
+    EXPECT_NE(std::string::npos, records[0].find(packed(2014, 3, 5, 12, 1))) << records[0];
+    EXPECT_NE(std::string::npos, records[1].find(packed(2014, 3, 5, 12, 2))) << records[1];
 }
 
 TEST_F(StoreTick, AFullDiskLosesNoRecordOfLaterPeriodsAndLeavesTheFileWhole) {
     StoreModel model(L"FULL", 60);
     startAt(model, XCDateTime(2014, 3, 5, 10, 0, 0, 0, 0));
+    // A second device on the same card, its file as long as the first's.
+    StoreModel other(L"OTHER", 60);
+    startAt(other, XCDateTime(2014, 3, 5, 10, 0, 0, 0, 0));
     model.read(1, 1);
     model.storeIfDue(XCDateTime(2014, 3, 5, 10, 1, 0, 0, 0));
+    other.read(1, 1);
+    other.storeIfDue(XCDateTime(2014, 3, 5, 10, 1, 0, 0, 0));
     ASSERT_EQ(1, model.stored);
+    ASSERT_EQ(1, other.stored);
     const long before = fileSize(marchFile("FULL"));
+    ASSERT_EQ(before, fileSize(marchFile("OTHER")));
 
     model.read(2, 2);
+    other.read(2, 2);
+    DataStopLines stops;
     startCapture();
     {
         FileSizeLimit full(before);
         model.storeIfDue(XCDateTime(2014, 3, 5, 10, 2, 0, 0, 0));
+        other.storeIfDue(XCDateTime(2014, 3, 5, 10, 2, 0, 0, 0));
+        model.storeIfDue(XCDateTime(2014, 3, 5, 10, 3, 0, 0, 0));
     }
     const std::string log = captured();
     EXPECT_NE(std::string::npos, log.find("Can't add new record to STD file!")) << log;
     EXPECT_EQ(1, model.stored);
+    EXPECT_EQ(1, other.stored);
     EXPECT_TRUE(model.hasNewData());
     EXPECT_EQ(before, fileSize(marchFile("FULL")));
+    // Told once while it lasts, whatever the number of devices it stops:
+    // what, which file, why.
+    EXPECT_EQ(1u, DataStopLines::lines().size()) << DataStopLines::all();
+    EXPECT_EQ(
+        1u, DataStopLines::count("Records not stored: /Data/2014/03/FULL 03-2014.std: File too large (FULL)"))
+        << DataStopLines::all();
 
-    // Space again: the next period is stored.
-    model.storeIfDue(XCDateTime(2014, 3, 5, 10, 3, 0, 0, 0));
+    // Space again: the next period is stored, and the end of the fault is
+    // told once.
+    model.storeIfDue(XCDateTime(2014, 3, 5, 10, 4, 0, 0, 0));
+    other.storeIfDue(XCDateTime(2014, 3, 5, 10, 4, 0, 0, 0));
     EXPECT_EQ(2, model.stored);
+    EXPECT_EQ(2, other.stored);
     EXPECT_EQ(2u, recordLines(dumpStdFile(marchFile("FULL"))).size());
+    EXPECT_EQ(1u, DataStopLines::count("Records stored again")) << DataStopLines::all();
+    EXPECT_EQ(2u, DataStopLines::lines().size()) << DataStopLines::all();
 }
 
 TEST_F(StoreTick, AFileThatDoesNotOpenIsNeverReplacedAndAFolderThatCannotHoldFilesIsSurvived) {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "foundation/text/XCStringT.h"
+
+class XCDateTime;
+class XCFile;
+
+// The outcome of every record store, told through the data-stop lines: a
+// record that could not be stored names its cause once (the data folder's
+// volume and the reason, so that a full or read-only card is one line
+// whatever the number of devices), a record stored there after that ends
+// it for all of them.
+//
+// The store rule of every writer: a record is dated after the last record
+// its owner stored. After the wall clock went back, the owner holds its
+// records until the clock has passed that record's period, so that no
+// record lands among later-dated ones and no period's increments are
+// counted twice; the hold is told once, and its end with the next record.
+
+// A record of the holder (a device, a group) not stored at the path (a
+// system path); error is the errno of the failure, 0 when unknown.
+void reportRecordNotStored(const XCWString& holder, const XCWString& path, int error);
+// A record of the holder stored at the path.
+void reportRecordStored(const XCWString& holder, const XCWString& path);
+
+// The holder holds a record dated `stamp`, because its last stored record
+// is dated `last` (the clock went back). Told once for all holders.
+void reportRecordHeld(const XCWString& holder, const XCDateTime& stamp, const XCDateTime& last);
+
+// Whether a record dated `stamp` must be held rather than appended to the
+// open file: the file's last record is dated after it, so the record would
+// go into the file's middle. (A record of the last one's own date is the
+// file's to refuse or replace.)
+bool recordPrecedesFileEnd(XCFile& file, const XCDateTime& stamp);
+
+// The volume of a system path that its store faults are keyed by: the
+// folder its file system is mounted at ("/mnt/f1" for the card's
+// "/mnt/f1/Data/2026/03/x.std"), "/" when that is the system's own.
+XCWString storeVolumeOf(const XCWString& path);
+
+// "2026-03-29 01:00:00 UTC".
+XCWString recordDateText(const XCDateTime& date);

@@ -1,0 +1,183 @@
+// The configuration on a card that takes no more writes (a file size limit
+// of one byte: every write that grows a file fails as on a full card), and
+// a configured zone whose file is not there.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/ConfigFolderUndo.h"
+#include "engine/EngineRootFixture.h"
+#include "engine/XCEngineSupport.h"
+#include "engine/XCTelvaroSetup.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/time/XCTimeZone.h"
+#include "foundation/xml/XmlDocument.h"
+#include "support/DataStopLines.h"
+#include "support/FileSizeLimit.h"
+#include "support/TestText.h"
+
+namespace {
+
+const char* const kApplication = "mnt/f1/Cfg/default.xcfg";
+
+std::string utf(const XCWString& text) {
+    XCString bytes;
+    wideToUtf8(bytes, text);
+    return n(bytes);
+}
+
+class ConfigurationFaults : public EngineRootFixture {
+protected:
+    void writeApplication() {
+        root().write(kApplication, "<main><information><version>4.29.0</version></information><commSystem/>"
+                                   "<preferences><rss><active>F</active></rss></preferences></main>");
+    }
+    static XCTelvaroSetup::EventListener listener(const wchar_t* id) {
+        XCTelvaroSetup::EventListener l;
+        l.name = id;
+        l.id = id;
+        l.ip = L"127.0.0.1";
+        l.socket = 9;
+        return l;
+    }
+    void setZone(const std::string& zone) {
+        std::string engine = root().read("mnt/f1/engine.xml");
+        const size_t at = engine.find("<timezone></timezone>");
+        ASSERT_NE(std::string::npos, at) << engine;
+        // The server a settings change restarts listens on this host only.
+        engine.replace(at, 21, "<timezone>" + zone + "</timezone><address>127.0.0.1</address>");
+        root().write("mnt/f1/engine.xml", engine);
+    }
+};
+
+} // namespace
+
+TEST_F(ConfigurationFaults, ARefusedPreferenceEditIsUndoneAndNeverSavedLater) {
+    writeApplication();
+    DataStopLines lines;
+    XCEngineSupport engine;
+    ASSERT_TRUE(engine.loadEngineCfg());
+    engine.loadApplication();
+    XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+    {
+        FileSizeLimit full(1);
+        ASSERT_TRUE(full.active());
+        EXPECT_FALSE(setup.setEventListener(listener(L"Refused")));
+        EXPECT_FALSE(setup.removeAllDeviceListeners());
+        XCTelvaroSetup::AuthorizationServer server;
+        server.ip = L"auth.example";
+        EXPECT_FALSE(setup.setAuthorizationServer(server));
+    }
+    // Nothing of the refused edits is in force.
+    XCTelvaroSetup::EventListener current;
+    setup.getEventListener(current);
+    EXPECT_NE(L"Refused", w(current.id));
+    XCTelvaroSetup::AuthorizationServer server;
+    setup.getAuthorizationServer(server);
+    EXPECT_NE(L"auth.example", w(server.ip));
+    EXPECT_EQ(1u, DataStopLines::count("Configuration not saved: /mnt/f1/Cfg/default.xcfg: File too large"))
+        << DataStopLines::all();
+
+    // A later edit saves itself only.
+    ASSERT_TRUE(setup.setEventListener(listener(L"Later")));
+    const std::string saved = root().read(kApplication);
+    EXPECT_NE(std::string::npos, saved.find("<id>Later</id>")) << saved;
+    EXPECT_EQ(std::string::npos, saved.find("Refused")) << saved;
+    EXPECT_EQ(std::string::npos, saved.find("auth.example")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("<rss><active>F</active></rss>")) << saved;
+    EXPECT_EQ(1u, DataStopLines::count("Configuration saved again: /mnt/f1/Cfg/default.xcfg"))
+        << DataStopLines::all();
+}
+
+TEST_F(ConfigurationFaults, AnUndoPutsTheFolderBackAndAFolderWithoutRoomRefusesToBegin) {
+    root().write("mnt/f1/Cfg/default.xcfg", "old application");
+    root().write("mnt/f1/Cfg/users.xcfg", "old users");
+    root().write("mnt/f1/Cfg/images/images.xcfg", "old images");
+    {
+        ConfigFolderUndo undo;
+        XCWString why;
+        ASSERT_TRUE(undo.begin(XCWString(L"/mnt/f1/Cfg/"), 4096, why)) << utf(why);
+        // What an import does: replace a file atomically, remove one, add
+        // one, write another in place.
+        root().write("mnt/f1/Cfg/.new", "new application");
+        ASSERT_EQ(0, ::rename(root().at("mnt/f1/Cfg/.new").c_str(), root().at(kApplication).c_str()));
+        ASSERT_EQ(0, ::unlink(root().at("mnt/f1/Cfg/users.xcfg").c_str()));
+        root().write("mnt/f1/Cfg/zones.xcfg", "added");
+        root().write("mnt/f1/Cfg/images/images.xcfg", "new images");
+        EXPECT_TRUE(undo.undo());
+    }
+    EXPECT_EQ("old application", root().read(kApplication));
+    EXPECT_EQ("old users", root().read("mnt/f1/Cfg/users.xcfg"));
+    EXPECT_FALSE(root().exists("mnt/f1/Cfg/zones.xcfg"));
+    EXPECT_FALSE(root().exists("mnt/f1/Cfg/.import-undo"));
+
+    // Kept: the import's files stay and the second names go.
+    {
+        ConfigFolderUndo undo;
+        XCWString why;
+        ASSERT_TRUE(undo.begin(XCWString(L"/mnt/f1/Cfg/"), 0, why)) << utf(why);
+        root().write("mnt/f1/Cfg/users.xcfg", "new users");
+        undo.keep();
+    }
+    EXPECT_EQ("new users", root().read("mnt/f1/Cfg/users.xcfg"));
+    EXPECT_FALSE(root().exists("mnt/f1/Cfg/.import-undo"));
+
+    // A folder that cannot take the import's bytes refuses it with nothing
+    // changed.
+    ConfigFolderUndo undo;
+    XCWString why;
+    {
+        FileSizeLimit full(1024);
+        ASSERT_TRUE(full.active());
+        EXPECT_FALSE(undo.begin(XCWString(L"/mnt/f1/Cfg/"), 1 << 20, why));
+    }
+    EXPECT_EQ("/mnt/f1/Cfg/: File too large", utf(why));
+    EXPECT_FALSE(root().exists("mnt/f1/Cfg/.import-undo"));
+    EXPECT_EQ("new users", root().read("mnt/f1/Cfg/users.xcfg"));
+}
+
+TEST_F(ConfigurationFaults, AZoneWhoseFileIsMissingIsNamedAndTheDaemonRunsInUtcUntilItLoads) {
+    setZone("Europe/Madrid");
+    DataStopLines lines;
+    {
+        XCEngineSupport engine;
+        ASSERT_TRUE(engine.loadEngineCfg());
+        EXPECT_FALSE(getCurrentTimeZone().isLoaded());
+        EXPECT_EQ(L"UTC", w(XCTelvaroSetup::getInstance()->getTimeZoneName()));
+        // Named once, at start and at every reload while it lasts.
+        ASSERT_TRUE(engine.loadEngineCfg());
+        EXPECT_EQ(1u, DataStopLines::lines().size()) << DataStopLines::all();
+        EXPECT_EQ(1u,
+                  DataStopLines::count("Time zone not loaded: Europe/Madrid (engine.xml, timezone): there is "
+                                       "no zone folder /usr/share/zoneinfo/"))
+            << DataStopLines::all();
+        EXPECT_NE(std::string::npos, DataStopLines::all().find("the daemon runs in UTC"))
+            << DataStopLines::all();
+        // The setting stays in the engine file for a start with the zone.
+        EXPECT_TRUE(engine.setEngineConfig(XCTelvaroSetup::getInstance()->getHttpPort(), XCWString(L""),
+                                           XCWString(L"")));
+        engine.stopHttpServer();
+        EXPECT_NE(std::string::npos,
+                  root().read("mnt/f1/engine.xml").find("<timezone>Europe/Madrid</timezone>"));
+    }
+    // The zone's file only, copied into the root: the host's folder is not
+    // the test's.
+    std::ifstream source("/usr/share/zoneinfo/Europe/Madrid", std::ios::binary);
+    if (!source)
+        GTEST_SKIP() << "the host has no zone files (tzdata)";
+    std::ostringstream bytes;
+    bytes << source.rdbuf();
+    root().write("usr/share/zoneinfo/Europe/Madrid", bytes.str());
+    XCEngineSupport engine;
+    ASSERT_TRUE(engine.loadEngineCfg());
+    EXPECT_TRUE(getCurrentTimeZone().isLoaded());
+    EXPECT_EQ(L"Europe/Madrid", w(XCTelvaroSetup::getInstance()->getTimeZoneName()));
+    EXPECT_EQ(1u, DataStopLines::count("Time zone loaded: Europe/Madrid")) << DataStopLines::all();
+    getCurrentTimeZone().clear();
+}
