@@ -20,6 +20,8 @@
 #include "foundation/sys/logMessage.h"
 #include "foundation/xml/XmlDocument.h"
 #include "engine/XCSecurityManager.h"
+#include "engine/XCSecurityResource.h"
+#include "http/wire/XCSocket.h"
 #include "engine/XCSecurityUser.h"
 #include "engine/XCTelvaroSetup.h"
 #include "engine/readFileAsBase64.h"
@@ -82,6 +84,22 @@ bool XCEngineHttpHooks::isSecurityEnabled() const {
 bool XCEngineHttpHooks::authorizeRequest(int kind, const wchar_t* id, const XCHttpRequestHeader& head,
                                          XCHttpResponse& response, const char* bodyDigest) const {
     return ::authorizeRequest(kind, id, head, response, bodyDigest, false);
+}
+
+bool XCEngineHttpHooks::admitsBody(const XCHttpRequestHeader& head, XCHttpResponse& response,
+                                   const char* bodyDigest) const {
+    return XCSecurityManager::getInstance().admitBody(head, response, bodyDigest);
+}
+
+bool XCEngineHttpHooks::holdsEditingLogin(const XCHttpRequestHeader& head, const XCSocket* socket,
+                                          const char* bodyDigest) const {
+    XCSecurityManager& manager = XCSecurityManager::getInstance();
+    if (!manager.hasEditionUser()) {
+        XCString peer;
+        return socket != nullptr && socket->getPeerAddress(peer) && isLoopbackPeer(peer);
+    }
+    return manager.checkAccess(XCSecurityResource(XCSecurityResource::KindEdition, L"EDITION"), head,
+                               bodyDigest);
 }
 
 bool XCEngineHttpHooks::checkResourceAccess(int kind, const wchar_t* id, const XCHttpRequestHeader& head,

@@ -10,6 +10,7 @@
 #include "selections/XCSelectionVariableRows.h"
 #include "selections/XCTelvaroFlags.h"
 #include "views/framework/XCDriverControlCheck.h"
+#include "views/framework/XCDriverLayoutHorizontal.h"
 
 const XCSelectionXmlCreatorEventsVariables::Row XCSelectionXmlCreatorEventsVariables::kRows[] = {
     {L"ST", 32031}, {L"TACT", 34103}, {L"CACT", 34100}, {L"CDIS", 34101}, {L"CACK", 34102}, {L"CTIM", 34103},

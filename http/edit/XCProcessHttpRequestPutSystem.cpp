@@ -189,7 +189,14 @@ int XCProcessHttpRequestPutSystem::prepareUpload(XCHttpRequestHeader& head, XCHt
     const uint32_t length = head.getContentLength();
     if (length > kMaxBodyLength)
         return 413;
-    if (length == 0) {
+    // The login is checked before anything is stored: a requester who may
+    // not upgrade gets the refusal of the access check, and the body is not
+    // read (the connection ends with the answer). An "auth-int" login needs
+    // the body's digest, so it is checked once the body is in.
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    const bool loginFirst = head.getAuthorization().getQop() != XCHttpAuthorization::QopAuthInt;
+    if (length == 0 ||
+        (loginFirst && (hooks == nullptr || !hooks->holdsEditingLogin(head, socket, nullptr)))) {
         // Nothing to store: the access check answers first (a Digest client's
         // first request comes without its body), then the upload is refused.
         char empty[33];

@@ -99,6 +99,14 @@ int runHandler(XCProcessHttpRequest* created, XCSocket& socket, XCHttpRequestHea
         // request: the connection ends with this answer.
         return status == 413 ? 0 : result;
     }
+    // No body is read into anything before the request's login holds: a
+    // request without one costs its challenge and nothing more.
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    if (handler->getBodyLength() > 0 && hooks != nullptr &&
+        !hooks->admitsBody(head, response, handler->getBodyDigest())) {
+        handler->freeBody();
+        return response.finish();
+    }
     // A "begin" or "end" that is not a date of the query form is refused
     // 400 before the service sees it, whatever else the service reads.
     XCString reason;
