@@ -173,7 +173,8 @@ int XCProcessHttpRequestPutUser::answerProducer() {
 }
 
 int XCProcessHttpRequestPutUser::answerTestListener() {
-    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    // The test connects where the body says: the right that sets listeners.
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     XmlDocument body;
     if (!parseBody(body))
