@@ -636,8 +636,9 @@ bool XCSecurityManager::isFresh(const XCHttpRequestHeader& head) const {
     default:
         break;
     }
-    const bool first = m_replays.accept(authorization.getNonce(), XCDigestNonce::issueTimeOf(authorization.getNonce()),
-                                        authorization.getCnonce(), authorization.getNc(), now);
+    const bool first =
+        m_replays.accept(authorization.getNonce(), XCDigestNonce::issueTimeOf(authorization.getNonce()),
+                         authorization.getCnonce(), authorization.getNc(), now);
     head.setAnswerUse(first ? XCHttpRequestHeader::AnswerUseFirst : XCHttpRequestHeader::AnswerUseRepeated);
     return first;
 }
@@ -757,9 +758,10 @@ bool XCSecurityManager::admitBody(const XCHttpRequestHeader& head, XCHttpRespons
             const UserPtr user = findIn(generation, name, kind);
             if (user != nullptr && verifies(*user, head, bodyDigest))
                 return isFresh(head) ||
-                       authorizeOrChallenge(
-                           XCSecurityResource(kind, kind == XCSecurityResource::KindEdition ? L"EDITION" : L"SYSTEM"),
-                           head, response, bodyDigest, false);
+                       authorizeOrChallenge(XCSecurityResource(kind, kind == XCSecurityResource::KindEdition
+                                                                         ? L"EDITION"
+                                                                         : L"SYSTEM"),
+                                            head, response, bodyDigest, false);
         }
     }
     // No user's credentials: the refusal of any failed login, its pause

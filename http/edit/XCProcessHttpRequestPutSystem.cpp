@@ -558,8 +558,8 @@ bool XCProcessHttpRequestPutSystem::applySetupToEngineFile(const JsonValue& root
         node->getChildText(stored, f.child, f.fallback);
         // The engine file keeps its password in base64: the password given
         // goes in that form, or the server would read another one.
-        const XCWString given = std::wcscmp(f.child, L"password") == 0 ? base64OfUtf8(value->getString())
-                                                                        : value->getString();
+        const XCWString given =
+            std::wcscmp(f.child, L"password") == 0 ? base64OfUtf8(value->getString()) : value->getString();
         if (stored.equals(given.data()))
             continue;
         node->setChildText(f.child, given);

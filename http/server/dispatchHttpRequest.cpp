@@ -139,7 +139,8 @@ int runHandler(XCProcessHttpRequest* created, XCSocket& socket, XCHttpRequestHea
     }
     int refused = 0;
     if (handler->getBodyLength() > 0 && handler->takesTextBody()) {
-        if (!handler->requireUtf8Text(handler->getBody(), static_cast<size_t>(handler->getBodyLength()), refused))
+        if (!handler->requireUtf8Text(handler->getBody(), static_cast<size_t>(handler->getBodyLength()),
+                                      refused))
             return refused;
         if (readingCost(handler->getBody(), static_cast<size_t>(handler->getBodyLength())) >
             maxReadingCost(static_cast<size_t>(handler->getBodyLength()))) {
@@ -234,7 +235,6 @@ int dispatchHttpRequest(XCSocket& socket, XCHttpRequestHeader& head) {
         malloc_trim(0);
     return result;
 }
-
 
 int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpServiceMap& services) {
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
