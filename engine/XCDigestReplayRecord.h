@@ -22,7 +22,7 @@
 // Shared by every HTTP worker; each call takes the record's lock.
 class XCDigestReplayRecord {
 public:
-    static const size_t kCapacity = 32768;
+    static constexpr size_t kCapacity = 32768;
 
     explicit XCDigestReplayRecord(size_t capacity = kCapacity, uint32_t lifetimeSeconds = 600);
     XCDigestReplayRecord(const XCDigestReplayRecord&) = delete;

@@ -21,6 +21,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "engine/XCSecurityManager.h"
 #include "engine/XCSecurityResource.h"
+#include "http/wire/XCHttpResponse.h"
 #include "http/wire/XCSocket.h"
 #include "engine/XCSecurityUser.h"
 #include "engine/XCTelvaroSetup.h"
@@ -88,7 +89,17 @@ bool XCEngineHttpHooks::authorizeRequest(int kind, const wchar_t* id, const XCHt
 
 bool XCEngineHttpHooks::admitsBody(const XCHttpRequestHeader& head, XCHttpResponse& response,
                                    const char* bodyDigest) const {
-    return XCSecurityManager::getInstance().admitBody(head, response, bodyDigest);
+    // Without an engine user the editing area is this host's without a
+    // login: its clients have none to give. Every service still asks its
+    // rights before it reads the body.
+    XCSecurityManager& manager = XCSecurityManager::getInstance();
+    if (!manager.hasEditionUser()) {
+        XCString peer;
+        const XCSocket* socket = response.getSocket();
+        if (socket != nullptr && socket->getPeerAddress(peer) && isLoopbackPeer(peer))
+            return true;
+    }
+    return manager.admitBody(head, response, bodyDigest);
 }
 
 bool XCEngineHttpHooks::holdsEditingLogin(const XCHttpRequestHeader& head, const XCSocket* socket,

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
-bool XCRefusalPacer::isHeldBack(const std::string& client, uint64_t nowMs) const {
+XCRefusalPacer::Verdict XCRefusalPacer::verdict(const std::string& client, uint64_t nowMs) const {
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto found = m_clients.find(client);
-    return found != m_clients.end() && found->second.nextMs > nowMs + kHoldBackMs;
+    if (found == m_clients.end() || found->second.nextMs <= nowMs + kHoldBackMs)
+        return Check;
+    return found->second.nextMs > nowMs + kDropMs ? Drop : HoldBack;
 }
 
 void XCRefusalPacer::makeRoom(uint64_t nowMs) {

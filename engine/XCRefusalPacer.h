@@ -15,26 +15,31 @@
 // per second of quiet), so a client guessing passwords gets a few answers
 // a second whatever number of connections it opens. While a client's next
 // answer lies more than kHoldBackMs ahead, its credentials are not even
-// looked at: its requests are refused in turn like wrong guesses.
+// looked at: its requests are refused in turn like wrong guesses; past
+// kDropMs its further requests lose their connection at once, unanswered
+// (nothing was checked, so nothing is told), so that the queue and the
+// wait of the client's own next real login stay short.
 //
 // Clients are held in a table of at most kCapacity entries; when it is full
 // the client that failed longest ago makes room. Shared by every HTTP
 // worker under its own lock.
 class XCRefusalPacer {
 public:
-    static const int kBaseMs = 200;
-    static const int kIntervalMs = 250;
-    static const int kLongestIntervalMs = 4000;
-    static const int kHoldBackMs = 1000;
-    static const size_t kCapacity = 4096;
+    static constexpr int kBaseMs = 200;
+    static constexpr int kIntervalMs = 250;
+    static constexpr int kLongestIntervalMs = 4000;
+    static constexpr int kHoldBackMs = 1000;
+    static constexpr int kDropMs = 10000;
+    static constexpr size_t kCapacity = 4096;
 
     XCRefusalPacer() = default;
     XCRefusalPacer(const XCRefusalPacer&) = delete;
     XCRefusalPacer& operator=(const XCRefusalPacer&) = delete;
 
-    // The client's answers are held back: its credentials are refused
-    // unread.
-    bool isHeldBack(const std::string& client, uint64_t nowMs) const;
+    // What becomes of a request of the client that carries credentials:
+    // they are checked, or refused unread, or the connection is dropped.
+    enum Verdict { Check, HoldBack, Drop };
+    Verdict verdict(const std::string& client, uint64_t nowMs) const;
     // Counts one refusal of the client at nowMs (XCClock::monotonicMs) and
     // gives the time its answer goes.
     uint64_t scheduleRefusal(const std::string& client, uint64_t nowMs);

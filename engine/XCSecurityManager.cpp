@@ -688,7 +688,16 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
         if (authorization.getUsername().data() != nullptr)
             client += authorization.getUsername().data();
     }
-    const bool heldBack = failed && m_pacer.isHeldBack(client, XCClock::monotonicMs());
+    const XCRefusalPacer::Verdict verdict =
+        failed ? m_pacer.verdict(client, XCClock::monotonicMs()) : XCRefusalPacer::Check;
+    if (verdict == XCRefusalPacer::Drop) {
+        // Its queue of refusals is long enough: the connection ends
+        // unanswered, and the worker writes nothing more.
+        if (XCSocket* socket = response.getSocket())
+            socket->shutdownBoth();
+        return false;
+    }
+    const bool heldBack = verdict == XCRefusalPacer::HoldBack;
     if (!heldBack && authorization.getScheme() == XCHttpAuthorization::SchemeDigest) {
         const UserPtr user = findIn(generation, authorizationUserName(head), resource.getKind());
         if (user != nullptr && verifies(*user, head, bodyDigest)) {
@@ -698,6 +707,16 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
                     return true;
                 stale = true;
             }
+        } else {
+            // The password of a user of the other kind (a user asking for the
+            // editing area, or the editor for another resource) holds: no
+            // guess, but a right the user lacks, refused at once.
+            const int other = resource.getKind() == XCSecurityResource::KindEdition
+                                  ? static_cast<int>(XCSecurityResource::KindSystem)
+                                  : static_cast<int>(XCSecurityResource::KindEdition);
+            const UserPtr known = findIn(generation, authorizationUserName(head), other);
+            if (known != nullptr && verifies(*known, head, bodyDigest))
+                failed = false;
         }
     }
 

@@ -32,9 +32,6 @@ int XCProcessHttpRequestPostHtml5Api::answerStrings() {
         if (std::strlen(raw.c_str()) == raw.size()) {
             XCString decoded;
             urlDecode(decoded, XCString(raw.c_str()));
-            int refused = 0;
-            if (!requireUtf8Text(decoded.data(), static_cast<size_t>(decoded.length()), refused))
-                return refused;
             parsed = json.parse(decoded.data()) && json.hasRoot();
         }
     }

@@ -597,10 +597,6 @@ int XCProcessHttpRequestPutSystem::answerSetupJson() {
     encoded.assignChars(getBody() + 6, length - 6);
     XCString decoded;
     urlDecode(decoded, encoded);
-    // The decoded text is what the parser reads: it is text as well.
-    int refused = 0;
-    if (!requireUtf8Text(decoded.data(), static_cast<size_t>(decoded.length()), refused))
-        return refused;
     JsonDocument json;
     if (!json.parse(decoded.data()) || json.getRoot() == nullptr) {
         getResponse()->writeHeader(400, 0);

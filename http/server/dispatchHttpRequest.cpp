@@ -132,6 +132,10 @@ int runHandler(XCProcessHttpRequest* created, XCSocket& socket, XCHttpRequestHea
     // No body is read into anything before the request's login holds: a
     // request without one costs its challenge and nothing more.
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    // The list of a service's requests ("help") needs no login and reads
+    // no body: the body goes unread.
+    if (handler->isHelpMode())
+        handler->freeBody();
     if (handler->getBodyLength() > 0 && hooks != nullptr &&
         !hooks->admitsBody(head, response, handler->getBodyDigest())) {
         handler->freeBody();

@@ -207,21 +207,27 @@ TEST_F(DaemonLoginAttacks, ALargeBodyWithoutLoginLeavesNoMemoryBehind) {
     ASSERT_GT(before, 0);
     long afterFirst = 0;
     for (int round = 0; round < 3; ++round) {
-        const std::string answer =
-            rawExchange(port, "PUT /services/values/resetValues.xml HTTP/1.1\r\nHost: x\r\n"
-                              "Content-Length: " +
-                                  std::to_string(body.size()) + "\r\n\r\n" + body);
+        // A second request on the same connection is served once the first
+        // has ended on its worker (its memory given back): the size read
+        // after its answer is the size the first request left.
+        const int fd = daemonConnect(port);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(daemonSendAll(fd, "PUT /services/values/resetValues.xml HTTP/1.1\r\nHost: x\r\n"
+                                      "Content-Length: " +
+                                          std::to_string(body.size()) + "\r\n\r\n" + body));
+        const std::string answer = readAnswer(fd);
         EXPECT_EQ(statusOf(answer), "401") << answer.substr(0, 400);
+        ASSERT_TRUE(daemonSendAll(fd, "GET /services/no-such-service HTTP/1.1\r\nHost: x\r\n\r\n"));
+        EXPECT_EQ(statusOf(readAnswer(fd)), "404");
+        ::close(fd);
         if (round == 0)
             afterFirst = residentKiB(s_pid);
     }
     const long after = residentKiB(s_pid);
     std::cout << "resident before " << before << " KiB, after one 16 MiB body " << afterFirst
               << " KiB, after three " << after << " KiB\n";
-    // What the first body leaves is the allocator's own bookkeeping (more
-    // of it under the sanitizers); further bodies leave nothing.
-    EXPECT_LT(afterFirst, before + 16 * 1024);
-    EXPECT_LT(after, afterFirst + 4 * 1024);
+    EXPECT_LT(afterFirst, before + 6 * 1024);
+    EXPECT_LT(after, before + 6 * 1024);
 }
 
 // 96 clients guess the editing password over connections of their own
@@ -237,34 +243,40 @@ TEST_F(DaemonLoginAttacks, GuessingClientsHoldNoOneElseUp) {
     std::atomic<bool> stop{false};
     std::atomic<int> refusals{0};
     std::atomic<int> others{0};
+    std::atomic<int> dropped{0};
     std::vector<std::thread> guessers;
     std::vector<std::atomic<int>> sockets(96);
     for (std::atomic<int>& fd : sockets)
         fd.store(-1);
     for (int g = 0; g < 96; ++g) {
         guessers.emplace_back([&, g] {
-            const int fd = daemonConnect(port);
-            if (fd < 0)
-                return;
-            sockets[static_cast<size_t>(g)].store(fd);
-            for (int guess = 0; !stop.load(); ++guess) {
-                char response[40];
-                std::snprintf(response, sizeof response, "%08x%024d", g, guess);
-                const std::string request =
-                    "GET /services/system/setup.json HTTP/1.1\r\nHost: x\r\nUser-Agent: guesser\r\n"
-                    "Authorization: Digest username=\"admin\", realm=\"Telvaro\", nonce=\"" +
-                    nonce + "\", uri=\"/services/system/setup.json\", response=\"" + response +
-                    "\", opaque=\"" + opaque + "\", qop=auth, nc=00000001, cnonce=\"" +
-                    std::to_string(guess) + "\"\r\n\r\n";
-                if (!daemonSendAll(fd, request))
-                    break;
-                const std::string answer = readAnswer(fd);
-                if (answer.empty())
-                    break;
-                (statusOf(answer) == "401" ? refusals : others).fetch_add(1);
+            // A client that loses its connection opens another.
+            for (int guess = 0; !stop.load();) {
+                const int fd = daemonConnect(port);
+                if (fd < 0)
+                    return;
+                sockets[static_cast<size_t>(g)].store(fd);
+                for (; !stop.load(); ++guess) {
+                    char response[40];
+                    std::snprintf(response, sizeof response, "%08x%024d", g, guess);
+                    const std::string request =
+                        "GET /services/system/setup.json HTTP/1.1\r\nHost: x\r\nUser-Agent: guesser\r\n"
+                        "Authorization: Digest username=\"admin\", realm=\"Telvaro\", nonce=\"" +
+                        nonce + "\", uri=\"/services/system/setup.json\", response=\"" + response +
+                        "\", opaque=\"" + opaque + "\", qop=auth, nc=00000001, cnonce=\"" +
+                        std::to_string(guess) + "\"\r\n\r\n";
+                    if (!daemonSendAll(fd, request))
+                        break;
+                    const std::string answer = readAnswer(fd);
+                    if (answer.empty()) {
+                        dropped.fetch_add(1);
+                        break;
+                    }
+                    (statusOf(answer) == "401" ? refusals : others).fetch_add(1);
+                }
+                sockets[static_cast<size_t>(g)].store(-1);
+                ::close(fd);
             }
-            sockets[static_cast<size_t>(g)].store(-1);
-            ::close(fd);
         });
     }
     // The guessers are all at it once each has been refused.
@@ -272,7 +284,9 @@ TEST_F(DaemonLoginAttacks, GuessingClientsHoldNoOneElseUp) {
     const auto start = std::chrono::steady_clock::now();
     const int refusalsBefore = refusals.load();
     std::vector<double> times;
-    for (int i = 0; i < 40; ++i) {
+    // At least 40 requests, over three seconds at least, so that the
+    // guessers' pace shows over a few of its steps.
+    for (int i = 0; i < 40 || std::chrono::steady_clock::now() - start < std::chrono::seconds(3); ++i) {
         const ProgramResult r =
             runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "ana:pw", "-o",
                         "/dev/null", "-w", "%{http_code} %{time_total}", url("user/values.xml?id=DEV-1")},
@@ -305,6 +319,14 @@ TEST_F(DaemonLoginAttacks, GuessingClientsHoldNoOneElseUp) {
     // all the guessers are, whatever number of connections it opens.
     EXPECT_LE(answered, static_cast<int>(seconds * 5) + 12);
     EXPECT_EQ(others.load(), 0);
+    // Once the guessing stops, the client's own login holds again within
+    // the queue's bound.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return curlStatus({"--digest", "-u", "admin:secret", "-X", "PUT"},
+                              "system/setDateTime.xml?dateTime=01032024120000") == "204";
+        },
+        60000));
 }
 
 // A user who may only see one device asks the requests that act for
