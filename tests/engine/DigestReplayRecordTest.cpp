@@ -17,7 +17,6 @@ const uint32_t kIssued = 1700000000;
 
 TEST(DigestReplayRecord, EachAnswerIsAcceptedOnce) {
     XCDigestReplayRecord record(64, 600);
-    const XCString nonce("6553F1000000");
     struct Case {
         const char* what;
         const char* nonce;
@@ -39,7 +38,6 @@ TEST(DigestReplayRecord, EachAnswerIsAcceptedOnce) {
         EXPECT_EQ(record.accept(XCString(c.nonce), kIssued, XCString(c.cnonce), c.nc, kIssued + 5),
                   c.accepted)
             << c.what;
-    (void)nonce;
 }
 
 // Full, the record forgets its oldest answer, and with it refuses every
@@ -99,8 +97,9 @@ TEST(RefusalPacer, RefusalsOfOneClientAreSpacedOutAndSlowDown) {
     uint64_t lastGap = 0;
     for (int i = 0; i < 40; ++i) {
         const uint64_t at = pacer.scheduleRefusal("10.0.0.1\nadmin", now);
-        if (i == 0)
+        if (i == 0) {
             EXPECT_EQ(at, now + XCRefusalPacer::kBaseMs);
+        }
         if (i == 1)
             firstGap = at - last;
         if (i > 0)
