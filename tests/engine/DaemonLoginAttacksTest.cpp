@@ -228,6 +228,42 @@ TEST_F(DaemonLoginAttacks, ALargeBodyWithoutLoginLeavesNoMemoryBehind) {
               << " KiB, after three " << after << " KiB\n";
     EXPECT_LT(afterFirst, before + 6 * 1024);
     EXPECT_LT(after, before + 6 * 1024);
+
+    // A user who may reset values sends the same body: it is refused, as
+    // more than the server reads for its size, and leaves nothing behind
+    // either (curl's second request goes on the same connection once the
+    // first has ended).
+    const ProgramResult r = runProgram({"/usr/bin/curl",
+                                        "-s",
+                                        "--max-time",
+                                        "60",
+                                        "--digest",
+                                        "-u",
+                                        "ana:pw",
+                                        "-X",
+                                        "PUT",
+                                        "--data-binary",
+                                        "@-",
+                                        "-o",
+                                        "/dev/null",
+                                        "-w",
+                                        "%{http_code} ",
+                                        url("values/resetValues.xml"),
+                                        "--next",
+                                        "-s",
+                                        "--digest",
+                                        "-u",
+                                        "ana:pw",
+                                        "-o",
+                                        "/dev/null",
+                                        "-w",
+                                        "%{http_code}",
+                                        url("no-such-service")},
+                                       body, 90000);
+    EXPECT_EQ(r.output, "413 404");
+    const long loggedIn = residentKiB(s_pid);
+    std::cout << "resident after the same body from a logged-in user " << loggedIn << " KiB\n";
+    EXPECT_LT(loggedIn, before + 6 * 1024);
 }
 
 // 96 clients guess the editing password over connections of their own
