@@ -429,3 +429,44 @@ TEST_F(DaemonLoginAttacks, BodiesThatAreNoUtf8AreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// The set-up takes a new password and keeps it as the engine file does, in
+// base64: the new password opens the editing area and the old one no
+// longer does. An upload without a login is asked for it before anything is
+// stored, whatever the folder it would be stored in.
+TEST_F(DaemonLoginAttacks, TheSetUpPasswordIsKeptInBase64AndAnUploadAsksTheLoginFirst) {
+    const std::string upload =
+        "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"f.tar\"\r\n\r\n"
+        "payload\r\n--b--\r\n";
+    const ProgramResult anonymous =
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "-X", "PUT", "-H",
+                    "Content-Type: multipart/form-data; boundary=b", "--data-binary", "@-", "-o", "/dev/null",
+                    "-w", "%{http_code}", url("system/firmware.upgrade")},
+                   upload, 90000);
+    EXPECT_EQ(anonymous.output, "401");
+
+    const auto setPassword = [](const std::string& login, const std::string& password) {
+        return curlCaptured(login, "PUT", "system/setup.json",
+                            "setup={\"security\":{\"user\":\"admin\",\"passwd\":\"" + password + "\"}}")
+            .second;
+    };
+    const auto editorStatus = [](const std::string& login) {
+        return curlStatus({"--digest", "-u", login, "-X", "PUT"},
+                          "system/setDateTime.xml?dateTime=01032024120000");
+    };
+    ASSERT_EQ(setPassword("admin:secret", "new-pw"), "200");
+    // The set-up is applied by a reload after its answer.
+    EXPECT_TRUE(waitUntil([&] { return editorStatus("admin:new-pw") == "204"; }, 60000))
+        << s_daemon->root().read("mnt/f1/engine.xml");
+    EXPECT_NE(s_daemon->root().read("mnt/f1/engine.xml").find("<password>bmV3LXB3</password>"),
+              std::string::npos)
+        << s_daemon->root().read("mnt/f1/engine.xml");
+    EXPECT_EQ(editorStatus("admin:secret"), "401");
+    // Back to the suite's password.
+    ASSERT_EQ(setPassword("admin:new-pw", "secret"), "200");
+    EXPECT_TRUE(waitUntil([&] { return editorStatus("admin:secret") == "204"; }, 60000));
+}
+
+} // namespace
