@@ -348,7 +348,8 @@ TEST_F(DaemonLoginAttacks, GuessingClientsHoldNoOneElseUp) {
         worst = t > worst ? t : worst;
     std::cout << "user's requests beside 96 guessers: worst " << worst * 1000
               << " ms (each a challenge and an "
-              << "answer); guesses refused " << answered << " in " << seconds << " s\n";
+              << "answer); guesses refused " << answered << " in " << seconds << " s; connections dropped "
+              << dropped.load() << "\n";
     // Generous: the user is never held behind a guesser's pause.
     EXPECT_LT(worst, 2.0);
     // A few refusals a second for the one client (address and user name)
