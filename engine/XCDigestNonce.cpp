@@ -131,6 +131,10 @@ bool XCDigestNonce::isNonceValid(const XCString& nonce, uint32_t now) const {
     return trailingHex(nonce, 4) == check(issued);
 }
 
+uint32_t XCDigestNonce::issueTimeOf(const XCString& nonce) {
+    return leadingHex(nonce, 8);
+}
+
 bool XCDigestNonce::isOpaqueValid(const XCString& opaque, const XCString& userAgent) const {
     return leadingHex(opaque, 4) == userAgentCrc(userAgent) &&
            trailingHex(opaque, 8) == static_cast<uint32_t>(m_keyWords[0] + m_keyWords[1]);

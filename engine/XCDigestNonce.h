@@ -36,6 +36,8 @@ public:
     // time t with now >= t and now - t < the lifetime, the last (up to) 4
     // as its check. Text that is not hexadecimal reads as far as it goes.
     bool isNonceValid(const XCString& nonce, uint32_t now) const;
+    // The issue time a nonce's text carries (its first up to 8 characters).
+    static uint32_t issueTimeOf(const XCString& nonce);
     // The opaque value is the one this object gives that User-Agent.
     bool isOpaqueValid(const XCString& opaque, const XCString& userAgent) const;
 

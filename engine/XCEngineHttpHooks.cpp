@@ -20,6 +20,9 @@
 #include "foundation/sys/logMessage.h"
 #include "foundation/xml/XmlDocument.h"
 #include "engine/XCSecurityManager.h"
+#include "engine/XCSecurityResource.h"
+#include "http/wire/XCHttpResponse.h"
+#include "http/wire/XCSocket.h"
 #include "engine/XCSecurityUser.h"
 #include "engine/XCTelvaroSetup.h"
 #include "engine/readFileAsBase64.h"
@@ -82,6 +85,32 @@ bool XCEngineHttpHooks::isSecurityEnabled() const {
 bool XCEngineHttpHooks::authorizeRequest(int kind, const wchar_t* id, const XCHttpRequestHeader& head,
                                          XCHttpResponse& response, const char* bodyDigest) const {
     return ::authorizeRequest(kind, id, head, response, bodyDigest, false);
+}
+
+bool XCEngineHttpHooks::admitsBody(const XCHttpRequestHeader& head, XCHttpResponse& response,
+                                   const char* bodyDigest) const {
+    // Without an engine user the editing area is this host's without a
+    // login: its clients have none to give. Every service still asks its
+    // rights before it reads the body.
+    XCSecurityManager& manager = XCSecurityManager::getInstance();
+    if (!manager.hasEditionUser()) {
+        XCString peer;
+        const XCSocket* socket = response.getSocket();
+        if (socket != nullptr && socket->getPeerAddress(peer) && isLoopbackPeer(peer))
+            return true;
+    }
+    return manager.admitBody(head, response, bodyDigest);
+}
+
+bool XCEngineHttpHooks::holdsEditingLogin(const XCHttpRequestHeader& head, const XCSocket* socket,
+                                          const char* bodyDigest) const {
+    XCSecurityManager& manager = XCSecurityManager::getInstance();
+    if (!manager.hasEditionUser()) {
+        XCString peer;
+        return socket != nullptr && socket->getPeerAddress(peer) && isLoopbackPeer(peer);
+    }
+    return manager.checkAccess(XCSecurityResource(XCSecurityResource::KindEdition, L"EDITION"), head,
+                               bodyDigest);
 }
 
 bool XCEngineHttpHooks::checkResourceAccess(int kind, const wchar_t* id, const XCHttpRequestHeader& head,

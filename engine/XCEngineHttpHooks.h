@@ -27,6 +27,10 @@ public:
     bool isSecurityEnabled() const override;
     bool authorizeRequest(int kind, const wchar_t* id, const XCHttpRequestHeader& head,
                           XCHttpResponse& response, const char* bodyDigest) const override;
+    bool admitsBody(const XCHttpRequestHeader& head, XCHttpResponse& response,
+                    const char* bodyDigest) const override;
+    bool holdsEditingLogin(const XCHttpRequestHeader& head, const XCSocket* socket,
+                           const char* bodyDigest) const override;
     bool checkResourceAccess(int kind, const wchar_t* id, const XCHttpRequestHeader& head,
                              const char* bodyDigest) const override;
     bool loadImageAsBase64(XCString& out, const XCWString& fileName) const override;

@@ -621,9 +621,26 @@ bool XCSecurityManager::verifies(const XCSecurityUser& user, const XCHttpRequest
 
 bool XCSecurityManager::isFresh(const XCHttpRequestHeader& head) const {
     const XCHttpAuthorization& authorization = head.getAuthorization();
-    const int64_t seconds = XCClock::wallUs() / 1000000;
-    return m_nonce.isNonceValid(authorization.getNonce(), static_cast<uint32_t>(seconds)) &&
-           m_nonce.isOpaqueValid(authorization.getOpaque(), head.getUserAgent());
+    const uint32_t now = static_cast<uint32_t>(XCClock::wallUs() / 1000000);
+    if (!m_nonce.isNonceValid(authorization.getNonce(), now) ||
+        !m_nonce.isOpaqueValid(authorization.getOpaque(), head.getUserAgent()))
+        return false;
+    // Called only for credentials that verify, so that no one without a
+    // password fills the record. The first check of a request records its
+    // answer; later checks of the same request take that verdict.
+    switch (head.getAnswerUse()) {
+    case XCHttpRequestHeader::AnswerUseFirst:
+        return true;
+    case XCHttpRequestHeader::AnswerUseRepeated:
+        return false;
+    default:
+        break;
+    }
+    const bool first =
+        m_replays.accept(authorization.getNonce(), XCDigestNonce::issueTimeOf(authorization.getNonce()),
+                         authorization.getCnonce(), authorization.getNc(), now);
+    head.setAnswerUse(first ? XCHttpRequestHeader::AnswerUseFirst : XCHttpRequestHeader::AnswerUseRepeated);
+    return first;
 }
 
 bool XCSecurityManager::checkAccess(const XCSecurityResource& resource, const XCHttpRequestHeader& head,
@@ -657,7 +674,31 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
     // Credentials that were sent and do not hold cost the pause; a request
     // without any gets its challenge at once.
     bool failed = authorization.getScheme() != XCHttpAuthorization::SchemeNone;
-    if (authorization.getScheme() == XCHttpAuthorization::SchemeDigest) {
+    // A client (its address and the name it tries) whose refusals are
+    // already queued far ahead is refused without its credentials being
+    // looked at: guesses sent over many connections at once wait their turn.
+    std::string client;
+    if (failed) {
+        XCString peer;
+        const XCSocket* socket = response.getSocket();
+        if (socket != nullptr)
+            socket->getPeerAddress(peer);
+        client.assign(peer.data() != nullptr ? peer.data() : "");
+        client += '\n';
+        if (authorization.getUsername().data() != nullptr)
+            client += authorization.getUsername().data();
+    }
+    const XCRefusalPacer::Verdict verdict =
+        failed ? m_pacer.verdict(client, XCClock::monotonicMs()) : XCRefusalPacer::Check;
+    if (verdict == XCRefusalPacer::Drop) {
+        // Its queue of refusals is long enough: the connection ends
+        // unanswered, and the worker writes nothing more.
+        if (XCSocket* socket = response.getSocket())
+            socket->shutdownBoth();
+        return false;
+    }
+    const bool heldBack = verdict == XCRefusalPacer::HoldBack;
+    if (!heldBack && authorization.getScheme() == XCHttpAuthorization::SchemeDigest) {
         const UserPtr user = findIn(generation, authorizationUserName(head), resource.getKind());
         if (user != nullptr && verifies(*user, head, bodyDigest)) {
             failed = false;
@@ -666,6 +707,16 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
                     return true;
                 stale = true;
             }
+        } else {
+            // The password of a user of the other kind (a user asking for the
+            // editing area, or the editor for another resource) holds: no
+            // guess, but a right the user lacks, refused at once.
+            const int other = resource.getKind() == XCSecurityResource::KindEdition
+                                  ? static_cast<int>(XCSecurityResource::KindSystem)
+                                  : static_cast<int>(XCSecurityResource::KindEdition);
+            const UserPtr known = findIn(generation, authorizationUserName(head), other);
+            if (known != nullptr && verifies(*known, head, bodyDigest))
+                failed = false;
         }
     }
 
@@ -698,7 +749,13 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
 
     if (failed) {
         m_pausedRefusals.fetch_add(1);
-        XCClock::sleepMs(kRefusalDelayMs);
+        const uint64_t now = XCClock::monotonicMs();
+        const uint64_t at = m_pacer.scheduleRefusal(client, now);
+        // On a connection of the server's loop the answer waits there and
+        // the worker goes on at once; elsewhere this thread waits.
+        XCSocket* socket = response.getSocket();
+        if (socket == nullptr || !socket->deferSends(at))
+            XCClock::sleepMs(static_cast<int>(at - now));
     }
     response.setContentType("text/html; charset=utf-8");
     if (response.writeHeader(answer203 ? 203 : 401,
@@ -706,6 +763,30 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
                              static_cast<int>(body.length()), challenge.data()))
         response.writeString(body);
     return false;
+}
+
+bool XCSecurityManager::admitBody(const XCHttpRequestHeader& head, XCHttpResponse& response,
+                                  const char* bodyDigest) const {
+    const std::shared_ptr<const Generation> generation = snapshot();
+    if (!generation->enabled)
+        return true;
+    if (head.getAuthorization().getScheme() == XCHttpAuthorization::SchemeDigest) {
+        const XCWString name = authorizationUserName(head);
+        for (int kind : {static_cast<int>(XCSecurityResource::KindSystem),
+                         static_cast<int>(XCSecurityResource::KindEdition)}) {
+            const UserPtr user = findIn(generation, name, kind);
+            if (user != nullptr && verifies(*user, head, bodyDigest))
+                return isFresh(head) ||
+                       authorizeOrChallenge(XCSecurityResource(kind, kind == XCSecurityResource::KindEdition
+                                                                         ? L"EDITION"
+                                                                         : L"SYSTEM"),
+                                            head, response, bodyDigest, false);
+        }
+    }
+    // No user's credentials: the refusal of any failed login, its pause
+    // included.
+    return authorizeOrChallenge(XCSecurityResource(XCSecurityResource::KindSystem, L"SYSTEM"), head, response,
+                                bodyDigest, false);
 }
 
 bool XCSecurityManager::setUserPassword(const wchar_t* oldName, const wchar_t* newName,

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/XCDigestNonce.h"
+#include "engine/XCDigestReplayRecord.h"
+#include "engine/XCRefusalPacer.h"
 #include "foundation/text/XCStringT.h"
 
 class XCHttpRequestHeader;
@@ -34,9 +36,10 @@ class XmlNode;
 //
 // Requests prove a user with HTTP Digest (MD5, realm "Telvaro"). Every check
 // of credentials, silent or not, also checks that the nonce was issued by
-// this process less than 600 s ago and that the opaque value belongs to the
-// request's User-Agent, so a captured header stops working when its nonce
-// expires.
+// this process less than 600 s ago, that the opaque value belongs to the
+// request's User-Agent, and that this answer (nonce, client nonce and count)
+// was not accepted before: a captured header is refused as stale when it is
+// sent again, whatever body it carries.
 //
 // A load builds a complete new set of users and profiles and then replaces
 // the old one at once; checks running meanwhile finish on the set they
@@ -63,12 +66,14 @@ public:
         const XCSystemUsersSupport* systemUsers = nullptr;
     };
 
-    // The pause before the refusal of credentials that fail (an unknown
-    // user, a wrong password or response, a header of another scheme),
-    // which slows down password guessing. The challenge of a request
-    // without an Authorization, and the refusal of a user whose
-    // credentials hold (a right the user lacks, an out-of-date nonce), go
-    // at once.
+    // The least pause before the refusal of credentials that fail (an
+    // unknown user, a wrong password or response, a header of another
+    // scheme), which slows down password guessing; repeated refusals of one
+    // client wait longer (XCRefusalPacer). On a connection of the server's
+    // loop the pause holds no worker: the answer waits in the loop. The
+    // challenge of a request without an Authorization, and the refusal of a
+    // user whose credentials hold (a right the user lacks, an out-of-date
+    // or already used nonce), go at once.
     static const int kRefusalDelayMs = 200;
     static const wchar_t* const kDefaultAnonymousPassword;
 
@@ -110,11 +115,18 @@ public:
     // True when the request's Digest credentials open the resource; nothing
     // is written then. Otherwise writes the whole refusal (status 401, or
     // 203 with answer203, a Digest challenge, with "stale=true" when only
-    // the nonce or opaque value was out of date, and a short HTML body typed
+    // the nonce or opaque value was out of date or the answer was used
+    // before, and a short HTML body typed
     // text/html), after the refusal pause when the credentials failed, and
     // returns false.
     bool authorizeOrChallenge(const XCSecurityResource& resource, const XCHttpRequestHeader& head,
                               XCHttpResponse& response, const char* bodyDigest, bool answer203) const;
+
+    // While access control is on: true only when the request's Digest
+    // credentials hold (verified, fresh, first use) for some user, editing
+    // users included; otherwise the refusal is written as
+    // authorizeOrChallenge writes it. True while access control is off.
+    bool admitBody(const XCHttpRequestHeader& head, XCHttpResponse& response, const char* bodyDigest) const;
 
     // Renames the editing user oldName and gives it a new password; false
     // when there is no editing user of that name.
@@ -154,6 +166,8 @@ private:
     std::shared_ptr<const Generation> m_generation;
     XCWString m_anonymousPassword;
     XCDigestNonce m_nonce;
+    mutable XCDigestReplayRecord m_replays;
+    mutable XCRefusalPacer m_pacer;
     mutable std::atomic<uint64_t> m_pausedRefusals;
 };
 

@@ -137,3 +137,44 @@ void utf8ToWide(XCWString& out, const XCString& in) {
 void utf8ToWideN(XCWString& out, const char* p, int32_t count) {
     decodeUtf8(out, p, count, false);
 }
+
+long firstInvalidUtf8(const char* bytes, size_t length) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+    size_t i = 0;
+    while (i < length) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t count;
+        unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            count = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            count = 2;
+            if (c == 0xE0)
+                low = 0xA0; // overlong below U+0800
+            else if (c == 0xED)
+                high = 0x9F; // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            count = 3;
+            if (c == 0xF0)
+                low = 0x90; // overlong below U+10000
+            else if (c == 0xF4)
+                high = 0x8F; // past U+10FFFF
+        } else {
+            return static_cast<long>(i);
+        }
+        if (length - i <= count)
+            return static_cast<long>(i);
+        if (p[i + 1] < low || p[i + 1] > high)
+            return static_cast<long>(i);
+        for (size_t k = 2; k <= count; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return static_cast<long>(i);
+        }
+        i += count + 1;
+    }
+    return -1;
+}

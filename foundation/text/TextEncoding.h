@@ -18,6 +18,11 @@
 // only its bits 0 to 21 in a four-byte form.
 void wideToUtf8(XCString& out, const XCWString& in);
 
+// The offset of the first byte where the bytes stop being well-formed
+// UTF-8 (RFC 3629: no overlong forms, no surrogates, nothing past
+// U+10FFFF, no sequence cut short); -1 when all of them are.
+long firstInvalidUtf8(const char* bytes, size_t length);
+
 // out = the decoded text of in, which ends at its first zero byte.
 void utf8ToWide(XCWString& out, const XCString& in);
 

@@ -72,7 +72,10 @@ int XCProcessHttpRequestPut::answerEventsAcknowledge() {
 }
 
 int XCProcessHttpRequestPut::answerListenerRequest(const char* testTarget, bool userListener) {
-    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    // A listener receives what happens for everyone, and its test makes
+    // this server connect where the body says: the right that sets
+    // listeners, asked before the body is read.
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     XmlDocument body;
     if (!parseBody(body))

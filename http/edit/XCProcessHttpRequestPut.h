@@ -17,7 +17,9 @@ public:
     bool parseBody(XmlDocument& document);
 
     // The requests the events and user services share. They need the
-    // system right (the test of producer.xml excepted).
+    // system right (the test of producer.xml excepted), listener.xml the
+    // editing right: a listener receives everyone's events and its test
+    // makes this server connect where the body says.
     //
     // acknowledge.xml: the event server acknowledges the events the
     // "eventsAck" document names that the user may acknowledge; 400 for a

@@ -116,7 +116,7 @@ bool XCProcessHttpRequestPutDeviceEvents::forwardEvent(const XCString& eventText
 }
 
 int XCProcessHttpRequestPutDeviceEvents::answerEvent() {
-    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     std::vector<XCHttpDeviceListener> listeners;
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
@@ -215,7 +215,9 @@ int XCProcessHttpRequestPutDeviceEvents::answerRemoveListener() {
 }
 
 int XCProcessHttpRequestPutDeviceEvents::answerRemoveEvents() {
-    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    // The events waiting to be sent are everyone's: the right that sets the
+    // device listeners.
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     XmlDocument body;
     if (!parseBody(body) || !body.hasRoot() || !body.getRoot()->getName().equals(L"listener"))

@@ -13,8 +13,10 @@ struct XCHttpDeviceListener;
 // the device-event server's store of lost events. The service also adds
 // ("setListener.xml") and removes ("removeListener.xml") listeners, which
 // change the application and so need the editing right, and discards the
-// stored lost events ("removeEvents.xml"). The other requests need the
-// system right; "help" lists them, anything else is answered 501.
+// stored lost events ("removeEvents.xml"). An event reaches every listener
+// and the stored events are everyone's: those two need the editing right
+// as well, asked before the body is read. "help" lists the requests,
+// anything else is answered 501.
 //
 // Each request reads the listeners into records of its own, so requests
 // running at once never mix listeners or credentials.

@@ -240,6 +240,10 @@ int XCProcessHttpRequestPutDevices::answerWriteSetup() {
     return finish();
 }
 
+bool XCProcessHttpRequestPutDevices::takesTextBody() const {
+    return std::strncmp(getPath().data(), "firmware.upgrade", 16) != 0;
+}
+
 int XCProcessHttpRequestPutDevices::answerFirmwareUpgrade() {
     if (!requireRight(XCSecurityResourceKinds::KindEdition, kEditionArea))
         return finish();

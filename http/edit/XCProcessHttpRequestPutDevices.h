@@ -25,6 +25,8 @@ public:
     // Each request checks its access before it reads the body, so a Digest
     // client's first POST, sent without its body, gets its challenge.
     bool acceptsEmptyPost() const override { return true; }
+    // A firmware image is bytes; every other body is text.
+    bool takesTextBody() const override;
 
     int answerForceVariables();
     int answerWriteSetup();

@@ -118,14 +118,14 @@ int XCProcessHttpRequestPutHtml5Api::answerEventsAcknowledge() {
 }
 
 int XCProcessHttpRequestPutHtml5Api::answerForceVariables() {
+    // The login first (a Digest client's first request, sent without the
+    // body, gets its challenge); the body is read only for a user who may
+    // ask.
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
     JsonDocument json;
-    if (!html5ParseBody(*this, json)) {
-        // A Digest client sends its first request without the body and
-        // must get its challenge, not a refusal of the body.
-        if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
-            return finish();
+    if (!html5ParseBody(*this, json))
         return answerStatus(400);
-    }
     XCWString type, resource;
     std::vector<std::pair<XCWString, XCWString>> pairs;
     const JsonValue* force = html5FirstMember(json.getRoot(), L"forceVariables");

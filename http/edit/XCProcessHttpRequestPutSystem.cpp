@@ -25,6 +25,7 @@
 #include "foundation/sys/HostSystemConf.h"
 #include "foundation/sys/SystemConfRecord.h"
 #include "foundation/sys/logMessage.h"
+#include "foundation/codec/Base64.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/xml/XmlDocument.h"
@@ -189,7 +190,14 @@ int XCProcessHttpRequestPutSystem::prepareUpload(XCHttpRequestHeader& head, XCHt
     const uint32_t length = head.getContentLength();
     if (length > kMaxBodyLength)
         return 413;
-    if (length == 0) {
+    // The login is checked before anything is stored: a requester who may
+    // not upgrade gets the refusal of the access check, and the body is not
+    // read (the connection ends with the answer). An "auth-int" login needs
+    // the body's digest, so it is checked once the body is in.
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    const bool loginFirst = head.getAuthorization().getQop() != XCHttpAuthorization::QopAuthInt;
+    if (length == 0 ||
+        (loginFirst && (hooks == nullptr || !hooks->holdsEditingLogin(head, socket, nullptr)))) {
         // Nothing to store: the access check answers first (a Digest client's
         // first request comes without its body), then the upload is refused.
         char empty[33];
@@ -509,6 +517,22 @@ bool XCProcessHttpRequestPutSystem::applySetupToSystemConf(const JsonValue& root
     return valid;
 }
 
+namespace {
+
+// The base64 text of the UTF-8 bytes of a text (empty for an empty one).
+XCWString base64OfUtf8(const XCWString& text) {
+    XCString bytes;
+    wideToUtf8(bytes, text);
+    const int32_t count = bytes.length();
+    if (count <= 0)
+        return XCWString();
+    std::string encoded(static_cast<size_t>(base64EncodedLength(count)), '\0');
+    base64Encode(bytes.data(), count, &encoded[0]);
+    return XCWString(encoded.c_str());
+}
+
+} // namespace
+
 bool XCProcessHttpRequestPutSystem::applySetupToEngineFile(const JsonValue& root, XmlDocument& engine,
                                                            bool& languageChanged) {
     languageChanged = false;
@@ -532,9 +556,13 @@ bool XCProcessHttpRequestPutSystem::applySetupToEngineFile(const JsonValue& root
             continue;
         XCWString stored;
         node->getChildText(stored, f.child, f.fallback);
-        if (stored.equals(value->getString().data()))
+        // The engine file keeps its password in base64: the password given
+        // goes in that form, or the server would read another one.
+        const XCWString given =
+            std::wcscmp(f.child, L"password") == 0 ? base64OfUtf8(value->getString()) : value->getString();
+        if (stored.equals(given.data()))
             continue;
-        node->setChildText(f.child, value->getString());
+        node->setChildText(f.child, given);
         changed = true;
         if (std::wcscmp(f.child, L"language") == 0)
             languageChanged = true;

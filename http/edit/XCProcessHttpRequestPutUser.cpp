@@ -106,15 +106,15 @@ int XCProcessHttpRequestPutUser::answerForceVariables() {
     int result = 0;
     if (!requireSeenDevice(id, result, new SystemEventHttpDeviceForceDenied()))
         return result;
-    XmlDocument body;
-    if (!parseBody(body) || body.getRoot() == nullptr || !body.getRoot()->getName().equals(L"forceVariables"))
-        return answerStatus(400);
     // Forcing needs its own right on a device the user sees; the refusal
-    // names the id as asked.
+    // names the id as asked. It is asked before the body is read.
     if (!requireRight(XCSecurityResourceKinds::KindDeviceForce, id.data())) {
         postSystemEvent(new SystemEventHttpDeviceForceDenied(), id);
         return finish();
     }
+    XmlDocument body;
+    if (!parseBody(body) || body.getRoot() == nullptr || !body.getRoot()->getName().equals(L"forceVariables"))
+        return answerStatus(400);
     postSystemEvent(new SystemEventHttpDeviceForceGranted(), id);
 
     // Every entry is bound and evaluated before the first force, so that a
@@ -173,7 +173,8 @@ int XCProcessHttpRequestPutUser::answerProducer() {
 }
 
 int XCProcessHttpRequestPutUser::answerTestListener() {
-    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    // The test connects where the body says: the right that sets listeners.
+    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     XmlDocument body;
     if (!parseBody(body))

@@ -21,11 +21,12 @@ int XCProcessHttpRequestPutValues::process() {
 }
 
 int XCProcessHttpRequestPutValues::answerResetValues() {
+    // The login first: the body is read only for a user who may ask.
+    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
     XmlDocument body;
     if (!parseBody(body) || body.getRoot() == nullptr || !body.getRoot()->getName().equals(L"resetValues"))
         return answerStatus(400);
-    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
-        return finish();
     const XmlNode* root = body.getRoot();
     for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
         if (!(*it)->getName().equals(L"id"))

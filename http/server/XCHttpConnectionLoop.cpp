@@ -164,7 +164,11 @@ void XCHttpConnectionLoop::run(const std::atomic<int>& state, int stopValue) {
         // the loop sleeps until an event (a connection, a wake) comes.
         const bool sweepHasWork =
             m_waiting.count > 0 || m_working.count > 0 || m_listenPaused || m_poolFull.load();
-        const int n = ::epoll_wait(m_epoll, events, kEventBatch, sweepHasWork ? m_sweepIntervalMs : -1);
+        int waitMs = sweepHasWork ? m_sweepIntervalMs : -1;
+        const int dueMs = sendDueAnswers(XCClock::monotonicMs());
+        if (dueMs >= 0 && (waitMs < 0 || dueMs < waitMs))
+            waitMs = dueMs;
+        const int n = ::epoll_wait(m_epoll, events, kEventBatch, waitMs);
         if (n < 0 && errno != EINTR) {
             if (!waitFailed)
                 logMessage(LogErr, L"HTTP server: waiting for connections failed: %hs", std::strerror(errno));
@@ -234,6 +238,7 @@ bool XCHttpConnectionLoop::addConnection(XCSocket&& socket, uint64_t now) {
     }
     XCHttpClientConnection* c = new XCHttpClientConnection;
     c->socket = std::move(socket);
+    c->socket.allowDeferredSends(true);
     c->socket.setNoDelay();
     c->socket.setSendTimeout(m_settings.readTimeoutMs);
     c->lastByteMs = now;
@@ -551,9 +556,14 @@ void XCHttpConnectionLoop::giveBack(XCHttpClientConnection* c, bool keep) {
         // the events of a pass, so an event of this connection always finds
         // it back in the loop.
         c->lastByteMs = XCClock::monotonicMs();
-        c->keep = keep && watch(c, false);
+        // A connection holding a paused answer is watched again once the
+        // answer is out.
+        c->keep = keep && (c->pausedUntilMs != 0 || watch(c, false));
         c->where = XCHttpClientConnection::GivenBack;
         m_givenBack.push_back(c);
+        // The loop's wait has to count with the paused answer's time.
+        if (c->keep && c->pausedUntilMs != 0)
+            wake();
         if (m_poolFull.load() && m_poolCalmSinceMs == 0 && m_queue.empty() &&
             m_serving.load() <= m_settings.workerCount / 2)
             m_poolCalmSinceMs = c->lastByteMs;
@@ -587,7 +597,9 @@ void XCHttpConnectionLoop::takeGivenBack() {
     for (XCHttpClientConnection* c : back) {
         unlink(c);
         releaseBody(c);
-        if (c->keep) {
+        if (c->keep && c->pausedUntilMs != 0) {
+            link(c, PausedList);
+        } else if (c->keep) {
             link(c, WaitingList);
         } else {
             closeWatched(c); // nothing left to do when the worker closed it
@@ -670,6 +682,44 @@ void XCHttpConnectionLoop::sweep(uint64_t now) {
     }
 }
 
+int XCHttpConnectionLoop::sendDueAnswers(uint64_t now) {
+    uint64_t next = 0;
+    for (XCHttpClientConnection* c = m_paused.first; c;) {
+        XCHttpClientConnection* following = c->next;
+        if (c->pausedUntilMs > now) {
+            if (next == 0 || c->pausedUntilMs < next)
+                next = c->pausedUntilMs;
+            c = following;
+            continue;
+        }
+        // A refusal is short: it goes whole into the socket's buffer, or the
+        // client is not reading and the connection ends.
+        const std::string& answer = c->pausedAnswer;
+        ssize_t sent;
+        do {
+            sent = ::send(c->socket.getHandle(), answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        } while (sent < 0 && errno == EINTR);
+        const bool whole = sent == static_cast<ssize_t>(answer.size());
+        const bool keep = whole && c->pausedKeep;
+        std::string().swap(c->pausedAnswer);
+        c->pausedUntilMs = 0;
+        c->pausedKeep = false;
+        if (keep) {
+            unlink(c);
+            c->lastByteMs = now;
+            link(c, WaitingList);
+            if (!watch(c, false))
+                closeInLoop(c);
+        } else {
+            closeInLoop(c);
+        }
+        c = following;
+    }
+    if (next == 0)
+        return -1;
+    return static_cast<int>(next - now);
+}
+
 void XCHttpConnectionLoop::shutDown() {
     std::deque<XCHttpClientConnection*> queued;
     std::vector<XCHttpClientConnection*> back;
@@ -706,6 +756,8 @@ void XCHttpConnectionLoop::shutDown() {
     }
     while (m_waiting.first)
         closeInLoop(m_waiting.first);
+    while (m_paused.first)
+        closeInLoop(m_paused.first);
     for (XCHttpClientConnection* c : m_dead)
         delete c;
     m_dead.clear();

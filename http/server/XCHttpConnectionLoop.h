@@ -42,6 +42,14 @@ struct XCHttpClientConnection {
     size_t bodyLength = 0;
     uint64_t bodyStartMs = 0;
     size_t reservedBytes = 0;
+    // A refusal held back for its pause: the worker leaves its bytes here,
+    // the loop sends them at pausedUntilMs (XCClock::monotonicMs) and then
+    // watches the connection again when pausedKeep is set, else closes it.
+    // Written by the worker before it gives the connection back, then the
+    // loop's.
+    std::string pausedAnswer;
+    uint64_t pausedUntilMs = 0;
+    bool pausedKeep = false;
     // When the worker's current exchange began; 0 while no worker has it.
     std::atomic<uint64_t> exchangeStartMs{0};
     std::atomic<bool> aborted{false};
@@ -80,6 +88,10 @@ struct XCHttpClientConnection {
 // until others have gone. An exchange lasting the overdue time loses its
 // connection; past the open-connection limit the connection that has
 // waited longest for its request is closed for the new one.
+//
+// A refusal whose answer must wait (the pause before a refused login) is
+// held by the loop, not by a worker: the worker leaves the answer with the
+// connection, and the loop sends it when its time has come.
 class XCHttpConnectionLoop {
 public:
     struct Settings {
@@ -154,11 +166,13 @@ private:
         XCHttpClientConnection* last = nullptr;
         int count = 0;
     };
-    enum ListId { NoList = 0, WaitingList = 1, WorkingList = 2 };
+    enum ListId { NoList = 0, WaitingList = 1, WorkingList = 2, PausedList = 3 };
 
     void link(XCHttpClientConnection* c, int listId);
     void unlink(XCHttpClientConnection* c);
-    List& listOf(int listId) { return listId == WaitingList ? m_waiting : m_working; }
+    List& listOf(int listId) {
+        return listId == WaitingList ? m_waiting : listId == PausedList ? m_paused : m_working;
+    }
 
     void acceptAll();
     bool addConnection(XCSocket&& socket, uint64_t now);
@@ -177,6 +191,9 @@ private:
     void closeInLoop(XCHttpClientConnection* c);
     void takeGivenBack();
     void sweep(uint64_t now);
+    // Sends the paused answers whose time has come; the milliseconds until
+    // the next one is due (-1: none waits).
+    int sendDueAnswers(uint64_t now);
     void freeDead();
     void shutDown();
     void noteOpenCount();
@@ -196,6 +213,7 @@ private:
     // Loop thread only.
     List m_waiting; // in the order they came to the loop: the first waited longest
     List m_working; // queued or with a worker
+    List m_paused;  // holding a refusal until its pause is over
     std::vector<XCHttpClientConnection*> m_dead;
     bool m_limitReached = false;
     // Bytes of the body budget held, and the bodies waiting for room in the

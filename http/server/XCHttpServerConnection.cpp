@@ -172,14 +172,24 @@ bool XCHttpServerConnection::Core::serveConnection(XCHttpClientConnection& conne
         // The answer said the connection ends (asked by the client, an
         // HTTP/1.0 body without length, a refused head): it ends, whatever
         // the callback returns.
-        if (callRequestCallback(socket, request) == 0 || socket.closesAfterAnswer() || request.wantsClose())
-            return false;
+        const int result = callRequestCallback(socket, request);
         // The next head may only be read where this request's body ends:
         // a body left unread (or read beyond) would be taken for a request.
         // Heads of other methods are not read as far as their length.
         const uint64_t consumed = socket.getReceivedCount() - mark;
-        if (request.getMethod() == XCHttpRequestHeader::MethodOther || request.isBodyLengthUnknown() ||
-            consumed != request.getContentLength())
+        const bool goesOn = result != 0 && !socket.closesAfterAnswer() && !request.wantsClose() &&
+                            request.getMethod() != XCHttpRequestHeader::MethodOther &&
+                            !request.isBodyLengthUnknown() && consumed == request.getContentLength();
+        if (socket.hasDeferredSends()) {
+            // An answer held back for its pause: the loop sends it when the
+            // pause is over, and this worker is free at once.
+            uint64_t dueMs = 0;
+            connection.pausedAnswer = socket.takeDeferredSends(dueMs);
+            connection.pausedUntilMs = dueMs != 0 ? dueMs : 1;
+            connection.pausedKeep = goesOn && !connection.aborted.load() && !stopping.load();
+            return true;
+        }
+        if (!goesOn)
             return false;
         if (connection.aborted.load() || stopping.load())
             return false;

@@ -9,6 +9,7 @@
 #include "foundation/text/XCStringT.h"
 #include "http/server/XCSecurityResourceKinds.h"
 
+class XCSocket;
 class XCHttpRequestHeader;
 class XCHttpResponse;
 class XCHttpTaskProgress;
@@ -119,6 +120,28 @@ public:
     // The request may reach the resource; nothing is written.
     virtual bool checkResourceAccess(int kind, const wchar_t* id, const XCHttpRequestHeader& head,
                                      const char* bodyDigest) const = 0;
+
+    // Whether the body of a request may be read into anything (parsed,
+    // stored): while access control is on, only for a request whose Digest
+    // credentials hold for some user, or one from this host while the
+    // editing area has no user (the rights are the service's to ask
+    // afterwards). When not, the refusal (a challenge) has been written.
+    virtual bool admitsBody(const XCHttpRequestHeader& head, XCHttpResponse& response,
+                            const char* bodyDigest) const {
+        (void)head;
+        (void)response;
+        (void)bodyDigest;
+        return true;
+    }
+    // Silent: whether the editing area would let the request in
+    // (authorizeRequest of kind 21 without its answer).
+    virtual bool holdsEditingLogin(const XCHttpRequestHeader& head, const XCSocket* socket,
+                                   const char* bodyDigest) const {
+        (void)head;
+        (void)socket;
+        (void)bodyDigest;
+        return true;
+    }
 
     // The picture of this name as base64 (the customised images first).
     virtual bool loadImageAsBase64(XCString& out, const XCWString& fileName) const = 0;

@@ -312,6 +312,16 @@ int XCProcessHttpRequest::answerError(int status, const XCString& reason) {
     return m_response->finish();
 }
 
+bool XCProcessHttpRequest::requireUtf8Text(const char* bytes, size_t length, int& result) {
+    const long bad = bytes != nullptr ? firstInvalidUtf8(bytes, length) : -1;
+    if (bad < 0)
+        return true;
+    char reason[80];
+    std::snprintf(reason, sizeof reason, "The request body is not UTF-8 text: byte %ld is not", bad);
+    result = answerError(400, XCString(reason));
+    return false;
+}
+
 int XCProcessHttpRequest::answerError(int status, const char* reason, const XCWString& subject) {
     XCString text(reason);
     text += toUtf8(subject.data());

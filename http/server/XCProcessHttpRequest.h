@@ -64,6 +64,10 @@ public:
     // its body until it has been challenged) receives its challenge. Such a
     // service refuses empty bodies itself after the check.
     virtual bool acceptsEmptyPost() const { return false; }
+    // Whether the body of this request is text, which must be well-formed
+    // UTF-8 (refused with 400 naming the first byte that is not); false
+    // for a service taking bytes (a firmware image).
+    virtual bool takesTextBody() const { return true; }
     // Writes the whole answer and returns the result of finish. The base
     // answers the request "help" with the list of request names the service
     // asked for, and everything else with 404: the service has no such
@@ -80,6 +84,11 @@ public:
     // (which parameter, id or form was wrong); the result of finish.
     int answerError(int status, const XCString& reason);
     int answerError(int status, const char* reason, const XCWString& subject);
+    // Whether the bytes (the body, or the body once decoded) are
+    // well-formed UTF-8; when not, 400 "The request body is not UTF-8
+    // text: byte <offset> is not" has been answered and result holds the
+    // result of finish.
+    bool requireUtf8Text(const char* bytes, size_t length, int& result);
     // The answer of a request refused because a configuration file it reads
     // is present but cannot be used (refusal: "<file>: <reason>"): 500 with
     // the line "Cannot use the configuration file <file>: <reason>; nothing

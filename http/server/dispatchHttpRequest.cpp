@@ -1,6 +1,7 @@
 #include "http/server/dispatchHttpRequest.h"
 
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,35 @@
 namespace {
 
 const int kDrainPieceSize = 16000;
+
+// A body of more than this many bytes gives the memory its request took
+// back to the system when the request ends.
+const size_t kTrimAfterBodyBytes = 256 * 1024;
+
+const char* const kTooManyElementsText =
+    "The request body holds more elements than the server reads for a body of its size";
+
+// What reading a text body into a document costs at most, estimated from
+// its bytes: every element, object, array or list item (a "<" before a
+// name, a "{", a "[" or a ",") is a node of about 128 bytes, and the
+// texts take four bytes a character.
+size_t readingCost(const char* body, size_t length) {
+    size_t nodes = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = body[i];
+        if (c == '{' || c == '[' || c == ',')
+            ++nodes;
+        else if (c == '<' && i + 1 < length && body[i + 1] != '/' && body[i + 1] != '?' && body[i + 1] != '!')
+            ++nodes;
+    }
+    return nodes * 128 + length * 4;
+}
+
+// The most a body of that length may cost read: ten times its size, and a
+// mebibyte for small bodies.
+size_t maxReadingCost(size_t length) {
+    return length * 10 + 1024 * 1024;
+}
 
 bool beginsWith(const XCString& text, const char* prefix) {
     return std::strncmp(text.data(), prefix, std::strlen(prefix)) == 0;
@@ -99,6 +129,29 @@ int runHandler(XCProcessHttpRequest* created, XCSocket& socket, XCHttpRequestHea
         // request: the connection ends with this answer.
         return status == 413 ? 0 : result;
     }
+    // No body is read into anything before the request's login holds: a
+    // request without one costs its challenge and nothing more.
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    // The list of a service's requests ("help") needs no login and reads
+    // no body: the body goes unread.
+    if (handler->isHelpMode())
+        handler->freeBody();
+    if (handler->getBodyLength() > 0 && hooks != nullptr &&
+        !hooks->admitsBody(head, response, handler->getBodyDigest())) {
+        handler->freeBody();
+        return response.finish();
+    }
+    int refused = 0;
+    if (handler->getBodyLength() > 0 && handler->takesTextBody()) {
+        if (!handler->requireUtf8Text(handler->getBody(), static_cast<size_t>(handler->getBodyLength()),
+                                      refused))
+            return refused;
+        if (readingCost(handler->getBody(), static_cast<size_t>(handler->getBodyLength())) >
+            maxReadingCost(static_cast<size_t>(handler->getBodyLength()))) {
+            handler->freeBody();
+            return handler->answerError(413, XCString(kTooManyElementsText));
+        }
+    }
     // A "begin" or "end" that is not a date of the query form is refused
     // 400 before the service sees it, whatever else the service reads.
     XCString reason;
@@ -178,7 +231,13 @@ int dispatchCounted(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpSer
 } // namespace
 
 int dispatchHttpRequest(XCSocket& socket, XCHttpRequestHeader& head) {
-    return dispatchHttpRequestTo(socket, head, XCHttpServiceMap::instance());
+    const int result = dispatchHttpRequestTo(socket, head, XCHttpServiceMap::instance());
+    // What a large body's request took (the body, its document, the answer
+    // built from it) goes back to the system, not only to the heap: the
+    // resident size returns to where it was.
+    if (head.getContentLength() >= kTrimAfterBodyBytes)
+        malloc_trim(0);
+    return result;
 }
 
 int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpServiceMap& services) {

@@ -102,6 +102,7 @@ void XCHttpRequestHeader::reset() {
     m_referer = "";
     m_userAgent = "";
     m_authorization = XCHttpAuthorization();
+    m_answerUse = AnswerUseUnchecked;
     m_flags = 0;
     m_contentLength = 0;
     m_ifModifiedSince = XCDateTime();

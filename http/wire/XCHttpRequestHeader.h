@@ -82,6 +82,14 @@ public:
     }
     unsigned getFlags() const { return m_flags; }
 
+    // Whether this request's Digest answer is the first use of its nonce,
+    // client nonce and count, as the server's record of accepted answers
+    // found it; asked of the record once per request, so that every check
+    // of one request sees the same verdict.
+    enum AnswerUse { AnswerUseUnchecked = 0, AnswerUseFirst, AnswerUseRepeated };
+    int getAnswerUse() const { return m_answerUse; }
+    void setAnswerUse(int use) const { m_answerUse = use; }
+
     // The MIME type of the path (up to its first "?") by its ending; empty
     // for an ending that has none.
     void getMimeType(XCString& out) const;
@@ -95,6 +103,7 @@ private:
     XCString m_referer;
     XCString m_userAgent;
     XCHttpAuthorization m_authorization;
+    mutable int m_answerUse = AnswerUseUnchecked;
     unsigned m_flags;
     unsigned m_contentLength;
     XCDateTime m_ifModifiedSince;

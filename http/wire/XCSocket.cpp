@@ -46,7 +46,11 @@ XCSocket::~XCSocket() {
 XCSocket::XCSocket(XCSocket&& other) noexcept
     : m_fd(other.m_fd), m_received(other.m_received), m_held(std::move(other.m_held)),
       m_heldAt(other.m_heldAt), m_clientFraming(other.m_clientFraming),
-      m_closeAfterAnswer(other.m_closeAfterAnswer) {
+      m_closeAfterAnswer(other.m_closeAfterAnswer), m_deferAllowed(other.m_deferAllowed),
+      m_deferring(other.m_deferring), m_deferredDueMs(other.m_deferredDueMs),
+      m_deferred(std::move(other.m_deferred)) {
+    other.m_deferAllowed = false;
+    other.m_deferring = false;
     other.m_fd = -1;
     other.m_received = 0;
     other.dropHeld();
@@ -61,6 +65,12 @@ XCSocket& XCSocket::operator=(XCSocket&& other) noexcept {
         m_heldAt = other.m_heldAt;
         m_clientFraming = other.m_clientFraming;
         m_closeAfterAnswer = other.m_closeAfterAnswer;
+        m_deferAllowed = other.m_deferAllowed;
+        m_deferring = other.m_deferring;
+        m_deferredDueMs = other.m_deferredDueMs;
+        m_deferred = std::move(other.m_deferred);
+        other.m_deferAllowed = false;
+        other.m_deferring = false;
         other.m_fd = -1;
         other.m_received = 0;
         other.dropHeld();
@@ -162,10 +172,31 @@ bool XCSocket::connect(const char* host, int port, int timeoutMs) {
     return true;
 }
 
+bool XCSocket::deferSends(uint64_t dueMs) {
+    if (!m_deferAllowed || m_fd < 0)
+        return false;
+    m_deferring = true;
+    m_deferredDueMs = dueMs;
+    return true;
+}
+
+std::string XCSocket::takeDeferredSends(uint64_t& dueMs) {
+    dueMs = m_deferredDueMs;
+    m_deferring = false;
+    std::string out;
+    out.swap(m_deferred);
+    return out;
+}
+
 int XCSocket::send(const void* bytes, int length, bool more) {
     if (m_fd < 0)
         return -1;
     const char* p = static_cast<const char*>(bytes);
+    if (m_deferring) {
+        if (length > 0)
+            m_deferred.append(p, static_cast<size_t>(length));
+        return length;
+    }
     int sent = 0;
     while (sent < length) {
         const ssize_t n =

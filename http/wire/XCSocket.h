@@ -83,6 +83,18 @@ public:
     // Forgets the held bytes that were not handed out.
     void dropHeld();
 
+    // A server connection's answer may be held back and sent later by the
+    // owner of the connection (a refusal's pause that holds no thread).
+    // allowDeferredSends marks a socket whose owner does that; deferSends
+    // then keeps every later send, which counts as sent, until the owner
+    // takes the bytes with takeDeferredSends, which ends the keeping. False
+    // (and nothing kept) on a socket not marked.
+    void allowDeferredSends(bool allow) { m_deferAllowed = allow; }
+    bool deferSends(uint64_t dueMs);
+    bool hasDeferredSends() const { return m_deferring; }
+    // The bytes kept and the time (XCClock::monotonicMs) they are to go at.
+    std::string takeDeferredSends(uint64_t& dueMs);
+
     // What the client of the current request reads: HTTP/1.1, HTTP/1.1
     // that asked for the connection to close, HTTP/1.0 (no chunks; closed
     // after the answer), HTTP/1.0 that asked for keep-alive (kept only
@@ -139,4 +151,8 @@ private:
     size_t m_heldAt = 0;
     ClientFraming m_clientFraming = ClientHttp11;
     bool m_closeAfterAnswer = false;
+    bool m_deferAllowed = false;
+    bool m_deferring = false;
+    uint64_t m_deferredDueMs = 0;
+    std::string m_deferred;
 };

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
 #include "engine/SecurityFiles.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
@@ -702,11 +703,13 @@ TEST_F(DaemonEditorExport, TheMailCheckDeliversThroughMsmtp) {
 }
 
 TEST_F(DaemonEditorExport, TheListenerCheckAsksAnotherServer) {
-    // Two other servers: one open, one with access control on, where no
-    // user of the request holds the system right.
+    // Two other servers: one open, one with access control on and an
+    // engine user, whose login alone holds the editing right a listener's
+    // test needs.
     DaemonFixture open;
     DaemonFixture guarded;
     writeSecurityFiles(guarded.root(), "T");
+    daemonWriteEngineWithUser(guarded);
     const pid_t openPid = open.startServing();
     const pid_t guardedPid = guarded.startServing();
     serve();
@@ -730,10 +733,17 @@ TEST_F(DaemonEditorExport, TheListenerCheckAsksAnotherServer) {
     EXPECT_EQ(valid,
               exportLastPart(
                   exportPut(d.port(), "engine/setCheckListener.xml", body(open.port(), "ana", "pw")).body));
+    EXPECT_EQ(valid, exportLastPart(exportPut(d.port(), "engine/setCheckListener.xml",
+                                              body(guarded.port(), "admin", "secret"))
+                                        .body));
     EXPECT_EQ(
         refused,
         exportLastPart(
             exportPut(d.port(), "engine/setCheckListener.xml", body(guarded.port(), "bob", "pw2")).body));
+    EXPECT_EQ(
+        refused,
+        exportLastPart(
+            exportPut(d.port(), "engine/setCheckListener.xml", body(guarded.port(), "ana", "pw")).body));
     EXPECT_EQ(
         refused,
         exportLastPart(

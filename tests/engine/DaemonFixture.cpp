@@ -162,8 +162,19 @@ pid_t DaemonFixture::start(const std::vector<std::string>& args, const std::vect
     std::vector<std::string> argv = command(m_program.empty() ? binary() : m_program);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> environment;
+    // An extra entry takes the place of an inherited one of the same name
+    // (the first of two is the one a program reads).
+    const auto replaced = [&env](const char* entry) {
+        const char* equals = std::strchr(entry, '=');
+        const size_t name = equals != nullptr ? static_cast<size_t>(equals - entry) : std::strlen(entry);
+        for (const std::string& extra : env) {
+            if (extra.size() > name && extra[name] == '=' && extra.compare(0, name, entry, name) == 0)
+                return true;
+        }
+        return false;
+    };
     for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "TELVARO_", 8) != 0)
+        if (std::strncmp(*e, "TELVARO_", 8) != 0 && !replaced(*e))
             environment.push_back(*e);
     }
     environment.push_back("TELVARO_ROOT=" + m_root.path());

@@ -45,7 +45,8 @@ public:
     void writeEngineFile(int port);
 
     // Starts the daemon with the arguments; extra environment entries
-    // ("NAME=value") are added to TELVARO_ROOT. Standard output and error
+    // ("NAME=value") are added to TELVARO_ROOT, each in place of an
+    // inherited entry of its name. Standard output and error
     // go to files of the scratch folder.
     pid_t start(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
     // Waits at most timeoutMs for the child to end; true with its exit

@@ -8,11 +8,15 @@ Usage: digest_request.py URL USER PASSWORD NONCE OPAQUE USER_AGENT [TARGET]
 With TARGET the credentials are computed for URL's path but the request is
 sent to TARGET, as a replayed header would be.
 
+Each run answers with a client nonce of its own, as a real client does
+(the server accepts an answer once).
+
 Prints the status code on the first line and the WWW-Authenticate value
 (empty when there is none) on the second.
 """
 import hashlib
 import http.client
+import os
 import sys
 import urllib.parse
 
@@ -27,7 +31,7 @@ def main():
     uri = parts.path + ("?" + parts.query if parts.query else "")
     realm = "Telvaro"
     nc = "00000001"
-    cnonce = "0a4f113b"
+    cnonce = os.urandom(8).hex()
     ha1 = md5(f"{user}:{realm}:{password}")
     ha2 = md5(f"GET:{uri}")
     response = md5(f"{ha1}:{nonce}:{nc}:{cnonce}:auth:{ha2}")

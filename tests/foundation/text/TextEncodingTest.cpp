@@ -218,3 +218,68 @@ TEST(TextEncoding, OutputGetsTheSmallPolicyOnlyWhenItHasNone) {
 }
 
 } // namespace
+
+namespace {
+
+std::string hexOfBytes(const std::string& bytes) {
+    XCString text;
+    text.assignChars(bytes.data(), static_cast<int32_t>(bytes.size()));
+    return hexOf(text);
+}
+
+} // namespace
+
+// Where well-formed UTF-8 stops, case by case and against python3's strict
+// decoder over random bytes biased towards the lead and continuation bytes.
+TEST(TextEncoding, FirstInvalidUtf8FindsWhereTheTextStopsBeingUtf8) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        long first;
+    } cases[] = {
+        {"empty", "", -1},
+        {"ASCII and NUL", std::string("a\0b", 3), -1},
+        {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", -1},
+        {"the last code point", "\xF4\x8F\xBF\xBF", -1},
+        {"a lone continuation byte", "ab\x80", 2},
+        {"an overlong slash", "x\xC0\xAF", 1},
+        {"an overlong three-byte form", "\xE0\x80\xAF", 0},
+        {"a surrogate", "ok\xED\xA0\x80", 2},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", 0},
+        {"a lead byte F5", "\xF5\x80\x80\x80", 0},
+        {"cut short at the end", "abc\xE2\x82", 3},
+        {"a lead byte before ASCII", "\xC3(", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(firstInvalidUtf8(c.bytes.data(), c.bytes.size()), c.first) << c.what;
+
+    std::mt19937 random(228);
+    const unsigned char pool[] = {'a',  0x80, 0x9F, 0xA0, 0xBF, 0xC2, 0xC0, 0xDF, 0xE0,
+                                  0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF, 0x7F, 0x90, 0x8F};
+    std::string lines;
+    std::vector<std::string> samples;
+    for (int i = 0; i < 400; ++i) {
+        std::string s;
+        const int length = 1 + static_cast<int>(random() % 8);
+        for (int k = 0; k < length; ++k)
+            s += static_cast<char>(pool[random() % sizeof pool]);
+        samples.push_back(s);
+        lines += hexOfBytes(s) + "\n";
+    }
+    const ProgramResult r = runProgram({"/usr/bin/python3", "-c",
+                                        "import sys\n"
+                                        "for line in sys.stdin.read().split():\n"
+                                        "    b = bytes.fromhex(line)\n"
+                                        "    try:\n"
+                                        "        b.decode('utf-8'); print(-1)\n"
+                                        "    except UnicodeDecodeError as e:\n"
+                                        "        print(e.start)\n"},
+                                       lines);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::istringstream answers(r.output);
+    for (const std::string& s : samples) {
+        long expected = 0;
+        answers >> expected;
+        EXPECT_EQ(firstInvalidUtf8(s.data(), s.size()), expected) << hexOfBytes(s);
+    }
+}

@@ -1,0 +1,81 @@
+#include "engine/XCDigestReplayRecord.h"
+
+#include <random>
+
+namespace {
+
+// FNV-1a over 64 bits, started from the seed.
+uint64_t mix(uint64_t hash, const void* bytes, size_t length) {
+    const unsigned char* p = static_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < length; ++i) {
+        hash ^= p[i];
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+uint64_t mixText(uint64_t hash, const XCString& text) {
+    const int32_t length = text.length();
+    // The length first, so that moving a byte from one text to the next
+    // changes the key.
+    hash = mix(hash, &length, sizeof length);
+    return length > 0 ? mix(hash, text.data(), static_cast<size_t>(length)) : hash;
+}
+
+} // namespace
+
+XCDigestReplayRecord::XCDigestReplayRecord(size_t capacity, uint32_t lifetimeSeconds)
+    : m_capacity(capacity > 0 ? capacity : 1), m_lifetime(lifetimeSeconds) {
+    std::random_device device;
+    m_seed = (static_cast<uint64_t>(device()) << 32) ^ device() ^ 14695981039346656037ull;
+    m_keys.reserve(m_capacity < 4096 ? m_capacity : 4096);
+}
+
+void XCDigestReplayRecord::dropFirst() {
+    const Entry first = m_order.front();
+    m_order.pop_front();
+    m_keys.erase(first.key);
+}
+
+void XCDigestReplayRecord::dropExpired(uint32_t now) {
+    // Answers are recorded in the order they came; an answer of an older
+    // nonce recorded late waits behind younger ones, which costs room and
+    // nothing else.
+    while (!m_order.empty() && now >= m_order.front().issueTime &&
+           now - m_order.front().issueTime >= m_lifetime)
+        dropFirst();
+}
+
+bool XCDigestReplayRecord::accept(const XCString& nonce, uint32_t issueTime, const XCString& cnonce,
+                                  uint32_t nc, uint32_t now) {
+    uint64_t key = mixText(m_seed, nonce);
+    key = mixText(key, cnonce);
+    key = mix(key, &nc, sizeof nc);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    dropExpired(now);
+    if (m_anyForgotten && issueTime <= m_forgottenUpTo)
+        return false;
+    if (!m_keys.insert(key).second)
+        return false;
+    m_order.push_back(Entry{key, issueTime});
+    while (m_order.size() > m_capacity) {
+        const uint32_t issued = m_order.front().issueTime;
+        dropFirst();
+        if (!m_anyForgotten || issued > m_forgottenUpTo)
+            m_forgottenUpTo = issued;
+        m_anyForgotten = true;
+    }
+    // The answer just recorded may have been the one forgotten: it was
+    // accepted, and a repeat is refused by its nonce's age.
+    return true;
+}
+
+size_t XCDigestReplayRecord::size() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_order.size();
+}
+
+uint32_t XCDigestReplayRecord::forgottenUpTo() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_forgottenUpTo;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <unordered_set>
+
+#include "foundation/text/XCStringT.h"
+
+// The Digest answers this server has accepted, so that each is accepted
+// once: an answer is its nonce, its client nonce and its count, and a header
+// captured on the way (or sent again by anyone) carries the same three.
+//
+// Held in memory only, at most kCapacity answers. An answer is kept while its
+// nonce can still be accepted (the nonce lifetime after its issue time). When
+// the record is full the answer recorded first goes, and with it every nonce
+// issued no later than that answer's nonce: such a nonce is refused as
+// stale from then on, so a forgotten answer can never be accepted again. A
+// client then takes the fresh nonce of the refusal and goes on.
+//
+// Shared by every HTTP worker; each call takes the record's lock.
+class XCDigestReplayRecord {
+public:
+    static constexpr size_t kCapacity = 32768;
+
+    explicit XCDigestReplayRecord(size_t capacity = kCapacity, uint32_t lifetimeSeconds = 600);
+    XCDigestReplayRecord(const XCDigestReplayRecord&) = delete;
+    XCDigestReplayRecord& operator=(const XCDigestReplayRecord&) = delete;
+
+    // Records the answer of a nonce issued at issueTime (its own text, the
+    // client nonce and the count) at the time now; false when the same
+    // answer was recorded before, or its nonce is no longer covered by the
+    // record (issued at or before the last nonce forgotten for room).
+    bool accept(const XCString& nonce, uint32_t issueTime, const XCString& cnonce, uint32_t nc, uint32_t now);
+
+    // Answers held.
+    size_t size() const;
+    // Nonces issued at or before this time are refused (0: none).
+    uint32_t forgottenUpTo() const;
+
+private:
+    struct Entry {
+        uint64_t key;
+        uint32_t issueTime;
+    };
+    void dropExpired(uint32_t now);
+    void dropFirst();
+
+    const size_t m_capacity;
+    const uint32_t m_lifetime;
+    mutable std::mutex m_mutex;
+    std::unordered_set<uint64_t> m_keys;
+    std::deque<Entry> m_order;
+    uint32_t m_forgottenUpTo = 0;
+    bool m_anyForgotten = false;
+    // Drawn at random when the record is made: which answers share a key
+    // cannot be foreseen from outside.
+    uint64_t m_seed;
+};

@@ -1,0 +1,473 @@
+// The attacks an outsider on the plant network tries against the logins of
+// the running daemon, with curl and raw sockets: a captured Digest header
+// sent again (alone and with another body), a large body without a login,
+// many clients guessing passwords beside a user at work, a view-only user
+// asking the requests that act for everyone, and bodies that are no UTF-8.
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
+#include "engine/SecurityFiles.h"
+#include "support/RunProgram.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+// The resident size of a process in KiB (VmRSS of /proc/<pid>/status); -1
+// when it cannot be read.
+long residentKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "VmRSS:") == 0)
+            return std::atol(line.c_str() + 6);
+    }
+    return -1;
+}
+
+// Reads one answer (head and the body its Content-Length gives) from a raw
+// connection; empty when the connection ends first or nothing comes within
+// the ceiling.
+std::string readAnswer(int fd) {
+    std::string in;
+    size_t need = std::string::npos;
+    char buffer[4096];
+    for (;;) {
+        const size_t end = in.find("\r\n\r\n");
+        if (end != std::string::npos && need == std::string::npos) {
+            std::smatch m;
+            const std::string head = in.substr(0, end);
+            need = end + 4 +
+                   (std::regex_search(head, m, std::regex("Content-Length: *([0-9]+)", std::regex::icase))
+                        ? std::stoul(m[1])
+                        : 0);
+        }
+        if (need != std::string::npos && in.size() >= need)
+            return in.substr(0, need);
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, ceilingMs(30000)) <= 0)
+            return std::string();
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return std::string();
+        in.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+std::string statusOf(const std::string& answer) {
+    return answer.size() >= 12 ? answer.substr(9, 3) : std::string();
+}
+
+// One request on a connection of its own: the whole answer.
+std::string rawExchange(int port, const std::string& request) {
+    const int fd = daemonConnect(port);
+    if (fd < 0)
+        return std::string();
+    std::string answer;
+    if (daemonSendAll(fd, request))
+        answer = readAnswer(fd);
+    ::close(fd);
+    return answer;
+}
+
+class DaemonLoginAttacks : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_daemon = new DaemonFixture();
+        daemonWriteEngineWithUser(*s_daemon);
+        writeSecurityFiles(s_daemon->root(), "T");
+        // Without a quarantine the sanitizer gives freed blocks back as the
+        // daemon's own allocator does.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::string options = std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "");
+        options += (asan != nullptr && *asan != '\0' ? ":" : "");
+        options += "quarantine_size_mb=0";
+        s_pid = s_daemon->startServing({options});
+        s_started = s_daemon->waitForHttp(DaemonFixture::kStartMs);
+    }
+    static void TearDownTestSuite() {
+        if (s_pid > 0)
+            s_daemon->stop(s_pid);
+        delete s_daemon;
+        s_daemon = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(s_started) << s_daemon->stderrText(); }
+
+    static std::string url(const std::string& request) {
+        return "http://127.0.0.1:" + std::to_string(s_daemon->port()) + "/services/" + request;
+    }
+    // curl's request with Digest credentials, verbose: the Authorization it
+    // sent last and the final status.
+    static std::pair<std::string, std::string> curlCaptured(const std::string& user,
+                                                            const std::string& method,
+                                                            const std::string& request,
+                                                            const std::string& body) {
+        const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "-v", "--stderr", "-", "--max-time", "60",
+                                            "--digest", "-u", user, "-X", method, "--data-binary", "@-", "-o",
+                                            "/dev/null", "-w", "\nSTATUS %{http_code}\n", url(request)},
+                                           body, 90000);
+        std::string authorization;
+        std::smatch m;
+        std::string rest = r.output;
+        while (std::regex_search(rest, m, std::regex("> (Authorization: Digest [^\r\n]*)")))
+            authorization = m[1], rest = m.suffix();
+        std::regex_search(r.output, m, std::regex("STATUS ([0-9]{3})"));
+        return {authorization, m.size() > 1 ? std::string(m[1]) : std::string()};
+    }
+    static std::string curlStatus(const std::vector<std::string>& extra, const std::string& request) {
+        std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time",  "60", "-o",
+                                         "/dev/null",     "-w", "%{http_code}"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        argv.push_back(url(request));
+        return runProgram(argv, std::string(), 90000).output;
+    }
+
+    static DaemonFixture* s_daemon;
+    static pid_t s_pid;
+    static bool s_started;
+};
+
+DaemonFixture* DaemonLoginAttacks::s_daemon = nullptr;
+pid_t DaemonLoginAttacks::s_pid = 0;
+bool DaemonLoginAttacks::s_started = false;
+
+// A header curl sent is refused when it comes again, from another
+// connection, with its own body or another one: stale, so a real client
+// takes the fresh nonce. The editing password stays what it was.
+TEST_F(DaemonLoginAttacks, ACapturedDigestHeaderIsRefusedWhenSentAgain) {
+    const int port = s_daemon->port();
+    const std::string request = "system/setDateTime.xml?dateTime=01032024120000";
+    const auto clock = curlCaptured("admin:secret", "PUT", request, "");
+    ASSERT_EQ(clock.second, "204");
+    ASSERT_FALSE(clock.first.empty());
+    // The header as curl sent it, with curl's own User-Agent, so that only
+    // its use decides.
+    const ProgramResult version = runProgram({"/usr/bin/curl", "--version"});
+    const std::string agent = "curl/" + version.output.substr(5, version.output.find(' ', 5) - 5);
+
+    const std::string harmless = "setup={\"locale\":{\"currency\":\"EUR\"}}";
+    const auto setup = curlCaptured("admin:secret", "PUT", "system/setup.json", harmless);
+    ASSERT_EQ(setup.second, "200");
+    const std::string attack = "setup={\"security\":{\"user\":\"admin\",\"passwd\":\"owned\"}}";
+    struct Case {
+        const char* what;
+        std::string target;
+        std::string authorization;
+        std::string body;
+    } cases[] = {
+        {"clock request again", request, clock.first, ""},
+        {"set-up again, same body", "system/setup.json", setup.first, harmless},
+        {"set-up again, the attacker's body", "system/setup.json", setup.first, attack},
+    };
+    for (const Case& c : cases) {
+        const std::string answer = rawExchange(
+            port, "PUT /services/" + c.target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + c.authorization +
+                      "\r\nUser-Agent: " + agent + "\r\nContent-Length: " + std::to_string(c.body.size()) +
+                      "\r\n\r\n" + c.body);
+        EXPECT_EQ(statusOf(answer), "401") << c.what << "\n" << answer;
+        EXPECT_NE(answer.find("stale=true"), std::string::npos) << c.what << "\n" << answer;
+    }
+    // The password is the one it was: the engine file keeps it, and a new
+    // login with it holds.
+    EXPECT_NE(s_daemon->root().read("mnt/f1/engine.xml").find("<password>c2VjcmV0</password>"),
+              std::string::npos)
+        << s_daemon->root().read("mnt/f1/engine.xml");
+    EXPECT_EQ(curlStatus({"--digest", "-u", "admin:owned", "-X", "PUT"},
+                         "system/setDateTime.xml?dateTime=01032024120000"),
+              "401");
+    EXPECT_EQ(curlCaptured("admin:secret", "PUT", request, "").second, "204");
+}
+
+// A body of 16 MiB of tiny elements without a login: refused, and the
+// daemon's resident memory comes back to within a few MiB of where it was.
+TEST_F(DaemonLoginAttacks, ALargeBodyWithoutLoginLeavesNoMemoryBehind) {
+    const int port = s_daemon->port();
+    const std::string element = "<id>x</id>";
+    std::string body = "<resetValues>";
+    while (body.size() + element.size() + 14 <= 16u * 1024u * 1024u)
+        body += element;
+    body += "</resetValues>";
+    const long before = residentKiB(s_pid);
+    ASSERT_GT(before, 0);
+    long afterFirst = 0;
+    for (int round = 0; round < 3; ++round) {
+        // A second request on the same connection is served once the first
+        // has ended on its worker (its memory given back): the size read
+        // after its answer is the size the first request left.
+        const int fd = daemonConnect(port);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(daemonSendAll(fd, "PUT /services/values/resetValues.xml HTTP/1.1\r\nHost: x\r\n"
+                                      "Content-Length: " +
+                                          std::to_string(body.size()) + "\r\n\r\n" + body));
+        const std::string answer = readAnswer(fd);
+        EXPECT_EQ(statusOf(answer), "401") << answer.substr(0, 400);
+        ASSERT_TRUE(daemonSendAll(fd, "GET /services/no-such-service HTTP/1.1\r\nHost: x\r\n\r\n"));
+        EXPECT_EQ(statusOf(readAnswer(fd)), "404");
+        ::close(fd);
+        if (round == 0)
+            afterFirst = residentKiB(s_pid);
+    }
+    const long after = residentKiB(s_pid);
+    std::cout << "resident before " << before << " KiB, after one 16 MiB body " << afterFirst
+              << " KiB, after three " << after << " KiB\n";
+    EXPECT_LT(afterFirst, before + 6 * 1024);
+    EXPECT_LT(after, before + 6 * 1024);
+
+    // A user who may reset values sends the same body: it is refused, as
+    // more than the server reads for its size, and leaves nothing behind
+    // either (curl's second request goes on the same connection once the
+    // first has ended).
+    const ProgramResult r = runProgram({"/usr/bin/curl",
+                                        "-s",
+                                        "--max-time",
+                                        "60",
+                                        "--digest",
+                                        "-u",
+                                        "ana:pw",
+                                        "-X",
+                                        "PUT",
+                                        "--data-binary",
+                                        "@-",
+                                        "-o",
+                                        "/dev/null",
+                                        "-w",
+                                        "%{http_code} ",
+                                        url("values/resetValues.xml"),
+                                        "--next",
+                                        "-s",
+                                        "--digest",
+                                        "-u",
+                                        "ana:pw",
+                                        "-o",
+                                        "/dev/null",
+                                        "-w",
+                                        "%{http_code}",
+                                        url("no-such-service")},
+                                       body, 90000);
+    EXPECT_EQ(r.output, "413 404");
+    const long loggedIn = residentKiB(s_pid);
+    std::cout << "resident after the same body from a logged-in user " << loggedIn << " KiB\n";
+    EXPECT_LT(loggedIn, before + 6 * 1024);
+}
+
+// 96 clients guess the editing password over connections of their own
+// while a user works: the user is answered as fast as without them, the
+// guesses get a few answers a second, and no worker waits in a pause.
+TEST_F(DaemonLoginAttacks, GuessingClientsHoldNoOneElseUp) {
+    const int port = s_daemon->port();
+    const std::string challenge =
+        rawExchange(port, "GET /services/system/setup.json HTTP/1.1\r\nHost: x\r\n\r\n");
+    const std::string nonce = challengeParameter(challenge, "nonce");
+    const std::string opaque = challengeParameter(challenge, "opaque");
+    ASSERT_EQ(nonce.size(), 12u) << challenge;
+    std::atomic<bool> stop{false};
+    std::atomic<int> refusals{0};
+    std::atomic<int> others{0};
+    std::atomic<int> dropped{0};
+    std::vector<std::thread> guessers;
+    std::vector<std::atomic<int>> sockets(96);
+    for (std::atomic<int>& fd : sockets)
+        fd.store(-1);
+    for (int g = 0; g < 96; ++g) {
+        guessers.emplace_back([&, g] {
+            // A client that loses its connection opens another.
+            for (int guess = 0; !stop.load();) {
+                const int fd = daemonConnect(port);
+                if (fd < 0)
+                    return;
+                sockets[static_cast<size_t>(g)].store(fd);
+                for (; !stop.load(); ++guess) {
+                    char response[40];
+                    std::snprintf(response, sizeof response, "%08x%024d", g, guess);
+                    const std::string request =
+                        "GET /services/system/setup.json HTTP/1.1\r\nHost: x\r\nUser-Agent: guesser\r\n"
+                        "Authorization: Digest username=\"admin\", realm=\"Telvaro\", nonce=\"" +
+                        nonce + "\", uri=\"/services/system/setup.json\", response=\"" + response +
+                        "\", opaque=\"" + opaque + "\", qop=auth, nc=00000001, cnonce=\"" +
+                        std::to_string(guess) + "\"\r\n\r\n";
+                    if (!daemonSendAll(fd, request))
+                        break;
+                    const std::string answer = readAnswer(fd);
+                    if (answer.empty()) {
+                        dropped.fetch_add(1);
+                        break;
+                    }
+                    (statusOf(answer) == "401" ? refusals : others).fetch_add(1);
+                }
+                sockets[static_cast<size_t>(g)].store(-1);
+                ::close(fd);
+            }
+        });
+    }
+    // The guessers are all at it once each has been refused.
+    ASSERT_TRUE(waitUntil([&] { return refusals.load() >= 8; }, 30000));
+    const auto start = std::chrono::steady_clock::now();
+    const int refusalsBefore = refusals.load();
+    std::vector<double> times;
+    // At least 40 requests, over three seconds at least, so that the
+    // guessers' pace shows over a few of its steps.
+    for (int i = 0; i < 40 || std::chrono::steady_clock::now() - start < std::chrono::seconds(3); ++i) {
+        const ProgramResult r =
+            runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "ana:pw", "-o",
+                        "/dev/null", "-w", "%{http_code} %{time_total}", url("user/values.xml?id=DEV-1")},
+                       std::string(), 90000);
+        const size_t space = r.output.find(' ');
+        ASSERT_NE(space, std::string::npos) << r.output;
+        EXPECT_NE(r.output.substr(0, space), "401") << r.output;
+        times.push_back(std::atof(r.output.c_str() + space + 1));
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int answered = refusals.load() - refusalsBefore;
+    stop.store(true);
+    // The guessers still waiting for their refusal give up.
+    for (std::atomic<int>& fd : sockets) {
+        const int open = fd.load();
+        if (open >= 0)
+            ::shutdown(open, SHUT_RDWR);
+    }
+    for (std::thread& t : guessers)
+        t.join();
+    double worst = 0;
+    for (double t : times)
+        worst = t > worst ? t : worst;
+    std::cout << "user's requests beside 96 guessers: worst " << worst * 1000
+              << " ms (each a challenge and an "
+              << "answer); guesses refused " << answered << " in " << seconds << " s; connections dropped "
+              << dropped.load() << "\n";
+    // Generous: the user is never held behind a guesser's pause.
+    EXPECT_LT(worst, 2.0);
+    // A few refusals a second for the one client (address and user name)
+    // all the guessers are, whatever number of connections it opens.
+    EXPECT_LE(answered, static_cast<int>(seconds * 5) + 12);
+    EXPECT_EQ(others.load(), 0);
+    // Once the guessing stops, the client's own login holds again within
+    // the queue's bound.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return curlStatus({"--digest", "-u", "admin:secret", "-X", "PUT"},
+                              "system/setDateTime.xml?dateTime=01032024120000") == "204";
+        },
+        60000));
+}
+
+// A user who may only see one device asks the requests that act for
+// everyone: each is refused as any edit is, and the address a listener
+// names is never connected to.
+TEST_F(DaemonLoginAttacks, AViewOnlyUserCannotReachRequestsThatActForEveryone) {
+    const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listening, 8), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string probe =
+        "<listener><ip>127.0.0.1</ip><port>" + std::to_string(ntohs(address.sin_port)) + "</port></listener>";
+    struct Case {
+        const char* request;
+        std::string body;
+    } cases[] = {
+        {"events/listener.xml?test=T", probe},
+        {"user/listener.xml?test=T", probe},
+        {"user/testListener.xml", probe},
+        {"devicesEvents/event.xml", "<event><type>1</type><text>x</text></event>"},
+        {"devicesEvents/removeEvents.xml", "<listener><all>T</all></listener>"},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult r =
+            runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "ana:pw", "-X", "PUT",
+                        "--data-binary", "@-", "-o", "/dev/null", "-w", "%{http_code}", url(c.request)},
+                       c.body, 90000);
+        EXPECT_EQ(r.output, "401") << c.request;
+    }
+    // Nothing came to the named port.
+    pollfd ready{listening, POLLIN, 0};
+    EXPECT_EQ(::poll(&ready, 1, 0), 0);
+    ::close(listening);
+}
+
+// Text bodies are UTF-8: anything else is refused naming the first byte
+// that is not, for XML as for JSON.
+TEST_F(DaemonLoginAttacks, BodiesThatAreNoUtf8AreRefused) {
+    struct Case {
+        const char* method;
+        const char* request;
+        std::string body;
+        const char* byte;
+    } cases[] = {
+        {"PUT", "values/resetValues.xml", "<resetValues><id>\xC3\x28</id></resetValues>", "17"},
+        {"PUT", "values/resetValues.xml", "<resetValues><id>\xED\xA0\x80</id></resetValues>", "17"},
+        {"PUT", "values/resetValues.xml", "<resetValues><id>\xC0\xAF</id></resetValues>", "17"},
+        {"POST", "html5Api/strings.json", "{\"lng\":\"en\",\"ids\":[\"IDS_1\xFF\"]}", "25"},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult r =
+            runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "ana:pw", "-X", c.method,
+                        "--data-binary", "@-", "-o", "-", "-w", "\n%{http_code}", url(c.request)},
+                       c.body, 90000);
+        EXPECT_NE(r.output.find("byte " + std::string(c.byte) + " is not"), std::string::npos)
+            << c.request << " " << r.output;
+        EXPECT_EQ(r.output.substr(r.output.size() - 3), "400") << c.request << " " << r.output;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The set-up takes a new password and keeps it as the engine file does, in
+// base64: the new password opens the editing area and the old one no
+// longer does. An upload without a login is asked for it before anything is
+// stored, whatever the folder it would be stored in.
+TEST_F(DaemonLoginAttacks, TheSetUpPasswordIsKeptInBase64AndAnUploadAsksTheLoginFirst) {
+    const std::string upload =
+        "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"f.tar\"\r\n\r\n"
+        "payload\r\n--b--\r\n";
+    const ProgramResult anonymous =
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "-X", "PUT", "-H",
+                    "Content-Type: multipart/form-data; boundary=b", "--data-binary", "@-", "-o", "/dev/null",
+                    "-w", "%{http_code}", url("system/firmware.upgrade")},
+                   upload, 90000);
+    EXPECT_EQ(anonymous.output, "401");
+
+    const auto setPassword = [](const std::string& login, const std::string& password) {
+        return curlCaptured(login, "PUT", "system/setup.json",
+                            "setup={\"security\":{\"user\":\"admin\",\"passwd\":\"" + password + "\"}}")
+            .second;
+    };
+    const auto editorStatus = [](const std::string& login) {
+        return curlStatus({"--digest", "-u", login, "-X", "PUT"},
+                          "system/setDateTime.xml?dateTime=01032024120000");
+    };
+    ASSERT_EQ(setPassword("admin:secret", "new-pw"), "200");
+    // The set-up is applied by a reload after its answer.
+    EXPECT_TRUE(waitUntil([&] { return editorStatus("admin:new-pw") == "204"; }, 60000))
+        << s_daemon->root().read("mnt/f1/engine.xml");
+    EXPECT_NE(s_daemon->root().read("mnt/f1/engine.xml").find("<password>bmV3LXB3</password>"),
+              std::string::npos)
+        << s_daemon->root().read("mnt/f1/engine.xml");
+    EXPECT_EQ(editorStatus("admin:secret"), "401");
+    // Back to the suite's password.
+    ASSERT_EQ(setPassword("admin:new-pw", "secret"), "200");
+    EXPECT_TRUE(waitUntil([&] { return editorStatus("admin:secret") == "204"; }, 60000));
+}
+
+} // namespace

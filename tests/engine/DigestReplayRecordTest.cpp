@@ -1,0 +1,140 @@
+// The record of accepted Digest answers and the pace of refused logins.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/XCDigestReplayRecord.h"
+#include "engine/XCRefusalPacer.h"
+
+namespace {
+
+const uint32_t kIssued = 1700000000;
+
+} // namespace
+
+TEST(DigestReplayRecord, EachAnswerIsAcceptedOnce) {
+    XCDigestReplayRecord record(64, 600);
+    struct Case {
+        const char* what;
+        const char* nonce;
+        const char* cnonce;
+        uint32_t nc;
+        bool accepted;
+    } cases[] = {
+        {"first answer", "6553F1000000", "abc", 1, true},
+        {"the same again", "6553F1000000", "abc", 1, false},
+        {"the next count", "6553F1000000", "abc", 2, true},
+        {"another client nonce", "6553F1000000", "abd", 1, true},
+        {"another nonce", "6553F1010000", "abc", 1, true},
+        // The texts are told apart by their lengths: bytes moved from the
+        // nonce to the client nonce make another answer.
+        {"bytes moved between the texts", "6553F100000", "0abc", 1, true},
+        {"the next count again", "6553F1000000", "abc", 2, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(record.accept(XCString(c.nonce), kIssued, XCString(c.cnonce), c.nc, kIssued + 5),
+                  c.accepted)
+            << c.what;
+}
+
+// Full, the record forgets its oldest answer, and with it refuses every
+// nonce issued no later: a forgotten answer is never accepted again.
+TEST(DigestReplayRecord, AFullRecordRefusesTheNoncesItForgot) {
+    XCDigestReplayRecord record(3, 600);
+    const XCString cnonce("c");
+    for (uint32_t i = 0; i < 3; ++i)
+        ASSERT_TRUE(record.accept(XCString("n"), kIssued + i, cnonce, i + 1, kIssued + 10));
+    EXPECT_EQ(record.size(), 3u);
+    // A fourth answer pushes out the first (issued at kIssued).
+    ASSERT_TRUE(record.accept(XCString("n"), kIssued + 3, cnonce, 4, kIssued + 10));
+    EXPECT_EQ(record.size(), 3u);
+    EXPECT_EQ(record.forgottenUpTo(), kIssued);
+    EXPECT_FALSE(record.accept(XCString("n"), kIssued, cnonce, 1, kIssued + 10)) << "the forgotten answer";
+    EXPECT_FALSE(record.accept(XCString("n"), kIssued, cnonce, 9, kIssued + 10))
+        << "its nonce, another count";
+    EXPECT_TRUE(record.accept(XCString("n"), kIssued + 1, cnonce, 9, kIssued + 10)) << "a younger nonce";
+}
+
+// Answers whose nonce has outlived its lifetime leave the record, which so
+// holds only what can still be accepted.
+TEST(DigestReplayRecord, ExpiredAnswersLeave) {
+    XCDigestReplayRecord record(100, 600);
+    for (uint32_t i = 0; i < 10; ++i)
+        ASSERT_TRUE(record.accept(XCString("n"), kIssued, XCString("c"), i, kIssued));
+    EXPECT_EQ(record.size(), 10u);
+    ASSERT_TRUE(record.accept(XCString("m"), kIssued + 600, XCString("c"), 1, kIssued + 600));
+    EXPECT_EQ(record.size(), 1u);
+    EXPECT_EQ(record.forgottenUpTo(), 0u);
+}
+
+// Workers record at once: every answer is accepted exactly once.
+TEST(DigestReplayRecord, AnswersRecordedAtOnceAreEachAcceptedOnce) {
+    XCDigestReplayRecord record(1 << 16, 600);
+    std::vector<std::thread> workers;
+    std::vector<int> accepted(4, 0);
+    for (int w = 0; w < 4; ++w) {
+        workers.emplace_back([&record, &accepted, w] {
+            for (uint32_t nc = 1; nc <= 2000; ++nc)
+                accepted[static_cast<size_t>(w)] +=
+                    record.accept(XCString("6553F1000000"), kIssued, XCString("c"), nc, kIssued) ? 1 : 0;
+        });
+    }
+    for (std::thread& t : workers)
+        t.join();
+    EXPECT_EQ(accepted[0] + accepted[1] + accepted[2] + accepted[3], 2000);
+}
+
+// Refusals of one client come one interval apart at least, and the
+// interval grows as they go on; other clients are not touched.
+TEST(RefusalPacer, RefusalsOfOneClientAreSpacedOutAndSlowDown) {
+    XCRefusalPacer pacer;
+    const uint64_t now = 1000000;
+    uint64_t last = 0;
+    uint64_t firstGap = 0;
+    uint64_t lastGap = 0;
+    for (int i = 0; i < 40; ++i) {
+        const uint64_t at = pacer.scheduleRefusal("10.0.0.1\nadmin", now);
+        if (i == 0) {
+            EXPECT_EQ(at, now + XCRefusalPacer::kBaseMs);
+        }
+        if (i == 1)
+            firstGap = at - last;
+        if (i > 0)
+            lastGap = at - last;
+        last = at;
+    }
+    EXPECT_EQ(firstGap, static_cast<uint64_t>(XCRefusalPacer::kIntervalMs));
+    EXPECT_GT(lastGap, firstGap);
+    EXPECT_LE(lastGap, static_cast<uint64_t>(XCRefusalPacer::kLongestIntervalMs));
+    // Another client: the base pause only.
+    EXPECT_EQ(pacer.scheduleRefusal("10.0.0.2\nadmin", now), now + XCRefusalPacer::kBaseMs);
+    EXPECT_EQ(pacer.scheduleRefusal("10.0.0.1\nana", now), now + XCRefusalPacer::kBaseMs);
+}
+
+TEST(RefusalPacer, AQueueFarAheadHoldsBackThenDrops) {
+    XCRefusalPacer pacer;
+    const uint64_t now = 5000000;
+    const std::string client = "10.0.0.1\nadmin";
+    EXPECT_EQ(pacer.verdict(client, now), XCRefusalPacer::Check);
+    uint64_t at = 0;
+    while (at <= now + XCRefusalPacer::kHoldBackMs)
+        at = pacer.scheduleRefusal(client, now);
+    EXPECT_EQ(pacer.verdict(client, now), XCRefusalPacer::HoldBack);
+    while (at <= now + XCRefusalPacer::kDropMs)
+        at = pacer.scheduleRefusal(client, now);
+    EXPECT_EQ(pacer.verdict(client, now), XCRefusalPacer::Drop);
+    EXPECT_EQ(pacer.verdict("10.0.0.9\nadmin", now), XCRefusalPacer::Check);
+    // Once the queue has passed, the client's credentials are checked again.
+    EXPECT_EQ(pacer.verdict(client, at + 1), XCRefusalPacer::Check);
+}
+
+// A full table makes room: it never grows past its capacity.
+TEST(RefusalPacer, TheTableOfClientsIsBounded) {
+    XCRefusalPacer pacer;
+    for (size_t i = 0; i < XCRefusalPacer::kCapacity + 100; ++i)
+        pacer.scheduleRefusal("10.0." + std::to_string(i) + "\nx", 1000000 + i);
+    EXPECT_LE(pacer.size(), XCRefusalPacer::kCapacity);
+}
