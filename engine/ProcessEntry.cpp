@@ -30,6 +30,7 @@
 #include "formulas/FormulaProblem.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/DataStopReport.h"
+#include "foundation/sys/Diagnostics.h"
 #include "foundation/sys/XCAtomicFile.h"
 #include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/WidePath.h"
@@ -319,6 +320,7 @@ int daemonise() {
     if (pid > 0)
         return 1;
     g_verbose = false;
+    setVerboseDiagnostics(false);
     ::setsid();
     if (::chdir("/") != 0) {
         // "/" always exists; nothing else to do.
@@ -653,6 +655,7 @@ int telvaroMain(int argc, char** argv) {
             break;
         case 'v':
             g_verbose = true;
+            setVerboseDiagnostics(true);
             break;
         case ':':
             logMessage(LogWarning, L"Option -%c requires an argument", static_cast<wchar_t>(optopt));

@@ -17,6 +17,7 @@
 #include "drivers/remote_engines/RemoteEngineXml.h"
 #include "drivers/remote_engines/XCDriverVirtualEngine.h"
 #include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/Diagnostics.h"
 #include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/NumericTextConversions.h"
@@ -159,20 +160,26 @@ int XCDriverVirtualEngine::checkDownloads() {
     XCString name;
     wideToUtf8(name, getName());
     size_t due = downloadItems.size();
+    // The trace of each check comes at every step of the driver: only a
+    // verbose daemon writes it.
+    const bool trace = verboseDiagnostics();
     for (size_t j = nextDownloadIndex; j < downloadItems.size(); ++j) {
         const XCDateTime& next = downloadItems[j].nextDownload;
-        std::fprintf(stderr,
-                     "EngineTVS '%s' downloading check:\n Next = %02d/%02d/%04d %02d:%02d:%02d.%03d\n"
-                     " Now = %02d/%02d/%04d %02d:%02d:%02d.%03d\n",
-                     name.data() ? name.data() : "", next.getDay(), next.getMonth(), next.getYear(),
-                     next.getHour(), next.getMinute(), next.getSecond(), next.getMillisecond(), now.getDay(),
-                     now.getMonth(), now.getYear(), now.getHour(), now.getMinute(), now.getSecond(),
-                     now.getMillisecond());
+        if (trace)
+            std::fprintf(stderr,
+                         "EngineTVS '%s' downloading check:\n Next = %02d/%02d/%04d %02d:%02d:%02d.%03d\n"
+                         " Now = %02d/%02d/%04d %02d:%02d:%02d.%03d\n",
+                         name.data() ? name.data() : "", next.getDay(), next.getMonth(), next.getYear(),
+                         next.getHour(), next.getMinute(), next.getSecond(), next.getMillisecond(),
+                         now.getDay(), now.getMonth(), now.getYear(), now.getHour(), now.getMinute(),
+                         now.getSecond(), now.getMillisecond());
         if (next > now) {
-            std::fprintf(stderr, "-> nothing to download.\n");
+            if (trace)
+                std::fprintf(stderr, "-> nothing to download.\n");
             continue;
         }
-        std::fprintf(stderr, "-> downloading!\n");
+        if (trace)
+            std::fprintf(stderr, "-> downloading!\n");
         due = j;
         break;
     }

@@ -125,3 +125,15 @@ uint32_t makeUniqueTimeStamp() {
     } while (!g_lastStamp.compare_exchange_weak(last, next));
     return next;
 }
+
+namespace {
+std::atomic<bool> g_verboseDiagnostics{false};
+}
+
+void setVerboseDiagnostics(bool on) {
+    g_verboseDiagnostics.store(on, std::memory_order_relaxed);
+}
+
+bool verboseDiagnostics() {
+    return g_verboseDiagnostics.load(std::memory_order_relaxed);
+}

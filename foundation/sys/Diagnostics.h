@@ -21,6 +21,13 @@ void debugLogW(const wchar_t* format, ...);
 // The same for a narrow format; the text is not cut.
 void debugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Whether the daemon runs verbose (its -v option in the foreground). Traces
+// that a running system writes over and over (a remote engine's download
+// check at every step) go to standard error only then, so that the lines
+// that name what stops data stay readable there. Off by default.
+void setVerboseDiagnostics(bool on);
+bool verboseDiagnostics();
+
 // The system path of the debug log.
 extern const char* const kDebugLogPath;
 

@@ -21,6 +21,7 @@
 #include "drivers/framework/HistoryRecordSet.h"
 #include "drivers/framework/RemoteEventRecordSet.h"
 #include "foundation/codec/XCGuid.h"
+#include "foundation/sys/Diagnostics.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/time/DateTimeTexts.h"
 #include "foundation/xml/XmlDocument.h"
@@ -212,6 +213,28 @@ TEST(RemoteEngineDownloads, RecordsGoToMonthFilesOfTheRemoteDeviceOnceEach) {
               "GET /services/user/records.xml?begin=01042024001501&");
     EXPECT_EQ(downloadRecordLines(downloadDump("virtual", peer.folder.at(std::string("data/") + kApril))),
               april);
+}
+
+// The trace of a download check comes at every step of the driver: it
+// reaches standard error only from a verbose daemon, so a central server's
+// error output keeps to the lines that name what stops data.
+TEST(RemoteEngineDownloads, TheDownloadCheckTracesOnlyWhenVerbose) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("data"));
+    DownloadDriver driver;
+    ASSERT_TRUE(downloadConfigure(driver, peer.port, kStandardVariables));
+    peer.serve("records.xml", "<records><period>900</period></records>");
+    for (const bool verbose : {false, true}) {
+        setVerboseDiagnostics(verbose);
+        driver.setStatus(XCDriver::STATUS_OK);
+        ::testing::internal::CaptureStderr();
+        driver.checkDownloads();
+        const std::string written = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(written.find("EngineTVS 'ENG1' downloading check:\n Next = ") != std::string::npos, verbose)
+            << "verbose " << verbose << ": " << written;
+    }
+    setVerboseDiagnostics(false);
 }
 
 // A driver started anew finds the last record of its local files: its first
