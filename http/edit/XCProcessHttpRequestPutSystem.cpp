@@ -519,13 +519,28 @@ bool XCProcessHttpRequestPutSystem::applySetupToSystemConf(const JsonValue& root
 
 namespace {
 
-// The base64 text of the UTF-8 bytes of a text (empty for an empty one).
-XCWString base64OfUtf8(const XCWString& text) {
-    XCString bytes;
-    wideToUtf8(bytes, text);
-    const int32_t count = bytes.length();
+// The engine file keeps its password as the base64 text of one byte per
+// character, and reads it back so (the login then compares the UTF-8 form
+// of those characters): a password goes in that form only when each of its
+// characters fits a byte.
+bool fitsEngineFilePassword(const XCWString& text) {
+    for (int32_t i = 0; i < text.length(); ++i) {
+        const wchar_t c = text.at(i);
+        if (c == L'\0' || static_cast<uint32_t>(c) > 0xFF)
+            return false;
+    }
+    return true;
+}
+
+// The base64 text of one byte per character (empty for an empty text); the
+// characters fit a byte (fitsEngineFilePassword).
+XCWString base64OfEngineFilePassword(const XCWString& text) {
+    const int32_t count = text.length();
     if (count <= 0)
         return XCWString();
+    std::string bytes(static_cast<size_t>(count), '\0');
+    for (int32_t i = 0; i < count; ++i)
+        bytes[static_cast<size_t>(i)] = static_cast<char>(static_cast<unsigned char>(text.at(i)));
     std::string encoded(static_cast<size_t>(base64EncodedLength(count)), '\0');
     base64Encode(bytes.data(), count, &encoded[0]);
     return XCWString(encoded.c_str());
@@ -558,8 +573,9 @@ bool XCProcessHttpRequestPutSystem::applySetupToEngineFile(const JsonValue& root
         node->getChildText(stored, f.child, f.fallback);
         // The engine file keeps its password in base64: the password given
         // goes in that form, or the server would read another one.
-        const XCWString given =
-            std::wcscmp(f.child, L"password") == 0 ? base64OfUtf8(value->getString()) : value->getString();
+        const XCWString given = std::wcscmp(f.child, L"password") == 0
+                                    ? base64OfEngineFilePassword(value->getString())
+                                    : value->getString();
         if (stored.equals(given.data()))
             continue;
         node->setChildText(f.child, given);
@@ -609,6 +625,19 @@ int XCProcessHttpRequestPutSystem::answerSetupJson() {
     SystemConfRecord after = before;
     if (!applySetupToSystemConf(*json.getRoot(), after)) {
         getResponse()->writeHeader(400, 0);
+        return finish();
+    }
+    // A password the engine file cannot keep is refused, not stored as
+    // another one that would lock the editor out.
+    const JsonValue* passwd = const_cast<JsonValue&>(*json.getRoot()).findByPath(L"security/passwd");
+    if (passwd != nullptr && passwd->getKind() == JsonValue::KindString &&
+        !fitsEngineFilePassword(passwd->getString())) {
+        static const char kRefusal[] = "The password cannot be kept: the engine file holds a password of "
+                                       "characters up to U+00FF only";
+        getResponse()->setContentType("text/plain");
+        getResponse()->writeHeader(400, XCHttpResponse::FlagContentLength,
+                                   static_cast<int>(sizeof(kRefusal) - 1));
+        getResponse()->writeText(kRefusal);
         return finish();
     }
     // The set-up is written into the engine file and applied by a reload (or

@@ -457,16 +457,35 @@ TEST_F(DaemonLoginAttacks, TheSetUpPasswordIsKeptInBase64AndAnUploadAsksTheLogin
         return curlStatus({"--digest", "-u", login, "-X", "PUT"},
                           "system/setDateTime.xml?dateTime=01032024120000");
     };
-    ASSERT_EQ(setPassword("admin:secret", "new-pw"), "200");
-    // The set-up is applied by a reload after its answer.
-    EXPECT_TRUE(waitUntil([&] { return editorStatus("admin:new-pw") == "204"; }, 60000))
-        << s_daemon->root().read("mnt/f1/engine.xml");
-    EXPECT_NE(s_daemon->root().read("mnt/f1/engine.xml").find("<password>bmV3LXB3</password>"),
-              std::string::npos)
-        << s_daemon->root().read("mnt/f1/engine.xml");
-    EXPECT_EQ(editorStatus("admin:secret"), "401");
+    // The engine file keeps one byte per character: a password beyond
+    // ASCII (sent, and typed at the login, as UTF-8) goes in that form too,
+    // and opens the editing area.
+    const struct {
+        const char* password;
+        const char* stored;
+    } cases[] = {{"new-pw", "bmV3LXB3"}, {"n\xc3\xa9w-pw", "bul3LXB3"}};
+    std::string current = "secret";
+    for (const auto& c : cases) {
+        ASSERT_EQ(setPassword("admin:" + current, c.password), "200") << c.password;
+        // The set-up is applied by a reload after its answer.
+        EXPECT_TRUE(
+            waitUntil([&] { return editorStatus(std::string("admin:") + c.password) == "204"; }, 60000))
+            << c.password << "\n"
+            << s_daemon->root().read("mnt/f1/engine.xml");
+        EXPECT_NE(
+            s_daemon->root().read("mnt/f1/engine.xml").find(std::string("<password>") + c.stored + "</"),
+            std::string::npos)
+            << s_daemon->root().read("mnt/f1/engine.xml");
+        EXPECT_EQ(editorStatus("admin:" + current), "401") << current;
+        current = c.password;
+    }
+    // A character the engine file cannot keep is refused; nothing changes.
+    const std::string before = s_daemon->root().read("mnt/f1/engine.xml");
+    EXPECT_EQ(setPassword("admin:" + current, "pw\xe2\x82\xac"), "400");
+    EXPECT_EQ(s_daemon->root().read("mnt/f1/engine.xml"), before);
+    EXPECT_EQ(editorStatus("admin:" + current), "204");
     // Back to the suite's password.
-    ASSERT_EQ(setPassword("admin:new-pw", "secret"), "200");
+    ASSERT_EQ(setPassword("admin:" + current, "secret"), "200");
     EXPECT_TRUE(waitUntil([&] { return editorStatus("admin:secret") == "204"; }, 60000));
 }
 
