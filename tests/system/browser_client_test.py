@@ -488,8 +488,11 @@ def run(browser, site, api, By, views_test):
     except AssertionError as e:
         fail(str(e))
 
-    # The table's hourly energy is records.json's for the hour.
-    for attempt in range(5):
+    # The table's hourly energy is records.json's for the hour. An hour's
+    # energy needs two stored readings of the counter: on a fast run the
+    # second may still be on its way, so the page is asked again until it
+    # has a row (the ceiling only a hang reaches).
+    for attempt in range(120):
         go_to(browser, "#/table?var=Meter.EA&groupBy=DAY&period=3600")
         rows = browser.execute_script("""return [...document.querySelectorAll('table.data tbody tr')].map(r => [r.dataset.row,
             r.querySelector('td[data-column="Meter.EA"]').textContent])""")

@@ -344,7 +344,6 @@ async function loggerPage(kind, params) {
     }
     const doc = await getXml(`logger/${kind}.xml?` + query(pairs));
     await loadTexts(textIdsOf(doc));
-    const device = (pairs.var && pairs.var[0] || '').split('.')[0];
     setCrumbs(link('#/', t(W.site)), t(kind === 'table' ? W.table : W.graph));
     const toolbar = drawToolbar(doc, (next) => go(kind, next));
     const other = el('button', 'tool', t(kind === 'table' ? W.graph : W.table));
@@ -354,7 +353,6 @@ async function loggerPage(kind, params) {
     const width = Math.max(320, Math.min(main.clientWidth || 1000, 1200));
     const body = kind === 'table' ? drawTable(doc) : drawGraph(doc, width);
     main.replaceChildren(toolbar, body);
-    void device;
     return { stop() {} };
 }
 
