@@ -100,23 +100,52 @@ def free_port():
     raise AssertionError("no free port")
 
 
+def regulator_registers():
+    """The slave's registers of a BOKOS regulator at station 1 (the driver
+    tests' fixture, tests/drivers/regulators/BokosSlaveFixture.h, in
+    short): its identity, variant, firmware and clock, VI1 230.12 V, and
+    zeros for every other register it reads."""
+    r = {0: 0, 1: 23012, 4: 0, 5: 50, 6: 0, 7: 1000, 12304: 235, 12336: ord("B") << 8 | ord("K"),
+         12337: ord("x") << 8 | ord("4"), 12338: ord("7") << 8 | ord("4"), 12368: 55, 12720: 0x0001, 12721: 0xFFEF}
+    t = time.localtime()
+    for i, v in enumerate([t.tm_mday, t.tm_mon, t.tm_year, t.tm_hour, t.tm_min, t.tm_sec]):
+        r[12448 + i] = v
+    args = []
+    for first, last in ((0, 8400), (12300, 12980), (58112, 58117)):
+        args += ["--registers", "%d=%s" % (first, ",".join(str(r.get(i, 0)) for i in range(first, last + 1)))]
+    return args
+
+
 class Site:
-    """The test's own host root: the demo's files, a forceable register and
-    a user without the forcing right."""
+    """The test's own host root: the demo's files, a forceable register
+    with its button in the meter's view, a regulator whose views offer the
+    reset of its maxima and minima and its set-up page, and a user without
+    the forcing and set-up rights."""
 
     def __init__(self, daemon, emulator):
         self.root = tempfile.mkdtemp(prefix="telvaro-browser.")
         shutil.copytree(os.path.join(SOURCE, "demo"), self.root, dirs_exist_ok=True)
         self.daemon_cmd = emulator + [daemon]
         self.meter = None
+        self.regulator = None
         self.daemon = None
         cfg = os.path.join(self.root, "mnt/f1/Cfg")
         with open(os.path.join(cfg, "default.xcfg"), encoding="utf-8") as f:
             text = f.read()
         setpoint = ("<variable><id>SETP</id><name>Set point</name><type>NUMERIC</type><registers>1</registers>"
                     "<initAddress>12</initAddress><functionCode>3</functionCode><functionWriteCode>6</functionWriteCode>"
-                    "<wr>READ_WRITE</wr><units>#V</units></variable>")
+                    "<wr>READ_WRITE</wr><units>#W</units><varCode>9</varCode><metadataFamily>PT</metadataFamily>"
+                    "<metadataPhase>NONE</metadataPhase><metadataType>INSTANTANEOUS</metadataType></variable>")
         text = text.replace("</variables>", setpoint + "</variables>", 1)
+        # The regulator's line, its port set once its slave listens.
+        regulator = ("<device><id>RegLine</id><driver>COM_MBTCP</driver><name>RegulatorLine</name>"
+                     "<address>127.0.0.1</address><socket>0</socket><socketCfg>30718</socketCfg><childDevices>"
+                     "<childDevice><id>Reg</id><driver>BOKOS</driver><name>Regulator</name><stNum>1</stNum>"
+                     "</childDevice></childDevices></device>")
+        text = text.replace("</commSystem>", regulator + "</commSystem>", 1)
+        text = text.replace("<device><id>DemoMeter</id></device>",
+                            "<device><id>DemoMeter</id></device><device><id>RegLine</id></device>"
+                            "<device><id>Reg</id></device>", 1)
         with open(os.path.join(cfg, "default.xcfg"), "w", encoding="utf-8") as f:
             f.write(text)
         with open(os.path.join(cfg, "users.xcfg"), encoding="utf-8") as f:
@@ -135,9 +164,15 @@ class Site:
             security = f.read()
         security = security.replace("</resources>", "<resource><id>%s</id><type>EventActived</type></resource>"
                                     "</resources>" % EVENTS_GROUP, 1)
+        security = security.replace("</resources>", "".join(
+            "<resource><id>%s</id><type>%s</type></resource>" % (i, k)
+            for i, k in (("RegLine", "Device"), ("Reg", "Device"), ("Reg", "DeviceForce"), ("Reg", "DeviceConfig")))
+            + "</resources>", 1)
         security = security.replace("</profiles>", "<profile><name>Viewer</name><resources>"
                                     "<resource><id>DemoLine</id><type>Device</type></resource>"
                                     "<resource><id>DemoMeter</id><type>Device</type></resource>"
+                                    "<resource><id>RegLine</id><type>Device</type></resource>"
+                                    "<resource><id>Reg</id><type>Device</type></resource>"
                                     "</resources></profile></profiles>", 1)
         security = security.replace("</users>", "<user><id>3C0C2A4E-8C55-4F0E-9B2A-6B1D2A1C7E10</id><profiles>"
                                     "<profile><name>Viewer</name></profile></profiles></user></users>", 1)
@@ -156,11 +191,22 @@ class Site:
                 raise AssertionError("the meter ended")
             return m and int(m.group(1))
         self.meter_port = wait_for(meter_port, 60, "meter port")
+        self.regulator_log = os.path.join(self.root, "regulator.log")
+        self.regulator = subprocess.Popen([PY, os.path.join(SOURCE, "tests/peers/modbus_slave.py"), "--tcp",
+                                           "--log", self.regulator_log] + regulator_registers(),
+                                          stdout=subprocess.PIPE, stderr=open(os.path.join(self.root, "regulator.err"), "w"),
+                                          text=True)
+        line = self.regulator.stdout.readline()
+        if not line.startswith("PORT "):
+            raise AssertionError("the regulator's slave did not start: %r" % line)
+        self.regulator_port = int(line.split()[1])
         cfg = os.path.join(self.root, "mnt/f1/Cfg/default.xcfg")
         with open(cfg, encoding="utf-8") as f:
             text = f.read()
+        text = re.sub(r"<socket>\d*</socket>", "<socket>%d</socket>" % self.meter_port, text, count=1)
+        text = text.replace("<socket>0</socket>", "<socket>%d</socket>" % self.regulator_port, 1)
         with open(cfg, "w", encoding="utf-8") as f:
-            f.write(re.sub(r"<socket>\d*</socket>", "<socket>%d</socket>" % self.meter_port, text, count=1))
+            f.write(text)
         engine = os.path.join(self.root, "mnt/f1/engine.xml")
         for _ in range(3):
             self.port = free_port()
@@ -185,7 +231,7 @@ class Site:
         self.base = "http://127.0.0.1:%d" % self.port
 
     def stop(self):
-        for p in (self.daemon, self.meter):
+        for p in (self.daemon, self.meter, self.regulator):
             if p is not None and p.poll() is None:
                 if p is self.meter:
                     os.kill(p.pid, signal.SIGCONT)
@@ -531,6 +577,9 @@ def run(browser, site, api, By, views_test):
     check(len(labels) >= 4 and all(labels) and "V" in titles,
           "the graph's axes carry labels and titles: %s / %s" % (labels[:4], titles))
 
+    # The views' commands, for the demo user who holds their rights.
+    view_commands(browser, site, base, By)
+
     # Forcing: the demo user holds the right and forces the set point.
     go_to(browser, "#/force/DemoMeter")
     enabled = browser.execute_script(
@@ -602,9 +651,131 @@ def run(browser, site, api, By, views_test):
     check(enabled == 0, "a user without the forcing right sees no enabled forcing control (%d)" % enabled)
     refusal = browser.find_element(By.CSS_SELECTOR, "main .message.error").text
     check(refusal != "" and not TEXT_ID.search(refusal), "the refusal is said in words: %r" % refusal)
+    viewer_commands(browser, site.port, By)
 
     print("FIGURES: client %d bytes deflated; slowest page %d ms; %.2f values requests per refresh" % (
         total, shown, values_per_refresh), flush=True)
+
+
+ENABLED_COMMANDS = """return [...document.querySelectorAll('main button.cmd')].filter(b => !b.disabled)
+    .map(b => b.dataset.right)"""
+
+# Keeps the bodies of the client's PUT requests, to compare with what the
+# page offered.
+RECORD_PUTS = """window.sentBodies = [];
+    const plain = window.fetch;
+    window.fetch = (url, options = {}) => {
+        if (options.method === 'PUT') window.sentBodies.push([String(url), String(options.body)]);
+        return plain(url, options);
+    };"""
+
+
+def command_message(browser):
+    return wait_for(lambda: browser.execute_script(
+        "const m = document.getElementById('command-message') || document.querySelector('main .message.ok, main .message.error');"
+        "return m && !m.hidden && m.textContent ? [m.className, m.textContent] : null"), 60, "the command's answer")
+
+
+def view_commands(browser, site, base, By):
+    """The demo user runs the commands the views offer: the meter's forcing
+    button (after asking for the rights), the regulator's reset of its
+    maxima and minima (the system right every user who sees the site holds)
+    and its set-up page, whose write reaches the regulator's registers."""
+    from selenium.webdriver.support.ui import Select
+    # A new load: nothing is known yet of the user's forcing right.
+    show(browser, base + "/html5/index.html#/device/DemoMeter?view=TEXT")
+    force = 'main button.cmd[data-right="force"]'
+    buttons = browser.find_elements(By.CSS_SELECTOR, force)
+    if not check(len(buttons) == 1 and not buttons[0].is_enabled(),
+                 "the meter's view offers its forcing button, disabled until the right is known (%d)" % len(buttons)):
+        return
+    browser.find_element(By.ID, "enable-commands").click()
+    wait_for(lambda: browser.find_element(By.CSS_SELECTOR, force).is_enabled(), 60, "forcing button enabled")
+    check(True, "asked for, the forcing right enables the view's forcing button")
+    browser.find_element(By.CSS_SELECTOR, force).click()
+    field = wait_for(lambda: browser.find_element(By.CSS_SELECTOR, '#command-dialog input[data-variable="Meter.SETP"]'),
+                     30, "forcing dialog")
+    field.clear()
+    field.send_keys("66")
+    browser.find_element(By.ID, "dialog-ok").click()
+    answer = command_message(browser)
+    check("ok" in answer[0], "the view's forcing is answered: %r" % answer[1])
+    try:
+        wait_for(lambda: read_register(site.meter_port, 12) == 66, 60, "register forced from the view")
+        check(True, "the value the operator gave in the view's forcing dialog reached the meter's register")
+    except AssertionError as e:
+        fail(str(e))
+
+    # The regulator: the reset needs only the system right.
+    go_to(browser, "#/device/Reg?view=ANALOG")
+    browser.execute_script(RECORD_PUTS)
+    enabled = browser.execute_script(ENABLED_COMMANDS)
+    check(enabled == ["system"], "the regulator's reset is enabled at once, its set-up not yet: %s" % enabled)
+    browser.find_element(By.CSS_SELECTOR, 'main button.cmd[data-right="system"]').click()
+    boxes = wait_for(lambda: browser.find_elements(By.CSS_SELECTOR, '#command-dialog input[type="checkbox"]'), 30,
+                     "reset dialog")
+    offered = set(" ".join(b.get_attribute("value") for b in boxes).split())
+    check("Regulator.VMX1" in offered and all(b.is_selected() for b in boxes),
+          "the reset offers the regulator's own maxima and minima, all chosen (%d boxes, %d variables)" % (
+              len(boxes), len(offered)))
+    browser.find_element(By.ID, "dialog-ok").click()
+    answer = command_message(browser)
+    sent = browser.execute_script("return window.sentBodies")
+    reset = [b for u, b in sent if u.endswith("/services/values/resetValues.xml")]
+    ids = set(re.findall(r"<id>([^<]*)</id>", reset[0])) if reset else set()
+    check("ok" in answer[0] and ids == offered,
+          "the reset of every offered maximum and minimum is accepted by the server: %r (%d ids)" % (answer[1], len(ids)))
+
+    # Its set-up: the right asked for, then the page, then the write.
+    browser.find_element(By.ID, "enable-commands").click()
+    setup = 'main button.cmd[data-right="setup"]'
+    wait_for(lambda: browser.find_element(By.CSS_SELECTOR, setup).is_enabled(), 60, "set-up button enabled")
+    browser.find_element(By.CSS_SELECTOR, setup).click()
+    step = '#main select[data-variable="capacitor3:Regulator.status"]'
+    wait_for(lambda: browser.execute_script("return document.body.dataset.ready") == "T" and
+             browser.find_element(By.CSS_SELECTOR, step), 60, "set-up page")
+    lists = browser.find_elements(By.CSS_SELECTOR, "#main select[data-variable]")
+    check(len(lists) == 14 and Select(browser.find_element(By.CSS_SELECTOR, step)).first_selected_option.text == "AUTO",
+          "the set-up page shows the regulator's 14 steps as it holds them (%d lists)" % len(lists))
+    check_clean(browser, "set-up page")
+    Select(browser.find_element(By.CSS_SELECTOR, step)).select_by_visible_text("ON")
+    browser.find_element(By.ID, "setup-write").click()
+    answer = command_message(browser)
+    with open(site.regulator_log) as f:
+        log = f.read()
+    # Step 0 was on and step 4 off; step 3 is now on too.
+    check("ok" in answer[0] and "set 16 addr 12720 values 9,65519" in log,
+          "the set-up write reached the regulator's step registers: %r" % answer[1])
+
+
+def viewer_commands(browser, port, By):
+    """A user without the forcing and set-up rights: the reset of maxima and
+    minima is theirs too; asked for, the other rights are refused by a new
+    login the user cancels, and those commands stay disabled. (A cancelled
+    login may leave the browser without one: it signs in again.)"""
+    viewer = "http://viewer.test:%d/html5/index.html" % port
+    sign_in(browser, "viewer.test", port, "viewer", "viewer")
+    show(browser, viewer + "#/device/Reg?view=ANALOG")
+    check(browser.execute_script(ENABLED_COMMANDS) == ["system"],
+          "the viewer may reset the regulator's maxima and minima, nothing else")
+    canceller = LoginCanceller(browser)
+    try:
+        browser.find_element(By.ID, "enable-commands").click()
+        answer = command_message(browser)
+    finally:
+        canceller.close()
+    check(canceller.cancelled > 0 and "error" in answer[0] and not TEXT_ID.search(answer[1]),
+          "asked for, the set-up right is refused in words: %r" % answer[1])
+    check(browser.execute_script(ENABLED_COMMANDS) == ["system"], "the viewer's set-up button stays disabled")
+    sign_in(browser, "viewer.test", port, "viewer", "viewer")
+    show(browser, viewer + "#/device/DemoMeter?view=TEXT")
+    canceller = LoginCanceller(browser)
+    try:
+        browser.find_element(By.ID, "enable-commands").click()
+        command_message(browser)
+    finally:
+        canceller.close()
+    check(browser.execute_script(ENABLED_COMMANDS) == [], "the viewer's forcing button in the meter's view stays disabled")
 
 
 def render_table(browser, views_test=None):
@@ -626,6 +797,7 @@ def render_table(browser, views_test=None):
     files.append(os.path.join(SOURCE, "tests/views/AllWidgetKinds.golden.xml"))
     kinds = set()
     faults = []
+    commands = 0
     for path in files:
         with open(path, encoding="utf-8") as f:
             xml = f.read()
@@ -639,11 +811,18 @@ def render_table(browser, views_test=None):
                     const node = r.render(doc.documentElement);
                     const values = new Map(r.variables().map((id) => [id, { value: 1.5 }]));
                     r.update(values);
-                    done({ unknown: r.unknown, kinds: [...r.kinds], nodes: node.querySelectorAll('*').length });
+                    // No command runs before the page allowed its right.
+                    const early = r.commands.filter((c) => !c.control.disabled).length;
+                    for (const right of ['system', 'force', 'setup']) r.allow(right);
+                    done({ unknown: r.unknown, kinds: [...r.kinds], nodes: node.querySelectorAll('*').length,
+                           early, commands: r.commands.length });
                 } catch (e) { done({ error: String(e && e.stack || e) }); }
             }, (e) => done({ error: String(e) }));
         """, xml)
         name = os.path.basename(path)
+        commands += result.get("commands", 0)
+        if result.get("early"):
+            result["error"] = "%d commands enabled before their right was allowed" % result["early"]
         if result.get("error") or result.get("unknown"):
             faults.append(name)
             fail("%s: %s" % (name, result.get("error") or "unknown kinds " + " ".join(sorted(set(result["unknown"])))))
@@ -651,7 +830,8 @@ def render_table(browser, views_test=None):
     if dump:
         shutil.rmtree(dump, ignore_errors=True)
     check(not faults and len(files) > 50,
-          "%d view documents drawn without an error or an unknown kind; kinds: %s" % (len(files), " ".join(sorted(kinds))))
+          "%d view documents drawn without an error or an unknown kind, and none of their %d commands enabled before "
+          "the page allowed its right; kinds: %s" % (len(files), commands, " ".join(sorted(kinds))))
 
 
 if __name__ == "__main__":

@@ -23,9 +23,14 @@ async function ask(path, options = {}) {
     } catch (e) {
         throw new HttpError(0, path);
     }
+    if (answer.status === 401) for (const listener of refusals) listener();
     if (!answer.ok) throw new HttpError(answer.status, path);
     return answer.text();
 }
+
+// Called at each refusal of the login: the browser may sign in as another
+// user after it, so what was known of the user's rights is forgotten.
+export const refusals = new Set();
 
 export async function getText(path) {
     return ask(path);
@@ -45,6 +50,11 @@ export async function getXml(path) {
 
 export async function putJson(path, body) {
     return ask(path, { method: 'PUT', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+}
+
+export async function putXml(path, body) {
+    return ask(path, { method: 'PUT', headers: { 'Content-Type': 'text/xml; charset=utf-8' },
+        body: '<?xml version="1.0" encoding="UTF-8"?>' + body });
 }
 
 // A query text of the pairs (a value that is an array repeats its name).

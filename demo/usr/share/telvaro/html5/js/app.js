@@ -4,9 +4,10 @@
 //   #/select/ID           the variables to show in a table or graph
 //   #/table?...  #/graph?...   the logger's table and graph
 //   #/force/ID            forcing the device's variables
+//   #/setup/ID?...        a device's set-up page
 //   #/reports, #/report/ID
-import { getJson, getXml, putJson, query, kidText, list, counters, HttpError } from './api.js';
-import { startLanguage, loadTexts, textIdsOf, t, W, jsonText, unitText, formatNumber, formatDate, parseStamp } from './lang.js';
+import { getJson, getXml, putJson, putXml, query, kid, kids, kidText, list, counters, refusals, HttpError } from './api.js';
+import { startLanguage, loadTexts, textIdsOf, textOf, t, W, jsonText, unitText, formatNumber, formatDate, parseStamp } from './lang.js';
 import { ViewRenderer } from './view.js';
 import { drawToolbar, drawTable, drawGraph } from './logger.js';
 
@@ -14,6 +15,14 @@ const main = document.getElementById('main');
 const crumbs = document.getElementById('crumbs');
 let page = { stop() {} };
 let statusText = null;
+
+// The rights the signed-in user has shown to hold, learnt from answers
+// that need them: the system area once the status answered, the forcing
+// and set-up rights of a device once a page that needs them answered. Kept
+// for this page's life only: a reload or another login starts again.
+const rights = { system: false, force: new Set(), setup: new Set() };
+const METRICS = { cxDpi: 96, cyDpi: 96, fontHeight: 13 };
+refusals.add(() => { rights.force.clear(); rights.setup.clear(); });
 
 function el(tag, cls, text) {
     const e = document.createElement(tag);
@@ -240,10 +249,18 @@ async function devicePage(id, params) {
     // The view document; its millimetres are drawn as CSS millimetres.
     const doc = await getXml('devices/varsViewer.xml?' + query({ id, type: chosen, cxDpi: 96, cyDpi: 96, fontHeight: 13 }));
     await loadTexts(textIdsOf(doc));
-    const renderer = new ViewRenderer({ format, statusWords, navigate: go, canAct: false });
+    const message = el('div', 'message');
+    message.id = 'command-message';
+    message.setAttribute('role', 'status');
+    message.hidden = true;
+    const renderer = new ViewRenderer({ format, statusWords, navigate: go, canAct: false,
+        act: (command) => runCommand(id, command, message, vars) });
     const drawn = renderer.render(doc);
     if (renderer.unknown.length) console.warn('unknown widget kinds', renderer.unknown);
-    main.replaceChildren(head, drawn);
+    allowKnown(renderer, id);
+    const unlock = commandsButton(renderer, id, message);
+    if (unlock) head.appendChild(unlock);
+    main.replaceChildren(head, message, drawn);
     main.dataset.kinds = [...renderer.kinds].join(' ');
     main.dataset.unknown = renderer.unknown.join(' ');
 
@@ -358,6 +375,226 @@ async function loggerPage(kind, params) {
 
 // ---- acting ------------------------------------------------------------
 
+// Lets a view's commands run where the user's right is already known.
+function allowKnown(renderer, id) {
+    if (rights.system) renderer.allow('system');
+    if (rights.force.has(id)) renderer.allow('force');
+    if (rights.setup.has(id)) renderer.allow('setup');
+}
+
+// The rights a view's commands need and that are not known yet are asked
+// for only when the user says so: a page that needs the right is asked,
+// and a refusal makes the browser ask for another login.
+function commandsButton(renderer, id, message) {
+    const needs = new Set(renderer.commands.filter((c) => c.ready && !renderer.allowed.has(c.right)).map((c) => c.right));
+    needs.delete('system');
+    if (!needs.size) return null;
+    const button = el('button', 'tool', t(W.enableCommands));
+    button.type = 'button';
+    button.id = 'enable-commands';
+    button.addEventListener('click', async () => {
+        button.disabled = true;
+        let refused = false;
+        if (needs.has('force')) {
+            try {
+                await getXml('devices/forceVariablesSetup.xml?' + query({ type: 'DEVICE', id, ...METRICS }));
+                rights.force.add(id);
+                renderer.allow('force');
+            } catch (e) { refused = true; }
+        }
+        const setup = renderer.commands.find((c) => c.setup);
+        if (needs.has('setup') && setup) {
+            try {
+                await getXml('devices/readSetup.xml?' + query({ id: setup.setup.device, ...setup.setup.params, ...METRICS }));
+                rights.setup.add(id);
+                renderer.allow('setup');
+            } catch (e) { refused = refused || (e instanceof HttpError && e.status === 401); }
+        }
+        say(message, refused ? t(W.commandsRefused) : '', !refused);
+        button.hidden = !refused;
+        button.disabled = false;
+    });
+    return button;
+}
+
+function say(message, text, ok) {
+    message.hidden = !text;
+    message.textContent = text;
+    message.className = 'message ' + (ok ? 'ok' : 'error');
+}
+
+// Asks the operator to confirm a command in a dialog of the page: its
+// message, the fields given (name, value, editable) and OK or Cancel.
+// Resolves with the fields' values, or null when cancelled.
+function confirmDialog(title, text, fields = [], body = null) {
+    return new Promise((resolve) => {
+        const dialog = el('dialog', 'confirm');
+        dialog.id = 'command-dialog';
+        const form = el('form');
+        form.method = 'dialog';
+        form.appendChild(el('h3', '', title));
+        if (text) form.appendChild(el('p', '', text));
+        if (body) form.appendChild(body);
+        const inputs = fields.map((f) => {
+            const row = el('label', 'input');
+            const input = el('input');
+            input.value = f.value;
+            input.readOnly = !f.editable;
+            input.inputMode = 'decimal';
+            input.dataset.variable = f.id;
+            row.append(el('span', '', f.name), input);
+            form.appendChild(row);
+            return input;
+        });
+        const bar = el('div', 'toolbar');
+        const ok = el('button', 'act', t(W.confirm));
+        ok.value = 'ok';
+        ok.id = 'dialog-ok';
+        const cancel = el('button', 'tool', t(W.cancel));
+        cancel.value = 'cancel';
+        cancel.id = 'dialog-cancel';
+        bar.append(ok, cancel);
+        form.appendChild(bar);
+        dialog.appendChild(form);
+        dialog.addEventListener('close', () => {
+            dialog.remove();
+            resolve(dialog.returnValue === 'ok' ? inputs.map((i) => i.value.trim()) : null);
+        });
+        document.body.appendChild(dialog);
+        dialog.showModal();
+    });
+}
+
+// Carries out a command of a device's view.
+async function runCommand(id, command, message, vars) {
+    const nameOf = (vid) => (vars.get(vid) && vars.get(vid).title) || vid.split('.').slice(1).join('.');
+    try {
+        if (command.kind === 'force') {
+            const values = await confirmDialog(command.label || t(W.forcing), command.message,
+                command.variables.map((v) => ({ id: v.id, name: nameOf(v.id), value: v.value, editable: v.user })));
+            if (!values) return;
+            if (values.some((v) => v === '' || !Number.isFinite(Number(v)))) { say(message, t(W.notANumber), false); return; }
+            await putJson('html5Api/forceVariables.json', { forceVariables: { type: 'DEVICE', resource: id,
+                variables: command.variables.map((v, i) => ({ name: v.id, value: Number(values[i]) })) } });
+            say(message, t(W.forced), true);
+        } else if (command.kind === 'reset' || command.kind === 'resetVariables') {
+            const ids = command.kind === 'reset' ? await chooseMaxMin(command.device) : command.ids;
+            if (!ids) return;
+            if (!ids.length) { say(message, t(W.chooseVariable), false); return; }
+            if (command.kind === 'resetVariables' && !(await confirmDialog(t(W.reset), ids.map(nameOf).join(', ')))) return;
+            await putXml('values/resetValues.xml', '<resetValues>' + ids.map((v) => `<id>${escapeXml(v)}</id>`).join('') + '</resetValues>');
+            say(message, t(W.resetSent), true);
+        } else if (command.kind === 'setup') {
+            location.hash = `#/setup/${encodeURIComponent(command.device)}?` + query(command.params);
+        }
+    } catch (e) {
+        say(message, e instanceof HttpError && [401, 403].includes(e.status) ? t(W.notAllowed) : t(W.noAnswer), false);
+    }
+}
+
+function escapeXml(text) {
+    return String(text).replace(/[<>&'"]/g, (c) => `&#${c.charCodeAt(0)};`);
+}
+
+// The maxima and minima to reset, chosen in the device's own selection of
+// them; null when cancelled.
+async function chooseMaxMin(device) {
+    let doc = null;
+    try {
+        doc = await getXml('devices/varsSelection.xml?' + query({ id: device, type: 'MAXMIN', ...METRICS }));
+    } catch (e) {
+        if (!(e instanceof HttpError) || e.status === 401) throw e;
+    }
+    if (doc) await loadTexts(textIdsOf(doc));
+    const renderer = new ViewRenderer({ format: () => '-', statusWords, navigate() {}, canAct: true });
+    const body = doc ? renderer.render(doc) : el('p', '', t(W.nothingToReset));
+    const boxes = renderer.inputs.filter((i) => i.type === 'checkbox');
+    const idsOf = (b) => b.value.split(' ').filter(Boolean);
+    // A box of several variables (a row, a column) chooses them all; the
+    // variables with a box of their own are sent as their own box says.
+    const single = new Set(boxes.filter((b) => idsOf(b).length === 1).map((b) => b.value));
+    for (const b of boxes) {
+        b.checked = true;
+        if (idsOf(b).length < 2) continue;
+        b.addEventListener('change', () => {
+            const mine = new Set(idsOf(b));
+            for (const other of boxes) if (other !== b && idsOf(other).every((v) => mine.has(v))) other.checked = b.checked;
+        });
+    }
+    const answer = await confirmDialog(t(W.reset), '', [], body);
+    if (!answer) return null;
+    const chosen = boxes.filter((b) => b.checked).flatMap((b) => idsOf(b).length === 1 ? idsOf(b) : idsOf(b).filter((v) => !single.has(v)));
+    return [...new Set(chosen)];
+}
+
+// A device's set-up page: the server's document drawn with its inputs,
+// which a user who may read it may also write (the same right).
+async function setupPage(id, params) {
+    const extra = Object.fromEntries([...params]);
+    let doc;
+    try {
+        doc = await getXml('devices/readSetup.xml?' + query({ id, ...extra, ...METRICS }));
+    } catch (e) {
+        setCrumbs(link('#/', t(W.site)), t(W.setup));
+        main.replaceChildren(failure(e, `${t(W.setup)}: ${id}`));
+        return { stop() {} };
+    }
+    rights.setup.add(id.split('.')[0]);
+    await loadTexts(textIdsOf(doc));
+    setCrumbs(link('#/', t(W.site)), link('#/device/' + encodeURIComponent(id.split('.')[0]), id.split('.')[0]), t(W.setup));
+    const message = el('div', 'message');
+    message.setAttribute('role', 'status');
+    message.hidden = true;
+    const renderer = new ViewRenderer({ format: () => '-', statusWords, navigate: go, canAct: true });
+    const drawn = renderer.render(doc);
+    const fields = renderer.inputs.filter((i) => i.tagName !== 'BUTTON' && i.dataset.variable);
+    applyDependencies(doc, fields);
+    const notes = kids(doc, 'requestMsg').map((m) => el('p', 'note', textOf(kid(m, 'text')))).filter((p) => p.textContent);
+    const write = el('button', 'act', t(W.writeSetup));
+    write.type = 'button';
+    write.id = 'setup-write';
+    write.hidden = !fields.length;
+    write.addEventListener('click', async () => {
+        const body = '<setup>' + fields.map((f) => `<variable><id>${escapeXml(f.dataset.variable)}</id>` +
+            `<value>${escapeXml(f.value)}</value></variable>`).join('') + '</setup>';
+        write.disabled = true;
+        try {
+            await putXml('devices/writeSetup.xml?' + query({ id, ...extra }), body);
+            say(message, t(W.setupWritten), true);
+        } catch (e) {
+            say(message, e instanceof HttpError && [401, 403].includes(e.status) ? t(W.notAllowed)
+                : e instanceof HttpError && e.status === 400 ? t(W.setupRefused) : t(W.noAnswer), false);
+        }
+        write.disabled = false;
+    });
+    main.replaceChildren(drawn, ...notes, write, message);
+    return { stop() {} };
+}
+
+// The page's dependencies: while a list shows a value named under "from",
+// the options named under "to" are enabled or disabled as they say.
+function applyDependencies(doc, fields) {
+    const byId = new Map(fields.map((f) => [f.dataset.variable, f]));
+    const same = (a, b) => a === b || (a !== '' && b !== '' && Number(a) === Number(b));
+    const rules = kids(doc, 'dependency').map((d) => ({
+        from: kids(d, 'from').map((f) => ({ id: kidText(f, 'id'), value: kidText(f, 'value') })),
+        to: kids(d, 'to').map((f) => ({ id: kidText(f, 'id'), value: kidText(f, 'value'), enabled: kidText(f, 'enabled', 'T') === 'T' })),
+    }));
+    if (!rules.length) return;
+    const apply = () => {
+        for (const f of fields) for (const o of f.options || []) o.disabled = false;
+        for (const r of rules) {
+            if (!r.from.some((f) => byId.get(f.id) && same(byId.get(f.id).value, f.value))) continue;
+            for (const to of r.to) {
+                const list = byId.get(to.id);
+                for (const o of (list && list.options) || []) if (same(o.value, to.value)) o.disabled = !to.enabled;
+            }
+        }
+    };
+    for (const f of fields) f.addEventListener('change', apply);
+    apply();
+}
+
 async function forcePage(id) {
     let doc;
     let name = '';
@@ -372,19 +609,21 @@ async function forcePage(id) {
         main.replaceChildren(failure(e, name ? `${t(W.forcing)}: ${name}` : t(W.forcing)));
         return { stop() {} };
     }
+    rights.force.add(id);
     await loadTexts(textIdsOf(doc));
     setCrumbs(link('#/', t(W.site)), link('#/device/' + encodeURIComponent(id), kidText(doc, 'device')), t(W.forcing));
     const message = el('div', 'message');
     message.setAttribute('role', 'status');
     const renderer = new ViewRenderer({
         format: (vid, entry, d) => (entry ? formatNumber(entry.value, d) : '-'), statusWords, navigate: go, canAct: true,
-        onForce: (name, value) => force(id, [{ name, value }], message),
+        act: (command) => runCommand(id, command, message, new Map()),
     });
     const drawn = renderer.render(doc);
+    renderer.allow('force');
     const send = el('button', 'act', t(W.force));
     send.type = 'button';
     send.id = 'force-send';
-    const fields = renderer.inputs.filter((i) => i.tagName !== 'BUTTON');
+    const fields = renderer.inputs.filter((i) => i.tagName !== 'BUTTON' && i.dataset.variable);
     send.hidden = !fields.length;
     send.addEventListener('click', () => force(id, fields.map((f) => ({ name: f.dataset.variable, value: f.value })), message));
     main.replaceChildren(drawn, send, message);
@@ -436,6 +675,7 @@ async function route() {
         else if (what === 'select') page = await selectPage(arg);
         else if (what === 'table' || what === 'graph') page = await loggerPage(what, params);
         else if (what === 'force') page = await forcePage(arg);
+        else if (what === 'setup') page = await setupPage(arg, params);
         else if (what === 'report') page = await reportPage(arg);
         else page = await homePage();
     } catch (e) {
@@ -451,11 +691,15 @@ async function route() {
 async function watchStatus() {
     try {
         const s = await getJson('html5Api/status.json');
+        rights.system = true;
         const active = document.getElementById('event-count');
         active.textContent = s && s.eActive ? `${t(W.activeEvents)}: ${s.eActive}` : '';
         if (statusText !== null && s && s.status !== statusText) route();
         statusText = s ? s.status : statusText;
-    } catch (e) { /* tried again next round */ }
+    } catch (e) {
+        // Tried again next round; a refusal means another login.
+        if (e instanceof HttpError && e.status === 401) rights.system = false;
+    }
 }
 
 async function start() {

@@ -14,6 +14,9 @@ export const W = {
     reports: 64016, site: 64017, chooseVariable: 64018, lastReading: 64019, loading: 64020,
     outOfReach: 64021, views: 64022, event: 64023, open: 64024, okWarningBelow: 64025, okFaultBelow: 64026,
     warning: 64027, fault: 64028, commDisabled: 64029, playing: 64030, stopped: 64031,
+    enableCommands: 64032, commandsRefused: 64033, confirm: 64034, cancel: 64035, reset: 64036,
+    resetSent: 64037, nothingToReset: 64038, setup: 64039, writeSetup: 64040, setupWritten: 64041,
+    setupRefused: 64042, notANumber: 64043,
     status: 32209, name: 355, type: 356, description: 284, date: 922,
 };
 
@@ -137,14 +140,27 @@ export function formatDate(stamp, pattern = '') {
 
 // The text an XML "text" element (or any element holding text parts)
 // describes, its parts in document order.
+// Texts of the documents may be simple HTML (a line break, a centred
+// block): shown as plain text, its breaks kept as new lines.
+export function plainText(text) {
+    if (!/^\s*<html>/i.test(text)) return text;
+    const lines = text.replace(/<br\s*\/?>/gi, '\n').replace(/<[^>]*>/g, '');
+    return lines.replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"').replace(/&nbsp;/g, '\u00a0')
+        .replace(/&amp;/g, '&').trim();
+}
+
 export function textOf(element) {
+    return plainText(textParts(element));
+}
+
+function textParts(element) {
     if (!element) return '';
     let out = '';
     for (const part of element.children) {
         switch (part.tagName) {
         case 'textId': out += t(part.textContent); break;
         case 'textStr': out += part.textContent; break;
-        case 'text': out += textOf(part); break;
+        case 'text': out += textParts(part); break;
         case 'textValue': {
             const x = Number(kidText(part, 'value'));
             out += formatNumber(x, Number(kidText(part, 'decimals', '2')));
@@ -166,12 +182,16 @@ export function textOf(element) {
 
 // The same for the JSON form of a text: its ids, then its literal parts.
 export function jsonText(value) {
+    return plainText(jsonParts(value));
+}
+
+function jsonParts(value) {
     if (value === undefined || value === null) return '';
     if (typeof value === 'string') return value;
     let out = '';
     for (const id of list(value.textId)) out += t(typeof id === 'object' ? id.val : id);
     for (const s of list(value.textStr)) out += typeof s === 'object' ? (s.val || '') : s;
-    for (const inner of list(value.text)) out += jsonText(inner);
+    for (const inner of list(value.text)) out += jsonParts(inner);
     return out;
 }
 

@@ -62,9 +62,25 @@ function zoneOf(zones, x) {
     return null;
 }
 
+// The conditions below an element: a variable's range, both ends
+// included.
+function conditionsOf(element) {
+    return kids(element, 'condition').map((c) => ({
+        id: kidText(kid(c, 'variable'), 'id'),
+        begin: kid(c, 'begin') ? Number(kidText(c, 'begin')) : -Infinity,
+        end: kid(c, 'end') ? Number(kidText(c, 'end')) : Infinity,
+    })).filter((c) => c.id);
+}
+
+// No conditions, or one of them holds for the live values.
+function anyHolds(conditions, live) {
+    return !conditions.length || conditions.some((c) => isReading(live.get(c.id)) && live.get(c.id) >= c.begin && live.get(c.id) <= c.end);
+}
+
 export class ViewRenderer {
     // context: { format(id, entry, decimals) -> text, images: Map, navigate(kind, params),
-    //            canAct: bool, onForce(form) }
+    //            canAct: bool (inputs of a forcing or set-up page),
+    //            act(command) (a view's command, once allowed) }
     constructor(context) {
         this.context = context;
         this.bindings = [];
@@ -72,6 +88,11 @@ export class ViewRenderer {
         this.kinds = new Set();
         this.images = new Map();
         this.inputs = [];
+        // The view's commands: each with the right it needs ('force',
+        // 'setup' or 'system'), its control and whether its own conditions
+        // let it run now.
+        this.commands = [];
+        this.allowed = new Set();
     }
 
     render(root) {
@@ -344,43 +365,112 @@ export class ViewRenderer {
         return this.input(source, control);
     }
 
-    // Forcing a variable to the values the page offers.
-    draw_forceValues(source) {
-        const node = el('div', 'forcevalues');
-        const id = kidText(kid(source, 'variable'), 'id');
-        const options = kids(source, 'value').length ? kids(source, 'value') : kids(source, 'option');
-        for (const option of options.length ? options : [source]) {
-            const button = el('button', 'act', textOf(kid(option, 'text')) || t(W.force));
-            button.type = 'button';
-            button.disabled = !this.context.canAct;
-            button.addEventListener('click', () => this.context.onForce && this.context.onForce(id, kidText(option, 'value') || kidText(option, 'forceValue')));
-            this.inputs.push(button);
-            node.appendChild(button);
-        }
-        return node;
+    // A command of the view: its control stays disabled until the page
+    // allows the right it needs and, where it has conditions, while they
+    // hold; run(values) asks the page to carry it out.
+    command(source, right, run) {
+        const node = el('button', 'act cmd', textOf(kid(source, 'text')));
+        node.type = 'button';
+        node.appendChild(this.image(source));
+        node.disabled = true;
+        const command = { right, control: node, ready: kidText(source, 'enabled', 'T') !== 'F' && !!run, live: new Map() };
+        node.dataset.right = right;
+        if (run) node.addEventListener('click', () => { if (!node.disabled) this.context.act && this.context.act(run(command.live)); });
+        this.commands.push(command);
+        this.inputs.push(node);
+        return command;
     }
 
-    // A value shown as the text of the condition it meets.
+    // Lets the commands that need the right run (their own conditions
+    // permitting).
+    allow(right) {
+        this.allowed.add(right);
+        this.refreshCommands();
+    }
+
+    refreshCommands() {
+        for (const c of this.commands) c.control.disabled = !(c.ready && this.allowed.has(c.right) && (!c.holds || c.holds()));
+    }
+
+    // Feeds the command the live values of the variables its conditions
+    // watch.
+    watch(command, ids) {
+        for (const id of ids) this.bindings.push({ id, update: (entry) => {
+            command.live.set(id, entry && entry.value);
+            this.refreshCommands();
+        } });
+    }
+
+    // Forcing variables to the values the widget holds: a DIRECT value is
+    // sent as it stands, a USER value is the operator's (offered first).
+    // A variable with conditions is forced only while one of them holds;
+    // the button is enabled while one of its enabling conditions does.
+    draw_forceValues(source) {
+        const variables = kids(source, 'variable').map((v) => ({
+            id: kidText(v, 'id'), value: kidText(v, 'value'), user: kidText(v, 'type') === 'USER', conditions: conditionsOf(v),
+        })).filter((v) => v.id);
+        const enabling = conditionsOf(source);
+        const message = textOf(kid(kid(source, 'requestMsg'), 'text'));
+        const label = textOf(kid(source, 'text'));
+        const command = this.command(source, 'force', (live) => ({
+            kind: 'force', label, message,
+            variables: variables.filter((v) => anyHolds(v.conditions, live)).map(({ id, value, user }) => ({ id, value, user })),
+        }));
+        if (!variables.length) command.ready = false;
+        command.holds = () => anyHolds(enabling, command.live) && variables.some((v) => anyHolds(v.conditions, command.live));
+        this.watch(command, [...enabling, ...variables.flatMap((v) => v.conditions)].map((c) => c.id));
+        if (!label && !kid(source, 'image')) command.control.textContent = t(W.force);
+        return command.control;
+    }
+
+    // A value shown as the condition it meets: the first whose range holds
+    // the value (both ends included, as a range may be one point), else the
+    // default condition (the one without a variable). A condition with
+    // values to force makes the display a command.
     draw_valueCondition(source) {
-        const node = el('div', 'value');
+        const node = el('div', 'value cond');
         applyFont(node, source);
-        const conditions = kids(source, 'condition');
-        const ids = new Set(conditions.map((c) => kidText(kid(c, 'variable'), 'id')).filter(Boolean));
+        applyCommon(node, source);
+        const conditions = kids(source, 'condition').map((c) => ({
+            source: c, id: kidText(kid(c, 'variable'), 'id'),
+            begin: kid(c, 'begin') ? Number(kidText(c, 'begin')) : -Infinity,
+            end: kid(c, 'end') ? Number(kidText(c, 'end')) : Infinity,
+        }));
+        const fallback = conditions.find((c) => !c.id);
+        const shown = el('span', 'condtext', '-');
+        node.appendChild(shown);
+        let current = null;
+        const forcing = conditions.some((c) => kid(c.source, 'forceValues'));
+        const command = forcing ? this.command(source, 'force', () => {
+            const f = kid(current && current.source, 'forceValues');
+            return {
+                kind: 'force', label: shown.textContent, message: textOf(kid(kid(f, 'requestMsg'), 'text')),
+                variables: kids(f, 'variable').map((v) => ({ id: kidText(v, 'id'), value: kidText(v, 'value'), user: false })),
+            };
+        }) : null;
+        if (command) {
+            command.holds = () => !!(current && kid(current.source, 'forceValues'));
+            command.control.replaceChildren(shown);
+            node.appendChild(command.control);
+        }
         const live = new Map();
         const show = () => {
-            for (const c of conditions) {
-                const x = live.get(kidText(kid(c, 'variable'), 'id'));
-                const b = kid(c, 'begin') ? Number(kidText(c, 'begin')) : -Infinity;
-                const e = kid(c, 'end') ? Number(kidText(c, 'end')) : Infinity;
-                if (isReading(x) && x >= b && x < e) {
-                    node.textContent = textOf(kid(c, 'text'));
-                    return;
-                }
-            }
-            node.textContent = '-';
+            current = conditions.find((c) => c.id && isReading(live.get(c.id)) && live.get(c.id) >= c.begin && live.get(c.id) <= c.end) || fallback || null;
+            const display = current && current.source;
+            const text = display ? textOf(kid(display, 'text')) : '';
+            const picture = display && kid(display, 'image');
+            shown.replaceChildren(text || (picture ? '' : '-'));
+            shown.removeAttribute('style');
+            if (text) applyFont(shown, display);
+            if (!text && picture) shown.appendChild(this.image(display));
+            const tip = kid(display, 'tooltip');
+            node.title = tip ? textOf(kid(tip, 'text') || tip) : '';
+            if (command) this.refreshCommands();
         };
-        node.textContent = '-';
-        for (const id of ids) this.bindings.push({ id, update: (entry) => { live.set(id, entry && entry.value); show(); } });
+        show();
+        for (const id of new Set(conditions.map((c) => c.id).filter(Boolean))) {
+            this.bindings.push({ id, update: (entry) => { live.set(id, entry && entry.value); show(); } });
+        }
         return node;
     }
 
@@ -453,22 +543,41 @@ export class ViewRenderer {
         return this.logger(source, 'graph');
     }
 
-    // Device commands: shown, but only a user with the editing right may run
-    // them, and the client cannot know that right without asking for it.
-    command(source) {
-        const node = el('button', 'act', textOf(kid(source, 'text')) || '');
-        node.type = 'button';
-        node.appendChild(this.image(source));
-        node.disabled = true;
-        this.inputs.push(node);
-        return node;
+    // Resetting the device's maxima and minima: the page asks which.
+    draw_resetMaxMin(source) {
+        const device = kidText(source, 'device');
+        return this.command(source, 'system', device ? () => ({ kind: 'reset', device }) : null).control;
     }
 
-    draw_resetMaxMin(source) { return this.command(source); }
-    draw_resetMaximeter(source) { return this.command(source); }
-    draw_setupDialog(source) { return this.command(source); }
-    draw_filterDialog(source) { return this.command(source); }
-    draw_custom(source) { return this.command(source); }
+    // Resetting the maximum demand the widget names (a variable of its
+    // device).
+    draw_resetMaximeter(source) {
+        const id = kidText(source, 'id');
+        const device = kidText(source, 'device');
+        const names = device && id.startsWith(device + '.');
+        return this.command(source, 'system', names ? () => ({ kind: 'resetVariables', ids: [id] }) : null).control;
+    }
+
+    // Opening the device's set-up page with the widget's parameters.
+    draw_setupDialog(source) {
+        const params = {};
+        for (const p of kids(source, 'parameter')) params[kidText(p, 'id')] = kidText(p, 'value');
+        const device = kidText(source, 'id');
+        const command = this.command(source, 'setup', device ? () => ({ kind: 'setup', device, params }) : null);
+        command.setup = { device, params };
+        return command.control;
+    }
+
+    // A verbatim XML fragment of a view (no model writes one; the widget
+    // vocabulary's own is named "custom"): its text.
+    draw_custom(source) {
+        return el('div', 'label', source.textContent.trim());
+    }
+
+    // No device offers a filter page: the button is drawn, never enabled.
+    draw_filterDialog(source) {
+        return this.command(source, 'setup', null).control;
+    }
 
     // A phasor diagram: one arrow per variable pair, angles in degrees.
     draw_fasorGraph(source) {
