@@ -718,13 +718,18 @@ def view_commands(browser, site, base, By):
     check("Regulator.VMX1" in offered and all(b.is_selected() for b in boxes),
           "the reset offers the regulator's own maxima and minima, all chosen (%d boxes, %d variables)" % (
               len(boxes), len(offered)))
+    # A row's box leaves out the row: the boxes of its variables follow it.
+    row = [b for b in boxes if len(b.get_attribute("value").split()) > 1][0]
+    left_out = set(row.get_attribute("value").split())
+    row.click()
     browser.find_element(By.ID, "dialog-ok").click()
     answer = command_message(browser)
     sent = browser.execute_script("return window.sentBodies")
     reset = [b for u, b in sent if u.endswith("/services/values/resetValues.xml")]
     ids = set(re.findall(r"<id>([^<]*)</id>", reset[0])) if reset else set()
-    check("ok" in answer[0] and ids == offered,
-          "the reset of every offered maximum and minimum is accepted by the server: %r (%d ids)" % (answer[1], len(ids)))
+    check("ok" in answer[0] and ids == offered - left_out and left_out,
+          "the reset of the chosen maxima and minima, %d of %d with a row left out, is accepted by the server: %r" % (
+              len(ids), len(offered), answer[1]))
 
     # Its set-up: the right asked for, then the page, then the write.
     browser.find_element(By.ID, "enable-commands").click()

@@ -479,6 +479,7 @@ async function runCommand(id, command, message, vars) {
             say(message, t(W.forced), true);
         } else if (command.kind === 'reset' || command.kind === 'resetVariables') {
             const ids = command.kind === 'reset' ? await chooseMaxMin(command.device) : command.ids;
+            if (ids === NOTHING) { say(message, t(W.nothingToReset), false); return; }
             if (!ids) return;
             if (!ids.length) { say(message, t(W.chooseVariable), false); return; }
             if (command.kind === 'resetVariables' && !(await confirmDialog(t(W.reset), ids.map(nameOf).join(', ')))) return;
@@ -497,7 +498,8 @@ function escapeXml(text) {
 }
 
 // The maxima and minima to reset, chosen in the device's own selection of
-// them; null when cancelled.
+// them; null when cancelled, NOTHING when the model has no such selection.
+const NOTHING = Symbol('nothing to reset');
 async function chooseMaxMin(device) {
     let doc = null;
     try {
@@ -505,10 +507,12 @@ async function chooseMaxMin(device) {
     } catch (e) {
         if (!(e instanceof HttpError) || e.status === 401) throw e;
     }
-    if (doc) await loadTexts(textIdsOf(doc));
+    if (!doc) return NOTHING;
+    await loadTexts(textIdsOf(doc));
     const renderer = new ViewRenderer({ format: () => '-', statusWords, navigate() {}, canAct: true });
-    const body = doc ? renderer.render(doc) : el('p', '', t(W.nothingToReset));
+    const body = renderer.render(doc);
     const boxes = renderer.inputs.filter((i) => i.type === 'checkbox');
+    if (!boxes.length) return NOTHING;
     const idsOf = (b) => b.value.split(' ').filter(Boolean);
     // A box of several variables (a row, a column) chooses them all; the
     // variables with a box of their own are sent as their own box says.
