@@ -62,14 +62,19 @@ function zoneOf(zones, x) {
     return null;
 }
 
-// The conditions below an element: a variable's range, both ends
-// included.
+// A condition: its variable and its range, both ends included (a range
+// may be one point).
+function rangeOf(condition) {
+    return {
+        source: condition,
+        id: kidText(kid(condition, 'variable'), 'id'),
+        begin: kid(condition, 'begin') ? Number(kidText(condition, 'begin')) : -Infinity,
+        end: kid(condition, 'end') ? Number(kidText(condition, 'end')) : Infinity,
+    };
+}
+
 function conditionsOf(element) {
-    return kids(element, 'condition').map((c) => ({
-        id: kidText(kid(c, 'variable'), 'id'),
-        begin: kid(c, 'begin') ? Number(kidText(c, 'begin')) : -Infinity,
-        end: kid(c, 'end') ? Number(kidText(c, 'end')) : Infinity,
-    })).filter((c) => c.id);
+    return kids(element, 'condition').map(rangeOf).filter((c) => c.id);
 }
 
 // No conditions, or one of them holds for the live values.
@@ -424,18 +429,13 @@ export class ViewRenderer {
     }
 
     // A value shown as the condition it meets: the first whose range holds
-    // the value (both ends included, as a range may be one point), else the
-    // default condition (the one without a variable). A condition with
+    // the value, else the default condition (the one without a variable). A condition with
     // values to force makes the display a command.
     draw_valueCondition(source) {
         const node = el('div', 'value cond');
         applyFont(node, source);
         applyCommon(node, source);
-        const conditions = kids(source, 'condition').map((c) => ({
-            source: c, id: kidText(kid(c, 'variable'), 'id'),
-            begin: kid(c, 'begin') ? Number(kidText(c, 'begin')) : -Infinity,
-            end: kid(c, 'end') ? Number(kidText(c, 'end')) : Infinity,
-        }));
+        const conditions = kids(source, 'condition').map(rangeOf);
         const fallback = conditions.find((c) => !c.id);
         const shown = el('span', 'condtext', '-');
         node.appendChild(shown);
@@ -455,7 +455,7 @@ export class ViewRenderer {
         }
         const live = new Map();
         const show = () => {
-            current = conditions.find((c) => c.id && isReading(live.get(c.id)) && live.get(c.id) >= c.begin && live.get(c.id) <= c.end) || fallback || null;
+            current = conditions.find((c) => c.id && anyHolds([c], live)) || fallback || null;
             const display = current && current.source;
             const text = display ? textOf(kid(display, 'text')) : '';
             const picture = display && kid(display, 'image');
