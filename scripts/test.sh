@@ -38,8 +38,12 @@ stage "layer, format and member checks"
 # Most tests spend their time waiting for a peer, a daemon or a time-out,
 # not computing, so several run on each core; every wait in them is bounded
 # by an event with a generous ceiling, which keeps them sound on a busy
-# machine.
-TEST_JOBS=${TELVARO_TEST_JOBS:-$((JOBS * 4))}
+# machine. A small machine runs at least 16 at once: on 2 cores, 8 left the
+# cores idle for a third of the run (the tests' durations added up to 7.8
+# times the run's length whatever the cores), 16 keep them busy.
+TEST_JOBS=$((JOBS * 4))
+[ "$TEST_JOBS" -lt 16 ] && TEST_JOBS=16
+TEST_JOBS=${TELVARO_TEST_JOBS:-$TEST_JOBS}
 
 # Each test program runs as a few CTest shards, each running every n-th
 # case in one process (TELVARO_TEST_SHARDS): a sanitized program takes a
