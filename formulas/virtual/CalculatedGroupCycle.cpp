@@ -178,8 +178,6 @@ void CalculatedGroupCycle::runCycle() {
     bool changed = false;
     if (!publishEvaluated(evaluated, changed, anyEvaluated))
         return;
-    if (m_group.m_save && anyEvaluated && changed)
-        m_group.m_records->markNewData();
     m_group.setStatus(XCDriver::STATUS_OK);
     m_group.setLastReadingTime(nowUtc());
 }
@@ -222,6 +220,10 @@ bool CalculatedGroupCycle::publishEvaluated(const std::vector<XCVirtualVariableC
             anyEvaluated = true;
         }
     }
+    // Marked before the values can be read: whoever sees a new value (the
+    // tick's caller among them) finds its record due at the next tick.
+    if (m_group.m_save && anyEvaluated && changed)
+        m_group.m_records->markNewData();
     return true;
 }
 

@@ -31,7 +31,9 @@ public:
     void reset(const XCTimeSpan& period);
     // At a start: the first record is due at the next period boundary.
     void scheduleFirst();
-    // The group's thread published a changed value.
+    // The group's thread published a changed value (called with the
+    // driver mutex held: the store mutex is taken last, never held while
+    // another lock is taken).
     void markNewData();
 
     // Writes the record when it is due and a value changed since the last.
