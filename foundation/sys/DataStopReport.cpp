@@ -57,7 +57,9 @@ bool raiseDataStop(const XCWString& cause, const XCWString& holder, const XCWStr
     return named;
 }
 
-bool clearDataStop(const XCWString& scope, const XCWString& holder, const XCWString& line) {
+// Drops the holder (every holder when null) from the stops under the
+// scope, and writes the line when one of them ended.
+static bool dropHolders(const XCWString& scope, const std::wstring* holder, const XCWString& line) {
     bool ended = false;
     {
         Causes& all = causes();
@@ -65,12 +67,12 @@ bool clearDataStop(const XCWString& scope, const XCWString& holder, const XCWStr
         if (all.holders.empty())
             return false;
         const std::wstring prefix = key(scope);
-        const std::wstring who = key(holder);
         for (auto it = all.holders.lower_bound(prefix); it != all.holders.end();) {
             if (it->first.compare(0, prefix.size(), prefix) != 0)
                 break;
-            it->second.erase(who);
-            if (it->second.empty()) {
+            if (holder != nullptr)
+                it->second.erase(*holder);
+            if (holder == nullptr || it->second.empty()) {
                 it = all.holders.erase(it);
                 ended = true;
             } else {
@@ -83,23 +85,13 @@ bool clearDataStop(const XCWString& scope, const XCWString& holder, const XCWStr
     return ended;
 }
 
+bool clearDataStop(const XCWString& scope, const XCWString& holder, const XCWString& line) {
+    const std::wstring who = key(holder);
+    return dropHolders(scope, &who, line);
+}
+
 bool endDataStops(const XCWString& scope, const XCWString& line) {
-    bool ended = false;
-    {
-        Causes& all = causes();
-        std::lock_guard<std::mutex> lock(all.mutex);
-        if (all.holders.empty())
-            return false;
-        const std::wstring prefix = key(scope);
-        auto it = all.holders.lower_bound(prefix);
-        while (it != all.holders.end() && it->first.compare(0, prefix.size(), prefix) == 0) {
-            it = all.holders.erase(it);
-            ended = true;
-        }
-    }
-    if (ended)
-        writeLine(line, true);
-    return ended;
+    return dropHolders(scope, nullptr, line);
 }
 
 void reportDataEvent(const XCWString& line) {
