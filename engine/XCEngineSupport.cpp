@@ -6,6 +6,7 @@
 #include "engine/EngineEventsCatalog.h"
 #include "engine/EngineEventTraffic.h"
 #include "engine/XCSecurityResource.h"
+#include "foundation/sys/BuildVersion.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "events/EventActionMailQueue.h"
 #include "events/EventActionSmsQueue.h"
@@ -798,7 +799,7 @@ bool XCEngineSupport::startHttpServer(int connectionLimit) {
     const int port = m_setup->getHttpPort();
     m_httpConnectionLimit = connectionLimit;
     const uint32_t address = m_httpAddress.load();
-    const XCWString banner = concat(XCWString(L"Telvaro v"), kVersion);
+    const XCWString banner = concat(XCWString(L"Telvaro v"), buildVersionWide());
     logMessage(LogAlert, L"Starting '%ls' web server at port %d...", banner.data(), port);
     XCString bannerUtf8;
     wideToUtf8(bannerUtf8, banner);

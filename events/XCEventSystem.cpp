@@ -11,6 +11,7 @@
 #include "events/XCTimeTableDay.h"
 #include "events/XCTimeTableWeek.h"
 #include "foundation/codec/XCGuid.h"
+#include "foundation/sys/BuildVersion.h"
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/ProgramDirectories.h"
 #include "foundation/sys/XCAtomicFile.h"
@@ -291,7 +292,8 @@ void XCEventSystem::createRssChannel() {
     XCWString docs = link;
     docs += L"/html";
     XCWString generator = m_site.programName;
-    generator += L" 4.29.0";
+    generator += L" ";
+    generator += buildVersionWide();
     XCDateTime now;
     now.setToNowUtc();
     root->addChild(L"title")->setText(getLanguageString(34441));

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include "foundation/sys/BuildVersion.h"
 #include "foundation/sys/HostSystemConf.h"
 #include "foundation/sys/SystemConfRecord.h"
 #include "foundation/sys/SystemConstRecord.h"
@@ -227,7 +228,7 @@ std::string buildHostSetupJson(bool defaults, int deviceCount) {
     SetupGroup device("device");
     device.text("name", constants.product);
     device.text("version", constants.version);
-    device.text("telvaro_version", "4.29.0");
+    device.text("telvaro_version", buildVersion());
     device.text("mac", mac);
     device.text("imei", imei);
     device.text("ethrxbytes", orUnknown(setupFirstLine("/sys/class/net/eth0/statistics/rx_bytes", 14)));

@@ -19,6 +19,7 @@
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverTypeTable.h"
 #include "foundation/codec/XCGuid.h"
+#include "foundation/sys/BuildVersion.h"
 #include "foundation/sys/HostSystemConf.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/time/DateTimeTexts.h"
@@ -298,7 +299,8 @@ int XCProcessHttpRequestGetSystem::answerInfoHtml() {
             }
         }
     }
-    page += "Server: " + systemHtml(systemUtf8(hooks ? hooks->getProgramName() : XCWString())) + " 4.29.0";
+    page += "Server: " + systemHtml(systemUtf8(hooks ? hooks->getProgramName() : XCWString())) + " " +
+            buildVersion();
     page += "<br />Options: Scada Report Events ";
     page += "<br />Languages: ";
     std::vector<std::string> codes;

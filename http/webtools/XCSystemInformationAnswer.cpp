@@ -6,6 +6,7 @@
 #include "drivers/framework/XCDriverTypeTable.h"
 #include "events/system/SystemEventHttpSystemDenied.h"
 #include "events/system/SystemEventHttpSystemGranted.h"
+#include "foundation/sys/BuildVersion.h"
 #include "foundation/text/LanguageList.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
@@ -96,7 +97,7 @@ int writeSystemInformationXml(XCProcessHttpRequest& request) {
     request.writeXmlDeclaration();
     request.writeTag("systemInformation");
     request.writeElementWide("name", hooks ? hooks->getProgramName().data() : L"");
-    request.writeElement("version", "4.29.0");
+    request.writeElement("version", buildVersion());
     request.writeElementWide("company", hooks ? hooks->getCompanyName().data() : L"");
     if (!shortMode) {
         XCWString icon = (hooks ? hooks->getProgramText("clientIcon") : XCWString());
