@@ -15,12 +15,13 @@
 #      configuration is marked as configuration files;
 #   2. systemd-analyze verify checks the installed unit (where the tool is
 #      present; the test says so where not);
-#   3. the engine user and its password are set in the installed engine
-#      file as the README says, the port and address made the test's own,
-#      and the installed daemon is started from the root as the unit starts
-#      it: the editing area refuses a request without the engine user's
-#      login and answers it with it, the status and the browser client's
-#      start page answer, and the server reports the package's version;
+#   3. the port and address of the installed engine file are made the
+#      test's own and the installed daemon is started from the root as the
+#      unit starts it; the engine user and its password are set as the
+#      README says and reloaded: the editing area then refuses a request
+#      without the engine user's login and answers it with it, the status
+#      and the browser client's start page answer, and the server reports
+#      the package's version;
 #   4. the configuration is changed (the demo's application, with the
 #      simulated meter), reloaded with SIGUSR1 as `systemctl reload` does,
 #      and a record is stored; the daemon is stopped with SIGTERM;
@@ -112,6 +113,18 @@ start_daemon() {
         sleep 0.2
     done
 }
+# reload N: SIGUSR1 to the pid of the pid file, as `systemctl reload` sends
+# it; waits for the daemon's N-th "Configuration reloaded" line.
+reload() {
+    kill -USR1 "$(cat "$ROOT/run/telvaro.pid")" || give_up "cannot signal the daemon"
+    deadline=$(($(date +%s) + 120))
+    until [ "$(grep -c "^Configuration reloaded: " "$WORK/daemon.err")" -ge "$1" ]; do
+        kill -0 "$DAEMON_PID" 2>/dev/null || give_up "the daemon ended"
+        grep -q "^Reload refused" "$WORK/daemon.err" && give_up "the reload was refused"
+        [ "$(date +%s)" -lt "$deadline" ] || give_up "no 'Configuration reloaded' line within 120 s"
+        sleep 0.2
+    done
+}
 # status [CURL OPTIONS] PATH: the HTTP status of a request; the body goes
 # to $WORK/body.
 status() {
@@ -175,15 +188,18 @@ else
     echo "systemd-analyze is missing (Debian's systemd package): the unit is not verified"
 fi
 
-step "the engine user set, the installed daemon started from the root"
+step "the installed daemon started from the root, the engine user's password set and reloaded"
 PORT=$(free_port)
+sed -i -e "s|<port>80</port>|<port>$PORT</port><address>127.0.0.1</address>|" "$ROOT/mnt/f1/engine.xml"
+start_daemon
+# Without an engine user the editing area answers this machine alone.
+expect_status 200 services/files/cfg/default.xcfg
 PASSWORD='Box-secret-1'
 PASSWORD64=$(printf %s "$PASSWORD" | base64)
-sed -i -e "s|<port>80</port>|<port>$PORT</port><address>127.0.0.1</address>|" \
-    -e "s|<user></user>|<user>technician</user>|" -e "s|<password></password>|<password>$PASSWORD64</password>|" \
+sed -i -e "s|<user></user>|<user>technician</user>|" -e "s|<password></password>|<password>$PASSWORD64</password>|" \
     "$ROOT/mnt/f1/engine.xml"
 grep -q "<password>$PASSWORD64</password>" "$ROOT/mnt/f1/engine.xml" || give_up "the engine file has no password element"
-start_daemon
+reload 1
 LOGIN="--digest -u technician:$PASSWORD"
 expect_status 401 services/files/cfg/default.xcfg
 expect_status 200 services/files/cfg/default.xcfg $LOGIN
@@ -194,18 +210,14 @@ expect_status 200 html5/index.html $LOGIN
 expect_status 200 'services/system/information.xml?shortMode=T' $LOGIN
 grep -q "<version>$VERSION</version>" "$WORK/body" ||
     give_up "the server reports another version than its package's $VERSION: $(cat "$WORK/body")"
+expect_status 200 services/system/status.xml $LOGIN -D "$WORK/head"
+grep -q "^Server: Telvaro v$VERSION" "$WORK/head" || give_up "the server's banner is not of version $VERSION: $(cat "$WORK/head")"
 
 step "the configuration changed and reloaded, a record stored"
 cp demo/mnt/f1/Cfg/default.xcfg demo/mnt/f1/Cfg/users.xcfg demo/mnt/f1/Cfg/security.xcfg "$ROOT/mnt/f1/Cfg/" ||
     give_up "cannot copy the demo's application"
 start_demo_meter "$ROOT" --period 1 || give_up "the simulated meter did not start: $(tail -n 1 "$ROOT/meter.err")"
-kill -USR1 "$(cat "$ROOT/run/telvaro.pid")" || give_up "cannot signal the daemon"
-deadline=$(($(date +%s) + 120))
-until grep -q "^Configuration reloaded: " "$WORK/daemon.err"; do
-    kill -0 "$DAEMON_PID" 2>/dev/null || give_up "the daemon ended"
-    [ "$(date +%s)" -lt "$deadline" ] || give_up "no 'Configuration reloaded' line within 120 s"
-    sleep 0.2
-done
+reload 2
 deadline=$(($(date +%s) + 180))
 until [ -n "$(find "$ROOT/mnt/f1/Data" -name 'Meter *.std' -size +0 2>/dev/null)" ]; do
     kill -0 "$DAEMON_PID" 2>/dev/null || give_up "the daemon ended"
@@ -219,7 +231,11 @@ grep -o '<record>.*</record>' "$WORK/body" | sed 's|</record>|&\n|g' | grep . >"
 [ -s "$WORK/records.before" ] || give_up "no record answered before the upgrade: $(head -c 300 "$WORK/body")"
 stop_daemon
 [ "$DAEMON_STATUS" = 0 ] || give_up "the daemon's ordered stop ended with status $DAEMON_STATUS"
-grep -q "^Stopped; threads still running besides the main one: 0\$" "$WORK/daemon.err" ||
+# Under qemu's user-mode emulation the daemon's list of threads also holds
+# the emulator's own: the count is not the daemon's there.
+LEFT='[0-9]*'
+[ -z "$EMULATOR" ] && LEFT=0
+grep -q "^Stopped; threads still running besides the main one: $LEFT\$" "$WORK/daemon.err" ||
     give_up "the daemon did not stop in order"
 (cd "$ROOT/mnt/f1" && find engine.xml Cfg Data -type f -exec md5sum {} + | sort -k 2) >"$WORK/kept.before"
 
