@@ -8,6 +8,8 @@
 # built here); a cross-built daemon runs under EMULATOR
 # (scripts/qemu-arm-run), and its package is the armhf one.
 #
+#   0. cmake --install (DESTDIR, a prefix of its own) keeps the
+#      configuration a box already has;
 #   1. scripts/package.sh makes the package of the build (revision 1), and
 #      dpkg installs it into a scratch root (--root, maintainer scripts run
 #      without chroot, DPKG_ROOT set, the host's libraries standing in for
@@ -138,6 +140,24 @@ expect_status() {
     got=$(status "$@")
     [ "$got" = "$want" ] || give_up "$* answered $got, not $want: $(head -c 300 "$WORK/body")"
 }
+
+step "cmake --install into a box that has a configuration of its own"
+# Under a prefix where the daemon does not look for its shared data, that
+# data goes beside the executable, where it looks last.
+BOX=$WORK/box
+mkdir -p "$BOX/mnt/f1" && echo "the box's own" >"$BOX/mnt/f1/engine.xml" || give_up "cannot make $BOX"
+DESTDIR="$BOX" cmake --install "$BUILD" --prefix /opt/telvaro >"$WORK/install.out" 2>&1 || {
+    cat "$WORK/install.out"
+    give_up "cmake --install failed"
+}
+[ "$(cat "$BOX/mnt/f1/engine.xml")" = "the box's own" ] || give_up "cmake --install wrote over the box's engine file"
+for f in opt/telvaro/bin/telvaro opt/telvaro/bin/program.xcfg opt/telvaro/bin/html5/index.html \
+    opt/telvaro/bin/lng/telvaro.en.stc mnt/f1/Cfg/default.xcfg; do
+    [ -f "$BOX/$f" ] || give_up "cmake --install put no /$f"
+done
+grep -q "^ExecStart=/opt/telvaro/bin/telvaro " "$BOX/opt/telvaro/lib/systemd/system/telvaro.service" ||
+    give_up "the installed unit does not start /opt/telvaro/bin/telvaro"
+rm -rf "$BOX"
 
 step "the package of the build, installed into a scratch root"
 make_package 1
