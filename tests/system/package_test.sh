@@ -79,7 +79,7 @@ if [ "$(id -u)" -ne 0 ]; then
     command -v fakeroot >/dev/null 2>&1 || give_up "fakeroot is missing (scripts/setup.sh installs it)"
     DPKG="fakeroot dpkg"
 fi
-mkdir -p "$ROOT/var/lib/dpkg/updates" "$ROOT/var/lib/dpkg/info" "$ROOT/var/log" "$ROOT/run" || give_up "cannot make $ROOT"
+mkdir -p "$ROOT/var/lib/dpkg/updates" "$ROOT/var/lib/dpkg/info" "$ROOT/var/log" "$ROOT/run/telvaro" || give_up "cannot make $ROOT"
 : >"$ROOT/var/lib/dpkg/status"
 install_package() {
     $DPKG --root="$ROOT" --log="$ROOT/var/log/dpkg.log" --force-script-chrootless --force-depends -i "$1" >"$WORK/dpkg.log" 2>&1 || {
@@ -105,11 +105,11 @@ free_port() {
 # (in the foreground, its pid file given), under the root.
 start_daemon() {
     : >"$WORK/daemon.err"
-    TELVARO_ROOT="$ROOT" $EMULATOR "$ROOT/usr/bin/telvaro" -p"$ROOT/run/telvaro.pid" \
+    TELVARO_ROOT="$ROOT" $EMULATOR "$ROOT/usr/bin/telvaro" -p"$ROOT/run/telvaro/telvaro.pid" \
         >"$WORK/daemon.out" 2>"$WORK/daemon.err" &
     DAEMON_PID=$!
     deadline=$(($(date +%s) + 120))
-    until grep -q "^Listening on 127.0.0.1:$PORT\$" "$WORK/daemon.err" && [ -s "$ROOT/run/telvaro.pid" ]; do
+    until grep -q "^Listening on 127.0.0.1:$PORT\$" "$WORK/daemon.err" && [ -s "$ROOT/run/telvaro/telvaro.pid" ]; do
         kill -0 "$DAEMON_PID" 2>/dev/null || give_up "the installed daemon ended"
         [ "$(date +%s)" -lt "$deadline" ] || give_up "no 'Listening on 127.0.0.1:$PORT' line within 120 s"
         sleep 0.2
@@ -118,7 +118,7 @@ start_daemon() {
 # reload N: SIGUSR1 to the pid of the pid file, as `systemctl reload` sends
 # it; waits for the daemon's N-th "Configuration reloaded" line.
 reload() {
-    kill -USR1 "$(cat "$ROOT/run/telvaro.pid")" || give_up "cannot signal the daemon"
+    kill -USR1 "$(cat "$ROOT/run/telvaro/telvaro.pid")" || give_up "cannot signal the daemon"
     deadline=$(($(date +%s) + 120))
     until [ "$(grep -c "^Configuration reloaded: " "$WORK/daemon.err")" -ge "$1" ]; do
         kill -0 "$DAEMON_PID" 2>/dev/null || give_up "the daemon ended"
@@ -193,8 +193,8 @@ if command -v systemd-analyze >/dev/null 2>&1; then
     # warning included, fails.
     mkdir -p "$WORK/unit"
     sed "s|^ExecStart=/usr/bin/telvaro |ExecStart=$ROOT/usr/bin/telvaro |" "$UNIT" >"$WORK/unit/telvaro.service"
-    grep -q "^ExecStart=$ROOT/usr/bin/telvaro -p/run/telvaro.pid\$" "$WORK/unit/telvaro.service" ||
-        give_up "the unit does not start /usr/bin/telvaro -p/run/telvaro.pid"
+    grep -q "^ExecStart=$ROOT/usr/bin/telvaro -p/run/telvaro/telvaro.pid\$" "$WORK/unit/telvaro.service" ||
+        give_up "the unit does not start /usr/bin/telvaro -p/run/telvaro/telvaro.pid"
     systemd-analyze verify "$WORK/unit/telvaro.service" >"$WORK/verify.out" 2>&1 || {
         cat "$WORK/verify.out"
         give_up "systemd-analyze verify refused the unit"
