@@ -97,7 +97,8 @@ package() {
     [ -f "$stage/mnt/f1/engine.xml" ] || fail "the install put no first configuration under /mnt/f1"
 
     glibc=$(glibc_needed "$stage/usr/bin/telvaro")
-    depends="libc6${glibc:+ (>= $glibc)}"
+    # procps: the unit's reload runs its /bin/kill.
+    depends="libc6${glibc:+ (>= $glibc)}, procps"
     needed=$(readelf -d "$stage/usr/bin/telvaro" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
     case "$needed" in *libz.so.1*) depends="$depends, zlib1g" ;; esac
     case "$needed" in *libuuid.so.1*) depends="$depends, libuuid1" ;; esac

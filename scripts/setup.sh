@@ -42,7 +42,7 @@ if [ "$DEMO" = 1 ]; then
 else
     PACKAGES="$DEMO_PACKAGES libgtest-dev python3-aiosmtpd socat lrzsz msmtp \
 jq libxml2-utils uuid-runtime coreutils clang lld clang-format libclang-rt-14-dev tzdata wrk libbenchmark-dev \
-chromium chromium-driver python3-selenium systemd fakeroot"
+chromium chromium-driver python3-selenium systemd procps fakeroot"
 fi
 if [ "$BENCH" = 1 ]; then
     PACKAGES="$PACKAGES libsqlite3-dev libmodbus-dev nginx-light"
@@ -133,9 +133,11 @@ if [ "$DEMO" = 0 ]; then
     check "msmtp" /usr/bin/msmtp --version
     check "wrk (load generator of scripts/http-load.sh)" sh -c '/usr/bin/wrk --version >/dev/null 2>&1; test -x /usr/bin/wrk'
     check "jq" /usr/bin/jq --version
-    # The package test: systemd-analyze verifies the service unit, fakeroot
-    # lets a user who is not root install the package into a scratch root.
+    # The package test: systemd-analyze verifies the service unit (whose
+    # reload runs procps's /bin/kill), fakeroot lets a user who is not root
+    # install the package into a scratch root.
     check "systemd-analyze (systemd)" /usr/bin/systemd-analyze --version
+    check "kill (procps)" test -x /bin/kill
     check "fakeroot" /usr/bin/fakeroot -v
     check "xmllint" /usr/bin/xmllint --version
     check "uuidgen" /usr/bin/uuidgen
