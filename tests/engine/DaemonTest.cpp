@@ -22,6 +22,7 @@
 #include "engine/ProcessEntry.h"
 #include "support/WaitUntil.h"
 #include "engine/SecurityFiles.h"
+#include "foundation/sys/BuildVersion.h"
 #include "support/RunProgram.h"
 #include "support/TestText.h"
 
@@ -53,7 +54,8 @@ TEST(Daemon, FirstStartCreatesEngineFileWritesPidAnswersHttpAndStopsInOrder) {
     std::string answer;
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs, &answer));
     EXPECT_EQ(answer.rfind("HTTP/1.1 307 Temporary Redirect\r\n", 0), 0u) << answer;
-    EXPECT_NE(answer.find("Server: Telvaro v4.29.0"), std::string::npos) << answer;
+    // The build's version, which its package is named after.
+    EXPECT_NE(answer.find(std::string("Server: Telvaro v") + buildVersion()), std::string::npos) << answer;
 
     // The engine file gains a fresh id and the host name, and stays
     // well-formed for a real XML reader.
