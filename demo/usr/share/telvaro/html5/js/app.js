@@ -310,10 +310,14 @@ async function devicePage(id, params) {
 
 // ---- tables and graphs -------------------------------------------------
 
+const NO_STORED_VARIABLES = 64215;
+
 async function selectPage(id) {
     const [info, selection] = await Promise.all([
         getJson('html5Api/devicesInfo.json?' + query({ id })),
-        getJson('html5Api/varsSelection.json?' + query({ id, type: 'SCADA' })),
+        // The standard table's and graph's types: what they draw are the
+        // stored records (the SCADA type offers what screens show).
+        getJson('html5Api/varsSelection.json?' + query({ id, type: ['GSTD', 'TSTD'] })),
     ]);
     const device = list(info && info.devices && info.devices.device)[0] || { name: id };
     await loadTexts([...textIdsOf(selection), ...textIdsOf(info)]);
@@ -336,6 +340,15 @@ async function selectPage(id) {
         form.appendChild(set);
     }
     const message = el('div', 'message');
+    if (!form.querySelector('input[name=var]')) {
+        // Nothing stored to draw: said, and no buttons that lead nowhere.
+        await loadTexts([NO_STORED_VARIABLES]);
+        message.id = 'selection-empty';
+        message.textContent = t(NO_STORED_VARIABLES);
+        form.append(message);
+        main.replaceChildren(form);
+        return { stop() {} };
+    }
     const buttons = el('div', 'toolbar');
     for (const kind of ['table', 'graph']) {
         const b = el('button', 'tool', t(kind === 'table' ? W.table : W.graph));
