@@ -5,11 +5,14 @@
 //   #/table?...  #/graph?...   the logger's table and graph
 //   #/force/ID            forcing the device's variables
 //   #/setup/ID?...        a device's set-up page
+//   #/events?from=&to=    the active and notified events, their history
 //   #/reports, #/report/ID
 import { getJson, getXml, putJson, putXml, query, kid, kids, kidText, list, counters, refusals, HttpError } from './api.js';
 import { startLanguage, loadTexts, textIdsOf, textOf, t, W, jsonText, unitText, formatNumber, formatDate, parseStamp } from './lang.js';
 import { ViewRenderer } from './view.js';
 import { drawToolbar, drawTable, drawGraph } from './logger.js';
+import { eventsPage } from './events.js';
+import { reportsPage } from './reports.js';
 
 const main = document.getElementById('main');
 const crumbs = document.getElementById('crumbs');
@@ -671,6 +674,9 @@ async function reportPage(id) {
 
 // ---- routing -----------------------------------------------------------
 
+// What the pages of their own modules draw the site's frame with.
+const pageKit = { setCrumbs, failure, siteLink: () => link('#/', t(W.site)) };
+
 function go(kind, params = {}) {
     if (kind === 'home') location.hash = '#/';
     else if (kind === 'device') location.hash = '#/device/' + encodeURIComponent(params);
@@ -694,6 +700,8 @@ async function route() {
         else if (what === 'force') page = await forcePage(arg);
         else if (what === 'setup') page = await setupPage(arg, params);
         else if (what === 'report') page = await reportPage(arg);
+        else if (what === 'events') page = await eventsPage(main, params, pageKit);
+        else if (what === 'reports') page = await reportsPage(main, pageKit);
         else page = await homePage();
     } catch (e) {
         page = { stop() {} };
