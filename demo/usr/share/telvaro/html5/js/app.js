@@ -329,6 +329,15 @@ async function selectPage(id) {
     for (const tab of list(selection && selection.varsSelection && selection.varsSelection.tab)) {
         const set = el('fieldset');
         set.appendChild(el('legend', '', jsonText(tab.text)));
+        // A grid's rows and columns are captioned by the multiple checks
+        // that hold their variables: those captions name each check.
+        const captions = new Map();
+        for (const box of list(tab.box)) {
+            for (const m of list(box.multiCheck)) {
+                const caption = jsonText(m.text).trim();
+                for (const v of list(m.check)) if (caption) captions.set(v, [...(captions.get(v) || []), caption]);
+            }
+        }
         for (const box of list(tab.box)) {
             for (const c of list(box.check)) {
                 const label = el('label', 'check');
@@ -336,7 +345,10 @@ async function selectPage(id) {
                 input.type = 'checkbox';
                 input.name = 'var';
                 input.value = c.id;
-                label.append(input, el('span', '', jsonText(c.text)));
+                const own = jsonText(c.text).trim();
+                const words = [...new Set(captions.get(c.id) || [])].concat(own && own !== '-' ? [own] : []).join(' ');
+                // Without a caption, the variable's name.
+                label.append(input, el('span', '', words || String(c.id).split('.').slice(1).join('.')));
                 set.appendChild(label);
             }
         }

@@ -124,20 +124,23 @@ function historyTable(data) {
         for (const r of list(group && group.records)) rows.push({ date, r });
     }
     if (!rows.length) return el('p', 'none', t(E.noRecords));
+    const notesOf = (r) => [r.annotation, r.annotationAck, r.annotationDisabled].map(text).filter(Boolean).join(' · ');
+    // The annotations' column only where a record has one.
+    const annotated = rows.some(({ r }) => notesOf(r));
     const table = el('table', 'data eventhistory');
     table.id = 'events-history';
     const head = el('tr');
-    for (const id of [W.date, W.event, E.acknowledged, E.deactivated, W.description])
+    for (const id of [W.date, W.event, E.acknowledged, E.deactivated, ...(annotated ? [W.description] : [])])
         head.appendChild(el('th', '', t(id)));
     table.appendChild(el('thead')).appendChild(head);
     const body = el('tbody');
     for (const { date, r } of rows) {
         const tr = el('tr');
         tr.dataset.event = text(r.id);
-        const notes = [r.annotation, r.annotationAck, r.annotationDisabled].map(text).filter(Boolean).join(' · ');
-        for (const cell of [date ? formatDate(date) : '-', text(r.id), r.dateAck ? formatDate(r.dateAck) : '',
-            r.dateDisabled ? formatDate(r.dateDisabled) : '', notes])
-            tr.appendChild(el('td', '', cell));
+        const cells = [date ? formatDate(date) : '-', text(r.id), r.dateAck ? formatDate(r.dateAck) : '',
+            r.dateDisabled ? formatDate(r.dateDisabled) : ''];
+        if (annotated) cells.push(notesOf(r));
+        for (const cell of cells) tr.appendChild(el('td', '', cell));
         body.appendChild(tr);
     }
     table.appendChild(body);
