@@ -37,6 +37,10 @@ struct OpenFile {
     int fd = -1;
     long long size = 0;
     XCDateTime modified;
+    // The modification time to the nanosecond, for the entity tag: a file
+    // replaced within the second of the one before still gets a new tag.
+    long long modifiedSeconds = 0;
+    long modifiedNanoseconds = 0;
     ~OpenFile() {
         if (fd >= 0)
             ::close(fd);
@@ -133,6 +137,8 @@ bool openInside(const std::string& folder, const std::string& relative, OpenFile
         return false;
     file.size = info.st_size;
     file.modified = XCDateTime(static_cast<double>(info.st_mtime));
+    file.modifiedSeconds = static_cast<long long>(info.st_mtim.tv_sec);
+    file.modifiedNanoseconds = static_cast<long>(info.st_mtim.tv_nsec);
     return true;
 }
 
@@ -161,6 +167,64 @@ int answerStaticStatus(XCHttpResponse& response, int status) {
 
 bool notModified(const XCHttpRequestHeader& head, const OpenFile& file) {
     return head.hasIfModifiedSince() && head.getIfModifiedSince() == file.modified;
+}
+
+// The weak entity tag of a file: its size and modification time. Weak,
+// since the same file goes out deflated to one client and as it is to
+// another.
+std::string entityTag(const OpenFile& file) {
+    char tag[80];
+    std::snprintf(tag, sizeof tag, "W/\"%llx-%llx-%lx\"", static_cast<unsigned long long>(file.size),
+                  static_cast<unsigned long long>(file.modifiedSeconds),
+                  static_cast<unsigned long>(file.modifiedNanoseconds));
+    return tag;
+}
+
+// The tag without its weakness mark, for the weak comparison of
+// If-None-Match.
+std::string opaqueTag(const std::string& tag) {
+    return tag.compare(0, 2, "W/") == 0 ? tag.substr(2) : tag;
+}
+
+// Whether the If-None-Match list of the request names the tag (or is "*").
+bool matchesEntityTag(const XCHttpRequestHeader& head, const std::string& tag) {
+    const XCString& list = head.getIfNoneMatch();
+    const std::string text(list.data(), static_cast<size_t>(list.length()));
+    const std::string wanted = opaqueTag(tag);
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == ','))
+            ++at;
+        size_t end = at;
+        if (text.compare(at, 2, "W/") == 0)
+            end += 2;
+        if (end < text.size() && text[end] == '"') {
+            const size_t close = text.find('"', end + 1);
+            end = close == std::string::npos ? text.size() : close + 1;
+        } else {
+            while (end < text.size() && text[end] != ',')
+                ++end;
+        }
+        std::string one = text.substr(at, end - at);
+        while (!one.empty() && (one.back() == ' ' || one.back() == '\t'))
+            one.pop_back();
+        if (one == "*" || (!one.empty() && opaqueTag(one) == wanted))
+            return true;
+        at = end;
+    }
+    return false;
+}
+
+// The client's own pages, scripts and style sheets: they change with an
+// upgrade, so a browser asks again each time whether its copy still holds.
+bool isRevalidatedClientFile(const std::string& relative) {
+    static const char* const kEndings[] = {".html", ".js", ".css"};
+    for (const char* ending : kEndings) {
+        const size_t n = std::strlen(ending);
+        if (relative.size() > n && relative.compare(relative.size() - n, n, ending) == 0)
+            return true;
+    }
+    return false;
 }
 
 void setMimeType(const XCHttpRequestHeader& head, XCHttpResponse& response) {
@@ -351,11 +415,29 @@ int sendHtml5File(XCHttpRequestHeader& head, const XCString& path, XCHttpRespons
     OpenFile file;
     if (!openInside("html5/", relative, file))
         return answerStaticStatus(response, 404);
+    const int framing = head.acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked;
+    if (isRevalidatedClientFile(relative)) {
+        // No expiry: the browser revalidates its copy with the tag (or the
+        // date) and gets the file again once it changed.
+        const std::string tag = entityTag(file);
+        const bool unchanged = head.hasIfNoneMatch() ? matchesEntityTag(head, tag) : notModified(head, file);
+        const int validators =
+            XCHttpResponse::FlagNoCache | XCHttpResponse::FlagLastModified | XCHttpResponse::FlagETag;
+        if (unchanged) {
+            response.writeHeader(304, validators, &file.modified, tag.c_str());
+            return response.finish();
+        }
+        setMimeType(head, response);
+        if (!response.writeHeader(200, framing | validators, &file.modified, tag.c_str()))
+            return 0;
+        if (!sendFileBody(file, response))
+            return 0;
+        return response.finish();
+    }
     if (notModified(head, file))
         return answerStaticStatus(response, 304);
     setMimeType(head, response);
     const bool manifest = relative.size() >= 9 && relative.compare(relative.size() - 9, 9, ".manifest") == 0;
-    const int framing = head.acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked;
     const int flags = framing | XCHttpResponse::FlagExpires | (manifest ? XCHttpResponse::FlagNoCache : 0);
     const XCDateTime expires = manifest ? nowPlus(0, 0) : nowPlus(365, 0);
     if (!response.writeHeader(200, flags, &expires))

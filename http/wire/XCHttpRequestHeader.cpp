@@ -101,6 +101,7 @@ void XCHttpRequestHeader::reset() {
     m_target = "";
     m_referer = "";
     m_userAgent = "";
+    m_ifNoneMatch = "";
     m_authorization = XCHttpAuthorization();
     m_answerUse = AnswerUseUnchecked;
     m_flags = 0;
@@ -229,6 +230,9 @@ void XCHttpRequestHeader::readHeaderLine(const char* name, int32_t nameLength, c
             m_ifModifiedSince = date;
             m_flags |= FlagIfModifiedSince;
         }
+    } else if (std::strcmp(lower, "if-none-match:") == 0) {
+        m_ifNoneMatch = value;
+        m_flags |= FlagIfNoneMatch;
     } else if (std::strcmp(lower, "referer:") == 0) {
         m_referer = value;
     } else if (std::strcmp(lower, "accept-encoding:") == 0) {

@@ -27,7 +27,9 @@ public:
         FlagHasContentLength = 0x20,
         // The Connection line holds the token "close" / "keep-alive".
         FlagConnectionClose = 0x40,
-        FlagConnectionKeepAlive = 0x80
+        FlagConnectionKeepAlive = 0x80,
+        // An If-None-Match line was present (its value kept).
+        FlagIfNoneMatch = 0x100
     };
 
     // Longest decoded request target kept.
@@ -46,8 +48,8 @@ public:
     // The target is percent-decoded ("%%" and "%" with two hexadecimal
     // digits; nothing else) and cut at kMaxPathLength characters; the header
     // lines Content-Length, Authorization, If-Modified-Since, Referer,
-    // Accept-Encoding, User-Agent, Transfer-Encoding and Connection are
-    // read, names in any case. False for a head without its blank line, and for a target
+    // Accept-Encoding, User-Agent, Transfer-Encoding, Connection and
+    // If-None-Match are read, names in any case. False for a head without its blank line, and for a target
     // that decodes to a NUL byte.
     bool parse(const char* bytes, int32_t length);
 
@@ -67,6 +69,10 @@ public:
     unsigned getContentLength() const { return m_contentLength; }
     bool hasIfModifiedSince() const { return (m_flags & FlagIfModifiedSince) != 0; }
     const XCDateTime& getIfModifiedSince() const { return m_ifModifiedSince; }
+    bool hasIfNoneMatch() const { return (m_flags & FlagIfNoneMatch) != 0; }
+    // The entity tags of the If-None-Match line as sent ("*" or a comma
+    // separated list).
+    const XCString& getIfNoneMatch() const { return m_ifNoneMatch; }
     bool acceptsDeflate() const { return (m_flags & FlagAcceptsDeflate) != 0; }
     bool acceptsGzip() const { return (m_flags & FlagAcceptsGzip) != 0; }
     bool isBodyLengthUnknown() const { return (m_flags & FlagBodyLengthUnknown) != 0; }
@@ -102,6 +108,7 @@ private:
     XCString m_target;
     XCString m_referer;
     XCString m_userAgent;
+    XCString m_ifNoneMatch;
     XCHttpAuthorization m_authorization;
     mutable int m_answerUse = AnswerUseUnchecked;
     unsigned m_flags;

@@ -141,12 +141,13 @@ bool XCHttpResponse::writeHeaderList(int status, int flags, va_list args) {
     const XCDateTime* lastModified = (flags & FlagLastModified) ? va_arg(args, const XCDateTime*) : nullptr;
     const XCDateTime* expires = (flags & FlagExpires) ? va_arg(args, const XCDateTime*) : nullptr;
     const char* challenge = (flags & FlagWwwAuthenticate) ? va_arg(args, const char*) : nullptr;
+    const char* entityTag = (flags & FlagETag) ? va_arg(args, const char*) : nullptr;
 
     const XCString banner = getBanner();
     // A value that could end the line early would let it add lines of its
     // own to the head.
     if (status < 100 || status > 999 || length < 0 || holdsLineBreak(location) || holdsLineBreak(challenge) ||
-        holdsLineBreak(m_contentType.data()) || holdsLineBreak(banner.data()))
+        holdsLineBreak(entityTag) || holdsLineBreak(m_contentType.data()) || holdsLineBreak(banner.data()))
         return fail();
 
     // What the client reads: an HTTP/1.0 client knows no chunks, so a body
@@ -219,6 +220,11 @@ bool XCHttpResponse::writeHeaderList(int status, int flags, va_list args) {
         appendDateLine(head, "Last-Modified:", lastModified);
     if (flags & FlagExpires)
         appendDateLine(head, "Expires:", expires);
+    if (entityTag) {
+        head += "ETag: ";
+        head += entityTag;
+        head += "\r\n";
+    }
     if (challenge) {
         head += "WWW-Authenticate:";
         head += challenge;

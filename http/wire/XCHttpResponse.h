@@ -36,7 +36,8 @@ public:
         FlagWwwAuthenticate = 0x80, // WWW-Authenticate challenge
         FlagKeepAfterDeflate = 0x100,
         FlagMultipart = 0x200, // multipart/mixed, boundary "simple boundary"
-        FlagNoBody = 0x400     // no error line either (the answer to a HEAD)
+        FlagNoBody = 0x400,    // no error line either (the answer to a HEAD)
+        FlagETag = 0x800       // ETag line (the entity tag as given, quotes included)
     };
 
     static const int kChunkBufferSize = 4096;
@@ -70,8 +71,9 @@ public:
     // the flags that take one follow the flags, each only when its flag is
     // set, in this order: the length (int) for 0x8, the location (const
     // char*) for 0x10, the last-modified and expiry times (const XCDateTime*)
-    // for 0x20 and 0x40, the challenge (const char*) for 0x80. A date that is
-    // null or invalid leaves its line out.
+    // for 0x20 and 0x40, the challenge (const char*) for 0x80, the entity
+    // tag (const char*) for 0x800. A date that is null or invalid, or a null
+    // tag, leaves its line out.
     //
     // Deflated with 0x100 the body is also sent in chunks, so that the
     // connection can carry a further request.

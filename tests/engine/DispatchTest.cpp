@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/DefaultXCFG.h"
@@ -21,6 +23,8 @@
 #include "engine/XCEngineSupport.h"
 #include "engine/XCTelvaroSetup.h"
 #include "foundation/xml/XmlNode.h"
+#include "foundation/time/XCTimeSpan.h"
+#include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "http/server/XCHttpServiceMap.h"
 #include "http/server/XCProcessHttpRequest.h"
@@ -235,7 +239,6 @@ TEST_F(DispatchTest, BrowserClientFilesAreChunkedOrDeflated) {
     EXPECT_EQ(header(index, "Transfer-Encoding"), "chunked");
     EXPECT_EQ(header(index, "Content-type"), "text/html");
     EXPECT_NE(body(index).find("js/app.js"), std::string::npos) << "the demo's client page";
-    EXPECT_TRUE(header(index, "Last-Modified").empty());
 
     const std::string deflated = curl("/html5/index.html", {"--compressed"});
     EXPECT_EQ(header(deflated, "Content-Encoding"), "deflate");
@@ -244,6 +247,76 @@ TEST_F(DispatchTest, BrowserClientFilesAreChunkedOrDeflated) {
     const std::string manifest = curl("/html5/app.manifest");
     EXPECT_NE(manifest.find("no-cache"), std::string::npos) << manifest;
     EXPECT_EQ(body(manifest), "CACHE MANIFEST\n");
+}
+
+// The client's own pages, scripts and style sheets carry a tag and their
+// date and no expiry, so that a browser asks again and a changed file
+// reaches it after an upgrade; other files of the client keep their year.
+TEST_F(DispatchTest, ClientPagesAndScriptsAreRevalidatedOtherFilesKeepTheirYear) {
+    const std::string script = std::string(kShare) + "html5/js/page.js";
+    root().write(script, "let a = 1;\n");
+    root().write(std::string(kShare) + "html5/img/logo.png", "PNG");
+    const std::string first = curl("/html5/js/page.js");
+    ASSERT_EQ(first.compare(0, 15, "HTTP/1.1 200 OK"), 0) << first;
+    EXPECT_EQ(body(first), "let a = 1;\n");
+    EXPECT_EQ(header(first, "Content-type"), "application/javascript");
+    const std::string tag = header(first, "ETag");
+    const std::string modified = header(first, "Last-Modified");
+    ASSERT_FALSE(tag.empty()) << first;
+    ASSERT_FALSE(modified.empty()) << first;
+    EXPECT_EQ(header(first, "Cache-control"), "no-cache");
+    EXPECT_TRUE(header(first, "Expires").empty()) << first;
+
+    // What a browser sends when it revalidates its copy.
+    const struct {
+        std::vector<std::string> headers;
+        const char* status;
+    } cases[] = {
+        {{"If-None-Match: " + tag}, "304"},
+        {{"If-None-Match: \"other\", " + tag}, "304"},
+        {{"If-None-Match: " + tag.substr(2)}, "304"}, // the same tag without its weakness mark
+        {{"If-None-Match: *"}, "304"},
+        {{"If-Modified-Since: " + modified}, "304"},
+        {{"If-None-Match: \"other\""}, "200"},
+        // The tag decides when both are sent.
+        {{"If-None-Match: \"other\"", "If-Modified-Since: " + modified}, "200"},
+        {{"If-Modified-Since: Mon, 01 Jan 2001 00:00:00 GMT"}, "200"},
+        {{}, "200"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> options;
+        for (const std::string& h : c.headers) {
+            options.push_back("-H");
+            options.push_back(h);
+        }
+        const std::string answer = curl("/html5/js/page.js", options);
+        EXPECT_EQ(answer.substr(9, 3), c.status) << (c.headers.empty() ? "" : c.headers[0]);
+        EXPECT_EQ(header(answer, "ETag"), tag) << answer;
+    }
+    // A deflated answer carries the same (weak) tag.
+    EXPECT_EQ(header(curl("/html5/js/page.js", {"--compressed"}), "ETag"), tag);
+
+    // The file replaced by one of the same length within the same second:
+    // the browser's tag no longer holds and it gets the new file.
+    struct stat before;
+    ASSERT_EQ(::stat(root().at(script).c_str(), &before), 0);
+    root().write(script, "let b = 2;\n");
+    struct timespec times[2] = {before.st_mtim, before.st_mtim};
+    times[1].tv_nsec = (before.st_mtim.tv_nsec + 1) % 1000000000L;
+    ASSERT_EQ(::utimensat(AT_FDCWD, root().at(script).c_str(), times, 0), 0);
+    const std::string changed = curl("/html5/js/page.js", {"-H", "If-None-Match: " + tag});
+    EXPECT_EQ(changed.substr(9, 3), "200") << changed;
+    EXPECT_EQ(body(changed), "let b = 2;\n");
+    EXPECT_NE(header(changed, "ETag"), tag);
+
+    // The index page as well; an image keeps its expiry a year ahead.
+    EXPECT_FALSE(header(curl("/html5/"), "ETag").empty());
+    const std::string image = curl("/html5/img/logo.png");
+    EXPECT_TRUE(header(image, "ETag").empty()) << image;
+    XCDateTime date, expires;
+    ASSERT_TRUE(parseHttpDate(header(image, "Date").c_str(), date)) << image;
+    ASSERT_TRUE(parseHttpDate(header(image, "Expires").c_str(), expires)) << image;
+    EXPECT_GT(expires, date + XCTimeSpan(360, 0, 0, 0, 0, 0));
 }
 
 TEST_F(DispatchTest, FilesNeverComeFromOutsideTheirFolder) {

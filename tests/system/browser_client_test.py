@@ -42,6 +42,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.error
 import urllib.request
 import zlib
 
@@ -50,6 +51,15 @@ SOURCE = os.path.dirname(os.path.dirname(HERE))
 PY = "/usr/bin/python3"
 FAILS = []
 EVENTS_GROUP = "A1A1A1A1-0000-0000-0000-000000000001"
+# Two events that wait for an acknowledgement and are recorded, while the
+# meter gives its voltage; the demo user may acknowledge them and
+# acknowledges the first, the viewer may only see them.
+ACK_EVENT = "".join(
+    "<event><id>0F0F0F0F-%s-2222-3333-444455556666</id><name>%s</name>"
+    "<description>L1 above 200 V, acknowledged by hand</description><condition>[Meter.VL1]&gt;200</condition>"
+    "<notify>T</notify><record>T</record>"
+    "<eventsGroups><id>%s</id></eventsGroups></event>" % (code, name, EVENTS_GROUP)
+    for code, name in (("7777", "Voltage to acknowledge"), ("8888", "Voltage to watch")))
 
 TEXT_ID = re.compile(r"IDS_\d+")
 GUID = re.compile(r"[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")
@@ -159,11 +169,15 @@ class Site:
             f.write("<main><eventsGroups><eventsGroup><id>%s</id><name>Plant</name></eventsGroup></eventsGroups>"
                     "<events><event><id>0F0F0F0F-1111-2222-3333-444455556666</id><name>Voltage present</name>"
                     "<description>L1 above 200 V</description><condition>[Meter.VL1]&gt;200</condition>"
-                    "<eventsGroups><id>%s</id></eventsGroups></event></events></main>" % (EVENTS_GROUP, EVENTS_GROUP))
+                    "<eventsGroups><id>%s</id></eventsGroups></event>%s</events></main>" % (
+                        EVENTS_GROUP, EVENTS_GROUP, ACK_EVENT))
         with open(os.path.join(cfg, "security.xcfg"), encoding="utf-8") as f:
             security = f.read()
         security = security.replace("</resources>", "<resource><id>%s</id><type>EventActived</type></resource>"
                                     "</resources>" % EVENTS_GROUP, 1)
+        security = security.replace("</resources>", "".join(
+            "<resource><id>%s</id><type>%s</type></resource>" % (EVENTS_GROUP, k)
+            for k in ("EventNotified", "EventAcknowledge", "EventLogger")) + "</resources>", 1)
         security = security.replace("</resources>", "".join(
             "<resource><id>%s</id><type>%s</type></resource>" % (i, k)
             for i, k in (("RegLine", "Device"), ("Reg", "Device"), ("Reg", "DeviceForce"), ("Reg", "DeviceConfig")))
@@ -173,7 +187,9 @@ class Site:
                                     "<resource><id>DemoMeter</id><type>Device</type></resource>"
                                     "<resource><id>RegLine</id><type>Device</type></resource>"
                                     "<resource><id>Reg</id><type>Device</type></resource>"
-                                    "</resources></profile></profiles>", 1)
+                                    "<resource><id>%s</id><type>EventActived</type></resource>"
+                                    "<resource><id>%s</id><type>EventNotified</type></resource>"
+                                    "</resources></profile></profiles>" % (EVENTS_GROUP, EVENTS_GROUP), 1)
         security = security.replace("</users>", "<user><id>3C0C2A4E-8C55-4F0E-9B2A-6B1D2A1C7E10</id><profiles>"
                                     "<profile><name>Viewer</name></profile></profiles></user></users>", 1)
         with open(os.path.join(cfg, "security.xcfg"), "w", encoding="utf-8") as f:
@@ -465,6 +481,11 @@ def run(browser, site, api, By, views_test):
     status = wait_for(lambda: (lambda s: s if s == ok_word else None)(
         row.find_element(By.CSS_SELECTOR, ".badge").text), 60, "meter status in words")
     check(status == ok_word, "the meter's status in the tree, in words: %r" % status)
+    # The start page lists the events active when it is drawn: it is drawn
+    # again once the server has them (on a slow run the meter's first
+    # reading, which makes them active, may come after the first drawing).
+    wait_for(lambda: "Voltage present" in api.get("html5Api/eventsActived.json"), 120, "the event active")
+    show(browser, base + "/")
     event = wait_for(lambda: browser.find_element(By.CSS_SELECTOR, "#activedEvents li.event"), 60, "active event")
     check("Voltage present" in event.text and "L1 above 200 V" in event.text and
           event.find_element(By.CSS_SELECTOR, ".when").text not in ("", "-"),
@@ -596,6 +617,11 @@ def run(browser, site, api, By, views_test):
         except AssertionError as e:
             fail(str(e))
 
+    # The events page, the regulator's selection, the reports page.
+    events_page(browser, api, By)
+    selections(browser, By)
+    reports_page(browser)
+
     # Whole client: desktop pages.
     pages = crawl(browser, base, "desktop")
     check(len(pages) >= 4, "the crawl reached %d pages from the start page" % len(pages))
@@ -652,9 +678,142 @@ def run(browser, site, api, By, views_test):
     refusal = browser.find_element(By.CSS_SELECTOR, "main .message.error").text
     check(refusal != "" and not TEXT_ID.search(refusal), "the refusal is said in words: %r" % refusal)
     viewer_commands(browser, site.port, By)
+    viewer_events(browser, site.port, By)
+
+    # The client's own files after an upgrade: a changed js/app.js reaches
+    # the browser that loaded the old one by a normal reload.
+    client_upgrade(browser, site)
 
     print("FIGURES: client %d bytes deflated; slowest page %d ms; %.2f values requests per refresh" % (
         total, shown, values_per_refresh), flush=True)
+
+
+def unacknowledged(browser):
+    return browser.execute_script("""return [...document.querySelectorAll('#events-notified li.event')]
+        .filter(li => li.dataset.acknowledged === 'F').map(li => [li.dataset.event, !!li.querySelector('button.ack'),
+        li.textContent])""")
+
+
+def events_page(browser, api, By):
+    """The header's count leads to the events page: the active events, the
+    events waiting for an acknowledgement, which the demo user acknowledges,
+    and the recorded history of the day."""
+    go_to(browser, "#/")
+    count = wait_for(lambda: browser.find_element(By.ID, "event-count") if browser.find_element(
+        By.ID, "event-count").text else None, 60, "the header's count of active events")
+    check(count.get_attribute("href").endswith("#/events"), "the header's %r leads to the events page" % count.text)
+    browser.execute_script("document.body.dataset.ready = 'F';")
+    count.click()
+    wait_for(lambda: browser.execute_script("return document.body.dataset.ready") == "T", 60, "events page")
+    check(browser.execute_script("return location.hash") == "#/events" and
+          not browser.find_elements(By.ID, "device-tree"), "#/events is a page of its own, not the home page")
+    active = browser.find_element(By.ID, "events-active").text
+    check("Voltage present" in active and "Voltage to acknowledge" in active,
+          "the events page lists the active events: %r" % active)
+    waiting = wait_for(lambda: [w for w in unacknowledged(browser) if "Voltage to acknowledge" in w[2]] or (
+        go_to(browser, "#/events") and None), 60, "an event waiting for its acknowledgement")
+    event_id, has_button, _ = waiting[0]
+    check(has_button, "the demo user is offered the acknowledgement of %s" % event_id)
+    before = len(unacknowledged(browser))
+    browser.find_element(By.CSS_SELECTOR, '#events-notified li[data-event="%s"] button.ack' % event_id).click()
+    wait_for(lambda: event_id not in [w[0] for w in unacknowledged(browser)], 60, "the acknowledged event leaves")
+    check(len(unacknowledged(browser)) == before - 1,
+          "the acknowledged event leaves the events waiting for an acknowledgement")
+    notified = api.json("html5Api/eventsNotified.json")
+    items = notified["notifiedEvents"]["event"]
+    items = items if isinstance(items, list) else [items]
+    check(any(e.get("id") == event_id and e.get("ackDateTime") for e in items),
+          "the server keeps the acknowledgement of %s" % event_id)
+    message = browser.find_elements(By.CSS_SELECTOR, "main .message.error")
+    check(not [m for m in message if m.is_displayed()], "the acknowledgement is not said as refused")
+    # The history of today holds the event's activation and acknowledgement.
+    go_to(browser, "#/events")
+    rows = wait_for(lambda: browser.execute_script("""return [...document.querySelectorAll('#events-history tbody tr')]
+        .filter(r => r.dataset.event === 'Voltage to acknowledge').map(r => r.textContent)""") or (
+        go_to(browser, "#/events") and None), 60, "the event's history")
+    check(any(r for r in rows), "the history of the day shows the event's records (%d)" % len(rows))
+    check(browser.find_element(By.ID, "events-period").text not in ("", "-"),
+          "the history says its period in words: %r" % browser.find_element(By.ID, "events-period").text)
+    # A period chosen with the date inputs stays in the address.
+    browser.execute_script("""document.getElementById('events-from').value = '2001-01-01';
+        document.getElementById('events-to').value = '2001-01-02';""")
+    browser.execute_script("document.body.dataset.ready = 'F';")
+    browser.find_element(By.ID, "events-show").click()
+    wait_for(lambda: browser.execute_script("return document.body.dataset.ready") == "T", 60, "the chosen period")
+    check(browser.execute_script("return location.hash") == "#/events?from=2001-01-01&to=2001-01-02" and
+          not browser.find_elements(By.CSS_SELECTOR, "#events-history tbody tr"),
+          "the chosen period is kept in the address and has no records")
+    check_clean(browser, "events page")
+
+
+def viewer_events(browser, port, By):
+    """The viewer sees the event waiting for its acknowledgement but is not
+    offered the acknowledgement."""
+    sign_in(browser, "viewer.test", port, "viewer", "viewer")
+    show(browser, "http://viewer.test:%d/html5/index.html#/events" % port)
+    waiting = wait_for(lambda: unacknowledged(browser) or (go_to(browser, "#/events") and None), 60,
+                       "an event waiting for its acknowledgement, for the viewer")
+    check(not any(has_button for _, has_button, _ in waiting),
+          "a user without the right is not offered the acknowledgement (%d waiting)" % len(waiting))
+    # Sent all the same, the server passes it over.
+    manager = urllib.request.HTTPPasswordMgrWithDefaultRealm()
+    manager.add_password(None, "http://127.0.0.1:%d" % port, "viewer", "viewer")
+    opener = urllib.request.build_opener(urllib.request.HTTPDigestAuthHandler(manager))
+    body = json.dumps({"eventsAck": {"ids": [w[0] for w in waiting]}}).encode()
+    request = urllib.request.Request("http://127.0.0.1:%d/services/html5Api/eventsAcknowledge.json" % port, data=body,
+                                     method="PUT", headers={"Content-Type": "application/json"})
+    try:
+        opener.open(request, timeout=30).close()
+    except urllib.error.HTTPError:
+        pass
+    go_to(browser, "#/events")
+    check(sorted(w[0] for w in unacknowledged(browser)) == sorted(w[0] for w in waiting),
+          "the viewer's acknowledgement, sent all the same, acknowledges nothing")
+    note = browser.find_element(By.CSS_SELECTOR, "#events-notified li.event .note").text
+    check(note != "" and not TEXT_ID.search(note), "the viewer is told why: %r" % note)
+
+
+def selections(browser, By):
+    """The selection page offers the stored variables of the meter and of
+    the regulator, and opens their table."""
+    for device, variable in (("DemoMeter", "Meter.VL1"), ("Reg", "Regulator.VI1")):
+        go_to(browser, "#/select/" + device)
+        offered = browser.execute_script(
+            "return [...document.querySelectorAll('form.selection input[name=var]')].map(i => i.value)")
+        check(variable in offered, "the %s's selection offers %s (%d variables)" % (device, variable, len(offered)))
+        check(not browser.find_elements(By.ID, "selection-empty"), "the %s's selection is not said empty" % device)
+        if variable in offered:
+            browser.find_element(By.CSS_SELECTOR, 'form.selection input[value="%s"]' % variable).click()
+            browser.execute_script("document.body.dataset.ready = 'F';")
+            browser.find_element(By.ID, "open-table").click()
+            wait_for(lambda: browser.execute_script("return document.body.dataset.ready") == "T", 60, "table")
+            check(browser.find_elements(By.CSS_SELECTOR, 'table.data th, table.data td[data-column="%s"]' % variable) != [],
+                  "the %s's table opens from its selection" % device)
+
+
+def reports_page(browser):
+    """#/reports is a page of its own that says what the server answers."""
+    go_to(browser, "#/reports")
+    text = browser.execute_script("return document.querySelector('main').innerText")
+    check(browser.execute_script("return !document.getElementById('device-tree')") and text.strip() != "",
+          "#/reports is its own page: %r" % text[:80])
+
+
+def client_upgrade(browser, site):
+    """The host root's js/app.js changes, as an upgrade changes it: a normal
+    reload of a page that loaded the old one runs the new one."""
+    browser.execute_script("document.body.dataset.ready = 'F';")
+    browser.refresh()
+    wait_for(lambda: browser.execute_script("return document.body.dataset.ready") == "T", 60, "page before")
+    check(browser.execute_script("return window.telvaroUpgraded === undefined"), "the old app.js runs before")
+    path = os.path.join(site.root, "usr/share/telvaro/html5/js/app.js")
+    with open(path, "a", encoding="utf-8") as f:
+        f.write("\nwindow.telvaroUpgraded = 'upgraded';\n")
+    browser.execute_script("document.body.dataset.ready = 'F';")
+    browser.refresh()
+    wait_for(lambda: browser.execute_script("return document.body.dataset.ready") == "T", 60, "page after")
+    check(browser.execute_script("return window.telvaroUpgraded") == "upgraded",
+          "a normal reload runs the changed app.js")
 
 
 ENABLED_COMMANDS = """return [...document.querySelectorAll('main button.cmd')].filter(b => !b.disabled)

@@ -5,11 +5,14 @@
 //   #/table?...  #/graph?...   the logger's table and graph
 //   #/force/ID            forcing the device's variables
 //   #/setup/ID?...        a device's set-up page
+//   #/events?from=&to=    the active and notified events, their history
 //   #/reports, #/report/ID
 import { getJson, getXml, putJson, putXml, query, kid, kids, kidText, list, counters, refusals, HttpError } from './api.js';
 import { startLanguage, loadTexts, textIdsOf, textOf, t, W, jsonText, unitText, formatNumber, formatDate, parseStamp } from './lang.js';
 import { ViewRenderer } from './view.js';
 import { drawToolbar, drawTable, drawGraph } from './logger.js';
+import { eventsPage } from './events.js';
+import { reportsPage } from './reports.js';
 
 const main = document.getElementById('main');
 const crumbs = document.getElementById('crumbs');
@@ -310,10 +313,14 @@ async function devicePage(id, params) {
 
 // ---- tables and graphs -------------------------------------------------
 
+const NO_STORED_VARIABLES = 64215;
+
 async function selectPage(id) {
     const [info, selection] = await Promise.all([
         getJson('html5Api/devicesInfo.json?' + query({ id })),
-        getJson('html5Api/varsSelection.json?' + query({ id, type: 'SCADA' })),
+        // The standard table's and graph's types: what they draw are the
+        // stored records (the SCADA type offers what screens show).
+        getJson('html5Api/varsSelection.json?' + query({ id, type: ['GSTD', 'TSTD'] })),
     ]);
     const device = list(info && info.devices && info.devices.device)[0] || { name: id };
     await loadTexts([...textIdsOf(selection), ...textIdsOf(info)]);
@@ -322,6 +329,15 @@ async function selectPage(id) {
     for (const tab of list(selection && selection.varsSelection && selection.varsSelection.tab)) {
         const set = el('fieldset');
         set.appendChild(el('legend', '', jsonText(tab.text)));
+        // A grid's rows and columns are captioned by the multiple checks
+        // that hold their variables: those captions name each check.
+        const captions = new Map();
+        for (const box of list(tab.box)) {
+            for (const m of list(box.multiCheck)) {
+                const caption = jsonText(m.text).trim();
+                for (const v of list(m.check)) if (caption) captions.set(v, [...(captions.get(v) || []), caption]);
+            }
+        }
         for (const box of list(tab.box)) {
             for (const c of list(box.check)) {
                 const label = el('label', 'check');
@@ -329,13 +345,25 @@ async function selectPage(id) {
                 input.type = 'checkbox';
                 input.name = 'var';
                 input.value = c.id;
-                label.append(input, el('span', '', jsonText(c.text)));
+                const own = jsonText(c.text).trim();
+                const words = [...new Set(captions.get(c.id) || [])].concat(own && own !== '-' ? [own] : []).join(' ');
+                // Without a caption, the variable's name.
+                label.append(input, el('span', '', words || String(c.id).split('.').slice(1).join('.')));
                 set.appendChild(label);
             }
         }
         form.appendChild(set);
     }
     const message = el('div', 'message');
+    if (!form.querySelector('input[name=var]')) {
+        // Nothing stored to draw: said, and no buttons that lead nowhere.
+        await loadTexts([NO_STORED_VARIABLES]);
+        message.id = 'selection-empty';
+        message.textContent = t(NO_STORED_VARIABLES);
+        form.append(message);
+        main.replaceChildren(form);
+        return { stop() {} };
+    }
     const buttons = el('div', 'toolbar');
     for (const kind of ['table', 'graph']) {
         const b = el('button', 'tool', t(kind === 'table' ? W.table : W.graph));
@@ -658,6 +686,9 @@ async function reportPage(id) {
 
 // ---- routing -----------------------------------------------------------
 
+// What the pages of their own modules draw the site's frame with.
+const pageKit = { setCrumbs, failure, siteLink: () => link('#/', t(W.site)) };
+
 function go(kind, params = {}) {
     if (kind === 'home') location.hash = '#/';
     else if (kind === 'device') location.hash = '#/device/' + encodeURIComponent(params);
@@ -681,6 +712,8 @@ async function route() {
         else if (what === 'force') page = await forcePage(arg);
         else if (what === 'setup') page = await setupPage(arg, params);
         else if (what === 'report') page = await reportPage(arg);
+        else if (what === 'events') page = await eventsPage(main, params, pageKit);
+        else if (what === 'reports') page = await reportsPage(main, pageKit);
         else page = await homePage();
     } catch (e) {
         page = { stop() {} };
