@@ -32,6 +32,7 @@ user has the browser's login of its own.
 """
 import glob
 import json
+import math
 import os
 import random
 import re
@@ -178,6 +179,35 @@ class Site:
                                     "<profile><name>Viewer</name></profile></profiles></user></users>", 1)
         with open(os.path.join(cfg, "security.xcfg"), "w", encoding="utf-8") as f:
             f.write(security)
+
+        self.seed_history()
+
+    def seed_history(self, days=21, step=900):
+        """Three weeks of the meter's records before today, one every 15
+        minutes, in the monthly data files the daemon reads (written by the
+        peer writer tests/peers/virtual_file.py): voltages about 230 V,
+        currents, a power of some kW and an energy counter that rises to
+        below the meter's first reading. Today's records are the daemon's."""
+        midnight = time.mktime(time.localtime()[:3] + (0, 0, 0, 0, 0, -1))
+        first = midnight - days * 86400
+        count = int((midnight - first) // step)
+        energy = 125000.0 - 50.0 * count - 50.0
+        months = {}
+        for i in range(count):
+            at = first + i * step
+            phase = (at % 86400) / 86400.0 * 6.283185307179586
+            energy += 50.0
+            values = [[1, 230.0 + 4.0 * math.sin(phase)], [2, 229.0 + 3.0 * math.cos(phase)],
+                      [3, 231.0 - 2.0 * math.sin(phase)], [4, 6.0 + math.sin(phase)], [5, 6.5 + math.cos(phase)],
+                      [6, 6.2 - math.sin(phase)], [7, 4400.0 + 900.0 * math.sin(phase)], [8, energy]]
+            month = time.strftime("%m-%Y", time.localtime(at))
+            months.setdefault((time.strftime("%Y/%m", time.localtime(at)), month), []).append([at, values])
+        for (folder, month), records in months.items():
+            path = os.path.join(self.root, "mnt/f1/Data", folder)
+            os.makedirs(path, exist_ok=True)
+            spec = json.dumps({"format": "1.0", "period": 10, "name": "Meter", "records": records})
+            subprocess.run([PY, os.path.join(SOURCE, "tests/peers/virtual_file.py"), "write",
+                            os.path.join(path, "Meter %s.std" % month)], input=spec.encode(), check=True)
 
     def start(self):
         out = open(os.path.join(self.root, "meter.out"), "w")
@@ -579,6 +609,8 @@ def run(browser, site, api, By, views_test):
 
     # The views' commands, for the demo user who holds their rights.
     view_commands(browser, site, base, By)
+    # What the pages draw: zeros, frames, periods, decimals, refusals.
+    drawn_figures(browser, site, api, By)
 
     # Forcing: the demo user holds the right and forces the set point.
     go_to(browser, "#/force/DemoMeter")
@@ -668,6 +700,89 @@ RECORD_PUTS = """window.sentBodies = [];
         if (options.method === 'PUT') window.sentBodies.push([String(url), String(options.body)]);
         return plain(url, options);
     };"""
+
+
+POINTS_OUTSIDE = """const out = [];
+    let points = 0;
+    for (const g of document.querySelectorAll('svg.graph')) {
+        const f = g.querySelector('rect.frame');
+        const [x0, y0] = [+f.getAttribute('x'), +f.getAttribute('y')];
+        const [x1, y1] = [x0 + +f.getAttribute('width'), y0 + +f.getAttribute('height')];
+        for (const p of g.querySelectorAll('.point')) {
+            points++;
+            const box = p.tagName === 'circle' ? [+p.getAttribute('cx'), +p.getAttribute('cy'), 0, 0]
+                : [+p.getAttribute('x') + +p.getAttribute('width') / 2, +p.getAttribute('y'), 0, +p.getAttribute('height')];
+            if (box[0] < x0 - .5 || box[0] > x1 + .5 || box[1] < y0 - .5 || box[1] + box[3] > y1 + .5) out.push(box);
+        }
+    }
+    return [points, out.length];"""
+
+
+def drawn_figures(browser, site, api, By):
+    """A 0 is drawn as 0 and "-" only where the server has no value; every
+    point of a day's and a month's graph lies inside its frame; the graph
+    and the table say their period in words; a view's value has the
+    decimals its document gives; a forcing of a text or of a value its
+    register cannot hold is refused in the page, with the reason; an
+    unknown device is said to be unknown."""
+    strings = api.get("system/languageStrings.xml?lng=en&id=IDS_64046&id=IDS_64043")
+    words = dict(re.findall(r"<id>IDS_(\d+)</id><text>([^<]*)</text>", strings))
+    # The regulator: most of its registers are 0.
+    go_to(browser, "#/device/Reg?view=ANALOG")
+    answered = {v["id"]: v.get("value", v.get("textValue")) for v in api.json("html5Api/values.json?id=Reg")["values"]["variable"]}
+    drawn = wait_for(lambda: (lambda d: d if d and any(t != "-" for _, t in d) else None)(browser.execute_script(
+        "return [...document.querySelectorAll('.w-value[data-variable]')].map(e => [e.dataset.variable, e.textContent])")),
+        60, "the regulator's values")
+    zeros = [(v, t) for v, t in drawn if answered.get(v) not in (None, "-") and float(answered[v]) == 0.0]
+    wrong_zero = [(v, t) for v, t in zeros if number_of(t) != 0.0]
+    wrong_dash = [(v, t) for v, t in drawn if t == "-" and answered.get(v) not in (None, "-")]
+    check(zeros and not wrong_zero and not wrong_dash,
+          "the regulator's %d zeros are drawn as 0, '-' only where the server has no value (%s %s)" % (
+              len(zeros), wrong_zero[:3], wrong_dash[:3]))
+    # A view's decimals: the document's for the meter's power.
+    view = api.get("devices/varsViewer.xml?id=DemoMeter&type=TEXT&cxDpi=96&cyDpi=96&fontHeight=13")
+    decimals = int(re.search(r"<id>Meter.PT</id>(?:<[^/][^>]*>[^<]*</[^>]+>)*?<decimals>(\d+)</decimals>", view).group(1))
+    go_to(browser, "#/device/DemoMeter?view=TEXT")
+    pt = wait_for(lambda: (lambda t: t if t and t != "-" else None)(browser.find_element(
+        By.CSS_SELECTOR, '.w-value[data-variable="Meter.PT"]').text), 60, "the meter's power")
+    m = re.search(r"\d(?:\.(\d+))?\s*k?W$", pt.replace("\u00a0", " "))
+    check(m and len(m.group(1) or "") == (decimals if not re.search(r"kW$", pt) else min(3, decimals + 3)),
+          "the meter's power %r has the %d decimals of its view" % (pt, decimals))
+    # Graphs of a day and of a month: every point inside the frame, the
+    # period in words.
+    today = time.localtime()
+    for page, what in (("#/graph?var=Meter.VL1&var=Meter.EA&groupBy=DAY&period=10", "day"),
+                       ("#/graph?var=Meter.VL1&var=Meter.PT&groupBy=MONTH", "month"),
+                       ("#/table?var=Meter.VL1&var=Meter.EA&groupBy=DAY&period=3600", "day's table")):
+        go_to(browser, page)
+        if "graph" in page:
+            points, outside = browser.execute_script(POINTS_OUTSIDE)
+            check(points > 0 and outside == 0, "the %s graph draws its %d points inside its frame (%d outside)" % (
+                what, points, outside))
+        period = browser.find_element(By.ID, "period-words").text
+        first = time.strftime("%B", today) + " " + str(today.tm_mday) if what != "month" else time.strftime("%B", today) + " 1"
+        check(str(today.tm_year) in period and first in period and not STAMP.search(period),
+              "the %s says its period in words: %r" % (what, period))
+    # An unknown device: said as unknown, the trail reset.
+    go_to(browser, "#/device/NoSuchDevice")
+    said = browser.find_element(By.CSS_SELECTOR, "main .message.error").text
+    crumbs = browser.find_element(By.ID, "crumbs").text
+    check(said.startswith(words["64046"]) and crumbs == browser.execute_script("return document.title"),
+          "an unknown device is said to be unknown: %r, trail %r" % (said, crumbs))
+    # Forcing refused in the page, before anything is sent.
+    go_to(browser, "#/force/DemoMeter")
+    browser.execute_script(RECORD_PUTS)
+    field = browser.find_element(By.CSS_SELECTOR, 'main input[data-variable$="SETP"]')
+    check(field.get_attribute("value") in ("", "0"), "the set point's field starts with its value: %r" %
+          field.get_attribute("value"))
+    for typed, reason in (("abc", words["64043"]), ("99999999", "65,535")):
+        field.clear()
+        field.send_keys(typed)
+        browser.find_element(By.ID, "force-send").click()
+        message = browser.find_element(By.CSS_SELECTOR, "main .message.error").text
+        sent = browser.execute_script("return window.sentBodies.length")
+        check(reason in message and sent == 0 and field.get_attribute("aria-invalid") == "true",
+              "a forcing of %r is refused in the page with its reason: %r (%d sent)" % (typed, message, sent))
 
 
 def command_message(browser):

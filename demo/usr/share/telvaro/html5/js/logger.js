@@ -248,6 +248,7 @@ function drawZone(zone, index, width, info, state) {
     const xInfo = kid(axis, 'xInfo');
     const yInfo = kid(axis, 'yInfo');
     const series = seriesOf(zone, index);
+    const unit = textOf(kid(kid(yInfo, 'title'), 'text'));
     const height = width < 500 ? 220 : 260;
     const m = { left: 64, right: 12, top: 14, bottom: 44 };
     const plotW = width - m.left - m.right;
@@ -387,7 +388,7 @@ function drawZone(zone, index, width, info, state) {
         for (const s of series) {
             if (hidden.has(s.id)) continue;
             const p = s.points.find((q) => q.t === best.t);
-            if (p) lines.push(`${s.title}: ${formatNumber(p.y, s.decimals)}`);
+            if (p) lines.push(`${s.title}: ${formatNumber(p.y, s.decimals)}${unit ? '\u00a0' + unit : ''}`);
         }
         tip.textContent = lines.join('\n');
         tip.hidden = false;
