@@ -748,21 +748,37 @@ def drawn_figures(browser, site, api, By):
     m = re.search(r"\d(?:\.(\d+))?\s*k?W$", pt.replace("\u00a0", " "))
     check(m and len(m.group(1) or "") == (decimals if not re.search(r"kW$", pt) else min(3, decimals + 3)),
           "the meter's power %r has the %d decimals of its view" % (pt, decimals))
-    # Graphs of a day and of a month: every point inside the frame, the
-    # period in words.
-    today = time.localtime()
-    for page, what in (("#/graph?var=Meter.VL1&var=Meter.EA&groupBy=DAY&period=10", "day"),
-                       ("#/graph?var=Meter.VL1&var=Meter.PT&groupBy=MONTH", "month"),
-                       ("#/table?var=Meter.VL1&var=Meter.EA&groupBy=DAY&period=3600", "day's table")):
+    # Graphs of a seeded day and of this month: every point inside the
+    # frame, the period in words.
+    yesterday = time.localtime(time.time() - 86400)
+    day = (time.strftime("%d%m%Y000000", yesterday), time.strftime("%d%m%Y000000"))
+    period_text = "return (document.getElementById('period-words') || {}).textContent || ''"
+    for page, what, first in (
+            ("#/graph?var=Meter.VL1&var=Meter.PT&groupBy=DAY&begin=%s&end=%s" % day, "day",
+             time.strftime("%B ", yesterday) + str(yesterday.tm_mday)),
+            ("#/graph?var=Meter.VL1&var=Meter.PT&groupBy=MONTH", "month", time.strftime("%B 1")),
+            ("#/table?var=Meter.VL1&var=Meter.EA&groupBy=DAY&period=3600", "day's table",
+             time.strftime("%B ") + str(time.localtime().tm_mday))):
         go_to(browser, page)
         if "graph" in page:
             points, outside = browser.execute_script(POINTS_OUTSIDE)
             check(points > 0 and outside == 0, "the %s graph draws its %d points inside its frame (%d outside)" % (
                 what, points, outside))
-        period = browser.find_element(By.ID, "period-words").text
-        first = time.strftime("%B", today) + " " + str(today.tm_mday) if what != "month" else time.strftime("%B", today) + " 1"
-        check(str(today.tm_year) in period and first in period and not STAMP.search(period),
+        period = browser.execute_script(period_text)
+        check(time.strftime("%Y") in period and first in period and not STAMP.search(period),
               "the %s says its period in words: %r" % (what, period))
+    # Today's graph takes the records stored after it was drawn.
+    go_to(browser, "#/graph?var=Meter.VL1&groupBy=DAY&period=10")
+    count = "return document.querySelectorAll('svg.graph .point').length"
+    before = browser.execute_script(count)
+    browser.execute_script("window.notReloaded = true;")
+    try:
+        after = wait_for(lambda: (lambda n: n if n > before else None)(browser.execute_script(count)), 90,
+                         "a new record on today's graph")
+        check(browser.execute_script("return window.notReloaded === true"),
+              "today's graph takes new records as they are stored (%d, then %d points)" % (before, after))
+    except AssertionError as e:
+        fail(str(e))
     # An unknown device: said as unknown, the trail reset.
     go_to(browser, "#/device/NoSuchDevice")
     said = browser.find_element(By.CSS_SELECTOR, "main .message.error").text
@@ -773,8 +789,11 @@ def drawn_figures(browser, site, api, By):
     go_to(browser, "#/force/DemoMeter")
     browser.execute_script(RECORD_PUTS)
     field = browser.find_element(By.CSS_SELECTOR, 'main input[data-variable$="SETP"]')
-    check(field.get_attribute("value") in ("", "0"), "the set point's field starts with its value: %r" %
-          field.get_attribute("value"))
+    setp = [v.get("value") for v in api.json("html5Api/values.json?id=DemoMeter")["values"]["variable"]
+            if v["id"] == "Meter.SETP"]
+    start = field.get_attribute("value")
+    check(setp and (start == "" if setp[0] == "-" else start != "" and float(start) == float(setp[0])),
+          "the set point's field starts with its value: %r (the server's %r)" % (start, setp))
     for typed, reason in (("abc", words["64043"]), ("99999999", "65,535")):
         field.clear()
         field.send_keys(typed)

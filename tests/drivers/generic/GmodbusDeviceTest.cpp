@@ -253,7 +253,8 @@ TEST_F(GmodbusDeviceTest, RangeOfForceableVariablesIsWhatTheirRegistersHold) {
     ASSERT_TRUE(device);
     for (const Case& c : cases) {
         VariableInfo info;
-        ASSERT_TRUE(device->getVariables()->getVariableInfoWithRange(device->findVariable(c.name)->getCode(), info))
+        ASSERT_TRUE(
+            device->getVariables()->getVariableInfoWithRange(device->findVariable(c.name)->getCode(), info))
             << c.id;
         EXPECT_EQ(c.minimum, info.minimum) << c.id;
         EXPECT_EQ(c.maximum, info.maximum) << c.id;

@@ -18,6 +18,7 @@ export const W = {
     resetSent: 64037, nothingToReset: 64038, setup: 64039, writeSetup: 64040, setupWritten: 64041,
     setupRefused: 64042, notANumber: 64043, refusedValue: 64044, refusedRight: 64045, unknownThing: 64046,
     serverFault: 64047, outOfRange: 64048, day: 64050, total: 64051, periodWords: 64052, showAll: 64053,
+    nothingStored: 64054,
     status: 32209, name: 355, type: 356, description: 284, date: 922,
 };
 
@@ -125,25 +126,29 @@ export function formatNumber(x, decimals) {
 const SCALED = new Set(['W', 'VA', 'var', 'varL', 'varC', 'Wh', 'VAh', 'varh', 'varLh', 'varCh']);
 const STEPS = ['', 'k', 'M', 'G'];
 
+// The prefix a power or energy unit takes for values as large as x: the
+// divisor, the unit shown and the decimals kept from d.
+export function scaleFor(unit, x, d) {
+    const prefix = STEPS.indexOf(unit.length > 1 && SCALED.has(unit.slice(1)) ? unit[0] : '');
+    const base = prefix > 0 ? unit.slice(1) : unit;
+    if (!SCALED.has(base)) return { divisor: 1, unit, decimals: d };
+    let step = Math.max(0, prefix);
+    let divisor = 1;
+    let decimals = d;
+    while (Math.abs(x) / divisor >= 1e4 && step < STEPS.length - 1) {
+        divisor *= 1000;
+        step++;
+        decimals = Math.min(3, decimals + 3);
+    }
+    return { divisor, unit: STEPS[step] + base, decimals };
+}
+
 // A number with its unit: scaled to the unit's prefix where it is large.
 export function formatQuantity(x, decimals, unit) {
     if (!isReading(x)) return '-';
     if (!unit) return formatNumber(x, decimals);
-    let value = x;
-    let d = Number.isFinite(decimals) ? decimals : 2;
-    let shown = unit;
-    const prefix = STEPS.indexOf(unit.length > 1 && SCALED.has(unit.slice(1)) ? unit[0] : '');
-    const base = prefix > 0 ? unit.slice(1) : unit;
-    if (SCALED.has(base)) {
-        let step = Math.max(0, prefix);
-        while (Math.abs(value) >= 1e4 && step < STEPS.length - 1) {
-            value /= 1000;
-            step++;
-            d = Math.min(3, d + 3);
-        }
-        shown = STEPS[step] + base;
-    }
-    return `${formatNumber(value, d)}\u00a0${shown}`;
+    const scale = scaleFor(unit, x, Number.isFinite(decimals) ? decimals : 2);
+    return `${formatNumber(x / scale.divisor, scale.decimals)}\u00a0${scale.unit}`;
 }
 
 // "ddMMyyyyHHmmss" (and a fraction) as the server writes dates, read as

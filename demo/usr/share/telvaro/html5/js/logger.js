@@ -2,7 +2,7 @@
 // gives (back, next, go to, grouping, period), the table's rows, the
 // graph's zones, axes and subsets drawn as SVG.
 import { kid, kids, kidText } from './api.js';
-import { textOf, parseStamp, stampOf, formatDate, cssColor, formatNumber, readNumber, t, W } from './lang.js';
+import { textOf, parseStamp, stampOf, formatDate, cssColor, formatNumber, readNumber, scaleFor, t, W } from './lang.js';
 
 function el(tag, cls, text) {
     const e = document.createElement(tag);
@@ -144,33 +144,63 @@ export function drawTable(root) {
     const table = el('table', 'data');
     const head = el('tr');
     const totals = new Map();
+    const rows = kids(root, 'row');
+    const scales = new Map();
     for (const h of headers) {
+        const id = kidText(h, 'id');
         const text = kid(h, 'text');
         const label = text ? text.cloneNode(true) : null;
         const total = label ? [...label.getElementsByTagName('textValue')][0] : null;
         if (total) {
             const after = total.nextElementSibling;
             if (after && after.tagName === 'textStr' && !after.textContent.trim()) after.remove();
-            const unit = total.nextElementSibling;
-            totals.set(kidText(h, 'id'), formatNumber(readNumber(kidText(total, 'value')), Number(kidText(total, 'decimals', '2'))) +
-                (unit && unit.tagName === 'textStr' && unit.textContent.trim() !== ')' ? '\u00a0' + unit.textContent : ''));
             total.remove();
         }
+        // The unit in the header's brackets; a power or energy column of
+        // large values is shown in its prefix, the header saying which.
+        const parts = label ? [...label.children] : [];
+        const close = parts.length > 1 && parts[parts.length - 1].textContent === ')' ? parts[parts.length - 2] : null;
+        const unitPart = close && close.tagName === 'textStr' && close.textContent.trim() !== '(' ? close : null;
+        if (unitPart) {
+            const values = rows.map((r) => kids(r, 'column').find((c) => kidText(c, 'id') === id))
+                .map((c) => readNumber(c && kidText(kid(kid(c, 'text'), 'textValue'), 'value'))).filter(Number.isFinite);
+            if (total) values.push(readNumber(kidText(total, 'value')));
+            const scale = scaleFor(unitPart.textContent, Math.max(0, ...values.map(Math.abs)), 0);
+            if (scale.divisor > 1) {
+                scales.set(id, scale);
+                unitPart.textContent = scale.unit;
+            }
+        }
+        if (total) {
+            const scale = scales.get(id);
+            const d = Number(kidText(total, 'decimals', '2'));
+            const x = readNumber(kidText(total, 'value'));
+            totals.set(id, (scale ? formatNumber(x / scale.divisor, Math.min(3, d + 3)) : formatNumber(x, d)) +
+                (unitPart ? '\u00a0' + unitPart.textContent : ''));
+        }
         const th = el('th', '', textOf(label));
-        th.dataset.column = kidText(h, 'id');
+        th.dataset.column = id;
         head.appendChild(th);
     }
+    // A cell of a scaled column: its value in the column's prefix.
+    const cellText = (id, c) => {
+        const scale = scales.get(id);
+        const value = kid(kid(c, 'text'), 'textValue');
+        if (!scale || !value) return textOf(kid(c, 'text'));
+        const d = Number(kidText(value, 'decimals', '2'));
+        return formatNumber(readNumber(kidText(value, 'value')) / scale.divisor, Math.min(3, d + 3));
+    };
     const thead = el('thead');
     thead.appendChild(head);
     table.appendChild(thead);
     const body = el('tbody');
-    for (const row of kids(root, 'row')) {
+    for (const row of rows) {
         const tr = el('tr');
         tr.dataset.row = kidText(row, 'id');
         const cells = new Map(kids(row, 'column').map((c) => [kidText(c, 'id'), c]));
         for (const h of headers) {
             const c = cells.get(kidText(h, 'id'));
-            const td = el('td', '', c ? textOf(kid(c, 'text')) : '');
+            const td = el('td', '', c ? cellText(kidText(h, 'id'), c) : '');
             td.dataset.column = kidText(h, 'id');
             tr.appendChild(td);
         }

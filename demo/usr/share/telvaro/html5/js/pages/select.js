@@ -54,6 +54,13 @@ export async function selectPage(id, params = new URLSearchParams()) {
         });
         buttons.appendChild(b);
     }
+    // A device that stores nothing a table or graph can draw says so,
+    // rather than offering buttons that lead nowhere.
+    if (!form.querySelector('input[name=var]')) {
+        buttons.hidden = true;
+        message.id = 'nothing-stored';
+        message.textContent = t(W.nothingStored);
+    }
     form.append(buttons, message);
     main.replaceChildren(form);
     return { stop() {} };
