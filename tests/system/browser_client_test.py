@@ -702,17 +702,20 @@ RECORD_PUTS = """window.sentBodies = [];
     };"""
 
 
+# Points drawn outside the frame their value axis spans: between its first
+# and last grid lines, over the width of them.
 POINTS_OUTSIDE = """const out = [];
     let points = 0;
     for (const g of document.querySelectorAll('svg.graph')) {
-        const f = g.querySelector('rect.frame');
-        const [x0, y0] = [+f.getAttribute('x'), +f.getAttribute('y')];
-        const [x1, y1] = [x0 + +f.getAttribute('width'), y0 + +f.getAttribute('height')];
+        const grid = [...g.querySelectorAll('line.grid')];
+        const ys = grid.map((l) => +l.getAttribute('y1'));
+        const [x0, x1] = [Math.min(...grid.map((l) => +l.getAttribute('x1'))), Math.max(...grid.map((l) => +l.getAttribute('x2')))];
+        const [y0, y1] = [Math.min(...ys), Math.max(...ys)];
         for (const p of g.querySelectorAll('.point')) {
             points++;
-            const box = p.tagName === 'circle' ? [+p.getAttribute('cx'), +p.getAttribute('cy'), 0, 0]
-                : [+p.getAttribute('x') + +p.getAttribute('width') / 2, +p.getAttribute('y'), 0, +p.getAttribute('height')];
-            if (box[0] < x0 - .5 || box[0] > x1 + .5 || box[1] < y0 - .5 || box[1] + box[3] > y1 + .5) out.push(box);
+            const box = p.tagName === 'circle' ? [+p.getAttribute('cx'), +p.getAttribute('cy'), 0]
+                : [+p.getAttribute('x') + +p.getAttribute('width') / 2, +p.getAttribute('y'), +p.getAttribute('height')];
+            if (box[0] < x0 - .5 || box[0] > x1 + .5 || box[1] < y0 - .5 || box[1] + box[2] > y1 + .5) out.push(box);
         }
     }
     return [points, out.length];"""
@@ -730,24 +733,27 @@ def drawn_figures(browser, site, api, By):
     # The regulator: most of its registers are 0.
     go_to(browser, "#/device/Reg?view=ANALOG")
     answered = {v["id"]: v.get("value", v.get("textValue")) for v in api.json("html5Api/values.json?id=Reg")["values"]["variable"]}
-    drawn = wait_for(lambda: (lambda d: d if d and any(t != "-" for _, t in d) else None)(browser.execute_script(
-        "return [...document.querySelectorAll('.w-value[data-variable]')].map(e => [e.dataset.variable, e.textContent])")),
+    # Once the first values came the status badge holds the device's code.
+    wait_for(lambda: browser.execute_script(
+        "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"),
         60, "the regulator's values")
+    drawn = browser.execute_script(
+        "return [...document.querySelectorAll('.w-value[data-variable]')].map(e => [e.dataset.variable, e.textContent])")
     zeros = [(v, t) for v, t in drawn if answered.get(v) not in (None, "-") and float(answered[v]) == 0.0]
     wrong_zero = [(v, t) for v, t in zeros if number_of(t) != 0.0]
     wrong_dash = [(v, t) for v, t in drawn if t == "-" and answered.get(v) not in (None, "-")]
     check(zeros and not wrong_zero and not wrong_dash,
           "the regulator's %d zeros are drawn as 0, '-' only where the server has no value (%s %s)" % (
               len(zeros), wrong_zero[:3], wrong_dash[:3]))
-    # A view's decimals: the document's for the meter's power.
+    # A view's decimals: the document's for the meter's voltage (its
+    # variable information has fewer).
     view = api.get("devices/varsViewer.xml?id=DemoMeter&type=TEXT&cxDpi=96&cyDpi=96&fontHeight=13")
-    decimals = int(re.search(r"<id>Meter.PT</id>(?:<[^/][^>]*>[^<]*</[^>]+>)*?<decimals>(\d+)</decimals>", view).group(1))
+    decimals = int(re.search(r"<id>Meter.VL1</id>(?:<[^/][^>]*>[^<]*</[^>]+>)*?<decimals>(\d+)</decimals>", view).group(1))
     go_to(browser, "#/device/DemoMeter?view=TEXT")
-    pt = wait_for(lambda: (lambda t: t if t and t != "-" else None)(browser.find_element(
-        By.CSS_SELECTOR, '.w-value[data-variable="Meter.PT"]').text), 60, "the meter's power")
-    m = re.search(r"\d(?:\.(\d+))?\s*k?W$", pt.replace("\u00a0", " "))
-    check(m and len(m.group(1) or "") == (decimals if not re.search(r"kW$", pt) else min(3, decimals + 3)),
-          "the meter's power %r has the %d decimals of its view" % (pt, decimals))
+    vl1 = wait_for(lambda: (lambda t: t if t and t != "-" else None)(browser.find_element(
+        By.CSS_SELECTOR, '.w-value[data-variable="Meter.VL1"]').text), 60, "the meter's voltage")
+    m = re.search(r"\d(?:\.(\d+))?\s*V$", vl1.replace("\u00a0", " "))
+    check(m and len(m.group(1) or "") == decimals, "the meter's voltage %r has the %d decimals of its view" % (vl1, decimals))
     # Graphs of a seeded day and of this month: every point inside the
     # frame, the period in words.
     yesterday = time.localtime(time.time() - 86400)
@@ -764,6 +770,18 @@ def drawn_figures(browser, site, api, By):
             points, outside = browser.execute_script(POINTS_OUTSIDE)
             check(points > 0 and outside == 0, "the %s graph draws its %d points inside its frame (%d outside)" % (
                 what, points, outside))
+        if what == "day":
+            # A point's values under the pointer; a series hidden from the legend.
+            from selenium.webdriver.common.action_chains import ActionChains
+            picture = browser.find_element(By.CSS_SELECTOR, 'svg.graph[data-zone="0"]')
+            ActionChains(browser).move_to_element_with_offset(picture, 40, 0).perform()
+            tip = browser.execute_script("const t = document.querySelector('.graphtip'); return t && !t.hidden ? t.textContent : ''")
+            check(re.search(r"Voltage L1: \d+\.\d+\u00a0V", tip) is not None, "the day graph shows a point's values: %r" % tip)
+            entry = browser.find_elements(By.CSS_SELECTOR, '.legenditem[data-variable="Meter.VL1"]')
+            if entry:
+                entry[0].click()
+            hidden = browser.execute_script("return document.querySelectorAll('g.subset[data-variable=\"Meter.VL1\"]').length")
+            check(entry and hidden == 0, "a series of the legend can be hidden")
         period = browser.execute_script(period_text)
         check(time.strftime("%Y") in period and first in period and not STAMP.search(period),
               "the %s says its period in words: %r" % (what, period))

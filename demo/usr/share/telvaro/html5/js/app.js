@@ -45,7 +45,7 @@ async function route() {
     main.replaceChildren(el('div', 'message', t(W.loading)));
     document.body.dataset.ready = 'F';
     try {
-        page = await (ROUTES[what || ''] || ROUTES[''])(arg, params);
+        page = await (Object.hasOwn(ROUTES, what || '') ? ROUTES[what || ''] : ROUTES[''])(arg, params);
     } catch (e) {
         page = { stop() {} };
         showFailure(e);

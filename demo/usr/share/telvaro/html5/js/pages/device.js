@@ -1,9 +1,8 @@
 // A device's views, live: one values request a refresh.
 import { getJson, getXml, query, list, counters, HttpError } from '../api.js';
 import { loadTexts, textIdsOf, t, W, jsonText, unitText, formatQuantity, formatDate, readNumber } from '../lang.js';
-import { ViewRenderer } from '../view.js';
+import { ViewRenderer, roundUp } from '../view.js';
 import { el, link, failure } from '../kit.js';
-import { roundUp } from '../view.js';
 import { main, setCrumbs, setTitle, statusWords, statusBadge, go } from '../shell.js';
 import { allowKnown, commandsButton, runCommand } from '../commands.js';
 
