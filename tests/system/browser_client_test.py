@@ -495,7 +495,14 @@ def run(browser, site, api, By, views_test):
     status = wait_for(lambda: (lambda s: s if s == ok_word else None)(
         row.find_element(By.CSS_SELECTOR, ".badge").text), 60, "meter status in words")
     check(status == ok_word, "the meter's status in the tree, in words: %r" % status)
-    event = wait_for(lambda: browser.find_element(By.CSS_SELECTOR, "#activedEvents li.event"), 60, "active event")
+    # The start page lists the events active when it is drawn: it is drawn
+    # again until the event, which the first poll of the meter raises, is.
+    def active_event():
+        found = browser.find_elements(By.CSS_SELECTOR, "#activedEvents li.event")
+        if not found:
+            show(browser, base + "/")
+        return found and found[0]
+    event = wait_for(active_event, 60, "active event")
     check("Voltage present" in event.text and "L1 above 200 V" in event.text and
           event.find_element(By.CSS_SELECTOR, ".when").text not in ("", "-"),
           "the start page lists the active event with its description and local date: %r" % event.text)
@@ -611,6 +618,7 @@ def run(browser, site, api, By, views_test):
     view_commands(browser, site, base, By)
     # What the pages draw: zeros, frames, periods, decimals, refusals.
     drawn_figures(browser, site, api, By)
+    kept_pages(browser, By)
 
     # Forcing: the demo user holds the right and forces the set point.
     go_to(browser, "#/force/DemoMeter")
@@ -820,6 +828,48 @@ def drawn_figures(browser, site, api, By):
         sent = browser.execute_script("return window.sentBodies.length")
         check(reason in message and sent == 0 and field.get_attribute("aria-invalid") == "true",
               "a forcing of %r is refused in the page with its reason: %r (%d sent)" % (typed, message, sent))
+
+
+def kept_pages(browser, By):
+    """The tab's title names the page and the device; the variables chosen
+    survive Back; a long table's header stays on top of its scrolled box;
+    the meter's analog bars are drawn against its variables' range; the
+    wheel zooms a graph whose document allows it."""
+    go_to(browser, "#/device/DemoMeter?view=ANALOG")
+    wait_for(lambda: browser.execute_script(
+        "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"), 60, "meter values")
+    title = browser.execute_script("return document.title")
+    check("Meter" in title and "Analog" in title, "the tab's title names the view and the device: %r" % title)
+    bars = browser.execute_script("""return [...document.querySelectorAll('.w-bar')].map(b => [b.dataset.variable,
+        !b.querySelector('.track').hidden, parseFloat(b.querySelector('.fill').style.width) || 0])""")
+    check(bars and all(shown for _, shown, _ in bars) and any(width > 0 for _, _, width in bars),
+          "the meter's analog bars are drawn against a scale: %s" % bars[:3])
+    go_to(browser, "#/select/DemoMeter")
+    for box in browser.find_elements(By.CSS_SELECTOR, 'input[name=var]')[:2]:
+        box.click()
+    chosen = browser.execute_script("return [...document.querySelectorAll('input[name=var]:checked')].map(i => i.value)")
+    go_to(browser, "#/")
+    browser.back()
+    wait_for(lambda: browser.execute_script("return document.body.dataset.ready") == "T" and
+             browser.execute_script("return location.hash").startswith("#/select/"), 60, "the selection again")
+    again = browser.execute_script("return [...document.querySelectorAll('input[name=var]:checked')].map(i => i.value)")
+    check(len(chosen) == 2 and again == chosen, "the variables chosen survive Back: %s, then %s" % (chosen, again))
+    go_to(browser, "#/table?var=Meter.VL1&groupBy=MONTH&period=3600")
+    offset = browser.execute_script("""const s = document.querySelector('.scroll');
+        s.scrollTop = s.scrollHeight;
+        return [s.scrollTop, document.querySelector('table.data thead th').getBoundingClientRect().top - s.getBoundingClientRect().top]""")
+    check(offset[0] > 0 and abs(offset[1]) <= 1, "a long table's header stays on top of its scrolled box (%d px scrolled, "
+          "header at %d px)" % tuple(offset))
+    go_to(browser, "#/graph?var=Meter.VL1&groupBy=MONTH")
+    labels = "return [...document.querySelectorAll('svg.graph text.xlabel')].map(t => t.textContent).join('|')"
+    before = browser.execute_script(labels)
+    browser.execute_script("""const g = document.querySelector('svg.graph'), r = g.getBoundingClientRect();
+        for (let i = 0; i < 6; i++) g.dispatchEvent(new WheelEvent('wheel', { deltaY: -100, clientX: r.left + r.width * .7,
+            clientY: r.top + r.height / 2, bubbles: true, cancelable: true }));""")
+    after = browser.execute_script(labels)
+    check(after != before and browser.execute_script(
+        "return [...document.querySelectorAll('.zonebox button.tool')].some(b => !b.hidden)"),
+        "the wheel zooms the month's graph (%s, then %s)" % (before[:40], after[:40]))
 
 
 def command_message(browser):
