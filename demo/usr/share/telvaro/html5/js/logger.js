@@ -279,6 +279,10 @@ function drawZone(zone, index, width, info, state) {
     const yInfo = kid(axis, 'yInfo');
     const series = seriesOf(zone, index);
     const unit = textOf(kid(kid(yInfo, 'title'), 'text'));
+    // A power or energy axis of large values is labelled in its prefix
+    // (kW, MWh), as its unit's title then says; the values keep their own.
+    const largest = Math.max(0, ...series.flatMap((s) => s.points.map((p) => Math.abs(p.y))));
+    const axisScale = unit ? scaleFor(unit, largest, 0) : { divisor: 1, unit };
     const height = width < 500 ? 220 : 260;
     const m = { left: 64, right: 12, top: 14, bottom: 44 };
     const plotW = width - m.left - m.right;
@@ -328,11 +332,11 @@ function drawZone(zone, index, width, info, state) {
         const frame = svg('rect', { x: m.left, y: m.top, width: plotW, height: plotH, class: 'frame' });
         picture.appendChild(frame);
         const axisColour = cssColor(kidText(kid(xInfo, 'graphInfo'), 'baseLineColor')) || '#ffffff';
-        const yDecimals = Math.max(0, -Math.floor(Math.log10(yStep) + 1e-9));
+        const yDecimals = Math.max(0, -Math.floor(Math.log10(yStep / axisScale.divisor) + 1e-9));
         for (const v of ticks) {
             picture.appendChild(svg('line', { x1: m.left, x2: m.left + plotW, y1: Y(v), y2: Y(v), class: 'grid' }));
             picture.appendChild(svg('text', { x: m.left - 6, y: Y(v) + 4, class: 'ylabel', 'text-anchor': 'end' },
-                formatNumber(v, yDecimals)));
+                formatNumber(v / axisScale.divisor, yDecimals)));
         }
         // The time axis: labels in the user's local form, on whole minutes,
         // hours or days.
@@ -354,7 +358,7 @@ function drawZone(zone, index, width, info, state) {
         picture.appendChild(svg('line', { x1: m.left, x2: m.left + plotW, y1: m.top + plotH, y2: m.top + plotH, stroke: axisColour }));
         picture.appendChild(svg('line', { x1: m.left, x2: m.left, y1: m.top, y2: m.top + plotH, stroke: axisColour }));
         picture.appendChild(svg('text', { x: m.left + plotW / 2, y: height - 6, class: 'xtitle', 'text-anchor': 'middle' }, textOf(kid(kid(xInfo, 'title'), 'text'))));
-        picture.appendChild(svg('text', { x: 12, y: m.top + plotH / 2, class: 'ytitle', 'text-anchor': 'middle', transform: `rotate(-90 12 ${m.top + plotH / 2})` }, textOf(kid(kid(yInfo, 'title'), 'text'))));
+        picture.appendChild(svg('text', { x: 12, y: m.top + plotH / 2, class: 'ytitle', 'text-anchor': 'middle', transform: `rotate(-90 12 ${m.top + plotH / 2})` }, axisScale.unit));
         // The subsets: a line with a mark on each record, or a bar per
         // record; only the points of the window shown, inside its frame.
         const clip = `clip-${index}`;
@@ -418,7 +422,10 @@ function drawZone(zone, index, width, info, state) {
         for (const s of series) {
             if (hidden.has(s.id)) continue;
             const p = s.points.find((q) => q.t === best.t);
-            if (p) lines.push(`${s.title}: ${formatNumber(p.y, s.decimals)}${unit ? '\u00a0' + unit : ''}`);
+            if (p) {
+                const scale = unit ? scaleFor(unit, p.y, s.decimals) : { divisor: 1, decimals: s.decimals, unit };
+                lines.push(`${s.title}: ${formatNumber(p.y / scale.divisor, scale.decimals)}${unit ? '\u00a0' + scale.unit : ''}`);
+            }
         }
         tip.textContent = lines.join('\n');
         tip.hidden = false;
