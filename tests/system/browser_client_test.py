@@ -32,6 +32,7 @@ user has the browser's login of its own.
 """
 import glob
 import json
+import math
 import os
 import random
 import re
@@ -194,6 +195,35 @@ class Site:
                                     "<profile><name>Viewer</name></profile></profiles></user></users>", 1)
         with open(os.path.join(cfg, "security.xcfg"), "w", encoding="utf-8") as f:
             f.write(security)
+
+        self.seed_history()
+
+    def seed_history(self, days=21, step=900):
+        """Three weeks of the meter's records before today, one every 15
+        minutes, in the monthly data files the daemon reads (written by the
+        peer writer tests/peers/virtual_file.py): voltages about 230 V,
+        currents, a power of some kW and an energy counter that rises to
+        below the meter's first reading. Today's records are the daemon's."""
+        midnight = time.mktime(time.localtime()[:3] + (0, 0, 0, 0, 0, -1))
+        first = midnight - days * 86400
+        count = int((midnight - first) // step)
+        energy = 125000.0 - 50.0 * count - 50.0
+        months = {}
+        for i in range(count):
+            at = first + i * step
+            phase = (at % 86400) / 86400.0 * 6.283185307179586
+            energy += 50.0
+            values = [[1, 230.0 + 4.0 * math.sin(phase)], [2, 229.0 + 3.0 * math.cos(phase)],
+                      [3, 231.0 - 2.0 * math.sin(phase)], [4, 6.0 + math.sin(phase)], [5, 6.5 + math.cos(phase)],
+                      [6, 6.2 - math.sin(phase)], [7, 4400.0 + 900.0 * math.sin(phase)], [8, energy]]
+            month = time.strftime("%m-%Y", time.localtime(at))
+            months.setdefault((time.strftime("%Y/%m", time.localtime(at)), month), []).append([at, values])
+        for (folder, month), records in months.items():
+            path = os.path.join(self.root, "mnt/f1/Data", folder)
+            os.makedirs(path, exist_ok=True)
+            spec = json.dumps({"format": "1.0", "period": 10, "name": "Meter", "records": records})
+            subprocess.run([PY, os.path.join(SOURCE, "tests/peers/virtual_file.py"), "write",
+                            os.path.join(path, "Meter %s.std" % month)], input=spec.encode(), check=True)
 
     def start(self):
         out = open(os.path.join(self.root, "meter.out"), "w")
@@ -600,6 +630,9 @@ def run(browser, site, api, By, views_test):
 
     # The views' commands, for the demo user who holds their rights.
     view_commands(browser, site, base, By)
+    # What the pages draw: zeros, frames, periods, decimals, refusals.
+    drawn_figures(browser, site, api, By)
+    kept_pages(browser, By)
 
     # Forcing: the demo user holds the right and forces the set point.
     go_to(browser, "#/force/DemoMeter")
@@ -827,6 +860,168 @@ RECORD_PUTS = """window.sentBodies = [];
         if (options.method === 'PUT') window.sentBodies.push([String(url), String(options.body)]);
         return plain(url, options);
     };"""
+
+
+# Points drawn outside the frame their value axis spans: between its first
+# and last grid lines, over the width of them.
+POINTS_OUTSIDE = """const out = [];
+    let points = 0;
+    for (const g of document.querySelectorAll('svg.graph')) {
+        const grid = [...g.querySelectorAll('line.grid')];
+        const ys = grid.map((l) => +l.getAttribute('y1'));
+        const [x0, x1] = [Math.min(...grid.map((l) => +l.getAttribute('x1'))), Math.max(...grid.map((l) => +l.getAttribute('x2')))];
+        const [y0, y1] = [Math.min(...ys), Math.max(...ys)];
+        for (const p of g.querySelectorAll('.point')) {
+            points++;
+            const box = p.tagName === 'circle' ? [+p.getAttribute('cx'), +p.getAttribute('cy'), 0]
+                : [+p.getAttribute('x') + +p.getAttribute('width') / 2, +p.getAttribute('y'), +p.getAttribute('height')];
+            if (box[0] < x0 - .5 || box[0] > x1 + .5 || box[1] < y0 - .5 || box[1] + box[2] > y1 + .5) out.push(box);
+        }
+    }
+    return [points, out.length];"""
+
+
+def drawn_figures(browser, site, api, By):
+    """A 0 is drawn as 0 and "-" only where the server has no value; every
+    point of a day's and a month's graph lies inside its frame; the graph
+    and the table say their period in words; a view's value has the
+    decimals its document gives; a forcing of a text or of a value its
+    register cannot hold is refused in the page, with the reason; an
+    unknown device is said to be unknown."""
+    strings = api.get("system/languageStrings.xml?lng=en&id=IDS_64046&id=IDS_64043")
+    words = dict(re.findall(r"<id>IDS_(\d+)</id><text>([^<]*)</text>", strings))
+    # The regulator: most of its registers are 0.
+    go_to(browser, "#/device/Reg?view=ANALOG")
+    answered = {v["id"]: v.get("value", v.get("textValue")) for v in api.json("html5Api/values.json?id=Reg")["values"]["variable"]}
+    # Once the first values came the status badge holds the device's code.
+    wait_for(lambda: browser.execute_script(
+        "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"),
+        60, "the regulator's values")
+    drawn = browser.execute_script(
+        "return [...document.querySelectorAll('.w-value[data-variable]')].map(e => [e.dataset.variable, e.textContent])")
+    zeros = [(v, t) for v, t in drawn if answered.get(v) not in (None, "-") and float(answered[v]) == 0.0]
+    wrong_zero = [(v, t) for v, t in zeros if number_of(t) != 0.0]
+    wrong_dash = [(v, t) for v, t in drawn if t == "-" and answered.get(v) not in (None, "-")]
+    check(zeros and not wrong_zero and not wrong_dash,
+          "the regulator's %d zeros are drawn as 0, '-' only where the server has no value (%s %s)" % (
+              len(zeros), wrong_zero[:3], wrong_dash[:3]))
+    # A view's decimals: the document's for the meter's voltage (its
+    # variable information has fewer).
+    view = api.get("devices/varsViewer.xml?id=DemoMeter&type=TEXT&cxDpi=96&cyDpi=96&fontHeight=13")
+    decimals = int(re.search(r"<id>Meter.VL1</id>(?:<[^/][^>]*>[^<]*</[^>]+>)*?<decimals>(\d+)</decimals>", view).group(1))
+    go_to(browser, "#/device/DemoMeter?view=TEXT")
+    vl1 = wait_for(lambda: (lambda t: t if t and t != "-" else None)(browser.find_element(
+        By.CSS_SELECTOR, '.w-value[data-variable="Meter.VL1"]').text), 60, "the meter's voltage")
+    m = re.search(r"\d(?:\.(\d+))?\s*V$", vl1.replace("\u00a0", " "))
+    check(m and len(m.group(1) or "") == decimals, "the meter's voltage %r has the %d decimals of its view" % (vl1, decimals))
+    # Graphs of a seeded day and of this month: every point inside the
+    # frame, the period in words.
+    yesterday = time.localtime(time.time() - 86400)
+    day = (time.strftime("%d%m%Y000000", yesterday), time.strftime("%d%m%Y000000"))
+    period_text = "return (document.getElementById('period-words') || {}).textContent || ''"
+    for page, what, first in (
+            ("#/graph?var=Meter.VL1&var=Meter.PT&groupBy=DAY&begin=%s&end=%s" % day, "day",
+             time.strftime("%B ", yesterday) + str(yesterday.tm_mday)),
+            ("#/graph?var=Meter.VL1&var=Meter.PT&groupBy=MONTH", "month", time.strftime("%B 1")),
+            ("#/table?var=Meter.VL1&var=Meter.EA&groupBy=DAY&period=3600", "day's table",
+             time.strftime("%B ") + str(time.localtime().tm_mday))):
+        go_to(browser, page)
+        if "graph" in page:
+            points, outside = browser.execute_script(POINTS_OUTSIDE)
+            check(points > 0 and outside == 0, "the %s graph draws its %d points inside its frame (%d outside)" % (
+                what, points, outside))
+        if what == "day":
+            # A point's values under the pointer; a series hidden from the legend.
+            from selenium.webdriver.common.action_chains import ActionChains
+            picture = browser.find_element(By.CSS_SELECTOR, 'svg.graph[data-zone="0"]')
+            ActionChains(browser).move_to_element_with_offset(picture, 40, 0).perform()
+            tip = browser.execute_script("const t = document.querySelector('.graphtip'); return t && !t.hidden ? t.textContent : ''")
+            check(re.search(r"Voltage L1: \d+\.\d+\u00a0V", tip) is not None, "the day graph shows a point's values: %r" % tip)
+            entry = browser.find_elements(By.CSS_SELECTOR, '.legenditem[data-variable="Meter.VL1"]')
+            if entry:
+                entry[0].click()
+            hidden = browser.execute_script("return document.querySelectorAll('g.subset[data-variable=\"Meter.VL1\"]').length")
+            check(entry and hidden == 0, "a series of the legend can be hidden")
+        period = browser.execute_script(period_text)
+        check(time.strftime("%Y") in period and first in period and not STAMP.search(period),
+              "the %s says its period in words: %r" % (what, period))
+    # Today's graph takes the records stored after it was drawn.
+    go_to(browser, "#/graph?var=Meter.VL1&groupBy=DAY&period=10")
+    count = "return document.querySelectorAll('svg.graph .point').length"
+    before = browser.execute_script(count)
+    browser.execute_script("window.notReloaded = true;")
+    try:
+        after = wait_for(lambda: (lambda n: n if n > before else None)(browser.execute_script(count)), 90,
+                         "a new record on today's graph")
+        check(browser.execute_script("return window.notReloaded === true"),
+              "today's graph takes new records as they are stored (%d, then %d points)" % (before, after))
+    except AssertionError as e:
+        fail(str(e))
+    # An unknown device: said as unknown, the trail reset.
+    go_to(browser, "#/device/NoSuchDevice")
+    said = browser.find_element(By.CSS_SELECTOR, "main .message.error").text
+    crumbs = browser.find_element(By.ID, "crumbs").text
+    check(said.startswith(words["64046"]) and crumbs == browser.execute_script("return document.title"),
+          "an unknown device is said to be unknown: %r, trail %r" % (said, crumbs))
+    # Forcing refused in the page, before anything is sent.
+    go_to(browser, "#/force/DemoMeter")
+    browser.execute_script(RECORD_PUTS)
+    field = browser.find_element(By.CSS_SELECTOR, 'main input[data-variable$="SETP"]')
+    setp = [v.get("value") for v in api.json("html5Api/values.json?id=DemoMeter")["values"]["variable"]
+            if v["id"] == "Meter.SETP"]
+    start = field.get_attribute("value")
+    check(setp and (start == "" if setp[0] == "-" else start != "" and float(start) == float(setp[0])),
+          "the set point's field starts with its value: %r (the server's %r)" % (start, setp))
+    for typed, reason in (("abc", words["64043"]), ("99999999", "65,535")):
+        field.clear()
+        field.send_keys(typed)
+        browser.find_element(By.ID, "force-send").click()
+        message = browser.find_element(By.CSS_SELECTOR, "main .message.error").text
+        sent = browser.execute_script("return window.sentBodies.length")
+        check(reason in message and sent == 0 and field.get_attribute("aria-invalid") == "true",
+              "a forcing of %r is refused in the page with its reason: %r (%d sent)" % (typed, message, sent))
+
+
+def kept_pages(browser, By):
+    """The tab's title names the page and the device; the variables chosen
+    survive Back; a long table's header stays on top of its scrolled box;
+    the meter's analog bars are drawn against its variables' range; the
+    wheel zooms a graph whose document allows it."""
+    go_to(browser, "#/device/DemoMeter?view=ANALOG")
+    wait_for(lambda: browser.execute_script(
+        "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"), 60, "meter values")
+    title = browser.execute_script("return document.title")
+    check("Meter" in title and "Analog" in title, "the tab's title names the view and the device: %r" % title)
+    bars = browser.execute_script("""return [...document.querySelectorAll('.w-bar')].map(b => [b.dataset.variable,
+        !b.querySelector('.track').hidden, parseFloat(b.querySelector('.fill').style.width) || 0])""")
+    check(bars and all(shown for _, shown, _ in bars) and any(width > 0 for _, _, width in bars),
+          "the meter's analog bars are drawn against a scale: %s" % bars[:3])
+    go_to(browser, "#/select/DemoMeter")
+    for box in browser.find_elements(By.CSS_SELECTOR, 'input[name=var]')[:2]:
+        box.click()
+    chosen = browser.execute_script("return [...document.querySelectorAll('input[name=var]:checked')].map(i => i.value)")
+    go_to(browser, "#/")
+    browser.back()
+    wait_for(lambda: browser.execute_script("return document.body.dataset.ready") == "T" and
+             browser.execute_script("return location.hash").startswith("#/select/"), 60, "the selection again")
+    again = browser.execute_script("return [...document.querySelectorAll('input[name=var]:checked')].map(i => i.value)")
+    check(len(chosen) == 2 and again == chosen, "the variables chosen survive Back: %s, then %s" % (chosen, again))
+    go_to(browser, "#/table?var=Meter.VL1&groupBy=MONTH&period=3600")
+    offset = browser.execute_script("""const s = document.querySelector('.scroll');
+        s.scrollTop = s.scrollHeight;
+        return [s.scrollTop, document.querySelector('table.data thead th').getBoundingClientRect().top - s.getBoundingClientRect().top]""")
+    check(offset[0] > 0 and abs(offset[1]) <= 1, "a long table's header stays on top of its scrolled box (%d px scrolled, "
+          "header at %d px)" % tuple(offset))
+    go_to(browser, "#/graph?var=Meter.VL1&groupBy=MONTH")
+    labels = "return [...document.querySelectorAll('svg.graph text.xlabel')].map(t => t.textContent).join('|')"
+    before = browser.execute_script(labels)
+    browser.execute_script("""const g = document.querySelector('svg.graph'), r = g.getBoundingClientRect();
+        for (let i = 0; i < 6; i++) g.dispatchEvent(new WheelEvent('wheel', { deltaY: -100, clientX: r.left + r.width * .7,
+            clientY: r.top + r.height / 2, bubbles: true, cancelable: true }));""")
+    after = browser.execute_script(labels)
+    check(after != before and browser.execute_script(
+        "return [...document.querySelectorAll('.zonebox button.tool')].some(b => !b.hidden)"),
+        "the wheel zooms the month's graph (%s, then %s)" % (before[:40], after[:40]))
 
 
 def command_message(browser):

@@ -218,19 +218,48 @@ TEST_F(GmodbusDeviceTest, OriginIsEscapedInTheDescription) {
     EXPECT_TRUE(plain->getOriginText().isEmpty());
 }
 
-// A forceable variable's range takes negative values too.
-TEST_F(GmodbusDeviceTest, RangeOfForceableVariablesIsSigned) {
-    auto device = loadDevice(
-        deviceXml(registerVariable("R", 0, 1) + registerVariable("W", 1, 1, {{"wr", "READ_WRITE"}})));
+// A read-only variable's range is that of a double from 0; a forceable
+// one's is what its registers hold (a float's, a double's own), so that a
+// value its registers cannot hold is refused before it is written.
+TEST_F(GmodbusDeviceTest, RangeOfForceableVariablesIsWhatTheirRegistersHold) {
+    const Keys rw = {{"wr", "READ_WRITE"}};
+    auto with = [&](Keys more) {
+        more.insert(more.end(), rw.begin(), rw.end());
+        return more;
+    };
+    struct Case {
+        const char* id;
+        const wchar_t* name;
+        int registers;
+        Keys more;
+        double minimum;
+        double maximum;
+    };
+    const Case cases[] = {
+        {"R", L"R", 1, {}, 0.0, DBL_MAX},
+        {"W", L"W", 1, rw, 0.0, 65535.0},
+        {"S", L"S", 1, with({{"sign", "T"}}), -32768.0, 32767.0},
+        {"L", L"L", 2, rw, 0.0, 4294967295.0},
+        {"D", L"D", 2, with({{"mod10K", "T"}}), 0.0, 99999999.0},
+        {"F", L"F", 2, with({{"iee754", "T"}}), -DBL_MAX, DBL_MAX},
+    };
+    std::string variables;
+    int address = 0;
+    for (const Case& c : cases) {
+        variables += registerVariable(c.id, address, c.registers, c.more);
+        address += c.registers;
+    }
+    auto device = loadDevice(deviceXml(variables));
     ASSERT_TRUE(device);
+    for (const Case& c : cases) {
+        VariableInfo info;
+        ASSERT_TRUE(
+            device->getVariables()->getVariableInfoWithRange(device->findVariable(c.name)->getCode(), info))
+            << c.id;
+        EXPECT_EQ(c.minimum, info.minimum) << c.id;
+        EXPECT_EQ(c.maximum, info.maximum) << c.id;
+    }
     VariableInfo info;
-    ASSERT_TRUE(
-        device->getVariables()->getVariableInfoWithRange(device->findVariable(L"R")->getCode(), info));
-    EXPECT_EQ(0.0, info.minimum);
-    EXPECT_EQ(DBL_MAX, info.maximum);
-    ASSERT_TRUE(
-        device->getVariables()->getVariableInfoWithRange(device->findVariable(L"W")->getCode(), info));
-    EXPECT_EQ(-DBL_MAX, info.minimum);
     EXPECT_FALSE(device->getVariables()->getVariableInfoWithRange(9999, info));
 }
 

@@ -16,7 +16,9 @@ export const W = {
     warning: 64027, fault: 64028, commDisabled: 64029, playing: 64030, stopped: 64031,
     enableCommands: 64032, commandsRefused: 64033, confirm: 64034, cancel: 64035, reset: 64036,
     resetSent: 64037, nothingToReset: 64038, setup: 64039, writeSetup: 64040, setupWritten: 64041,
-    setupRefused: 64042, notANumber: 64043,
+    setupRefused: 64042, notANumber: 64043, refusedValue: 64044, refusedRight: 64045, unknownThing: 64046,
+    serverFault: 64047, outOfRange: 64048, day: 64050, total: 64051, periodWords: 64052, showAll: 64053,
+    nothingStored: 64054,
     status: 32209, name: 355, type: 356, description: 284, date: 922,
 };
 
@@ -96,17 +98,57 @@ export function unitText(token, factor = 0) {
     return (PREFIXES[factor] || '') + base;
 }
 
-// The no-reading value of the server: a value of a device out of reach.
+// The no-reading mark of the server: a value of a device out of reach, in
+// an answer that writes numbers (the smallest normal double). A 0 is a
+// reading like any other; "-", an empty text or an absent value is none.
 const NO_READING = 2.2250738585072014e-308;
 
 export function isReading(x) {
-    return typeof x === 'number' && Number.isFinite(x) && Math.abs(x) > NO_READING * 2;
+    return typeof x === 'number' && Number.isFinite(x) && !(x !== 0 && Math.abs(x) <= NO_READING * 2);
+}
+
+// A number of an answer's text: NaN for "-", an empty or absent text.
+export function readNumber(text) {
+    if (text === undefined || text === null) return NaN;
+    const s = String(text).trim();
+    return s === '' || s === '-' ? NaN : Number(s);
 }
 
 export function formatNumber(x, decimals) {
     if (!isReading(x)) return '-';
     const d = Math.max(0, Math.min(9, Number.isFinite(decimals) ? decimals : 2));
     return x.toLocaleString(undefined, { minimumFractionDigits: d, maximumFractionDigits: d });
+}
+
+// Units that grow to k and M prefixes as their values grow (power and
+// energy); a value of 10 000 or more is scaled by thousands, its decimals
+// kept to at most 3 (a kWh to the Wh).
+const SCALED = new Set(['W', 'VA', 'var', 'varL', 'varC', 'Wh', 'VAh', 'varh', 'varLh', 'varCh']);
+const STEPS = ['', 'k', 'M', 'G'];
+
+// The prefix a power or energy unit takes for values as large as x: the
+// divisor, the unit shown and the decimals kept from d.
+export function scaleFor(unit, x, d) {
+    const prefix = STEPS.indexOf(unit.length > 1 && SCALED.has(unit.slice(1)) ? unit[0] : '');
+    const base = prefix > 0 ? unit.slice(1) : unit;
+    if (!SCALED.has(base)) return { divisor: 1, unit, decimals: d };
+    let step = Math.max(0, prefix);
+    let divisor = 1;
+    let decimals = d;
+    while (Math.abs(x) / divisor >= 1e4 && step < STEPS.length - 1) {
+        divisor *= 1000;
+        step++;
+        decimals = Math.min(3, decimals + 3);
+    }
+    return { divisor, unit: STEPS[step] + base, decimals };
+}
+
+// A number with its unit: scaled to the unit's prefix where it is large.
+export function formatQuantity(x, decimals, unit) {
+    if (!isReading(x)) return '-';
+    if (!unit) return formatNumber(x, decimals);
+    const scale = scaleFor(unit, x, Number.isFinite(decimals) ? decimals : 2);
+    return `${formatNumber(x / scale.divisor, scale.decimals)}\u00a0${scale.unit}`;
 }
 
 // "ddMMyyyyHHmmss" (and a fraction) as the server writes dates, read as
@@ -162,7 +204,7 @@ function textParts(element) {
         case 'textStr': out += part.textContent; break;
         case 'text': out += textParts(part); break;
         case 'textValue': {
-            const x = Number(kidText(part, 'value'));
+            const x = readNumber(kidText(part, 'value'));
             out += formatNumber(x, Number(kidText(part, 'decimals', '2')));
             break;
         }

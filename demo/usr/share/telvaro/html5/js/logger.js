@@ -2,7 +2,7 @@
 // gives (back, next, go to, grouping, period), the table's rows, the
 // graph's zones, axes and subsets drawn as SVG.
 import { kid, kids, kidText } from './api.js';
-import { textOf, parseStamp, formatDate, cssColor, formatNumber } from './lang.js';
+import { textOf, parseStamp, stampOf, formatDate, cssColor, formatNumber, readNumber, scaleFor, t, W } from './lang.js';
 
 function el(tag, cls, text) {
     const e = document.createElement(tag);
@@ -20,6 +20,73 @@ function paramsOf(element) {
         else out[name] = p.textContent;
     }
     return out;
+}
+
+// The period a document shows: the begin and end of the grouping chosen in
+// its toolbar (the end excluded), or null.
+export function periodOf(root) {
+    for (const button of kids(kid(root, 'toolbar'), 'button')) {
+        for (const option of kids(button, 'option')) {
+            if (kidText(option, 'checked') !== 'T') continue;
+            const params = kid(option, 'params');
+            const begin = parseStamp(kidText(params, 'begin'));
+            const end = parseStamp(kidText(params, 'end'));
+            if (begin && end && end > begin) return { begin, end, groupBy: kidText(params, 'groupBy') };
+        }
+    }
+    return null;
+}
+
+// The period in words, in the user's local form: the day, or the first and
+// the last day.
+export function periodWords(period) {
+    if (!period) return '';
+    const last = new Date(period.end.getTime() - 1000);
+    const long = { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' };
+    if (last.toDateString() === period.begin.toDateString()) return period.begin.toLocaleDateString(undefined, long);
+    const short = { day: 'numeric', month: 'long', year: 'numeric' };
+    return t(W.periodWords, period.begin.toLocaleDateString(undefined, short), last.toLocaleDateString(undefined, short));
+}
+
+// The period of a grouping that holds a chosen day: the day, its week (on
+// the weekday the current period starts), month, quarter or year.
+export function periodHolding(day, groupBy, current) {
+    const d = new Date(day.getFullYear(), day.getMonth(), day.getDate());
+    const y = d.getFullYear();
+    const m = d.getMonth();
+    switch (groupBy) {
+    case 'WEEK': {
+        const start = current ? current.begin.getDay() : 1;
+        const begin = new Date(y, m, d.getDate() - ((d.getDay() - start + 7) % 7));
+        return { begin, end: new Date(begin.getFullYear(), begin.getMonth(), begin.getDate() + 7) };
+    }
+    case 'MONTH': return { begin: new Date(y, m, 1), end: new Date(y, m + 1, 1) };
+    case '3MONTH': return { begin: new Date(y, m - (m % 3), 1), end: new Date(y, m - (m % 3) + 3, 1) };
+    case 'YEAR': return { begin: new Date(y, 0, 1), end: new Date(y + 1, 0, 1) };
+    default: return { begin: d, end: new Date(y, m, d.getDate() + 1) };
+    }
+}
+
+// A date input beside the toolbar: the chosen day's period of the current
+// grouping is asked for.
+export function drawDateChoice(root, pairs, go) {
+    const period = periodOf(root);
+    const wrap = el('label', 'choice');
+    wrap.appendChild(el('span', '', t(W.day)));
+    const input = el('input');
+    input.type = 'date';
+    input.id = 'period-day';
+    const p = (n) => String(n).padStart(2, '0');
+    if (period) input.value = `${period.begin.getFullYear()}-${p(period.begin.getMonth() + 1)}-${p(period.begin.getDate())}`;
+    input.addEventListener('change', () => {
+        const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(input.value);
+        if (!m) return;
+        const groupBy = (period && period.groupBy) || pairs.groupBy || 'DAY';
+        const chosen = periodHolding(new Date(+m[1], +m[2] - 1, +m[3]), groupBy, period);
+        go({ ...pairs, groupBy, begin: stampOf(chosen.begin), end: stampOf(chosen.end) });
+    });
+    wrap.appendChild(input);
+    return wrap;
 }
 
 // The toolbar: each enabled button asks for the page its parameters name;
@@ -59,37 +126,99 @@ export function drawToolbar(root, go) {
     return bar;
 }
 
-// The table: its title, headers and rows in the server's order of columns.
+// The table: its title, the period in words, headers and rows in the
+// server's order of columns; the header stays on top inside its scroll box.
+// A header that holds its column's total, "Active energy (552 Wh)", shows
+// its unit there and the total in a row of its own at the foot.
 export function drawTable(root) {
     const box = el('div', 'tablebox');
     const title = kid(root, 'title');
-    if (title) box.appendChild(el('h3', '', textOf(kid(title, 'text'))));
+    const heading = title ? textOf(kid(title, 'text')) : '';
+    const period = periodWords(periodOf(root));
+    if (heading && heading !== period) box.appendChild(el('h3', '', heading));
+    const words = el('h3', 'period', period || heading);
+    words.id = 'period-words';
+    box.appendChild(words);
     const info = kid(root, 'tableInfo');
     const headers = kids(info, 'header');
     const table = el('table', 'data');
     const head = el('tr');
+    const totals = new Map();
+    const rows = kids(root, 'row');
+    const scales = new Map();
     for (const h of headers) {
-        const th = el('th', '', textOf(kid(h, 'text')));
-        th.dataset.column = kidText(h, 'id');
+        const id = kidText(h, 'id');
+        const text = kid(h, 'text');
+        const label = text ? text.cloneNode(true) : null;
+        const total = label ? [...label.getElementsByTagName('textValue')][0] : null;
+        if (total) {
+            const after = total.nextElementSibling;
+            if (after && after.tagName === 'textStr' && !after.textContent.trim()) after.remove();
+            total.remove();
+        }
+        // The unit in the header's brackets; a power or energy column of
+        // large values is shown in its prefix, the header saying which.
+        const parts = label ? [...label.children] : [];
+        const close = parts.length > 1 && parts[parts.length - 1].textContent === ')' ? parts[parts.length - 2] : null;
+        const unitPart = close && close.tagName === 'textStr' && close.textContent.trim() !== '(' ? close : null;
+        if (unitPart) {
+            const values = rows.map((r) => kids(r, 'column').find((c) => kidText(c, 'id') === id))
+                .map((c) => readNumber(c && kidText(kid(kid(c, 'text'), 'textValue'), 'value'))).filter(Number.isFinite);
+            if (total) values.push(readNumber(kidText(total, 'value')));
+            const scale = scaleFor(unitPart.textContent, Math.max(0, ...values.map(Math.abs)), 0);
+            if (scale.divisor > 1) {
+                scales.set(id, scale);
+                unitPart.textContent = scale.unit;
+            }
+        }
+        if (total) {
+            const scale = scales.get(id);
+            const d = Number(kidText(total, 'decimals', '2'));
+            const x = readNumber(kidText(total, 'value'));
+            totals.set(id, (scale ? formatNumber(x / scale.divisor, Math.min(3, d + 3)) : formatNumber(x, d)) +
+                (unitPart ? '\u00a0' + unitPart.textContent : ''));
+        }
+        const th = el('th', '', textOf(label));
+        th.dataset.column = id;
         head.appendChild(th);
     }
+    // A cell of a scaled column: its value in the column's prefix.
+    const cellText = (id, c) => {
+        const scale = scales.get(id);
+        const value = kid(kid(c, 'text'), 'textValue');
+        if (!scale || !value) return textOf(kid(c, 'text'));
+        const d = Number(kidText(value, 'decimals', '2'));
+        return formatNumber(readNumber(kidText(value, 'value')) / scale.divisor, Math.min(3, d + 3));
+    };
     const thead = el('thead');
     thead.appendChild(head);
     table.appendChild(thead);
     const body = el('tbody');
-    for (const row of kids(root, 'row')) {
+    for (const row of rows) {
         const tr = el('tr');
         tr.dataset.row = kidText(row, 'id');
         const cells = new Map(kids(row, 'column').map((c) => [kidText(c, 'id'), c]));
         for (const h of headers) {
             const c = cells.get(kidText(h, 'id'));
-            const td = el('td', '', c ? textOf(kid(c, 'text')) : '');
+            const td = el('td', '', c ? cellText(kidText(h, 'id'), c) : '');
             td.dataset.column = kidText(h, 'id');
             tr.appendChild(td);
         }
         body.appendChild(tr);
     }
     table.appendChild(body);
+    if (totals.size) {
+        const foot = el('tfoot');
+        const tr = el('tr');
+        headers.forEach((h, i) => {
+            const id = kidText(h, 'id');
+            const td = el(i ? 'td' : 'th', '', totals.get(id) || (i ? '' : t(W.total)));
+            td.dataset.column = id;
+            tr.appendChild(td);
+        });
+        foot.appendChild(tr);
+        table.appendChild(foot);
+    }
     const scroll = el('div', 'scroll');
     scroll.appendChild(table);
     box.appendChild(scroll);
@@ -106,123 +235,279 @@ function svg(tag, attributes = {}, text) {
     return e;
 }
 
-function niceSteps(low, high, count) {
-    if (!(high > low)) { high = low + 1; low -= 1; }
+// Round steps (1, 2 or 5 times a power of ten) whose first tick is at or
+// below low and whose last at or above high: the axis holds every point.
+export function niceSteps(low, high, count) {
+    if (!(high > low)) {
+        const d = Math.abs(low) * 0.05 || 1;
+        low -= d;
+        high += d;
+    }
     const raw = (high - low) / count;
     const mag = Math.pow(10, Math.floor(Math.log10(raw)));
     const step = [1, 2, 5, 10].map((m) => m * mag).find((s) => s >= raw) || raw;
+    const first = Math.floor(low / step + 1e-9) * step;
+    const last = Math.ceil(high / step - 1e-9) * step;
     const out = [];
-    for (let v = Math.ceil(low / step) * step; v <= high + step * 1e-9; v += step) out.push(v);
+    for (let i = 0; first + i * step <= last + step * 1e-9; i++) out.push(first + i * step);
     return { ticks: out, step };
 }
 
-// One zone of the graph: its axes and subsets in one picture.
-function drawZone(zone, index, width) {
+function seriesOf(zone, index) {
+    const axis = kid(zone, 'axis');
+    return kids(axis, 'subset').map((s, i) => ({
+        id: kidText(s, 'id'),
+        type: kidText(kid(s, 'graphInfo'), 'type') || 'LINE',
+        colour: cssColor(kidText(kid(s, 'graphInfo'), 'color')) || PALETTE[(index + i) % PALETTE.length],
+        title: textOf(kid(kid(s, 'legend'), 'text')) || textOf(kid(kid(s, 'title'), 'text')) || kidText(s, 'id'),
+        decimals: Number(kidText(s, 'yDecimals', '2')),
+        period: Number(kidText(s, 'period', '0')),
+        // A record without a value ("-") is no point.
+        points: kids(s, 'value').map((v) => ({ x: parseStamp(kidText(v, 'x')), y: readNumber(kidText(v, 'y')) }))
+            .filter((p) => p.x && Number.isFinite(p.y)).map((p) => ({ t: p.x.getTime(), y: p.y })),
+    }));
+}
+
+// One zone of the graph: its axes and subsets in one picture, a legend that
+// hides and shows a subset, a point's values under the pointer or finger,
+// and (where the document allows) zoom by the wheel or a pinch and pan by
+// dragging. state keeps the hidden subsets and the shown window of time
+// across redraws of the same page.
+function drawZone(zone, index, width, info, state) {
     const axis = kid(zone, 'axis');
     const xInfo = kid(axis, 'xInfo');
     const yInfo = kid(axis, 'yInfo');
-    const subsets = kids(axis, 'subset');
-    const height = 260;
-    const m = { left: 84, right: 16, top: 16, bottom: 44 };
+    const series = seriesOf(zone, index);
+    const unit = textOf(kid(kid(yInfo, 'title'), 'text'));
+    // A power or energy axis of large values is labelled in its prefix
+    // (kW, MWh), as its unit's title then says; the values keep their own.
+    const largest = Math.max(0, ...series.flatMap((s) => s.points.map((p) => Math.abs(p.y))));
+    const axisScale = unit ? scaleFor(unit, largest, 0) : { divisor: 1, unit };
+    const height = width < 500 ? 220 : 260;
+    const m = { left: 64, right: 12, top: 14, bottom: 44 };
     const plotW = width - m.left - m.right;
     const plotH = height - m.top - m.bottom;
-    const series = subsets.map((s) => ({
-        id: kidText(s, 'id'),
-        type: kidText(kid(s, 'graphInfo'), 'type') || 'LINE',
-        colour: cssColor(kidText(kid(s, 'graphInfo'), 'color')),
-        title: textOf(kid(kid(s, 'legend'), 'text')) || textOf(kid(kid(s, 'title'), 'text')),
-        decimals: Number(kidText(s, 'yDecimals', '2')),
-        period: Number(kidText(s, 'period', '0')),
-        points: kids(s, 'value').map((v) => ({ x: parseStamp(kidText(v, 'x')), y: Number(kidText(v, 'y')) }))
-            .filter((p) => p.x && Number.isFinite(p.y)),
-    }));
-    const all = series.flatMap((s) => s.points);
-    let xMin = parseStamp(kidText(xInfo, 'min'));
-    let xMax = parseStamp(kidText(xInfo, 'max'));
-    const times = all.map((p) => p.x.getTime());
-    let x0 = xMin ? xMin.getTime() : Math.min(...times);
-    let x1 = xMax ? xMax.getTime() : Math.max(...times);
-    if (times.length) { x0 = Math.min(x0, ...times); x1 = Math.max(x1, ...times.map((t, i) => t + (all[i] && series[0] ? 0 : 0))); }
-    if (!(x1 > x0)) { x0 -= 3600e3; x1 += 3600e3; }
-    const hasBars = series.some((s) => s.type === 'BAR');
-    let yLow = Math.min(hasBars ? 0 : Infinity, ...all.map((p) => p.y));
-    let yHigh = Math.max(hasBars ? 0 : -Infinity, ...all.map((p) => p.y));
-    if (!Number.isFinite(yLow)) { yLow = 0; yHigh = 1; }
-    const pad = (yHigh - yLow) * 0.08 || Math.abs(yHigh) * 0.05 || 1;
-    const { ticks, step: yStep } = niceSteps(yLow - (hasBars && yLow === 0 ? 0 : pad), yHigh + pad, 5);
-    const y0 = ticks[0];
-    const y1 = ticks[ticks.length - 1];
-    const X = (t) => m.left + ((t - x0) / (x1 - x0)) * plotW;
-    const Y = (v) => m.top + plotH - ((v - y0) / (y1 - y0 || 1)) * plotH;
+    const times = series.flatMap((s) => s.points.map((p) => p.t));
+    const xMin = parseStamp(kidText(xInfo, 'min'));
+    const xMax = parseStamp(kidText(xInfo, 'max'));
+    let full0 = Math.min(xMin ? xMin.getTime() : Infinity, ...times);
+    let full1 = Math.max(xMax ? xMax.getTime() : -Infinity, ...times);
+    if (!Number.isFinite(full0) || !Number.isFinite(full1)) { full0 = Date.now() - 3600e3; full1 = Date.now(); }
+    if (!(full1 > full0)) { full0 -= 3600e3; full1 += 3600e3; }
+    const hidden = state.hidden;
+    const key = String(index);
 
-    const picture = svg('svg', { viewBox: `0 0 ${width} ${height}`, class: 'graph', role: 'img' });
-    picture.dataset.zone = String(index);
-    picture.appendChild(svg('rect', { x: 0, y: 0, width, height, class: 'back' }));
-    const axisColour = cssColor(kidText(kid(xInfo, 'graphInfo'), 'baseLineColor')) || '#ffffff';
-    // The value axis: its ticks and labels.
-    for (const v of ticks) {
-        picture.appendChild(svg('line', { x1: m.left, x2: m.left + plotW, y1: Y(v), y2: Y(v), class: 'grid' }));
-        picture.appendChild(svg('text', { x: m.left - 6, y: Y(v) + 4, class: 'ylabel', 'text-anchor': 'end' },
-            formatNumber(v, Math.max(0, -Math.floor(Math.log10(yStep) + 1e-9)))));
-    }
-    // The time axis: labels in the user's local form, on whole minutes,
-    // hours or days.
-    const span = x1 - x0;
-    const count = width < 500 ? 3 : 6;
-    const steps = [60e3, 300e3, 900e3, 1800e3, 3600e3, 7200e3, 10800e3, 21600e3, 43200e3, 86400e3, 2 * 86400e3, 7 * 86400e3, 14 * 86400e3, 30 * 86400e3, 91 * 86400e3];
-    const step = steps.find((s) => span / s <= count) || span / count;
-    const offset = new Date(x0).getTimezoneOffset() * 60e3;
-    const firstTick = step >= 86400e3
-        ? new Date(new Date(x0).setHours(0, 0, 0, 0) + (new Date(x0).getHours() || new Date(x0).getMinutes() ? 86400e3 : 0)).getTime()
-        : Math.ceil((x0 - offset) / step) * step + offset;
-    for (let t = firstTick; t <= x1; t += step) {
-        const d = new Date(t);
-        picture.appendChild(svg('line', { x1: X(t), x2: X(t), y1: m.top + plotH, y2: m.top + plotH + 4, stroke: axisColour }));
-        picture.appendChild(svg('text', { x: X(t), y: m.top + plotH + 18, class: 'xlabel', 'text-anchor': 'middle' },
-            span > 2 * 86400e3 ? d.toLocaleDateString() : d.toLocaleTimeString([], { hour: '2-digit', minute: '2-digit' })));
-    }
-    picture.appendChild(svg('line', { x1: m.left, x2: m.left + plotW, y1: m.top + plotH, y2: m.top + plotH, stroke: axisColour }));
-    picture.appendChild(svg('line', { x1: m.left, x2: m.left, y1: m.top, y2: m.top + plotH, stroke: axisColour }));
-    picture.appendChild(svg('text', { x: m.left + plotW / 2, y: height - 6, class: 'xtitle', 'text-anchor': 'middle' }, textOf(kid(kid(xInfo, 'title'), 'text'))));
-    picture.appendChild(svg('text', { x: 14, y: m.top + plotH / 2, class: 'ytitle', 'text-anchor': 'middle', transform: `rotate(-90 14 ${m.top + plotH / 2})` }, textOf(kid(kid(yInfo, 'title'), 'text'))));
-    // The subsets: a line with a mark on each record, or a bar per record.
-    series.forEach((s, i) => {
-        const colour = s.colour || PALETTE[(index + i) % PALETTE.length];
-        const group = svg('g', { class: 'subset' });
-        group.dataset.variable = s.id;
-        const barWidth = Math.max(2, ((s.period * 1000) / (x1 - x0)) * plotW * 0.8 || 6);
-        if (s.type === 'BAR') {
-            for (const p of s.points) {
-                const top = Math.min(Y(p.y), Y(0));
-                const r = svg('rect', { x: X(p.x.getTime()) - barWidth / 2, y: top, width: barWidth, height: Math.abs(Y(p.y) - Y(0)), fill: colour, class: 'point' });
-                r.appendChild(svg('title', {}, `${formatDate(p.x)}: ${formatNumber(p.y, s.decimals)}`));
-                group.appendChild(r);
-            }
-        } else {
-            if (s.points.length > 1)
-                group.appendChild(svg('polyline', { points: s.points.map((p) => `${X(p.x.getTime())},${Y(p.y)}`).join(' '), fill: 'none', stroke: colour, 'stroke-width': 2 }));
-            for (const p of s.points) {
-                const c = svg('circle', { cx: X(p.x.getTime()), cy: Y(p.y), r: 3, fill: colour, class: 'point' });
-                c.appendChild(svg('title', {}, `${formatDate(p.x)}: ${formatNumber(p.y, s.decimals)}`));
-                group.appendChild(c);
-            }
-        }
-        picture.appendChild(group);
-    });
     const box = el('div', 'zonebox');
     const legend = el('div', 'legend');
-    series.forEach((s, i) => {
-        const item = el('span', 'legenditem', s.title);
-        item.style.setProperty('--c', s.colour || PALETTE[(index + i) % PALETTE.length]);
+    const picture = svg('svg', { viewBox: `0 0 ${width} ${height}`, class: 'graph', role: 'img' });
+    picture.dataset.zone = key;
+    const tip = el('div', 'graphtip');
+    tip.hidden = true;
+    const holder = el('div', 'graphholder');
+    holder.append(picture, tip);
+    let X = null;
+    let Y = null;
+    let window0 = full0;
+    let window1 = full1;
+
+    const draw = () => {
+        const w = state.windows.get(key);
+        [window0, window1] = w || [full0, full1];
+        const x0 = window0;
+        const x1 = window1;
+        const shown = series.filter((s) => !hidden.has(s.id));
+        const inWindow = (p) => p.t >= x0 && p.t <= x1;
+        const ys = shown.flatMap((s) => s.points.filter(inWindow).map((p) => p.y));
+        const hasBars = shown.some((s) => s.type === 'BAR');
+        let yLow = Math.min(hasBars ? 0 : Infinity, ...ys);
+        let yHigh = Math.max(hasBars ? 0 : -Infinity, ...ys);
+        if (!Number.isFinite(yLow)) { yLow = 0; yHigh = 1; }
+        const { ticks, step: yStep } = niceSteps(yLow, yHigh, width < 500 ? 4 : 5);
+        const y0 = ticks[0];
+        const y1 = ticks[ticks.length - 1];
+        X = (tt) => m.left + ((tt - x0) / (x1 - x0)) * plotW;
+        Y = (v) => m.top + plotH - ((v - y0) / (y1 - y0 || 1)) * plotH;
+        picture.replaceChildren();
+        picture.appendChild(svg('rect', { x: 0, y: 0, width, height, class: 'back' }));
+        const frame = svg('rect', { x: m.left, y: m.top, width: plotW, height: plotH, class: 'frame' });
+        picture.appendChild(frame);
+        const axisColour = cssColor(kidText(kid(xInfo, 'graphInfo'), 'baseLineColor')) || '#ffffff';
+        const yDecimals = Math.max(0, -Math.floor(Math.log10(yStep / axisScale.divisor) + 1e-9));
+        for (const v of ticks) {
+            picture.appendChild(svg('line', { x1: m.left, x2: m.left + plotW, y1: Y(v), y2: Y(v), class: 'grid' }));
+            picture.appendChild(svg('text', { x: m.left - 6, y: Y(v) + 4, class: 'ylabel', 'text-anchor': 'end' },
+                formatNumber(v / axisScale.divisor, yDecimals)));
+        }
+        // The time axis: labels in the user's local form, on whole minutes,
+        // hours or days.
+        const span = x1 - x0;
+        const count = width < 500 ? 3 : 6;
+        const steps = [60e3, 300e3, 900e3, 1800e3, 3600e3, 7200e3, 10800e3, 21600e3, 43200e3, 86400e3, 2 * 86400e3, 7 * 86400e3, 14 * 86400e3, 30 * 86400e3, 91 * 86400e3];
+        const step = steps.find((s) => span / s <= count) || span / count;
+        const offset = new Date(x0).getTimezoneOffset() * 60e3;
+        const firstTick = step >= 86400e3
+            ? new Date(x0).setHours(0, 0, 0, 0) + (new Date(x0).getHours() || new Date(x0).getMinutes() ? 86400e3 : 0)
+            : Math.ceil((x0 - offset) / step) * step + offset;
+        for (let tt = firstTick; tt <= x1; tt += step) {
+            const d = new Date(tt);
+            picture.appendChild(svg('line', { x1: X(tt), x2: X(tt), y1: m.top + plotH, y2: m.top + plotH + 4, stroke: axisColour }));
+            picture.appendChild(svg('text', { x: X(tt), y: m.top + plotH + 18, class: 'xlabel', 'text-anchor': 'middle' },
+                span > 2 * 86400e3 ? d.toLocaleDateString(undefined, { day: 'numeric', month: 'short' })
+                    : d.toLocaleTimeString([], { hour: '2-digit', minute: '2-digit' })));
+        }
+        picture.appendChild(svg('line', { x1: m.left, x2: m.left + plotW, y1: m.top + plotH, y2: m.top + plotH, stroke: axisColour }));
+        picture.appendChild(svg('line', { x1: m.left, x2: m.left, y1: m.top, y2: m.top + plotH, stroke: axisColour }));
+        picture.appendChild(svg('text', { x: m.left + plotW / 2, y: height - 6, class: 'xtitle', 'text-anchor': 'middle' }, textOf(kid(kid(xInfo, 'title'), 'text'))));
+        picture.appendChild(svg('text', { x: 12, y: m.top + plotH / 2, class: 'ytitle', 'text-anchor': 'middle', transform: `rotate(-90 12 ${m.top + plotH / 2})` }, axisScale.unit));
+        // The subsets: a line with a mark on each record, or a bar per
+        // record; only the points of the window shown, inside its frame.
+        const clip = `clip-${index}`;
+        const defs = svg('defs');
+        const clipPath = svg('clipPath', { id: clip });
+        clipPath.appendChild(svg('rect', { x: m.left, y: m.top, width: plotW, height: plotH }));
+        defs.appendChild(clipPath);
+        picture.appendChild(defs);
+        for (const s of shown) {
+            const group = svg('g', { class: 'subset', 'clip-path': `url(#${clip})` });
+            group.dataset.variable = s.id;
+            const points = s.points.filter(inWindow);
+            const barWidth = Math.max(2, ((s.period * 1000) / (x1 - x0)) * plotW * 0.8 || 6);
+            if (s.type === 'BAR') {
+                for (const p of points) {
+                    const top = Math.min(Y(p.y), Y(0));
+                    group.appendChild(svg('rect', { x: X(p.t) - barWidth / 2, y: top, width: barWidth, height: Math.abs(Y(p.y) - Y(0)), fill: s.colour, class: 'point' }));
+                }
+            } else {
+                if (points.length > 1)
+                    group.appendChild(svg('polyline', { points: points.map((p) => `${X(p.t)},${Y(p.y)}`).join(' '), fill: 'none', stroke: s.colour, 'stroke-width': 2 }));
+                for (const p of points) group.appendChild(svg('circle', { cx: X(p.t), cy: Y(p.y), r: 3, fill: s.colour, class: 'point' }));
+            }
+            picture.appendChild(group);
+        }
+        if (info.tooltip) picture.appendChild(svg('line', { class: 'cross', x1: 0, x2: 0, y1: m.top, y2: m.top + plotH, visibility: 'hidden' }));
+    };
+
+    series.forEach((s) => {
+        const item = el('button', 'legenditem', s.title);
+        item.type = 'button';
+        item.dataset.variable = s.id;
+        item.style.setProperty('--c', s.colour);
+        item.setAttribute('aria-pressed', String(!hidden.has(s.id)));
+        item.addEventListener('click', () => {
+            if (hidden.has(s.id)) hidden.delete(s.id); else hidden.add(s.id);
+            item.setAttribute('aria-pressed', String(!hidden.has(s.id)));
+            draw();
+        });
         legend.appendChild(item);
     });
-    box.append(legend, picture);
+
+    // The values nearest the pointer's time, one line per subset shown.
+    const timeAt = (clientX) => {
+        const r = picture.getBoundingClientRect();
+        const x = ((clientX - r.left) / r.width) * width;
+        return window0 + ((x - m.left) / plotW) * (window1 - window0);
+    };
+    const showTip = (clientX) => {
+        const at = timeAt(clientX);
+        let best = null;
+        for (const s of series) {
+            if (hidden.has(s.id)) continue;
+            for (const p of s.points) {
+                if (p.t < window0 || p.t > window1) continue;
+                if (!best || Math.abs(p.t - at) < Math.abs(best.t - at)) best = p;
+            }
+        }
+        if (!best) { tip.hidden = true; return; }
+        const lines = [formatDate(new Date(best.t))];
+        for (const s of series) {
+            if (hidden.has(s.id)) continue;
+            const p = s.points.find((q) => q.t === best.t);
+            if (p) {
+                const scale = unit ? scaleFor(unit, p.y, s.decimals) : { divisor: 1, decimals: s.decimals, unit };
+                lines.push(`${s.title}: ${formatNumber(p.y / scale.divisor, scale.decimals)}${unit ? '\u00a0' + scale.unit : ''}`);
+            }
+        }
+        tip.textContent = lines.join('\n');
+        tip.hidden = false;
+        const cross = picture.querySelector('.cross');
+        cross.setAttribute('x1', X(best.t));
+        cross.setAttribute('x2', X(best.t));
+        cross.setAttribute('visibility', 'visible');
+        const share = (X(best.t) / width) * 100;
+        tip.style.left = share < 60 ? `calc(${share}% + 8px)` : '';
+        tip.style.right = share < 60 ? '' : `calc(${100 - share}% + 8px)`;
+    };
+    const hideTip = () => {
+        tip.hidden = true;
+        const cross = picture.querySelector('.cross');
+        if (cross) cross.setAttribute('visibility', 'hidden');
+    };
+
+    // Zoom and pan keep the window inside the period drawn.
+    const setWindow = (a, b) => {
+        const spanAll = full1 - full0;
+        let span = Math.max(Math.min(b - a, spanAll), Math.min(spanAll, 60e3));
+        let start = Math.max(full0, Math.min(a, full1 - span));
+        if (span >= spanAll) state.windows.delete(key); else state.windows.set(key, [start, start + span]);
+        reset.hidden = !state.windows.has(key);
+        draw();
+    };
+    const zoomAt = (clientX, factor) => {
+        const at = timeAt(clientX);
+        setWindow(at - (at - window0) * factor, at + (window1 - at) * factor);
+    };
+    const reset = el('button', 'tool', t(W.showAll));
+    reset.type = 'button';
+    reset.hidden = !state.windows.has(key);
+    reset.addEventListener('click', () => setWindow(full0, full1));
+    if (info.zoom) picture.addEventListener('wheel', (e) => { e.preventDefault(); zoomAt(e.clientX, e.deltaY < 0 ? 0.8 : 1.25); }, { passive: false });
+    const pointers = new Map();
+    let drag = null;
+    picture.addEventListener('pointerdown', (e) => {
+        pointers.set(e.pointerId, e.clientX);
+        if (info.pan && pointers.size === 1) drag = { x: e.clientX, w0: window0, w1: window1, moved: false };
+        if (info.tooltip) showTip(e.clientX);
+    });
+    picture.addEventListener('pointermove', (e) => {
+        const before = pointers.get(e.pointerId);
+        if (pointers.size === 2 && info.zoom && before !== undefined) {
+            const other = [...pointers.entries()].find(([id]) => id !== e.pointerId)[1];
+            const factor = Math.abs(before - other) / Math.max(1, Math.abs(e.clientX - other));
+            pointers.set(e.pointerId, e.clientX);
+            zoomAt((e.clientX + other) / 2, Math.max(0.5, Math.min(2, factor)));
+            return;
+        }
+        if (drag && pointers.size === 1) {
+            const r = picture.getBoundingClientRect();
+            const dt = ((e.clientX - drag.x) / r.width) * (width / plotW) * (drag.w1 - drag.w0);
+            if (Math.abs(e.clientX - drag.x) > 3) drag.moved = true;
+            if (drag.moved) { setWindow(drag.w0 - dt, drag.w1 - dt); hideTip(); return; }
+        }
+        if (info.tooltip) showTip(e.clientX);
+    });
+    const up = (e) => { pointers.delete(e.pointerId); if (!pointers.size) drag = null; };
+    picture.addEventListener('pointerup', up);
+    picture.addEventListener('pointercancel', up);
+    picture.addEventListener('pointerleave', (e) => { if (e.pointerType === 'mouse') hideTip(); });
+    if (info.zoom || info.pan) picture.style.touchAction = 'pan-y';
+
+    draw();
+    const bar = el('div', 'legendbar');
+    bar.append(legend, reset);
+    box.append(bar, holder);
     return box;
 }
 
-export function drawGraph(root, width) {
+// The graph: a title where the document asks for one (the period in
+// words), then one picture per zone.
+export function drawGraph(root, width, state = { hidden: new Set(), windows: new Map() }) {
     const box = el('div', 'graphbox');
-    const zones = kids(root, 'zone');
-    zones.forEach((z, i) => box.appendChild(drawZone(z, i, width)));
+    const gi = kid(root, 'graphInfo');
+    const flag = (name) => kidText(gi, name) === 'T';
+    const info = { zoom: flag('hasZoom'), pan: flag('hasPan'), tooltip: flag('hasTooltip') };
+    const words = el(flag('hasTitle') ? 'h3' : 'p', 'period', periodWords(periodOf(root)));
+    words.id = 'period-words';
+    box.appendChild(words);
+    kids(root, 'zone').forEach((z, i) => box.appendChild(drawZone(z, i, width, info, state)));
     return box;
 }

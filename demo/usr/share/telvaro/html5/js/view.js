@@ -3,7 +3,7 @@
 // Each widget kind the view framework writes has a drawer here; an element
 // of no known kind is counted in `unknown`, never silently dropped.
 import { kid, kids, kidText } from './api.js';
-import { textOf, t, cssColor, formatNumber, isReading, formatDate, W } from './lang.js';
+import { textOf, t, cssColor, formatNumber, isReading, readNumber, formatDate, W } from './lang.js';
 
 // Elements that describe their parent rather than stand for a widget.
 const PROPERTIES = new Set(['size', 'enabled', 'font', 'text', 'tooltip', 'border', 'background', 'id', 'type',
@@ -52,6 +52,20 @@ function applyCommon(node, source) {
     if (kidText(source, 'enabled', 'T') === 'F') node.classList.add('disabled');
 }
 
+// The decimals a widget's variable element gives (undefined where it gives
+// none: the variable information's then hold).
+function decimalsOf(variable) {
+    const d = kidText(variable, 'decimals', '');
+    return d === '' ? undefined : Number(d);
+}
+
+// A label that only repeats its value's unit in brackets, "Voltage (V)",
+// loses the brackets: the value says its unit itself, scaled as it grows.
+function withoutUnit(text, units) {
+    const m = /^(.*?)\s*\(([^()]*)\)\s*$/.exec(text);
+    return m && m[1] && units.has(m[2].trim()) ? m[1] : text;
+}
+
 // The zone of a value that holds x: its colours.
 function zoneOf(zones, x) {
     for (const z of zones) {
@@ -80,6 +94,13 @@ function conditionsOf(element) {
 // No conditions, or one of them holds for the live values.
 function anyHolds(conditions, live) {
     return !conditions.length || conditions.some((c) => isReading(live.get(c.id)) && live.get(c.id) >= c.begin && live.get(c.id) <= c.end);
+}
+
+// A round figure at or above x: 1, 2 or 5 times a power of ten.
+export function roundUp(x) {
+    if (!(x > 0)) return 1;
+    const mag = Math.pow(10, Math.floor(Math.log10(x)));
+    return [1, 2, 5, 10].map((m) => m * mag).find((v) => v >= x * (1 - 1e-12));
 }
 
 export class ViewRenderer {
@@ -190,7 +211,8 @@ export class ViewRenderer {
     }
 
     draw_label(source) {
-        const node = el('div', 'label', textOf(kid(source, 'text')));
+        const text = textOf(kid(source, 'text'));
+        const node = el('div', 'label', this.context.units ? withoutUnit(text, this.context.units) : text);
         applyFont(node, source);
         applyCommon(node, source);
         return node;
@@ -206,7 +228,7 @@ export class ViewRenderer {
         applyFont(node, source);
         applyCommon(node, source);
         const zones = kids(source, 'zone');
-        const decimals = Number(kidText(variable, 'decimals', '2'));
+        const decimals = decimalsOf(variable);
         const pf = kidText(source, 'type') === 'PF';
         this.bindings.push({
             id,
@@ -230,7 +252,7 @@ export class ViewRenderer {
     draw_bar(source) {
         const variable = kid(source, 'variable');
         const id = kidText(variable, 'id');
-        const decimals = Number(kidText(variable, 'decimals', '2'));
+        const decimals = decimalsOf(variable);
         const node = el('div', 'bar');
         const track = el('div', 'track');
         const fill = el('div', 'fill');
@@ -254,9 +276,13 @@ export class ViewRenderer {
                 track.appendChild(band);
             }
         }
-        // Without zones the bar has no range to be drawn against: only its
-        // value shows, rather than a length of no meaning.
-        track.hidden = !fixed;
+        // Without zones the bar is drawn against the variable's own limits
+        // (its information's range; from 0 where it gives only a lower
+        // end, up to a round figure above the largest value seen).
+        const limits = !fixed && this.context.limits ? this.context.limits(id) : null;
+        let scale = fixed ? { low, high, grows: false } : limits ? { ...limits } : null;
+        track.hidden = !scale;
+        if (scale) node.dataset.scale = `${scale.low}..${scale.high}`;
         const barColour = cssColor(kidText(source, 'barColor'));
         if (barColour) fill.style.background = barColour;
         track.appendChild(fill);
@@ -267,7 +293,11 @@ export class ViewRenderer {
             update: (entry) => {
                 text.textContent = this.context.format(id, entry, decimals);
                 const x = entry && entry.value;
-                const share = fixed && isReading(x) ? (x - low) / (high - low) : 0;
+                if (scale && scale.grows && isReading(x) && x > scale.high) {
+                    scale.high = roundUp(x);
+                    node.dataset.scale = `${scale.low}..${scale.high}`;
+                }
+                const share = scale && isReading(x) && scale.high > scale.low ? (x - scale.low) / (scale.high - scale.low) : 0;
                 fill.style.width = Math.max(0, Math.min(1, share)) * 100 + '%';
             },
         });
@@ -328,13 +358,25 @@ export class ViewRenderer {
         return node;
     }
 
-    // An edit field: its text is the variable's current value.
+    // An edit field: its text is the variable's current value (empty where
+    // it has none), written plainly so that it can be sent back as it is. A
+    // numeric field keeps the range and decimals its document gives.
     draw_edit(source) {
         const control = el('input');
         control.type = 'text';
-        if (kidText(source, 'type') === 'NUMERIC') control.inputMode = 'decimal';
+        const numeric = kidText(source, 'type') === 'NUMERIC';
+        if (numeric) control.inputMode = 'decimal';
         control.readOnly = kidText(source, 'readOnly') === 'T';
-        control.value = kidText(source, 'value') || textOf(kid(source, 'text'));
+        const shown = kid(kid(source, 'text'), 'textValue');
+        const current = shown ? readNumber(kidText(shown, 'value')) : NaN;
+        let value = kidText(source, 'value');
+        if (!value && shown) value = isReading(current) ? current.toFixed(Math.max(0, Math.min(9, Number(kidText(shown, 'decimals', '0'))))) : '';
+        else if (!value) value = textOf(kid(source, 'text'));
+        control.value = value === '-' ? '' : value;
+        if (numeric) {
+            control.range = { min: readNumber(kidText(source, 'minValue')), max: readNumber(kidText(source, 'maxValue')),
+                decimals: readNumber(kidText(source, 'decimals')) };
+        }
         const node = el('label', 'input');
         node.appendChild(control);
         control.dataset.variable = kidText(source, 'id');

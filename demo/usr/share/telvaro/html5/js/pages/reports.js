@@ -1,7 +1,7 @@
 // The reports page: the reports the server answers for the user, as
 // folders and their reports; where it answers none, the page says so.
-import { getJson, list, HttpError } from './api.js';
-import { loadTexts, textIdsOf, t, W, jsonText } from './lang.js';
+import { getJson, list, HttpError } from '../api.js';
+import { loadTexts, textIdsOf, t, W, jsonText } from '../lang.js';
 
 const NO_REPORTS = 64214;
 

@@ -4,8 +4,8 @@
 //   #/events?from=YYYY-MM-DD&to=YYYY-MM-DD
 // It speaks only the event services of the HTML5 API: eventsActived.json,
 // eventsNotified.json, eventsRecords.json and eventsAcknowledge.json.
-import { getJson, putJson, query, list, HttpError } from './api.js';
-import { loadTexts, t, W, formatDate, parseStamp } from './lang.js';
+import { getJson, putJson, query, list, HttpError } from '../api.js';
+import { loadTexts, t, W, formatDate, parseStamp } from '../lang.js';
 
 // The page's own words, by their ids in the language tables.
 export const E = {

@@ -1,0 +1,115 @@
+// A view's commands: which of them may run now, asking for the rights they
+// need, and carrying one out once the operator confirmed it.
+import { getXml, putJson, putXml, query, HttpError } from './api.js';
+import { loadTexts, textIdsOf, t, W } from './lang.js';
+import { ViewRenderer } from './view.js';
+import { el, say, confirmDialog, escapeXml, wordsOf, numberProblem } from './kit.js';
+import { rights, METRICS, statusWords } from './shell.js';
+
+
+// Lets a view's commands run where the user's right is already known.
+export function allowKnown(renderer, id) {
+    if (rights.system) renderer.allow('system');
+    if (rights.force.has(id)) renderer.allow('force');
+    if (rights.setup.has(id)) renderer.allow('setup');
+}
+
+// The rights a view's commands need and that are not known yet are asked
+// for only when the user says so: a page that needs the right is asked,
+// and a refusal makes the browser ask for another login.
+export function commandsButton(renderer, id, message) {
+    const needs = new Set(renderer.commands.filter((c) => c.ready && !renderer.allowed.has(c.right)).map((c) => c.right));
+    needs.delete('system');
+    if (!needs.size) return null;
+    const button = el('button', 'tool', t(W.enableCommands));
+    button.type = 'button';
+    button.id = 'enable-commands';
+    button.addEventListener('click', async () => {
+        button.disabled = true;
+        let refused = false;
+        if (needs.has('force')) {
+            try {
+                await getXml('devices/forceVariablesSetup.xml?' + query({ type: 'DEVICE', id, ...METRICS }));
+                rights.force.add(id);
+                renderer.allow('force');
+            } catch (e) { refused = true; }
+        }
+        const setup = renderer.commands.find((c) => c.setup);
+        if (needs.has('setup') && setup) {
+            try {
+                await getXml('devices/readSetup.xml?' + query({ id: setup.setup.device, ...setup.setup.params, ...METRICS }));
+                rights.setup.add(id);
+                renderer.allow('setup');
+            } catch (e) { refused = refused || (e instanceof HttpError && e.status === 401); }
+        }
+        say(message, refused ? t(W.commandsRefused) : '', !refused);
+        button.hidden = !refused;
+        button.disabled = false;
+    });
+    return button;
+}
+
+// Carries out a command of a device's view.
+export async function runCommand(id, command, message, vars) {
+    const nameOf = (vid) => (vars.get(vid) && vars.get(vid).title) || vid.split('.').slice(1).join('.');
+    try {
+        if (command.kind === 'force') {
+            const values = await confirmDialog(command.label || t(W.forcing), command.message,
+                command.variables.map((v) => ({ id: v.id, name: nameOf(v.id), value: v.value, editable: v.user,
+                    check: (text) => numberProblem(text, null, nameOf(v.id)) })));
+            if (!values) return;
+            if (values.some((v) => v === '' || !Number.isFinite(Number(v)))) { say(message, t(W.notANumber), false); return; }
+            await putJson('html5Api/forceVariables.json', { forceVariables: { type: 'DEVICE', resource: id,
+                variables: command.variables.map((v, i) => ({ name: v.id, value: Number(values[i]) })) } });
+            say(message, t(W.forced), true);
+        } else if (command.kind === 'reset' || command.kind === 'resetVariables') {
+            const ids = command.kind === 'reset' ? await chooseMaxMin(command.device) : command.ids;
+            if (ids === NOTHING) { say(message, t(W.nothingToReset), false); return; }
+            if (!ids) return;
+            if (!ids.length) { say(message, t(W.chooseVariable), false); return; }
+            if (command.kind === 'resetVariables' && !(await confirmDialog(t(W.reset), ids.map(nameOf).join(', ')))) return;
+            await putXml('values/resetValues.xml', '<resetValues>' + ids.map((v) => `<id>${escapeXml(v)}</id>`).join('') + '</resetValues>');
+            say(message, t(W.resetSent), true);
+        } else if (command.kind === 'setup') {
+            location.hash = `#/setup/${encodeURIComponent(command.device)}?` + query(command.params);
+        }
+    } catch (e) {
+        say(message, wordsOf(e), false);
+    }
+}
+
+
+// The maxima and minima to reset, chosen in the device's own selection of
+// them; null when cancelled, NOTHING when the model has no such selection.
+const NOTHING = Symbol('nothing to reset');
+async function chooseMaxMin(device) {
+    let doc = null;
+    try {
+        doc = await getXml('devices/varsSelection.xml?' + query({ id: device, type: 'MAXMIN', ...METRICS }));
+    } catch (e) {
+        if (!(e instanceof HttpError) || e.status === 401) throw e;
+    }
+    if (!doc) return NOTHING;
+    await loadTexts(textIdsOf(doc));
+    const renderer = new ViewRenderer({ format: () => '-', statusWords, navigate() {}, canAct: true });
+    const body = renderer.render(doc);
+    const boxes = renderer.inputs.filter((i) => i.type === 'checkbox');
+    if (!boxes.length) return NOTHING;
+    const idsOf = (b) => b.value.split(' ').filter(Boolean);
+    // A box of several variables (a row, a column) chooses them all; the
+    // variables with a box of their own are sent as their own box says.
+    const single = new Set(boxes.filter((b) => idsOf(b).length === 1).map((b) => b.value));
+    for (const b of boxes) {
+        b.checked = true;
+        if (idsOf(b).length < 2) continue;
+        b.addEventListener('change', () => {
+            const mine = new Set(idsOf(b));
+            for (const other of boxes) if (other !== b && idsOf(other).every((v) => mine.has(v))) other.checked = b.checked;
+        });
+    }
+    const answer = await confirmDialog(t(W.reset), '', [], body);
+    if (!answer) return null;
+    const chosen = boxes.filter((b) => b.checked).flatMap((b) => idsOf(b).length === 1 ? idsOf(b) : idsOf(b).filter((v) => !single.has(v)));
+    return [...new Set(chosen)];
+}
+

@@ -1,0 +1,130 @@
+// The small kit every page draws with: elements, links, messages in the
+// words of their answer's status, the confirmation dialog and the checks of
+// a value typed into a field.
+import { HttpError } from './api.js';
+import { t, W, formatNumber } from './lang.js';
+
+export function el(tag, cls, text) {
+    const e = document.createElement(tag);
+    if (cls) e.className = cls;
+    if (text !== undefined) e.textContent = text;
+    return e;
+}
+
+export function link(href, text) {
+    const a = el('a', '', text);
+    a.href = href;
+    return a;
+}
+
+// What a failed request means, in words that fit its status: a value the
+// device cannot take (400), a right the user lacks (401, 403), a device or
+// variable the server does not know (404), the server's own fault (5xx),
+// or no answer at all.
+export function wordsOf(error) {
+    const status = error instanceof HttpError ? error.status : 0;
+    if (status === 400) return t(W.refusedValue);
+    if (status === 401 || status === 403) return t(W.refusedRight);
+    if (status === 404) return t(W.unknownThing);
+    if (status >= 500) return t(W.serverFault, status);
+    return t(W.noAnswer);
+}
+
+// A failed request as a message box, with what was asked for.
+export function failure(error, what = '') {
+    const box = el('div', 'message error');
+    box.setAttribute('role', 'alert');
+    box.textContent = wordsOf(error) + (what ? ` (${what})` : '');
+    if (!(error instanceof HttpError)) console.error(error);
+    return box;
+}
+
+// The range a numeric field may take: the document's limits, narrowed to
+// what the variable's registers hold where they are known. Limits as large
+// as a double's own range are no limits.
+export function rangeOf(min, max, decimals) {
+    const real = (x) => Number.isFinite(x) && Math.abs(x) < 1e300;
+    return { min: real(min) ? min : -Infinity, max: real(max) ? max : Infinity,
+        decimals: Number.isFinite(decimals) ? decimals : null };
+}
+
+// Why a value typed for a numeric field cannot be sent ('' when it can):
+// not a number, or outside the field's range.
+export function numberProblem(text, range, name = '') {
+    const value = String(text).trim().replace(',', '.');
+    const who = name ? name + ': ' : '';
+    if (value === '' || !/^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$/.test(value)) return who + t(W.notANumber);
+    const x = Number(value);
+    if (!Number.isFinite(x)) return who + t(W.notANumber);
+    if (range && (x < range.min || x > range.max)) {
+        const d = range.decimals === null ? 0 : range.decimals;
+        const low = Number.isFinite(range.min) ? formatNumber(range.min, d) : '-\u221e';
+        const high = Number.isFinite(range.max) ? formatNumber(range.max, d) : '\u221e';
+        return t(W.outOfRange, name || '-', low, high);
+    }
+    return '';
+}
+
+export function say(message, text, ok) {
+    message.hidden = !text;
+    message.textContent = text;
+    message.className = 'message ' + (ok ? 'ok' : 'error');
+}
+
+// Asks the operator to confirm a command in a dialog of the page: its
+// message, the fields given (name, value, editable) and OK or Cancel.
+// Resolves with the fields' values, or null when cancelled.
+export function confirmDialog(title, text, fields = [], body = null) {
+    return new Promise((resolve) => {
+        const dialog = el('dialog', 'confirm');
+        dialog.id = 'command-dialog';
+        const form = el('form');
+        form.method = 'dialog';
+        form.appendChild(el('h3', '', title));
+        if (text) form.appendChild(el('p', '', text));
+        if (body) form.appendChild(body);
+        const inputs = fields.map((f) => {
+            const row = el('label', 'input');
+            const input = el('input');
+            input.value = f.value;
+            input.readOnly = !f.editable;
+            input.check = f.check;
+            input.inputMode = 'decimal';
+            input.dataset.variable = f.id;
+            row.append(el('span', '', f.name), input);
+            form.appendChild(row);
+            return input;
+        });
+        const bar = el('div', 'toolbar');
+        const ok = el('button', 'act', t(W.confirm));
+        ok.value = 'ok';
+        ok.id = 'dialog-ok';
+        const cancel = el('button', 'tool', t(W.cancel));
+        cancel.value = 'cancel';
+        cancel.id = 'dialog-cancel';
+        bar.append(ok, cancel);
+        const reason = el('p', 'message error');
+        reason.id = 'dialog-reason';
+        reason.setAttribute('role', 'alert');
+        reason.hidden = true;
+        ok.addEventListener('click', (event) => {
+            const problems = inputs.map((i) => (i.check && !i.readOnly ? i.check(i.value) : '')).filter(Boolean);
+            if (!problems.length) return;
+            event.preventDefault();
+            say(reason, problems.join(' '), false);
+        });
+        form.append(reason, bar);
+        dialog.appendChild(form);
+        dialog.addEventListener('close', () => {
+            dialog.remove();
+            resolve(dialog.returnValue === 'ok' ? inputs.map((i) => i.value.trim()) : null);
+        });
+        document.body.appendChild(dialog);
+        dialog.showModal();
+    });
+}
+
+
+export function escapeXml(text) {
+    return String(text).replace(/[<>&'"]/g, (c) => `&#${c.charCodeAt(0)};`);
+}

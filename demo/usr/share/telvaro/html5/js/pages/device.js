@@ -1,0 +1,127 @@
+// A device's views, live: one values request a refresh.
+import { getJson, getXml, query, list, counters, HttpError } from '../api.js';
+import { loadTexts, textIdsOf, t, W, jsonText, unitText, formatQuantity, formatDate, readNumber } from '../lang.js';
+import { ViewRenderer, roundUp } from '../view.js';
+import { el, link, failure } from '../kit.js';
+import { main, setCrumbs, setTitle, statusWords, statusBadge, go } from '../shell.js';
+import { allowKnown, commandsButton, runCommand } from '../commands.js';
+
+// ---- a device ----------------------------------------------------------
+
+export async function devicePage(id, params) {
+    const [info, varInfo] = await Promise.all([
+        getJson('html5Api/devicesInfo.json?' + query({ id })),
+        getJson('html5Api/varInfo.json?' + query({ id })),
+    ]);
+    const device = list(info && info.devices && info.devices.device)[0] || { id, name: id };
+    const views = list(device.views && device.views.view);
+    await loadTexts(textIdsOf(info));
+    const chosen = params.get('view') || (views.find((v) => v.id === 'TEXT') || views[0] || {}).id || 'TEXT';
+    setCrumbs(link('#/', t(W.site)), device.name);
+    const viewName = (views.find((v) => v.id === chosen) || {}).text;
+    setTitle(device.name, viewName ? jsonText(viewName) : '');
+
+    const vars = new Map();
+    for (const v of list(varInfo && varInfo.varInfo)) vars.set(v.idEx, v);
+    const format = (vid, entry, decimals) => {
+        if (!entry) return '-';
+        if (entry.text !== undefined) return entry.text;
+        const v = vars.get(vid);
+        if (v && v.measureUnits === '#DATETIME') return formatDate(entry.raw);
+        // The view's decimals; the variable information's where the view
+        // gives none.
+        const d = Number.isFinite(decimals) ? decimals : v ? Number(v.decimals) : undefined;
+        return formatQuantity(entry.value, d, v ? unitText(v.measureUnits, Number(v.unitsFactor)) : '');
+    };
+    // The units the variables show, which a label need not repeat.
+    const units = new Set([...vars.values()].map((v) => unitText(v.measureUnits, Number(v.unitsFactor))).filter(Boolean));
+    // A variable's scale where its view gives none: its information's range.
+    const limits = (vid) => {
+        const range = vars.get(vid) && vars.get(vid).valueInfo;
+        if (!range) return null;
+        const real = (x) => typeof x === 'number' && Number.isFinite(x) && Math.abs(x) < 1e300;
+        const low = real(range.min) ? range.min : 0;
+        return real(range.max) && range.max > low ? { low, high: range.max, grows: false }
+            : { low, high: roundUp(Math.abs(low) || 1), grows: true };
+    };
+
+    const head = el('div', 'devhead');
+    head.appendChild(el('h2', '', device.name));
+    const badge = el('span', 'statusholder');
+    badge.id = 'device-status';
+    badge.appendChild(statusBadge(NaN));
+    head.appendChild(badge);
+    const when = el('span', 'when');
+    when.id = 'last-reading';
+    head.appendChild(when);
+    const nav = el('nav', 'viewtabs');
+    for (const v of views) {
+        const a = link(`#/device/${encodeURIComponent(id)}?view=${encodeURIComponent(v.id)}`, jsonText(v.text) || v.id);
+        if (v.id === chosen) a.setAttribute('aria-current', 'page');
+        nav.appendChild(a);
+    }
+    nav.appendChild(link('#/select/' + encodeURIComponent(id), t(W.table) + ' / ' + t(W.graph)));
+    nav.appendChild(link('#/force/' + encodeURIComponent(id), t(W.forcing)));
+    head.appendChild(nav);
+
+    // The view document; its millimetres are drawn as CSS millimetres.
+    const doc = await getXml('devices/varsViewer.xml?' + query({ id, type: chosen, cxDpi: 96, cyDpi: 96, fontHeight: 13 }));
+    await loadTexts(textIdsOf(doc));
+    const message = el('div', 'message');
+    message.id = 'command-message';
+    message.setAttribute('role', 'status');
+    message.hidden = true;
+    const renderer = new ViewRenderer({ format, statusWords, units, limits, navigate: go, canAct: false,
+        act: (command) => runCommand(id, command, message, vars) });
+    const drawn = renderer.render(doc);
+    if (renderer.unknown.length) console.warn('unknown widget kinds', renderer.unknown);
+    allowKnown(renderer, id);
+    const unlock = commandsButton(renderer, id, message);
+    if (unlock) head.appendChild(unlock);
+    main.replaceChildren(head, message, drawn);
+    main.dataset.kinds = [...renderer.kinds].join(' ');
+    main.dataset.unknown = renderer.unknown.join(' ');
+
+    // One values request a refresh, at the pace the device is read.
+    const statusId = `${device.name}.STATUS`;
+    let stopped = false;
+    let timer = null;
+    let lastStamp = null;
+    let lastChange = Date.now();
+    let pace = 2000;
+    const refresh = async () => {
+        counters.refreshes++;
+        let values = new Map();
+        try {
+            const answer = await getJson('html5Api/values.json?' + query({ id }));
+            for (const v of list(answer && answer.values && answer.values.variable)) {
+                if (v.textValue !== undefined) values.set(v.id, { text: v.textValue });
+                else values.set(v.id, { value: readNumber(v.value), raw: v.value });
+            }
+        } catch (e) {
+            if (e instanceof HttpError && e.status === 401) { main.prepend(failure(e)); return; }
+        }
+        if (stopped) return;
+        const status = values.get(statusId);
+        const code = status ? status.value : NaN;
+        const reachable = Number.isFinite(code) && ((code & 1) || code === 130);
+        // A device out of reach shows no figure it does not have now; the
+        // time of its last reading stays.
+        const stampId = `${device.name}.VDTTM`;
+        if (!reachable) for (const [k, v] of values) if (k !== statusId && k !== stampId && v.value !== undefined) values.set(k, {});
+        values.set('@STATUS', status || {});
+        renderer.update(values);
+        badge.replaceChildren(statusBadge(code));
+        const stamp = values.get(stampId);
+        const now = Date.now();
+        if (stamp && stamp.raw !== lastStamp) {
+            if (lastStamp !== null) pace = Math.max(1000, Math.min(10000, now - lastChange));
+            lastStamp = stamp.raw;
+            lastChange = now;
+        }
+        when.textContent = stamp && stamp.raw ? `${t(W.lastReading)}: ${formatDate(stamp.raw)}` : '';
+        timer = setTimeout(refresh, pace);
+    };
+    await refresh();
+    return { stop() { stopped = true; clearTimeout(timer); } };
+}

@@ -1,0 +1,108 @@
+// The site: the device tree with each device's status, the events and the
+// reports.
+import { getJson, list } from '../api.js';
+import { loadTexts, textIdsOf, t, W, jsonText, formatDate, parseStamp } from '../lang.js';
+import { el, link } from '../kit.js';
+import { main, setCrumbs, setTitle, treeBadge } from '../shell.js';
+
+// ---- the site ----------------------------------------------------------
+
+export async function homePage() {
+    setCrumbs(t(W.site));
+    setTitle(t(W.site));
+    const [tree, info, active, notified, reports] = await Promise.all([
+        getJson('html5Api/devicesStatus.json'),
+        getJson('html5Api/devicesInfo.json').catch(() => null),
+        getJson('html5Api/eventsActived.json').catch(() => null),
+        getJson('html5Api/eventsNotified.json').catch(() => null),
+        getJson('html5Api/reportsTree.json').catch(() => null),
+    ]);
+    await loadTexts([...textIdsOf(tree), ...textIdsOf(active), ...textIdsOf(notified), ...textIdsOf(reports)]);
+    const root = tree && tree.statusTree;
+    const devices = new Map(list(root && root.devices && root.devices.device).map((d) => [d.id, d]));
+    const section = el('section', 'site');
+    section.appendChild(el('h2', '', t(W.devices)));
+    const treeList = el('ul', 'tree');
+    treeList.id = 'device-tree';
+    const addNodes = (parent, nodes) => {
+        for (const node of list(nodes)) {
+            const d = devices.get(node.id) || { id: node.id, name: node.id };
+            const item = el('li', 'node');
+            item.dataset.device = node.id;
+            const row = el('div', 'noderow');
+            const name = d.canMonitor === 'T' ? link('#/device/' + encodeURIComponent(node.id), d.name) : el('span', '', d.name);
+            name.classList.add('devname');
+            row.append(name, treeBadge(node.imageId));
+            if (d.typeDescription) row.appendChild(el('span', 'devtype', d.typeDescription));
+            item.appendChild(row);
+            if (node.device) {
+                const inner = el('ul', 'tree');
+                addNodes(inner, node.device);
+                item.appendChild(inner);
+            }
+            parent.appendChild(item);
+        }
+    };
+    addNodes(treeList, root && root.root && root.root.device);
+    section.appendChild(treeList);
+
+    const events = el('section', 'events');
+    // An event: its name, its description and when it began (an active
+    // event's date is given in UTC).
+    const eventList = (title, data, key, utc) => {
+        events.appendChild(el('h2', '', title));
+        const items = list(data && data[key] && data[key].event);
+        const ul = el('ul', 'eventlist');
+        ul.id = key;
+        for (const e of items) {
+            if (typeof e !== 'object') continue;
+            const li = el('li', 'event');
+            li.appendChild(el('strong', '', typeof e.name === 'string' ? e.name : ''));
+            if (typeof e.description === 'string' && e.description) li.appendChild(el('span', 'eventtext', ' ' + e.description));
+            const stamp = parseStamp(e.dateTime);
+            const when = stamp && utc ? new Date(Date.UTC(stamp.getFullYear(), stamp.getMonth(), stamp.getDate(),
+                stamp.getHours(), stamp.getMinutes(), stamp.getSeconds())) : stamp;
+            if (when) li.appendChild(el('span', 'when', formatDate(when)));
+            ul.appendChild(li);
+        }
+        if (!ul.children.length) ul.appendChild(el('li', 'none', t(W.none)));
+        events.appendChild(ul);
+    };
+    eventList(t(W.activeEvents), active, 'activedEvents', true);
+    eventList(t(W.notifiedEvents), notified, 'notifiedEvents', false);
+    // The reports the user may open: folders and their reports.
+    const leaves = (items) => {
+        const ul = el('ul', 'tree');
+        for (const leaf of list(items)) {
+            if (typeof leaf !== 'object' || leaf.isVisible === 'F') continue;
+            const li = el('li');
+            li.appendChild(leaf.canBeSelected === 'T'
+                ? link('#/report/' + encodeURIComponent(leaf.id), jsonText(leaf.text))
+                : el('span', '', jsonText(leaf.text)));
+            if (leaf.leaf) li.appendChild(leaves(leaf.leaf));
+            ul.appendChild(li);
+        }
+        return ul;
+    };
+    const reportTree = leaves(reports && reports.tree && reports.tree.leaf);
+    if (reportTree.children.length) {
+        events.appendChild(el('h2', '', t(W.reports)));
+        events.appendChild(reportTree);
+    }
+    main.replaceChildren(section, events);
+    // The tree follows the devices' status.
+    let timer = setInterval(async () => {
+        try {
+            const fresh = await getJson('html5Api/devicesStatus.json');
+            const walk = (nodes) => {
+                for (const node of list(nodes)) {
+                    const item = treeList.querySelector(`li[data-device="${CSS.escape(node.id)}"] > .noderow > .badge`);
+                    if (item) item.replaceWith(treeBadge(node.imageId));
+                    walk(node.device);
+                }
+            };
+            walk(fresh && fresh.statusTree && fresh.statusTree.root && fresh.statusTree.root.device);
+        } catch (e) { /* the next round tries again */ }
+    }, 5000);
+    return { stop() { clearInterval(timer); } };
+}

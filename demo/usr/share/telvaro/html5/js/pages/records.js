@@ -1,0 +1,63 @@
+// The logger's table and graph of the chosen variables and period. A
+// period that holds now takes the new records as they are stored: the page
+// asks for its document again at the storing period of its records.
+import { getXml, query, kidText } from '../api.js';
+import { loadTexts, textIdsOf, t, W } from '../lang.js';
+import { drawToolbar, drawTable, drawGraph, drawDateChoice, periodOf, periodWords } from '../logger.js';
+import { el, link } from '../kit.js';
+import { main, setCrumbs, setTitle, go } from '../shell.js';
+
+export async function loggerPage(kind, params) {
+    const pairs = {};
+    for (const [k, v] of params) {
+        if (k === 'var') (pairs.var = pairs.var || []).push(v);
+        else pairs[k] = v;
+    }
+    const path = `logger/${kind}.xml?` + query(pairs);
+    let doc = await getXml(path);
+    await loadTexts(textIdsOf(doc));
+    const what = t(kind === 'table' ? W.table : W.graph);
+    const devices = [...new Set((pairs.var || []).map((v) => v.split('.')[0]))];
+    setCrumbs(link('#/', t(W.site)), ...devices, what);
+    setTitle(what, devices.join(', '), periodWords(periodOf(doc)));
+    // The page's own choices stay in its address: the toolbar and the date
+    // input lead to a new address, so Back, a reload and a bookmark keep them.
+    const toolbar = drawToolbar(doc, (next) => go(kind, next));
+    toolbar.appendChild(drawDateChoice(doc, pairs, (next) => go(kind, next)));
+    const other = el('button', 'tool', t(kind === 'table' ? W.graph : W.table));
+    other.type = 'button';
+    other.addEventListener('click', () => go(kind === 'table' ? 'graph' : 'table', pairs));
+    toolbar.appendChild(other);
+    const state = { hidden: new Set(), windows: new Map() };
+    const width = Math.max(320, Math.min(main.clientWidth || 1000, 1200));
+    let body = kind === 'table' ? drawTable(doc) : drawGraph(doc, width, state);
+    main.replaceChildren(toolbar, body);
+
+    let stopped = false;
+    let timer = null;
+    const period = periodOf(doc);
+    const storing = Math.min(...[...doc.getElementsByTagName('subset')].map((s) => Number(kidText(s, 'period', '0')))
+        .filter((p) => p > 0), Number(pairs.period) > 0 ? Number(pairs.period) : Infinity);
+    const live = () => period && period.begin.getTime() <= Date.now() && Date.now() < period.end.getTime();
+    // At the storing period, at least every 5 s and at most every 5 minutes.
+    const pace = Math.max(5000, Math.min(300000, Number.isFinite(storing) ? storing * 1000 : 60000));
+    const refresh = async () => {
+        try {
+            const fresh = await getXml(path);
+            if (stopped) return;
+            await loadTexts(textIdsOf(fresh));
+            doc = fresh;
+            const scroll = body.querySelector('.scroll');
+            const top = scroll ? scroll.scrollTop : 0;
+            const next = kind === 'table' ? drawTable(doc) : drawGraph(doc, width, state);
+            body.replaceWith(next);
+            body = next;
+            const again = body.querySelector('.scroll');
+            if (again) again.scrollTop = top;
+            body.dataset.refreshed = String(Date.now());
+        } catch (e) { /* the next round tries again */ }
+        if (!stopped && live()) timer = setTimeout(refresh, pace);
+    };
+    if (live()) timer = setTimeout(refresh, pace);
+    return { stop() { stopped = true; clearTimeout(timer); } };
+}

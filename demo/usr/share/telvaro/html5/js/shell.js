@@ -1,0 +1,89 @@
+// What every page shares: the main area, the breadcrumbs and the tab's
+// title, the rights the user has shown to hold, the way to another page and
+// the words and colours of a device's status.
+import { refusals, query } from './api.js';
+import { t, W } from './lang.js';
+import { el, link, failure } from './kit.js';
+
+export const main = document.getElementById('main');
+const crumbs = document.getElementById('crumbs');
+
+
+// The rights the signed-in user has shown to hold, learnt from answers
+// that need them: the system area once the status answered, the forcing
+// and set-up rights of a device once a page that needs them answered. Kept
+// for this page's life only: a reload or another login starts again.
+export const rights = { system: false, force: new Set(), setup: new Set() };
+export const METRICS = { cxDpi: 96, cyDpi: 96, fontHeight: 13 };
+refusals.add(() => { rights.force.clear(); rights.setup.clear(); });
+
+// The tab's title: the page and, where it has one, its device.
+export function setTitle(...parts) {
+    document.title = parts.filter(Boolean).join(' \u2013 ') || t(W.site);
+}
+
+// A page that failed: the failure in words, the trail and title reset to
+// the site, so that nothing of the page before it stays.
+export function showFailure(error, what = '') {
+    setCrumbs(link('#/', t(W.site)));
+    setTitle(t(W.site));
+    main.replaceChildren(failure(error, what));
+}
+
+export function setCrumbs(...items) {
+    crumbs.replaceChildren();
+    items.forEach((item, i) => {
+        if (i) crumbs.append(' \u203a ');
+        crumbs.append(typeof item === 'string' ? el('span', '', item) : item);
+    });
+}
+
+// Device status: its words and its colour class.
+export const STATUS_TEXTS = { 1: W.ok, 17: 33066, 129: 34440, 4: 33067, 2: 190, 18: 186, 34: 24511, 66: 188, 130: 189, 258: 33068, 514: 34658, 513: 36138 };
+// The status of a device in the tree, by the name of its picture: its
+// words and its colour class.
+export const TREE_STATUS = {
+    STATUS_OK: [W.ok, 'st-ok'], STATUS_OK_WARNING: [W.okWarningBelow, 'st-warn'],
+    STATUS_OK_ERROR: [W.okFaultBelow, 'st-warn'], STATUS_WARNING: [W.warning, 'st-warn'],
+    STATUS_ERROR: [W.fault, 'st-bad'], STATUS_FAIL: [W.fault, 'st-bad'],
+    STATUS_NOINIT: [33067, 'st-idle'], STATUS_BADCONNECTION: [186, 'st-bad'], STATUS_TIMEOUT: [24511, 'st-bad'],
+    STATUS_BADDEVICE: [188, 'st-bad'], STATUS_BADPHASE: [189, 'st-bad'], STATUS_BADVERSION: [33068, 'st-bad'],
+    STATUS_ZMODEM: [33066, 'st-ok'], STATUS_DOWNLOAD_FILE: [34440, 'st-ok'], STATUS_SDERROR: [34658, 'st-bad'],
+    STATUS_BATTERY_WARNING: [36138, 'st-warn'], STATUS_COMM_DISABLED: [W.commDisabled, 'st-idle'],
+    STATUS_PLAY: [W.playing, 'st-ok'], STATUS_STOP: [W.stopped, 'st-idle'],
+};
+
+export function treeBadge(imageId) {
+    const [id, cls] = TREE_STATUS[imageId] || [null, 'st-unknown'];
+    const b = el('span', 'badge ' + cls, id === null ? '-' : t(id));
+    b.dataset.status = imageId || '';
+    return b;
+}
+
+export const STATUS_TEXT_IDS = [...Object.values(STATUS_TEXTS), ...Object.values(TREE_STATUS).map(([id]) => id)];
+
+export function statusWords(code) {
+    if (!Number.isFinite(code)) return '-';
+    if (STATUS_TEXTS[code]) return t(STATUS_TEXTS[code]);
+    return (code & 1) ? t(W.ok) : t(W.outOfReach);
+}
+
+export function statusClass(code) {
+    if (!Number.isFinite(code)) return 'st-unknown';
+    if (code === 513) return 'st-warn';
+    if (code & 1) return 'st-ok';
+    if (code === 4 || code === 2) return 'st-idle';
+    return 'st-bad';
+}
+
+export function statusBadge(code) {
+    const b = el('span', 'badge ' + statusClass(code), statusWords(code));
+    b.dataset.status = String(code);
+    return b;
+}
+
+export function go(kind, params = {}) {
+    if (kind === 'home') location.hash = '#/';
+    else if (kind === 'device') location.hash = '#/device/' + encodeURIComponent(params);
+    else location.hash = `#/${kind}?` + query(params);
+}
