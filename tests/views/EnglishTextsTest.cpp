@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "drivers/framework/ModelRegistry.h"
+#include "drivers/framework/XCDriver.h"
+#include "foundation/sys/CoreException.h"
+#include "foundation/text/LanguageTable.h"
+#include "model/tables/XCDriverVars.h"
+#include "model/variables/XCVSVariable.h"
+#include "selections/SelectionTypeSet.h"
+#include "views/AnalyserViewEngine.h"
+#include "views/ViewTestSupport.h"
+#include "views/framework/DriverTable.h"
+#include "views/framework/XCDriverLayoutMetrics.h"
+
+#define TELVARO_VIEW_GROUP(group) void registerViews##group();
+#include "views/framework/ViewRegistrations.list"
+#undef TELVARO_VIEW_GROUP
+
+// The shipped English language table holds a text for every text id the
+// server can name: the ids of every registered model's documents (views,
+// variable selections, set-up page) and variable descriptions, and the ids
+// the server's own code writes into its answers. A missing text is named
+// with the model and the document (or the source file) that names it.
+
+namespace {
+
+const std::string kLanguageFolder = std::string(TELVARO_SOURCE_DIR) + "/demo/usr/share/telvaro/lng/";
+
+std::string englishFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// The ids and texts of the table's source, as make_stc.py reads them.
+std::map<int, std::string> englishTableEntries() {
+    std::map<int, std::string> out;
+    const std::string json = englishFileText(kLanguageFolder + "telvaro.en.json");
+    static const std::regex entry("\"id\":\\s*(\\d+),\\s*\"text\":\\s*\"((?:[^\"\\\\]|\\\\.)*)\"");
+    for (std::sregex_iterator it(json.begin(), json.end(), entry), end; it != end; ++it)
+        out[std::stoi((*it)[1])] = (*it)[2];
+    return out;
+}
+
+// Every "IDS_nnnnn" of a text, added to where with the place that names it.
+void collectTextIds(const std::string& text, const std::string& place,
+                    std::map<int, std::set<std::string>>& where) {
+    for (size_t at = text.find("IDS_"); at != std::string::npos; at = text.find("IDS_", at + 4)) {
+        int id = 0, digits = 0;
+        while (digits < 5 && at + 4 + digits < text.size() &&
+               std::isdigit(static_cast<unsigned char>(text[at + 4 + digits])))
+            id = id * 10 + (text[at + 4 + digits++] - '0');
+        if (digits == 5)
+            where[id].insert(place);
+    }
+}
+
+std::string englishWide(const wchar_t* text) {
+    std::string out;
+    for (const wchar_t* c = text; c && *c; ++c)
+        out += *c < 128 ? static_cast<char>(*c) : '?';
+    return out;
+}
+
+std::wstring englishWideName(const char* name) {
+    std::wstring out;
+    for (const char* c = name; c && *c; ++c)
+        out += static_cast<wchar_t>(*c);
+    return out;
+}
+
+class EnglishTexts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ("", engine.start(nullptr));
+        clearDriverTable();
+#define TELVARO_VIEW_GROUP(group) registerViews##group();
+#include "views/framework/ViewRegistrations.list"
+#undef TELVARO_VIEW_GROUP
+        metrics.setupDefault(96, 96, 13);
+    }
+    void TearDown() override {
+        drivers.clear();
+        engine.stop();
+    }
+
+    // The documents of one model as the devices services ask for them.
+    void collectModel(const DriverTypeRegistration& type, std::map<int, std::set<std::string>>& where,
+                      int& documents) {
+        XCDriver* driver = viewTestDriver(drivers, type.name, L"Meter");
+        if (!driver)
+            return;
+        const std::string model = type.name;
+        // The table of every variable the model can have, made apart from the
+        // driver as its table function makes it and filled as a configuration
+        // that names no variable fills it.
+        if (type.makeTable != nullptr) {
+            const XCWString typeName(englishWideName(type.name).c_str());
+            std::unique_ptr<XCDriverVars> table(type.makeTable(typeName.data()));
+            if (table) {
+                table->createVariables();
+                for (auto it = table->codeMapBegin(); it != table->codeMapEnd(); ++it) {
+                    const XCWString* description = it->second->getDescription();
+                    if (description != nullptr)
+                        collectTextIds(englishWide(description->data()),
+                                       model + " variable " + englishWide(it->second->getName().data()),
+                                       where);
+                }
+            }
+        }
+        for (const wchar_t* view : {L"TEXT", L"ANALOG", L"ADVANCED"}) {
+            XmlDocument out;
+            int result = 0;
+            try {
+                result = callViewCallback(driver, out, XCWString(view), &metrics, XCWString(), XmlDocument());
+            } catch (const Domain::CoreExceptionNS::CoreException&) {
+                result = kViewCallbackFailed;
+            }
+            if (result == 1) {
+                collectTextIds(viewDocumentText(out), model + " view " + englishWide(view), where);
+                ++documents;
+            }
+        }
+        // The standard selection, the maxima and minima, and every kind at once.
+        const struct {
+            const char* name;
+            SelectionTypeSet kinds;
+        } selections[] = {{"selection", SelectionTypeSet().set(6)},
+                          {"maxima/minima selection", SelectionTypeSet().set(0)},
+                          {"selection of every kind", SelectionTypeSet(0xFFFFFFFFu, 3u)}};
+        for (const auto& s : selections) {
+            XmlDocument out;
+            int result = 0;
+            try {
+                result = callVarsSelectionCallback(driver, out, s.kinds, &metrics, nullptr);
+            } catch (const Domain::CoreExceptionNS::CoreException&) {
+                result = kViewCallbackFailed;
+            }
+            if (result == 1) {
+                collectTextIds(viewDocumentText(out), model + " " + s.name, where);
+                ++documents;
+            }
+        }
+        // The regulator's set-up page is the capacitors' set-up read from the
+        // device over its line: without a line it waits out its time-out.
+        if (model == "BOKOS")
+            return;
+        XCString setup;
+        int result = 0;
+        try {
+            result = callReadSetupCallback(driver, {}, setup, &metrics, XCWString(L"Meter"));
+        } catch (const Domain::CoreExceptionNS::CoreException&) {
+            result = 0;
+        }
+        if (result != 0 && setup.length() > 0) {
+            collectTextIds(std::string(setup.data(), static_cast<size_t>(setup.length())),
+                           model + " set-up page", where);
+            ++documents;
+        }
+    }
+
+    AnalyserViewEngine engine;
+    XCDriverLayoutMetrics metrics;
+    std::vector<std::unique_ptr<XCDriver>> drivers;
+};
+
+bool englishEndsWith(const std::string& name, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return name.size() > n && name.compare(name.size() - n, n, tail) == 0;
+}
+
+// The files below folder whose names end in one of the tails.
+void englishFilesBelow(const std::string& folder, std::initializer_list<const char*> tails,
+                       std::vector<std::string>& out) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = folder + "/" + name;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            englishFilesBelow(path, tails, out);
+            continue;
+        }
+        for (const char* tail : tails)
+            if (englishEndsWith(name, tail)) {
+                out.push_back(path);
+                break;
+            }
+    }
+    ::closedir(dir);
+}
+
+// The code of a source file without its comments: an id a comment names as
+// an example is no id an answer carries.
+std::string englishCodeOnly(const std::string& source) {
+    std::string out;
+    bool inString = false, lineComment = false, blockComment = false;
+    for (size_t i = 0; i < source.size(); ++i) {
+        const char c = source[i];
+        const char next = i + 1 < source.size() ? source[i + 1] : '\0';
+        if (lineComment) {
+            if (c == '\n') {
+                lineComment = false;
+                out += c;
+            }
+            continue;
+        }
+        if (blockComment) {
+            if (c == '*' && next == '/') {
+                blockComment = false;
+                ++i;
+            }
+            continue;
+        }
+        if (inString) {
+            out += c;
+            if (c == '\\' && next != '\0') {
+                out += next;
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '/' && next == '/') {
+            lineComment = true;
+            continue;
+        }
+        if (c == '/' && next == '*') {
+            blockComment = true;
+            continue;
+        }
+        if (c == '"' && !(i > 0 && source[i - 1] == '\''))
+            inString = true;
+        out += c;
+    }
+    return out;
+}
+
+std::string englishMissingReport(const std::map<int, std::set<std::string>>& where,
+                                 const std::map<int, std::string>& table, int& missing) {
+    std::string report;
+    missing = 0;
+    for (const auto& id : where) {
+        if (table.count(id.first))
+            continue;
+        ++missing;
+        char name[16];
+        std::snprintf(name, sizeof name, "IDS_%05d", id.first);
+        report += std::string("\n  ") + name + " has no English text; named by:";
+        int shown = 0;
+        for (const std::string& place : id.second) {
+            if (++shown > 4) {
+                report += " …";
+                break;
+            }
+            report += " [" + place + "]";
+        }
+    }
+    return report;
+}
+
+} // namespace
+
+// Every registered model, made as the registry makes it (no configuration
+// beyond its name), asked for its views, its selections and its set-up page,
+// and every variable of its table for its description.
+TEST_F(EnglishTexts, EveryIdOfEveryRegisteredModelHasAnEnglishText) {
+    const std::map<int, std::string> table = englishTableEntries();
+    ASSERT_FALSE(table.empty());
+    std::map<int, std::set<std::string>> where;
+    int models = 0, documents = 0;
+    for (const DriverTypeRegistration& type : modelRegistry().all()) {
+        const size_t before = drivers.size();
+        collectModel(type, where, documents);
+        if (drivers.size() > before)
+            ++models;
+    }
+    int missing = 0;
+    const std::string report = englishMissingReport(where, table, missing);
+    std::printf("EnglishTexts: %d models, %d documents, %zu text ids, %d without a text\n", models, documents,
+                where.size(), missing);
+    EXPECT_GT(models, 100);
+    EXPECT_EQ(0, missing) << report;
+}
+
+// The ids the server's own code writes into its answers ("IDS_nnnnn" in the
+// code of every library folder: messages, statuses, table headers, tasks).
+TEST(EnglishTextsOfTheServer, EveryIdTheCodeWritesHasAnEnglishText) {
+    const std::map<int, std::string> table = englishTableEntries();
+    std::vector<std::string> files;
+    for (const char* folder : {"foundation", "model", "datafiles", "drivers", "events", "formulas", "http",
+                               "views", "selections", "tables", "graphs", "engine"})
+        englishFilesBelow(std::string(TELVARO_SOURCE_DIR) + "/" + folder, {".cpp", ".h"}, files);
+    ASSERT_GT(files.size(), 100u);
+    std::map<int, std::set<std::string>> where;
+    for (const std::string& file : files)
+        collectTextIds(englishCodeOnly(englishFileText(file)),
+                       file.substr(std::string(TELVARO_SOURCE_DIR).size() + 1), where);
+    int missing = 0;
+    const std::string report = englishMissingReport(where, table, missing);
+    std::printf("EnglishTextsOfTheServer: %zu files, %zu text ids, %d without a text\n", files.size(),
+                where.size(), missing);
+    EXPECT_EQ(0, missing) << report;
+}
+
+// The view and selection documents the tests keep of configured models
+// (their golden files, which the views and selections tests hold to what the
+// code writes): the ids a model names once its configuration gives it
+// variables, boxes and groups.
+TEST(EnglishTextsOfTheServer, EveryIdOfTheKeptDocumentsHasAnEnglishText) {
+    const std::map<int, std::string> table = englishTableEntries();
+    std::vector<std::string> files;
+    for (const char* folder : {"tests/views/golden", "tests/selections/golden"})
+        englishFilesBelow(std::string(TELVARO_SOURCE_DIR) + "/" + folder, {".xml"}, files);
+    ASSERT_GT(files.size(), 100u);
+    std::map<int, std::set<std::string>> where;
+    for (const std::string& file : files)
+        collectTextIds(englishFileText(file), file.substr(std::string(TELVARO_SOURCE_DIR).size() + 1), where);
+    int missing = 0;
+    const std::string report = englishMissingReport(where, table, missing);
+    std::printf("EnglishTextsOfTheServer: %zu kept documents, %zu text ids, %d without a text\n",
+                files.size(), where.size(), missing);
+    EXPECT_EQ(0, missing) << report;
+}
+
+// The shipped .stc is the table its .json source gives: every text of the
+// source comes back from the loaded table as it is written there.
+TEST_F(EnglishTexts, TheShippedTableHoldsEveryTextOfItsSource) {
+    const std::map<int, std::string> entries = englishTableEntries();
+    engine.root.write("en.stc", englishFileText(kLanguageFolder + "telvaro.en.stc"));
+    ASSERT_TRUE(loadLanguageTable("/en.stc", nullptr));
+    int differing = 0;
+    std::string report;
+    for (const auto& e : entries) {
+        // The source's JSON escapes, for the texts that hold any.
+        std::string text;
+        for (size_t i = 0; i < e.second.size(); ++i) {
+            if (e.second[i] == '\\' && i + 1 < e.second.size()) {
+                ++i;
+                text += e.second[i] == 'n' ? '\n' : e.second[i];
+            } else {
+                text += e.second[i];
+            }
+        }
+        XCString loaded;
+        getLanguageStringUtf8(e.first, loaded);
+        if (std::string(loaded.data(), static_cast<size_t>(loaded.length())) != text && ++differing <= 5)
+            report += "\n  " + std::to_string(e.first) + ": " + text;
+    }
+    EXPECT_EQ(0, differing) << "telvaro.en.stc is not made from telvaro.en.json (tests/peers/make_stc.py):"
+                            << report;
+}
