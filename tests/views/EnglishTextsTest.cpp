@@ -20,6 +20,7 @@
 #include "foundation/sys/CoreException.h"
 #include "foundation/text/LanguageTable.h"
 #include "model/tables/XCDriverVars.h"
+#include "model/variables/XCVSUseInfo.h"
 #include "model/variables/XCVSVariable.h"
 #include "selections/SelectionTypeSet.h"
 #include "views/AnalyserViewEngine.h"
@@ -85,6 +86,20 @@ std::wstring englishWideName(const char* name) {
     return out;
 }
 
+// The descriptions of a table's variables: the text the table gives each
+// (its use information) and any the configuration gives.
+void englishCollectDescriptions(XCDriverVars& table, const std::string& model,
+                                std::map<int, std::set<std::string>>& where) {
+    for (auto it = table.codeMapBegin(); it != table.codeMapEnd(); ++it) {
+        const std::string place = model + " variable " + englishWide(it->second->getName().data());
+        if (const XCVSUseInfo* use = it->second->getUseInfoConst())
+            collectTextIds(std::string(use->getText().data(), static_cast<size_t>(use->getText().length())),
+                           place, where);
+        if (const XCWString* description = it->second->getDescription())
+            collectTextIds(englishWide(description->data()), place, where);
+    }
+}
+
 class EnglishTexts : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -107,6 +122,8 @@ protected:
         if (!driver)
             return;
         const std::string model = type.name;
+        if (XCDriverVars* own = driver->getVariables())
+            englishCollectDescriptions(*own, model, where);
         // The table of every variable the model can have, made apart from the
         // driver as its table function makes it and filled as a configuration
         // that names no variable fills it.
@@ -115,13 +132,7 @@ protected:
             std::unique_ptr<XCDriverVars> table(type.makeTable(typeName.data()));
             if (table) {
                 table->createVariables();
-                for (auto it = table->codeMapBegin(); it != table->codeMapEnd(); ++it) {
-                    const XCWString* description = it->second->getDescription();
-                    if (description != nullptr)
-                        collectTextIds(englishWide(description->data()),
-                                       model + " variable " + englishWide(it->second->getName().data()),
-                                       where);
-                }
+                englishCollectDescriptions(*table, model, where);
             }
         }
         for (const wchar_t* view : {L"TEXT", L"ANALOG", L"ADVANCED"}) {
