@@ -19,6 +19,8 @@
 #include "drivers/framework/XCDriver.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/text/LanguageTable.h"
+#include "datafiles/XCSystemEventFile.h"
+#include "model/tables/VariableInfo.h"
 #include "model/tables/XCDriverVars.h"
 #include "model/variables/XCVSUseInfo.h"
 #include "model/variables/XCVSVariable.h"
@@ -97,6 +99,12 @@ void englishCollectDescriptions(XCDriverVars& table, const std::string& model,
                            place, where);
         if (const XCWString* description = it->second->getDescription())
             collectTextIds(englishWide(description->data()), place, where);
+        // The texts of its enumeration's values.
+        VariableInfo info;
+        if (table.getVariableInfoWithRange(it->first, info))
+            for (const XCString& text : info.enumTexts)
+                collectTextIds(std::string(text.data(), static_cast<size_t>(text.length())), place + " value",
+                               where);
     }
 }
 
@@ -317,8 +325,108 @@ TEST_F(EnglishTexts, EveryIdOfEveryRegisteredModelHasAnEnglishText) {
     EXPECT_EQ(0, missing) << report;
 }
 
-// The ids the server's own code writes into its answers ("IDS_nnnnn" in the
-// code of every library folder: messages, statuses, table headers, tasks).
+// Whether a function of this name takes a text id as its (first or second)
+// integer argument: the text-id writers and look-ups of the code base.
+bool englishTakesTextId(const std::string& name) {
+    static const char* const kNames[] = {"id",
+                                         "param",
+                                         "languageNumber",
+                                         "captionOf",
+                                         "textIdString",
+                                         "relayTextId",
+                                         "huzixId",
+                                         "lijisText",
+                                         "huzixText",
+                                         "finidTextId",
+                                         "engineTextId",
+                                         "commsystemTextId",
+                                         "editorLanguageText",
+                                         "gmodbusLayoutTextId",
+                                         "formatLanguageText",
+                                         "finidFormatted",
+                                         "TextIdPart"};
+    for (const char* n : kNames)
+        if (name == n)
+            return true;
+    static const char* const kParts[] = {
+        "TextId",        "textId",          "StringId",  "LanguageString",  "LanguageText",
+        "LanguageLabel", "LanguageCaption", "CaptionId", "NumberedCaption", "TitleId"};
+    for (const char* part : kParts)
+        if (name.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The integers (3 to 5 digits) after a "?" or a ":" of a choice in the
+// argument list that begins at from, up to its closing parenthesis.
+void englishCollectChoices(const std::string& code, size_t from, const std::string& place,
+                           std::map<int, std::set<std::string>>& where) {
+    int depth = 0;
+    for (size_t at = from; at < code.size() && at < from + 400; ++at) {
+        const char c = code[at];
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (depth-- == 0)
+                return;
+        } else if ((c == '?' || c == ':') && (at + 1 >= code.size() || code[at + 1] != ':') &&
+                   (at == 0 || code[at - 1] != ':')) {
+            size_t begin = at + 1;
+            while (begin < code.size() && code[begin] == ' ')
+                ++begin;
+            size_t end = begin;
+            while (end < code.size() && std::isdigit(static_cast<unsigned char>(code[end])))
+                ++end;
+            const bool alone = end == code.size() || !(std::isalnum(static_cast<unsigned char>(code[end])) ||
+                                                       code[end] == '_' || code[end] == '.');
+            if (end - begin >= 3 && end - begin <= 5 && alone)
+                where[std::stoi(code.substr(begin, end - begin))].insert(place);
+        }
+    }
+}
+
+// Every integer literal (3 to 5 digits) the code hands to a text-id function
+// as its first argument, or as its second after a plain name ("response, 922").
+void collectCodeTextIds(const std::string& code, const std::string& place,
+                        std::map<int, std::set<std::string>>& where) {
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t open = code.find('('); open != std::string::npos; open = code.find('(', open + 1)) {
+        size_t begin = open;
+        while (begin > 0 && word(code[begin - 1]))
+            --begin;
+        if (begin == open || !englishTakesTextId(code.substr(begin, open - begin)))
+            continue;
+        // A choice between ids in the argument ("c ? 32215 : 32216").
+        englishCollectChoices(code, open + 1, place, where);
+        size_t at = open + 1;
+        auto skipBlanks = [&] {
+            while (at < code.size() && std::isspace(static_cast<unsigned char>(code[at])))
+                ++at;
+        };
+        skipBlanks();
+        if (at < code.size() && (std::isalpha(static_cast<unsigned char>(code[at])) || code[at] == '_')) {
+            while (at < code.size() &&
+                   (word(code[at]) || code[at] == '.' || code[at] == '>' || code[at] == '-'))
+                ++at;
+            skipBlanks();
+            if (at >= code.size() || code[at] != ',')
+                continue;
+            ++at;
+            skipBlanks();
+        }
+        size_t end = at;
+        while (end < code.size() && std::isdigit(static_cast<unsigned char>(code[end])))
+            ++end;
+        if (end - at < 3 || end - at > 5 || (end < code.size() && (word(code[end]) || code[end] == '.')))
+            continue;
+        where[std::stoi(code.substr(at, end - at))].insert(place);
+    }
+}
+
+// The ids the server's own code writes into its answers or resolves itself:
+// "IDS_nnnnn" in the code of every library folder, and the numbers the code
+// gives its text-id writers and look-ups (messages, statuses, events, table
+// and graph headers, set-up pages, tasks).
 TEST(EnglishTextsOfTheServer, EveryIdTheCodeWritesHasAnEnglishText) {
     const std::map<int, std::string> table = englishTableEntries();
     std::vector<std::string> files;
@@ -327,9 +435,18 @@ TEST(EnglishTextsOfTheServer, EveryIdTheCodeWritesHasAnEnglishText) {
         englishFilesBelow(std::string(TELVARO_SOURCE_DIR) + "/" + folder, {".cpp", ".h"}, files);
     ASSERT_GT(files.size(), 100u);
     std::map<int, std::set<std::string>> where;
-    for (const std::string& file : files)
-        collectTextIds(englishCodeOnly(englishFileText(file)),
-                       file.substr(std::string(TELVARO_SOURCE_DIR).size() + 1), where);
+    for (const std::string& file : files) {
+        const std::string code = englishCodeOnly(englishFileText(file));
+        const std::string place = file.substr(std::string(TELVARO_SOURCE_DIR).size() + 1);
+        collectTextIds(code, place, where);
+        collectCodeTextIds(code, place, where);
+    }
+    // The text of every system event code the file's records can hold, with
+    // and without its annotation.
+    for (int code = 0; code < 8300; ++code)
+        for (const char* annotation : {"", "a;b", "a;anonymous"})
+            collectTextIds(XCSystemEventFile::recordText(code, XCString(annotation)).data(),
+                           "system event " + std::to_string(code), where);
     int missing = 0;
     const std::string report = englishMissingReport(where, table, missing);
     std::printf("EnglishTextsOfTheServer: %zu files, %zu text ids, %d without a text\n", files.size(),
