@@ -349,8 +349,8 @@ bool englishTakesTextId(const std::string& name) {
         if (name == n)
             return true;
     static const char* const kParts[] = {
-        "TextId",        "textId",          "StringId",  "LanguageString",  "LanguageText",
-        "LanguageLabel", "LanguageCaption", "CaptionId", "NumberedCaption", "TitleId"};
+        "TextId",          "textId",    "StringId",        "LanguageString", "LanguageText", "LanguageLabel",
+        "LanguageCaption", "CaptionId", "NumberedCaption", "TitleId",        "MessageId",    "ReadSetupRoot"};
     for (const char* part : kParts)
         if (name.find(part) != std::string::npos)
             return true;
@@ -403,23 +403,63 @@ void collectCodeTextIds(const std::string& code, const std::string& place,
             while (at < code.size() && std::isspace(static_cast<unsigned char>(code[at])))
                 ++at;
         };
+        // An integer of 3 to 5 digits at "at", taken; false for anything else.
+        auto takeNumber = [&] {
+            size_t end = at;
+            while (end < code.size() && std::isdigit(static_cast<unsigned char>(code[end])))
+                ++end;
+            if (end - at < 3 || end - at > 5 || (end < code.size() && (word(code[end]) || code[end] == '.')))
+                return false;
+            where[std::stoi(code.substr(at, end - at))].insert(place);
+            at = end;
+            return true;
+        };
         skipBlanks();
-        if (at < code.size() && (std::isalpha(static_cast<unsigned char>(code[at])) || code[at] == '_')) {
+        // A text id a function of the kind answers ("int secondMessageId()
+        // const override { return 32207; }").
+        if (at < code.size() && code[at] == ')') {
+            const size_t brace = code.find('{', at);
+            const size_t first =
+                brace == std::string::npos ? brace : code.find_first_not_of(" \t\n", brace + 1);
+            if (brace < at + 40 && first != std::string::npos && code.compare(first, 7, "return ") == 0) {
+                at = first + 7;
+                takeNumber();
+            }
+            continue;
+        }
+        // A plain name before the id ("response, 922"), or up to two before a
+        // list of ids ("document, driver, {326, 32897}").
+        int names = 0;
+        for (; names < 2 && at < code.size() &&
+               (std::isalpha(static_cast<unsigned char>(code[at])) || code[at] == '_');
+             ++names) {
+            const size_t start = at;
             while (at < code.size() &&
                    (word(code[at]) || code[at] == '.' || code[at] == '>' || code[at] == '-'))
                 ++at;
             skipBlanks();
-            if (at >= code.size() || code[at] != ',')
-                continue;
+            if (at >= code.size() || code[at] != ',') {
+                at = start;
+                break;
+            }
             ++at;
             skipBlanks();
         }
-        size_t end = at;
-        while (end < code.size() && std::isdigit(static_cast<unsigned char>(code[end])))
-            ++end;
-        if (end - at < 3 || end - at > 5 || (end < code.size() && (word(code[end]) || code[end] == '.')))
+        if (at < code.size() && code[at] == '{') {
+            // A list of ids: every integer item.
+            ++at;
+            for (skipBlanks(); at < code.size() && code[at] != '}'; skipBlanks()) {
+                if (!takeNumber())
+                    while (at < code.size() && code[at] != ',' && code[at] != '}')
+                        ++at;
+                skipBlanks();
+                if (at < code.size() && code[at] == ',')
+                    ++at;
+            }
             continue;
-        where[std::stoi(code.substr(at, end - at))].insert(place);
+        }
+        if (names < 2)
+            takeNumber();
     }
 }
 

@@ -329,7 +329,7 @@ async function selectPage(id) {
                 input.type = 'checkbox';
                 input.name = 'var';
                 input.value = c.id;
-                label.append(input, el('span', '', jsonText(c.text)));
+                label.append(input, el('span', '', jsonText(c.text, c.id)));
                 set.appendChild(label);
             }
         }

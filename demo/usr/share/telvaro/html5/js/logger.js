@@ -69,7 +69,7 @@ export function drawTable(root) {
     const table = el('table', 'data');
     const head = el('tr');
     for (const h of headers) {
-        const th = el('th', '', textOf(kid(h, 'text')));
+        const th = el('th', '', textOf(kid(h, 'text'), kidText(h, 'id')));
         th.dataset.column = kidText(h, 'id');
         head.appendChild(th);
     }
