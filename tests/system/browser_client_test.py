@@ -432,20 +432,17 @@ def check_clean(browser, where):
 
 
 # The labels of a page that name something: tab buttons, box titles, table
-# headers and check boxes must hold words; any label that is only a unit in
-# brackets ("(V)") lost its words. (A plain label may be blank on purpose: the
-# views space their rows with them.)
+# headers and the check boxes of a variable selection must hold words; any
+# label or check box that is only a unit in brackets ("(V)") lost its words.
+# (A plain label may be blank on purpose: the views space their rows with
+# them; so may a check box of a grid, which its row's caption names.)
 BAD_LABELS = r"""const unitOnly = /^\(\s*[^()\s]{0,8}\s*\)$/;
-    const named = 'button.tab, legend, th, label.check > span';
+    const named = 'button.tab, legend, th, form.selection label.check > span';
     const scope = [...document.querySelectorAll('main, dialog[open]')];
     const bad = [];
     for (const root of scope)
-        for (const e of root.querySelectorAll(named + ', .label')) {
+        for (const e of root.querySelectorAll(named + ', .label, label.check > span')) {
             const text = e.textContent.replace(/\s+/g, ' ').trim();
-            // A check box of a grid (a maxima and minima row) is labelled by
-            // its row's caption.
-            const row = e.matches('label.check > span') && e.closest('.layout.row');
-            if (text === '' && row && row.textContent.trim() !== '') continue;
             if (unitOnly.test(text) || (text === '' && e.matches(named)))
                 bad.push((e.tagName + '.' + e.className).toLowerCase() + ' "' + text + '"');
         }

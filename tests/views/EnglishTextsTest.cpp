@@ -515,7 +515,8 @@ TEST(EnglishTextsOfTheServer, EveryIdOfTheKeptDocumentsHasAnEnglishText) {
 }
 
 // The shipped .stc is the table its .json source gives: every text of the
-// source comes back from the loaded table as it is written there.
+// source comes back from the loaded table as it is written there, and none
+// is blank.
 TEST_F(EnglishTexts, TheShippedTableHoldsEveryTextOfItsSource) {
     const std::map<int, std::string> entries = englishTableEntries();
     engine.root.write("en.stc", englishFileText(kLanguageFolder + "telvaro.en.stc"));
@@ -533,6 +534,8 @@ TEST_F(EnglishTexts, TheShippedTableHoldsEveryTextOfItsSource) {
                 text += e.second[i];
             }
         }
+        // A blank text would draw a blank label.
+        EXPECT_NE(std::string::npos, text.find_first_not_of(" \t\n")) << e.first << " has a blank text";
         XCString loaded;
         getLanguageStringUtf8(e.first, loaded);
         if (std::string(loaded.data(), static_cast<size_t>(loaded.length())) != text && ++differing <= 5)
