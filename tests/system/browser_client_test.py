@@ -555,7 +555,14 @@ def run(browser, site, api, By, views_test):
     status = wait_for(lambda: (lambda s: s if s == ok_word else None)(
         row.find_element(By.CSS_SELECTOR, ".badge").text), 60, "meter status in words")
     check(status == ok_word, "the meter's status in the tree, in words: %r" % status)
-    event = wait_for(lambda: browser.find_element(By.CSS_SELECTOR, "#activedEvents li.event"), 60, "active event")
+    # The event becomes active once the meter's first readings are checked:
+    # a start page drawn before that lists none, so it is drawn again.
+    def active_event():
+        found = browser.find_elements(By.CSS_SELECTOR, "#activedEvents li.event")
+        if not found:
+            go_to(browser, "#/")
+        return found[0] if found else None
+    event = wait_for(active_event, 60, "active event")
     check("Voltage present" in event.text and "L1 above 200 V" in event.text and
           event.find_element(By.CSS_SELECTOR, ".when").text not in ("", "-"),
           "the start page lists the active event with its description and local date: %r" % event.text)
