@@ -65,6 +65,9 @@ ACK_EVENT = "".join(
 TEXT_ID = re.compile(r"IDS_\d+")
 GUID = re.compile(r"[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")
 STAMP = re.compile(r"(?<!\d)\d{14}(?!\d)")
+# With TELVARO_SCREENSHOTS naming a folder, the regulator's pages and a view
+# of each model family are kept there as PNG screenshots at both sizes.
+SHOTS = os.environ.get("TELVARO_SCREENSHOTS")
 
 
 def fail(what):
@@ -471,6 +474,93 @@ def check_clean(browser, where):
     text = screen_text(browser)
     found = TEXT_ID.findall(text) + GUID.findall(text) + STAMP.findall(text)
     check(not found, "%s shows no text id, GUID or date stamp%s" % (where, (": " + " ".join(found[:5])) if found else ""))
+    check_labels(browser, where)
+
+
+# The labels of a page that name something: tab buttons, box titles, table
+# headers and the check boxes of a variable selection must hold words; any
+# label or check box that is only a unit in brackets ("(V)") lost its words.
+# (A plain label may be blank on purpose: the views space their rows with
+# them; so may a check box of a grid, which its row's caption names.)
+BAD_LABELS = r"""const unitOnly = /^\(\s*[^()\s]{0,8}\s*\)$/;
+    const named = 'button.tab, legend, th, form.selection label.check > span';
+    const scope = [...document.querySelectorAll('main, dialog[open]')];
+    const bad = [];
+    for (const root of scope)
+        for (const e of root.querySelectorAll(named + ', .label, label.check > span')) {
+            const text = e.textContent.replace(/\s+/g, ' ').trim();
+            if (unitOnly.test(text) || (text === '' && e.matches(named)))
+                bad.push((e.tagName + '.' + e.className).toLowerCase() + ' "' + text + '"');
+        }
+    return bad;"""
+
+
+def check_labels(browser, where):
+    bad = browser.execute_script(BAD_LABELS)
+    check(not bad, "%s has no blank or unit-only label%s" % (where, (": %d, %s" % (len(bad), "; ".join(bad[:5]))) if bad else ""))
+
+
+def regulator_pages(browser, base, By, shots=None, size=""):
+    """The regulator (a capacitor bank's regulator on Modbus/TCP) read as an
+    operator reads it: each of its views, its variable selection, a table of
+    its variables and its reset of maxima and minima, every label in words.
+    With a folder for screenshots, each page is kept there as a PNG."""
+    def shot(name):
+        if shots:
+            browser.save_screenshot(os.path.join(shots, "regulator-%s-%s.png" % (name, size)))
+
+    go_to(browser, "#/device/Reg")
+    views = browser.execute_script(
+        "return [...document.querySelectorAll('a[href^=\"#/device/Reg?view=\"]')].map(a => a.getAttribute('href'))")
+    check(len(views) >= 2, "the regulator's page offers its views: %s" % views)
+    for page in views:
+        go_to(browser, page)
+        check_clean(browser, "regulator page %s" % page)
+        shot(page.split("view=")[1].lower())
+    go_to(browser, "#/select/Reg")
+    check_clean(browser, "regulator selection")
+    shot("selection")
+    go_to(browser, "#/table?var=Regulator.VI1&var=Regulator.AI1&var=Regulator.PFI1&groupBy=DAY")
+    check_clean(browser, "regulator table")
+    shot("table")
+    go_to(browser, "#/device/Reg?view=ANALOG")
+    reset = browser.find_elements(By.CSS_SELECTOR, 'main button.cmd[data-right="system"]')
+    if not check(len(reset) == 1, "the regulator's analog view offers its reset of maxima and minima"):
+        return
+    reset[0].click()
+    boxes = wait_for(lambda: browser.find_elements(By.CSS_SELECTOR, '#command-dialog input[type="checkbox"]'), 30,
+                     "reset dialog")
+    check(len(boxes) > 0, "the reset dialog offers the maxima and minima (%d)" % len(boxes))
+    check_clean(browser, "regulator reset dialog")
+    shot("reset")
+    browser.find_element(By.ID, "dialog-cancel").click()
+
+
+def family_views(browser, shots, size):
+    """One kept view document of a model of each family (an analyser, a
+    meter, a relay, an I/O module) drawn by the client with the shipped
+    English texts, kept as screenshots."""
+    for family, name in [("analyser", "GepedText"), ("meter", "SukusFuzaText"),
+                         ("relay", "RelayViewBagik"), ("io-module", "VisalChannelOne.golden")]:
+        with open(os.path.join(SOURCE, "tests/views/golden", name + ".xml"), encoding="utf-8") as f:
+            xml = f.read()
+        error = browser.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            Promise.all([import('/html5/js/view.js'), import('/html5/js/lang.js')]).then(async ([{ ViewRenderer }, lang]) => {
+                try {
+                    const doc = new DOMParser().parseFromString(arguments[0], 'application/xml');
+                    await lang.loadTexts(lang.textIdsOf(doc.documentElement));
+                    const r = new ViewRenderer({ format: () => '-', statusWords: () => '-', navigate() {}, canAct: false });
+                    const node = r.render(doc.documentElement);
+                    const main = document.querySelector('main');
+                    main.replaceChildren(node);
+                    done('');
+                } catch (e) { done(String(e && e.stack || e)); }
+            }, (e) => done(String(e)));
+        """, xml)
+        check(not error, "the %s view %s is drawn%s" % (family, name, (": " + error) if error else ""))
+        check_clean(browser, "%s view %s" % (family, name))
+        browser.save_screenshot(os.path.join(shots, "%s-%s.png" % (family, size)))
 
 
 def crawl(browser, start, where):
@@ -511,12 +601,17 @@ def run(browser, site, api, By, views_test):
     status = wait_for(lambda: (lambda s: s if s == ok_word else None)(
         row.find_element(By.CSS_SELECTOR, ".badge").text), 60, "meter status in words")
     check(status == ok_word, "the meter's status in the tree, in words: %r" % status)
-    # The start page lists the events active when it is drawn: it is drawn
-    # again once the server has them (on a slow run the meter's first
-    # reading, which makes them active, may come after the first drawing).
+    # The start page lists the events active when it is drawn. The event
+    # becomes active once the meter's first readings are checked (on a slow
+    # run after the first drawing): the server is asked until it has it,
+    # and the page is drawn again until it lists it.
     wait_for(lambda: "Voltage present" in api.get("html5Api/eventsActived.json"), 120, "the event active")
-    show(browser, base + "/")
-    event = wait_for(lambda: browser.find_element(By.CSS_SELECTOR, "#activedEvents li.event"), 60, "active event")
+    def active_event():
+        found = browser.find_elements(By.CSS_SELECTOR, "#activedEvents li.event")
+        if not found:
+            go_to(browser, "#/")
+        return found[0] if found else None
+    event = wait_for(active_event, 60, "active event")
     check("Voltage present" in event.text and "L1 above 200 V" in event.text and
           event.find_element(By.CSS_SELECTOR, ".when").text not in ("", "-"),
           "the start page lists the active event with its description and local date: %r" % event.text)
@@ -658,6 +753,9 @@ def run(browser, site, api, By, views_test):
     # Whole client: desktop pages.
     pages = crawl(browser, base, "desktop")
     check(len(pages) >= 4, "the crawl reached %d pages from the start page" % len(pages))
+    regulator_pages(browser, base, By, SHOTS, "1280x800")
+    if SHOTS:
+        family_views(browser, SHOTS, "1280x800")
     # A figure for the report, not a check: no test judges a wall-clock time.
     print("slowest page shown in %d ms" % shown, flush=True)
 
@@ -669,6 +767,9 @@ def run(browser, site, api, By, views_test):
     show(browser, base + "/html5/index.html#/")
     check(browser.execute_script("return window.innerWidth") == 390, "the page is drawn 390 px wide")
     crawl(browser, base, "phone")
+    regulator_pages(browser, base, By, SHOTS, "390x844")
+    if SHOTS:
+        family_views(browser, SHOTS, "390x844")
     for page in ["#/", "#/device/DemoMeter?view=TEXT", "#/device/DemoMeter?view=ANALOG", "#/table?var=Meter.VL1&groupBy=DAY"]:
         go_to(browser, page)
         # Neither the page nor a drawn view needs a sideways scroll.

@@ -1,6 +1,8 @@
 // Every text the client shows comes from the server's language tables:
 // the text ids of the documents and the client's own words alike. A text
-// id the table lacks shows nothing rather than the id.
+// id the table lacks is never shown as nothing: a variable's description
+// shows as the variable's name (the fallback its caller gives), any other
+// text as the id itself, so an operator can report what is missing.
 import { getXml, getJson, kids, kidText, kid, list } from './api.js';
 
 const texts = new Map();
@@ -39,7 +41,8 @@ export async function loadTexts(ids) {
             const n = numberOf(kidText(s, 'id'));
             if (n !== null) texts.set(n, kidText(s, 'text'));
         }
-        // Ids the table does not hold stay empty, and are not asked again.
+        // Ids the table does not hold stay empty (shown as the id), and are
+        // not asked again.
         for (const n of part) if (!texts.has(n)) texts.set(n, '');
     }
 }
@@ -74,11 +77,28 @@ export async function startLanguage() {
     await loadTexts(Object.values(W));
 }
 
+// How many looked-up ids the table lacked so far (textOf and jsonText
+// compare it to give their fallback).
+let lacking = 0;
+
 export function t(id, ...params) {
     const n = numberOf(id);
-    let text = n === null ? '' : texts.get(n) || '';
+    if (n === null) return '';
+    let text = texts.get(n);
+    if (!text) {
+        lacking += 1;
+        return 'IDS_' + String(n).padStart(5, '0');
+    }
     for (const p of params) text = text.replace(/%[ds]/, String(p));
     return text;
+}
+
+// The text parts gives, or the fallback when one of its ids has no text
+// and a fallback is given.
+function withFallback(parts, fallback) {
+    const before = lacking;
+    const text = parts();
+    return fallback && lacking !== before ? String(fallback) : text;
 }
 
 // Units: the token of a variable information, the power-of-ten prefix of
@@ -191,8 +211,10 @@ export function plainText(text) {
         .replace(/&amp;/g, '&').trim();
 }
 
-export function textOf(element) {
-    return plainText(textParts(element));
+// With a fallback (a variable's name for its description), a text with an
+// id the table lacks is the fallback.
+export function textOf(element, fallback = '') {
+    return withFallback(() => plainText(textParts(element)), fallback);
 }
 
 function textParts(element) {
@@ -223,8 +245,8 @@ function textParts(element) {
 }
 
 // The same for the JSON form of a text: its ids, then its literal parts.
-export function jsonText(value) {
-    return plainText(jsonParts(value));
+export function jsonText(value, fallback = '') {
+    return withFallback(() => plainText(jsonParts(value)), fallback);
 }
 
 function jsonParts(value) {

@@ -178,7 +178,8 @@ export function drawTable(root) {
             totals.set(id, (scale ? formatNumber(x / scale.divisor, Math.min(3, d + 3)) : formatNumber(x, d)) +
                 (unitPart ? '\u00a0' + unitPart.textContent : ''));
         }
-        const th = el('th', '', textOf(label));
+        // A variable's description: its name where the table lacks a text.
+        const th = el('th', '', textOf(label, id));
         th.dataset.column = id;
         head.appendChild(th);
     }

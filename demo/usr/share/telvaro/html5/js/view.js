@@ -331,7 +331,9 @@ export class ViewRenderer {
         box.type = 'checkbox';
         const variable = kid(source, 'variable');
         const selects = kids(source, 'check').map((c) => c.textContent);
-        node.append(box, el('span', '', textOf(kid(source, 'text'))));
+        // A variable's description: its name where the table lacks a text.
+        const name = variable ? kidText(variable, 'id') : selects.join(' ') || kidText(source, 'id');
+        node.append(box, el('span', '', textOf(kid(source, 'text'), name)));
         if (variable) {
             const id = kidText(variable, 'id');
             box.disabled = true;

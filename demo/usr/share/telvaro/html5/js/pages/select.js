@@ -46,10 +46,11 @@ export async function selectPage(id, params = new URLSearchParams()) {
                 input.value = c.id;
                 input.checked = chosenBefore.has(c.id);
                 input.addEventListener('change', remember);
-                const own = jsonText(c.text).trim();
+                // Without a caption or a text, the variable's name.
+                const name = String(c.id).split('.').slice(1).join('.') || String(c.id);
+                const own = jsonText(c.text, name).trim();
                 const words = [...new Set(captions.get(c.id) || [])].concat(own && own !== '-' ? [own] : []).join(' ');
-                // Without a caption, the variable's name.
-                label.append(input, el('span', '', words || String(c.id).split('.').slice(1).join('.')));
+                label.append(input, el('span', '', words || name));
                 set.appendChild(label);
             }
         }

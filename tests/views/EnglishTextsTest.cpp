@@ -1,0 +1,546 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "drivers/framework/ModelRegistry.h"
+#include "drivers/framework/XCDriver.h"
+#include "foundation/sys/CoreException.h"
+#include "foundation/text/LanguageTable.h"
+#include "datafiles/XCSystemEventFile.h"
+#include "model/tables/VariableInfo.h"
+#include "model/tables/XCDriverVars.h"
+#include "model/variables/XCVSUseInfo.h"
+#include "model/variables/XCVSVariable.h"
+#include "selections/SelectionTypeSet.h"
+#include "views/AnalyserViewEngine.h"
+#include "views/ViewTestSupport.h"
+#include "views/framework/DriverTable.h"
+#include "views/framework/XCDriverLayoutMetrics.h"
+
+#define TELVARO_VIEW_GROUP(group) void registerViews##group();
+#include "views/framework/ViewRegistrations.list"
+#undef TELVARO_VIEW_GROUP
+
+// The shipped English language table holds a text for every text id the
+// server can name: the ids of every registered model's documents (views,
+// variable selections, set-up page) and variable descriptions, and the ids
+// the server's own code writes into its answers. A missing text is named
+// with the model and the document (or the source file) that names it.
+
+namespace {
+
+const std::string kLanguageFolder = std::string(TELVARO_SOURCE_DIR) + "/demo/usr/share/telvaro/lng/";
+
+std::string englishFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// The ids and texts of the table's source, as make_stc.py reads them.
+std::map<int, std::string> englishTableEntries() {
+    std::map<int, std::string> out;
+    const std::string json = englishFileText(kLanguageFolder + "telvaro.en.json");
+    static const std::regex entry("\"id\":\\s*(\\d+),\\s*\"text\":\\s*\"((?:[^\"\\\\]|\\\\.)*)\"");
+    for (std::sregex_iterator it(json.begin(), json.end(), entry), end; it != end; ++it)
+        out[std::stoi((*it)[1])] = (*it)[2];
+    return out;
+}
+
+// Every "IDS_nnnnn" of a text, added to where with the place that names it.
+void collectTextIds(const std::string& text, const std::string& place,
+                    std::map<int, std::set<std::string>>& where) {
+    for (size_t at = text.find("IDS_"); at != std::string::npos; at = text.find("IDS_", at + 4)) {
+        int id = 0, digits = 0;
+        while (digits < 5 && at + 4 + digits < text.size() &&
+               std::isdigit(static_cast<unsigned char>(text[at + 4 + digits])))
+            id = id * 10 + (text[at + 4 + digits++] - '0');
+        if (digits == 5)
+            where[id].insert(place);
+    }
+}
+
+std::string englishWide(const wchar_t* text) {
+    std::string out;
+    for (const wchar_t* c = text; c && *c; ++c)
+        out += *c < 128 ? static_cast<char>(*c) : '?';
+    return out;
+}
+
+std::wstring englishWideName(const char* name) {
+    std::wstring out;
+    for (const char* c = name; c && *c; ++c)
+        out += static_cast<wchar_t>(*c);
+    return out;
+}
+
+// The descriptions of a table's variables: the text the table gives each
+// (its use information) and any the configuration gives.
+void englishCollectDescriptions(XCDriverVars& table, const std::string& model,
+                                std::map<int, std::set<std::string>>& where) {
+    for (auto it = table.codeMapBegin(); it != table.codeMapEnd(); ++it) {
+        const std::string place = model + " variable " + englishWide(it->second->getName().data());
+        if (const XCVSUseInfo* use = it->second->getUseInfoConst())
+            collectTextIds(std::string(use->getText().data(), static_cast<size_t>(use->getText().length())),
+                           place, where);
+        if (const XCWString* description = it->second->getDescription())
+            collectTextIds(englishWide(description->data()), place, where);
+        // The texts of its enumeration's values.
+        VariableInfo info;
+        if (table.getVariableInfoWithRange(it->first, info))
+            for (const XCString& text : info.enumTexts)
+                collectTextIds(std::string(text.data(), static_cast<size_t>(text.length())), place + " value",
+                               where);
+    }
+}
+
+class EnglishTexts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ("", engine.start(nullptr));
+        clearDriverTable();
+#define TELVARO_VIEW_GROUP(group) registerViews##group();
+#include "views/framework/ViewRegistrations.list"
+#undef TELVARO_VIEW_GROUP
+        metrics.setupDefault(96, 96, 13);
+    }
+    void TearDown() override {
+        drivers.clear();
+        engine.stop();
+    }
+
+    // The documents of one model as the devices services ask for them.
+    void collectModel(const DriverTypeRegistration& type, std::map<int, std::set<std::string>>& where,
+                      int& documents) {
+        XCDriver* driver = viewTestDriver(drivers, type.name, L"Meter");
+        if (!driver)
+            return;
+        const std::string model = type.name;
+        if (XCDriverVars* own = driver->getVariables())
+            englishCollectDescriptions(*own, model, where);
+        // The table of every variable the model can have, made apart from the
+        // driver as its table function makes it and filled as a configuration
+        // that names no variable fills it.
+        if (type.makeTable != nullptr) {
+            const XCWString typeName(englishWideName(type.name).c_str());
+            std::unique_ptr<XCDriverVars> table(type.makeTable(typeName.data()));
+            if (table) {
+                table->createVariables();
+                englishCollectDescriptions(*table, model, where);
+            }
+        }
+        for (const wchar_t* view : {L"TEXT", L"ANALOG", L"ADVANCED"}) {
+            XmlDocument out;
+            int result = 0;
+            try {
+                result = callViewCallback(driver, out, XCWString(view), &metrics, XCWString(), XmlDocument());
+            } catch (const Domain::CoreExceptionNS::CoreException&) {
+                result = kViewCallbackFailed;
+            }
+            if (result == 1) {
+                collectTextIds(viewDocumentText(out), model + " view " + englishWide(view), where);
+                ++documents;
+            }
+        }
+        // The standard selection, the maxima and minima, and every kind at once.
+        const struct {
+            const char* name;
+            SelectionTypeSet kinds;
+        } selections[] = {{"selection", SelectionTypeSet().set(6)},
+                          {"maxima/minima selection", SelectionTypeSet().set(0)},
+                          {"selection of every kind", SelectionTypeSet(0xFFFFFFFFu, 3u)}};
+        for (const auto& s : selections) {
+            XmlDocument out;
+            int result = 0;
+            try {
+                result = callVarsSelectionCallback(driver, out, s.kinds, &metrics, nullptr);
+            } catch (const Domain::CoreExceptionNS::CoreException&) {
+                result = kViewCallbackFailed;
+            }
+            if (result == 1) {
+                collectTextIds(viewDocumentText(out), model + " " + s.name, where);
+                ++documents;
+            }
+        }
+        // The regulator's set-up page is the capacitors' set-up read from the
+        // device over its line: without a line it waits out its time-out.
+        if (model == "BOKOS")
+            return;
+        XCString setup;
+        int result = 0;
+        try {
+            result = callReadSetupCallback(driver, {}, setup, &metrics, XCWString(L"Meter"));
+        } catch (const Domain::CoreExceptionNS::CoreException&) {
+            result = 0;
+        }
+        if (result != 0 && setup.length() > 0) {
+            collectTextIds(std::string(setup.data(), static_cast<size_t>(setup.length())),
+                           model + " set-up page", where);
+            ++documents;
+        }
+    }
+
+    AnalyserViewEngine engine;
+    XCDriverLayoutMetrics metrics;
+    std::vector<std::unique_ptr<XCDriver>> drivers;
+};
+
+bool englishEndsWith(const std::string& name, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return name.size() > n && name.compare(name.size() - n, n, tail) == 0;
+}
+
+// The files below folder whose names end in one of the tails.
+void englishFilesBelow(const std::string& folder, std::initializer_list<const char*> tails,
+                       std::vector<std::string>& out) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = folder + "/" + name;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            englishFilesBelow(path, tails, out);
+            continue;
+        }
+        for (const char* tail : tails)
+            if (englishEndsWith(name, tail)) {
+                out.push_back(path);
+                break;
+            }
+    }
+    ::closedir(dir);
+}
+
+// The code of a source file without its comments: an id a comment names as
+// an example is no id an answer carries.
+std::string englishCodeOnly(const std::string& source) {
+    std::string out;
+    bool inString = false, lineComment = false, blockComment = false;
+    for (size_t i = 0; i < source.size(); ++i) {
+        const char c = source[i];
+        const char next = i + 1 < source.size() ? source[i + 1] : '\0';
+        if (lineComment) {
+            if (c == '\n') {
+                lineComment = false;
+                out += c;
+            }
+            continue;
+        }
+        if (blockComment) {
+            if (c == '*' && next == '/') {
+                blockComment = false;
+                ++i;
+            }
+            continue;
+        }
+        if (inString) {
+            out += c;
+            if (c == '\\' && next != '\0') {
+                out += next;
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '/' && next == '/') {
+            lineComment = true;
+            continue;
+        }
+        if (c == '/' && next == '*') {
+            blockComment = true;
+            continue;
+        }
+        if (c == '"' && !(i > 0 && source[i - 1] == '\''))
+            inString = true;
+        out += c;
+    }
+    return out;
+}
+
+std::string englishMissingReport(const std::map<int, std::set<std::string>>& where,
+                                 const std::map<int, std::string>& table, int& missing) {
+    std::string report;
+    missing = 0;
+    for (const auto& id : where) {
+        if (table.count(id.first))
+            continue;
+        ++missing;
+        char name[16];
+        std::snprintf(name, sizeof name, "IDS_%05d", id.first);
+        report += std::string("\n  ") + name + " has no English text; named by:";
+        int shown = 0;
+        for (const std::string& place : id.second) {
+            if (++shown > 4) {
+                report += " …";
+                break;
+            }
+            report += " [" + place + "]";
+        }
+    }
+    return report;
+}
+
+} // namespace
+
+// Every registered model, made as the registry makes it (no configuration
+// beyond its name), asked for its views, its selections and its set-up page,
+// and every variable of its table for its description.
+TEST_F(EnglishTexts, EveryIdOfEveryRegisteredModelHasAnEnglishText) {
+    const std::map<int, std::string> table = englishTableEntries();
+    ASSERT_FALSE(table.empty());
+    std::map<int, std::set<std::string>> where;
+    int models = 0, documents = 0;
+    for (const DriverTypeRegistration& type : modelRegistry().all()) {
+        const size_t before = drivers.size();
+        collectModel(type, where, documents);
+        if (drivers.size() > before)
+            ++models;
+    }
+    int missing = 0;
+    const std::string report = englishMissingReport(where, table, missing);
+    std::printf("EnglishTexts: %d models, %d documents, %zu text ids, %d without a text\n", models, documents,
+                where.size(), missing);
+    EXPECT_GT(models, 100);
+    EXPECT_EQ(0, missing) << report;
+}
+
+// Whether a function of this name takes a text id as its (first or second)
+// integer argument: the text-id writers and look-ups of the code base.
+bool englishTakesTextId(const std::string& name) {
+    static const char* const kNames[] = {"id",
+                                         "param",
+                                         "languageNumber",
+                                         "captionOf",
+                                         "textIdString",
+                                         "relayTextId",
+                                         "huzixId",
+                                         "lijisText",
+                                         "huzixText",
+                                         "finidTextId",
+                                         "engineTextId",
+                                         "commsystemTextId",
+                                         "editorLanguageText",
+                                         "gmodbusLayoutTextId",
+                                         "formatLanguageText",
+                                         "finidFormatted",
+                                         "TextIdPart"};
+    for (const char* n : kNames)
+        if (name == n)
+            return true;
+    static const char* const kParts[] = {
+        "TextId",          "textId",    "StringId",        "LanguageString", "LanguageText", "LanguageLabel",
+        "LanguageCaption", "CaptionId", "NumberedCaption", "TitleId",        "MessageId",    "ReadSetupRoot"};
+    for (const char* part : kParts)
+        if (name.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The integers (3 to 5 digits) after a "?" or a ":" of a choice in the
+// argument list that begins at from, up to its closing parenthesis.
+void englishCollectChoices(const std::string& code, size_t from, const std::string& place,
+                           std::map<int, std::set<std::string>>& where) {
+    int depth = 0;
+    for (size_t at = from; at < code.size() && at < from + 400; ++at) {
+        const char c = code[at];
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (depth-- == 0)
+                return;
+        } else if ((c == '?' || c == ':') && (at + 1 >= code.size() || code[at + 1] != ':') &&
+                   (at == 0 || code[at - 1] != ':')) {
+            size_t begin = at + 1;
+            while (begin < code.size() && code[begin] == ' ')
+                ++begin;
+            size_t end = begin;
+            while (end < code.size() && std::isdigit(static_cast<unsigned char>(code[end])))
+                ++end;
+            const bool alone = end == code.size() || !(std::isalnum(static_cast<unsigned char>(code[end])) ||
+                                                       code[end] == '_' || code[end] == '.');
+            if (end - begin >= 3 && end - begin <= 5 && alone)
+                where[std::stoi(code.substr(begin, end - begin))].insert(place);
+        }
+    }
+}
+
+// Every integer literal (3 to 5 digits) the code hands to a text-id function
+// as its first argument, or as its second after a plain name ("response, 922").
+void collectCodeTextIds(const std::string& code, const std::string& place,
+                        std::map<int, std::set<std::string>>& where) {
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t open = code.find('('); open != std::string::npos; open = code.find('(', open + 1)) {
+        size_t begin = open;
+        while (begin > 0 && word(code[begin - 1]))
+            --begin;
+        if (begin == open || !englishTakesTextId(code.substr(begin, open - begin)))
+            continue;
+        // A choice between ids in the argument ("c ? 32215 : 32216").
+        englishCollectChoices(code, open + 1, place, where);
+        size_t at = open + 1;
+        auto skipBlanks = [&] {
+            while (at < code.size() && std::isspace(static_cast<unsigned char>(code[at])))
+                ++at;
+        };
+        // An integer of 3 to 5 digits at "at", taken; false for anything else.
+        auto takeNumber = [&] {
+            size_t end = at;
+            while (end < code.size() && std::isdigit(static_cast<unsigned char>(code[end])))
+                ++end;
+            if (end - at < 3 || end - at > 5 || (end < code.size() && (word(code[end]) || code[end] == '.')))
+                return false;
+            where[std::stoi(code.substr(at, end - at))].insert(place);
+            at = end;
+            return true;
+        };
+        skipBlanks();
+        // A text id a function of the kind answers ("int secondMessageId()
+        // const override { return 32207; }").
+        if (at < code.size() && code[at] == ')') {
+            const size_t brace = code.find('{', at);
+            const size_t first =
+                brace == std::string::npos ? brace : code.find_first_not_of(" \t\n", brace + 1);
+            if (brace < at + 40 && first != std::string::npos && code.compare(first, 7, "return ") == 0) {
+                at = first + 7;
+                takeNumber();
+            }
+            continue;
+        }
+        // A plain name before the id ("response, 922"), or up to two before a
+        // list of ids ("document, driver, {326, 32897}").
+        int names = 0;
+        for (; names < 2 && at < code.size() &&
+               (std::isalpha(static_cast<unsigned char>(code[at])) || code[at] == '_');
+             ++names) {
+            const size_t start = at;
+            while (at < code.size() &&
+                   (word(code[at]) || code[at] == '.' || code[at] == '>' || code[at] == '-'))
+                ++at;
+            skipBlanks();
+            if (at >= code.size() || code[at] != ',') {
+                at = start;
+                break;
+            }
+            ++at;
+            skipBlanks();
+        }
+        if (at < code.size() && code[at] == '{') {
+            // A list of ids: every integer item.
+            ++at;
+            for (skipBlanks(); at < code.size() && code[at] != '}'; skipBlanks()) {
+                if (!takeNumber())
+                    while (at < code.size() && code[at] != ',' && code[at] != '}')
+                        ++at;
+                skipBlanks();
+                if (at < code.size() && code[at] == ',')
+                    ++at;
+            }
+            continue;
+        }
+        if (names < 2)
+            takeNumber();
+    }
+}
+
+// The ids the server's own code writes into its answers or resolves itself:
+// "IDS_nnnnn" in the code of every library folder, and the numbers the code
+// gives its text-id writers and look-ups (messages, statuses, events, table
+// and graph headers, set-up pages, tasks).
+TEST(EnglishTextsOfTheServer, EveryIdTheCodeWritesHasAnEnglishText) {
+    const std::map<int, std::string> table = englishTableEntries();
+    std::vector<std::string> files;
+    for (const char* folder : {"foundation", "model", "datafiles", "drivers", "events", "formulas", "http",
+                               "views", "selections", "tables", "graphs", "engine"})
+        englishFilesBelow(std::string(TELVARO_SOURCE_DIR) + "/" + folder, {".cpp", ".h"}, files);
+    ASSERT_GT(files.size(), 100u);
+    std::map<int, std::set<std::string>> where;
+    for (const std::string& file : files) {
+        const std::string code = englishCodeOnly(englishFileText(file));
+        const std::string place = file.substr(std::string(TELVARO_SOURCE_DIR).size() + 1);
+        collectTextIds(code, place, where);
+        collectCodeTextIds(code, place, where);
+    }
+    // The text of every system event code the file's records can hold, with
+    // and without its annotation.
+    for (int code = 0; code < 8300; ++code)
+        for (const char* annotation : {"", "a;b", "a;anonymous"})
+            collectTextIds(XCSystemEventFile::recordText(code, XCString(annotation)).data(),
+                           "system event " + std::to_string(code), where);
+    int missing = 0;
+    const std::string report = englishMissingReport(where, table, missing);
+    std::printf("EnglishTextsOfTheServer: %zu files, %zu text ids, %d without a text\n", files.size(),
+                where.size(), missing);
+    EXPECT_EQ(0, missing) << report;
+}
+
+// The view and selection documents the tests keep of configured models
+// (their golden files, which the views and selections tests hold to what the
+// code writes): the ids a model names once its configuration gives it
+// variables, boxes and groups.
+TEST(EnglishTextsOfTheServer, EveryIdOfTheKeptDocumentsHasAnEnglishText) {
+    const std::map<int, std::string> table = englishTableEntries();
+    std::vector<std::string> files;
+    for (const char* folder : {"tests/views/golden", "tests/selections/golden"})
+        englishFilesBelow(std::string(TELVARO_SOURCE_DIR) + "/" + folder, {".xml"}, files);
+    ASSERT_GT(files.size(), 100u);
+    std::map<int, std::set<std::string>> where;
+    for (const std::string& file : files)
+        collectTextIds(englishFileText(file), file.substr(std::string(TELVARO_SOURCE_DIR).size() + 1), where);
+    int missing = 0;
+    const std::string report = englishMissingReport(where, table, missing);
+    std::printf("EnglishTextsOfTheServer: %zu kept documents, %zu text ids, %d without a text\n",
+                files.size(), where.size(), missing);
+    EXPECT_EQ(0, missing) << report;
+}
+
+// The shipped .stc is the table its .json source gives: every text of the
+// source comes back from the loaded table as it is written there, and none
+// is blank.
+TEST_F(EnglishTexts, TheShippedTableHoldsEveryTextOfItsSource) {
+    const std::map<int, std::string> entries = englishTableEntries();
+    engine.root.write("en.stc", englishFileText(kLanguageFolder + "telvaro.en.stc"));
+    ASSERT_TRUE(loadLanguageTable("/en.stc", nullptr));
+    int differing = 0;
+    std::string report;
+    for (const auto& e : entries) {
+        // The source's JSON escapes, for the texts that hold any.
+        std::string text;
+        for (size_t i = 0; i < e.second.size(); ++i) {
+            if (e.second[i] == '\\' && i + 1 < e.second.size()) {
+                ++i;
+                text += e.second[i] == 'n' ? '\n' : e.second[i];
+            } else {
+                text += e.second[i];
+            }
+        }
+        // A blank text would draw a blank label.
+        EXPECT_NE(std::string::npos, text.find_first_not_of(" \t\n")) << e.first << " has a blank text";
+        XCString loaded;
+        getLanguageStringUtf8(e.first, loaded);
+        if (std::string(loaded.data(), static_cast<size_t>(loaded.length())) != text && ++differing <= 5)
+            report += "\n  " + std::to_string(e.first) + ": " + text;
+    }
+    EXPECT_EQ(0, differing) << "telvaro.en.stc is not made from telvaro.en.json (tests/peers/make_stc.py):"
+                            << report;
+}
