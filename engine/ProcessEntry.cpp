@@ -9,7 +9,9 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -376,14 +378,48 @@ void installSignalHandlers() {
     ::sigaction(SIGXFSZ, &action, nullptr);
 }
 
+// The folder's own temporaries and those of its subfolders (the pictures,
+// the set-up files kept below it), folder by folder; links are not
+// followed, and the walk goes no deeper than any folder of the
+// configuration does.
+void removeStaleTemporariesIn(const std::string& host, const XCWString& shown, int depth) {
+    const int removed = XCAtomicFile::removeStaleTemporaries(host);
+    if (removed > 0)
+        logMessage(LogWarning, L"Removed %d temporary files of interrupted saves in '%ls'", removed,
+                   shown.data());
+    if (depth <= 0)
+        return;
+    std::vector<std::string> folders;
+    std::vector<XCWString> names;
+    if (DIR* dir = ::opendir(host.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            struct stat st {};
+            const std::string path = host + (host.back() == '/' ? "" : "/") + name;
+            if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                folders.push_back(path);
+                XCWString wide;
+                utf8ToWide(wide, XCString(name.c_str()));
+                XCWString sub = shown;
+                if (sub.length() > 0 && sub.at(sub.length() - 1) != L'/')
+                    sub += L"/";
+                sub += wide;
+                names.push_back(sub);
+            }
+        }
+        ::closedir(dir);
+    }
+    for (size_t i = 0; i < folders.size(); ++i)
+        removeStaleTemporariesIn(folders[i], names[i], depth - 1);
+}
+
 void removeStaleConfigurationTemporaries(const XCWString& folder) {
     std::string host;
     if (folder.isEmpty() || !widePathToHost(folder, host))
         return;
-    const int removed = XCAtomicFile::removeStaleTemporaries(host);
-    if (removed > 0)
-        logMessage(LogWarning, L"Removed %d temporary files of interrupted saves in '%ls'", removed,
-                   folder.data());
+    removeStaleTemporariesIn(host, folder, 4);
 }
 
 // "1861 s", or "500 ms" below a second.

@@ -40,10 +40,31 @@ void XCDigestReplayRecord::dropFirst() {
 void XCDigestReplayRecord::dropExpired(uint32_t now) {
     // Answers are recorded in the order they came; an answer of an older
     // nonce recorded late waits behind younger ones, which costs room and
-    // nothing else.
+    // nothing else. A nonce ahead of the clock (a step back of up to the
+    // lifetime, or workers telling their times out of order) waits until
+    // the clock has caught up with it.
     while (!m_order.empty() && now >= m_order.front().issueTime &&
            now - m_order.front().issueTime >= m_lifetime)
         dropFirst();
+}
+
+void XCDigestReplayRecord::followClock(uint32_t now) {
+    if (m_told && now < m_latest && m_latest - now >= m_lifetime) {
+        // The clock went back further than a nonce lives: every nonce issued
+        // before the step lies ahead of it and none is accepted now. Their
+        // answers leave, and so does the bound of the forgotten ones, which
+        // would otherwise refuse every nonce issued until the clock is back
+        // at its old time.
+        m_order.clear();
+        m_keys.clear();
+        m_anyForgotten = false;
+        m_forgottenUpTo = 0;
+        m_latest = now;
+        return;
+    }
+    if (!m_told || now > m_latest)
+        m_latest = now;
+    m_told = true;
 }
 
 bool XCDigestReplayRecord::accept(const XCString& nonce, uint32_t issueTime, const XCString& cnonce,
@@ -52,6 +73,7 @@ bool XCDigestReplayRecord::accept(const XCString& nonce, uint32_t issueTime, con
     key = mixText(key, cnonce);
     key = mix(key, &nc, sizeof nc);
     std::lock_guard<std::mutex> lock(m_mutex);
+    followClock(now);
     dropExpired(now);
     if (m_anyForgotten && issueTime <= m_forgottenUpTo)
         return false;

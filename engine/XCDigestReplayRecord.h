@@ -19,6 +19,13 @@
 // stale from then on, so a forgotten answer can never be accepted again. A
 // client then takes the fresh nonce of the refusal and goes on.
 //
+// Times are the ones the record is told. A step of the clock forward
+// expires what it passes; a step back by up to the lifetime keeps the
+// answers whose nonces it put ahead of the clock until the clock is back
+// there. A step back by the lifetime or more leaves every held nonce
+// ahead of the clock, where none is accepted: the record starts afresh, so
+// that the logins after the step are recorded and expire as any others.
+//
 // Shared by every HTTP worker; each call takes the record's lock.
 class XCDigestReplayRecord {
 public:
@@ -45,6 +52,8 @@ private:
         uint32_t issueTime;
     };
     void dropExpired(uint32_t now);
+    // Notes the time told; a step back by the lifetime or more empties the record.
+    void followClock(uint32_t now);
     void dropFirst();
 
     const size_t m_capacity;
@@ -54,6 +63,9 @@ private:
     std::deque<Entry> m_order;
     uint32_t m_forgottenUpTo = 0;
     bool m_anyForgotten = false;
+    // The latest time told (or the time after the last step back).
+    uint32_t m_latest = 0;
+    bool m_told = false;
     // Drawn at random when the record is made: which answers share a key
     // cannot be foreseen from outside.
     uint64_t m_seed;

@@ -17,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/DaemonFixture.h"
 #include "support/PeerProcess.h"
@@ -178,14 +179,19 @@ TEST(DaemonSaveFaults, FailedSavesAreToldAnsweredAndUndoneAndTheirEndIsTold) {
     EXPECT_EQ(0, d.stop(pid));
 }
 
-// Temporaries that interrupted saves left in the configuration folder go at
-// the start; one that a live writer still holds (its lock taken) stays.
+// Temporaries that interrupted saves left in the configuration folder and
+// its subfolders go at the start; one that a live writer still holds (its
+// lock taken) stays, and a link to a folder elsewhere is not followed.
 TEST(DaemonSaveFaults, StaleTemporariesOfTheConfigurationFolderAreRemovedAtStart) {
     DaemonFixture d;
     d.root().write("mnt/f1/Cfg/.default.xcfg.tmp-Ab12Cd", std::string(4096, 'x'));
     d.root().write("mnt/f1/Cfg/.users.xcfg.tmp-Zz99Yy", "cut short");
     d.root().write("mnt/f1/Cfg/.zones.xcfg.tmp-Held01", "being written");
     d.root().write("mnt/f1/Cfg/notes.tmp-keep", "not a temporary of a save");
+    d.root().write("mnt/f1/Cfg/images/.logo.png.tmp-Pq34Rs", "half a picture");
+    d.root().write("mnt/f1/Cfg/images/plans/.floor.svg.tmp-Tu56Vw", "half a plan");
+    d.root().write("elsewhere/.other.xcfg.tmp-Xy78Za", "not the configuration's");
+    ASSERT_EQ(0, ::symlink(d.at("elsewhere").c_str(), d.at("mnt/f1/Cfg/linked").c_str()));
     const int held = ::open(d.at("mnt/f1/Cfg/.zones.xcfg.tmp-Held01").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(0, ::flock(held, LOCK_EX | LOCK_NB));
@@ -195,6 +201,9 @@ TEST(DaemonSaveFaults, StaleTemporariesOfTheConfigurationFolderAreRemovedAtStart
     EXPECT_FALSE(d.root().exists("mnt/f1/Cfg/.users.xcfg.tmp-Zz99Yy"));
     EXPECT_TRUE(d.root().exists("mnt/f1/Cfg/.zones.xcfg.tmp-Held01"));
     EXPECT_TRUE(d.root().exists("mnt/f1/Cfg/notes.tmp-keep"));
+    EXPECT_FALSE(d.root().exists("mnt/f1/Cfg/images/.logo.png.tmp-Pq34Rs"));
+    EXPECT_FALSE(d.root().exists("mnt/f1/Cfg/images/plans/.floor.svg.tmp-Tu56Vw"));
+    EXPECT_TRUE(d.root().exists("elsewhere/.other.xcfg.tmp-Xy78Za"));
     ::close(held);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
