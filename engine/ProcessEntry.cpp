@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/ConfigFolderUndo.h"
 #include "engine/XCEngineLock.h"
 #include "engine/XCEngineSupport.h"
 #include "selections/XCTelvaroFlags.h"
@@ -378,6 +379,26 @@ void installSignalHandlers() {
     ::sigaction(SIGXFSZ, &action, nullptr);
 }
 
+// An import that a crash or a power cut ended left its undo in the
+// configuration folder: the folder is put back as the import found it, and
+// that is said in one line.
+void putBackInterruptedImport(const XCWString& folder) {
+    const ConfigFolderUndo::LeftOver found = ConfigFolderUndo::applyLeftOver(folder);
+    if (found != ConfigFolderUndo::PutBack && found != ConfigFolderUndo::NotPutBack)
+        return;
+    XCString path;
+    wideToUtf8(path, folder);
+    const XCString line =
+        XCString(found == ConfigFolderUndo::PutBack
+                     ? "An interrupted import was undone: the configuration is as before it in "
+                     : "An interrupted import could not be undone whole (see the log) in ") +
+        path;
+    if (g_logQuiet.load())
+        reportLine(LogErr, line);
+    else
+        writeStderr((line + "\n").data());
+}
+
 // The folder's own temporaries and those of its subfolders (the pictures,
 // the set-up files kept below it), folder by folder; links are not
 // followed, and the walk goes no deeper than any folder of the
@@ -536,7 +557,9 @@ int runEngine() {
             writeStderr("\n'XCEngineSupport::loadEngineCfg' call failed! Exiting...\n");
             return 1;
         }
-        // The configuration folder is known from here on.
+        // The configuration folder is known from here on. An import that a
+        // crash ended is undone before anything reads the folder.
+        putBackInterruptedImport(setup.getCfgPath());
         unusable = engine.applicationFilesRefusal();
     }
     if (!unusable.isEmpty()) {

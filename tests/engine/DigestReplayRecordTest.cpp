@@ -87,15 +87,15 @@ TEST(DigestReplayRecord, LoginsGoOnAfterAClockStep) {
         XCDigestReplayRecord record(8, 600);
         // Full, with answers forgotten for room.
         for (uint32_t i = 0; i < 20; ++i)
-            ASSERT_TRUE(record.accept(XCString("n"), kIssued + i, XCString("c"), 1, kIssued + i)) << c.what;
+            ASSERT_TRUE(record.accept(XCString("n"), kIssued + i, XCString("c"), i + 1, kIssued + i)) << c.what;
         ASSERT_EQ(record.size(), 8u);
         const uint32_t stepped = static_cast<uint32_t>(kIssued + 20 + c.step);
         int accepted = 0;
         for (uint32_t i = 0; i < 100; ++i)
-            accepted += record.accept(XCString("m"), stepped + i, XCString("c"), 1, stepped + i) ? 1 : 0;
+            accepted += record.accept(XCString("m"), stepped + i, XCString("c"), i + 1, stepped + i) ? 1 : 0;
         EXPECT_EQ(accepted, 100) << c.what;
         // A repeat of the last answer is still refused.
-        EXPECT_FALSE(record.accept(XCString("m"), stepped + 99, XCString("c"), 1, stepped + 99)) << c.what;
+        EXPECT_FALSE(record.accept(XCString("m"), stepped + 99, XCString("c"), 100, stepped + 99)) << c.what;
         // A lifetime later by the clock after the step, its answers are gone.
         ASSERT_TRUE(record.accept(XCString("k"), stepped + 700, XCString("c"), 1, stepped + 700)) << c.what;
         EXPECT_EQ(record.size(), 1u) << c.what;

@@ -525,3 +525,63 @@ TEST_F(EditorImportTest, ASaveThatFailsUndoesTheWholeImportAndItsStamps) {
     EXPECT_EQ("<main><users/></main>", root().read("mnt/f1/Cfg/users.xcfg"));
     EXPECT_FALSE(root().exists("mnt/f1/Cfg/.import-undo"));
 }
+
+namespace {
+
+// The device tree as an editor exports it: the embedded device first, so
+// that the comparer admits it.
+std::string exportedTree(const std::vector<std::vector<std::string>>& devices) {
+    std::string tree = deviceTree(devices);
+    const std::string at = "<commSystem>";
+    return tree.insert(tree.find(at) + at.size(), "<device><driver>GOJOSEMBEDDED</driver></device>");
+}
+
+} // namespace
+
+// An import that fails after the data step (zones without their stamp)
+// leaves the data files as they were: a renamed device's months keep their
+// old name, and in the local variant a removed device's files stay.
+TEST_F(EditorImportTest, AFailedImportLeavesTheDataFilesAsTheyWere) {
+    XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+    setup.setProgramCode(setup.getProgramCode() | XCTelvaroSetup::kLocalVariantBit);
+    for (const std::string& f : {old("Old", ".std"), old("Old", ".istd"), old("Old.radio", ".std"),
+                                 current("Old", ".std"), old("Gone", ".std"), old("Gone.src", ".std"),
+                                 old("Gone", ".istd")})
+        put(f);
+    root().write("tmp/tempCfg/zones.xsyn", "<zones><zone><id>Z</id></zone></zones>");
+    const std::string application = root().read("mnt/f1/Cfg/default.xcfg");
+    XmlDocument editor, running, answer;
+    answer.createRoot(L"engineSynchronizeResponse");
+    XCHttpTaskProgress progress;
+    XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+    EXPECT_FALSE(import.synchronize(parsed(editor, exportedTree({{"D1", "New"}})),
+                                    parsed(running, deviceTree({{"D1", "Old"}, {"D2", "Gone"}})), progress,
+                                    false, answer));
+    XCString text;
+    answer.toString(text, false);
+    EXPECT_NE(std::string::npos, std::string(text.data()).find("nothing was imported")) << text.data();
+    for (const std::string& f : {old("Old", ".std"), old("Old", ".istd"), old("Old.radio", ".std"),
+                                 current("Old", ".std"), old("Gone", ".std"), old("Gone.src", ".std"),
+                                 old("Gone", ".istd")})
+        EXPECT_TRUE(holds(f, f)) << f;
+    EXPECT_FALSE(root().exists(old("New", ".std")));
+    EXPECT_FALSE(root().exists(current("New", ".std")));
+    EXPECT_FALSE(root().exists(old("New.radio", ".std")));
+    // Nothing parked is left beside them.
+    for (const std::string& folder : {monthFolder(1, 2020), monthFolder(month, year)}) {
+        const std::string names = runProgram({"/bin/ls", "-A", root().at(folder)}).output;
+        EXPECT_EQ(std::string::npos, names.find("__")) << folder << "\n" << names;
+    }
+    EXPECT_EQ(application, root().read("mnt/f1/Cfg/default.xcfg"));
+
+    // The same import with the zones' stamp holds: the files move.
+    root().write("tmp/tempCfg/zones.xsyn", std::string("<zones><idZones>") + kImportGuidA +
+                                               "</idZones><zone><id>Z</id></zone></zones>");
+    XmlDocument again;
+    again.createRoot(L"engineSynchronizeResponse");
+    EXPECT_TRUE(import.synchronize(editor, running, progress, false, again));
+    EXPECT_TRUE(holds(old("New", ".std"), old("Old", ".std")));
+    EXPECT_FALSE(root().exists(old("Old", ".std")));
+    EXPECT_FALSE(root().exists(old("Gone", ".std")));
+    EXPECT_FALSE(root().exists(old("Gone.src", ".std")));
+}
