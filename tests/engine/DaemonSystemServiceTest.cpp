@@ -318,16 +318,34 @@ TEST(DaemonSystemService, AnUploadCoveringItsBodyIsStoredOnlyOnceItsLoginHolds) 
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, d.at("mnt/f2").c_str(), IN_CREATE | IN_MODIFY), 0);
-    const auto somethingWritten = [watch] {
-        char events[4096];
+    std::string seen;
+    const auto somethingWritten = [watch, &seen] {
+        alignas(inotify_event) char events[4096];
         bool any = false;
-        while (::read(watch, events, sizeof events) > 0)
+        ssize_t n;
+        while ((n = ::read(watch, events, sizeof events)) > 0) {
             any = true;
+            for (char* at = events; at < events + n;) {
+                const inotify_event* event = reinterpret_cast<const inotify_event*>(at);
+                seen += std::string(event->len > 0 ? event->name : "") + "\n";
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
         return any;
     };
     EXPECT_EQ(put("admin:wrong"), "401\n");
     EXPECT_EQ(put("nobody:secret"), "401\n");
-    EXPECT_FALSE(somethingWritten()) << "a refused upload was written to the volume";
+    // Nor is one whose login leaves the body out, or one without a login.
+    for (const std::vector<std::string>& login :
+         {std::vector<std::string>{"--digest", "-u", "admin:wrong"}, std::vector<std::string>{}}) {
+        std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time", "60", "-o", "/dev/null", "-w",
+                                         "%{http_code}", "-X", "PUT", "-H",
+                                         "Content-Type: multipart/form-data; boundary=b", "--data-binary", "@-"};
+        argv.insert(argv.end(), login.begin(), login.end());
+        argv.push_back(url);
+        EXPECT_EQ(runProgram(argv, body).output, "401");
+    }
+    EXPECT_FALSE(somethingWritten()) << "a refused upload was written to the volume:\n" << seen;
     EXPECT_EQ(put("admin:secret"), "303\n");
     EXPECT_TRUE(somethingWritten());
     EXPECT_EQ(d.root().read("mnt/f2/upgrade.tar"), "payload");
