@@ -21,6 +21,7 @@
 #include "engine/ConfigFolderUndo.h"
 #include "engine/XCEngineLock.h"
 #include "engine/XCEngineSupport.h"
+#include "engine/XCSecurityManager.h"
 #include "selections/XCTelvaroFlags.h"
 #include "engine/XCTelvaroSetup.h"
 #include "engine/initializeLanguage.h"
@@ -144,7 +145,6 @@ const int kMaxPidText = 500;
 // root the variable is ignored and the real clock is used.
 const char* const kTestWallClockVariable = "TELVARO_TEST_WALL_CLOCK";
 std::atomic<int64_t> g_wallOffsetUs{0};
-bool g_testWallClock = false;
 
 int64_t realWallUs() {
     timespec ts{};
@@ -155,6 +155,15 @@ int64_t realWallUs() {
 int64_t simulatedWallUs() {
     return realWallUs() + g_wallOffsetUs.load();
 }
+
+// A set request (recorded under the host root) moves the simulated clock.
+void followRecordedSet(int64_t unixSeconds, int32_t microseconds) {
+    g_wallOffsetUs = unixSeconds * 1000000 + microseconds - realWallUs();
+}
+
+// Under a host root, tests may make the record of accepted Digest answers
+// small (its capacity in answers), so that it fills with a few logins.
+const char* const kTestReplayCapacityVariable = "TELVARO_TEST_DIGEST_REPLAY_CAPACITY";
 
 // Under a host root, tests may shorten the reload's waits (milliseconds):
 // the held wait of one try and the reload's whole wait for its turn.
@@ -182,7 +191,7 @@ bool installTestWallClock() {
         return false;
     g_wallOffsetUs = static_cast<int64_t>(seconds) * 1000000 - realWallUs();
     XCClock::setWallSource(&simulatedWallUs);
-    g_testWallClock = true;
+    XCClock::setRecordedSetFollower(&followRecordedSet);
     return true;
 }
 
@@ -351,8 +360,6 @@ void repairClock() {
         return;
     if (!XCClock::setSystemTime(kRepairedClockSeconds, 0))
         return;
-    if (g_testWallClock)
-        g_wallOffsetUs = kRepairedClockSeconds * 1000000 - realWallUs();
     XCProcess::run({kHwclockProgram, "-uw"}, kHwclockTimeoutMs);
 }
 
@@ -602,6 +609,9 @@ int runEngine() {
     // The start's code (the registrations of every model, the loaders) does
     // not run again: its pages go, and what runs from here on comes back.
     XCCodePages::releaseResidentCode();
+    const int replayCapacity = testMilliseconds(kTestReplayCapacityVariable, 0);
+    if (replayCapacity > 0)
+        XCSecurityManager::getInstance().limitReplayRecord(static_cast<size_t>(replayCapacity));
     engine.setHttpCallback(dispatchHttpRequest);
     engine.startEngine(true);
     if (!engine.startHttpServer(8)) {

@@ -80,6 +80,13 @@ bool XCDigestReplayRecord::accept(const XCString& nonce, uint32_t issueTime, con
     if (!m_keys.insert(key).second)
         return false;
     m_order.push_back(Entry{key, issueTime});
+    dropBeyondCapacity();
+    // The answer just recorded may have been the one forgotten: it was
+    // accepted, and a repeat is refused by its nonce's age.
+    return true;
+}
+
+void XCDigestReplayRecord::dropBeyondCapacity() {
     while (m_order.size() > m_capacity) {
         const uint32_t issued = m_order.front().issueTime;
         dropFirst();
@@ -87,9 +94,12 @@ bool XCDigestReplayRecord::accept(const XCString& nonce, uint32_t issueTime, con
             m_forgottenUpTo = issued;
         m_anyForgotten = true;
     }
-    // The answer just recorded may have been the one forgotten: it was
-    // accepted, and a repeat is refused by its nonce's age.
-    return true;
+}
+
+void XCDigestReplayRecord::setCapacity(size_t capacity) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_capacity = capacity > 0 ? capacity : 1;
+    dropBeyondCapacity();
 }
 
 size_t XCDigestReplayRecord::size() const {

@@ -41,6 +41,10 @@ public:
     // record (issued at or before the last nonce forgotten for room).
     bool accept(const XCString& nonce, uint32_t issueTime, const XCString& cnonce, uint32_t nc, uint32_t now);
 
+    // Holds at most that many answers from now on (at least one); the
+    // oldest beyond it are forgotten as when the record is full.
+    void setCapacity(size_t capacity);
+
     // Answers held.
     size_t size() const;
     // Nonces issued at or before this time are refused (0: none).
@@ -56,7 +60,9 @@ private:
     void followClock(uint32_t now);
     void dropFirst();
 
-    const size_t m_capacity;
+    void dropBeyondCapacity();
+
+    size_t m_capacity;
     const uint32_t m_lifetime;
     mutable std::mutex m_mutex;
     std::unordered_set<uint64_t> m_keys;

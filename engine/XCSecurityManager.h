@@ -151,6 +151,9 @@ public:
 
     // The nonce and opaque maker of this manager.
     const XCDigestNonce& getNonceMaker() const { return m_nonce; }
+    // Makes the record of accepted Digest answers hold at most that many
+    // (a test daemon fills it with a few logins).
+    void limitReplayRecord(size_t capacity) { m_replays.setCapacity(capacity); }
 
     // One complete set of users and profiles (opaque outside the manager).
     struct Generation;
