@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "drivers/framework/FrameworkTestDrivers.h"
+#include "drivers/framework/XCCommSystem.h"
 #include "engine/EngineRootFixture.h"
 #include "engine/TheEngineSynchronizeApplicationsComparer.h"
 #include "engine/XCEngineSupport.h"
@@ -584,4 +588,52 @@ TEST_F(EditorImportTest, AFailedImportLeavesTheDataFilesAsTheyWere) {
     EXPECT_FALSE(root().exists(old("Old", ".std")));
     EXPECT_FALSE(root().exists(old("Gone", ".std")));
     EXPECT_FALSE(root().exists(old("Gone.src", ".std")));
+}
+
+namespace {
+
+// A first-level driver that counts what the import tells it.
+class NoticedDriver : public TestDriver {
+public:
+    NoticedDriver(const wchar_t* name, const wchar_t* id) : TestDriver(name, id) {}
+    void onRemoved() override { ++removed; }
+    void onRenamed(const XmlNode*) override { ++renamed; }
+    std::atomic<int> removed{0};
+    std::atomic<int> renamed{0};
+};
+
+} // namespace
+
+// The drivers hear of their new name or their removal only from an import
+// that holds: a failed one tells them nothing.
+TEST_F(EditorImportTest, OnlyAnImportThatHoldsTellsTheDrivers) {
+    XCCommSystem* comm = XCCommSystem::instance();
+    ASSERT_NE(comm, nullptr);
+    NoticedDriver renamedDriver(L"Old", L"D1");
+    NoticedDriver removedDriver(L"Gone", L"D2");
+    for (NoticedDriver* driver : {&renamedDriver, &removedDriver}) {
+        comm->addDriver(driver, true);
+        driver->registerName();
+    }
+    XmlDocument editor, running;
+    parsed(editor, exportedTree({{"D1", "New"}}));
+    parsed(running, deviceTree({{"D1", "Old"}, {"D2", "Gone"}}));
+    XCHttpTaskProgress progress;
+    XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+    root().write("tmp/tempCfg/zones.xsyn", "<zones><zone><id>Z</id></zone></zones>");
+    XmlDocument failed;
+    failed.createRoot(L"engineSynchronizeResponse");
+    EXPECT_FALSE(import.synchronize(editor, running, progress, false, failed));
+    EXPECT_EQ(renamedDriver.renamed.load(), 0);
+    EXPECT_EQ(removedDriver.removed.load(), 0);
+
+    // Without the failing section the same import holds and tells them.
+    ::unlink(root().at("tmp/tempCfg/zones.xsyn").c_str());
+    XmlDocument held;
+    held.createRoot(L"engineSynchronizeResponse");
+    EXPECT_TRUE(import.synchronize(editor, running, progress, false, held));
+    EXPECT_EQ(renamedDriver.renamed.load(), 1);
+    EXPECT_EQ(removedDriver.removed.load(), 1);
+    for (NoticedDriver* driver : {&renamedDriver, &removedDriver})
+        comm->removeDriver(driver, true);
 }
