@@ -281,8 +281,7 @@ public:
             wchar_t prefix[32];
             std::swprintf(prefix, 32, L"__syn%04u__", static_cast<unsigned>(i));
             const std::wstring temporary = m_folder + L"/" + prefix + m_moves[i].from;
-            if (fileExists(temporary) ||
-                renameDataFile(m_folder + L"/" + m_moves[i].from, temporary) != 0)
+            if (fileExists(temporary) || renameDataFile(m_folder + L"/" + m_moves[i].from, temporary) != 0)
                 continue;
             parked[i] = temporary;
         }

@@ -274,10 +274,10 @@ TEST_F(DaemonLoginAttacks, ABodyOfShortAttributesIsRefusedUnread) {
     for (int i = 0; body.size() < 980000; ++i)
         body += " a" + std::to_string(i) + "=\"\"";
     body += "/>";
-    const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "ana:pw", "-X",
-                                        "PUT", "--data-binary", "@-", "-w", "\n%{http_code}",
-                                        url("values/resetValues.xml")},
-                                       body, 90000);
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "ana:pw", "-X", "PUT",
+                    "--data-binary", "@-", "-w", "\n%{http_code}", url("values/resetValues.xml")},
+                   body, 90000);
     EXPECT_NE(r.output.find("more elements than the server reads for a body of its size"), std::string::npos)
         << r.output.substr(0, 400);
     EXPECT_EQ(r.output.substr(r.output.size() - 3), "413");
@@ -512,8 +512,8 @@ namespace {
 
 // One login of a system user with curl: the final status.
 std::string loginStatus(const DaemonFixture& d) {
-    return runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "ana:pw", "-o", "/dev/null",
-                       "-w", "%{http_code}",
+    return runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "ana:pw", "-o",
+                       "/dev/null", "-w", "%{http_code}",
                        "http://127.0.0.1:" + std::to_string(d.port()) + "/services/user/values.xml?id=DEV-1"},
                       std::string(), 90000)
         .output;
@@ -539,8 +539,8 @@ TEST(DaemonLoginClock, LoginsGoOnAfterTheClockIsSetBackADayWithTheRecordFull) {
     // Full, the record refuses the nonces of the second it forgot: the
     // editor's login holds once the clock has passed it.
     const auto setBack = [&d] {
-        return runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret", "-X", "PUT",
-                           "-o", "/dev/null", "-w", "%{http_code}",
+        return runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret", "-X",
+                           "PUT", "-o", "/dev/null", "-w", "%{http_code}",
                            "http://127.0.0.1:" + std::to_string(d.port()) +
                                "/services/system/setDateTime.xml?dateTime=31122025000000"},
                           std::string(), 90000)

@@ -269,7 +269,8 @@ TEST(DaemonSaveFaults, AnImportACrashEndedIsUndoneAtTheNextStart) {
     EXPECT_EQ("<svg/>", d.root().read("mnt/f1/Cfg/images/plan.svg"));
     EXPECT_FALSE(d.root().exists("mnt/f1/Cfg/S1.Main.xscn"));
     EXPECT_FALSE(d.root().exists("mnt/f1/Cfg/.import-undo"));
-    const std::string said = "An interrupted import was undone: the configuration is as before it in /mnt/f1/Cfg/";
+    const std::string said =
+        "An interrupted import was undone: the configuration is as before it in /mnt/f1/Cfg/";
     EXPECT_EQ(1u, countOf(d.stderrText(), said)) << d.stderrText();
     EXPECT_EQ(0, d.stop(pid));
 

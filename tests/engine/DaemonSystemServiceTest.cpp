@@ -301,16 +301,17 @@ TEST(DaemonSystemService, AnUploadCoveringItsBodyIsStoredOnlyOnceItsLoginHolds) 
     ASSERT_EQ(0, ::mkdir(d.at("mnt/f2").c_str(), 0755));
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
-    const std::string url = "http://127.0.0.1:" + std::to_string(d.port()) + "/services/system/firmware.upgrade";
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(d.port()) + "/services/system/firmware.upgrade";
     const std::string body =
         "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"f.tar\"\r\n\r\n"
         "payload\r\n--b--\r\n";
     const auto put = [&](const char* login) {
         const std::string user(login, std::strchr(login, ':'));
-        const ProgramResult r = runProgram({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/digest_auth_int_put.py",
-                                            url, user, std::strchr(login, ':') + 1,
-                                            "multipart/form-data; boundary=b"},
-                                           body);
+        const ProgramResult r =
+            runProgram({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/digest_auth_int_put.py", url,
+                        user, std::strchr(login, ':') + 1, "multipart/form-data; boundary=b"},
+                       body);
         return r.output;
     };
     // Whatever is made in the upload's folder is seen, even a file that is
@@ -338,9 +339,20 @@ TEST(DaemonSystemService, AnUploadCoveringItsBodyIsStoredOnlyOnceItsLoginHolds) 
     // Nor is one whose login leaves the body out, or one without a login.
     for (const std::vector<std::string>& login :
          {std::vector<std::string>{"--digest", "-u", "admin:wrong"}, std::vector<std::string>{}}) {
-        std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time", "60", "-o", "/dev/null", "-w",
-                                         "%{http_code}", "-X", "PUT", "-H",
-                                         "Content-Type: multipart/form-data; boundary=b", "--data-binary", "@-"};
+        std::vector<std::string> argv = {"/usr/bin/curl",
+                                         "-s",
+                                         "--max-time",
+                                         "60",
+                                         "-o",
+                                         "/dev/null",
+                                         "-w",
+                                         "%{http_code}",
+                                         "-X",
+                                         "PUT",
+                                         "-H",
+                                         "Content-Type: multipart/form-data; boundary=b",
+                                         "--data-binary",
+                                         "@-"};
         argv.insert(argv.end(), login.begin(), login.end());
         argv.push_back(url);
         EXPECT_EQ(runProgram(argv, body).output, "401");

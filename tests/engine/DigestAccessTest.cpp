@@ -237,9 +237,9 @@ TEST_F(DigestAccessTest, OnlyAnswersThatVerifyAreRecorded) {
     const std::string opaque = challengeParameter(challenge, "opaque");
     ASSERT_EQ(nonce.size(), 12u) << challenge;
     const auto send = [&](const char* password) {
-        const ProgramResult r = runProgram({"/usr/bin/env", "DIGEST_CNONCE=0123456789abcdef", "/usr/bin/python3",
-                                            TELVARO_PEERS_DIR "/digest_request.py", m_base + kAccessPath, "ana",
-                                            password, nonce, opaque, kAgent});
+        const ProgramResult r = runProgram({"/usr/bin/env", "DIGEST_CNONCE=0123456789abcdef",
+                                            "/usr/bin/python3", TELVARO_PEERS_DIR "/digest_request.py",
+                                            m_base + kAccessPath, "ana", password, nonce, opaque, kAgent});
         return r.output.substr(0, r.output.find('\n'));
     };
     EXPECT_EQ(send("wrong"), "401");

@@ -87,7 +87,8 @@ TEST(DigestReplayRecord, LoginsGoOnAfterAClockStep) {
         XCDigestReplayRecord record(8, 600);
         // Full, with answers forgotten for room.
         for (uint32_t i = 0; i < 20; ++i)
-            ASSERT_TRUE(record.accept(XCString("n"), kIssued + i, XCString("c"), i + 1, kIssued + i)) << c.what;
+            ASSERT_TRUE(record.accept(XCString("n"), kIssued + i, XCString("c"), i + 1, kIssued + i))
+                << c.what;
         ASSERT_EQ(record.size(), 8u);
         const uint32_t stepped = static_cast<uint32_t>(kIssued + 20 + c.step);
         int accepted = 0;

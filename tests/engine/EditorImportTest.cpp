@@ -548,9 +548,9 @@ std::string exportedTree(const std::vector<std::vector<std::string>>& devices) {
 TEST_F(EditorImportTest, AFailedImportLeavesTheDataFilesAsTheyWere) {
     XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
     setup.setProgramCode(setup.getProgramCode() | XCTelvaroSetup::kLocalVariantBit);
-    for (const std::string& f : {old("Old", ".std"), old("Old", ".istd"), old("Old.radio", ".std"),
-                                 current("Old", ".std"), old("Gone", ".std"), old("Gone.src", ".std"),
-                                 old("Gone", ".istd")})
+    for (const std::string& f :
+         {old("Old", ".std"), old("Old", ".istd"), old("Old.radio", ".std"), current("Old", ".std"),
+          old("Gone", ".std"), old("Gone.src", ".std"), old("Gone", ".istd")})
         put(f);
     root().write("tmp/tempCfg/zones.xsyn", "<zones><zone><id>Z</id></zone></zones>");
     const std::string application = root().read("mnt/f1/Cfg/default.xcfg");
@@ -564,9 +564,9 @@ TEST_F(EditorImportTest, AFailedImportLeavesTheDataFilesAsTheyWere) {
     XCString text;
     answer.toString(text, false);
     EXPECT_NE(std::string::npos, std::string(text.data()).find("nothing was imported")) << text.data();
-    for (const std::string& f : {old("Old", ".std"), old("Old", ".istd"), old("Old.radio", ".std"),
-                                 current("Old", ".std"), old("Gone", ".std"), old("Gone.src", ".std"),
-                                 old("Gone", ".istd")})
+    for (const std::string& f :
+         {old("Old", ".std"), old("Old", ".istd"), old("Old.radio", ".std"), current("Old", ".std"),
+          old("Gone", ".std"), old("Gone.src", ".std"), old("Gone", ".istd")})
         EXPECT_TRUE(holds(f, f)) << f;
     EXPECT_FALSE(root().exists(old("New", ".std")));
     EXPECT_FALSE(root().exists(current("New", ".std")));

@@ -44,7 +44,8 @@ struct Shape {
 };
 
 const Shape kShapes[] = {
-    {"attributes of one element", false, "<a", [](int i) { return " a" + std::to_string(i) + "=\"\""; }, "/>"},
+    {"attributes of one element", false, "<a", [](int i) { return " a" + std::to_string(i) + "=\"\""; },
+     "/>"},
     {"elements with two attributes", false, "<r>", [](int) { return std::string("<e x=\"1\" y='2'/>"); },
      "</r>"},
     {"empty elements", false, "<r>", [](int) { return std::string("<a/>"); }, "</r>"},
