@@ -50,15 +50,24 @@ void XCDigestReplayRecord::dropExpired(uint32_t now) {
 
 void XCDigestReplayRecord::followClock(uint32_t now) {
     if (m_told && now < m_latest && m_latest - now >= m_lifetime) {
-        // The clock went back further than a nonce lives: every nonce issued
-        // before the step lies ahead of it and none is accepted now. Their
-        // answers leave, and so does the bound of the forgotten ones, which
-        // would otherwise refuse every nonce issued until the clock is back
-        // at its old time.
-        m_order.clear();
-        m_keys.clear();
-        m_anyForgotten = false;
-        m_forgottenUpTo = 0;
+        // The clock went back by a nonce's lifetime or more. The answers of
+        // nonces issued after the new time lie ahead of the clock, where
+        // none is accepted: they leave, instead of holding their room until
+        // the clock is back at its old time. The bound of the forgotten
+        // answers stays only for nonces issued before the new time, so that
+        // it refuses none issued from now on.
+        std::deque<Entry> kept;
+        for (const Entry& entry : m_order) {
+            if (entry.issueTime <= now)
+                kept.push_back(entry);
+            else
+                m_keys.erase(entry.key);
+        }
+        m_order.swap(kept);
+        if (m_anyForgotten && m_forgottenUpTo >= now) {
+            m_anyForgotten = now > 0;
+            m_forgottenUpTo = now > 0 ? now - 1 : 0;
+        }
         m_latest = now;
         return;
     }

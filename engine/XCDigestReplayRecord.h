@@ -20,11 +20,12 @@
 // client then takes the fresh nonce of the refusal and goes on.
 //
 // Times are the ones the record is told. A step of the clock forward
-// expires what it passes; a step back by up to the lifetime keeps the
+// expires what it passes; a step back by less than the lifetime keeps the
 // answers whose nonces it put ahead of the clock until the clock is back
-// there. A step back by the lifetime or more leaves every held nonce
-// ahead of the clock, where none is accepted: the record starts afresh, so
-// that the logins after the step are recorded and expire as any others.
+// there. After a step back by the lifetime or more, the answers of nonces
+// ahead of the clock (where none is accepted) leave, and the nonces
+// refused for the forgotten answers are only those issued before the new
+// time: the logins after the step are recorded and expire as any others.
 //
 // Shared by every HTTP worker; each call takes the record's lock.
 class XCDigestReplayRecord {
@@ -56,7 +57,8 @@ private:
         uint32_t issueTime;
     };
     void dropExpired(uint32_t now);
-    // Notes the time told; a step back by the lifetime or more empties the record.
+    // Notes the time told; after a step back by the lifetime or more, the
+    // answers ahead of the clock leave.
     void followClock(uint32_t now);
     void dropFirst();
 

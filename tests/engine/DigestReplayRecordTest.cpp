@@ -114,6 +114,20 @@ TEST(DigestReplayRecord, AShortStepBackKeepsTheAnswersAheadOfTheClock) {
     EXPECT_FALSE(record.accept(XCString("n"), kIssued + 100, XCString("c"), 1, kIssued + 150));
 }
 
+// A long step back lets go of the answers ahead of the new time only: an
+// answer whose nonce the new clock accepts again is still refused.
+TEST(DigestReplayRecord, ALongStepBackKeepsTheAnswersTheNewClockStillAccepts) {
+    XCDigestReplayRecord record(100, 600);
+    ASSERT_TRUE(record.accept(XCString("b"), kIssued + 900, XCString("c"), 1, kIssued + 900));
+    // An answer of an older nonce, recorded late.
+    ASSERT_TRUE(record.accept(XCString("a"), kIssued + 400, XCString("c"), 1, kIssued + 950));
+    ASSERT_TRUE(record.accept(XCString("x"), kIssued + 1000, XCString("c"), 1, kIssued + 1000));
+    // Back by a lifetime: "a" is a nonce the clock accepts again.
+    EXPECT_FALSE(record.accept(XCString("a"), kIssued + 400, XCString("c"), 1, kIssued + 400));
+    EXPECT_EQ(record.size(), 1u);
+    EXPECT_TRUE(record.accept(XCString("n"), kIssued + 400, XCString("c"), 1, kIssued + 400));
+}
+
 // Workers record at once: every answer is accepted exactly once.
 TEST(DigestReplayRecord, AnswersRecordedAtOnceAreEachAcceptedOnce) {
     XCDigestReplayRecord record(1 << 16, 600);
