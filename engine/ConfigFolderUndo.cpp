@@ -17,6 +17,7 @@
 #include "foundation/text/TextEncoding.h"
 
 const char* const ConfigFolderUndo::kFolderName = ".import-undo";
+const char* const ConfigFolderUndo::kListName = ".files";
 
 namespace {
 
@@ -124,7 +125,68 @@ bool takes(const std::string& folder, int64_t room) {
     return ok;
 }
 
+// The kept files' relative paths, each ended by a NUL byte, written in one
+// replacement so that the list is there whole or not at all.
+bool writeList(const std::string& path, const std::set<std::string>& files) {
+    std::string bytes;
+    for (const std::string& file : files) {
+        bytes += file;
+        bytes += '\0';
+    }
+    XCAtomicFile out;
+    return out.open(path, 0600) && out.write(bytes) && out.commit();
+}
+
+bool readList(const std::string& path, std::set<std::string>& files) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string bytes;
+    char block[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(block, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    files.clear();
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t end = bytes.find('\0', at);
+        if (end == std::string::npos)
+            break;
+        const std::string file = bytes.substr(at, end - at);
+        // Only paths inside the folder.
+        if (!file.empty() && file[0] != '/' && file.find("..") == std::string::npos)
+            files.insert(file);
+        at = end + 1;
+    }
+    return true;
+}
+
 } // namespace
+
+ConfigFolderUndo::LeftOver ConfigFolderUndo::applyLeftOver(const XCWString& folder) {
+    std::string host;
+    if (!widePathToHost(folder, host) || host.empty())
+        return NoneLeft;
+    if (host.back() != '/')
+        host += "/";
+    const std::string kept = host + kFolderName;
+    struct stat st {};
+    if (::lstat(kept.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return NoneLeft;
+    ConfigFolderUndo undo;
+    undo.m_folder = host;
+    if (!readList(kept + "/" + kListName, undo.m_files)) {
+        removeTree(kept);
+        return Incomplete;
+    }
+    undo.m_begun = true;
+    return undo.undo() ? PutBack : NotPutBack;
+}
 
 ConfigFolderUndo::~ConfigFolderUndo() {
     if (m_begun)
@@ -157,7 +219,7 @@ bool ConfigFolderUndo::begin(const XCWString& folder, int64_t room, XCWString& w
         if (ok)
             m_files.insert(files[i]);
     }
-    ok = ok && takes(m_folder, room);
+    ok = ok && takes(m_folder, room) && writeList(kept + "/" + kListName, m_files);
     if (ok) {
         m_begun = true;
         return true;
@@ -175,6 +237,12 @@ bool ConfigFolderUndo::undo() {
     if (!m_begun)
         return true;
     m_begun = false;
+    const bool ok = putBackKept();
+    removeKept();
+    return ok;
+}
+
+bool ConfigFolderUndo::putBackKept() {
     bool ok = true;
     std::vector<std::string> now;
     listFiles(m_folder, std::string(), now);
@@ -184,13 +252,16 @@ bool ConfigFolderUndo::undo() {
     }
     const std::string kept = m_folder + kFolderName + "/";
     for (const std::string& file : m_files) {
-        if (::rename((kept + file).c_str(), (m_folder + file).c_str()) != 0) {
-            const XCWString name = wideOf(m_folder + file);
-            logMessage(LogErr, L"The import could not put back '%ls'", name.data());
-            ok = false;
-        }
+        if (::rename((kept + file).c_str(), (m_folder + file).c_str()) == 0)
+            continue;
+        // An undo that a crash cut short has put this one back already.
+        struct stat st {};
+        if (errno == ENOENT && ::lstat((m_folder + file).c_str(), &st) == 0)
+            continue;
+        const XCWString name = wideOf(m_folder + file);
+        logMessage(LogErr, L"The import could not put back '%ls'", name.data());
+        ok = false;
     }
-    removeKept();
     return ok;
 }
 
@@ -202,6 +273,8 @@ void ConfigFolderUndo::keep() {
 }
 
 void ConfigFolderUndo::removeKept() {
+    // The list first: an undo folder without it is never applied.
+    ::unlink((m_folder + kFolderName + "/" + kListName).c_str());
     removeTree(m_folder + kFolderName);
     m_files.clear();
 }

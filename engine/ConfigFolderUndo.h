@@ -13,6 +13,12 @@
 // system has no links). Undoing renames each kept file back over whatever
 // the import left at its name (a file it replaced or removed comes back)
 // and removes the files the import added; keeping drops the second names.
+//
+// The list of the kept files is written last when the undo begins and
+// removed first when the import is kept: an undo folder holding its list is
+// one that a crash left in the middle of an import, and is applied at the
+// next start (applyLeftOver); one without its list was never complete, and
+// nothing had changed yet.
 class ConfigFolderUndo {
 public:
     ConfigFolderUndo() = default;
@@ -32,11 +38,21 @@ public:
     // The import stays: the second names go.
     void keep();
 
-    // The name of the hidden folder inside the configuration folder.
+    // What applyLeftOver found.
+    enum LeftOver { NoneLeft, PutBack, NotPutBack, Incomplete };
+    // Puts the configuration folder back as an import that a crash ended
+    // found it, when that import left its undo; the undo folder goes in
+    // every case.
+    static LeftOver applyLeftOver(const XCWString& folder);
+
+    // The name of the hidden folder inside the configuration folder, and
+    // of the list of kept files within it.
     static const char* const kFolderName;
+    static const char* const kListName;
 
 private:
     void removeKept();
+    bool putBackKept();
 
     std::string m_folder;          // host path ending in "/"
     std::set<std::string> m_files; // relative paths kept

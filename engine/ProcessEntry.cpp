@@ -9,15 +9,19 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/ConfigFolderUndo.h"
 #include "engine/XCEngineLock.h"
 #include "engine/XCEngineSupport.h"
+#include "engine/XCSecurityManager.h"
 #include "selections/XCTelvaroFlags.h"
 #include "engine/XCTelvaroSetup.h"
 #include "engine/initializeLanguage.h"
@@ -141,7 +145,6 @@ const int kMaxPidText = 500;
 // root the variable is ignored and the real clock is used.
 const char* const kTestWallClockVariable = "TELVARO_TEST_WALL_CLOCK";
 std::atomic<int64_t> g_wallOffsetUs{0};
-bool g_testWallClock = false;
 
 int64_t realWallUs() {
     timespec ts{};
@@ -152,6 +155,15 @@ int64_t realWallUs() {
 int64_t simulatedWallUs() {
     return realWallUs() + g_wallOffsetUs.load();
 }
+
+// A set request (recorded under the host root) moves the simulated clock.
+void followRecordedSet(int64_t unixSeconds, int32_t microseconds) {
+    g_wallOffsetUs = unixSeconds * 1000000 + microseconds - realWallUs();
+}
+
+// Under a host root, tests may make the record of accepted Digest answers
+// small (its capacity in answers), so that it fills with a few logins.
+const char* const kTestReplayCapacityVariable = "TELVARO_TEST_DIGEST_REPLAY_CAPACITY";
 
 // Under a host root, tests may shorten the reload's waits (milliseconds):
 // the held wait of one try and the reload's whole wait for its turn.
@@ -179,7 +191,7 @@ bool installTestWallClock() {
         return false;
     g_wallOffsetUs = static_cast<int64_t>(seconds) * 1000000 - realWallUs();
     XCClock::setWallSource(&simulatedWallUs);
-    g_testWallClock = true;
+    XCClock::setRecordedSetFollower(&followRecordedSet);
     return true;
 }
 
@@ -348,8 +360,6 @@ void repairClock() {
         return;
     if (!XCClock::setSystemTime(kRepairedClockSeconds, 0))
         return;
-    if (g_testWallClock)
-        g_wallOffsetUs = kRepairedClockSeconds * 1000000 - realWallUs();
     XCProcess::run({kHwclockProgram, "-uw"}, kHwclockTimeoutMs);
 }
 
@@ -376,14 +386,68 @@ void installSignalHandlers() {
     ::sigaction(SIGXFSZ, &action, nullptr);
 }
 
+// An import that a crash or a power cut ended left its undo in the
+// configuration folder: the folder is put back as the import found it, and
+// that is said in one line.
+void putBackInterruptedImport(const XCWString& folder) {
+    const ConfigFolderUndo::LeftOver found = ConfigFolderUndo::applyLeftOver(folder);
+    if (found != ConfigFolderUndo::PutBack && found != ConfigFolderUndo::NotPutBack)
+        return;
+    XCString path;
+    wideToUtf8(path, folder);
+    const XCString line =
+        XCString(found == ConfigFolderUndo::PutBack
+                     ? "An interrupted import was undone: the configuration is as before it in "
+                     : "An interrupted import could not be undone whole (see the log) in ") +
+        path;
+    if (g_logQuiet.load())
+        reportLine(LogErr, line);
+    else
+        writeStderr((line + "\n").data());
+}
+
+// The folder's own temporaries and those of its subfolders (the pictures,
+// the set-up files kept below it), folder by folder; links are not
+// followed, and the walk goes no deeper than any folder of the
+// configuration does.
+void removeStaleTemporariesIn(const std::string& host, const XCWString& shown, int depth) {
+    const int removed = XCAtomicFile::removeStaleTemporaries(host);
+    if (removed > 0)
+        logMessage(LogWarning, L"Removed %d temporary files of interrupted saves in '%ls'", removed,
+                   shown.data());
+    if (depth <= 0)
+        return;
+    std::vector<std::string> folders;
+    std::vector<XCWString> names;
+    if (DIR* dir = ::opendir(host.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            struct stat st {};
+            const std::string path = host + (host.back() == '/' ? "" : "/") + name;
+            if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                folders.push_back(path);
+                XCWString wide;
+                utf8ToWide(wide, XCString(name.c_str()));
+                XCWString sub = shown;
+                if (sub.length() > 0 && sub.at(sub.length() - 1) != L'/')
+                    sub += L"/";
+                sub += wide;
+                names.push_back(sub);
+            }
+        }
+        ::closedir(dir);
+    }
+    for (size_t i = 0; i < folders.size(); ++i)
+        removeStaleTemporariesIn(folders[i], names[i], depth - 1);
+}
+
 void removeStaleConfigurationTemporaries(const XCWString& folder) {
     std::string host;
     if (folder.isEmpty() || !widePathToHost(folder, host))
         return;
-    const int removed = XCAtomicFile::removeStaleTemporaries(host);
-    if (removed > 0)
-        logMessage(LogWarning, L"Removed %d temporary files of interrupted saves in '%ls'", removed,
-                   folder.data());
+    removeStaleTemporariesIn(host, folder, 4);
 }
 
 // "1861 s", or "500 ms" below a second.
@@ -500,7 +564,9 @@ int runEngine() {
             writeStderr("\n'XCEngineSupport::loadEngineCfg' call failed! Exiting...\n");
             return 1;
         }
-        // The configuration folder is known from here on.
+        // The configuration folder is known from here on. An import that a
+        // crash ended is undone before anything reads the folder.
+        putBackInterruptedImport(setup.getCfgPath());
         unusable = engine.applicationFilesRefusal();
     }
     if (!unusable.isEmpty()) {
@@ -543,6 +609,9 @@ int runEngine() {
     // The start's code (the registrations of every model, the loaders) does
     // not run again: its pages go, and what runs from here on comes back.
     XCCodePages::releaseResidentCode();
+    const int replayCapacity = testMilliseconds(kTestReplayCapacityVariable, 0);
+    if (replayCapacity > 0)
+        XCSecurityManager::getInstance().limitReplayRecord(static_cast<size_t>(replayCapacity));
     engine.setHttpCallback(dispatchHttpRequest);
     engine.startEngine(true);
     if (!engine.startHttpServer(8)) {

@@ -40,10 +40,40 @@ void XCDigestReplayRecord::dropFirst() {
 void XCDigestReplayRecord::dropExpired(uint32_t now) {
     // Answers are recorded in the order they came; an answer of an older
     // nonce recorded late waits behind younger ones, which costs room and
-    // nothing else.
+    // nothing else. A nonce ahead of the clock (a step back of up to the
+    // lifetime, or workers telling their times out of order) waits until
+    // the clock has caught up with it.
     while (!m_order.empty() && now >= m_order.front().issueTime &&
            now - m_order.front().issueTime >= m_lifetime)
         dropFirst();
+}
+
+void XCDigestReplayRecord::followClock(uint32_t now) {
+    if (m_told && now < m_latest && m_latest - now >= m_lifetime) {
+        // The clock went back by a nonce's lifetime or more. The answers of
+        // nonces issued after the new time lie ahead of the clock, where
+        // none is accepted: they leave, instead of holding their room until
+        // the clock is back at its old time. The bound of the forgotten
+        // answers stays only for nonces issued before the new time, so that
+        // it refuses none issued from now on.
+        std::deque<Entry> kept;
+        for (const Entry& entry : m_order) {
+            if (entry.issueTime <= now)
+                kept.push_back(entry);
+            else
+                m_keys.erase(entry.key);
+        }
+        m_order.swap(kept);
+        if (m_anyForgotten && m_forgottenUpTo >= now) {
+            m_anyForgotten = now > 0;
+            m_forgottenUpTo = now > 0 ? now - 1 : 0;
+        }
+        m_latest = now;
+        return;
+    }
+    if (!m_told || now > m_latest)
+        m_latest = now;
+    m_told = true;
 }
 
 bool XCDigestReplayRecord::accept(const XCString& nonce, uint32_t issueTime, const XCString& cnonce,
@@ -52,12 +82,20 @@ bool XCDigestReplayRecord::accept(const XCString& nonce, uint32_t issueTime, con
     key = mixText(key, cnonce);
     key = mix(key, &nc, sizeof nc);
     std::lock_guard<std::mutex> lock(m_mutex);
+    followClock(now);
     dropExpired(now);
     if (m_anyForgotten && issueTime <= m_forgottenUpTo)
         return false;
     if (!m_keys.insert(key).second)
         return false;
     m_order.push_back(Entry{key, issueTime});
+    dropBeyondCapacity();
+    // The answer just recorded may have been the one forgotten: it was
+    // accepted, and a repeat is refused by its nonce's age.
+    return true;
+}
+
+void XCDigestReplayRecord::dropBeyondCapacity() {
     while (m_order.size() > m_capacity) {
         const uint32_t issued = m_order.front().issueTime;
         dropFirst();
@@ -65,9 +103,12 @@ bool XCDigestReplayRecord::accept(const XCString& nonce, uint32_t issueTime, con
             m_forgottenUpTo = issued;
         m_anyForgotten = true;
     }
-    // The answer just recorded may have been the one forgotten: it was
-    // accepted, and a repeat is refused by its nonce's age.
-    return true;
+}
+
+void XCDigestReplayRecord::setCapacity(size_t capacity) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_capacity = capacity > 0 ? capacity : 1;
+    dropBeyondCapacity();
 }
 
 size_t XCDigestReplayRecord::size() const {

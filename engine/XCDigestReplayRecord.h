@@ -19,6 +19,14 @@
 // stale from then on, so a forgotten answer can never be accepted again. A
 // client then takes the fresh nonce of the refusal and goes on.
 //
+// Times are the ones the record is told. A step of the clock forward
+// expires what it passes; a step back by less than the lifetime keeps the
+// answers whose nonces it put ahead of the clock until the clock is back
+// there. After a step back by the lifetime or more, the answers of nonces
+// ahead of the clock (where none is accepted) leave, and the nonces
+// refused for the forgotten answers are only those issued before the new
+// time: the logins after the step are recorded and expire as any others.
+//
 // Shared by every HTTP worker; each call takes the record's lock.
 class XCDigestReplayRecord {
 public:
@@ -34,6 +42,10 @@ public:
     // record (issued at or before the last nonce forgotten for room).
     bool accept(const XCString& nonce, uint32_t issueTime, const XCString& cnonce, uint32_t nc, uint32_t now);
 
+    // Holds at most that many answers from now on (at least one); the
+    // oldest beyond it are forgotten as when the record is full.
+    void setCapacity(size_t capacity);
+
     // Answers held.
     size_t size() const;
     // Nonces issued at or before this time are refused (0: none).
@@ -45,15 +57,23 @@ private:
         uint32_t issueTime;
     };
     void dropExpired(uint32_t now);
+    // Notes the time told; after a step back by the lifetime or more, the
+    // answers ahead of the clock leave.
+    void followClock(uint32_t now);
     void dropFirst();
 
-    const size_t m_capacity;
+    void dropBeyondCapacity();
+
+    size_t m_capacity;
     const uint32_t m_lifetime;
     mutable std::mutex m_mutex;
     std::unordered_set<uint64_t> m_keys;
     std::deque<Entry> m_order;
     uint32_t m_forgottenUpTo = 0;
     bool m_anyForgotten = false;
+    // The latest time told (or the time after the last step back).
+    uint32_t m_latest = 0;
+    bool m_told = false;
     // Drawn at random when the record is made: which answers share a key
     // cannot be foreseen from outside.
     uint64_t m_seed;

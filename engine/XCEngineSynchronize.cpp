@@ -449,6 +449,11 @@ bool XCEngineSynchronize::synchronize(const XmlDocument& editorTree, const XmlDo
     progress.setDescriptions(L"IDS_24561", L"  ");
     progress.setPercentDone(0);
     progress.setTitle(35002);
+    // The data files move as the import goes, noted so that they go back
+    // if it fails; the drivers are told once it holds.
+    beginDataJournal();
+    m_deferNotices = true;
+    m_notices.clear();
     try {
         synchronizeData(editorTree, engineTree);
         progress.setPercentDone(16);
@@ -461,7 +466,10 @@ bool XCEngineSynchronize::synchronize(const XmlDocument& editorTree, const XmlDo
         // the restart, and what it changed is undone: the configuration in
         // force stays the old one, with its change stamps.
         XCWString why = wideMessage(e);
-        const bool putBack = undo.undo();
+        const bool dataBack = endDataJournal(true);
+        m_deferNotices = false;
+        m_notices.clear();
+        const bool putBack = undo.undo() && dataBack;
         stamps.restore();
         why.append(putBack ? L"; nothing was imported"
                            : L"; the import could not be undone whole (see the log)");
@@ -470,6 +478,12 @@ bool XCEngineSynchronize::synchronize(const XmlDocument& editorTree, const XmlDo
         return false;
     }
     undo.keep();
+    endDataJournal(false);
+    m_deferNotices = false;
+    std::vector<std::function<void()>> notices;
+    notices.swap(m_notices);
+    for (const std::function<void()>& notice : notices)
+        notice();
     progress.setPercentDone(66);
     progress.setTitle(35004);
     restartEngine(progress, setupLines, answer);

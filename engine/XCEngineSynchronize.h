@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <vector>
@@ -82,6 +83,13 @@ public:
     void importSections();
 
 private:
+    // While an import runs, the data-file moves of its thread are noted so
+    // that a failed import puts them back: each rename is noted, and a file
+    // the import removes is parked under a name of its own until the import
+    // holds. end puts everything back (putBack) or makes it final.
+    static void beginDataJournal();
+    static bool endDataJournal(bool putBack);
+
     void importTree();
     void importStyles();
     void importImages();
@@ -106,6 +114,10 @@ private:
     bool m_security;
     bool m_users;
     bool m_tree;
+    // Within synchronize, the drivers are told of their removal or new name
+    // only once the import holds.
+    bool m_deferNotices = false;
+    std::vector<std::function<void()>> m_notices;
 };
 
 // A save of the import that failed (saved false) stops it: throws

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cwchar>
 #include <deque>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -150,6 +151,69 @@ std::vector<std::wstring> filesOf(const std::wstring& folder, const std::wstring
     return out;
 }
 
+// The moves of the data files during an import (see beginDataJournal).
+class DataFileJournal {
+public:
+    int rename(const std::wstring& from, const std::wstring& to) {
+        const int result = renameFileW(textOf(from), textOf(to));
+        if (result == 0)
+            m_moves.push_back({from, to, false});
+        return result;
+    }
+    void remove(const std::wstring& path) {
+        const size_t slash = path.rfind(L'/');
+        wchar_t prefix[32];
+        std::swprintf(prefix, 32, L"__imp%04u__", static_cast<unsigned>(m_moves.size() % 10000));
+        const std::wstring parked = path.substr(0, slash + 1) + prefix + path.substr(slash + 1);
+        if (renameFileW(textOf(path), textOf(parked)) == 0) {
+            m_moves.push_back({path, parked, true});
+            return;
+        }
+        // Not parked (the name is taken, or the folder refuses): the file
+        // is removed as without an import.
+        removeFileW(textOf(path));
+    }
+    // Every move undone, the last first. False when one could not be.
+    bool putBack() {
+        bool ok = true;
+        for (auto it = m_moves.rbegin(); it != m_moves.rend(); ++it) {
+            if (renameFileW(textOf(it->to), textOf(it->from)) != 0) {
+                logMessage(LogErr, L"SYNCHRONIZE, the import could not put back '%ls'", it->from.c_str());
+                ok = false;
+            }
+        }
+        m_moves.clear();
+        return ok;
+    }
+    void makeFinal() {
+        for (const Move& move : m_moves)
+            if (move.parked)
+                removeFileW(textOf(move.to));
+        m_moves.clear();
+    }
+
+private:
+    struct Move {
+        std::wstring from;
+        std::wstring to;
+        bool parked;
+    };
+    std::vector<Move> m_moves;
+};
+
+thread_local std::unique_ptr<DataFileJournal> t_journal;
+
+int renameDataFile(const std::wstring& from, const std::wstring& to) {
+    return t_journal ? t_journal->rename(from, to) : renameFileW(textOf(from), textOf(to));
+}
+
+void removeDataFile(const std::wstring& path) {
+    if (t_journal)
+        t_journal->remove(path);
+    else
+        removeFileW(textOf(path));
+}
+
 bool fileExists(const std::wstring& path) {
     const int fd = openFileW(textOf(path), O_RDONLY, 0);
     if (fd < 0)
@@ -173,14 +237,14 @@ void moveAside(const std::wstring& folder, const std::wstring& file, const wchar
         if (!fileExists(target))
             break;
         if (n == 99)
-            removeFileW(textOf(target));
+            removeDataFile(target);
     }
-    renameFileW(textOf(folder + L"/" + file), textOf(target));
+    renameDataFile(folder + L"/" + file, target);
 }
 
 void removeGroup(const std::wstring& folder, const std::wstring& item, int month, int year, FileGroup group) {
     for (const std::wstring& file : filesOf(folder, item, month, year, group))
-        removeFileW(textOf(folder + L"/" + file));
+        removeDataFile(folder + L"/" + file);
 }
 
 void moveGroupAside(const std::wstring& folder, const std::wstring& item, int month, int year,
@@ -217,8 +281,7 @@ public:
             wchar_t prefix[32];
             std::swprintf(prefix, 32, L"__syn%04u__", static_cast<unsigned>(i));
             const std::wstring temporary = m_folder + L"/" + prefix + m_moves[i].from;
-            if (fileExists(temporary) ||
-                renameFileW(textOf(m_folder + L"/" + m_moves[i].from), textOf(temporary)) != 0)
+            if (fileExists(temporary) || renameDataFile(m_folder + L"/" + m_moves[i].from, temporary) != 0)
                 continue;
             parked[i] = temporary;
         }
@@ -229,10 +292,10 @@ public:
             if (fileExists(target)) {
                 logMessage(LogErr, L"SYNCHRONIZE, %ls not renamed: %ls exists.", m_moves[i].from.c_str(),
                            target.c_str());
-                renameFileW(textOf(parked[i]), textOf(m_folder + L"/" + m_moves[i].from));
+                renameDataFile(parked[i], m_folder + L"/" + m_moves[i].from);
                 continue;
             }
-            renameFileW(textOf(parked[i]), textOf(target));
+            renameDataFile(parked[i], target);
         }
         m_moves.clear();
     }
@@ -424,6 +487,20 @@ template <typename Visit> void forEachMonth(Visit visit) {
 
 } // namespace
 
+void XCEngineSynchronize::beginDataJournal() {
+    t_journal.reset(new DataFileJournal());
+}
+
+bool XCEngineSynchronize::endDataJournal(bool putBack) {
+    std::unique_ptr<DataFileJournal> journal(std::move(t_journal));
+    if (!journal)
+        return true;
+    if (putBack)
+        return journal->putBack();
+    journal->makeFinal();
+    return true;
+}
+
 bool XCEngineSynchronize::synchronizeData(const XmlDocument& editorTree, const XmlDocument& engineTree) {
     if (editorTree.getRoot() == nullptr) {
         logMessage(LogAlert, L"synchronizeData: app from editor's is empty. Nothing done!");
@@ -523,17 +600,28 @@ bool XCEngineSynchronize::synchronizeData(const XmlDocument& editorTree, const X
     });
     holder.reset();
 
+    std::vector<std::function<void()>> notices;
     for (const XmlNode* element : removed) {
-        XCDriver* driver = driverOfElement(element);
-        if (isFirstLevel(driver))
-            driver->onRemoved();
-        releaseDriver(driver);
+        notices.push_back([element] {
+            XCDriver* driver = driverOfElement(element);
+            if (isFirstLevel(driver))
+                driver->onRemoved();
+            releaseDriver(driver);
+        });
     }
     for (const ItemChange& change : renamed) {
-        XCDriver* driver = driverOfElement(change.running);
-        if (isFirstLevel(driver))
-            driver->onRenamed(change.exported);
-        releaseDriver(driver);
+        notices.push_back([change] {
+            XCDriver* driver = driverOfElement(change.running);
+            if (isFirstLevel(driver))
+                driver->onRenamed(change.exported);
+            releaseDriver(driver);
+        });
+    }
+    for (std::function<void()>& notice : notices) {
+        if (m_deferNotices)
+            m_notices.push_back(std::move(notice));
+        else
+            notice();
     }
     dataSyncLog(L"SYNCHRONIZE, TREE DATA CHANGED %ls:%d", __LINE__);
     return true;

@@ -646,7 +646,9 @@ bool XCSecurityManager::isFresh(const XCHttpRequestHeader& head) const {
 bool XCSecurityManager::checkAccess(const XCSecurityResource& resource, const XCHttpRequestHeader& head,
                                     const char* bodyDigest) const {
     const std::shared_ptr<const Generation> generation = snapshot();
-    if (!generation->enabled)
+    // The editing area asks its user's login whether access control is on
+    // or off, as the answering check does.
+    if (!generation->enabled && resource.getKind() != XCSecurityResource::KindEdition)
         return true;
     if (head.getAuthorization().getScheme() != XCHttpAuthorization::SchemeDigest)
         return false;

@@ -105,8 +105,9 @@ public:
     bool userHasRight(const XCSecurityResource& resource, const XCSecurityUser& user) const;
     bool userHasAllRights(const std::vector<XCSecurityResource>& resources, const XCSecurityUser& user) const;
 
-    // Silent check: true while access control is off; otherwise true only
-    // for fresh Digest credentials of a user with the right.
+    // Silent check: true while access control is off (except for the
+    // editing area, kind 21); otherwise true only for fresh Digest
+    // credentials of a user with the right.
     bool checkAccess(const XCSecurityResource& resource, const XCHttpRequestHeader& head,
                      const char* bodyDigest) const;
     // The user (never the editing user) whose fresh Digest credentials the
@@ -150,6 +151,9 @@ public:
 
     // The nonce and opaque maker of this manager.
     const XCDigestNonce& getNonceMaker() const { return m_nonce; }
+    // Makes the record of accepted Digest answers hold at most that many
+    // (a test daemon fills it with a few logins).
+    void limitReplayRecord(size_t capacity) { m_replays.setCapacity(capacity); }
 
     // One complete set of users and profiles (opaque outside the manager).
     struct Generation;

@@ -16,6 +16,7 @@
 namespace {
 
 std::atomic<XCClock::WallSource> g_wallSource{nullptr};
+std::atomic<XCClock::RecordedSetFollower> g_recordedSetFollower{nullptr};
 
 timespec monotonicNow() {
     timespec ts{};
@@ -94,11 +95,20 @@ void XCClock::setWallSource(WallSource source) {
     g_wallSource.store(source);
 }
 
+void XCClock::setRecordedSetFollower(RecordedSetFollower follower) {
+    g_recordedSetFollower.store(follower);
+}
+
 bool XCClock::setSystemTime(int64_t unixSeconds, int32_t microseconds) {
     if (microseconds < 0 || microseconds > 999999)
         return false;
-    if (XCHostPath::hasRoot())
-        return recordClockRequest(unixSeconds, microseconds);
+    if (XCHostPath::hasRoot()) {
+        if (!recordClockRequest(unixSeconds, microseconds))
+            return false;
+        if (RecordedSetFollower follower = g_recordedSetFollower.load())
+            follower(unixSeconds, microseconds);
+        return true;
+    }
     timeval tv{};
     tv.tv_sec = static_cast<time_t>(unixSeconds);
     tv.tv_usec = microseconds;

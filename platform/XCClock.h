@@ -30,9 +30,15 @@ public:
     static void setWallSource(WallSource source);
 
     // Sets the system clock to the given Unix time (settimeofday), or under a
-    // host root records the request in the file above. Microseconds must be
-    // 0 to 999999. True on success.
+    // host root records the request in the file above and hands it to the
+    // recorded-set follower, when one is installed. Microseconds must be 0
+    // to 999999. True on success.
     static bool setSystemTime(int64_t unixSeconds, int32_t microseconds = 0);
+
+    // Told each request recorded under a host root (the Unix time set), so
+    // that a replaced wall clock can move as the host's would.
+    using RecordedSetFollower = void (*)(int64_t unixSeconds, int32_t microseconds);
+    static void setRecordedSetFollower(RecordedSetFollower follower);
 
     // The system path of the file that records clock requests under a root.
     static const char* const CLOCK_REQUEST_FILE;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -191,9 +193,11 @@ int XCProcessHttpRequestPutSystem::prepareUpload(XCHttpRequestHeader& head, XCHt
     if (length > kMaxBodyLength)
         return 413;
     // The login is checked before anything is stored: a requester who may
-    // not upgrade gets the refusal of the access check, and the body is not
-    // read (the connection ends with the answer). An "auth-int" login needs
-    // the body's digest, so it is checked once the body is in.
+    // not upgrade gets the refusal of the access check, and nothing is
+    // written. Without "auth-int" the body is not read (the connection ends
+    // with the answer). An "auth-int" login covers the body's digest: the
+    // body is read into memory first, within the bound every request body
+    // has, and written only once the login holds.
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     const bool loginFirst = head.getAuthorization().getQop() != XCHttpAuthorization::QopAuthInt;
     if (length == 0 ||
@@ -208,6 +212,30 @@ int XCProcessHttpRequestPutSystem::prepareUpload(XCHttpRequestHeader& head, XCHt
     }
     if (socket == nullptr)
         return 400;
+    XCMd5 digest;
+    char buffer[8192];
+    std::unique_ptr<char[]> held;
+    char hex[33];
+    if (!loginFirst) {
+        held.reset(new (std::nothrow) char[length]);
+        if (held == nullptr)
+            return 413;
+        for (uint32_t got = 0; got < length;) {
+            const int n = socket->receive(held.get() + got, static_cast<int>(length - got), kBodyWaitMs);
+            if (n <= 0)
+                return 400;
+            got += static_cast<uint32_t>(n);
+        }
+        uint8_t bytes[16];
+        digest.update(held.get(), length);
+        digest.finish(bytes);
+        XCMd5::toHex(bytes, hex);
+        if (hooks == nullptr || !hooks->holdsEditingLogin(head, socket, hex)) {
+            bindRequest(head, response, path, hex);
+            getUriParams().clear();
+            return 200;
+        }
+    }
     m_uploadPart = XCHostPath::map(kUploadPartPath);
     const int fd = ::mkostemp(&m_uploadPart[0], O_CLOEXEC);
     if (fd < 0) {
@@ -223,22 +251,24 @@ int XCProcessHttpRequestPutSystem::prepareUpload(XCHttpRequestHeader& head, XCHt
     m_upload = true;
     UploadFileSink sink(fd);
     XCMultipartUploadWriter writer(sink);
-    XCMd5 digest;
-    uint32_t remaining = length;
-    char buffer[8192];
     bool received = true;
-    while (remaining > 0) {
-        const int want = static_cast<int>(remaining < sizeof buffer ? remaining : sizeof buffer);
-        const int n = socket->receive(buffer, want, kBodyWaitMs);
-        if (n <= 0) {
-            received = false;
-            break;
+    if (held != nullptr) {
+        writer.feed(held.get(), length);
+    } else {
+        uint32_t remaining = length;
+        while (remaining > 0) {
+            const int want = static_cast<int>(remaining < sizeof buffer ? remaining : sizeof buffer);
+            const int n = socket->receive(buffer, want, kBodyWaitMs);
+            if (n <= 0) {
+                received = false;
+                break;
+            }
+            remaining -= static_cast<uint32_t>(n);
+            digest.update(buffer, static_cast<size_t>(n));
+            // After a failure the rest of the body is still read, so that the
+            // connection stays in step.
+            writer.feed(buffer, static_cast<size_t>(n));
         }
-        remaining -= static_cast<uint32_t>(n);
-        digest.update(buffer, static_cast<size_t>(n));
-        // After a failure the rest of the body is still read, so that the
-        // connection stays in step.
-        writer.feed(buffer, static_cast<size_t>(n));
     }
     if (!received) {
         dropUpload();
@@ -254,10 +284,11 @@ int XCProcessHttpRequestPutSystem::prepareUpload(XCHttpRequestHeader& head, XCHt
         dropUpload();
         return 400;
     }
-    uint8_t bytes[16];
-    char hex[33];
-    digest.finish(bytes);
-    XCMd5::toHex(bytes, hex);
+    if (held == nullptr) {
+        uint8_t bytes[16];
+        digest.finish(bytes);
+        XCMd5::toHex(bytes, hex);
+    }
     bindRequest(head, response, path, hex);
     getUriParams().clear();
     return 200;

@@ -26,27 +26,48 @@ const size_t kTrimAfterBodyBytes = 256 * 1024;
 const char* const kTooManyElementsText =
     "The request body holds more elements than the server reads for a body of its size";
 
-// What reading a text body into a document costs at most, estimated from
-// its bytes: every element, object, array or list item (a "<" before a
-// name, a "{", a "[" or a ",") is a node of about 128 bytes, and the
-// texts take four bytes a character.
-size_t readingCost(const char* body, size_t length) {
+} // namespace
+
+// Every element, object, array or list item (a "<" before a name, a "{", a
+// "[" or a ",") and every attribute (a "=" inside a tag, outside its quoted
+// values) is a node of about 128 bytes; the texts take four bytes a
+// character, and the copy of the body a service reads one more. The marks
+// of objects, arrays and lists count wherever they stand, so that a "<" in
+// a JSON text hides none of them.
+size_t bodyReadingCost(const char* body, size_t length) {
     size_t nodes = 0;
+    bool inTag = false;
+    char quote = 0;
     for (size_t i = 0; i < length; ++i) {
         const char c = body[i];
-        if (c == '{' || c == '[' || c == ',')
+        if (c == '{' || c == '[' || c == ',') {
             ++nodes;
-        else if (c == '<' && i + 1 < length && body[i + 1] != '/' && body[i + 1] != '?' && body[i + 1] != '!')
+        } else if (inTag) {
+            if (quote != 0) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '=') {
+                ++nodes;
+            } else if (c == '>') {
+                inTag = false;
+            }
+        } else if (c == '<' && i + 1 < length && body[i + 1] != '/' && body[i + 1] != '?' &&
+                   body[i + 1] != '!') {
             ++nodes;
+            inTag = true;
+        }
     }
-    return nodes * 128 + length * 4;
+    return nodes * 128 + length * 5;
 }
 
-// The most a body of that length may cost read: ten times its size, and a
-// mebibyte for small bodies.
-size_t maxReadingCost(size_t length) {
+// Ten times the body's size, and a mebibyte for small bodies.
+size_t maxBodyReadingCost(size_t length) {
     return length * 10 + 1024 * 1024;
 }
+
+namespace {
 
 bool beginsWith(const XCString& text, const char* prefix) {
     return std::strncmp(text.data(), prefix, std::strlen(prefix)) == 0;
@@ -146,8 +167,8 @@ int runHandler(XCProcessHttpRequest* created, XCSocket& socket, XCHttpRequestHea
         if (!handler->requireUtf8Text(handler->getBody(), static_cast<size_t>(handler->getBodyLength()),
                                       refused))
             return refused;
-        if (readingCost(handler->getBody(), static_cast<size_t>(handler->getBodyLength())) >
-            maxReadingCost(static_cast<size_t>(handler->getBodyLength()))) {
+        if (bodyReadingCost(handler->getBody(), static_cast<size_t>(handler->getBodyLength())) >
+            maxBodyReadingCost(static_cast<size_t>(handler->getBodyLength()))) {
             handler->freeBody();
             return handler->answerError(413, XCString(kTooManyElementsText));
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 class XCSocket;
 class XCHttpRequestHeader;
 class XCHttpServiceMap;
@@ -20,3 +22,10 @@ int dispatchHttpRequest(XCSocket& socket, XCHttpRequestHeader& head);
 
 // The same with the services of the map given.
 int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpServiceMap& services);
+
+// What reading a text body (XML, JSON, form text) into a document costs at
+// most, in bytes, estimated from the body; and the most a body of that
+// length may cost. A body whose estimate passes the most is refused 413
+// before it is read.
+size_t bodyReadingCost(const char* body, size_t length);
+size_t maxBodyReadingCost(size_t length);

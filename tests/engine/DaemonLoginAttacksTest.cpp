@@ -266,6 +266,23 @@ TEST_F(DaemonLoginAttacks, ALargeBodyWithoutLoginLeavesNoMemoryBehind) {
     EXPECT_LT(loggedIn, before + 6 * 1024);
 }
 
+// A body of short attributes near a megabyte, from a user who may send it:
+// refused as more than the server reads for its size, with the text that
+// says so.
+TEST_F(DaemonLoginAttacks, ABodyOfShortAttributesIsRefusedUnread) {
+    std::string body = "<resetValues";
+    for (int i = 0; body.size() < 980000; ++i)
+        body += " a" + std::to_string(i) + "=\"\"";
+    body += "/>";
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "ana:pw", "-X", "PUT",
+                    "--data-binary", "@-", "-w", "\n%{http_code}", url("values/resetValues.xml")},
+                   body, 90000);
+    EXPECT_NE(r.output.find("more elements than the server reads for a body of its size"), std::string::npos)
+        << r.output.substr(0, 400);
+    EXPECT_EQ(r.output.substr(r.output.size() - 3), "413");
+}
+
 // 96 clients guess the editing password over connections of their own
 // while a user works: the user is answered as fast as without them, the
 // guesses get a few answers a second, and no worker waits in a pause.
@@ -490,3 +507,48 @@ TEST_F(DaemonLoginAttacks, TheSetUpPasswordIsKeptInBase64AndAnUploadAsksTheLogin
 }
 
 } // namespace
+
+namespace {
+
+// One login of a system user with curl: the final status.
+std::string loginStatus(const DaemonFixture& d) {
+    return runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "ana:pw", "-o",
+                       "/dev/null", "-w", "%{http_code}",
+                       "http://127.0.0.1:" + std::to_string(d.port()) + "/services/user/values.xml?id=DEV-1"},
+                      std::string(), 90000)
+        .output;
+}
+
+} // namespace
+
+// The clock set back a day while the record of used answers is full (made
+// small here, so that a few logins fill it): the logins after the step are
+// taken, as before it.
+TEST(DaemonLoginClock, LoginsGoOnAfterTheClockIsSetBackADayWithTheRecordFull) {
+    DaemonFixture d;
+    daemonWriteEngineWithUser(d);
+    writeSecurityFiles(d.root(), "T");
+    // 2026-01-01 00:00:00 UTC.
+    const pid_t pid =
+        d.startServing({"TELVARO_TEST_WALL_CLOCK=1767225600", "TELVARO_TEST_DIGEST_REPLAY_CAPACITY=8"});
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    ASSERT_NE(loginStatus(d), "401");
+    // More logins than the record holds: it is full and has forgotten some.
+    for (int i = 0; i < 12; ++i)
+        loginStatus(d);
+    // Full, the record refuses the nonces of the second it forgot: the
+    // editor's login holds once the clock has passed it.
+    const auto setBack = [&d] {
+        return runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret", "-X",
+                           "PUT", "-o", "/dev/null", "-w", "%{http_code}",
+                           "http://127.0.0.1:" + std::to_string(d.port()) +
+                               "/services/system/setDateTime.xml?dateTime=31122025000000"},
+                          std::string(), 90000)
+                   .output == "204";
+    };
+    ASSERT_TRUE(waitUntil(setBack, 30000));
+    ASSERT_EQ(d.root().read("var/lib/telvaro/clock-requests"), "1767139200.000000\n");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(loginStatus(d), "401") << "login " << i << " after the step";
+    EXPECT_EQ(d.stop(pid), 0);
+}

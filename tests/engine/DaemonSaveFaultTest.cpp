@@ -17,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/DaemonFixture.h"
 #include "support/PeerProcess.h"
@@ -178,14 +179,19 @@ TEST(DaemonSaveFaults, FailedSavesAreToldAnsweredAndUndoneAndTheirEndIsTold) {
     EXPECT_EQ(0, d.stop(pid));
 }
 
-// Temporaries that interrupted saves left in the configuration folder go at
-// the start; one that a live writer still holds (its lock taken) stays.
+// Temporaries that interrupted saves left in the configuration folder and
+// its subfolders go at the start; one that a live writer still holds (its
+// lock taken) stays, and a link to a folder elsewhere is not followed.
 TEST(DaemonSaveFaults, StaleTemporariesOfTheConfigurationFolderAreRemovedAtStart) {
     DaemonFixture d;
     d.root().write("mnt/f1/Cfg/.default.xcfg.tmp-Ab12Cd", std::string(4096, 'x'));
     d.root().write("mnt/f1/Cfg/.users.xcfg.tmp-Zz99Yy", "cut short");
     d.root().write("mnt/f1/Cfg/.zones.xcfg.tmp-Held01", "being written");
     d.root().write("mnt/f1/Cfg/notes.tmp-keep", "not a temporary of a save");
+    d.root().write("mnt/f1/Cfg/images/.logo.png.tmp-Pq34Rs", "half a picture");
+    d.root().write("mnt/f1/Cfg/images/plans/.floor.svg.tmp-Tu56Vw", "half a plan");
+    d.root().write("elsewhere/.other.xcfg.tmp-Xy78Za", "not the configuration's");
+    ASSERT_EQ(0, ::symlink(d.at("elsewhere").c_str(), d.at("mnt/f1/Cfg/linked").c_str()));
     const int held = ::open(d.at("mnt/f1/Cfg/.zones.xcfg.tmp-Held01").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(0, ::flock(held, LOCK_EX | LOCK_NB));
@@ -195,6 +201,87 @@ TEST(DaemonSaveFaults, StaleTemporariesOfTheConfigurationFolderAreRemovedAtStart
     EXPECT_FALSE(d.root().exists("mnt/f1/Cfg/.users.xcfg.tmp-Zz99Yy"));
     EXPECT_TRUE(d.root().exists("mnt/f1/Cfg/.zones.xcfg.tmp-Held01"));
     EXPECT_TRUE(d.root().exists("mnt/f1/Cfg/notes.tmp-keep"));
+    EXPECT_FALSE(d.root().exists("mnt/f1/Cfg/images/.logo.png.tmp-Pq34Rs"));
+    EXPECT_FALSE(d.root().exists("mnt/f1/Cfg/images/plans/.floor.svg.tmp-Tu56Vw"));
+    EXPECT_TRUE(d.root().exists("elsewhere/.other.xcfg.tmp-Xy78Za"));
     ::close(held);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+namespace {
+
+// Keeps the configuration folder as an import does before it changes
+// anything: every file linked under the undo folder, then the list of them.
+// With the list left out, the undo is one that a crash cut short while it
+// was being made.
+void keepAsAnImportDoes(const DaemonFixture& d, bool withList) {
+    const ProgramResult r = runProgram(
+        {"/usr/bin/python3", "-c",
+         "import os, sys\n"
+         "cfg, with_list = sys.argv[1], sys.argv[2] == '1'\n"
+         "undo = os.path.join(cfg, '.import-undo')\n"
+         "os.mkdir(undo)\n"
+         "files = []\n"
+         "for top, folders, names in os.walk(cfg):\n"
+         "    folders[:] = [f for f in folders if os.path.join(top, f) != undo]\n"
+         "    for name in names:\n"
+         "        rel = os.path.relpath(os.path.join(top, name), cfg)\n"
+         "        os.makedirs(os.path.dirname(os.path.join(undo, rel)), exist_ok=True)\n"
+         "        os.link(os.path.join(cfg, rel), os.path.join(undo, rel))\n"
+         "        files.append(rel)\n"
+         "if with_list:\n"
+         "    open(os.path.join(undo, '.files'), 'wb').write(b''.join(f.encode() + b'\\0' for f in files))\n",
+         d.at("mnt/f1/Cfg"), withList ? "1" : "0"});
+    ASSERT_EQ(0, r.exitCode);
+}
+
+// Replaces a file as a save does (a new file renamed over it).
+void saveOver(const DaemonFixture& d, const std::string& relative, const std::string& text) {
+    d.root().write(relative + ".new", text);
+    ASSERT_EQ(0, ::rename(d.at(relative + ".new").c_str(), d.at(relative).c_str()));
+}
+
+} // namespace
+
+// An import that a crash ended half-way is undone at the next start, before
+// the configuration is read: the files it replaced, added or removed are as
+// before it, and the start says so in one line. An undo that was never
+// complete changes nothing.
+TEST(DaemonSaveFaults, AnImportACrashEndedIsUndoneAtTheNextStart) {
+    DaemonFixture d;
+    d.root().write("mnt/f1/Cfg/images/plan.svg", "<svg/>");
+    d.root().write("mnt/f1/Cfg/Rx.Report.xrpt", "<report/>");
+    const std::string application = d.root().read("mnt/f1/Cfg/default.xcfg");
+    keepAsAnImportDoes(d, true);
+    // Half of the import: the application replaced, a view added, a report
+    // and a picture removed.
+    std::string changed = application;
+    changed.replace(changed.find("</main>"), 7, "<imported>half</imported></main>");
+    saveOver(d, "mnt/f1/Cfg/default.xcfg", changed);
+    d.root().write("mnt/f1/Cfg/S1.Main.xscn", "<scada/>");
+    ASSERT_EQ(0, ::unlink(d.at("mnt/f1/Cfg/Rx.Report.xrpt").c_str()));
+    ASSERT_EQ(0, ::unlink(d.at("mnt/f1/Cfg/images/plan.svg").c_str()));
+
+    pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    EXPECT_EQ(application, d.root().read("mnt/f1/Cfg/default.xcfg"));
+    EXPECT_EQ("<report/>", d.root().read("mnt/f1/Cfg/Rx.Report.xrpt"));
+    EXPECT_EQ("<svg/>", d.root().read("mnt/f1/Cfg/images/plan.svg"));
+    EXPECT_FALSE(d.root().exists("mnt/f1/Cfg/S1.Main.xscn"));
+    EXPECT_FALSE(d.root().exists("mnt/f1/Cfg/.import-undo"));
+    const std::string said =
+        "An interrupted import was undone: the configuration is as before it in /mnt/f1/Cfg/";
+    EXPECT_EQ(1u, countOf(d.stderrText(), said)) << d.stderrText();
+    EXPECT_EQ(0, d.stop(pid));
+
+    // An undo without its list: the import had not begun changing anything.
+    keepAsAnImportDoes(d, false);
+    d.root().write("mnt/f1/Cfg/S2.Main.xscn", "<scada/>");
+    pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    EXPECT_TRUE(d.root().exists("mnt/f1/Cfg/S2.Main.xscn"));
+    EXPECT_EQ(application, d.root().read("mnt/f1/Cfg/default.xcfg"));
+    EXPECT_FALSE(d.root().exists("mnt/f1/Cfg/.import-undo"));
+    EXPECT_EQ(0u, countOf(d.stderrText(), "An interrupted import")) << d.stderrText();
+    EXPECT_EQ(0, d.stop(pid));
 }

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <dirent.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -282,4 +284,84 @@ TEST(DaemonSystemService, AnswersStatusTextsInformationAndHostAdministration) {
     EXPECT_NE(std::string::npos, curl.get({}, "status.xml").output.find("<deviceStatus>1</deviceStatus>"));
 
     EXPECT_EQ(0, d.stop(pid));
+}
+
+// An upload whose login declares "auth-int" (its answer covers the body) is
+// refused before anything is written to the upload's volume when the login
+// does not hold, and stored as sent when it does.
+TEST(DaemonSystemService, AnUploadCoveringItsBodyIsStoredOnlyOnceItsLoginHolds) {
+    DaemonFixture d;
+    d.root().write("mnt/f1/engine.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<engine><port>" +
+                       std::to_string(d.port()) +
+                       "</port><user>admin</user><password>c2VjcmV0</password><timezone></timezone>"
+                       "<currency>EUR</currency><language>en</language><folders><cfg>/mnt/f1/Cfg/</cfg>"
+                       "<images>/mnt/f1/Images/</images><data>/mnt/f1/Data/</data></folders></engine>\n");
+    d.root().write("usr/bin/firmware_update", stubRecorder("firmware_update", 0), 0755);
+    ASSERT_EQ(0, ::mkdir(d.at("mnt/f2").c_str(), 0755));
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(d.port()) + "/services/system/firmware.upgrade";
+    const std::string body =
+        "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"f.tar\"\r\n\r\n"
+        "payload\r\n--b--\r\n";
+    const auto put = [&](const char* login) {
+        const std::string user(login, std::strchr(login, ':'));
+        const ProgramResult r =
+            runProgram({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/digest_auth_int_put.py", url,
+                        user, std::strchr(login, ':') + 1, "multipart/form-data; boundary=b"},
+                       body);
+        return r.output;
+    };
+    // Whatever is made in the upload's folder is seen, even a file that is
+    // unlinked at once.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, d.at("mnt/f2").c_str(), IN_CREATE | IN_MODIFY), 0);
+    std::string seen;
+    const auto somethingWritten = [watch, &seen] {
+        alignas(inotify_event) char events[4096];
+        bool any = false;
+        ssize_t n;
+        while ((n = ::read(watch, events, sizeof events)) > 0) {
+            any = true;
+            for (char* at = events; at < events + n;) {
+                const inotify_event* event = reinterpret_cast<const inotify_event*>(at);
+                seen += std::string(event->len > 0 ? event->name : "") + "\n";
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return any;
+    };
+    EXPECT_EQ(put("admin:wrong"), "401\n");
+    EXPECT_EQ(put("nobody:secret"), "401\n");
+    // Nor is one whose login leaves the body out, or one without a login.
+    for (const std::vector<std::string>& login :
+         {std::vector<std::string>{"--digest", "-u", "admin:wrong"}, std::vector<std::string>{}}) {
+        std::vector<std::string> argv = {"/usr/bin/curl",
+                                         "-s",
+                                         "--max-time",
+                                         "60",
+                                         "-o",
+                                         "/dev/null",
+                                         "-w",
+                                         "%{http_code}",
+                                         "-X",
+                                         "PUT",
+                                         "-H",
+                                         "Content-Type: multipart/form-data; boundary=b",
+                                         "--data-binary",
+                                         "@-"};
+        argv.insert(argv.end(), login.begin(), login.end());
+        argv.push_back(url);
+        EXPECT_EQ(runProgram(argv, body).output, "401");
+    }
+    EXPECT_FALSE(somethingWritten()) << "a refused upload was written to the volume:\n" << seen;
+    EXPECT_EQ(put("admin:secret"), "303\n");
+    EXPECT_TRUE(somethingWritten());
+    EXPECT_EQ(d.root().read("mnt/f2/upgrade.tar"), "payload");
+    EXPECT_EQ(0, uploadPartsIn(d.at("mnt/f2")));
+    ::close(watch);
+    EXPECT_EQ(d.stop(pid), 0);
 }

@@ -227,3 +227,22 @@ TEST_F(DigestAccessTest, CredentialsHoldOnlyForTheirOwnTarget) {
     EXPECT_EQ(answerChallenge("ana", "pw", nonce, opaque, kAgent, std::string(kAccessPath) + "?x=1").first,
               "401");
 }
+
+// Only an answer whose password holds is recorded as used: a wrong password
+// sent first with the client nonce and count a real client will use costs
+// that client nothing, and the real answer is then accepted once.
+TEST_F(DigestAccessTest, OnlyAnswersThatVerifyAreRecorded) {
+    const std::string challenge = curl(kAccessPath, {});
+    const std::string nonce = challengeParameter(challenge, "nonce");
+    const std::string opaque = challengeParameter(challenge, "opaque");
+    ASSERT_EQ(nonce.size(), 12u) << challenge;
+    const auto send = [&](const char* password) {
+        const ProgramResult r = runProgram({"/usr/bin/env", "DIGEST_CNONCE=0123456789abcdef",
+                                            "/usr/bin/python3", TELVARO_PEERS_DIR "/digest_request.py",
+                                            m_base + kAccessPath, "ana", password, nonce, opaque, kAgent});
+        return r.output.substr(0, r.output.find('\n'));
+    };
+    EXPECT_EQ(send("wrong"), "401");
+    EXPECT_EQ(send("pw"), "200");
+    EXPECT_EQ(send("pw"), "401") << "the same answer again";
+}

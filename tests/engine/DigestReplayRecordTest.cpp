@@ -70,6 +70,64 @@ TEST(DigestReplayRecord, ExpiredAnswersLeave) {
     EXPECT_EQ(record.forgottenUpTo(), 0u);
 }
 
+// Full and then with the clock set back a day, the record takes the
+// logins that follow (each answering a nonce of its own second), and they
+// expire by the times told after the step; a step forward a day expires
+// what came before it.
+TEST(DigestReplayRecord, LoginsGoOnAfterAClockStep) {
+    struct Case {
+        const char* what;
+        int64_t step;
+    } cases[] = {
+        {"back a day", -86400},
+        {"forward a day", 86400},
+        {"back by more than a nonce lives", -620},
+    };
+    for (const Case& c : cases) {
+        XCDigestReplayRecord record(8, 600);
+        // Full, with answers forgotten for room.
+        for (uint32_t i = 0; i < 20; ++i)
+            ASSERT_TRUE(record.accept(XCString("n"), kIssued + i, XCString("c"), i + 1, kIssued + i))
+                << c.what;
+        ASSERT_EQ(record.size(), 8u);
+        const uint32_t stepped = static_cast<uint32_t>(kIssued + 20 + c.step);
+        int accepted = 0;
+        for (uint32_t i = 0; i < 100; ++i)
+            accepted += record.accept(XCString("m"), stepped + i, XCString("c"), i + 1, stepped + i) ? 1 : 0;
+        EXPECT_EQ(accepted, 100) << c.what;
+        // A repeat of the last answer is still refused.
+        EXPECT_FALSE(record.accept(XCString("m"), stepped + 99, XCString("c"), 100, stepped + 99)) << c.what;
+        // A lifetime later by the clock after the step, its answers are gone.
+        ASSERT_TRUE(record.accept(XCString("k"), stepped + 700, XCString("c"), 1, stepped + 700)) << c.what;
+        EXPECT_EQ(record.size(), 1u) << c.what;
+    }
+}
+
+// A short step back (less than a nonce lives) keeps the answers whose
+// nonces it put ahead of the clock: once the clock is back there, a
+// replayed answer is still refused.
+TEST(DigestReplayRecord, AShortStepBackKeepsTheAnswersAheadOfTheClock) {
+    XCDigestReplayRecord record(100, 600);
+    ASSERT_TRUE(record.accept(XCString("n"), kIssued + 100, XCString("c"), 1, kIssued + 100));
+    ASSERT_TRUE(record.accept(XCString("m"), kIssued - 200, XCString("c"), 1, kIssued - 200));
+    EXPECT_EQ(record.size(), 2u);
+    EXPECT_FALSE(record.accept(XCString("n"), kIssued + 100, XCString("c"), 1, kIssued + 150));
+}
+
+// A long step back lets go of the answers ahead of the new time only: an
+// answer whose nonce the new clock accepts again is still refused.
+TEST(DigestReplayRecord, ALongStepBackKeepsTheAnswersTheNewClockStillAccepts) {
+    XCDigestReplayRecord record(100, 600);
+    ASSERT_TRUE(record.accept(XCString("b"), kIssued + 900, XCString("c"), 1, kIssued + 900));
+    // An answer of an older nonce, recorded late.
+    ASSERT_TRUE(record.accept(XCString("a"), kIssued + 400, XCString("c"), 1, kIssued + 950));
+    ASSERT_TRUE(record.accept(XCString("x"), kIssued + 1000, XCString("c"), 1, kIssued + 1000));
+    // Back by a lifetime: "a" is a nonce the clock accepts again.
+    EXPECT_FALSE(record.accept(XCString("a"), kIssued + 400, XCString("c"), 1, kIssued + 400));
+    EXPECT_EQ(record.size(), 1u);
+    EXPECT_TRUE(record.accept(XCString("n"), kIssued + 400, XCString("c"), 1, kIssued + 400));
+}
+
 // Workers record at once: every answer is accepted exactly once.
 TEST(DigestReplayRecord, AnswersRecordedAtOnceAreEachAcceptedOnce) {
     XCDigestReplayRecord record(1 << 16, 600);

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "drivers/framework/FrameworkTestDrivers.h"
+#include "drivers/framework/XCCommSystem.h"
 #include "engine/EngineRootFixture.h"
 #include "engine/TheEngineSynchronizeApplicationsComparer.h"
 #include "engine/XCEngineSupport.h"
@@ -524,4 +528,112 @@ TEST_F(EditorImportTest, ASaveThatFailsUndoesTheWholeImportAndItsStamps) {
     EXPECT_FALSE(root().exists("mnt/f1/Cfg/S1.Main.xscn"));
     EXPECT_EQ("<main><users/></main>", root().read("mnt/f1/Cfg/users.xcfg"));
     EXPECT_FALSE(root().exists("mnt/f1/Cfg/.import-undo"));
+}
+
+namespace {
+
+// The device tree as an editor exports it: the embedded device first, so
+// that the comparer admits it.
+std::string exportedTree(const std::vector<std::vector<std::string>>& devices) {
+    std::string tree = deviceTree(devices);
+    const std::string at = "<commSystem>";
+    return tree.insert(tree.find(at) + at.size(), "<device><driver>GOJOSEMBEDDED</driver></device>");
+}
+
+} // namespace
+
+// An import that fails after the data step (zones without their stamp)
+// leaves the data files as they were: a renamed device's months keep their
+// old name, and in the local variant a removed device's files stay.
+TEST_F(EditorImportTest, AFailedImportLeavesTheDataFilesAsTheyWere) {
+    XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+    setup.setProgramCode(setup.getProgramCode() | XCTelvaroSetup::kLocalVariantBit);
+    for (const std::string& f :
+         {old("Old", ".std"), old("Old", ".istd"), old("Old.radio", ".std"), current("Old", ".std"),
+          old("Gone", ".std"), old("Gone.src", ".std"), old("Gone", ".istd")})
+        put(f);
+    root().write("tmp/tempCfg/zones.xsyn", "<zones><zone><id>Z</id></zone></zones>");
+    const std::string application = root().read("mnt/f1/Cfg/default.xcfg");
+    XmlDocument editor, running, answer;
+    answer.createRoot(L"engineSynchronizeResponse");
+    XCHttpTaskProgress progress;
+    XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+    EXPECT_FALSE(import.synchronize(parsed(editor, exportedTree({{"D1", "New"}})),
+                                    parsed(running, deviceTree({{"D1", "Old"}, {"D2", "Gone"}})), progress,
+                                    false, answer));
+    XCString text;
+    answer.toString(text, false);
+    EXPECT_NE(std::string::npos, std::string(text.data()).find("nothing was imported")) << text.data();
+    for (const std::string& f :
+         {old("Old", ".std"), old("Old", ".istd"), old("Old.radio", ".std"), current("Old", ".std"),
+          old("Gone", ".std"), old("Gone.src", ".std"), old("Gone", ".istd")})
+        EXPECT_TRUE(holds(f, f)) << f;
+    EXPECT_FALSE(root().exists(old("New", ".std")));
+    EXPECT_FALSE(root().exists(current("New", ".std")));
+    EXPECT_FALSE(root().exists(old("New.radio", ".std")));
+    // Nothing parked is left beside them.
+    for (const std::string& folder : {monthFolder(1, 2020), monthFolder(month, year)}) {
+        const std::string names = runProgram({"/bin/ls", "-A", root().at(folder)}).output;
+        EXPECT_EQ(std::string::npos, names.find("__")) << folder << "\n" << names;
+    }
+    EXPECT_EQ(application, root().read("mnt/f1/Cfg/default.xcfg"));
+
+    // The same import with the zones' stamp holds: the files move.
+    root().write("tmp/tempCfg/zones.xsyn", std::string("<zones><idZones>") + kImportGuidA +
+                                               "</idZones><zone><id>Z</id></zone></zones>");
+    XmlDocument again;
+    again.createRoot(L"engineSynchronizeResponse");
+    EXPECT_TRUE(import.synchronize(editor, running, progress, false, again));
+    EXPECT_TRUE(holds(old("New", ".std"), old("Old", ".std")));
+    EXPECT_FALSE(root().exists(old("Old", ".std")));
+    EXPECT_FALSE(root().exists(old("Gone", ".std")));
+    EXPECT_FALSE(root().exists(old("Gone.src", ".std")));
+}
+
+namespace {
+
+// A first-level driver that counts what the import tells it.
+class NoticedDriver : public TestDriver {
+public:
+    NoticedDriver(const wchar_t* name, const wchar_t* id) : TestDriver(name, id) {}
+    void onRemoved() override { ++removed; }
+    void onRenamed(const XmlNode*) override { ++renamed; }
+    std::atomic<int> removed{0};
+    std::atomic<int> renamed{0};
+};
+
+} // namespace
+
+// The drivers hear of their new name or their removal only from an import
+// that holds: a failed one tells them nothing.
+TEST_F(EditorImportTest, OnlyAnImportThatHoldsTellsTheDrivers) {
+    XCCommSystem* comm = XCCommSystem::instance();
+    ASSERT_NE(comm, nullptr);
+    NoticedDriver renamedDriver(L"Old", L"D1");
+    NoticedDriver removedDriver(L"Gone", L"D2");
+    for (NoticedDriver* driver : {&renamedDriver, &removedDriver}) {
+        comm->addDriver(driver, true);
+        driver->registerName();
+    }
+    XmlDocument editor, running;
+    parsed(editor, exportedTree({{"D1", "New"}}));
+    parsed(running, deviceTree({{"D1", "Old"}, {"D2", "Gone"}}));
+    XCHttpTaskProgress progress;
+    XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+    root().write("tmp/tempCfg/zones.xsyn", "<zones><zone><id>Z</id></zone></zones>");
+    XmlDocument failed;
+    failed.createRoot(L"engineSynchronizeResponse");
+    EXPECT_FALSE(import.synchronize(editor, running, progress, false, failed));
+    EXPECT_EQ(renamedDriver.renamed.load(), 0);
+    EXPECT_EQ(removedDriver.removed.load(), 0);
+
+    // Without the failing section the same import holds and tells them.
+    ::unlink(root().at("tmp/tempCfg/zones.xsyn").c_str());
+    XmlDocument held;
+    held.createRoot(L"engineSynchronizeResponse");
+    EXPECT_TRUE(import.synchronize(editor, running, progress, false, held));
+    EXPECT_EQ(renamedDriver.renamed.load(), 1);
+    EXPECT_EQ(removedDriver.removed.load(), 1);
+    for (NoticedDriver* driver : {&renamedDriver, &removedDriver})
+        comm->removeDriver(driver, true);
 }

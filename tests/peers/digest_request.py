@@ -9,7 +9,8 @@ With TARGET the credentials are computed for URL's path but the request is
 sent to TARGET, as a replayed header would be.
 
 Each run answers with a client nonce of its own, as a real client does
-(the server accepts an answer once).
+(the server accepts an answer once); DIGEST_CNONCE in the environment
+fixes it, so that a test can send the same answer again.
 
 Prints the status code on the first line and the WWW-Authenticate value
 (empty when there is none) on the second.
@@ -31,7 +32,7 @@ def main():
     uri = parts.path + ("?" + parts.query if parts.query else "")
     realm = "Telvaro"
     nc = "00000001"
-    cnonce = os.urandom(8).hex()
+    cnonce = os.environ.get("DIGEST_CNONCE") or os.urandom(8).hex()
     ha1 = md5(f"{user}:{realm}:{password}")
     ha2 = md5(f"GET:{uri}")
     response = md5(f"{ha1}:{nonce}:{nc}:{cnonce}:auth:{ha2}")
