@@ -109,10 +109,12 @@ TEST(DaemonRemoteEngine, ValuesComeOnDemandForcedValuesReachTheDeviceAndAnOutage
     // may register before A's HTTP server runs, or while B is still busy,
     // and such a failed registration is tried again within seconds. B then
     // takes A as the listener of its events: A's listener event has the
-    // text of a registration (language text 35621, which the demo's tables
-    // lack), whether or not one of a failed one (35622) came first. The
-    // ceiling is far beyond the few tries a busy machine needs.
-    EXPECT_TRUE(waitUntil([&] { return remoteEngineEventCount(a, 31, "IDS_35621") >= 1; }, 120000))
+    // text of a registration (language text 35621, "... registered with
+    // ... as listener ..."), whether or not one of a failed one (35622)
+    // came first. The ceiling is far beyond the few tries a busy machine
+    // needs.
+    EXPECT_TRUE(waitUntil(
+        [&] { return remoteEngineEventCount(a, 31, "ENG1 registered with 127.0.0.1:") >= 1; }, 120000))
         << daemonSystemEventDump(a) << a.stderrText();
 
     // The driver's status: "not read yet" until B first answers, then 1. A
