@@ -383,6 +383,13 @@ TEST(DaemonRemoteMirror, AMirroredDevicesViewSelectionAndSetUpAreItsBuildingServ
     stored.replace(stored.find("<historic>"), 0, "<savePeriod>60</savePeriod>");
     stored.replace(stored.find("</variable>"), 0, "<save>T</save><varCode>1</varCode>");
     remoteMirrorWriteB(b, slavePort, remoteMirrorDevice("D1", "A1", 2) + stored);
+    // B's device group lists them: its devices answer holds them.
+    std::string config = b.root().read("mnt/f1/Cfg/default.xcfg");
+    config.replace(
+        config.find("<deviceGroups/>"), 15,
+        "<deviceGroups><id>All</id><devices><device><id>D1</id></device><device><id>D2</id></device>"
+        "</devices></deviceGroups>");
+    b.root().write("mnt/f1/Cfg/default.xcfg", config);
     remoteMirrorWriteA(a, b.port());
     const pid_t bPid = b.startServing();
     ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
@@ -442,6 +449,21 @@ TEST(DaemonRemoteMirror, AMirroredDevicesViewSelectionAndSetUpAreItsBuildingServ
     }
     daemonDigestGet(a, "/services/devices/deviceState.xml?id=ENG1.NOPE", status);
     EXPECT_EQ(status, 404) << "a name B does not have, B up";
+    // The device's information, as the browser client reads it by the id of
+    // A's device tree (A's driver id, B's device id): one device as a local
+    // one, named as its variables are on A.
+    std::string info;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            // The tree asked, as the client asks it first: its devices are
+            // fetched from B with it.
+            daemonDigestGet(a, "/services/html5Api/devicesStatus.json", status);
+            info = daemonDigestGet(a, "/services/html5Api/devicesInfo.json?id=E1.D2", status);
+            return status == 200 && info.find("\"name\": \"ENG1.DEV2\"") != std::string::npos;
+        },
+        60000))
+        << info;
+    EXPECT_EQ(info.rfind("{\"devices\": {\"device\": {", 0), 0u) << info;
 
     EXPECT_EQ(b.stop(bPid), 0);
     ASSERT_TRUE(waitUntil(
