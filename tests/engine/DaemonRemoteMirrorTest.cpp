@@ -431,8 +431,9 @@ TEST(DaemonRemoteMirror, AMirroredDevicesViewSelectionAndSetUpAreItsBuildingServ
             EXPECT_EQ(status, q.bStatus) << q.request << " " << id << "\n" << fromA;
             if (q.bStatus != 200)
                 continue;
-            if (q.root[0] == '<')
+            if (q.root[0] == '<') {
                 EXPECT_TRUE(daemonWellFormed(fromA)) << fromA;
+            }
             EXPECT_NE(fromA.find(q.root), std::string::npos) << q.request << " " << id << "\n" << fromA;
             // B's variables, in A's names only.
             if (fromB.find("DEV2.VI1") != std::string::npos) {
