@@ -1,6 +1,9 @@
 #include "datafiles/RecordStoreReport.h"
 
+#include <cstdlib>
 #include <cwchar>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include <sys/stat.h>
@@ -22,6 +25,33 @@ XCWString storeScope(const XCWString& path) {
     scope.append(storeVolumeOf(path));
     scope.append(L"\t");
     return scope;
+}
+
+// A file among the holders of a store fault, told from the devices and
+// groups that hold it too (their names never begin with a tab).
+XCWString fileHolder(const XCWString& path) {
+    XCWString holder(L"\tfile\t");
+    holder.append(path);
+    return holder;
+}
+
+// The hold after a step back, as the status tells it and at the pace it
+// is told again: the last stored record of each holder that holds (invalid
+// when only its file's later records are known), and the wall-clock time
+// of the record held when the hold was last told.
+struct Holds {
+    std::mutex mutex;
+    std::map<std::wstring, XCDateTime> lastStored;
+    XCDateTime lastTold;
+};
+
+Holds& holds() {
+    static Holds instance;
+    return instance;
+}
+
+std::wstring holdKey(const XCWString& holder) {
+    return std::wstring(holder.data() != nullptr ? holder.data() : L"");
 }
 
 } // namespace
@@ -76,21 +106,29 @@ void reportRecordNotStored(const XCWString& holder, const XCWString& path, int e
     line.append(L" (");
     line.append(holder);
     line.append(L"); live values go on, records are stored again once the folder takes them");
+    // The cause (the volume and the reason: a full or read-only card is one
+    // line whatever the number of devices) is held by the device and by its
+    // file, so that a store by either ends it and a store by anything else
+    // on the volume does not.
     raiseDataStop(cause, holder, line);
+    raiseDataStop(cause, fileHolder(path), line);
 }
 
 void reportRecordStored(const XCWString& holder, const XCWString& path) {
     const XCWString scope = storeScope(path);
     XCWString line(L"Records stored again: ");
-    line.append(storeVolumeOf(path));
+    line.append(path);
     line.append(L" (");
     line.append(holder);
     line.append(L")");
-    endDataStops(scope, line);
+    endDataStopsHeldBy(scope, {holder, fileHolder(path)}, line);
     XCWString held(L"Records stored again after the wall clock went back (");
     held.append(holder);
     held.append(L")");
     clearDataStop(XCWString(kHeldCause), holder, held);
+    Holds& all = holds();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    all.lastStored.erase(holdKey(holder));
 }
 
 void reportRecordHeld(const XCWString& holder, const XCDateTime& stamp, const XCDateTime& last) {
@@ -105,7 +143,43 @@ void reportRecordHeld(const XCWString& holder, const XCDateTime& stamp, const XC
         line.append(L", its file has later records");
     }
     line.append(L"; records are held until the clock passes it, so that no period is counted twice");
-    raiseDataStop(XCWString(kHeldCause), holder, line);
+    const XCWString cause(kHeldCause);
+    const bool began = raiseDataStop(cause, holder, line);
+    Holds& all = holds();
+    std::unique_lock<std::mutex> lock(all.mutex);
+    XCDateTime& known = all.lastStored[holdKey(holder)];
+    if (last.isValid() && (!known.isValid() || known < last))
+        known = last;
+    // Told when it begins, then again once the clock has moved on by an hour
+    // from the record last told (either way: a further step back is a new
+    // moment to tell it) for as long as it lasts, so that a clock set far
+    // back is not one line lost in the log while nothing is stored.
+    if (began || !all.lastTold.isValid() || !stamp.isValid()) {
+        all.lastTold = stamp;
+        return;
+    }
+    const long long moved = std::llabs(static_cast<long long>(stamp.toUnixSeconds()) -
+                                       static_cast<long long>(all.lastTold.toUnixSeconds()));
+    if (moved < kHoldRetellSeconds)
+        return;
+    all.lastTold = stamp;
+    lock.unlock();
+    retellDataStop(cause, line);
+}
+
+RecordsHeldState recordsHeldState() {
+    RecordsHeldState state;
+    const std::vector<XCWString> holders = dataStopHolders(XCWString(kHeldCause));
+    Holds& all = holds();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    for (const XCWString& holder : holders) {
+        ++state.holders;
+        const auto found = all.lastStored.find(holdKey(holder));
+        if (found != all.lastStored.end() && found->second.isValid() &&
+            (!state.until.isValid() || state.until < found->second))
+            state.until = found->second;
+    }
+    return state;
 }
 
 bool recordPrecedesFileEnd(XCFile& file, const XCDateTime& stamp) {

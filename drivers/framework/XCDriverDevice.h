@@ -254,6 +254,9 @@ public:
     // The number the type table holds for this driver's type (the writer
     // tag of its new TVF files); -1 without a type table.
     int32_t typeModelNumber() const;
+    // The code of the writers' exception that says a record was held, not
+    // lost: the file's last record is dated after it (the clock went back).
+    static constexpr int32_t kRecordHeldCode = 4;
     // A record of the given snapshot, dated by the time aligned down to the
     // store period, in the TVF file at the path; a new file holds the model
     // number and one field per snapshot entry. Throws as the other writers.

@@ -72,12 +72,9 @@ bool mayCreateAt(const XCWString& path, long minHeaderLength) {
     throw Domain::CoreExceptionNS::CoreException(3, message);
 }
 
-// The code of the exception that says a record was held, not lost: the
-// file's last record is dated after it (the wall clock went back).
-const int32_t kRecordHeldCode = 4;
-
 [[noreturn]] void hold() {
-    throw Domain::CoreExceptionNS::CoreException(kRecordHeldCode, "Record held: the file has later records.");
+    throw Domain::CoreExceptionNS::CoreException(XCDriverDevice::kRecordHeldCode,
+                                                 "Record held: the file has later records.");
 }
 
 // A record dated before the file's last one is held: appended, it would go

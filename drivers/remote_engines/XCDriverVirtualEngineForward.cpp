@@ -110,11 +110,20 @@ bool XCDriverVirtualEngine::isForwardableDevice(const XCWString& remoteName) {
     if (remoteName.isEmpty())
         return false;
     {
+        // A device one of whose variables is mirrored ("<device>.<variable>"
+        // among the remote names): a variable's own name is no device.
+        XCWString prefix = remoteName;
+        prefix += L".";
         CSyncLock lock(&driverMutex);
-        if (lockOrReport(lock, L"variable") && remoteVariables.find(remoteName) != remoteVariables.end())
-            return true;
+        if (lockOrReport(lock, L"variable")) {
+            const auto it = remoteVariables.lower_bound(prefix);
+            if (it != remoteVariables.end() &&
+                std::wcsncmp(it->first.data(), prefix.data(), static_cast<size_t>(prefix.length())) == 0)
+                return true;
+        }
     }
-    // A device of the mirrored selection tree.
+    // A device of the mirrored selection tree (the last download of the
+    // remote server's configuration), by name or by id.
     XmlDocument device;
     return writeRemoteDeviceXml(remoteName, device);
 }

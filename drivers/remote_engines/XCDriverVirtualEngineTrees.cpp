@@ -524,8 +524,16 @@ void XCDriverVirtualEngine::writeViewXml(XCString& out, const XCWString& id,
     XmlNode* device = remoteChildWith(root, L"device", L"id", id);
     if (device == nullptr)
         return;
+    // The device element itself, written into the answer's "devices" as a
+    // local device's is (a central server above this one takes only the
+    // "device" children of that answer), and named as it is known here:
+    // "<driver>.<name>", the name its variables and views carry.
     XmlDocument document;
-    document.createRoot(L"devices")->addChild(L"device")->copyFrom(*device);
+    XmlNode* copy = document.createRoot(L"device");
+    copy->copyFrom(*device);
+    const XCWString remoteName = remoteChildText(copy, L"name");
+    if (!remoteName.isEmpty())
+        copy->setChildText(L"name", remoteJoin(getName(), remoteName));
     document.toString(out, false);
     std::vector<XCWString> imageIds;
     if (const XmlNode* image = device->findNode(L"image/imageId"))

@@ -1,6 +1,7 @@
 #include "drivers/wireless/XCDriverDeviceRFManager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cwchar>
 #include <exception>
 #include <map>
@@ -268,25 +269,39 @@ void XCDriverDeviceRFManager::onStoreTick(const XCDateTime& time) {
 
 void XCDriverDeviceRFManager::writeStdRecord(const XCDateTime& time) {
     const int32_t model = typeModelNumber();
+    const XCWString name = getName();
     for (size_t i = 0; i < sensors.size(); ++i) {
         const XCWString path = sensorFilePath(time, i, false);
+        errno = 0;
         try {
             writeTvfRecordAt(path, time, snapshots[i], model);
         } catch (const Domain::CoreExceptionNS::CoreException& e) {
             // The other sensors wait for the next period too: their files
             // lie in the same folder.
+            const int error = errno;
+            if (e.getCode() == kRecordHeldCode) {
+                // The sensor's file has later records (the clock went back
+                // while the daemon was stopped).
+                XCDateTime stamp = time;
+                stamp.truncateToPeriod(storePeriod());
+                reportRecordHeld(name, stamp, XCDateTime());
+                return;
+            }
             XCWString reason;
             utf8ToWide(reason, XCString(e.getMessage() ? e.getMessage() : "unexpected error"));
-            const XCWString name = getName();
             logMessage(LogErr, L"%ls Record of '%ls.%ls' not stored.", reason.data(), name.data(),
                        sensors[i].name.data());
+            reportRecordNotStored(name, path, error);
             return;
         } catch (const std::exception& e) {
-            const XCWString name = getName();
+            const int error = errno;
             logMessage(LogErr, L"Record of '%ls.%ls' not stored.", name.data(), sensors[i].name.data());
+            reportRecordNotStored(name, path, error);
             return;
         }
         onRecordStored(time, storePeriod(), snapshots[i]);
+        // Ends what this sensor's file met and the manager's hold.
+        reportRecordStored(name, path);
     }
 }
 

@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
@@ -36,6 +38,52 @@ void writeLine(const XCWString& line, bool cleared) {
         logMessage(LogErr, L"%ls", line.data());
 }
 
+// The lines in the order their causes were decided. A line is queued under
+// the causes' lock, where its cause was raised or ended, and the queue is
+// written by one thread at a time outside that lock: the sink may store a
+// system event, whose own failure may come back here (its line is then
+// queued behind and written by the same loop), and a slow sink never holds
+// the causes of other threads.
+struct Pending {
+    std::mutex mutex;
+    std::deque<std::pair<XCWString, bool>> lines;
+    bool writing = false;
+};
+
+Pending& pending() {
+    static Pending instance;
+    return instance;
+}
+
+// Called with the causes' lock held.
+void queueLine(const XCWString& line, bool cleared) {
+    Pending& out = pending();
+    std::lock_guard<std::mutex> lock(out.mutex);
+    out.lines.emplace_back(line, cleared);
+}
+
+// Writes the queued lines, unless another call (another thread, or this
+// one further up) is writing them already; that one writes these too.
+void writeQueued() {
+    Pending& out = pending();
+    std::unique_lock<std::mutex> lock(out.mutex);
+    if (out.writing)
+        return;
+    out.writing = true;
+    while (!out.lines.empty()) {
+        const std::pair<XCWString, bool> next = out.lines.front();
+        out.lines.pop_front();
+        lock.unlock();
+        try {
+            writeLine(next.first, next.second);
+        } catch (...) {
+            // A sink that fails loses its line, never the lines behind it.
+        }
+        lock.lock();
+    }
+    out.writing = false;
+}
+
 } // namespace
 
 bool raiseDataStop(const XCWString& cause, const XCWString& holder, const XCWString& line) {
@@ -49,17 +97,26 @@ bool raiseDataStop(const XCWString& cause, const XCWString& holder, const XCWStr
             named = true;
         }
         found->second.insert(key(holder));
+        if (named)
+            queueLine(line, false);
     }
-    // Written outside the lock: the sink may store a system event, whose own
-    // failure may come back here.
-    if (named)
-        writeLine(line, false);
+    writeQueued();
     return named;
 }
 
-// Drops the holder (every holder when null) from the stops under the
-// scope, and writes the line when one of them ended.
-static bool dropHolders(const XCWString& scope, const std::wstring* holder, const XCWString& line) {
+namespace {
+
+// What a stop under the scope loses when it is dropped.
+enum class Drop {
+    Holder,   // the holder; the stop ends when it has no other
+    All,      // every holder: the stop ends
+    WhenHeld, // every holder, when the given holders include one of them
+};
+
+// Drops holders from the stops under the scope, and writes the line when
+// one of them ended.
+bool dropHolders(const XCWString& scope, Drop drop, const std::vector<std::wstring>& who,
+                 const XCWString& line) {
     bool ended = false;
     {
         Causes& all = causes();
@@ -70,32 +127,87 @@ static bool dropHolders(const XCWString& scope, const std::wstring* holder, cons
         for (auto it = all.holders.lower_bound(prefix); it != all.holders.end();) {
             if (it->first.compare(0, prefix.size(), prefix) != 0)
                 break;
-            if (holder != nullptr)
-                it->second.erase(*holder);
-            if (holder == nullptr || it->second.empty()) {
+            bool ends = drop == Drop::All;
+            if (drop == Drop::Holder) {
+                for (const std::wstring& holder : who)
+                    it->second.erase(holder);
+                ends = it->second.empty();
+            } else if (drop == Drop::WhenHeld) {
+                for (const std::wstring& holder : who)
+                    ends = ends || it->second.count(holder) != 0;
+            }
+            if (ends) {
                 it = all.holders.erase(it);
                 ended = true;
             } else {
                 ++it;
             }
         }
+        if (ended)
+            queueLine(line, true);
     }
-    if (ended)
-        writeLine(line, true);
+    writeQueued();
     return ended;
 }
 
+} // namespace
+
 bool clearDataStop(const XCWString& scope, const XCWString& holder, const XCWString& line) {
-    const std::wstring who = key(holder);
-    return dropHolders(scope, &who, line);
+    return dropHolders(scope, Drop::Holder, {key(holder)}, line);
 }
 
 bool endDataStops(const XCWString& scope, const XCWString& line) {
-    return dropHolders(scope, nullptr, line);
+    return dropHolders(scope, Drop::All, {}, line);
+}
+
+bool endDataStopsHeldBy(const XCWString& scope, const std::vector<XCWString>& holders,
+                        const XCWString& line) {
+    std::vector<std::wstring> who;
+    for (const XCWString& holder : holders)
+        who.push_back(key(holder));
+    return dropHolders(scope, Drop::WhenHeld, who, line);
+}
+
+bool retellDataStop(const XCWString& cause, const XCWString& line) {
+    bool told = false;
+    {
+        Causes& all = causes();
+        std::lock_guard<std::mutex> lock(all.mutex);
+        if (all.holders.count(key(cause)) != 0) {
+            queueLine(line, false);
+            told = true;
+        }
+    }
+    writeQueued();
+    return told;
+}
+
+std::vector<XCWString> dataStopHolders(const XCWString& scope) {
+    std::set<std::wstring> found;
+    {
+        Causes& all = causes();
+        std::lock_guard<std::mutex> lock(all.mutex);
+        const std::wstring prefix = key(scope);
+        for (auto it = all.holders.lower_bound(prefix); it != all.holders.end(); ++it) {
+            if (it->first.compare(0, prefix.size(), prefix) != 0)
+                break;
+            found.insert(it->second.begin(), it->second.end());
+        }
+    }
+    std::vector<XCWString> holders;
+    for (const std::wstring& holder : found)
+        holders.emplace_back(holder.c_str());
+    return holders;
 }
 
 void reportDataEvent(const XCWString& line) {
-    writeLine(line, false);
+    {
+        // Queued behind the lines decided before it.
+        Causes& all = causes();
+        std::lock_guard<std::mutex> lock(all.mutex);
+        queueLine(line, false);
+    }
+    writeQueued();
 }
 
 bool hasDataStop(const XCWString& scope) {
@@ -110,6 +222,9 @@ void forgetDataStops() {
     Causes& all = causes();
     std::lock_guard<std::mutex> lock(all.mutex);
     all.holders.clear();
+    Pending& out = pending();
+    std::lock_guard<std::mutex> queue(out.mutex);
+    out.lines.clear();
 }
 
 XCWString systemErrorText(int error) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "foundation/text/XCStringT.h"
 
 // What stops data or makes a figure untrue (a record or a configuration
@@ -14,6 +16,9 @@
 // groups whose records it stops). The cause is named when its first holder
 // raises it; it clears when its last holder clears it, which writes the
 // clearing line.
+//
+// The lines come out in the order their causes were raised and ended,
+// whatever the threads that raise and end them.
 
 // Raises the cause for the holder; the line is written when the cause was
 // not raised yet (by any holder). True when written.
@@ -32,6 +37,19 @@ void reportDataEvent(const XCWString& line);
 // holders (the fault is gone for all of them: a card that takes one record
 // takes the others); the line is written when any ended. True when written.
 bool endDataStops(const XCWString& scope, const XCWString& line);
+
+// Ends every raised cause whose key starts with the scope and whose holders
+// include one of the given (whatever its other holders: what met the fault
+// met its end); the line is written when any ended. True when written.
+bool endDataStopsHeldBy(const XCWString& scope, const std::vector<XCWString>& holders, const XCWString& line);
+
+// Writes the line again while the cause is raised (a lasting stop told
+// again at its reporter's pace). True when written.
+bool retellDataStop(const XCWString& cause, const XCWString& line);
+
+// The holders of the raised causes whose key starts with the scope, each
+// once, in their text's order.
+std::vector<XCWString> dataStopHolders(const XCWString& scope);
 
 // Whether any raised cause starts with the scope.
 bool hasDataStop(const XCWString& scope);

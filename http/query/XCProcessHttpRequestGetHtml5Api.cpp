@@ -1,5 +1,6 @@
 #include "http/query/XCProcessHttpRequestGetHtml5Api.h"
 
+#include "datafiles/RecordStoreReport.h"
 #include "drivers/framework/XCDriver.h"
 #include "events/XCEventServer.h"
 #include "events/system/SystemEventHttpReportDenied.h"
@@ -235,6 +236,20 @@ int XCProcessHttpRequestGetHtml5Api::answerStatus() {
         XCWString wide;
         utf8ToWide(wide, date);
         root->setMemberString(L"eLastClientActionsDateTime", wide.data());
+    }
+    // While the wall clock is behind stored records no record is stored:
+    // how many devices and groups hold theirs, and the stored record the
+    // clock has to pass.
+    const RecordsHeldState held = recordsHeldState();
+    if (held.holders > 0) {
+        root->setMemberInt(L"recordsHeld", held.holders);
+        if (held.until.isValid()) {
+            XCString date;
+            formatDateTimeCompact(date, held.until, false, false);
+            XCWString wide;
+            utf8ToWide(wide, date);
+            root->setMemberString(L"recordsHeldUntil", wide.data());
+        }
     }
     root->setMemberInt(L"devices", devices);
     XCWString status;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <regex>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "engine/DaemonFixture.h"
 #include "engine/SecurityFiles.h"
+#include "foundation/time/XCDateTime.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -587,4 +589,41 @@ TEST(DaemonHtml5Api, RightsOfTheRequestingUser) {
     EXPECT_EQ(401, html5Request(d, "PUT", "auth/tagAccess.xml", &request, bob).status);
 
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// The device's month file holds a record dated an hour ahead of the clock
+// (the clock went back while the daemon was stopped): the device holds its
+// records, says so on the error output, and the status the client reads
+// names the hold while it lasts.
+TEST(DaemonHtml5Api, TheStatusNamesTheRecordsHeldWhileTheClockIsBehindThem) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> slave;
+    const int port = startHtml5Slave(slave, d.at("requests.log"));
+    ASSERT_GT(port, 0);
+    writeHtml5Application(d, port);
+    XCDateTime now;
+    now.setToNowUtc();
+    char file[96];
+    std::snprintf(file, sizeof file, "mnt/f1/Data/%04d/%02d/b %02d-%04d.std", now.getYear(), now.getMonth(),
+                  now.getMonth(), now.getYear());
+    d.root().write(file, "");
+    const ProgramResult written =
+        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "write", d.at(file)},
+                   "{\"period\": 1, \"name\": \"b\", \"records\": [[" +
+                       std::to_string(static_cast<long long>(now.toUnixTime()) + 3600) + ", [[1, 5.5]]]]}");
+    ASSERT_EQ(0, written.exitCode) << written.output;
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+
+    Html5Answer status;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            status = html5Request(d, "GET", "html5Api/status.json");
+            return jq(status.body, ".recordsHeld") == "1";
+        },
+        kHtml5CeilingMs))
+        << status.body << d.stderrText();
+    EXPECT_NE(d.stderrText().find("Wall clock behind the records: b holds its record of"), std::string::npos)
+        << d.stderrText();
+    EXPECT_EQ(0, d.stop(pid));
 }

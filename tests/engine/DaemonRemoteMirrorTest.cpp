@@ -368,3 +368,116 @@ TEST(DaemonRemoteMirror, BsEventsStateAndTheEditorsQuestionsSeenFromA) {
     EXPECT_EQ(status, 404) << "a device B never had is unknown";
     EXPECT_EQ(a.stop(aPid), 0);
 }
+
+// A mirrored device's view, variable selection and set-up page are B's,
+// asked with A's login on B and every id in A's name; a name B does not
+// have is unknown on A whether B is up or down.
+TEST(DaemonRemoteMirror, AMirroredDevicesViewSelectionAndSetUpAreItsBuildingServers) {
+    DaemonFixture b;
+    DaemonFixture a;
+    std::unique_ptr<PeerProcess> slave;
+    const int slavePort = remoteMirrorStartSlave(slave, b.at("slave.log"));
+    ASSERT_GT(slavePort, 0) << slave->errorOutput();
+    // DEV2 stores its variable: its selections for tables and graphs hold it.
+    std::string stored = remoteMirrorDevice("D2", "DEV2", 3);
+    stored.replace(stored.find("<historic>"), 0, "<savePeriod>60</savePeriod>");
+    stored.replace(stored.find("</variable>"), 0, "<save>T</save><varCode>1</varCode>");
+    remoteMirrorWriteB(b, slavePort, remoteMirrorDevice("D1", "A1", 2) + stored);
+    // B's device group lists them: its devices answer holds them.
+    std::string config = b.root().read("mnt/f1/Cfg/default.xcfg");
+    config.replace(
+        config.find("<deviceGroups/>"), 15,
+        "<deviceGroups><id>All</id><devices><device><id>D1</id></device><device><id>D2</id></device>"
+        "</devices></deviceGroups>");
+    b.root().write("mnt/f1/Cfg/default.xcfg", config);
+    remoteMirrorWriteA(a, b.port());
+    const pid_t bPid = b.startServing();
+    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+    const pid_t aPid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+
+    int status = 0;
+    std::string state;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            remoteMirrorTouch(a);
+            state = daemonDigestGet(a, "/services/devices/deviceState.xml?id=ENG1.DEV2", status);
+            return status == 200 && state.find("<device>ENG1.DEV2</device>") != std::string::npos;
+        },
+        90000))
+        << status << state << a.stderrText();
+
+    const std::string metrics = "&cxDpi=96&cyDpi=96&fontHeight=13";
+    // B's status for each: a Generic Modbus device has no set-up page.
+    struct Asked {
+        const char* request;
+        int bStatus;
+        const char* root;
+    } asked[] = {
+        {"devices/varsViewer.xml?type=TEXT", 200, "<varsViewer"},
+        {"devices/varsSelection.xml?type=SCADA", 200, "<varsSelection"},
+        {"devices/varsSelection.xml?type=GRAPH", 200, "<varsSelection"},
+        {"html5Api/varsSelection.json?type=SCADA", 200, "{"},
+        {"devices/readSetup.xml?", 501, ""},
+    };
+    for (const Asked& q : asked) {
+        const std::string path = std::string("/services/") + q.request + metrics;
+        int bStatus = 0;
+        const std::string fromB = daemonDigestGet(b, path + "&id=DEV2", bStatus);
+        ASSERT_EQ(bStatus, q.bStatus) << q.request << "\n" << fromB;
+        // By the device's name and by its id, as the client names it.
+        for (const char* id : {"ENG1.DEV2", "ENG1.D2"}) {
+            const std::string fromA = daemonDigestGet(a, path + "&id=" + id, status);
+            EXPECT_EQ(status, q.bStatus) << q.request << " " << id << "\n" << fromA;
+            if (q.bStatus != 200)
+                continue;
+            if (q.root[0] == '<') {
+                EXPECT_TRUE(daemonWellFormed(fromA)) << fromA;
+            }
+            EXPECT_NE(fromA.find(q.root), std::string::npos) << q.request << " " << id << "\n" << fromA;
+            // B's variables, in A's names only.
+            if (fromB.find("DEV2.VI1") != std::string::npos) {
+                EXPECT_NE(fromA.find("ENG1.DEV2.VI1"), std::string::npos) << q.request << " " << id << "\n"
+                                                                          << fromA;
+                EXPECT_EQ(fromA.find(">DEV2."), std::string::npos) << q.request << " " << id << "\n" << fromA;
+            }
+        }
+        // An unknown name goes nowhere.
+        if (q.bStatus == 200) {
+            daemonDigestGet(a, path + "&id=ENG1.NOPE", status);
+            EXPECT_EQ(status, 404) << q.request;
+        }
+    }
+    daemonDigestGet(a, "/services/devices/deviceState.xml?id=ENG1.NOPE", status);
+    EXPECT_EQ(status, 404) << "a name B does not have, B up";
+    // The device's information, as the browser client reads it by the id of
+    // A's device tree (A's driver id, B's device id): one device as a local
+    // one, named as its variables are on A.
+    std::string info;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            // The tree asked, as the client asks it first: its devices are
+            // fetched from B with it.
+            daemonDigestGet(a, "/services/html5Api/devicesStatus.json", status);
+            info = daemonDigestGet(a, "/services/html5Api/devicesInfo.json?id=E1.D2", status);
+            return status == 200 && info.find("\"name\": \"ENG1.DEV2\"") != std::string::npos;
+        },
+        60000))
+        << info;
+    EXPECT_EQ(info.rfind("{\"devices\": {\"device\": {", 0), 0u) << info;
+
+    EXPECT_EQ(b.stop(bPid), 0);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            state = daemonDigestGet(a, "/services/devices/deviceState.xml?id=ENG1.DEV2", status);
+            return status == 200 &&
+                   state.find("<id>ENG1.DEV2.STATUS</id><text><textValue><value>34") != std::string::npos;
+        },
+        60000))
+        << status << state;
+    for (const char* unknown : {"ENG1.NOPE", "ENG1.DEV2.VI1", "ENG1.A", "ENG1.DEV"}) {
+        daemonDigestGet(a, std::string("/services/devices/deviceState.xml?id=") + unknown, status);
+        EXPECT_EQ(status, 404) << unknown << ": a name B does not have, B down";
+    }
+    EXPECT_EQ(a.stop(aPid), 0);
+}

@@ -813,6 +813,7 @@ def run(browser, site, api, By, views_test):
     check(refusal != "" and not TEXT_ID.search(refusal), "the refusal is said in words: %r" % refusal)
     viewer_commands(browser, site.port, By)
     viewer_events(browser, site.port, By)
+    central_server(browser, site, By)
 
     # The client's own files after an upgrade: a changed js/app.js reaches
     # the browser that loaded the old one by a normal reload.
@@ -948,6 +949,72 @@ def client_upgrade(browser, site):
     wait_for(lambda: browser.execute_script("return document.body.dataset.ready") == "T", 60, "page after")
     check(browser.execute_script("return window.telvaroUpgraded") == "upgraded",
           "a normal reload runs the changed app.js")
+
+
+def central_server(browser, site, By):
+    """The chain example of the README: a central server reading the site's
+    daemon as SiteA draws the site's meter as a local device, its view from
+    the site's daemon and its values live."""
+    root = tempfile.mkdtemp(prefix="telvaro-central.")
+    daemon = None
+    try:
+        shutil.copytree(os.path.join(SOURCE, "demo"), root, dirs_exist_ok=True)
+        for name in ("default.xcfg", "security.xcfg"):
+            shutil.copy(os.path.join(SOURCE, "docs/examples/chain", name), os.path.join(root, "mnt/f1/Cfg", name))
+        cfg = os.path.join(root, "mnt/f1/Cfg/default.xcfg")
+        with open(cfg, encoding="utf-8") as f:
+            text = f.read()
+        with open(cfg, "w", encoding="utf-8") as f:
+            f.write(re.sub(r"<socket>\d*</socket>", "<socket>%d</socket>" % site.port, text, count=1))
+        engine = os.path.join(root, "mnt/f1/engine.xml")
+        pid_file = os.path.join(root, "telvaro.pid")
+        for _ in range(3):
+            port = free_port()
+            with open(engine, encoding="utf-8") as f:
+                text = f.read()
+            with open(engine, "w", encoding="utf-8") as f:
+                f.write(re.sub(r"<port>\d*</port>", "<port>%d</port>" % port, text))
+            if os.path.exists(pid_file):
+                os.unlink(pid_file)
+            daemon = subprocess.Popen(site.daemon_cmd + ["-p" + pid_file], env=dict(os.environ, TELVARO_ROOT=root),
+                                      stdout=open(os.path.join(root, "daemon.out"), "w"),
+                                      stderr=open(os.path.join(root, "daemon.err"), "w"))
+            wait_for(lambda: os.path.exists(pid_file) and os.path.getsize(pid_file) > 0 or daemon.poll() is not None,
+                     120, "central daemon start")
+            if daemon.poll() is None:
+                break
+            daemon = None
+        if daemon is None:
+            raise AssertionError("the central daemon did not start")
+        sign_in(browser, "127.0.0.1", port, "demo", "demo")
+        central = "http://127.0.0.1:%d/html5/index.html" % port
+        show(browser, central + "#/device/SiteA.DemoMeter?view=TEXT")
+        vl1 = '.w-value[data-variable="SiteA.Meter.VL1"]'
+
+        def live():
+            # Drawn again until the central server has the site's devices
+            # from its first look at the site's tree (before it the device is
+            # unknown there).
+            heads = browser.find_elements(By.CSS_SELECTOR, ".devhead h2")
+            if not heads or heads[0].text != "SiteA.Meter":
+                go_to(browser, "#/device/SiteA.DemoMeter?view=TEXT")
+                return None
+            shown = browser.find_elements(By.CSS_SELECTOR, vl1)
+            return shown and number_of(shown[0].text) is not None and shown[0].text
+        value = wait_for(live, 120, "the site's VL1 on the central server")
+        check(value.endswith(" V"), "the central server's page shows the site's VL1 with its unit: %r" % value)
+        name = browser.find_element(By.CSS_SELECTOR, ".devhead h2").text
+        check(name == "SiteA.Meter", "the central server names the site's meter as its variables are named: %r" % name)
+        check_clean(browser, "the site's meter on the central server")
+    finally:
+        if daemon is not None and daemon.poll() is None:
+            daemon.terminate()
+            try:
+                daemon.wait(30)
+            except subprocess.TimeoutExpired:
+                daemon.kill()
+                daemon.wait()
+        shutil.rmtree(root, ignore_errors=True)
 
 
 ENABLED_COMMANDS = """return [...document.querySelectorAll('main button.cmd')].filter(b => !b.disabled)

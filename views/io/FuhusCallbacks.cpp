@@ -175,6 +175,37 @@ int fuhusTemporaryDriverSelection(XCDriver* engine, const XCWString& remoteName,
     return result;
 }
 
+int remoteEngineViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                                const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                                const XmlDocument& params) {
+    XCDriverVirtualEngine* engine = fuhusEngine(driver);
+    if (engine == nullptr || metrics == nullptr || id.find(L".") < 0)
+        return 0;
+    if (engine->forwardVarsViewer(&out, type, metrics->cxDpi, metrics->cyDpi, metrics->fontHeight, id,
+                                  &params))
+        return 1;
+    out.clear();
+    return 0;
+}
+
+int remoteEngineVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                                      const XCDriverLayoutMetrics* metrics, const wchar_t* id) {
+    XCDriverVirtualEngine* engine = fuhusEngine(driver);
+    const XCWString requested(id != nullptr ? id : L"");
+    XCWString head, remote;
+    if (engine == nullptr || !fuhusSplitId(requested, head, remote) || remote.isEmpty())
+        return 0;
+    if (!(head == engine->getName()) && !(head == engine->getId()))
+        return 0;
+    const XCTelvaroFlags& flags = XCTelvaroFlags::instance();
+    const SelectionCategoryMasks categories{fuhusMask(flags.getMask(2)), fuhusMask(flags.getMask(3)),
+                                            fuhusMask(flags.getMask(4))};
+    if (engine->forwardVarsSelection(remote, &out, fuhusMask(selection), categories))
+        return 1;
+    out.clear();
+    return 0;
+}
+
 int registerFUHUSCallbacks() {
     return registerIoViewModel(fuhusRow());
 }

@@ -46,3 +46,15 @@ int FUHUSWriteSetupCallback(XCDriver* driver, const std::vector<XCWString>& para
 int fuhusTemporaryDriverSelection(XCDriver* engine, const XCWString& remoteName, XmlDocument& out,
                                   const SelectionTypeSet& selection, const XCDriverLayoutMetrics* metrics,
                                   const wchar_t* id, unsigned waitMs);
+
+// The callbacks of the engines of this system's own servers (types 183 and
+// 184: a central server's building servers). Only a request for one of the
+// engine's mirrored devices ("<engine>.<device>") is answered, from the
+// building server through the engine driver's forwarding with the driver's
+// login and every id of the answer in its central name; the engine itself
+// has no view, selection or set-up page of its own here (0).
+int remoteEngineViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                                const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                                const XmlDocument& params);
+int remoteEngineVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                                      const XCDriverLayoutMetrics* metrics, const wchar_t* id);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "StoreTestSupport.h"
+#include "datafiles/RecordStoreReport.h"
 #include "datafiles/XCStdFile.h"
 #include "foundation/time/PackedTimestamp.h"
 #include "support/DataStopLines.h"
@@ -205,6 +206,90 @@ TEST_F(StoreTick, AFullDiskLosesNoRecordOfLaterPeriodsAndLeavesTheFileWhole) {
     EXPECT_EQ(2u, recordLines(dumpStdFile(marchFile("FULL"))).size());
     EXPECT_EQ(1u, DataStopLines::count("Records stored again")) << DataStopLines::all();
     EXPECT_EQ(2u, DataStopLines::lines().size()) << DataStopLines::all();
+}
+
+// One bad file beside a good device on the same volume: its fault is one
+// line while it lasts, the good device's records end nothing, and the file
+// storing again ends it once.
+TEST_F(StoreTick, OneBadFileBesideAGoodDeviceIsOneLineUntilThatFileStoresAgain) {
+    // Longer than a header: a damaged file, not the remains of a creation.
+    data.writeFile("Data/2014/03/BAD 03-2014.std", std::string(400, 'x'));
+    StoreModel bad(L"BAD", 60);
+    StoreModel good(L"GOOD", 60);
+    startAt(bad, XCDateTime(2014, 3, 5, 10, 0, 0, 0, 0));
+    startAt(good, XCDateTime(2014, 3, 5, 10, 0, 0, 0, 0));
+    DataStopLines stops;
+    startCapture();
+    for (int minute = 1; minute <= 3; ++minute) {
+        bad.read(minute, minute);
+        good.read(minute, minute);
+        // Both orders within a period: the good one first, then the bad one
+        // first.
+        if (minute % 2 == 0) {
+            good.storeIfDue(XCDateTime(2014, 3, 5, 10, minute, 0, 0, 0));
+            bad.storeIfDue(XCDateTime(2014, 3, 5, 10, minute, 0, 0, 0));
+        } else {
+            bad.storeIfDue(XCDateTime(2014, 3, 5, 10, minute, 0, 0, 0));
+            good.storeIfDue(XCDateTime(2014, 3, 5, 10, minute, 0, 0, 0));
+        }
+    }
+    captured();
+    EXPECT_EQ(0, bad.stored);
+    EXPECT_EQ(3, good.stored);
+    ASSERT_EQ(1u, DataStopLines::lines().size()) << DataStopLines::all();
+    EXPECT_EQ(1u, DataStopLines::count("Records not stored: /Data/2014/03/BAD 03-2014.std"))
+        << DataStopLines::all();
+
+    // The damaged file moved aside: the next period is stored and the end
+    // is told once, naming that file.
+    ASSERT_EQ(0, ::unlink(marchFile("BAD").c_str()));
+    for (int minute = 4; minute <= 5; ++minute) {
+        bad.read(minute, minute);
+        good.read(minute, minute);
+        bad.storeIfDue(XCDateTime(2014, 3, 5, 10, minute, 0, 0, 0));
+        good.storeIfDue(XCDateTime(2014, 3, 5, 10, minute, 0, 0, 0));
+    }
+    EXPECT_EQ(2, bad.stored);
+    ASSERT_EQ(2u, DataStopLines::lines().size()) << DataStopLines::all();
+    EXPECT_EQ(1u, DataStopLines::count("Records stored again: /Data/2014/03/BAD 03-2014.std (BAD)"))
+        << DataStopLines::all();
+}
+
+// A hold that lasts is told again every hour of the wall clock, and the
+// system status knows it (how many hold, the record the clock must pass)
+// until the clock passes it.
+TEST_F(StoreTick, AHoldThatLastsIsToldEveryHourAndKnownUntilItEnds) {
+    StoreModel model(L"LONG", 60);
+    startAt(model, XCDateTime(2014, 3, 5, 20, 0, 0, 0, 0));
+    model.read(1, 1);
+    model.storeIfDue(XCDateTime(2014, 3, 5, 20, 1, 0, 0, 0));
+    ASSERT_EQ(1, model.stored);
+    DataStopLines stops;
+    EXPECT_EQ(0, recordsHeldState().holders);
+    // Back by five hours, then every minute up to the old time.
+    XCDateTime now(2014, 3, 5, 15, 1, 0, 0, 0);
+    const XCDateTime end(2014, 3, 5, 20, 1, 0, 0, 0);
+    int minutes = 0;
+    while (now < end) {
+        model.read(2, 2);
+        model.storeIfDue(now);
+        if (minutes == 30) {
+            const RecordsHeldState state = recordsHeldState();
+            EXPECT_EQ(1, state.holders);
+            EXPECT_EQ(XCDateTime(2014, 3, 5, 20, 1, 0, 0, 0), state.until);
+        }
+        now += XCTimeSpan(0, 0, 1, 0, 0, 0);
+        ++minutes;
+    }
+    EXPECT_EQ(1, model.stored);
+    // 15:01 when it began, then 16:01, 17:01, 18:01 and 19:01.
+    EXPECT_EQ(5u, DataStopLines::count("Wall clock behind the records: LONG")) << DataStopLines::all();
+    EXPECT_EQ(5u, DataStopLines::lines().size()) << DataStopLines::all();
+    model.storeIfDue(XCDateTime(2014, 3, 5, 20, 2, 0, 0, 0));
+    EXPECT_EQ(2, model.stored);
+    EXPECT_EQ(1u, DataStopLines::count("Records stored again after the wall clock went back (LONG)"))
+        << DataStopLines::all();
+    EXPECT_EQ(0, recordsHeldState().holders);
 }
 
 TEST_F(StoreTick, AFileThatDoesNotOpenIsNeverReplacedAndAFolderThatCannotHoldFilesIsSurvived) {

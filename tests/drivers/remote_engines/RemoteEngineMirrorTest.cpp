@@ -456,7 +456,7 @@ TEST(RemoteEngineMirror, StatusTreeDeviceDocumentsAndReportsTreeCarryLocalIds) {
     peer.serve("devices.xml",
                "<devices><device><id>DEVA</id></device><device><id>DEVB</id></device></devices>");
     peer.serve("deviceInfo.xml",
-               "<devices><device><id>DEVA</id><image><imageId>IMG1</imageId></image></device>"
+               "<devices><device><id>DEVA</id><name>A</name><image><imageId>IMG1</imageId></image></device>"
                "<image><imageId>IMG1</imageId><image64>QUJD</image64></image>"
                "<image><imageId>IMG1</imageId><image64>other</image64></image></devices>");
     peer.serve("information.xml",
@@ -475,6 +475,10 @@ TEST(RemoteEngineMirror, StatusTreeDeviceDocumentsAndReportsTreeCarryLocalIds) {
     })) << peer.log();
     EXPECT_EQ(peer.count("deviceInfo.xml?id=DEVA&id=DEVB"), 1) << peer.log();
     EXPECT_NE(std::string(view.data()).find("<id>E1.DEVA</id>"), std::string::npos) << view.data();
+    // The device as a local one is written into an answer's "devices", named
+    // as its variables are here.
+    EXPECT_EQ(std::string(view.data()).rfind("<device>", 0), 0u) << view.data();
+    EXPECT_NE(std::string(view.data()).find("<name>ENG1.A</name>"), std::string::npos) << view.data();
     ASSERT_EQ(images.size(), 1u);
     EXPECT_STREQ(images.begin()->second.data(), "QUJD");
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "../framework/StoreTestSupport.h"
 #include "../lines/LinePeers.h"
 #include "drivers/framework/DataFileKinds.h"
@@ -23,6 +25,7 @@
 #include "model/values/XCValue.h"
 #include "model/variables/XCVSVariable.h"
 #include "platform/XCHostPath.h"
+#include "support/DataStopLines.h"
 #include "support/RunProgram.h"
 #include "support/ScratchFolder.h"
 
@@ -527,6 +530,38 @@ TEST_F(Radio, ManagersStoreOneFilePerSensor) {
     EXPECT_EQ(XCDateTime(2026, 3, 1, 10, 0, 0, 0, 0).toUnixSeconds(), set.rows.begin()->first);
     EXPECT_DOUBLE_EQ(22.0, set.rows.begin()->second->cells.at(0));
     EXPECT_DOUBLE_EQ(45.0, set.rows.begin()->second->cells.at(1));
+}
+
+// After the wall clock went back behind the manager's last records, into
+// the month before, the manager holds its records until the clock passes
+// them: none is stored into the earlier month's files, and the hold is told
+// once and its end with the next record.
+TEST_F(Radio, AManagerHoldsItsRecordsWhileTheClockIsBehindItsLastOnes) {
+    startSlave({setting(30, {0, 0}),
+                setting(4096, recordArea({readingRecord(26, 1, 22.0f, 45.0f, 70.0f, -65.0f)}))});
+    std::unique_ptr<XCDriverDeviceRFManager> m = makeManager(managerElement("M", sensor("a", "S1", "1A")));
+    std::unique_ptr<XCDriverDeviceRFGateway> g = makeGateway();
+    ASSERT_EQ(2, pollCycle(*g, line));
+    const XCDateTime first(2026, 3, 1, 10, 0, 2, 0, 0);
+    g->onStoreTick(first);
+    g->onStoreTick(first + XCTimeSpan(0, 0, 0, 900, 0, 0));
+    const std::string march = data->at("2026/03/M.S1 03-2026.tvf");
+    const std::string february = data->at("2026/02/M.S1 02-2026.tvf");
+    DataStopLines stops;
+    const XCDateTime back(2026, 2, 27, 10, 0, 2, 0, 0);
+    for (int k = 0; k < 4; ++k)
+        g->onStoreTick(back + XCTimeSpan(0, 0, 0, 900 * k, 0, 0));
+    EXPECT_NE(0, ::access(february.c_str(), F_OK)) << "a record went into the month before";
+    EXPECT_EQ(
+        1u, DataStopLines::count("Wall clock behind the records: M holds its record of 2026-02-27 10:00:00"))
+        << DataStopLines::all();
+    g->onStoreTick(first + XCTimeSpan(0, 0, 0, 1800, 0, 0));
+    ProgramResult dump = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/tv_file.py", "dump", march});
+    ASSERT_EQ(0, dump.exitCode) << dump.output << logText();
+    EXPECT_EQ(2u, count(dump.output, "record ")) << dump.output;
+    EXPECT_EQ(1u, DataStopLines::count("Records stored again after the wall clock went back (M)"))
+        << DataStopLines::all();
+    EXPECT_EQ(2u, DataStopLines::lines().size()) << DataStopLines::all();
 }
 
 } // namespace

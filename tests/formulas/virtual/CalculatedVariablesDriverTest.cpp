@@ -33,6 +33,7 @@
 #include "model/variables/XCVSVariableCounter.h"
 #include "platform/XCClock.h"
 #include "platform/XCHostPath.h"
+#include "support/DataStopLines.h"
 #include "support/RunProgram.h"
 #include "support/RunningTotalCase.h"
 #include "support/ScratchFolder.h"
@@ -438,6 +439,55 @@ TEST_F(CalculatedVariablesTest, PeriodicRecordsRealignAfterAClockJumpAndAFailedW
     group->runCycle();
     group->onSecondTick(calAt(2024, 4, 1, 0, 1, 5));
     EXPECT_NE(std::string::npos, dump("data/2024/04/R$CAL_Rec 04-2024.std").find("record "));
+}
+
+// After the wall clock went back, running or while stopped, a saving group
+// holds its records until the clock passes its last one, and says so: no
+// record goes among later-dated ones, where it would count a period twice.
+TEST_F(CalculatedVariablesTest, AGroupHoldsItsRecordsWhileTheClockIsBehindItsLastOne) {
+    XCDriverVirtualCalculatedVariables* group =
+        load(calGroup("<id>G1</id><name>Rec</name><save>T</save><savePeriod>1</savePeriod>",
+                      calVariable("C", "[D.V1]*2", "<stdCode>11</stdCode>")));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(1, group->start());
+    EXPECT_TRUE(waitUntil([&] { return number(*group, L"C") == 42.0; }, 10000));
+    group->stop();
+    DataStopLines stops;
+    const std::string file = "data/2024/03/R$CAL_Rec 03-2024.std";
+    group->runCycle();
+    group->onSecondTick(calAt(2024, 3, 15, 10, 1, 0));
+    ASSERT_EQ(1u, calRecordCount(dump(file)));
+
+    // Back by half an hour while running: held, told once.
+    for (int minute = 30; minute < 33; ++minute) {
+        group->runCycle();
+        group->onSecondTick(calAt(2024, 3, 15, 9, minute, 0));
+    }
+    EXPECT_EQ(1u, calRecordCount(dump(file)));
+    EXPECT_EQ(1u, DataStopLines::count(
+                      "Wall clock behind the records: R$CAL_Rec holds its record of 2024-03-15 09:30:00"))
+        << DataStopLines::all();
+    group->runCycle();
+    group->onSecondTick(calAt(2024, 3, 15, 10, 2, 0));
+    EXPECT_EQ(2u, calRecordCount(dump(file)));
+    EXPECT_EQ(1u, DataStopLines::count("Records stored again after the wall clock went back (R$CAL_Rec)"))
+        << DataStopLines::all();
+
+    // Started again with the clock behind the file's last record (it went
+    // back while the group was stopped): the file's later records hold it.
+    g_calWallUs.store(calAt(2024, 3, 15, 9, 0, 10).toUnixSeconds() * 1000000LL);
+    ASSERT_EQ(1, group->start());
+    group->stop();
+    group->runCycle();
+    group->onSecondTick(calAt(2024, 3, 15, 9, 1, 0));
+    std::string out = dump(file);
+    EXPECT_EQ(2u, calRecordCount(out)) << out;
+    EXPECT_EQ(std::string::npos, out.find(" 1710493260.0 ")) << out;
+    EXPECT_EQ(1u, DataStopLines::count(
+                      "Wall clock behind the records: R$CAL_Rec holds its record of 2024-03-15 09:01:00 "
+                      "UTC, its file has later records"))
+        << DataStopLines::all();
+    EXPECT_EQ(3u, DataStopLines::lines().size()) << DataStopLines::all();
 }
 
 TEST_F(CalculatedVariablesTest, StopWaitsForTheThreadWithinItsBound) {

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "foundation/sys/DataStopReport.h"
 #include "support/DataStopLines.h"
 
@@ -64,4 +69,42 @@ TEST(DataStopReport, ACauseIsToldOnceWhileItLastsAndOnceWhenItsLastHolderClearsI
 TEST(DataStopReport, TheReasonOfASystemErrorIsItsText) {
     EXPECT_EQ(std::wstring(L"No space left on device"), std::wstring(systemErrorText(ENOSPC).data()));
     EXPECT_EQ(std::wstring(L"unknown reason"), std::wstring(systemErrorText(0).data()));
+}
+
+namespace {
+
+std::mutex g_orderMutex;
+std::vector<char> g_order;
+
+void keepOrder(const XCWString&, bool cleared) {
+    std::lock_guard<std::mutex> lock(g_orderMutex);
+    g_order.push_back(cleared ? '-' : '+');
+}
+
+} // namespace
+
+// Threads that raise and clear one cause, each as its own holder: the lines
+// come out in the order the cause was raised and ended, a raising line
+// before its clearing line, never the other way round.
+TEST(DataStopReport, LinesComeOutInTheOrderTheirCausesCameWhateverTheThreads) {
+    forgetDataStops();
+    g_order.clear();
+    setDataStopSink(&keepOrder);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            const XCWString holder = w(("H" + std::to_string(t)).c_str());
+            for (int k = 0; k < 3000; ++k) {
+                raiseDataStop(w("records\t/mnt/f1\tfull"), holder, w("raised"));
+                clearDataStop(w("records\t/mnt/f1\t"), holder, w("cleared"));
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    setDataStopSink(nullptr);
+    forgetDataStops();
+    ASSERT_FALSE(g_order.empty());
+    ASSERT_EQ(0u, g_order.size() % 2);
+    for (size_t i = 0; i < g_order.size(); ++i)
+        ASSERT_EQ(i % 2 == 0 ? '+' : '-', g_order[i]) << "line " << i;
 }
