@@ -97,11 +97,13 @@ bool ForceEngineDeviceVariableValueHandler::forcedValue(const XCWString& text, i
 void ForceEngineDeviceVariableValueHandler::handleForceEngineDeviceVariableValue(
     const XCWString& engineUUID, const XCWString& deviceUUID, const XCWString& variableExpressionUUID,
     const XCWString& newVariableValue, bool apply) {
-    logMessage(LogEmerg,
-               L"Request received: engineUUID='%ls', deviceUUID='%ls', variableExpressionUUID='%ls', "
-               L"newVariableValue='%ls' -> executing...",
-               textOf(engineUUID), textOf(deviceUUID), textOf(variableExpressionUUID),
-               textOf(newVariableValue));
+    // The check before a forcing is not logged as a forcing of its own.
+    if (apply)
+        logMessage(LogEmerg,
+                   L"Request received: engineUUID='%ls', deviceUUID='%ls', variableExpressionUUID='%ls', "
+                   L"newVariableValue='%ls' -> executing...",
+                   textOf(engineUUID), textOf(deviceUUID), textOf(variableExpressionUUID),
+                   textOf(newVariableValue));
     DriverHold hold{findDriver(deviceUUID)};
     if (!hold.driver)
         throw Domain::CoreExceptionNS::CoreException(3,
