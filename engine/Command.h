@@ -19,6 +19,9 @@ struct Command {
 
 // The type of the command that forces a value into a device variable.
 extern const wchar_t* const kForceEngineDeviceVariableValue;
+// The type of the command that checks such a forcing, as far as writing it:
+// the device, the variable, the value and whether the variable can hold it.
+extern const wchar_t* const kCheckEngineDeviceVariableValue;
 
 } // namespace CommandNS
 } // namespace CommandAndQuerySupport

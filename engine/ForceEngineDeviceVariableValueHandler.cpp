@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <memory>
 
+#include "drivers/framework/ForcedValueRange.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverRegistry.h"
 #include "drivers/framework/XCDriverVariable.h"
@@ -95,12 +96,14 @@ bool ForceEngineDeviceVariableValueHandler::forcedValue(const XCWString& text, i
 
 void ForceEngineDeviceVariableValueHandler::handleForceEngineDeviceVariableValue(
     const XCWString& engineUUID, const XCWString& deviceUUID, const XCWString& variableExpressionUUID,
-    const XCWString& newVariableValue) {
-    logMessage(LogEmerg,
-               L"Request received: engineUUID='%ls', deviceUUID='%ls', variableExpressionUUID='%ls', "
-               L"newVariableValue='%ls' -> executing...",
-               textOf(engineUUID), textOf(deviceUUID), textOf(variableExpressionUUID),
-               textOf(newVariableValue));
+    const XCWString& newVariableValue, bool apply) {
+    // The check before a forcing is not logged as a forcing of its own.
+    if (apply)
+        logMessage(LogEmerg,
+                   L"Request received: engineUUID='%ls', deviceUUID='%ls', variableExpressionUUID='%ls', "
+                   L"newVariableValue='%ls' -> executing...",
+                   textOf(engineUUID), textOf(deviceUUID), textOf(variableExpressionUUID),
+                   textOf(newVariableValue));
     DriverHold hold{findDriver(deviceUUID)};
     if (!hold.driver)
         throw Domain::CoreExceptionNS::CoreException(3,
@@ -116,6 +119,11 @@ void ForceEngineDeviceVariableValueHandler::handleForceEngineDeviceVariableValue
     XCValue value;
     if (!forcedValue(newVariableValue, info.type, value))
         throw Domain::CoreExceptionNS::CoreException(0);
+    XCString range;
+    if (!forcedValueFits(variable, value, range))
+        throw Domain::CoreExceptionNS::CoreException(1, forcingRefusalText(reference, value, range).data());
+    if (!apply)
+        return;
     if (!variable.isBound() || !variable.getDriver()->forceVariableByHandle(variable.getHandle(), value))
         throw Domain::CoreExceptionNS::CoreException(0);
 }

@@ -18,10 +18,13 @@ public:
     // related to received deviceUUID!" for an unknown device; code 0 for a
     // reference of another device, a variable that does not bind, a text
     // that is no number for a numeric variable, and a force the device
-    // refuses.
+    // refuses. A number the variable cannot hold (outside the range its
+    // information gives for forcing) is refused with code 1 and a message
+    // that names the variable, the value and the range, and nothing is
+    // written. With apply false every check is made and nothing is forced.
     void handleForceEngineDeviceVariableValue(const XCWString& engineUUID, const XCWString& deviceUUID,
                                               const XCWString& variableExpressionUUID,
-                                              const XCWString& newVariableValue);
+                                              const XCWString& newVariableValue, bool apply = true);
 
     // The value to force for the text into a variable of the value type;
     // false when a numeric variable would get no number.

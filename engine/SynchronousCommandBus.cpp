@@ -14,6 +14,7 @@ namespace Application {
 namespace CommandAndQuerySupport {
 namespace CommandNS {
 const wchar_t* const kForceEngineDeviceVariableValue = L"ForceEngineDeviceVariableValue";
+const wchar_t* const kCheckEngineDeviceVariableValue = L"CheckEngineDeviceVariableValue";
 } // namespace CommandNS
 } // namespace CommandAndQuerySupport
 } // namespace Application
@@ -39,12 +40,17 @@ void SynchronousCommandBus::dispatch(const Command& command) {
     if (!bus.try_lock_for(kBusWait))
         throw Domain::CoreExceptionNS::CoreException(3, "Command bus busy!");
     logMessage(LogEmerg, L"Dispatching command '%ls'...", command.name.data() ? command.name.data() : L"");
-    if (command.type ==
-        XCWString(Application::CommandAndQuerySupport::CommandNS::kForceEngineDeviceVariableValue)) {
+    const bool force =
+        command.type ==
+        XCWString(Application::CommandAndQuerySupport::CommandNS::kForceEngineDeviceVariableValue);
+    if (force ||
+        command.type ==
+            XCWString(Application::CommandAndQuerySupport::CommandNS::kCheckEngineDeviceVariableValue)) {
         std::unique_ptr<ForceEngineDeviceVariableValueHandler> handler(
             new ForceEngineDeviceVariableValueHandler());
-        handler->handleForceEngineDeviceVariableValue(
-            command.engineUUID, command.deviceUUID, command.variableExpressionUUID, command.newVariableValue);
+        handler->handleForceEngineDeviceVariableValue(command.engineUUID, command.deviceUUID,
+                                                      command.variableExpressionUUID,
+                                                      command.newVariableValue, force);
         return;
     }
     // The type narrowed character by character, as the message has always

@@ -181,8 +181,23 @@ int XCProcessHttpRequestPutDevices::answerForceVariables() {
         getResponse()->writeHeader(503, 0);
         return finish();
     }
-    // A command that fails (the device has gone, the value does not fit) is
-    // logged and the others still run; the answer then tells the failure.
+    // Every forcing is checked first (the variable binds, the value is a
+    // value it can hold): one that cannot be made refuses the request,
+    // naming its variable, and nothing is written.
+    for (const XCHttpEngineCommand& command : commands) {
+        XCHttpEngineCommand check = command;
+        check.type = L"CheckEngineDeviceVariableValue";
+        try {
+            m_bus->dispatch(check);
+        } catch (const Domain::CoreExceptionNS::CoreException& e) {
+            return answerForceRefused(command, e.getCode() == 1 ? e.getMessage() : nullptr);
+        } catch (const std::exception& e) {
+            return answerForceRefused(command, nullptr);
+        }
+    }
+    // A command that fails now (the device has gone meanwhile, the device
+    // refuses) is logged and the others still run; the answer then tells
+    // the failure.
     bool failed = false;
     for (const XCHttpEngineCommand& command : commands) {
         try {
@@ -198,6 +213,16 @@ int XCProcessHttpRequestPutDevices::answerForceVariables() {
     }
     getResponse()->writeHeader(failed ? 400 : 204, 0);
     return finish();
+}
+
+int XCProcessHttpRequestPutDevices::answerForceRefused(const XCHttpEngineCommand& command,
+                                                       const char* reason) {
+    logMessage(2, L"forceVariables.xml: %ls: refused", command.variableExpressionUUID.data());
+    if (reason != nullptr && reason[0] != '\0')
+        return answerError(400, XCString(reason));
+    XCString name;
+    wideToUtf8(name, command.variableExpressionUUID);
+    return answerError(400, XCString("The value cannot be forced into ") + name);
 }
 
 int XCProcessHttpRequestPutDevices::answerWriteSetup() {

@@ -6,6 +6,7 @@
 #include "http/edit/XCProcessHttpRequestPut.h"
 
 class XCHttpCommandBus;
+struct XCHttpEngineCommand;
 class XCHttpTaskProgress;
 class XmlDocument;
 
@@ -41,6 +42,9 @@ public:
     static XCWString buildForceVariableExpression(const XCWString& forceName, const XCWString& deviceName);
 
 private:
+    // 400 for a forcing that cannot be made: the reason when given, else
+    // the variable named.
+    int answerForceRefused(const XCHttpEngineCommand& command, const char* reason);
     int sendHeightCommand(XCHttpTaskProgress& progress, const XmlDocument& body);
     XCWString queryText(const wchar_t* name) const;
     std::unique_ptr<XCHttpCommandBus> m_bus;

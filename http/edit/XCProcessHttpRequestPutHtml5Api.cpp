@@ -89,7 +89,11 @@ int XCProcessHttpRequestPutHtml5Api::putLoopback(const XCWString& path, XmlDocum
     XCWString target(path);
     target += extra;
     XCWebToolsLoopback loopback;
-    const int result = loopback.putXml(target.data(), body, getUser());
+    std::string refusal;
+    const int result = loopback.putXml(target.data(), body, getUser(), refusal);
+    // A refusal keeps its reason (which variable, why).
+    if (result == 400 && !refusal.empty())
+        return answerError(400, XCString(refusal.c_str()));
     getResponse()->writeHeader(result == 200 ? 204 : XCProcessHttpRequestGetHtml5Api::answerStatusOf(result),
                                0);
     return getResponse()->finish();

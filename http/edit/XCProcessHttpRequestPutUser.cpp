@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "drivers/framework/ForcedValueRange.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverVariable.h"
 #include "events/system/SystemEventHttpDeviceForceDenied.h"
@@ -150,7 +151,10 @@ int XCProcessHttpRequestPutUser::answerForceVariables() {
         VariableInfo info;
         force.variable->getInfo(info);
         if (!forcedValue(valueText, info.type, force.value))
-            return answerStatus(400);
+            return answerError(400, "The value cannot be forced into ", name);
+        XCString range;
+        if (!forcedValueFits(*force.variable, force.value, range))
+            return answerError(400, forcingRefusalText(name, force.value, range));
         forces.push_back(std::move(force));
     }
     for (UserForce& force : forces) {

@@ -16,6 +16,9 @@ namespace {
 std::atomic<int> g_loopbackConnectMs{0};
 std::atomic<int> g_loopbackReadMs{0};
 
+// The most of a refusal's reason kept for the outer answer.
+const size_t kRefusalBytes = 512;
+
 std::string loopbackUtf8(const wchar_t* text) {
     XCString out;
     wideToUtf8(out, XCWString(text ? text : L""));
@@ -24,8 +27,10 @@ std::string loopbackUtf8(const wchar_t* text) {
 
 // One call: connects, sends, answers a challenge once, reads the body.
 // body is what is sent for a PUT (null for a GET) and receives the answer.
+// refusal, when given, receives the one-line body of an answer of 400.
 int loopbackExchange(const std::string& host, int port, const std::string& path, const std::string* user,
-                     const std::string* password, const std::string* body, std::string& answer) {
+                     const std::string* password, const std::string* body, std::string& answer,
+                     std::string* refusal = nullptr) {
     XCHttpClient client(1);
     client.setTimeouts(g_loopbackConnectMs.load(), g_loopbackReadMs.load());
     const char* name = user ? user->c_str() : nullptr;
@@ -33,6 +38,8 @@ int loopbackExchange(const std::string& host, int port, const std::string& path,
     const int status = body ? client.put(host.c_str(), port, path.c_str(), body->data(),
                                          static_cast<int>(body->size()), name, secret)
                             : client.get(host.c_str(), port, path.c_str(), name, secret);
+    if (status == 400 && refusal != nullptr && client.readBody(*refusal, kRefusalBytes) != 0)
+        refusal->clear();
     if (status != 200)
         return status;
     return client.readBody(answer) == 0 ? 200 : -2;
@@ -42,7 +49,8 @@ bool isServicesPath(const wchar_t* path) {
     return path != nullptr && std::wcsncmp(path, L"/services/", 10) == 0;
 }
 
-int loopbackCall(const wchar_t* path, XmlDocument& document, const XCHttpRequestUser* user, bool put) {
+int loopbackCall(const wchar_t* path, XmlDocument& document, const XCHttpRequestUser* user, bool put,
+                 std::string* refusal = nullptr) {
     if (!isServicesPath(path))
         return -1;
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
@@ -65,7 +73,7 @@ int loopbackCall(const wchar_t* path, XmlDocument& document, const XCHttpRequest
     {
         XCHttpServerWorkerLoan loan(port);
         status = loopbackExchange("127.0.0.1", port, loopbackUtf8(path), user ? &name : nullptr,
-                                  user ? &password : nullptr, put ? &body : nullptr, answer);
+                                  user ? &password : nullptr, put ? &body : nullptr, answer, refusal);
     }
     if (status != 200)
         return status;
@@ -87,6 +95,12 @@ int XCWebToolsLoopback::getXml(const wchar_t* path, XmlDocument& out, const XCHt
 
 int XCWebToolsLoopback::putXml(const wchar_t* path, XmlDocument& body, const XCHttpRequestUser* user) {
     return loopbackCall(path, body, user, true);
+}
+
+int XCWebToolsLoopback::putXml(const wchar_t* path, XmlDocument& body, const XCHttpRequestUser* user,
+                               std::string& refusal) {
+    refusal.clear();
+    return loopbackCall(path, body, user, true, &refusal);
 }
 
 void XCWebToolsLoopback::setTimeouts(int connectMs, int readMs) {

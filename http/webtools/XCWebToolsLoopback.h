@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "foundation/text/XCStringT.h"
 
 class XCHttpRequestUser;
@@ -35,6 +37,9 @@ public:
     // PUT of the document with its declaration; on 200 a non-empty body
     // replaces the document, an empty one leaves it as sent.
     int putXml(const wchar_t* path, XmlDocument& body, const XCHttpRequestUser* user);
+    // The same; on 400, refusal receives the reason the inner answer gives
+    // (empty when it gives none).
+    int putXml(const wchar_t* path, XmlDocument& body, const XCHttpRequestUser* user, std::string& refusal);
 
     // Bounds of the calls' waits (tests); 0 or less keeps the defaults.
     static void setTimeouts(int connectMs, int readMs);

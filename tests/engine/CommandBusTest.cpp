@@ -6,6 +6,7 @@
 #include "engine/ForceEngineDeviceVariableValueHandler.h"
 #include "engine/SynchronousCommandBus.h"
 #include "foundation/sys/CoreException.h"
+#include "model/tables/VariableInfo.h"
 #include "model/values/XCValue.h"
 
 // The command bus and the force command against drivers of the registry.
@@ -18,14 +19,27 @@ using Infrastructure::SynchronousCommandBusNS::SynchronousCommandBus;
 namespace {
 
 const uint32_t kCodeForceableText = 120;
+const uint32_t kCodeLevel = 121;
 
-// The test table plus a forceable text variable.
+// The test table plus a forceable text variable and a forceable number
+// whose information gives it the range 0 to 100.
 class ForceVars : public TestVars {
 public:
     bool createVariables() override {
         TestVars::createVariables();
         addVariable(kCodeForceableText, L"LABEL", "label", XCVSValue::TypeWCHAR, 0, 0, 0, 0, kNotStored, -1)
             ->setFlagBits(3, 4, -1);
+        addVariable(kCodeLevel, L"LEVEL", "level", XCVSValue::TypeDOUBLE, 0, 0, 0, 0, kNotStored, -1)
+            ->setFlagBits(3, 4, -1);
+        return true;
+    }
+    bool getVariableInfoWithRange(uint32_t code, VariableInfo& info) override {
+        if (!TestVars::getVariableInfoWithRange(code, info))
+            return false;
+        if (code == kCodeLevel) {
+            info.minimum = 0.0;
+            info.maximum = 100.0;
+        }
         return true;
     }
 };
@@ -211,4 +225,38 @@ TEST_F(CommandBus, UnknownDevicesAndTypesAreRefusedAndTheBusStaysFree) {
     EXPECT_FALSE(o.thrown) << o.message;
     EXPECT_EQ(4.0, forced(kCodeForceable).getDouble());
     EXPECT_EQ(2, boiler.releases);
+}
+
+// A number outside the variable's range is refused with code 1, naming the
+// variable, the value and the range, and nothing waits to be written; the
+// check command makes every check of a forcing and writes nothing, even for
+// a value that fits.
+TEST_F(CommandBus, ANumberOutsideTheRangeIsRefusedAndTheCheckWritesNothing) {
+    const struct {
+        const wchar_t* value;
+        bool fits;
+    } cases[] = {{L"0", true},   {L"100", true},    {L"50*2", true},
+                 {L"-1", false}, {L"100.5", false}, {L"1e9", false}};
+    for (const auto& c : cases) {
+        Command check = forceCommand(L"BOILER", L"[BOILER.LEVEL]", c.value);
+        check.type = XCWString(L"CheckEngineDeviceVariableValue");
+        for (const Command& command : {check, forceCommand(L"BOILER", L"[BOILER.LEVEL]", c.value)}) {
+            const bool checking = command.type == check.type;
+            const Outcome o = run(bus, command);
+            const XCValue value = forced(kCodeLevel);
+            if (!c.fits) {
+                EXPECT_TRUE(o.thrown) << c.value;
+                EXPECT_EQ(1, o.code) << c.value;
+                EXPECT_NE(std::string::npos, o.message.find("BOILER.LEVEL: it takes 0 to 100")) << o.message;
+                EXPECT_EQ(XCValue::TypeEmpty, value.getType()) << c.value;
+            } else {
+                EXPECT_FALSE(o.thrown) << c.value << " " << o.message;
+                EXPECT_EQ(checking ? XCValue::TypeEmpty : XCValue::TypeDouble, value.getType()) << c.value;
+            }
+        }
+    }
+    // The check of a text that is no number fails as the forcing does.
+    Command check = forceCommand(L"BOILER", L"[BOILER.LEVEL]", L"abc");
+    check.type = XCWString(L"CheckEngineDeviceVariableValue");
+    EXPECT_TRUE(run(bus, check).thrown);
 }
