@@ -77,7 +77,23 @@ XCDigestNonce::XCDigestNonce() {
     std::memcpy(m_keyWords, words, sizeof m_keyWords);
 }
 
+bool XCDigestNonce::renewSecret(uint64_t generation) {
+    uint8_t fresh[sizeof m_secret];
+    fillRandom(fresh, sizeof fresh);
+    std::lock_guard<std::mutex> lock(m_secretMutex);
+    if (generation <= m_generation)
+        return false;
+    std::memcpy(m_secret, fresh, sizeof m_secret);
+    m_generation = generation;
+    return true;
+}
+
 uint16_t XCDigestNonce::check(uint32_t issueTime) const {
+    uint8_t secret[sizeof m_secret];
+    {
+        std::lock_guard<std::mutex> lock(m_secretMutex);
+        std::memcpy(secret, m_secret, sizeof secret);
+    }
     // HMAC-MD5 (RFC 2104) over the issue time and the two key words, each
     // least significant byte first.
     uint8_t message[12];
@@ -88,9 +104,9 @@ uint16_t XCDigestNonce::check(uint32_t issueTime) const {
     uint8_t outer[64];
     std::memset(inner, 0x36, sizeof inner);
     std::memset(outer, 0x5c, sizeof outer);
-    for (size_t i = 0; i < sizeof m_secret; ++i) {
-        inner[i] ^= m_secret[i];
-        outer[i] ^= m_secret[i];
+    for (size_t i = 0; i < sizeof secret; ++i) {
+        inner[i] ^= secret[i];
+        outer[i] ^= secret[i];
     }
     uint8_t digest[16];
     XCMd5 md5;

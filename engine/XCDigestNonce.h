@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "foundation/text/XCStringT.h"
 
@@ -12,7 +13,9 @@
 // since 1970, UTC, 32 bits) in 8 digits and a 16-bit check in 4. The check
 // is cut from an HMAC-MD5 keyed with a secret drawn at random when the
 // object is built, so a nonce cannot be forged or dated anew without it and
-// no nonce outlives the process.
+// no nonce outlives the process. The secret is drawn anew when the wall
+// clock is set back (renewSecret): no nonce issued before then validates
+// again when the clock comes back to its time.
 //
 // Opaque: 12 upper-case hexadecimal characters, the CRC-16 of the client's
 // User-Agent (the Modbus CRC with its two bytes exchanged) in 4 digits and
@@ -25,6 +28,15 @@ public:
 
     // A fresh random key.
     XCDigestNonce();
+    XCDigestNonce(const XCDigestNonce&) = delete;
+    XCDigestNonce& operator=(const XCDigestNonce&) = delete;
+
+    // Draws a new secret for that generation of the clock (the count of
+    // steps back the caller has seen) unless it already holds one for it
+    // or a later one; true for the one call that renewed it. Every nonce
+    // made before fails isNonceValid from then on; the key words, and so
+    // the opaque values, stay. Safe beside the other calls on any thread.
+    bool renewSecret(uint64_t generation);
 
     // The nonce issued at the given time.
     XCString makeNonce(uint32_t issueTime) const;
@@ -48,6 +60,9 @@ public:
 private:
     uint16_t check(uint32_t issueTime) const;
 
+    // Guards the secret and its generation; the key words never change.
+    mutable std::mutex m_secretMutex;
     uint8_t m_secret[16];
+    uint64_t m_generation = 0;
     uint32_t m_keyWords[2];
 };

@@ -43,9 +43,16 @@ void XCDigestReplayRecord::dropExpired(uint32_t now) {
     // nothing else. A nonce ahead of the clock (a step back of up to the
     // lifetime, or workers telling their times out of order) waits until
     // the clock has caught up with it.
+    // An expired answer's nonce comes back into its lifetime if the clock
+    // is set back a little: it stays refused by the bound.
     while (!m_order.empty() && now >= m_order.front().issueTime &&
-           now - m_order.front().issueTime >= m_lifetime)
+           now - m_order.front().issueTime >= m_lifetime) {
+        const uint32_t issued = m_order.front().issueTime;
         dropFirst();
+        if (!m_anyExpired || issued > m_expiredUpTo)
+            m_expiredUpTo = issued;
+        m_anyExpired = true;
+    }
 }
 
 void XCDigestReplayRecord::followClock(uint32_t now) {
@@ -68,6 +75,11 @@ void XCDigestReplayRecord::followClock(uint32_t now) {
             m_anyForgotten = now > 0;
             m_forgottenUpTo = now > 0 ? now - 1 : 0;
         }
+        if (m_anyExpired && m_expiredUpTo >= now) {
+            m_anyExpired = now > 0;
+            m_expiredUpTo = now > 0 ? now - 1 : 0;
+        }
+        ++m_clockSteps;
         m_latest = now;
         return;
     }
@@ -77,14 +89,18 @@ void XCDigestReplayRecord::followClock(uint32_t now) {
 }
 
 bool XCDigestReplayRecord::accept(const XCString& nonce, uint32_t issueTime, const XCString& cnonce,
-                                  uint32_t nc, uint32_t now) {
+                                  uint32_t nc, uint32_t now, uint64_t* clockSteps) {
     uint64_t key = mixText(m_seed, nonce);
     key = mixText(key, cnonce);
     key = mix(key, &nc, sizeof nc);
     std::lock_guard<std::mutex> lock(m_mutex);
     followClock(now);
+    if (clockSteps != nullptr)
+        *clockSteps = m_clockSteps;
     dropExpired(now);
     if (m_anyForgotten && issueTime <= m_forgottenUpTo)
+        return false;
+    if (m_anyExpired && issueTime <= m_expiredUpTo)
         return false;
     if (!m_keys.insert(key).second)
         return false;
@@ -93,6 +109,12 @@ bool XCDigestReplayRecord::accept(const XCString& nonce, uint32_t issueTime, con
     // The answer just recorded may have been the one forgotten: it was
     // accepted, and a repeat is refused by its nonce's age.
     return true;
+}
+
+uint64_t XCDigestReplayRecord::noteClock(uint32_t now) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    followClock(now);
+    return m_clockSteps;
 }
 
 void XCDigestReplayRecord::dropBeyondCapacity() {

@@ -19,13 +19,18 @@
 // stale from then on, so a forgotten answer can never be accepted again. A
 // client then takes the fresh nonce of the refusal and goes on.
 //
-// Times are the ones the record is told. A step of the clock forward
-// expires what it passes; a step back by less than the lifetime keeps the
-// answers whose nonces it put ahead of the clock until the clock is back
-// there. After a step back by the lifetime or more, the answers of nonces
-// ahead of the clock (where none is accepted) leave, and the nonces
-// refused for the forgotten answers are only those issued before the new
-// time: the logins after the step are recorded and expire as any others.
+// Times are the ones the record is told. An answer that expires leaves,
+// and a nonce issued no later than it is refused from then on, so that a
+// step back by less than the lifetime cannot bring it back; such a step
+// keeps the answers whose nonces it put ahead of the clock until the clock
+// is back there. After a step back by the lifetime or more, the answers of
+// nonces ahead of the clock (where none is accepted) leave, and the nonces
+// refused for the forgotten or expired answers are only those issued
+// before the new time: the logins after the step are recorded and expire
+// as any others. What the record let go of then can come back into its
+// lifetime when the clock does, so the caller counts such steps
+// (clockSteps) and makes every nonce issued before one invalid (a new
+// secret of the nonce maker).
 //
 // Shared by every HTTP worker; each call takes the record's lock.
 class XCDigestReplayRecord {
@@ -40,7 +45,14 @@ public:
     // client nonce and the count) at the time now; false when the same
     // answer was recorded before, or its nonce is no longer covered by the
     // record (issued at or before the last nonce forgotten for room).
-    bool accept(const XCString& nonce, uint32_t issueTime, const XCString& cnonce, uint32_t nc, uint32_t now);
+    // When clockSteps is given, it receives the count of steps back by the
+    // lifetime or more followed so far (this call's included).
+    bool accept(const XCString& nonce, uint32_t issueTime, const XCString& cnonce, uint32_t nc, uint32_t now,
+                uint64_t* clockSteps = nullptr);
+
+    // Follows the time told as accept does, without an answer: the count of
+    // steps back by the lifetime or more followed so far.
+    uint64_t noteClock(uint32_t now);
 
     // Holds at most that many answers from now on (at least one); the
     // oldest beyond it are forgotten as when the record is full.
@@ -71,6 +83,10 @@ private:
     std::deque<Entry> m_order;
     uint32_t m_forgottenUpTo = 0;
     bool m_anyForgotten = false;
+    // The latest issue time of an answer that expired.
+    uint32_t m_expiredUpTo = 0;
+    bool m_anyExpired = false;
+    uint64_t m_clockSteps = 0;
     // The latest time told (or the time after the last step back).
     uint32_t m_latest = 0;
     bool m_told = false;

@@ -12,6 +12,7 @@
 #include "engine/XCSystemUsersSupport.h"
 #include "engine/XCTelvaroSetup.h"
 #include "foundation/codec/XCGuid.h"
+#include "foundation/sys/Diagnostics.h"
 #include "foundation/text/FileLookup.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
@@ -619,9 +620,19 @@ bool XCSecurityManager::verifies(const XCSecurityUser& user, const XCHttpRequest
                                             XCHttpAuthorization::AllowBasicAndDigest);
 }
 
+void XCSecurityManager::followClockSteps(uint64_t clockSteps) const {
+    // Answers of nonces issued before the step may have left the record of
+    // used answers: a new secret makes every such nonce invalid, and their
+    // clients get a stale challenge. The one caller that renews it says so.
+    if (m_nonce.renewSecret(clockSteps))
+        warn("The wall clock was set back: the Digest nonces issued before are no longer accepted; "
+             "clients are asked again with a new nonce.\n");
+}
+
 bool XCSecurityManager::isFresh(const XCHttpRequestHeader& head) const {
     const XCHttpAuthorization& authorization = head.getAuthorization();
     const uint32_t now = static_cast<uint32_t>(XCClock::wallUs() / 1000000);
+    followClockSteps(m_replays.noteClock(now));
     if (!m_nonce.isNonceValid(authorization.getNonce(), now) ||
         !m_nonce.isOpaqueValid(authorization.getOpaque(), head.getUserAgent()))
         return false;
@@ -636,9 +647,15 @@ bool XCSecurityManager::isFresh(const XCHttpRequestHeader& head) const {
     default:
         break;
     }
-    const bool first =
+    uint64_t clockSteps = 0;
+    bool first =
         m_replays.accept(authorization.getNonce(), XCDigestNonce::issueTimeOf(authorization.getNonce()),
-                         authorization.getCnonce(), authorization.getNc(), now);
+                         authorization.getCnonce(), authorization.getNc(), now, &clockSteps);
+    // Another worker may have seen a step back between the check above and
+    // the record: the nonce is checked again under the secret of that step.
+    followClockSteps(clockSteps);
+    if (first && !m_nonce.isNonceValid(authorization.getNonce(), now))
+        first = false;
     head.setAnswerUse(first ? XCHttpRequestHeader::AnswerUseFirst : XCHttpRequestHeader::AnswerUseRepeated);
     return first;
 }
@@ -723,6 +740,8 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
     }
 
     const uint32_t now = static_cast<uint32_t>(XCClock::wallUs() / 1000000);
+    // The new nonce is made under the secret of the clock it carries.
+    followClockSteps(m_replays.noteClock(now));
     XCString challenge("Digest realm=\"Telvaro\", qop=\"");
     challenge += isMobileUserAgent(head.getUserAgent().data()) ? "auth" : "auth,auth-int";
     challenge += "\", nonce=\"";

@@ -39,7 +39,9 @@ class XmlNode;
 // this process less than 600 s ago, that the opaque value belongs to the
 // request's User-Agent, and that this answer (nonce, client nonce and count)
 // was not accepted before: a captured header is refused as stale when it is
-// sent again, whatever body it carries.
+// sent again, whatever body it carries. When the wall clock is set back by
+// the nonce lifetime or more, the nonces issued before are no longer valid
+// (a new nonce secret): their clients get a stale challenge.
 //
 // A load builds a complete new set of users and profiles and then replaces
 // the old one at once; checks running meanwhile finish on the set they
@@ -164,12 +166,15 @@ private:
     static UserPtr findIn(const std::shared_ptr<const Generation>& generation, const XCWString& name,
                           int kind);
     bool isFresh(const XCHttpRequestHeader& head) const;
+    // Renews the nonce secret once for each step back the record of used
+    // answers has followed.
+    void followClockSteps(uint64_t clockSteps) const;
     static bool verifies(const XCSecurityUser& user, const XCHttpRequestHeader& head, const char* bodyDigest);
 
     mutable std::mutex m_mutex;
     std::shared_ptr<const Generation> m_generation;
     XCWString m_anonymousPassword;
-    XCDigestNonce m_nonce;
+    mutable XCDigestNonce m_nonce;
     mutable XCDigestReplayRecord m_replays;
     mutable XCRefusalPacer m_pacer;
     mutable std::atomic<uint64_t> m_pausedRefusals;

@@ -13,7 +13,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <regex>
@@ -550,5 +552,98 @@ TEST(DaemonLoginClock, LoginsGoOnAfterTheClockIsSetBackADayWithTheRecordFull) {
     ASSERT_EQ(d.root().read("var/lib/telvaro/clock-requests"), "1767139200.000000\n");
     for (int i = 0; i < 5; ++i)
         EXPECT_NE(loginStatus(d), "401") << "login " << i << " after the step";
+    EXPECT_EQ(d.stop(pid), 0);
+}
+
+namespace {
+
+// The editor's request that sets the daemon's clock to the given date
+// (ddmmyyyyhhmmss): true on its 204.
+bool setDaemonClock(const DaemonFixture& d, const std::string& date) {
+    return runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret", "-X",
+                       "PUT", "-o", "/dev/null", "-w", "%{http_code}",
+                       "http://127.0.0.1:" + std::to_string(d.port()) +
+                           "/services/system/setDateTime.xml?dateTime=" + date},
+                      std::string(), 90000)
+               .output == "204";
+}
+
+// The date text of setDateTime for a time in seconds since 1970 (UTC).
+std::string dateText(int64_t seconds) {
+    const time_t t = static_cast<time_t>(seconds);
+    tm parts{};
+    gmtime_r(&t, &parts);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d%02d%04d%02d%02d%02d", parts.tm_mday, parts.tm_mon + 1,
+                  parts.tm_year + 1900, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    return text;
+}
+
+} // namespace
+
+// A Digest answer captured before the clock is set back a day is refused
+// when the clock is set forward to its time again, and a client holding a
+// nonce from before the step is asked again as stale (no new password) and
+// let in with the same password; the step is named once on standard error.
+TEST(DaemonLoginClock, ACapturedAnswerIsRefusedWhenTheClockComesBackToIt) {
+    DaemonFixture d;
+    daemonWriteEngineWithUser(d);
+    writeSecurityFiles(d.root(), "T");
+    // 2026-01-01 00:00:00 UTC.
+    const pid_t pid = d.startServing({"TELVARO_TEST_WALL_CLOCK=1767225600"});
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(d.port()) + "/services/user/values.xml?id=DEV-1";
+    const char* const agent = "replay-test/1";
+    const auto challenge = [&] {
+        return runProgram({"/usr/bin/curl", "-s", "-i", "--max-time", "60", "-A", agent, url}, std::string(),
+                          90000)
+            .output;
+    };
+    const std::string first = challenge();
+    const std::string nonce = challengeParameter(first, "nonce");
+    const std::string opaque = challengeParameter(first, "opaque");
+    ASSERT_EQ(nonce.size(), 12u) << first;
+    const std::string unused = challengeParameter(challenge(), "nonce");
+    ASSERT_EQ(unused.size(), 12u);
+    // The same nonce, client nonce and count each time: the header a
+    // listener captured.
+    const auto send = [&](const std::string& answered) {
+        const ProgramResult r =
+            runProgram({"/usr/bin/env", "DIGEST_CNONCE=0a1b2c3d4e5f6789", "/usr/bin/python3",
+                        TELVARO_PEERS_DIR "/digest_request.py", url, "ana", "pw", answered, opaque, agent},
+                       std::string(), 90000);
+        const size_t newline = r.output.find('\n');
+        return std::make_pair(r.output.substr(0, newline),
+                              newline == std::string::npos ? std::string() : r.output.substr(newline + 1));
+    };
+    // Past the login the test daemon answers that it has no such device.
+    const std::string admitted = "404";
+    ASSERT_EQ(send(nonce).first, admitted);
+    ASSERT_EQ(send(nonce).first, "401") << "sent again at once";
+
+    ASSERT_TRUE(waitUntil([&d] { return setDaemonClock(d, "31122025000000"); }, 30000));
+    EXPECT_NE(loginStatus(d), "401") << "a login after the step back";
+    const int64_t issued = std::stoll(nonce.substr(0, 8), nullptr, 16);
+    ASSERT_TRUE(setDaemonClock(d, dateText(issued + 5)));
+    ASSERT_NE(d.root().read("var/lib/telvaro/clock-requests").find(std::to_string(issued + 5) + ".000000\n"),
+              std::string::npos);
+
+    const auto replayed = send(nonce);
+    EXPECT_EQ(replayed.first, "401") << "the captured answer, back at its time";
+    EXPECT_NE(replayed.second.find("stale=true"), std::string::npos) << replayed.second;
+    const auto old = send(unused);
+    EXPECT_EQ(old.first, "401");
+    EXPECT_NE(old.second.find("stale=true"), std::string::npos) << old.second;
+    const std::string fresh = challengeParameter(old.second, "nonce");
+    ASSERT_EQ(fresh.size(), 12u) << old.second;
+    EXPECT_EQ(send(fresh).first, admitted) << "the stale challenge answered with the same password";
+    EXPECT_NE(loginStatus(d), "401") << "a login after the step forward";
+
+    const std::string log = d.stderrText();
+    const std::string line = "The wall clock was set back: the Digest nonces issued before";
+    const size_t at = log.find(line);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
     EXPECT_EQ(d.stop(pid), 0);
 }

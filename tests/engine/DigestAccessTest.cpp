@@ -246,3 +246,56 @@ TEST_F(DigestAccessTest, OnlyAnswersThatVerifyAreRecorded) {
     EXPECT_EQ(send("pw"), "200");
     EXPECT_EQ(send("pw"), "401") << "the same answer again";
 }
+
+// A captured answer (the same nonce, client nonce and count) is refused
+// once the clock comes back into its nonce's lifetime after a step that
+// let the record of used answers drop it; a nonce handed out before the
+// step takes the stale path, and the client that answers the new challenge
+// with the same password is let in. Logins go on after every step.
+TEST_F(DigestAccessTest, ACapturedAnswerStaysRefusedWhenTheClockComesBack) {
+    const struct {
+        const char* what;
+        int64_t step;
+    } cases[] = {
+        {"back a day", -86400},
+        {"forward past a nonce's lifetime", 700},
+        {"back past a nonce's lifetime", -620},
+    };
+    int64_t base = kStartSeconds;
+    for (const auto& c : cases) {
+        // Each case starts on a clock of its own, later than every earlier one.
+        base += 4 * 86400;
+        g_nowSeconds = base;
+        const std::string challenge = curl(kAccessPath, {});
+        const std::string nonce = challengeParameter(challenge, "nonce");
+        const std::string opaque = challengeParameter(challenge, "opaque");
+        ASSERT_EQ(nonce.size(), 12u) << challenge;
+        const std::string unused = challengeParameter(curl(kAccessPath, {}), "nonce");
+        ASSERT_EQ(unused.size(), 12u);
+        const auto send = [&](const std::string& answered) {
+            const ProgramResult r = runProgram({"/usr/bin/env", "DIGEST_CNONCE=00112233445566ff",
+                                                "/usr/bin/python3", TELVARO_PEERS_DIR "/digest_request.py",
+                                                m_base + kAccessPath, "ana", "pw", answered, opaque, kAgent});
+            const size_t newline = r.output.find('\n');
+            return std::make_pair(r.output.substr(0, newline), newline == std::string::npos
+                                                                   ? std::string()
+                                                                   : r.output.substr(newline + 1));
+        };
+        ASSERT_EQ(send(nonce).first, "200") << c.what;
+
+        g_nowSeconds = base + c.step;
+        EXPECT_EQ(lastStatus(curl(kAccessPath, {"--digest", "-u", "ana:pw"})), "200") << c.what;
+
+        g_nowSeconds = base + 100;
+        const auto replayed = send(nonce);
+        EXPECT_EQ(replayed.first, "401") << c.what;
+        EXPECT_NE(replayed.second.find("stale=true"), std::string::npos) << c.what << ": " << replayed.second;
+        const auto old = send(unused);
+        EXPECT_EQ(old.first, "401") << c.what;
+        EXPECT_NE(old.second.find("stale=true"), std::string::npos) << c.what << ": " << old.second;
+        const std::string fresh = challengeParameter(old.second, "nonce");
+        ASSERT_EQ(fresh.size(), 12u) << old.second;
+        EXPECT_EQ(send(fresh).first, "200") << c.what << ": the stale challenge answered";
+        EXPECT_EQ(lastStatus(curl(kAccessPath, {"--digest", "-u", "ana:pw"})), "200") << c.what;
+    }
+}

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/XCDigestNonce.h"
 
@@ -62,4 +65,59 @@ TEST(DigestNonce, EveryRunHasItsOwnKey) {
     for (uint32_t t = 1700000000; t < 1700000000 + 16; ++t)
         accepted += second.isNonceValid(first.makeNonce(t), t) ? 1 : 0;
     EXPECT_LT(accepted, 3);
+}
+
+// A renewed secret invalidates every nonce made before (a 16-bit check may
+// agree by chance for one time, not for many) and keeps the opaque values;
+// it is renewed once per generation.
+TEST(DigestNonce, ARenewedSecretRefusesEarlierNoncesAndKeepsTheOpaque) {
+    XCDigestNonce maker;
+    const uint32_t t = 1700000000;
+    const XCString agent("agent/1");
+    const XCString opaque = maker.makeOpaque(agent);
+    std::vector<XCString> before;
+    for (uint32_t i = 0; i < 16; ++i)
+        before.push_back(maker.makeNonce(t + i));
+    EXPECT_FALSE(maker.renewSecret(0)) << "the generation it was made with";
+    EXPECT_TRUE(maker.renewSecret(1));
+    EXPECT_FALSE(maker.renewSecret(1)) << "the same generation again";
+    int accepted = 0;
+    for (uint32_t i = 0; i < 16; ++i)
+        accepted += maker.isNonceValid(before[i], t + i) ? 1 : 0;
+    EXPECT_LT(accepted, 3);
+    EXPECT_TRUE(maker.isNonceValid(maker.makeNonce(t), t + 1));
+    EXPECT_TRUE(maker.isOpaqueValid(opaque, agent));
+    EXPECT_EQ(std::string(maker.makeOpaque(agent).data()), opaque.data());
+}
+
+// Workers make and check nonces while the secret is renewed: every
+// generation is renewed by exactly one caller, and a nonce made after the
+// last renewal holds.
+TEST(DigestNonce, RenewalBesideWorkersIsSafe) {
+    XCDigestNonce maker;
+    const uint32_t t = 1700000000;
+    std::atomic<bool> stop{false};
+    std::atomic<int> renewed{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 3; ++w) {
+        workers.emplace_back([&] {
+            for (uint64_t g = 1; g <= 200; ++g)
+                renewed += maker.renewSecret(g) ? 1 : 0;
+        });
+    }
+    std::atomic<int> made{0};
+    workers.emplace_back([&] {
+        while (!stop.load()) {
+            const XCString nonce = maker.makeNonce(t);
+            maker.isNonceValid(nonce, t);
+            ++made;
+        }
+    });
+    for (size_t i = 0; i < 3; ++i)
+        workers[i].join();
+    stop = true;
+    workers[3].join();
+    EXPECT_EQ(renewed.load(), 200);
+    EXPECT_GT(made.load(), 0);
+    EXPECT_TRUE(maker.isNonceValid(maker.makeNonce(t), t));
 }

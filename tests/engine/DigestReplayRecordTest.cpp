@@ -128,6 +128,45 @@ TEST(DigestReplayRecord, ALongStepBackKeepsTheAnswersTheNewClockStillAccepts) {
     EXPECT_TRUE(record.accept(XCString("n"), kIssued + 400, XCString("c"), 1, kIssued + 400));
 }
 
+// An answer that has expired stays refused when the clock is then set back
+// by less than a nonce lives, into its nonce's lifetime again.
+TEST(DigestReplayRecord, AnExpiredAnswerStaysRefusedAfterAShortStepBack) {
+    struct Case {
+        const char* what;
+        uint32_t expiredAt;
+        uint32_t backTo;
+    } cases[] = {
+        {"expired as the clock ran", 600, 590},
+        {"expired by a step forward", 700, 500},
+    };
+    for (const Case& c : cases) {
+        XCDigestReplayRecord record(100, 600);
+        ASSERT_TRUE(record.accept(XCString("a"), kIssued, XCString("c"), 1, kIssued)) << c.what;
+        ASSERT_TRUE(
+            record.accept(XCString("x"), kIssued + c.expiredAt, XCString("c"), 1, kIssued + c.expiredAt))
+            << c.what;
+        EXPECT_EQ(record.size(), 1u) << c.what;
+        EXPECT_FALSE(record.accept(XCString("a"), kIssued, XCString("c"), 1, kIssued + c.backTo)) << c.what;
+        // Answers of nonces issued later are taken.
+        EXPECT_TRUE(record.accept(XCString("b"), kIssued + 1, XCString("c"), 1, kIssued + c.backTo))
+            << c.what;
+    }
+}
+
+// Only steps back by a nonce's lifetime or more are counted, once each,
+// whichever call tells the time.
+TEST(DigestReplayRecord, StepsBackByTheLifetimeAreCounted) {
+    XCDigestReplayRecord record(100, 600);
+    EXPECT_EQ(record.noteClock(kIssued), 0u);
+    EXPECT_EQ(record.noteClock(kIssued - 599), 0u) << "back by less than a nonce lives";
+    EXPECT_EQ(record.noteClock(kIssued + 86400), 0u) << "forward a day";
+    EXPECT_EQ(record.noteClock(kIssued), 1u) << "back a day";
+    EXPECT_EQ(record.noteClock(kIssued), 1u) << "the same time again";
+    uint64_t steps = 0;
+    ASSERT_TRUE(record.accept(XCString("a"), kIssued - 600, XCString("c"), 1, kIssued - 600, &steps));
+    EXPECT_EQ(steps, 2u) << "back by the lifetime, told by an answer";
+}
+
 // Workers record at once: every answer is accepted exactly once.
 TEST(DigestReplayRecord, AnswersRecordedAtOnceAreEachAcceptedOnce) {
     XCDigestReplayRecord record(1 << 16, 600);
