@@ -250,5 +250,6 @@ TEST_F(DaemonRalon, PolledCommandedSetUpAndStored) {
     const HttpAnswer info = ralonCall(d, "GET", "/services/user/varInfo.xml?var=R1.AELI1");
     EXPECT_EQ(200, info.status);
     EXPECT_TRUE(ralonWellFormed(info.body)) << info.body;
-    EXPECT_NE(std::string::npos, info.body.find("<title>Leakage current Pump &lt;A&gt;</title>")) << info.body;
+    EXPECT_NE(std::string::npos, info.body.find("<title>Leakage current Pump &lt;A&gt;</title>"))
+        << info.body;
 }
