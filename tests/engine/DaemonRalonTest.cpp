@@ -245,9 +245,11 @@ TEST_F(DaemonRalon, PolledCommandedSetUpAndStored) {
     ASSERT_EQ(17u, row.size()) << records.body;
     EXPECT_EQ("0000", row.substr(13, 4)) << row;
 
-    // The channel's name reaches clients escaped.
+    // The channel's name reaches clients escaped, after the variable's text
+    // (546) from the demo's English table.
     const HttpAnswer info = ralonCall(d, "GET", "/services/user/varInfo.xml?var=R1.AELI1");
     EXPECT_EQ(200, info.status);
     EXPECT_TRUE(ralonWellFormed(info.body)) << info.body;
-    EXPECT_NE(std::string::npos, info.body.find("<title>IDS_00546 Pump &lt;A&gt;</title>")) << info.body;
+    EXPECT_NE(std::string::npos, info.body.find("<title>Leakage current Pump &lt;A&gt;</title>"))
+        << info.body;
 }

@@ -32,7 +32,7 @@ bool relayViewPathExists(const std::string& path) {
 // Three serial lines, a relay on each at station 1: the RALON R1 on port 2
 // (ttyS1), the TITO T1 on port 4 (ttyS3), the BAGIK B1 on port 6 (ttyS5).
 // R1's channel 2 carries a name with markup; channel 4 a name that only
-// repeats the default caption (no language table: the text id itself).
+// repeats the default caption ("Channel 4" in the demo's English table).
 void writeRelayViewApplication(const DaemonFixture& d) {
     auto line = [](const char* id, int port, const std::string& child) {
         return std::string("<device><id>") + id + "</id><driver>COM_RS</driver><name>" + id +
@@ -45,7 +45,7 @@ void writeRelayViewApplication(const DaemonFixture& d) {
                        line("L1", 2,
                             "<childDevice><id>R1</id><driver>RALON</driver><name>R1</name><stNum>1</stNum>"
                             "<channels><channel><num>2</num><description>A&amp;B</description></channel>"
-                            "<channel><num>4</num><description>IDS_32147</description></channel>"
+                            "<channel><num>4</num><description>Channel 4</description></channel>"
                             "</channels></childDevice>") +
                        line("L2", 4,
                             "<childDevice><id>T1</id><driver>TITO</driver><name>T1</name><stNum>1</stNum>"
@@ -157,6 +157,9 @@ TEST_F(DaemonRelayViews, RalonViewAndSelection) {
     // The configured name reaches the client as literal, escaped text; the
     // name that repeats the default caption gives way to the text id.
     EXPECT_NE(std::string::npos, view.body.find("A&amp;B")) << view.body;
+    EXPECT_NE("0", viewXpath(view.body, "count(//text/textParams[textId='IDS_32147'][paramInteger='4'])"))
+        << view.body;
+    EXPECT_EQ(std::string::npos, view.body.find("Channel 4")) << view.body;
     expectViewGolden("RelayViewRalon.xml", view.body);
 
     // EVENT alone, and beside MAXMIN, reaches every relay's selection: the
