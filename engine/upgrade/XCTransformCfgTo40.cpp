@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/upgrade/UpgradeFiles.h"
-#include "foundation/text/TextIds.h"
+#include "foundation/text/LanguageTable.h"
 #include "foundation/xml/SmallDocuments.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
@@ -13,10 +13,7 @@ namespace {
 
 const wchar_t* const kNullGuidText = L"00000000-0000-0000-0000-000000000000";
 
-// Text ids of the device groups that collect the virtual devices. A group's
-// stored id is the text id itself ("IDS_32680"), never the text of the
-// language loaded while upgrading: the stored configuration must not change
-// with the language the daemon happened to start with.
+// Text ids of the device groups that collect the virtual devices.
 const int kEventsGroupText = 32680;
 const int kCalculatedGroupText = 34089;
 const int kParkingCountersGroupText = 34297;
@@ -426,9 +423,7 @@ void XCTransformCfgTo40::addDeviceGroups(XmlDocument& application) {
 
     XmlNode* groups = findOrAdd40(*findOrAdd40(*application.getRoot(), L"deviceGroups"), L"groups");
     auto devicesOf = [groups](int textId) {
-        XCWString idText;
-        makeStringIdW(textId, idText);
-        const std::wstring id = fromXC(idText);
+        const std::wstring id = fromXC(getLanguageString(textId));
         XmlNode* group = childWithId40(*groups, L"group", id);
         if (group == nullptr) {
             group = groups->addChild(L"group");
