@@ -109,12 +109,12 @@ ValueRecordList collectDeviceValues(const std::vector<XCWString>& deviceNames, b
             continue;
         const XCWString driverName = driver->getName();
         const XCWString ownerKey = deviceName.isEmpty() ? driverName : deviceName;
-        for (auto it = driver->variablesByNameBegin(); it != driver->variablesByNameEnd(); ++it) {
+        for (const XCWString& variableName : driver->variableNames()) {
             XCDriver::VariableHandle handle = 0;
-            if (!driver->getVariableHandle(it->first.data(), handle))
+            if (!driver->getVariableHandle(variableName.data(), handle))
                 continue;
             XCWString qualified;
-            joinDotted(driverName, it->first, qualified);
+            joinDotted(driverName, variableName, qualified);
             if (skipOwnerCheck || driver->isOwnerOfQualifiedName(qualified, &ownerKey))
                 readValueRecord(*driver, handle, qualified, out);
             driver->releaseVariableHandle(handle);

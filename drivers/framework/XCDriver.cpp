@@ -513,6 +513,16 @@ Result XCDriver::underValueLock(XCVSVariable* variable, Result fallback, Body bo
     return body();
 }
 
+std::vector<XCWString> XCDriver::variableNames() {
+    std::vector<XCWString> names;
+    if (!acquireUse(static_cast<int>(kLockWaitMs)))
+        return names;
+    for (auto it = variablesByNameBegin(); it != variablesByNameEnd(); ++it)
+        names.push_back(XCWString(it->first.data()));
+    releaseUse();
+    return names;
+}
+
 bool XCDriver::getVariableHandle(const wchar_t* variableName, VariableHandle& handle) {
     if (!variableName)
         return false;

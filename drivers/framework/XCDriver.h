@@ -367,6 +367,12 @@ public:
     // Walks over the published variables (a container walks its device's).
     virtual XCDriverVars::NameMap::iterator variablesByNameBegin() { return variables->nameMapBegin(); }
     virtual XCDriverVars::NameMap::iterator variablesByNameEnd() { return variables->nameMapEnd(); }
+    // The names of the published variables, copied while a use of the driver
+    // is held: a driver that rebuilds its table from its own thread (a remote
+    // engine after its server's configuration changed) takes every use
+    // first, so a request never walks a table while it is replaced. Empty
+    // when no use is had in time.
+    std::vector<XCWString> variableNames();
     virtual XCDriverVars::CodeMap::iterator variablesByCodeBegin() { return variables->codeMapBegin(); }
     virtual XCDriverVars::CodeMap::iterator variablesByCodeEnd() { return variables->codeMapEnd(); }
     // The code under which the variable is stored in records.

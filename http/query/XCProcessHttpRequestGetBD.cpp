@@ -234,9 +234,7 @@ int XCProcessHttpRequestGetBD::answerVarInfo() {
         if (!driver)
             continue;
         const XCWString name = driver->getName();
-        std::vector<XCWString> names;
-        for (auto it = driver.get()->variablesByNameBegin(); it != driver.get()->variablesByNameEnd(); ++it)
-            names.push_back(it->first);
+        const std::vector<XCWString> names = driver.get()->variableNames();
         for (const XCWString& variable : names) {
             XCDriver::VariableHandle handle = 0;
             if (!driver.get()->getVariableHandle(variable.data(), handle))

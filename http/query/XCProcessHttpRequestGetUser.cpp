@@ -203,15 +203,15 @@ int XCProcessHttpRequestGetUser::answerDeviceInfo() {
         if ((withChilds ? driver->writeExtraInfoXml(info) : driver->writeDeviceInfoXml(info)) &&
             !info.isEmpty())
             writeRaw(info.data());
-        for (auto it = driver->variablesByNameBegin(); it != driver->variablesByNameEnd(); ++it) {
+        for (const XCWString& variableName : driver->variableNames()) {
             XCDriver::VariableHandle handle = 0;
-            if (!driver->getVariableHandle(it->first.data(), handle))
+            if (!driver->getVariableHandle(variableName.data(), handle))
                 continue;
             VariableInfo variable;
             if (driver->getVariableInfoByHandle(handle, variable) &&
                 (!filter || userFlagsOf(variable).meets(mask))) {
                 XCWString qualified;
-                joinDotted(name, XCWString(it->first.data()), qualified);
+                joinDotted(name, variableName, qualified);
                 writeElementWide("var", qualified.data());
             }
             driver->releaseVariableHandle(handle);

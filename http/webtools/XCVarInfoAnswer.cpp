@@ -52,8 +52,7 @@ int writeVarInfo(XCProcessHttpRequest* request, XCWebToolsResponseFormatterVarIn
         if (driver == nullptr)
             continue;
         const XCWString deviceName = driver->getName();
-        for (auto it = driver->variablesByNameBegin(); it != driver->variablesByNameEnd(); ++it) {
-            const XCWString variableName(it->first.data());
+        for (const XCWString& variableName : driver->variableNames()) {
             XCDriver::VariableHandle handle = 0;
             if (!driver->getVariableHandle(variableName.data(), handle))
                 continue;
