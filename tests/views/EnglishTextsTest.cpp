@@ -480,6 +480,11 @@ TEST(EnglishTextsOfTheServer, EveryIdTheCodeWritesHasAnEnglishText) {
         const std::string place = file.substr(std::string(TELVARO_SOURCE_DIR).size() + 1);
         collectTextIds(code, place, where);
         collectCodeTextIds(code, place, where);
+        // A text id kept in a named constant or enumerator
+        // ("const int kEventsGroupText = 32680;", "kChannelTextId = 32147").
+        static const std::regex named("\\bk(?!Max)\\w*(?:Text|TextId)\\s*=\\s*(\\d{3,5})\\b");
+        for (std::sregex_iterator it(code.begin(), code.end(), named), end; it != end; ++it)
+            where[std::stoi((*it)[1].str())].insert(place);
     }
     // The text of every system event code the file's records can hold, with
     // and without its annotation.
