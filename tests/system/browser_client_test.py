@@ -813,11 +813,12 @@ def run(browser, site, api, By, views_test):
     check(refusal != "" and not TEXT_ID.search(refusal), "the refusal is said in words: %r" % refusal)
     viewer_commands(browser, site.port, By)
     viewer_events(browser, site.port, By)
-    central_server(browser, site, By)
 
     # The client's own files after an upgrade: a changed js/app.js reaches
     # the browser that loaded the old one by a normal reload.
     client_upgrade(browser, site)
+    # Last: it signs the browser in to another server.
+    central_server(browser, site, By)
 
     print("FIGURES: client %d bytes deflated; slowest page %d ms; %.2f values requests per refresh" % (
         total, shown, values_per_refresh), flush=True)
@@ -991,17 +992,33 @@ def central_server(browser, site, By):
         show(browser, central + "#/device/SiteA.DemoMeter?view=TEXT")
         vl1 = '.w-value[data-variable="SiteA.Meter.VL1"]'
 
+        seen = {}
+
         def live():
             # Drawn again until the central server has the site's devices
             # from its first look at the site's tree (before it the device is
             # unknown there).
             heads = browser.find_elements(By.CSS_SELECTOR, ".devhead h2")
+            seen["heading"] = heads[0].text if heads else None
+            seen["page"] = browser.find_element(By.ID, "main").text[:300]
             if not heads or heads[0].text != "SiteA.Meter":
                 go_to(browser, "#/device/SiteA.DemoMeter?view=TEXT")
                 return None
             shown = browser.find_elements(By.CSS_SELECTOR, vl1)
+            seen["VL1"] = shown[0].text if shown else None
             return shown and number_of(shown[0].text) is not None and shown[0].text
-        value = wait_for(live, 120, "the site's VL1 on the central server")
+        try:
+            value = wait_for(live, 120, "the site's VL1 on the central server")
+        except AssertionError:
+            # What the page showed last, and what the central server said.
+            print("central server page: %r" % seen, flush=True)
+            with open(os.path.join(root, "daemon.err"), encoding="utf-8", errors="replace") as f:
+                err = f.read()
+            # A sanitizer's report whole, else the end of what it said.
+            start = err.find("ERROR: AddressSanitizer")
+            print("central server's error output:\n" + (err[start:start + 12000] if start >= 0 else err[-3000:]),
+                  flush=True)
+            raise
         check(value.endswith(" V"), "the central server's page shows the site's VL1 with its unit: %r" % value)
         name = browser.find_element(By.CSS_SELECTOR, ".devhead h2").text
         check(name == "SiteA.Meter", "the central server names the site's meter as its variables are named: %r" % name)
