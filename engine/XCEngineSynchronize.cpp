@@ -451,7 +451,7 @@ bool XCEngineSynchronize::synchronize(const XmlDocument& editorTree, const XmlDo
     progress.setTitle(35002);
     // The data files move as the import goes, noted so that they go back
     // if it fails; the drivers are told once it holds.
-    beginDataJournal();
+    beginDataJournal(&undo);
     m_deferNotices = true;
     m_notices.clear();
     try {
@@ -477,8 +477,11 @@ bool XCEngineSynchronize::synchronize(const XmlDocument& editorTree, const XmlDo
         answerNotImported(answer, why);
         return false;
     }
-    undo.keep();
+    // The import holds from here, also for a start after a crash: its
+    // parked files go, then its undo.
+    undo.hold();
     endDataJournal(false);
+    undo.keep();
     m_deferNotices = false;
     std::vector<std::function<void()>> notices;
     notices.swap(m_notices);
