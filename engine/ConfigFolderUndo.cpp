@@ -325,7 +325,7 @@ ConfigFolderUndo::LeftOver ConfigFolderUndo::applyLeftOver(const XCWString& fold
         removeTree(kept);
         if (moves.empty())
             return Incomplete;
-        logMessage(LogWarning, L"An interrupted import was finished: %d parked data files removed",
+        logMessage(LogWarning, L"An interrupted import that held was finished: %d parked data files removed",
                    dataFiles);
         return Finished;
     }
