@@ -4,15 +4,24 @@
 // journal of its data-file moves, the moves made so far), the daemon is
 // started and what it made of them is read back. A crash before the import
 // held leaves everything as before it; one after it held leaves the import.
+// Then the daemon itself is killed at random moments of a real import and
+// started again, with the same check.
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include "engine/DaemonFixture.h"
+#include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 
 // A namespace of its own: a unity batch puts this file beside others.
@@ -164,4 +173,240 @@ TEST(DaemonImportCrash, EachCrashPointOfAnImportLeavesTheConfigurationAndTheData
         }
         EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
     }
+}
+
+namespace interrupted_import {
+
+const char* const kTreeGuid = "5D5D5D5D-1111-2222-3333-444444444444";
+const int kMonths = 12;
+
+std::string gmodbus(const std::string& id, const std::string& name) {
+    return "<childDevice><id>" + id + "</id><driver>GMODBUS</driver><name>" + name +
+           "</name><stNum>1</stNum><variables><variable><id>V</id><type>NUMERIC</type><registers>2</"
+           "registers>"
+           "<initAddress>10</initAddress></variable></variables></childDevice>";
+}
+
+// A Modbus/TCP line to a port nobody listens on, with its devices.
+std::string line(int port, const std::string& children) {
+    return "<device><id>L1</id><driver>COM_MBTCP</driver><name>Line</name><address>127.0.0.1</"
+           "address><socket>" +
+           std::to_string(port) + "</socket><socketCfg>30718</socketCfg><childDevices>" + children +
+           "</childDevices></device>";
+}
+
+std::vector<std::string> curlArgs(int port, const std::string& request) {
+    return {"/usr/bin/curl",
+            "-s",
+            "-N",
+            "--max-time",
+            "120",
+            "-X",
+            "PUT",
+            "--data-binary",
+            "@-",
+            "-H",
+            "Content-Type: text/xml",
+            "-o",
+            "-",
+            "--digest",
+            "-u",
+            "admin:secret",
+            "http://127.0.0.1:" + std::to_string(port) + "/services/" + request};
+}
+
+std::string put(int port, const std::string& request, const std::string& body = "") {
+    return runProgram(curlArgs(port, request), body, 150000).output;
+}
+
+std::string monthFolder(int month) {
+    char folder[32];
+    std::snprintf(folder, sizeof folder, "mnt/f1/Data/2020/%02d/", month);
+    return folder;
+}
+
+std::string monthFile(int month, const std::string& name, const std::string& ext) {
+    char file[64];
+    std::snprintf(file, sizeof file, "%s %02d-2020%s", name.c_str(), month, ext.c_str());
+    return monthFolder(month) + file;
+}
+
+// The folders whose changes are counted: every month folder and the
+// configuration folder.
+class FolderChanges {
+public:
+    FolderChanges(const DaemonFixture& d) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        const uint32_t mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE;
+        for (int month = 1; month <= kMonths; ++month)
+            ::inotify_add_watch(m_fd, d.at(monthFolder(month)).c_str(), mask);
+        ::inotify_add_watch(m_fd, d.at("mnt/f1/Cfg").c_str(), mask);
+    }
+    ~FolderChanges() { ::close(m_fd); }
+    // Counts changes until there are n or none comes for timeoutMs (the
+    // import ended); the number seen.
+    int waitFor(int n, int timeoutMs) {
+        while (m_seen < n) {
+            struct pollfd p {
+                m_fd, POLLIN, 0
+            };
+            if (::poll(&p, 1, timeoutMs) <= 0)
+                break;
+            char buffer[16384];
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < got;) {
+                const struct inotify_event* event =
+                    reinterpret_cast<const struct inotify_event*>(buffer + at);
+                ++m_seen;
+                at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+            }
+        }
+        return m_seen;
+    }
+
+private:
+    int m_fd;
+    int m_seen = 0;
+};
+
+// The root as before the import: the device Old (D1) to be renamed New,
+// the device Gone (D2) to be removed, a year of months of both.
+void prepare(const DaemonFixture& d) {
+    d.root().write("mnt/f1/engine.xml", crashEngineFile(d.port()));
+    const int nobody = DaemonFixture::freePort();
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information><program>"
+                   "Telvaro</program><version>4.29.0</version></information><commSystem>" +
+                       line(nobody, gmodbus("D1", "Old") + gmodbus("D2", "Gone")) +
+                       "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+    for (int month = 1; month <= kMonths; ++month)
+        for (const char* name : {"Old", "Gone"})
+            for (const char* ext : {".std", ".istd"})
+                d.root().write(monthFile(month, name, ext), std::string(name) + ext + std::to_string(month));
+}
+
+// Stages the editor's export (Old renamed New, Gone removed) and starts
+// its import; the stream of the answer is the returned peer.
+std::unique_ptr<PeerProcess> startImport(const DaemonFixture& d) {
+    std::smatch m;
+    const std::string lock = put(d.port(), "engine/lock.xml?editorVersion=4.29.0");
+    if (!std::regex_search(lock, m, std::regex("<id>([^<]*)</id>")))
+        return nullptr;
+    const std::string id = m[1].str();
+    const int nobody = DaemonFixture::freePort();
+    put(d.port(), id + "/commsystem/set.xml",
+        std::string("<commSystem><idcommSystem>") + kTreeGuid + "</idcommSystem><idDevices>" + kTreeGuid +
+            "</idDevices><information><program>Telvaro</program><version>4.29.0</version></information>"
+            "<commSystem><device><id>E1</id><driver>GOJOSEMBEDDED</driver><name>Host</name></device>" +
+            line(nobody, gmodbus("D1", "New")) + "</commSystem></commSystem>");
+    std::vector<std::string> argv = curlArgs(d.port(), id + "/engine/synchronize.xml");
+    for (std::string& a : argv)
+        if (a == "@-")
+            a = "";
+    return std::unique_ptr<PeerProcess>(new PeerProcess(argv));
+}
+
+// What the root holds after the start that followed the kill: the
+// configuration and every month as before the import, or as after it.
+// Empty when whole, else what is wrong.
+std::string wholeness(const DaemonFixture& d, bool& held) {
+    const std::string application = d.root().read("mnt/f1/Cfg/default.xcfg");
+    const bool hasNew = application.find("<name>New</name>") != std::string::npos;
+    const bool hasOld = application.find("<name>Old</name>") != std::string::npos;
+    if (hasNew == hasOld)
+        return "the application names " + std::string(hasNew ? "both devices" : "neither device");
+    held = hasNew;
+    if (d.root().exists("mnt/f1/Cfg/.import-undo"))
+        return "the undo folder is left";
+    for (int month = 1; month <= kMonths; ++month) {
+        const std::string names = runProgram({"/bin/ls", "-A", d.at(monthFolder(month))}).output;
+        std::vector<std::pair<std::string, std::string>> expected; // file, content
+        if (held) {
+            for (const char* ext : {".std", ".istd"})
+                expected.push_back(
+                    {monthFile(month, "New", ext), std::string("Old") + ext + std::to_string(month)});
+            expected.push_back({monthFolder(month) + "__del00__" +
+                                    monthFile(month, "Gone", ".std").substr(monthFolder(month).size()),
+                                "Gone.std" + std::to_string(month)});
+        } else {
+            for (const char* name : {"Old", "Gone"})
+                for (const char* ext : {".std", ".istd"})
+                    expected.push_back(
+                        {monthFile(month, name, ext), std::string(name) + ext + std::to_string(month)});
+        }
+        for (const auto& file : expected)
+            if (d.root().read(file.first) != file.second)
+                return file.first + " does not hold " + file.second + "; the folder holds:\n" + names;
+        size_t files = 0;
+        for (char c : names)
+            files += c == '\n' ? 1 : 0;
+        if (files != expected.size())
+            return monthFolder(month) + " holds other files:\n" + names;
+    }
+    return std::string();
+}
+
+} // namespace interrupted_import
+
+// The daemon is killed at a random moment of a real import (counted in
+// changes of its folders, so every point from the first move to the
+// removal of the parked files is reached) and started again: every start
+// leaves the configuration and all months whole, as before the import or
+// as after it. TELVARO_IMPORT_KILLS sets the number of kills (8 by
+// default).
+TEST(DaemonImportCrash, ADaemonKilledAtRandomMomentsOfAnImportLeavesItWholeOrUndone) {
+    const char* env = std::getenv("TELVARO_IMPORT_KILLS");
+    const int kills = env != nullptr && std::atoi(env) > 0 ? std::atoi(env) : 8;
+    std::random_device device;
+    const unsigned seed = device();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+
+    // An import that runs to its end, to count its changes.
+    int changes = 0;
+    {
+        DaemonFixture d;
+        prepare(d);
+        const pid_t pid = d.startServing();
+        ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+        FolderChanges seen(d);
+        std::unique_ptr<PeerProcess> import = startImport(d);
+        ASSERT_TRUE(import != nullptr) << d.stderrText();
+        std::string answer;
+        for (std::string text = import->readLine(120000); !text.empty(); text = import->readLine(120000))
+            answer += text;
+        ASSERT_NE(std::string::npos, answer.find("<applicationId>")) << answer;
+        changes = seen.waitFor(1 << 30, 1000);
+        bool held = false;
+        EXPECT_EQ("", wholeness(d, held));
+        EXPECT_TRUE(held);
+        EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+    }
+    ASSERT_GT(changes, 2 * kMonths);
+
+    int killedHeld = 0, killedUndone = 0;
+    for (int round = 0; round < kills; ++round) {
+        const int at = 1 + static_cast<int>(random() % static_cast<unsigned>(changes));
+        SCOPED_TRACE("kill after " + std::to_string(at) + " of " + std::to_string(changes) + " changes");
+        DaemonFixture d;
+        prepare(d);
+        const pid_t pid = d.startServing();
+        ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+        FolderChanges seen(d);
+        std::unique_ptr<PeerProcess> import = startImport(d);
+        ASSERT_TRUE(import != nullptr) << d.stderrText();
+        seen.waitFor(at, 60000);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_TRUE(d.waitExit(pid, 60000, status));
+        import->stop();
+
+        const pid_t again = d.startServing();
+        ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+        bool held = false;
+        EXPECT_EQ("", wholeness(d, held)) << d.stderrText();
+        (held ? killedHeld : killedUndone) += 1;
+        EXPECT_EQ(0, d.stop(again)) << d.stderrText();
+    }
+    std::printf("import kill figures: changes %d, kills %d, held %d, undone %d\n", changes, kills, killedHeld,
+                killedUndone);
 }
