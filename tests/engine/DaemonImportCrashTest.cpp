@@ -385,7 +385,10 @@ TEST(DaemonImportCrash, ADaemonKilledAtRandomMomentsOfAnImportLeavesItWholeOrUnd
 
     int killedHeld = 0, killedUndone = 0;
     for (int round = 0; round < kills; ++round) {
-        const int at = 1 + static_cast<int>(random() % static_cast<unsigned>(changes));
+        // Every other kill falls in the last fifth, where the import holds
+        // and its parked files go.
+        const int from = round % 2 == 0 ? 1 : changes * 4 / 5;
+        const int at = from + static_cast<int>(random() % static_cast<unsigned>(changes - from + 1));
         SCOPED_TRACE("kill after " + std::to_string(at) + " of " + std::to_string(changes) + " changes");
         DaemonFixture d;
         prepare(d);
