@@ -126,9 +126,10 @@ TEST(DaemonImportCrash, EachCrashPointOfAnImportLeavesTheConfigurationAndTheData
             journal += journalRecord(kMoves[point.journaled]).substr(0, 12);
         if (!journal.empty())
             d.root().write("mnt/f1/Cfg/.import-undo/.moves", journal);
-        for (size_t i = 0; i < point.made; ++i)
+        for (size_t i = 0; i < point.made; ++i) {
             ASSERT_EQ(0, ::rename(d.at(month + kMoves[i].from).c_str(), d.at(month + kMoves[i].to).c_str()))
                 << kMoves[i].from;
+        }
         for (size_t i = 0; i < point.undone; ++i) {
             const Move& move = kMoves[point.made - 1 - i];
             ASSERT_EQ(0, ::rename(d.at(month + move.to).c_str(), d.at(month + move.from).c_str())) << move.to;
@@ -139,8 +140,9 @@ TEST(DaemonImportCrash, EachCrashPointOfAnImportLeavesTheConfigurationAndTheData
                                   d.at("mnt/f1/Cfg/default.xcfg").c_str()));
             d.root().write("mnt/f1/Cfg/S1.Main.xscn", "<scada/>");
         }
-        if (point.parkedRemoved)
+        if (point.parkedRemoved) {
             ASSERT_EQ(0, ::unlink(d.at(month + kMoves[0].to).c_str()));
+        }
 
         const pid_t pid = d.startServing();
         ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
@@ -235,7 +237,7 @@ std::string monthFile(int month, const std::string& name, const std::string& ext
 // configuration folder.
 class FolderChanges {
 public:
-    FolderChanges(const DaemonFixture& d) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    explicit FolderChanges(const DaemonFixture& d) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
         const uint32_t mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE;
         for (int month = 1; month <= kMonths; ++month)
             ::inotify_add_watch(m_fd, d.at(monthFolder(month)).c_str(), mask);
