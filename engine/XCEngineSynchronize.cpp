@@ -476,6 +476,15 @@ bool XCEngineSynchronize::synchronize(const XmlDocument& editorTree, const XmlDo
         logMessage(LogErr, L"SYNCHRONIZE, import stopped: %ls", why.data());
         answerNotImported(answer, why);
         return false;
+    } catch (...) {
+        // Anything else thrown on the way is no import either: the moves
+        // go back (their journal refers to this undo) before it leaves.
+        endDataJournal(true);
+        m_deferNotices = false;
+        m_notices.clear();
+        undo.undo();
+        stamps.restore();
+        throw;
     }
     // The import holds from here, also for a start after a crash: its
     // parked files go, then its undo.
