@@ -1,5 +1,6 @@
 #include "engine/ConfigFolderUndo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -18,6 +19,7 @@
 
 const char* const ConfigFolderUndo::kFolderName = ".import-undo";
 const char* const ConfigFolderUndo::kListName = ".files";
+const char* const ConfigFolderUndo::kMovesName = ".moves";
 
 namespace {
 
@@ -166,9 +168,138 @@ bool readList(const std::string& path, std::set<std::string>& files) {
     return true;
 }
 
+bool syncFolder(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// One journaled move of a data file: its system paths, UTF-8.
+struct DataMove {
+    bool parked;
+    std::string from;
+    std::string to;
+};
+
+// A record of the journal: 'R' (renamed) or 'P' (parked), the old path, a
+// NUL, the new path, a NUL and a line end. A record cut short by a crash,
+// or the zeros a power cut may leave past the last flush, ends the journal:
+// its move was never made, since every record is flushed before its move.
+std::string moveRecord(const DataMove& move) {
+    std::string bytes(1, move.parked ? 'P' : 'R');
+    bytes += move.from;
+    bytes += '\0';
+    bytes += move.to;
+    bytes += '\0';
+    bytes += '\n';
+    return bytes;
+}
+
+// The folder part of a system path, up to its last "/"; empty for a path
+// that is not absolute or that climbs out with "..".
+std::string folderOf(const std::string& path) {
+    if (path.empty() || path[0] != '/' || path.find("/../") != std::string::npos ||
+        path.compare(path.size() - std::min<size_t>(path.size(), 3), 3, "/..") == 0)
+        return std::string();
+    const size_t slash = path.rfind('/');
+    return path.substr(0, slash + 1);
+}
+
+std::vector<DataMove> readMoves(const std::string& path, const std::string& dataFolder) {
+    std::vector<DataMove> moves;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return moves;
+    std::string bytes;
+    char block[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(block, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    for (size_t at = 0; at < bytes.size();) {
+        const char kind = bytes[at];
+        const size_t fromEnd = bytes.find('\0', at + 1);
+        const size_t toEnd = fromEnd == std::string::npos ? fromEnd : bytes.find('\0', fromEnd + 1);
+        if ((kind != 'R' && kind != 'P') || toEnd == std::string::npos || toEnd + 1 >= bytes.size() ||
+            bytes[toEnd + 1] != '\n')
+            break;
+        DataMove move{kind == 'P', bytes.substr(at + 1, fromEnd - at - 1),
+                      bytes.substr(fromEnd + 1, toEnd - fromEnd - 1)};
+        at = toEnd + 2;
+        // A move never leaves its folder, and every folder is one of the
+        // data folder's.
+        const std::string folder = folderOf(move.from);
+        if (folder.empty() || folder != folderOf(move.to) ||
+            folder.compare(0, dataFolder.size(), dataFolder) != 0 || folder.size() == move.from.size() ||
+            folder.size() == move.to.size()) {
+            XCWString name = wideOf(move.from);
+            logMessage(LogErr, L"The import's journal names a move outside the data folder: '%ls'",
+                       name.data());
+            continue;
+        }
+        moves.push_back(move);
+    }
+    return moves;
+}
+
+bool hostOf(const std::string& systemPath, std::string& host) {
+    return widePathToHost(wideOf(systemPath), host) && !host.empty();
+}
+
+// Every journaled move undone, the last first; a move whose new name is not
+// there was never made or is back already. The number of data files back
+// under their own names (a file moved twice, through a temporary name,
+// counts once). False when one could not be put back (logged).
+bool putBackMoves(const std::vector<DataMove>& moves, int& putBack) {
+    bool ok = true;
+    putBack = 0;
+    std::set<std::string> madeNames;
+    std::vector<bool> original(moves.size());
+    for (size_t i = 0; i < moves.size(); ++i) {
+        original[i] = madeNames.count(moves[i].from) == 0;
+        madeNames.insert(moves[i].to);
+    }
+    for (size_t i = moves.size(); i-- > 0;) {
+        std::string from, to;
+        struct stat st {};
+        if (!hostOf(moves[i].from, from) || !hostOf(moves[i].to, to) || ::lstat(to.c_str(), &st) != 0)
+            continue;
+        if (::rename(to.c_str(), from.c_str()) != 0) {
+            const XCWString name = wideOf(moves[i].from);
+            logMessage(LogErr, L"The import could not put back '%ls'", name.data());
+            ok = false;
+            continue;
+        }
+        if (original[i])
+            ++putBack;
+    }
+    return ok;
+}
+
+// The parked files of an import that held, removed. The number removed.
+int removeParked(const std::vector<DataMove>& moves) {
+    int removed = 0;
+    for (const DataMove& move : moves) {
+        std::string to;
+        if (move.parked && hostOf(move.to, to) && ::unlink(to.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
 } // namespace
 
-ConfigFolderUndo::LeftOver ConfigFolderUndo::applyLeftOver(const XCWString& folder) {
+ConfigFolderUndo::LeftOver ConfigFolderUndo::applyLeftOver(const XCWString& folder,
+                                                           const XCWString& dataFolder, int& dataFiles) {
+    dataFiles = 0;
     std::string host;
     if (!widePathToHost(folder, host) || host.empty())
         return NoneLeft;
@@ -178,19 +309,75 @@ ConfigFolderUndo::LeftOver ConfigFolderUndo::applyLeftOver(const XCWString& fold
     struct stat st {};
     if (::lstat(kept.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return NoneLeft;
+    XCString data;
+    wideToUtf8(data, dataFolder);
+    std::string dataText = data.data() != nullptr ? data.data() : "";
+    if (!dataText.empty() && dataText.back() != '/')
+        dataText += "/";
+    const std::vector<DataMove> moves =
+        dataText.empty() ? std::vector<DataMove>() : readMoves(kept + "/" + kMovesName, dataText);
     ConfigFolderUndo undo;
     undo.m_folder = host;
     if (!readList(kept + "/" + kListName, undo.m_files)) {
+        // Never begun, or held: the moves (none, in a begun undo) stay and
+        // the parked files go.
+        dataFiles = removeParked(moves);
         removeTree(kept);
-        return Incomplete;
+        if (moves.empty())
+            return Incomplete;
+        logMessage(LogWarning, L"An interrupted import that held was finished: %d parked data files removed",
+                   dataFiles);
+        return Finished;
     }
+    const bool dataBack = putBackMoves(moves, dataFiles);
     undo.m_begun = true;
-    return undo.undo() ? PutBack : NotPutBack;
+    return undo.undo() && dataBack ? PutBack : NotPutBack;
 }
 
 ConfigFolderUndo::~ConfigFolderUndo() {
     if (m_begun)
         keep();
+    if (m_moves >= 0)
+        ::close(m_moves);
+}
+
+bool ConfigFolderUndo::noteMove(bool parked, const XCWString& from, const XCWString& to, XCWString& why) {
+    const std::string journal = m_folder + kFolderName + "/" + kMovesName;
+    int error = 0;
+    if (!m_begun) {
+        error = EINVAL;
+    } else {
+        if (m_moves < 0) {
+            m_moves = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+            // The journal's own name is flushed with its folder once.
+            if (m_moves < 0 || !syncFolder(m_folder + kFolderName))
+                error = errno != 0 ? errno : EIO;
+        }
+        if (error == 0) {
+            XCString fromText, toText;
+            wideToUtf8(fromText, from);
+            wideToUtf8(toText, to);
+            const std::string record = moveRecord({parked, fromText.data() != nullptr ? fromText.data() : "",
+                                                   toText.data() != nullptr ? toText.data() : ""});
+            if (!XCAtomicFile::writeFully(m_moves, record.data(), record.size()) || ::fdatasync(m_moves) != 0)
+                error = errno != 0 ? errno : EIO;
+        }
+    }
+    if (error == 0)
+        return true;
+    why = wideOf(journal);
+    why.append(L": ");
+    why.append(systemErrorText(error));
+    logMessage(LogErr, L"The import cannot journal its data-file moves: %ls", why.data());
+    return false;
+}
+
+void ConfigFolderUndo::hold() {
+    if (!m_begun)
+        return;
+    const std::string kept = m_folder + kFolderName;
+    ::unlink((kept + "/" + kListName).c_str());
+    syncFolder(kept);
 }
 
 bool ConfigFolderUndo::begin(const XCWString& folder, int64_t room, XCWString& why) {
@@ -237,6 +424,7 @@ bool ConfigFolderUndo::undo() {
     if (!m_begun)
         return true;
     m_begun = false;
+    closeMoves();
     const bool ok = putBackKept();
     removeKept();
     return ok;
@@ -269,6 +457,7 @@ void ConfigFolderUndo::keep() {
     if (!m_begun)
         return;
     m_begun = false;
+    closeMoves();
     removeKept();
 }
 
@@ -277,4 +466,10 @@ void ConfigFolderUndo::removeKept() {
     ::unlink((m_folder + kFolderName + "/" + kListName).c_str());
     removeTree(m_folder + kFolderName);
     m_files.clear();
+}
+
+void ConfigFolderUndo::closeMoves() {
+    if (m_moves >= 0)
+        ::close(m_moves);
+    m_moves = -1;
 }

@@ -19,6 +19,15 @@
 // one that a crash left in the middle of an import, and is applied at the
 // next start (applyLeftOver); one without its list was never complete, and
 // nothing had changed yet.
+//
+// The data files the import renames or parks (a file it removes keeps a
+// name of its own until the import holds) are journaled in the undo folder,
+// each move appended and flushed before it is made. A journaled move whose
+// new name is there was made; one whose new name is not was never made (or
+// was put back already) and is passed over. The import holds once the list
+// of kept files is gone: a start that finds an undo folder with its list
+// undoes the configuration and every move, the last first; one without its
+// list keeps the import and removes the parked files that are left.
 class ConfigFolderUndo {
 public:
     ConfigFolderUndo() = default;
@@ -38,23 +47,40 @@ public:
     // The import stays: the second names go.
     void keep();
 
+    // Journals a move of a data file (system paths) before it is made:
+    // parked when the move takes a file the import removes out of sight.
+    // False (logged with why) when the journal takes no more: the move
+    // must not be made.
+    bool noteMove(bool parked, const XCWString& from, const XCWString& to, XCWString& why);
+    // The import holds: the list goes, so that from here a start keeps the
+    // import. Its parked files are then removed, and keep drops the rest.
+    void hold();
+
     // What applyLeftOver found.
-    enum LeftOver { NoneLeft, PutBack, NotPutBack, Incomplete };
-    // Puts the configuration folder back as an import that a crash ended
-    // found it, when that import left its undo; the undo folder goes in
+    enum LeftOver { NoneLeft, PutBack, NotPutBack, Incomplete, Finished };
+    // Puts the configuration folder and the data files back as an import
+    // that a crash ended found them, when that import left its undo
+    // (PutBack, or NotPutBack when something could not be); dataFiles is
+    // the number of data files put back under their old names. An import
+    // that held is finished instead: its parked files are removed
+    // (Finished, dataFiles the number removed). Only moves inside
+    // dataFolder (a system path) are followed. The undo folder goes in
     // every case.
-    static LeftOver applyLeftOver(const XCWString& folder);
+    static LeftOver applyLeftOver(const XCWString& folder, const XCWString& dataFolder, int& dataFiles);
 
     // The name of the hidden folder inside the configuration folder, and
     // of the list of kept files within it.
     static const char* const kFolderName;
     static const char* const kListName;
+    static const char* const kMovesName;
 
 private:
     void removeKept();
     bool putBackKept();
+    void closeMoves();
 
     std::string m_folder;          // host path ending in "/"
     std::set<std::string> m_files; // relative paths kept
     bool m_begun = false;
+    int m_moves = -1; // the journal of data-file moves, once opened
 };

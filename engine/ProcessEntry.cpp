@@ -387,19 +387,23 @@ void installSignalHandlers() {
 }
 
 // An import that a crash or a power cut ended left its undo in the
-// configuration folder: the folder is put back as the import found it, and
-// that is said in one line.
-void putBackInterruptedImport(const XCWString& folder) {
-    const ConfigFolderUndo::LeftOver found = ConfigFolderUndo::applyLeftOver(folder);
+// configuration folder: the folder and the data files it moved are put back
+// as the import found them, and that is said in one line. An import that
+// held is finished instead (logged).
+void putBackInterruptedImport(const XCWString& folder, const XCWString& dataFolder) {
+    int dataFiles = 0;
+    const ConfigFolderUndo::LeftOver found = ConfigFolderUndo::applyLeftOver(folder, dataFolder, dataFiles);
     if (found != ConfigFolderUndo::PutBack && found != ConfigFolderUndo::NotPutBack)
         return;
     XCString path;
     wideToUtf8(path, folder);
+    const std::string count =
+        " (" + std::to_string(dataFiles) + (dataFiles == 1 ? " data file" : " data files") + " put back)";
     const XCString line =
         XCString(found == ConfigFolderUndo::PutBack
                      ? "An interrupted import was undone: the configuration is as before it in "
                      : "An interrupted import could not be undone whole (see the log) in ") +
-        path;
+        path + XCString(count.c_str());
     if (g_logQuiet.load())
         reportLine(LogErr, line);
     else
@@ -564,9 +568,10 @@ int runEngine() {
             writeStderr("\n'XCEngineSupport::loadEngineCfg' call failed! Exiting...\n");
             return 1;
         }
-        // The configuration folder is known from here on. An import that a
-        // crash ended is undone before anything reads the folder.
-        putBackInterruptedImport(setup.getCfgPath());
+        // The configuration and data folders are known from here on. An
+        // import that a crash ended is undone before anything reads the
+        // configuration or opens a data file.
+        putBackInterruptedImport(setup.getCfgPath(), setup.getDataPath());
         unusable = engine.applicationFilesRefusal();
     }
     if (!unusable.isEmpty()) {

@@ -451,7 +451,7 @@ bool XCEngineSynchronize::synchronize(const XmlDocument& editorTree, const XmlDo
     progress.setTitle(35002);
     // The data files move as the import goes, noted so that they go back
     // if it fails; the drivers are told once it holds.
-    beginDataJournal();
+    beginDataJournal(&undo);
     m_deferNotices = true;
     m_notices.clear();
     try {
@@ -476,9 +476,21 @@ bool XCEngineSynchronize::synchronize(const XmlDocument& editorTree, const XmlDo
         logMessage(LogErr, L"SYNCHRONIZE, import stopped: %ls", why.data());
         answerNotImported(answer, why);
         return false;
+    } catch (...) {
+        // Anything else thrown on the way is no import either: the moves
+        // go back (their journal refers to this undo) before it leaves.
+        endDataJournal(true);
+        m_deferNotices = false;
+        m_notices.clear();
+        undo.undo();
+        stamps.restore();
+        throw;
     }
-    undo.keep();
+    // The import holds from here, also for a start after a crash: its
+    // parked files go, then its undo.
+    undo.hold();
     endDataJournal(false);
+    undo.keep();
     m_deferNotices = false;
     std::vector<std::function<void()>> notices;
     notices.swap(m_notices);

@@ -7,6 +7,7 @@
 
 #include "foundation/text/XCStringT.h"
 
+class ConfigFolderUndo;
 class EngineSynchronizeApplicationsComparer;
 class XCHttpTaskProgress;
 class XmlDocument;
@@ -86,8 +87,9 @@ private:
     // While an import runs, the data-file moves of its thread are noted so
     // that a failed import puts them back: each rename is noted, and a file
     // the import removes is parked under a name of its own until the import
-    // holds. end puts everything back (putBack) or makes it final.
-    static void beginDataJournal();
+    // holds. Each move is journaled on disk through the undo first (none
+    // without one). end puts everything back (putBack) or makes it final.
+    static void beginDataJournal(ConfigFolderUndo* disk);
     static bool endDataJournal(bool putBack);
 
     void importTree();

@@ -4,6 +4,7 @@
 
 #include "engine/XCEngineSynchronize.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverRegistry.h"
+#include "engine/ConfigFolderUndo.h"
 #include "engine/DefaultXCFG.h"
 #include "engine/XCTelvaroGuids.h"
 #include "engine/XCTelvaroSetup.h"
@@ -32,9 +34,11 @@
 #include "events/system/XCSystemEventsServer.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/CoreException.h"
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/XCFileFind.h"
 #include "foundation/sys/logMessage.h"
+#include "foundation/text/TextEncoding.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
@@ -151,10 +155,21 @@ std::vector<std::wstring> filesOf(const std::wstring& folder, const std::wstring
     return out;
 }
 
-// The moves of the data files during an import (see beginDataJournal).
+bool fileExists(const std::wstring& path);
+
+// The moves of the data files during an import (see beginDataJournal). A
+// move goes only to a name that is free, and is journaled on disk before it
+// is made, so that a start after a crash can tell which moves were made.
 class DataFileJournal {
 public:
+    explicit DataFileJournal(ConfigFolderUndo* disk) : m_disk(disk) {}
+
     int rename(const std::wstring& from, const std::wstring& to) {
+        if (fileExists(to)) {
+            errno = EEXIST;
+            return -1;
+        }
+        journal(false, from, to);
         const int result = renameFileW(textOf(from), textOf(to));
         if (result == 0)
             m_moves.push_back({from, to, false});
@@ -162,15 +177,24 @@ public:
     }
     void remove(const std::wstring& path) {
         const size_t slash = path.rfind(L'/');
-        wchar_t prefix[32];
-        std::swprintf(prefix, 32, L"__imp%04u__", static_cast<unsigned>(m_moves.size() % 10000));
-        const std::wstring parked = path.substr(0, slash + 1) + prefix + path.substr(slash + 1);
-        if (renameFileW(textOf(path), textOf(parked)) == 0) {
-            m_moves.push_back({path, parked, true});
-            return;
+        std::wstring parked;
+        for (unsigned n = 0; n < 10000; ++n) {
+            wchar_t prefix[32];
+            std::swprintf(prefix, 32, L"__imp%04u__", static_cast<unsigned>((m_moves.size() + n) % 10000));
+            parked = path.substr(0, slash + 1) + prefix + path.substr(slash + 1);
+            if (!fileExists(parked))
+                break;
+            parked.clear();
         }
-        // Not parked (the name is taken, or the folder refuses): the file
-        // is removed as without an import.
+        if (!parked.empty()) {
+            journal(true, path, parked);
+            if (renameFileW(textOf(path), textOf(parked)) == 0) {
+                m_moves.push_back({path, parked, true});
+                return;
+            }
+        }
+        // Not parked (no free name, or the folder refuses): the file is
+        // removed as without an import.
         removeFileW(textOf(path));
     }
     // Every move undone, the last first. False when one could not be.
@@ -193,11 +217,25 @@ public:
     }
 
 private:
+    // A move that cannot be journaled is not made: the import stops, and
+    // what it moved so far goes back.
+    void journal(bool parked, const std::wstring& from, const std::wstring& to) {
+        XCWString why;
+        if (m_disk == nullptr || m_disk->noteMove(parked, textOf(from), textOf(to), why))
+            return;
+        XCWString text(L"Data files not moved: ");
+        text.append(why);
+        XCString message;
+        wideToUtf8(message, text);
+        throw Domain::CoreExceptionNS::CoreException(0, message.data());
+    }
+
     struct Move {
         std::wstring from;
         std::wstring to;
         bool parked;
     };
+    ConfigFolderUndo* m_disk;
     std::vector<Move> m_moves;
 };
 
@@ -487,8 +525,8 @@ template <typename Visit> void forEachMonth(Visit visit) {
 
 } // namespace
 
-void XCEngineSynchronize::beginDataJournal() {
-    t_journal.reset(new DataFileJournal());
+void XCEngineSynchronize::beginDataJournal(ConfigFolderUndo* disk) {
+    t_journal.reset(new DataFileJournal(disk));
 }
 
 bool XCEngineSynchronize::endDataJournal(bool putBack) {
