@@ -1023,6 +1023,16 @@ def central_server(browser, site, By):
         name = browser.find_element(By.CSS_SELECTOR, ".devhead h2").text
         check(name == "SiteA.Meter", "the central server names the site's meter as its variables are named: %r" % name)
         check_clean(browser, "the site's meter on the central server")
+        if SHOTS:
+            # The mirrored meter's text view, and its table and graph of the
+            # day, as the central server's operator sees them.
+            browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": 1280, "height": 800, "deviceScaleFactor": 1, "mobile": False})
+            go_to(browser, "#/device/SiteA.DemoMeter?view=TEXT")
+            browser.save_screenshot(os.path.join(SHOTS, "central-meter-text.png"))
+            for kind in ("table", "graph"):
+                go_to(browser, "#/%s?var=SiteA.Meter.VL1&var=SiteA.Meter.EA&groupBy=DAY" % kind)
+                browser.save_screenshot(os.path.join(SHOTS, "central-meter-%s.png" % kind))
     finally:
         if daemon is not None and daemon.poll() is None:
             daemon.terminate()
