@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/XCDigestNonce.h"
+#include "support/WaitUntil.h"
 
 TEST(DigestNonce, UserAgentCrcIsTheModbusCrcWithItsBytesExchanged) {
     EXPECT_EQ(XCDigestNonce::userAgentCrc(XCString("123456789")), 0x374B);
@@ -99,13 +100,9 @@ TEST(DigestNonce, RenewalBesideWorkersIsSafe) {
     std::atomic<bool> stop{false};
     std::atomic<int> renewed{0};
     std::vector<std::thread> workers;
-    for (int w = 0; w < 3; ++w) {
-        workers.emplace_back([&] {
-            for (uint64_t g = 1; g <= 200; ++g)
-                renewed += maker.renewSecret(g) ? 1 : 0;
-        });
-    }
     std::atomic<int> made{0};
+    // The worker that makes and checks nonces runs before and while the
+    // secret is renewed.
     workers.emplace_back([&] {
         while (!stop.load()) {
             const XCString nonce = maker.makeNonce(t);
@@ -113,10 +110,17 @@ TEST(DigestNonce, RenewalBesideWorkersIsSafe) {
             ++made;
         }
     });
-    for (size_t i = 0; i < 3; ++i)
+    EXPECT_TRUE(waitUntil([&] { return made.load() > 0; }, 60000));
+    for (int w = 0; w < 3; ++w) {
+        workers.emplace_back([&] {
+            for (uint64_t g = 1; g <= 200; ++g)
+                renewed += maker.renewSecret(g) ? 1 : 0;
+        });
+    }
+    for (size_t i = 1; i < workers.size(); ++i)
         workers[i].join();
     stop = true;
-    workers[3].join();
+    workers[0].join();
     EXPECT_EQ(renewed.load(), 200);
     EXPECT_GT(made.load(), 0);
     EXPECT_TRUE(maker.isNonceValid(maker.makeNonce(t), t));

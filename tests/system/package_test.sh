@@ -252,9 +252,10 @@ grep -o '<record>.*</record>' "$WORK/body" | sed 's|</record>|&\n|g' | grep . >"
 stop_daemon
 [ "$DAEMON_STATUS" = 0 ] || give_up "the daemon's ordered stop ended with status $DAEMON_STATUS"
 # Under qemu's user-mode emulation the daemon's list of threads also holds
-# the emulator's own: the count is not the daemon's there.
+# the emulator's own: the count is not the daemon's there. A daemon built
+# with ThreadSanitizer has the runtime's own thread besides its main one.
 LEFT='[0-9]*'
-[ -z "$EMULATOR" ] && LEFT=0
+[ -z "$EMULATOR" ] && LEFT=${TELVARO_THREADS_OF_THE_RUNTIME:-0}
 grep -q "^Stopped; threads still running besides the main one: $LEFT\$" "$WORK/daemon.err" ||
     give_up "the daemon did not stop in order"
 (cd "$ROOT/mnt/f1" && find engine.xml Cfg Data -type f -exec md5sum {} + | sort -k 2) >"$WORK/kept.before"

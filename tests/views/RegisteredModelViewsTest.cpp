@@ -168,6 +168,9 @@ TEST_F(RegisteredModelViews, EverySelectionOffersStoredVariablesToTablesAndGraph
             EXPECT_TRUE(offered.empty()) << type.name << (excused ? " now offers variables: " : " offers ")
                                          << offered.size() << " variables";
         offering += offered.empty() ? 0 : 1;
+        // A started model's threads (a remote engine's worker) end before
+        // the driver is freed.
+        EXPECT_TRUE(driver->joinStop()) << type.name << " did not stop";
     }
     EXPECT_GT(started, 0);
     EXPECT_GT(offering, 0);
