@@ -127,6 +127,26 @@ bool takes(const std::string& folder, int64_t room) {
     return ok;
 }
 
+// The whole of a file of the undo folder (not followed through a link);
+// false when it cannot be opened.
+bool readWhole(const std::string& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bytes.clear();
+    char block[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(block, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
 // The kept files' relative paths, each ended by a NUL byte, written in one
 // replacement so that the list is there whole or not at all.
 bool writeList(const std::string& path, const std::set<std::string>& files) {
@@ -140,20 +160,9 @@ bool writeList(const std::string& path, const std::set<std::string>& files) {
 }
 
 bool readList(const std::string& path, std::set<std::string>& files) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     std::string bytes;
-    char block[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, block, sizeof block);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        bytes.append(block, static_cast<size_t>(n));
-    }
-    ::close(fd);
+    if (!readWhole(path, bytes))
+        return false;
     files.clear();
     for (size_t at = 0; at < bytes.size();) {
         const size_t end = bytes.find('\0', at);
@@ -210,20 +219,9 @@ std::string folderOf(const std::string& path) {
 
 std::vector<DataMove> readMoves(const std::string& path, const std::string& dataFolder) {
     std::vector<DataMove> moves;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return moves;
     std::string bytes;
-    char block[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, block, sizeof block);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        bytes.append(block, static_cast<size_t>(n));
-    }
-    ::close(fd);
+    if (!readWhole(path, bytes))
+        return moves;
     for (size_t at = 0; at < bytes.size();) {
         const char kind = bytes[at];
         const size_t fromEnd = bytes.find('\0', at + 1);

@@ -70,6 +70,28 @@ bool fuhusDriverKnown(const XCWString& key) {
     return found != nullptr;
 }
 
+// A selection asked of the engine for one of its mirrored devices
+// ("<engine>.<device>"), as the building server answers it: true with the
+// answer in out; false otherwise, with remote the device's name there when
+// the id names one under this engine (empty when it does not).
+bool fuhusForwardSelection(XCDriverVirtualEngine& engine, const XCWString& requested, XmlDocument& out,
+                           const SelectionTypeSet& selection, XCWString& remote) {
+    XCWString head;
+    remote = XCWString();
+    if (!fuhusSplitId(requested, head, remote) || remote.isEmpty() ||
+        (!(head == engine.getName()) && !(head == engine.getId()))) {
+        remote = XCWString();
+        return false;
+    }
+    const XCTelvaroFlags& flags = XCTelvaroFlags::instance();
+    const SelectionCategoryMasks categories{fuhusMask(flags.getMask(2)), fuhusMask(flags.getMask(3)),
+                                            fuhusMask(flags.getMask(4))};
+    if (engine.forwardVarsSelection(remote, &out, fuhusMask(selection), categories))
+        return true;
+    out.clear();
+    return false;
+}
+
 } // namespace
 
 int FUHUSViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,
@@ -118,17 +140,11 @@ int FUHUSVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const Selecti
     if (XCSelectionCallbackContract::run(driver, driver, gate, selection, metrics, &fuhusGatePassed, nullptr,
                                          row.exempt) == 0)
         return 0;
-    XCWString head, remote;
-    if (!fuhusSplitId(requested, head, remote) || remote.isEmpty())
-        return 0;
-    if (!(head == engine->getName()) && !(head == engine->getId()))
-        return 0;
-    const XCTelvaroFlags& flags = XCTelvaroFlags::instance();
-    const SelectionCategoryMasks categories{fuhusMask(flags.getMask(2)), fuhusMask(flags.getMask(3)),
-                                            fuhusMask(flags.getMask(4))};
-    if (engine->forwardVarsSelection(remote, &out, fuhusMask(selection), categories))
+    XCWString remote;
+    if (fuhusForwardSelection(*engine, requested, out, selection, remote))
         return 1;
-    out.clear();
+    if (remote.isEmpty())
+        return 0;
     return fuhusTemporaryDriverSelection(engine, remote, out, selection, metrics, id, Fuhus_kTemporaryWaitMs);
 }
 
@@ -191,19 +207,11 @@ int remoteEngineViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWStr
 int remoteEngineVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                                       const XCDriverLayoutMetrics* metrics, const wchar_t* id) {
     XCDriverVirtualEngine* engine = fuhusEngine(driver);
-    const XCWString requested(id != nullptr ? id : L"");
-    XCWString head, remote;
-    if (engine == nullptr || !fuhusSplitId(requested, head, remote) || remote.isEmpty())
-        return 0;
-    if (!(head == engine->getName()) && !(head == engine->getId()))
-        return 0;
-    const XCTelvaroFlags& flags = XCTelvaroFlags::instance();
-    const SelectionCategoryMasks categories{fuhusMask(flags.getMask(2)), fuhusMask(flags.getMask(3)),
-                                            fuhusMask(flags.getMask(4))};
-    if (engine->forwardVarsSelection(remote, &out, fuhusMask(selection), categories))
-        return 1;
-    out.clear();
-    return 0;
+    XCWString remote;
+    return engine != nullptr &&
+                   fuhusForwardSelection(*engine, XCWString(id != nullptr ? id : L""), out, selection, remote)
+               ? 1
+               : 0;
 }
 
 int registerFUHUSCallbacks() {

@@ -3,13 +3,7 @@
 // graph's zones, axes and subsets drawn as SVG.
 import { kid, kids, kidText } from './api.js';
 import { textOf, parseStamp, stampOf, formatDate, cssColor, formatNumber, readNumber, scaleFor, t, W } from './lang.js';
-
-function el(tag, cls, text) {
-    const e = document.createElement(tag);
-    if (cls) e.className = cls;
-    if (text !== undefined) e.textContent = text;
-    return e;
-}
+import { el } from './kit.js';
 
 // The parameters of a toolbar element: repeated names become arrays.
 function paramsOf(element) {

@@ -4,17 +4,11 @@
 // of no known kind is counted in `unknown`, never silently dropped.
 import { kid, kids, kidText } from './api.js';
 import { textOf, t, cssColor, formatNumber, isReading, readNumber, formatDate, W } from './lang.js';
+import { el } from './kit.js';
 
 // Elements that describe their parent rather than stand for a widget.
 const PROPERTIES = new Set(['size', 'enabled', 'font', 'text', 'tooltip', 'border', 'background', 'id', 'type',
     'device', 'hide', 'image', 'defaultSheet', 'title', 'graphInfo']);
-
-function el(tag, cls, text) {
-    const e = document.createElement(tag);
-    if (cls) e.className = cls;
-    if (text !== undefined) e.textContent = text;
-    return e;
-}
 
 // A size of the documents: a percent of the parent along its axis, or
 // minus millimetres.

@@ -6,6 +6,7 @@
 // eventsNotified.json, eventsRecords.json and eventsAcknowledge.json.
 import { getJson, putJson, query, list, HttpError } from '../api.js';
 import { loadTexts, t, W, formatDate, parseStamp } from '../lang.js';
+import { el } from '../kit.js';
 
 // The page's own words, by their ids in the language tables.
 export const E = {
@@ -13,13 +14,6 @@ export const E = {
     show: 64207, activated: 64208, deactivated: 64209, noRecords: 64210, notAcknowledged: 64211,
     mayNotAcknowledge: 64212, badPeriod: 64213,
 };
-
-function el(tag, cls, text) {
-    const e = document.createElement(tag);
-    if (cls) e.className = cls;
-    if (text !== undefined) e.textContent = text;
-    return e;
-}
 
 function useStyle() {
     if (document.getElementById('events-style')) return;

@@ -2,15 +2,9 @@
 // folders and their reports; where it answers none, the page says so.
 import { getJson, list, HttpError } from '../api.js';
 import { loadTexts, textIdsOf, t, W, jsonText } from '../lang.js';
+import { el } from '../kit.js';
 
 const NO_REPORTS = 64214;
-
-function el(tag, cls, text) {
-    const e = document.createElement(tag);
-    if (cls) e.className = cls;
-    if (text !== undefined) e.textContent = text;
-    return e;
-}
 
 function leaves(items) {
     const ul = el('ul', 'tree');
