@@ -170,6 +170,7 @@ TEST_F(RegisteredModelViews, EverySelectionOffersStoredVariablesToTablesAndGraph
         offering += offered.empty() ? 0 : 1;
         // A started model's threads (a remote engine's worker) end before
         // the driver is freed.
+        driver->stop();
         EXPECT_TRUE(driver->joinStop()) << type.name << " did not stop";
     }
     EXPECT_GT(started, 0);
