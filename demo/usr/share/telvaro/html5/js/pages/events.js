@@ -61,6 +61,7 @@ function when(label, date) {
 
 function eventItem(e) {
     const li = el('li', 'event');
+    li.dataset.event = text(e.id);
     li.appendChild(el('strong', '', text(e.name)));
     if (text(e.description)) li.appendChild(el('span', 'eventtext', ' ' + text(e.description)));
     return li;
@@ -72,7 +73,6 @@ function activeList(data) {
     for (const e of list(data && data.activedEvents && data.activedEvents.event)) {
         if (typeof e !== 'object') continue;
         const li = eventItem(e);
-        li.dataset.event = text(e.id);
         const since = utcStamp(e.dateTime);
         if (since) li.appendChild(when(t(E.activated), since));
         ul.appendChild(li);
@@ -89,7 +89,6 @@ function notifiedList(data, acknowledge) {
     for (const e of list(data && data.notifiedEvents && data.notifiedEvents.event)) {
         if (typeof e !== 'object') continue;
         const li = eventItem(e);
-        li.dataset.event = text(e.id);
         const on = parseStamp(e.dateTime);
         const ack = parseStamp(e.ackDateTime);
         const off = parseStamp(e.disableDateTime);
