@@ -3,7 +3,7 @@
 import { getXml, putJson, putXml, query, HttpError } from './api.js';
 import { loadTexts, textIdsOf, t, W } from './lang.js';
 import { ViewRenderer } from './view.js';
-import { el, say, confirmDialog, escapeXml, wordsOf, numberProblem } from './kit.js';
+import { el, say, confirmDialog, escapeXml, wordsOf, numberProblem, typedNumber } from './kit.js';
 import { rights, METRICS, statusWords } from './shell.js';
 
 
@@ -58,9 +58,16 @@ export async function runCommand(id, command, message, vars) {
                 command.variables.map((v) => ({ id: v.id, name: nameOf(v.id), value: v.value, editable: v.user,
                     check: (text) => numberProblem(text, null, nameOf(v.id)) })));
             if (!values) return;
-            if (values.some((v) => v === '' || !Number.isFinite(Number(v)))) { say(message, t(W.notANumber), false); return; }
-            await putJson('html5Api/forceVariables.json', { forceVariables: { type: 'DEVICE', resource: id,
-                variables: command.variables.map((v, i) => ({ name: v.id, value: Number(values[i]) })) } });
+            // Each value read as the page writes numbers ("1,200" is 1200).
+            const numbers = values.map((v) => typedNumber(v));
+            if (numbers.some((x) => !Number.isFinite(x))) { say(message, t(W.notANumber), false); return; }
+            try {
+                await putJson('html5Api/forceVariables.json', { forceVariables: { type: 'DEVICE', resource: id,
+                    variables: command.variables.map((v, i) => ({ name: v.id, value: numbers[i] })) } });
+            } catch (e) {
+                say(message, t(W.forcingRefused, wordsOf(e)), false);
+                return;
+            }
             say(message, t(W.forced), true);
         } else if (command.kind === 'reset' || command.kind === 'resetVariables') {
             const ids = command.kind === 'reset' ? await chooseMaxMin(command.device) : command.ids;

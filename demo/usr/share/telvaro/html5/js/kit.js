@@ -48,14 +48,64 @@ export function rangeOf(min, max, decimals) {
         decimals: Number.isFinite(decimals) ? decimals : null };
 }
 
+// The thousands separator and the decimal point of the numbers the page
+// writes (formatNumber's, the browser's own form: "65,535.5" in English).
+export function separators() {
+    const parts = new Intl.NumberFormat(undefined, { useGrouping: true }).formatToParts(12345.5);
+    const of = (type, fallback) => (parts.find((p) => p.type === type) || { value: fallback }).value;
+    return { group: of('group', ''), decimal: of('decimal', '.') };
+}
+
+const SPACES = /[\s\u00a0\u202f]/g;
+const escaped = (c) => c.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+
+// A number typed into a field, read in the form the page writes numbers:
+// its thousands separator is never a decimal point, so "1,200" is 1200
+// where the page writes "65,535". A separator where the page never writes
+// one ("1,2", "1.200,5" in English) could mean two numbers: the text is
+// refused rather than guessed. Gives { value } or { problem } ('empty',
+// 'notANumber' or 'ambiguous').
+export function readTyped(text) {
+    const { group, decimal } = separators();
+    let s = String(text === undefined || text === null ? '' : text).trim();
+    if (s === '') return { problem: 'empty' };
+    // A locale whose thousands separator is a space takes any space.
+    if (group && group.replace(SPACES, '') === '') s = s.replace(SPACES, group);
+    const g = group ? escaped(group) : null;
+    const d = escaped(decimal);
+    const exponent = '(?:[eE][-+]?\\d+)?';
+    const plain = new RegExp(`^[-+]?(?:\\d+(?:${d}\\d*)?|${d}\\d+)${exponent}$`);
+    const grouped = g ? new RegExp(`^[-+]?\\d{1,3}(?:${g}\\d{3})+(?:${d}\\d*)?${exponent}$`) : null;
+    let digits = null;
+    if (plain.test(s)) digits = s;
+    else if (grouped && grouped.test(s)) digits = s.split(group).join('');
+    if (digits !== null) {
+        const value = Number(digits.replace(decimal, '.'));
+        return Number.isFinite(value) ? { value } : { problem: 'notANumber' };
+    }
+    // Either mark where the page would not write it: a number meant in
+    // another form, which the page cannot tell.
+    const marks = new Set([',', '.', "'", group].filter(Boolean));
+    const bare = [...marks].reduce((rest, m) => rest.split(m).join(''), s);
+    if (/^[-+]?\d+(?:[eE][-+]?\d+)?$/.test(bare) && [...marks].some((m) => s.includes(m))) return { problem: 'ambiguous' };
+    return { problem: 'notANumber' };
+}
+
+// The number a field's text stands for (NaN where it stands for none).
+export function typedNumber(text) {
+    const read = readTyped(text);
+    return read.problem ? NaN : read.value;
+}
+
 // Why a value typed for a numeric field cannot be sent ('' when it can):
-// not a number, or outside the field's range.
+// not a number, a text that could mean two numbers, or a number outside
+// the field's range.
 export function numberProblem(text, range, name = '') {
-    const value = String(text).trim().replace(',', '.');
+    const read = readTyped(text);
     const who = name ? name + ': ' : '';
-    if (value === '' || !/^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$/.test(value)) return who + t(W.notANumber);
-    const x = Number(value);
-    if (!Number.isFinite(x)) return who + t(W.notANumber);
+    if (read.problem === 'ambiguous') return who + t(W.ambiguousNumber, String(text).trim(), formatNumber(1234.5, 1));
+    if (read.problem) return who + t(W.notANumber);
+    const x = read.value;
     if (range && (x < range.min || x > range.max)) {
         const d = range.decimals === null ? 0 : range.decimals;
         const low = Number.isFinite(range.min) ? formatNumber(range.min, d) : '-\u221e';

@@ -100,7 +100,8 @@ export function roundUp(x) {
 export class ViewRenderer {
     // context: { format(id, entry, decimals) -> text, images: Map, navigate(kind, params),
     //            canAct: bool (inputs of a forcing or set-up page),
-    //            act(command) (a view's command, once allowed) }
+    //            act(command) (a view's command, once allowed),
+    //            states(id, value) -> the words of a variable's value, or '' }
     constructor(context) {
         this.context = context;
         this.bindings = [];
@@ -123,6 +124,7 @@ export class ViewRenderer {
         }
         const out = el('div', 'view');
         for (const child of root.children) this.add(out, child, 'column');
+        this.markTwins(out);
         return out;
     }
 
@@ -207,6 +209,7 @@ export class ViewRenderer {
     draw_label(source) {
         const text = textOf(kid(source, 'text'));
         const node = el('div', 'label', this.context.units ? withoutUnit(text, this.context.units) : text);
+        if (text.trim()) this.lastLabel = text.trim();
         applyFont(node, source);
         applyCommon(node, source);
         return node;
@@ -345,9 +348,15 @@ export class ViewRenderer {
     }
 
     // Inputs of a forcing or set-up page: enabled only where the user may act.
+    // A control's own caption that only repeats the label drawn just before
+    // it ("Digital output 1" above "Digital output 1") is not drawn again;
+    // it stays the control's name for a screen reader.
     input(source, control) {
         const node = el('label', 'input');
-        node.append(el('span', '', textOf(kid(source, 'text'))), control);
+        const caption = textOf(kid(source, 'text')).trim();
+        control.setAttribute('aria-label', caption || this.lastLabel || '');
+        if (caption && caption === this.lastLabel) node.append(control);
+        else node.append(el('span', '', caption), control);
         control.dataset.variable = kidText(kid(source, 'variable'), 'id') || kidText(source, 'id');
         control.disabled = !this.context.canAct || kidText(source, 'enabled', 'T') === 'F';
         this.inputs.push(control);
@@ -375,6 +384,7 @@ export class ViewRenderer {
         }
         const node = el('label', 'input');
         node.appendChild(control);
+        if (this.lastLabel) control.setAttribute('aria-label', this.lastLabel);
         control.dataset.variable = kidText(source, 'id');
         control.disabled = !this.context.canAct || kidText(source, 'enabled', 'T') === 'F';
         this.inputs.push(control);
@@ -468,15 +478,25 @@ export class ViewRenderer {
 
     // A value shown as the condition it meets: the first whose range holds
     // the value, else the default condition (the one without a variable). A condition with
-    // values to force makes the display a command.
+    // values to force makes the display a command. Its state is said in
+    // words on every screen: the display's text, else its picture with the
+    // words of its tooltip beside it (a phone shows no tooltip), else the
+    // words of the value itself (its enumeration's, or its number); '-'
+    // only where the variable has no value. An indicator of a variable is
+    // coloured by its state (on, off, none) where its display gives no
+    // colour of its own.
     draw_valueCondition(source) {
         const node = el('div', 'value cond');
         applyFont(node, source);
         applyCommon(node, source);
         const conditions = kids(source, 'condition').map(rangeOf);
         const fallback = conditions.find((c) => !c.id);
+        const watched = [...new Set(conditions.map((c) => c.id).filter(Boolean))];
         const shown = el('span', 'condtext', '-');
         node.appendChild(shown);
+        node.watched = watched;
+        node.worded = conditions.some((c) => kid(c.source, 'text'));
+        if (watched.length) node.dataset.variable = watched.join(' ');
         let current = null;
         const forcing = conditions.some((c) => kid(c.source, 'forceValues'));
         const command = forcing ? this.command(source, 'force', () => {
@@ -497,19 +517,44 @@ export class ViewRenderer {
             const display = current && current.source;
             const text = display ? textOf(kid(display, 'text')) : '';
             const picture = display && kid(display, 'image');
-            shown.replaceChildren(text || (picture ? '' : '-'));
-            shown.removeAttribute('style');
-            if (text) applyFont(shown, display);
-            if (!text && picture) shown.appendChild(this.image(display));
             const tip = kid(display, 'tooltip');
-            node.title = tip ? textOf(kid(tip, 'text') || tip) : '';
+            const tipText = tip ? textOf(kid(tip, 'text') || tip).trim() : '';
+            const x = watched.length ? live.get(watched[0]) : undefined;
+            const reading = watched.length > 0 && isReading(x);
+            const state = !watched.length ? '' : !reading ? 'none' : x !== 0 ? 'on' : 'off';
+            // A variable without a value shows none, whichever display its
+            // default condition holds.
+            const valueWords = reading ? (this.context.states && this.context.states(watched[0], x)) || formatNumber(x, 0) : '';
+            const words = text.trim() ? text : tipText || (watched.length ? valueWords : '');
+            shown.replaceChildren();
+            shown.removeAttribute('style');
+            if (watched.length && !reading) shown.textContent = '-';
+            else {
+                if (picture && !text.trim()) shown.appendChild(this.image(display));
+                if (words || !picture) shown.appendChild(document.createTextNode(words || '-'));
+                if (text) applyFont(shown, display);
+            }
+            if (state) node.dataset.state = state;
+            node.title = tipText;
             if (command) this.refreshCommands();
         };
         show();
-        for (const id of new Set(conditions.map((c) => c.id).filter(Boolean))) {
+        for (const id of watched) {
             this.bindings.push({ id, update: (entry) => { live.set(id, entry && entry.value); show(); } });
         }
         return node;
+    }
+
+    // Beside a condition of text on the same variables, an indicator that
+    // has only pictures or tooltips shows its state as a coloured mark, its
+    // words left to its neighbour (they stay for a screen reader).
+    markTwins(out) {
+        for (const node of out.querySelectorAll('.cond')) {
+            if (node.worded || !node.watched || !node.watched.length) continue;
+            const twin = [...node.parentElement.children].find((o) => o !== node && o.classList.contains('cond') &&
+                o.worded && String(o.watched) === String(node.watched));
+            if (twin) node.classList.add('mark');
+        }
     }
 
     image(source, name = 'image') {

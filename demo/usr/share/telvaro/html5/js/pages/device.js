@@ -1,6 +1,6 @@
 // A device's views, live: one values request a refresh.
 import { getJson, getXml, query, list, counters, HttpError } from '../api.js';
-import { loadTexts, textIdsOf, t, W, jsonText, unitText, formatQuantity, formatDate, readNumber } from '../lang.js';
+import { loadTexts, textIdsOf, textOf, t, W, jsonText, unitText, formatQuantity, formatDate, readNumber } from '../lang.js';
 import { ViewRenderer, roundUp } from '../view.js';
 import { el, link, failure } from '../kit.js';
 import { main, setCrumbs, setTitle, statusWords, statusBadge, go } from '../shell.js';
@@ -33,6 +33,10 @@ export async function devicePage(id, params) {
         const d = Number.isFinite(decimals) ? decimals : v ? Number(v.decimals) : undefined;
         return formatQuantity(entry.value, d, v ? unitText(v.measureUnits, Number(v.unitsFactor)) : '');
     };
+    // The words of an enumerated variable's values, its information's
+    // options (an indicator shows them where its view gives no words).
+    const options = await optionWords(vars);
+    const states = (vid, x) => (options.get(vid) && options.get(vid).get(x)) || '';
     // The units the variables show, which a label need not repeat.
     const units = new Set([...vars.values()].map((v) => unitText(v.measureUnits, Number(v.unitsFactor))).filter(Boolean));
     // A variable's scale where its view gives none: its information's range.
@@ -71,7 +75,7 @@ export async function devicePage(id, params) {
     message.id = 'command-message';
     message.setAttribute('role', 'status');
     message.hidden = true;
-    const renderer = new ViewRenderer({ format, statusWords, units, limits, navigate: go, canAct: false,
+    const renderer = new ViewRenderer({ format, statusWords, units, limits, states, navigate: go, canAct: false,
         act: (command) => runCommand(id, command, message, vars) });
     const drawn = renderer.render(doc);
     if (renderer.unknown.length) console.warn('unknown widget kinds', renderer.unknown);
@@ -124,4 +128,27 @@ export async function devicePage(id, params) {
     };
     await refresh();
     return { stop() { stopped = true; clearTimeout(timer); } };
+}
+
+// Each enumerated variable's words by value: its options' texts, written
+// as escaped text elements ("&lt;textId&gt;IDS_00607&lt;/textId&gt;").
+async function optionWords(vars) {
+    const parsed = [];
+    for (const [vid, v] of vars) {
+        for (const o of list(v.valueInfo && v.valueInfo.options)) {
+            const xml = new DOMParser().parseFromString(`<x>${o.xmlValue || ''}</x>`, 'application/xml').documentElement.textContent;
+            const text = new DOMParser().parseFromString(`<text>${xml}</text>`, 'application/xml').documentElement;
+            if (text.getElementsByTagName('parsererror').length) continue;
+            parsed.push([vid, Number(o.value), text]);
+        }
+    }
+    await loadTexts(parsed.flatMap(([, , text]) => textIdsOf(text)));
+    const out = new Map();
+    for (const [vid, value, text] of parsed) {
+        const words = textOf(text).trim();
+        if (!words) continue;
+        if (!out.has(vid)) out.set(vid, new Map());
+        out.get(vid).set(value, words);
+    }
+    return out;
 }

@@ -2,7 +2,7 @@
 import { getJson, getXml, putJson, query, kidText, list } from '../api.js';
 import { loadTexts, textIdsOf, t, W, formatNumber } from '../lang.js';
 import { ViewRenderer } from '../view.js';
-import { el, link, wordsOf, numberProblem, rangeOf, say } from '../kit.js';
+import { el, link, wordsOf, numberProblem, typedNumber, rangeOf, say } from '../kit.js';
 import { main, setCrumbs, setTitle, showFailure, rights, statusWords, go } from '../shell.js';
 import { runCommand } from '../commands.js';
 
@@ -36,11 +36,19 @@ export async function forcePage(id) {
     send.id = 'force-send';
     const fields = renderer.inputs.filter((i) => i.tagName !== 'BUTTON' && i.dataset.variable);
     send.hidden = !fields.length;
-    send.addEventListener('click', () => {
-        // Every numeric field is checked before anything is sent: a number
-        // within its range, or the reason why not beside it.
+    // What each field held when the page was drawn: only the fields the
+    // operator changed since are sent, so a value that moved on the device
+    // meanwhile (a counter counting) is never written back.
+    for (const f of fields) f.drawn = f.value;
+    send.addEventListener('click', async () => {
+        const changed = fields.filter((f) => changedField(f));
+        for (const f of fields) { f.setAttribute('aria-invalid', 'false'); f.title = ''; }
+        if (!changed.length) { say(message, t(W.nothingChanged), false); return; }
+        // Every changed numeric field is checked before anything is sent: a
+        // number as the page writes numbers, within its range, or the
+        // reason why not beside it.
         const problems = [];
-        for (const f of fields) {
+        for (const f of changed) {
             const name = labelBefore(f) || f.dataset.variable;
             const problem = f.range ? numberProblem(f.value, rangeOf(f.range.min, f.range.max, f.range.decimals), name.trim()) : '';
             f.setAttribute('aria-invalid', String(!!problem));
@@ -48,10 +56,26 @@ export async function forcePage(id) {
             if (problem) problems.push(problem);
         }
         if (problems.length) { say(message, problems.join(' '), false); return; }
-        force(id, fields.map((f) => ({ name: f.dataset.variable, value: f.range ? f.value.trim().replace(',', '.') : f.value })), message);
+        send.disabled = true;
+        const sent = await force(id, changed.map((f) => ({ name: f.dataset.variable, value: f.range ? String(typedNumber(f.value)) : f.value })),
+            message, changed.map((f) => (labelBefore(f) || f.dataset.variable).trim()));
+        // What was sent is what the page now holds.
+        if (sent) for (const f of changed) f.drawn = f.value;
+        send.disabled = false;
     });
     main.replaceChildren(drawn, send, message);
     return { stop() {} };
+}
+
+// Whether the operator changed a field since the page was drawn: a number
+// by its value (the same number written otherwise is no change), a list by
+// its choice; a list's no-choice option forces nothing.
+function changedField(f) {
+    if (f.tagName === 'SELECT') return f.value !== '' && f.value !== f.drawn;
+    if (!f.range) return f.value !== f.drawn;
+    const before = typedNumber(f.drawn);
+    const now = typedNumber(f.value);
+    return !(Number.isNaN(before) ? f.value.trim() === String(f.drawn).trim() : now === before);
 }
 
 // The caption of a field: the last label before it in the page.
@@ -63,13 +87,15 @@ function labelBefore(field) {
     return found;
 }
 
-export async function force(id, variables, message) {
+// Sends the forcing; says whether the server took it or refused it (and
+// why), never a refusal as sent. The names, where given, say what was sent.
+export async function force(id, variables, message, names = []) {
     try {
         await putJson('html5Api/forceVariables.json', { forceVariables: { type: 'DEVICE', resource: id, variables } });
-        message.textContent = t(W.forced);
-        message.className = 'message ok';
+        say(message, names.length ? t(W.forcedThese, names.join(', ')) : t(W.forced), true);
+        return true;
     } catch (e) {
-        message.textContent = wordsOf(e);
-        message.className = 'message error';
+        say(message, t(W.forcingRefused, wordsOf(e)), false);
+        return false;
     }
 }

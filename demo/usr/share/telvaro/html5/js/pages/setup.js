@@ -2,7 +2,7 @@
 import { getXml, putXml, query, kid, kids, kidText, HttpError } from '../api.js';
 import { loadTexts, textIdsOf, textOf, t, W } from '../lang.js';
 import { ViewRenderer } from '../view.js';
-import { el, link, say, escapeXml, wordsOf, numberProblem, rangeOf } from '../kit.js';
+import { el, link, say, escapeXml, wordsOf, numberProblem, typedNumber, rangeOf } from '../kit.js';
 import { main, setCrumbs, setTitle, showFailure, rights, METRICS, statusWords, go } from '../shell.js';
 
 // A device's set-up page: the server's document drawn with its inputs,
@@ -34,7 +34,7 @@ export async function setupPage(id, params) {
     write.hidden = !fields.length;
     write.addEventListener('click', async () => {
         const body = '<setup>' + fields.map((f) => `<variable><id>${escapeXml(f.dataset.variable)}</id>` +
-            `<value>${escapeXml(f.value)}</value></variable>`).join('') + '</setup>';
+            `<value>${escapeXml(f.range ? String(typedNumber(f.value)) : f.value)}</value></variable>`).join('') + '</setup>';
         const problems = fields.map((f) => (f.range ? numberProblem(f.value, rangeOf(f.range.min, f.range.max, f.range.decimals), f.dataset.variable) : ''));
         fields.forEach((f, i) => f.setAttribute('aria-invalid', String(!!problems[i])));
         if (problems.some(Boolean)) { say(message, problems.filter(Boolean).join(' '), false); return; }
