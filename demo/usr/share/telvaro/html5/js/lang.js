@@ -250,14 +250,33 @@ export function jsonText(value, fallback = '') {
     return withFallback(() => plainText(jsonParts(value)), fallback);
 }
 
+// The parts of a JSON text in their order: each part may carry its place
+// ("order" beside its "val", or "-order" in it), as the XML form holds its
+// textId, textStr and textParams in document order.
 function jsonParts(value) {
     if (value === undefined || value === null) return '';
     if (typeof value === 'string') return value;
-    let out = '';
-    for (const id of list(value.textId)) out += t(typeof id === 'object' ? id.val : id);
-    for (const s of list(value.textStr)) out += typeof s === 'object' ? (s.val || '') : s;
-    for (const inner of list(value.text)) out += jsonParts(inner);
-    return out;
+    const parts = [];
+    const render = (kind, item) => {
+        if (kind === 'textId') return t(item);
+        if (kind === 'textStr') return typeof item === 'string' ? item : '';
+        if (kind === 'text') return jsonParts(item);
+        // textParams: a text id and its parameters.
+        if (!item || typeof item !== 'object') return '';
+        const params = [];
+        for (const [k, v] of Object.entries(item))
+            if (k.startsWith('param')) for (const p of list(v)) params.push(k === 'paramDate' ? formatDate(p) : String(p));
+        return t(item.textId, ...params);
+    };
+    for (const kind of ['textId', 'textStr', 'textParams', 'text']) {
+        for (const item of list(value[kind])) {
+            const wrapped = item !== null && typeof item === 'object' && 'val' in item;
+            const place = Number(wrapped ? item.order : item !== null && typeof item === 'object' ? item['-order'] : NaN);
+            parts.push({ place: Number.isFinite(place) ? place : Infinity, n: parts.length, text: render(kind, wrapped ? item.val : item) });
+        }
+    }
+    parts.sort((a, b) => a.place - b.place || a.n - b.n);
+    return parts.map((p) => p.text).join('');
 }
 
 // A colour of the documents (blue, green, red bytes) as CSS.

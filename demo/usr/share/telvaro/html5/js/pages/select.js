@@ -27,18 +27,40 @@ export async function selectPage(id, params = new URLSearchParams()) {
     const form = el('form', 'selection');
     for (const tab of list(selection && selection.varsSelection && selection.varsSelection.tab)) {
         const set = el('fieldset');
-        set.appendChild(el('legend', '', jsonText(tab.text)));
-        // A grid's rows and columns are captioned by the multiple checks
-        // that hold their variables: those captions name each check.
+        const heading = jsonText(tab.text).trim();
+        if (heading) set.appendChild(el('legend', '', heading));
+        const boxes = list(tab.box);
+        // A multiple check that holds every box of its group is the group's
+        // "Select all"; the others caption the rows and columns of a grid,
+        // and those captions name each box they hold.
+        const selectsAll = (m, box) => {
+            const ids = new Set(list(m.check));
+            const mine = list(box.check).map((c) => c.id);
+            return mine.length > 1 && mine.every((v) => ids.has(v));
+        };
+        // Rows are captioned from a box of their own, columns within the
+        // box: a box's words read row, own text, column.
         const captions = new Map();
-        for (const box of list(tab.box)) {
+        for (const box of boxes) {
             for (const m of list(box.multiCheck)) {
+                if (selectsAll(m, box)) continue;
                 const caption = jsonText(m.text).trim();
-                for (const v of list(m.check)) if (caption) captions.set(v, [...(captions.get(v) || []), caption]);
+                for (const v of list(m.check)) {
+                    if (!caption) continue;
+                    const held = captions.get(v) || { rows: [], columns: [] };
+                    (list(box.check).some((c) => c.id === v) ? held.columns : held.rows).push(caption);
+                    captions.set(v, held);
+                }
             }
         }
-        for (const box of list(tab.box)) {
-            for (const c of list(box.check)) {
+        for (const box of boxes) {
+            const checks = list(box.check);
+            if (!checks.length) continue;
+            const group = el('fieldset', 'group');
+            const title = box.hide === true || box.hide === 'T' ? '' : jsonText(box.text).trim();
+            if (title && title !== heading) group.appendChild(el('legend', '', title));
+            const inputs = [];
+            for (const c of checks) {
                 const label = el('label', 'check');
                 const input = el('input');
                 input.type = 'checkbox';
@@ -49,10 +71,30 @@ export async function selectPage(id, params = new URLSearchParams()) {
                 // Without a caption or a text, the variable's name.
                 const name = String(c.id).split('.').slice(1).join('.') || String(c.id);
                 const own = jsonText(c.text, name).trim();
-                const words = [...new Set(captions.get(c.id) || [])].concat(own && own !== '-' ? [own] : []).join(' ');
-                label.append(input, el('span', '', words || name));
-                set.appendChild(label);
+                const held = captions.get(c.id) || { rows: [], columns: [] };
+                label.append(input, el('span', '', captionOf([...held.rows, own && own !== '-' ? own : '', ...held.columns], name)));
+                inputs.push(input);
+                group.appendChild(label);
             }
+            for (const m of list(box.multiCheck).filter((m) => selectsAll(m, box))) {
+                const label = el('label', 'check all');
+                const all = el('input');
+                all.type = 'checkbox';
+                all.className = 'select-all';
+                const sync = () => { all.checked = inputs.every((i) => i.checked); };
+                all.addEventListener('change', () => {
+                    for (const i of inputs) i.checked = all.checked;
+                    remember();
+                });
+                for (const i of inputs) i.addEventListener('change', sync);
+                sync();
+                label.append(all, el('span', '', jsonText(m.text).trim() || t(W.chooseVariable)));
+                const legend = group.querySelector(':scope > legend');
+                if (legend) legend.after(label);
+                else group.prepend(label);
+                break;
+            }
+            set.appendChild(group);
         }
         form.appendChild(set);
     }
@@ -79,4 +121,21 @@ export async function selectPage(id, params = new URLSearchParams()) {
     form.append(buttons, message);
     main.replaceChildren(form);
     return { stop() {} };
+}
+
+// The words of a box: its captions and its own text joined without saying
+// anything twice (a caption the own text holds is left out, and a word
+// already said is not said again; numbers always stay).
+export function captionOf(parts, fallback = '') {
+    const texts = [...new Set(parts.map((p) => String(p || '').replace(/\s+/g, ' ').trim()).filter(Boolean))];
+    const kept = texts.filter((p, i) => !texts.some((q, j) => j !== i && q.length > p.length && q.toLowerCase().includes(p.toLowerCase())));
+    const said = new Set();
+    const words = [];
+    for (const word of kept.join(' ').split(' ')) {
+        const key = word.toLowerCase();
+        if (/[^\d\W]{3,}/u.test(word) && said.has(key)) continue;
+        said.add(key);
+        words.push(word);
+    }
+    return words.join(' ') || fallback;
 }
