@@ -30,6 +30,7 @@ the client itself relies on the browser's login. The test's second user
 is reached under another host name (mapped to 127.0.0.1), so that each
 user has the browser's login of its own.
 """
+import collections
 import glob
 import json
 import math
@@ -130,6 +131,82 @@ def regulator_registers():
     return args
 
 
+def register_args(*blocks):
+    """--registers arguments of blocks (first register, values)."""
+    args = []
+    for first, values in blocks:
+        args += ["--registers", "%d=%s" % (first, ",".join(str(v) for v in values))]
+    return args
+
+
+# The I/O module's registers: its four pulse counters (two registers each,
+# high word first, from register 0), its digital inputs (register 8192) and
+# outputs (register 4096), one bit each.
+IO_COUNTERS = 0
+IO_OUTPUTS = 4096
+IO_INPUTS = 8192
+
+
+def io_module_registers(counters=(100, 200, 300, 400), inputs=0b0101, outputs=0b0101):
+    """A VISAL pulse and I/O module at station 1 (the driver tests' fixture,
+    tests/drivers/io_modules/PulseConcentratorsAgainstSlaveTest.cpp): its
+    identity and version, four running counters, inputs and outputs that
+    are 1 and 0 in turn."""
+    words = []
+    for c in counters:
+        words += [c >> 16, c & 0xFFFF]
+    return register_args((13568, [0x0056, 0x322E, 0x3100, 0x35D2, 0xD041]), (IO_COUNTERS, words),
+                         (IO_OUTPUTS, [outputs]), (IO_INPUTS, [inputs]))
+
+
+def relay_registers():
+    """A BAGIK eight-channel leakage relay at station 1 (the relay tests'
+    fixture, tests/drivers/relays/TitoSlaveFixture.h, with a BAGIK's
+    serial): leakage currents of 30 and 250 mA on channels 1 and 2, channel
+    3 tripped, its common output on."""
+    serial = 395000001
+    modes = [0, 1, 0, 0, 0, 0, 0, 0] + [0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0] + \
+        [0, 1, 0, 0, 0, 0, 0, 0, 7, 35, 0] + [0, 5000, 0, 0, 0, 0, 0, 0, 0, 800, 0, 0, 0, 0, 0, 0]
+    return register_args(
+        (0, [0, 0, 30, 250, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 1, 0, 1500, 0, 0, 0,
+             0, 0, 0, 0, 3, 0, 512, 0, 0, 1, 0, 0, 0, 0, 0]),
+        (256, [50, 2, 1, 1, 1, 1, 1, 1, 1, 2, 0, 30, 100, 300, 500, 1000, 3000, 3000,
+               30, 100, 400, 1000, 3000, 1, 2, 10000, 100, 0, 1, 0, 0, 0, 0, 0, 0]),
+        (307, [0x5555, 10, 20, 30, 40, 50, 60, 70, 80, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0]),
+        (332, [1, 19200, 8, 0, 1]), (520, modes), (1024, [0] * 400), (10000, [serial >> 16, serial & 0xFFFF]))
+
+
+def analyser_registers():
+    """A BABA panel analyser at station 1 (the analyser tests' fixture,
+    tests/drivers/panel_analysers/BabaSlaveFixture.h): 230 V, 5 A and
+    some kW a phase, two relays, maximum demand on active power."""
+    phases = []
+    for p in range(3):
+        for v in (2300 + 10 * p, 5000, 2000 if p == 1 else 1000 * (p + 1), (-300 & 0xFFFFFFFF) if p == 1 else 200 * (p + 1), 95):
+            phases += [v >> 16, v & 0xFFFF]
+    serial = 343123456
+    args = register_args((0, phases), (60, [0, 12345, 0, 100, 0, 200]), (560, [0] * 30), (1050, [1234, 0x0100]),
+                         (1100, [0, 400, 110, 100, 7, 0]), (1150, [0, 500, 0, 100, 30, 0x0C00, 0, 600, 0, 50, 40, 0x0D00]),
+                         (1250, [16, 15]), (1400, [ord("5"), ord("2"), ord("0") << 8]), (10000, [serial >> 16, serial & 0xFFFF]))
+    bits = [0] * 96
+    for capability in (10002, 10003, 10006, 10091):
+        k = capability - 10000
+        bits[(k // 8) * 8 + 7 - k % 8] = 1
+    return args + ["--bits", "10000=" + ",".join(str(b) for b in bits)]
+
+
+# The devices the site adds beside the meter and the regulator, each on a
+# Modbus/TCP line of its own served by a pymodbus slave: (line id, line
+# name, device id, driver, device name, slave arguments). The I/O module's
+# slave keeps one store for what is written and read (its outputs read back
+# as forced) and takes commands, so that its counters run.
+MORE_DEVICES = [
+    ("IoLine", "IOLine", "Io", "VISAL", "IOModule", ["--one-bank", "--control"] + io_module_registers()),
+    ("RelLine", "RelayLine", "Rel", "BAGIK", "Relay", relay_registers()),
+    ("PanLine", "AnalyserLine", "Pan", "BABA", "Analyser", analyser_registers()),
+]
+
+
 class Site:
     """The test's own host root: the demo's files, a forceable register
     with its button in the meter's view, a regulator whose views offer the
@@ -160,6 +237,7 @@ class Site:
         text = text.replace("<device><id>DemoMeter</id></device>",
                             "<device><id>DemoMeter</id></device><device><id>RegLine</id></device>"
                             "<device><id>Reg</id></device>", 1)
+        text = self.more_devices(text)
         with open(os.path.join(cfg, "default.xcfg"), "w", encoding="utf-8") as f:
             f.write(text)
         with open(os.path.join(cfg, "users.xcfg"), encoding="utf-8") as f:
@@ -196,10 +274,71 @@ class Site:
                                     "</resources></profile></profiles>" % (EVENTS_GROUP, EVENTS_GROUP), 1)
         security = security.replace("</users>", "<user><id>3C0C2A4E-8C55-4F0E-9B2A-6B1D2A1C7E10</id><profiles>"
                                     "<profile><name>Viewer</name></profile></profiles></user></users>", 1)
+        security = security.replace("</resources>", "".join(
+            "<resource><id>%s</id><type>%s</type></resource>" % (i, k)
+            for line, _, device, _, _, _ in MORE_DEVICES
+            for i, k in ((line, "Device"), (device, "Device"), (device, "DeviceForce"), (device, "DeviceConfig")))
+            + "</resources>", 1)
         with open(os.path.join(cfg, "security.xcfg"), "w", encoding="utf-8") as f:
             f.write(security)
 
         self.seed_history()
+
+    def more_devices(self, text):
+        """The configuration with the I/O module, the relay and the panel
+        analyser, each on its own line; their ports are set once their
+        slaves listen."""
+        for line, line_name, device, driver, name, _ in MORE_DEVICES:
+            element = ("<device><id>%s</id><driver>COM_MBTCP</driver><name>%s</name>"
+                       "<address>127.0.0.1</address><socket>0</socket><socketCfg>30718</socketCfg><childDevices>"
+                       "<childDevice><id>%s</id><driver>%s</driver><name>%s</name><stNum>1</stNum>"
+                       "</childDevice></childDevices></device>") % (line, line_name, device, driver, name)
+            text = text.replace("</commSystem>", element + "</commSystem>", 1)
+            text = text.replace("<device><id>DemoMeter</id></device>", "<device><id>DemoMeter</id></device>"
+                                "<device><id>%s</id></device><device><id>%s</id></device>" % (line, device), 1)
+        return text
+
+    def start_more_devices(self, text):
+        """Starts the slaves of the added devices (each with a log of the
+        requests it served) and gives their lines their ports."""
+        self.slaves = {}
+        self.slave_logs = {}
+        self.controls = {}
+        for line, _, device, _, _, args in MORE_DEVICES:
+            log = os.path.join(self.root, device + ".log")
+            slave = subprocess.Popen([PY, os.path.join(SOURCE, "tests/peers/modbus_slave.py"), "--tcp", "--log", log]
+                                     + args, stdout=subprocess.PIPE,
+                                     stderr=open(os.path.join(self.root, device + ".err"), "w"), text=True)
+            self.slaves[device] = slave
+            self.slave_logs[device] = log
+            started = slave.stdout.readline()
+            if not started.startswith("PORT "):
+                raise AssertionError("the slave of %s did not start: %r" % (device, started))
+            if "--control" in args:
+                control = slave.stdout.readline()
+                if not control.startswith("CONTROL "):
+                    raise AssertionError("the slave of %s gave no control port: %r" % (device, control))
+                self.controls[device] = int(control.split()[1])
+            text = re.sub(r"(<id>%s</id><driver>COM_MBTCP</driver>.*?<socket>)0(</socket>)" % line,
+                          r"\g<1>%d\g<2>" % int(started.split()[1]), text, count=1, flags=re.S)
+        return text
+
+    def steer(self, device, command):
+        """One command to a slave that takes them ("set 1 0=0,5"), once it
+        holds."""
+        with socket.create_connection(("127.0.0.1", self.controls[device]), timeout=30) as s:
+            s.sendall((command + "\n").encode())
+            answer = s.makefile().readline().strip()
+        if answer != "OK":
+            raise AssertionError("the slave of %s did not take %r: %r" % (device, command, answer))
+
+    def writes(self, device):
+        """The register writes the device's slave served, in order."""
+        try:
+            with open(self.slave_logs[device]) as f:
+                return [line.strip() for line in f if line.startswith("set ")]
+        except FileNotFoundError:
+            return []
 
     def seed_history(self, days=21, step=900):
         """Three weeks of the meter's records before today, one every 15
@@ -254,6 +393,7 @@ class Site:
             text = f.read()
         text = re.sub(r"<socket>\d*</socket>", "<socket>%d</socket>" % self.meter_port, text, count=1)
         text = text.replace("<socket>0</socket>", "<socket>%d</socket>" % self.regulator_port, 1)
+        text = self.start_more_devices(text)
         with open(cfg, "w", encoding="utf-8") as f:
             f.write(text)
         engine = os.path.join(self.root, "mnt/f1/engine.xml")
@@ -280,7 +420,7 @@ class Site:
         self.base = "http://127.0.0.1:%d" % self.port
 
     def stop(self):
-        for p in (self.daemon, self.meter, self.regulator):
+        for p in [self.daemon, self.meter, self.regulator] + list(getattr(self, "slaves", {}).values()):
             if p is not None and p.poll() is None:
                 if p is self.meter:
                     os.kill(p.pid, signal.SIGCONT)
@@ -749,6 +889,13 @@ def run(browser, site, api, By, views_test):
     events_page(browser, api, By)
     selections(browser, By)
     reports_page(browser)
+    # What the forcing writes, the states the indicators show and the words
+    # of the selections, on the I/O module, the regulator and the relay.
+    typed_forcing(browser, site, api, By)
+    io_module_forcing(browser, site, api, By)
+    refused_forcing(browser, site, By)
+    indicator_states(browser, api, By)
+    selection_captions(browser, By)
 
     # Whole client: desktop pages.
     pages = crawl(browser, base, "desktop")
@@ -756,6 +903,7 @@ def run(browser, site, api, By, views_test):
     regulator_pages(browser, base, By, SHOTS, "1280x800")
     if SHOTS:
         family_views(browser, SHOTS, "1280x800")
+        command_shots(browser, By, SHOTS, "1280x800")
     # A figure for the report, not a check: no test judges a wall-clock time.
     print("slowest page shown in %d ms" % shown, flush=True)
 
@@ -770,6 +918,7 @@ def run(browser, site, api, By, views_test):
     regulator_pages(browser, base, By, SHOTS, "390x844")
     if SHOTS:
         family_views(browser, SHOTS, "390x844")
+        command_shots(browser, By, SHOTS, "390x844")
     for page in ["#/", "#/device/DemoMeter?view=TEXT", "#/device/DemoMeter?view=ANALOG", "#/table?var=Meter.VL1&groupBy=DAY"]:
         go_to(browser, page)
         # Neither the page nor a drawn view needs a sideways scroll.
@@ -1330,6 +1479,226 @@ def viewer_commands(browser, port, By):
     finally:
         canceller.close()
     check(browser.execute_script(ENABLED_COMMANDS) == [], "the viewer's forcing button in the meter's view stays disabled")
+
+
+def text_words(api, *ids):
+    """The English texts of the text ids, as the server answers them."""
+    answer = api.get("system/languageStrings.xml?lng=en&" + "&".join("id=IDS_%05d" % i for i in ids))
+    return {int(k): v for k, v in re.findall(r"<id>IDS_(\d+)</id><text>([^<]*)</text>", answer)}
+
+
+def live_values(api, device):
+    """A device's values.json as {variable: number or None}."""
+    out = {}
+    for v in api.json("html5Api/values.json?id=" + device)["values"]["variable"]:
+        try:
+            out[v["id"]] = float(v["value"]) if "value" in v else None
+        except ValueError:
+            out[v["id"]] = None
+    return out
+
+
+def typed_forcing(browser, site, api, By):
+    """A number typed in the forcing page is read as the page writes numbers:
+    "1,200" (the form of its "65,535") writes 1200, never 1; a text that could
+    mean two numbers is refused in the page with its reason, nothing sent."""
+    go_to(browser, "#/force/DemoMeter")
+    field = browser.find_element(By.CSS_SELECTOR, 'main input[data-variable$="SETP"]')
+    field.clear()
+    field.send_keys("1,200")
+    browser.find_element(By.ID, "force-send").click()
+    answer = command_message(browser)
+    try:
+        wait_for(lambda: read_register(site.meter_port, 12) in (1200, 1), 60, "the forced set point")
+        # A wrong reading would write at once; the register is asked once
+        # more after the page's answer.
+        register = read_register(site.meter_port, 12)
+        check(register == 1200 and "ok" in answer[0],
+              "a forcing of '1,200' writes 1200 into the meter's register: %d (%r)" % (register, answer[1]))
+    except AssertionError as e:
+        fail(str(e))
+    go_to(browser, "#/force/DemoMeter")
+    browser.execute_script(RECORD_PUTS)
+    field = browser.find_element(By.CSS_SELECTOR, 'main input[data-variable$="SETP"]')
+    field.clear()
+    field.send_keys("1,2")
+    browser.find_element(By.ID, "force-send").click()
+    message = browser.find_element(By.CSS_SELECTOR, "main .message").text
+    sent = browser.execute_script("return window.sentBodies.length")
+    check("error" in browser.find_element(By.CSS_SELECTOR, "main .message").get_attribute("class") and
+          "1,2" in message and "1,234.5" in message and sent == 0 and field.get_attribute("aria-invalid") == "true",
+          "'1,2' could mean two numbers: refused in the page with its reason, nothing sent: %r (%d sent)" % (message, sent))
+
+
+def io_module_forcing(browser, site, api, By):
+    """Changing one digital output on the I/O module's forcing page writes
+    that one register at its Modbus slave (its request log) and leaves the
+    pulse counters, which count on meanwhile, as they count; a page with
+    nothing changed sends nothing; each field's name stands once."""
+    from selenium.webdriver.support.ui import Select
+    wait_for(lambda: live_values(api, "Io").get("IOModule.C1") is not None, 60, "the I/O module's counters")
+    go_to(browser, "#/force/Io")
+    drawn = browser.execute_script("""return [...document.querySelectorAll('main .label, main label.input > span')]
+        .map(e => e.textContent.trim()).filter(Boolean)""")
+    twice = [a for a, b in zip(drawn, drawn[1:]) if a == b]
+    check(drawn and not twice, "each field of the I/O module's forcing page is named once: %s" % (twice[:3] or drawn[:4]))
+    # Pulses counted since the page was drawn.
+    counts = [int(live_values(api, "Io")["IOModule.C%d" % n]) for n in range(1, 5)]
+    moved = [c + 37 for c in counts]
+    site.steer("Io", "set 1 %d=%s" % (IO_COUNTERS, ",".join("%d,%d" % (c >> 16, c & 0xFFFF) for c in moved)))
+    wait_for(lambda: live_values(api, "Io").get("IOModule.C1") == moved[0], 60, "the counters counted")
+    outputs = live_values(api, "Io")
+    off = [n for n in range(1, 5) if outputs.get("IOModule.DO%d" % n) == 0][0]
+    before = len(site.writes("Io"))
+    Select(browser.find_element(By.CSS_SELECTOR, 'main select[data-variable="IOModule.DO%d"]' % off)).select_by_value("1.000")
+    browser.find_element(By.ID, "force-send").click()
+    answer = command_message(browser)
+    try:
+        wait_for(lambda: live_values(api, "Io").get("IOModule.DO%d" % off) == 1, 60, "the output forced on")
+        written = site.writes("Io")[before:]
+        counters = [int(live_values(api, "Io")["IOModule.C%d" % n]) for n in range(1, 5)]
+        check("ok" in answer[0] and len(written) == 1 and " addr %d " % IO_OUTPUTS in written[0] and counters == moved,
+              "one output changed writes one register at the slave (%s) and the counters keep their count (%s, "
+              "they counted to %s): %r" % (written, counters, moved, answer[1]))
+    except AssertionError as e:
+        fail(str(e))
+    # They count on: the forcing left them to the device.
+    site.steer("Io", "set 1 %d=0,%d" % (IO_COUNTERS, moved[0] + 5))
+    try:
+        wait_for(lambda: live_values(api, "Io").get("IOModule.C1") == moved[0] + 5, 60, "the counter counting on")
+        check(True, "after the forcing the I/O module's counter counts on: %d" % (moved[0] + 5))
+    except AssertionError as e:
+        fail(str(e))
+    # Nothing changed since: nothing sent.
+    browser.execute_script(RECORD_PUTS)
+    before = len(site.writes("Io"))
+    browser.find_element(By.ID, "force-send").click()
+    message = browser.find_element(By.CSS_SELECTOR, "main .message").text
+    check(browser.execute_script("return window.sentBodies.length") == 0 and len(site.writes("Io")) == before,
+          "the forcing page with nothing changed sends nothing: %r" % message)
+
+
+def refused_forcing(browser, site, By):
+    """A forcing the server refuses (a value the meter's register cannot
+    hold, asked by the view's forcing button, which knows no range) is told
+    as refused, never as sent, and the register keeps its value."""
+    show(browser, site.base + "/html5/index.html#/device/DemoMeter?view=TEXT")
+    force = 'main button.cmd[data-right="force"]'
+    for unlock in browser.find_elements(By.ID, "enable-commands"):
+        unlock.click()
+    wait_for(lambda: browser.find_element(By.CSS_SELECTOR, force).is_enabled(), 60, "forcing button enabled")
+    register = read_register(site.meter_port, 12)
+    browser.find_element(By.CSS_SELECTOR, force).click()
+    field = wait_for(lambda: browser.find_element(By.CSS_SELECTOR, '#command-dialog input[data-variable="Meter.SETP"]'),
+                     30, "forcing dialog")
+    field.clear()
+    field.send_keys("99999999")
+    browser.find_element(By.ID, "dialog-ok").click()
+    answer = command_message(browser)
+    words = text_words(Api(site.base, "demo", "demo"), 64015, 64044)
+    check("error" in answer[0] and words[64044] in answer[1] and words[64015] not in answer[1] and
+          read_register(site.meter_port, 12) == register,
+          "a forcing the server refuses is told as refused: %r (register %d)" % (answer[1], read_register(site.meter_port, 12)))
+
+
+# Every indicator drawn (each valueCondition of the view, in the order of
+# the document): the state it shows (on, off, none) and its words.
+INDICATORS = """return [...document.querySelectorAll('main .w-valueCondition')].map(c =>
+    [c.dataset.state || '', c.textContent.replace(/\\s+/g, ' ').trim()])"""
+
+
+def indicator_states(browser, api, By):
+    """Every indicator of the I/O module and the regulator shows its state
+    in words and colour where values.json has a value ('-' only where it has
+    none); no alarm is said while its value is 0. The indicators are those
+    of the server's view document, each with the variables its conditions
+    name."""
+    import xml.etree.ElementTree as ET
+    alarm = text_words(api, 32264)[32264]
+    for device, view in (("Io", "TEXT"), ("Io", "ANALOG"), ("Reg", "TEXT"), ("Reg", "ANALOG")):
+        go_to(browser, "#/device/%s?view=%s" % (device, view))
+        wait_for(lambda: browser.execute_script(
+            "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"), 60,
+            "%s values" % device)
+        doc = ET.fromstring(api.get("devices/varsViewer.xml?id=%s&type=%s&cxDpi=96&cyDpi=96&fontHeight=13" % (device, view)))
+        watched = [[v.text for v in c.findall("condition/variable/id")] for c in doc.iter("valueCondition")]
+        def disagreements():
+            values = live_values(api, device)
+            shown = browser.execute_script(INDICATORS)
+            wrong = [] if len(shown) == len(watched) else ["%d drawn of %d" % (len(shown), len(watched))]
+            for ids, (state, words) in zip(watched, shown):
+                if not ids:
+                    continue
+                x = values.get(ids[0])
+                want = "none" if x is None else "on" if x != 0 else "off"
+                if state != want or (x is not None and words in ("", "-")) or (x is None and words != "-"):
+                    wrong.append("%s=%s shows %s %r" % (ids[0], x, state or "no colour", words))
+                if x == 0 and "ALARM" in ids[0] and words == alarm:
+                    wrong.append("%s=0 says %r" % (ids[0], words))
+            last[:] = wrong
+            return not wrong
+        # The page shows a refresh of the values at most a poll old: the
+        # two are compared until they agree (the ceiling only a fault
+        # reaches).
+        last = []
+        try:
+            wait_for(disagreements, 30, "the %s's indicators as values.json gives them" % device)
+        except AssertionError:
+            pass
+        wrong = last
+        bound = sum(1 for ids in watched if ids)
+        check(bound and not wrong, "the %s's %d indicators of its %s view show the states values.json gives%s" % (
+            device, bound, view, (": %d, " % len(wrong) + "; ".join(wrong[:4])) if wrong else ""))
+
+
+def selection_captions(browser, By):
+    """Each box of a selection is captioned once, in words that name its
+    variable (a channel's box its channel); "Select all" only on the control
+    that selects all of its group, and it does."""
+    for device in ("DemoMeter", "Reg", "Rel"):
+        go_to(browser, "#/select/" + device)
+        captions = browser.execute_script(
+            "return [...document.querySelectorAll('form.selection label.check:not(.all) > span')].map(s => s.textContent)")
+        alls = browser.execute_script("return document.querySelectorAll('form.selection input.select-all').length")
+        # A word of letters said twice (a figure such as a phase's 1 may be).
+        twice = [c for c in captions if any(n > 1 for w, n in collections.Counter(
+            w.lower() for w in c.split() if re.fullmatch(r"[^\W\d_]{3,}", w)).items())]
+        select_all = [c for c in captions if "Select all" in c]
+        check(captions and not twice and not select_all,
+              "the %s's %d boxes name their variables once, none 'Select all'%s" % (
+                  device, len(captions), (": " + "; ".join((twice + select_all)[:4])) if twice or select_all else ""))
+        if device == "Rel":
+            check(len(set(captions)) == len(captions) and all(re.search(r"\d", c) for c in captions),
+                  "each of the relay's channel boxes names its channel: %s" % captions[:3])
+        if device in ("Reg", "Rel"):
+            chosen = browser.execute_script("""const all = document.querySelector('form.selection input.select-all');
+                if (!all) return [0, 0];
+                all.click();
+                const group = all.closest('fieldset');
+                return [group.querySelectorAll('input[name=var]').length,
+                        group.querySelectorAll('input[name=var]:checked').length]""")
+            check(alls > 0 and chosen[0] > 1 and chosen[0] == chosen[1],
+                  "the %s's 'Select all' chooses all of its group (%d of %d)" % (device, chosen[1], chosen[0]))
+
+
+def command_shots(browser, By, shots, size):
+    """Screenshots of the forcing page, the I/O module's and the regulator's
+    states and a selection."""
+    for name, page, tab in (("force-io", "#/force/Io", None), ("io-states", "#/device/Io?view=TEXT", None),
+                            ("regulator-states", "#/device/Reg?view=TEXT", "States"),
+                            ("regulator-alarms", "#/device/Reg?view=TEXT", "Capacitor steps"),
+                            ("selection-relay", "#/select/Rel", None)):
+        go_to(browser, page)
+        if tab:
+            browser.execute_script("""for (const label of ['States', arguments[0]])
+                [...document.querySelectorAll('button.tab')].filter(b => b.textContent === label).forEach(b => b.click());""",
+                                   tab)
+        browser.save_screenshot(os.path.join(shots, "%s-%s.png" % (name, size)))
+    # The regulator's 14 capacitor steps, on its first sheet.
+    go_to(browser, "#/device/Reg?view=TEXT")
+    browser.execute_script("""const steps = [...document.querySelectorAll('main legend')].filter(l => l.textContent === arguments[0]);
+        if (steps.length) steps[0].scrollIntoView();""", "Capacitor steps")
+    browser.save_screenshot(os.path.join(shots, "regulator-steps-%s.png" % size))
 
 
 def render_table(browser, views_test=None):
