@@ -16,7 +16,7 @@ export const counters = { values: 0, requests: 0, refreshes: 0 };
 
 async function ask(path, options = {}) {
     counters.requests++;
-    if (path.startsWith('html5Api/values.json')) counters.values++;
+    if (path.startsWith('html5Api/values.json') || path.startsWith('devices/deviceState.xml')) counters.values++;
     let answer;
     try {
         answer = await fetch('/services/' + path, { credentials: 'same-origin', cache: 'no-store', ...options });

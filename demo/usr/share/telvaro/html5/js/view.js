@@ -357,6 +357,7 @@ export class ViewRenderer {
         control.setAttribute('aria-label', caption || this.lastLabel || '');
         if (caption && caption === this.lastLabel) node.append(control);
         else node.append(el('span', '', caption), control);
+        this.lastLabel = '';
         control.dataset.variable = kidText(kid(source, 'variable'), 'id') || kidText(source, 'id');
         control.disabled = !this.context.canAct || kidText(source, 'enabled', 'T') === 'F';
         this.inputs.push(control);
@@ -385,6 +386,7 @@ export class ViewRenderer {
         const node = el('label', 'input');
         node.appendChild(control);
         if (this.lastLabel) control.setAttribute('aria-label', this.lastLabel);
+        this.lastLabel = '';
         control.dataset.variable = kidText(source, 'id');
         control.disabled = !this.context.canAct || kidText(source, 'enabled', 'T') === 'F';
         this.inputs.push(control);
@@ -482,9 +484,9 @@ export class ViewRenderer {
     // words on every screen: the display's text, else its picture with the
     // words of its tooltip beside it (a phone shows no tooltip), else the
     // words of the value itself (its enumeration's, or its number); '-'
-    // only where the variable has no value. An indicator of a variable is
-    // coloured by its state (on, off, none) where its display gives no
-    // colour of its own.
+    // only where the variable has no value. An indicator of a variable
+    // carries its state (on for a value other than 0, off for 0, none); one
+    // whose view gives no words for it is drawn as a lamp, green when lit.
     draw_valueCondition(source) {
         const node = el('div', 'value cond');
         applyFont(node, source);
@@ -535,6 +537,9 @@ export class ViewRenderer {
                 if (text) applyFont(shown, display);
             }
             if (state) node.dataset.state = state;
+            // Where the view gives no words, a value of 0 or 1 is a lamp,
+            // lit or not; words the view gives carry no colour of ours.
+            node.dataset.lamp = String(reading && !text.trim() && !tipText && (x === 0 || x === 1));
             node.title = tipText;
             if (command) this.refreshCommands();
         };

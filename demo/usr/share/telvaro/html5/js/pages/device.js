@@ -1,5 +1,5 @@
 // A device's views, live: one values request a refresh.
-import { getJson, getXml, query, list, counters, HttpError } from '../api.js';
+import { getJson, getXml, query, list, kid, kids, kidText, counters, HttpError } from '../api.js';
 import { loadTexts, textIdsOf, textOf, t, W, jsonText, unitText, formatQuantity, formatDate, readNumber } from '../lang.js';
 import { ViewRenderer, roundUp } from '../view.js';
 import { el, link, failure } from '../kit.js';
@@ -93,14 +93,30 @@ export async function devicePage(id, params) {
     let lastStamp = null;
     let lastChange = Date.now();
     let pace = 2000;
+    // A view that shows states the model works out beside its variables (a
+    // relay's channel lights) is fed by the device's whole state, which
+    // holds them with every value; any other by values.json. Where the first
+    // values lack variables the view shows, the next refresh asks the whole
+    // state once and keeps to it if it holds them.
+    let source = 'values';
+    let missing = null;
     const refresh = async () => {
         counters.refreshes++;
         let values = new Map();
         try {
-            const answer = await getJson('html5Api/values.json?' + query({ id }));
-            for (const v of list(answer && answer.values && answer.values.variable)) {
-                if (v.textValue !== undefined) values.set(v.id, { text: v.textValue });
-                else values.set(v.id, { value: readNumber(v.value), raw: v.value });
+            if (source !== 'values') {
+                values = await stateValues(id);
+                if (source === 'probe') source = missing.some((v) => values.has(v)) ? 'state' : 'values';
+            } else {
+                const answer = await getJson('html5Api/values.json?' + query({ id }));
+                for (const v of list(answer && answer.values && answer.values.variable)) {
+                    if (v.textValue !== undefined) values.set(v.id, { text: v.textValue });
+                    else values.set(v.id, { value: readNumber(v.value), raw: v.value });
+                }
+                if (missing === null && values.size) {
+                    missing = renderer.variables().filter((v) => !v.startsWith('@') && !values.has(v));
+                    if (missing.length) source = 'probe';
+                }
             }
         } catch (e) {
             if (e instanceof HttpError && e.status === 401) { main.prepend(failure(e)); return; }
@@ -151,4 +167,22 @@ async function optionWords(vars) {
         out.get(vid).set(value, words);
     }
     return out;
+}
+
+// The device's whole state (devices/deviceState.xml, type ALL): each
+// variable's value as values.json gives it, and the states its model works
+// out for its views.
+async function stateValues(id) {
+    const doc = await getXml('devices/deviceState.xml?' + query({ id, type: 'ALL' }));
+    const values = new Map();
+    for (const v of kids(doc, 'variable')) {
+        const text = kid(v, 'text');
+        const number = kid(text, 'textValue');
+        const date = kid(text, 'textDate');
+        if (number) values.set(kidText(v, 'id'), { value: readNumber(kidText(number, 'value')), raw: kidText(number, 'value') });
+        else if (date) values.set(kidText(v, 'id'), { value: readNumber(kidText(date, 'date')), raw: kidText(date, 'date') });
+        else if (kidText(text, 'textStr').trim() === '-') values.set(kidText(v, 'id'), { value: NaN, raw: '-' });
+        else values.set(kidText(v, 'id'), { text: textOf(text) });
+    }
+    return values;
 }
