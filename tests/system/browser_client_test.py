@@ -891,6 +891,7 @@ def run(browser, site, api, By, views_test):
     reports_page(browser)
     # What the forcing writes, the states the indicators show and the words
     # of the selections, on the I/O module, the regulator and the relay.
+    client_readings(browser)
     typed_forcing(browser, site, api, By)
     io_module_forcing(browser, site, api, By)
     refused_forcing(browser, site, By)
@@ -1496,6 +1497,38 @@ def live_values(api, device):
         except ValueError:
             out[v["id"]] = None
     return out
+
+
+# A typed text and how the page (in English, which writes "65,535.5")
+# reads it: its number, or why it cannot send it.
+TYPED = [("1,200", 1200), ("1200", 1200), ("1,234,567.25", 1234567.25), (" -3 ", -3), ("1.5", 1.5), (".5", 0.5),
+         ("1e3", 1000), ("1,2", "ambiguous"), ("12,34", "ambiguous"), ("1.200,5", "ambiguous"), ("1,2,3", "ambiguous"),
+         ("abc", "notANumber"), ("1 200", "notANumber"), ("", "empty")]
+# The parts of a selection box's words (row caption, own text, column
+# caption) and the words drawn.
+CAPTIONS = [(["Active energy", "Active energy"], "Active energy"),
+            (["Phase voltage", "Voltage L1", "L1"], "Phase voltage L1"),
+            (["Channel 1", "Leakage currents Channel 1"], "Leakage currents Channel 1"),
+            (["Step 1", "Harmonic 1"], "Step 1 Harmonic 1"),
+            (["", "Frequency", ""], "Frequency"), (["", "", ""], "HZI")]
+
+
+def client_readings(browser):
+    """The client's reading of a typed number and its joining of a box's
+    words, over tables of cases, as the page's modules do them."""
+    got = browser.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        Promise.all([import('/html5/js/kit.js'), import('/html5/js/pages/select.js')]).then(([kit, select]) => done({
+            typed: arguments[0].map(([text]) => { const r = kit.readTyped(text); return r.problem || r.value; }),
+            captions: arguments[1].map(([parts]) => select.captionOf(parts, 'HZI')),
+        }), (e) => done({ error: String(e) }));
+    """, TYPED, CAPTIONS)
+    wrong = [(t, want, was) for (t, want), was in zip(TYPED, got.get("typed", [])) if want != was]
+    check(not got.get("error") and not wrong, "typed numbers are read as the page writes them: %s" % (
+        wrong or got.get("error") or "all %d cases" % len(TYPED)))
+    wrong = [(p, want, was) for (p, want), was in zip(CAPTIONS, got.get("captions", [])) if want != was]
+    check(not got.get("error") and not wrong, "a box's words are joined without saying a word twice: %s" % (
+        wrong or "all %d cases" % len(CAPTIONS)))
 
 
 def typed_forcing(browser, site, api, By):
