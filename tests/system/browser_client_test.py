@@ -16,6 +16,13 @@ One daemon, one meter and one browser session serve every check:
     page, at desktop and at phone size;
   - a user without the forcing right sees no enabled forcing control, where
     the demo user sees one and forces a register of the meter;
+  - a forcing writes what was typed and changed: "1,200" writes 1200, "1,2"
+    is refused with its reason; one output changed on the I/O module's page
+    is the one register its slave writes, its counters counting on; a value
+    the server refuses is said to be refused;
+  - every indicator of the I/O module and the regulator shows the state
+    values.json gives; each selection box is captioned once, "Select all"
+    selecting its group;
   - every view document of the registered models (written by the views
     test program's walk of the model registry) and every view and selection
     document the view and selection tests keep (tests/views/golden,

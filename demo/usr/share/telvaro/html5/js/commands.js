@@ -1,7 +1,7 @@
 // A view's commands: which of them may run now, asking for the rights they
 // need, and carrying one out once the operator confirmed it.
 import { getXml, putJson, putXml, query, HttpError } from './api.js';
-import { loadTexts, textIdsOf, t, W } from './lang.js';
+import { loadTexts, textIdsOf, t, W, readNumber } from './lang.js';
 import { ViewRenderer } from './view.js';
 import { el, say, confirmDialog, escapeXml, wordsOf, numberProblem, typedNumber } from './kit.js';
 import { rights, METRICS, statusWords } from './shell.js';
@@ -58,8 +58,9 @@ export async function runCommand(id, command, message, vars) {
                 command.variables.map((v) => ({ id: v.id, name: nameOf(v.id), value: v.value, editable: v.user,
                     check: (text) => numberProblem(text, null, nameOf(v.id)) })));
             if (!values) return;
-            // Each value read as the page writes numbers ("1,200" is 1200).
-            const numbers = values.map((v) => typedNumber(v));
+            // A value the operator gave is read as the page writes numbers
+            // ("1,200" is 1200); one the view gives is the server's number.
+            const numbers = values.map((v, i) => (command.variables[i].user ? typedNumber(v) : readNumber(command.variables[i].value)));
             if (numbers.some((x) => !Number.isFinite(x))) { say(message, t(W.notANumber), false); return; }
             try {
                 await putJson('html5Api/forceVariables.json', { forceVariables: { type: 'DEVICE', resource: id,

@@ -376,7 +376,11 @@ export class ViewRenderer {
         const shown = kid(kid(source, 'text'), 'textValue');
         const current = shown ? readNumber(kidText(shown, 'value')) : NaN;
         let value = kidText(source, 'value');
-        if (!value && shown) value = isReading(current) ? current.toFixed(Math.max(0, Math.min(9, Number(kidText(shown, 'decimals', '0'))))) : '';
+        // The current value in the form the page reads typed numbers in
+        // (its decimal point, no thousands separators).
+        const places = Math.max(0, Math.min(9, Number(kidText(shown, 'decimals', '0')) || 0));
+        if (!value && shown) value = isReading(current) ? current.toLocaleString(undefined, { useGrouping: false,
+            minimumFractionDigits: places, maximumFractionDigits: places }) : '';
         else if (!value) value = textOf(kid(source, 'text'));
         control.value = value === '-' ? '' : value;
         if (numeric) {
