@@ -152,6 +152,8 @@ def register_args(*blocks):
 IO_COUNTERS = 0
 IO_OUTPUTS = 4096
 IO_INPUTS = 8192
+# The register its pulse commands are written to, one bit an output.
+IO_PULSES = 5376
 
 
 def io_module_registers(counters=(100, 200, 300, 400), inputs=0b0101, outputs=0b0101):
@@ -1616,6 +1618,22 @@ def io_module_forcing(browser, site, api, By):
     message = browser.find_element(By.CSS_SELECTOR, "main .message").text
     check(browser.execute_script("return window.sentBodies.length") == 0 and len(site.writes("Io")) == before,
           "the forcing page with nothing changed sends nothing: %r" % message)
+    # A pulse is a command given once: sent, its list goes back to "No
+    # change", and it can be given again.
+    pulse = 'main select[data-variable="IOModule.DOP1"]'
+    for attempt in (1, 2):
+        before = len(site.writes("Io"))
+        Select(browser.find_element(By.CSS_SELECTOR, pulse)).select_by_value("1.000")
+        browser.find_element(By.ID, "force-send").click()
+        try:
+            wait_for(lambda: len(site.writes("Io")) > before, 60, "the pulse written")
+            written = site.writes("Io")[before:]
+            check(len(written) == 1 and " addr %d " % IO_PULSES in written[0] and
+                  browser.find_element(By.CSS_SELECTOR, pulse).get_attribute("value") == "",
+                  "pulse %d of output 1 is one write of the pulse command (%s), its list back to 'No change'" % (
+                      attempt, written))
+        except AssertionError as e:
+            fail(str(e))
 
 
 def refused_forcing(browser, site, By):

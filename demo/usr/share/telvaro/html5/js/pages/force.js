@@ -59,8 +59,13 @@ export async function forcePage(id) {
         send.disabled = true;
         const sent = await force(id, changed.map((f) => ({ name: f.dataset.variable, value: f.range ? String(typedNumber(f.value)) : f.value })),
             message, changed.map((f) => (labelBefore(f) || f.dataset.variable).trim()));
-        // What was sent is what the page now holds.
-        if (sent) for (const f of changed) f.drawn = f.value;
+        // What was sent is what the page now holds; a list drawn at "No
+        // change" (a pulse, a reset) is a command given once and goes back
+        // to it, ready to be given again.
+        if (sent) for (const f of changed) {
+            if (f.tagName === 'SELECT' && f.drawn === '') f.value = '';
+            else f.drawn = f.value;
+        }
         send.disabled = false;
     });
     main.replaceChildren(drawn, send, message);
