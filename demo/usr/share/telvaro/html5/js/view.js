@@ -168,7 +168,9 @@ export class ViewRenderer {
     draw_box(source) {
         const hidden = kidText(source, 'hide') === 'T';
         const node = el(hidden ? 'div' : 'fieldset', 'box');
-        const caption = textOf(kid(source, 'text'));
+        // A box's caption names its values' unit as a label does.
+        const text = textOf(kid(source, 'text'));
+        const caption = this.context.units ? withoutUnit(text, this.context.units) : text;
         if (!hidden && caption.trim()) node.appendChild(el('legend', '', caption));
         applyCommon(node, source);
         const inner = el('div', 'layout col');
