@@ -80,7 +80,13 @@ def fail(what):
     FAILS.append(what)
 
 
+# Words added to every check's line while a pass of checks runs under a
+# condition of its own (the browser in another zone).
+NOTE = [""]
+
+
 def check(condition, what):
+    what += NOTE[0]
     if condition:
         print("ok: " + what, flush=True)
     else:
@@ -793,6 +799,18 @@ def run(browser, site, api, By, views_test):
     # Dates in the site's zone; units and digits as a reading holds them.
     site_dates(browser, site, api, By)
     units_and_digits(browser, api, By)
+    # Once more with the browser in UTC: the dates are still the site's.
+    browser.execute_cdp_cmd("Emulation.setTimezoneOverride", {"timezoneId": "UTC"})
+    try:
+        show(browser, base + "/html5/index.html#/")
+        NOTE[0] = " (the browser in UTC)"
+        check(browser.execute_script("return Intl.DateTimeFormat().resolvedOptions().timeZone") == "UTC",
+              "the browser's own zone is UTC")
+        site_dates(browser, site, api, By)
+    finally:
+        NOTE[0] = ""
+        browser.execute_cdp_cmd("Emulation.setTimezoneOverride", {"timezoneId": ""})
+        show(browser, base + "/html5/index.html#/")
 
     # Forcing: the demo user holds the right and forces the set point.
     go_to(browser, "#/force/DemoMeter")
