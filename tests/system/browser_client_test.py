@@ -1431,6 +1431,58 @@ def units_and_digits(browser, api, By):
         clash, units = browser.execute_script(UNIT_CLASH)
         check(units and not clash, "%s: no label's unit differs from its value's (%d: %s; values in %s)" % (
             page, len(clash), clash[:4], sorted(set(units))))
+    # A value in the unit it names: the regulator's (its registers stay
+    # put), converted to the unit without prefix, is the server's value in
+    # the variable's own units (a current kept in mA shown in A, a power
+    # kept in W shown in kW), to the decimals drawn.
+    scale = {"k": 1e3, "M": 1e6, "G": 1e9, "m": 1e-3, "\u00b5": 1e-6}
+    factors = {v["idEx"]: int(v.get("unitsFactor") or 0)
+               for v in api.json("html5Api/varInfo.json?id=Reg")["varInfo"] if isinstance(v, dict) and "idEx" in v}
+    answered = {v["id"]: v.get("value") for v in api.json("html5Api/values.json?id=Reg")["values"]["variable"]}
+    untrue = []
+    compared = 0
+    # The unit a view document shows a value in: its factor, a power of ten
+    # against the variable's own units (a power kept in W shown in kW).
+    shown_in = {}
+    for kind in ("TEXT", "ANALOG"):
+        document = api.get("devices/varsViewer.xml?id=Reg&type=%s&cxDpi=96&cyDpi=96&fontHeight=13" % kind)
+        for variable, factor in re.findall(r"<id>([^<]+)</id>\s*<isSelectionable>[TF]</isSelectionable>\s*<factor>(-?\d+)</factor>",
+                                           document):
+            shown_in.setdefault(variable, set()).add(int(factor))
+    other_unit = []
+    with_factor = 0
+    for page in ("#/device/Reg?view=TEXT", "#/device/Reg?view=ANALOG"):
+        go_to(browser, page)
+        wait_for(lambda: browser.execute_script(
+            "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"),
+            60, "the values of %s" % page)
+        for variable, text in browser.execute_script(
+                "return [...document.querySelectorAll('main .w-value[data-variable]')].map(e => [e.dataset.variable, e.textContent])"):
+            m = re.match(r"^(-?[\d,]+(?:\.(\d+))?)\u00a0(\S+)$", text)
+            server = answered.get(variable)
+            if not m or server in (None, "-") or variable not in factors:
+                continue
+            unit = m.group(3)
+            prefix = scale.get(unit[0], 1.0) if len(unit) > 1 and unit[1:] in ("A", "V", "W", "VA", "varC", "varL", "Wh",
+                                                                                 "varCh", "varLh", "VAh", "Hz") else 1.0
+            shown_base = float(m.group(1).replace(",", "")) * prefix
+            server_base = float(server) * 10 ** factors[variable]
+            compared += 1
+            # In the document's unit, or (power and energy) a larger prefix.
+            factor = next(iter(shown_in.get(variable, {0}))) if len(shown_in.get(variable, {0})) == 1 else None
+            if factor:
+                with_factor += 1
+                wanted = 10.0 ** (factors[variable] - factor)
+                grows = unit[1:] not in ("A", "V", "Hz")
+                if not (prefix == wanted or (grows and prefix > wanted)):
+                    other_unit.append((variable, text, "10^%d" % (factors[variable] - factor)))
+            if abs(shown_base - server_base) > 0.5 * 10 ** -len(m.group(2) or "") * prefix + 1e-9:
+                untrue.append((variable, text, server, factors[variable]))
+    check(compared > 0 and not untrue, "the regulator's %d values are the server's in the unit they name (%s)" % (
+        compared, untrue[:4]))
+    check(with_factor > 0 and not other_unit,
+          "the regulator's %d values its views show in other units are drawn in those units (%d apart: %s)" % (
+              with_factor, len(other_unit), other_unit[:4]))
     # The meter's float power: its view, its table and its tooltip.
     def digits(text):
         m = re.search(r"-?[\d,]+(?:\.\d+)?", text.replace("\u00a0", " "))
