@@ -37,6 +37,7 @@ the client itself relies on the browser's login. The test's second user
 is reached under another host name (mapped to 127.0.0.1), so that each
 user has the browser's login of its own.
 """
+import calendar
 import collections
 import glob
 import json
@@ -73,6 +74,10 @@ ACK_EVENT = "".join(
 TEXT_ID = re.compile(r"IDS_\d+")
 GUID = re.compile(r"[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")
 STAMP = re.compile(r"(?<!\d)\d{14}(?!\d)")
+# The site's zone, a zone with summer time: the box's (its engine file) and
+# the browser's (chromium reads TZ from its environment), and this test's
+# own local time, in which it writes what a page must show.
+SITE_ZONE = "Europe/Madrid"
 # With TELVARO_SCREENSHOTS naming a folder, the regulator's pages and a view
 # of each model family are kept there as PNG screenshots at both sizes.
 SHOTS = os.environ.get("TELVARO_SCREENSHOTS")
@@ -83,7 +88,13 @@ def fail(what):
     FAILS.append(what)
 
 
+# Words added to every check's line while a pass of checks runs under a
+# condition of its own (the browser in another zone).
+NOTE = [""]
+
+
 def check(condition, what):
+    what += NOTE[0]
     if condition:
         print("ok: " + what, flush=True)
     else:
@@ -291,6 +302,15 @@ class Site:
         with open(os.path.join(cfg, "security.xcfg"), "w", encoding="utf-8") as f:
             f.write(security)
 
+        # The box runs in the site's zone, read from the host's zone files.
+        engine = os.path.join(self.root, "mnt/f1/engine.xml")
+        with open(engine, encoding="utf-8") as f:
+            text = f.read()
+        with open(engine, "w", encoding="utf-8") as f:
+            f.write(re.sub(r"<timezone>[^<]*</timezone>", "<timezone>%s</timezone>" % SITE_ZONE, text))
+        os.makedirs(os.path.join(self.root, "usr/share"), exist_ok=True)
+        os.symlink("/usr/share/zoneinfo", os.path.join(self.root, "usr/share/zoneinfo"))
+
         self.seed_history()
 
     def more_devices(self, text):
@@ -349,13 +369,14 @@ class Site:
         except FileNotFoundError:
             return []
 
-    def seed_history(self, days=21, step=900):
-        """Three weeks of the meter's records before today, one every 15
-        minutes, in the monthly data files the daemon reads (written by the
-        peer writer tests/peers/virtual_file.py): voltages about 230 V,
-        currents, a power of some kW and an energy counter that rises to
-        below the meter's first reading. Today's records are the daemon's."""
-        midnight = time.mktime(time.localtime()[:3] + (0, 0, 0, 0, 0, -1))
+    def seed_history(self, days=90, step=900):
+        """Ninety days of the meter's records before the site's today, one
+        every 15 minutes, in the monthly data files the daemon reads
+        (written by the peer writer tests/peers/virtual_file.py; a record's
+        date and its file's month are UTC): voltages about 230 V, currents,
+        a power of some kW and an energy counter that rises to below the
+        meter's first reading. Today's records are the daemon's."""
+        midnight = site_midnight(0)
         first = midnight - days * 86400
         count = int((midnight - first) // step)
         energy = 125000.0 - 50.0 * count - 50.0
@@ -367,8 +388,8 @@ class Site:
             values = [[1, 230.0 + 4.0 * math.sin(phase)], [2, 229.0 + 3.0 * math.cos(phase)],
                       [3, 231.0 - 2.0 * math.sin(phase)], [4, 6.0 + math.sin(phase)], [5, 6.5 + math.cos(phase)],
                       [6, 6.2 - math.sin(phase)], [7, 4400.0 + 900.0 * math.sin(phase)], [8, energy]]
-            month = time.strftime("%m-%Y", time.localtime(at))
-            months.setdefault((time.strftime("%Y/%m", time.localtime(at)), month), []).append([at, values])
+            month = time.strftime("%m-%Y", time.gmtime(at))
+            months.setdefault((time.strftime("%Y/%m", time.gmtime(at)), month), []).append([at, values])
         for (folder, month), records in months.items():
             path = os.path.join(self.root, "mnt/f1/Data", folder)
             os.makedirs(path, exist_ok=True)
@@ -559,7 +580,32 @@ def number_of(text):
     return float(m.group(0).replace(",", "")) if m else None
 
 
+def site_midnight(days):
+    """The instant of the site's midnight days after today's (the test runs
+    in the site's zone)."""
+    today = time.localtime()
+    return time.mktime((today.tm_year, today.tm_mon, today.tm_mday + days, 0, 0, 0, 0, 0, -1))
+
+
+def stamp_of(instant):
+    """An instant as the server writes it: ddmmyyyyhhmmss in UTC."""
+    return time.strftime("%d%m%Y%H%M%S", time.gmtime(instant))
+
+
+def instant_of(stamp):
+    return calendar.timegm(time.strptime(stamp[:14], "%d%m%Y%H%M%S"))
+
+
+def local_words(instant):
+    """A date as the client draws it in the site's zone (en-US, a date and
+    a time with seconds)."""
+    return time.strftime("%m/%d/%Y, %I:%M:%S %p", time.localtime(instant))
+
+
 def main():
+    # The test, its daemon and its browser run in the site's zone.
+    os.environ["TZ"] = SITE_ZONE
+    time.tzset()
     daemon = sys.argv[1]
     rest = sys.argv[2:]
     views_test = None
@@ -712,6 +758,28 @@ def family_views(browser, shots, size):
         browser.save_screenshot(os.path.join(shots, "%s-%s.png" % (family, size)))
 
 
+def dated_pages(browser, shots, size):
+    """The pages whose dates, numbers and units are the site's, kept as
+    screenshots: the meter's text and analog views, a day's table, a day's
+    graph with a point's values, this month's graph and the events page."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+    day = (stamp_of(site_midnight(-1)), stamp_of(site_midnight(0)))
+    for name, page in (("view", "#/device/DemoMeter?view=TEXT"), ("analog", "#/device/DemoMeter?view=ANALOG"),
+                       ("table", "#/table?var=Meter.VL1&var=Meter.PT&var=Meter.EA&groupBy=DAY&period=3600&begin=%s&end=%s" % day),
+                       ("graph-day", "#/graph?var=Meter.VL1&var=Meter.PT&groupBy=DAY&begin=%s&end=%s" % day),
+                       ("graph-month", "#/graph?var=Meter.VL1&var=Meter.PT&groupBy=MONTH"), ("events", "#/events")):
+        go_to(browser, page)
+        if name in ("view", "analog"):
+            wait_for(lambda: browser.execute_script(
+                "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"),
+                60, "the meter's values")
+        if name == "graph-day":
+            picture = browser.find_element(By.CSS_SELECTOR, 'svg.graph[data-zone="0"]')
+            ActionChains(browser).move_to_element_with_offset(picture, int(picture.size["width"] * 0.1), 0).perform()
+        browser.save_screenshot(os.path.join(shots, "%s-%s.png" % (name, size)))
+
+
 def crawl(browser, start, where):
     """Every page the client's links reach from the start page."""
     seen = set()
@@ -858,8 +926,8 @@ def run(browser, site, api, By, views_test):
     go_to(browser, "#/graph?var=Meter.VL1&groupBy=DAY&period=10")
     points = browser.execute_script(
         "return document.querySelectorAll('g.subset[data-variable=\"Meter.VL1\"] .point').length")
-    today = time.strftime("%d%m%Y000000")
-    tomorrow = time.strftime("%d%m%Y000000", time.localtime(time.time() + 86400))
+    today = stamp_of(site_midnight(0))
+    tomorrow = stamp_of(site_midnight(1))
     records = api.json("html5Api/records.json?var=Meter.VL1&begin=%s&end=%s&period=10" % (today, tomorrow))
     stored = len(records["records"])
     # A record stored between the two requests is the only allowed gap.
@@ -877,6 +945,21 @@ def run(browser, site, api, By, views_test):
     # What the pages draw: zeros, frames, periods, decimals, refusals.
     drawn_figures(browser, site, api, By)
     kept_pages(browser, By)
+    # Dates in the site's zone; units and digits as a reading holds them.
+    site_dates(browser, site, api, By)
+    units_and_digits(browser, api, By)
+    # Once more with the browser in UTC: the dates are still the site's.
+    browser.execute_cdp_cmd("Emulation.setTimezoneOverride", {"timezoneId": "UTC"})
+    try:
+        show(browser, base + "/html5/index.html#/")
+        NOTE[0] = " (the browser in UTC)"
+        check(browser.execute_script("return Intl.DateTimeFormat().resolvedOptions().timeZone") == "UTC",
+              "the browser's own zone is UTC")
+        site_dates(browser, site, api, By)
+    finally:
+        NOTE[0] = ""
+        browser.execute_cdp_cmd("Emulation.setTimezoneOverride", {"timezoneId": ""})
+        show(browser, base + "/html5/index.html#/")
 
     # Forcing: the demo user holds the right and forces the set point.
     go_to(browser, "#/force/DemoMeter")
@@ -914,6 +997,7 @@ def run(browser, site, api, By, views_test):
     if SHOTS:
         family_views(browser, SHOTS, "1280x800")
         command_shots(browser, By, SHOTS, "1280x800")
+        dated_pages(browser, SHOTS, "desktop")
     # A figure for the report, not a check: no test judges a wall-clock time.
     print("slowest page shown in %d ms" % shown, flush=True)
 
@@ -929,6 +1013,7 @@ def run(browser, site, api, By, views_test):
     if SHOTS:
         family_views(browser, SHOTS, "390x844")
         command_shots(browser, By, SHOTS, "390x844")
+        dated_pages(browser, SHOTS, "phone")
     for page in ["#/", "#/device/DemoMeter?view=TEXT", "#/device/DemoMeter?view=ANALOG", "#/table?var=Meter.VL1&groupBy=DAY"]:
         go_to(browser, page)
         # Neither the page nor a drawn view needs a sideways scroll.
@@ -1270,8 +1355,8 @@ def drawn_figures(browser, site, api, By):
     check(m and len(m.group(1) or "") == decimals, "the meter's voltage %r has the %d decimals of its view" % (vl1, decimals))
     # Graphs of a seeded day and of this month: every point inside the
     # frame, the period in words.
-    yesterday = time.localtime(time.time() - 86400)
-    day = (time.strftime("%d%m%Y000000", yesterday), time.strftime("%d%m%Y000000"))
+    yesterday = time.localtime(site_midnight(-1))
+    day = (stamp_of(site_midnight(-1)), stamp_of(site_midnight(0)))
     period_text = "return (document.getElementById('period-words') || {}).textContent || ''"
     for page, what, first in (
             ("#/graph?var=Meter.VL1&var=Meter.PT&groupBy=DAY&begin=%s&end=%s" % day, "day",
@@ -1334,6 +1419,255 @@ def drawn_figures(browser, site, api, By):
         sent = browser.execute_script("return window.sentBodies.length")
         check(reason in message and sent == 0 and field.get_attribute("aria-invalid") == "true",
               "a forcing of %r is refused in the page with its reason: %r (%d sent)" % (typed, message, sent))
+
+
+def event_items(api, service, key):
+    items = api.json("html5Api/%s" % service).get(key, {}).get("event", [])
+    return [e for e in (items if isinstance(items, list) else [items]) if isinstance(e, dict)]
+
+
+def site_dates(browser, site, api, By):
+    """Dates in the site's zone (the box and the browser in Madrid): a day's
+    graph and table run from the site's midnight to the next and are titled
+    with that day; a record's row and its tooltip say its local time; the
+    Day field asks the site's day; an event's time is the same on every
+    page and is the server's instant in local time; the last reading is
+    the meter's clock, now."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    begin, end = site_midnight(-3), site_midnight(-2)
+    day = time.localtime(begin)
+    title = time.strftime("%A, %B ", day) + str(day.tm_mday) + time.strftime(", %Y", day)
+    period_text = "return (document.getElementById('period-words') || {}).textContent || ''"
+    # The day's table of hourly rows: the first at the site's midnight, the
+    # last an hour before the next one, each row at its local hour.
+    go_to(browser, "#/table?var=Meter.VL1&groupBy=DAY&period=3600&begin=%s&end=%s" % (stamp_of(begin), stamp_of(end)))
+    rows = browser.execute_script("""return [...document.querySelectorAll('table.data tbody tr')].map(r => [r.dataset.row,
+        r.querySelector('td').textContent])""")
+    check(browser.execute_script(period_text) == title, "the day's table is titled with its day: %r (%r)" % (
+        browser.execute_script(period_text), title))
+    stamps = [r[0][:14] for r in rows]
+    check(stamps and stamps[0] == stamp_of(begin) and stamps[-1] == stamp_of(end - 3600) and len(rows) == 24,
+          "the day's table runs from the site's midnight to the next: %d rows, %s to %s (%s to %s)" % (
+              len(rows), stamps[:1], stamps[-1:], stamp_of(begin), stamp_of(end - 3600)))
+    wrong = [(r, t) for r, t in rows if not re.search(time.strftime("%I:%M(:00)? %p", time.localtime(instant_of(r))), t)]
+    check(rows and not wrong, "each row of the day's table shows its record's local time (%s)" % wrong[:3])
+    # A day of a change of summer time among the seeded ones (23 or 25
+    # hours) has as many hourly rows as the site's day has hours.
+    changed = [k for k in range(2, 89) if site_midnight(-k + 1) - site_midnight(-k) != 86400]
+    if changed:
+        b, e = site_midnight(-changed[0]), site_midnight(-changed[0] + 1)
+        go_to(browser, "#/table?var=Meter.VL1&groupBy=DAY&period=3600&begin=%s&end=%s" % (stamp_of(b), stamp_of(e)))
+        hours = browser.execute_script("return [...document.querySelectorAll('table.data tbody tr')].map(r => r.dataset.row)")
+        check(len(hours) == (e - b) // 3600 and hours[0][:14] == stamp_of(b) and hours[-1][:14] == stamp_of(e - 3600),
+              "the table of %s, a day of %d hours, has a row for each: %d rows, %s to %s" % (
+                  time.strftime("%B %d", time.localtime(b)), (e - b) // 3600, len(hours), hours[:1], hours[-1:]))
+    else:
+        print("no change of summer time in the seeded days", flush=True)
+    # The same day's graph: its title, its axis from midnight to midnight.
+    go_to(browser, "#/graph?var=Meter.VL1&groupBy=DAY&begin=%s&end=%s" % (stamp_of(begin), stamp_of(end)))
+    check(browser.execute_script(period_text) == title, "the day's graph is titled with its day: %r (%r)" % (
+        browser.execute_script(period_text), title))
+    ticks = browser.execute_script("""return [...document.querySelectorAll('svg.graph[data-zone="0"] text.xlabel')]
+        .map(t => [Number(t.dataset.time) / 1000, t.textContent])""")
+    check(ticks and ticks[0][0] == begin and ticks[-1][0] <= end and ticks[0][1] == "12:00 AM" and
+          all(time.strftime("%I:%M %p", time.localtime(t)) == words for t, words in ticks),
+          "the day's graph's time axis starts at the site's midnight, each tick at its local time: %s" % ticks)
+    day_field = browser.find_element(By.ID, "period-day").get_attribute("value")
+    check(day_field == time.strftime("%Y-%m-%d", day), "the Day field holds the day shown: %r" % day_field)
+    # A point's tooltip: the local time of a record and its value.
+    records = api.json("html5Api/records.json?var=Meter.VL1&begin=%s&end=%s&period=900" % (stamp_of(begin), stamp_of(end)))
+    answered = {instant_of(r["dateTime"]): f["value"] for r in records["records"] for f in r["field"]}
+    picture = browser.find_element(By.CSS_SELECTOR, 'svg.graph[data-zone="0"]')
+    width = picture.size["width"]
+    tips = []
+    for share in (0.1, 0.5, 0.9):
+        ActionChains(browser).move_to_element_with_offset(picture, int(width * (share - 0.5)), 0).perform()
+        tips.append(browser.execute_script("const t = document.querySelector('.graphtip'); return t && !t.hidden ? t.textContent : ''"))
+    bad = []
+    for tip in tips:
+        lines = tip.split("\n")
+        try:
+            at = time.mktime(time.strptime(lines[0], "%m/%d/%Y, %I:%M:%S %p"))
+        except (ValueError, IndexError):
+            bad.append(tip)
+            continue
+        figure = lines[1].rsplit(": ", 1)[-1] if len(lines) > 1 else ""
+        value = number_of(figure)
+        shown_decimals = re.search(r"\.(\d+)", figure)
+        tolerance = 0.5 * 10 ** -len(shown_decimals.group(1) if shown_decimals else "") + 1e-9
+        if at not in answered or value is None or abs(answered[at] - value) > tolerance:
+            bad.append((tip, answered.get(at)))
+    check(tips and not bad, "the graph's tooltips show a record's local time and its value: %s%s" % (
+        [t.replace("\n", " | ") for t in tips], (" wrong: %s" % bad) if bad else ""))
+    # The Day field asks the site's day of the grouping.
+    chosen = time.localtime(site_midnight(-5))
+    browser.execute_script("document.body.dataset.ready = 'F';")
+    browser.execute_script("""const i = document.getElementById('period-day'); i.value = arguments[0];
+        i.dispatchEvent(new Event('change'));""", time.strftime("%Y-%m-%d", chosen))
+    wait_for(lambda: browser.execute_script("return document.body.dataset.ready") == "T", 60, "the chosen day")
+    asked = browser.execute_script("return location.hash")
+    check("begin=%s" % stamp_of(site_midnight(-5)) in asked and "end=%s" % stamp_of(site_midnight(-4)) in asked,
+          "the Day field asks the site's day in UTC: %s" % asked)
+
+    # An event's time: the server's instant in local time, alike on the
+    # start page, the events page and in the history.
+    active = [e for e in event_items(api, "eventsActived.json", "activedEvents") if e.get("name") == "Voltage present"]
+    notified = [e for e in event_items(api, "eventsNotified.json", "notifiedEvents") if e.get("dateTime")]
+    go_to(browser, "#/")
+    home = browser.execute_script("""return Object.fromEntries(['activedEvents', 'notifiedEvents'].map(k => [k,
+        [...document.querySelectorAll('#' + k + ' li.event')].map(li => [li.querySelector('strong').textContent,
+        (li.querySelector('.when') || {}).textContent])]))""")
+    go_to(browser, "#/events")
+    page = browser.execute_script("""return Object.fromEntries(['events-active', 'events-notified'].map(k => [k,
+        [...document.querySelectorAll('#' + k + ' li.event')].map(li => [li.querySelector('strong').textContent,
+        [...li.querySelectorAll('time')].map(t => t.textContent)])]))""")
+    if check(active and notified, "the server answers the active and notified events (%d, %d)" % (len(active), len(notified))):
+        since = local_words(instant_of(active[0]["dateTime"]))
+        check(["Voltage present", since] in home["activedEvents"],
+              "the start page's active event began at the server's instant, local: %s (%s)" % (since, home["activedEvents"]))
+        check(any(n == "Voltage present" and w[:1] == [since] for n, w in page["events-active"]),
+              "the events page's active event began at the same time: %s (%s)" % (since, page["events-active"]))
+        for e in notified:
+            on = local_words(instant_of(e["dateTime"]))
+            times = [on] + [local_words(instant_of(e[k])) for k in ("disableDateTime", "ackDateTime") if e.get(k)]
+            check([e["name"], on] in home["notifiedEvents"] and any(
+                n == e["name"] and w == times for n, w in page["events-notified"]),
+                "the notified %r says %s on the start page and the events page (%s / %s)" % (
+                    e["name"], times, home["notifiedEvents"], page["events-notified"]))
+    history = browser.execute_script("""return [...document.querySelectorAll('#events-history tbody tr')]
+        .map(r => [r.dataset.event, r.querySelector('td').textContent])""")
+    records = api.json("html5Api/eventsRecords.json?begin=%s&end=%s" % (stamp_of(site_midnight(0)), stamp_of(site_midnight(1))))
+    recorded = sorted({(r.get("id"), local_words(instant_of(g["date"]))) for g in records.get("localEvents", [])
+                       for r in (g["records"] if isinstance(g["records"], list) else [g["records"]])})
+    check(history and set(tuple(h) for h in history) <= set(recorded),
+          "the history's rows are the server's records at their local times: %s (%s)" % (history[:3], recorded[:3]))
+
+    # The last reading: the meter's clock as the server gives it, local.
+    go_to(browser, "#/device/DemoMeter?view=TEXT")
+    shown = wait_for(lambda: browser.find_element(By.ID, "last-reading").text, 60, "the last reading")
+    values = {v["id"]: v for v in api.json("html5Api/values.json?id=DemoMeter")["values"]["variable"]}
+    stamp = values.get("Meter.VDTTM", {}).get("value")
+    at = None
+    try:
+        at = time.mktime(time.strptime(shown.split(": ", 1)[1], "%m/%d/%Y, %I:%M:%S %p"))
+    except (ValueError, IndexError):
+        pass
+    check(at is not None and stamp and abs(at - instant_of(str(stamp))) <= 30 and abs(at - time.time()) <= 60,
+          "the last reading %r is the server's %s in local time, now" % (shown, stamp))
+
+
+# A label's unit and its value's: the units a page's values show, and the
+# labels whose brackets name one of their units with another prefix.
+UNIT_CLASH = r"""const prefixes = ['k', 'M', 'G', 'm', '\u00b5'];
+    const known = new Set(['V', 'A', 'VA', 'W', 'var', 'varL', 'varC', 'Hz', '%', 'Wh', 'varh', 'varLh', 'varCh', 'VAh',
+        's', 'h', 'Ah', 'Wa']);
+    const base = (u) => known.has(u) ? u : (u.length > 1 && prefixes.includes(u[0]) && known.has(u.slice(1)) ? u.slice(1) : null);
+    const shown = new Map();
+    for (const e of document.querySelectorAll('main .w-value, main .w-bar .bartext')) {
+        const m = /\u00a0(\S+)$/.exec(e.textContent);
+        if (m && base(m[1])) (shown.get(base(m[1])) || shown.set(base(m[1]), new Set()).get(base(m[1]))).add(m[1]);
+    }
+    const clash = [];
+    for (const e of document.querySelectorAll('main .w-label, main legend')) {
+        const m = /\(\s*([^()\s]+)\s*\)\s*$/.exec(e.textContent);
+        const b = m && base(m[1]);
+        if (b && shown.has(b) && [...shown.get(b)].some((u) => u !== m[1]))
+            clash.push(e.textContent.trim() + ' / ' + [...shown.get(b)].join(' '));
+    }
+    return [clash, [...shown.values()].map((s) => [...s]).flat()];"""
+
+
+def units_and_digits(browser, api, By):
+    """No label names its value's unit with another prefix; a reading shows
+    at most 7 significant digits, in the view, the table and the tooltips;
+    power and energy of 1,000 or more are drawn in k or M."""
+    for page, device in (("#/device/DemoMeter?view=TEXT", "DemoMeter"), ("#/device/DemoMeter?view=ANALOG", "DemoMeter"),
+                         ("#/device/Reg?view=TEXT", "Reg"), ("#/device/Reg?view=ANALOG", "Reg")):
+        go_to(browser, page)
+        wait_for(lambda: browser.execute_script(
+            "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"),
+            60, "the values of %s" % page)
+        clash, units = browser.execute_script(UNIT_CLASH)
+        check(units and not clash, "%s: no label's unit differs from its value's (%d: %s; values in %s)" % (
+            page, len(clash), clash[:4], sorted(set(units))))
+    # A value in the unit it names: the regulator's (its registers stay
+    # put), converted to the unit without prefix, is the server's value in
+    # the variable's own units (a current kept in mA shown in A, a power
+    # kept in W shown in kW), to the decimals drawn.
+    scale = {"k": 1e3, "M": 1e6, "G": 1e9, "m": 1e-3, "\u00b5": 1e-6}
+    factors = {v["idEx"]: int(v.get("unitsFactor") or 0)
+               for v in api.json("html5Api/varInfo.json?id=Reg")["varInfo"] if isinstance(v, dict) and "idEx" in v}
+    answered = {v["id"]: v.get("value") for v in api.json("html5Api/values.json?id=Reg")["values"]["variable"]}
+    untrue = []
+    compared = 0
+    # The unit a view document shows a value in: its factor, a power of ten
+    # against the variable's own units (a power kept in W shown in kW).
+    shown_in = {}
+    for kind in ("TEXT", "ANALOG"):
+        document = api.get("devices/varsViewer.xml?id=Reg&type=%s&cxDpi=96&cyDpi=96&fontHeight=13" % kind)
+        for variable, factor in re.findall(r"<id>([^<]+)</id>\s*<isSelectionable>[TF]</isSelectionable>\s*<factor>(-?\d+)</factor>",
+                                           document):
+            shown_in.setdefault(variable, set()).add(int(factor))
+    other_unit = []
+    with_factor = 0
+    for page in ("#/device/Reg?view=TEXT", "#/device/Reg?view=ANALOG"):
+        go_to(browser, page)
+        wait_for(lambda: browser.execute_script(
+            "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"),
+            60, "the values of %s" % page)
+        for variable, text in browser.execute_script(
+                "return [...document.querySelectorAll('main .w-value[data-variable]')].map(e => [e.dataset.variable, e.textContent])"):
+            m = re.match(r"^(-?[\d,]+(?:\.(\d+))?)\u00a0(\S+)$", text)
+            server = answered.get(variable)
+            if not m or server in (None, "-") or variable not in factors:
+                continue
+            unit = m.group(3)
+            prefix = scale.get(unit[0], 1.0) if len(unit) > 1 and unit[1:] in ("A", "V", "W", "VA", "varC", "varL", "Wh",
+                                                                                 "varCh", "varLh", "VAh", "Hz") else 1.0
+            shown_base = float(m.group(1).replace(",", "")) * prefix
+            server_base = float(server) * 10 ** factors[variable]
+            compared += 1
+            # In the document's unit, or (power and energy) a larger prefix.
+            factor = next(iter(shown_in.get(variable, {0}))) if len(shown_in.get(variable, {0})) == 1 else None
+            if factor:
+                with_factor += 1
+                wanted = 10.0 ** (factors[variable] - factor)
+                grows = unit[1:] not in ("A", "V", "Hz")
+                if not (prefix == wanted or (grows and prefix > wanted)):
+                    other_unit.append((variable, text, "10^%d" % (factors[variable] - factor)))
+            if abs(shown_base - server_base) > 0.5 * 10 ** -len(m.group(2) or "") * prefix + 1e-9:
+                untrue.append((variable, text, server, factors[variable]))
+    check(compared > 0 and not untrue, "the regulator's %d values are the server's in the unit they name (%s)" % (
+        compared, untrue[:4]))
+    check(with_factor > 0 and not other_unit,
+          "the regulator's %d values its views show in other units are drawn in those units (%d apart: %s)" % (
+              with_factor, len(other_unit), other_unit[:4]))
+    # The meter's float power: its view, its table and its tooltip.
+    def digits(text):
+        m = re.search(r"-?[\d,]+(?:\.\d+)?", text.replace("\u00a0", " "))
+        return len(m.group(0).replace(",", "").replace("-", "").replace(".", "").lstrip("0")) if m else 0
+    go_to(browser, "#/device/DemoMeter?view=TEXT")
+    power = wait_for(lambda: (lambda t: t if t and t != "-" else None)(browser.find_element(
+        By.CSS_SELECTOR, '.w-value[data-variable="Meter.PT"]').text), 60, "the meter's power")
+    answered = [v.get("value") for v in api.json("html5Api/values.json?id=DemoMeter")["values"]["variable"] if v["id"] == "Meter.PT"]
+    big = answered and answered[0] not in (None, "-") and abs(float(answered[0])) >= 1000
+    check(digits(power) <= 7 and (not big or power.endswith("kW")),
+          "the meter's power %r has at most 7 significant digits, in kW from 1,000 W (the server's %r)" % (power, answered))
+    go_to(browser, "#/table?var=Meter.PT&var=Meter.EA&groupBy=DAY&period=3600&begin=%s&end=%s" % (
+        stamp_of(site_midnight(-2)), stamp_of(site_midnight(-1))))
+    cells = browser.execute_script("return [...document.querySelectorAll('table.data td[data-column]')].map(c => c.textContent)")
+    heads = browser.execute_script("return [...document.querySelectorAll('table.data th')].map(c => c.textContent)")
+    long = [c for c in cells if digits(c) > 7]
+    check(cells and not long and any("kW" in h for h in heads),
+          "the table's power and energy have at most 7 significant digits, power in kW (%s; %s)" % (heads, long[:3]))
+    go_to(browser, "#/graph?var=Meter.PT&groupBy=DAY&begin=%s&end=%s" % (stamp_of(site_midnight(-2)), stamp_of(site_midnight(-1))))
+    from selenium.webdriver.common.action_chains import ActionChains
+    picture = browser.find_element(By.CSS_SELECTOR, 'svg.graph[data-zone="0"]')
+    ActionChains(browser).move_to_element_with_offset(picture, 0, 0).perform()
+    tip = browser.execute_script("const t = document.querySelector('.graphtip'); return t && !t.hidden ? t.textContent : ''")
+    value = tip.split("\n")[1].rsplit(": ", 1)[-1] if "\n" in tip else ""
+    check(value.endswith("kW") and digits(value) <= 7 and not re.search(r"\(\s*k?W\s*\)", value),
+          "the power's tooltip says %r: at most 7 significant digits, in kW, one unit" % value)
 
 
 def kept_pages(browser, By):

@@ -65,12 +65,16 @@ export function textIdsOf(node) {
     return out;
 }
 
+// The language of the texts and the zone of the dates, as the box gives them.
 export async function startLanguage() {
     try {
         const info = await getJson('html5Api/information.json');
         const current = info && info.systemInformation && info.systemInformation.languages &&
             info.systemInformation.languages.currentLanguage;
         if (current) language = String(current);
+        // The box's zone, in which its dates are drawn.
+        const zone = info && info.systemInformation && info.systemInformation.olsonTimeZone;
+        setSiteZone(typeof zone === 'string' ? zone : '');
     } catch (e) {
         if (e.status === 401) throw e;
     }
@@ -112,6 +116,11 @@ const UNITS = {
 };
 const PREFIXES = { 3: 'k', 6: 'M', 9: 'G', '-3': 'm', '-6': '\u00b5' };
 
+// Whether a power of ten has a prefix of its own (0 needs none).
+export function hasPrefix(factor) {
+    return factor === 0 || factor in PREFIXES;
+}
+
 export function unitText(token, factor = 0) {
     if (!token) return '';
     const base = token in UNITS ? UNITS[token] : token;
@@ -135,14 +144,20 @@ export function readNumber(text) {
     return s === '' || s === '-' ? NaN : Number(s);
 }
 
+// A reading holds about 7 significant digits (a single-precision float,
+// as most devices give it): a number is never written with more decimals
+// than leave 7 in all, whatever decimals its document asks.
+const SIGNIFICANT = 7;
+
 export function formatNumber(x, decimals) {
     if (!isReading(x)) return '-';
-    const d = Math.max(0, Math.min(9, Number.isFinite(decimals) ? decimals : 2));
+    let d = Math.max(0, Math.min(9, Number.isFinite(decimals) ? decimals : 2));
+    if (x !== 0) d = Math.min(d, Math.max(0, SIGNIFICANT - (Math.floor(Math.log10(Math.abs(x))) + 1)));
     return x.toLocaleString(undefined, { minimumFractionDigits: d, maximumFractionDigits: d });
 }
 
 // Units that grow to k and M prefixes as their values grow (power and
-// energy); a value of 10 000 or more is scaled by thousands, its decimals
+// energy); a value of 1 000 or more is scaled by thousands, its decimals
 // kept to at most 3 (a kWh to the Wh).
 const SCALED = new Set(['W', 'VA', 'var', 'varL', 'varC', 'Wh', 'VAh', 'varh', 'varLh', 'varCh']);
 const STEPS = ['', 'k', 'M', 'G'];
@@ -156,12 +171,34 @@ export function scaleFor(unit, x, d) {
     let step = Math.max(0, prefix);
     let divisor = 1;
     let decimals = d;
-    while (Math.abs(x) / divisor >= 1e4 && step < STEPS.length - 1) {
+    while (Math.abs(x) / divisor >= 1e3 && step < STEPS.length - 1) {
         divisor *= 1000;
         step++;
         decimals = Math.min(3, decimals + 3);
     }
     return { divisor, unit: STEPS[step] + base, decimals };
+}
+
+// The units the client knows, without their power-of-ten prefix: "mA" is
+// "A", "kvarC" is "varC"; anything else is itself.
+const KNOWN_UNITS = new Set(Object.values(UNITS).filter(Boolean).concat(['var', 'varh']));
+const PREFIX_LETTERS = new Set([...Object.values(PREFIXES), 'G']);
+export function baseUnit(unit) {
+    const u = String(unit || '').trim();
+    if (KNOWN_UNITS.has(u)) return u;
+    return u.length > 1 && PREFIX_LETTERS.has(u[0]) && KNOWN_UNITS.has(u.slice(1)) ? u.slice(1) : u;
+}
+
+// A label that only names, in brackets at its end, the unit its values
+// show themselves ("Voltage (V)", "Current (A)" beside a value in mA,
+// "Active power (kW)" beside one in W), loses the brackets: the value says
+// its unit, scaled as it grows, so label and value never name two units.
+export function withoutUnit(text, units) {
+    const m = /^(.*?)\s*\(([^()]*)\)\s*$/.exec(text);
+    if (!m || !m[1] || !units) return text;
+    const unit = baseUnit(m[2]);
+    for (const u of units) if (baseUnit(u) === unit) return m[1];
+    return text;
 }
 
 // A number with its unit: scaled to the unit's prefix where it is large.
@@ -172,24 +209,115 @@ export function formatQuantity(x, decimals, unit) {
     return `${formatNumber(x / scale.divisor, scale.decimals)}\u00a0${scale.unit}`;
 }
 
-// "ddMMyyyyHHmmss" (and a fraction) as the server writes dates, read as
-// the box's local time.
+// Dates. The services write every date as "ddMMyyyyHHmmss" (and a
+// fraction of a second) in UTC; the client reads each as the instant it
+// names and draws it in the site's zone: the box's own (the system
+// information's olsonTimeZone), the browser's only where the box gives
+// none. A day, week or month is the site's, from its midnight to the next
+// one (23 or 25 hours across a change of summer time), as the server
+// groups its records; the periods the client asks are written back in UTC.
+let siteZone;
+let wallParts = null;
+
+// The zone the site's dates are drawn in; an empty or unknown name leaves
+// the browser's own. Answers whether the name was taken.
+export function setSiteZone(name) {
+    const zone = String(name || '').trim();
+    let taken;
+    if (zone) {
+        try {
+            taken = new Intl.DateTimeFormat('en-US', { timeZone: zone }).resolvedOptions().timeZone;
+        } catch (e) {
+            taken = undefined;
+        }
+    }
+    siteZone = taken;
+    wallParts = null;
+    return taken !== undefined;
+}
+
+export function siteZoneName() {
+    return siteZone || Intl.DateTimeFormat().resolvedOptions().timeZone;
+}
+
+// The site's wall clock at an instant: year, month (1-12), day, hour,
+// minute, second and weekday (0 Sunday).
+const WEEKDAYS = { Sun: 0, Mon: 1, Tue: 2, Wed: 3, Thu: 4, Fri: 5, Sat: 6 };
+export function siteClock(ms) {
+    if (!wallParts) {
+        wallParts = new Intl.DateTimeFormat('en-US', {
+            timeZone: siteZone, hourCycle: 'h23', weekday: 'short', year: 'numeric', month: 'numeric',
+            day: 'numeric', hour: 'numeric', minute: 'numeric', second: 'numeric',
+        });
+    }
+    const out = {};
+    for (const part of wallParts.formatToParts(new Date(ms))) {
+        if (part.type === 'weekday') out.weekday = WEEKDAYS[part.value];
+        else if (part.type !== 'literal') out[part.type] = Number(part.value);
+    }
+    // Years before 1 AD and a wall clock written "24" at midnight do not
+    // occur here; the hour is kept in 0-23 all the same.
+    out.hour %= 24;
+    return out;
+}
+
+// Milliseconds the site's wall clock is ahead of UTC at an instant.
+function offsetAt(ms) {
+    const c = siteClock(ms);
+    const whole = Math.floor(ms / 1000) * 1000;
+    return Date.UTC(c.year, c.month - 1, c.day, c.hour, c.minute, c.second) - whole;
+}
+
+// The instant of a wall-clock time of the site. Fields past their range
+// carry over (day 32, hour 25), as Date.UTC does. A time skipped when
+// summer time starts is read with the offset before the change (02:30
+// becomes 03:30); a repeated hour takes its first occurrence.
+export function siteInstant(year, month, day, hour = 0, minute = 0, second = 0) {
+    const wall = Date.UTC(year, month - 1, day, hour, minute, second);
+    const early = offsetAt(wall - 43200e3);
+    const late = offsetAt(wall + 43200e3);
+    const fits = (offset) => offsetAt(wall - offset) === offset;
+    if (fits(early)) return wall - early;
+    if (fits(late)) return wall - late;
+    return wall - early;
+}
+
+// The site's midnight that starts the day of a calendar date, and the
+// calendar day n days later.
+export function siteMidnight(year, month, day, addDays = 0) {
+    const d = new Date(Date.UTC(year, month - 1, day + addDays));
+    return siteInstant(d.getUTCFullYear(), d.getUTCMonth() + 1, d.getUTCDate());
+}
+
+// "ddMMyyyyHHmmss" (and a fraction) as the server writes dates: a UTC
+// instant.
 export function parseStamp(stamp) {
     const m = /^(\d{2})(\d{2})(\d{4})(\d{2})(\d{2})(\d{2})(\d*)$/.exec(String(stamp || '').trim());
     if (!m) return null;
     const ms = m[7] ? Number((m[7] + '000').slice(0, 3)) : 0;
-    const d = new Date(+m[3], +m[2] - 1, +m[1], +m[4], +m[5], +m[6], ms);
-    return Number.isNaN(d.getTime()) ? null : d;
+    if (+m[2] < 1 || +m[2] > 12 || +m[1] < 1 || +m[1] > 31 || +m[4] > 23 || +m[5] > 59 || +m[6] > 59) return null;
+    const d = new Date(Date.UTC(+m[3], +m[2] - 1, +m[1], +m[4], +m[5], +m[6], ms));
+    return Number.isNaN(d.getTime()) || d.getUTCDate() !== +m[1] ? null : d;
 }
 
+// An instant as the server reads dates: in UTC.
 export function stampOf(date) {
     const p = (n, w = 2) => String(n).padStart(w, '0');
-    return p(date.getDate()) + p(date.getMonth() + 1) + p(date.getFullYear(), 4) +
-        p(date.getHours()) + p(date.getMinutes()) + p(date.getSeconds());
+    const d = date instanceof Date ? date : new Date(date);
+    return p(d.getUTCDate()) + p(d.getUTCMonth() + 1) + p(d.getUTCFullYear(), 4) +
+        p(d.getUTCHours()) + p(d.getUTCMinutes()) + p(d.getUTCSeconds());
 }
 
-// A date in the user's local form; a pattern of the server chooses which
-// parts show (a day pattern shows no time, a time pattern no day).
+// An instant in the user's local form, on the site's clock; options as
+// Intl.DateTimeFormat takes them.
+export function formatInstant(date, options) {
+    const d = date instanceof Date ? date : new Date(date);
+    return d.toLocaleString(undefined, { ...options, timeZone: siteZone });
+}
+
+// A date in the user's local form on the site's clock; a pattern of the
+// server chooses which parts show (a day pattern shows no time, a time
+// pattern no day).
 export function formatDate(stamp, pattern = '') {
     const d = stamp instanceof Date ? stamp : parseStamp(stamp);
     if (!d) return '-';
@@ -198,7 +326,7 @@ export function formatDate(stamp, pattern = '') {
     const options = {};
     if (hasDay) Object.assign(options, /EEEE/.test(pattern) ? { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' } : { year: 'numeric', month: '2-digit', day: '2-digit' });
     if (hasTime) Object.assign(options, { hour: '2-digit', minute: '2-digit', second: /s/.test(pattern) || !pattern ? '2-digit' : undefined });
-    return d.toLocaleString(undefined, options);
+    return formatInstant(d, options);
 }
 
 // The text an XML "text" element (or any element holding text parts)

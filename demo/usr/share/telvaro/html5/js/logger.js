@@ -2,7 +2,8 @@
 // gives (back, next, go to, grouping, period), the table's rows, the
 // graph's zones, axes and subsets drawn as SVG.
 import { kid, kids, kidText } from './api.js';
-import { textOf, parseStamp, stampOf, formatDate, cssColor, formatNumber, readNumber, scaleFor, t, W } from './lang.js';
+import { textOf, parseStamp, stampOf, formatDate, formatInstant, siteClock, siteMidnight, siteInstant, cssColor, formatNumber, readNumber, scaleFor,
+    withoutUnit, t, W } from './lang.js';
 import { el } from './kit.js';
 
 // The parameters of a toolbar element: repeated names become arrays.
@@ -31,33 +32,41 @@ export function periodOf(root) {
     return null;
 }
 
-// The period in words, in the user's local form: the day, or the first and
-// the last day.
+// The period in words, in the user's local form on the site's clock: the
+// day, or the first and the last day.
 export function periodWords(period) {
     if (!period) return '';
     const last = new Date(period.end.getTime() - 1000);
     const long = { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' };
-    if (last.toDateString() === period.begin.toDateString()) return period.begin.toLocaleDateString(undefined, long);
+    const a = siteClock(period.begin.getTime());
+    const b = siteClock(last.getTime());
+    if (a.year === b.year && a.month === b.month && a.day === b.day) return formatInstant(period.begin, long);
     const short = { day: 'numeric', month: 'long', year: 'numeric' };
-    return t(W.periodWords, period.begin.toLocaleDateString(undefined, short), last.toLocaleDateString(undefined, short));
+    return t(W.periodWords, formatInstant(period.begin, short), formatInstant(last, short));
 }
 
-// The period of a grouping that holds a chosen day: the day, its week (on
-// the weekday the current period starts), month, quarter or year.
+// The period of a grouping that holds a chosen day of the site's calendar
+// ({ year, month, day }): the day, its week (on the weekday the current
+// period starts), month, quarter or year, from the site's midnight to the
+// next one.
 export function periodHolding(day, groupBy, current) {
-    const d = new Date(day.getFullYear(), day.getMonth(), day.getDate());
-    const y = d.getFullYear();
-    const m = d.getMonth();
+    const y = day.year;
+    const m = day.month;
+    const at = (yy, mm, dd, add = 0) => new Date(siteMidnight(yy, mm, dd, add));
     switch (groupBy) {
     case 'WEEK': {
-        const start = current ? current.begin.getDay() : 1;
-        const begin = new Date(y, m, d.getDate() - ((d.getDay() - start + 7) % 7));
-        return { begin, end: new Date(begin.getFullYear(), begin.getMonth(), begin.getDate() + 7) };
+        const start = current ? siteClock(current.begin.getTime()).weekday : 1;
+        const weekday = new Date(Date.UTC(y, m - 1, day.day)).getUTCDay();
+        const back = (weekday - start + 7) % 7;
+        return { begin: at(y, m, day.day, -back), end: at(y, m, day.day, 7 - back) };
     }
-    case 'MONTH': return { begin: new Date(y, m, 1), end: new Date(y, m + 1, 1) };
-    case '3MONTH': return { begin: new Date(y, m - (m % 3), 1), end: new Date(y, m - (m % 3) + 3, 1) };
-    case 'YEAR': return { begin: new Date(y, 0, 1), end: new Date(y + 1, 0, 1) };
-    default: return { begin: d, end: new Date(y, m, d.getDate() + 1) };
+    case 'MONTH': return { begin: at(y, m, 1), end: at(y, m + 1, 1) };
+    case '3MONTH': {
+        const first = m - ((m - 1) % 3);
+        return { begin: at(y, first, 1), end: at(y, first + 3, 1) };
+    }
+    case 'YEAR': return { begin: at(y, 1, 1), end: at(y + 1, 1, 1) };
+    default: return { begin: at(y, m, day.day), end: at(y, m, day.day, 1) };
     }
 }
 
@@ -70,13 +79,16 @@ export function drawDateChoice(root, pairs, go) {
     const input = el('input');
     input.type = 'date';
     input.id = 'period-day';
-    const p = (n) => String(n).padStart(2, '0');
-    if (period) input.value = `${period.begin.getFullYear()}-${p(period.begin.getMonth() + 1)}-${p(period.begin.getDate())}`;
+    const p = (n, w = 2) => String(n).padStart(w, '0');
+    if (period) {
+        const c = siteClock(period.begin.getTime());
+        input.value = `${p(c.year, 4)}-${p(c.month)}-${p(c.day)}`;
+    }
     input.addEventListener('change', () => {
         const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(input.value);
         if (!m) return;
         const groupBy = (period && period.groupBy) || pairs.groupBy || 'DAY';
-        const chosen = periodHolding(new Date(+m[1], +m[2] - 1, +m[3]), groupBy, period);
+        const chosen = periodHolding({ year: +m[1], month: +m[2], day: +m[3] }, groupBy, period);
         go({ ...pairs, groupBy, begin: stampOf(chosen.begin), end: stampOf(chosen.end) });
     });
     wrap.appendChild(input);
@@ -159,7 +171,7 @@ export function drawTable(root) {
             const values = rows.map((r) => kids(r, 'column').find((c) => kidText(c, 'id') === id))
                 .map((c) => readNumber(c && kidText(kid(kid(c, 'text'), 'textValue'), 'value'))).filter(Number.isFinite);
             if (total) values.push(readNumber(kidText(total, 'value')));
-            const scale = scaleFor(unitPart.textContent, Math.max(0, ...values.map(Math.abs)), 0);
+            const scale = scaleFor(unitPart.textContent, largestOf(values, Math.abs), 0);
             if (scale.divisor > 1) {
                 scales.set(id, scale);
                 unitPart.textContent = scale.unit;
@@ -230,6 +242,94 @@ function svg(tag, attributes = {}, text) {
     return e;
 }
 
+// The largest of f over the items (0 when there are none), and the index
+// of the first point at or after a time: loops rather than one call over
+// every point, which a large answer (the server's go to millions) would
+// overflow.
+function largestOf(items, f) {
+    let high = 0;
+    for (const item of items) {
+        const v = f(item);
+        if (v > high) high = v;
+    }
+    return high;
+}
+
+function firstAtOrAfter(points, tt) {
+    let lo = 0;
+    let hi = points.length;
+    while (lo < hi) {
+        const mid = (lo + hi) >> 1;
+        if (points[mid].t < tt) lo = mid + 1; else hi = mid;
+    }
+    return lo;
+}
+
+// The points of a window of time [t0, t1] of a series sorted by time.
+function pointsWithin(points, t0, t1) {
+    return points.slice(firstAtOrAfter(points, t0), firstAtOrAfter(points, t1 + 1));
+}
+
+// The points a line is drawn through where there are more than a few per
+// pixel: per column of pixels the lowest and the highest, in their order,
+// so the line keeps every peak and trough of the records it stands for.
+function thinned(points, X, columns) {
+    if (points.length <= columns * 2) return points;
+    const out = [];
+    let column = null;
+    let low = null;
+    let high = null;
+    const flush = () => {
+        if (low === null) return;
+        if (low === high) out.push(low);
+        else if (low.t < high.t) out.push(low, high);
+        else out.push(high, low);
+    };
+    for (const p of points) {
+        const c = Math.floor(X(p.t));
+        if (c !== column) {
+            flush();
+            column = c;
+            low = p;
+            high = p;
+        } else {
+            if (p.y < low.y) low = p;
+            if (p.y > high.y) high = p;
+        }
+    }
+    flush();
+    return out;
+}
+
+// The ticks of a time axis on the site's clock: every step from each of
+// its midnights (whole minutes and hours of the site), or every few of its
+// midnights for steps of days.
+function timeTicks(x0, x1, step) {
+    const out = [];
+    const c = siteClock(x0);
+    if (step >= 86400e3) {
+        const days = Math.max(1, Math.round(step / 86400e3));
+        for (let k = 0; out.length < 200; k += days) {
+            const tt = siteMidnight(c.year, c.month, c.day, k);
+            if (tt > x1) break;
+            if (tt >= x0) out.push(tt);
+            else if (k === 0) k = 1 - days;
+        }
+        return out;
+    }
+    for (let k = 0; out.length < 200; k++) {
+        const midnight = siteMidnight(c.year, c.month, c.day, k);
+        if (midnight > x1) break;
+        const day = new Date(Date.UTC(c.year, c.month - 1, c.day + k));
+        for (let w = Math.max(0, Math.floor((x0 - midnight - 7200e3) / step) * step); w < 86400e3; w += step) {
+            const tt = siteInstant(day.getUTCFullYear(), day.getUTCMonth() + 1, day.getUTCDate(), 0, 0, w / 1000);
+            if (tt > x1) break;
+            if (tt >= x0 && (!out.length || tt > out[out.length - 1])) out.push(tt);
+        }
+    }
+    return out;
+}
+
 // Round steps (1, 2 or 5 times a power of ten) whose first tick is at or
 // below low and whose last at or above high: the axis holds every point.
 export function niceSteps(low, high, count) {
@@ -248,6 +348,20 @@ export function niceSteps(low, high, count) {
     return { ticks: out, step };
 }
 
+function pointsOf(subset) {
+    const out = [];
+    for (const v of subset.children) {
+        if (v.tagName !== 'value') continue;
+        const x = parseStamp(kidText(v, 'x'));
+        const y = readNumber(kidText(v, 'y'));
+        if (x && Number.isFinite(y)) out.push({ t: x.getTime(), y });
+    }
+    let sorted = true;
+    for (let i = 1; i < out.length && sorted; i++) sorted = out[i - 1].t <= out[i].t;
+    if (!sorted) out.sort((a, b) => a.t - b.t);
+    return out;
+}
+
 function seriesOf(zone, index) {
     const axis = kid(zone, 'axis');
     return kids(axis, 'subset').map((s, i) => ({
@@ -257,9 +371,8 @@ function seriesOf(zone, index) {
         title: textOf(kid(kid(s, 'legend'), 'text')) || textOf(kid(kid(s, 'title'), 'text')) || kidText(s, 'id'),
         decimals: Number(kidText(s, 'yDecimals', '2')),
         period: Number(kidText(s, 'period', '0')),
-        // A record without a value ("-") is no point.
-        points: kids(s, 'value').map((v) => ({ x: parseStamp(kidText(v, 'x')), y: readNumber(kidText(v, 'y')) }))
-            .filter((p) => p.x && Number.isFinite(p.y)).map((p) => ({ t: p.x.getTime(), y: p.y })),
+        // A record without a value ("-") is no point; points in time order.
+        points: pointsOf(s),
     }));
 }
 
@@ -276,17 +389,22 @@ function drawZone(zone, index, width, info, state) {
     const unit = textOf(kid(kid(yInfo, 'title'), 'text'));
     // A power or energy axis of large values is labelled in its prefix
     // (kW, MWh), as its unit's title then says; the values keep their own.
-    const largest = Math.max(0, ...series.flatMap((s) => s.points.map((p) => Math.abs(p.y))));
+    let largest = 0;
+    for (const s of series) largest = Math.max(largest, largestOf(s.points, (p) => Math.abs(p.y)));
     const axisScale = unit ? scaleFor(unit, largest, 0) : { divisor: 1, unit };
     const height = width < 500 ? 220 : 260;
     const m = { left: 64, right: 12, top: 14, bottom: 44 };
     const plotW = width - m.left - m.right;
     const plotH = height - m.top - m.bottom;
-    const times = series.flatMap((s) => s.points.map((p) => p.t));
     const xMin = parseStamp(kidText(xInfo, 'min'));
     const xMax = parseStamp(kidText(xInfo, 'max'));
-    let full0 = Math.min(xMin ? xMin.getTime() : Infinity, ...times);
-    let full1 = Math.max(xMax ? xMax.getTime() : -Infinity, ...times);
+    let full0 = xMin ? xMin.getTime() : Infinity;
+    let full1 = xMax ? xMax.getTime() : -Infinity;
+    for (const s of series) {
+        if (!s.points.length) continue;
+        full0 = Math.min(full0, s.points[0].t);
+        full1 = Math.max(full1, s.points[s.points.length - 1].t);
+    }
     if (!Number.isFinite(full0) || !Number.isFinite(full1)) { full0 = Date.now() - 3600e3; full1 = Date.now(); }
     if (!(full1 > full0)) { full0 -= 3600e3; full1 += 3600e3; }
     const hidden = state.hidden;
@@ -311,11 +429,16 @@ function drawZone(zone, index, width, info, state) {
         const x0 = window0;
         const x1 = window1;
         const shown = series.filter((s) => !hidden.has(s.id));
-        const inWindow = (p) => p.t >= x0 && p.t <= x1;
-        const ys = shown.flatMap((s) => s.points.filter(inWindow).map((p) => p.y));
+        const within = new Map(shown.map((s) => [s, pointsWithin(s.points, x0, x1)]));
         const hasBars = shown.some((s) => s.type === 'BAR');
-        let yLow = Math.min(hasBars ? 0 : Infinity, ...ys);
-        let yHigh = Math.max(hasBars ? 0 : -Infinity, ...ys);
+        let yLow = hasBars ? 0 : Infinity;
+        let yHigh = hasBars ? 0 : -Infinity;
+        for (const points of within.values()) {
+            for (const p of points) {
+                if (p.y < yLow) yLow = p.y;
+                if (p.y > yHigh) yHigh = p.y;
+            }
+        }
         if (!Number.isFinite(yLow)) { yLow = 0; yHigh = 1; }
         const { ticks, step: yStep } = niceSteps(yLow, yHigh, width < 500 ? 4 : 5);
         const y0 = ticks[0];
@@ -333,22 +456,19 @@ function drawZone(zone, index, width, info, state) {
             picture.appendChild(svg('text', { x: m.left - 6, y: Y(v) + 4, class: 'ylabel', 'text-anchor': 'end' },
                 formatNumber(v / axisScale.divisor, yDecimals)));
         }
-        // The time axis: labels in the user's local form, on whole minutes,
-        // hours or days.
+        // The time axis: labels in the user's local form on the site's
+        // clock, on its whole minutes, hours or days.
         const span = x1 - x0;
         const count = width < 500 ? 3 : 6;
         const steps = [60e3, 300e3, 900e3, 1800e3, 3600e3, 7200e3, 10800e3, 21600e3, 43200e3, 86400e3, 2 * 86400e3, 7 * 86400e3, 14 * 86400e3, 30 * 86400e3, 91 * 86400e3];
-        const step = steps.find((s) => span / s <= count) || span / count;
-        const offset = new Date(x0).getTimezoneOffset() * 60e3;
-        const firstTick = step >= 86400e3
-            ? new Date(x0).setHours(0, 0, 0, 0) + (new Date(x0).getHours() || new Date(x0).getMinutes() ? 86400e3 : 0)
-            : Math.ceil((x0 - offset) / step) * step + offset;
-        for (let tt = firstTick; tt <= x1; tt += step) {
-            const d = new Date(tt);
+        const step = steps.find((s) => span / s <= count) || 91 * 86400e3 * Math.ceil(span / count / (91 * 86400e3));
+        for (const tt of timeTicks(x0, x1, step)) {
             picture.appendChild(svg('line', { x1: X(tt), x2: X(tt), y1: m.top + plotH, y2: m.top + plotH + 4, stroke: axisColour }));
-            picture.appendChild(svg('text', { x: X(tt), y: m.top + plotH + 18, class: 'xlabel', 'text-anchor': 'middle' },
-                span > 2 * 86400e3 ? d.toLocaleDateString(undefined, { day: 'numeric', month: 'short' })
-                    : d.toLocaleTimeString([], { hour: '2-digit', minute: '2-digit' })));
+            const label = svg('text', { x: X(tt), y: m.top + plotH + 18, class: 'xlabel', 'text-anchor': 'middle' },
+                span > 2 * 86400e3 ? formatInstant(tt, { day: 'numeric', month: 'short' })
+                    : formatInstant(tt, { hour: '2-digit', minute: '2-digit' }));
+            label.dataset.time = String(tt);
+            picture.appendChild(label);
         }
         picture.appendChild(svg('line', { x1: m.left, x2: m.left + plotW, y1: m.top + plotH, y2: m.top + plotH, stroke: axisColour }));
         picture.appendChild(svg('line', { x1: m.left, x2: m.left, y1: m.top, y2: m.top + plotH, stroke: axisColour }));
@@ -365,17 +485,21 @@ function drawZone(zone, index, width, info, state) {
         for (const s of shown) {
             const group = svg('g', { class: 'subset', 'clip-path': `url(#${clip})` });
             group.dataset.variable = s.id;
-            const points = s.points.filter(inWindow);
+            const points = within.get(s);
+            const dense = points.length > plotW / 3;
             const barWidth = Math.max(2, ((s.period * 1000) / (x1 - x0)) * plotW * 0.8 || 6);
             if (s.type === 'BAR') {
-                for (const p of points) {
+                for (const p of dense ? thinned(points, X, plotW) : points) {
                     const top = Math.min(Y(p.y), Y(0));
                     group.appendChild(svg('rect', { x: X(p.t) - barWidth / 2, y: top, width: barWidth, height: Math.abs(Y(p.y) - Y(0)), fill: s.colour, class: 'point' }));
                 }
             } else {
-                if (points.length > 1)
-                    group.appendChild(svg('polyline', { points: points.map((p) => `${X(p.t)},${Y(p.y)}`).join(' '), fill: 'none', stroke: s.colour, 'stroke-width': 2 }));
-                for (const p of points) group.appendChild(svg('circle', { cx: X(p.t), cy: Y(p.y), r: 3, fill: s.colour, class: 'point' }));
+                // Many records a pixel: the line through each column's
+                // lowest and highest, small marks on them.
+                const drawn = dense ? thinned(points, X, plotW) : points;
+                if (drawn.length > 1)
+                    group.appendChild(svg('polyline', { points: drawn.map((p) => `${X(p.t).toFixed(1)},${Y(p.y).toFixed(1)}`).join(' '), fill: 'none', stroke: s.colour, 'stroke-width': dense ? 1.5 : 2 }));
+                for (const p of drawn) group.appendChild(svg('circle', { cx: X(p.t).toFixed(1), cy: Y(p.y).toFixed(1), r: dense ? 1.2 : 3, fill: s.colour, class: 'point' }));
             }
             picture.appendChild(group);
         }
@@ -407,8 +531,9 @@ function drawZone(zone, index, width, info, state) {
         let best = null;
         for (const s of series) {
             if (hidden.has(s.id)) continue;
-            for (const p of s.points) {
-                if (p.t < window0 || p.t > window1) continue;
+            const i = firstAtOrAfter(s.points, at);
+            for (const p of [s.points[i - 1], s.points[i]]) {
+                if (!p || p.t < window0 || p.t > window1) continue;
                 if (!best || Math.abs(p.t - at) < Math.abs(best.t - at)) best = p;
             }
         }
@@ -416,10 +541,11 @@ function drawZone(zone, index, width, info, state) {
         const lines = [formatDate(new Date(best.t))];
         for (const s of series) {
             if (hidden.has(s.id)) continue;
-            const p = s.points.find((q) => q.t === best.t);
-            if (p) {
+            const p = s.points[firstAtOrAfter(s.points, best.t)];
+            if (p && p.t === best.t) {
                 const scale = unit ? scaleFor(unit, p.y, s.decimals) : { divisor: 1, decimals: s.decimals, unit };
-                lines.push(`${s.title}: ${formatNumber(p.y / scale.divisor, scale.decimals)}${unit ? '\u00a0' + scale.unit : ''}`);
+                const title = unit ? withoutUnit(s.title, [unit]) : s.title;
+                lines.push(`${title}: ${formatNumber(p.y / scale.divisor, scale.decimals)}${unit ? '\u00a0' + scale.unit : ''}`);
             }
         }
         tip.textContent = lines.join('\n');

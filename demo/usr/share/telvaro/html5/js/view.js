@@ -3,7 +3,7 @@
 // Each widget kind the view framework writes has a drawer here; an element
 // of no known kind is counted in `unknown`, never silently dropped.
 import { kid, kids, kidText } from './api.js';
-import { textOf, t, cssColor, formatNumber, isReading, readNumber, formatDate, W } from './lang.js';
+import { textOf, t, cssColor, formatNumber, isReading, readNumber, formatDate, withoutUnit, W } from './lang.js';
 import { el } from './kit.js';
 
 // Elements that describe their parent rather than stand for a widget.
@@ -53,11 +53,12 @@ function decimalsOf(variable) {
     return d === '' ? undefined : Number(d);
 }
 
-// A label that only repeats its value's unit in brackets, "Voltage (V)",
-// loses the brackets: the value says its unit itself, scaled as it grows.
-function withoutUnit(text, units) {
-    const m = /^(.*?)\s*\(([^()]*)\)\s*$/.exec(text);
-    return m && m[1] && units.has(m[2].trim()) ? m[1] : text;
+// The power of ten a widget's variable element shows its value in, against
+// the variable's own units (-3: a value in W shown in kW); 0 where it gives
+// none.
+function factorOf(variable) {
+    const f = Number(kidText(variable, 'factor', '0'));
+    return Number.isInteger(f) ? f : 0;
 }
 
 // The zone of a value that holds x: its colours.
@@ -98,7 +99,8 @@ export function roundUp(x) {
 }
 
 export class ViewRenderer {
-    // context: { format(id, entry, decimals) -> text, images: Map, navigate(kind, params),
+    // context: { format(id, entry, decimals, factor) -> text (factor: the power of ten the
+    //            document shows the value in), images: Map, navigate(kind, params),
     //            canAct: bool (inputs of a forcing or set-up page),
     //            act(command) (a view's command, once allowed),
     //            states(id, value) -> the words of a variable's value, or '' }
@@ -168,7 +170,9 @@ export class ViewRenderer {
     draw_box(source) {
         const hidden = kidText(source, 'hide') === 'T';
         const node = el(hidden ? 'div' : 'fieldset', 'box');
-        const caption = textOf(kid(source, 'text'));
+        // A box's caption names its values' unit as a label does.
+        const text = textOf(kid(source, 'text'));
+        const caption = this.context.units ? withoutUnit(text, this.context.units) : text;
         if (!hidden && caption.trim()) node.appendChild(el('legend', '', caption));
         applyCommon(node, source);
         const inner = el('div', 'layout col');
@@ -226,11 +230,12 @@ export class ViewRenderer {
         applyCommon(node, source);
         const zones = kids(source, 'zone');
         const decimals = decimalsOf(variable);
+        const factor = factorOf(variable);
         const pf = kidText(source, 'type') === 'PF';
         this.bindings.push({
             id,
             update: (entry) => {
-                node.textContent = this.context.format(id, entry, decimals);
+                node.textContent = this.context.format(id, entry, decimals, factor);
                 const x = entry && entry.value;
                 const zone = isReading(x) && !pf ? zoneOf(zones, x) : null;
                 node.style.color = zone && kid(zone, 'textColor') ? cssColor(kidText(zone, 'textColor')) : '';
@@ -250,6 +255,7 @@ export class ViewRenderer {
         const variable = kid(source, 'variable');
         const id = kidText(variable, 'id');
         const decimals = decimalsOf(variable);
+        const factor = factorOf(variable);
         const node = el('div', 'bar');
         const track = el('div', 'track');
         const fill = el('div', 'fill');
@@ -288,7 +294,7 @@ export class ViewRenderer {
         this.bindings.push({
             id,
             update: (entry) => {
-                text.textContent = this.context.format(id, entry, decimals);
+                text.textContent = this.context.format(id, entry, decimals, factor);
                 const x = entry && entry.value;
                 if (scale && scale.grows && isReading(x) && x > scale.high) {
                     scale.high = roundUp(x);

@@ -1,6 +1,6 @@
 // A device's views, live: one values request a refresh.
 import { getJson, getXml, query, list, kid, kids, kidText, counters, HttpError } from '../api.js';
-import { loadTexts, textIdsOf, textOf, t, W, jsonText, unitText, formatQuantity, formatDate, readNumber } from '../lang.js';
+import { loadTexts, textIdsOf, textOf, t, W, jsonText, unitText, formatQuantity, formatDate, readNumber, isReading, hasPrefix } from '../lang.js';
 import { ViewRenderer, roundUp } from '../view.js';
 import { el, link, failure } from '../kit.js';
 import { main, setCrumbs, setTitle, statusWords, statusBadge, go } from '../shell.js';
@@ -23,15 +23,20 @@ export async function devicePage(id, params) {
 
     const vars = new Map();
     for (const v of list(varInfo && varInfo.varInfo)) vars.set(v.idEx, v);
-    const format = (vid, entry, decimals) => {
+    const format = (vid, entry, decimals, factor = 0) => {
         if (!entry) return '-';
         if (entry.text !== undefined) return entry.text;
         const v = vars.get(vid);
         if (v && v.measureUnits === '#DATETIME') return formatDate(entry.raw);
         // The view's decimals; the variable information's where the view
-        // gives none.
+        // gives none. A value the view shows in other units (its factor: a
+        // power of ten) is shown in them, its prefix saying so (mA as A, W
+        // as kW).
         const d = Number.isFinite(decimals) ? decimals : v ? Number(v.decimals) : undefined;
-        return formatQuantity(entry.value, d, v ? unitText(v.measureUnits, Number(v.unitsFactor)) : '');
+        const own = v ? Number(v.unitsFactor) || 0 : 0;
+        const shift = v && factor && hasPrefix(own - factor) && unitText(v.measureUnits, own - factor) ? factor : 0;
+        const x = shift && isReading(entry.value) ? entry.value * Math.pow(10, shift) : entry.value;
+        return formatQuantity(x, d, v ? unitText(v.measureUnits, own - shift) : '');
     };
     // The words of an enumerated variable's values, its information's
     // options (an indicator shows them where its view gives no words).

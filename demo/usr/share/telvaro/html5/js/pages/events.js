@@ -5,7 +5,7 @@
 // It speaks only the event services of the HTML5 API: eventsActived.json,
 // eventsNotified.json, eventsRecords.json and eventsAcknowledge.json.
 import { getJson, putJson, query, list, HttpError } from '../api.js';
-import { loadTexts, t, W, formatDate, parseStamp } from '../lang.js';
+import { loadTexts, t, W, formatDate, parseStamp, stampOf, siteClock, siteMidnight } from '../lang.js';
 import { el } from '../kit.js';
 
 // The page's own words, by their ids in the language tables.
@@ -24,29 +24,25 @@ function useStyle() {
     document.head.appendChild(css);
 }
 
-// A day of a date input ("YYYY-MM-DD") as a local date, null when it is none.
+// A day of a date input ("YYYY-MM-DD") as the start of that day of the
+// site (its midnight), null when it is none.
 function dayOf(text) {
     const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text || '');
     if (!m) return null;
-    const d = new Date(+m[1], +m[2] - 1, +m[3]);
-    return Number.isNaN(d.getTime()) || d.getDate() !== +m[3] ? null : d;
+    const check = new Date(Date.UTC(+m[1], +m[2] - 1, +m[3]));
+    return check.getUTCDate() !== +m[3] ? null : new Date(siteMidnight(+m[1], +m[2], +m[3]));
 }
 
 function inputDay(d) {
     const p = (n, w = 2) => String(n).padStart(w, '0');
-    return `${p(d.getFullYear(), 4)}-${p(d.getMonth() + 1)}-${p(d.getDate())}`;
+    const c = siteClock(d.getTime());
+    return `${p(c.year, 4)}-${p(c.month)}-${p(c.day)}`;
 }
 
-function serverDay(d) {
-    const p = (n, w = 2) => String(n).padStart(w, '0');
-    return `${p(d.getDate())}${p(d.getMonth() + 1)}${p(d.getFullYear(), 4)}000000`;
-}
-
-// An active event's date is given in UTC; the others in local time.
-function utcStamp(text) {
-    const s = parseStamp(text);
-    return s && new Date(Date.UTC(s.getFullYear(), s.getMonth(), s.getDate(), s.getHours(), s.getMinutes(),
-        s.getSeconds(), s.getMilliseconds()));
+// The midnight of the site's day after the one d starts.
+function nextDay(d) {
+    const c = siteClock(d.getTime());
+    return new Date(siteMidnight(c.year, c.month, c.day, 1));
 }
 
 function text(v) {
@@ -73,7 +69,7 @@ function activeList(data) {
     for (const e of list(data && data.activedEvents && data.activedEvents.event)) {
         if (typeof e !== 'object') continue;
         const li = eventItem(e);
-        const since = utcStamp(e.dateTime);
+        const since = parseStamp(e.dateTime);
         if (since) li.appendChild(when(t(E.activated), since));
         ul.appendChild(li);
     }
@@ -147,8 +143,8 @@ export async function eventsPage(main, params, ui) {
     useStyle();
     await loadTexts(Object.values(E));
     ui.setCrumbs(ui.siteLink(), t(E.events));
-    const today = new Date();
-    today.setHours(0, 0, 0, 0);
+    const now = siteClock(Date.now());
+    const today = new Date(siteMidnight(now.year, now.month, now.day));
     const from = dayOf(params.get('from')) || today;
     const to = dayOf(params.get('to')) || from;
     const message = el('div', 'message');
@@ -213,8 +209,7 @@ export async function eventsPage(main, params, ui) {
     });
     history.appendChild(form);
     // The period runs from the first day's start to the end of the last.
-    const end = new Date(to);
-    end.setDate(end.getDate() + 1);
+    const end = nextDay(to);
     const period = el('p', 'period');
     period.id = 'events-period';
     period.textContent = from.getTime() === to.getTime() ? formatDate(from, 'dd/MM/yyyy')
@@ -223,7 +218,7 @@ export async function eventsPage(main, params, ui) {
 
     try {
         const [, records] = await Promise.all([draw(),
-            getJson('html5Api/eventsRecords.json?' + query({ begin: serverDay(from), end: serverDay(end) }))]);
+            getJson('html5Api/eventsRecords.json?' + query({ begin: stampOf(from), end: stampOf(end) }))]);
         history.appendChild(historyTable(records));
     } catch (e) {
         main.replaceChildren(ui.failure(e, t(E.events)));

@@ -47,9 +47,8 @@ export async function homePage() {
     section.appendChild(treeList);
 
     const events = el('section', 'events');
-    // An event: its name, its description and when it began (an active
-    // event's date is given in UTC).
-    const eventList = (title, data, key, utc) => {
+    // An event: its name, its description and when it began.
+    const eventList = (title, data, key) => {
         events.appendChild(el('h2', '', title));
         const items = list(data && data[key] && data[key].event);
         const ul = el('ul', 'eventlist');
@@ -59,17 +58,15 @@ export async function homePage() {
             const li = el('li', 'event');
             li.appendChild(el('strong', '', typeof e.name === 'string' ? e.name : ''));
             if (typeof e.description === 'string' && e.description) li.appendChild(el('span', 'eventtext', ' ' + e.description));
-            const stamp = parseStamp(e.dateTime);
-            const when = stamp && utc ? new Date(Date.UTC(stamp.getFullYear(), stamp.getMonth(), stamp.getDate(),
-                stamp.getHours(), stamp.getMinutes(), stamp.getSeconds())) : stamp;
+            const when = parseStamp(e.dateTime);
             if (when) li.appendChild(el('span', 'when', formatDate(when)));
             ul.appendChild(li);
         }
         if (!ul.children.length) ul.appendChild(el('li', 'none', t(W.none)));
         events.appendChild(ul);
     };
-    eventList(t(W.activeEvents), active, 'activedEvents', true);
-    eventList(t(W.notifiedEvents), notified, 'notifiedEvents', false);
+    eventList(t(W.activeEvents), active, 'activedEvents');
+    eventList(t(W.notifiedEvents), notified, 'notifiedEvents');
     // The reports the user may open: folders and their reports.
     const leaves = (items) => {
         const ul = el('ul', 'tree');

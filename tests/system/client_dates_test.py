@@ -1,0 +1,309 @@
+#!/usr/bin/python3
+"""The browser client's dates, numbers and units, and its graph of a large
+answer, in a real browser: Debian's chromium driven by chromium-driver
+through python3-selenium, the client's own modules imported into a blank
+page and their functions asked case by case.
+
+  client_dates_test.py
+
+The site is in Europe/Madrid, a zone with summer time. The cases run with
+the browser in Madrid (chromium reads TZ from its environment) and again
+with the browser in UTC (its zone overridden), the box's zone given as
+Madrid both times: a date is the site's whatever the browser's zone. Where
+the box gives no zone the browser's own holds. Each change of summer time
+has its day checked: 29 March 2026 has 23 hours, 25 October 2026 has 25.
+
+A graph of a month of one-minute records of three variables (133,920
+points) is drawn from a document in the server's form; the time it takes
+is printed as a figure, not judged.
+"""
+import functools
+import http.server
+import json
+import os
+import sys
+import threading
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+CLIENT = os.path.join(SOURCE, "demo/usr/share/telvaro")
+FAILS = []
+SITE_ZONE = "Europe/Madrid"
+
+
+def check(condition, what):
+    print(("ok: " if condition else "FAIL: ") + what, flush=True)
+    if not condition:
+        FAILS.append(what)
+    return condition
+
+
+class Files(http.server.SimpleHTTPRequestHandler):
+    """The client's files under /html5/, and a blank page at /."""
+
+    def do_GET(self):
+        if self.path == "/":
+            body = b"<!DOCTYPE html><html><head><meta charset='utf-8'></head><body><main></main></body></html>"
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
+        super().do_GET()
+
+    def guess_type(self, path):
+        return "text/javascript" if path.endswith(".js") else super().guess_type(path)
+
+    def log_message(self, *args):
+        pass
+
+
+# Each case: an expression over `lang` and `logger` (the client's modules),
+# and the value it must give. "S(x)" is the server's stamp of an instant.
+# The site is Madrid: UTC+1 in winter, UTC+2 in summer, the changes at
+# 01:00 UTC on the last Sundays of March and October.
+SITE_CASES = [
+    # A stamp names a UTC instant, written back the same.
+    ("S(lang.parseStamp('28122026230000'))", "28122026230000"),
+    ("lang.parseStamp('28122026230000').getTime()", 1798498800000),
+    ("lang.parseStamp('31022026000000')", None),
+    ("lang.parseStamp('2812202623')", None),
+    # Drawn on the site's clock: 23:00 UTC on 28 December is midnight of the 29th.
+    ("lang.formatDate('28122026230000')", "12/29/2026, 12:00:00 AM"),
+    ("lang.formatDate('28122026230000', 'dd/MM/yyyy')", "12/29/2026"),
+    ("lang.formatDate('15072026103000', 'HH:mm')", "12:30 PM"),
+    ("[lang.siteClock(lang.parseStamp('28032026233000').getTime())].map(c => [c.year, c.month, c.day, c.hour, c.minute, c.weekday])[0]",
+     [2026, 3, 29, 0, 30, 0]),
+    # A day from the site's midnight to the next.
+    ("S(lang.siteMidnight(2026, 12, 28))", "27122026230000"),
+    ("S(lang.siteMidnight(2026, 7, 15))", "14072026220000"),
+    ("S(lang.siteMidnight(2026, 12, 31, 1))", "31122026230000"),
+    # The day summer time starts: 23 hours; its skipped 02:30 is read as 03:30.
+    ("[S(lang.siteMidnight(2026, 3, 29)), S(lang.siteMidnight(2026, 3, 30))]", ["28032026230000", "29032026220000"]),
+    ("(lang.siteMidnight(2026, 3, 30) - lang.siteMidnight(2026, 3, 29)) / 3600e3", 23),
+    ("S(lang.siteInstant(2026, 3, 29, 2, 30))", "29032026013000"),
+    ("S(lang.siteInstant(2026, 3, 29, 3, 0))", "29032026010000"),
+    # The day it ends: 25 hours; its repeated 02:30 is the first one.
+    ("[S(lang.siteMidnight(2026, 10, 25)), S(lang.siteMidnight(2026, 10, 26))]", ["24102026220000", "25102026230000"]),
+    ("(lang.siteMidnight(2026, 10, 26) - lang.siteMidnight(2026, 10, 25)) / 3600e3", 25),
+    ("S(lang.siteInstant(2026, 10, 25, 2, 30))", "25102026003000"),
+    ("S(lang.siteInstant(2026, 10, 25, 3, 0))", "25102026020000"),
+    # The periods the client asks, written in UTC.
+    ("P(logger.periodHolding({ year: 2026, month: 3, day: 29 }, 'DAY'))", ["28032026230000", "29032026220000"]),
+    ("P(logger.periodHolding({ year: 2026, month: 10, day: 25 }, 'DAY'))", ["24102026220000", "25102026230000"]),
+    ("P(logger.periodHolding({ year: 2026, month: 3, day: 29 }, 'WEEK'))", ["22032026230000", "29032026220000"]),
+    ("P(logger.periodHolding({ year: 2026, month: 3, day: 25 }, 'WEEK', { begin: new Date(lang.siteMidnight(2026, 3, 22)) }))",
+     ["21032026230000", "28032026230000"]),
+    ("P(logger.periodHolding({ year: 2026, month: 10, day: 31 }, 'MONTH'))", ["30092026220000", "31102026230000"]),
+    ("P(logger.periodHolding({ year: 2026, month: 11, day: 15 }, '3MONTH'))", ["30092026220000", "31122026230000"]),
+    ("P(logger.periodHolding({ year: 2026, month: 12, day: 28 }, 'YEAR'))", ["31122025230000", "31122026230000"]),
+    # The period in words: the site's day.
+    ("logger.periodWords(W('28032026230000', '29032026220000'))", "Sunday, March 29, 2026"),
+    ("logger.periodWords(W('24102026220000', '25102026230000'))", "Sunday, October 25, 2026"),
+    ("logger.periodWords(W('27122026230000', '28122026230000'))", "Monday, December 28, 2026"),
+    # The time axis of the 25-hour day: ticks on the site's whole hours,
+    # midnight to midnight, labelled with the site's time.
+    ("AXIS('24102026220000', '25102026230000')",
+     [["24102026220000", "12:00 AM"], ["25102026050000", "06:00 AM"], ["25102026110000", "12:00 PM"],
+      ["25102026170000", "06:00 PM"], ["25102026230000", "12:00 AM"]]),
+    ("AXIS('28032026230000', '29032026220000').map(t => t[1])",
+     ["12:00 AM", "06:00 AM", "12:00 PM", "06:00 PM", "12:00 AM"]),
+    # A week's axis: every other of the site's midnights.
+    ("AXIS('21122026230000', '28122026230000').map(t => t[0])",
+     ["21122026230000", "23122026230000", "25122026230000", "27122026230000"]),
+]
+
+# Cases that do not depend on a zone: numbers and units.
+NUMBER_CASES = [
+    # A single-precision reading holds about 7 digits.
+    ("lang.formatNumber(4418.274902, 6)", "4,418.275"),
+    ("lang.formatNumber(230.123456, 6)", "230.1235"),
+    ("lang.formatNumber(0.000123456789, 9)", "0.000123457"),
+    ("lang.formatNumber(12345678, 0)", "12,345,678"),
+    ("lang.formatNumber(0, 2)", "0.00"),
+    ("lang.formatNumber(NaN, 2)", "-"),
+    # Power and energy in k and M from 1,000 upward.
+    ("lang.formatQuantity(4418.274902, 6, 'W')", "4.418\u00a0kW"),
+    ("lang.formatQuantity(999, 0, 'W')", "999\u00a0W"),
+    ("lang.formatQuantity(1000, 0, 'W')", "1.000\u00a0kW"),
+    ("lang.formatQuantity(3000748, 3, 'Wh')", "3.001\u00a0MWh"),
+    ("lang.formatQuantity(1500, 1, 'kvarC')", "1.500\u00a0MvarC"),
+    ("lang.formatQuantity(5, 1, 'mA')", "5.0\u00a0mA"),
+    ("lang.formatQuantity(231.5, 1, 'V')", "231.5\u00a0V"),
+    # A label's unit is the value's, whatever its prefix: left out.
+    ("lang.withoutUnit('Current (A)', ['mA'])", "Current"),
+    ("lang.withoutUnit('Active power (kW)', ['W'])", "Active power"),
+    ("lang.withoutUnit('Reactive power (kvarC)', ['varC'])", "Reactive power"),
+    ("lang.withoutUnit('Active energy (Wh)', ['kWh'])", "Active energy"),
+    ("lang.withoutUnit('Voltage (V)', ['A'])", "Voltage (V)"),
+    ("lang.withoutUnit('(V)', ['V'])", "(V)"),
+    ("lang.withoutUnit('Steps (1 to 14)', ['V'])", "Steps (1 to 14)"),
+]
+
+# With no zone from the box, the browser's own holds.
+BROWSER_CASES = {
+    "Europe/Madrid": [("S(lang.siteMidnight(2026, 12, 28))", "27122026230000"),
+                      ("lang.formatDate('28122026230000', 'dd/MM/yyyy')", "12/29/2026")],
+    "UTC": [("S(lang.siteMidnight(2026, 12, 28))", "28122026000000"),
+            ("lang.formatDate('28122026230000', 'dd/MM/yyyy')", "12/28/2026")],
+}
+
+EVALUATE = r"""
+const [zone, cases] = [arguments[0], arguments[1]];
+const done = arguments[arguments.length - 1];
+Promise.all([import('/html5/js/lang.js'), import('/html5/js/logger.js')]).then(([lang, logger]) => {
+    lang.setSiteZone(zone);
+    const S = (x) => lang.stampOf(new Date(x));
+    const P = (p) => [S(p.begin), S(p.end)];
+    const W = (a, b) => ({ begin: lang.parseStamp(a), end: lang.parseStamp(b) });
+    const AXIS = (a, b) => {
+        const xml = `<graph><graphInfo><hasTitle>T</hasTitle></graphInfo><zone><axis>
+            <xInfo><min>${a}</min><max>${b}</max></xInfo><yInfo><title><text><textStr>V</textStr></text></title></yInfo>
+            <subset><id>Meter.VL1</id><yDecimals>1</yDecimals><value><x>${a}</x><y>230</y></value>
+            <value><x>${b}</x><y>231</y></value></subset></axis></zone></graph>`;
+        const root = new DOMParser().parseFromString(xml, 'application/xml').documentElement;
+        const box = logger.drawGraph(root, 1200);
+        return [...box.querySelectorAll('text.xlabel')].map((t) => [S(Number(t.dataset.time)), t.textContent]);
+    };
+    const out = [];
+    for (const [expression, expected] of cases) {
+        let got;
+        try {
+            got = new Function('lang', 'logger', 'S', 'P', 'W', 'AXIS', 'return ' + expression)(lang, logger, S, P, W, AXIS);
+            if (got instanceof Date) got = got.getTime();
+            if (got === undefined) got = null;
+        } catch (e) {
+            got = 'throws ' + String(e);
+        }
+        out.push([expression, got, expected]);
+    }
+    done({ browserZone: Intl.DateTimeFormat().resolvedOptions().timeZone, out });
+}).catch((e) => done({ error: String(e) }));
+"""
+
+# A month of one-minute records of three variables, in the document form
+# the server answers, drawn by the client: the time it takes, the points
+# drawn and whether the value axis holds every point.
+LARGE_GRAPH = r"""
+const done = arguments[arguments.length - 1];
+Promise.all([import('/html5/js/lang.js'), import('/html5/js/logger.js')]).then(([lang, logger]) => {
+    lang.setSiteZone(arguments[0]);
+    const begin = lang.siteMidnight(2026, 12, 1);
+    const end = lang.siteMidnight(2027, 1, 1);
+    const parts = [`<graph><graphInfo><hasTitle>T</hasTitle><hasTooltip>T</hasTooltip><hasZoom>T</hasZoom></graphInfo>`,
+        `<zone><axis><xInfo><min>${lang.stampOf(new Date(begin))}</min><max>${lang.stampOf(new Date(end))}</max></xInfo>`,
+        `<yInfo><title><text><textStr>V</textStr></text></title></yInfo>`];
+    let count = 0;
+    let low = Infinity;
+    let high = -Infinity;
+    for (const [k, name] of ['VL1', 'VL2', 'VL3'].entries()) {
+        parts.push(`<subset><id>Meter.${name}</id><yDecimals>1</yDecimals><period>60</period>`);
+        for (let t = begin; t < end; t += 60e3) {
+            // A daily wave and one spike a series, which the line must keep.
+            let y = 230 + 5 * Math.sin((t / 86400e3) * 2 * Math.PI + k);
+            if ((t - begin) / 60e3 === 20000 + 777 * k) y = 260 + k;
+            low = Math.min(low, y);
+            high = Math.max(high, y);
+            parts.push(`<value><x>${lang.stampOf(new Date(t))}</x><y>${y.toFixed(1)}</y></value>`);
+            count++;
+        }
+        parts.push('</subset>');
+    }
+    parts.push('</axis></zone></graph>');
+    const started = performance.now();
+    const root = new DOMParser().parseFromString(parts.join(''), 'application/xml').documentElement;
+    const parsed = performance.now();
+    let box;
+    try {
+        box = logger.drawGraph(root, 1200);
+    } catch (e) {
+        done({ error: String(e), count });
+        return;
+    }
+    document.querySelector('main').replaceChildren(box);
+    // Once the browser has laid the picture out.
+    requestAnimationFrame(() => setTimeout(() => {
+        const drawn = performance.now();
+        const ys = [...box.querySelectorAll('text.ylabel')].map((t) => Number(t.textContent.replace(/,/g, '')));
+        const frame = box.querySelector('rect.frame');
+        const top = Number(frame.getAttribute('y'));
+        const bottom = top + Number(frame.getAttribute('height'));
+        const marks = [...box.querySelectorAll('.point')];
+        const highest = Math.min(...marks.map((p) => Number(p.getAttribute('cy'))));
+        done({ count, parseMs: parsed - started, drawMs: drawn - parsed, marks: marks.length,
+               axis: [Math.min(...ys), Math.max(...ys)], low, high, spikeDrawn: highest >= top - 0.5 && highest <= top + 0.35 * (bottom - top) });
+    }, 0));
+}).catch((e) => done({ error: String(e) }));
+"""
+
+
+def same(got, expected):
+    if isinstance(expected, (int, float)) and not isinstance(expected, bool) and isinstance(got, (int, float)):
+        return abs(got - expected) < 1e-9
+    return got == expected
+
+
+def run_cases(browser, zone, cases, where):
+    result = browser.execute_async_script(EVALUATE, zone, cases)
+    if not check("error" not in result, "%s: the client's modules load (%s)" % (where, result.get("error"))):
+        return None
+    for expression, got, expected in result["out"]:
+        check(same(got, expected), "%s: %s is %r (%r)" % (where, expression, expected, got))
+    return result["browserZone"]
+
+
+def main():
+    # The browser's zone: chromium reads TZ from its environment.
+    os.environ["TZ"] = SITE_ZONE
+    from selenium import webdriver
+    from selenium.webdriver.chrome.options import Options
+    from selenium.webdriver.chrome.service import Service
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Files, directory=CLIENT))
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    browser = None
+    try:
+        options = Options()
+        for a in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage", "--lang=en-US",
+                  "--window-size=1280,800", "--no-first-run", "--disable-extensions", "--disable-background-networking"]:
+            options.add_argument(a)
+        browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        browser.set_script_timeout(300)
+        page = "http://127.0.0.1:%d/" % server.server_address[1]
+        for browser_zone in ("Europe/Madrid", "UTC"):
+            if browser_zone != "Europe/Madrid":
+                browser.execute_cdp_cmd("Emulation.setTimezoneOverride", {"timezoneId": browser_zone})
+            browser.get(page)
+            where = "browser in %s, box in %s" % (browser_zone, SITE_ZONE)
+            seen = run_cases(browser, SITE_ZONE, SITE_CASES + NUMBER_CASES, where)
+            check(seen == browser_zone, "%s: the browser's own zone is %s (%s)" % (where, browser_zone, seen))
+            run_cases(browser, "", BROWSER_CASES[browser_zone], "browser in %s, box without a zone" % browser_zone)
+            run_cases(browser, "No/Such_Zone", BROWSER_CASES[browser_zone], "browser in %s, box with an unknown zone" % browser_zone)
+
+        browser.get(page)
+        large = browser.execute_async_script(LARGE_GRAPH, SITE_ZONE)
+        if check("error" not in large, "a graph of %s points is drawn (%s)" % (large.get("count"), large.get("error"))):
+            check(large["count"] == 3 * 31 * 1440, "the large graph holds a month of one-minute records of three "
+                  "variables (%d points)" % large["count"])
+            check(large["axis"][0] <= large["low"] and large["axis"][1] >= large["high"],
+                  "its value axis %s holds every point (%.1f to %.1f)" % (large["axis"], large["low"], large["high"]))
+            check(large["spikeDrawn"], "its line keeps the one-minute spikes near the top of the frame")
+            check(0 < large["marks"] < large["count"] / 10,
+                  "it draws %d marks for its %d points, at most a few a pixel" % (large["marks"], large["count"]))
+            print("FIGURES: a graph of %d points parsed in %.0f ms and drawn in %.0f ms" % (
+                large["count"], large["parseMs"], large["drawMs"]), flush=True)
+    finally:
+        if browser is not None:
+            browser.quit()
+        server.shutdown()
+        server.server_close()
+    if FAILS:
+        print("%d check(s) failed" % len(FAILS))
+        sys.exit(1)
+    print("every check passed")
+
+
+if __name__ == "__main__":
+    main()
