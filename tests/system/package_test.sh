@@ -264,7 +264,8 @@ if command -v systemd-analyze >/dev/null 2>&1; then
     sed "s|^ExecStart=/usr/bin/telvaro |ExecStart=$ROOT/usr/bin/telvaro |" "$UNIT" >"$WORK/unit/telvaro.service"
     grep -q "^ExecStart=$ROOT/usr/bin/telvaro -p/run/telvaro/telvaro.pid\$" "$WORK/unit/telvaro.service" ||
         give_up "the unit does not start /usr/bin/telvaro -p/run/telvaro/telvaro.pid"
-    systemd-analyze verify "$WORK/unit/telvaro.service" >"$WORK/verify.out" 2>&1 || {
+    # Its manual page (Documentation=) is looked up in the root.
+    MANPATH="$ROOT/usr/share/man" systemd-analyze verify "$WORK/unit/telvaro.service" >"$WORK/verify.out" 2>&1 || {
         cat "$WORK/verify.out"
         give_up "systemd-analyze verify refused the unit"
     }
