@@ -15,7 +15,10 @@
 # A package is "telvaro_<version>-<revision>_<architecture>.deb" in DIR of
 # --out (default: the current folder): the version is the build's, the one
 # the server reports (the project's version in CMakeLists.txt); the
-# revision (default 1) counts packages of the same version. Each package
+# revision counts packages of the same version: by default the one of the
+# newest entry of packaging/debian/changelog when that entry is of this
+# version, else 1 (an entry is then added to the package's changelog; a
+# revision older than the changelog's newest entry is refused). Each package
 # holds what `cmake --install` puts under the prefix /usr
 # (packaging/install-layout.cmake), the first configuration's copy under
 # /usr/share/telvaro/first-config/ among it, and the Debian files of
@@ -37,7 +40,7 @@ cd "$(dirname "$0")/.."
 SOURCE=$PWD
 ARCH=all
 BUILD_DIR=
-REVISION=1
+REVISION=
 OUT=.
 # xz makes the smallest package for the box; the package test takes gzip,
 # several times faster on its large instrumented daemon.
@@ -63,8 +66,8 @@ while [ $# -gt 0 ]; do
     esac
 done
 case "$ARCH" in host | armhf | all) ;; *) fail "--arch is host, armhf or all, not $ARCH" ;; esac
-case "$REVISION" in '' | *[!0-9]*) fail "--revision is a number, not $REVISION" ;; esac
-for tool in dpkg-deb readelf md5sum gzip; do
+case "$REVISION" in *[!0-9]*) fail "--revision is a number, not $REVISION" ;; esac
+for tool in dpkg dpkg-deb readelf md5sum gzip; do
     command -v $tool >/dev/null 2>&1 || fail "$tool is missing"
 done
 mkdir -p "$OUT"
@@ -96,6 +99,14 @@ package() {
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
     [ -n "$version" ] || fail "$build/CMakeCache.txt names no project version"
     arch=$(elf_architecture "$build/telvaro") || fail "$build/telvaro: not an executable of a known architecture"
+    newest=$(sed -n '1s/^telvaro (\([^)]*\)).*/\1/p' "$SOURCE/packaging/debian/changelog")
+    [ -n "$newest" ] || fail "packaging/debian/changelog has no entry"
+    if [ -z "$REVISION" ]; then
+        REVISION=1
+        [ "${newest%-*}" = "$version" ] && REVISION=${newest##*-}
+    fi
+    dpkg --compare-versions "$version-$REVISION" ge "$newest" ||
+        fail "$version-$REVISION is older than the newest entry of packaging/debian/changelog, $newest"
     stage=$(mktemp -d "${TMPDIR:-/tmp}/telvaro-package.XXXXXX")
     # shellcheck disable=SC2064
     trap "rm -rf '$stage'" EXIT
@@ -163,7 +174,6 @@ debian_files() {
     doc=$1/usr/share/doc/telvaro
     mkdir -p "$doc" "$1/usr/share/man/man8" "$1/usr/share/lintian/overrides"
     install -m 0644 "$SOURCE/packaging/debian/copyright" "$doc/copyright"
-    newest=$(sed -n '1s/^telvaro (\([^)]*\)).*/\1/p' "$SOURCE/packaging/debian/changelog")
     {
         if [ "$newest" != "$2" ]; then
             printf 'telvaro (%s) stable; urgency=medium\n\n  * Package of version %s, revision %s.\n\n -- %s  %s\n\n' \

@@ -10,7 +10,8 @@
 #
 #   0. cmake --install (DESTDIR, a prefix of its own) keeps the
 #      configuration a box already has;
-#   1. scripts/package.sh makes the package of the build (revision 1);
+#   1. scripts/package.sh makes the package of the build (its default
+#      revision, the newest of packaging/debian/changelog: N);
 #      lintian finds no error in it (where lintian is installed; its
 #      output is printed); it ships nothing under /mnt/f1/ and has no
 #      configuration files. dpkg installs it into a scratch root (--root,
@@ -34,14 +35,15 @@
 #      and a record is stored; the daemon is stopped with SIGTERM;
 #      The daemon runs with the unit's umask 027: no file it made under
 #      /mnt/f1/ is readable by others;
-#   5. a newer package (revision 2) is installed over it with dpkg's
+#   5. a newer package (revision N+1) is installed over it with dpkg's
 #      standard input closed: the engine file, the application, the users
 #      and the records are the same bytes as before, and the restarted
 #      daemon answers the records stored before;
-#   6. a box of the previous package (4.29.0-1, whose first configuration
-#      was made of dpkg configuration files: tests/system/package-4.29.0-1/)
-#      with a configuration the daemon changed is upgraded to the package
-#      of revision 2 with standard input closed: nothing is asked, every
+#   6. a box of the previous package (revision N-1, as 4.29.0-1 was: its
+#      first configuration made of dpkg configuration files,
+#      tests/system/package-4.29.0-1/) with a configuration the daemon
+#      changed is upgraded to the package of revision N with standard input
+#      closed: nothing is asked, every
 #      file under /mnt/f1/ stays byte for byte, and dpkg keeps the old
 #      configuration files only as obsolete ones;
 #   7. a purge of either box deletes the engine file and the whole
@@ -122,8 +124,10 @@ install_package() {
 kept() {
     (cd "$1/mnt/f1" && find . -type f -exec md5sum {} + | sort -k 2)
 }
+# make_package [REVISION]: the package of the build, of the given revision
+# or of scripts/package.sh's default one.
 make_package() {
-    TELVARO_PACKAGE_COMPRESSION=gzip scripts/package.sh --build-dir "$BUILD" --revision "$1" --out "$WORK" \
+    TELVARO_PACKAGE_COMPRESSION=gzip scripts/package.sh --build-dir "$BUILD" ${1:+--revision "$1"} --out "$WORK" \
         >"$WORK/package.out" 2>"$WORK/package.err" || {
         cat "$WORK/package.err"
         give_up "scripts/package.sh failed for revision $1"
@@ -198,11 +202,18 @@ grep -q "^ExecStart=/opt/telvaro/bin/telvaro " "$BOX/opt/telvaro/lib/systemd/sys
 rm -rf "$BOX"
 
 step "the package of the build, installed into a scratch root"
-make_package 1
+make_package
 DEB1=$DEB
+FIRST=$(dpkg-deb -f "$DEB1" Version)
+REVISION=${FIRST##*-}
+case "$FIRST" in "$VERSION"-[0-9]*) ;; *) give_up "the package's version $FIRST is not the build's $VERSION" ;; esac
+CHANGELOG=$(sed -n '1s/^telvaro (\([^)]*\)).*/\1/p' packaging/debian/changelog)
+case "$CHANGELOG" in "$VERSION"-*) [ "$FIRST" = "$CHANGELOG" ] ||
+    give_up "the package's version $FIRST is not the changelog's $CHANGELOG" ;;
+esac
 case "$DEB1" in
-*/telvaro_"$VERSION"-1_*.deb) ;;
-*) give_up "the package $DEB1 is not named after the build's version $VERSION" ;;
+*/telvaro_"$FIRST"_*.deb) ;;
+*) give_up "the package $DEB1 is not named after its version $FIRST" ;;
 esac
 dpkg-deb -c "$DEB1" >"$WORK/contents" || give_up "dpkg-deb cannot list $DEB1"
 grep -q ' \./mnt/' "$WORK/contents" && give_up "the package ships files under /mnt/: $(grep ' ./mnt/' "$WORK/contents")"
@@ -236,7 +247,7 @@ if [ "$ARCH" != "$(dpkg --print-architecture)" ]; then
     $DPKG --root="$ROOT" --add-architecture "$ARCH" || give_up "dpkg cannot add the architecture $ARCH"
 fi
 install_package "$DEB1"
-[ "$(installed_version)" = "$VERSION-1" ] || give_up "installed: '$(installed_version)', not $VERSION-1"
+[ "$(installed_version)" = "$FIRST" ] || give_up "installed: '$(installed_version)', not $FIRST"
 for f in usr/bin/telvaro usr/share/telvaro/program.xcfg usr/share/telvaro/html5/index.html \
     usr/share/telvaro/lng/telvaro.en.stc usr/share/telvaro/driverJson/gmodbus_families.json \
     usr/share/telvaro/currencies.curr mnt/f1/engine.xml mnt/f1/Cfg/default.xcfg; do
@@ -353,10 +364,11 @@ OPEN=$(find "$ROOT/mnt/f1" -mindepth 1 -perm /007 ! -type l)
 kept "$ROOT" >"$WORK/kept.before"
 
 step "a newer package installed over it"
-make_package 2
+NEWER=$VERSION-$((REVISION + 1))
+make_package $((REVISION + 1))
 DEB2=$DEB
 install_package "$DEB2"
-[ "$(installed_version)" = "$VERSION-2" ] || give_up "installed: '$(installed_version)', not $VERSION-2"
+[ "$(installed_version)" = "$NEWER" ] || give_up "installed: '$(installed_version)', not $NEWER"
 kept "$ROOT" >"$WORK/kept.after"
 diff "$WORK/kept.before" "$WORK/kept.after" >"$WORK/kept.diff" || {
     cat "$WORK/kept.diff"
@@ -389,7 +401,8 @@ for f in postinst prerm postrm conffiles; do
     install -m 0755 "$FIXTURE/$f" "$OLD/DEBIAN/$f"
 done
 chmod 0644 "$OLD/DEBIAN/conffiles"
-sed -i -e "s/^Version: .*/Version: $VERSION-1/" -e "s/^Maintainer: .*/Maintainer: Telvaro embedded <telvaro@localhost>/" \
+PREVIOUS=$VERSION-$((REVISION - 1))
+sed -i -e "s/^Version: .*/Version: $PREVIOUS/" -e "s/^Maintainer: .*/Maintainer: Telvaro embedded <telvaro@localhost>/" \
     "$OLD/DEBIAN/control"
 dpkg-deb --root-owner-group -Zgzip --build "$OLD" "$WORK/telvaro_old.deb" >/dev/null || give_up "cannot build the previous package"
 OLDROOT=$WORK/old-root
@@ -406,12 +419,12 @@ sed -i 's|<engine>|<engine><id>box-1</id>|' "$OLDROOT/mnt/f1/engine.xml"
 cp "$ROOT/mnt/f1/Cfg/"* "$OLDROOT/mnt/f1/Cfg/" && cp -r "$ROOT/mnt/f1/Data" "$OLDROOT/mnt/f1/" ||
     give_up "cannot give the old box a configuration"
 kept "$OLDROOT" >"$WORK/old.before"
-install_package "$DEB2" "$OLDROOT"
-[ "$(installed_version "$OLDROOT")" = "$VERSION-2" ] || give_up "the old box has '$(installed_version "$OLDROOT")'"
+install_package "$DEB1" "$OLDROOT"
+[ "$(installed_version "$OLDROOT")" = "$FIRST" ] || give_up "the old box has '$(installed_version "$OLDROOT")'"
 kept "$OLDROOT" >"$WORK/old.after"
 diff "$WORK/old.before" "$WORK/old.after" >"$WORK/old.diff" || {
     cat "$WORK/old.diff"
-    give_up "the upgrade from $VERSION-1 changed files under /mnt/f1/"
+    give_up "the upgrade from $PREVIOUS changed files under /mnt/f1/"
 }
 [ -z "$(find "$OLDROOT/mnt" -name '*.dpkg-*')" ] || give_up "the upgrade left $(find "$OLDROOT/mnt" -name '*.dpkg-*')"
 # dpkg keeps a configuration file the new package lacks only as obsolete:
@@ -419,9 +432,9 @@ diff "$WORK/old.before" "$WORK/old.after" >"$WORK/old.diff" || {
 dpkg-query --admindir="$OLDROOT/var/lib/dpkg" -W -f='${Conffiles}\n' telvaro | grep . >"$WORK/old.conffiles"
 grep -v ' obsolete$' "$WORK/old.conffiles" && give_up "configuration files of the old package are still live"
 [ -L "$OLDROOT/etc/systemd/system/multi-user.target.wants/telvaro.service" ] ||
-    give_up "the unit is not enabled after the upgrade from $VERSION-1"
+    give_up "the unit is not enabled after the upgrade from $PREVIOUS"
 # Installed again, the package asks nothing either.
-install_package "$DEB2" "$OLDROOT"
+install_package "$DEB1" "$OLDROOT"
 
 # purge ROOT: purges the package and checks that the configuration is gone
 # whole and the records all kept.
@@ -446,4 +459,4 @@ purge() {
 step "a purge of both boxes"
 purge "$ROOT"
 purge "$OLDROOT"
-echo "PASS: installed, started, reloaded, upgraded to $VERSION-2 with its configuration and records kept, upgraded from $VERSION-1 without a question, purged to the records"
+echo "PASS: installed $FIRST, started, reloaded, upgraded to $NEWER with its configuration and records kept, upgraded from $PREVIOUS without a question, purged to the records"
