@@ -181,7 +181,7 @@ debian_files() {
         fi
         cat "$SOURCE/packaging/debian/changelog"
     } | gzip -9n >"$doc/changelog.Debian.gz"
-    gzip -9n <"$SOURCE/packaging/debian/telvaro.8" >"$1/usr/share/man/man8/telvaro.8.gz"
+    sed "s/@VERSION@/${2%-*}/" "$SOURCE/packaging/debian/telvaro.8" | gzip -9n >"$1/usr/share/man/man8/telvaro.8.gz"
     install -m 0644 "$SOURCE/packaging/debian/lintian-overrides" "$1/usr/share/lintian/overrides/telvaro"
     chmod 0644 "$doc/changelog.Debian.gz" "$1/usr/share/man/man8/telvaro.8.gz"
 }
