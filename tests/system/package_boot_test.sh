@@ -29,7 +29,8 @@
 # again without it (the unit is started), the service answers on port 80, `systemctl reload`
 # rereads the configuration, a `kill -9` is followed by a restart, the
 # clock is set through setDateTime.xml, a firmware file is uploaded through
-# firmware.upgrade (a stub firmware_update records that it ran),
+# firmware.upgrade (a stub firmware_update records that it ran), an
+# upgrade restarts the service,
 # `systemctl stop` stops it in order, `systemd-analyze security` rates the
 # running unit, and a purge stops it and deletes the configuration but not
 # the records; then the container powers off. Its journal's lines of the
@@ -146,6 +147,13 @@ cmp -s /root/check/firmware.tar /mnt/f2/upgrade.tar || fail "the upload is not /
 wait_for 30 "the firmware tool" test -s /var/lib/firmware-stub/ran
 [ "$(cat /var/lib/firmware-stub/ran)" = /mnt/f2/upgrade.tar ] || fail "the firmware tool got $(cat /var/lib/firmware-stub/ran)"
 echo "a firmware file uploaded (303) and handed to firmware_update"
+
+# An upgrade (the package installed over itself) restarts the service on
+# the new files.
+before=$(main_pid)
+dpkg -i /root/check/telvaro.deb || fail "dpkg -i over the installed package failed"
+wait_for 60 "the restart of the upgrade" restarted
+echo "restarted by the upgrade"
 
 systemd-analyze security telvaro.service --no-pager | tail -n 1
 systemctl stop telvaro || fail "systemctl stop failed"
