@@ -123,7 +123,7 @@ package() {
         fail "the install put no first configuration under /usr/share/telvaro/first-config"
     # What the install put under /mnt/f1/ is the box's, not the package's.
     rm -rf "$stage/mnt"
-    debian_files "$stage" "$version-$REVISION"
+    debian_files "$stage" "$version-$REVISION" "$newest"
 
     glibc=$(glibc_needed "$stage/usr/bin/telvaro")
     # procps: the unit's reload runs its /bin/kill.
@@ -167,15 +167,16 @@ EOF
     echo "$deb"
 }
 
-# debian_files STAGE VERSION: the copyright, the changelog (its newest
-# entry the package's version: one is added for a version it lacks), the
+# debian_files STAGE VERSION NEWEST: the copyright, the changelog (its
+# newest entry the package's version: one is added on top of NEWEST, the
+# newest of packaging/debian/changelog, for a version it lacks), the
 # manual page and the lintian overrides, compressed as Debian keeps them.
 debian_files() {
     doc=$1/usr/share/doc/telvaro
     mkdir -p "$doc" "$1/usr/share/man/man8" "$1/usr/share/lintian/overrides"
     install -m 0644 "$SOURCE/packaging/debian/copyright" "$doc/copyright"
     {
-        if [ "$newest" != "$2" ]; then
+        if [ "$3" != "$2" ]; then
             printf 'telvaro (%s) stable; urgency=medium\n\n  * Package of version %s, revision %s.\n\n -- %s  %s\n\n' \
                 "$2" "${2%-*}" "${2##*-}" "$MAINTAINER" "$(LC_ALL=C date -R)"
         fi
