@@ -332,15 +332,16 @@ start_demo_meter "$ROOT" --period 1 || give_up "the simulated meter did not star
 # umask: given back the mode the box's configuration has.
 chmod 0640 "$ROOT/mnt/f1/Cfg/default.xcfg"
 reload 2
+DAYS="begin=$(date -d yesterday +%d%m%Y)&end=$(date -d tomorrow +%d%m%Y)"
+RECORDS="services/user/records.xml?var=Meter.VL1&$DAYS&period=10"
+# Until a record is answered: the meter's month file exists, with its
+# header, before the first record is in it.
 deadline=$(($(date +%s) + 180))
-until [ -n "$(find "$ROOT/mnt/f1/Data" -name 'Meter *.std' -size +0 2>/dev/null)" ]; do
+until expect_status 200 "$RECORDS" --digest -u demo:demo && grep -q '<record>' "$WORK/body"; do
     kill -0 "$DAEMON_PID" 2>/dev/null || give_up "the daemon ended"
     [ "$(date +%s)" -lt "$deadline" ] || give_up "the meter stored no record within 180 s"
     sleep 0.5
 done
-DAYS="begin=$(date -d yesterday +%d%m%Y)&end=$(date -d tomorrow +%d%m%Y)"
-RECORDS="services/user/records.xml?var=Meter.VL1&$DAYS&period=10"
-expect_status 200 "$RECORDS" --digest -u demo:demo
 grep -o '<record>.*</record>' "$WORK/body" | sed 's|</record>|&\n|g' | grep . >"$WORK/records.before"
 [ -s "$WORK/records.before" ] || give_up "no record answered before the upgrade: $(head -c 300 "$WORK/body")"
 stop_daemon
