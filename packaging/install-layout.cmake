@@ -7,6 +7,11 @@
 #                                            client, the language tables, the
 #                                            driver descriptions, currencies
 #   <prefix>/lib/systemd/system/telvaro.service
+#   <share>/first-config/engine.xml, <share>/first-config/Cfg/default.xcfg
+#                                            the package's copy of the first
+#                                            configuration (its postinst
+#                                            copies each where the box has
+#                                            none)
 #   /mnt/f1/engine.xml, /mnt/f1/Cfg/default.xcfg
 #                                            the first configuration, where a
 #                                            box keeps its own: installed only
@@ -44,10 +49,18 @@ file(INSTALL "${TELVARO_BINARY_DIR}/packaging/telvaro.service"
      DESTINATION "${prefix}/lib/systemd/system"
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
+# The package's copy of the first configuration, which holds no password
+# yet: the package ships nothing under /mnt/f1/, whose files the daemon
+# rewrites, so that an upgrade never asks about them.
+set(first "${TELVARO_SOURCE_DIR}/packaging/first-config/mnt/f1")
+file(INSTALL "${first}/" DESTINATION "${share}/first-config"
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+     DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                           WORLD_READ WORLD_EXECUTE)
+
 # The first configuration: a configuration the box already has is never
 # written over. The engine file holds the engine user's password: readable
 # by the daemon (root) and its group only.
-set(first "${TELVARO_SOURCE_DIR}/packaging/first-config/mnt/f1")
 foreach(name engine.xml Cfg/default.xcfg)
   get_filename_component(folder "/mnt/f1/${name}" DIRECTORY)
   if(EXISTS "$ENV{DESTDIR}/mnt/f1/${name}")

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/XCFileMode.h"
 #include "platform/XCHostPath.h"
 
 namespace {
@@ -75,7 +76,7 @@ bool XCNoFollowFile::replace(const char* systemPath, const std::string& bytes, u
         else
             done += static_cast<size_t>(n);
     }
-    ok = ok && ::fchmod(fd, static_cast<mode_t>(mode & 0777)) == 0;
+    ok = ok && ::fchmod(fd, static_cast<mode_t>(XCFileMode::forNewFile(mode & 0777))) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temp.data(), target.c_str()) == 0;
     if (!ok)

@@ -20,7 +20,8 @@ public:
     static bool readBounded(const char* systemPath, size_t limit, std::string& out);
 
     // Writes the bytes into a new file beside the target (created
-    // exclusively), checks every write, gives it the mode and renames it
+    // exclusively), checks every write, gives it the mode less the
+    // process's umask and renames it
     // over the path. False (the target unchanged, the new file removed) when
     // any step fails.
     static bool replace(const char* systemPath, const std::string& bytes, unsigned mode);

@@ -15,13 +15,24 @@
 # A package is "telvaro_<version>-<revision>_<architecture>.deb" in DIR of
 # --out (default: the current folder): the version is the build's, the one
 # the server reports (the project's version in CMakeLists.txt); the
-# revision (default 1) counts packages of the same version. Each package
-# holds what `cmake --install` puts under the prefix /usr and the first
-# configuration under /mnt/f1/ (packaging/install-layout.cmake); the files
-# under /mnt/f1/ are configuration files, which dpkg keeps on an upgrade
-# once the box has changed them. Its maintainer scripts
-# (packaging/debian/) enable telvaro.service at boot and start it, or
-# restart it after an upgrade.
+# revision counts packages of the same version: by default the one of the
+# newest entry of packaging/debian/changelog when that entry is of this
+# version, else 1 (an entry is then added to the package's changelog; a
+# revision older than the changelog's newest entry is refused). Each package
+# holds what `cmake --install` puts under the prefix /usr
+# (packaging/install-layout.cmake), the first configuration's copy under
+# /usr/share/telvaro/first-config/ among it, and the Debian files of
+# packaging/debian/: the copyright, the changelog, the manual page
+# telvaro(8) and the lintian overrides. It ships nothing under /mnt/f1/ and
+# has no configuration files: the daemon rewrites its configuration, so
+# dpkg would ask on every upgrade. Its maintainer scripts copy the first
+# configuration where the box has none, enable telvaro.service at boot and
+# start it, or restart it after an upgrade, through deb-systemd-helper and
+# deb-systemd-invoke; a purge deletes the configuration and keeps the
+# records.
+#
+# The maintainer is TELVARO_PACKAGE_MAINTAINER ("Name <address>"; default
+# the project's own address below).
 #
 # Prints the path of each package it made, one a line.
 set -e
@@ -29,11 +40,16 @@ cd "$(dirname "$0")/.."
 SOURCE=$PWD
 ARCH=all
 BUILD_DIR=
-REVISION=1
+REVISION=
 OUT=.
 # xz makes the smallest package for the box; the package test takes gzip,
 # several times faster on its large instrumented daemon.
 COMPRESSION=${TELVARO_PACKAGE_COMPRESSION:-xz}
+MAINTAINER=${TELVARO_PACKAGE_MAINTAINER:-Telvaro embedded developers <developers@telvaro.example>}
+case "$MAINTAINER" in
+*" <"*@*.*">") ;;
+*) echo "package: TELVARO_PACKAGE_MAINTAINER is \"Name <address>\", not $MAINTAINER" >&2 && exit 1 ;;
+esac
 
 fail() {
     echo "package: $*" >&2
@@ -50,8 +66,8 @@ while [ $# -gt 0 ]; do
     esac
 done
 case "$ARCH" in host | armhf | all) ;; *) fail "--arch is host, armhf or all, not $ARCH" ;; esac
-case "$REVISION" in '' | *[!0-9]*) fail "--revision is a number, not $REVISION" ;; esac
-for tool in dpkg-deb readelf md5sum; do
+case "$REVISION" in *[!0-9]*) fail "--revision is a number, not $REVISION" ;; esac
+for tool in dpkg dpkg-deb readelf md5sum gzip; do
     command -v $tool >/dev/null 2>&1 || fail "$tool is missing"
 done
 mkdir -p "$OUT"
@@ -83,6 +99,14 @@ package() {
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
     [ -n "$version" ] || fail "$build/CMakeCache.txt names no project version"
     arch=$(elf_architecture "$build/telvaro") || fail "$build/telvaro: not an executable of a known architecture"
+    newest=$(sed -n '1s/^telvaro (\([^)]*\)).*/\1/p' "$SOURCE/packaging/debian/changelog")
+    [ -n "$newest" ] || fail "packaging/debian/changelog has no entry"
+    if [ -z "$REVISION" ]; then
+        REVISION=1
+        [ "${newest%-*}" = "$version" ] && REVISION=${newest##*-}
+    fi
+    dpkg --compare-versions "$version-$REVISION" ge "$newest" ||
+        fail "$version-$REVISION is older than the newest entry of packaging/debian/changelog, $newest"
     stage=$(mktemp -d "${TMPDIR:-/tmp}/telvaro-package.XXXXXX")
     # shellcheck disable=SC2064
     trap "rm -rf '$stage'" EXIT
@@ -94,7 +118,12 @@ package() {
         fail "cmake --install $build failed"
     }
     rm -f "$stage.log"
-    [ -f "$stage/mnt/f1/engine.xml" ] || fail "the install put no first configuration under /mnt/f1"
+    [ -f "$stage/usr/share/telvaro/first-config/engine.xml" ] &&
+        [ -f "$stage/usr/share/telvaro/first-config/Cfg/default.xcfg" ] ||
+        fail "the install put no first configuration under /usr/share/telvaro/first-config"
+    # What the install put under /mnt/f1/ is the box's, not the package's.
+    rm -rf "$stage/mnt"
+    debian_files "$stage" "$version-$REVISION" "$newest"
 
     glibc=$(glibc_needed "$stage/usr/bin/telvaro")
     # procps: the unit's reload runs its /bin/kill.
@@ -106,17 +135,14 @@ package() {
     case "$needed" in *libgcc_s.so.1*) depends="$depends, libgcc-s1" ;; esac
     size=$(du -sk --exclude=DEBIAN "$stage" | cut -f1)
 
-    # The package's top folder is the root of a box; the configuration
-    # folder, which holds the users' passwords, is the daemon's (and its
-    # group's) alone, as the folders the daemon creates itself.
+    # The package's top folder is the root of a box.
     chmod 0755 "$stage"
-    chmod 0750 "$stage/mnt/f1/Cfg"
     mkdir -p "$stage/DEBIAN"
     cat >"$stage/DEBIAN/control" <<EOF
 Package: telvaro
 Version: $version-$REVISION
 Architecture: $arch
-Maintainer: Telvaro embedded <telvaro@localhost>
+Maintainer: $MAINTAINER
 Section: net
 Priority: optional
 Installed-Size: $size
@@ -129,7 +155,6 @@ Description: supervision and energy-monitoring server
  and events and serves everything over its own HTTP server as XML and JSON,
  with a browser client. Its configuration and data live under /mnt/f1/.
 EOF
-    (cd "$stage" && find mnt -type f | sed 's|^|/|' | sort) >"$stage/DEBIAN/conffiles"
     (cd "$stage" && find usr -type f -exec md5sum {} + | sort -k 2) >"$stage/DEBIAN/md5sums"
     for script in postinst prerm postrm; do
         cp "$SOURCE/packaging/debian/$script" "$stage/DEBIAN/$script"
@@ -140,6 +165,26 @@ EOF
     rm -rf "$stage"
     trap - EXIT
     echo "$deb"
+}
+
+# debian_files STAGE VERSION NEWEST: the copyright, the changelog (its
+# newest entry the package's version: one is added on top of NEWEST, the
+# newest of packaging/debian/changelog, for a version it lacks), the
+# manual page and the lintian overrides, compressed as Debian keeps them.
+debian_files() {
+    doc=$1/usr/share/doc/telvaro
+    mkdir -p "$doc" "$1/usr/share/man/man8" "$1/usr/share/lintian/overrides"
+    install -m 0644 "$SOURCE/packaging/debian/copyright" "$doc/copyright"
+    {
+        if [ "$3" != "$2" ]; then
+            printf 'telvaro (%s) stable; urgency=medium\n\n  * Package of version %s, revision %s.\n\n -- %s  %s\n\n' \
+                "$2" "${2%-*}" "${2##*-}" "$MAINTAINER" "$(LC_ALL=C date -R)"
+        fi
+        cat "$SOURCE/packaging/debian/changelog"
+    } | gzip -9n >"$doc/changelog.Debian.gz"
+    sed "s/@VERSION@/${2%-*}/" "$SOURCE/packaging/debian/telvaro.8" | gzip -9n >"$1/usr/share/man/man8/telvaro.8.gz"
+    install -m 0644 "$SOURCE/packaging/debian/lintian-overrides" "$1/usr/share/lintian/overrides/telvaro"
+    chmod 0644 "$doc/changelog.Debian.gz" "$1/usr/share/man/man8/telvaro.8.gz"
 }
 
 # build DIR [cmake options]: configures and builds the daemon alone.

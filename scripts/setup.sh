@@ -42,7 +42,8 @@ if [ "$DEMO" = 1 ]; then
 else
     PACKAGES="$DEMO_PACKAGES libgtest-dev python3-aiosmtpd socat lrzsz msmtp \
 jq libxml2-utils uuid-runtime coreutils clang lld clang-format libclang-rt-14-dev tzdata wrk libbenchmark-dev \
-chromium chromium-driver python3-selenium systemd procps fakeroot"
+chromium chromium-driver python3-selenium systemd procps fakeroot lintian man-db \
+systemd-container debootstrap"
 fi
 if [ "$BENCH" = 1 ]; then
     PACKAGES="$PACKAGES libsqlite3-dev libmodbus-dev nginx-light"
@@ -139,6 +140,14 @@ if [ "$DEMO" = 0 ]; then
     check "systemd-analyze (systemd)" /usr/bin/systemd-analyze --version
     check "kill (procps)" test -x /bin/kill
     check "fakeroot" /usr/bin/fakeroot -v
+    # The package test checks the package with lintian and looks up the
+    # unit's manual page with man; the boot test of the package
+    # (tests/system/package_boot_test.sh) makes a Debian root with
+    # debootstrap and boots it with systemd-nspawn.
+    check "lintian" /usr/bin/lintian --version
+    check "man (man-db)" test -x /usr/bin/man
+    check "systemd-nspawn (systemd-container)" /usr/bin/systemd-nspawn --version
+    check "debootstrap" test -x /usr/sbin/debootstrap
     check "xmllint" /usr/bin/xmllint --version
     check "uuidgen" /usr/bin/uuidgen
     check "zic (tzdata)" test -x /usr/sbin/zic -o -x /usr/bin/zic

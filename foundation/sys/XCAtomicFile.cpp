@@ -1,5 +1,7 @@
 #include "foundation/sys/XCAtomicFile.h"
 
+#include "platform/XCFileMode.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -117,8 +119,10 @@ bool XCAtomicFile::open(const std::string& path, unsigned mode) {
     if (fd < 0)
         return false;
 
+    // A new file's bits are cut by the umask as open(O_CREAT) would cut
+    // them: fchmod alone would give them whole.
     struct stat st {};
-    unsigned bits = mode & 07777;
+    unsigned bits = XCFileMode::forNewFile(mode);
     if (::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         bits = st.st_mode & 07777;
     if (::fchmod(fd, bits) != 0) {

@@ -19,7 +19,8 @@ public:
     XCAtomicFile& operator=(const XCAtomicFile&) = delete;
 
     // Starts the replacement of the file at hostPath. The new file gets the
-    // permission bits of an existing target, otherwise `mode`. A symbolic
+    // permission bits of an existing target, otherwise `mode` less the
+    // process's umask (as open(O_CREAT) gives them). A symbolic
     // link at the path is kept and the file it points at replaced. False
     // when the temporary file cannot be created (a missing folder, no
     // right).
