@@ -672,8 +672,8 @@ TEST_F(DaemonUnseenDevices, DeviceInformationSaysTheRightsItsCommandsAsk) {
         const char* force;
         const char* setup;
     } cases[] = {
-        {"ana:pw", "DMeter", "F", "F"},  {"ana:pw", "Meter", "F", "F"},  {"bob:pw2", "DVault", "T", "F"},
-        {"bob:pw2", "Vault", "T", "F"},  {"bob:pw2", "Meter", "F", "T"}, {"bob:pw2", "DMeter", "F", "F"},
+        {"ana:pw", "DMeter", "F", "F"}, {"ana:pw", "Meter", "F", "F"},  {"bob:pw2", "DVault", "T", "F"},
+        {"bob:pw2", "Vault", "T", "F"}, {"bob:pw2", "Meter", "F", "T"}, {"bob:pw2", "DMeter", "F", "F"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.user) + " " + c.asked);
@@ -692,9 +692,11 @@ TEST_F(DaemonUnseenDevices, DeviceInformationSaysTheRightsItsCommandsAsk) {
         // the information says no.
         const RightsExchange force = rightsExchange(
             d, c.user, "GET",
-            "devices/forceVariablesSetup.xml?type=DEVICE&id=" + asked + "&cxDpi=76&cyDpi=76&fontHeight=10", "");
+            "devices/forceVariablesSetup.xml?type=DEVICE&id=" + asked + "&cxDpi=76&cyDpi=76&fontHeight=10",
+            "");
         EXPECT_EQ(std::string(c.force) == "F", force.status == 401) << force.status << " " << force.body;
-        const RightsExchange setup = rightsExchange(d, c.user, "GET", "devices/readSetup.xml?id=" + asked, "");
+        const RightsExchange setup =
+            rightsExchange(d, c.user, "GET", "devices/readSetup.xml?id=" + asked, "");
         EXPECT_EQ(std::string(c.setup) == "F", setup.status == 401) << setup.status << " " << setup.body;
     }
 }
