@@ -1478,7 +1478,13 @@ BROKEN_VALUES = """const out = [];
         const box = e.getBoundingClientRect();
         if (lines.size > 1) out.push('wraps: ' + e.textContent);
         else if (e.tagName === 'TD' && (text.left < box.left - 1 || text.right > box.right + 1)) out.push('cut: ' + e.textContent);
-        else if (e.tagName !== 'TD') texts.push([e.textContent, text]);
+        else if (e.tagName !== 'TD') {
+            // A view clips what stands out of it.
+            const view = e.closest('.view');
+            const clip = view ? view.getBoundingClientRect() : null;
+            if (clip && (text.left < clip.left - 1 || text.right > clip.right + 1)) out.push('cut: ' + e.textContent);
+            texts.push([e.textContent, text]);
+        }
     }
     for (let i = 0; i < texts.length; i++)
         for (let j = i + 1; j < texts.length; j++) {
@@ -1516,18 +1522,26 @@ def phone_fit(browser, By):
     check(kept[0] and kept[1] > 0 and abs(kept[3] - kept[2]) <= 1 and kept[4],
           "the month's table scrolls within its box (%d px) with its first column kept in view (%d, then %d px)" % (
               kept[1], kept[2], kept[3]))
-    from selenium.webdriver.common.action_chains import ActionChains
     go_to(browser, "#/graph?var=Meter.VL1&var=Meter.PT&groupBy=MONTH")
-    picture = browser.find_element(By.CSS_SELECTOR, 'svg.graph[data-zone="0"]')
-    width = picture.size["width"]
-    outside = []
-    for x in (-width // 2 + 4, 0, width // 2 - 4):
-        ActionChains(browser).move_to_element_with_offset(picture, x, 0).perform()
-        box = browser.execute_script("""const t = document.querySelector('.graphtip');
-            if (!t || t.hidden) return null; const r = t.getBoundingClientRect(); return [r.left, r.right, window.innerWidth];""")
-        if box and (box[0] < -0.5 or box[1] > box[2] + 0.5):
-            outside.append(box)
-    check(not outside, "a graph's tooltip stays inside the screen wherever the pointer is: %s" % outside)
+    # The pointer across the whole graph, as a finger or a mouse moves.
+    shown, outside = browser.execute_script("""let shown = 0;
+        const outside = [];
+        for (const g of document.querySelectorAll('svg.graph')) {
+        const r = g.getBoundingClientRect();
+        for (let i = 0; i <= 40; i++) {
+            const x = r.left + 2 + (r.width - 4) * i / 40;
+            g.dispatchEvent(new PointerEvent('pointermove', { clientX: x, clientY: r.top + r.height / 2, pointerId: 1,
+                pointerType: 'mouse', bubbles: true }));
+            const t = g.parentElement.querySelector('.graphtip');
+            if (!t || t.hidden) continue;
+            shown++;
+            const b = t.getBoundingClientRect();
+            if (b.left < -0.5 || b.right > window.innerWidth + 0.5) outside.push([Math.round(x), Math.round(b.left), Math.round(b.right)]);
+        }
+        }
+        return [shown, outside];""")
+    check(shown > 10 and not outside, "a graph's tooltip stays inside the screen wherever the pointer is (%d shown): %s" % (
+        shown, outside[:3]))
     # A sub-tab of a view: the regulator's text view has more than one.
     go_to(browser, "#/device/Reg?view=TEXT")
     tabs = browser.find_elements(By.CSS_SELECTOR, "main .tabbar button.tab")

@@ -3,7 +3,7 @@
 import { getXml, putJson, putXml, query, HttpError } from './api.js';
 import { loadTexts, textIdsOf, t, W } from './lang.js';
 import { ViewRenderer } from './view.js';
-import { el, say, confirmDialog, escapeXml, wordsOf, numberProblem } from './kit.js';
+import { say, confirmDialog, escapeXml, wordsOf, numberProblem } from './kit.js';
 import { rights, METRICS, statusWords } from './shell.js';
 
 
