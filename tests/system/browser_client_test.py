@@ -1535,12 +1535,15 @@ def phone_fit(browser, By):
             const t = g.parentElement.querySelector('.graphtip');
             if (!t || t.hidden) continue;
             shown++;
+            // Inside the graph's box, which the page keeps on the screen.
             const b = t.getBoundingClientRect();
-            if (b.left < -0.5 || b.right > window.innerWidth + 0.5) outside.push([Math.round(x), Math.round(b.left), Math.round(b.right)]);
+            const box = g.parentElement.getBoundingClientRect();
+            if (b.left < box.left - 1 || b.right > box.right + 1 || b.right > window.innerWidth + 1)
+                outside.push([Math.round(x), Math.round(b.left), Math.round(b.right)]);
         }
         }
         return [shown, outside];""")
-    check(shown > 10 and not outside, "a graph's tooltip stays inside the screen wherever the pointer is (%d shown): %s" % (
+    check(shown > 10 and not outside, "a graph's tooltip stays inside its box and the screen wherever the pointer is (%d shown): %s" % (
         shown, outside[:3]))
     # A sub-tab of a view: the regulator's text view has more than one.
     go_to(browser, "#/device/Reg?view=TEXT")
