@@ -438,6 +438,15 @@ int XCProcessHttpRequestGetDevices::answerDeviceInfo() {
             XCString description;
             driver->writeDescriptionXml(description);
             writeRaw(description.data());
+            // What the user may do on the device besides seeing it, asked as
+            // the forcing and set-up requests ask it (of the id as given):
+            // a client offers only the commands its user may run, since a
+            // command refused makes a browser ask for another login.
+            const XCWString asked = devicePartOfId(id);
+            writeElement("canForce",
+                         hasRight(XCSecurityResourceKinds::KindDeviceForce, asked.data()) ? "T" : "F");
+            writeElement("canSetup",
+                         hasRight(XCSecurityResourceKinds::KindDeviceConfig, asked.data()) ? "T" : "F");
             // A device made from a model description shows the model's own
             // image under a key of its own.
             const bool fromModel = !driver->getCreatedFrom().isEmpty();

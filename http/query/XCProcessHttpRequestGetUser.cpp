@@ -524,9 +524,10 @@ int XCProcessHttpRequestGetUser::answerEventsInfo() {
             const XmlNode* memberOf = event->findNode(L"eventsGroups");
             bool allowed = false;
             if (memberOf != nullptr && memberOf->hasChildren()) {
+                // Every child names a group by its id, whatever its name
+                // ("id" or "eventsGroup"), as the event engine reads them.
                 for (auto g = memberOf->childrenBegin(); g != memberOf->childrenEnd() && !allowed; ++g)
-                    if ((*g)->getName().equals(L"eventsGroup"))
-                        allowed = hasRight(XCSecurityResourceKinds::KindEventLogger, (*g)->getText().data());
+                    allowed = hasRight(XCSecurityResourceKinds::KindEventLogger, (*g)->getText().data());
             } else {
                 XCWString id;
                 event->getChildText(id, L"id", L"");

@@ -102,7 +102,8 @@ std::string rightsFill(const std::string& text, const std::string& device) {
 // meters "Meter" (DMeter), "Vault" (DVault) and the hidden "Ghost" (DGhost).
 // "ana" (pw) may see the meter only; "bob" (pw2) may see the line, the meter
 // and Vault, and holds the device right of Ghost, which is hidden all the
-// same. Neither may force or read a set-up.
+// same; bob may also force Vault and set up the meter, the latter granted
+// under its name only. ana may neither force nor read a set-up.
 void writeUnseenConfiguration(const DaemonFixture& d) {
     writeSecurityFiles(d.root(), "T");
     const std::string device = "<type>Device</type></resource>";
@@ -114,6 +115,8 @@ void writeUnseenConfiguration(const DaemonFixture& d) {
                        "<profile><name>MostDevices</name><resources><resource><id>L1</id>" +
                        device + "<resource><id>DMeter</id>" + device + "<resource><id>DVault</id>" + device +
                        "<resource><id>DGhost</id>" + device +
+                       "<resource><id>DVault</id><type>DeviceForce</type></resource>"
+                       "<resource><id>Meter</id><type>DeviceConfig</type></resource>"
                        "</resources></profile></profiles><users>"
                        "<user><id>11111111-1111-1111-1111-111111111111</id><profiles><profile><name>"
                        "MeterOnly</name></profile></profiles></user>"
@@ -649,6 +652,52 @@ TEST_F(DaemonUnseenDevices, RefusalsNameWhatWasAskedAndNeedASeenDevice) {
         const RightsExchange anonymous = rightsExchange(d, "", "POST", request, "");
         EXPECT_EQ(401, anonymous.status);
         EXPECT_NE(std::string::npos, anonymous.head.find("WWW-Authenticate:")) << anonymous.head;
+    }
+}
+
+// The device information says, per device the user sees, whether the user
+// may force it and set it up, as the forcing and set-up requests decide it
+// for the same id: bob may force the vault (granted by its id, so by its
+// name too) and set up the meter by its name only; ana may do neither.
+TEST_F(DaemonUnseenDevices, DeviceInformationSaysTheRightsItsCommandsAsk) {
+    const DaemonFixture& d = daemon();
+    const auto flag = [](const std::string& body, const std::string& name) {
+        const std::string open = "<" + name + ">";
+        const size_t at = body.find(open);
+        return at == std::string::npos ? std::string("none") : body.substr(at + open.size(), 1);
+    };
+    const struct {
+        const char* user;
+        const char* asked;
+        const char* force;
+        const char* setup;
+    } cases[] = {
+        {"ana:pw", "DMeter", "F", "F"}, {"ana:pw", "Meter", "F", "F"},  {"bob:pw2", "DVault", "T", "F"},
+        {"bob:pw2", "Vault", "T", "F"}, {"bob:pw2", "Meter", "F", "T"}, {"bob:pw2", "DMeter", "F", "F"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.asked);
+        const std::string asked(c.asked);
+        const RightsExchange info =
+            rightsExchange(d, c.user, "GET", "html5Api/devicesInfo.json?id=" + asked, "");
+        ASSERT_EQ(200, info.status) << info.body;
+        const RightsExchange xml = rightsExchange(d, c.user, "GET", "devices/deviceInfo.xml?id=" + asked, "");
+        EXPECT_EQ(c.force, flag(xml.body, "canForce")) << xml.body.substr(0, 2000);
+        EXPECT_EQ(c.setup, flag(xml.body, "canSetup")) << xml.body.substr(0, 2000);
+        EXPECT_NE(std::string::npos, info.body.find(std::string("\"canForce\": \"") + c.force + "\""))
+            << info.body.substr(0, 2000);
+        EXPECT_NE(std::string::npos, info.body.find(std::string("\"canSetup\": \"") + c.setup + "\""))
+            << info.body.substr(0, 2000);
+        // The commands' own checks agree: a refusal is theirs exactly where
+        // the information says no.
+        const RightsExchange force = rightsExchange(
+            d, c.user, "GET",
+            "devices/forceVariablesSetup.xml?type=DEVICE&id=" + asked + "&cxDpi=76&cyDpi=76&fontHeight=10",
+            "");
+        EXPECT_EQ(std::string(c.force) == "F", force.status == 401) << force.status << " " << force.body;
+        const RightsExchange setup =
+            rightsExchange(d, c.user, "GET", "devices/readSetup.xml?id=" + asked, "");
+        EXPECT_EQ(std::string(c.setup) == "F", setup.status == 401) << setup.status << " " << setup.body;
     }
 }
 

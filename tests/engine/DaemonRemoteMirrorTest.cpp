@@ -266,6 +266,10 @@ TEST(DaemonRemoteMirror, BsEventsStateAndTheEditorsQuestionsSeenFromA) {
         90000))
         << info << a.stderrText();
     EXPECT_TRUE(daemonWellFormed(info)) << info;
+    // The local event, whose group is named by an "id" child as the event
+    // engine reads it, is listed beside the remote ones.
+    EXPECT_NE(info.find("<id>3C3C3C3C-1111-2222-3333-444455556666</id><name>Mine</name>"), std::string::npos)
+        << info;
     EXPECT_NE(info.find("<id>E1.0F0F0F0F-1111-2222-3333-444455556666</id><name>ENG1.Over</name>"),
               std::string::npos)
         << info;

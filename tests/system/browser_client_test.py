@@ -23,6 +23,17 @@ One daemon, one meter and one browser session serve every check:
   - every indicator of the I/O module and the regulator shows the state
     values.json gives; each selection box is captioned once, "Select all"
     selecting its group;
+  - the view-only user is offered no forcing or set-up control; a refused
+    forcing leaves the start page and a device page readable, without a
+    login asked again and again; a page without a login says in words how
+    to sign in, and its button asks again;
+  - the events history runs newest first, with the event's group, and an
+    ended occurrence shows its end; the relay's channel button says what it
+    does;
+  - at 390 x 844 no value or unit wraps away from its number, a wide table
+    scrolls within its box with its first column in view, a graph's
+    tooltip stays inside the screen, and a view's sub-tab stays in the
+    address;
   - every view document of the registered models (written by the views
     test program's walk of the model registry) and every view and selection
     document the view and selection tests keep (tests/views/golden,
@@ -70,6 +81,12 @@ ACK_EVENT = "".join(
     "<notify>T</notify><record>T</record>"
     "<eventsGroups><id>%s</id></eventsGroups></event>" % (code, name, EVENTS_GROUP)
     for code, name in (("7777", "Voltage to acknowledge"), ("8888", "Voltage to watch")))
+
+# An event that begins and ends every few seconds with the meter's
+# voltage, recorded only: the history holds occurrences that ended.
+SWING_EVENT = ("<event><id>0F0F0F0F-9999-2222-3333-444455556666</id><name>Voltage swing</name>"
+               "<description>L1 above 230 V</description><condition>[Meter.VL1]&gt;230</condition>"
+               "<record>T</record><eventsGroups><id>%s</id></eventsGroups></event>" % EVENTS_GROUP)
 
 TEXT_ID = re.compile(r"IDS_\d+")
 GUID = re.compile(r"[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")
@@ -271,8 +288,8 @@ class Site:
             f.write("<main><eventsGroups><eventsGroup><id>%s</id><name>Plant</name></eventsGroup></eventsGroups>"
                     "<events><event><id>0F0F0F0F-1111-2222-3333-444455556666</id><name>Voltage present</name>"
                     "<description>L1 above 200 V</description><condition>[Meter.VL1]&gt;200</condition>"
-                    "<eventsGroups><id>%s</id></eventsGroups></event>%s</events></main>" % (
-                        EVENTS_GROUP, EVENTS_GROUP, ACK_EVENT))
+                    "<eventsGroups><id>%s</id></eventsGroups></event>%s%s</events></main>" % (
+                        EVENTS_GROUP, EVENTS_GROUP, ACK_EVENT, SWING_EVENT))
         with open(os.path.join(cfg, "security.xcfg"), encoding="utf-8") as f:
             security = f.read()
         security = security.replace("</resources>", "<resource><id>%s</id><type>EventActived</type></resource>"
@@ -487,7 +504,7 @@ class LoginCanceller:
     WebSocket client of its own). Chrome asks only once its kept login was
     refused; headless, nobody would answer its dialog."""
 
-    def __init__(self, browser):
+    def __init__(self, browser, credentials=None):
         import base64
         import threading
         address = browser.capabilities["goog:chromeOptions"]["debuggerAddress"]
@@ -506,6 +523,7 @@ class LoginCanceller:
         if b" 101 " not in head.split(b"\r\n")[0]:
             raise AssertionError("the DevTools socket refused the upgrade")
         self.sock.settimeout(None)
+        self.credentials = credentials
         self.cancelled = 0
         self.next_id = 1
         self.running = True
@@ -548,8 +566,12 @@ class LoginCanceller:
                     self.send("Fetch.continueRequest", {"requestId": event["params"]["requestId"]})
                 elif method == "Fetch.authRequired":
                     self.cancelled += 1
+                    answer = {"response": "CancelAuth"}
+                    if self.credentials:
+                        answer = {"response": "ProvideCredentials", "username": self.credentials[0],
+                                  "password": self.credentials[1]}
                     self.send("Fetch.continueWithAuth", {"requestId": event["params"]["requestId"],
-                                                         "authChallengeResponse": {"response": "CancelAuth"}})
+                                                         "authChallengeResponse": answer})
         except (OSError, EOFError, ValueError):
             pass
 
@@ -979,6 +1001,13 @@ def run(browser, site, api, By, views_test):
 
     # The events page, the regulator's selection, the reports page.
     events_page(browser, api, By)
+    events_history(browser, By)
+    relay_test_button(browser)
+    if SHOTS:
+        go_to(browser, "#/device/DemoMeter?view=TEXT")
+        wait_for(lambda: browser.execute_script(
+            "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"), 60, "values")
+        browser.save_screenshot(os.path.join(SHOTS, "meter-text-1280x800.png"))
     selections(browser, By)
     reports_page(browser)
     # What the forcing writes, the states the indicators show and the words
@@ -1009,6 +1038,8 @@ def run(browser, site, api, By, views_test):
     show(browser, base + "/html5/index.html#/")
     check(browser.execute_script("return window.innerWidth") == 390, "the page is drawn 390 px wide")
     crawl(browser, base, "phone")
+    phone_fit(browser, By)
+    events_history(browser, By)
     regulator_pages(browser, base, By, SHOTS, "390x844")
     if SHOTS:
         family_views(browser, SHOTS, "390x844")
@@ -1049,7 +1080,7 @@ def run(browser, site, api, By, views_test):
         go_to(browser, "#/force/DemoMeter")
     finally:
         canceller.close()
-    check(canceller.cancelled > 0, "the forcing page asked the viewer's browser for another login (%d)" % canceller.cancelled)
+    check(canceller.cancelled == 0, "the forcing page, typed in, asks the viewer's browser for no login (%d)" % canceller.cancelled)
     enabled = browser.execute_script(
         "return [...document.querySelectorAll('main input, main select, main button')].filter(e => !e.disabled && !e.hidden).length")
     check(enabled == 0, "a user without the forcing right sees no enabled forcing control (%d)" % enabled)
@@ -1057,6 +1088,8 @@ def run(browser, site, api, By, views_test):
     check(refusal != "" and not TEXT_ID.search(refusal), "the refusal is said in words: %r" % refusal)
     viewer_commands(browser, site.port, By)
     viewer_events(browser, site.port, By)
+    refused_forcing(browser, site.port, By)
+    sign_in_notice(browser, site.port, By)
 
     # The client's own files after an upgrade: a changed js/app.js reaches
     # the browser that loaded the old one by a normal reload.
@@ -1079,13 +1112,12 @@ def events_page(browser, api, By):
     events waiting for an acknowledgement, which the demo user acknowledges,
     and the recorded history of the day."""
     go_to(browser, "#/")
-    count = wait_for(lambda: browser.find_element(By.ID, "event-count") if browser.find_element(
-        By.ID, "event-count").text else None, 60, "the header's count of active events")
-    check(count.get_attribute("href").endswith("#/events"), "the header's %r leads to the events page" % count.text)
+    count = wait_for(lambda: browser.find_element(By.ID, "count-active"), 60, "the header's count of active events")
+    check(count.get_attribute("href").endswith("#/events?list=active"), "the header's %r leads to the events page" % count.text)
     browser.execute_script("document.body.dataset.ready = 'F';")
     count.click()
     wait_for(lambda: browser.execute_script("return document.body.dataset.ready") == "T", 60, "events page")
-    check(browser.execute_script("return location.hash") == "#/events" and
+    check(browser.execute_script("return location.hash") == "#/events?list=active" and
           not browser.find_elements(By.ID, "device-tree"), "#/events is a page of its own, not the home page")
     active = browser.find_element(By.ID, "events-active").text
     check("Voltage present" in active and "Voltage to acknowledge" in active,
@@ -1724,16 +1756,15 @@ def view_commands(browser, site, base, By):
     maxima and minima (the system right every user who sees the site holds)
     and its set-up page, whose write reaches the regulator's registers."""
     from selenium.webdriver.support.ui import Select
-    # A new load: nothing is known yet of the user's forcing right.
+    # A new load: the device information says the user may force the meter.
     show(browser, base + "/html5/index.html#/device/DemoMeter?view=TEXT")
     force = 'main button.cmd[data-right="force"]'
     buttons = browser.find_elements(By.CSS_SELECTOR, force)
-    if not check(len(buttons) == 1 and not buttons[0].is_enabled(),
-                 "the meter's view offers its forcing button, disabled until the right is known (%d)" % len(buttons)):
+    if not check(len(buttons) == 1 and buttons[0].is_displayed() and buttons[0].is_enabled(),
+                 "the meter's view offers the demo user its forcing button at once (%d)" % len(buttons)):
         return
-    browser.find_element(By.ID, "enable-commands").click()
-    wait_for(lambda: browser.find_element(By.CSS_SELECTOR, force).is_enabled(), 60, "forcing button enabled")
-    check(True, "asked for, the forcing right enables the view's forcing button")
+    check(browser.find_elements(By.CSS_SELECTOR, 'nav.viewtabs a[href="#/force/DemoMeter"]') != [],
+          "the demo user, who may force the meter, is offered its forcing page")
     browser.find_element(By.CSS_SELECTOR, force).click()
     field = wait_for(lambda: browser.find_element(By.CSS_SELECTOR, '#command-dialog input[data-variable="Meter.SETP"]'),
                      30, "forcing dialog")
@@ -1752,7 +1783,7 @@ def view_commands(browser, site, base, By):
     go_to(browser, "#/device/Reg?view=ANALOG")
     browser.execute_script(RECORD_PUTS)
     enabled = browser.execute_script(ENABLED_COMMANDS)
-    check(enabled == ["system"], "the regulator's reset is enabled at once, its set-up not yet: %s" % enabled)
+    check(sorted(enabled) == ["setup", "system"], "the regulator's reset and set-up are enabled at once: %s" % enabled)
     browser.find_element(By.CSS_SELECTOR, 'main button.cmd[data-right="system"]').click()
     boxes = wait_for(lambda: browser.find_elements(By.CSS_SELECTOR, '#command-dialog input[type="checkbox"]'), 30,
                      "reset dialog")
@@ -1773,8 +1804,7 @@ def view_commands(browser, site, base, By):
           "the reset of the chosen maxima and minima, %d of %d with a row left out, is accepted by the server: %r" % (
               len(ids), len(offered), answer[1]))
 
-    # Its set-up: the right asked for, then the page, then the write.
-    browser.find_element(By.ID, "enable-commands").click()
+    # Its set-up: the page, then the write.
     setup = 'main button.cmd[data-right="setup"]'
     wait_for(lambda: browser.find_element(By.CSS_SELECTOR, setup).is_enabled(), 60, "set-up button enabled")
     browser.find_element(By.CSS_SELECTOR, setup).click()
@@ -1797,32 +1827,251 @@ def view_commands(browser, site, base, By):
 
 def viewer_commands(browser, port, By):
     """A user without the forcing and set-up rights: the reset of maxima and
-    minima is theirs too; asked for, the other rights are refused by a new
-    login the user cancels, and those commands stay disabled. (A cancelled
-    login may leave the browser without one: it signs in again.)"""
+    minima is theirs too; the forcing and set-up controls are not drawn, and
+    nothing offers to ask for those rights."""
     viewer = "http://viewer.test:%d/html5/index.html" % port
     sign_in(browser, "viewer.test", port, "viewer", "viewer")
-    show(browser, viewer + "#/device/Reg?view=ANALOG")
-    check(browser.execute_script(ENABLED_COMMANDS) == ["system"],
-          "the viewer may reset the regulator's maxima and minima, nothing else")
-    canceller = LoginCanceller(browser)
-    try:
-        browser.find_element(By.ID, "enable-commands").click()
-        answer = command_message(browser)
-    finally:
-        canceller.close()
-    check(canceller.cancelled > 0 and "error" in answer[0] and not TEXT_ID.search(answer[1]),
-          "asked for, the set-up right is refused in words: %r" % answer[1])
-    check(browser.execute_script(ENABLED_COMMANDS) == ["system"], "the viewer's set-up button stays disabled")
+    for page in ("#/device/Reg?view=ANALOG", "#/device/Reg?view=TEXT", "#/device/DemoMeter?view=TEXT"):
+        show(browser, viewer + page)
+        offered = browser.execute_script("""return [...document.querySelectorAll('main button.cmd')]
+            .filter(b => !b.hidden).map(b => b.dataset.right)""")
+        tabs = browser.find_elements(By.CSS_SELECTOR, 'a[href^="#/force/"], a[href^="#/setup/"]')
+        check(all(r == "system" for r in offered) and not tabs and not browser.find_elements(By.ID, "enable-commands"),
+              "the viewer is offered no forcing or set-up control on %s (offered: %s, %d links)" % (page, offered, len(tabs)))
+    if SHOTS:
+        browser.save_screenshot(os.path.join(SHOTS, "meter-viewer-1280x800.png"))
+        browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
+        show(browser, viewer + "#/device/DemoMeter?view=TEXT")
+        browser.save_screenshot(os.path.join(SHOTS, "meter-viewer-390x844.png"))
+        browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def refused_forcing(browser, port, By):
+    """A refused forcing leaves the session whole. The viewer who opens the
+    forcing page by its address is told the refusal on that page, and the
+    start page and a device page read as before, with no login asked. A
+    forcing the server refuses all the same (sent as the page would send
+    it; the client itself sends none) is said in words; the browser, whose
+    login window was cancelled, may drop its login: the client then asks
+    for it once, not again and again, and says how to sign in."""
+    viewer = "http://viewer.test:%d/html5/index.html" % port
     sign_in(browser, "viewer.test", port, "viewer", "viewer")
     show(browser, viewer + "#/device/DemoMeter?view=TEXT")
     canceller = LoginCanceller(browser)
     try:
-        browser.find_element(By.ID, "enable-commands").click()
-        command_message(browser)
+        go_to(browser, "#/force/DemoMeter")
+        refusal = [e.text for e in browser.find_elements(By.CSS_SELECTOR, "main .message.error")]
+        check(refusal and not TEXT_ID.search(refusal[0]), "the forcing page says the viewer's refusal: %r" % refusal)
+        for page, what, probe in (("#/", "start page", "#device-tree li"),
+                                  ("#/device/Reg?view=TEXT", "regulator's page", ".w-value")):
+            go_to(browser, page)
+            readable = browser.find_elements(By.CSS_SELECTOR, probe)
+            errors = [e.text for e in browser.find_elements(By.CSS_SELECTOR, "main .message.error") if e.is_displayed()]
+            check(readable and not errors and not browser.find_element(By.ID, "signin").is_displayed(),
+                  "after a refused forcing the %s reads as before (%d items, errors %s)" % (what, len(readable), errors))
+        check(canceller.cancelled == 0, "the refused forcing and the pages after it ask for no login (%d)" % canceller.cancelled)
+        said = browser.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            Promise.all([import('/html5/js/api.js'), import('/html5/js/kit.js')]).then(async ([api, kit]) => {
+                try {
+                    await api.putJson('html5Api/forceVariables.json', { forceVariables: { type: 'DEVICE',
+                        resource: 'DemoMeter', variables: [{ name: 'Meter.SETP', value: 5 }] } });
+                    done('sent');
+                } catch (e) { done(kit.wordsOf(e)); }
+            });""")
+        prompts = canceller.cancelled
+        check(said not in ("", "sent") and not TEXT_ID.search(said),
+              "a forcing the server refuses is said in words: %r" % said)
+        go_to(browser, "#/")
+        go_to(browser, "#/device/Reg?view=TEXT")
+        check(canceller.cancelled <= prompts + 1, "after it the client asks for the login once at most (%d, then %d)" % (
+            prompts, canceller.cancelled))
+        signin = browser.find_element(By.ID, "signin")
+        readable = browser.find_elements(By.CSS_SELECTOR, "main .w-value")
+        check((signin.is_displayed() and "Sign in" in signin.text) or (readable and not signin.is_displayed()),
+              "after it the page reads as before or says how to sign in: %r" % signin.text)
     finally:
         canceller.close()
-    check(browser.execute_script(ENABLED_COMMANDS) == [], "the viewer's forcing button in the meter's view stays disabled")
+
+
+def sign_in_notice(browser, port, By):
+    """A page without a login says in words that a sign-in is needed and
+    asks for the login once; its button asks again, and a login given then
+    opens the site."""
+    page = "http://localhost:%d/html5/index.html#/" % port
+    canceller = LoginCanceller(browser)
+    try:
+        browser.get(page)
+        notice = wait_for(lambda: (lambda e: e if e.is_displayed() else None)(browser.find_element(By.ID, "signin")), 60,
+                          "the sign-in notice")
+        words = notice.text
+        check("Sign in" in words and not TEXT_ID.search(words) and not browser.find_element(By.ID, "main").is_displayed(),
+              "a page without a login says in words how to sign in: %r" % words)
+        asked = canceller.cancelled
+        check(1 <= asked <= 2, "the page without a login asked for it once (%d)" % asked)
+        if SHOTS:
+            browser.save_screenshot(os.path.join(SHOTS, "sign-in-1280x800.png"))
+        browser.find_element(By.ID, "signin-again").click()
+        wait_for(lambda: canceller.cancelled > asked and browser.find_element(By.ID, "signin").is_displayed(), 60,
+                 "the login asked again")
+        check(True, "the sign-in button asks for the login again (%d)" % (canceller.cancelled - asked))
+    finally:
+        canceller.close()
+    giver = LoginCanceller(browser, ("demo", "demo"))
+    try:
+        browser.find_element(By.ID, "signin-again").click()
+        tree = wait_for(lambda: browser.find_elements(By.CSS_SELECTOR, "#device-tree li"), 60, "the site after signing in")
+        check(tree and not browser.find_element(By.ID, "signin").is_displayed(),
+              "a login given after the sign-in button opens the site")
+    finally:
+        giver.close()
+
+
+def events_history(browser, By):
+    """The events history serves a shift: newest first, each occurrence with
+    its event's group, and an occurrence that ended shows when."""
+    def ended():
+        go_to(browser, "#/events")
+        rows = browser.execute_script("""return [...document.querySelectorAll('#events-history tbody tr')].map(r =>
+            [r.dataset.event, +r.dataset.began || 0, r.dataset.ended ? +r.dataset.ended : null,
+             [...r.cells].map(c => c.textContent)])""")
+        return rows if any(r[0] == "Voltage swing" and r[2] for r in rows) else None
+    try:
+        rows = wait_for(ended, 180, "an ended occurrence in the history")
+    except AssertionError as e:
+        fail(str(e))
+        return
+    heads = browser.execute_script(
+        "return [...document.querySelectorAll('#events-history thead th')].map(h => h.dataset.column)")
+    began = [r[1] for r in rows]
+    check(len(rows) >= 2 and began == sorted(began, reverse=True), "the history runs newest first (%d rows)" % len(rows))
+    done = [r for r in rows if r[0] == "Voltage swing" and r[2]][0]
+    cells = dict(zip(heads, done[3]))
+    check(done[2] >= done[1] and cells.get("ended") not in (None, "", "-") and cells.get("began") not in (None, "", "-"),
+          "an ended occurrence shows when it began and when it ended: %s" % cells)
+    check(cells.get("group") == "Plant", "each occurrence names its event's group: %r" % cells.get("group"))
+    if SHOTS:
+        browser.save_screenshot(os.path.join(SHOTS, "events-%s.png" % (
+            "390x844" if browser.execute_script("return window.innerWidth") < 700 else "1280x800")))
+
+
+# The values and units of the page whose text runs over more than one line
+# (a unit broken from its number), the table cells whose text is cut by
+# their cell, and the values whose text runs into another value's.
+BROKEN_VALUES = """const out = [];
+    const texts = [];
+    for (const e of document.querySelectorAll('main .value, main .bartext, main table.data td')) {
+        if (!e.offsetParent || !e.textContent.trim()) continue;
+        const range = document.createRange();
+        range.selectNodeContents(e);
+        const rects = [...range.getClientRects()].filter(r => r.width > 0);
+        const lines = new Set(rects.map(r => Math.round(r.top)));
+        const text = range.getBoundingClientRect();
+        const box = e.getBoundingClientRect();
+        if (lines.size > 1) out.push('wraps: ' + e.textContent);
+        else if (e.tagName === 'TD' && (text.left < box.left - 1 || text.right > box.right + 1)) out.push('cut: ' + e.textContent);
+        else if (e.tagName !== 'TD') {
+            // A view clips what stands out of it.
+            const view = e.closest('.view');
+            const clip = view ? view.getBoundingClientRect() : null;
+            if (clip && (text.left < clip.left - 1 || text.right > clip.right + 1)) out.push('cut: ' + e.textContent);
+            texts.push([e.textContent, text]);
+        }
+    }
+    for (let i = 0; i < texts.length; i++)
+        for (let j = i + 1; j < texts.length; j++) {
+            const [a, r] = texts[i], [b, q] = texts[j];
+            if (r.left < q.right - 1 && q.left < r.right - 1 && r.top < q.bottom - 1 && q.top < r.bottom - 1)
+                out.push('overlap: ' + a + ' / ' + b);
+        }
+    return out;"""
+
+
+def phone_fit(browser, By):
+    """At 390 x 844: no value or unit wraps away from its number on the
+    meter's views and the month's table; the month's table scrolls within
+    its box with its first column kept in view; a graph's tooltip stays
+    inside the screen; a sub-tab chosen in a view stays in the address."""
+    for page in ("#/device/DemoMeter?view=TEXT", "#/device/DemoMeter?view=ANALOG", "#/device/Reg?view=TEXT",
+                 "#/table?var=Meter.VL1&var=Meter.EA&var=Meter.PT&groupBy=MONTH&period=3600"):
+        go_to(browser, page)
+        if "device" in page:
+            wait_for(lambda: browser.execute_script(
+                "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"),
+                60, "values of " + page)
+        broken = browser.execute_script(BROKEN_VALUES)
+        check(not broken, "at 390 x 844 no value or unit of %s wraps or is cut: %s" % (page, broken[:4]))
+        if SHOTS and page.startswith("#/table"):
+            browser.save_screenshot(os.path.join(SHOTS, "month-table-390x844.png"))
+        if SHOTS and page.endswith("TEXT") and "DemoMeter" in page:
+            browser.save_screenshot(os.path.join(SHOTS, "meter-text-390x844.png"))
+    kept = browser.execute_script("""const s = document.querySelector('.scroll');
+        const first = () => s.querySelector('tbody td').getBoundingClientRect().left - s.getBoundingClientRect().left;
+        const before = first();
+        s.scrollLeft = s.scrollWidth;
+        return [s.scrollWidth > s.clientWidth, s.scrollLeft, before, first(),
+                document.documentElement.scrollWidth <= window.innerWidth + 1]""")
+    check(kept[0] and kept[1] > 0 and abs(kept[3] - kept[2]) <= 1 and kept[4],
+          "the month's table scrolls within its box (%d px) with its first column kept in view (%d, then %d px)" % (
+              kept[1], kept[2], kept[3]))
+    go_to(browser, "#/graph?var=Meter.VL1&var=Meter.PT&groupBy=MONTH")
+    # The pointer across the whole graph, as a finger or a mouse moves.
+    shown, outside = browser.execute_script("""let shown = 0;
+        const outside = [];
+        for (const g of document.querySelectorAll('svg.graph')) {
+        const r = g.getBoundingClientRect();
+        for (let i = 0; i <= 40; i++) {
+            const x = r.left + 2 + (r.width - 4) * i / 40;
+            g.dispatchEvent(new PointerEvent('pointermove', { clientX: x, clientY: r.top + r.height / 2, pointerId: 1,
+                pointerType: 'mouse', bubbles: true }));
+            const t = g.parentElement.querySelector('.graphtip');
+            if (!t || t.hidden) continue;
+            shown++;
+            // Inside the graph's box, which the page keeps on the screen.
+            const b = t.getBoundingClientRect();
+            const box = g.parentElement.getBoundingClientRect();
+            if (b.left < box.left - 1 || b.right > box.right + 1 || b.right > window.innerWidth + 1)
+                outside.push([Math.round(x), Math.round(b.left), Math.round(b.right)]);
+        }
+        }
+        return [shown, outside];""")
+    check(shown > 10 and not outside, "a graph's tooltip stays inside its box and the screen wherever the pointer is (%d shown): %s" % (
+        shown, outside[:3]))
+    # A sub-tab of a view: the regulator's text view has more than one.
+    go_to(browser, "#/device/Reg?view=TEXT")
+    tabs = browser.find_elements(By.CSS_SELECTOR, "main .tabbar button.tab")
+    if not check(len(tabs) >= 2, "the regulator's text view has sub-tabs (%d)" % len(tabs)):
+        return
+    browser.execute_script("arguments[0].scrollIntoView(); arguments[0].click();", tabs[1])
+    address = browser.execute_script("return location.hash")
+    browser.execute_script("document.body.dataset.ready = 'F';")
+    browser.refresh()
+    wait_for(lambda: browser.execute_script("return document.body.dataset.ready") == "T", 60, "page after reload")
+    chosen = browser.execute_script("""return [...document.querySelector('main .tabbar').children]
+        .findIndex(b => b.getAttribute('aria-selected') === 'true')""")
+    check("sheet=1" in address and chosen == 1, "a sub-tab chosen is kept in the address (%s) and shown after a reload" % address)
+
+
+def relay_test_button(browser):
+    """The relay's channel button opens the channel's set-up, as its view
+    document's command says: its caption says so, and no button that says
+    "Test" does anything else than a test (no relay's view names one)."""
+    with open(os.path.join(SOURCE, "tests/views/golden/RelayViewBagik.xml"), encoding="utf-8") as f:
+        xml = f.read()
+    drawn = browser.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        Promise.all([import('/html5/js/view.js'), import('/html5/js/lang.js')]).then(async ([{ ViewRenderer }, lang]) => {
+            const doc = new DOMParser().parseFromString(arguments[0], 'application/xml');
+            await lang.loadTexts([...lang.textIdsOf(doc.documentElement), lang.W.setup]);
+            const r = new ViewRenderer({ format: () => '-', statusWords: () => '-', navigate() {}, canAct: false });
+            r.render(doc.documentElement);
+            done({ setup: lang.t(lang.W.setup), commands: r.commands.map((c) => [c.right, c.control.textContent.trim()]) });
+        });""", xml)
+    setups = [text for right, text in drawn["commands"] if right == "setup"]
+    tests = [right for right, text in drawn["commands"] if text.lower() == "test"]
+    check(setups and all(t == drawn["setup"] for t in setups) and not tests,
+          "the relay's channel buttons say what they do (%s), none says Test: %s" % (drawn["setup"], drawn["commands"][:4]))
 
 
 def text_words(api, *ids):

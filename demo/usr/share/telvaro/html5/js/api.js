@@ -14,7 +14,42 @@ export class HttpError extends Error {
 // refresh); read by whoever measures the client.
 export const counters = { values: 0, requests: 0, refreshes: 0 };
 
-async function ask(path, options = {}) {
+// Whether the browser's login holds. Every read of the client needs only
+// the login, so a read refused 401 means that none holds (the browser had
+// none, or its login window was cancelled): from then on the client asks
+// nothing more, so that the browser does not ask for a login again and
+// again, until the user asks to sign in again (a reload). A command, or a
+// read of a page that needs a right of its own (asked with `right`), that
+// is refused is a refusal of that right only; but a browser whose login
+// window was cancelled at that refusal may have dropped its login, so the
+// next request first asks once whether the login still holds, and the
+// others wait for that one answer.
+export const session = { signedIn: true };
+let checking = null;
+let unsure = false;
+
+// Called once when the login stops holding; the browser may then sign in as
+// another user, so what was known of the user's rights is forgotten.
+export const refusals = new Set();
+
+function signedOut() {
+    if (!session.signedIn) return;
+    session.signedIn = false;
+    for (const listener of refusals) listener();
+}
+
+async function loginHolds() {
+    if (!checking) {
+        checking = fetch('/services/html5Api/status.json', { credentials: 'same-origin', cache: 'no-store' })
+            .then((answer) => { if (answer.status === 401) signedOut(); }, () => {})
+            .finally(() => { unsure = false; checking = null; });
+    }
+    return checking;
+}
+
+async function ask(path, options = {}, right = false) {
+    if (unsure) await loginHolds();
+    if (!session.signedIn) throw new HttpError(401, path);
     counters.requests++;
     if (path.startsWith('html5Api/values.json') || path.startsWith('devices/deviceState.xml')) counters.values++;
     let answer;
@@ -23,14 +58,13 @@ async function ask(path, options = {}) {
     } catch (e) {
         throw new HttpError(0, path);
     }
-    if (answer.status === 401) for (const listener of refusals) listener();
+    if (answer.status === 401) {
+        if (right || options.method) unsure = true;
+        else signedOut();
+    }
     if (!answer.ok) throw new HttpError(answer.status, path);
     return answer.text();
 }
-
-// Called at each refusal of the login: the browser may sign in as another
-// user after it, so what was known of the user's rights is forgotten.
-export const refusals = new Set();
 
 export async function getText(path) {
     return ask(path);
@@ -41,8 +75,10 @@ export async function getJson(path) {
     return text.trim() ? JSON.parse(text) : null;
 }
 
-export async function getXml(path) {
-    const text = await ask(path);
+// A read of a page that needs a right besides the login (a forcing or a
+// set-up page) passes right: its refusal leaves the session as it was.
+export async function getXml(path, right = false) {
+    const text = await ask(path, {}, right);
     const doc = new DOMParser().parseFromString(text, 'application/xml');
     if (doc.getElementsByTagName('parsererror').length) throw new HttpError(-1, path);
     return doc.documentElement;

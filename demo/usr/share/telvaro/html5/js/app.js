@@ -7,10 +7,10 @@
 //   #/setup/ID?...        a device's set-up page
 //   #/events?from=&to=    the active and notified events, their history
 //   #/reports, #/report/ID
-import { getJson, counters, HttpError } from './api.js';
+import { getJson, counters, session, refusals } from './api.js';
 import { startLanguage, loadTexts, t, W } from './lang.js';
 import { el, link, failure } from './kit.js';
-import { main, rights, STATUS_TEXT_IDS, showFailure, setCrumbs, setTitle } from './shell.js';
+import { main, rights, STATUS_TEXT_IDS, showFailure, setCrumbs, setTitle, showEventCount } from './shell.js';
 import { homePage } from './pages/home.js';
 import { devicePage } from './pages/device.js';
 import { selectPage } from './pages/select.js';
@@ -22,6 +22,8 @@ import { eventsPage, E } from './pages/events.js';
 import { reportsPage } from './pages/reports.js';
 
 let page = { stop() {} };
+// Without a login the page's refreshes stop with it.
+refusals.add(() => page.stop());
 
 // What the events and reports pages draw the site's frame with.
 const pageKit = { setCrumbs, failure, siteLink: () => link('#/', t(W.site)) };
@@ -54,6 +56,7 @@ const ROUTES = {
 
 async function route() {
     page.stop();
+    if (!session.signedIn) { document.body.dataset.ready = 'T'; return; }
     const started = performance.now();
     const hash = location.hash.replace(/^#\/?/, '');
     const [path, search = ''] = hash.split('?');
@@ -77,13 +80,11 @@ async function watchStatus() {
     try {
         const s = await getJson('html5Api/status.json');
         rights.system = true;
-        const active = document.getElementById('event-count');
-        active.textContent = s && s.eActive ? `${t(W.activeEvents)}: ${s.eActive}` : '';
+        await showEventCount(s);
         if (statusText !== null && s && s.status !== statusText) route();
         statusText = s ? s.status : statusText;
     } catch (e) {
-        // Tried again next round; a refusal means another login.
-        if (e instanceof HttpError && e.status === 401) rights.system = false;
+        // Tried again next round; without a login the sign-in notice shows.
     }
 }
 
@@ -92,8 +93,10 @@ async function start() {
         await startLanguage();
         await loadTexts(STATUS_TEXT_IDS);
     } catch (e) {
-        // Without a sign-in not even the language tables answer: a button
-        // asks the browser for its login again.
+        // Without a login not even the language tables answer: the sign-in
+        // notice says so. Any other failure shows its status, with a button
+        // that tries again.
+        if (!session.signedIn) return;
         const again = el('button', 'act', '\u21bb');
         again.type = 'button';
         again.addEventListener('click', () => location.reload());
@@ -103,7 +106,7 @@ async function start() {
     document.getElementById('home-link').textContent = t(W.site);
     window.addEventListener('hashchange', route);
     await watchStatus();
-    setInterval(watchStatus, 10000);
+    const watch = setInterval(() => { if (session.signedIn) watchStatus(); else clearInterval(watch); }, 10000);
     await route();
 }
 

@@ -7,46 +7,14 @@ import { el, say, confirmDialog, escapeXml, wordsOf, numberProblem, typedNumber 
 import { rights, METRICS, statusWords } from './shell.js';
 
 
-// Lets a view's commands run where the user's right is already known.
+// Offers a view's commands by the user's rights on the device (the system
+// area's, and the forcing and set-up rights the device information gave):
+// those the user holds may run, the others are not drawn, so that no
+// command is offered that the server would refuse.
 export function allowKnown(renderer, id) {
-    if (rights.system) renderer.allow('system');
-    if (rights.force.has(id)) renderer.allow('force');
-    if (rights.setup.has(id)) renderer.allow('setup');
-}
-
-// The rights a view's commands need and that are not known yet are asked
-// for only when the user says so: a page that needs the right is asked,
-// and a refusal makes the browser ask for another login.
-export function commandsButton(renderer, id, message) {
-    const needs = new Set(renderer.commands.filter((c) => c.ready && !renderer.allowed.has(c.right)).map((c) => c.right));
-    needs.delete('system');
-    if (!needs.size) return null;
-    const button = el('button', 'tool', t(W.enableCommands));
-    button.type = 'button';
-    button.id = 'enable-commands';
-    button.addEventListener('click', async () => {
-        button.disabled = true;
-        let refused = false;
-        if (needs.has('force')) {
-            try {
-                await getXml('devices/forceVariablesSetup.xml?' + query({ type: 'DEVICE', id, ...METRICS }));
-                rights.force.add(id);
-                renderer.allow('force');
-            } catch (e) { refused = true; }
-        }
-        const setup = renderer.commands.find((c) => c.setup);
-        if (needs.has('setup') && setup) {
-            try {
-                await getXml('devices/readSetup.xml?' + query({ id: setup.setup.device, ...setup.setup.params, ...METRICS }));
-                rights.setup.add(id);
-                renderer.allow('setup');
-            } catch (e) { refused = refused || (e instanceof HttpError && e.status === 401); }
-        }
-        say(message, refused ? t(W.commandsRefused) : '', !refused);
-        button.hidden = !refused;
-        button.disabled = false;
-    });
-    return button;
+    const held = { system: rights.system, force: rights.force.has(id), setup: rights.setup.has(id) };
+    for (const [right, holds] of Object.entries(held)) if (holds) renderer.allow(right);
+    for (const c of renderer.commands) if (!held[c.right]) c.control.hidden = true;
 }
 
 // Carries out a command of a device's view.

@@ -554,9 +554,14 @@ function drawZone(zone, index, width, info, state) {
         cross.setAttribute('x1', X(best.t));
         cross.setAttribute('x2', X(best.t));
         cross.setAttribute('visibility', 'visible');
-        const share = (X(best.t) / width) * 100;
-        tip.style.left = share < 60 ? `calc(${share}% + 8px)` : '';
-        tip.style.right = share < 60 ? '' : `calc(${100 - share}% + 8px)`;
+        // Beside the point, on the side with room, and kept inside the
+        // graph's box (so inside the screen) wherever the point is.
+        const room = holder.clientWidth;
+        const x = (X(best.t) / width) * room;
+        const wide = tip.offsetWidth;
+        const left = x / room < 0.6 ? x + 8 : x - 8 - wide;
+        tip.style.left = `${Math.max(0, Math.min(room - wide, left))}px`;
+        tip.style.right = '';
     };
     const hideTip = () => {
         tip.hidden = true;

@@ -1,7 +1,8 @@
 // What every page shares: the main area, the breadcrumbs and the tab's
-// title, the rights the user has shown to hold, the way to another page and
-// the words and colours of a device's status.
-import { refusals, query } from './api.js';
+// title, the rights of the signed-in user, the sign-in notice, the header's
+// count of events, the way to another page and the words and colours of a
+// device's status.
+import { refusals, session, query, getJson, list } from './api.js';
 import { t, W } from './lang.js';
 import { el, link, failure } from './kit.js';
 
@@ -9,13 +10,74 @@ export const main = document.getElementById('main');
 const crumbs = document.getElementById('crumbs');
 
 
-// The rights the signed-in user has shown to hold, learnt from answers
-// that need them: the system area once the status answered, the forcing
-// and set-up rights of a device once a page that needs them answered. Kept
-// for this page's life only: a reload or another login starts again.
+// The rights of the signed-in user: the system area once the status
+// answered; per device, what the device information says the user may do
+// there (force, set up), learnt before a page offers a control that needs
+// it, so that no command is sent that the server would refuse (a refusal
+// makes the browser ask for another login). Kept for this page's life
+// only; forgotten when the login stops holding.
 export const rights = { system: false, force: new Set(), setup: new Set() };
 export const METRICS = { cxDpi: 96, cyDpi: 96, fontHeight: 13 };
-refusals.add(() => { rights.force.clear(); rights.setup.clear(); });
+
+// Takes what a device's entry of the device information says of the
+// user's rights on it (asked as id).
+export function learnRights(id, device) {
+    for (const [right, key] of [[rights.force, 'canForce'], [rights.setup, 'canSetup']]) {
+        if (device && device[key] === 'T') right.add(id);
+        else right.delete(id);
+    }
+}
+
+// What the user may do on a device, asked of the server's device
+// information: { force, setup }.
+export async function deviceRights(id) {
+    const info = await getJson('html5Api/devicesInfo.json?' + query({ id, images: 'F' }));
+    learnRights(id, list(info && info.devices && info.devices.device)[0]);
+    return { force: rights.force.has(id), setup: rights.setup.has(id) };
+}
+
+// Without a login the page says so in words, with a button that asks the
+// browser for its login again (a reload: the client then asks once more,
+// and the browser shows its login window). Its words are the page's own
+// until the language tables answer, since they need the login too.
+function showSignIn() {
+    document.body.dataset.signedIn = 'F';
+    document.body.dataset.ready = 'T';
+    const box = document.getElementById('signin');
+    const words = t(W.signIn);
+    const again = t(W.signInAgain);
+    if (!/^IDS_/.test(words)) document.getElementById('signin-words').textContent = words;
+    if (!/^IDS_/.test(again)) document.getElementById('signin-again').textContent = again;
+    box.hidden = false;
+    document.getElementById('event-count').replaceChildren();
+}
+
+document.getElementById('signin-again').addEventListener('click', () => location.reload());
+refusals.add(() => {
+    rights.system = false;
+    rights.force.clear();
+    rights.setup.clear();
+    showSignIn();
+});
+
+// The header's count of events for the status answered: the active ones and
+// the occurrences waiting for an acknowledgement, each leading to its list
+// on the events page.
+export async function showEventCount(status) {
+    let waiting = 0;
+    if (status && status.eNotified > 0) {
+        const notified = await getJson('html5Api/eventsNotified.json').catch(() => null);
+        waiting = list(notified && notified.notifiedEvents && notified.notifiedEvents.event)
+            .filter((e) => typeof e === 'object' && !e.ackDateTime).length;
+    }
+    const active = status && status.eActive > 0 ? status.eActive : 0;
+    const header = document.getElementById('event-count');
+    header.replaceChildren();
+    header.dataset.active = String(active);
+    header.dataset.waiting = String(waiting);
+    if (active) header.appendChild(link('#/events?list=active', `${t(W.activeEvents)}: ${active}`)).id = 'count-active';
+    if (waiting) header.appendChild(link('#/events?list=waiting', `${t(W.waitingAck)}: ${waiting}`)).id = 'count-waiting';
+}
 
 // The tab's title: the page and, where it has one, its device.
 export function setTitle(...parts) {
@@ -25,6 +87,7 @@ export function setTitle(...parts) {
 // A page that failed: the failure in words, the trail and title reset to
 // the site, so that nothing of the page before it stays.
 export function showFailure(error, what = '') {
+    if (!session.signedIn) return;
     setCrumbs(link('#/', t(W.site)));
     setTitle(t(W.site));
     main.replaceChildren(failure(error, what));

@@ -103,7 +103,8 @@ export class ViewRenderer {
     //            document shows the value in), images: Map, navigate(kind, params),
     //            canAct: bool (inputs of a forcing or set-up page),
     //            act(command) (a view's command, once allowed),
-    //            states(id, value) -> the words of a variable's value, or '' }
+    //            states(id, value) -> the words of a variable's value, or ''
+    //            sheets: { get(n), set(n, i) } (the sheet the page keeps for its n-th tab) }
     constructor(context) {
         this.context = context;
         this.bindings = [];
@@ -116,6 +117,7 @@ export class ViewRenderer {
         // let it run now.
         this.commands = [];
         this.allowed = new Set();
+        this.tabs = 0;
     }
 
     render(root) {
@@ -186,7 +188,12 @@ export class ViewRenderer {
         const bar = el('div', 'tabbar');
         bar.setAttribute('role', 'tablist');
         const pages = [];
-        const chosen = Number(kidText(source, 'defaultSheet', '0'));
+        // The sheet the page's address keeps for this tab (the tabs are
+        // counted in document order), else the document's default.
+        const key = this.tabs++;
+        const kept = this.context.sheets ? this.context.sheets.get(key) : undefined;
+        const count = kids(source, 'sheet').length;
+        const chosen = Number.isInteger(kept) && kept >= 0 && kept < count ? kept : Number(kidText(source, 'defaultSheet', '0'));
         kids(source, 'sheet').forEach((sheet, i) => {
             const button = el('button', 'tab', textOf(kid(sheet, 'text')));
             button.type = 'button';
@@ -198,7 +205,10 @@ export class ViewRenderer {
                 pages.forEach((p, j) => { p.hidden = j !== i; });
                 [...bar.children].forEach((b, j) => b.setAttribute('aria-selected', String(j === i)));
             };
-            button.addEventListener('click', show);
+            button.addEventListener('click', () => {
+                show();
+                if (this.context.sheets) this.context.sheets.set(key, i);
+            });
             bar.appendChild(button);
             pages.push(page);
             node.appendChild(page);

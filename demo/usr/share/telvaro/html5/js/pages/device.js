@@ -1,10 +1,10 @@
 // A device's views, live: one values request a refresh.
-import { getJson, getXml, query, list, kid, kids, kidText, counters, HttpError } from '../api.js';
+import { getJson, getXml, query, list, kid, kids, kidText, counters, HttpError, session } from '../api.js';
 import { loadTexts, textIdsOf, textOf, t, W, jsonText, unitText, formatQuantity, formatDate, readNumber, isReading, hasPrefix } from '../lang.js';
 import { ViewRenderer, roundUp } from '../view.js';
-import { el, link, failure } from '../kit.js';
-import { main, setCrumbs, setTitle, statusWords, statusBadge, go } from '../shell.js';
-import { allowKnown, commandsButton, runCommand } from '../commands.js';
+import { el, link } from '../kit.js';
+import { main, setCrumbs, setTitle, statusWords, statusBadge, go, learnRights, rights } from '../shell.js';
+import { allowKnown, runCommand } from '../commands.js';
 
 // ---- a device ----------------------------------------------------------
 
@@ -15,6 +15,7 @@ export async function devicePage(id, params) {
     ]);
     const device = list(info && info.devices && info.devices.device)[0] || { id, name: id };
     const views = list(device.views && device.views.view);
+    learnRights(id, device);
     await loadTexts(textIdsOf(info));
     const chosen = params.get('view') || (views.find((v) => v.id === 'TEXT') || views[0] || {}).id || 'TEXT';
     setCrumbs(link('#/', t(W.site)), device.name);
@@ -70,7 +71,8 @@ export async function devicePage(id, params) {
         nav.appendChild(a);
     }
     nav.appendChild(link('#/select/' + encodeURIComponent(id), t(W.table) + ' / ' + t(W.graph)));
-    nav.appendChild(link('#/force/' + encodeURIComponent(id), t(W.forcing)));
+    // The forcing page only for a user who may force the device.
+    if (rights.force.has(id)) nav.appendChild(link('#/force/' + encodeURIComponent(id), t(W.forcing)));
     head.appendChild(nav);
 
     // The view document; its millimetres are drawn as CSS millimetres.
@@ -80,13 +82,25 @@ export async function devicePage(id, params) {
     message.id = 'command-message';
     message.setAttribute('role', 'status');
     message.hidden = true;
-    const renderer = new ViewRenderer({ format, statusWords, units, limits, states, navigate: go, canAct: false,
+    // The sheet chosen in each tab of the view stays in the page's address
+    // ("sheet=1,0": the first tab shows its second sheet), without drawing
+    // the page again.
+    const kept = (params.get('sheet') || '').split(',').map((x) => (/^\d+$/.test(x) ? Number(x) : undefined));
+    const sheets = {
+        get: (n) => kept[n],
+        set: (n, i) => {
+            kept[n] = i;
+            const q = new URLSearchParams(params);
+            q.set('view', chosen);
+            q.set('sheet', Array.from(kept, (x) => (x === undefined ? '' : String(x))).join(','));
+            history.replaceState(null, '', `#/device/${encodeURIComponent(id)}?${q}`);
+        },
+    };
+    const renderer = new ViewRenderer({ format, statusWords, units, limits, states, navigate: go, canAct: false, sheets,
         act: (command) => runCommand(id, command, message, vars) });
     const drawn = renderer.render(doc);
     if (renderer.unknown.length) console.warn('unknown widget kinds', renderer.unknown);
     allowKnown(renderer, id);
-    const unlock = commandsButton(renderer, id, message);
-    if (unlock) head.appendChild(unlock);
     main.replaceChildren(head, message, drawn);
     main.dataset.kinds = [...renderer.kinds].join(' ');
     main.dataset.unknown = renderer.unknown.join(' ');
@@ -124,7 +138,8 @@ export async function devicePage(id, params) {
                 }
             }
         } catch (e) {
-            if (e instanceof HttpError && e.status === 401) { main.prepend(failure(e)); return; }
+            // Without a login the sign-in notice shows and the refreshes stop.
+            if (!session.signedIn) return;
         }
         if (stopped) return;
         const status = values.get(statusId);

@@ -12,7 +12,7 @@ import { el } from '../kit.js';
 export const E = {
     events: 64201, acknowledge: 64202, acknowledged: 64203, history: 64204, from: 64205, to: 64206,
     show: 64207, activated: 64208, deactivated: 64209, noRecords: 64210, notAcknowledged: 64211,
-    mayNotAcknowledge: 64212, badPeriod: 64213,
+    mayNotAcknowledge: 64212, badPeriod: 64213, group: 64303,
 };
 
 function useStyle() {
@@ -104,36 +104,63 @@ function notifiedList(data, acknowledge) {
     return ul;
 }
 
-// The recorded changes of the period, newest day first as the server
-// groups them by date.
-function historyTable(data) {
+// The groups of each event by its name, from the events information the
+// user may see: their names, which say what kind of event it is.
+function groupsByEvent(info) {
+    const root = info && info.systemEvents;
+    const names = new Map(list(root && root.eventsGroups && root.eventsGroups.eventsGroup)
+        .filter((g) => g && typeof g === 'object').map((g) => [text(g.id), text(g.name) || text(g.id)]));
+    const out = new Map();
+    for (const e of list(root && root.events && root.events.event)) {
+        if (!e || typeof e !== 'object') continue;
+        // Each member of the event's groups names one by its id.
+        const ids = Object.values(e.eventsGroups && typeof e.eventsGroups === 'object' ? e.eventsGroups : {})
+            .flatMap((g) => list(g)).map(text);
+        out.set(text(e.name), ids.map((id) => names.get(id) || '').filter(Boolean).join(', '));
+    }
+    return out;
+}
+
+// The occurrences recorded in the period, newest first: each with when it
+// began, its event and the event's groups, when it was acknowledged and
+// when it ended.
+function historyTable(data, groups) {
     const rows = [];
     for (const group of list(data && data.localEvents).concat(list(data && data.remoteEvents))) {
         const date = parseStamp(group && group.date);
-        for (const r of list(group && group.records)) rows.push({ date, r });
+        for (const r of list(group && group.records)) if (r && typeof r === 'object') rows.push({ date, r });
     }
     if (!rows.length) return el('p', 'none', t(E.noRecords));
-    const notesOf = (r) => [r.annotation, r.annotationAck, r.annotationDisabled].map(text).filter(Boolean).join(' · ');
+    rows.sort((a, b) => (b.date ? b.date.getTime() : -Infinity) - (a.date ? a.date.getTime() : -Infinity));
+    const notesOf = (r) => [r.annotation, r.annotationAck, r.annotationDisabled].map(text).filter(Boolean).join(' \u00b7 ');
     // The annotations' column only where a record has one.
     const annotated = rows.some(({ r }) => notesOf(r));
     const table = el('table', 'data eventhistory');
     table.id = 'events-history';
     const head = el('tr');
-    for (const id of [W.date, W.event, E.acknowledged, E.deactivated, ...(annotated ? [W.description] : [])])
-        head.appendChild(el('th', '', t(id)));
+    for (const [id, column] of [[E.activated, 'began'], [W.event, 'event'], [E.group, 'group'], [E.acknowledged, 'acknowledged'],
+        [E.deactivated, 'ended'], ...(annotated ? [[W.description, 'notes']] : [])]) {
+        const th = el('th', '', t(id));
+        th.dataset.column = column;
+        head.appendChild(th);
+    }
     table.appendChild(el('thead')).appendChild(head);
     const body = el('tbody');
     for (const { date, r } of rows) {
         const tr = el('tr');
         tr.dataset.event = text(r.id);
-        const cells = [date ? formatDate(date) : '-', text(r.id), r.dateAck ? formatDate(r.dateAck) : '',
-            r.dateDisabled ? formatDate(r.dateDisabled) : ''];
+        const ack = parseStamp(r.dateAck);
+        const off = parseStamp(r.dateDisabled);
+        if (date) tr.dataset.began = String(date.getTime());
+        if (off) tr.dataset.ended = String(off.getTime());
+        const cells = [date ? formatDate(date) : '-', text(r.id), groups.get(text(r.id)) || '',
+            ack ? formatDate(ack) : '', off ? formatDate(off) : ''];
         if (annotated) cells.push(notesOf(r));
         for (const cell of cells) tr.appendChild(el('td', '', cell));
         body.appendChild(tr);
     }
     table.appendChild(body);
-    const box = el('div', 'scroll');
+    const box = el('div', 'scroll wide');
     box.appendChild(table);
     return box;
 }
@@ -157,7 +184,9 @@ export async function eventsPage(main, params, ui) {
     };
 
     const active = el('section', 'events');
+    active.id = 'list-active';
     const notified = el('section', 'events');
+    notified.id = 'list-waiting';
     const draw = async () => {
         const [a, n] = await Promise.all([getJson('html5Api/eventsActived.json'), getJson('html5Api/eventsNotified.json')]);
         active.replaceChildren(el('h2', '', t(W.activeEvents)), activeList(a));
@@ -217,14 +246,18 @@ export async function eventsPage(main, params, ui) {
     history.appendChild(period);
 
     try {
-        const [, records] = await Promise.all([draw(),
-            getJson('html5Api/eventsRecords.json?' + query({ begin: stampOf(from), end: stampOf(end) }))]);
-        history.appendChild(historyTable(records));
+        const [, records, info] = await Promise.all([draw(),
+            getJson('html5Api/eventsRecords.json?' + query({ begin: stampOf(from), end: stampOf(end) })),
+            getJson('html5Api/eventsInfo.json').catch(() => null)]);
+        history.appendChild(historyTable(records, groupsByEvent(info)));
     } catch (e) {
         main.replaceChildren(ui.failure(e, t(E.events)));
         return { stop() {} };
     }
     main.replaceChildren(message, active, notified, history);
+    // The header's counts lead to their list.
+    const shown = { active, waiting: notified }[params.get('list')];
+    if (shown) shown.scrollIntoView();
     // The lists follow the server while the page is open.
     const timer = setInterval(() => { draw().catch(() => {}); }, 10000);
     return { stop() { clearInterval(timer); } };

@@ -1,20 +1,23 @@
 // Forcing the variables of a device that may be forced.
-import { getJson, getXml, putJson, query, kidText, list } from '../api.js';
+import { getJson, getXml, putJson, query, kidText, list, HttpError } from '../api.js';
 import { loadTexts, textIdsOf, t, W, formatNumber } from '../lang.js';
 import { ViewRenderer } from '../view.js';
 import { el, link, wordsOf, numberProblem, typedNumber, rangeOf, say } from '../kit.js';
-import { main, setCrumbs, setTitle, showFailure, rights, statusWords, go } from '../shell.js';
+import { main, setCrumbs, setTitle, showFailure, rights, statusWords, go, deviceRights } from '../shell.js';
 import { runCommand } from '../commands.js';
 
 export async function forcePage(id) {
     let doc;
     let name = '';
     try {
+        // A user who may not force the device is told so at once: the page
+        // the server would refuse is not asked for.
+        if (!(await deviceRights(id)).force) throw new HttpError(401, 'forceVariablesSetup.xml');
         // The page offers the variables whose information says they may be forced.
         const info = await getJson('html5Api/varInfo.json?' + query({ id }));
         name = (list(info && info.varInfo)[0] || { idEx: '' }).idEx.split('.')[0];
         const forceable = list(info && info.varInfo).filter((v) => v.hasForced === 'T').map((v) => v.idEx);
-        doc = await getXml('devices/forceVariablesSetup.xml?' + query({ type: 'DEVICE', id, var: forceable, cxDpi: 96, cyDpi: 96, fontHeight: 13 }));
+        doc = await getXml('devices/forceVariablesSetup.xml?' + query({ type: 'DEVICE', id, var: forceable, cxDpi: 96, cyDpi: 96, fontHeight: 13 }), true);
     } catch (e) {
         showFailure(e, name ? `${t(W.forcing)}: ${name}` : t(W.forcing));
         return { stop() {} };

@@ -3,7 +3,7 @@ import { getXml, putXml, query, kid, kids, kidText, HttpError } from '../api.js'
 import { loadTexts, textIdsOf, textOf, t, W } from '../lang.js';
 import { ViewRenderer } from '../view.js';
 import { el, link, say, escapeXml, wordsOf, numberProblem, typedNumber, rangeOf } from '../kit.js';
-import { main, setCrumbs, setTitle, showFailure, rights, METRICS, statusWords, go } from '../shell.js';
+import { main, setCrumbs, setTitle, showFailure, rights, METRICS, statusWords, go, deviceRights } from '../shell.js';
 
 // A device's set-up page: the server's document drawn with its inputs,
 // which a user who may read it may also write (the same right).
@@ -11,7 +11,10 @@ export async function setupPage(id, params) {
     const extra = Object.fromEntries([...params]);
     let doc;
     try {
-        doc = await getXml('devices/readSetup.xml?' + query({ id, ...extra, ...METRICS }));
+        // A user who may not set the device up is told so at once: the page
+        // the server would refuse is not asked for.
+        if (!(await deviceRights(id.split('.')[0])).setup) throw new HttpError(401, 'readSetup.xml');
+        doc = await getXml('devices/readSetup.xml?' + query({ id, ...extra, ...METRICS }), true);
     } catch (e) {
         showFailure(e, `${t(W.setup)}: ${id}`);
         return { stop() {} };
