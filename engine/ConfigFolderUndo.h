@@ -99,7 +99,7 @@ private:
     std::string m_folder;          // host path ending in "/"
     std::set<std::string> m_files; // relative paths kept
     bool m_begun = false;
-    int m_moves = -1; // the journal of data-file moves, once opened
+    int m_moves = -1;                                   // the journal of data-file moves, once opened
     std::unique_ptr<import_journal::Journal> m_journal; // the moves noted
     bool m_dataPutBack = false;
 };

@@ -697,7 +697,8 @@ private:
         for (const char* part : {"Cfg", "Data"})
             fs::copy(m_root.at(std::string("mnt/f1/") + part), to + "/" + part, fs::copy_options::recursive);
         if (fs::exists(journalOf(to))) {
-            const auto flushed = m_flushed.find(fs::weakly_canonical(journalOf(m_root.at("mnt/f1"))).string());
+            const auto flushed =
+                m_flushed.find(fs::weakly_canonical(journalOf(m_root.at("mnt/f1"))).string());
             std::ofstream out(journalOf(to), std::ios::binary | std::ios::trunc);
             if (flushed != m_flushed.end())
                 out << flushed->second;
@@ -769,8 +770,8 @@ TEST_F(EditorImportTest, APowerCutDuringAnImportOrItsUndoLeavesEachDeviceItsOwnR
         XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
         EXPECT_FALSE(import.synchronize(
             parsed(editor, exportedTree({{"D1", "B"}, {"D2", "A"}, {"D4", "C"}})),
-            parsed(running, deviceTree({{"D1", "A"}, {"D2", "B"}, {"D3", "C"}, {"D4", "D"}})), progress, false,
-            answer));
+            parsed(running, deviceTree({{"D1", "A"}, {"D2", "B"}, {"D3", "C"}, {"D4", "D"}})), progress,
+            false, answer));
         cuts.stop();
         ASSERT_EQ("", whole());
         // The moves: two files each of A and B through temporary names, C's
