@@ -313,9 +313,10 @@ bool setMark(int fd, DataMove& move) {
 // the old name. The number of data files back under their own names (a
 // file moved twice, through a temporary name, counts once). False when one
 // could not be put back (logged).
-bool putBackMoves(int fd, Journal& journal, int& putBack) {
+bool putBackMoves(int fd, const std::string& journalPath, Journal& journal, int& putBack) {
     std::vector<DataMove>& moves = journal.moves;
     bool ok = true;
+    bool retired = false;
     putBack = 0;
     std::set<std::string> madeNames;
     std::vector<bool> original(moves.size());
@@ -331,13 +332,21 @@ bool putBackMoves(int fd, Journal& journal, int& putBack) {
         if (!move.followed || (move.marked && i != reached))
             continue;
         const XCWString name = wideOf(move.from);
-        if (!move.marked && move.mark != 0 && !setMark(fd, move)) {
-            // What is not marked is not moved: a later undo would move it
-            // a second time.
+        if (!retired && !move.marked && move.mark != 0 && !setMark(fd, move)) {
+            // A journal that takes no mark is retired before anything more
+            // is put back, so that no later undo moves a file a second
+            // time; what a crash then leaves keeps its temporary name.
+            // What cannot be retired is not moved.
             const XCWString why = systemErrorText(errno);
-            logMessage(LogErr, L"The import could not put back '%ls': its journal cannot be marked: %ls",
-                       name.data(), why.data());
-            return false;
+            const XCWString shown = wideOf(journalPath);
+            const bool gone = ::unlink(journalPath.c_str()) == 0 && syncFolder(folderOf(journalPath));
+            logMessage(LogErr, L"The import's journal '%ls' cannot be marked (%ls): %ls", shown.data(),
+                       why.data(),
+                       gone ? L"it is retired, and the rest of its data files are put back without it"
+                            : L"the rest of its data files are not put back");
+            if (!gone)
+                return false;
+            retired = true;
         }
         std::string from, to;
         struct stat st {};
@@ -403,7 +412,7 @@ ConfigFolderUndo::LeftOver ConfigFolderUndo::applyLeftOver(const XCWString& fold
     bool dataBack = true;
     if (!journal.moves.empty()) {
         const int fd = ::open(journalPath.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-        dataBack = putBackMoves(fd, journal, dataFiles);
+        dataBack = putBackMoves(fd, journalPath, journal, dataFiles);
         if (fd >= 0)
             ::close(fd);
     }
@@ -464,7 +473,7 @@ bool ConfigFolderUndo::putBackData(int& dataFiles) {
     if (!m_begun || m_dataPutBack || m_journal->moves.empty())
         return true;
     m_dataPutBack = true;
-    return putBackMoves(m_moves, *m_journal, dataFiles);
+    return putBackMoves(m_moves, m_folder + kFolderName + "/" + kMovesName, *m_journal, dataFiles);
 }
 
 void ConfigFolderUndo::hold() {

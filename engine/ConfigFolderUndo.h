@@ -35,7 +35,10 @@
 // undo that a crash cut short, whether that of the failed import or that
 // of the start after it, goes on from where it stopped and never moves a
 // file a second time; and a put-back never replaces a file that stands at
-// the old name.
+// the old name. A journal that takes no mark (a failing card, a file size
+// limit) is removed before the rest is put back without it: no later undo
+// can then move a file twice, and only a crash in that put-back leaves
+// files under their temporary names.
 namespace import_journal {
 struct Journal;
 }
