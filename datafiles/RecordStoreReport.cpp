@@ -54,6 +54,34 @@ std::wstring holdKey(const XCWString& holder) {
     return std::wstring(holder.data() != nullptr ? holder.data() : L"");
 }
 
+// The holder of a store fault as the holder of one series of files: the
+// holder's name and its file's name without the month part ("M.S1" of
+// "/mnt/f1/Data/2026/03/M.S1 03-2026.tvf"). A driver that stores for
+// others (a radio manager for each of its sensors) holds each of its files'
+// faults apart, so that a store into one file never ends what another met,
+// while a device's own next month still ends what its month before met.
+XCWString seriesHolder(const XCWString& holder, const XCWString& path) {
+    const std::wstring text(path.data() != nullptr ? path.data() : L"");
+    const size_t slash = text.rfind(L'/');
+    std::wstring file = slash == std::wstring::npos ? text : text.substr(slash + 1);
+    // " MM-YYYY" followed by the extension's dot.
+    for (size_t at = file.size(); at-- > 0;) {
+        if (at + 9 > file.size() || file[at] != L' ' || file[at + 3] != L'-' || file[at + 8] != L'.')
+            continue;
+        bool digits = true;
+        for (size_t k : {1, 2, 4, 5, 6, 7})
+            digits = digits && file[at + k] >= L'0' && file[at + k] <= L'9';
+        if (digits) {
+            file.erase(at);
+            break;
+        }
+    }
+    XCWString key(holder);
+    key.append(L"\t");
+    key.append(XCWString(file.c_str()));
+    return key;
+}
+
 } // namespace
 
 XCWString storeVolumeOf(const XCWString& path) {
@@ -107,10 +135,11 @@ void reportRecordNotStored(const XCWString& holder, const XCWString& path, int e
     line.append(holder);
     line.append(L"); live values go on, records are stored again once the folder takes them");
     // The cause (the volume and the reason: a full or read-only card is one
-    // line whatever the number of devices) is held by the device and by its
-    // file, so that a store by either ends it and a store by anything else
-    // on the volume does not.
-    raiseDataStop(cause, holder, line);
+    // line whatever the number of devices) is held by the device's series of
+    // files and by its file, so that a store by either ends it and a store
+    // by anything else on the volume (another sensor of the same manager
+    // included) does not.
+    raiseDataStop(cause, seriesHolder(holder, path), line);
     raiseDataStop(cause, fileHolder(path), line);
 }
 
@@ -121,7 +150,7 @@ void reportRecordStored(const XCWString& holder, const XCWString& path) {
     line.append(L" (");
     line.append(holder);
     line.append(L")");
-    endDataStopsHeldBy(scope, {holder, fileHolder(path)}, line);
+    endDataStopsHeldBy(scope, {seriesHolder(holder, path), fileHolder(path)}, line);
     XCWString held(L"Records stored again after the wall clock went back (");
     held.append(holder);
     held.append(L")");

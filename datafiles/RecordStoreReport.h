@@ -9,9 +9,13 @@ class XCFile;
 // record that could not be stored names its cause once (the data folder's
 // volume and the reason, so that a full or read-only card is one line
 // whatever the number of devices); a record stored after that by one that
-// met the fault (the same device, or into the same file) ends it for all of
+// met the fault (the same device into the same series of files, its later
+// months included, or anything into the same file) ends it for all of
 // them, while a record stored by anything else on the volume ends nothing:
-// one bad file beside good devices is one line while it lasts.
+// one bad file beside good devices is one line while it lasts. A driver
+// that stores for others (a radio manager, one file per sensor) is a
+// holder per file series: a good sensor's store never ends a bad one's
+// fault.
 //
 // The store rule of every writer: a record is dated after the last record
 // its owner stored. After the wall clock went back, the owner holds its

@@ -16,10 +16,36 @@
 #include "foundation/sys/XCAtomicFile.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
+#include "platform/XCDiskCalls.h"
 
 const char* const ConfigFolderUndo::kFolderName = ".import-undo";
 const char* const ConfigFolderUndo::kListName = ".files";
 const char* const ConfigFolderUndo::kMovesName = ".moves";
+
+namespace import_journal {
+
+// One journaled move of a data file: its system paths, UTF-8; where its
+// mark lies in the journal (0 in a record without one) and whether the
+// mark is set. A move the journal names outside the data folder is never
+// followed.
+struct DataMove {
+    bool parked;
+    std::string from;
+    std::string to;
+    size_t mark = 0;
+    bool marked = false;
+    bool followed = true;
+};
+
+// The moves in the order they were noted.
+struct Journal {
+    std::vector<DataMove> moves;
+};
+
+} // namespace import_journal
+
+using import_journal::DataMove;
+using import_journal::Journal;
 
 namespace {
 
@@ -178,31 +204,27 @@ bool readList(const std::string& path, std::set<std::string>& files) {
 }
 
 bool syncFolder(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    return XCDiskCalls::syncFolder(path);
 }
 
-// One journaled move of a data file: its system paths, UTF-8.
-struct DataMove {
-    bool parked;
-    std::string from;
-    std::string to;
-};
-
 // A record of the journal: 'R' (renamed) or 'P' (parked), the old path, a
-// NUL, the new path, a NUL and a line end. A record cut short by a crash,
-// or the zeros a power cut may leave past the last flush, ends the journal:
-// its move was never made, since every record is flushed before its move.
+// NUL, the new path, a NUL, the mark and a line end. The mark is '-' when
+// the move is noted; a put-back sets it to '+' in place (the journal does
+// not grow, so that an undo works on a full card) and flushes it before
+// it puts the file back. A record cut short by a crash, or the zeros a
+// power cut may leave past the last flush, ends the journal: its move was
+// never made, since every record is flushed before its move. (A record
+// without a mark, as older journals hold, is read as unmarked.)
+const char kUnmarked = '-';
+const char kMarked = '+';
+
 std::string moveRecord(const DataMove& move) {
     std::string bytes(1, move.parked ? 'P' : 'R');
     bytes += move.from;
     bytes += '\0';
     bytes += move.to;
     bytes += '\0';
+    bytes += kUnmarked;
     bytes += '\n';
     return bytes;
 }
@@ -217,21 +239,29 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash + 1);
 }
 
-std::vector<DataMove> readMoves(const std::string& path, const std::string& dataFolder) {
-    std::vector<DataMove> moves;
+Journal readJournal(const std::string& path, const std::string& dataFolder) {
+    Journal journal;
     std::string bytes;
     if (!readWhole(path, bytes))
-        return moves;
+        return journal;
     for (size_t at = 0; at < bytes.size();) {
         const char kind = bytes[at];
         const size_t fromEnd = bytes.find('\0', at + 1);
         const size_t toEnd = fromEnd == std::string::npos ? fromEnd : bytes.find('\0', fromEnd + 1);
-        if ((kind != 'R' && kind != 'P') || toEnd == std::string::npos || toEnd + 1 >= bytes.size() ||
-            bytes[toEnd + 1] != '\n')
+        if ((kind != 'R' && kind != 'P') || toEnd == std::string::npos || toEnd + 1 >= bytes.size())
             break;
         DataMove move{kind == 'P', bytes.substr(at + 1, fromEnd - at - 1),
                       bytes.substr(fromEnd + 1, toEnd - fromEnd - 1)};
-        at = toEnd + 2;
+        if (bytes[toEnd + 1] == '\n') {
+            at = toEnd + 2;
+        } else if (toEnd + 2 < bytes.size() && bytes[toEnd + 2] == '\n' &&
+                   (bytes[toEnd + 1] == kUnmarked || bytes[toEnd + 1] == kMarked)) {
+            move.mark = toEnd + 1;
+            move.marked = bytes[toEnd + 1] == kMarked;
+            at = toEnd + 3;
+        } else {
+            break;
+        }
         // A move never leaves its folder, and every folder is one of the
         // data folder's.
         const std::string folder = folderOf(move.from);
@@ -241,38 +271,90 @@ std::vector<DataMove> readMoves(const std::string& path, const std::string& data
             XCWString name = wideOf(move.from);
             logMessage(LogErr, L"The import's journal names a move outside the data folder: '%ls'",
                        name.data());
-            continue;
+            move.followed = false;
         }
-        moves.push_back(move);
+        journal.moves.push_back(move);
     }
-    return moves;
+    return journal;
 }
 
 bool hostOf(const std::string& systemPath, std::string& host) {
     return widePathToHost(wideOf(systemPath), host) && !host.empty();
 }
 
-// Every journaled move undone, the last first; a move whose new name is not
-// there was never made or is back already. The number of data files back
-// under their own names (a file moved twice, through a temporary name,
-// counts once). False when one could not be put back (logged).
-bool putBackMoves(const std::vector<DataMove>& moves, int& putBack) {
+// Sets the move's mark in the journal (fd, open for writing without
+// appending) and flushes it. False (errno set) when it cannot be.
+bool setMark(int fd, DataMove& move) {
+    if (fd < 0 || move.mark == 0) {
+        errno = fd < 0 ? EBADF : EINVAL;
+        return false;
+    }
+    errno = 0;
+    ssize_t n;
+    do {
+        n = ::pwrite(fd, &kMarked, 1, static_cast<off_t>(move.mark));
+    } while (n < 0 && errno == EINTR);
+    if (n == 1 && XCDiskCalls::syncData(fd)) {
+        move.marked = true;
+        return true;
+    }
+    if (errno == 0)
+        errno = EIO;
+    return false;
+}
+
+// Every journaled move undone, the last first, so that each name is as the
+// move left it when its turn comes. Each move is marked in the journal
+// (flushed) before its turn, so that an undo cut short and run again
+// passes over what it did already instead of moving a file a second time:
+// the moves marked are back, but for the first one marked (the last
+// reached), whose turn is taken again. A move whose new name is not there
+// was never made or is back already. A put-back never replaces a file at
+// the old name. The number of data files back under their own names (a
+// file moved twice, through a temporary name, counts once). False when one
+// could not be put back (logged).
+bool putBackMoves(int fd, const std::string& journalPath, Journal& journal, int& putBack) {
+    std::vector<DataMove>& moves = journal.moves;
     bool ok = true;
+    bool retired = false;
     putBack = 0;
     std::set<std::string> madeNames;
     std::vector<bool> original(moves.size());
+    size_t reached = moves.size();
     for (size_t i = 0; i < moves.size(); ++i) {
         original[i] = madeNames.count(moves[i].from) == 0;
         madeNames.insert(moves[i].to);
+        if (moves[i].marked && reached == moves.size())
+            reached = i;
     }
     for (size_t i = moves.size(); i-- > 0;) {
+        DataMove& move = moves[i];
+        if (!move.followed || (move.marked && i != reached))
+            continue;
+        const XCWString name = wideOf(move.from);
+        if (!retired && !move.marked && move.mark != 0 && !setMark(fd, move)) {
+            // A journal that takes no mark is retired before anything more
+            // is put back, so that no later undo moves a file a second
+            // time; what a crash then leaves keeps its temporary name.
+            // What cannot be retired is not moved.
+            const XCWString why = systemErrorText(errno);
+            const XCWString shown = wideOf(journalPath);
+            const bool gone = ::unlink(journalPath.c_str()) == 0 && syncFolder(folderOf(journalPath));
+            logMessage(LogErr, L"The import's journal '%ls' cannot be marked (%ls): %ls", shown.data(),
+                       why.data(),
+                       gone ? L"it is retired, and the rest of its data files are put back without it"
+                            : L"the rest of its data files are not put back");
+            if (!gone)
+                return false;
+            retired = true;
+        }
         std::string from, to;
         struct stat st {};
-        if (!hostOf(moves[i].from, from) || !hostOf(moves[i].to, to) || ::lstat(to.c_str(), &st) != 0)
+        if (!hostOf(move.from, from) || !hostOf(move.to, to) || ::lstat(to.c_str(), &st) != 0)
             continue;
-        if (::rename(to.c_str(), from.c_str()) != 0) {
-            const XCWString name = wideOf(moves[i].from);
-            logMessage(LogErr, L"The import could not put back '%ls'", name.data());
+        if (XCDiskCalls::renameNoReplace(to, from) != 0) {
+            const XCWString why = systemErrorText(errno);
+            logMessage(LogErr, L"The import could not put back '%ls': %ls", name.data(), why.data());
             ok = false;
             continue;
         }
@@ -287,7 +369,7 @@ int removeParked(const std::vector<DataMove>& moves) {
     int removed = 0;
     for (const DataMove& move : moves) {
         std::string to;
-        if (move.parked && hostOf(move.to, to) && ::unlink(to.c_str()) == 0)
+        if (move.parked && move.followed && hostOf(move.to, to) && ::unlink(to.c_str()) == 0)
             ++removed;
     }
     return removed;
@@ -312,25 +394,33 @@ ConfigFolderUndo::LeftOver ConfigFolderUndo::applyLeftOver(const XCWString& fold
     std::string dataText = data.data() != nullptr ? data.data() : "";
     if (!dataText.empty() && dataText.back() != '/')
         dataText += "/";
-    const std::vector<DataMove> moves =
-        dataText.empty() ? std::vector<DataMove>() : readMoves(kept + "/" + kMovesName, dataText);
+    const std::string journalPath = kept + "/" + kMovesName;
+    Journal journal = dataText.empty() ? Journal() : readJournal(journalPath, dataText);
     ConfigFolderUndo undo;
     undo.m_folder = host;
     if (!readList(kept + "/" + kListName, undo.m_files)) {
         // Never begun, or held: the moves (none, in a begun undo) stay and
         // the parked files go.
-        dataFiles = removeParked(moves);
+        dataFiles = removeParked(journal.moves);
         removeTree(kept);
-        if (moves.empty())
+        if (journal.moves.empty())
             return Incomplete;
         logMessage(LogWarning, L"An interrupted import that held was finished: %d parked data files removed",
                    dataFiles);
         return Finished;
     }
-    const bool dataBack = putBackMoves(moves, dataFiles);
+    bool dataBack = true;
+    if (!journal.moves.empty()) {
+        const int fd = ::open(journalPath.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        dataBack = putBackMoves(fd, journalPath, journal, dataFiles);
+        if (fd >= 0)
+            ::close(fd);
+    }
     undo.m_begun = true;
     return undo.undo() && dataBack ? PutBack : NotPutBack;
 }
+
+ConfigFolderUndo::ConfigFolderUndo() : m_journal(new Journal()) {}
 
 ConfigFolderUndo::~ConfigFolderUndo() {
     if (m_begun)
@@ -342,11 +432,11 @@ ConfigFolderUndo::~ConfigFolderUndo() {
 bool ConfigFolderUndo::noteMove(bool parked, const XCWString& from, const XCWString& to, XCWString& why) {
     const std::string journal = m_folder + kFolderName + "/" + kMovesName;
     int error = 0;
-    if (!m_begun) {
+    if (!m_begun || m_dataPutBack) {
         error = EINVAL;
     } else {
         if (m_moves < 0) {
-            m_moves = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+            m_moves = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
             // The journal's own name is flushed with its folder once.
             if (m_moves < 0 || !syncFolder(m_folder + kFolderName))
                 error = errno != 0 ? errno : EIO;
@@ -355,10 +445,18 @@ bool ConfigFolderUndo::noteMove(bool parked, const XCWString& from, const XCWStr
             XCString fromText, toText;
             wideToUtf8(fromText, from);
             wideToUtf8(toText, to);
-            const std::string record = moveRecord({parked, fromText.data() != nullptr ? fromText.data() : "",
-                                                   toText.data() != nullptr ? toText.data() : ""});
-            if (!XCAtomicFile::writeFully(m_moves, record.data(), record.size()) || ::fdatasync(m_moves) != 0)
+            DataMove move{parked, fromText.data() != nullptr ? fromText.data() : "",
+                          toText.data() != nullptr ? toText.data() : ""};
+            const std::string record = moveRecord(move);
+            const off_t at = ::lseek(m_moves, 0, SEEK_END);
+            errno = 0;
+            if (at >= 0 && XCAtomicFile::writeFully(m_moves, record.data(), record.size()) &&
+                XCDiskCalls::syncData(m_moves)) {
+                move.mark = static_cast<size_t>(at) + record.size() - 2;
+                m_journal->moves.push_back(move);
+            } else {
                 error = errno != 0 ? errno : EIO;
+            }
         }
     }
     if (error == 0)
@@ -368,6 +466,14 @@ bool ConfigFolderUndo::noteMove(bool parked, const XCWString& from, const XCWStr
     why.append(systemErrorText(error));
     logMessage(LogErr, L"The import cannot journal its data-file moves: %ls", why.data());
     return false;
+}
+
+bool ConfigFolderUndo::putBackData(int& dataFiles) {
+    dataFiles = 0;
+    if (!m_begun || m_dataPutBack || m_journal->moves.empty())
+        return true;
+    m_dataPutBack = true;
+    return putBackMoves(m_moves, m_folder + kFolderName + "/" + kMovesName, *m_journal, dataFiles);
 }
 
 void ConfigFolderUndo::hold() {
@@ -388,6 +494,9 @@ bool ConfigFolderUndo::begin(const XCWString& folder, int64_t room, XCWString& w
         host += "/";
     m_folder = host;
     m_files.clear();
+    closeMoves();
+    m_journal.reset(new Journal());
+    m_dataPutBack = false;
     const std::string kept = m_folder + kFolderName;
     // Left by an import that a crash ended: what it kept is older than
     // the files now in force.

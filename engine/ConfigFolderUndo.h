@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -28,9 +29,23 @@
 // of kept files is gone: a start that finds an undo folder with its list
 // undoes the configuration and every move, the last first; one without its
 // list keeps the import and removes the parked files that are left.
+//
+// Putting the moves back can be run again: each move is marked in its
+// journal record (in place, flushed) before it is put back, so that an
+// undo that a crash cut short, whether that of the failed import or that
+// of the start after it, goes on from where it stopped and never moves a
+// file a second time; and a put-back never replaces a file that stands at
+// the old name. A journal that takes no mark (a failing card, a file size
+// limit) is removed before the rest is put back without it: no later undo
+// can then move a file twice, and only a crash in that put-back leaves
+// files under their temporary names.
+namespace import_journal {
+struct Journal;
+}
+
 class ConfigFolderUndo {
 public:
-    ConfigFolderUndo() = default;
+    ConfigFolderUndo();
     ConfigFolderUndo(const ConfigFolderUndo&) = delete;
     ConfigFolderUndo& operator=(const ConfigFolderUndo&) = delete;
     // A begun undo that was neither undone nor kept is kept.
@@ -52,6 +67,11 @@ public:
     // False (logged with why) when the journal takes no more: the move
     // must not be made.
     bool noteMove(bool parked, const XCWString& from, const XCWString& to, XCWString& why);
+    // Puts back every data-file move noted so far, the last first (see
+    // above); dataFiles is the number of data files back under their old
+    // names. Once: later moves are refused. False when one could not be
+    // put back (logged).
+    bool putBackData(int& dataFiles);
     // The import holds: the list goes, so that from here a start keeps the
     // import. Its parked files are then removed, and keep drops the rest.
     void hold();
@@ -82,5 +102,7 @@ private:
     std::string m_folder;          // host path ending in "/"
     std::set<std::string> m_files; // relative paths kept
     bool m_begun = false;
-    int m_moves = -1; // the journal of data-file moves, once opened
+    int m_moves = -1;                                   // the journal of data-file moves, once opened
+    std::unique_ptr<import_journal::Journal> m_journal; // the moves noted
+    bool m_dataPutBack = false;
 };

@@ -35,13 +35,16 @@
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/CoreException.h"
+#include "foundation/sys/DataStopReport.h"
 #include "foundation/sys/FileSystemCalls.h"
+#include "foundation/sys/WidePath.h"
 #include "foundation/sys/XCFileFind.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "platform/XCDiskCalls.h"
 
 namespace {
 
@@ -157,6 +160,16 @@ std::vector<std::wstring> filesOf(const std::wstring& folder, const std::wstring
 
 bool fileExists(const std::wstring& path);
 
+// A rename that fails (EEXIST) where a file stands at the new name.
+int renameNoReplaceW(const std::wstring& from, const std::wstring& to) {
+    std::string hostFrom, hostTo;
+    if (!widePathToHost(textOf(from), hostFrom) || !widePathToHost(textOf(to), hostTo)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return XCDiskCalls::renameNoReplace(hostFrom, hostTo);
+}
+
 // The moves of the data files during an import (see beginDataJournal). A
 // move goes only to a name that is free, and is journaled on disk before it
 // is made, so that a start after a crash can tell which moves were made.
@@ -170,11 +183,14 @@ public:
             return -1;
         }
         journal(false, from, to);
-        const int result = renameFileW(textOf(from), textOf(to));
+        const int result = renameNoReplaceW(from, to);
         if (result == 0)
             m_moves.push_back({from, to, false});
         return result;
     }
+    // The file leaves its name under a parked one until the import holds.
+    // One that cannot be parked (no free name, or the folder refuses) stops
+    // the import, which is undone: removed at once, it could not come back.
     void remove(const std::wstring& path) {
         const size_t slash = path.rfind(L'/');
         std::wstring parked;
@@ -186,22 +202,32 @@ public:
                 break;
             parked.clear();
         }
+        int error = EEXIST;
         if (!parked.empty()) {
             journal(true, path, parked);
-            if (renameFileW(textOf(path), textOf(parked)) == 0) {
+            if (renameNoReplaceW(path, parked) == 0) {
                 m_moves.push_back({path, parked, true});
                 return;
             }
+            error = errno;
         }
-        // Not parked (no free name, or the folder refuses): the file is
-        // removed as without an import.
-        removeFileW(textOf(path));
+        XCWString text(L"Data files not moved: ");
+        text.append(textOf(path));
+        text.append(L" cannot be parked: ");
+        text.append(systemErrorText(error));
+        fail(text);
     }
-    // Every move undone, the last first. False when one could not be.
+    // Every move undone, the last first: through the undo's journal, which
+    // notes how far it got. False when one could not be.
     bool putBack() {
+        if (m_disk != nullptr) {
+            int dataFiles = 0;
+            m_moves.clear();
+            return m_disk->putBackData(dataFiles);
+        }
         bool ok = true;
         for (auto it = m_moves.rbegin(); it != m_moves.rend(); ++it) {
-            if (renameFileW(textOf(it->to), textOf(it->from)) != 0) {
+            if (renameNoReplaceW(it->to, it->from) != 0) {
                 logMessage(LogErr, L"SYNCHRONIZE, the import could not put back '%ls'", it->from.c_str());
                 ok = false;
             }
@@ -225,6 +251,9 @@ private:
             return;
         XCWString text(L"Data files not moved: ");
         text.append(why);
+        fail(text);
+    }
+    [[noreturn]] static void fail(const XCWString& text) {
         XCString message;
         wideToUtf8(message, text);
         throw Domain::CoreExceptionNS::CoreException(0, message.data());

@@ -276,8 +276,9 @@ void XCDriverDeviceRFManager::writeStdRecord(const XCDateTime& time) {
         try {
             writeTvfRecordAt(path, time, snapshots[i], model);
         } catch (const Domain::CoreExceptionNS::CoreException& e) {
-            // The other sensors wait for the next period too: their files
-            // lie in the same folder.
+            // Each sensor's file is its own: one that cannot be stored
+            // costs the others nothing (a full card fails them all, told
+            // in one line).
             const int error = errno;
             if (e.getCode() == kRecordHeldCode) {
                 // The sensor's file has later records (the clock went back
@@ -292,15 +293,15 @@ void XCDriverDeviceRFManager::writeStdRecord(const XCDateTime& time) {
             logMessage(LogErr, L"%ls Record of '%ls.%ls' not stored.", reason.data(), name.data(),
                        sensors[i].name.data());
             reportRecordNotStored(name, path, error);
-            return;
+            continue;
         } catch (const std::exception& e) {
             const int error = errno;
             logMessage(LogErr, L"Record of '%ls.%ls' not stored.", name.data(), sensors[i].name.data());
             reportRecordNotStored(name, path, error);
-            return;
+            continue;
         }
         onRecordStored(time, storePeriod(), snapshots[i]);
-        // Ends what this sensor's file met and the manager's hold.
+        // Ends what this sensor's files met and the manager's hold.
         reportRecordStored(name, path);
     }
 }

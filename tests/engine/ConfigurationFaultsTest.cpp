@@ -181,3 +181,47 @@ TEST_F(ConfigurationFaults, AZoneWhoseFileIsMissingIsNamedAndTheDaemonRunsInUtcU
     EXPECT_EQ(1u, DataStopLines::count("Time zone loaded: Europe/Madrid")) << DataStopLines::all();
     getCurrentTimeZone().clear();
 }
+
+// A data file an import moved goes back through its journal, but never
+// over a file that stands at its old name by then: that file stays as it
+// is, the moved one keeps its new name and the put-back says it failed. A
+// journal that takes no mark (a file size limit) is retired and the file
+// put back without it.
+TEST_F(ConfigurationFaults, ADataFileGoesBackWithoutItsMarkButNeverOverAFileAtItsOldName) {
+    writeApplication();
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "the old name taken" : "no mark taken");
+        root().write("mnt/f1/Data/2020/01/Old 01-2020.std", "old history");
+        ConfigFolderUndo undo;
+        XCWString why;
+        ASSERT_TRUE(undo.begin(XCWString(L"/mnt/f1/Cfg/"), 0, why)) << utf(why);
+        ASSERT_TRUE(undo.noteMove(false, XCWString(L"/mnt/f1/Data/2020/01/Old 01-2020.std"),
+                                  XCWString(L"/mnt/f1/Data/2020/01/New 01-2020.std"), why))
+            << utf(why);
+        ASSERT_EQ(0, ::rename(root().at("mnt/f1/Data/2020/01/Old 01-2020.std").c_str(),
+                              root().at("mnt/f1/Data/2020/01/New 01-2020.std").c_str()));
+        int dataFiles = -1;
+        if (taken) {
+            root().write("mnt/f1/Data/2020/01/Old 01-2020.std", "another file");
+            EXPECT_FALSE(undo.putBackData(dataFiles));
+            EXPECT_EQ(0, dataFiles);
+            EXPECT_EQ("another file", root().read("mnt/f1/Data/2020/01/Old 01-2020.std"));
+            EXPECT_EQ("old history", root().read("mnt/f1/Data/2020/01/New 01-2020.std"));
+        } else {
+            {
+                // No byte past the first can be written: the mark cannot.
+                FileSizeLimit limit(1);
+                ASSERT_TRUE(limit.active());
+                EXPECT_TRUE(undo.putBackData(dataFiles));
+            }
+            EXPECT_EQ(1, dataFiles);
+            EXPECT_EQ("old history", root().read("mnt/f1/Data/2020/01/Old 01-2020.std"));
+            EXPECT_FALSE(root().exists("mnt/f1/Data/2020/01/New 01-2020.std"));
+            EXPECT_FALSE(root().exists("mnt/f1/Cfg/.import-undo/.moves"));
+        }
+        undo.undo();
+        EXPECT_FALSE(root().exists("mnt/f1/Cfg/.import-undo"));
+        ::unlink(root().at("mnt/f1/Data/2020/01/Old 01-2020.std").c_str());
+        ::unlink(root().at("mnt/f1/Data/2020/01/New 01-2020.std").c_str());
+    }
+}

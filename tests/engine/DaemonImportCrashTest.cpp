@@ -69,9 +69,11 @@ const std::vector<Move> kMoves = {
     {'R', "__syn0001__Old 01-2020.istd", "New 01-2020.istd"},
 };
 
-std::string journalRecord(const Move& move) {
+// A move's record in the journal; its mark '+' once a put-back has begun on
+// it.
+std::string journalRecord(const Move& move, bool marked = false) {
     return std::string(1, move.kind) + "/" + kMonth + move.from + std::string(1, '\0') + "/" + kMonth +
-           move.to + std::string(1, '\0') + "\n";
+           move.to + std::string(1, '\0') + (marked ? "+" : "-") + "\n";
 }
 
 struct CrashPoint {
@@ -121,7 +123,7 @@ TEST(DaemonImportCrash, EachCrashPointOfAnImportLeavesTheConfigurationAndTheData
             d.root().write("mnt/f1/Cfg/.import-undo/.files", std::string("default.xcfg") + '\0');
         std::string journal;
         for (size_t i = 0; i < point.journaled; ++i)
-            journal += journalRecord(kMoves[i]);
+            journal += journalRecord(kMoves[i], i + point.undone >= point.made && i < point.made);
         if (point.tornRecord)
             journal += journalRecord(kMoves[point.journaled]).substr(0, 12);
         if (!journal.empty())
@@ -174,6 +176,98 @@ TEST(DaemonImportCrash, EachCrashPointOfAnImportLeavesTheConfigurationAndTheData
             EXPECT_EQ(1u, countOf(d.stderrText(), said)) << d.stderrText();
         }
         EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+    }
+}
+
+namespace interrupted_import {
+
+// The moves of an import that swaps the names of the devices A and B,
+// removes C and gives D the name C (local variant): C's files parked, then
+// every renamed file through a temporary name.
+const std::vector<Move> kSwapMoves = {
+    {'P', "C 01-2020.istd", "__imp0000__C 01-2020.istd"},
+    {'P', "C 01-2020.std", "__imp0001__C 01-2020.std"},
+    {'R', "A 01-2020.std", "__syn0000__A 01-2020.std"},
+    {'R', "A 01-2020.istd", "__syn0001__A 01-2020.istd"},
+    {'R', "B 01-2020.std", "__syn0002__B 01-2020.std"},
+    {'R', "B 01-2020.istd", "__syn0003__B 01-2020.istd"},
+    {'R', "D 01-2020.std", "__syn0004__D 01-2020.std"},
+    {'R', "D 01-2020.istd", "__syn0005__D 01-2020.istd"},
+    {'R', "__syn0000__A 01-2020.std", "B 01-2020.std"},
+    {'R', "__syn0001__A 01-2020.istd", "B 01-2020.istd"},
+    {'R', "__syn0002__B 01-2020.std", "A 01-2020.std"},
+    {'R', "__syn0003__B 01-2020.istd", "A 01-2020.istd"},
+    {'R', "__syn0004__D 01-2020.std", "C 01-2020.std"},
+    {'R', "__syn0005__D 01-2020.istd", "C 01-2020.istd"},
+};
+
+} // namespace interrupted_import
+
+// An undo that a crash cut short, whether that of the failed import or
+// that of the start after it, is taken up by the next start from where it
+// stopped: after any number of the moves put back (the next one marked or
+// not), after all of them, and after the configuration was put back too,
+// each device ends with its own records under its own name, and the start
+// says that the import was undone.
+TEST(DaemonImportCrash, EachCrashPointOfAnUndoLeavesEachDeviceItsOwnRecords) {
+    const size_t all = kSwapMoves.size();
+    for (size_t back = 0; back <= all; ++back) {
+        for (int cut = 0; cut < (back < all ? 2 : 3); ++cut) {
+            // 0: cut after a put-back; 1: the next move marked, not yet
+            // moved (or, all back, the configuration not yet put back); 2:
+            // the configuration put back as well.
+            const bool markedNext = back < all && cut == 1;
+            const bool configBack = back == all && cut >= 1;
+            SCOPED_TRACE(std::to_string(back) + " of " + std::to_string(all) + " moves put back, cut " +
+                         std::to_string(cut));
+            DaemonFixture d;
+            d.root().write("mnt/f1/engine.xml", crashEngineFile(d.port()));
+            d.root().write("mnt/f1/Cfg/default.xcfg", application("before"));
+            const std::string month = kMonth;
+            for (const char* name : {"A", "B", "C", "D"})
+                for (const char* ext : {".std", ".istd"})
+                    d.root().write(month + name + " 01-2020" + ext, std::string(name) + ext);
+            d.root().makeDirs("mnt/f1/Cfg/.import-undo");
+            ASSERT_EQ(0, ::link(d.at("mnt/f1/Cfg/default.xcfg").c_str(),
+                                d.at("mnt/f1/Cfg/.import-undo/default.xcfg").c_str()));
+            d.root().write("mnt/f1/Cfg/.import-undo/.files", std::string("default.xcfg") + '\0');
+            std::string journal;
+            for (size_t i = 0; i < all; ++i)
+                journal +=
+                    journalRecord(kSwapMoves[i], i + back >= all || (markedNext && i + back + 1 == all));
+            d.root().write("mnt/f1/Cfg/.import-undo/.moves", journal);
+            for (const Move& move : kSwapMoves)
+                ASSERT_EQ(0, ::rename(d.at(month + move.from).c_str(), d.at(month + move.to).c_str()))
+                    << move.from;
+            d.root().write("mnt/f1/Cfg/default.xcfg.new", application("after"));
+            ASSERT_EQ(0, ::rename(d.at("mnt/f1/Cfg/default.xcfg.new").c_str(),
+                                  d.at("mnt/f1/Cfg/default.xcfg").c_str()));
+            for (size_t i = 0; i < back; ++i) {
+                const Move& move = kSwapMoves[all - 1 - i];
+                ASSERT_EQ(0, ::rename(d.at(month + move.to).c_str(), d.at(month + move.from).c_str()))
+                    << move.to;
+            }
+            if (configBack) {
+                ASSERT_EQ(0, ::rename(d.at("mnt/f1/Cfg/.import-undo/default.xcfg").c_str(),
+                                      d.at("mnt/f1/Cfg/default.xcfg").c_str()));
+            }
+
+            const pid_t pid = d.startServing();
+            ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+            const std::string names = runProgram({"/bin/ls", "-A", d.at(month)}).output;
+            EXPECT_EQ(8u, countOf(names, "\n")) << names;
+            for (const char* name : {"A", "B", "C", "D"})
+                for (const char* ext : {".std", ".istd"})
+                    EXPECT_EQ(std::string(name) + ext, d.root().read(month + name + " 01-2020" + ext))
+                        << name << ext << "\n"
+                        << names;
+            EXPECT_EQ(application("before"), d.root().read("mnt/f1/Cfg/default.xcfg"));
+            EXPECT_FALSE(d.root().exists("mnt/f1/Cfg/.import-undo"));
+            EXPECT_EQ(1u, countOf(d.stderrText(), "An interrupted import was undone: the configuration is "
+                                                  "as before it in /mnt/f1/Cfg/"))
+                << d.stderrText();
+            EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+        }
     }
 }
 

@@ -5,14 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "drivers/framework/FrameworkTestDrivers.h"
 #include "drivers/framework/XCCommSystem.h"
+#include "engine/ConfigFolderUndo.h"
 #include "engine/EngineRootFixture.h"
 #include "engine/TheEngineSynchronizeApplicationsComparer.h"
 #include "engine/XCEngineSupport.h"
@@ -23,6 +30,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpTaskProgress.h"
+#include "platform/XCDiskCalls.h"
 #include "support/RunProgram.h"
 
 namespace {
@@ -636,4 +644,194 @@ TEST_F(EditorImportTest, OnlyAnImportThatHoldsTellsTheDrivers) {
     EXPECT_EQ(removedDriver.removed.load(), 1);
     for (NoticedDriver* driver : {&renamedDriver, &removedDriver})
         comm->removeDriver(driver, true);
+}
+
+namespace {
+
+// Stands for the disk at a power cut: at every flush and before every
+// rename the data-file moves make, the configuration and data folders are
+// copied as a cut at that moment leaves them. The undo's journal keeps
+// only what was flushed of it (nothing, when it never was); the renames
+// made so far are kept whole, which is what a journal must survive.
+class PowerCuts : public XCDiskCalls::Watcher {
+public:
+    PowerCuts(const ScratchFolder& root, std::string folder, bool atFlushes)
+        : m_root(root), m_folder(std::move(folder)), m_atFlushes(atFlushes) {
+        // What is on disk when the watch begins is flushed.
+        const std::string journal = journalOf(m_root.at("mnt/f1"));
+        std::ifstream in(journal, std::ios::binary);
+        if (in)
+            m_flushed[std::filesystem::weakly_canonical(journal).string()] =
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        XCDiskCalls::setWatcher(this);
+    }
+    ~PowerCuts() override { XCDiskCalls::setWatcher(nullptr); }
+    void stop() { XCDiskCalls::setWatcher(nullptr); }
+
+    void synced(int fd) override {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return;
+        char link[64];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        char path[4096];
+        const ssize_t n = ::readlink(link, path, sizeof path - 1);
+        if (n <= 0)
+            return;
+        path[n] = '\0';
+        std::ifstream in(path, std::ios::binary);
+        m_flushed[path] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (m_atFlushes)
+            cut();
+    }
+    void renaming(const std::string&, const std::string&) override { cut(); }
+
+    // The copies made, each a folder holding "Cfg" and "Data".
+    const std::vector<std::string>& cuts() const { return m_cuts; }
+
+private:
+    void cut() {
+        namespace fs = std::filesystem;
+        const std::string to = m_root.at(m_folder + "/" + std::to_string(m_cuts.size()));
+        fs::create_directories(to);
+        for (const char* part : {"Cfg", "Data"})
+            fs::copy(m_root.at(std::string("mnt/f1/") + part), to + "/" + part, fs::copy_options::recursive);
+        if (fs::exists(journalOf(to))) {
+            const auto flushed =
+                m_flushed.find(fs::weakly_canonical(journalOf(m_root.at("mnt/f1"))).string());
+            std::ofstream out(journalOf(to), std::ios::binary | std::ios::trunc);
+            if (flushed != m_flushed.end())
+                out << flushed->second;
+        }
+        m_cuts.push_back(to);
+    }
+
+    static std::string journalOf(const std::string& folder) {
+        return folder + "/Cfg/" + ConfigFolderUndo::kFolderName + "/" + ConfigFolderUndo::kMovesName;
+    }
+
+    const ScratchFolder& m_root;
+    std::string m_folder;
+    bool m_atFlushes;
+    std::map<std::string, std::string> m_flushed;
+    std::vector<std::string> m_cuts;
+};
+
+// Puts a cut's folders in place of the root's own.
+void restoreCut(const ScratchFolder& root, const std::string& cut) {
+    namespace fs = std::filesystem;
+    for (const char* part : {"Cfg", "Data"}) {
+        const std::string at = root.at(std::string("mnt/f1/") + part);
+        fs::remove_all(at);
+        fs::copy(cut + "/" + part, at, fs::copy_options::recursive);
+    }
+}
+
+} // namespace
+
+// A power cut at any moment of a failed import (its moves, then their
+// put-back) and then at any moment of the start that undoes it leaves
+// each device with its own records: two devices that swap names, a device
+// removed while another takes its name. The start undoes what the cut
+// left, and a start cut short in turn is undone by the next one.
+TEST_F(EditorImportTest, APowerCutDuringAnImportOrItsUndoLeavesEachDeviceItsOwnRecords) {
+    XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+    setup.setProgramCode(setup.getProgramCode() | XCTelvaroSetup::kLocalVariantBit);
+    std::vector<std::string> files;
+    for (const char* name : {"A", "B", "C", "D"})
+        for (const char* ext : {".std", ".istd"})
+            files.push_back(old(name, ext));
+    for (const std::string& f : files)
+        put(f);
+    // The import fails after its data step: the zones lack their stamp.
+    root().write("tmp/tempCfg/zones.xsyn", "<zones><zone><id>Z</id></zone></zones>");
+    const std::string application = root().read("mnt/f1/Cfg/default.xcfg");
+    const std::string month = root().at(monthFolder(1, 2020));
+    // Empty when every file is back under its own name and nothing else is
+    // left in the month, else what is wrong.
+    const auto whole = [&]() -> std::string {
+        for (const std::string& f : files)
+            if (!holds(f, f))
+                return f + " does not hold its own records";
+        const std::string names = runProgram({"/bin/ls", "-A", month}).output;
+        if (std::count(names.begin(), names.end(), '\n') != static_cast<long>(files.size()))
+            return "the month holds other files:\n" + names;
+        if (root().read("mnt/f1/Cfg/default.xcfg") != application)
+            return "the application is not the one before the import";
+        if (root().exists(std::string("mnt/f1/Cfg/") + ConfigFolderUndo::kFolderName))
+            return "the undo folder is left";
+        return std::string();
+    };
+    {
+        PowerCuts cuts(root(), "cuts", true);
+        XmlDocument editor, running, answer;
+        answer.createRoot(L"engineSynchronizeResponse");
+        XCHttpTaskProgress progress;
+        XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+        EXPECT_FALSE(import.synchronize(
+            parsed(editor, exportedTree({{"D1", "B"}, {"D2", "A"}, {"D4", "C"}})),
+            parsed(running, deviceTree({{"D1", "A"}, {"D2", "B"}, {"D3", "C"}, {"D4", "D"}})), progress,
+            false, answer));
+        cuts.stop();
+        ASSERT_EQ("", whole());
+        // The moves: two files each of A and B through temporary names, C's
+        // two parked, D's two to C through temporary names; each flushed
+        // before it is made, each put back.
+        ASSERT_GE(cuts.cuts().size(), 2u * 14u);
+
+        int starts = 0;
+        for (size_t i = 0; i < cuts.cuts().size(); ++i) {
+            SCOPED_TRACE("cut " + std::to_string(i) + " of the import");
+            restoreCut(root(), cuts.cuts()[i]);
+            std::vector<std::string> again;
+            {
+                PowerCuts startCuts(root(), "cuts-" + std::to_string(i), false);
+                int dataFiles = 0;
+                ConfigFolderUndo::applyLeftOver(XCWString(L"/mnt/f1/Cfg/"), XCWString(L"/mnt/f1/Data/"),
+                                                dataFiles);
+                again = startCuts.cuts();
+            }
+            ++starts;
+            EXPECT_EQ("", whole());
+            for (size_t j = 0; j < again.size(); ++j) {
+                SCOPED_TRACE("cut " + std::to_string(j) + " of the start's undo");
+                restoreCut(root(), again[j]);
+                int dataFiles = 0;
+                ConfigFolderUndo::applyLeftOver(XCWString(L"/mnt/f1/Cfg/"), XCWString(L"/mnt/f1/Data/"),
+                                                dataFiles);
+                ++starts;
+                EXPECT_EQ("", whole());
+            }
+            std::filesystem::remove_all(root().at("cuts-" + std::to_string(i)));
+        }
+        std::printf("power cuts: %zu in the import, %d starts undoing them\n", cuts.cuts().size(), starts);
+    }
+}
+
+// A removed device's file that cannot be parked (its parked name would be
+// longer than the file system takes) is not deleted at once, where no
+// undo could bring it back: the import stops and is undone, and says why.
+TEST_F(EditorImportTest, AFileThatCannotBeParkedStopsTheImportAndStays) {
+    XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+    setup.setProgramCode(setup.getProgramCode() | XCTelvaroSetup::kLocalVariantBit);
+    const std::string longName(240, 'x');
+    put(old(longName, ".std"));
+    put(old("Kept", ".std"));
+    const std::string application = root().read("mnt/f1/Cfg/default.xcfg");
+    XmlDocument editor, running, answer;
+    answer.createRoot(L"engineSynchronizeResponse");
+    XCHttpTaskProgress progress;
+    XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+    EXPECT_FALSE(import.synchronize(parsed(editor, exportedTree({{"D2", "Kept"}})),
+                                    parsed(running, deviceTree({{"D1", longName}, {"D2", "Kept"}})), progress,
+                                    false, answer));
+    XCString text;
+    answer.toString(text, false);
+    EXPECT_NE(std::string::npos, std::string(text.data()).find("cannot be parked: File name too long"))
+        << text.data();
+    EXPECT_NE(std::string::npos, std::string(text.data()).find("nothing was imported")) << text.data();
+    EXPECT_TRUE(holds(old(longName, ".std"), old(longName, ".std")));
+    EXPECT_TRUE(holds(old("Kept", ".std"), old("Kept", ".std")));
+    EXPECT_EQ(application, root().read("mnt/f1/Cfg/default.xcfg"));
+    EXPECT_FALSE(root().exists(std::string("mnt/f1/Cfg/") + ConfigFolderUndo::kFolderName));
 }

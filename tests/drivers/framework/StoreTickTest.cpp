@@ -332,6 +332,25 @@ TEST_F(StoreTick, AMonthChangeStartsTheNewMonthsFile) {
     EXPECT_EQ(1u, recordLines(dumpStdFile(data.at("2014/04/MONTHS 04-2014.std"))).size());
 }
 
+// A device whose month file is damaged stores again once its next month's
+// file takes its records: that ends its fault, naming the new file.
+TEST_F(StoreTick, ADamagedMonthFileIsOneLineUntilTheNextMonthStores) {
+    data.writeFile("Data/2014/03/BAD 03-2014.std", std::string(400, 'x'));
+    StoreModel model(L"BAD", 900);
+    startAt(model, XCDateTime(2014, 3, 31, 23, 40, 0, 0, 0));
+    DataStopLines stops;
+    model.read(1, 1);
+    model.storeIfDue(XCDateTime(2014, 3, 31, 23, 45, 0, 0, 0));
+    ASSERT_EQ(1u, DataStopLines::lines().size()) << DataStopLines::all();
+    EXPECT_EQ(1u, DataStopLines::count("Records not stored: /Data/2014/03/BAD 03-2014.std"))
+        << DataStopLines::all();
+    model.read(2, 2);
+    model.storeIfDue(XCDateTime(2014, 4, 1, 0, 0, 0, 0, 0));
+    ASSERT_EQ(2u, DataStopLines::lines().size()) << DataStopLines::all();
+    EXPECT_EQ(1u, DataStopLines::count("Records stored again: /Data/2014/04/BAD 04-2014.std (BAD)"))
+        << DataStopLines::all();
+}
+
 TEST_F(StoreTick, AModelWithoutACreateOperationStartsNoFile) {
     class NoFiles : public StoreModel {
     public:

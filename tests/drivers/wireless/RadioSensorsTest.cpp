@@ -532,6 +532,44 @@ TEST_F(Radio, ManagersStoreOneFilePerSensor) {
     EXPECT_DOUBLE_EQ(45.0, set.rows.begin()->second->cells.at(1));
 }
 
+// One sensor's damaged file beside good sensors of the same manager: its
+// fault is one line while it lasts, naming that file; the good sensors'
+// records (the one after it included) go on and end nothing; the file
+// storing again ends it once, naming that file.
+TEST_F(Radio, OneBadSensorFileIsOneLineUntilThatFileStoresAgain) {
+    startSlave({setting(30, {0, 0}),
+                setting(4096, recordArea({readingRecord(26, 1, 22.0f, 45.0f, 70.0f, -65.0f)}))});
+    std::unique_ptr<XCDriverDeviceRFManager> m = makeManager(
+        managerElement("M", sensor("a", "S1", "1A") + sensor("b", "S2", "1B") + sensor("c", "S3", "1C")));
+    std::unique_ptr<XCDriverDeviceRFGateway> g = makeGateway();
+    ASSERT_EQ(2, pollCycle(*g, line));
+    // Longer than a header: a damaged file, not the remains of a creation.
+    const std::string bad = data->at("2026/03/M.S2 03-2026.tvf");
+    data->writeFile("Data/2026/03/M.S2 03-2026.tvf", std::string(400, 'x'));
+    DataStopLines stops;
+    const XCDateTime first(2026, 3, 1, 10, 0, 2, 0, 0);
+    for (int k = 0; k <= 3; ++k)
+        g->onStoreTick(first + XCTimeSpan(0, 0, 0, 900 * k, 0, 0));
+    ASSERT_EQ(1u, DataStopLines::lines().size()) << DataStopLines::all();
+    EXPECT_EQ(1u, DataStopLines::count("Records not stored: /Data/2026/03/M.S2 03-2026.tvf"))
+        << DataStopLines::all();
+    for (const char* name : {"M.S1", "M.S3"}) {
+        ProgramResult dump = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/tv_file.py", "dump",
+                                         data->at(std::string("2026/03/") + name + " 03-2026.tvf")});
+        ASSERT_EQ(0, dump.exitCode) << name << dump.output << logText();
+        EXPECT_EQ(3u, count(dump.output, "record ")) << name << dump.output;
+    }
+
+    // The damaged file moved aside: its next record is stored and the end
+    // is told once, naming that file.
+    ASSERT_EQ(0, ::unlink(bad.c_str()));
+    for (int k = 4; k <= 5; ++k)
+        g->onStoreTick(first + XCTimeSpan(0, 0, 0, 900 * k, 0, 0));
+    ASSERT_EQ(2u, DataStopLines::lines().size()) << DataStopLines::all();
+    EXPECT_EQ(1u, DataStopLines::count("Records stored again: /Data/2026/03/M.S2 03-2026.tvf (M)"))
+        << DataStopLines::all();
+}
+
 // After the wall clock went back behind the manager's last records, into
 // the month before, the manager holds its records until the clock passes
 // them: none is stored into the earlier month's files, and the hold is told
