@@ -1015,7 +1015,7 @@ def run(browser, site, api, By, views_test):
     client_readings(browser)
     typed_forcing(browser, site, api, By)
     io_module_forcing(browser, site, api, By)
-    refused_forcing(browser, site, By)
+    server_refused_forcing(browser, site, By)
     indicator_states(browser, api, By)
     selection_captions(browser, By)
 
@@ -2219,7 +2219,7 @@ def io_module_forcing(browser, site, api, By):
             fail(str(e))
 
 
-def refused_forcing(browser, site, By):
+def server_refused_forcing(browser, site, By):
     """A forcing the server refuses (a value the meter's register cannot
     hold, asked by the view's forcing button, which knows no range) is told
     as refused, never as sent, and the register keeps its value."""
