@@ -1966,10 +1966,18 @@ BROKEN_VALUES = """const out = [];
         const range = document.createRange();
         range.selectNodeContents(e);
         const rects = [...range.getClientRects()].filter(r => r.width > 0);
-        const lines = new Set(rects.map(r => Math.round(r.top)));
+        // Boxes on one line overlap in height (a chip's border beside its
+        // text, a lamp beside its words); a text run onto another line
+        // starts below the bottom of the line before it.
+        rects.sort((a, b) => a.top - b.top);
+        let lines = rects.length ? 1 : 0;
+        let bottom = rects.length ? rects[0].bottom : 0;
+        for (const r of rects) {
+            if (r.top >= bottom - 1) { lines++; bottom = r.bottom; } else bottom = Math.max(bottom, r.bottom);
+        }
         const text = range.getBoundingClientRect();
         const box = e.getBoundingClientRect();
-        if (lines.size > 1) out.push('wraps: ' + e.textContent);
+        if (lines > 1) out.push('wraps: ' + e.textContent);
         else if (e.tagName === 'TD' && (text.left < box.left - 1 || text.right > box.right + 1)) out.push('cut: ' + e.textContent);
         else if (e.tagName !== 'TD') {
             // A view clips what stands out of it.
