@@ -559,6 +559,10 @@ bool XCDriverVirtualEngine::importVariable(const XmlNode* element) {
         item.variables[id].push_back(variable);
         item.kind = kind;
         downloadItems.push_back(item);
+        // Its records are behind until its first download reaches the
+        // present.
+        if (isRecordsDownloadKind(kind) && !remoteListed(historyBehind, device))
+            historyBehind.push_back(device);
     }
     return true;
 }
