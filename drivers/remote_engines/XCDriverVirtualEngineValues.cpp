@@ -167,7 +167,8 @@ void XCDriverVirtualEngine::awaitFirstValue(XCVSVariableRemote* remote) {
     // for itself.
     const auto answering = [this] {
         const int status = getStatus();
-        return (status == STATUS_OK || status == STATUS_NOINIT) && threadState.load() == ThreadRunning;
+        return (status == STATUS_OK || status == STATUS_NOINIT || status == STATUS_DOWNLOAD_FILE) &&
+               threadState.load() == ThreadRunning;
     };
     if (!answering() || workerThreadHandle.isCallingThread())
         return;
