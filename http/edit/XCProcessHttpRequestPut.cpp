@@ -3,8 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "drivers/framework/XCDriver.h"
-#include "drivers/framework/XCDriverRegistry.h"
 #include "events/XCEventServer.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
@@ -45,18 +43,6 @@ bool putQueryIsTest(const XmlDocument& params) {
     if (const XmlNode* root = params.getRoot())
         root->getChildText(test, L"test", L"");
     return test.equals(L"T");
-}
-
-// Whether the address is the one of a server this one mirrors while that
-// server has this one as the listener of its events.
-bool isListenedServer(const XCString& peer) {
-    if (peer.isEmpty())
-        return false;
-    const XCHeldDriverList drivers(XCHeldDriverList::Ordinary);
-    for (XCDriver* driver : drivers)
-        if (driver->isRemoteSessionActive() && driver->isRemoteServerAddress(peer))
-            return true;
-    return false;
 }
 
 } // namespace
@@ -129,7 +115,7 @@ int XCProcessHttpRequestPut::answerProducerRequest() {
     // from that server's address while it has this one as its listener,
     // and every event is checked against that session again; any other
     // peer needs the system right.
-    if (!isListenedServer(requestPeerAddress()) &&
+    if (!XCEventServer::isListenedServer(requestPeerAddress()) &&
         !requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     XmlDocument body;
