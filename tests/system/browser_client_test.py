@@ -961,6 +961,7 @@ def central_server(browser, site, By):
     lists the site's active event marked with its building."""
     root = tempfile.mkdtemp(prefix="telvaro-central.")
     daemon = None
+    site_stopped = False
     try:
         shutil.copytree(os.path.join(SOURCE, "demo"), root, dirs_exist_ok=True)
         for name in ("default.xcfg", "security.xcfg"):
@@ -970,6 +971,10 @@ def central_server(browser, site, By):
             application = re.sub(r"<socket>\d*</socket>", "<socket>%d</socket>" % site.port, f.read(), count=1)
         engine = os.path.join(root, "mnt/f1/engine.xml")
         pid_file = os.path.join(root, "telvaro.pid")
+        # The site does not answer while the central server starts and its
+        # start page is first drawn: the site's devices come later.
+        os.kill(site.daemon.pid, signal.SIGSTOP)
+        site_stopped = True
         for _ in range(3):
             port = free_port()
             # The central server's own address, where the site delivers its
@@ -998,11 +1003,19 @@ def central_server(browser, site, By):
         # its tree: the site's devices come into it while it is shown.
         show(browser, central + "#/")
         meter_row = 'li[data-device="SiteA"] li[data-device="SiteA.DemoMeter"] > .noderow'
+        check(browser.find_elements(By.CSS_SELECTOR, 'li[data-device="SiteA"]') and
+              not browser.find_elements(By.CSS_SELECTOR, meter_row),
+              "the central server's start page is first drawn before it knows the site's devices")
+        browser.execute_script("window.notReloaded = true;")
+        os.kill(site.daemon.pid, signal.SIGCONT)
+        site_stopped = False
         try:
             row = wait_for(lambda: browser.find_elements(By.CSS_SELECTOR, meter_row), 120,
                            "the site's meter in the central server's tree")[0]
-            check("Meter" in row.text and row.find_element(By.CSS_SELECTOR, ".badge").text not in ("", "-"),
-                  "the central server's tree goes down from SiteA to the site's meter with its status: %r" % row.text)
+            check("Meter" in row.text and row.find_element(By.CSS_SELECTOR, ".badge").text not in ("", "-") and
+                  browser.execute_script("return window.notReloaded === true"),
+                  "the central server's tree goes down from SiteA to the site's meter with its status, "
+                  "without a reload: %r" % row.text)
             row.find_element(By.CSS_SELECTOR, "a").click()
             wait_for(lambda: browser.current_url.endswith("#/device/SiteA.DemoMeter") and
                      browser.execute_script("return document.body.dataset.ready") == "T", 60, "the meter's page")
@@ -1083,6 +1096,8 @@ def central_server(browser, site, By):
                     browser.save_screenshot(os.path.join(SHOTS, "central-%s-%dx%d.png" % (name, width, height)))
             browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
     finally:
+        if site_stopped:
+            os.kill(site.daemon.pid, signal.SIGCONT)
         if daemon is not None and daemon.poll() is None:
             daemon.terminate()
             try:
