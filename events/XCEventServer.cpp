@@ -328,7 +328,8 @@ int XCEventServer::countActiveEvents(const XCHttpRequestHeader& head) {
         if (event->isActive() && grants(XCEventAccess::KindActive, *event, head, nullptr))
             ++count;
     }
-    return count;
+    // The events of the servers this one mirrors, as their lists hold them.
+    return count + m_eventList->countRemoteActive(head);
 }
 
 int XCEventServer::countNotifiedEvents(const XCHttpRequestHeader& head) {
@@ -340,7 +341,7 @@ int XCEventServer::countNotifiedEvents(const XCHttpRequestHeader& head) {
         if (event->isNotified() && grants(XCEventAccess::KindNotified, *event, head, nullptr))
             ++count;
     }
-    return count;
+    return count + m_eventList->countRemoteNotified(head);
 }
 
 bool XCEventServer::writeAnswerHeader(const XCHttpRequestHeader& head, XCHttpResponse& response,
@@ -365,6 +366,9 @@ int XCEventServer::writeActiveEvents(const XCHttpRequestHeader& head, XCHttpResp
         if (event->isActive() && grants(XCEventAccess::KindActive, *event, head, nullptr))
             event->writeActiveXml(response);
     }
+    // Then the active events of the servers this one mirrors, each under
+    // its building's id ("<driver id>.<event>") and name.
+    m_eventList->writeRemoteActive(head, response);
     response.writeText("</activedEvents>");
     return response.finish();
 }
@@ -389,6 +393,7 @@ int XCEventServer::writeNotifiedEvents(const XCHttpRequestHeader& head, XCHttpRe
         const bool canAcknowledge = access && access->grants(XCEventAccess::KindAcknowledge, group, head);
         event->writeNotifiedXml(response, canAcknowledge);
     }
+    m_eventList->writeRemoteNotified(head, response);
     response.writeText("</notifiedEvents>");
     return response.finish();
 }

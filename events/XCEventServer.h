@@ -106,6 +106,10 @@ public:
     // 400 for a body that does not parse, or an event whose producer driver
     // has no session or is not the peer the document came from.
     int acceptProducer(const XCHttpRequestHeader& head, const XCString& body, const XCString& peerAddress);
+    // Whether the address is the one of a server this one mirrors while that
+    // server has this one as the listener of its events: its notifier
+    // delivers them without a login.
+    static bool isListenedServer(const XCString& peerAddress);
     // Adds or updates a listener ("listener" document); the HTTP status.
     // A listener may name only the peer's own address or one of the allowed
     // addresses of the settings.

@@ -446,6 +446,16 @@ bool XCEventServer::isListenerPath(const XCWString& text) {
     return false;
 }
 
+bool XCEventServer::isListenedServer(const XCString& peerAddress) {
+    if (peerAddress.isEmpty())
+        return false;
+    const XCHeldDriverList drivers(XCHeldDriverList::Ordinary);
+    for (XCDriver* driver : drivers)
+        if (driver->isRemoteSessionActive() && driver->isRemoteServerAddress(peerAddress))
+            return true;
+    return false;
+}
+
 int XCEventServer::acceptProducer(const XCHttpRequestHeader& head, const XCString& body,
                                   const XCString& peerAddress) {
     (void)head;

@@ -126,6 +126,8 @@ cp "$CHAIN"/* "$ROOT/central/mnt/f1/Cfg/" || give_up "cannot copy $CHAIN"
 CENTRAL_PORT=$($PY -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 sed -i "s|<port>8080</port>|<port>$CENTRAL_PORT</port>|" "$ROOT/central/mnt/f1/engine.xml"
 sed -i "s|<socket>8080</socket>|<socket>$PORT</socket>|" "$ROOT/central/mnt/f1/Cfg/default.xcfg"
+# Its own address, where the demo delivers its events.
+sed -i "s|<socket>8081</socket>|<socket>$CENTRAL_PORT</socket>|" "$ROOT/central/mnt/f1/Cfg/default.xcfg"
 TELVARO_ROOT="$ROOT/central" $EMULATOR "$DAEMON" -p"$ROOT/central/telvaro.pid" >"$ROOT/central.out" 2>"$ROOT/central.err" &
 CENTRAL_PID=$!
 deadline=$(($(date +%s) + 120))

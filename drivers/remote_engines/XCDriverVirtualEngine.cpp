@@ -180,6 +180,7 @@ bool XCDriverVirtualEngine::LoadCfg(const XmlNode* element) {
     }
 
     downloadItems.clear();
+    historyBehind.clear();
     remoteVariables.clear();
     pollCursor = remoteVariables.end();
     remoteRecordPeriods.clear();
@@ -542,7 +543,7 @@ void XCDriverVirtualEngine::refreshRemoteState() {
     if (!requestValues())
         return;
     if (passComplete)
-        checkDownloads();
+        catchUpDownloads();
 }
 
 bool XCDriverVirtualEngine::requestValues() {

@@ -43,6 +43,8 @@ struct DownloadItem {
     // While no record was found: the end of the last window the remote
     // server answered without records, where the search goes on.
     XCDateTime emptyUntil;
+    // The item has reached the present since it was created.
+    bool caughtUp = false;
     XCWString device;
     std::map<XCWString, std::vector<XCVSVariableRemote*>> variables;
     int kind = 0;
@@ -414,6 +416,21 @@ public:
     // One download check of the worker: downloads at most one due item.
     // 0 after a download without usable answer, else 1.
     int checkDownloads();
+    // The downloads of one refresh step: download checks one after the
+    // other while an item is due, so that a history far behind the present
+    // (a first synchronisation, a long outage) comes at the pace the remote
+    // server answers, not one request per step. It ends when no item is
+    // due, after a failed download, when a reader waits for values, at a
+    // stop, or after catchUpBudgetMs, so values and status stay fresh.
+    void catchUpDownloads();
+    virtual uint32_t catchUpBudgetMs() const { return kCatchUpBudgetMs; }
+    static const uint32_t kCatchUpBudgetMs = 2000;
+    // Whether the records of the remote device are still behind the
+    // present: a records item of it has not caught up since the driver
+    // started (its first synchronisation) or since it fell behind.
+    bool isHistoryBehind(const XCWString& remoteDevice);
+    // The kinds whose items download periodic records.
+    static bool isRecordsDownloadKind(int kind);
     // Runs the download of the item's kind.
     int downloadItem(DownloadItem& item);
     int computeRecordsWindow(XCDateTime& nowAligned, XCDateTime& begin, XCDateTime& end, DownloadItem& item);
@@ -511,6 +528,13 @@ protected:
     void setRemoteVersion(const XCWString& version);
 
     std::vector<DownloadItem> downloadItems;
+    // The remote devices whose records items are behind the present
+    // (isHistoryBehind); written by the worker after each download check,
+    // under the driver mutex.
+    std::vector<XCWString> historyBehind;
+    // Whether the last download check downloaded an item.
+    bool lastCheckDownloaded = false;
+    void updateHistoryBehind();
     // The start thread (runStart) and the worker thread, joined once the
     // worker has ended (isStopped, joinStop, the destructor).
     JoinedThread startThreadHandle;

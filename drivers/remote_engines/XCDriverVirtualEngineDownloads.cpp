@@ -102,11 +102,11 @@ bool downloadChargingRecord(const XmlNode* field, XCValue& out) {
     return true;
 }
 
-bool downloadIsRecordsKind(int kind) {
+} // namespace
+
+bool XCDriverVirtualEngine::isRecordsDownloadKind(int kind) {
     return kind == 0 || kind == 2 || kind == 5 || kind == 8 || kind == 14;
 }
-
-} // namespace
 
 // ------------------------------------------------------------ file names
 
@@ -185,14 +185,22 @@ int XCDriverVirtualEngine::checkDownloads() {
     }
     if (due == downloadItems.size()) {
         nextDownloadIndex = static_cast<uint32_t>(downloadItems.size() + 1);
+        lastCheckDownloaded = false;
         return 1;
     }
+    lastCheckDownloaded = true;
     const int saved = getStatus();
     setStatus(STATUS_DOWNLOAD_FILE);
     DownloadItem& item = downloadItems[due];
     const int result = downloadItem(item);
-    if (result == DownloadCaughtUp)
+    if (result == DownloadCaughtUp) {
         item.nextDownload += item.span;
+        item.caughtUp = true;
+    } else if (result == DownloadBehind) {
+        // The window did not reach the present: more records wait.
+        item.caughtUp = false;
+    }
+    updateHistoryBehind();
     if (result == DownloadNoAnswer) {
         ++errorCount;
         nextDownloadIndex = static_cast<uint32_t>(due);
@@ -204,8 +212,35 @@ int XCDriverVirtualEngine::checkDownloads() {
     return 1;
 }
 
+void XCDriverVirtualEngine::catchUpDownloads() {
+    const uint32_t began = getTickCountMs();
+    const uint32_t budget = catchUpBudgetMs();
+    do {
+        if (checkDownloads() == 0 || !lastCheckDownloaded)
+            return;
+    } while (threadState.load() != ThreadStopAsked && !demandPending.load() &&
+             getTickCountMs() - began < budget);
+}
+
+void XCDriverVirtualEngine::updateHistoryBehind() {
+    std::vector<XCWString> behind;
+    for (const DownloadItem& item : downloadItems)
+        if (isRecordsDownloadKind(item.kind) && !item.caughtUp && !remoteListed(behind, item.device))
+            behind.push_back(item.device);
+    CSyncLock lock(&driverMutex);
+    if (lockOrReport(lock, L"variable"))
+        historyBehind.swap(behind);
+}
+
+bool XCDriverVirtualEngine::isHistoryBehind(const XCWString& remoteDevice) {
+    CSyncLock lock(&driverMutex);
+    if (!lockOrReport(lock, L"variable"))
+        return false;
+    return remoteListed(historyBehind, remoteDevice);
+}
+
 int XCDriverVirtualEngine::downloadItem(DownloadItem& item) {
-    if (downloadIsRecordsKind(item.kind))
+    if (isRecordsDownloadKind(item.kind))
         return downloadRecords(item);
     switch (item.kind) {
     case 1:

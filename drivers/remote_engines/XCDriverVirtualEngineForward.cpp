@@ -10,6 +10,7 @@
 // goes percent-encoded in UTF-8, so a local client can neither add
 // parameters nor name another remote device under the driver's identity.
 
+#include <cmath>
 #include <cwchar>
 #include <functional>
 #include <string>
@@ -89,6 +90,27 @@ void forwardRewriteState(XmlNode* root, const XCWString& prefix) {
             return false;
         }
         return true;
+    });
+}
+
+// A device the remote server reads correctly (status 1) whose records are
+// still being copied here: its state says so with the status of a running
+// download (129), as a device that downloads its files says it. Any other
+// status of the remote server stays as it is.
+void forwardMarkDownloading(XmlNode* root, const XCWString& statusId) {
+    forwardWalk(root, [&](XmlNode* node) {
+        if (node == root || !node->getName().equals(L"variable"))
+            return true;
+        XCWString id;
+        node->getChildText(id, L"id", L"");
+        if (!(id == statusId))
+            return false;
+        XmlNode* value = node->findNode(L"text/textValue/value");
+        double number = 0;
+        if (value != nullptr && remoteNumber(value->getText(), number) &&
+            std::fabs(number - XCDriver::STATUS_OK) < 0.5)
+            value->setText(XCWString(std::to_wstring(XCDriver::STATUS_DOWNLOAD_FILE).c_str()));
+        return false;
     });
 }
 
@@ -240,7 +262,13 @@ int XCDriverVirtualEngine::writeDeviceStateXmlFor(XmlDocument& answer, bool all,
         path += "&type=ALL";
     const int status = getXml(path, &answer);
     if (status == 200) {
+        XCWString device;
+        if (answer.getRoot() != nullptr)
+            answer.getRoot()->getChildText(device, L"device", L"");
         forwardRewriteState(answer.getRoot(), getName());
+        if (!device.isEmpty() && isHistoryBehind(device))
+            forwardMarkDownloading(answer.getRoot(),
+                                   remoteJoin(remoteJoin(getName(), device), XCWString(L"STATUS")));
         return 2;
     }
     answer.clear();

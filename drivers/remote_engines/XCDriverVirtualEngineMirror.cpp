@@ -613,6 +613,7 @@ int XCDriverVirtualEngine::resynchronizeConfiguration() {
         return 3;
     }
     downloadItems.clear();
+    historyBehind.clear();
     remoteVariables.clear();
     remoteRecordPeriods.clear();
     clearVariables();

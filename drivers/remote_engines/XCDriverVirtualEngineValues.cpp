@@ -167,7 +167,8 @@ void XCDriverVirtualEngine::awaitFirstValue(XCVSVariableRemote* remote) {
     // for itself.
     const auto answering = [this] {
         const int status = getStatus();
-        return (status == STATUS_OK || status == STATUS_NOINIT) && threadState.load() == ThreadRunning;
+        return (status == STATUS_OK || status == STATUS_NOINIT || status == STATUS_DOWNLOAD_FILE) &&
+               threadState.load() == ThreadRunning;
     };
     if (!answering() || workerThreadHandle.isCallingThread())
         return;
@@ -559,6 +560,10 @@ bool XCDriverVirtualEngine::importVariable(const XmlNode* element) {
         item.variables[id].push_back(variable);
         item.kind = kind;
         downloadItems.push_back(item);
+        // Its records are behind until its first download reaches the
+        // present.
+        if (isRecordsDownloadKind(kind) && !remoteListed(historyBehind, device))
+            historyBehind.push_back(device);
     }
     return true;
 }

@@ -72,6 +72,14 @@ int XCProcessHttpRequestPut::answerEventsAcknowledge() {
 }
 
 int XCProcessHttpRequestPut::answerListenerRequest(const char* testTarget, bool userListener) {
+    // A listener is sent the events its user may see: where logins are
+    // asked, a registration without one gets the challenge (a listener of
+    // no user would be sent none, on a server that takes the editing area
+    // from its own machine without a login).
+    const XCHttpServiceHooks* security = XCHttpServiceHooks::getInstance();
+    if ((security == nullptr || security->isSecurityEnabled()) &&
+        !requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
     // A listener receives what happens for everyone, and its test makes
     // this server connect where the body says: the right that sets
     // listeners, asked before the body is read.
@@ -101,9 +109,14 @@ int XCProcessHttpRequestPut::answerListenerRequest(const char* testTarget, bool 
 int XCProcessHttpRequestPut::answerProducerRequest() {
     if (putQueryIsTest(getUriParams()))
         return answerStatus(204);
-    // Events arriving from elsewhere change what users see: only a peer
-    // with the system right may deliver them.
-    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    // Events arriving from elsewhere change what users see. The notifier of
+    // a server this one mirrors sends them without a login (its listener
+    // was registered without credentials of this server): they are taken
+    // from that server's address while it has this one as its listener,
+    // and every event is checked against that session again; any other
+    // peer needs the system right.
+    if (!XCEventServer::isListenedServer(requestPeerAddress()) &&
+        !requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     XmlDocument body;
     if (!parseBody(body))

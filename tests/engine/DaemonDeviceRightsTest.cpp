@@ -188,6 +188,28 @@ struct Unseen {
     const char* id;
 };
 
+// An id that names nothing, of the same length and shape as the id: each
+// part between its points (a device, a mirrored server's device, a
+// report) as as many "Z".
+std::string gateUnknownLike(const std::string& id) {
+    std::string out = id;
+    for (char& c : out)
+        if (c != '.')
+            c = 'Z';
+    return out;
+}
+
+// The answer to the unknown id as it would read for the id: the unknown
+// id, then its leading parts (an answer may name only the device of the
+// id), replaced by the id's.
+std::string gateAsAnsweredFor(std::string body, const std::string& unknownId, const std::string& id) {
+    body = rightsReplaceAll(body, unknownId, id);
+    for (size_t dot = unknownId.rfind('.'); dot != std::string::npos && dot > 0;
+         dot = unknownId.rfind('.', dot - 1))
+        body = rightsReplaceAll(body, "'" + unknownId.substr(0, dot) + "'", "'" + id.substr(0, dot) + "'");
+    return body;
+}
+
 // One request of the generated walk, with the user who asks it, and its
 // answer as curl saw it: the status (0 when the transfer failed), the
 // Content-Type and the body.
@@ -296,6 +318,173 @@ std::vector<std::string> gateHelpNames(const std::string& xml) {
         names.push_back(xml.substr(at, end - at));
     }
     return names;
+}
+
+// A request the services serve, as their "help" lists it.
+struct Served {
+    std::string method;
+    std::string request;
+};
+
+// Every request of every service of the service map, as the "help" of each
+// lists it to helpUser (each help answered 200 in XML).
+std::vector<Served> gateServedRequests(const DaemonFixture& d, const std::string& helpUser,
+                                       size_t& services) {
+    const XCHttpServiceMap& serviceMap = XCHttpServiceMap::instance();
+    // The editing lock's services are reached only under a lock, which
+    // needs the editing right neither user holds.
+    const struct {
+        XCHttpServiceMap::Table table;
+        const char* method;
+    } tables[] = {{XCHttpServiceMap::Get, "GET"},
+                  {XCHttpServiceMap::Put, "PUT"},
+                  {XCHttpServiceMap::PutUnlocked, "PUT"},
+                  {XCHttpServiceMap::Post, "POST"}};
+    std::vector<GateAsk> helps;
+    for (const auto& t : tables)
+        for (const std::string& name : serviceMap.names(t.table))
+            helps.push_back(
+                {helpUser, t.method, name + "/help", std::string(t.method) == "POST" ? "<help/>" : ""});
+    const std::vector<GateAnswer> helpAnswers = gateAskAll(d, helps);
+    std::vector<Served> served;
+    for (size_t i = 0; i < helps.size(); ++i) {
+        SCOPED_TRACE(helps[i].method + " " + helps[i].request);
+        EXPECT_EQ(200, helpAnswers[i].status) << helpAnswers[i].body;
+        EXPECT_EQ("application/xml", helpAnswers[i].type);
+        const std::string service = helps[i].request.substr(0, helps[i].request.find('/'));
+        for (const std::string& name : gateHelpNames(helpAnswers[i].body))
+            served.push_back({helps[i].method, service + "/" + name});
+    }
+    services = helps.size();
+    return served;
+}
+
+// Each request served asked with id=X, id=X.VL1 and var=X.VL1 (bare and
+// with the usual companions; the PUT and POST requests with a body naming X
+// too) by a user for a device X that user may not see, and with an id of
+// the same length that names nothing: the status, the Content-Type and the
+// body (GUIDs and dates masked) agree, or the request fails the test. The
+// number of cases asked.
+size_t gateCompareUnseen(const DaemonFixture& d, const std::vector<Served>& served,
+                         const std::vector<Unseen>& unseen) {
+    const std::string companions =
+        "&begin=10012025&end=11012025&type=STD&date=BEGIN_END&cxDpi=76&cyDpi=76&fontHeight=10";
+    const std::string xmlBody = kUnseenForce;
+    const std::string jsonBody =
+        "{\"forceVariables\":{\"type\":\"DEVICE\",\"resource\":\"{D}\",\"variables\":"
+        "[{\"name\":\"{D}.VL1\",\"value\":\"1\"}]}}";
+    // The forms of a request: the first alone, then the others.
+    const auto formsOf = [&](const Served& r) {
+        const bool get = r.method == "GET";
+        const std::string body = get                                            ? std::string()
+                                 : r.request.find(".json") != std::string::npos ? jsonBody
+                                                                                : xmlBody;
+        std::vector<GateAsk> forms;
+        for (const char* form : {"id={D}", "id={D}.VL1", "var={D}.VL1"}) {
+            forms.push_back({"", r.method, r.request + "?" + form, body});
+            if (get)
+                forms.push_back({"", r.method, r.request + "?" + form + companions, ""});
+        }
+        return forms;
+    };
+    // One case: a form asked for the unseen device and for an unknown id of
+    // the same length.
+    struct Case {
+        GateAsk hidden;
+        GateAsk unknown;
+        std::string id;
+        std::string unknownId;
+    };
+    const auto caseOf = [](const Unseen& u, const GateAsk& form) {
+        Case c;
+        c.id = u.id;
+        c.unknownId = gateUnknownLike(c.id);
+        c.hidden = {u.user, form.method, rightsFill(form.request, c.id), rightsFill(form.body, c.id)};
+        c.unknown = {u.user, form.method, rightsFill(form.request, c.unknownId),
+                     rightsFill(form.body, c.unknownId)};
+        return c;
+    };
+    const auto askCases = [&](const std::vector<Case>& cases, std::vector<GateAnswer>& hidden,
+                              std::vector<GateAnswer>& unknown) {
+        std::vector<GateAsk> asks;
+        for (const Case& c : cases) {
+            asks.push_back(c.hidden);
+            asks.push_back(c.unknown);
+        }
+        const std::vector<GateAnswer> answers = gateAskAll(d, asks);
+        hidden.clear();
+        unknown.clear();
+        for (size_t i = 0; i < cases.size(); ++i) {
+            hidden.push_back(answers[2 * i]);
+            unknown.push_back(answers[2 * i + 1]);
+        }
+    };
+    const auto agree = [](const Case& c, const GateAnswer& h, const GateAnswer& n) {
+        return h.status == n.status && h.type == n.type &&
+               gateMasked(h.body) == gateMasked(gateAsAnsweredFor(n.body, c.unknownId, c.id));
+    };
+
+    // The first form of every request. One that refuses both ids alike
+    // with a 401 naming neither refused before it read anything (an area
+    // the user may not use, whose refusal also waits the pause of failed
+    // credentials): its other forms are not asked.
+    std::vector<Case> cases;
+    for (const Unseen& u : unseen)
+        for (const Served& r : served)
+            cases.push_back(caseOf(u, formsOf(r)[0]));
+    std::vector<GateAnswer> hidden, unknown;
+    askCases(cases, hidden, unknown);
+    std::vector<Case> more;
+    size_t c = 0;
+    for (const Unseen& u : unseen) {
+        for (const Served& r : served) {
+            const Case& first = cases[c];
+            const bool refusedFirst = hidden[c].status == 401 && agree(first, hidden[c], unknown[c]) &&
+                                      hidden[c].body.find(first.id) == std::string::npos;
+            ++c;
+            if (refusedFirst)
+                continue;
+            const std::vector<GateAsk> forms = formsOf(r);
+            for (size_t f = 1; f < forms.size(); ++f)
+                more.push_back(caseOf(u, forms[f]));
+        }
+    }
+    std::vector<GateAnswer> moreHidden, moreUnknown;
+    askCases(more, moreHidden, moreUnknown);
+    cases.insert(cases.end(), more.begin(), more.end());
+    hidden.insert(hidden.end(), moreHidden.begin(), moreHidden.end());
+    unknown.insert(unknown.end(), moreUnknown.begin(), moreUnknown.end());
+
+    // A case whose answers differ is asked again, twice at most: an answer
+    // that follows the device's state (its status, a reading) may change
+    // between the two; a gate that tells them apart does so each time.
+    for (int again = 0; again < 2; ++again) {
+        std::vector<size_t> differing;
+        for (size_t i = 0; i < cases.size(); ++i)
+            if (!agree(cases[i], hidden[i], unknown[i]))
+                differing.push_back(i);
+        if (differing.empty())
+            break;
+        std::vector<Case> retried;
+        for (size_t i : differing)
+            retried.push_back(cases[i]);
+        std::vector<GateAnswer> retriedHidden, retriedUnknown;
+        askCases(retried, retriedHidden, retriedUnknown);
+        for (size_t k = 0; k < differing.size(); ++k) {
+            hidden[differing[k]] = retriedHidden[k];
+            unknown[differing[k]] = retriedUnknown[k];
+        }
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        if (agree(cases[i], hidden[i], unknown[i]))
+            continue;
+        ADD_FAILURE() << cases[i].hidden.user << " " << cases[i].hidden.method << " "
+                      << cases[i].hidden.request << "\n  unseen: " << hidden[i].status << " "
+                      << hidden[i].type << " " << hidden[i].body.substr(0, 300)
+                      << "\n  unknown: " << unknown[i].status << " " << unknown[i].type << " "
+                      << unknown[i].body.substr(0, 300);
+    }
+    return cases.size();
 }
 
 } // namespace
@@ -435,41 +624,14 @@ TEST_F(DaemonUnseenDevices, AnUnseenDeviceIsAnsweredAsAnUnknownIdInEveryRequest)
 
 // Generated from what the server serves: every service of the service map,
 // each request its "help" lists, asked with id=X, id=X.VL1 and var=X.VL1
-// (bare and with the usual companions; the PUT and POST requests with a
-// body naming X too) by a user who may not see the device X, and with an
-// id that names nothing: the status, the Content-Type and the body (GUIDs
-// and dates masked) agree. A request added later is asked as well.
+// (bare and with the usual companions; the PUT and POST requests with a body
+// naming X too) by a user who may not see the device X, and with an id that
+// names nothing: the status, the Content-Type and the body (GUIDs and dates
+// masked) agree. A request added later is asked as well.
 TEST_F(DaemonUnseenDevices, EveryServedRequestAnswersAnUnseenDeviceAsAnUnknownId) {
     const DaemonFixture& d = daemon();
-    const XCHttpServiceMap& services = XCHttpServiceMap::instance();
-    // The editing lock's services are reached only under a lock, which
-    // needs the editing right neither user holds.
-    const struct {
-        XCHttpServiceMap::Table table;
-        const char* method;
-    } tables[] = {{XCHttpServiceMap::Get, "GET"},
-                  {XCHttpServiceMap::Put, "PUT"},
-                  {XCHttpServiceMap::PutUnlocked, "PUT"},
-                  {XCHttpServiceMap::Post, "POST"}};
-    std::vector<GateAsk> helps;
-    for (const auto& t : tables)
-        for (const std::string& name : services.names(t.table))
-            helps.push_back(
-                {"ana:pw", t.method, name + "/help", std::string(t.method) == "POST" ? "<help/>" : ""});
-    const std::vector<GateAnswer> helpAnswers = gateAskAll(d, helps);
-    struct Served {
-        std::string method;
-        std::string request;
-    };
-    std::vector<Served> served;
-    for (size_t i = 0; i < helps.size(); ++i) {
-        SCOPED_TRACE(helps[i].method + " " + helps[i].request);
-        EXPECT_EQ(200, helpAnswers[i].status) << helpAnswers[i].body;
-        EXPECT_EQ("application/xml", helpAnswers[i].type);
-        const std::string service = helps[i].request.substr(0, helps[i].request.find('/'));
-        for (const std::string& name : gateHelpNames(helpAnswers[i].body))
-            served.push_back({helps[i].method, service + "/" + name});
-    }
+    size_t services = 0;
+    const std::vector<Served> served = gateServedRequests(d, "ana:pw", services);
     // The walk reaches the requests of this test's first failures.
     for (const char* known : {"devices/devicesSelectionInfo.xml", "html5Api/devicesSelectionInfo.json",
                               "reports/reportLayout.xml", "user/records.xml", "devices/forceVariables.xml"}) {
@@ -479,132 +641,14 @@ TEST_F(DaemonUnseenDevices, EveryServedRequestAnswersAnUnseenDeviceAsAnUnknownId
     }
     const std::string devicesBefore = gateAskAll(d, {{"bob:pw2", "GET", "user/devices.xml", ""}})[0].body;
     ASSERT_NE(std::string::npos, devicesBefore.find("<id>Vault</id>")) << devicesBefore;
-
-    const std::string companions =
-        "&begin=10012025&end=11012025&type=STD&date=BEGIN_END&cxDpi=76&cyDpi=76&fontHeight=10";
-    const std::string xmlBody = kUnseenForce;
-    const std::string jsonBody =
-        "{\"forceVariables\":{\"type\":\"DEVICE\",\"resource\":\"{D}\",\"variables\":"
-        "[{\"name\":\"{D}.VL1\",\"value\":\"1\"}]}}";
-    // The forms of a request: the first alone, then the others.
-    const auto formsOf = [&](const Served& r) {
-        const bool get = r.method == "GET";
-        const std::string body = get                                            ? std::string()
-                                 : r.request.find(".json") != std::string::npos ? jsonBody
-                                                                                : xmlBody;
-        std::vector<GateAsk> forms;
-        for (const char* form : {"id={D}", "id={D}.VL1", "var={D}.VL1"}) {
-            forms.push_back({"", r.method, r.request + "?" + form, body});
-            if (get)
-                forms.push_back({"", r.method, r.request + "?" + form + companions, ""});
-        }
-        return forms;
-    };
     // By id and by name: Vault has no right for ana, Ghost is hidden from
     // bob although his profile names it.
-    const Unseen unseen[] = {
-        {"ana:pw", "DVault"}, {"bob:pw2", "DGhost"}, {"ana:pw", "Vault"}, {"bob:pw2", "Ghost"}};
-    // One case: a form asked for the unseen device and for an unknown id of
-    // the same length.
-    struct Case {
-        GateAsk hidden;
-        GateAsk unknown;
-        std::string id;
-        std::string unknownId;
-    };
-    const auto caseOf = [](const Unseen& u, const GateAsk& form) {
-        Case c;
-        c.id = u.id;
-        c.unknownId = std::string(c.id.size(), 'Z');
-        c.hidden = {u.user, form.method, rightsFill(form.request, c.id), rightsFill(form.body, c.id)};
-        c.unknown = {u.user, form.method, rightsFill(form.request, c.unknownId),
-                     rightsFill(form.body, c.unknownId)};
-        return c;
-    };
-    const auto askCases = [&](const std::vector<Case>& cases, std::vector<GateAnswer>& hidden,
-                              std::vector<GateAnswer>& unknown) {
-        std::vector<GateAsk> asks;
-        for (const Case& c : cases) {
-            asks.push_back(c.hidden);
-            asks.push_back(c.unknown);
-        }
-        const std::vector<GateAnswer> answers = gateAskAll(d, asks);
-        hidden.clear();
-        unknown.clear();
-        for (size_t i = 0; i < cases.size(); ++i) {
-            hidden.push_back(answers[2 * i]);
-            unknown.push_back(answers[2 * i + 1]);
-        }
-    };
-    const auto agree = [](const Case& c, const GateAnswer& h, const GateAnswer& n) {
-        return h.status == n.status && h.type == n.type &&
-               gateMasked(h.body) == gateMasked(rightsReplaceAll(n.body, c.unknownId, c.id));
-    };
-
-    // The first form of every request. One that refuses both ids alike
-    // with a 401 naming neither refused before it read anything (an area
-    // the user may not use, whose refusal also waits the pause of failed
-    // credentials): its other forms are not asked.
-    std::vector<Case> cases;
-    for (const Unseen& u : unseen)
-        for (const Served& r : served)
-            cases.push_back(caseOf(u, formsOf(r)[0]));
-    std::vector<GateAnswer> hidden, unknown;
-    askCases(cases, hidden, unknown);
-    std::vector<Case> more;
-    size_t c = 0;
-    for (const Unseen& u : unseen) {
-        for (const Served& r : served) {
-            const Case& first = cases[c];
-            const bool refusedFirst = hidden[c].status == 401 && agree(first, hidden[c], unknown[c]) &&
-                                      hidden[c].body.find(first.id) == std::string::npos;
-            ++c;
-            if (refusedFirst)
-                continue;
-            const std::vector<GateAsk> forms = formsOf(r);
-            for (size_t f = 1; f < forms.size(); ++f)
-                more.push_back(caseOf(u, forms[f]));
-        }
-    }
-    std::vector<GateAnswer> moreHidden, moreUnknown;
-    askCases(more, moreHidden, moreUnknown);
-    cases.insert(cases.end(), more.begin(), more.end());
-    hidden.insert(hidden.end(), moreHidden.begin(), moreHidden.end());
-    unknown.insert(unknown.end(), moreUnknown.begin(), moreUnknown.end());
-
-    // A case whose answers differ is asked again, twice at most: an answer
-    // that follows the device's state (its status, a reading) may change
-    // between the two; a gate that tells them apart does so each time.
-    for (int again = 0; again < 2; ++again) {
-        std::vector<size_t> differing;
-        for (size_t i = 0; i < cases.size(); ++i)
-            if (!agree(cases[i], hidden[i], unknown[i]))
-                differing.push_back(i);
-        if (differing.empty())
-            break;
-        std::vector<Case> retried;
-        for (size_t i : differing)
-            retried.push_back(cases[i]);
-        std::vector<GateAnswer> retriedHidden, retriedUnknown;
-        askCases(retried, retriedHidden, retriedUnknown);
-        for (size_t k = 0; k < differing.size(); ++k) {
-            hidden[differing[k]] = retriedHidden[k];
-            unknown[differing[k]] = retriedUnknown[k];
-        }
-    }
-    for (size_t i = 0; i < cases.size(); ++i) {
-        if (agree(cases[i], hidden[i], unknown[i]))
-            continue;
-        ADD_FAILURE() << cases[i].hidden.user << " " << cases[i].hidden.method << " "
-                      << cases[i].hidden.request << "\n  unseen: " << hidden[i].status << " "
-                      << hidden[i].type << " " << hidden[i].body.substr(0, 300)
-                      << "\n  unknown: " << unknown[i].status << " " << unknown[i].type << " "
-                      << unknown[i].body.substr(0, 300);
-    }
+    const size_t cases = gateCompareUnseen(
+        d, served, {{"ana:pw", "DVault"}, {"bob:pw2", "DGhost"}, {"ana:pw", "Vault"}, {"bob:pw2", "Ghost"}});
     // The walk left the configuration alone: bob still sees his devices.
     EXPECT_EQ(devicesBefore, gateAskAll(d, {{"bob:pw2", "GET", "user/devices.xml", ""}})[0].body);
-    std::cout << "asked " << served.size() << " requests of " << helps.size() << " services in "
-              << 2 * cases.size() << " exchanges\n";
+    std::cout << "asked " << served.size() << " requests of " << services << " services in " << 2 * cases
+              << " exchanges\n";
 }
 
 // A refusal stays for a device the user sees but may not force or set up,
@@ -916,4 +960,94 @@ TEST(DaemonDeviceRights, StoredAndCurrentValuesFollowTheDeviceRight) {
         }
     }
     EXPECT_EQ(0, d.stop(pid));
+}
+
+// A central server A mirrors the building server B through its driver E1
+// (name ENG1). On A, bob's profile grants E1, ana's does not: every request
+// A serves, asked by ana for B's device by A's name of it (ENG1.DEV2) and
+// by the id of A's tree (E1.D2), is answered as one for an id nobody knows,
+// forwarded requests included; bob, asking the same, reaches B's device.
+TEST(DaemonDeviceRights, AMirroredDeviceIsUnknownToACentralUserWithoutItsBuildingsRight) {
+    DaemonFixture b;
+    DaemonFixture a;
+    daemonWriteEngineWithUser(b);
+    writeRightsApplication(b, rightsMeter("D2", "DEV2"), "");
+    // B asks no login of its own (A logs in as B's engine user) and its
+    // device group lists its meter: its devices answer, and so A's mirror
+    // of its views, holds it.
+    std::string application = b.root().read("mnt/f1/Cfg/default.xcfg");
+    application.replace(application.find("<authentication>T</authentication>"), 34,
+                        "<authentication>F</authentication>");
+    application.replace(
+        application.find("<deviceGroups/>"), 15,
+        "<deviceGroups><id>All</id><devices><device><id>D2</id></device></devices></deviceGroups>");
+    b.root().write("mnt/f1/Cfg/default.xcfg", application);
+    daemonWriteEngineWithUser(a);
+    writeSecurityFiles(a.root(), "T");
+    a.root().write("mnt/f1/Cfg/security.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><security><profiles>"
+                   "<profile><name>Building</name><resources><resource><id>E1</id><type>Device</type>"
+                   "</resource></resources></profile>"
+                   "<profile><name>Elsewhere</name><resources><resource><id>NOPE</id><type>Device</type>"
+                   "</resource></resources></profile></profiles><users>"
+                   "<user><id>11111111-1111-1111-1111-111111111111</id><profiles><profile><name>Elsewhere"
+                   "</name></profile></profiles></user>"
+                   "<user><id>33333333-3333-3333-3333-333333333333</id><profiles><profile><name>Building"
+                   "</name></profile></profiles></user>"
+                   "</users></security></root>");
+    a.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+                   "<device><id>E1</id><driver>TELVARO</driver><name>ENG1</name>"
+                   "<address>127.0.0.1</address><socket>" +
+                       std::to_string(b.port()) +
+                       "</socket><user>admin</user><password>secret</password>"
+                       "<automaticVars>T</automaticVars></device></commSystem><deviceGroups/><viewSetups/>"
+                       "<unitSetups/><preferences><authentication>T</authentication></preferences></main>");
+    const pid_t bPid = b.startServing();
+    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+    const pid_t aPid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+
+    // bob sees B's device through A once A has mirrored it, its view by
+    // A's name and its information by the id of A's tree.
+    const std::string metrics = "&cxDpi=96&cyDpi=96&fontHeight=13";
+    HttpAnswer seen;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            rightsGet(a, "bob:pw2", "html5Api/devicesStatus.json");
+            seen = rightsGet(a, "bob:pw2", "devices/varsViewer.xml?type=TEXT&id=ENG1.DEV2" + metrics);
+            return seen.status == 200 && seen.body.find("ENG1.DEV2.VL1") != std::string::npos &&
+                   rightsGet(a, "bob:pw2", "html5Api/devicesInfo.json?id=E1.D2").status == 200;
+        },
+        120000))
+        << seen.status << " " << seen.body << a.stderrText();
+    const struct {
+        const char* request;
+        const char* text;
+    } reached[] = {
+        {"devices/deviceState.xml?id=ENG1.DEV2", "<device>ENG1.DEV2</device>"},
+        {"html5Api/deviceState.json?id=E1.D2", "ENG1.DEV2.STATUS"},
+        {"devices/varsSelection.xml?type=SCADA&id=ENG1.DEV2", "ENG1.DEV2.VL1"},
+        {"user/values.xml?var=ENG1.DEV2.VL1", "<id>ENG1.DEV2.VL1</id>"},
+        {"devices/statusTree.xml", "<id>E1.D2</id>"},
+    };
+    for (const auto& r : reached) {
+        const HttpAnswer answer = rightsGet(a, "bob:pw2", std::string(r.request) + metrics);
+        EXPECT_EQ(200, answer.status) << r.request << "\n" << answer.body;
+        EXPECT_NE(std::string::npos, answer.body.find(r.text)) << r.request << "\n" << answer.body;
+    }
+    // ana's tree holds nothing of B.
+    const HttpAnswer tree = rightsGet(a, "ana:pw", "devices/statusTree.xml");
+    EXPECT_EQ(200, tree.status) << tree.body;
+    for (const char* mirrored : {"<id>E1</id>", "<id>E1.", "ENG1"})
+        EXPECT_EQ(std::string::npos, tree.body.find(mirrored)) << mirrored << "\n" << tree.body;
+
+    size_t services = 0;
+    const std::vector<Served> served = gateServedRequests(a, "ana:pw", services);
+    const size_t cases = gateCompareUnseen(
+        a, served, {{"ana:pw", "ENG1.DEV2"}, {"ana:pw", "E1.D2"}, {"ana:pw", "ENG1"}, {"ana:pw", "E1"}});
+    std::cout << "central server: asked " << served.size() << " requests in " << 2 * cases << " exchanges\n";
+    EXPECT_EQ(a.stop(aPid), 0);
+    EXPECT_EQ(b.stop(bPid), 0);
 }

@@ -1,16 +1,19 @@
 // Two daemons: A's "TELVARO" driver ENG1 with automaticVars mirrors B's
 // devices, variables, selection tree and reports tree. A is asked with curl
-// --digest; the mirror file is read with xmllint.
+// --digest; the mirror file is read with xmllint. B's events reach A as its
+// listener.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
+#include "engine/SecurityFiles.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -484,4 +487,112 @@ TEST(DaemonRemoteMirror, AMirroredDevicesViewSelectionAndSetUpAreItsBuildingServ
         EXPECT_EQ(status, 404) << unknown << ": a name B does not have, B down";
     }
     EXPECT_EQ(a.stop(aPid), 0);
+}
+
+// B asks logins of its own and has no engine user, as the demo; A, on the
+// same machine, mirrors it with B's user ana and listens to B's events. B's
+// active event reaches A, which lists it with its own under B's device
+// (E1.<id>) to a user who holds the right to B's events and to nobody else.
+TEST(DaemonRemoteMirror, BsActiveEventIsListedOnAWithTheRightToBsEvents) {
+    DaemonFixture b;
+    DaemonFixture a;
+    const std::string group = "A1A1A1A1-0000-0000-0000-000000000001";
+    const std::string event = "0F0F0F0F-1111-2222-3333-444455556666";
+    const auto resource = [](const std::string& id, const std::string& type) {
+        return "<resource><id>" + id + "</id><type>" + type + "</type></resource>";
+    };
+    // ana holds the resources given; bob, of the profile "Other", only the
+    // devices.
+    const auto security = [](const std::string& resources) {
+        return "<?xml version=\"1.0\" "
+               "encoding=\"UTF-8\"?><root><security><profiles><profile><name>Site</name>"
+               "<resources>" +
+               resources +
+               "</resources></profile><profile><name>Other</name><resources>"
+               "<resource><id>E1</id><type>Device</type></resource>"
+               "<resource><id>D2</id><type>Device</type></resource></resources></profile></profiles><users>"
+               "<user><id>11111111-1111-1111-1111-111111111111</id><profiles><profile><name>Site</name>"
+               "</profile></profiles></user>"
+               "<user><id>33333333-3333-3333-3333-333333333333</id><profiles><profile><name>Other</name>"
+               "</profile></profiles></user></users></security></root>";
+    };
+    writeSecurityFiles(b.root(), "T");
+    b.root().write("mnt/f1/Cfg/security.xcfg",
+                   security(resource("L1", "Device") + resource("D2", "Device") +
+                            resource(group, "EventActived") + resource(group, "EventNotified")));
+    b.root().write("mnt/f1/Cfg/default.xcfg",
+                   std::string(kRemoteMirrorHead) +
+                       "<device><id>L1</id><driver>COM_MBTCP</driver><name>Line</name>"
+                       "<address>127.0.0.1</address><socket>" +
+                       std::to_string(DaemonFixture::freePort()) +
+                       "</socket><socketCfg>30718</socketCfg><childDevices>" +
+                       remoteMirrorDevice("D2", "DEV2", 2) +
+                       "</childDevices></device></commSystem><deviceGroups/><viewSetups/><unitSetups/>"
+                       "<preferences><authentication>T</authentication></preferences></main>");
+    // Active while B's device has a status at all.
+    b.root().write("mnt/f1/Cfg/default.xeve",
+                   "<main><eventsGroups><eventsGroup><id>" + group +
+                       "</id><name>Plant</name></eventsGroup></eventsGroups><events><event><id>" + event +
+                       "</id><name>Line watch</name><description>DEV2 has a status</description>"
+                       "<condition>[DEV2.STATUS]&gt;0</condition><eventsGroups><id>" +
+                       group + "</id></eventsGroups></event></events></main>");
+    writeSecurityFiles(a.root(), "T");
+    a.root().write("mnt/f1/Cfg/security.xcfg",
+                   security(resource("E1", "Device") + resource("E1", "RemoteEventActived") +
+                            resource("E1", "RemoteEventNotified")));
+    a.root().write(
+        "mnt/f1/Cfg/default.xcfg",
+        std::string(kRemoteMirrorHead) +
+            "<device><id>E1</id><driver>TELVARO</driver><name>ENG1</name>"
+            "<address>127.0.0.1</address><socket>" +
+            std::to_string(b.port()) +
+            "</socket><user>ana</user><password>pw</password><automaticVars>T</automaticVars>"
+            "<listener>T</listener><actived>T</actived><notified>T</notified></device>"
+            "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences>"
+            "<authentication>T</authentication><publicAddress><address>127.0.0.1</address><socket>" +
+            std::to_string(a.port()) + "</socket></publicAddress></preferences></main>");
+    const pid_t bPid = b.startServing();
+    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+    const pid_t aPid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+
+    const auto get = [&](const std::string& user, const std::string& request, int& status) {
+        const ProgramResult r =
+            runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", user, "-o", "-", "-w",
+                        "\n%{http_code}", "http://127.0.0.1:" + std::to_string(a.port()) + request},
+                       std::string(), 90000);
+        const size_t cut = r.output.rfind('\n');
+        status = cut == std::string::npos ? 0 : std::atoi(r.output.c_str() + cut + 1);
+        return cut == std::string::npos ? std::string() : r.output.substr(0, cut);
+    };
+    int status = 0;
+    std::string active;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            active = get("ana:pw", "/services/events/actived.xml", status);
+            return status == 200 && active.find("<id>E1." + event + "</id>") != std::string::npos;
+        },
+        120000))
+        << status << " " << active << a.stderrText();
+    EXPECT_TRUE(daemonWellFormed(active)) << active;
+    EXPECT_NE(active.find("<name>Line watch</name><description>DEV2 has a status</description>"),
+              std::string::npos)
+        << active;
+    const std::string json = get("ana:pw", "/services/html5Api/eventsActived.json", status);
+    EXPECT_EQ(status, 200);
+    EXPECT_NE(json.find("E1." + event), std::string::npos) << json;
+    // bob holds no right to B's events.
+    const std::string other = get("bob:pw2", "/services/events/actived.xml", status);
+    EXPECT_EQ(status, 200) << other;
+    EXPECT_EQ(other.find(event), std::string::npos) << other;
+    // A sender that is not B in session is refused without a login.
+    const ProgramResult forged =
+        runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "-X", "PUT", "-H",
+                    "Content-Type: text/xml", "--data-binary",
+                    "<producer><driverId>E9</driverId><all>T</all></producer>",
+                    "http://127.0.0.1:" + std::to_string(b.port()) + "/services/events/producer.xml"},
+                   std::string(), 90000);
+    EXPECT_EQ(forged.output, "401") << "B mirrors nobody";
+    EXPECT_EQ(a.stop(aPid), 0);
+    EXPECT_EQ(b.stop(bPid), 0);
 }

@@ -1231,22 +1231,32 @@ def client_upgrade(browser, site):
 def central_server(browser, site, By):
     """The chain example of the README: a central server reading the site's
     daemon as SiteA draws the site's meter as a local device, its view from
-    the site's daemon and its values live."""
+    the site's daemon and its values live; its start page, opened before
+    the central server first looked at the site's devices, goes down from
+    SiteA to the site's meter and leads to its page with live values, and
+    lists the site's active event marked with its building."""
     root = tempfile.mkdtemp(prefix="telvaro-central.")
     daemon = None
+    site_stopped = False
     try:
         shutil.copytree(os.path.join(SOURCE, "demo"), root, dirs_exist_ok=True)
         for name in ("default.xcfg", "security.xcfg"):
             shutil.copy(os.path.join(SOURCE, "docs/examples/chain", name), os.path.join(root, "mnt/f1/Cfg", name))
         cfg = os.path.join(root, "mnt/f1/Cfg/default.xcfg")
         with open(cfg, encoding="utf-8") as f:
-            text = f.read()
-        with open(cfg, "w", encoding="utf-8") as f:
-            f.write(re.sub(r"<socket>\d*</socket>", "<socket>%d</socket>" % site.port, text, count=1))
+            application = re.sub(r"<socket>\d*</socket>", "<socket>%d</socket>" % site.port, f.read(), count=1)
         engine = os.path.join(root, "mnt/f1/engine.xml")
         pid_file = os.path.join(root, "telvaro.pid")
+        # The site does not answer while the central server starts and its
+        # start page is first drawn: the site's devices come later.
+        os.kill(site.daemon.pid, signal.SIGSTOP)
+        site_stopped = True
         for _ in range(3):
             port = free_port()
+            # The central server's own address, where the site delivers its
+            # events.
+            with open(cfg, "w", encoding="utf-8") as f:
+                f.write(application.replace("<socket>8081</socket>", "<socket>%d</socket>" % port))
             with open(engine, encoding="utf-8") as f:
                 text = f.read()
             with open(engine, "w", encoding="utf-8") as f:
@@ -1265,7 +1275,47 @@ def central_server(browser, site, By):
             raise AssertionError("the central daemon did not start")
         sign_in(browser, "127.0.0.1", port, "demo", "demo")
         central = "http://127.0.0.1:%d/html5/index.html" % port
-        show(browser, central + "#/device/SiteA.DemoMeter?view=TEXT")
+        # The start page first, before anything asked the central server for
+        # its tree: the site's devices come into it while it is shown.
+        show(browser, central + "#/")
+        meter_row = 'li[data-device="SiteA"] li[data-device="SiteA.DemoMeter"] > .noderow'
+        check(browser.find_elements(By.CSS_SELECTOR, 'li[data-device="SiteA"]') and
+              not browser.find_elements(By.CSS_SELECTOR, meter_row),
+              "the central server's start page is first drawn before it knows the site's devices")
+        browser.execute_script("window.notReloaded = true;")
+        os.kill(site.daemon.pid, signal.SIGCONT)
+        site_stopped = False
+        try:
+            row = wait_for(lambda: browser.find_elements(By.CSS_SELECTOR, meter_row), 120,
+                           "the site's meter in the central server's tree")[0]
+            check("Meter" in row.text and row.find_element(By.CSS_SELECTOR, ".badge").text not in ("", "-") and
+                  browser.execute_script("return window.notReloaded === true"),
+                  "the central server's tree goes down from SiteA to the site's meter with its status, "
+                  "without a reload: %r" % row.text)
+            row.find_element(By.CSS_SELECTOR, "a").click()
+            wait_for(lambda: browser.current_url.endswith("#/device/SiteA.DemoMeter") and
+                     browser.execute_script("return document.body.dataset.ready") == "T", 60, "the meter's page")
+            check(True, "the tree's meter leads to its page on the central server")
+        except AssertionError as e:
+            fail(str(e))
+        # The site's active event, marked with its building.
+        go_to(browser, "#/")
+
+        def building_event():
+            found = [li for li in browser.find_elements(By.CSS_SELECTOR, "#activedEvents li.event")
+                     if "Voltage present" in li.text]
+            if not found:
+                go_to(browser, "#/")
+            return found[0] if found else None
+        try:
+            event = wait_for(building_event, 120, "the site's active event on the central server")
+            marks = event.find_elements(By.CSS_SELECTOR, ".building")
+            check(marks and marks[0].text == "SiteA" and "L1 above 200 V" in event.text,
+                  "the central server lists the site's active event marked with its building: %r" % event.text)
+            check_clean(browser, "the central server's start page")
+        except AssertionError as e:
+            fail(str(e))
+        go_to(browser, "#/device/SiteA.DemoMeter?view=TEXT")
         vl1 = '.w-value[data-variable="SiteA.Meter.VL1"]'
 
         seen = {}
@@ -1309,7 +1359,21 @@ def central_server(browser, site, By):
             for kind in ("table", "graph"):
                 go_to(browser, "#/%s?var=SiteA.Meter.VL1&var=SiteA.Meter.EA&groupBy=DAY" % kind)
                 browser.save_screenshot(os.path.join(SHOTS, "central-meter-%s.png" % kind))
+            # The start page, the site's meter and the events, at both sizes.
+            for width, height, mobile in ((1280, 800, False), (390, 844, True)):
+                browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                        {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
+                for name, page in (("home", "#/"), ("device", "#/device/SiteA.DemoMeter?view=TEXT"),
+                                   ("events", "#/events")):
+                    go_to(browser, page)
+                    if name == "device":
+                        wait_for(lambda: number_of(browser.find_element(By.CSS_SELECTOR, vl1).text) is not None, 60,
+                                 "VL1 for the screenshot")
+                    browser.save_screenshot(os.path.join(SHOTS, "central-%s-%dx%d.png" % (name, width, height)))
+            browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
     finally:
+        if site_stopped:
+            os.kill(site.daemon.pid, signal.SIGCONT)
         if daemon is not None and daemon.poll() is None:
             daemon.terminate()
             try:

@@ -25,6 +25,7 @@
 #include "foundation/text/TextEncoding.h"
 #include "foundation/time/DateTimeTexts.h"
 #include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
 #include "model/values/XCValue.h"
 #include "model/values/XCValueComplexCLW.h"
 #include "model/values/XCValueComplexMEKES.h"
@@ -213,6 +214,57 @@ TEST(RemoteEngineDownloads, RecordsGoToMonthFilesOfTheRemoteDeviceOnceEach) {
               "GET /services/user/records.xml?begin=01042024001501&");
     EXPECT_EQ(downloadRecordLines(downloadDump("virtual", peer.folder.at(std::string("data/") + kApril))),
               april);
+}
+
+// A history far behind the present comes at the pace the remote server
+// answers: one refresh step downloads window after window until the item
+// reaches the present (here 2 days of empty 6-hour windows, then the
+// present), not one window per step. While it has not, the mirrored
+// device's state says its records are still being downloaded (129) where
+// the remote server reads it correctly, and only there.
+TEST(RemoteEngineDownloads, OneRefreshStepCatchesUpAndTheStateSaysSoUntilThen) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("data"));
+    // A step that never runs out of time: the test does not depend on how
+    // fast the machine answers.
+    class UnhurriedDriver : public DownloadDriver {
+        uint32_t catchUpBudgetMs() const override { return 600000; }
+    } driver;
+    ASSERT_TRUE(downloadConfigure(driver, peer.port, kStandardVariables,
+                                  "<daysBackToDownload>2</daysBackToDownload>"));
+    peer.serve("records.xml", "<records><period>900</period></records>");
+    const auto stateStatus = [&](int remoteStatus) {
+        peer.serve("deviceState.xml", "<deviceState><device>DEV1</device><variable><id>DEV1.STATUS</id><text>"
+                                      "<textValue><value>" +
+                                          std::to_string(remoteStatus) +
+                                          "</value></textValue></text></variable></deviceState>");
+        XmlDocument answer;
+        if (driver.writeDeviceStateXmlFor(answer, false, XCWString(L"ENG1.DEV1")) != 2)
+            return std::string("no state");
+        const XmlNode* value = answer.getRoot()->findNode(L"variable/text/textValue/value");
+        XCString text;
+        if (value != nullptr)
+            wideToUtf8(text, value->getText());
+        return std::string(text.data() != nullptr ? text.data() : "");
+    };
+    driver.setStatus(XCDriver::STATUS_OK);
+    EXPECT_TRUE(driver.isHistoryBehind(XCWString(L"DEV1")));
+    EXPECT_EQ(stateStatus(1), "129");
+    EXPECT_EQ(stateStatus(34), "34");
+
+    driver.makeStatusDue();
+    driver.refreshRemoteState();
+    // From 2 days back, aligned to the 2-hour span, in 6-hour windows: at
+    // least 8 windows before the present.
+    const std::vector<std::string> asked = downloadAsked(peer, "records.xml");
+    EXPECT_GE(asked.size(), 8u) << peer.log();
+    EXPECT_FALSE(driver.isHistoryBehind(XCWString(L"DEV1"))) << peer.log();
+    EXPECT_EQ(stateStatus(1), "1");
+    // Caught up, the item is due again one span later: the next step asks
+    // nothing.
+    driver.refreshRemoteState();
+    EXPECT_EQ(downloadAsked(peer, "records.xml").size(), asked.size());
 }
 
 // The trace of a download check comes at every step of the driver: it

@@ -17,6 +17,21 @@ export function link(href, text) {
     return a;
 }
 
+// The mark of an event a central server keeps for a building it mirrors:
+// its id and name are the building's own under the building's device
+// ("SiteA.<id>"); null for the server's own events.
+export function buildingMark(event) {
+    const text = (v) => (typeof v === 'string' ? v : '');
+    const id = text(event && event.id);
+    const named = text(event && event.idn);
+    const dot = id.indexOf('.');
+    if (dot <= 0) return null;
+    const building = named.indexOf('.') > 0 ? named.slice(0, named.indexOf('.')) : id.slice(0, dot);
+    const mark = el('span', 'building', building);
+    mark.dataset.building = building;
+    return mark;
+}
+
 // What a failed request means, in words that fit its status: a value the
 // device cannot take (400), a right the user lacks (401, 403), a device or
 // variable the server does not know (404), the server's own fault (5xx),

@@ -20,7 +20,7 @@ export const W = {
     resetSent: 64037, nothingToReset: 64038, setup: 64039, writeSetup: 64040, setupWritten: 64041,
     setupRefused: 64042, notANumber: 64043, refusedValue: 64044, refusedRight: 64045, unknownThing: 64046,
     serverFault: 64047, outOfRange: 64048, day: 64050, total: 64051, periodWords: 64052, showAll: 64053,
-    nothingStored: 64054,
+    nothingStored: 64054, historyComing: 64401,
     ambiguousNumber: 64261, nothingChanged: 64262, forcedThese: 64263, forcingRefused: 64264,
     waitingAck: 64301, signInAgain: 64302,
     status: 32209, name: 355, type: 356, description: 284, date: 922,

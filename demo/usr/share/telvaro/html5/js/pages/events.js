@@ -6,7 +6,7 @@
 // eventsNotified.json, eventsRecords.json and eventsAcknowledge.json.
 import { getJson, putJson, query, list, HttpError } from '../api.js';
 import { loadTexts, t, W, formatDate, parseStamp, stampOf, siteClock, siteMidnight } from '../lang.js';
-import { el } from '../kit.js';
+import { el, buildingMark } from '../kit.js';
 
 // The page's own words, by their ids in the language tables.
 export const E = {
@@ -58,6 +58,8 @@ function when(label, date) {
 function eventItem(e) {
     const li = el('li', 'event');
     li.dataset.event = text(e.id);
+    const building = buildingMark(e);
+    if (building) li.appendChild(building);
     li.appendChild(el('strong', '', text(e.name)));
     if (text(e.description)) li.appendChild(el('span', 'eventtext', ' ' + text(e.description)));
     return li;

@@ -2,7 +2,7 @@
 // reports.
 import { getJson, list } from '../api.js';
 import { loadTexts, textIdsOf, t, W, jsonText, formatDate, parseStamp } from '../lang.js';
-import { el, link } from '../kit.js';
+import { el, link, buildingMark } from '../kit.js';
 import { main, setCrumbs, setTitle, treeBadge } from '../shell.js';
 
 // ---- the site ----------------------------------------------------------
@@ -18,32 +18,10 @@ export async function homePage() {
         getJson('html5Api/reportsTree.json').catch(() => null),
     ]);
     await loadTexts([...textIdsOf(tree), ...textIdsOf(active), ...textIdsOf(notified), ...textIdsOf(reports)]);
-    const root = tree && tree.statusTree;
-    const devices = new Map(list(root && root.devices && root.devices.device).map((d) => [d.id, d]));
     const section = el('section', 'site');
     section.appendChild(el('h2', '', t(W.devices)));
-    const treeList = el('ul', 'tree');
-    treeList.id = 'device-tree';
-    const addNodes = (parent, nodes) => {
-        for (const node of list(nodes)) {
-            const d = devices.get(node.id) || { id: node.id, name: node.id };
-            const item = el('li', 'node');
-            item.dataset.device = node.id;
-            const row = el('div', 'noderow');
-            const name = d.canMonitor === 'T' ? link('#/device/' + encodeURIComponent(node.id), d.name) : el('span', '', d.name);
-            name.classList.add('devname');
-            row.append(name, treeBadge(node.imageId));
-            if (d.typeDescription) row.appendChild(el('span', 'devtype', d.typeDescription));
-            item.appendChild(row);
-            if (node.device) {
-                const inner = el('ul', 'tree');
-                addNodes(inner, node.device);
-                item.appendChild(inner);
-            }
-            parent.appendChild(item);
-        }
-    };
-    addNodes(treeList, root && root.root && root.root.device);
+    let treeList = drawTree(tree);
+    let shape = treeShape(tree);
     section.appendChild(treeList);
 
     const events = el('section', 'events');
@@ -56,6 +34,8 @@ export async function homePage() {
         for (const e of items) {
             if (typeof e !== 'object') continue;
             const li = el('li', 'event');
+            const building = buildingMark(e);
+            if (building) li.appendChild(building);
             li.appendChild(el('strong', '', typeof e.name === 'string' ? e.name : ''));
             if (typeof e.description === 'string' && e.description) li.appendChild(el('span', 'eventtext', ' ' + e.description));
             const when = parseStamp(e.dateTime);
@@ -87,10 +67,21 @@ export async function homePage() {
         events.appendChild(reportTree);
     }
     main.replaceChildren(section, events);
-    // The tree follows the devices' status.
+    // The tree follows the devices' status; when its devices change (a
+    // central server learns a building's devices after its first look at
+    // the building) it is drawn again.
     let timer = setInterval(async () => {
         try {
             const fresh = await getJson('html5Api/devicesStatus.json');
+            const freshShape = treeShape(fresh);
+            if (freshShape !== shape) {
+                await loadTexts(textIdsOf(fresh));
+                const next = drawTree(fresh);
+                treeList.replaceWith(next);
+                treeList = next;
+                shape = freshShape;
+                return;
+            }
             const walk = (nodes) => {
                 for (const node of list(nodes)) {
                     const item = treeList.querySelector(`li[data-device="${CSS.escape(node.id)}"] > .noderow > .badge`);
@@ -102,4 +93,46 @@ export async function homePage() {
         } catch (e) { /* the next round tries again */ }
     }, 5000);
     return { stop() { clearInterval(timer); } };
+}
+
+// The devices of a status tree and how they nest, as one text: the tree is
+// drawn again only when it changes.
+function treeShape(tree) {
+    const root = tree && tree.statusTree;
+    const walk = (nodes) => list(nodes).map((node) => node.id + '(' + walk(node.device) + ')').join(',');
+    const names = list(root && root.devices && root.devices.device).map((d) => d.id + '=' + d.name + ':' + d.canMonitor);
+    return walk(root && root.root && root.root.device) + '|' + names.join(',');
+}
+
+// The device tree: every device the user may see with its status, nested
+// as the server nests them. A central server's building holds the
+// building's lines and devices, each with its status and, where it has
+// one, the way to its page, as a local device.
+function drawTree(tree) {
+    const root = tree && tree.statusTree;
+    const devices = new Map(list(root && root.devices && root.devices.device).map((d) => [d.id, d]));
+    const treeList = el('ul', 'tree');
+    treeList.id = 'device-tree';
+    const addNodes = (parent, nodes) => {
+        for (const node of list(nodes)) {
+            if (typeof node !== 'object' || !node.id) continue;
+            const d = devices.get(node.id) || { id: node.id, name: node.id };
+            const item = el('li', 'node');
+            item.dataset.device = node.id;
+            const row = el('div', 'noderow');
+            const name = d.canMonitor === 'T' ? link('#/device/' + encodeURIComponent(node.id), d.name) : el('span', '', d.name);
+            name.classList.add('devname');
+            row.append(name, treeBadge(node.imageId));
+            if (d.typeDescription) row.appendChild(el('span', 'devtype', d.typeDescription));
+            item.appendChild(row);
+            if (node.device) {
+                const inner = el('ul', 'tree');
+                addNodes(inner, node.device);
+                item.appendChild(inner);
+            }
+            parent.appendChild(item);
+        }
+    };
+    addNodes(treeList, root && root.root && root.root.device);
+    return treeList;
 }

@@ -1,11 +1,15 @@
 // The logger's table and graph of the chosen variables and period. A
 // period that holds now takes the new records as they are stored: the page
 // asks for its document again at the storing period of its records.
-import { getXml, query, kidText } from '../api.js';
+import { getJson, getXml, query, kidText, list } from '../api.js';
 import { loadTexts, textIdsOf, t, W } from '../lang.js';
 import { drawToolbar, drawTable, drawGraph, drawDateChoice, periodOf, periodWords } from '../logger.js';
 import { el, link } from '../kit.js';
 import { main, setCrumbs, setTitle, go } from '../shell.js';
+
+// The status a central server gives a building's device while its records
+// are still being copied (the status of a running download).
+const HISTORY_COMING = 129;
 
 export async function loggerPage(kind, params) {
     const pairs = {};
@@ -31,7 +35,30 @@ export async function loggerPage(kind, params) {
     const state = { hidden: new Set(), windows: new Map() };
     const width = Math.max(320, Math.min(main.clientWidth || 1000, 1200));
     let body = kind === 'table' ? drawTable(doc) : drawGraph(doc, width, state);
-    main.replaceChildren(toolbar, body);
+    // A device whose records are still being copied from its building says
+    // so above the table or graph: what it shows may lack the newest ones.
+    const notice = el('p', 'message history-coming');
+    notice.id = 'history-coming';
+    notice.setAttribute('role', 'status');
+    notice.hidden = true;
+    const owners = [...new Set((pairs.var || []).map((v) => v.slice(0, Math.max(0, v.lastIndexOf('.')))).filter(Boolean))];
+    const checkHistory = async () => {
+        const coming = [];
+        for (const device of owners) {
+            try {
+                const state = await getJson('html5Api/deviceState.json?' + query({ id: device }));
+                const status = list(state && state.deviceState && state.deviceState.variable)
+                    .find((v) => v.id === device + '.STATUS');
+                const value = status && status.text && status.text.textValue ? Number(status.text.textValue.value) : NaN;
+                if (value === HISTORY_COMING) coming.push(device);
+            } catch (e) { /* no state: nothing to say */ }
+        }
+        notice.textContent = coming.length ? t(W.historyComing, coming.join(', ')) : '';
+        notice.hidden = !coming.length;
+        return coming.length > 0;
+    };
+    main.replaceChildren(toolbar, notice, body);
+    let coming = await checkHistory();
 
     let stopped = false;
     let timer = null;
@@ -56,8 +83,9 @@ export async function loggerPage(kind, params) {
             if (again) again.scrollTop = top;
             body.dataset.refreshed = String(Date.now());
         } catch (e) { /* the next round tries again */ }
-        if (!stopped && live()) timer = setTimeout(refresh, pace);
+        if (coming && !stopped) coming = await checkHistory();
+        if (!stopped && (live() || coming)) timer = setTimeout(refresh, pace);
     };
-    if (live()) timer = setTimeout(refresh, pace);
+    if (live() || coming) timer = setTimeout(refresh, pace);
     return { stop() { stopped = true; clearTimeout(timer); } };
 }
