@@ -73,11 +73,13 @@ int XCProcessHttpRequestPut::answerEventsAcknowledge() {
 
 int XCProcessHttpRequestPut::answerListenerRequest(const char* testTarget, bool userListener) {
     // A listener is sent the events its user may see: where logins are
-    // asked, a registration without one gets the challenge (a listener of
-    // no user would be sent none, on a server that takes the editing area
-    // from its own machine without a login).
+    // asked, a registration that offers none gets the challenge (a listener
+    // of no user would be sent none, on a server that takes the editing
+    // area from its own machine without a login). A login offered is
+    // checked with the editing right below.
     const XCHttpServiceHooks* security = XCHttpServiceHooks::getInstance();
     if ((security == nullptr || security->isSecurityEnabled()) &&
+        getRequestHeader()->getAuthorization().getUsername().isEmpty() &&
         !requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     // A listener receives what happens for everyone, and its test makes

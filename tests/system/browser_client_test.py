@@ -1492,6 +1492,22 @@ def drawn_figures(browser, site, api, By):
               "today's graph takes new records as they are stored (%d, then %d points)" % (before, after))
     except AssertionError as e:
         fail(str(e))
+    # A day the meter stored nothing for totals nothing, where a seeded day
+    # totals its records: the server's 0 over no records is no measured 0.
+    foot = "const f = document.querySelector('table.data tfoot td'); return f ? f.textContent : null"
+    for days, what in ((-120, "a day without records"), (-2, "a seeded day")):
+        go_to(browser, "#/table?var=Meter.EA&groupBy=DAY&period=3600&begin=%s&end=%s" % (
+            stamp_of(site_midnight(days)), stamp_of(site_midnight(days + 1))))
+        try:
+            total = wait_for(lambda: browser.execute_script(foot), 60, "the total of %s" % what)
+        except AssertionError as e:
+            fail(str(e))
+            continue
+        if days == -120:
+            check(total.strip() == "-", "the table of %s totals no value: %r" % (what, total))
+        else:
+            check(re.match(r"^[\d,.]+\u00a0k?Wh$", total.strip()) is not None and number_of(total) > 0,
+                  "the table of %s totals its records: %r" % (what, total))
     # An unknown device: said as unknown, the trail reset.
     go_to(browser, "#/device/NoSuchDevice")
     said = browser.find_element(By.CSS_SELECTOR, "main .message.error").text

@@ -181,7 +181,14 @@ export function drawTable(root) {
             const scale = scales.get(id);
             const d = Number(kidText(total, 'decimals', '2'));
             const x = readNumber(kidText(total, 'value'));
-            totals.set(id, (scale ? formatNumber(x / scale.divisor, Math.min(3, d + 3)) : formatNumber(x, d)) +
+            // A column no row holds a value of has no total: the server's 0
+            // over a period without records is no measured 0.
+            const held = rows.some((r) => {
+                const c = kids(r, 'column').find((k) => kidText(k, 'id') === id);
+                return Number.isFinite(readNumber(c && kidText(kid(kid(c, 'text'), 'textValue'), 'value')));
+            });
+            totals.set(id, !held || !Number.isFinite(x) ? '-'
+                : (scale ? formatNumber(x / scale.divisor, Math.min(3, d + 3)) : formatNumber(x, d)) +
                 (unitPart ? '\u00a0' + unitPart.textContent : ''));
         }
         // A variable's description: its name where the table lacks a text.
