@@ -362,7 +362,25 @@ public:
                 renameDataFile(parked[i], m_folder + L"/" + m_moves[i].from);
                 continue;
             }
-            renameDataFile(parked[i], target);
+            if (renameDataFile(parked[i], target) != 0) {
+                // The file stands under its temporary name: in an import,
+                // which puts every move back, that stops the import; alone,
+                // the file goes back to its old name.
+                const int error = errno;
+                XCWString text(L"Data files not moved: ");
+                text.append(m_moves[i].from.c_str());
+                text.append(L" cannot take the name ");
+                text.append(m_moves[i].to.c_str());
+                text.append(L": ");
+                text.append(systemErrorText(error));
+                if (t_journal) {
+                    XCString message;
+                    wideToUtf8(message, text);
+                    throw Domain::CoreExceptionNS::CoreException(0, message.data());
+                }
+                logMessage(LogErr, L"SYNCHRONIZE, %ls", text.data());
+                renameDataFile(parked[i], m_folder + L"/" + m_moves[i].from);
+            }
         }
         m_moves.clear();
     }

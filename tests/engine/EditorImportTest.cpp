@@ -808,6 +808,29 @@ TEST_F(EditorImportTest, APowerCutDuringAnImportOrItsUndoLeavesEachDeviceItsOwnR
     }
 }
 
+// A device renamed to a name its file cannot take (longer than the file
+// system takes) keeps its file under its own name, not under the temporary
+// name the rename passes through: the import stops and is undone.
+TEST_F(EditorImportTest, AFileThatCannotTakeItsNewNameStopsTheImportAndStays) {
+    XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+    setup.setProgramCode(setup.getProgramCode() | XCTelvaroSetup::kLocalVariantBit);
+    const std::string longName(250, 'y');
+    put(old("Short", ".std"));
+    const std::string application = root().read("mnt/f1/Cfg/default.xcfg");
+    XmlDocument editor, running, answer;
+    answer.createRoot(L"engineSynchronizeResponse");
+    XCHttpTaskProgress progress;
+    XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+    EXPECT_FALSE(import.synchronize(parsed(editor, exportedTree({{"D1", longName}})),
+                                    parsed(running, deviceTree({{"D1", "Short"}})), progress, false, answer));
+    XCString text;
+    answer.toString(text, false);
+    EXPECT_NE(std::string::npos, std::string(text.data()).find("cannot take the name")) << text.data();
+    EXPECT_TRUE(holds(old("Short", ".std"), old("Short", ".std")));
+    EXPECT_EQ(application, root().read("mnt/f1/Cfg/default.xcfg"));
+    EXPECT_FALSE(root().exists(std::string("mnt/f1/Cfg/") + ConfigFolderUndo::kFolderName));
+}
+
 // A removed device's file that cannot be parked (its parked name would be
 // longer than the file system takes) is not deleted at once, where no
 // undo could bring it back: the import stops and is undone, and says why.
