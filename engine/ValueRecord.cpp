@@ -101,15 +101,25 @@ ValueRecordList collectNamedValues(const std::vector<XCWString>& names, const st
     return out;
 }
 
-ValueRecordList collectDeviceValues(const std::vector<XCWString>& deviceNames, bool skipOwnerCheck) {
+ValueRecordList collectDeviceValues(const std::vector<XCWString>& deviceNames, bool skipOwnerCheck,
+                                    XCWString* unlisted) {
     ValueRecordList out;
+    if (unlisted != nullptr)
+        *unlisted = XCWString();
     for (const XCWString& deviceName : deviceNames) {
         XCDriver* driver = findDriver(deviceName);
         if (driver == nullptr)
             continue;
         const XCWString driverName = driver->getName();
         const XCWString ownerKey = deviceName.isEmpty() ? driverName : deviceName;
-        for (const XCWString& variableName : driver->variableNames()) {
+        const std::shared_ptr<const XCDriver::VariableNameList> names = driver->variableNames();
+        if (names == nullptr) {
+            releaseDriver(driver);
+            if (unlisted != nullptr)
+                *unlisted = driverName;
+            return ValueRecordList();
+        }
+        for (const XCWString& variableName : *names) {
             XCDriver::VariableHandle handle = 0;
             if (!driver->getVariableHandle(variableName.data(), handle))
                 continue;

@@ -38,5 +38,9 @@ ValueRecordList collectNamedValues(const std::vector<XCWString>& names, const st
 // The values of every variable of the named devices, variable names in
 // order; devices that are not found give nothing. Unless skipOwnerCheck,
 // a variable is left out when the driver does not own its qualified name
-// for the requested device name (its own name when that is empty).
-ValueRecordList collectDeviceValues(const std::vector<XCWString>& deviceNames, bool skipOwnerCheck);
+// for the requested device name (its own name when that is empty). A
+// device whose variable names cannot be had now (XCDriver::variableNames)
+// ends the walk: nothing is given, and unlisted (when given) receives that
+// device's name; it is left empty otherwise.
+ValueRecordList collectDeviceValues(const std::vector<XCWString>& deviceNames, bool skipOwnerCheck,
+                                    XCWString* unlisted = nullptr);

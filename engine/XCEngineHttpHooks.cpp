@@ -350,8 +350,9 @@ std::vector<XCHttpValueEntry> toHttpValueEntries(const ValueRecordList& records)
 } // namespace
 
 std::vector<XCHttpValueEntry> XCEngineHttpHooks::collectDeviceValues(const std::vector<XCWString>& devices,
-                                                                     bool recursive) const {
-    return toHttpValueEntries(::collectDeviceValues(devices, recursive));
+                                                                     bool recursive,
+                                                                     XCWString* unlisted) const {
+    return toHttpValueEntries(::collectDeviceValues(devices, recursive, unlisted));
 }
 
 std::vector<XCHttpValueEntry>

@@ -44,8 +44,8 @@ public:
     XCWString getApplicationText(const wchar_t* path) const override;
     bool isParkingProduct() const override;
     XCWString getProgramText(const char* key) const override;
-    std::vector<XCHttpValueEntry> collectDeviceValues(const std::vector<XCWString>& devices,
-                                                      bool recursive) const override;
+    std::vector<XCHttpValueEntry> collectDeviceValues(const std::vector<XCWString>& devices, bool recursive,
+                                                      XCWString* unlisted) const override;
     std::vector<XCHttpValueEntry> collectVariableValues(const std::vector<XCWString>& names) const override;
     bool isResourceGuidAvailable(int kind) const override;
     XCWString getResourceKindName(int kind) const override;

@@ -242,6 +242,9 @@ XCDriverVars::NameMap::iterator XCDriverContainer::variablesByNameBegin() {
 XCDriverVars::NameMap::iterator XCDriverContainer::variablesByNameEnd() {
     return device->variablesByNameEnd();
 }
+uint64_t XCDriverContainer::variableNamesStamp() {
+    return device->variableNamesStamp();
+}
 XCDriverVars::CodeMap::iterator XCDriverContainer::variablesByCodeBegin() {
     return device->variablesByCodeBegin();
 }

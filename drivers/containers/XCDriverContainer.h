@@ -79,6 +79,7 @@ public:
     bool resetVariable(VariableHandle handle) override;
     XCDriverVars::NameMap::iterator variablesByNameBegin() override;
     XCDriverVars::NameMap::iterator variablesByNameEnd() override;
+    uint64_t variableNamesStamp() override;
     XCDriverVars::CodeMap::iterator variablesByCodeBegin() override;
     XCDriverVars::CodeMap::iterator variablesByCodeEnd() override;
 

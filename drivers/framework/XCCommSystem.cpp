@@ -229,6 +229,12 @@ bool XCCommSystem::entryDiffers(const DriverEntry& entry, const XmlNode& node) {
         throw CoreException(0, "Unexpected situation detected (not the same driver)!");
     if (!(XCDriver::revisionFromText(childText(node, L"revision")) == entry.driver->getRevision()))
         return true;
+    // A line keeps the connection it opened with the settings it was loaded
+    // with: settings edited without a new revision (another port or speed
+    // written into the application) make it a changed line, closed and
+    // built anew with its devices, as a restart would.
+    if (entry.ownSettingsKnown && ownSettingsDigest(node) != entry.ownSettings)
+        return true;
     const XmlNode* children = node.findNode(L"childDevices");
     const size_t known = entry.children.size() + entry.failedChildren.size();
     if (children == nullptr)
@@ -263,6 +269,36 @@ bool XCCommSystem::entryDiffers(const DriverEntry& entry, const XmlNode& node) {
             return true;
     }
     return false;
+}
+
+uint64_t XCCommSystem::ownSettingsDigest(const XmlNode& element) {
+    // FNV-1a over the written form of each child but "childDevices", then
+    // the attributes' names and values; each piece is closed by a value no
+    // byte has, so that pieces cannot run into each other.
+    uint64_t digest = 14695981039346656037ull;
+    const auto add = [&digest](const char* bytes, int32_t length) {
+        for (int32_t i = 0; i < length; ++i) {
+            digest ^= static_cast<unsigned char>(bytes[i]);
+            digest *= 1099511628211ull;
+        }
+        digest ^= 0x100u;
+        digest *= 1099511628211ull;
+    };
+    for (auto it = element.childrenBegin(); it != element.childrenEnd(); ++it) {
+        if ((*it)->getName().equals(L"childDevices"))
+            continue;
+        XCString text;
+        (*it)->writeTo(text);
+        add(text.data(), text.length());
+    }
+    for (auto it = element.attributesBegin(); it != element.attributesEnd(); ++it) {
+        XCString text;
+        text.assignFromWide(it->first);
+        add(text.data(), text.length());
+        text.assignFromWide(it->second);
+        add(text.data(), text.length());
+    }
+    return digest;
 }
 
 void XCCommSystem::loadCommSystem(const XmlNode* node) {
@@ -356,6 +392,12 @@ bool XCCommSystem::loadDriver(DriverEntry* entry, const XmlNode* element, bool f
             return false;
         entry->driver = driver;
         entry->firstLevel = firstLevel;
+        // Taken before the driver reads it: what a later reload compares
+        // with is the element as the application held it.
+        if (firstLevel) {
+            entry->ownSettings = ownSettingsDigest(*element);
+            entry->ownSettingsKnown = true;
+        }
 
         // A configuration a driver refuses by an exception fails that
         // driver alone; the rest of the application still loads.

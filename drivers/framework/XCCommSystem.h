@@ -57,6 +57,12 @@ public:
         std::vector<DriverEntry*> children;
         std::vector<std::unique_ptr<XmlDocument>> failedChildren;
         bool firstLevel = false;
+        // A first-level driver's own settings as it was loaded from its
+        // element (ownSettingsDigest), so that a reload finds a line whose
+        // address, port, speed or framing was edited in place, without a new
+        // revision. Unknown for an entry loaded otherwise.
+        bool ownSettingsKnown = false;
+        uint64_t ownSettings = 0;
     };
 
     // States of the tick thread.
@@ -125,12 +131,19 @@ public:
     // Takes over a configured virtual driver: appends it to the virtual list
     // and registers it.
     void appendVirtualDriver(XCDriver* driver);
-    // Whether the entry no longer matches its device element (revision, or
-    // the children of "childDevices" by id, recursively). Throws
+    // Whether the entry no longer matches its device element (revision, a
+    // first-level driver's own settings, or the children of "childDevices"
+    // by id, recursively). Throws
     // CoreException "Unexpected situation detected!" for an entry without a
     // driver and "Unexpected situation detected (not the same driver)!" when
     // the element's "id" is not the driver's.
     static bool entryDiffers(const DriverEntry& entry, const XmlNode& node);
+    // A digest of what a first-level element holds besides its
+    // "childDevices": every other child and attribute as written, so two
+    // elements that configure the driver alike give the same digest. A line's
+    // connection keys (address, port, speed, framing) are among these; its
+    // children keep their own rule (revision) and are not part of it.
+    static uint64_t ownSettingsDigest(const XmlNode& element);
 
     // Loaders of the application's other files, in the engine's order.
     // "default.xpark" (parking variant only) into the setup's parking

@@ -513,14 +513,26 @@ Result XCDriver::underValueLock(XCVSVariable* variable, Result fallback, Body bo
     return body();
 }
 
-std::vector<XCWString> XCDriver::variableNames() {
-    std::vector<XCWString> names;
+std::shared_ptr<const XCDriver::VariableNameList> XCDriver::variableNames() {
     if (!acquireUse(static_cast<int>(kLockWaitMs)))
-        return names;
-    for (auto it = variablesByNameBegin(); it != variablesByNameEnd(); ++it)
-        names.push_back(XCWString(it->first.data()));
-    releaseUse();
-    return names;
+        return nullptr;
+    // The use is given back however the walk ends.
+    struct UseHeld {
+        XCDriver* driver;
+        ~UseHeld() { driver->releaseUse(); }
+    } held{this};
+    const uint64_t stamp = variableNamesStamp();
+    std::lock_guard<std::mutex> guard(variableNamesMutex);
+    if (variableNamesList == nullptr || variableNamesListStamp != stamp) {
+        // A new list beside the old one: callers still walking the old one
+        // keep it until they let it go.
+        std::shared_ptr<VariableNameList> names = std::make_shared<VariableNameList>();
+        for (auto it = variablesByNameBegin(); it != variablesByNameEnd(); ++it)
+            names->push_back(XCWString(it->first.data()));
+        variableNamesList = std::move(names);
+        variableNamesListStamp = stamp;
+    }
+    return variableNamesList;
 }
 
 bool XCDriver::getVariableHandle(const wchar_t* variableName, VariableHandle& handle) {

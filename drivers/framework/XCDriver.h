@@ -5,6 +5,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "drivers/framework/StoreSnapshotEntry.h"
@@ -367,12 +368,21 @@ public:
     // Walks over the published variables (a container walks its device's).
     virtual XCDriverVars::NameMap::iterator variablesByNameBegin() { return variables->nameMapBegin(); }
     virtual XCDriverVars::NameMap::iterator variablesByNameEnd() { return variables->nameMapEnd(); }
-    // The names of the published variables, copied while a use of the driver
-    // is held: a driver that rebuilds its table from its own thread (a remote
-    // engine after its server's configuration changed) takes every use
-    // first, so a request never walks a table while it is replaced. Empty
-    // when no use is had in time.
-    std::vector<XCWString> variableNames();
+    // The names of the published variables in the order of the walk above,
+    // as one list shared by every caller until the names change: a driver
+    // that rebuilds its table from its own thread (a remote engine after its
+    // server's configuration changed) takes every use first, so the list is
+    // made, when the names have changed since the last one, while a use of
+    // the driver is held, and the caller walks it with no hold at all, as
+    // long as it likes. Null when no use is had in time (the caller answers
+    // that it cannot list the device now, never a device without variables).
+    typedef std::vector<XCWString> VariableNameList;
+    std::shared_ptr<const VariableNameList> variableNames();
+    // The stamp of the names the walk above gives (XCDriverVars::nameStamp):
+    // a new one whenever they may have changed. Asked under a use of the
+    // driver. A driver that publishes another table's variables, or several
+    // tables', answers for what it publishes.
+    virtual uint64_t variableNamesStamp() { return variables->nameStamp(); }
     virtual XCDriverVars::CodeMap::iterator variablesByCodeBegin() { return variables->codeMapBegin(); }
     virtual XCDriverVars::CodeMap::iterator variablesByCodeEnd() { return variables->codeMapEnd(); }
     // The code under which the variable is stored in records.
@@ -616,6 +626,10 @@ private:
     mutable CMutex identityMutex;
     // One acquireAllUses at a time.
     CMutex allUsesMutex;
+    // The last list of variableNames and the stamp it was made under.
+    std::mutex variableNamesMutex;
+    uint64_t variableNamesListStamp = 0;
+    std::shared_ptr<const VariableNameList> variableNamesList;
     XCWString id;
     XCWString name;
     XCWString description;

@@ -213,6 +213,11 @@ bool XCDriverVirtualEngine::getVariableInfoByHandle(VariableHandle handle, Varia
     if (!acquireUse(static_cast<int>(kLockWaitMs)))
         return false;
     const bool read = readVariableInfo(handle, out);
+    // The name and the description point into the variable, which a
+    // rebuild deletes once the use is given back: the information keeps
+    // copies of them.
+    if (read)
+        out.keepTexts();
     releaseUse();
     return read;
 }

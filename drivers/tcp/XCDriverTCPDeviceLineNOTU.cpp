@@ -342,10 +342,10 @@ XCDriverVars::NameMap::iterator XCDriverTCPDeviceLineNOTU::variablesByNameBegin(
         modules = rsLine->copyModuleList();
     // What the listing is made of; the map is rebuilt only when that
     // changed, so that listings running at the same time keep their map.
-    std::vector<std::pair<const void*, size_t>> sources;
-    sources.emplace_back(this, static_cast<size_t>(getVariableCount()));
+    std::vector<std::pair<const void*, uint64_t>> sources;
+    sources.emplace_back(this, XCDriverTCPDevice::variableNamesStamp());
     for (XCDriverRSLineModule* module : modules)
-        sources.emplace_back(module, static_cast<size_t>(module->getVariableCount()));
+        sources.emplace_back(module, module->variableNamesStamp());
     std::lock_guard<std::mutex> guard(mergedMutex);
     if (sources == mergedSources && !mergedNames.empty())
         return mergedNames.begin();
@@ -363,7 +363,16 @@ XCDriverVars::NameMap::iterator XCDriverTCPDeviceLineNOTU::variablesByNameBegin(
     }
     mergedNames.assign(merged.begin(), merged.end());
     mergedSources = sources;
+    mergedStamp = XCDriverVars::newNameStamp();
     return mergedNames.begin();
+}
+
+uint64_t XCDriverTCPDeviceLineNOTU::variableNamesStamp() {
+    // The listing is brought up to date first; its stamp changes only when
+    // it was built anew.
+    variablesByNameBegin();
+    std::lock_guard<std::mutex> guard(mergedMutex);
+    return mergedStamp;
 }
 
 XCDriverVars::NameMap::iterator XCDriverTCPDeviceLineNOTU::variablesByNameEnd() {

@@ -81,6 +81,7 @@ public:
     // The own variables and every module's as "<module>.<variable>".
     XCDriverVars::NameMap::iterator variablesByNameBegin() override;
     XCDriverVars::NameMap::iterator variablesByNameEnd() override;
+    uint64_t variableNamesStamp() override;
 
     int pollStep(XCDriverConnection* line) override;
     int writePendingValues(XCDriverConnection* line) override;
@@ -140,8 +141,10 @@ private:
     XCWString reportedSerialNumber;
 
     // The merged listing and what it was built from: rebuilt when the
-    // module list or a table's size changed.
+    // module list or the names of a table changed (their name stamps), and
+    // given a name stamp of its own then.
     std::mutex mergedMutex;
     XCDriverVars::NameMap mergedNames;
-    std::vector<std::pair<const void*, size_t>> mergedSources;
+    std::vector<std::pair<const void*, uint64_t>> mergedSources;
+    uint64_t mergedStamp = 0;
 };

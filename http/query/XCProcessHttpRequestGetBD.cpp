@@ -200,6 +200,10 @@ int XCProcessHttpRequestGetBD::answerVarInfo() {
         return finish();
     const std::vector<XCWString> ids = bdParams(getUriParams(), L"id");
     const std::vector<XCWString> vars = bdParams(getUriParams(), L"var");
+    std::vector<ListedDevice> devices;
+    int result = 0;
+    if (!listSeenDevices(ids, devices, result))
+        return result;
     getResponse()->writeHeader(200, getRequestHeader()->acceptsDeflate()
                                         ? XCHttpResponse::FlagDeflate | XCHttpResponse::FlagNoCache
                                         : XCHttpResponse::FlagChunked | XCHttpResponse::FlagNoCache);
@@ -229,13 +233,10 @@ int XCProcessHttpRequestGetBD::answerVarInfo() {
             writeElement("format", (info.type & kTextTypeMask) == kTextTypeBits ? "string" : "double");
         writeTag("/var");
     };
-    for (const XCWString& id : ids) {
-        const HeldDevice driver = findSeenDevice(id);
-        if (!driver)
-            continue;
+    for (const ListedDevice& listed : devices) {
+        const HeldDevice& driver = listed.device;
         const XCWString name = driver->getName();
-        const std::vector<XCWString> names = driver.get()->variableNames();
-        for (const XCWString& variable : names) {
+        for (const XCWString& variable : *listed.names) {
             XCDriver::VariableHandle handle = 0;
             if (!driver.get()->getVariableHandle(variable.data(), handle))
                 continue;

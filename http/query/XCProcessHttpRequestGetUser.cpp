@@ -180,14 +180,14 @@ int XCProcessHttpRequestGetUser::answerDeviceInfo() {
     int result = 0;
     if (!requireSeen(L"id", ListedDevices, AnyOne, result))
         return result;
+    std::vector<ListedDevice> devices;
+    if (!listSeenDevices(userParams(getUriParams(), L"id"), devices, result))
+        return result;
     answerBeginHeader(this, true);
     writeXmlDeclaration();
     writeTag("devices");
-    for (const XCWString& id : userParams(getUriParams(), L"id")) {
-        const HeldDevice hold = findSeenDevice(id);
-        XCDriver* driver = hold.get();
-        if (driver == nullptr)
-            continue;
+    for (const ListedDevice& listed : devices) {
+        XCDriver* driver = listed.device.get();
         const XCWString name = driver->getName();
         writeTag("device");
         writeElementWide("id", name.data());
@@ -203,7 +203,7 @@ int XCProcessHttpRequestGetUser::answerDeviceInfo() {
         if ((withChilds ? driver->writeExtraInfoXml(info) : driver->writeDeviceInfoXml(info)) &&
             !info.isEmpty())
             writeRaw(info.data());
-        for (const XCWString& variableName : driver->variableNames()) {
+        for (const XCWString& variableName : *listed.names) {
             XCDriver::VariableHandle handle = 0;
             if (!driver->getVariableHandle(variableName.data(), handle))
                 continue;
@@ -266,7 +266,10 @@ int XCProcessHttpRequestGetUser::answerValues() {
     std::vector<XCHttpValueEntry> entries;
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     if (hooks != nullptr) {
-        entries = hooks->collectDeviceValues(devices, recursive);
+        XCWString unlisted;
+        entries = hooks->collectDeviceValues(devices, recursive, &unlisted);
+        if (!unlisted.isEmpty())
+            return answerUnlistedDevice(unlisted);
         // A variable named without its device is read on every device; only
         // the devices the user may see give their value.
         std::vector<XCWString> names(qualified);

@@ -244,11 +244,14 @@ public:
 
     // The current values of every variable of the named devices (only those
     // each device owns unless recursive), in order; nothing without an
-    // engine.
+    // engine. A device whose variable names cannot be had now gives nothing
+    // at all, with its name in unlisted (left empty otherwise).
     virtual std::vector<XCHttpValueEntry> collectDeviceValues(const std::vector<XCWString>& devices,
-                                                              bool recursive) const {
+                                                              bool recursive, XCWString* unlisted) const {
         (void)devices;
         (void)recursive;
+        if (unlisted != nullptr)
+            *unlisted = XCWString();
         return {};
     }
     // One entry per named variable: a qualified name reads that device, a

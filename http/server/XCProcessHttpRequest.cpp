@@ -389,6 +389,34 @@ int XCProcessHttpRequest::answerUnknownDevice(const XCWString& id) {
     return answerError(404, text);
 }
 
+bool XCProcessHttpRequest::listSeenDevices(const std::vector<XCWString>& ids, std::vector<ListedDevice>& out,
+                                           int& result) {
+    out.clear();
+    for (const XCWString& id : ids) {
+        ListedDevice listed;
+        listed.device = findSeenDevice(id);
+        if (!listed.device)
+            continue;
+        listed.names = listed.device->variableNames();
+        if (listed.names == nullptr) {
+            const XCWString name = listed.device->getName();
+            out.clear();
+            result = answerUnlistedDevice(name);
+            return false;
+        }
+        listed.id = id;
+        out.push_back(std::move(listed));
+    }
+    return true;
+}
+
+int XCProcessHttpRequest::answerUnlistedDevice(const XCWString& name) {
+    XCString text("The variables of device '");
+    text += toUtf8(name.data());
+    text += "' cannot be listed now; ask again later";
+    return answerError(503, text);
+}
+
 int XCProcessHttpRequest::answerConfigFileRefusal(const XCString& refusal) {
     return answerError(500, XCString(kUnusableConfigFileText) + refusal + "; nothing was changed");
 }

@@ -163,6 +163,24 @@ public:
     // one answer of an id that names no device this user sees.
     int answerUnknownDevice(const XCWString& id);
 
+    // The devices of the ids this user sees, in the order of the ids (an id
+    // that names no such device is passed over), each held with the list of
+    // its variable names (XCDriver::variableNames), taken before anything of
+    // the answer is written. False when a device's names cannot be had now
+    // (a remote engine rebuilding its table past the wait): the request is
+    // then answered 503 "The variables of device '<name>' cannot be listed
+    // now; ask again later", with result the request function's result, so
+    // that no answer leaves a device's variables out as if it had none.
+    struct ListedDevice {
+        XCWString id;
+        HeldDevice device;
+        std::shared_ptr<const std::vector<XCWString>> names;
+    };
+    bool listSeenDevices(const std::vector<XCWString>& ids, std::vector<ListedDevice>& out, int& result);
+    // The 503 answer above for the device of that name; the result of
+    // finish.
+    int answerUnlistedDevice(const XCWString& name);
+
     // A variable. The variable a reference names ("Device.Var", with or
     // without the prefixes "GOBACK@n:" and "scope@qualifier:", which do not
     // change which variable it is), bound, when its device is one this user

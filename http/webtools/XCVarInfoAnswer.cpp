@@ -44,15 +44,18 @@ int writeVarInfo(XCProcessHttpRequest* request, XCWebToolsResponseFormatterVarIn
     if (vars.empty() && !request->requireSeen(L"id", XCProcessHttpRequest::ListedDevices,
                                               XCProcessHttpRequest::AnyOne, result))
         return result;
+    // Every device's names are had before the answer begins: one that
+    // cannot be listed now is answered as such, not left out.
+    std::vector<XCProcessHttpRequest::ListedDevice> devices;
+    if (!request->listSeenDevices(ids, devices, result))
+        return result;
     formatter->begin();
     formatter->beginVarInfo();
-    for (const XCWString& id : ids) {
-        const XCProcessHttpRequest::HeldDevice hold = request->findSeenDevice(id);
-        XCDriver* driver = hold.get();
-        if (driver == nullptr)
-            continue;
+    for (const XCProcessHttpRequest::ListedDevice& listed : devices) {
+        XCDriver* driver = listed.device.get();
+        const XCWString& id = listed.id;
         const XCWString deviceName = driver->getName();
-        for (const XCWString& variableName : driver->variableNames()) {
+        for (const XCWString& variableName : *listed.names) {
             XCDriver::VariableHandle handle = 0;
             if (!driver->getVariableHandle(variableName.data(), handle))
                 continue;

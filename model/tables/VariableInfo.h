@@ -9,7 +9,7 @@
 // What views and services are told about one variable of a driver's table:
 // filled by XCDriverVars::getVariableInfo and, with the range and the
 // enumeration, by XCDriverVars::getVariableInfoWithRange.
-struct VariableInfo {
+struct VariableInfoFields {
     // Points into the variable: valid while the variable lives.
     const wchar_t* name = nullptr;
     // The use information's description (a text fragment), null without use
@@ -44,4 +44,46 @@ struct VariableInfo {
     // The owning device's store period in seconds; filled by device
     // drivers, 0 otherwise.
     int32_t storePeriodSeconds = 0;
+};
+
+// The fields, and copies of the name and the description the information
+// may own: a driver whose variables can go as soon as it has answered (a
+// remote engine rebuilding its table) calls keepTexts while it still holds
+// the variable, so the information stays readable after it is deleted. A
+// copy of an information that keeps its texts points at its own copies.
+struct VariableInfo : VariableInfoFields {
+    VariableInfo() = default;
+    VariableInfo(const VariableInfo& other) : VariableInfoFields(other) { takeKeptTexts(other); }
+    VariableInfo& operator=(const VariableInfo& other) {
+        if (this != &other) {
+            VariableInfoFields::operator=(other);
+            takeKeptTexts(other);
+        }
+        return *this;
+    }
+    // Copies the name and the description and points at the copies.
+    void keepTexts() {
+        keptName = XCWString(name != nullptr ? name : L"");
+        keptDescription = XCString(description != nullptr ? description : "");
+        textsKept = true;
+        pointAtKeptTexts(name != nullptr, description != nullptr);
+    }
+
+private:
+    void takeKeptTexts(const VariableInfo& other) {
+        textsKept = other.textsKept;
+        if (!textsKept)
+            return;
+        keptName = other.keptName;
+        keptDescription = other.keptDescription;
+        pointAtKeptTexts(other.name != nullptr, other.description != nullptr);
+    }
+    void pointAtKeptTexts(bool hasName, bool hasDescription) {
+        name = hasName ? keptName.data() : nullptr;
+        description = hasDescription ? keptDescription.data() : nullptr;
+    }
+
+    XCWString keptName;
+    XCString keptDescription;
+    bool textsKept = false;
 };

@@ -52,7 +52,15 @@ template <typename Map> auto namePosition(Map& map, const wchar_t* name) -> decl
 
 } // namespace
 
-XCDriverVars::XCDriverVars() = default;
+namespace {
+std::atomic<uint64_t> g_lastNameStamp{0};
+} // namespace
+
+uint64_t XCDriverVars::newNameStamp() {
+    return g_lastNameStamp.fetch_add(1) + 1;
+}
+
+XCDriverVars::XCDriverVars() : m_nameStamp(newNameStamp()) {}
 
 XCDriverVars::~XCDriverVars() {
     deleteAll();
@@ -64,6 +72,7 @@ void XCDriverVars::deleteAll() {
     m_index.clear();
     m_byCode.clear();
     m_byName.clear();
+    m_nameStamp.store(newNameStamp());
 }
 
 // ---- filling ----
@@ -86,6 +95,7 @@ bool XCDriverVars::insertVariable(XCVSVariable* variable) {
     m_byCode.emplace(std::lower_bound(m_byCode.begin(), m_byCode.end(), variable->getCode(), CodeEntryLess()),
                      variable->getCode(), variable);
     m_index.insert(variable->getCode(), name, variable);
+    m_nameStamp.store(newNameStamp());
     return true;
 }
 
@@ -169,6 +179,7 @@ bool XCDriverVars::removeVariable(uint32_t code) {
     if (byName != m_byName.end())
         m_byName.erase(byName);
     m_byCode.erase(byCode);
+    m_nameStamp.store(newNameStamp());
     delete variable;
     return true;
 }
@@ -183,6 +194,7 @@ bool XCDriverVars::removeVariableByName(const wchar_t* name) {
     if (byCode != m_byCode.end())
         m_byCode.erase(byCode);
     m_byName.erase(byName);
+    m_nameStamp.store(newNameStamp());
     delete variable;
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cwchar>
 #include <utility>
@@ -162,6 +163,14 @@ public:
     NameMap::iterator nameMapEnd() { return m_byName.end(); }
     NameMap::const_iterator nameMapBegin() const { return m_byName.begin(); }
     NameMap::const_iterator nameMapEnd() const { return m_byName.end(); }
+    // A stamp of the names the table holds: a new one, unique in the
+    // process, after every insertion, removal or clearing, so that a list
+    // of the names made under one stamp holds while the stamp does. Read
+    // from any thread.
+    uint64_t nameStamp() const { return m_nameStamp.load(); }
+    // A stamp no table has given yet, for lists of names made of several
+    // tables.
+    static uint64_t newNameStamp();
 
     // ---- whole-table operations ----
 
@@ -255,6 +264,7 @@ private:
 
     NameMap m_byName;
     CodeMap m_byCode;
+    std::atomic<uint64_t> m_nameStamp;
     // The same entries hashed.
     VariableLookupIndex m_index;
 };

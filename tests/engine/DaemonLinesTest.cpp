@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
 
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
+#include "support/PeerProcess.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -52,4 +57,58 @@ TEST(DaemonLines, LinesOfTheApplicationAreLoaded) {
                                                                                       << err;
         EXPECT_EQ(err.find("Parent driver"), std::string::npos) << c.type << "\n" << err;
     }
+}
+
+// A Modbus/TCP line given another port in the application by hand (its
+// revision left as it was), then SIGUSR1: the reload closes the line and
+// opens it at the new port, and the meter's values come from the slave
+// there while the slave at the old port still answers.
+TEST(DaemonLines, AReloadOpensALineMovedToAnotherPortThere) {
+    const auto slaveWith = [](const std::string& value, std::string& port) {
+        std::unique_ptr<PeerProcess> slave(new PeerProcess(
+            {"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--registers", "20=" + value}));
+        const std::string listening = slave->readLine(60000);
+        EXPECT_EQ(0u, listening.rfind("PORT ", 0)) << slave->errorOutput();
+        port = listening.size() > 5 ? listening.substr(5) : std::string();
+        return slave;
+    };
+    std::string portA, portB;
+    const std::unique_ptr<PeerProcess> slaveA = slaveWith("1111", portA);
+    const std::unique_ptr<PeerProcess> slaveB = slaveWith("2222", portB);
+    ASSERT_FALSE(portA.empty());
+    ASSERT_FALSE(portB.empty());
+    DaemonFixture d;
+    daemonWriteEngineWithUser(d);
+    const auto lineAt = [](const std::string& port) {
+        return "<device><id>L1</id><driver>COM_MBTCP</driver><name>Line</name><revision>"
+               "5b1f0c2e-0000-4000-8000-000000000001</revision><address>127.0.0.1</address><socket>" +
+               port +
+               "</socket><socketCfg>30718</socketCfg><childDevices><childDevice><id>M1</id>"
+               "<driver>GMODBUS</driver><name>Meter</name><stNum>1</stNum><variables><variable>"
+               "<id>PT</id><type>NUMERIC</type><registers>1</registers><initAddress>20</initAddress>"
+               "</variable></variables></childDevice></childDevices></device>";
+    };
+    writeApplication(d, lineAt(portA));
+    const auto shows = [&d](const std::string& value) {
+        return waitUntil(
+            [&] {
+                int status = 0;
+                const std::string values =
+                    daemonDigestGet(d, "/services/user/values.xml?var=Meter.PT", status);
+                return status == 200 && values.find("<value>" + value + ".") != std::string::npos;
+            },
+            30000);
+    };
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    EXPECT_TRUE(shows("1111")) << d.stderrText();
+
+    writeApplication(d, lineAt(portB));
+    ASSERT_EQ(::kill(pid, SIGUSR1), 0);
+    EXPECT_TRUE(waitUntil(
+        [&] { return d.stderrText().find("\nConfiguration reloaded: ") != std::string::npos; }, 30000))
+        << d.stderrText();
+    EXPECT_TRUE(shows("2222")) << d.stderrText();
+
+    EXPECT_EQ(d.stop(pid), 0);
 }

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <list>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "../drivers/charge_points/ChargePointTestSupport.h"
 #include "../drivers/framework/FrameworkTestDrivers.h"
+#include "../drivers/remote_engines/RemoteEngineTestSupport.h"
 #include "engine/ValueRecord.h"
 #include "model/tables/VariableInfo.h"
 #include "model/values/XCValue.h"
@@ -156,4 +161,52 @@ TEST_F(ValueRecords, NoValueIsTheSameDashByDeviceAndByVariable) {
         EXPECT_EQ(find(byDevice, L"BOILER.STATUS"),
                   std::to_string(outOfReach != 0 ? outOfReach : 1) + ".000000");
     }
+}
+
+// A central server's mirror of a building read while the remote engine
+// rebuilds its table again and again, as when the building's configuration
+// changed: no read meets a table being replaced (ASan and ThreadSanitizer
+// would name it), and every read gives each mirrored variable, as a read
+// between the rebuilds does. With every use of the driver held past its
+// wait the device's values cannot be listed: nothing is given and the
+// device is named, not left out as a device without variables.
+TEST_F(ValueRecords, DeviceValuesOfAMirrorRebuiltBesideThem) {
+    RemoteMirroredBuilding building;
+    ChargeTestSettings settings(building.peer.folder.at("cfg"));
+    ASSERT_TRUE(building.start()) << building.peer.log();
+    const auto mirrored = [](const ValueRecordList& records) {
+        std::set<std::wstring> out;
+        for (const ValueRecord& r : records)
+            for (const wchar_t* name : {L"A1.VI1", L"A1.VI2", L"DEV2.VI1"})
+                if (str(r.name).find(name) != std::wstring::npos)
+                    out.insert(name);
+        return out;
+    };
+    const std::set<std::wstring> before = mirrored(collectDeviceValues({XCWString(L"ENG1")}, true));
+    ASSERT_FALSE(before.empty());
+    std::atomic<bool> stop{false};
+    std::atomic<int> rebuilds{0};
+    std::thread rebuilder([&] {
+        while (!stop.load())
+            if (building.driver.resynchronizeConfiguration() == 2)
+                rebuilds.fetch_add(1);
+    });
+    // Reads until the mirror was rebuilt a few times beside them (a ceiling
+    // of reads only a hang reaches).
+    for (int pass = 0; rebuilds.load() < 5 && pass < 1000000; ++pass) {
+        XCWString unlisted(L"not yet");
+        EXPECT_EQ(before, mirrored(collectDeviceValues({XCWString(L"ENG1")}, true, &unlisted)));
+        EXPECT_TRUE(unlisted.isEmpty());
+    }
+    stop.store(true);
+    rebuilder.join();
+    EXPECT_GE(rebuilds.load(), 5);
+
+    building.driver.acquireAllUses();
+    XCWString unlisted;
+    const ValueRecordList held =
+        collectDeviceValues({XCWString(L"BOILER"), XCWString(L"ENG1")}, true, &unlisted);
+    building.driver.releaseAllUses();
+    EXPECT_TRUE(held.empty());
+    EXPECT_EQ(std::wstring(L"ENG1"), str(unlisted));
 }

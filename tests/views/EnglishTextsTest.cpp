@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "model/variables/XCVSUseInfo.h"
 #include "model/variables/XCVSVariable.h"
 #include "selections/SelectionTypeSet.h"
+#include "selections/XCTelvaroFlags.h"
 #include "views/AnalyserViewEngine.h"
 #include "views/ViewTestSupport.h"
 #include "views/framework/DriverTable.h"
@@ -43,6 +45,7 @@
 namespace {
 
 const std::string kLanguageFolder = std::string(TELVARO_SOURCE_DIR) + "/demo/usr/share/telvaro/lng/";
+const std::string kSharedDataFolder = std::string(TELVARO_SOURCE_DIR) + "/demo/usr/share/telvaro/driverJson";
 
 std::string englishFileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -112,6 +115,14 @@ class EnglishTexts : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ("", engine.start(nullptr));
+        // The shared data as an installation holds it (the demo's copy,
+        // which the package ships), Generic Modbus's families among it:
+        // without them that model draws nothing and names no text.
+        const std::string types = engine.root.at("usr/share/telvaro/driverJson");
+        ASSERT_EQ(0, ::unlink(types.c_str()));
+        ASSERT_EQ(0, ::symlink(kSharedDataFolder.c_str(), types.c_str()));
+        ASSERT_TRUE(demoApplication.parse(
+            englishFileText(std::string(TELVARO_SOURCE_DIR) + "/demo/mnt/f1/Cfg/default.xcfg").c_str()));
         clearDriverTable();
 #define TELVARO_VIEW_GROUP(group) registerViews##group();
 #include "views/framework/ViewRegistrations.list"
@@ -130,6 +141,13 @@ protected:
         if (!driver)
             return;
         const std::string model = type.name;
+        // A model the demo application configures (Generic Modbus: its
+        // variables, with the metadata its grouped view reads) is walked as
+        // configured there.
+        if (const XmlNode* element = demoElementOf(demoApplication.getRoot(), englishWideName(type.name))) {
+            driver->loadConfig(element);
+            driver->setStatus(1);
+        }
         if (XCDriverVars* own = driver->getVariables())
             englishCollectDescriptions(*own, model, where);
         // The table of every variable the model can have, made apart from the
@@ -194,7 +212,26 @@ protected:
         }
     }
 
+    // The first device element below the node whose "driver" is the type.
+    static const XmlNode* demoElementOf(const XmlNode* node, const std::wstring& type) {
+        if (node == nullptr)
+            return nullptr;
+        XCWString driver;
+        node->getChildText(driver, L"driver", L"");
+        if (node->findNode(L"driver") != nullptr && type == driver.data())
+            return node;
+        for (auto it = node->childrenBegin(); it != node->childrenEnd(); ++it)
+            if (const XmlNode* found = demoElementOf(*it, type))
+                return found;
+        return nullptr;
+    }
+
     AnalyserViewEngine engine;
+    // The variable flags the daemon keeps, which views of configured
+    // variables read.
+    XCTelvaroFlags flags;
+    // The demo's application, as the package ships it.
+    XmlDocument demoApplication;
     XCDriverLayoutMetrics metrics;
     std::vector<std::unique_ptr<XCDriver>> drivers;
 };
@@ -330,6 +367,8 @@ TEST_F(EnglishTexts, EveryIdOfEveryRegisteredModelHasAnEnglishText) {
 bool englishTakesTextId(const std::string& name) {
     static const char* const kNames[] = {"id",
                                          "param",
+                                         "newList",
+                                         "newCaptionLabel",
                                          "languageNumber",
                                          "captionOf",
                                          "textIdString",
@@ -485,6 +524,35 @@ TEST(EnglishTextsOfTheServer, EveryIdTheCodeWritesHasAnEnglishText) {
         static const std::regex named("\\bk(?!Max)\\w*(?:Text|TextId)\\s*=\\s*(\\d{3,5})\\b");
         for (std::sregex_iterator it(code.begin(), code.end(), named), end; it != end; ++it)
             where[std::stoi((*it)[1].str())].insert(place);
+        // The set-up pages' lists and captions: a list captioned by its
+        // last argument ("wrapList(list, L\"s\", 32888)"), a table of
+        // captions ("const int captions[3] = {32144, 32959, 32960};"), and
+        // the ids a caption function answers ("int babaDemandCaption(int
+        // code) { switch ... return 237; ... }").
+        // (The patterns are asked only of the files that name the words.)
+        static const std::regex wrapped("\\bwrapList\\([^;()]*,\\s*(\\d{3,5})\\s*\\)");
+        if (code.find("wrapList(") != std::string::npos)
+            for (std::sregex_iterator it(code.begin(), code.end(), wrapped), end; it != end; ++it)
+                where[std::stoi((*it)[1].str())].insert(place);
+        if (code.find("aption") == std::string::npos)
+            continue;
+        static const std::regex captionTable("\\b\\w*[cC]aptions?\\w*\\s*\\[\\d*\\]\\s*=\\s*\\{([^}]*)\\}");
+        static const std::regex number("\\b(\\d{3,5})\\b");
+        for (std::sregex_iterator it(code.begin(), code.end(), captionTable), end; it != end; ++it) {
+            const std::string items = (*it)[1].str();
+            for (std::sregex_iterator n(items.begin(), items.end(), number), none; n != none; ++n)
+                where[std::stoi((*n)[1].str())].insert(place);
+        }
+        static const std::regex captionFunction("\\bint \\w*Caption\\s*\\([^)]*\\)\\s*\\{");
+        static const std::regex returned("\\breturn\\s+(\\d{3,5})\\s*;");
+        for (std::sregex_iterator it(code.begin(), code.end(), captionFunction), end; it != end; ++it) {
+            const size_t from = static_cast<size_t>(it->position() + it->length());
+            const size_t to = code.find("\n}", from);
+            const std::string body =
+                code.substr(from, to == std::string::npos ? std::string::npos : to - from);
+            for (std::sregex_iterator n(body.begin(), body.end(), returned), none; n != none; ++n)
+                where[std::stoi((*n)[1].str())].insert(place);
+        }
     }
     // The text of every system event code the file's records can hold, with
     // and without its annotation.
@@ -519,12 +587,41 @@ TEST(EnglishTextsOfTheServer, EveryIdOfTheKeptDocumentsHasAnEnglishText) {
     EXPECT_EQ(0, missing) << report;
 }
 
-// The shipped .stc is the table its .json source gives: every text of the
-// source comes back from the loaded table as it is written there, and none
-// is blank.
+// The ids of a ".stc" table as its index lists them (make_stc.py's layout:
+// a big-endian count, then an id, an offset and a length per entry).
+std::set<int> stcTableIds(const std::string& bytes) {
+    std::set<int> ids;
+    const auto byte = [&bytes](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    if (bytes.size() < 2)
+        return ids;
+    const size_t count = (byte(0) << 8) | byte(1);
+    for (size_t i = 0; i < count && 2 + 8 * i + 8 <= bytes.size(); ++i)
+        ids.insert((byte(2 + 8 * i) << 8) | byte(3 + 8 * i));
+    return ids;
+}
+
+// The shipped .stc is the table its .json source gives: the same ids both
+// ways (an id left in the .stc once its text left the source is a text no
+// one keeps), every text of the source comes back from the loaded table as
+// it is written there, and none is blank.
 TEST_F(EnglishTexts, TheShippedTableHoldsEveryTextOfItsSource) {
     const std::map<int, std::string> entries = englishTableEntries();
-    engine.root.write("en.stc", englishFileText(kLanguageFolder + "telvaro.en.stc"));
+    const std::string stc = englishFileText(kLanguageFolder + "telvaro.en.stc");
+    std::set<int> sourceIds;
+    for (const auto& e : entries)
+        sourceIds.insert(e.first);
+    const std::set<int> tableIds = stcTableIds(stc);
+    std::string onlyInTable, onlyInSource;
+    for (int id : tableIds)
+        if (!sourceIds.count(id))
+            onlyInTable += " " + std::to_string(id);
+    for (int id : sourceIds)
+        if (!tableIds.count(id))
+            onlyInSource += " " + std::to_string(id);
+    EXPECT_EQ("", onlyInTable) << "ids of telvaro.en.stc that telvaro.en.json lacks (make it anew with "
+                                  "tests/peers/make_stc.py)";
+    EXPECT_EQ("", onlyInSource) << "ids of telvaro.en.json that telvaro.en.stc lacks";
+    engine.root.write("en.stc", stc);
     ASSERT_TRUE(loadLanguageTable("/en.stc", nullptr));
     int differing = 0;
     std::string report;

@@ -555,6 +555,72 @@ TEST_F(CommSystem, ReloadKeepsUnchangedLinesAndRecreatesAChangedOne) {
     EXPECT_EQ(nullptr, findDriver(L"Line 1"));
 }
 
+// A line whose own settings were edited in the application, its revision
+// left as it was: the reload builds it anew from what the element now says
+// (another address, port, speed or framing), while a line whose element is
+// as it was keeps running as the same driver.
+TEST_F(CommSystem, ReloadRebuildsALineWhoseSettingsWereEditedInPlace) {
+    const std::string tcp = "<address>127.0.0.1</address><socket>1502</socket>";
+    const std::string serial = "<port>2</port><baudRate>19200</baudRate>";
+    const std::string modem =
+        "<port>3</port><baudRate>9600</baudRate><parity>0</parity><dataBits>8</dataBits>";
+    const struct {
+        const char* what;
+        const char* type;
+        std::string before;
+        std::string after;
+        bool rebuilt;
+    } cases[] = {
+        {"Modbus/TCP as it was", "COM_MBTCP", tcp, tcp, false},
+        {"Modbus/TCP at another port", "COM_MBTCP", tcp, "<address>127.0.0.1</address><socket>1503</socket>",
+         true},
+        {"TCP at another address", "COM_GTCP", tcp, "<address>127.0.0.2</address><socket>1502</socket>",
+         true},
+        {"serial as it was", "COM_RS", serial, serial, false},
+        {"serial on another port", "COM_RS", serial, "<port>3</port><baudRate>19200</baudRate>", true},
+        {"serial at another speed", "COM_RS", serial, "<port>2</port><baudRate>9600</baudRate>", true},
+        {"modem with another parity", "COM_GSM", modem,
+         "<port>3</port><baudRate>9600</baudRate><parity>1</parity><dataBits>8</dataBits>", true},
+        {"modem with other data bits", "COM_GSM", modem,
+         "<port>3</port><baudRate>9600</baudRate><parity>0</parity><dataBits>7</dataBits>", true},
+    };
+    const auto application = [](const char* type, const std::string& keys) {
+        return line("L1", type, "Line 1", "<revision>r1</revision>" + keys) +
+               line("L2", "COM_GTCP", "Line 2", "<revision>r2</revision><address>127.0.0.1</address>");
+    };
+    const auto lineNamed = [](const wchar_t* name) {
+        XCDriver* driver = findDriver(name);
+        releaseDriver(driver);
+        return driver;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_comm->loadCommSystem(writeApplication(application(c.type, c.before)));
+        XCDriver* line1 = lineNamed(L"Line 1");
+        XCDriver* line2 = lineNamed(L"Line 2");
+        ASSERT_NE(nullptr, line1);
+        ASSERT_NE(nullptr, line2);
+        // A mark the configuration does not set: a driver built anew has none.
+        line1->setSelectionFlags(XCVSFlagSet().set(5));
+        line2->setSelectionFlags(XCVSFlagSet().set(5));
+        m_comm->start();
+        m_root->write("cfg/default.xcfg",
+                      "<main><commSystem>" + application(c.type, c.after) + "</commSystem></main>");
+        reload();
+        XCDriver* now = lineNamed(L"Line 1");
+        ASSERT_NE(nullptr, now);
+        EXPECT_EQ(!c.rebuilt, now->getSelectionFlags().test(5));
+        EXPECT_TRUE(lineNamed(L"Line 2")->getSelectionFlags().test(5));
+        // What runs is what the element says.
+        XmlDocument element;
+        m_root->write("cfg/line.xml", line("L1", c.type, "Line 1", "<revision>r1</revision>" + c.after));
+        ASSERT_TRUE(element.load(L"/cfg/line.xml"));
+        EXPECT_TRUE(now->matchesConfig(element.getRoot(), true));
+        EXPECT_EQ(2u, fieldNames().size());
+        m_comm->clear(true);
+    }
+}
+
 TEST_F(CommSystem, ZonesFileAndParkingSettings) {
     m_comm->loadZones();
     EXPECT_EQ("<zones",

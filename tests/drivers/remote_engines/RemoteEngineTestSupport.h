@@ -114,3 +114,43 @@ inline bool remoteMirrorConfigure(XCDriverVirtualEngine& driver, int port) {
                              "</device>";
     return config.parse(text.c_str()) && driver.LoadCfg(config.getRoot());
 }
+
+// A central server's mirror of a building server: the "TELVARO" driver
+// "ENG1" over the scripted server, which serves the devices A1 (variables
+// VI1 and VI2) and DEV2 (VI1), registered under its name. Each
+// resynchronizeConfiguration rebuilds its table as the driver does when the
+// building's configuration changed, replacing every variable while it holds
+// every use of the driver. The test installs driver settings whose folder is
+// the peer's "cfg" (ChargeTestSettings).
+class RemoteMirroredBuilding {
+public:
+    // With more, A1 has that many variables more ("A1.X1" ...): a table
+    // whose walk takes a while.
+    explicit RemoteMirroredBuilding(int more = 0) {
+        peer.serve("guids.xml", remoteMirrorGuids("g1"));
+        peer.serve("devicesSelectionInfo.xml", remoteMirrorSelection({{"A1", "G1"}, {"DEV2", "G2"}}));
+        std::string extra;
+        for (int i = 1; i <= more; ++i)
+            extra += remoteMirrorVar("A1.X" + std::to_string(i), "<hasScada>T</hasScada>");
+        peer.serve("varInfo.xml@A1", "<varInfo>" + remoteMirrorVar("A1.VI1", "<hasGSTD>T</hasGSTD>") +
+                                         remoteMirrorVar("A1.VI2", "<hasScada>T</hasScada>") + extra +
+                                         "</varInfo>");
+        peer.serve("varInfo.xml@DEV2",
+                   "<varInfo>" + remoteMirrorVar("DEV2.VI1", "<hasScada>T</hasScada>") + "</varInfo>");
+    }
+    // The mirror made and the driver registered; false when the scripted
+    // server or the mirror did not come up.
+    bool start() {
+        if (peer.port <= 0 || !remoteMirrorConfigure(driver, peer.port))
+            return false;
+        if (!driver.stepUntil([&] { return peer.folder.exists("cfg/E1.xaux"); }))
+            return false;
+        if (driver.resynchronizeConfiguration() != 2 || driver.findVariable(L"A1.VI1") == nullptr)
+            return false;
+        driver.registerName();
+        return true;
+    }
+
+    RemoteMirrorPeer peer;
+    RemoteMirrorDriver driver;
+};

@@ -5,12 +5,16 @@
 // is checked with xmllint or jq.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfloat>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datafiles/recordsets/EventLoggerDataRecordList.h"
@@ -18,6 +22,7 @@
 #include "datafiles/recordsets/LoggerDataRecord.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/xml/XmlDocument.h"
+#include "http/query/XCProcessHttpRequestGetBD.h"
 #include "http/query/XCProcessHttpRequestGetUser.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/XCProcessHttpRequest.h"
@@ -37,7 +42,9 @@
 #include "model/values/XCValueComplexMEKES.h"
 #include "support/RunProgram.h"
 
+#include "../../drivers/charge_points/ChargePointTestSupport.h"
 #include "../../drivers/framework/FrameworkTestDrivers.h"
+#include "../../drivers/remote_engines/RemoteEngineTestSupport.h"
 #include "../server/HttpTestSupport.h"
 
 namespace {
@@ -214,18 +221,24 @@ protected:
     // function on it; the answer as it came over the wire.
     httptest::Answer run(const std::string& path,
                          const std::function<int(XCProcessHttpRequestGetUser&)>& body) {
+        return runAs<XCProcessHttpRequestGetUser>("user", path, body);
+    }
+    // The same for the handler of another service.
+    template <class Handler>
+    static httptest::Answer runAs(const std::string& service, const std::string& path,
+                                  const std::function<int(Handler&)>& body) {
         XCSocket serverEnd, clientEnd;
         if (!httptest::openPair(serverEnd, clientEnd)) {
             ADD_FAILURE() << "no loopback connection";
             return httptest::Answer();
         }
-        const std::string text = "GET /services/user/" + path +
+        const std::string text = "GET /services/" + service + "/" + path +
                                  " HTTP/1.1\r\nHost: x\r\nAuthorization: Digest username=\"viewer\", "
                                  "realm=\"Telvaro\", nonce=\"n\", uri=\"/\"\r\n\r\n";
         XCHttpRequestHeader head;
         EXPECT_TRUE(head.parse(text.c_str(), static_cast<int32_t>(text.size())));
         {
-            XCProcessHttpRequestGetUser handler;
+            Handler handler;
             XCHttpResponse response(serverEnd);
             EXPECT_EQ(200, handler.prepare(head, response, XCString(path.c_str()), &serverEnd));
             body(handler);
@@ -254,6 +267,11 @@ std::string userJq(const std::string& text, const std::string& filter) {
     while (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out;
+}
+
+// The status of an answer, 0 when there was none.
+int userStatusOf(const httptest::Answer& answer) {
+    return answer.statusLine.size() > 9 ? std::atoi(answer.statusLine.c_str() + 9) : 0;
 }
 
 size_t userCountOf(const std::string& text, const std::string& what) {
@@ -630,4 +648,131 @@ TEST_F(UserAnswers, VariableInformationLeavesOutTheNoLimitMarksAndUnevenOptions)
     });
     ASSERT_TRUE(userXmlWellFormed(rawXml.body)) << rawXml.body;
     EXPECT_EQ(3u * 32u, userCountOf(rawXml.body, "<has")) << rawXml.body;
+}
+
+namespace {
+
+// The mirrored variables of a RemoteMirroredBuilding that a text names.
+std::set<std::string> userMirroredNames(const std::string& text) {
+    std::set<std::string> out;
+    for (const char* name : {"A1.VI1", "A1.VI2", "DEV2.VI1"})
+        if (text.find(name) != std::string::npos)
+            out.insert(name);
+    return out;
+}
+
+} // namespace
+
+// A central server's mirror of a building, its table rebuilt again and again
+// by the remote engine as when the building's configuration changed, while
+// the requests that walk a device's variable names (the variable
+// information in both forms, the device information, the bulk-data variable
+// information) ask for it: no walk meets a table being replaced (ASan and
+// ThreadSanitizer would name it), and every answer lists what the mirror
+// holds, as an answer between the rebuilds does.
+TEST_F(UserAnswers, TheNameWalksListAMirrorWhileItIsRebuiltBesideThem) {
+    RemoteMirroredBuilding building(300);
+    ChargeTestSettings settings(building.peer.folder.at("cfg"));
+    ASSERT_TRUE(building.start()) << building.peer.log();
+    const auto process = [](auto& h) { return h.process(); };
+    const struct {
+        const char* service;
+        const char* path;
+    } requests[] = {{"user", "varInfo.json?id=ENG1.A1"},
+                    {"user", "varInfo.xml?id=ENG1.A1"},
+                    {"user", "deviceInfo.xml?id=ENG1.A1"},
+                    {"BD", "varInfo.xml?id=ENG1.A1"}};
+    const auto ask = [&](const char* service, const char* path) {
+        return std::string(service) == "BD" ? runAs<XCProcessHttpRequestGetBD>(service, path, process)
+                                            : runAs<XCProcessHttpRequestGetUser>(service, path, process);
+    };
+    std::map<std::string, std::set<std::string>> listed;
+    for (const auto& r : requests) {
+        const httptest::Answer answer = ask(r.service, r.path);
+        EXPECT_EQ(200, userStatusOf(answer)) << r.service << "/" << r.path;
+        listed[r.path + std::string(r.service)] = userMirroredNames(answer.body);
+        EXPECT_FALSE(listed[r.path + std::string(r.service)].empty())
+            << r.service << "/" << r.path << answer.body;
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> rebuilds{0};
+    std::thread rebuilder([&] {
+        while (!stop.load())
+            if (building.driver.resynchronizeConfiguration() == 2)
+                rebuilds.fetch_add(1);
+    });
+    // Each request asked from a thread of its own, as browsers ask, until
+    // the mirror was rebuilt a few times beside them (a ceiling of requests
+    // only a hang reaches).
+    std::vector<std::thread> askers;
+    for (const auto& r : requests)
+        askers.emplace_back([&] {
+            for (int pass = 0; rebuilds.load() < 5 && pass < 100000; ++pass) {
+                const httptest::Answer answer = ask(r.service, r.path);
+                EXPECT_EQ(200, userStatusOf(answer)) << r.service << "/" << r.path;
+                EXPECT_EQ(listed.at(r.path + std::string(r.service)), userMirroredNames(answer.body))
+                    << r.service << "/" << r.path;
+            }
+        });
+    for (std::thread& asker : askers)
+        asker.join();
+    stop.store(true);
+    rebuilder.join();
+    EXPECT_GE(rebuilds.load(), 5);
+}
+
+// A device whose names cannot be had (every use of it held past the
+// driver's wait, as by a rebuild that does not end) is answered 503 by
+// every request that lists it, not as a device without variables; once the
+// uses are back the same requests list it again.
+TEST_F(UserAnswers, ADeviceWhoseNamesCannotBeHadIsAnswered503) {
+    RemoteMirroredBuilding building;
+    ChargeTestSettings settings(building.peer.folder.at("cfg"));
+    ASSERT_TRUE(building.start()) << building.peer.log();
+    const auto process = [](auto& h) { return h.process(); };
+    const char* const userPaths[] = {"varInfo.json?id=ENG1.A1", "varInfo.xml?id=ENG1.A1",
+                                     "deviceInfo.xml?id=ENG1.A1"};
+    building.driver.acquireAllUses();
+    // Each waits out the driver's wait for a use: they wait side by side.
+    std::vector<httptest::Answer> answers(4);
+    std::vector<std::thread> askers;
+    for (size_t i = 0; i < 3; ++i)
+        askers.emplace_back(
+            [&, i] { answers[i] = runAs<XCProcessHttpRequestGetUser>("user", userPaths[i], process); });
+    askers.emplace_back(
+        [&] { answers[3] = runAs<XCProcessHttpRequestGetBD>("BD", "varInfo.xml?id=ENG1.A1", process); });
+    for (std::thread& t : askers)
+        t.join();
+    building.driver.releaseAllUses();
+    for (const httptest::Answer& answer : answers) {
+        EXPECT_EQ(503, userStatusOf(answer)) << answer.body;
+        EXPECT_EQ("The variables of device 'ENG1' cannot be listed now; ask again later\n", answer.body);
+    }
+    for (const char* path : userPaths) {
+        const httptest::Answer answer = runAs<XCProcessHttpRequestGetUser>("user", path, process);
+        EXPECT_EQ(200, userStatusOf(answer)) << path;
+        EXPECT_FALSE(userMirroredNames(answer.body).empty()) << path << ": " << answer.body;
+    }
+}
+
+// The values answer says 503 for a device whose values the engine could not
+// list (the engine names it), not an empty list.
+TEST_F(UserAnswers, TheValuesOfADeviceTheEngineCannotListAreAnswered503) {
+    class UnlistingHooks : public UserAnswersHooks {
+    public:
+        std::vector<XCHttpValueEntry> collectDeviceValues(const std::vector<XCWString>& devices, bool,
+                                                          XCWString* unlisted) const override {
+            if (unlisted != nullptr)
+                *unlisted = devices.empty() ? XCWString() : XCWString(L"REMOTE");
+            return {};
+        }
+    };
+    hooks.reset();
+    hooks.reset(new UnlistingHooks());
+    TestDriver device(L"REMOTE", L"DR");
+    device.registerName();
+    const httptest::Answer answer =
+        run("values.xml?id=REMOTE", [](XCProcessHttpRequestGetUser& h) { return h.process(); });
+    EXPECT_EQ(503, userStatusOf(answer)) << answer.body;
+    EXPECT_EQ("The variables of device 'REMOTE' cannot be listed now; ask again later\n", answer.body);
 }
