@@ -39,9 +39,10 @@ class XmlNode;
 // this process less than 600 s ago, that the opaque value belongs to the
 // request's User-Agent, and that this answer (nonce, client nonce and count)
 // was not accepted before: a captured header is refused as stale when it is
-// sent again, whatever body it carries. When the wall clock is set back by
-// the nonce lifetime or more, the nonces issued before are no longer valid
-// (a new nonce secret): their clients get a stale challenge.
+// sent again, whatever body it carries. When the wall clock is set back (by
+// more than a second, whatever the step's size), the nonces issued before
+// are no longer valid (a new nonce secret): their clients get a stale
+// challenge, and fresh logins are taken at once.
 //
 // A load builds a complete new set of users and profiles and then replaces
 // the old one at once; checks running meanwhile finish on the set they
