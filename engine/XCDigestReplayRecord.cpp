@@ -89,11 +89,23 @@ void XCDigestReplayRecord::followClock(uint32_t now) {
     m_told = true;
 }
 
-bool XCDigestReplayRecord::accept(const XCString& nonce, uint32_t issueTime, const XCString& cnonce,
-                                  uint32_t nc, uint32_t now, uint64_t* clockSteps) {
+uint64_t XCDigestReplayRecord::keyOf(const XCString& nonce, const XCString& cnonce, uint32_t nc) const {
     uint64_t key = mixText(m_seed, nonce);
     key = mixText(key, cnonce);
-    key = mix(key, &nc, sizeof nc);
+    return mix(key, &nc, sizeof nc);
+}
+
+bool XCDigestReplayRecord::refuses(const XCString& nonce, uint32_t issueTime, const XCString& cnonce,
+                                   uint32_t nc) const {
+    const uint64_t key = keyOf(nonce, cnonce, nc);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return (m_anyForgotten && issueTime <= m_forgottenUpTo) || (m_anyExpired && issueTime <= m_expiredUpTo) ||
+           m_keys.count(key) != 0;
+}
+
+bool XCDigestReplayRecord::accept(const XCString& nonce, uint32_t issueTime, const XCString& cnonce,
+                                  uint32_t nc, uint32_t now, uint64_t* clockSteps) {
+    const uint64_t key = keyOf(nonce, cnonce, nc);
     std::lock_guard<std::mutex> lock(m_mutex);
     followClock(now);
     if (clockSteps != nullptr)

@@ -57,6 +57,11 @@ public:
     bool accept(const XCString& nonce, uint32_t issueTime, const XCString& cnonce, uint32_t nc, uint32_t now,
                 uint64_t* clockSteps = nullptr);
 
+    // Whether accept would refuse that answer now, as far as the record
+    // tells without following the clock: recorded before, or its nonce no
+    // longer covered. Nothing is recorded.
+    bool refuses(const XCString& nonce, uint32_t issueTime, const XCString& cnonce, uint32_t nc) const;
+
     // Follows the time told as accept does, without an answer: the count of
     // steps back followed so far.
     uint64_t noteClock(uint32_t now);
@@ -75,6 +80,7 @@ private:
         uint64_t key;
         uint32_t issueTime;
     };
+    uint64_t keyOf(const XCString& nonce, const XCString& cnonce, uint32_t nc) const;
     void dropExpired(uint32_t now);
     // Notes the time told; after a step back, the answers ahead of the
     // clock leave and the bounds refuse no nonce issued from then on.

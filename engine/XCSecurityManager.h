@@ -113,6 +113,16 @@ public:
     // credentials of a user with the right.
     bool checkAccess(const XCSecurityResource& resource, const XCHttpRequestHeader& head,
                      const char* bodyDigest) const;
+    // What can be told of a request's login from its head alone, before a
+    // body its answer covers (qop "auth-int") is read: false when access
+    // control would refuse it whatever the body (no Digest credentials,
+    // another realm or target, a user unknown for the resource's kind or
+    // without its right, a nonce this process did not issue or that is out
+    // of date, an opaque value of another client, an answer used before);
+    // true otherwise, or while access control is off (except for the
+    // editing area, kind 21). An answer that covers no body is verified in
+    // full (its password). Nothing is recorded or written.
+    bool mayAuthorize(const XCSecurityResource& resource, const XCHttpRequestHeader& head) const;
     // The user (never the editing user) whose fresh Digest credentials the
     // request carries; null otherwise.
     UserPtr authenticate(const XCHttpRequestHeader& head, const char* bodyDigest) const;

@@ -1,4 +1,6 @@
 #include "http/server/XCHttpConnectionLoop.h"
+
+#include "http/server/XCHttpServiceHooks.h"
 #include "http/wire/XCHttpResponse.h"
 
 #include "foundation/sys/Diagnostics.h"
@@ -349,7 +351,9 @@ void XCHttpConnectionLoop::refuseLongHead(XCHttpClientConnection* c) {
 
 // The length of the body the loop gathers for a complete head; 0 when it
 // gathers none (the head goes to a worker as it is).
-size_t XCHttpConnectionLoop::announcedBody(const std::string& head) const {
+// A head the services refuse from the head alone (XCHttpServiceHooks::
+// gathersBodyOf) has no body gathered either.
+size_t XCHttpConnectionLoop::announcedBody(const std::string& head, const XCSocket& socket) const {
     if (!namesContentLength(head))
         return 0;
     XCHttpRequestHeader request;
@@ -357,11 +361,14 @@ size_t XCHttpConnectionLoop::announcedBody(const std::string& head) const {
         request.getMethod() == XCHttpRequestHeader::MethodOther || request.hasInvalidBodyLength() ||
         request.isBodyLengthUnknown() || request.getContentLength() > m_settings.bodyLimit)
         return 0;
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    if (request.getContentLength() > 0 && hooks != nullptr && !hooks->gathersBodyOf(request, socket))
+        return 0;
     return request.getContentLength();
 }
 
 void XCHttpConnectionLoop::startBody(XCHttpClientConnection* c, uint64_t now) {
-    const size_t length = announcedBody(c->head);
+    const size_t length = announcedBody(c->head, c->socket);
     if (length == 0) {
         queueForWorker(c);
         return;

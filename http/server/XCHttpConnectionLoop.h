@@ -77,7 +77,9 @@ struct XCHttpClientConnection {
 //
 // Heads whose body the loop does not gather go to a worker as they are: no
 // body, a length past the body limit (refused unread), a length that cannot
-// be told (refused), and other methods (closed after their answer).
+// be told (refused), other methods (closed after their answer), and a head
+// the services refuse from the head alone (an upload whose login already
+// fails, XCHttpServiceHooks::gathersBodyOf: refused unread).
 //
 // Limits: a head of 8192 bytes without its blank line, and a connection
 // that sends nothing for the read time-out while the loop waits for its
@@ -179,7 +181,7 @@ private:
     bool evictOldestWaiting();
     void readHead(XCHttpClientConnection* c, uint64_t now);
     void refuseLongHead(XCHttpClientConnection* c);
-    size_t announcedBody(const std::string& head) const;
+    size_t announcedBody(const std::string& head, const XCSocket& socket) const;
     void startBody(XCHttpClientConnection* c, uint64_t now);
     bool reserveBody(XCHttpClientConnection* c);
     void readBody(XCHttpClientConnection* c, uint64_t now);
