@@ -88,8 +88,10 @@ struct XCHttpClientConnection {
 // logged. Bodies gathered at once hold at most the body budget (a single
 // body always fits): a body beyond it waits, unread and without a worker,
 // until others have gone. An exchange lasting the overdue time loses its
-// connection; past the open-connection limit the connection that has
-// waited longest for its request is closed for the new one.
+// connection; past the open-connection limit the connection idle longest
+// (kept alive with no request, or new with none yet) is closed for the new
+// one, else the one whose head has been coming longest; one gathering its
+// body, and one with a worker, is never cut.
 //
 // A refusal whose answer must wait (the pause before a refused login) is
 // held by the loop, not by a worker: the worker leaves the answer with the
@@ -156,6 +158,11 @@ public:
     void endLinger(int place);
     // Heads wait in the queue for a worker.
     bool hasQueuedHeads() const { return m_queuedCount.load() > 0; }
+    // A worker lent to a loop-back call serves the queue beside the pool
+    // from now on (lendWorker), or no longer (endWorkerLoan): a head waits
+    // for a worker only when the pool and the lent workers are all busy.
+    void lendWorker() { ++m_lentWorkers; }
+    void endWorkerLoan() { --m_lentWorkers; }
 
     // Connections the loop holds open (waiting, queued or with a worker).
     int openCount() const { return m_openCount.load(); }
@@ -237,6 +244,7 @@ private:
     std::atomic<int> m_nextLingerPlace{0};
     std::atomic<int> m_lingering{0};
     std::atomic<int> m_queuedCount{0};
+    std::atomic<int> m_lentWorkers{0};
     std::atomic<bool> m_poolFull{false};
     uint64_t m_poolCalmSinceMs = 0;
     int m_waitedForWorker = 0;
