@@ -12,7 +12,8 @@ namespace SynchronousCommandBusNS {
 class SynchronousCommandBus : public Application::CommandAndQuerySupport::CommandNS::CommandBus {
 public:
     // How long a command waits for the one before to end.
-    explicit SynchronousCommandBus(std::chrono::milliseconds wait = std::chrono::seconds(60)) : m_wait(wait) {}
+    explicit SynchronousCommandBus(std::chrono::milliseconds wait = std::chrono::seconds(60))
+        : m_wait(wait) {}
 
     // Logs the dispatch and runs the handler of the command's type. A
     // forcing is logged as "Dispatching command '<name>'...", a check of one

@@ -674,7 +674,8 @@ bool XCSecurityManager::checkAccess(const XCSecurityResource& resource, const XC
            hasRightIn(generation->enabled, resource, *user) && isFresh(head);
 }
 
-bool XCSecurityManager::mayAuthorize(const XCSecurityResource& resource, const XCHttpRequestHeader& head) const {
+bool XCSecurityManager::mayAuthorize(const XCSecurityResource& resource,
+                                     const XCHttpRequestHeader& head) const {
     const std::shared_ptr<const Generation> generation = snapshot();
     if (!generation->enabled && resource.getKind() != XCSecurityResource::KindEdition)
         return true;
@@ -691,7 +692,8 @@ bool XCSecurityManager::mayAuthorize(const XCSecurityResource& resource, const X
     const uint32_t now = static_cast<uint32_t>(XCClock::wallUs() / 1000000);
     followClockSteps(m_replays.noteClock(now));
     const XCString& nonce = authorization.getNonce();
-    return m_nonce.isNonceValid(nonce, now) && m_nonce.isOpaqueValid(authorization.getOpaque(), head.getUserAgent()) &&
+    return m_nonce.isNonceValid(nonce, now) &&
+           m_nonce.isOpaqueValid(authorization.getOpaque(), head.getUserAgent()) &&
            !m_replays.refuses(nonce, XCDigestNonce::issueTimeOf(nonce), authorization.getCnonce(),
                               authorization.getNc());
 }

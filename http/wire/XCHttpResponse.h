@@ -35,9 +35,9 @@ public:
         FlagExpires = 0x40,         // Expires date
         FlagWwwAuthenticate = 0x80, // WWW-Authenticate challenge
         FlagKeepAfterDeflate = 0x100,
-        FlagMultipart = 0x200, // multipart/mixed, boundary "simple boundary"
-        FlagNoBody = 0x400,    // no error line either (the answer to a HEAD)
-        FlagETag = 0x800,      // ETag line (the entity tag as given, quotes included)
+        FlagMultipart = 0x200,    // multipart/mixed, boundary "simple boundary"
+        FlagNoBody = 0x400,       // no error line either (the answer to a HEAD)
+        FlagETag = 0x800,         // ETag line (the entity tag as given, quotes included)
         FlagVaryEncoding = 0x1000 // Vary: Accept-Encoding on an answer without a body
     };
 

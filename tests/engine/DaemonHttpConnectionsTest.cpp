@@ -196,9 +196,9 @@ TEST(DaemonHttpConnections, TheEngineFileSetsTheWorkers) {
         const std::string threads = statusField(pid, "Threads");
         ASSERT_FALSE(threads.empty());
         EXPECT_GE(std::atoi(threads.c_str()), c.leastThreads);
-        const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}",
-                                            "--max-time", "60",
-                                            "http://127.0.0.1:" + std::to_string(d.port()) + "/html5/index.html"});
+        const ProgramResult r =
+            runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "60",
+                        "http://127.0.0.1:" + std::to_string(d.port()) + "/html5/index.html"});
         EXPECT_EQ(r.output, "200");
         EXPECT_EQ(d.stop(pid), 0);
     }

@@ -666,7 +666,8 @@ TEST(DaemonLoginClock, FreshLoginsAreTakenAfterAShortStepBackWithTheRecordFull) 
             "http://127.0.0.1:" + std::to_string(d.port()) + "/services/user/values.xml?id=DEV-1";
         const char* const agent = "short-step-test/1";
         const std::string first =
-            runProgram({"/usr/bin/curl", "-s", "-i", "--max-time", "60", "-A", agent, url}, std::string(), 90000)
+            runProgram({"/usr/bin/curl", "-s", "-i", "--max-time", "60", "-A", agent, url}, std::string(),
+                       90000)
                 .output;
         const std::string nonce = challengeParameter(first, "nonce");
         const std::string opaque = challengeParameter(first, "opaque");

@@ -390,8 +390,9 @@ TEST(DaemonSystemService, AnUploadWhoseLoginFailsInItsHeadIsRefusedBeforeItsBody
         "http://127.0.0.1:" + std::to_string(d.port()) + "/services/system/firmware.upgrade";
     // A large upload, so that a body read for nothing would cost.
     const std::string content(4u << 20, 'x');
-    const std::string body = "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"f.tar\"\r\n\r\n" +
-                             content + "\r\n--b--\r\n";
+    const std::string body =
+        "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"f.tar\"\r\n\r\n" + content +
+        "\r\n--b--\r\n";
     const auto put = [&](const std::string& user, const std::string& password,
                          const std::vector<std::string>& env) {
         std::vector<std::string> argv = {"/usr/bin/env"};

@@ -792,7 +792,8 @@ TEST(Daemon, AnswersTellASharedCacheWhatTheyVaryBy) {
     const std::string base = "http://127.0.0.1:" + std::to_string(d.port());
     // The head of the answer as curl shows it (-i without the body: -D).
     const auto head = [&base](const std::vector<std::string>& options, const std::string& path) {
-        std::vector<std::string> argv{"/usr/bin/curl", "-s", "--max-time", "60", "-o", "/dev/null", "-D", "-"};
+        std::vector<std::string> argv{"/usr/bin/curl", "-s", "--max-time", "60", "-o",
+                                      "/dev/null",     "-D", "-"};
         argv.insert(argv.end(), options.begin(), options.end());
         argv.push_back(base + path);
         return runProgram(argv).output;

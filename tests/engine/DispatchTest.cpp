@@ -337,7 +337,8 @@ TEST_F(DispatchTest, AnswersTellACacheWhatTheyVaryByAndA304HasNoLength) {
     struct stat script;
     ASSERT_EQ(::stat(root().at(std::string(kShare) + "html5/js/page.js").c_str(), &script), 0);
     const struct timespec times[2] = {script.st_mtim, script.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, root().at(std::string(kShare) + "html5/img/logo.png").c_str(), times, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, root().at(std::string(kShare) + "html5/img/logo.png").c_str(), times, 0),
+              0);
     const std::string modified = header(curl("/html5/js/page.js"), "Last-Modified");
     ASSERT_FALSE(modified.empty());
     const std::string since = "If-Modified-Since: " + modified;

@@ -214,9 +214,11 @@ public:
         case Busy:
             throw XCHttpCommandBusBusy();
         case RefusedWithReason:
-            throw Domain::CoreExceptionNS::CoreException(1, "The value 9 cannot be forced into DEV-1.FORCEABLE");
+            throw Domain::CoreExceptionNS::CoreException(1,
+                                                         "The value 9 cannot be forced into DEV-1.FORCEABLE");
         case Fails:
-            throw Domain::CoreExceptionNS::CoreException(3, "Can't find devicePtr related to received deviceUUID!");
+            throw Domain::CoreExceptionNS::CoreException(
+                3, "Can't find devicePtr related to received deviceUUID!");
         }
     }
 

@@ -153,8 +153,8 @@ TEST(HttpResponse, NotModifiedHasNoLengthAndVariedBodiesSaySo) {
         ASSERT_NE(end, std::string::npos) << c.what;
         const std::string head = w.bytes.substr(0, end + 2);
         EXPECT_EQ(head.find("\r\nContent-Length:") != std::string::npos, c.length) << c.what << "\n" << head;
-        EXPECT_EQ(head.find("\r\nVary: Accept-Encoding\r\n") != std::string::npos, c.varies)
-            << c.what << "\n" << head;
+        EXPECT_EQ(head.find("\r\nVary: Accept-Encoding\r\n") != std::string::npos, c.varies) << c.what << "\n"
+                                                                                             << head;
         if (c.status == 304) {
             EXPECT_EQ(w.finishResult, 1) << c.what;
             EXPECT_EQ(w.bytes.size(), end + 4) << c.what << ": no body";

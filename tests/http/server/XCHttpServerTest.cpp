@@ -878,7 +878,8 @@ TEST_F(HttpServerTest, PastTheOpenLimitTheLongestIdleGivesWayAndNoRequestInProgr
     const int head = open(1);
     ASSERT_TRUE(httptest::sendAll(head, "GET /head?f=length HTTP/1.1\r\nX-Slow: a"));
     const int body = open(2);
-    ASSERT_TRUE(httptest::sendAll(body, "PUT /body?f=length&read=1 HTTP/1.1\r\nContent-Length: 10\r\n\r\n01234"));
+    ASSERT_TRUE(
+        httptest::sendAll(body, "PUT /body?f=length&read=1 HTTP/1.1\r\nContent-Length: 10\r\n\r\n01234"));
     // Two kept-alive connections, idle after an answer each; the first has
     // been idle longer.
     int kept[2];
