@@ -142,12 +142,12 @@ TEST(HttpResponse, NotModifiedHasNoLengthAndVariedBodiesSaySo) {
     };
     for (const auto& c : cases) {
         const Written w = writeAnswer([&](XCHttpResponse& r) {
-            if (c.flags & 0x8)
-                EXPECT_TRUE(r.writeHeader(c.status, c.flags, 2));
-            else
-                EXPECT_TRUE(r.writeHeader(c.status, c.flags));
-            if (c.flags & (0x2 | 0x4 | 0x8))
-                EXPECT_TRUE(r.writeText("ab"));
+            const bool written =
+                (c.flags & 0x8) != 0 ? r.writeHeader(c.status, c.flags, 2) : r.writeHeader(c.status, c.flags);
+            EXPECT_TRUE(written) << c.what;
+            if ((c.flags & (0x2 | 0x4 | 0x8)) != 0) {
+                EXPECT_TRUE(r.writeText("ab")) << c.what;
+            }
         });
         const size_t end = w.bytes.find("\r\n\r\n");
         ASSERT_NE(end, std::string::npos) << c.what;
