@@ -138,6 +138,9 @@ const int kHwclockTimeoutMs = 10000;
 // The mode mask of the daemon: what it creates is never world-accessible.
 const mode_t kDaemonUmask = 027;
 const int kMaxPidText = 500;
+// The HTTP workers without a usable maxHTTPConnections, and the most taken.
+const int kDefaultHttpWorkers = 8;
+const int kMaxHttpWorkers = 256;
 
 // Under a host root, tests may give the wall clock a start value (Unix
 // seconds) through this variable; the clock then runs on from there, and a
@@ -619,7 +622,10 @@ int runEngine() {
         XCSecurityManager::getInstance().limitReplayRecord(static_cast<size_t>(replayCapacity));
     engine.setHttpCallback(dispatchHttpRequest);
     engine.startEngine(true);
-    if (!engine.startHttpServer(8)) {
+    // The engine file's worker count (maxHTTPConnections); one that counts
+    // no workers, or far more than a box runs, gives the default.
+    const int workers = engine.getHttpConnectionLimit();
+    if (!engine.startHttpServer(workers >= 1 && workers <= kMaxHttpWorkers ? workers : kDefaultHttpWorkers)) {
         // The start logged the line; whoever started the daemon reads it on
         // its error output.
         const XCString failure = engine.httpStartFailureText() + "\n";

@@ -31,21 +31,28 @@ TimedMutex& busMutex() {
     return mutex;
 }
 
-const auto kBusWait = std::chrono::seconds(60);
-
 } // namespace
 
 void SynchronousCommandBus::dispatch(const Command& command) {
     std::unique_lock<TimedMutex> bus(busMutex(), std::defer_lock);
-    if (!bus.try_lock_for(kBusWait))
-        throw Domain::CoreExceptionNS::CoreException(3, "Command bus busy!");
-    logMessage(LogEmerg, L"Dispatching command '%ls'...", command.name.data() ? command.name.data() : L"");
+    if (!bus.try_lock_for(m_wait))
+        throw Application::CommandAndQuerySupport::CommandNS::CommandBusBusy();
     const bool force =
         command.type ==
         XCWString(Application::CommandAndQuerySupport::CommandNS::kForceEngineDeviceVariableValue);
-    if (force ||
+    const bool check =
         command.type ==
-            XCWString(Application::CommandAndQuerySupport::CommandNS::kCheckEngineDeviceVariableValue)) {
+        XCWString(Application::CommandAndQuerySupport::CommandNS::kCheckEngineDeviceVariableValue);
+    // Only a command that acts says it is dispatched: a request checks
+    // each of its forcings before the first is made, and that check writes
+    // nothing. Level 0 is this system's trace level (a handler writes it
+    // only when set to write everything).
+    const wchar_t* const name = command.name.data() ? command.name.data() : L"";
+    if (check)
+        logMessage(LogEmerg, L"Checking command '%ls'...", name);
+    else
+        logMessage(LogEmerg, L"Dispatching command '%ls'...", name);
+    if (force || check) {
         std::unique_ptr<ForceEngineDeviceVariableValueHandler> handler(
             new ForceEngineDeviceVariableValueHandler());
         handler->handleForceEngineDeviceVariableValue(command.engineUUID, command.deviceUUID,

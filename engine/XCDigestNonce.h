@@ -13,9 +13,10 @@
 // since 1970, UTC, 32 bits) in 8 digits and a 16-bit check in 4. The check
 // is cut from an HMAC-MD5 keyed with a secret drawn at random when the
 // object is built, so a nonce cannot be forged or dated anew without it and
-// no nonce outlives the process. The secret is drawn anew when the wall
-// clock is set back (renewSecret): no nonce issued before then validates
-// again when the clock comes back to its time.
+// no nonce outlives the process. The secret is drawn anew for each step
+// back of the wall clock the record of used answers counts (renewSecret;
+// any step of more than a second): no nonce issued before the step
+// validates again, then or when the clock comes back to its time.
 //
 // Opaque: 12 upper-case hexadecimal characters, the CRC-16 of the client's
 // User-Agent (the Modbus CRC with its two bytes exchanged) in 4 digits and

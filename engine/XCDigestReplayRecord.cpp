@@ -40,11 +40,10 @@ void XCDigestReplayRecord::dropFirst() {
 void XCDigestReplayRecord::dropExpired(uint32_t now) {
     // Answers are recorded in the order they came; an answer of an older
     // nonce recorded late waits behind younger ones, which costs room and
-    // nothing else. A nonce ahead of the clock (a step back of up to the
-    // lifetime, or workers telling their times out of order) waits until
-    // the clock has caught up with it.
+    // nothing else. A nonce ahead of the clock (workers telling their times
+    // out of order) waits until the clock has caught up with it.
     // An expired answer's nonce comes back into its lifetime if the clock
-    // is set back a little: it stays refused by the bound.
+    // is set back: it stays refused by the bound.
     while (!m_order.empty() && now >= m_order.front().issueTime &&
            now - m_order.front().issueTime >= m_lifetime) {
         const uint32_t issued = m_order.front().issueTime;
@@ -56,13 +55,15 @@ void XCDigestReplayRecord::dropExpired(uint32_t now) {
 }
 
 void XCDigestReplayRecord::followClock(uint32_t now) {
-    if (m_told && now < m_latest && m_latest - now >= m_lifetime) {
-        // The clock went back by a nonce's lifetime or more. The answers of
-        // nonces issued after the new time lie ahead of the clock, where
-        // none is accepted: they leave, instead of holding their room until
-        // the clock is back at its old time. The bound of the forgotten
-        // answers stays only for nonces issued before the new time, so that
-        // it refuses none issued from now on.
+    if (m_told && now < m_latest && m_latest - now > kClockJitterSeconds) {
+        // The clock went back. The answers of nonces issued after the new
+        // time lie ahead of the clock: they leave, instead of holding their
+        // room until the clock is back at its old time (the new secret the
+        // caller draws for the step refuses their nonces). The bounds of the
+        // forgotten and the expired answers stay only for nonces issued
+        // before the new time, so that they refuse none issued from now on:
+        // a full record would otherwise refuse every fresh nonce until the
+        // clock passed the last one it forgot.
         std::deque<Entry> kept;
         for (const Entry& entry : m_order) {
             if (entry.issueTime <= now)
@@ -88,11 +89,23 @@ void XCDigestReplayRecord::followClock(uint32_t now) {
     m_told = true;
 }
 
-bool XCDigestReplayRecord::accept(const XCString& nonce, uint32_t issueTime, const XCString& cnonce,
-                                  uint32_t nc, uint32_t now, uint64_t* clockSteps) {
+uint64_t XCDigestReplayRecord::keyOf(const XCString& nonce, const XCString& cnonce, uint32_t nc) const {
     uint64_t key = mixText(m_seed, nonce);
     key = mixText(key, cnonce);
-    key = mix(key, &nc, sizeof nc);
+    return mix(key, &nc, sizeof nc);
+}
+
+bool XCDigestReplayRecord::refuses(const XCString& nonce, uint32_t issueTime, const XCString& cnonce,
+                                   uint32_t nc) const {
+    const uint64_t key = keyOf(nonce, cnonce, nc);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return (m_anyForgotten && issueTime <= m_forgottenUpTo) || (m_anyExpired && issueTime <= m_expiredUpTo) ||
+           m_keys.count(key) != 0;
+}
+
+bool XCDigestReplayRecord::accept(const XCString& nonce, uint32_t issueTime, const XCString& cnonce,
+                                  uint32_t nc, uint32_t now, uint64_t* clockSteps) {
+    const uint64_t key = keyOf(nonce, cnonce, nc);
     std::lock_guard<std::mutex> lock(m_mutex);
     followClock(now);
     if (clockSteps != nullptr)

@@ -20,22 +20,29 @@
 // client then takes the fresh nonce of the refusal and goes on.
 //
 // Times are the ones the record is told. An answer that expires leaves,
-// and a nonce issued no later than it is refused from then on, so that a
-// step back by less than the lifetime cannot bring it back; such a step
-// keeps the answers whose nonces it put ahead of the clock until the clock
-// is back there. After a step back by the lifetime or more, the answers of
-// nonces ahead of the clock (where none is accepted) leave, and the nonces
-// refused for the forgotten or expired answers are only those issued
-// before the new time: the logins after the step are recorded and expire
-// as any others. What the record let go of then can come back into its
-// lifetime when the clock does, so the caller counts such steps
-// (clockSteps) and makes every nonce issued before one invalid (a new
-// secret of the nonce maker).
+// and a nonce issued no later than it is refused from then on, so that the
+// clock set back into its lifetime cannot bring it back.
+//
+// A time told more than kClockJitterSeconds behind the latest one is a step
+// back of the wall clock, whatever its size (a time one second behind is two
+// workers reading the clock around the turn of a second). At a step the
+// answers of nonces issued after the new time (ahead of the clock) leave,
+// and the nonces refused for forgotten or expired answers are only those
+// issued before the new time, so that no nonce issued from then on is
+// refused for an answer of before the step: the logins after it are
+// recorded and expire as any others. What the record let go of could come
+// back into its lifetime as the clock runs on, so the caller counts the
+// steps (clockSteps) and makes every nonce issued before one invalid (a new
+// secret of the nonce maker): an answer captured before the step is refused
+// by its nonce, then and once the clock is back at its time.
 //
 // Shared by every HTTP worker; each call takes the record's lock.
 class XCDigestReplayRecord {
 public:
     static constexpr size_t kCapacity = 32768;
+    // How far behind the latest time told a time may be without being a
+    // step back of the clock.
+    static constexpr uint32_t kClockJitterSeconds = 1;
 
     explicit XCDigestReplayRecord(size_t capacity = kCapacity, uint32_t lifetimeSeconds = 600);
     XCDigestReplayRecord(const XCDigestReplayRecord&) = delete;
@@ -45,13 +52,18 @@ public:
     // client nonce and the count) at the time now; false when the same
     // answer was recorded before, or its nonce is no longer covered by the
     // record (issued at or before the last nonce forgotten for room).
-    // When clockSteps is given, it receives the count of steps back by the
-    // lifetime or more followed so far (this call's included).
+    // When clockSteps is given, it receives the count of steps back
+    // followed so far (this call's included).
     bool accept(const XCString& nonce, uint32_t issueTime, const XCString& cnonce, uint32_t nc, uint32_t now,
                 uint64_t* clockSteps = nullptr);
 
+    // Whether accept would refuse that answer now, as far as the record
+    // tells without following the clock: recorded before, or its nonce no
+    // longer covered. Nothing is recorded.
+    bool refuses(const XCString& nonce, uint32_t issueTime, const XCString& cnonce, uint32_t nc) const;
+
     // Follows the time told as accept does, without an answer: the count of
-    // steps back by the lifetime or more followed so far.
+    // steps back followed so far.
     uint64_t noteClock(uint32_t now);
 
     // Holds at most that many answers from now on (at least one); the
@@ -68,9 +80,10 @@ private:
         uint64_t key;
         uint32_t issueTime;
     };
+    uint64_t keyOf(const XCString& nonce, const XCString& cnonce, uint32_t nc) const;
     void dropExpired(uint32_t now);
-    // Notes the time told; after a step back by the lifetime or more, the
-    // answers ahead of the clock leave.
+    // Notes the time told; after a step back, the answers ahead of the
+    // clock leave and the bounds refuse no nonce issued from then on.
     void followClock(uint32_t now);
     void dropFirst();
 

@@ -14,7 +14,11 @@ public:
         c.deviceUUID = command.deviceUUID;
         c.variableExpressionUUID = command.variableExpressionUUID;
         c.newVariableValue = command.newVariableValue;
-        m_bus.dispatch(c);
+        try {
+            m_bus.dispatch(c);
+        } catch (const Application::CommandAndQuerySupport::CommandNS::CommandBusBusy&) {
+            throw XCHttpCommandBusBusy();
+        }
     }
 
 private:

@@ -14,6 +14,7 @@
 #include "foundation/codec/XCGuid.h"
 #include "foundation/text/TextEncoding.h"
 #include "engine/XCEngineLock.h"
+#include "http/edit/XCProcessHttpRequestPutSystem.h"
 #include "engine/TheEngineSynchronizeApplicationsComparer.h"
 #include "engine/XCEngineSynchronize.h"
 #include "foundation/sys/CoreException.h"
@@ -111,6 +112,19 @@ bool XCEngineHttpHooks::holdsEditingLogin(const XCHttpRequestHeader& head, const
     }
     return manager.checkAccess(XCSecurityResource(XCSecurityResource::KindEdition, L"EDITION"), head,
                                bodyDigest);
+}
+
+bool XCEngineHttpHooks::mayHoldEditingLogin(const XCHttpRequestHeader& head, const XCSocket* socket) const {
+    XCSecurityManager& manager = XCSecurityManager::getInstance();
+    if (!manager.hasEditionUser()) {
+        XCString peer;
+        return socket != nullptr && socket->getPeerAddress(peer) && isLoopbackPeer(peer);
+    }
+    return manager.mayAuthorize(XCSecurityResource(XCSecurityResource::KindEdition, L"EDITION"), head);
+}
+
+bool XCEngineHttpHooks::gathersBodyOf(const XCHttpRequestHeader& head, const XCSocket& socket) const {
+    return !XCProcessHttpRequestPutSystem::refusesUploadFromHead(head, &socket);
 }
 
 bool XCEngineHttpHooks::checkResourceAccess(int kind, const wchar_t* id, const XCHttpRequestHeader& head,

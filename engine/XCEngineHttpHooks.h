@@ -31,6 +31,8 @@ public:
                     const char* bodyDigest) const override;
     bool holdsEditingLogin(const XCHttpRequestHeader& head, const XCSocket* socket,
                            const char* bodyDigest) const override;
+    bool mayHoldEditingLogin(const XCHttpRequestHeader& head, const XCSocket* socket) const override;
+    bool gathersBodyOf(const XCHttpRequestHeader& head, const XCSocket& socket) const override;
     bool checkResourceAccess(int kind, const wchar_t* id, const XCHttpRequestHeader& head,
                              const char* bodyDigest) const override;
     bool loadImageAsBase64(XCString& out, const XCWString& fileName) const override;

@@ -674,6 +674,30 @@ bool XCSecurityManager::checkAccess(const XCSecurityResource& resource, const XC
            hasRightIn(generation->enabled, resource, *user) && isFresh(head);
 }
 
+bool XCSecurityManager::mayAuthorize(const XCSecurityResource& resource,
+                                     const XCHttpRequestHeader& head) const {
+    const std::shared_ptr<const Generation> generation = snapshot();
+    if (!generation->enabled && resource.getKind() != XCSecurityResource::KindEdition)
+        return true;
+    const XCHttpAuthorization& authorization = head.getAuthorization();
+    if (authorization.getScheme() != XCHttpAuthorization::SchemeDigest ||
+        !authorization.getRealm().equals("Telvaro") || !(authorization.getUri() == head.getTarget()))
+        return false;
+    const UserPtr user = findIn(generation, authorizationUserName(head), resource.getKind());
+    if (user == nullptr || !hasRightIn(generation->enabled, resource, *user))
+        return false;
+    // An answer that covers no body is verified in full.
+    if (authorization.getQop() != XCHttpAuthorization::QopAuthInt && !verifies(*user, head, nullptr))
+        return false;
+    const uint32_t now = static_cast<uint32_t>(XCClock::wallUs() / 1000000);
+    followClockSteps(m_replays.noteClock(now));
+    const XCString& nonce = authorization.getNonce();
+    return m_nonce.isNonceValid(nonce, now) &&
+           m_nonce.isOpaqueValid(authorization.getOpaque(), head.getUserAgent()) &&
+           !m_replays.refuses(nonce, XCDigestNonce::issueTimeOf(nonce), authorization.getCnonce(),
+                              authorization.getNc());
+}
+
 XCSecurityManager::UserPtr XCSecurityManager::authenticate(const XCHttpRequestHeader& head,
                                                            const char* bodyDigest) const {
     if (head.getAuthorization().getScheme() != XCHttpAuthorization::SchemeDigest)

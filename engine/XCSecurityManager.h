@@ -39,9 +39,10 @@ class XmlNode;
 // this process less than 600 s ago, that the opaque value belongs to the
 // request's User-Agent, and that this answer (nonce, client nonce and count)
 // was not accepted before: a captured header is refused as stale when it is
-// sent again, whatever body it carries. When the wall clock is set back by
-// the nonce lifetime or more, the nonces issued before are no longer valid
-// (a new nonce secret): their clients get a stale challenge.
+// sent again, whatever body it carries. When the wall clock is set back (by
+// more than a second, whatever the step's size), the nonces issued before
+// are no longer valid (a new nonce secret): their clients get a stale
+// challenge, and fresh logins are taken at once.
 //
 // A load builds a complete new set of users and profiles and then replaces
 // the old one at once; checks running meanwhile finish on the set they
@@ -112,6 +113,16 @@ public:
     // credentials of a user with the right.
     bool checkAccess(const XCSecurityResource& resource, const XCHttpRequestHeader& head,
                      const char* bodyDigest) const;
+    // What can be told of a request's login from its head alone, before a
+    // body its answer covers (qop "auth-int") is read: false when access
+    // control would refuse it whatever the body (no Digest credentials,
+    // another realm or target, a user unknown for the resource's kind or
+    // without its right, a nonce this process did not issue or that is out
+    // of date, an opaque value of another client, an answer used before);
+    // true otherwise, or while access control is off (except for the
+    // editing area, kind 21). An answer that covers no body is verified in
+    // full (its password). Nothing is recorded or written.
+    bool mayAuthorize(const XCSecurityResource& resource, const XCHttpRequestHeader& head) const;
     // The user (never the editing user) whose fresh Digest credentials the
     // request carries; null otherwise.
     UserPtr authenticate(const XCHttpRequestHeader& head, const char* bodyDigest) const;

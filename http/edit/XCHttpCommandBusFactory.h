@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/sys/CoreException.h"
 #include "foundation/sys/XCInstancePointer.h"
 #include "foundation/text/XCStringT.h"
 
@@ -14,9 +15,16 @@ struct XCHttpEngineCommand {
     XCWString newVariableValue;
 };
 
+// What dispatch throws when the bus is held by another command for longer
+// than it waits: nothing of the command ran, and it may be asked again.
+class XCHttpCommandBusBusy : public Domain::CoreExceptionNS::CoreException {
+public:
+    XCHttpCommandBusBusy() : Domain::CoreExceptionNS::CoreException(3, "Command bus busy!") {}
+};
+
 // A command bus as a PUT service holds it: dispatch runs the command in the
 // caller's thread and throws Domain::CoreExceptionNS::CoreException when it
-// fails.
+// fails (XCHttpCommandBusBusy when the bus cannot be had).
 class XCHttpCommandBus {
 public:
     virtual ~XCHttpCommandBus() = default;

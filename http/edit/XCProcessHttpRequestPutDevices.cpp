@@ -183,12 +183,18 @@ int XCProcessHttpRequestPutDevices::answerForceVariables() {
     }
     // Every forcing is checked first (the variable binds, the value is a
     // value it can hold): one that cannot be made refuses the request,
-    // naming its variable, and nothing is written.
+    // naming its variable, and nothing is written. A bus held by another
+    // command all along is no fault of the request: 503, nothing written.
     for (const XCHttpEngineCommand& command : commands) {
         XCHttpEngineCommand check = command;
         check.type = L"CheckEngineDeviceVariableValue";
         try {
             m_bus->dispatch(check);
+        } catch (const XCHttpCommandBusBusy&) {
+            logMessage(2, L"forceVariables.xml: %ls: the command bus is busy",
+                       command.variableExpressionUUID.data());
+            getResponse()->writeHeader(503, 0);
+            return finish();
         } catch (const Domain::CoreExceptionNS::CoreException& e) {
             return answerForceRefused(command, e.getCode() == 1 ? e.getMessage() : nullptr);
         } catch (const std::exception& e) {

@@ -187,6 +187,21 @@ int XCProcessHttpRequestPutSystem::prepare(XCHttpRequestHeader& head, XCHttpResp
     return XCProcessHttpRequest::prepare(head, response, path, socket);
 }
 
+bool XCProcessHttpRequestPutSystem::refusesUploadFromHead(const XCHttpRequestHeader& head,
+                                                          const XCSocket* socket) {
+    if (head.getMethod() != XCHttpRequestHeader::MethodPut)
+        return false;
+    const XCString& path = head.getPath();
+    const char* const prefix = "/services/system/";
+    if (std::strncmp(path.data(), prefix, std::strlen(prefix)) != 0)
+        return false;
+    const XCString rest(path.data() + std::strlen(prefix));
+    if (!putSystemBeginsWith(rest, "firmware.upgrade") && !putSystemBeginsWith(rest, "modules.upgrade"))
+        return false;
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    return hooks == nullptr || !hooks->mayHoldEditingLogin(head, socket);
+}
+
 int XCProcessHttpRequestPutSystem::prepareUpload(XCHttpRequestHeader& head, XCHttpResponse& response,
                                                  const XCString& path, XCSocket* socket) {
     const uint32_t length = head.getContentLength();
@@ -194,16 +209,24 @@ int XCProcessHttpRequestPutSystem::prepareUpload(XCHttpRequestHeader& head, XCHt
         return 413;
     // The login is checked before anything is stored: a requester who may
     // not upgrade gets the refusal of the access check, and nothing is
-    // written. Without "auth-int" the body is not read (the connection ends
-    // with the answer). An "auth-int" login covers the body's digest: the
-    // body is read into memory first, within the bound every request body
-    // has, and written only once the login holds.
+    // written. What the head already tells is checked first and refuses the
+    // upload before its body is read (the connection loop has not read it
+    // either, refusesUploadFromHead): the connection ends with the answer.
+    // Without "auth-int" the head holds the whole login. An "auth-int" login
+    // covers the body's digest: the body the loop gathered is taken as it
+    // is (held once, in memory, within the bound every request body has)
+    // and written only once the login holds.
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     const bool loginFirst = head.getAuthorization().getQop() != XCHttpAuthorization::QopAuthInt;
-    if (length == 0 ||
-        (loginFirst && (hooks == nullptr || !hooks->holdsEditingLogin(head, socket, nullptr)))) {
+    const bool refusedFromHead =
+        length > 0 && (hooks == nullptr || !hooks->mayHoldEditingLogin(head, socket) ||
+                       (loginFirst && !hooks->holdsEditingLogin(head, socket, nullptr)));
+    if (length == 0 || refusedFromHead) {
         // Nothing to store: the access check answers first (a Digest client's
         // first request comes without its body), then the upload is refused.
+        // A body left unread ends the connection, and the answer says so.
+        if (refusedFromHead && socket != nullptr)
+            socket->setClientFraming(head.isHttp10() ? XCSocket::ClientHttp10 : XCSocket::ClientHttp11Close);
         char empty[33];
         md5Hex(nullptr, 0, empty);
         bindRequest(head, response, path, empty);
@@ -214,23 +237,26 @@ int XCProcessHttpRequestPutSystem::prepareUpload(XCHttpRequestHeader& head, XCHt
         return 400;
     XCMd5 digest;
     char buffer[8192];
-    std::unique_ptr<char[]> held;
+    std::string held;
     char hex[33];
     if (!loginFirst) {
-        held.reset(new (std::nothrow) char[length]);
-        if (held == nullptr)
-            return 413;
-        for (uint32_t got = 0; got < length;) {
-            const int n = socket->receive(held.get() + got, static_cast<int>(length - got), kBodyWaitMs);
-            if (n <= 0)
-                return 400;
-            got += static_cast<uint32_t>(n);
+        if (socket->getHeldCount() == length) {
+            socket->takeHeld(held);
+        } else {
+            // Not gathered by the connection loop: read here.
+            held.resize(length);
+            for (uint32_t got = 0; got < length;) {
+                const int n = socket->receive(&held[got], static_cast<int>(length - got), kBodyWaitMs);
+                if (n <= 0)
+                    return 400;
+                got += static_cast<uint32_t>(n);
+            }
         }
         uint8_t bytes[16];
-        digest.update(held.get(), length);
+        digest.update(held.data(), length);
         digest.finish(bytes);
         XCMd5::toHex(bytes, hex);
-        if (hooks == nullptr || !hooks->holdsEditingLogin(head, socket, hex)) {
+        if (!hooks->holdsEditingLogin(head, socket, hex)) {
             bindRequest(head, response, path, hex);
             getUriParams().clear();
             return 200;
@@ -252,8 +278,9 @@ int XCProcessHttpRequestPutSystem::prepareUpload(XCHttpRequestHeader& head, XCHt
     UploadFileSink sink(fd);
     XCMultipartUploadWriter writer(sink);
     bool received = true;
-    if (held != nullptr) {
-        writer.feed(held.get(), length);
+    if (!loginFirst) {
+        writer.feed(held.data(), length);
+        std::string().swap(held);
     } else {
         uint32_t remaining = length;
         while (remaining > 0) {
@@ -284,7 +311,7 @@ int XCProcessHttpRequestPutSystem::prepareUpload(XCHttpRequestHeader& head, XCHt
         dropUpload();
         return 400;
     }
-    if (held == nullptr) {
+    if (loginFirst) {
         uint8_t bytes[16];
         digest.finish(bytes);
         XCMd5::toHex(bytes, hex);

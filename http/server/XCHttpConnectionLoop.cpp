@@ -1,4 +1,6 @@
 #include "http/server/XCHttpConnectionLoop.h"
+
+#include "http/server/XCHttpServiceHooks.h"
 #include "http/wire/XCHttpResponse.h"
 
 #include "foundation/sys/Diagnostics.h"
@@ -252,8 +254,25 @@ bool XCHttpConnectionLoop::addConnection(XCSocket&& socket, uint64_t now) {
     return true;
 }
 
+// The connection that makes room: the one idle longest (kept alive, or new,
+// with no byte of a request yet), else the one that has sent part of its
+// head for longest (a client that dribbles its head keeps no one out).
+// A connection whose head is whole, its body being gathered or waiting for
+// room, holds a request in progress and is never cut: without another, no
+// room is made.
 bool XCHttpConnectionLoop::evictOldestWaiting() {
-    XCHttpClientConnection* oldest = m_waiting.first;
+    XCHttpClientConnection* oldest = nullptr;
+    XCHttpClientConnection* oldestHeadCut = nullptr;
+    for (XCHttpClientConnection* c = m_waiting.first; c != nullptr && oldest == nullptr; c = c->next) {
+        if (c->reading != XCHttpClientConnection::ReadingHead)
+            continue;
+        if (c->head.empty())
+            oldest = c;
+        else if (oldestHeadCut == nullptr)
+            oldestHeadCut = c;
+    }
+    if (oldest == nullptr)
+        oldest = oldestHeadCut;
     if (!oldest)
         return false;
     if (!m_limitReached) {
@@ -349,7 +368,9 @@ void XCHttpConnectionLoop::refuseLongHead(XCHttpClientConnection* c) {
 
 // The length of the body the loop gathers for a complete head; 0 when it
 // gathers none (the head goes to a worker as it is).
-size_t XCHttpConnectionLoop::announcedBody(const std::string& head) const {
+// A head the services refuse from the head alone (XCHttpServiceHooks::
+// gathersBodyOf) has no body gathered either.
+size_t XCHttpConnectionLoop::announcedBody(const std::string& head, const XCSocket& socket) const {
     if (!namesContentLength(head))
         return 0;
     XCHttpRequestHeader request;
@@ -357,11 +378,14 @@ size_t XCHttpConnectionLoop::announcedBody(const std::string& head) const {
         request.getMethod() == XCHttpRequestHeader::MethodOther || request.hasInvalidBodyLength() ||
         request.isBodyLengthUnknown() || request.getContentLength() > m_settings.bodyLimit)
         return 0;
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    if (request.getContentLength() > 0 && hooks != nullptr && !hooks->gathersBodyOf(request, socket))
+        return 0;
     return request.getContentLength();
 }
 
 void XCHttpConnectionLoop::startBody(XCHttpClientConnection* c, uint64_t now) {
-    const size_t length = announcedBody(c->head);
+    const size_t length = announcedBody(c->head, c->socket);
     if (length == 0) {
         queueForWorker(c);
         return;
@@ -453,7 +477,10 @@ void XCHttpConnectionLoop::queueForWorker(XCHttpClientConnection* c) {
         c->where = XCHttpClientConnection::Queued;
         m_queue.push_back(c);
         ++m_queuedCount;
-        if (m_serving + static_cast<int>(m_queue.size()) > m_settings.workerCount) {
+        // The workers lent to loop-back calls serve heads of this queue too:
+        // the inner request of such a call is no head that waits.
+        const int workers = m_settings.workerCount + m_lentWorkers.load();
+        if (m_serving + static_cast<int>(m_queue.size()) > workers) {
             // This head has to wait for a worker.
             ++m_waitedForWorker;
             m_poolCalmSinceMs = 0;
@@ -465,8 +492,7 @@ void XCHttpConnectionLoop::queueForWorker(XCHttpClientConnection* c) {
         }
         // Heads beyond the workers that are free (waiting, or between two
         // connections): lingering workers let go, one for each.
-        int missing =
-            m_serving.load() + m_lingering.load() + static_cast<int>(m_queue.size()) - m_settings.workerCount;
+        int missing = m_serving.load() + m_lingering.load() + static_cast<int>(m_queue.size()) - workers;
         for (int place = 0; missing > 0 && place < m_settings.workerCount; ++place) {
             const int breakFd = m_lingerPlaces[place].exchange(-1);
             if (breakFd < 0)

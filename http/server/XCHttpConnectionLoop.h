@@ -77,7 +77,9 @@ struct XCHttpClientConnection {
 //
 // Heads whose body the loop does not gather go to a worker as they are: no
 // body, a length past the body limit (refused unread), a length that cannot
-// be told (refused), and other methods (closed after their answer).
+// be told (refused), other methods (closed after their answer), and a head
+// the services refuse from the head alone (an upload whose login already
+// fails, XCHttpServiceHooks::gathersBodyOf: refused unread).
 //
 // Limits: a head of 8192 bytes without its blank line, and a connection
 // that sends nothing for the read time-out while the loop waits for its
@@ -86,8 +88,10 @@ struct XCHttpClientConnection {
 // logged. Bodies gathered at once hold at most the body budget (a single
 // body always fits): a body beyond it waits, unread and without a worker,
 // until others have gone. An exchange lasting the overdue time loses its
-// connection; past the open-connection limit the connection that has
-// waited longest for its request is closed for the new one.
+// connection; past the open-connection limit the connection idle longest
+// (kept alive with no request, or new with none yet) is closed for the new
+// one, else the one whose head has been coming longest; one gathering its
+// body, and one with a worker, is never cut.
 //
 // A refusal whose answer must wait (the pause before a refused login) is
 // held by the loop, not by a worker: the worker leaves the answer with the
@@ -154,6 +158,11 @@ public:
     void endLinger(int place);
     // Heads wait in the queue for a worker.
     bool hasQueuedHeads() const { return m_queuedCount.load() > 0; }
+    // A worker lent to a loop-back call serves the queue beside the pool
+    // from now on (lendWorker), or no longer (endWorkerLoan): a head waits
+    // for a worker only when the pool and the lent workers are all busy.
+    void lendWorker() { ++m_lentWorkers; }
+    void endWorkerLoan() { --m_lentWorkers; }
 
     // Connections the loop holds open (waiting, queued or with a worker).
     int openCount() const { return m_openCount.load(); }
@@ -179,7 +188,7 @@ private:
     bool evictOldestWaiting();
     void readHead(XCHttpClientConnection* c, uint64_t now);
     void refuseLongHead(XCHttpClientConnection* c);
-    size_t announcedBody(const std::string& head) const;
+    size_t announcedBody(const std::string& head, const XCSocket& socket) const;
     void startBody(XCHttpClientConnection* c, uint64_t now);
     bool reserveBody(XCHttpClientConnection* c);
     void readBody(XCHttpClientConnection* c, uint64_t now);
@@ -235,6 +244,7 @@ private:
     std::atomic<int> m_nextLingerPlace{0};
     std::atomic<int> m_lingering{0};
     std::atomic<int> m_queuedCount{0};
+    std::atomic<int> m_lentWorkers{0};
     std::atomic<bool> m_poolFull{false};
     uint64_t m_poolCalmSinceMs = 0;
     int m_waitedForWorker = 0;

@@ -202,6 +202,7 @@ uint64_t XCHttpServer::Listener::lend() {
         std::lock_guard<std::mutex> guard(workersMutex);
         if (!workersEnded) {
             lent.emplace_back(++lastLoan, worker);
+            loop->lendWorker();
             return lastLoan;
         }
     }
@@ -216,6 +217,7 @@ void XCHttpServer::Listener::endLoan(uint64_t serial) {
         std::lock_guard<std::mutex> guard(workersMutex);
         for (auto it = lent.begin(); it != lent.end(); ++it) {
             if (it->first == serial) {
+                loop->endWorkerLoan();
                 it->second->retire();
                 retired.push_back(it->second);
                 lent.erase(it);

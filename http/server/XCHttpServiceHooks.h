@@ -143,6 +143,28 @@ public:
         return true;
     }
 
+    // Silent, from the head alone: false when the editing area would refuse
+    // the request whatever its body (the parts of the login a body cannot
+    // change: credentials, user, right, nonce, opaque value, first use), so
+    // that a body its login covers is not read for nothing.
+    virtual bool mayHoldEditingLogin(const XCHttpRequestHeader& head, const XCSocket* socket) const {
+        (void)head;
+        (void)socket;
+        return true;
+    }
+
+    // Asked by the HTTP server's connection loop, in its own thread, of a
+    // complete head whose body it would gather next: false when the request
+    // is refused from its head alone (an upload whose login already fails),
+    // so that the body is never read; the head then goes to a worker as it
+    // is, whose answer refuses it and ends the connection. Quick, and never
+    // waits.
+    virtual bool gathersBodyOf(const XCHttpRequestHeader& head, const XCSocket& socket) const {
+        (void)head;
+        (void)socket;
+        return true;
+    }
+
     // The picture of this name as base64 (the customised images first).
     virtual bool loadImageAsBase64(XCString& out, const XCWString& fileName) const = 0;
 

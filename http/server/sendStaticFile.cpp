@@ -169,14 +169,16 @@ bool notModified(const XCHttpRequestHeader& head, const OpenFile& file) {
     return head.hasIfModifiedSince() && head.getIfModifiedSince() == file.modified;
 }
 
-// The weak entity tag of a file: its size and modification time. Weak,
-// since the same file goes out deflated to one client and as it is to
-// another.
-std::string entityTag(const OpenFile& file) {
-    char tag[80];
-    std::snprintf(tag, sizeof tag, "W/\"%llx-%llx-%lx\"", static_cast<unsigned long long>(file.size),
+// The weak entity tag of a file as it is sent: its size and modification
+// time, and a mark for the deflated form. Weak, since the bytes of a deflated
+// answer are not promised to be the same from one answer to the next; the
+// deflated form has a tag of its own, so that a cache holding both forms
+// never takes one's 304 for the other.
+std::string entityTag(const OpenFile& file, bool deflated) {
+    char tag[96];
+    std::snprintf(tag, sizeof tag, "W/\"%llx-%llx-%lx%s\"", static_cast<unsigned long long>(file.size),
                   static_cast<unsigned long long>(file.modifiedSeconds),
-                  static_cast<unsigned long>(file.modifiedNanoseconds));
+                  static_cast<unsigned long>(file.modifiedNanoseconds), deflated ? "-deflate" : "");
     return tag;
 }
 
@@ -419,12 +421,14 @@ int sendHtml5File(XCHttpRequestHeader& head, const XCString& path, XCHttpRespons
     if (isRevalidatedClientFile(relative)) {
         // No expiry: the browser revalidates its copy with the tag (or the
         // date) and gets the file again once it changed.
-        const std::string tag = entityTag(file);
+        const std::string tag = entityTag(file, head.acceptsDeflate());
         const bool unchanged = head.hasIfNoneMatch() ? matchesEntityTag(head, tag) : notModified(head, file);
         const int validators =
             XCHttpResponse::FlagNoCache | XCHttpResponse::FlagLastModified | XCHttpResponse::FlagETag;
         if (unchanged) {
-            response.writeHeader(304, validators, &file.modified, tag.c_str());
+            // What the 200 would say of its variants and validators.
+            response.writeHeader(304, validators | XCHttpResponse::FlagVaryEncoding, &file.modified,
+                                 tag.c_str());
             return response.finish();
         }
         setMimeType(head, response);
@@ -434,8 +438,10 @@ int sendHtml5File(XCHttpRequestHeader& head, const XCString& path, XCHttpRespons
             return 0;
         return response.finish();
     }
-    if (notModified(head, file))
-        return answerStaticStatus(response, 304);
+    if (notModified(head, file)) {
+        response.writeHeader(304, XCHttpResponse::FlagVaryEncoding);
+        return response.finish();
+    }
     setMimeType(head, response);
     const bool manifest = relative.size() >= 9 && relative.compare(relative.size() - 9, 9, ".manifest") == 0;
     const int flags = framing | XCHttpResponse::FlagExpires | (manifest ? XCHttpResponse::FlagNoCache : 0);

@@ -32,7 +32,11 @@ int sendStaticFile(XCHttpRequestHeader& head, const XCString& path, XCHttpRespon
 // A file of the browser client (path "html5..."): "html5" is redirected to
 // "html5/" with the query, "html5/" gives "html5/index.html"; the file is
 // sent chunked (deflated when the client accepts it) with an expiry a year
-// ahead, or now for a ".manifest" file, which is also marked no-cache.
+// ahead, or now for a ".manifest" file, which is also marked no-cache. The
+// client's pages, scripts and style sheets go without expiry and with a weak
+// tag, one for the plain and one for the deflated form, and are answered
+// 304 when the request names the tag of the form it would get. Every answer
+// of this path says that it varies with Accept-Encoding.
 int sendHtml5File(XCHttpRequestHeader& head, const XCString& path, XCHttpResponse& response);
 
 // The request description of a service path "api/<name>[?...]": the file

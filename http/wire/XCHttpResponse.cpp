@@ -202,13 +202,18 @@ bool XCHttpResponse::writeHeaderList(int status, int flags, va_list args) {
     } else {
         m_framing = FramingNone;
         m_declaredLength = 0;
-        head += "Content-Length: 0\r\n";
+        // A 304 has no body, and a length would have to be the one of the
+        // full answer it stands for.
+        if (status != 304)
+            head += "Content-Length: 0\r\n";
     }
     if (!m_contentType.isEmpty()) {
         head += "Content-type: ";
         head += m_contentType.data();
         head += "\r\n";
     }
+    if (flags & (FlagDeflate | FlagChunked | FlagVaryEncoding))
+        head += "Vary: Accept-Encoding\r\n";
     if (flags & FlagNoCache)
         head += "Cache-control: no-cache\r\nPragma: no-cache\r\n";
     if (location) {

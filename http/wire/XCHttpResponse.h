@@ -35,9 +35,10 @@ public:
         FlagExpires = 0x40,         // Expires date
         FlagWwwAuthenticate = 0x80, // WWW-Authenticate challenge
         FlagKeepAfterDeflate = 0x100,
-        FlagMultipart = 0x200, // multipart/mixed, boundary "simple boundary"
-        FlagNoBody = 0x400,    // no error line either (the answer to a HEAD)
-        FlagETag = 0x800       // ETag line (the entity tag as given, quotes included)
+        FlagMultipart = 0x200,    // multipart/mixed, boundary "simple boundary"
+        FlagNoBody = 0x400,       // no error line either (the answer to a HEAD)
+        FlagETag = 0x800,         // ETag line (the entity tag as given, quotes included)
+        FlagVaryEncoding = 0x1000 // Vary: Accept-Encoding on an answer without a body
     };
 
     static const int kChunkBufferSize = 4096;
@@ -66,7 +67,8 @@ public:
     // Writes the head: "HTTP/1.1", the status and its reason phrase, the
     // Server banner, the Connection line, the Date, the one framing
     // line of the flags (the first of 0x8, 0x4, 0x2, 0x200 that is set;
-    // "Content-Length: 0" and no body when none is), the content type when
+    // "Content-Length: 0" and no body when none is, below for a 304), the
+    // content type when
     // set, and the lines of 0x1, 0x10, 0x20, 0x40 and 0x80. The values of
     // the flags that take one follow the flags, each only when its flag is
     // set, in this order: the length (int) for 0x8, the location (const
@@ -74,6 +76,16 @@ public:
     // for 0x20 and 0x40, the challenge (const char*) for 0x80, the entity
     // tag (const char*) for 0x800. A date that is null or invalid, or a null
     // tag, leaves its line out.
+    //
+    // A 304 without a framing flag carries no Content-Length at all: its
+    // length would be the one of the full answer it stands for, which the
+    // writer does not know.
+    //
+    // A body sent deflated or in chunks is one the server deflates for a
+    // client that accepts it and sends plain to another, so its head says
+    // "Vary: Accept-Encoding", and a shared cache keeps the two apart; 0x1000
+    // says the same on an answer without a body that stands for such a one
+    // (the 304 of a file sent deflated or chunked).
     //
     // Deflated with 0x100 the body is also sent in chunks, so that the
     // connection can carry a further request.

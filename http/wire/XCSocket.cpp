@@ -231,6 +231,17 @@ void XCSocket::holdReceived(std::string&& bytes) {
     m_heldAt = 0;
 }
 
+size_t XCSocket::takeHeld(std::string& out) {
+    const size_t n = getHeldCount();
+    if (m_heldAt == 0)
+        out.swap(m_held);
+    else
+        out.assign(m_held, m_heldAt, n);
+    dropHeld();
+    m_received += n;
+    return n;
+}
+
 void XCSocket::dropHeld() {
     std::string().swap(m_held);
     m_heldAt = 0;

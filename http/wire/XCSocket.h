@@ -82,6 +82,10 @@ public:
     size_t getHeldCount() const { return m_held.size() - m_heldAt; }
     // Forgets the held bytes that were not handed out.
     void dropHeld();
+    // Hands out every held byte at once into out (replacing what it held),
+    // without a copy where none was handed out before, and counts them as
+    // received; the count.
+    size_t takeHeld(std::string& out);
 
     // A server connection's answer may be held back and sent later by the
     // owner of the connection (a refusal's pause that holds no thread).

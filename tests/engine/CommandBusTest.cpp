@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "../drivers/framework/FrameworkTestDrivers.h"
 #include "engine/ForceEngineDeviceVariableValueHandler.h"
 #include "engine/SynchronousCommandBus.h"
 #include "foundation/sys/CoreException.h"
+#include "foundation/sys/XCLogSystem.h"
 #include "model/tables/VariableInfo.h"
 #include "model/values/XCValue.h"
 
@@ -20,6 +25,35 @@ namespace {
 
 const uint32_t kCodeForceableText = 120;
 const uint32_t kCodeLevel = 121;
+
+// A gate the range look-up of LEVEL waits at while it is shut, so that a
+// command can be held inside the bus.
+struct RangeGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool shut = false;
+    bool waiting = false;
+
+    void passThrough() {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!shut)
+            return;
+        waiting = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(60), [this] { return !shut; });
+        waiting = false;
+    }
+    bool waitForWaiter() {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(60), [this] { return waiting; });
+    }
+    void setShut(bool value) {
+        std::lock_guard<std::mutex> lock(mutex);
+        shut = value;
+        changed.notify_all();
+    }
+};
+RangeGate g_rangeGate;
 
 // The test table plus a forceable text variable and a forceable number
 // whose information gives it the range 0 to 100.
@@ -37,6 +71,7 @@ public:
         if (!TestVars::getVariableInfoWithRange(code, info))
             return false;
         if (code == kCodeLevel) {
+            g_rangeGate.passThrough();
             info.minimum = 0.0;
             info.maximum = 100.0;
         }
@@ -259,4 +294,71 @@ TEST_F(CommandBus, ANumberOutsideTheRangeIsRefusedAndTheCheckWritesNothing) {
     Command check = forceCommand(L"BOILER", L"[BOILER.LEVEL]", L"abc");
     check.type = XCWString(L"CheckEngineDeviceVariableValue");
     EXPECT_TRUE(run(bus, check).thrown);
+}
+
+// Only a forcing says it is dispatched; its check says it checks. Both are
+// traces: a log set to write what is not a trace (ALERT) writes neither.
+TEST_F(CommandBus, OnlyTheForcingIsLoggedAsDispatchedAndNeitherAboveTheTraceLevel) {
+    Command check = forceCommand(L"BOILER", L"[BOILER.LEVEL]", L"5");
+    check.type = XCWString(L"CheckEngineDeviceVariableValue");
+    Command refusedCheck = forceCommand(L"BOILER", L"[BOILER.LEVEL]", L"500");
+    refusedCheck.type = check.type;
+    const std::string name = "HttpRequestPutDevices_ForceEngineDeviceVariable_Command";
+
+    startCapture();
+    EXPECT_FALSE(run(bus, check).thrown);
+    EXPECT_TRUE(run(bus, refusedCheck).thrown);
+    std::string log = captured();
+    EXPECT_EQ(0, countOf(log, "Dispatching command")) << log;
+    EXPECT_EQ(2, countOf(log, "Checking command '" + name + "'...")) << log;
+
+    startCapture();
+    EXPECT_FALSE(run(bus, forceCommand(L"BOILER", L"[BOILER.LEVEL]", L"5")).thrown);
+    log = captured();
+    EXPECT_EQ(1, countOf(log, "Dispatching command '" + name + "'...")) << log;
+    EXPECT_EQ(0, countOf(log, "Checking command")) << log;
+
+    initLogSystem(L"ALERT", L"CONSOLE", nullptr);
+    startCapture();
+    run(bus, check);
+    run(bus, forceCommand(L"BOILER", L"[BOILER.LEVEL]", L"6"));
+    log = captured();
+    EXPECT_EQ(0, countOf(log, "Dispatching command")) << log;
+    EXPECT_EQ(0, countOf(log, "Checking command")) << log;
+}
+
+// A command that finds the bus held past its wait throws the busy
+// exception (code 3, "Command bus busy!") and runs nothing; the bus takes
+// commands again once the one holding it ends.
+TEST_F(CommandBus, ABusHeldPastTheWaitIsBusyAndRunsNothing) {
+    Command check = forceCommand(L"BOILER", L"[BOILER.LEVEL]", L"5");
+    check.type = XCWString(L"CheckEngineDeviceVariableValue");
+    g_rangeGate.setShut(true);
+    Outcome held;
+    std::thread holder([&] { held = run(bus, check); });
+    ASSERT_TRUE(g_rangeGate.waitForWaiter());
+
+    SynchronousCommandBus impatient(std::chrono::milliseconds(50));
+    bool busy = false;
+    std::string message;
+    int code = -1;
+    try {
+        impatient.dispatch(forceCommand(L"BOILER", L"[BOILER.FORCEABLE]", L"9"));
+    } catch (const Application::CommandAndQuerySupport::CommandNS::CommandBusBusy& e) {
+        busy = true;
+        code = e.getCode();
+        message = e.getMessage() ? e.getMessage() : "";
+    } catch (const Domain::CoreExceptionNS::CoreException& e) {
+        message = e.getMessage() ? e.getMessage() : "";
+    }
+    g_rangeGate.setShut(false);
+    holder.join();
+    EXPECT_TRUE(busy) << message;
+    EXPECT_EQ(3, code);
+    EXPECT_EQ("Command bus busy!", message);
+    EXPECT_FALSE(held.thrown) << held.message;
+    EXPECT_EQ(XCValue::TypeEmpty, forced(kCodeForceable).getType());
+
+    EXPECT_FALSE(run(impatient, forceCommand(L"BOILER", L"[BOILER.FORCEABLE]", L"9")).thrown);
+    EXPECT_EQ(9.0, forced(kCodeForceable).getDouble());
 }

@@ -175,3 +175,31 @@ TEST(DaemonHttpConnections, UnclearBodyLengthGets400AndTheConnectionEnds) {
     }
     EXPECT_EQ(d.stop(pid), 0);
 }
+
+// The engine file's maxHTTPConnections is the number of workers the daemon
+// answers with; a value that counts no worker gives the default, and the
+// daemon answers all the same.
+TEST(DaemonHttpConnections, TheEngineFileSetsTheWorkers) {
+    const struct {
+        const char* value;
+        int leastThreads;
+    } cases[] = {{"40", 40}, {"0", 1}, {"many", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        DaemonFixture d;
+        std::string engine = d.root().read("mnt/f1/engine.xml");
+        const size_t at = engine.find("<folders>");
+        ASSERT_NE(at, std::string::npos) << engine;
+        engine.insert(at, std::string("<maxHTTPConnections>") + c.value + "</maxHTTPConnections>");
+        d.root().write("mnt/f1/engine.xml", engine);
+        const pid_t pid = startAnswering(d);
+        const std::string threads = statusField(pid, "Threads");
+        ASSERT_FALSE(threads.empty());
+        EXPECT_GE(std::atoi(threads.c_str()), c.leastThreads);
+        const ProgramResult r =
+            runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "60",
+                        "http://127.0.0.1:" + std::to_string(d.port()) + "/html5/index.html"});
+        EXPECT_EQ(r.output, "200");
+        EXPECT_EQ(d.stop(pid), 0);
+    }
+}

@@ -647,3 +647,60 @@ TEST(DaemonLoginClock, ACapturedAnswerIsRefusedWhenTheClockComesBackToIt) {
     EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
     EXPECT_EQ(d.stop(pid), 0);
 }
+
+// The clock set back by less than a nonce lives (five minutes, and ten
+// seconds short of ten, room for the time the request that sets it takes)
+// while the record of used answers is full: every fresh login after the
+// step is taken, and an answer captured before it is refused, then and
+// once the clock is back at its time.
+TEST(DaemonLoginClock, FreshLoginsAreTakenAfterAShortStepBackWithTheRecordFull) {
+    for (const int64_t back : {300, 590}) {
+        SCOPED_TRACE("back " + std::to_string(back) + " s");
+        DaemonFixture d;
+        daemonWriteEngineWithUser(d);
+        writeSecurityFiles(d.root(), "T");
+        const pid_t pid =
+            d.startServing({"TELVARO_TEST_WALL_CLOCK=1767225600", "TELVARO_TEST_DIGEST_REPLAY_CAPACITY=16"});
+        ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+        const std::string url =
+            "http://127.0.0.1:" + std::to_string(d.port()) + "/services/user/values.xml?id=DEV-1";
+        const char* const agent = "short-step-test/1";
+        const std::string first =
+            runProgram({"/usr/bin/curl", "-s", "-i", "--max-time", "60", "-A", agent, url}, std::string(),
+                       90000)
+                .output;
+        const std::string nonce = challengeParameter(first, "nonce");
+        const std::string opaque = challengeParameter(first, "opaque");
+        ASSERT_EQ(nonce.size(), 12u) << first;
+        const auto replay = [&] {
+            const ProgramResult r =
+                runProgram({"/usr/bin/env", "DIGEST_CNONCE=9a8b7c6d5e4f3021", "/usr/bin/python3",
+                            TELVARO_PEERS_DIR "/digest_request.py", url, "ana", "pw", nonce, opaque, agent},
+                           std::string(), 90000);
+            return r.output.substr(0, r.output.find('\n'));
+        };
+        // Past the login the test daemon answers that it has no such device.
+        ASSERT_EQ(replay(), "404");
+        // More logins than the record holds (room for the ten after the
+        // step): it is full and has forgotten some.
+        for (int i = 0; i < 20; ++i)
+            loginStatus(d);
+        const int64_t issued = std::stoll(nonce.substr(0, 8), nullptr, 16);
+        // The daemon's time now: the issue time of a fresh challenge.
+        const std::string latest = challengeParameter(
+            runProgram({"/usr/bin/curl", "-s", "-i", "--max-time", "60", url}, std::string(), 90000).output,
+            "nonce");
+        ASSERT_EQ(latest.size(), 12u);
+        const int64_t now = std::stoll(latest.substr(0, 8), nullptr, 16);
+        ASSERT_TRUE(waitUntil([&] { return setDaemonClock(d, dateText(now - back)); }, 30000));
+        int taken = 0;
+        for (int i = 0; i < 10; ++i)
+            taken += loginStatus(d) != "401" ? 1 : 0;
+        EXPECT_EQ(taken, 10);
+        EXPECT_EQ(replay(), "401") << "the captured answer after the step";
+        ASSERT_TRUE(setDaemonClock(d, dateText(issued + 5)));
+        EXPECT_EQ(replay(), "401") << "the captured answer, back at its time";
+        EXPECT_NE(loginStatus(d), "401") << "a login back at the captured answer's time";
+        EXPECT_EQ(d.stop(pid), 0);
+    }
+}

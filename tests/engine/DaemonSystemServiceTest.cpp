@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "engine/DaemonFixture.h"
+#include "engine/SecurityFiles.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
@@ -363,5 +364,67 @@ TEST(DaemonSystemService, AnUploadCoveringItsBodyIsStoredOnlyOnceItsLoginHolds) 
     EXPECT_EQ(d.root().read("mnt/f2/upgrade.tar"), "payload");
     EXPECT_EQ(0, uploadPartsIn(d.at("mnt/f2")));
     ::close(watch);
+    EXPECT_EQ(d.stop(pid), 0);
+}
+
+// An upload whose login covers its body ("auth-int") but already fails in
+// what its head tells (a foreign opaque value, a nonce this daemon did not
+// issue, a user unknown to the editing area, a user of the system area who
+// lacks the editing right) is refused from its head: the answer comes
+// before the body is sent, the connection then ends, and nothing is
+// written; an upload whose login holds is still stored.
+TEST(DaemonSystemService, AnUploadWhoseLoginFailsInItsHeadIsRefusedBeforeItsBody) {
+    DaemonFixture d;
+    d.root().write("mnt/f1/engine.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<engine><port>" +
+                       std::to_string(d.port()) +
+                       "</port><user>admin</user><password>c2VjcmV0</password><timezone></timezone>"
+                       "<currency>EUR</currency><language>en</language><folders><cfg>/mnt/f1/Cfg/</cfg>"
+                       "<images>/mnt/f1/Images/</images><data>/mnt/f1/Data/</data></folders></engine>\n");
+    writeSecurityFiles(d.root(), "T");
+    d.root().write("usr/bin/firmware_update", stubRecorder("firmware_update", 0), 0755);
+    ASSERT_EQ(0, ::mkdir(d.at("mnt/f2").c_str(), 0755));
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(d.port()) + "/services/system/firmware.upgrade";
+    // A large upload, so that a body read for nothing would cost.
+    const std::string content(4u << 20, 'x');
+    const std::string body =
+        "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"f.tar\"\r\n\r\n" + content +
+        "\r\n--b--\r\n";
+    const auto put = [&](const std::string& user, const std::string& password,
+                         const std::vector<std::string>& env) {
+        std::vector<std::string> argv = {"/usr/bin/env"};
+        argv.insert(argv.end(), env.begin(), env.end());
+        for (const char* a : {"/usr/bin/python3", TELVARO_PEERS_DIR "/digest_auth_int_put.py"})
+            argv.push_back(a);
+        for (const std::string& a : {url, user, password, std::string("multipart/form-data; boundary=b")})
+            argv.push_back(a);
+        const ProgramResult r = runProgram(argv, body, 120000);
+        return r.output;
+    };
+    const struct {
+        const char* what;
+        const char* user;
+        const char* password;
+        std::vector<std::string> env;
+    } refused[] = {
+        {"a foreign opaque value", "admin", "secret", {"DIGEST_OPAQUE=0000DEADBEEF"}},
+        {"a nonce this daemon did not issue", "admin", "secret", {"DIGEST_NONCE=00000001ABCD"}},
+        {"a user unknown to the editing area", "nobody", "secret", {}},
+        {"a user without the editing right", "ana", "pw", {}},
+    };
+    for (const auto& c : refused) {
+        std::vector<std::string> env = c.env;
+        env.push_back("DIGEST_HEAD_FIRST=1");
+        EXPECT_EQ(put(c.user, c.password, env), "401 before body closed\n") << c.what;
+    }
+    EXPECT_FALSE(d.root().exists("mnt/f2/upgrade.tar"));
+    EXPECT_EQ(0, uploadPartsIn(d.at("mnt/f2")));
+    // The login that holds: its head is let through, its body read and
+    // stored as sent.
+    EXPECT_EQ(put("admin", "secret", {}), "303\n");
+    EXPECT_EQ(d.root().read("mnt/f2/upgrade.tar"), content);
     EXPECT_EQ(d.stop(pid), 0);
 }

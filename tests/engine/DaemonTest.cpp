@@ -782,6 +782,58 @@ TEST(Daemon, ServesTheBrowserClientAndAnswersWhatItCannotServe) {
     EXPECT_EQ(d.stop(pid), 0);
 }
 
+// The heads a shared cache between the box and its browsers reads: the
+// deflated and the plain forms of an answer are told apart (Vary, a tag of
+// each form's own), and a 304 carries no length.
+TEST(Daemon, AnswersTellASharedCacheWhatTheyVaryBy) {
+    DaemonFixture d;
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string base = "http://127.0.0.1:" + std::to_string(d.port());
+    // The head of the answer as curl shows it (-i without the body: -D).
+    const auto head = [&base](const std::vector<std::string>& options, const std::string& path) {
+        std::vector<std::string> argv{"/usr/bin/curl", "-s", "--max-time", "60", "-o",
+                                      "/dev/null",     "-D", "-"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back(base + path);
+        return runProgram(argv).output;
+    };
+    const auto line = [](const std::string& answer, const std::string& name) {
+        const size_t at = answer.find("\r\n" + name + ": ");
+        if (at == std::string::npos)
+            return std::string();
+        const size_t from = at + name.size() + 4;
+        return answer.substr(from, answer.find("\r\n", from) - from);
+    };
+    const std::string plain = head({}, "/html5/js/app.js");
+    const std::string deflated = head({"--compressed"}, "/html5/js/app.js");
+    ASSERT_EQ(plain.rfind("HTTP/1.1 200 ", 0), 0u) << plain;
+    EXPECT_EQ(line(deflated, "Content-Encoding"), "deflate") << deflated;
+    EXPECT_EQ(line(plain, "Vary"), "Accept-Encoding") << plain;
+    EXPECT_EQ(line(deflated, "Vary"), "Accept-Encoding") << deflated;
+    ASSERT_FALSE(line(plain, "ETag").empty()) << plain;
+    EXPECT_NE(line(plain, "ETag"), line(deflated, "ETag"));
+
+    for (const std::string* answer : {&plain, &deflated}) {
+        const bool isDeflated = answer == &deflated;
+        std::vector<std::string> options{"-H", "If-None-Match: " + line(*answer, "ETag")};
+        if (isDeflated)
+            options.push_back("--compressed");
+        const std::string again = head(options, "/html5/js/app.js");
+        EXPECT_EQ(again.rfind("HTTP/1.1 304 ", 0), 0u) << again;
+        EXPECT_EQ(again.find("Content-Length"), std::string::npos) << again;
+        EXPECT_EQ(line(again, "Vary"), "Accept-Encoding") << again;
+        EXPECT_EQ(line(again, "ETag"), line(*answer, "ETag")) << again;
+    }
+    // A service's answer is deflated for a client that takes it, too.
+    const std::string service = head({"--compressed"}, "/services/user/values.xml");
+    ASSERT_EQ(service.rfind("HTTP/1.1 200 ", 0), 0u) << service;
+    EXPECT_EQ(line(service, "Content-Encoding"), "deflate") << service;
+    EXPECT_EQ(line(service, "Vary"), "Accept-Encoding") << service;
+    EXPECT_EQ(line(head({}, "/services/user/values.xml"), "Vary"), "Accept-Encoding");
+    EXPECT_EQ(d.stop(pid), 0);
+}
+
 TEST(Daemon, AccessControlFromTheApplicationLeavesTheClientFilesOpen) {
     DaemonFixture d;
     writeSecurityFiles(d.root(), "T");

@@ -12,6 +12,8 @@
 #include "engine/EngineRootFixture.h"
 #include "engine/SecurityFiles.h"
 #include "engine/XCEngineSupport.h"
+#include "engine/XCDigestReplayRecord.h"
+#include "engine/XCSecurityManager.h"
 #include "http/wire/XCHttpResponse.h"
 #include "http/server/XCHttpServiceMap.h"
 #include "http/server/XCProcessHttpRequest.h"
@@ -297,5 +299,51 @@ TEST_F(DigestAccessTest, ACapturedAnswerStaysRefusedWhenTheClockComesBack) {
         ASSERT_EQ(fresh.size(), 12u) << old.second;
         EXPECT_EQ(send(fresh).first, "200") << c.what << ": the stale challenge answered";
         EXPECT_EQ(lastStatus(curl(kAccessPath, {"--digest", "-u", "ana:pw"})), "200") << c.what;
+    }
+}
+
+// With the record of used answers full, the clock set back by less than a
+// nonce lives: fresh logins are taken at once (the bound of the answers the
+// record forgot lies ahead of the new time), and an answer captured before
+// the step stays refused, then and when the clock is back at its time.
+TEST_F(DigestAccessTest, FreshLoginsAreTakenAfterAShortStepBackWithTheRecordFull) {
+    // Room for the ten logins after the step, fewer than the logins before.
+    XCSecurityManager::getInstance().limitReplayRecord(16);
+    struct Restore {
+        ~Restore() { XCSecurityManager::getInstance().limitReplayRecord(XCDigestReplayRecord::kCapacity); }
+    } restore;
+    int64_t base = kStartSeconds + 40 * 86400;
+    for (const int64_t back : {300, 599, 2}) {
+        base += 4 * 86400;
+        g_nowSeconds = base;
+        const std::string challenge = curl(kAccessPath, {});
+        const std::string nonce = challengeParameter(challenge, "nonce");
+        const std::string opaque = challengeParameter(challenge, "opaque");
+        ASSERT_EQ(nonce.size(), 12u) << challenge;
+        const auto send = [&] {
+            const ProgramResult r = runProgram({"/usr/bin/env", "DIGEST_CNONCE=0f1e2d3c4b5a6978",
+                                                "/usr/bin/python3", TELVARO_PEERS_DIR "/digest_request.py",
+                                                m_base + kAccessPath, "ana", "pw", nonce, opaque, kAgent});
+            return r.output.substr(0, r.output.find('\n'));
+        };
+        ASSERT_EQ(send(), "200") << back;
+        // More logins than the record holds, all of this second: it is full
+        // and has forgotten answers of this second.
+        for (int i = 0; i < 20; ++i)
+            curl(kAccessPath, {"--digest", "-u", "ana:pw"});
+
+        g_nowSeconds = base - back;
+        int taken = 0;
+        std::string statuses;
+        for (int i = 0; i < 10; ++i) {
+            const std::string status = lastStatus(curl(kAccessPath, {"--digest", "-u", "ana:pw"}));
+            statuses += status + " ";
+            taken += status == "200" ? 1 : 0;
+        }
+        EXPECT_EQ(taken, 10) << "back " << back << " s: " << statuses;
+        EXPECT_EQ(send(), "401") << "the captured answer after the step back " << back;
+        g_nowSeconds = base + 5;
+        EXPECT_EQ(send(), "401") << "the captured answer back at its time, " << back;
+        EXPECT_EQ(lastStatus(curl(kAccessPath, {"--digest", "-u", "ana:pw"})), "200") << back;
     }
 }

@@ -70,10 +70,10 @@ TEST(DigestReplayRecord, ExpiredAnswersLeave) {
     EXPECT_EQ(record.forgottenUpTo(), 0u);
 }
 
-// Full and then with the clock set back a day, the record takes the
-// logins that follow (each answering a nonce of its own second), and they
-// expire by the times told after the step; a step forward a day expires
-// what came before it.
+// Full and then with the clock set back, by any step, the record takes
+// the logins that follow (each answering a nonce of its own second), and
+// they expire by the times told after the step; a step forward a day
+// expires what came before it.
 TEST(DigestReplayRecord, LoginsGoOnAfterAClockStep) {
     struct Case {
         const char* what;
@@ -82,6 +82,9 @@ TEST(DigestReplayRecord, LoginsGoOnAfterAClockStep) {
         {"back a day", -86400},
         {"forward a day", 86400},
         {"back by more than a nonce lives", -620},
+        {"back by just less than a nonce lives", -599},
+        {"back by half a nonce's life", -300},
+        {"back by two seconds", -2},
     };
     for (const Case& c : cases) {
         XCDigestReplayRecord record(8, 600);
@@ -90,7 +93,8 @@ TEST(DigestReplayRecord, LoginsGoOnAfterAClockStep) {
             ASSERT_TRUE(record.accept(XCString("n"), kIssued + i, XCString("c"), i + 1, kIssued + i))
                 << c.what;
         ASSERT_EQ(record.size(), 8u);
-        const uint32_t stepped = static_cast<uint32_t>(kIssued + 20 + c.step);
+        // The step counts from the last time told.
+        const uint32_t stepped = static_cast<uint32_t>(kIssued + 19 + c.step);
         int accepted = 0;
         for (uint32_t i = 0; i < 100; ++i)
             accepted += record.accept(XCString("m"), stepped + i, XCString("c"), i + 1, stepped + i) ? 1 : 0;
@@ -103,15 +107,40 @@ TEST(DigestReplayRecord, LoginsGoOnAfterAClockStep) {
     }
 }
 
-// A short step back (less than a nonce lives) keeps the answers whose
-// nonces it put ahead of the clock: once the clock is back there, a
+// Workers tell their times out of order by a second around its turn: that
+// is no step, and the answers ahead of the time told stay, so that a
 // replayed answer is still refused.
-TEST(DigestReplayRecord, AShortStepBackKeepsTheAnswersAheadOfTheClock) {
+TEST(DigestReplayRecord, TimesOneSecondOutOfOrderKeepTheAnswersAheadOfTheClock) {
     XCDigestReplayRecord record(100, 600);
     ASSERT_TRUE(record.accept(XCString("n"), kIssued + 100, XCString("c"), 1, kIssued + 100));
-    ASSERT_TRUE(record.accept(XCString("m"), kIssued - 200, XCString("c"), 1, kIssued - 200));
+    uint64_t steps = 9;
+    ASSERT_TRUE(record.accept(XCString("m"), kIssued + 99, XCString("c"), 1, kIssued + 99, &steps));
+    EXPECT_EQ(steps, 0u);
     EXPECT_EQ(record.size(), 2u);
-    EXPECT_FALSE(record.accept(XCString("n"), kIssued + 100, XCString("c"), 1, kIssued + 150));
+    EXPECT_FALSE(record.accept(XCString("n"), kIssued + 100, XCString("c"), 1, kIssued + 100));
+}
+
+// A short step back (less than a nonce lives) of a full record: the bound
+// of the answers it forgot, which lies ahead of the new time, refuses no
+// fresh nonce, the answers ahead of the clock leave (the caller's new
+// secret refuses their nonces), and the step is counted.
+TEST(DigestReplayRecord, AShortStepBackOfAFullRecordRefusesNoFreshNonce) {
+    for (const uint32_t back : {2u, 300u, 599u}) {
+        XCDigestReplayRecord record(4, 600);
+        for (uint32_t i = 0; i < 10; ++i)
+            record.accept(XCString("n"), kIssued, XCString("c"), i + 1, kIssued);
+        ASSERT_EQ(record.forgottenUpTo(), kIssued);
+        EXPECT_EQ(record.noteClock(kIssued - back), 1u) << back;
+        EXPECT_LT(record.forgottenUpTo(), kIssued - back) << back;
+        EXPECT_EQ(record.size(), 0u) << back;
+        // Each login answers a nonce of its own second, as the clock runs on.
+        for (uint32_t i = 0; i < 10; ++i)
+            EXPECT_TRUE(record.accept(XCString(("f" + std::to_string(i)).c_str()), kIssued - back + i,
+                                      XCString("c"), 1, kIssued - back + i))
+                << back << " login " << i;
+        EXPECT_FALSE(record.accept(XCString("f9"), kIssued - back + 9, XCString("c"), 1, kIssued - back + 9))
+            << back;
+    }
 }
 
 // A long step back lets go of the answers ahead of the new time only: an
@@ -153,18 +182,21 @@ TEST(DigestReplayRecord, AnExpiredAnswerStaysRefusedAfterAShortStepBack) {
     }
 }
 
-// Only steps back by a nonce's lifetime or more are counted, once each,
-// whichever call tells the time.
-TEST(DigestReplayRecord, StepsBackByTheLifetimeAreCounted) {
+// Every step back of more than a second is counted, once each, whichever
+// call tells the time; a second back is workers out of order.
+TEST(DigestReplayRecord, StepsBackAreCountedWhateverTheirSize) {
     XCDigestReplayRecord record(100, 600);
     EXPECT_EQ(record.noteClock(kIssued), 0u);
-    EXPECT_EQ(record.noteClock(kIssued - 599), 0u) << "back by less than a nonce lives";
-    EXPECT_EQ(record.noteClock(kIssued + 86400), 0u) << "forward a day";
-    EXPECT_EQ(record.noteClock(kIssued), 1u) << "back a day";
-    EXPECT_EQ(record.noteClock(kIssued), 1u) << "the same time again";
+    EXPECT_EQ(record.noteClock(kIssued - 1), 0u) << "a second back";
+    EXPECT_EQ(record.noteClock(kIssued - 2), 1u) << "two seconds back";
+    EXPECT_EQ(record.noteClock(kIssued - 2), 1u) << "the same time again";
+    EXPECT_EQ(record.noteClock(kIssued - 300), 2u) << "back by half a nonce's life";
+    EXPECT_EQ(record.noteClock(kIssued - 299), 2u) << "on from there";
+    EXPECT_EQ(record.noteClock(kIssued + 86400), 2u) << "forward a day";
+    EXPECT_EQ(record.noteClock(kIssued), 3u) << "back a day";
     uint64_t steps = 0;
-    ASSERT_TRUE(record.accept(XCString("a"), kIssued - 600, XCString("c"), 1, kIssued - 600, &steps));
-    EXPECT_EQ(steps, 2u) << "back by the lifetime, told by an answer";
+    ASSERT_TRUE(record.accept(XCString("a"), kIssued - 599, XCString("c"), 1, kIssued - 599, &steps));
+    EXPECT_EQ(steps, 4u) << "back by just less than the lifetime, told by an answer";
 }
 
 // Workers record at once: every answer is accepted exactly once.

@@ -293,8 +293,13 @@ TEST_F(DispatchTest, ClientPagesAndScriptsAreRevalidatedOtherFilesKeepTheirYear)
         EXPECT_EQ(answer.substr(9, 3), c.status) << (c.headers.empty() ? "" : c.headers[0]);
         EXPECT_EQ(header(answer, "ETag"), tag) << answer;
     }
-    // A deflated answer carries the same (weak) tag.
-    EXPECT_EQ(header(curl("/html5/js/page.js", {"--compressed"}), "ETag"), tag);
+    // The deflated form has a tag of its own and revalidates with it.
+    const std::string deflatedTag = header(curl("/html5/js/page.js", {"--compressed"}), "ETag");
+    EXPECT_NE(deflatedTag, tag);
+    EXPECT_EQ(deflatedTag.compare(0, 2, "W/"), 0) << deflatedTag;
+    EXPECT_EQ(status("/html5/js/page.js", {"--compressed", "-H", "If-None-Match: " + deflatedTag}), "304");
+    EXPECT_EQ(status("/html5/js/page.js", {"-H", "If-None-Match: " + deflatedTag}), "200");
+    EXPECT_EQ(status("/html5/js/page.js", {"--compressed", "-H", "If-None-Match: " + tag}), "200");
 
     // The file replaced by one of the same length within the same second:
     // the browser's tag no longer holds and it gets the new file.
@@ -317,6 +322,64 @@ TEST_F(DispatchTest, ClientPagesAndScriptsAreRevalidatedOtherFilesKeepTheirYear)
     ASSERT_TRUE(parseHttpDate(header(image, "Date").c_str(), date)) << image;
     ASSERT_TRUE(parseHttpDate(header(image, "Expires").c_str(), expires)) << image;
     EXPECT_GT(expires, date + XCTimeSpan(360, 0, 0, 0, 0, 0));
+}
+
+// What a shared cache reads in the heads: a 304 carries no length of its
+// own (a cache would take "Content-Length: 0" for the length of the file it
+// holds), and every answer that is deflated for one client and plain for
+// another says that it varies with Accept-Encoding, its 304 included.
+TEST_F(DispatchTest, AnswersTellACacheWhatTheyVaryByAndA304HasNoLength) {
+    root().write(std::string(kShare) + "html5/js/page.js", "let a = 1;\n");
+    root().write(std::string(kShare) + "html5/img/logo.png", "PNG");
+    root().write(std::string(kShare) + "html/style.css", "body {}\n");
+    // The image's answer carries no date of its own: it is given the
+    // script's, which the script's answer tells.
+    struct stat script;
+    ASSERT_EQ(::stat(root().at(std::string(kShare) + "html5/js/page.js").c_str(), &script), 0);
+    const struct timespec times[2] = {script.st_mtim, script.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, root().at(std::string(kShare) + "html5/img/logo.png").c_str(), times, 0),
+              0);
+    const std::string modified = header(curl("/html5/js/page.js"), "Last-Modified");
+    ASSERT_FALSE(modified.empty());
+    const std::string since = "If-Modified-Since: " + modified;
+    const std::string tag = header(curl("/html5/js/page.js"), "ETag");
+    const std::string deflatedTag = header(curl("/html5/js/page.js", {"--compressed"}), "ETag");
+    const std::string olderModified = header(curl("/html/style.css"), "Last-Modified");
+
+    const struct {
+        const char* path;
+        std::vector<std::string> options;
+        const char* status;
+        bool varies;
+    } cases[] = {
+        {"/html5/js/page.js", {}, "200", true},
+        {"/html5/js/page.js", {"--compressed"}, "200", true},
+        {"/html5/js/page.js", {"-H", "If-None-Match: " + tag}, "304", true},
+        {"/html5/js/page.js", {"--compressed", "-H", "If-None-Match: " + deflatedTag}, "304", true},
+        {"/html5/img/logo.png", {}, "200", true},
+        {"/html5/img/logo.png", {"--compressed"}, "200", true},
+        {"/html5/img/logo.png", {"-H", since}, "304", true},
+        {"/html5/img/logo.png", {"--compressed", "-H", since}, "304", true},
+        {"/services/devices/info.xml", {"--compressed"}, "200", true},
+        {"/services/devices/info.xml", {}, "200", true},
+        // The older client's files go as they are, with their length.
+        {"/html/style.css", {"--compressed"}, "200", false},
+        {"/html/style.css", {"-H", "If-Modified-Since: " + olderModified}, "304", false},
+    };
+    for (const auto& c : cases) {
+        const std::string answer = curl(c.path, c.options);
+        const std::string what = std::string(c.path) + " " + (c.options.empty() ? "" : c.options.back());
+        ASSERT_GE(answer.size(), 12u) << what;
+        EXPECT_EQ(answer.substr(9, 3), c.status) << what << "\n" << answer;
+        EXPECT_EQ(header(answer, "Vary"), c.varies ? "Accept-Encoding" : "") << what << "\n" << answer;
+        if (std::string(c.status) == "304") {
+            EXPECT_EQ(answer.find("Content-Length"), std::string::npos) << what << "\n" << answer;
+            EXPECT_EQ(body(answer), "") << what;
+        }
+    }
+    // curl takes a 304 without a length as the end of that answer: the
+    // connection carries the next request.
+    EXPECT_EQ(twoRequests({"-H", since}, "/html5/img/logo.png"), "304 1;404 0;");
 }
 
 TEST_F(DispatchTest, FilesNeverComeFromOutsideTheirFolder) {

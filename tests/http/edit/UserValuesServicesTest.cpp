@@ -1,7 +1,10 @@
 // The user service's direct forcing and the values reset on test drivers:
 // values are formulas read with the user's rights, the right is the one of
 // the device a reference binds to, and a value that cannot be forced
-// refuses the request before anything is forced.
+// refuses the request before anything is forced. The devices service's
+// forcing through its command bus: what its checks answer.
+#include "http/edit/XCHttpCommandBusFactory.h"
+#include "http/edit/XCProcessHttpRequestPutDevices.h"
 #include "http/edit/XCProcessHttpRequestPutUser.h"
 #include "http/edit/XCProcessHttpRequestPutValues.h"
 
@@ -190,4 +193,62 @@ TEST_F(UserValuesServices, ResetTouchesOnlyVariablesTheUserMayForce) {
         EXPECT_EQ(400, forceRightsPut(refused, "/services/values/resetValues.xml", bad));
     }
     EXPECT_NE(0, two.findVariableByCode(kCodeV1)->getValueStatus());
+}
+
+namespace {
+
+// A command bus that answers every check as told and records the forcings
+// it is given.
+class ScriptedBus : public XCHttpCommandBus {
+public:
+    enum Check { Passes, Busy, RefusedWithReason, Fails };
+    ScriptedBus(Check check, std::vector<std::wstring>& forced) : m_check(check), m_forced(forced) {}
+    void dispatch(const XCHttpEngineCommand& command) override {
+        if (!command.type.equals(L"CheckEngineDeviceVariableValue")) {
+            m_forced.push_back(command.variableExpressionUUID.data());
+            return;
+        }
+        switch (m_check) {
+        case Passes:
+            return;
+        case Busy:
+            throw XCHttpCommandBusBusy();
+        case RefusedWithReason:
+            throw Domain::CoreExceptionNS::CoreException(1,
+                                                         "The value 9 cannot be forced into DEV-1.FORCEABLE");
+        case Fails:
+            throw Domain::CoreExceptionNS::CoreException(
+                3, "Can't find devicePtr related to received deviceUUID!");
+        }
+    }
+
+private:
+    Check m_check;
+    std::vector<std::wstring>& m_forced;
+};
+
+} // namespace
+
+// A bus held by another command during the checks is answered 503 (the
+// request may be sent again), a refused check 400 naming the variable, and
+// in neither case is anything forced.
+TEST_F(UserValuesServices, DevicesForcingAnswersABusyBus503AndARefusedCheck400) {
+    const struct {
+        ScriptedBus::Check check;
+        int status;
+        bool forces;
+    } cases[] = {
+        {ScriptedBus::Passes, 204, true},
+        {ScriptedBus::Busy, 503, false},
+        {ScriptedBus::RefusedWithReason, 400, false},
+        {ScriptedBus::Fails, 400, false},
+    };
+    const std::string body = forceBody({{"[DEV-1.FORCEABLE]", "5"}, {"[DEV-1.V1]", "6"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        std::vector<std::wstring> forced;
+        XCProcessHttpRequestPutDevices handler(new ScriptedBus(c.check, forced));
+        EXPECT_EQ(c.status, forceRightsPut(handler, "/services/devices/forceVariables.xml?id=DEV-1", body));
+        EXPECT_EQ(c.forces ? 2u : 0u, forced.size());
+    }
 }

@@ -118,6 +118,50 @@ TEST(HttpResponse, HeadLinesOfTheFlags) {
     EXPECT_NE(w.bytes.find("\r\nWWW-Authenticate: Digest"), std::string::npos);
 }
 
+// A 304 carries no length of its own, however it is written; a body that
+// goes deflated or in chunks (the server deflates those for a client that
+// takes it) says that it varies with Accept-Encoding, and so does an answer
+// flagged 0x1000; a body of known length and an answer without one do not.
+TEST(HttpResponse, NotModifiedHasNoLengthAndVariedBodiesSaySo) {
+    const struct {
+        const char* what;
+        int status;
+        int flags;
+        bool length;
+        bool varies;
+    } cases[] = {
+        {"304", 304, 0, false, false},
+        {"304 of a varied answer", 304, 0x1000, false, true},
+        {"304 with its validators", 304, 0x1 | 0x1000, false, true},
+        {"204", 204, 0, true, false},
+        {"200 without a body", 200, 0, true, false},
+        {"200 with a length", 200, 0x8, true, false},
+        {"200 chunked", 200, 0x2, false, true},
+        {"200 deflated", 200, 0x4, false, true},
+        {"200 deflated in chunks", 200, 0x4 | 0x100, false, true},
+    };
+    for (const auto& c : cases) {
+        const Written w = writeAnswer([&](XCHttpResponse& r) {
+            const bool written =
+                (c.flags & 0x8) != 0 ? r.writeHeader(c.status, c.flags, 2) : r.writeHeader(c.status, c.flags);
+            EXPECT_TRUE(written) << c.what;
+            if ((c.flags & (0x2 | 0x4 | 0x8)) != 0) {
+                EXPECT_TRUE(r.writeText("ab")) << c.what;
+            }
+        });
+        const size_t end = w.bytes.find("\r\n\r\n");
+        ASSERT_NE(end, std::string::npos) << c.what;
+        const std::string head = w.bytes.substr(0, end + 2);
+        EXPECT_EQ(head.find("\r\nContent-Length:") != std::string::npos, c.length) << c.what << "\n" << head;
+        EXPECT_EQ(head.find("\r\nVary: Accept-Encoding\r\n") != std::string::npos, c.varies) << c.what << "\n"
+                                                                                             << head;
+        if (c.status == 304) {
+            EXPECT_EQ(w.finishResult, 1) << c.what;
+            EXPECT_EQ(w.bytes.size(), end + 4) << c.what << ": no body";
+        }
+    }
+}
+
 TEST(HttpResponse, RefusedHeads) {
     const std::string longLocation(9000, 'a');
     const struct {

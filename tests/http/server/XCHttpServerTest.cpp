@@ -864,6 +864,57 @@ TEST_F(HttpServerTest, PastTheOpenLimitTheLongestWaitingConnectionIsClosed) {
     EXPECT_EQ(countOf(messages, "HTTP SERVER: OPEN CONNECTIONS LIMIT REACHED (4)"), 1u) << messages;
 }
 
+// Past the open limit the connection idle longest gives way, though older
+// connections hold a head still coming and a body being gathered: those
+// requests go on and are answered, and so is the newer idle one.
+TEST_F(HttpServerTest, PastTheOpenLimitTheLongestIdleGivesWayAndNoRequestInProgressIsCut) {
+    server.setOpenConnectionLimit(4);
+    ASSERT_TRUE(startServer(echoHandler, 1));
+    const auto open = [&](int count) {
+        const int fd = httptest::connectLoopback(server.getPort());
+        EXPECT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == count; }, kEventCeilingMs));
+        return fd;
+    };
+    const int head = open(1);
+    ASSERT_TRUE(httptest::sendAll(head, "GET /head?f=length HTTP/1.1\r\nX-Slow: a"));
+    const int body = open(2);
+    ASSERT_TRUE(
+        httptest::sendAll(body, "PUT /body?f=length&read=1 HTTP/1.1\r\nContent-Length: 10\r\n\r\n01234"));
+    // Two kept-alive connections, idle after an answer each; the first has
+    // been idle longer.
+    int kept[2];
+    for (int i = 0; i < 2; ++i) {
+        kept[i] = open(3 + i);
+        ASSERT_TRUE(httptest::sendAll(kept[i], "GET /kept?f=length HTTP/1.1\r\n\r\n"));
+        ASSERT_EQ(httptest::parseAnswers(httptest::readAnswers(kept[i], 1, kEventCeilingMs)).size(), 1u) << i;
+    }
+    const ProgramResult curl = runProgram({kCurl, "-s", "-m", "60", url("/new?f=length")});
+    EXPECT_EQ(curl.output, "method=2 path=/new?f=length body=\n");
+
+    bool closed = false;
+    httptest::readUntilClosed(kept[0], kEventCeilingMs, &closed);
+    EXPECT_TRUE(closed) << "the connection idle longest";
+    // The others are served on.
+    const struct {
+        int fd;
+        const char* rest;
+        const char* answered;
+    } goOn[] = {
+        {head, "\r\n\r\n", "method=2 path=/head?f=length body=\n"},
+        {body, "56789", "method=3 path=/body?f=length&read=1 body=0123456789\n"},
+        {kept[1], "GET /again?f=length HTTP/1.1\r\n\r\n", "method=2 path=/again?f=length body=\n"},
+    };
+    for (const auto& c : goOn) {
+        ASSERT_TRUE(httptest::sendAll(c.fd, c.rest)) << c.answered;
+        const std::vector<httptest::Answer> answers =
+            httptest::parseAnswers(httptest::readAnswers(c.fd, 1, kEventCeilingMs));
+        ASSERT_EQ(answers.size(), 1u) << c.answered;
+        EXPECT_EQ(answers[0].body, c.answered);
+    }
+    for (int fd : {head, body, kept[0], kept[1]})
+        ::close(fd);
+}
+
 // A head whose body length cannot be told is answered 400 and ends its
 // connection: no byte behind it is read as a request.
 TEST_F(HttpServerTest, UnclearBodyLengthIsRefused) {
@@ -1151,6 +1202,43 @@ TEST_F(HttpServerTest, ARetiringWorkerGivesItsKeptConnectionBack) {
     EXPECT_EQ(answers[1].body, "method=2 path=/next?f=length body=\n");
     ASSERT_EQ(callerAnswers.size(), 1u);
     EXPECT_EQ(callerAnswers[0].body, "method=2 path=/loan?f=length body=\n");
+}
+
+// A request that calls its own server back (a loop-back call, with its
+// loan of a worker) while every pool worker is busy: the inner request is
+// served by the lent worker, waits for none, and the pool is not reported
+// full, so one client's forwarded requests do not read as the server
+// turning clients away.
+TEST_F(HttpServerTest, ALoopBackCallWithItsLentWorkerDoesNotFillThePool) {
+    ASSERT_TRUE(startServer(
+        [&](XCSocket& socket, XCHttpRequestHeader& head) {
+            const std::string path(head.getPath().data(), head.getPath().length());
+            if (path.rfind("/outer", 0) == 0) {
+                XCHttpServerWorkerLoan loan(server.getPort());
+                const int inner = httptest::connectLoopback(server.getPort());
+                if (inner >= 0) {
+                    httptest::sendAll(inner, "GET /inner?f=length HTTP/1.1\r\n\r\n");
+                    httptest::readAnswers(inner, 1, kEventCeilingMs);
+                    ::close(inner);
+                }
+            }
+            return echoHandler(socket, head);
+        },
+        1));
+    ::testing::internal::CaptureStderr();
+    const int caller = httptest::connectLoopback(server.getPort());
+    ASSERT_GE(caller, 0);
+    ASSERT_TRUE(httptest::sendAll(caller, "GET /outer?f=length HTTP/1.1\r\n\r\n"));
+    const std::vector<httptest::Answer> answers =
+        httptest::parseAnswers(httptest::readAnswers(caller, 1, kEventCeilingMs));
+    ::close(caller);
+    EXPECT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 0; }, kEventCeilingMs));
+    const bool full = server.isWorkerPoolFull();
+    const std::string messages = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].body, "method=2 path=/outer?f=length body=\n");
+    EXPECT_FALSE(full);
+    EXPECT_EQ(countOf(messages, "MAX CONNECTIONS REACHED"), 0u) << messages;
 }
 
 // Once the connection loop has ended, an idle worker's wait for a

@@ -101,6 +101,38 @@ TEST(Socket, ReadsAreCountedPeeksAreNot) {
     EXPECT_EQ(moved.receive(buffer, 10, 0), 0);
 }
 
+// Held bytes (a body the connection loop gathered) are handed out before
+// the descriptor's, by receive piece by piece or by takeHeld at once, and
+// counted either way; takeHeld hands over the held text itself where no
+// piece of it was handed out yet.
+TEST(Socket, HeldBytesAreTakenAtOnceAndCounted) {
+    XCSocket server;
+    XCSocket client;
+    ASSERT_TRUE(httptest::openPair(server, client));
+    std::string body(100000, 'b');
+    const char* const bytes = body.data();
+    server.holdReceived(std::move(body));
+    std::string taken;
+    EXPECT_EQ(server.takeHeld(taken), 100000u);
+    EXPECT_EQ(taken.data(), bytes) << "handed over without a copy";
+    EXPECT_EQ(taken, std::string(100000, 'b'));
+    EXPECT_EQ(server.getHeldCount(), 0u);
+    EXPECT_EQ(server.getReceivedCount(), 100000u);
+
+    server.holdReceived(std::string("headtail"));
+    char buffer[16];
+    EXPECT_EQ(server.receive(buffer, 4, 0), 4);
+    EXPECT_EQ(server.takeHeld(taken), 4u);
+    EXPECT_EQ(taken, "tail");
+    EXPECT_EQ(server.getReceivedCount(), 100008u);
+    // What follows comes from the descriptor.
+    ASSERT_EQ(client.send("next", 4), 4);
+    EXPECT_EQ(server.receive(buffer, 4, 2000), 4);
+    EXPECT_EQ(std::string(buffer, 4), "next");
+    EXPECT_EQ(server.takeHeld(taken), 0u);
+    EXPECT_EQ(taken, "");
+}
+
 TEST(Socket, ShutdownWakesABlockedRead) {
     XCSocket server;
     XCSocket client;
