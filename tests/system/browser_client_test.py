@@ -1112,10 +1112,13 @@ def events_page(browser, api, By):
     events waiting for an acknowledgement, which the demo user acknowledges,
     and the recorded history of the day."""
     go_to(browser, "#/")
-    count = wait_for(lambda: browser.find_element(By.ID, "count-active"), 60, "the header's count of active events")
-    check(count.get_attribute("href").endswith("#/events?list=active"), "the header's %r leads to the events page" % count.text)
-    browser.execute_script("document.body.dataset.ready = 'F';")
-    count.click()
+    # The header is drawn anew whenever its counts change (an event comes
+    # and goes every few seconds): read and follow its link in one step.
+    href, words = wait_for(lambda: browser.execute_script(
+        "const a = document.getElementById('count-active'); return a ? [a.getAttribute('href') || '', a.textContent] : null"),
+        60, "the header's count of active events")
+    check(href.endswith("#/events?list=active"), "the header's %r leads to the events page" % words)
+    browser.execute_script("document.body.dataset.ready = 'F'; document.getElementById('count-active').click();")
     wait_for(lambda: browser.execute_script("return document.body.dataset.ready") == "T", 60, "events page")
     check(browser.execute_script("return location.hash") == "#/events?list=active" and
           not browser.find_elements(By.ID, "device-tree"), "#/events is a page of its own, not the home page")
