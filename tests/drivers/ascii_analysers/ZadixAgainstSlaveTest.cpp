@@ -1249,6 +1249,23 @@ TEST_F(ZadixDownload, TheDailyFilesAreFetchedDayByDay) {
 // rotation, the second is the memory card's, not fitted), with status 129
 // meanwhile; done, it is due again two hours later, not before.
 TEST_F(ZadixDownload, TheQualityEventDownloadRunsInItsTurnEveryTwoHours) {
+    // The test's clock stands half an hour into a two-hour period of the
+    // wall clock, whatever the time of day: a period that turned during the
+    // test would make the download due again before its two hours.
+    const int64_t periodUs = static_cast<int64_t>(2) * 3600 * 1000000;
+    zadixWallOffsetUs = 0;
+    const int64_t nowUs = zadixShiftedWall();
+    const int64_t pinnedUs = nowUs - nowUs % periodUs + periodUs / 4 - nowUs;
+    struct PinnedClock {
+        explicit PinnedClock(int64_t offsetUs) {
+            zadixWallOffsetUs = offsetUs;
+            XCClock::setWallSource(&zadixShiftedWall);
+        }
+        ~PinnedClock() {
+            XCClock::setWallSource(nullptr);
+            zadixWallOffsetUs = 0;
+        }
+    } pinned(pinnedUs);
     zadixDeviceFile(device, {{zadixEventDate(1), 1}, {zadixEventDate(2), 0x1002}});
     startFileSlave();
     std::unique_ptr<XCDriverDeviceZADIX> d = downloader();
@@ -1279,13 +1296,7 @@ TEST_F(ZadixDownload, TheQualityEventDownloadRunsInItsTurnEveryTwoHours) {
         cycle(*d);
     EXPECT_EQ(1u, pointerReads());
     {
-        struct ShiftedClock {
-            ShiftedClock() {
-                zadixWallOffsetUs = static_cast<int64_t>(2) * 3600 * 1000000;
-                XCClock::setWallSource(&zadixShiftedWall);
-            }
-            ~ShiftedClock() { XCClock::setWallSource(nullptr); }
-        } twoHoursLater;
+        zadixWallOffsetUs = pinnedUs + periodUs;
         for (int c = 0; c < 3; ++c)
             cycle(*d);
     }
