@@ -227,8 +227,9 @@ AWKWARD = [
            V("01122026060000", "2") + V("01122026000000", "0")),
     # Points the reader leaves to DOMParser among its own, in their order:
     # an attribute, a text not in ASCII, an element in a text, an empty
-    # element, a space in a tag (LEFT_TO_DOM of them).
-    SUBSET("Meter.EA", V("01122026000000", "1") + "<value kind='a'><x>01122026000100</x><y>2</y></value>" +
+    # element, a space in a tag (LEFT_TO_DOM of them); the first one and a
+    # point after it are records of the same time.
+    SUBSET("Meter.EA", "<value kind='a'><x>01122026000200</x><y>2</y></value>" + V("01122026000000", "1") +
            V("01122026000200", "3") + V("01122026000300", "\u0663") + "<value><x>01122026000400</x><y><b>5</b></y></value>" +
            "<value><x/><y>6</y></value>" + V("01122026000600", "&#x1F600;") + V("01122026000700", "8") +
            V("01122026000900", "10", "<flags >1</flags >")),
