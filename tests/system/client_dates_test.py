@@ -13,9 +13,15 @@ Madrid both times: a date is the site's whatever the browser's zone. Where
 the box gives no zone the browser's own holds. Each change of summer time
 has its day checked: 29 March 2026 has 23 hours, 25 October 2026 has 25.
 
-A graph of a month of one-minute records of three variables (133,920
-points) is drawn from a document in the server's form; the time it takes
-is printed as a figure, not judged.
+The client reads a graph's points from the text of its answer, not from
+a DOM node a value: on documents that hold the awkward cases (exponents,
+negative values, the no-value mark, entities and white space, several
+series and zones, an empty series, points the reader leaves to DOMParser,
+broken documents) it must give exactly the points, and the rest of the
+document, that DOMParser gives. Graphs of a month of one-minute records of
+three variables (133,920 points) and of the largest answer the server
+gives (about 4,000,000 cells) are drawn from documents in the server's
+form; the times they take are printed as figures, not judged.
 """
 import functools
 import http.server
@@ -182,15 +188,152 @@ Promise.all([import('/html5/js/lang.js'), import('/html5/js/logger.js')]).then((
 }).catch((e) => done({ error: String(e) }));
 """
 
-# A month of one-minute records of three variables, in the document form
-# the server answers, drawn by the client: the time it takes, the points
-# drawn and whether the value axis holds every point.
-LARGE_GRAPH = r"""
+# Documents the client's reader must read as DOMParser does. Each: a name,
+# and the text of a graph document; DOC() wraps zones in the server's frame.
+def DOC(*zones):
+    return ("<graph><graphInfo><hasTitle>T</hasTitle><hasTooltip>T</hasTooltip></graphInfo>" + "".join(
+        "<zone><axis><xInfo><min>01122026000000</min><max>02122026000000</max></xInfo>"
+        "<yInfo><title><text><textStr>V</textStr></text></title></yInfo>%s</axis></zone>" % z for z in zones) + "</graph>")
+
+
+def SUBSET(name, values, legend=""):
+    return "<subset><id>%s</id>%s<yDecimals>2</yDecimals><period>60</period>%s</subset>" % (name, legend, values)
+
+
+def V(x, y, more=""):
+    return "<value><x>%s</x><y>%s</y>%s</value>" % (x, y, more)
+
+
+AWKWARD = [
+    # Numbers as a device or the server may write them, and the no-value mark.
+    SUBSET("Meter.VL1", "".join(V("01122026%06d" % (100 * i), y) for i, y in enumerate([
+        "230.822000", "-230.822000", "-0.000000", "0", "1.5e3", "-2E-4", "+7", ".5", "5.", "1e400", "-1e400",
+        "nan", "-nan", "inf", "-", " - ", "", "0x10", "1,5", "12abc", "4294967295.000000", "1e-320"]))),
+    # Entities and white space in the texts and between the elements.
+    SUBSET("Meter.VL2", V("&#48;1122026000000", "&#50;30.5") + V(" 01122026000100 ", "\n\t231.25 ") +
+           "\n  <value>\n  <x>01122026000200</x>\r\n  <y>232</y>\n</value>\n" + V("01122026000300", "1&amp;2") +
+           V("0112202600&#x30;400", "&#x2D;5") + V("01122026000500", "&#45;") + V("01122026000600", "2&#46;5&#x65;1"),
+           legend="<legend><text><textValue><value>12</value><decimals>0</decimals></textValue></text></legend>"),
+    # Dates: impossible ones, milliseconds, the years the server's reader
+    # takes as 19xx, a leap day; children in another order, repeated, missing.
+    SUBSET("Meter.VL3", V("31022026000000", "1") + V("01132026000000", "2") + V("01122026240000", "3") +
+           V("01122026006000", "4") + V("01122026000060", "5") + V("01122026000000123", "6") + V("0112202600", "7") +
+           V("01010050000000", "8") + V("29022028235959", "9") + V("29022027000000", "10") + V("x", "11") +
+           "<value><y>12</y><x>02122026000000</x></value><value><x>02122026000100</x><x>31022026000000</x><y>13</y>"
+           "<y>-</y></value><value><x>02122026000200</x></value><value><y>14</y></value><value></value>" +
+           V("02122026000300", "15", "<flags>3</flags><length>2.500000</length>")),
+    # Out of time order and records of the same time: the order kept.
+    SUBSET("Meter.PI", V("01122026120000", "3") + V("01122026060000", "1") + V("01122026120000", "4") +
+           V("01122026060000", "2") + V("01122026000000", "0")),
+    # Points the reader leaves to DOMParser among its own, in their order:
+    # an attribute, a text not in ASCII, an element in a text, an empty
+    # element, a space in a tag (LEFT_TO_DOM of them); the first one and a
+    # point after it are records of the same time.
+    SUBSET("Meter.EA", "<value kind='a'><x>01122026000200</x><y>2</y></value>" + V("01122026000000", "1") +
+           V("01122026000200", "3") + V("01122026000300", "\u0663") + "<value><x>01122026000400</x><y><b>5</b></y></value>" +
+           "<value><x/><y>6</y></value>" + V("01122026000600", "&#x1F600;") + V("01122026000700", "8") +
+           V("01122026000900", "10", "<flags >1</flags >")),
+    # An empty series and one of no values only.
+    SUBSET("Meter.IL1", ""),
+    SUBSET("Meter.IL2", V("01122026000000", "-") + V("01122026000100", "-")),
+]
+
+LEFT_TO_DOM = 5
+
+READER_DOCUMENTS = [
+    ("the awkward cases in two zones", DOC("".join(AWKWARD[:3]), "".join(AWKWARD[3:]))),
+    ("the server's declaration before it", '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>' + DOC(AWKWARD[0])),
+    ("a comment in it", DOC(AWKWARD[1] + "<!-- a comment -->" + AWKWARD[0])),
+    ("a section of character data", DOC(SUBSET("A", V("01122026000000", "<![CDATA[1.5]]>")))),
+    ("a processing instruction of its own", DOC(SUBSET("A", V("01122026000000", "1") + "<?points 0?>"))),
+    ("plain points outside a subset", DOC(AWKWARD[0]).replace("<yInfo>", "<yInfo>" + V("01122026000000", "1"))),
+    ("a namespace on the root", DOC(AWKWARD[0]).replace("<graph>", "<graph xmlns='urn:x'>")),
+    ("points outside the root", DOC(AWKWARD[0]) + V("01122026000000", "1")),
+    ("a point with an undefined entity", DOC(SUBSET("A", V("01122026000000", "1&nbsp;")))),
+    ("a point left open", DOC(SUBSET("A", V("01122026000000", "1") + "<value><x>01122026000100</x><y>2</y>"))),
+    ("a point's child left open", DOC(SUBSET("A", "<value><x>01122026000000</x><y>2</value>"))),
+    ("a bad character in a point", DOC(SUBSET("A", V("01122026000000", "1\x01")))),
+    ("a reference to no character", DOC(SUBSET("A", V("01122026000000", "1&#0;")))),
+    ("no graph but points", V("01122026000000", "1")),
+]
+
+# Each document read by DOMParser and by the client's reader: whether each
+# is refused, each subset's points (times and values, -0 told from 0), the
+# rest of the document as DOMParser serialises it, and how many points the
+# reader took from DOM nodes.
+READER = r"""
+const [zone, documents] = [arguments[0], arguments[1]];
 const done = arguments[arguments.length - 1];
 Promise.all([import('/html5/js/lang.js'), import('/html5/js/logger.js')]).then(([lang, logger]) => {
-    lang.setSiteZone(arguments[0]);
+    lang.setSiteZone(zone);
+    const childText = (e, name) => { const c = [...e.children].find((k) => k.tagName === name); return c ? c.textContent : ''; };
+    // DOMParser's points of a subset: a date and a number each, in time order.
+    const nodePoints = (subset) => {
+        const out = [];
+        for (const v of subset.children) {
+            if (v.tagName !== 'value') continue;
+            const x = lang.parseStamp(childText(v, 'x'));
+            const y = lang.readNumber(childText(v, 'y'));
+            if (x && Number.isFinite(y)) out.push([x.getTime(), y]);
+        }
+        return out.sort((a, b) => a[0] - b[0]);
+    };
+    // The document without its points: what the rest of the client reads.
+    const rest = (root) => {
+        const copy = root.cloneNode(true);
+        for (const subset of copy.getElementsByTagName('subset'))
+            for (const n of [...subset.childNodes])
+                if (n.nodeType === 7 || n.tagName === 'value' || (n.nodeType === 3 && !n.textContent.trim())) n.remove();
+        return new XMLSerializer().serializeToString(copy);
+    };
+    const out = [];
+    for (const [name, text] of documents) {
+        const r = { name };
+        let dom = null;
+        let read = null;
+        const doc = new DOMParser().parseFromString(text, 'application/xml');
+        if (!doc.getElementsByTagName('parsererror').length) dom = doc.documentElement;
+        try { read = logger.readGraph(text, 'test'); } catch (e) { r.refused = e.status === -1 ? 'refused' : String(e); }
+        r.domRefuses = dom === null;
+        if (dom && read) {
+            const a = [...dom.getElementsByTagName('subset')];
+            const b = [...read.getElementsByTagName('subset')];
+            r.subsets = [a.length, b.length];
+            r.points = 0;
+            r.fromNodes = b.reduce((sum, s) => sum + [...s.children].filter((v) => v.tagName === 'value').length, 0);
+            a.forEach((s, i) => {
+                const want = nodePoints(s);
+                const got = b[i] ? logger.pointsOf(b[i]) : { t: [], y: [] };
+                r.points += want.length;
+                if (got.t.length !== want.length || got.y.length !== want.length)
+                    r.differs = r.differs || `subset ${i}: ${got.t.length} points, not ${want.length}`;
+                want.forEach(([t, y], k) => {
+                    if (!Object.is(got.t[k], t) || !Object.is(got.y[k], y))
+                        r.differs = r.differs || `subset ${i} point ${k}: ${got.t[k]} ${Object.is(got.y[k], -0) ? '-0' : got.y[k]}, not ${t} ${Object.is(y, -0) ? '-0' : y}`;
+                });
+            });
+            r.sameRest = rest(dom) === rest(read);
+        }
+        out.push(r);
+    }
+    done(out);
+}).catch((e) => done([{ error: String(e) }]));
+"""
+
+# Three variables of records at the period, from the site's midnight of 1
+# December 2026 for the days (of 24 hours) given, in the document form the server answers
+# (its %f numbers), read by the client's reader and drawn: the times they
+# take, the points drawn and whether the value axis holds every point. For
+# the smaller one, DOMParser's time for the same text and whether its
+# points are the reader's.
+LARGE_GRAPH = r"""
+const [zone, days, period, compare] = arguments;
+const done = arguments[arguments.length - 1];
+Promise.all([import('/html5/js/lang.js'), import('/html5/js/logger.js')]).then(([lang, logger]) => {
+    lang.setSiteZone(zone);
     const begin = lang.siteMidnight(2026, 12, 1);
-    const end = lang.siteMidnight(2027, 1, 1);
+    const end = begin + days * 86400e3;
+    const step = period * 1000;
     const parts = [`<graph><graphInfo><hasTitle>T</hasTitle><hasTooltip>T</hasTooltip><hasZoom>T</hasZoom></graphInfo>`,
         `<zone><axis><xInfo><min>${lang.stampOf(new Date(begin))}</min><max>${lang.stampOf(new Date(end))}</max></xInfo>`,
         `<yInfo><title><text><textStr>V</textStr></text></title></yInfo>`];
@@ -198,41 +341,71 @@ Promise.all([import('/html5/js/lang.js'), import('/html5/js/logger.js')]).then((
     let low = Infinity;
     let high = -Infinity;
     for (const [k, name] of ['VL1', 'VL2', 'VL3'].entries()) {
-        parts.push(`<subset><id>Meter.${name}</id><yDecimals>1</yDecimals><period>60</period>`);
-        for (let t = begin; t < end; t += 60e3) {
+        parts.push(`<subset><id>Meter.${name}</id><yDecimals>1</yDecimals><period>${period}</period>`);
+        let chunk = [];
+        for (let t = begin; t < end; t += step) {
             // A daily wave and one spike a series, which the line must keep.
             let y = 230 + 5 * Math.sin((t / 86400e3) * 2 * Math.PI + k);
-            if ((t - begin) / 60e3 === 20000 + 777 * k) y = 260 + k;
+            if ((t - begin) / step === 20000 + 777 * k) y = 260 + k;
+            y = Number(y.toFixed(6));
             low = Math.min(low, y);
             high = Math.max(high, y);
-            parts.push(`<value><x>${lang.stampOf(new Date(t))}</x><y>${y.toFixed(1)}</y></value>`);
+            chunk.push(`<value><x>${lang.stampOf(new Date(t))}</x><y>${y.toFixed(6)}</y></value>`);
+            if (chunk.length === 10000) { parts.push(chunk.join('')); chunk = []; }
             count++;
         }
-        parts.push('</subset>');
+        parts.push(chunk.join(''), '</subset>');
     }
     parts.push('</axis></zone></graph>');
+    const text = parts.join('');
+    parts.length = 0;
+    const result = { count, megabytes: text.length / 1e6, low, high };
+    if (compare) {
+        const started = performance.now();
+        const dom = new DOMParser().parseFromString(text, 'application/xml').documentElement;
+        result.domMs = performance.now() - started;
+        result.domPoints = [...dom.getElementsByTagName('value')].length;
+    }
     const started = performance.now();
-    const root = new DOMParser().parseFromString(parts.join(''), 'application/xml').documentElement;
-    const parsed = performance.now();
+    let root;
     let box;
     try {
+        root = logger.readGraph(text, 'test');
+        result.parseMs = performance.now() - started;
         box = logger.drawGraph(root, 1200);
     } catch (e) {
-        done({ error: String(e), count });
+        done({ ...result, error: String(e) });
         return;
     }
+    const parsed = started + result.parseMs;
     document.querySelector('main').replaceChildren(box);
     // Once the browser has laid the picture out.
     requestAnimationFrame(() => setTimeout(() => {
-        const drawn = performance.now();
+        result.drawMs = performance.now() - parsed;
+        // The reader's points are those of the document, each as written.
+        const subsets = [...root.getElementsByTagName('subset')];
+        let same = 0;
+        let seen = 0;
+        subsets.forEach((s, k) => {
+            const p = logger.pointsOf(s);
+            for (let i = 0; i < p.t.length; i++, seen++) {
+                const t = begin + i * step;
+                let y = 230 + 5 * Math.sin((t / 86400e3) * 2 * Math.PI + k);
+                if (i === 20000 + 777 * k) y = 260 + k;
+                if (p.t[i] === t && p.y[i] === Number(y.toFixed(6))) same++;
+            }
+        });
+        result.seen = seen;
+        result.same = same;
         const ys = [...box.querySelectorAll('text.ylabel')].map((t) => Number(t.textContent.replace(/,/g, '')));
         const frame = box.querySelector('rect.frame');
         const top = Number(frame.getAttribute('y'));
         const bottom = top + Number(frame.getAttribute('height'));
         const marks = [...box.querySelectorAll('.point')];
-        const highest = Math.min(...marks.map((p) => Number(p.getAttribute('cy'))));
-        done({ count, parseMs: parsed - started, drawMs: drawn - parsed, marks: marks.length,
-               axis: [Math.min(...ys), Math.max(...ys)], low, high, spikeDrawn: highest >= top - 0.5 && highest <= top + 0.35 * (bottom - top) });
+        let highest = Infinity;
+        for (const p of marks) highest = Math.min(highest, Number(p.getAttribute('cy')));
+        done({ ...result, marks: marks.length, axis: [Math.min(...ys), Math.max(...ys)],
+               spikeDrawn: highest >= top - 0.5 && highest <= top + 0.35 * (bottom - top) });
     }, 0));
 }).catch((e) => done({ error: String(e) }));
 """
@@ -283,17 +456,45 @@ def main():
             run_cases(browser, "No/Such_Zone", BROWSER_CASES[browser_zone], "browser in %s, box with an unknown zone" % browser_zone)
 
         browser.get(page)
-        large = browser.execute_async_script(LARGE_GRAPH, SITE_ZONE)
-        if check("error" not in large, "a graph of %s points is drawn (%s)" % (large.get("count"), large.get("error"))):
-            check(large["count"] == 3 * 31 * 1440, "the large graph holds a month of one-minute records of three "
-                  "variables (%d points)" % large["count"])
+        read = browser.execute_async_script(READER, SITE_ZONE, READER_DOCUMENTS)
+        if check(read and "error" not in read[0], "the reader's cases run (%s)" % (read and read[0].get("error"))):
+            for r in read:
+                if r["domRefuses"]:
+                    check(r.get("refused") == "refused", "%s: refused as DOMParser refuses it (%s)" % (
+                        r["name"], r.get("refused", "read")))
+                    continue
+                if not check("refused" not in r, "%s: read (%s)" % (r["name"], r.get("refused"))):
+                    continue
+                check(r["subsets"][0] == r["subsets"][1] and "differs" not in r and r["sameRest"],
+                      "%s: %d subsets, %d points (%d left to DOMParser), each and the rest of the document as "
+                      "DOMParser gives them (%s, rest %s)" % (r["name"], r["subsets"][0], r["points"], r["fromNodes"],
+                                                              r.get("differs", "same points"),
+                                                              "same" if r["sameRest"] else "differs"))
+            awkward = read[0]
+            check(awkward.get("fromNodes") == LEFT_TO_DOM,
+                  "the awkward cases are read from the text but the %d points left to DOMParser (%s)" % (
+                      LEFT_TO_DOM, awkward.get("fromNodes")))
+
+        for name, days, period, compare, cells in [("a month of one-minute records", 31, 60, True, 3 * 31 * 1440),
+                                                   ("the largest answer", 154, 10, False, 3 * 154 * 8640)]:
+            browser.get(page)
+            large = browser.execute_async_script(LARGE_GRAPH, SITE_ZONE, days, period, compare)
+            if not check("error" not in large, "a graph of %s of three variables (%s points) is drawn (%s)" % (
+                    name, large.get("count"), large.get("error"))):
+                continue
+            check(large["count"] == cells, "it holds %d points (%d)" % (cells, large["count"]))
+            check(large["seen"] == cells and large["same"] == cells,
+                  "the reader gives every point's date and value as written (%d of %d)" % (large["same"], cells))
+            if compare:
+                check(large["domPoints"] == cells, "DOMParser finds as many (%d)" % large["domPoints"])
             check(large["axis"][0] <= large["low"] and large["axis"][1] >= large["high"],
                   "its value axis %s holds every point (%.1f to %.1f)" % (large["axis"], large["low"], large["high"]))
-            check(large["spikeDrawn"], "its line keeps the one-minute spikes near the top of the frame")
+            check(large["spikeDrawn"], "its line keeps the spikes near the top of the frame")
             check(0 < large["marks"] < large["count"] / 10,
                   "it draws %d marks for its %d points, at most a few a pixel" % (large["marks"], large["count"]))
-            print("FIGURES: a graph of %d points parsed in %.0f ms and drawn in %.0f ms" % (
-                large["count"], large["parseMs"], large["drawMs"]), flush=True)
+            print("FIGURES: a graph of %d points (%.0f MB of text) read in %.0f ms%s and drawn in %.0f ms" % (
+                large["count"], large["megabytes"], large["parseMs"],
+                " (DOMParser: %.0f ms)" % large["domMs"] if compare else "", large["drawMs"]), flush=True)
     finally:
         if browser is not None:
             browser.quit()

@@ -78,10 +78,14 @@ export async function getJson(path) {
 // A read of a page that needs a right besides the login (a forcing or a
 // set-up page) passes right: its refusal leaves the session as it was.
 export async function getXml(path, right = false) {
-    const text = await ask(path, {}, right);
+    return xmlOf(await ask(path, {}, right), path).documentElement;
+}
+
+// The XML document of an answer's text; a text that is none is an error.
+export function xmlOf(text, path) {
     const doc = new DOMParser().parseFromString(text, 'application/xml');
     if (doc.getElementsByTagName('parsererror').length) throw new HttpError(-1, path);
-    return doc.documentElement;
+    return doc;
 }
 
 export async function putJson(path, body) {

@@ -1,7 +1,7 @@
 // The logger's table and graph as the server builds them: the toolbar it
 // gives (back, next, go to, grouping, period), the table's rows, the
 // graph's zones, axes and subsets drawn as SVG.
-import { kid, kids, kidText } from './api.js';
+import { kid, kids, kidText, xmlOf } from './api.js';
 import { textOf, parseStamp, stampOf, formatDate, formatInstant, siteClock, siteMidnight, siteInstant, cssColor, formatNumber, readNumber, scaleFor,
     withoutUnit, t, W } from './lang.js';
 import { el } from './kit.js';
@@ -262,46 +262,56 @@ function largestOf(items, f) {
     return high;
 }
 
-function firstAtOrAfter(points, tt) {
+function firstAtOrAfter(times, tt) {
     let lo = 0;
-    let hi = points.length;
+    let hi = times.length;
     while (lo < hi) {
         const mid = (lo + hi) >> 1;
-        if (points[mid].t < tt) lo = mid + 1; else hi = mid;
+        if (times[mid] < tt) lo = mid + 1; else hi = mid;
     }
     return lo;
 }
 
-// The points of a window of time [t0, t1] of a series sorted by time.
+// The points of a window of time [t0, t1] of a series sorted by time: the
+// same arrays' part, not a copy.
 function pointsWithin(points, t0, t1) {
-    return points.slice(firstAtOrAfter(points, t0), firstAtOrAfter(points, t1 + 1));
+    const a = firstAtOrAfter(points.t, t0);
+    const b = firstAtOrAfter(points.t, t1 + 1);
+    return { t: points.t.subarray(a, b), y: points.y.subarray(a, b) };
 }
 
 // The points a line is drawn through where there are more than a few per
 // pixel: per column of pixels the lowest and the highest, in their order,
 // so the line keeps every peak and trough of the records it stands for.
+// Each point drawn is a { t, y } of its own; a window of few points is
+// drawn whole.
 function thinned(points, X, columns) {
-    if (points.length <= columns * 2) return points;
+    const { t, y } = points;
     const out = [];
+    const at = (i) => ({ t: t[i], y: y[i] });
+    if (t.length <= columns * 2) {
+        for (let i = 0; i < t.length; i++) out.push(at(i));
+        return out;
+    }
     let column = null;
-    let low = null;
-    let high = null;
+    let low = -1;
+    let high = -1;
     const flush = () => {
-        if (low === null) return;
-        if (low === high) out.push(low);
-        else if (low.t < high.t) out.push(low, high);
-        else out.push(high, low);
+        if (low < 0) return;
+        if (low === high) out.push(at(low));
+        else if (t[low] < t[high]) out.push(at(low), at(high));
+        else out.push(at(high), at(low));
     };
-    for (const p of points) {
-        const c = Math.floor(X(p.t));
+    for (let i = 0; i < t.length; i++) {
+        const c = Math.floor(X(t[i]));
         if (c !== column) {
             flush();
             column = c;
-            low = p;
-            high = p;
+            low = i;
+            high = i;
         } else {
-            if (p.y < low.y) low = p;
-            if (p.y > high.y) high = p;
+            if (y[i] < y[low]) low = i;
+            if (y[i] > y[high]) high = i;
         }
     }
     flush();
@@ -355,18 +365,222 @@ export function niceSteps(low, high, count) {
     return { ticks: out, step };
 }
 
-function pointsOf(subset) {
-    const out = [];
-    for (const v of subset.children) {
-        if (v.tagName !== 'value') continue;
-        const x = parseStamp(kidText(v, 'x'));
-        const y = readNumber(kidText(v, 'y'));
-        if (x && Number.isFinite(y)) out.push({ t: x.getTime(), y });
+// A graph document read from the text of its answer. A large answer holds
+// millions of points, and a DOM node for each would take the browser many
+// seconds to build (some 8 µs a value): its runs of points are read here
+// from the text straight into arrays, and only the rest of the document,
+// which is small, is given to DOMParser, each run standing there as a
+// processing instruction that the run's arrays are kept for. A point is
+// cut out only where it is written plain, as the server writes it: a
+// <value> of child elements holding plain text (<x>, <y>, <flags>...),
+// entities and white space read as the DOM reads them. Any other is left
+// to DOMParser and read from its node; a document with comments, sections,
+// a type declaration or processing instructions of its own, or with a run
+// outside a subset, is read by DOMParser whole.
+const runs = new WeakMap();
+
+export function readGraph(text, path = '') {
+    const whole = () => xmlOf(text, path).documentElement;
+    if (text.includes('<!') || text.indexOf('<?', 1) >= 0) return whole();
+    let t = new Float64Array(4096);
+    let y = new Float64Array(4096);
+    let n = 0;
+    const found = [];
+    const pieces = [];
+    let cut = 0;
+    // A date of the server's form read digit by digit, its day's midnight
+    // kept from the last one; any other form as parseStamp reads it.
+    let day = -1;
+    let midnight = NaN;
+    const timeOf = (s) => {
+        if (s.length === 14) {
+            let d = 0;
+            let time = 0;
+            let k = 0;
+            for (; k < 14; k++) {
+                const c = s.charCodeAt(k) - 48;
+                if (!(c >= 0 && c <= 9)) break;
+                if (k < 8) d = d * 10 + c; else time = time * 10 + c;
+            }
+            if (k === 14) {
+                if (d !== day) {
+                    const date = parseStamp(s.slice(0, 8) + '000000');
+                    day = d;
+                    midnight = date ? date.getTime() : NaN;
+                }
+                const h = Math.floor(time / 10000);
+                const m = Math.floor(time / 100) % 100;
+                const sec = time % 100;
+                return h > 23 || m > 59 || sec > 59 ? NaN : midnight + ((h * 60 + m) * 60 + sec) * 1000;
+            }
+        }
+        const date = parseStamp(s);
+        return date ? date.getTime() : NaN;
+    };
+    // The text of a child from i to the next '<' (at `stop`), or null where
+    // it holds what is not plain.
+    let stop = 0;
+    const plain = (i) => {
+        let k = i;
+        let refs = false;
+        for (;; k++) {
+            const c = text.charCodeAt(k);
+            if (c === 60) break;
+            if (c === 38) refs = true;
+            else if (!(c >= 32 && c <= 126 && c !== 62) && c !== 9 && c !== 10) return null;
+        }
+        stop = k;
+        const s = text.slice(i, k);
+        return refs ? unescaped(s) : s;
+    };
+    // The plain <value> at i: its point kept if it has a date and a
+    // number, the end of its element answered; -1 where it is not plain.
+    const point = (i) => {
+        let j = i + 7;
+        let xs = '';
+        let ys = '';
+        let hasX = false;
+        let hasY = false;
+        for (;;) {
+            while (isSpace(text.charCodeAt(j))) j++;
+            if (text.charCodeAt(j) !== 60) return -1;
+            if (text.charCodeAt(j + 1) === 47) break;
+            let k = j + 1;
+            while (isNameChar(text.charCodeAt(k), k === j + 1)) k++;
+            const length = k - j - 1;
+            if (length === 0 || text.charCodeAt(k) !== 62) return -1;
+            const s = plain(k + 1);
+            if (s === null || text.charCodeAt(stop + 1) !== 47 || text.charCodeAt(stop + 2 + length) !== 62) return -1;
+            for (let q = 1; q <= length; q++) if (text.charCodeAt(stop + 1 + q) !== text.charCodeAt(j + q)) return -1;
+            if (length === 1) {
+                const c = text.charCodeAt(j + 1);
+                if (c === 120 && !hasX) { xs = s; hasX = true; }
+                if (c === 121 && !hasY) { ys = s; hasY = true; }
+            }
+            j = stop + 3 + length;
+        }
+        if (!text.startsWith('</value>', j)) return -1;
+        const tt = timeOf(xs);
+        const v = readNumber(ys);
+        if (!Number.isNaN(tt) && Number.isFinite(v)) {
+            if (n === t.length) {
+                const more = (a) => { const b = new Float64Array(a.length * 2); b.set(a); return b; };
+                t = more(t);
+                y = more(y);
+            }
+            t[n] = tt;
+            y[n] = v;
+            n++;
+        }
+        return j + 8;
+    };
+    let i = text.indexOf('<value>', text.startsWith('<?') ? text.indexOf('?>') : 0);
+    while (i >= 0) {
+        const first = n;
+        let end = point(i);
+        if (end < 0) {
+            i = text.indexOf('<value>', i + 1);
+            continue;
+        }
+        let last = end;
+        while (end > 0) {
+            last = end;
+            let k = end;
+            while (isSpace(text.charCodeAt(k))) k++;
+            end = text.startsWith('<value>', k) ? point(k) : -1;
+        }
+        pieces.push(text.slice(cut, i), `<?points ${found.length}?>`);
+        found.push([first, n]);
+        cut = last;
+        i = text.indexOf('<value>', last);
     }
-    let sorted = true;
-    for (let i = 1; i < out.length && sorted; i++) sorted = out[i - 1].t <= out[i].t;
-    if (!sorted) out.sort((a, b) => a.t - b.t);
-    return out;
+    if (!found.length) return whole();
+    pieces.push(text.slice(cut));
+    let doc;
+    try {
+        doc = xmlOf(pieces.join(''), path);
+    } catch (e) {
+        return whole();
+    }
+    const walker = doc.createTreeWalker(doc, NodeFilter.SHOW_PROCESSING_INSTRUCTION);
+    let count = 0;
+    for (let pi = walker.nextNode(); pi; pi = walker.nextNode(), count++) {
+        const parent = pi.parentNode;
+        if (parent.nodeType !== 1 || parent.tagName !== 'subset') return whole();
+        const [a, b] = found[Number(pi.data)];
+        runs.set(pi, { t: t.subarray(a, b), y: y.subarray(a, b) });
+    }
+    return count === found.length ? doc.documentElement : whole();
+}
+
+function isSpace(c) {
+    return c === 32 || c === 10 || c === 9 || c === 13;
+}
+
+function isNameChar(c, first) {
+    return (c >= 97 && c <= 122) || (c >= 65 && c <= 90) || c === 95 || (!first && ((c >= 48 && c <= 57) || c === 45 || c === 46));
+}
+
+// A plain text's entities as the DOM reads them, or null where one is
+// none the DOM would take.
+const ENTITIES = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'" };
+
+function unescaped(s) {
+    let good = true;
+    const out = s.replace(/&(?:#x([0-9a-fA-F]{1,6});|#([0-9]{1,7});|(amp|lt|gt|quot|apos);)|&/g, (all, hex, dec, name) => {
+        if (name) return ENTITIES[name];
+        const c = hex ? parseInt(hex, 16) : dec ? Number(dec) : -1;
+        if (c === 9 || c === 10 || c === 13 || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd) || (c >= 0x10000 && c <= 0x10ffff))
+            return String.fromCodePoint(c);
+        good = false;
+        return '';
+    });
+    return good ? out : null;
+}
+
+// The points of a subset, read from its runs and from its <value> nodes in
+// their order, as arrays of their times and values sorted by time (the
+// order of the records kept among those of the same time). A record
+// without a value ("-") is no point.
+export function pointsOf(subset) {
+    const pieces = [];
+    let ts = [];
+    let ys = [];
+    const flush = () => {
+        if (ts.length) pieces.push({ t: ts, y: ys });
+        ts = [];
+        ys = [];
+    };
+    for (const node of subset.childNodes) {
+        const run = runs.get(node);
+        if (run) {
+            flush();
+            pieces.push(run);
+        } else if (node.tagName === 'value') {
+            const x = parseStamp(kidText(node, 'x'));
+            const v = readNumber(kidText(node, 'y'));
+            if (x && Number.isFinite(v)) { ts.push(x.getTime()); ys.push(v); }
+        }
+    }
+    flush();
+    let points = pieces.length === 1 && pieces[0].t instanceof Float64Array ? pieces[0] : null;
+    if (!points) {
+        const total = pieces.reduce((sum, p) => sum + p.t.length, 0);
+        points = { t: new Float64Array(total), y: new Float64Array(total) };
+        let at = 0;
+        for (const p of pieces) {
+            points.t.set(p.t, at);
+            points.y.set(p.y, at);
+            at += p.t.length;
+        }
+    }
+    const { t, y } = points;
+    for (let i = 1; i < t.length; i++) {
+        if (t[i - 1] <= t[i]) continue;
+        const order = Array.from(t, (_, k) => k).sort((a, b) => t[a] - t[b]);
+        return { t: Float64Array.from(order, (k) => t[k]), y: Float64Array.from(order, (k) => y[k]) };
+    }
+    return points;
 }
 
 function seriesOf(zone, index) {
@@ -378,7 +592,6 @@ function seriesOf(zone, index) {
         title: textOf(kid(kid(s, 'legend'), 'text')) || textOf(kid(kid(s, 'title'), 'text')) || kidText(s, 'id'),
         decimals: Number(kidText(s, 'yDecimals', '2')),
         period: Number(kidText(s, 'period', '0')),
-        // A record without a value ("-") is no point; points in time order.
         points: pointsOf(s),
     }));
 }
@@ -397,7 +610,7 @@ function drawZone(zone, index, width, info, state) {
     // A power or energy axis of large values is labelled in its prefix
     // (kW, MWh), as its unit's title then says; the values keep their own.
     let largest = 0;
-    for (const s of series) largest = Math.max(largest, largestOf(s.points, (p) => Math.abs(p.y)));
+    for (const s of series) largest = Math.max(largest, largestOf(s.points.y, Math.abs));
     const axisScale = unit ? scaleFor(unit, largest, 0) : { divisor: 1, unit };
     const height = width < 500 ? 220 : 260;
     const m = { left: 64, right: 12, top: 14, bottom: 44 };
@@ -408,9 +621,10 @@ function drawZone(zone, index, width, info, state) {
     let full0 = xMin ? xMin.getTime() : Infinity;
     let full1 = xMax ? xMax.getTime() : -Infinity;
     for (const s of series) {
-        if (!s.points.length) continue;
-        full0 = Math.min(full0, s.points[0].t);
-        full1 = Math.max(full1, s.points[s.points.length - 1].t);
+        const times = s.points.t;
+        if (!times.length) continue;
+        full0 = Math.min(full0, times[0]);
+        full1 = Math.max(full1, times[times.length - 1]);
     }
     if (!Number.isFinite(full0) || !Number.isFinite(full1)) { full0 = Date.now() - 3600e3; full1 = Date.now(); }
     if (!(full1 > full0)) { full0 -= 3600e3; full1 += 3600e3; }
@@ -441,9 +655,9 @@ function drawZone(zone, index, width, info, state) {
         let yLow = hasBars ? 0 : Infinity;
         let yHigh = hasBars ? 0 : -Infinity;
         for (const points of within.values()) {
-            for (const p of points) {
-                if (p.y < yLow) yLow = p.y;
-                if (p.y > yHigh) yHigh = p.y;
+            for (const v of points.y) {
+                if (v < yLow) yLow = v;
+                if (v > yHigh) yHigh = v;
             }
         }
         if (!Number.isFinite(yLow)) { yLow = 0; yHigh = 1; }
@@ -493,17 +707,17 @@ function drawZone(zone, index, width, info, state) {
             const group = svg('g', { class: 'subset', 'clip-path': `url(#${clip})` });
             group.dataset.variable = s.id;
             const points = within.get(s);
-            const dense = points.length > plotW / 3;
+            const dense = points.t.length > plotW / 3;
+            const drawn = thinned(points, X, dense ? plotW : Infinity);
             const barWidth = Math.max(2, ((s.period * 1000) / (x1 - x0)) * plotW * 0.8 || 6);
             if (s.type === 'BAR') {
-                for (const p of dense ? thinned(points, X, plotW) : points) {
+                for (const p of drawn) {
                     const top = Math.min(Y(p.y), Y(0));
                     group.appendChild(svg('rect', { x: X(p.t) - barWidth / 2, y: top, width: barWidth, height: Math.abs(Y(p.y) - Y(0)), fill: s.colour, class: 'point' }));
                 }
             } else {
                 // Many records a pixel: the line through each column's
                 // lowest and highest, small marks on them.
-                const drawn = dense ? thinned(points, X, plotW) : points;
                 if (drawn.length > 1)
                     group.appendChild(svg('polyline', { points: drawn.map((p) => `${X(p.t).toFixed(1)},${Y(p.y).toFixed(1)}`).join(' '), fill: 'none', stroke: s.colour, 'stroke-width': dense ? 1.5 : 2 }));
                 for (const p of drawn) group.appendChild(svg('circle', { cx: X(p.t).toFixed(1), cy: Y(p.y).toFixed(1), r: dense ? 1.2 : 3, fill: s.colour, class: 'point' }));
@@ -538,33 +752,35 @@ function drawZone(zone, index, width, info, state) {
         let best = null;
         for (const s of series) {
             if (hidden.has(s.id)) continue;
-            const i = firstAtOrAfter(s.points, at);
-            for (const p of [s.points[i - 1], s.points[i]]) {
-                if (!p || p.t < window0 || p.t > window1) continue;
-                if (!best || Math.abs(p.t - at) < Math.abs(best.t - at)) best = p;
+            const times = s.points.t;
+            const i = firstAtOrAfter(times, at);
+            for (const tt of [times[i - 1], times[i]]) {
+                if (tt === undefined || tt < window0 || tt > window1) continue;
+                if (best === null || Math.abs(tt - at) < Math.abs(best - at)) best = tt;
             }
         }
-        if (!best) { tip.hidden = true; return; }
-        const lines = [formatDate(new Date(best.t))];
+        if (best === null) { tip.hidden = true; return; }
+        const lines = [formatDate(new Date(best))];
         for (const s of series) {
             if (hidden.has(s.id)) continue;
-            const p = s.points[firstAtOrAfter(s.points, best.t)];
-            if (p && p.t === best.t) {
-                const scale = unit ? scaleFor(unit, p.y, s.decimals) : { divisor: 1, decimals: s.decimals, unit };
+            const k = firstAtOrAfter(s.points.t, best);
+            if (s.points.t[k] === best) {
+                const v = s.points.y[k];
+                const scale = unit ? scaleFor(unit, v, s.decimals) : { divisor: 1, decimals: s.decimals, unit };
                 const title = unit ? withoutUnit(s.title, [unit]) : s.title;
-                lines.push(`${title}: ${formatNumber(p.y / scale.divisor, scale.decimals)}${unit ? '\u00a0' + scale.unit : ''}`);
+                lines.push(`${title}: ${formatNumber(v / scale.divisor, scale.decimals)}${unit ? '\u00a0' + scale.unit : ''}`);
             }
         }
         tip.textContent = lines.join('\n');
         tip.hidden = false;
         const cross = picture.querySelector('.cross');
-        cross.setAttribute('x1', X(best.t));
-        cross.setAttribute('x2', X(best.t));
+        cross.setAttribute('x1', X(best));
+        cross.setAttribute('x2', X(best));
         cross.setAttribute('visibility', 'visible');
         // Beside the point, on the side with room, and kept inside the
         // graph's box (so inside the screen) wherever the point is.
         const room = holder.clientWidth;
-        const x = (X(best.t) / width) * room;
+        const x = (X(best) / width) * room;
         const wide = tip.offsetWidth;
         const left = x / room < 0.6 ? x + 8 : x - 8 - wide;
         tip.style.left = `${Math.max(0, Math.min(room - wide, left))}px`;

@@ -1,9 +1,9 @@
 // The logger's table and graph of the chosen variables and period. A
 // period that holds now takes the new records as they are stored: the page
 // asks for its document again at the storing period of its records.
-import { getJson, getXml, query, kidText, list } from '../api.js';
+import { getJson, getText, getXml, query, kidText, list } from '../api.js';
 import { loadTexts, textIdsOf, t, W } from '../lang.js';
-import { drawToolbar, drawTable, drawGraph, drawDateChoice, periodOf, periodWords } from '../logger.js';
+import { drawToolbar, drawTable, drawGraph, drawDateChoice, periodOf, periodWords, readGraph } from '../logger.js';
 import { el, link } from '../kit.js';
 import { main, setCrumbs, setTitle, go } from '../shell.js';
 
@@ -18,7 +18,10 @@ export async function loggerPage(kind, params) {
         else pairs[k] = v;
     }
     const path = `logger/${kind}.xml?` + query(pairs);
-    let doc = await getXml(path);
+    // A graph's points are read from its text by the logger's own reader:
+    // a node a value would take the browser seconds for a large answer.
+    const read = async () => (kind === 'graph' ? readGraph(await getText(path), path) : getXml(path));
+    let doc = await read();
     await loadTexts(textIdsOf(doc));
     const what = t(kind === 'table' ? W.table : W.graph);
     const devices = [...new Set((pairs.var || []).map((v) => v.split('.')[0]))];
@@ -70,7 +73,7 @@ export async function loggerPage(kind, params) {
     const pace = Math.max(5000, Math.min(300000, Number.isFinite(storing) ? storing * 1000 : 60000));
     const refresh = async () => {
         try {
-            const fresh = await getXml(path);
+            const fresh = await read();
             if (stopped) return;
             await loadTexts(textIdsOf(fresh));
             doc = fresh;
