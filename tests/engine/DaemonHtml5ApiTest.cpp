@@ -321,12 +321,18 @@ TEST(DaemonHtml5Api, DeviceEventsReachTheirListeners) {
     const std::string typeTwo = "<event><type>2</type><text>two</text></event>";
     EXPECT_EQ(200, html5Request(d, "PUT", "devicesEvents/event.xml", &typeOne).status);
     EXPECT_EQ(200, html5Request(d, "PUT", "devicesEvents/event.xml", &typeTwo).status);
-    const std::vector<std::string> allLines = listenerLines(*all, 2);
+    // Each event is handed on by the worker that answered it, after its
+    // answer: two events sent one after the other may reach a listener in
+    // either order.
+    std::vector<std::string> allLines = listenerLines(*all, 2);
     ASSERT_EQ(2u, allLines.size());
+    if (allLines[0].find("<text>two</text>") != std::string::npos)
+        std::swap(allLines[0], allLines[1]);
     EXPECT_EQ(0u, allLines[0].find("REQ PUT /all 204 ")) << allLines[0];
     EXPECT_NE(std::string::npos,
               allLines[0].find("<engines>L1</engines><event><type>1</type><text>one</text>"))
         << allLines[0];
+    EXPECT_EQ(0u, allLines[1].find("REQ PUT /all 204 ")) << allLines[1];
     EXPECT_NE(std::string::npos, allLines[1].find("<text>two</text>")) << allLines[1];
     const std::vector<std::string> twoLines = listenerLines(*two, 1);
     ASSERT_EQ(1u, twoLines.size());

@@ -1134,6 +1134,8 @@ def events_page(browser, api, By):
     wait_for(lambda: event_id not in [w[0] for w in unacknowledged(browser)], 60, "the acknowledged event leaves")
     check(len(unacknowledged(browser)) == before - 1,
           "the acknowledged event leaves the events waiting for an acknowledgement")
+    counted = browser.execute_script("return document.getElementById('event-count').dataset.waiting")
+    check(counted == str(before - 1), "the header counts %s waiting, as the page lists %d" % (counted, before - 1))
     notified = api.json("html5Api/eventsNotified.json")
     items = notified["notifiedEvents"]["event"]
     items = items if isinstance(items, list) else [items]

@@ -7,6 +7,7 @@
 import { getJson, putJson, query, list, HttpError } from '../api.js';
 import { loadTexts, t, W, formatDate, parseStamp, stampOf, siteClock, siteMidnight } from '../lang.js';
 import { el, buildingMark } from '../kit.js';
+import { showEventCount } from '../shell.js';
 
 // The page's own words, by their ids in the language tables.
 export const E = {
@@ -201,6 +202,9 @@ export async function eventsPage(main, params, ui) {
         button.disabled = true;
         try {
             await putJson('html5Api/eventsAcknowledge.json', { eventsAck: { ids: [id] } });
+            // The header's count of those waiting follows at once, not at
+            // the next round of the status, before the lists are drawn anew.
+            await getJson('html5Api/status.json').then(showEventCount).catch(() => {});
             const n = await draw();
             const still = list(n && n.notifiedEvents && n.notifiedEvents.event)
                 .find((e) => typeof e === 'object' && e.id === id && !e.ackDateTime);
