@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
 #include "engine/SecurityFiles.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -375,12 +376,7 @@ TEST(DaemonSystemService, AnUploadCoveringItsBodyIsStoredOnlyOnceItsLoginHolds) 
 // written; an upload whose login holds is still stored.
 TEST(DaemonSystemService, AnUploadWhoseLoginFailsInItsHeadIsRefusedBeforeItsBody) {
     DaemonFixture d;
-    d.root().write("mnt/f1/engine.xml",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<engine><port>" +
-                       std::to_string(d.port()) +
-                       "</port><user>admin</user><password>c2VjcmV0</password><timezone></timezone>"
-                       "<currency>EUR</currency><language>en</language><folders><cfg>/mnt/f1/Cfg/</cfg>"
-                       "<images>/mnt/f1/Images/</images><data>/mnt/f1/Data/</data></folders></engine>\n");
+    daemonWriteEngineWithUser(d);
     writeSecurityFiles(d.root(), "T");
     d.root().write("usr/bin/firmware_update", stubRecorder("firmware_update", 0), 0755);
     ASSERT_EQ(0, ::mkdir(d.at("mnt/f2").c_str(), 0755));
