@@ -12,6 +12,7 @@
 #include "foundation/sys/CSemaphore.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/CoreException.h"
+#include "foundation/sys/DataStopReport.h"
 #include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/VariableNames.h"
@@ -66,6 +67,12 @@ XCDriver::XCDriver(XCDriverVars* table, int driverKind)
 
 XCDriver::~XCDriver() {
     XCDriverRegistry::leave(this);
+    // A device removed (or rebuilt by a reload) while it did not answer is
+    // no longer anybody's fault: its notice goes without a line, and a new
+    // device of its id that does not answer is named anew.
+    std::lock_guard<std::mutex> guard(reachMutex);
+    if (!reachCause.isEmpty())
+        clearDataStop(reachCause, reachHolder, XCWString());
 }
 
 // ------------------------------------------------------------ status codes
@@ -410,6 +417,43 @@ bool isOutOfReachStatus(int status) {
 
 } // namespace
 
+void XCDriver::tellReach(int previous, int status) {
+    // What a device out of reach stops (its values are no values, formulas
+    // over it get no sample) is named on the daemon's error output once when
+    // it stops answering, and once when it answers again. A status that says
+    // nothing of an answer (not started yet, stopped, polling disabled)
+    // leaves the notice as it is.
+    const bool out = isOutOfReachStatus(status);
+    if (out && previous == status)
+        return;
+    if (!out && (status == STATUS_NOINIT || status == STATUS_STOP || status == STATUS_COMM_DISABLED ||
+                 status == STATUS_NO_STATUS_VARIABLE))
+        return;
+    std::lock_guard<std::mutex> guard(reachMutex);
+    if (!out && reachCause.isEmpty())
+        return;
+    const XCWString id = getId();
+    XCWString line(L"Device '");
+    line.append(getName());
+    line.append(L"' (");
+    line.append(id);
+    line.append(out ? L") does not answer: its values show no value until it answers again ("
+                    : L") answers again (");
+    line.append(XCWString(statusName(status)));
+    line.append(L")");
+    if (out) {
+        if (reachCause.isEmpty()) {
+            reachHolder = id.isEmpty() ? getName() : id;
+            reachCause = concat(XCWString(L"device out of reach: "), reachHolder);
+        }
+        raiseDataStop(reachCause, reachHolder, line);
+    } else {
+        clearDataStop(reachCause, reachHolder, line);
+        reachCause = XCWString();
+        reachHolder = XCWString();
+    }
+}
+
 bool XCDriver::setStatus(int status) {
     int previous = 0;
     {
@@ -422,6 +466,7 @@ bool XCDriver::setStatus(int status) {
         variable->getValueInt(previous);
         variable->setValueInt(status);
     }
+    tellReach(previous, status);
     if (!isOutOfReachStatus(status) || previous == status)
         return true;
 

@@ -620,6 +620,15 @@ private:
     Result underValueLock(XCVSVariable* variable, Result fallback, Body body);
     // Sets the text of the NAME or DESCRIPTION variable.
     void writeTextVariable(uint32_t code, const wchar_t* text);
+    // Names on the daemon's error output a device that stops answering, and
+    // once more when it answers again (setStatus).
+    void tellReach(int previous, int status);
+
+    // The notice of a device out of reach, as it was raised (the id may
+    // change, and a base destructor sees no override).
+    std::mutex reachMutex;
+    XCWString reachCause;
+    XCWString reachHolder;
 
     std::atomic<int32_t> storePeriodSeconds{0};
     // Guards id, name, description, revision and changeGuid.

@@ -57,6 +57,9 @@ Pending& pending() {
 
 // Called with the causes' lock held.
 void queueLine(const XCWString& line, bool cleared) {
+    // An empty line ends its cause without a word (what held it is gone).
+    if (line.isEmpty())
+        return;
     Pending& out = pending();
     std::lock_guard<std::mutex> lock(out.mutex);
     out.lines.emplace_back(line, cleared);

@@ -26,7 +26,8 @@ bool raiseDataStop(const XCWString& cause, const XCWString& holder, const XCWStr
 
 // Clears the holder from every raised cause whose key starts with the
 // scope; a cause left without holders ends, and when any ended the line is
-// written (once, whatever their number). True when written.
+// written (once, whatever their number; an empty line is not written). True
+// when one ended.
 bool clearDataStop(const XCWString& scope, const XCWString& holder, const XCWString& line);
 
 // A line about something that happened once and has no lasting cause (a

@@ -485,6 +485,43 @@ TEST_F(CommSystem, EntryDiffersFromItsElement) {
     XCCommSystem::DriverEntry empty(m_comm.get());
     EXPECT_THROW(XCCommSystem::entryDiffers(empty, *doc.getRoot()), Domain::CoreExceptionNS::CoreException);
 
+    // A first-level entry also knows its own settings as loaded: a line's
+    // keys or attributes edited in place make it differ, while a child's
+    // element edited without a new revision is the child's own affair (its
+    // revision rule), which keeps the line and its connection.
+    m_root->write("cfg/case.xml",
+                  "<device mode=\"a\"><id>L1</id><revision>r1</revision><socket>1502</socket>" + both +
+                      "</device>");
+    XmlDocument loaded;
+    ASSERT_TRUE(loaded.load(L"/cfg/case.xml"));
+    entry.ownSettings = XCCommSystem::ownSettingsDigest(*loaded.getRoot());
+    entry.ownSettingsKnown = true;
+    const auto edited = [&](const std::string& open, const std::string& socket, const std::string& children) {
+        return open + "<id>L1</id><revision>r1</revision><socket>" + socket + "</socket>" + children +
+               "</device>";
+    };
+    const std::string renamedChild = "<childDevices><childDevice><id>C1</id><revision>c1</revision><name>New "
+                                     "name</name></childDevice>" +
+                                     child("C2", "c2") + "</childDevices>";
+    const struct {
+        const char* what;
+        std::string xml;
+        bool differs;
+    } settings[] = {
+        {"as loaded", edited("<device mode=\"a\">", "1502", both), false},
+        {"another port", edited("<device mode=\"a\">", "1503", both), true},
+        {"another attribute value", edited("<device mode=\"b\">", "1502", both), true},
+        {"an attribute less", edited("<device>", "1502", both), true},
+        {"a child edited without its revision", edited("<device mode=\"a\">", "1502", renamedChild), false},
+    };
+    for (const auto& c : settings) {
+        XmlDocument doc;
+        m_root->write("cfg/case.xml", c.xml);
+        ASSERT_TRUE(doc.load(L"/cfg/case.xml"));
+        EXPECT_EQ(c.differs, XCCommSystem::entryDiffers(entry, *doc.getRoot())) << c.what;
+    }
+    entry.ownSettingsKnown = false;
+
     // A driver loaded without a revision matches an element without one.
     XCCommSystem::DriverEntry plain(m_comm.get());
     plain.driver = new TestDriver(L"Plain", L"P1");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/DataStopLines.h"
+
 #include <atomic>
 #include <cstring>
 #include <stdexcept>
@@ -336,6 +338,77 @@ TEST(DriverBase, SelectionBitsQualifiedNamesAndPermits) {
     EXPECT_FALSE(d.acquireUse(0));
     d.releaseAllUses();
     EXPECT_EQ(4, d.getStatus());
+}
+
+// A device that stops answering is named once on the daemon's error output,
+// whichever out-of-reach status it goes through, and once more when it
+// answers again; statuses that tell nothing of an answer leave the notice
+// raised, and a device removed while out of reach takes its notice with it
+// without a word, so that a new device of its id is named anew.
+TEST_F(DriverEventsFixture, ADeviceOutOfReachIsNamedOnceAndOnceMoreWhenItAnswers) {
+    DataStopLines lines;
+    const std::string down = "Device 'BOILER' (B1) does not answer";
+    const std::string up = "Device 'BOILER' (B1) answers again";
+    {
+        TestDriver d(L"BOILER", L"B1");
+        const struct {
+            int status;
+            size_t downs;
+            size_t ups;
+        } steps[] = {
+            {4, 0, 0}, {1, 0, 0}, {34, 1, 0}, {34, 1, 0}, {18, 1, 0}, {34, 1, 0}, {257, 1, 0}, {4, 1, 0},
+            {1, 1, 1}, {1, 1, 1}, {18, 2, 1}, {66, 2, 2}, {4, 2, 2},  {1, 2, 2},  {34, 3, 2},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.status);
+            ASSERT_TRUE(d.setStatus(step.status));
+            EXPECT_EQ(step.downs, DataStopLines::count(down)) << DataStopLines::all();
+            EXPECT_EQ(step.ups, DataStopLines::count(up)) << DataStopLines::all();
+        }
+        EXPECT_NE(std::string::npos, DataStopLines::all().find(down + ": its values show no value until it "
+                                                                      "answers again (STATUS_TIMEOUT)"));
+    }
+    // Gone while out of reach: no line, and a new device of the same id that
+    // does not answer is named.
+    EXPECT_EQ(3u, DataStopLines::count(down));
+    EXPECT_EQ(2u, DataStopLines::count(up));
+    TestDriver again(L"BOILER", L"B1");
+    ASSERT_TRUE(again.setStatus(18));
+    EXPECT_EQ(4u, DataStopLines::count(down)) << DataStopLines::all();
+    ASSERT_TRUE(again.setStatus(1));
+    EXPECT_EQ(3u, DataStopLines::count(up)) << DataStopLines::all();
+}
+
+// The list of variable names is made once and kept while the table's names
+// stay as they are; a variable added or removed makes a new list, while a
+// caller still walking the old one keeps it whole.
+TEST(DriverBase, TheListOfVariableNamesFollowsTheTable) {
+    TestDriver d(L"BOILER", L"B1");
+    const auto has = [](const XCDriver::VariableNameList& names, const wchar_t* name) {
+        for (const XCWString& n : names)
+            if (n == XCWString(name))
+                return true;
+        return false;
+    };
+    const std::shared_ptr<const XCDriver::VariableNameList> first = d.variableNames();
+    ASSERT_NE(nullptr, first);
+    EXPECT_TRUE(has(*first, L"V2"));
+    EXPECT_EQ(first, d.variableNames());
+
+    ASSERT_TRUE(d.getVariables()->removeVariableByName(L"V2"));
+    const std::shared_ptr<const XCDriver::VariableNameList> second = d.variableNames();
+    ASSERT_NE(nullptr, second);
+    EXPECT_FALSE(has(*second, L"V2"));
+    EXPECT_TRUE(has(*second, L"V1"));
+    EXPECT_TRUE(has(*first, L"V2"));
+    EXPECT_EQ(first->size(), second->size() + 1);
+
+    ASSERT_NE(nullptr, d.getVariables()->addVariable(0x7F000003u, L"V3", "third", XCVSValue::TypeDOUBLE, 0, 0,
+                                                     0, 1, 0, 3));
+    const std::shared_ptr<const XCDriver::VariableNameList> third = d.variableNames();
+    ASSERT_NE(nullptr, third);
+    EXPECT_TRUE(has(*third, L"V3"));
+    EXPECT_FALSE(has(*second, L"V3"));
 }
 
 // STATUS has one lock whichever way it is reached: set by setStatus and read
