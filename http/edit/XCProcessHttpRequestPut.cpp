@@ -9,6 +9,7 @@
 #include "http/edit/sendListenerTest.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/XCSecurityResourceKinds.h"
+#include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "http/wire/XCSocket.h"
 
