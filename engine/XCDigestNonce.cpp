@@ -1,38 +1,13 @@
 #include "engine/XCDigestNonce.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include <sys/random.h>
-
 #include "foundation/codec/Crc16Modbus.h"
-#include "foundation/codec/XCGuid.h"
+#include "foundation/codec/SecretToken.h"
 #include "http/wire/XCMd5.h"
 
 namespace {
-
-// Fills the buffer from the kernel's random source; GUIDs (random too) fill
-// what it cannot give.
-void fillRandom(uint8_t* out, size_t length) {
-    size_t filled = 0;
-    while (filled < length) {
-        const ssize_t got = ::getrandom(out + filled, length - filled, 0);
-        if (got > 0) {
-            filled += static_cast<size_t>(got);
-            continue;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        break;
-    }
-    while (filled < length) {
-        const XCGuid guid = XCGuid::makeRandom();
-        const uint8_t* tail = guid.data4();
-        for (int i = 0; i < 8 && filled < length; ++i)
-            out[filled++] ^= tail[i];
-    }
-}
 
 void putLittleEndian(uint8_t* out, uint32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -71,15 +46,15 @@ uint32_t trailingHex(const XCString& text, int count) {
 } // namespace
 
 XCDigestNonce::XCDigestNonce() {
-    fillRandom(m_secret, sizeof m_secret);
+    fillRandomBytes(m_secret, sizeof m_secret);
     uint8_t words[8];
-    fillRandom(words, sizeof words);
+    fillRandomBytes(words, sizeof words);
     std::memcpy(m_keyWords, words, sizeof m_keyWords);
 }
 
 bool XCDigestNonce::renewSecret(uint64_t generation) {
     uint8_t fresh[sizeof m_secret];
-    fillRandom(fresh, sizeof fresh);
+    fillRandomBytes(fresh, sizeof fresh);
     std::lock_guard<std::mutex> lock(m_secretMutex);
     if (generation <= m_generation)
         return false;

@@ -22,6 +22,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "engine/XCSecurityManager.h"
 #include "engine/XCSecurityResource.h"
+#include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "http/wire/XCSocket.h"
 #include "engine/XCSecurityUser.h"
@@ -91,8 +92,12 @@ bool XCEngineHttpHooks::authorizeRequest(int kind, const wchar_t* id, const XCHt
 bool XCEngineHttpHooks::admitsBody(const XCHttpRequestHeader& head, XCHttpResponse& response,
                                    const char* bodyDigest) const {
     // Without an engine user the editing area is this host's without a
-    // login: its clients have none to give. Every service still asks its
-    // rights before it reads the body.
+    // login: its clients have none to give. A server this one mirrors
+    // proves its event deliveries by the credential this one handed it,
+    // not by a login. Every service still asks its rights (or that
+    // credential) before it reads the body.
+    if (XCEventServer::holdsProducerCredential(head.getEventsCredential()))
+        return true;
     XCSecurityManager& manager = XCSecurityManager::getInstance();
     if (!manager.hasEditionUser()) {
         XCString peer;

@@ -27,6 +27,10 @@ public:
     XCWString name;
     XCString ip;
     int port = 0;
+    // The secret the listener handed over with its registration, sent with
+    // every document to it so that it knows them from this server; empty
+    // when it gave none. Never logged or served.
+    XCString credential;
     // The next document to it is a full list.
     bool all = false;
     bool actived = false;

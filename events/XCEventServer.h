@@ -102,14 +102,21 @@ public:
     // "eventsAck" document; false (the services answer 400) when the body
     // does not parse, has another root, or no permit came.
     bool acknowledge(const XCHttpRequestHeader& head, const XCString& body);
-    // Takes in a producer document of a server this one listens to: 204, or
+    // Takes in a producer document of a server this one listens to: 204;
     // 400 for a body that does not parse, or an event whose producer driver
-    // has no session or is not the peer the document came from.
-    int acceptProducer(const XCHttpRequestHeader& head, const XCString& body, const XCString& peerAddress);
-    // Whether the address is the one of a server this one mirrors while that
-    // server has this one as the listener of its events: its notifier
-    // delivers them without a login.
-    static bool isListenedServer(const XCString& peerAddress);
+    // has no session or did not send it; 401 when the document came by its
+    // credential and no driver in session holds that credential any more.
+    // byCredential: the request's events credential proves the sender (each
+    // event's driver must be the one holding it); otherwise the request
+    // carried a login and each event's driver must be that of the peer's
+    // address.
+    int acceptProducer(const XCHttpRequestHeader& head, const XCString& body, const XCString& peerAddress,
+                       bool byCredential);
+    // Whether a driver in session holds the credential: the secret this
+    // server handed the server it mirrors when it registered as its
+    // listener. That server's notifier sends it with every delivery, which
+    // then needs no login.
+    static bool holdsProducerCredential(const XCString& credential);
     // Adds or updates a listener ("listener" document); the HTTP status.
     // A listener may name only the peer's own address or one of the allowed
     // addresses of the settings.

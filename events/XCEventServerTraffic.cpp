@@ -222,9 +222,18 @@ bool XCEventServer::sendDocument(XCHttpClient& client, const ListenerCopy& liste
     document.toString(body, true);
     const char* path = listener.user ? "/services/user/producer.xml" : "/services/events/producer.xml";
     for (int attempt = 1; attempt <= kSendTries; ++attempt) {
+        // The credential is read again for each try: a registration that
+        // renewed it meanwhile makes the next try carry the new one.
+        XCString credential;
+        {
+            std::lock_guard<std::mutex> hold(m_listenersMutex);
+            credential = listener.listener->credential;
+        }
+        client.setExtraHeader(XCHttpRequestHeader::kEventsCredentialHeader, credential);
         const int status = client.put(listener.ip.data(), listener.port, path, body.data(),
                                       static_cast<int>(body.length()), nullptr, nullptr);
         client.close();
+        client.setExtraHeader(XCHttpRequestHeader::kEventsCredentialHeader, XCString());
         if (status == 204)
             return true;
         if (attempt < kSendTries && !notifierPause(kRetryPauseMs))
@@ -446,19 +455,32 @@ bool XCEventServer::isListenerPath(const XCWString& text) {
     return false;
 }
 
-bool XCEventServer::isListenedServer(const XCString& peerAddress) {
-    if (peerAddress.isEmpty())
+bool XCEventServer::holdsProducerCredential(const XCString& credential) {
+    if (credential.isEmpty())
         return false;
     const XCHeldDriverList drivers(XCHeldDriverList::Ordinary);
     for (XCDriver* driver : drivers)
-        if (driver->isRemoteSessionActive() && driver->isRemoteServerAddress(peerAddress))
+        if (driver->isRemoteSessionActive() && driver->holdsEventsCredential(credential))
             return true;
     return false;
 }
 
 int XCEventServer::acceptProducer(const XCHttpRequestHeader& head, const XCString& body,
-                                  const XCString& peerAddress) {
-    (void)head;
+                                  const XCString& peerAddress, bool byCredential) {
+    // The sender of a document that came by its credential is the driver
+    // holding that credential; one that came with a login is the server at
+    // the peer's address. Either way only while that driver's session is up.
+    const XCString& credential = head.getEventsCredential();
+    const auto fromSender = [&](const XCDriver& driver) {
+        if (!driver.isRemoteSessionActive())
+            return false;
+        return byCredential ? driver.holdsEventsCredential(credential)
+                            : driver.isRemoteServerAddress(peerAddress);
+    };
+    // A registration may have renewed the credential since the request was
+    // let in: nothing is taken with one that no longer holds.
+    if (byCredential && !holdsProducerCredential(credential))
+        return 401;
     XmlDocument document;
     if (!trafficParse(document, body))
         return 400;
@@ -468,10 +490,12 @@ int XCEventServer::acceptProducer(const XCHttpRequestHeader& head, const XCStrin
         // Only the producer itself may have its stored events replaced.
         XCDriver* driver = producer.isEmpty() ? nullptr : findDriver(producer);
         if (driver != nullptr) {
-            const bool fromProducer = driver->isRemoteServerAddress(peerAddress);
+            const bool fromProducer = fromSender(*driver);
             releaseDriver(driver);
             if (!fromProducer)
                 return 400;
+        } else if (byCredential) {
+            return 400;
         }
         m_eventList->purgeRemoteEvents(producer);
         std::lock_guard<std::mutex> hold(m_listenersMutex);
@@ -493,8 +517,7 @@ int XCEventServer::acceptProducer(const XCHttpRequestHeader& head, const XCStrin
             XCDriver* driver = findDriver(trafficLeft(id, dot));
             if (driver == nullptr)
                 continue;
-            const bool session =
-                driver->isRemoteSessionActive() && driver->isRemoteServerAddress(peerAddress);
+            const bool session = fromSender(*driver);
             releaseDriver(driver);
             if (!session)
                 return 400;
@@ -529,6 +552,10 @@ int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCStr
     const bool actived = root->childTextEquals(L"actived", L"T");
     const bool notified = root->childTextEquals(L"notified", L"T");
     const bool clientActions = root->childTextEquals(L"clientActions", L"T");
+    // The secret the listener knows our documents by (none from a listener
+    // of an older version).
+    XCString credential;
+    root->getChildTextUtf8(credential, L"credential", "");
     const EventTrafficSettings* settings = EventTrafficSettings::getInstance();
 
     // Documents go only to the peer that registered, or to an address the
@@ -547,6 +574,7 @@ int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCStr
         listener.user = user;
         listener.ip = ip;
         listener.port = port;
+        listener.credential = credential;
         listener.all = all;
         listener.name = trafficText(*root, L"driverName");
         if (!userListener) {
@@ -599,6 +627,7 @@ int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCStr
             listener->kind = XCEventListener::KindUser;
             listener->all = listener->actived = listener->notified = listener->clientActions = true;
             listener->user = user;
+            listener->credential = credential;
             add(std::move(listener));
             logRegistration("OK", __LINE__);
             return 200;
@@ -634,6 +663,7 @@ int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCStr
             listener->notified = notified;
             listener->clientActions = clientActions;
             listener->user = user;
+            listener->credential = credential;
             listener->name = trafficText(*root, L"driverName");
             add(std::move(listener));
         }

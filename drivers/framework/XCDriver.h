@@ -278,6 +278,13 @@ public:
         (void)ip;
         return false;
     }
+    // Remote-engine drivers: the credential is the one this driver handed
+    // its server with its latest listener registration (producer documents
+    // that carry it come from that server).
+    virtual bool holdsEventsCredential(const XCString& credential) const {
+        (void)credential;
+        return false;
+    }
     // Remote-engine drivers: acknowledges the event of the remote server on
     // behalf of the request; false when it could not be done.
     virtual bool acknowledgeEvents(const XCHttpRequestHeader& head, const XCWString& eventId) {

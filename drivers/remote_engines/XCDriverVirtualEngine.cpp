@@ -688,12 +688,16 @@ void XCDriverVirtualEngine::registerListener() {
     root->setChildText(L"actived", listenerActived ? L"T" : L"F");
     root->setChildText(L"notified", listenerNotified ? L"T" : L"F");
     root->setChildText(L"clientActions", listenerClientActions ? L"T" : L"F");
+    // The remote server sends our credential with every delivery: a new one
+    // with each registration.
+    root->setChildTextUtf8(L"credential", beginEventsCredential());
     const int status = putXml(XCString("/services/events/listener.xml"), &document);
     // Only a success registers; any other answer is a failed registration.
     // A failed one (the remote server busy, or still starting and unable to
     // reach us yet) is tried again within seconds, each time after twice
     // the pause before, up to the renewal period.
     const bool registered = engineSuccess(status);
+    endEventsCredential(registered);
     if (registered) {
         listenerFailures = 0;
     } else {

@@ -131,6 +131,10 @@ public:
     // Events of the remote server come in while it has us as its listener.
     bool isRemoteSessionActive() const override { return isListenerRegistered(); }
     bool isRemoteServerAddress(const XCString& ip) const override;
+    // The credential of the registration in flight or of the last one the
+    // remote server took; a credential of an earlier registration holds no
+    // more.
+    bool holdsEventsCredential(const XCString& credential) const override;
     bool acknowledgeEvents(const XCHttpRequestHeader& head, const XCWString& eventId) override;
     bool isAutomaticVars() const { return automaticVars; }
     bool isAuthorizationEnabled() const { return authorizationEnabled; }
@@ -234,6 +238,11 @@ public:
     // The pause before the next try after `failures` failed registrations
     // in a row besides the last one.
     static int listenerRetrySeconds(int failures);
+    // A fresh credential for the registration about to be sent, held
+    // beside the current one until the answer comes; the answer makes it
+    // the current one (taken) or drops it.
+    XCString beginEventsCredential();
+    void endEventsCredential(bool taken);
     void registerAuthorizationServer();
 
     // ---- mirror of the remote configuration (automaticVars) ----
@@ -598,6 +607,12 @@ protected:
     int downloadPeriod;
     XCString listenerAddress;
     int listenerPort;
+    // The listener credentials (under credentialMutex: the refresh thread
+    // renews them, HTTP workers check deliveries against them). In memory
+    // only, never logged or served.
+    mutable std::mutex credentialMutex;
+    XCString eventsCredential;
+    XCString pendingEventsCredential;
     XCDateTime nextListenerRegistration;
     bool authorizationEnabled;
     XCWString authorizationAddress;

@@ -11,6 +11,7 @@
 #include "drivers/framework/XCDriverRegistry.h"
 #include "drivers/remote_engines/RemoteEngineXml.h"
 #include "drivers/remote_engines/XCDriverVirtualEngine.h"
+#include "foundation/codec/SecretToken.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/text/LanguageTable.h"
@@ -94,6 +95,28 @@ bool eventsSameText(const XmlNode* a, const XmlNode* b) {
 }
 
 } // namespace
+
+XCString XCDriverVirtualEngine::beginEventsCredential() {
+    const XCString fresh = makeSecretToken();
+    std::lock_guard<std::mutex> hold(credentialMutex);
+    pendingEventsCredential = fresh;
+    return fresh;
+}
+
+void XCDriverVirtualEngine::endEventsCredential(bool taken) {
+    std::lock_guard<std::mutex> hold(credentialMutex);
+    if (taken)
+        eventsCredential = pendingEventsCredential;
+    pendingEventsCredential = XCString();
+}
+
+bool XCDriverVirtualEngine::holdsEventsCredential(const XCString& credential) const {
+    std::lock_guard<std::mutex> hold(credentialMutex);
+    // Both are compared, so the time taken tells nothing of which matched.
+    const bool current = secretTokensEqual(credential, eventsCredential);
+    const bool pending = secretTokensEqual(credential, pendingEventsCredential);
+    return current || pending;
+}
 
 const wchar_t* const XCDriverVirtualEngine::kDefaultEventsGroupId = L"22222222-2222-2222-2222-222222222222";
 

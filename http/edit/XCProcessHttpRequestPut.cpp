@@ -9,6 +9,7 @@
 #include "http/edit/sendListenerTest.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/XCSecurityResourceKinds.h"
+#include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "http/wire/XCSocket.h"
 
@@ -73,13 +74,15 @@ int XCProcessHttpRequestPut::answerEventsAcknowledge() {
 
 int XCProcessHttpRequestPut::answerListenerRequest(const char* testTarget, bool userListener) {
     // A listener is sent the events its user may see: where logins are
-    // asked, a registration that offers none gets the challenge (a listener
-    // of no user would be sent none, on a server that takes the editing
-    // area from its own machine without a login). A login offered is
-    // checked with the editing right below.
+    // asked, a registration is taken only with a login that holds, a user's
+    // (with the system right) or the engine user's; none, or a name no one
+    // has, gets the challenge (a listener of no user would be sent none, on
+    // a server that takes the editing area from its own machine without a
+    // login).
     const XCHttpServiceHooks* security = XCHttpServiceHooks::getInstance();
     if ((security == nullptr || security->isSecurityEnabled()) &&
-        getRequestHeader()->getAuthorization().getUsername().isEmpty() &&
+        !hasRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM") &&
+        !hasRight(XCSecurityResourceKinds::KindEdition, L"EDITION") &&
         !requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     // A listener receives what happens for everyone, and its test makes
@@ -112,13 +115,13 @@ int XCProcessHttpRequestPut::answerProducerRequest() {
     if (putQueryIsTest(getUriParams()))
         return answerStatus(204);
     // Events arriving from elsewhere change what users see. The notifier of
-    // a server this one mirrors sends them without a login (its listener
-    // was registered without credentials of this server): they are taken
-    // from that server's address while it has this one as its listener,
-    // and every event is checked against that session again; any other
-    // peer needs the system right.
-    if (!XCEventServer::isListenedServer(requestPeerAddress()) &&
-        !requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    // a server this one mirrors proves its deliveries with the credential
+    // this server handed it when it registered as its listener; any other
+    // delivery (a sender of an older version sends none) needs a login with
+    // the system right. An address proves nothing.
+    const bool byCredential =
+        XCEventServer::holdsProducerCredential(getRequestHeader()->getEventsCredential());
+    if (!byCredential && !requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     XmlDocument body;
     if (!parseBody(body))
@@ -128,5 +131,6 @@ int XCProcessHttpRequestPut::answerProducerRequest() {
         return answerStatus(503);
     XCString text;
     text.assignChars(getBody(), getBodyLength());
-    return answerStatus(server->acceptProducer(*getRequestHeader(), text, requestPeerAddress()));
+    return answerStatus(
+        server->acceptProducer(*getRequestHeader(), text, requestPeerAddress(), byCredential));
 }

@@ -123,9 +123,10 @@ public:
 
     // Whether the body of a request may be read into anything (parsed,
     // stored): while access control is on, only for a request whose Digest
-    // credentials hold for some user, or one from this host while the
-    // editing area has no user (the rights are the service's to ask
-    // afterwards). When not, the refusal (a challenge) has been written.
+    // credentials hold for some user, one from this host while the editing
+    // area has no user, or one whose events credential names a server this
+    // one mirrors (the rights are the service's to ask afterwards). When
+    // not, the refusal (a challenge) has been written.
     virtual bool admitsBody(const XCHttpRequestHeader& head, XCHttpResponse& response,
                             const char* bodyDigest) const {
         (void)head;

@@ -258,6 +258,20 @@ int XCHttpClient::postWithToken(const char* host, int port, const char* target, 
     return exchange(POST, host, port, target, body, bodyLength, nullptr, nullptr, &token);
 }
 
+void XCHttpClient::setExtraHeader(const char* name, const XCString& value) {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_extraHeader.clear();
+    if (name == nullptr || *name == 0 || value.isEmpty())
+        return;
+    for (const char* p = name; *p; ++p)
+        if (static_cast<unsigned char>(*p) <= 0x20 || *p == ':' || *p == 0x7F)
+            return;
+    for (const char* p = value.data(); *p; ++p)
+        if ((static_cast<unsigned char>(*p) < 0x20 && *p != '\t') || *p == 0x7F)
+            return;
+    m_extraHeader = std::string(name) + ": " + value.data() + "\r\n";
+}
+
 void XCHttpClient::buildHead(std::string& out, int method, const char* host, int port, const char* target,
                              int bodyLength, const std::string& authorization) const {
     out = method == PUT ? "PUT " : method == POST ? "POST " : "GET ";
@@ -276,6 +290,7 @@ void XCHttpClient::buildHead(std::string& out, int method, const char* host, int
         out += text;
     }
     out += authorization;
+    out += m_extraHeader;
     out += "\r\n";
 }
 

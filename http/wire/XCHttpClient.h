@@ -79,6 +79,10 @@ public:
     // that percent-encodes its targets itself, which must not be encoded
     // twice).
     void setEncode(int encode);
+    // A header line ("name: value") sent with every later request until it
+    // is set again; an empty value sends none. A name or value that holds a
+    // control character, or a name with a blank or colon, sends none either.
+    void setExtraHeader(const char* name, const XCString& value);
 
     int get(const char* host, int port, const char* target, const char* user, const char* password);
     int put(const char* host, int port, const char* target, const void* body, int bodyLength,
@@ -138,6 +142,8 @@ private:
     int m_encode;
     int m_connectTimeoutMs;
     int m_readTimeoutMs;
+    // The line of setExtraHeader with its CR LF; empty for none.
+    std::string m_extraHeader;
     XCHttpAuthorization m_challenge;
     XCHttpAnswerHead m_answer;
     std::mutex m_mutex;

@@ -102,6 +102,7 @@ void XCHttpRequestHeader::reset() {
     m_referer = "";
     m_userAgent = "";
     m_ifNoneMatch = "";
+    m_eventsCredential = "";
     m_authorization = XCHttpAuthorization();
     m_answerUse = AnswerUseUnchecked;
     m_flags = 0;
@@ -199,7 +200,7 @@ bool XCHttpRequestHeader::parse(const char* bytes, int32_t length) {
 }
 
 void XCHttpRequestHeader::readHeaderLine(const char* name, int32_t nameLength, const char* value) {
-    char lower[20];
+    char lower[24];
     if (nameLength >= static_cast<int32_t>(sizeof lower))
         return;
     for (int32_t i = 0; i < nameLength; ++i)
@@ -233,6 +234,8 @@ void XCHttpRequestHeader::readHeaderLine(const char* name, int32_t nameLength, c
     } else if (std::strcmp(lower, "if-none-match:") == 0) {
         m_ifNoneMatch = value;
         m_flags |= FlagIfNoneMatch;
+    } else if (std::strcmp(lower, "x-events-credential:") == 0) {
+        m_eventsCredential = value;
     } else if (std::strcmp(lower, "referer:") == 0) {
         m_referer = value;
     } else if (std::strcmp(lower, "accept-encoding:") == 0) {

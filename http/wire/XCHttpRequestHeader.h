@@ -36,6 +36,9 @@ public:
     static constexpr int32_t kMaxPathLength = 4094;
     // Longest header value read.
     static constexpr int32_t kMaxValueLength = 4095;
+    // The header that carries the secret a server handed the sender of its
+    // producer documents when it registered as that sender's listener.
+    static constexpr const char* kEventsCredentialHeader = "X-Events-Credential";
 
     XCHttpRequestHeader();
     ~XCHttpRequestHeader();
@@ -48,8 +51,9 @@ public:
     // The target is percent-decoded ("%%" and "%" with two hexadecimal
     // digits; nothing else) and cut at kMaxPathLength characters; the header
     // lines Content-Length, Authorization, If-Modified-Since, Referer,
-    // Accept-Encoding, User-Agent, Transfer-Encoding, Connection and
-    // If-None-Match are read, names in any case. False for a head without its blank line, and for a target
+    // Accept-Encoding, User-Agent, Transfer-Encoding, Connection,
+    // If-None-Match and the events credential (kEventsCredentialHeader) are
+    // read, names in any case. False for a head without its blank line, and for a target
     // that decodes to a NUL byte.
     bool parse(const char* bytes, int32_t length);
 
@@ -73,6 +77,8 @@ public:
     // The entity tags of the If-None-Match line as sent ("*" or a comma
     // separated list).
     const XCString& getIfNoneMatch() const { return m_ifNoneMatch; }
+    // The value of the events credential line; empty without one.
+    const XCString& getEventsCredential() const { return m_eventsCredential; }
     bool acceptsDeflate() const { return (m_flags & FlagAcceptsDeflate) != 0; }
     bool acceptsGzip() const { return (m_flags & FlagAcceptsGzip) != 0; }
     bool isBodyLengthUnknown() const { return (m_flags & FlagBodyLengthUnknown) != 0; }
@@ -109,6 +115,7 @@ private:
     XCString m_referer;
     XCString m_userAgent;
     XCString m_ifNoneMatch;
+    XCString m_eventsCredential;
     XCHttpAuthorization m_authorization;
     mutable int m_answerUse = AnswerUseUnchecked;
     unsigned m_flags;

@@ -534,9 +534,11 @@ TEST(DaemonRemoteMirror, BsActiveEventIsListedOnAWithTheRightToBsEvents) {
                    "<main><eventsGroups><eventsGroup><id>" + group +
                        "</id><name>Plant</name></eventsGroup></eventsGroups><events><event><id>" + event +
                        "</id><name>Line watch</name><description>DEV2 has a status</description>"
-                       "<condition>[DEV2.STATUS]&gt;0</condition><eventsGroups><id>" +
+                       "<notify>T</notify><condition>[DEV2.STATUS]&gt;0</condition><eventsGroups><id>" +
                        group + "</id></eventsGroups></event></events></main>");
     writeSecurityFiles(a.root(), "T");
+    // A's engine user: a body needs a login that holds, or B's credential.
+    daemonWriteEngineWithUser(a);
     a.root().write("mnt/f1/Cfg/security.xcfg",
                    security(resource("E1", "Device") + resource("E1", "RemoteEventActived") +
                             resource("E1", "RemoteEventNotified")));
@@ -585,6 +587,67 @@ TEST(DaemonRemoteMirror, BsActiveEventIsListedOnAWithTheRightToBsEvents) {
     const std::string other = get("bob:pw2", "/services/events/actived.xml", status);
     EXPECT_EQ(status, 200) << other;
     EXPECT_EQ(other.find(event), std::string::npos) << other;
+    // B's event waits for an acknowledgement too: A lists it as notified
+    // and counts it in the header's figures.
+    std::string notified;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            notified = get("ana:pw", "/services/html5Api/eventsNotified.json", status);
+            return status == 200 && notified.find("E1." + event) != std::string::npos;
+        },
+        60000))
+        << status << " " << notified;
+    const std::string counts = get("ana:pw", "/services/html5Api/status.json", status);
+    EXPECT_EQ(status, 200);
+    EXPECT_NE(counts.find("\"eActive\": 1,"), std::string::npos) << counts;
+    EXPECT_NE(counts.find("\"eNotified\": 1,"), std::string::npos) << counts;
+
+    // Deliveries to A from B's own address that B did not send: without a
+    // login or credential, with a login that holds but no right to deliver
+    // (A's engine user), with a made-up credential. Each is refused and
+    // changes nothing.
+    const auto deliver = [&](const std::vector<std::string>& extra, const std::string& body) {
+        std::vector<std::string> argv = {"/usr/bin/curl", "-s", "-o",  "/dev/null", "-w",
+                                         "%{http_code}",  "-X", "PUT", "-H",        "Content-Type: text/xml",
+                                         "--data-binary", body};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        argv.push_back("http://127.0.0.1:" + std::to_string(a.port()) + "/services/events/producer.xml");
+        return runProgram(argv, std::string(), 90000).output;
+    };
+    const std::string forgedEvent =
+        "<producer><driverId>E1</driverId><actived><event><id>E1.0A0A0A0A-0000-0000-"
+        "0000-000000000009</id><name>FORGED: fire alarm</name><dateTime>"
+        "01022024101010</dateTime><whyFired>ACTIVATION</whyFired></event></actived>"
+        "</producer>";
+    const std::string emptied = "<producer><driverId>E1</driverId><all>T</all></producer>";
+    struct Forgery {
+        const char* what;
+        std::vector<std::string> extra;
+        const std::string* body;
+    } forgeries[] = {
+        {"no login", {}, &forgedEvent},
+        {"no login, the list emptied", {}, &emptied},
+        {"A's engine user", {"--digest", "-u", "admin:secret"}, &forgedEvent},
+        {"a made-up credential", {"-H", "X-Events-Credential: 00112233445566778899aabbccddeeff"}, &emptied},
+    };
+    for (const Forgery& f : forgeries)
+        EXPECT_EQ(deliver(f.extra, *f.body), "401") << f.what;
+    active = get("ana:pw", "/services/events/actived.xml", status);
+    EXPECT_NE(active.find("<id>E1." + event + "</id>"), std::string::npos) << active;
+    EXPECT_EQ(active.find("FORGED"), std::string::npos) << active;
+    EXPECT_NE(get("ana:pw", "/services/html5Api/status.json", status).find("\"eActive\": 1,"),
+              std::string::npos);
+
+    // A registration on B for a user B does not have is a registration
+    // without a login: refused, however the rest of it reads.
+    const ProgramResult madeUp =
+        runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--digest", "-u",
+                    "nobody:guess", "-X", "PUT", "-H", "Content-Type: text/xml", "--data-binary",
+                    "<listener><driverId>X1</driverId><driverName>X</driverName><ip>127.0.0.1</ip><port>" +
+                        std::to_string(a.port()) + "</port><all>T</all><actived>T</actived></listener>",
+                    "http://127.0.0.1:" + std::to_string(b.port()) + "/services/events/listener.xml"},
+                   std::string(), 90000);
+    EXPECT_EQ(madeUp.output, "401");
     // A sender that is not B in session is refused without a login.
     const ProgramResult forged =
         runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "-X", "PUT", "-H",

@@ -73,9 +73,10 @@ Stub startStub(const std::vector<std::string>& statuses) {
 }
 
 // The head of a PUT without credentials.
+// The head of a PUT without credentials; with extra lines when given.
 struct PutHead {
-    PutHead() {
-        const std::string text = "PUT /services/events/listener.xml HTTP/1.1\r\nHost: x\r\n\r\n";
+    explicit PutHead(const std::string& lines = std::string()) {
+        const std::string text = "PUT /services/events/listener.xml HTTP/1.1\r\nHost: x\r\n" + lines + "\r\n";
         EXPECT_TRUE(head.parse(text.c_str(), static_cast<int32_t>(text.size())));
     }
     XCHttpRequestHeader head;
@@ -463,7 +464,11 @@ public:
     RemoteStub(const wchar_t* name, const wchar_t* id) : TestDriver(name, id) {}
     bool isRemoteSessionActive() const override { return session; }
     bool isRemoteServerAddress(const XCString& ip) const override { return ip.equals("127.0.0.1"); }
+    bool holdsEventsCredential(const XCString& text) const override {
+        return !credential.isEmpty() && text == credential;
+    }
     bool session = true;
+    XCString credential;
 };
 
 std::string producerDocument(const std::string& all, const std::string& actived) {
@@ -492,9 +497,9 @@ TEST_F(EventTraffic, ProducerDocumentsComeOnlyFromTheNamedServer) {
     XCEventList& list = server->eventList();
 
     const XCString first(producerDocument("F", remoteEvent("P1.a", "ACTIVATION")).c_str());
-    EXPECT_EQ(400, server->acceptProducer(put.head, first, XCString("10.0.0.1")));
+    EXPECT_EQ(400, server->acceptProducer(put.head, first, XCString("10.0.0.1"), false));
     EXPECT_EQ("-", remoteIds(list, L"actived"));
-    EXPECT_EQ(400, server->acceptProducer(put.head, XCString("<producer"), XCString("127.0.0.1")));
+    EXPECT_EQ(400, server->acceptProducer(put.head, XCString("<producer"), XCString("127.0.0.1"), false));
 
     // An event without a driver part is skipped; one whose driver has no
     // session ends the document, after what came before it was stored.
@@ -502,17 +507,63 @@ TEST_F(EventTraffic, ProducerDocumentsComeOnlyFromTheNamedServer) {
         producerDocument("F", remoteEvent("nodot", "ACTIVATION") + remoteEvent("P1.a", "ACTIVATION") +
                                   remoteEvent("P2.b", "ACTIVATION") + remoteEvent("P1.c", "ACTIVATION"))
             .c_str());
-    EXPECT_EQ(400, server->acceptProducer(put.head, second, XCString("127.0.0.1")));
+    EXPECT_EQ(400, server->acceptProducer(put.head, second, XCString("127.0.0.1"), false));
     EXPECT_EQ("P1.a;", remoteIds(list, L"actived"));
 
     // A full list of P1 replaces its stored events.
     const XCString full(producerDocument("T", remoteEvent("P1.d", "")).c_str());
-    EXPECT_EQ(204, server->acceptProducer(put.head, full, XCString("127.0.0.1")));
+    EXPECT_EQ(204, server->acceptProducer(put.head, full, XCString("127.0.0.1"), false));
     EXPECT_EQ("P1.d;", remoteIds(list, L"actived"));
 
     p1.session = false;
     list.purgeRemoteEvents(XCWString());
     EXPECT_EQ("", remoteIds(list, L"actived"));
+}
+
+// A document that came by its credential is taken only for the driver
+// holding that credential while its session is up, from whatever address;
+// a credential that no longer holds changes nothing.
+TEST_F(EventTraffic, ProducerDocumentsByCredentialAreTheHoldersOnly) {
+    RemoteStub p1(L"P1", L"P1-ID");
+    RemoteStub p2(L"P2", L"P2-ID");
+    p1.registerName();
+    p2.registerName();
+    p1.credential = XCString("c1c1");
+    p2.credential = XCString("c2c2");
+    XCEventList& list = server->eventList();
+    const XCString p2Event(("<producer><driverId>P2</driverId><all>T</all><actived>" +
+                            remoteEvent("P2.k", "") + "</actived></producer>")
+                               .c_str());
+    ASSERT_EQ(204, server->acceptProducer(PutHead("X-Events-Credential: c2c2\r\n").head, p2Event,
+                                          XCString("10.0.0.2"), true));
+    ASSERT_EQ("P2.k;", remoteIds(list, L"actived"));
+
+    const XCString p1Event(producerDocument("F", remoteEvent("P1.a", "ACTIVATION")).c_str());
+    const XCString p1Full(producerDocument("T", "").c_str());
+    const XCString p2Full("<producer><driverId>P2</driverId><all>T</all></producer>");
+    struct Case {
+        const char* what;
+        const char* credential;
+        const XCString* body;
+        bool p1Session;
+        int status;
+        const char* listed;
+    } cases[] = {
+        {"P1's own event from another address", "c1c1", &p1Event, true, 204, "P2.k;P1.a;"},
+        {"a credential of an earlier registration", "old1", &p1Event, true, 401, "P2.k;"},
+        {"P1's credential while its session is down", "c1c1", &p1Event, false, 401, "P2.k;"},
+        {"P1's credential for P2's event", "c1c1", &p2Event, true, 400, "P2.k;"},
+        {"P1's credential emptying P2's list", "c1c1", &p2Full, true, 400, "P2.k;"},
+        {"P1's credential emptying its own list", "c1c1", &p1Full, true, 204, "P2.k;"},
+    };
+    for (const Case& c : cases) {
+        list.purgeRemoteEvents(XCWString(L"P1"));
+        p1.session = c.p1Session;
+        const PutHead put("X-Events-Credential: " + std::string(c.credential) + "\r\n");
+        EXPECT_EQ(c.status, server->acceptProducer(put.head, *c.body, XCString("10.0.0.9"), true)) << c.what;
+        EXPECT_EQ(c.listed, remoteIds(list, L"actived")) << c.what;
+        p1.session = true;
+    }
 }
 
 // Posted events go out in the order posted, without the poster waiting;

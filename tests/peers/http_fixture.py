@@ -22,6 +22,7 @@ Paths:
   /nohead         a head without its blank line, then the connection closes
   /silent         nothing at all until the client goes
   /echo           the raw request target as the body
+  /headers        the request's header lines as received, one per line
   /stream?parts=3&quoted=0|1&delay=<ms>&boundary=<text>|none
                   a multipart stream of XML parts <part n="i"/>; delay waits
                   before the head
@@ -182,6 +183,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
         elif path == "/echo":
             self.send_plain(200, self.path.encode())
+        elif path == "/headers":
+            self.send_plain(200, "".join("%s: %s\n" % (k, v) for k, v in self.headers.items()).encode())
         elif path == "/stream":
             self.stream(query)
         elif path == "/stream-401":

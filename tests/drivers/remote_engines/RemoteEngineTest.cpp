@@ -490,6 +490,19 @@ TEST(RemoteEngineSession, RegistrationsCountOnlyOnSuccess) {
                            "<port>8123</port><all>T</all><actived>T</actived><notified>F</notified>"),
                   std::string::npos)
             << log;
+        // The registration hands over a fresh credential; it proves
+        // deliveries once the remote server took it, until the next
+        // registration replaces it.
+        const size_t open = log.find("<credential>");
+        ASSERT_NE(open, std::string::npos) << log;
+        const XCString credential(log.substr(open + 12, 32).c_str());
+        EXPECT_EQ(log.compare(open + 44, 13, "</credential>"), 0) << log;
+        EXPECT_EQ(driver.holdsEventsCredential(credential), c.listening) << c.status;
+        const XCString next = driver.beginEventsCredential();
+        EXPECT_FALSE(next == credential);
+        driver.endEventsCredential(true);
+        EXPECT_TRUE(driver.holdsEventsCredential(next));
+        EXPECT_FALSE(driver.holdsEventsCredential(credential)) << c.status;
         driver.registerAuthorizationServer();
         EXPECT_EQ(peer.requests("authorizationServer.xml digest-ok").size(), 1u);
         EXPECT_EQ(driver.isAuthorizationRegistered(), c.authorizationDone) << c.status;

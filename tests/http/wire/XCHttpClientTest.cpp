@@ -142,6 +142,41 @@ TEST_F(HttpClientPeer, TargetsArePercentEncodedOnce) {
     nextRequest();
 }
 
+// An extra header goes with every later request until set again; a name or
+// value that could end the line or start another sends none.
+TEST_F(HttpClientPeer, AnExtraHeaderGoesOutOnlyAsOneWholeLine) {
+    const struct {
+        const char* name;
+        const char* value;
+        const char* sent;
+    } cases[] = {
+        {"X-Events-Credential", "0a1b2c", "X-Events-Credential: 0a1b2c\n"},
+        {"X-Events-Credential", "", nullptr},
+        {"X-Events-Credential", "a\r\nEvil: 1", nullptr},
+        {"X-Events-Credential", "a\nEvil: 1", nullptr},
+        {"Evil: 1\r\nX-Events-Credential", "a", nullptr},
+        {"X Events", "a", nullptr},
+    };
+    for (const auto& c : cases) {
+        XCHttpClient client;
+        client.setExtraHeader(c.name, XCString(c.value));
+        for (int request = 0; request < 2; ++request) {
+            ASSERT_EQ(200, client.get("127.0.0.1", s_port, "/headers", nullptr, nullptr));
+            const std::string lines = clientBody(client);
+            nextRequest();
+            EXPECT_EQ(lines.find("Evil"), std::string::npos) << c.value << lines;
+            if (c.sent == nullptr)
+                EXPECT_EQ(lines.find(": a"), std::string::npos) << c.value << lines;
+            else
+                EXPECT_NE(lines.find(c.sent), std::string::npos) << lines;
+        }
+        client.setExtraHeader(c.name, XCString());
+        ASSERT_EQ(200, client.get("127.0.0.1", s_port, "/headers", nullptr, nullptr));
+        EXPECT_EQ(clientBody(client).find("X-Events-Credential"), std::string::npos);
+        nextRequest();
+    }
+}
+
 TEST_F(HttpClientPeer, ASilentPeerEndsTheCallWithinTheReadTimeout) {
     XCHttpClient client;
     client.setTimeouts(2000, 300);
