@@ -20,7 +20,8 @@ export async function devicePage(id, params) {
     const chosen = params.get('view') || (views.find((v) => v.id === 'TEXT') || views[0] || {}).id || 'TEXT';
     setCrumbs(link('#/', t(W.site)), device.name);
     const viewName = (views.find((v) => v.id === chosen) || {}).text;
-    setTitle(device.name, viewName ? jsonText(viewName) : '');
+    // The page first, then its device, as every page's title reads.
+    setTitle(viewName ? jsonText(viewName) : '', device.name);
 
     const vars = new Map();
     for (const v of list(varInfo && varInfo.varInfo)) vars.set(v.idEx, v);
