@@ -140,7 +140,7 @@ export async function devicePage(id, params) {
         if (error) {
             silence.textContent = wordsOf(error) + (lastAnswer ? ' ' + t(W.lastAnswer, formatDate(new Date(lastAnswer))) : '');
             if (!was) {
-                for (const c of main.querySelectorAll('button, input, select, textarea')) {
+                for (const c of main.querySelectorAll('button:not(.tab), input, select, textarea')) {
                     c.dataset.silentWas = String(c.disabled);
                     c.disabled = true;
                 }
