@@ -1926,9 +1926,11 @@ def truthful_edges(browser, site, api, By):
     go_to(browser, "#/table?var=Meter.VL1&groupBy=DAY&period=3600")
     chosen = time.localtime(site_midnight(-5))
     browser.find_element(By.CSS_SELECTOR, 'button[data-kind="BGOTO"]').click()
-    browser.execute_script("document.body.dataset.ready = 'F';")
-    browser.execute_script("""for (const id of ['goto-from', 'goto-to']) document.getElementById(id).value = arguments[0];
-        document.getElementById('goto-show').click();""", time.strftime("%Y-%m-%d", chosen))
+    wait_for(lambda: browser.execute_script("return document.body.dataset.ready") == "T", 60, "the go-to choice")
+    browser.execute_script("""document.body.dataset.ready = 'F';
+        const [a, b, show] = ['goto-from', 'goto-to', 'goto-show'].map((id) => document.getElementById(id));
+        if (a && b && show) { a.value = b.value = arguments[0]; show.click(); } else document.body.dataset.ready = 'T';""",
+        time.strftime("%Y-%m-%d", chosen))
     wait_for(lambda: browser.execute_script("return document.body.dataset.ready") == "T", 60, "the chosen day's table")
     asked = browser.execute_script("return location.hash")
     titles = browser.execute_script("return [...document.querySelectorAll('.tablebox h3')].map(h => h.textContent)")
@@ -1972,6 +1974,15 @@ def truthful_edges(browser, site, api, By):
               "the day of 25 hours tells its repeated hour apart: %s" % [d for d in dates if "UTC" in d])
     else:
         print("no day of 25 hours among the seeded days", flush=True)
+    # The relay's set-up page: its lists' captions name their units (the
+    # thresholds in A, the delays in s), and nothing is said to be written
+    # before a write.
+    strings = api.get("system/languageStrings.xml?lng=en&id=IDS_32141&id=IDS_32139&id=IDS_00326")
+    captions = dict(re.findall(r"<id>IDS_(\d+)</id><text>([^<]*)</text>", strings))
+    go_to(browser, "#/setup/Relay?ch=1")
+    text = screen_text(browser)
+    check(captions["32141"] + " (A)" in text and captions["32139"] + " (s)" in text and captions["00326"] not in text,
+          "the relay's set-up names its lists' units and says nothing written before a write: %r" % text[:300])
     # The server stops while a device page is open: said within seconds,
     # with the time of its last answer, its commands held and the header's
     # counts gone; once it answers again the page comes back by itself.
