@@ -1954,6 +1954,13 @@ def truthful_edges(browser, site, api, By):
         check(badge == "1", "the calculated group's page shows its values: power %r, status %s" % (power, badge))
     except AssertionError as e:
         fail("the calculated group's page shows no values: %s" % e)
+    # Its records are stored once a minute: the period lists say "1
+    # minute", as a person says it.
+    for kind in ("graph", "table"):
+        go_to(browser, "#/%s?var=R$CAL_Site.P&groupBy=DAY" % kind)
+        periods = browser.execute_script("return [...document.querySelectorAll('.toolbar select option')].map(o => o.textContent)")
+        check("1 minute" in periods and "1 minutes" not in periods,
+              "the group's %s offers its store period as '1 minute': %s" % (kind, periods))
     # A day without records, in words, on its table and its graph.
     empty = (stamp_of(site_midnight(-120)), stamp_of(site_midnight(-119)))
     go_to(browser, "#/table?var=Meter.EA&groupBy=DAY&period=3600&begin=%s&end=%s" % empty)
@@ -1974,6 +1981,20 @@ def truthful_edges(browser, site, api, By):
               "the day of 25 hours tells its repeated hour apart: %s" % [d for d in dates if "UTC" in d])
     else:
         print("no day of 25 hours among the seeded days", flush=True)
+    # The home page's notified events say which still wait for an
+    # acknowledgement, as the server answers them; an events address whose
+    # first day follows its last says so.
+    notified = {e["name"]: bool(e.get("ackDateTime")) for e in event_items(api, "eventsNotified.json", "notifiedEvents")}
+    go_to(browser, "#/")
+    home = browser.execute_script("""return [...document.querySelectorAll('#notifiedEvents li.event')].map(li =>
+        [li.querySelector('strong').textContent, li.dataset.acknowledged, (li.querySelector('.ackstate') || {}).textContent])""")
+    check(home and any(a == "T" for _, a, _ in home) and all((a == "T") == notified.get(n) and w for n, a, w in home),
+          "the home page's notified events say which wait for an acknowledgement: %s (the server's %s)" % (home, notified))
+    go_to(browser, "#/events?from=%s&to=%s" % (time.strftime("%Y-%m-%d"), time.strftime("%Y-%m-%d", time.localtime(site_midnight(-1)))))
+    said = browser.execute_script("return (document.getElementById('events-bad-period') || {}).textContent || ''")
+    period = browser.execute_script("return document.getElementById('events-period').textContent")
+    check(said and not period and not browser.find_elements(By.CSS_SELECTOR, "#events-history"),
+          "an events address whose first day follows its last says so (%r) and shows no period (%r)" % (said, period))
     # The relay's set-up page: its lists' captions name their units (the
     # thresholds in A, the delays in s), and nothing is said to be written
     # before a write.
