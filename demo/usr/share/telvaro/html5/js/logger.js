@@ -20,25 +20,40 @@ function paramsOf(element) {
 // The period a document shows: the begin and end of the grouping chosen in
 // its toolbar (the end excluded), or null.
 export function periodOf(root) {
-    for (const button of kids(kid(root, 'toolbar'), 'button')) {
+    const buttons = kids(kid(root, 'toolbar'), 'button');
+    for (const button of buttons) {
         for (const option of kids(button, 'option')) {
-            if (kidText(option, 'checked') !== 'T') continue;
-            const params = kid(option, 'params');
-            const begin = parseStamp(kidText(params, 'begin'));
-            const end = parseStamp(kidText(params, 'end'));
-            if (begin && end && end > begin) return { begin, end, groupBy: kidText(params, 'groupBy') };
+            const period = kidText(option, 'checked') === 'T' && periodIn(kid(option, 'params'));
+            if (period) return period;
         }
     }
     // A period chosen by its days (grouped by the user): the go-to
     // button's, which holds the period shown.
-    for (const button of kids(kid(root, 'toolbar'), 'button')) {
-        if (kidText(button, 'type') !== 'BGOTO') continue;
-        const params = kid(button, 'params');
-        const begin = parseStamp(kidText(params, 'begin'));
-        const end = parseStamp(kidText(params, 'end'));
-        if (begin && end && end > begin) return { begin, end, groupBy: kidText(params, 'groupBy') };
+    for (const button of buttons) {
+        const period = kidText(button, 'type') === 'BGOTO' && periodIn(kid(button, 'params'));
+        if (period) return period;
     }
     return null;
+}
+
+// The period a toolbar element's parameters name, or null.
+function periodIn(params) {
+    const begin = parseStamp(kidText(params, 'begin'));
+    const end = parseStamp(kidText(params, 'end'));
+    return begin && end && end > begin ? { begin, end, groupBy: kidText(params, 'groupBy') } : null;
+}
+
+// A date input's text of the site's day at an instant ("2026-12-31"), and
+// the day ({ year, month, day }) such a text names, or null.
+function inputDay(ms) {
+    const p = (n, w = 2) => String(n).padStart(w, '0');
+    const c = siteClock(ms);
+    return `${p(c.year, 4)}-${p(c.month)}-${p(c.day)}`;
+}
+
+function dayOfInput(text) {
+    const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text);
+    return m ? { year: +m[1], month: +m[2], day: +m[3] } : null;
 }
 
 // The go-to button's choice: the first and the last day of a period, on
@@ -48,11 +63,6 @@ function goToChoice(button, label, base, period, go) {
     const form = el('form', 'choice goto');
     form.id = 'goto-choice';
     form.hidden = true;
-    const p = (n, w = 2) => String(n).padStart(w, '0');
-    const dayText = (ms) => {
-        const c = siteClock(ms);
-        return `${p(c.year, 4)}-${p(c.month)}-${p(c.day)}`;
-    };
     const field = (words, id, value) => {
         const wrap = el('label', 'choice');
         wrap.appendChild(el('span', '', t(words)));
@@ -65,8 +75,8 @@ function goToChoice(button, label, base, period, go) {
         form.appendChild(wrap);
         return input;
     };
-    const first = field(W.from, 'goto-from', period && dayText(period.begin.getTime()));
-    const last = field(W.to, 'goto-to', period && dayText(period.end.getTime() - 1000));
+    const first = field(W.from, 'goto-from', period && inputDay(period.begin.getTime()));
+    const last = field(W.to, 'goto-to', period && inputDay(period.end.getTime() - 1000));
     const show = el('button', 'tool', t(W.show));
     show.type = 'submit';
     show.id = 'goto-show';
@@ -76,11 +86,11 @@ function goToChoice(button, label, base, period, go) {
     form.appendChild(said);
     form.addEventListener('submit', (e) => {
         e.preventDefault();
-        const a = /^(\d{4})-(\d{2})-(\d{2})$/.exec(first.value);
-        const b = /^(\d{4})-(\d{2})-(\d{2})$/.exec(last.value);
+        const a = dayOfInput(first.value);
+        const b = dayOfInput(last.value);
         if (!a || !b) return;
-        const begin = siteMidnight(+a[1], +a[2], +a[3]);
-        const end = siteMidnight(+b[1], +b[2], +b[3], 1);
+        const begin = siteMidnight(a.year, a.month, a.day);
+        const end = siteMidnight(b.year, b.month, b.day, 1);
         if (!(end > begin)) {
             said.textContent = t(W.firstBeforeLast);
             said.hidden = false;
@@ -145,17 +155,14 @@ export function drawDateChoice(root, pairs, go) {
     const input = el('input');
     input.type = 'date';
     input.id = 'period-day';
-    const p = (n, w = 2) => String(n).padStart(w, '0');
-    if (period) {
-        const c = siteClock(period.begin.getTime());
-        input.value = `${p(c.year, 4)}-${p(c.month)}-${p(c.day)}`;
-    }
+    if (period) input.value = inputDay(period.begin.getTime());
     input.addEventListener('change', () => {
-        const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(input.value);
-        if (!m) return;
+        const day = dayOfInput(input.value);
+        if (!day) return;
+        // A period chosen by its days gives way to the day chosen here.
         const grouped = (period && period.groupBy) || pairs.groupBy || 'DAY';
         const groupBy = grouped === 'USER' ? 'DAY' : grouped;
-        const chosen = periodHolding({ year: +m[1], month: +m[2], day: +m[3] }, groupBy, period);
+        const chosen = periodHolding(day, groupBy, period);
         go({ ...pairs, groupBy, begin: stampOf(chosen.begin), end: stampOf(chosen.end) });
     });
     wrap.appendChild(input);
@@ -217,6 +224,11 @@ export function drawToolbar(root, go) {
 function ownScale(x, d, unit) {
     const s = scaleFor(unit, Math.abs(x), d);
     return { divisor: s.divisor, unit: s.unit, decimals: s.divisor > 1 ? s.decimals : d };
+}
+
+function inOwnPrefix(x, d, unit) {
+    const s = ownScale(x, d, unit);
+    return formatNumber(x / s.divisor, s.decimals) + '\u00a0' + s.unit;
 }
 
 // The table: its title, the period in words, headers and rows in the
@@ -293,16 +305,8 @@ export function drawTable(root) {
             const x = readNumber(kidText(total, 'value'));
             // A column no row holds a value of has no total: the server's 0
             // over a period without records is no measured 0.
-            let shown = '-';
-            if (held.length && Number.isFinite(x)) {
-                if (unit) {
-                    const s = ownScale(x, d, unit);
-                    shown = formatNumber(x / s.divisor, s.decimals) + '\u00a0' + s.unit;
-                } else {
-                    shown = formatNumber(x, d);
-                }
-            }
-            totals.set(id, shown);
+            const known = held.length && Number.isFinite(x);
+            totals.set(id, !known ? '-' : unit ? inOwnPrefix(x, d, unit) : formatNumber(x, d));
         }
         // A variable's description: its name where the table lacks a text.
         const th = el('th', '', textOf(label, id));
@@ -327,10 +331,7 @@ export function drawTable(root) {
         const x = readNumber(kidText(value, 'value'));
         const d = decimalsOf(value);
         if (!Number.isFinite(x)) return textOf(text);
-        if (scale === 'own') {
-            const s = ownScale(x, d, units.get(id));
-            return formatNumber(x / s.divisor, s.decimals) + '\u00a0' + s.unit;
-        }
+        if (scale === 'own') return inOwnPrefix(x, d, units.get(id));
         return formatNumber(x / scale.divisor, Math.min(3, d + 3));
     };
     const thead = el('thead');

@@ -157,9 +157,11 @@ export async function devicePage(id, params) {
         }
     };
     // A request the server leaves unanswered counts as no answer.
-    const answered = (request) => Promise.race([request, new Promise((_, no) => {
-        setTimeout(() => no(new HttpError(0, 'values')), 15000);
-    })]);
+    const answered = (request) => {
+        let wait = null;
+        const late = new Promise((_, no) => { wait = setTimeout(() => no(new HttpError(0, 'values')), 15000); });
+        return Promise.race([request, late]).finally(() => clearTimeout(wait));
+    };
     const refresh = async () => {
         counters.refreshes++;
         let values = new Map();
