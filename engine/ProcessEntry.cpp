@@ -635,9 +635,10 @@ int runEngine() {
     }
     const XCString listening = XCString("Listening on ") + engine.httpListeningText() + "\n";
     writeStderr(listening.data());
+    // "Listening on ..." tells whoever started the daemon that it serves;
+    // its main loop starts without a line of its own.
     if (!g_pidFilePath.empty())
         writePidFile(g_pidFilePath);
-    writeStderr("...starting infinite loop...\n");
 
     XCEngineLock& lock = *XCEngineLock::getInstance();
     lock.setHeldWaitMs(testMilliseconds(kTestHeldWaitVariable, XCEngineLock::kHeldWaitMs));

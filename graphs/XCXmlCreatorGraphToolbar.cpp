@@ -253,7 +253,7 @@ int XCXmlCreatorGraph::writePeriodButton(XCHttpResponse& out) {
         out.writeText("</checked><text>");
         if (option.seconds == 0) {
             if (minStorePeriod > 59)
-                toolbarTextParams(out, 757, minStorePeriod / 60);
+                toolbarTextParams(out, minutesTextId(minStorePeriod / 60), minStorePeriod / 60);
             else
                 toolbarTextParams(out, 35580, minStorePeriod);
         } else if (option.parameter >= 0) {

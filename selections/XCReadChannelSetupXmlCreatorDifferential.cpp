@@ -55,9 +55,10 @@ XCReadChannelSetupXmlCreatorDifferential::buildDifferentialBox(const RelayDiffer
                                                 : cfg.type == 2 ? textId(32185)
                                                                 : XCWString(L"???")});
     XCDriverControlLabel* typeCaption = newLabel({textId(32140)});
-    XCDriverControlLabel* thresholdCaption =
-        model.workModes ? newLabel({textId(32141)}) : newLabel({textId(32141), XCWString(L" (mA)")});
-    XCDriverControlLabel* delayCaption = newLabel({textId(32139)});
+    // The lists give thresholds in amperes and delays in seconds: their
+    // captions say so.
+    XCDriverControlLabel* thresholdCaption = newLabel({textId(32141), XCWString(L" (A)")});
+    XCDriverControlLabel* delayCaption = newLabel({textId(32139), XCWString(L" (s)")});
     XCDriverControlLabel* relayLabel = newLabel({cfg.relay == 0   ? textId(32131)
                                                  : cfg.relay == 1 ? textId(32132)
                                                                   : XCWString(L"???")});
@@ -202,7 +203,7 @@ XCReadChannelSetupXmlCreatorDifferential::buildDifferentialBox(const RelayDiffer
             pair(columnB, workModeCaption, workModeLabel);
             pair(columnB, thresholdCaption, thresholds);
             pair(columnB, delayCaption, delays);
-            pair(columnB, newLabel({textId(32223)}), offDelays);
+            pair(columnB, newLabel({textId(32223), XCWString(L" (s)")}), offDelays);
         }
         columnA->addGap(kSizeSymbol0);
         columnB->addGap(kSizeSymbol0);

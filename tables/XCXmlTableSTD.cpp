@@ -11,6 +11,7 @@
 #include "foundation/text/RegionalSettings.h"
 #include "foundation/text/Rounding.h"
 #include "foundation/text/TextEncoding.h"
+#include "foundation/text/TextIds.h"
 #include "foundation/text/VariableNames.h"
 #include "foundation/time/DateTimeTexts.h"
 #include "foundation/xml/XmlEscape.h"
@@ -431,7 +432,7 @@ void XCXmlTableSTD::writePeriodButton(XCHttpResponse& response) {
     };
     const Option options[] = {
         {-1, 753, -1, true},
-        {r, r < 60 ? 35580 : 757, r < 60 ? r : r / 60, r != kNoRecordPeriod},
+        {r, r < 60 ? 35580 : minutesTextId(r / 60), r < 60 ? r : r / 60, r != kNoRecordPeriod},
         {60, 35646, 1, ruleA(60)},
         {300, 757, 5, ruleA(300)},
         {600, 757, 10, ruleA(600)},

@@ -262,11 +262,17 @@ void XCLogSystem::configure(const wchar_t* levelName, const wchar_t* outType) {
     const int32_t level = m_head.configure(levelName, outType);
     m_enabled = m_head.isEnabled();
     // The notice goes to this system itself, which is the one being put in
-    // place, before any other thread can see it.
+    // place, before any other thread can see it. It records the log's own
+    // set-up in the log file; the console, where whoever started the daemon
+    // reads what concerns them, leaves it out.
     XCWString notice;
     formatNotice(notice, L"Logger (re)initialization: outType = '%ls', logLevel = '%ls' (result is %d)",
                  outType ? outType : L"", levelName ? levelName : L"", static_cast<int>(level));
-    dispatch(notice, LogDebug);
+    if (!m_enabled)
+        return;
+    for (XCLogMessage* h = &m_head; h && h->isEnabled(); h = h->getNext())
+        if (dynamic_cast<XCLogStdOutMessage*>(h) == nullptr && writesLevel(*h, LogDebug))
+            h->write(notice, LogDebug);
 }
 
 void XCLogSystem::dispatch(const XCWString& text, int32_t level) {

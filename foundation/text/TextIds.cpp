@@ -44,3 +44,7 @@ void stripIdsPrefix(const XCWString& in, XCWString& out) {
     else
         out.assign(L"");
 }
+
+int32_t minutesTextId(int minutes) {
+    return minutes == 1 ? 35646 : 757;
+}

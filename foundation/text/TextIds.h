@@ -23,3 +23,7 @@ wchar_t* formatStringIdW(int32_t id, wchar_t* buffer, size_t capacity);
 // out = in without its first four units when in is longer than four units,
 // else the empty text. in and out may be the same string.
 void stripIdsPrefix(const XCWString& in, XCWString& out);
+
+// The text id of a count of whole minutes: "%d minute" for one, "%d minutes"
+// for any other count.
+int32_t minutesTextId(int minutes);

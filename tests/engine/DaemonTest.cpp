@@ -437,7 +437,8 @@ TEST(Daemon, AVirtualDriversFileThatCannotBeParsedIsNamedAndRefusesTheReload) {
         d.root().write(c.file, c.broken);
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
-    const std::string started = d.stderrText();
+    // Each line counted whole, the first of the output as well.
+    const std::string started = "\n" + d.stderrText();
     for (const auto& c : cases) {
         const std::string line =
             std::string("\n") + c.line + "/" + c.file + ": not a well-formed XML document\n";

@@ -88,6 +88,14 @@ SWING_EVENT = ("<event><id>0F0F0F0F-9999-2222-3333-444455556666</id><name>Voltag
                "<description>L1 above 230 V</description><condition>[Meter.VL1]&gt;230</condition>"
                "<record>T</record><eventsGroups><id>%s</id></eventsGroups></event>" % EVENTS_GROUP)
 
+# A calculated group over the meter: its page reads its values by the
+# name they carry (R$CAL_Site), where its information names it Site.
+CALCULATED_GROUP = ("<main><variablesGroup><id>Site</id><name>Site</name><description>Site totals</description>"
+                    "<save>T</save><savePeriod>1</savePeriod><variables>"
+                    "<variable><name>P</name><title>Site active power</title><value>[Meter.PT]</value><units>#W</units>"
+                    "<userDecimals>0</userDecimals><evaluateEmptyValue>F</evaluateEmptyValue><stdCode>2</stdCode></variable>"
+                    "</variables></variablesGroup></main>")
+
 TEXT_ID = re.compile(r"IDS_\d+")
 GUID = re.compile(r"[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")
 STAMP = re.compile(r"(?<!\d)\d{14}(?!\d)")
@@ -283,6 +291,9 @@ class Site:
                               "<password>viewer</password></user></users>", 1)
         with open(os.path.join(cfg, "users.xcfg"), "w", encoding="utf-8") as f:
             f.write(users)
+        # A calculated group over the meter, stored once a minute.
+        with open(os.path.join(cfg, "default.xcal"), "w", encoding="utf-8") as f:
+            f.write(CALCULATED_GROUP)
         # An event that holds while the meter gives its voltage.
         with open(os.path.join(cfg, "default.xeve"), "w", encoding="utf-8") as f:
             f.write("<main><eventsGroups><eventsGroup><id>%s</id><name>Plant</name></eventsGroup></eventsGroups>"
@@ -294,6 +305,8 @@ class Site:
             security = f.read()
         security = security.replace("</resources>", "<resource><id>%s</id><type>EventActived</type></resource>"
                                     "</resources>" % EVENTS_GROUP, 1)
+        security = security.replace("</resources>", "<resource><id>Site</id><type>CalculatedVariables</type></resource>"
+                                    "</resources>", 1)
         security = security.replace("</resources>", "".join(
             "<resource><id>%s</id><type>%s</type></resource>" % (EVENTS_GROUP, k)
             for k in ("EventNotified", "EventAcknowledge", "EventLogger")) + "</resources>", 1)
@@ -391,17 +404,18 @@ class Site:
         every 15 minutes, in the monthly data files the daemon reads
         (written by the peer writer tests/peers/virtual_file.py; a record's
         date and its file's month are UTC): voltages about 230 V, currents,
-        a power of some kW and an energy counter that rises to below the
-        meter's first reading. Today's records are the daemon's."""
+        a power of some kW and an energy counter that rises with that power
+        (1.1 kWh a record, 4.4 kWh an hour) to below the meter's first
+        reading. Today's records are the daemon's."""
         midnight = site_midnight(0)
         first = midnight - days * 86400
         count = int((midnight - first) // step)
-        energy = 125000.0 - 50.0 * count - 50.0
+        energy = 125000.0 - 1100.0 * count - 1100.0
         months = {}
         for i in range(count):
             at = first + i * step
             phase = (at % 86400) / 86400.0 * 6.283185307179586
-            energy += 50.0
+            energy += 1100.0
             values = [[1, 230.0 + 4.0 * math.sin(phase)], [2, 229.0 + 3.0 * math.cos(phase)],
                       [3, 231.0 - 2.0 * math.sin(phase)], [4, 6.0 + math.sin(phase)], [5, 6.5 + math.cos(phase)],
                       [6, 6.2 - math.sin(phase)], [7, 4400.0 + 900.0 * math.sin(phase)], [8, energy]]
@@ -465,6 +479,30 @@ class Site:
         if self.daemon is None:
             raise AssertionError("the daemon did not start")
         self.base = "http://127.0.0.1:%d" % self.port
+
+    def stop_daemon(self):
+        """Stops the daemon (TERM), waiting for it to end."""
+        self.daemon.terminate()
+        try:
+            self.daemon.wait(60)
+        except subprocess.TimeoutExpired:
+            self.daemon.kill()
+            self.daemon.wait()
+
+    def start_daemon_again(self):
+        """Starts the daemon again on its port and host root, waiting for
+        its pid file."""
+        pid_file = os.path.join(self.root, "telvaro.pid")
+        if os.path.exists(pid_file):
+            os.unlink(pid_file)
+        env = dict(os.environ, TELVARO_ROOT=self.root)
+        self.daemon = subprocess.Popen(self.daemon_cmd + ["-p" + pid_file], env=env,
+                                       stdout=open(os.path.join(self.root, "daemon.out"), "a"),
+                                       stderr=open(os.path.join(self.root, "daemon.err"), "a"))
+        wait_for(lambda: os.path.exists(pid_file) and os.path.getsize(pid_file) > 0 or self.daemon.poll() is not None,
+                 120, "daemon start again")
+        if self.daemon.poll() is not None:
+            raise AssertionError("the daemon did not start again (status %s)" % self.daemon.returncode)
 
     def stop(self):
         for p in [self.daemon, self.meter, self.regulator] + list(getattr(self, "slaves", {}).values()):
@@ -600,6 +638,21 @@ def number_of(text):
     """A number as the page shows it (thousands separators and a unit)."""
     m = re.search(r"-?[\d,]+(?:\.\d+)?", text.replace("\u00a0", " "))
     return float(m.group(0).replace(",", "")) if m else None
+
+
+ENERGY_UNITS = {"Wh": 1.0, "kWh": 1e3, "MWh": 1e6, "GWh": 1e9}
+
+
+def energy_wh(cell, header):
+    """An energy cell of a table in Wh, with the step its decimals show: in
+    the unit the cell names, else the one its header names."""
+    m = re.search(r"\u00a0(\S+)$", cell) or re.search(r"\((\S+)\)\s*$", header)
+    x = number_of(cell)
+    if not m or m.group(1) not in ENERGY_UNITS or x is None:
+        return None, 0
+    decimals = re.search(r"\.(\d+)", cell)
+    scale = ENERGY_UNITS[m.group(1)]
+    return x * scale, 0.5 * 10 ** -len(decimals.group(1) if decimals else "") * scale + 1e-6
 
 
 def site_midnight(days):
@@ -925,8 +978,10 @@ def run(browser, site, api, By, views_test):
     # has a row (the ceiling only a hang reaches).
     for attempt in range(120):
         go_to(browser, "#/table?var=Meter.EA&groupBy=DAY&period=3600")
-        rows = browser.execute_script("""return [...document.querySelectorAll('table.data tbody tr')].map(r => [r.dataset.row,
+        rows = browser.execute_script("""return [...document.querySelectorAll('table.data tbody tr[data-row]')].map(r => [r.dataset.row,
             r.querySelector('td[data-column="Meter.EA"]').textContent])""")
+        header = browser.execute_script(
+            "return (document.querySelector('table.data th[data-column=\"Meter.EA\"]') || {}).textContent || ''")
         if not rows:
             time.sleep(1)
             continue
@@ -936,7 +991,8 @@ def run(browser, site, api, By, views_test):
         records = api.json("html5Api/records.json?var=Meter.EA&begin=%s&end=%s&period=3600" % (
             begin, time.strftime("%d%m%Y%H%M%S", time.localtime(time.time() + 86400))))
         answered = {r["dateTime"][:14]: f["value"] for r in records["records"] for f in r["field"]}
-        if stamp in answered and abs(answered[stamp] - number_of(shown_energy)) < 1e-6:
+        shown_wh, step = energy_wh(shown_energy, header)
+        if stamp in answered and shown_wh is not None and abs(answered[stamp] - shown_wh) <= step:
             check(True, "the table's energy of the hour %s is records.json's: %s" % (stamp, shown_energy))
             break
         time.sleep(1)
@@ -1096,6 +1152,11 @@ def run(browser, site, api, By, views_test):
     client_upgrade(browser, site)
     # Last: it signs the browser in to another server.
     central_server(browser, site, By)
+    # Then, signed in here again: the tables', graphs' and pages' edges, the
+    # daemon stopped and started again last of all.
+    sign_in(browser, "127.0.0.1", site.port, "demo", "demo")
+    show(browser, base + "/html5/index.html#/")
+    truthful_edges(browser, site, api, By)
 
     print("FIGURES: client %d bytes deflated; slowest page %d ms; %.2f values requests per refresh" % (
         total, shown, values_per_refresh), flush=True)
@@ -1827,6 +1888,152 @@ def kept_pages(browser, By):
     check(after != before and browser.execute_script(
         "return [...document.querySelectorAll('.zonebox button.tool')].some(b => !b.hidden)"),
         "the wheel zooms the month's graph (%s, then %s)" % (before[:40], after[:40]))
+
+
+def truthful_edges(browser, site, api, By):
+    """The pages at their edges: a month table's hourly energy in the prefix
+    of its own magnitude, its total in its own; "Go to" leads to a chosen
+    day; a calculated group's page shows its values; a period without
+    records says so on its table and graph; the repeated hour of the day
+    summer time ends is told apart; a device page whose server stops says
+    so within seconds, with its commands held, and comes back by itself
+    once the server answers again. Last, as it stops the daemon."""
+    strings = api.get("system/languageStrings.xml?lng=en&id=IDS_64501&id=IDS_64008")
+    words = dict(re.findall(r"<id>IDS_(\d+)</id><text>([^<]*)</text>", strings))
+    rows_of = """return [...document.querySelectorAll('table.data tbody tr[data-row]')].map(r => [r.dataset.row,
+        [...r.querySelectorAll('td')].map(c => c.textContent)])"""
+    # Last month's table of hourly rows: each hour's 4.4 kWh in kWh and as
+    # records.json answers it, the month's total in MWh.
+    today = time.localtime()
+    first = time.mktime((today.tm_year, today.tm_mon - 1, 1, 0, 0, 0, 0, 0, -1))
+    last = time.mktime((today.tm_year, today.tm_mon, 1, 0, 0, 0, 0, 0, -1))
+    go_to(browser, "#/table?var=Meter.EA&groupBy=MONTH&period=3600&begin=%s&end=%s" % (stamp_of(first), stamp_of(last)))
+    rows = browser.execute_script(rows_of)
+    header = browser.execute_script("return document.querySelector('table.data th[data-column=\"Meter.EA\"]').textContent")
+    total = browser.execute_script("return (document.querySelector('table.data tfoot td[data-column=\"Meter.EA\"]') || {}).textContent")
+    middle = rows[len(rows) // 2] if rows else ("", ["", ""])
+    records = api.json("html5Api/records.json?var=Meter.EA&begin=%s&end=%s&period=3600" % (
+        middle[0][:14], stamp_of(instant_of(middle[0][:14]) + 3600))) if rows else {"records": []}
+    answered = [f["value"] for r in records["records"] for f in r["field"]]
+    shown, step = energy_wh(middle[1][1], header)
+    check(answered and shown is not None and abs(shown - answered[0]) <= step and
+          re.search(r"\bkWh\)?$", middle[1][1].strip() + " " + header.strip()) is not None and
+          (total or "").endswith("\u00a0MWh"),
+          "a month table's hourly energy is in kWh, as records.json answers it (%r under %r; %s Wh), its total in MWh (%r)" % (
+              middle[1][1], header, answered[:1], total))
+    # "Go to": the first and the last day chosen, here one day five days
+    # back; the page asks that day and is titled once with it.
+    go_to(browser, "#/table?var=Meter.VL1&groupBy=DAY&period=3600")
+    chosen = time.localtime(site_midnight(-5))
+    browser.find_element(By.CSS_SELECTOR, 'button[data-kind="BGOTO"]').click()
+    wait_for(lambda: browser.execute_script("return document.body.dataset.ready") == "T", 60, "the go-to choice")
+    browser.execute_script("""document.body.dataset.ready = 'F';
+        const [a, b, show] = ['goto-from', 'goto-to', 'goto-show'].map((id) => document.getElementById(id));
+        if (a && b && show) { a.value = b.value = arguments[0]; show.click(); } else document.body.dataset.ready = 'T';""",
+        time.strftime("%Y-%m-%d", chosen))
+    wait_for(lambda: browser.execute_script("return document.body.dataset.ready") == "T", 60, "the chosen day's table")
+    asked = browser.execute_script("return location.hash")
+    titles = browser.execute_script("return [...document.querySelectorAll('.tablebox h3')].map(h => h.textContent)")
+    day_title = time.strftime("%A, %B ", chosen) + str(chosen.tm_mday) + time.strftime(", %Y", chosen)
+    hours = browser.execute_script(rows_of)
+    check("begin=%s" % stamp_of(site_midnight(-5)) in asked and "end=%s" % stamp_of(site_midnight(-4)) in asked and
+          titles == [day_title] and hours and hours[0][0][:14] == stamp_of(site_midnight(-5)) and
+          browser.find_element(By.ID, "period-day").get_attribute("value") == time.strftime("%Y-%m-%d", chosen),
+          "Go to leads to the day chosen, titled once: %s, %s, %d rows" % (asked, titles, len(hours)))
+    # The calculated group: in the tree, and its page with its values.
+    go_to(browser, "#/")
+    entry = browser.find_elements(By.CSS_SELECTOR, 'li[data-device="R$CAL_Site"] a.devname')
+    check(entry and entry[0].get_attribute("href").endswith("#/device/R%24CAL_Site") and entry[0].text == "Site",
+          "the device tree holds the calculated group Site (%s)" % [e.text for e in entry])
+    go_to(browser, "#/device/R$CAL_Site")
+    try:
+        power = wait_for(lambda: (lambda t: t if number_of(t or "-") is not None else None)(browser.execute_script(
+            "const v = document.querySelector('.w-value[data-variable=\"R$CAL_Site.P\"]'); return v && v.textContent")),
+            60, "the group's power")
+        badge = browser.execute_script("return document.querySelector('#device-status .badge').dataset.status")
+        check(badge == "1", "the calculated group's page shows its values: power %r, status %s" % (power, badge))
+    except AssertionError as e:
+        fail("the calculated group's page shows no values: %s" % e)
+    # Its records are stored once a minute: the period lists say "1
+    # minute", as a person says it.
+    for kind in ("graph", "table"):
+        go_to(browser, "#/%s?var=R$CAL_Site.P&groupBy=DAY" % kind)
+        periods = browser.execute_script("return [...document.querySelectorAll('.toolbar select option')].map(o => o.textContent)")
+        check("1 minute" in periods and "1 minutes" not in periods,
+              "the group's %s offers its store period as '1 minute': %s" % (kind, periods))
+    # A day without records, in words, on its table and its graph.
+    empty = (stamp_of(site_midnight(-120)), stamp_of(site_midnight(-119)))
+    go_to(browser, "#/table?var=Meter.EA&groupBy=DAY&period=3600&begin=%s&end=%s" % empty)
+    said = browser.execute_script("return (document.getElementById('no-records') || {}).textContent || ''")
+    check(said == words["64501"], "a day's table without records says so: %r" % said)
+    go_to(browser, "#/graph?var=Meter.VL1&var=Meter.EA&groupBy=DAY&begin=%s&end=%s" % empty)
+    graph = browser.execute_script("""return [[...document.querySelectorAll('.zonebox .no-records')].map(p => p.textContent),
+        document.querySelectorAll('svg.graph').length]""")
+    check(graph[0] and all(w == words["64501"] for w in graph[0]) and graph[1] == 0,
+          "a day's graph without records says so in words, with no empty frame: %s" % graph)
+    # The day summer time ends: its repeated hour told apart by its offset.
+    longer = [k for k in range(2, 89) if site_midnight(-k + 1) - site_midnight(-k) > 86400]
+    if longer:
+        b, e = site_midnight(-longer[0]), site_midnight(-longer[0] + 1)
+        go_to(browser, "#/table?var=Meter.VL1&groupBy=DAY&period=3600&begin=%s&end=%s" % (stamp_of(b), stamp_of(e)))
+        dates = [r[1][0] for r in browser.execute_script(rows_of)]
+        check(len(dates) == 25 and len(set(dates)) == 25 and sum("UTC+" in d for d in dates) == 2,
+              "the day of 25 hours tells its repeated hour apart: %s" % [d for d in dates if "UTC" in d])
+    else:
+        print("no day of 25 hours among the seeded days", flush=True)
+    # The home page's notified events say which still wait for an
+    # acknowledgement, as the server answers them; an events address whose
+    # first day follows its last says so.
+    notified = {e["name"]: bool(e.get("ackDateTime")) for e in event_items(api, "eventsNotified.json", "notifiedEvents")}
+    go_to(browser, "#/")
+    home = browser.execute_script("""return [...document.querySelectorAll('#notifiedEvents li.event')].map(li =>
+        [li.querySelector('strong').textContent, li.dataset.acknowledged, (li.querySelector('.ackstate') || {}).textContent])""")
+    check(home and any(a == "T" for _, a, _ in home) and all((a == "T") == notified.get(n) and w for n, a, w in home),
+          "the home page's notified events say which wait for an acknowledgement: %s (the server's %s)" % (home, notified))
+    go_to(browser, "#/events?from=%s&to=%s" % (time.strftime("%Y-%m-%d"), time.strftime("%Y-%m-%d", time.localtime(site_midnight(-1)))))
+    said = browser.execute_script("return (document.getElementById('events-bad-period') || {}).textContent || ''")
+    period = browser.execute_script("return document.getElementById('events-period').textContent")
+    check(said and not period and not browser.find_elements(By.CSS_SELECTOR, "#events-history"),
+          "an events address whose first day follows its last says so (%r) and shows no period (%r)" % (said, period))
+    # The relay's set-up page: its lists' captions name their units (the
+    # thresholds in A, the delays in s), and nothing is said to be written
+    # before a write.
+    strings = api.get("system/languageStrings.xml?lng=en&id=IDS_32141&id=IDS_32139&id=IDS_00326")
+    captions = dict(re.findall(r"<id>IDS_(\d+)</id><text>([^<]*)</text>", strings))
+    go_to(browser, "#/setup/Relay?ch=1")
+    text = screen_text(browser)
+    check(captions["32141"] + " (A)" in text and captions["32139"] + " (s)" in text and captions["00326"] not in text,
+          "the relay's set-up names its lists' units and says nothing written before a write: %r" % text[:300])
+    # The server stops while a device page is open: said within seconds,
+    # with the time of its last answer, its commands held and the header's
+    # counts gone; once it answers again the page comes back by itself.
+    go_to(browser, "#/device/DemoMeter?view=TEXT")
+    wait_for(lambda: browser.execute_script(
+        "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"), 60, "meter values")
+    browser.execute_script("window.notReloaded = true;")
+    site.stop_daemon()
+    try:
+        said = wait_for(lambda: browser.execute_script(
+            "const s = document.getElementById('server-silent'); return s && !s.hidden ? s.textContent : null"), 30,
+            "the page's word for a silent server")
+        held = browser.execute_script("""return [[...document.querySelectorAll('main button:not(.tab), main input, main select')]
+            .filter(c => !c.disabled).length, [...document.querySelectorAll('nav.viewtabs a')].every(a => a.getAttribute('aria-disabled') === 'true'),
+            document.getElementById('event-count').textContent]""")
+        check(said.startswith(words["64008"]) and re.search(r"\d{1,2}:\d{2}:\d{2}", said) and held[0] == 0 and held[1] and
+              held[2] == "", "with the server stopped the device page says %r, holds its commands (%d enabled, links held %s) "
+              "and keeps no counts (%r)" % (said, held[0], held[1], held[2]))
+    except AssertionError as e:
+        fail(str(e))
+    finally:
+        site.start_daemon_again()
+    try:
+        wait_for(lambda: browser.execute_script("""const s = document.getElementById('server-silent'),
+            b = document.querySelector('#device-status .badge');
+            return s && s.hidden && b && b.dataset.status === '1'"""), 120, "the page back")
+        check(browser.execute_script("return window.notReloaded === true"),
+              "the device page comes back by itself once the server answers again")
+    except AssertionError as e:
+        fail(str(e))
 
 
 def command_message(browser):

@@ -17,18 +17,19 @@
 # The container is booted, as root, with
 #
 #   systemd-nspawn --quiet --register=no --private-network --keep-unit \
-#       --capability=CAP_SYS_TIME -D COPY -b
+#       -D COPY -b
 #
 # (--private-network: the daemon's port 80 is the container's own loopback;
-# --register=no and --keep-unit: no machined is needed on the host;
-# CAP_SYS_TIME, which nspawn otherwise takes away, lets the clock service
-# set the clock: it is set forward to the next whole second of the current
-# time, so the host's clock keeps its time). Inside, a unit of the check
+# --register=no and --keep-unit: no machined is needed on the host. The
+# container's clock is the host's, which a test leaves alone: nspawn takes
+# CAP_SYS_TIME away, so the clock service is checked by its answers, a
+# refusal of a date that is none and a failure, not a success, of a setting
+# the container may not make). Inside, a unit of the check
 # runs at boot: the package is installed with dpkg under a policy-rc.d that
 # forbids starting services (the unit is enabled and not started), then
 # again without it (the unit is started), the service answers on port 80, `systemctl reload`
-# rereads the configuration, a `kill -9` is followed by a restart, the
-# clock is set through setDateTime.xml, a firmware file is uploaded through
+# rereads the configuration, a `kill -9` is followed by a restart,
+# setDateTime.xml answers as it may without setting the clock, a firmware file is uploaded through
 # firmware.upgrade (a stub firmware_update records that it ran), an
 # upgrade restarts the service,
 # `systemctl stop` stops it in order, `systemd-analyze security` rates the
@@ -132,12 +133,15 @@ restarted() {
 wait_for 120 "the restart after kill -9" restarted
 echo "restarted $(($(date +%s) - killed)) s after kill -9 (RestartSec=10)"
 
-# The clock: set forward to the next whole second, in UTC.
-until [ "$(date +%N | cut -c1)" = 9 ]; do :; done
-when=$(date -u -d "@$(($(date +%s) + 1))" +%d%m%Y%H%M%S)
+# The clock is the host's and stays as it is: a date that is none is
+# refused, and a setting the container may not make (it has no
+# CAP_SYS_TIME) is answered as a failure, never as a success.
+got=$(curl -s -o /dev/null -w '%{http_code}' -X PUT $LOGIN "http://127.0.0.1/services/system/setDateTime.xml?dateTime=99999999999999")
+[ "$got" = 400 ] || fail "setDateTime.xml of no date answered $got, not 400"
+when=$(date -u +%d%m%Y%H%M%S)
 got=$(curl -s -o /dev/null -w '%{http_code}' -X PUT $LOGIN "http://127.0.0.1/services/system/setDateTime.xml?dateTime=$when")
-[ "$got" = 204 ] || fail "setDateTime.xml answered $got"
-echo "the clock set through setDateTime.xml (204)"
+[ "$got" = 500 ] || fail "setDateTime.xml without the right to set the clock answered $got, not 500"
+echo "setDateTime.xml refuses no date (400) and says it could not set the clock (500)"
 
 head -c 4096 /dev/urandom >/root/check/firmware.tar
 got=$(curl -s -o /dev/null -w '%{http_code}' $LOGIN -F f=@/root/check/firmware.tar \
@@ -187,7 +191,7 @@ mkdir -p "$ROOT/etc/systemd/system/multi-user.target.wants"
 ln -s /etc/systemd/system/telvaro-boot-check.service "$ROOT/etc/systemd/system/multi-user.target.wants/"
 
 started=$(date +%s)
-systemd-nspawn --quiet --register=no --private-network --keep-unit --capability=CAP_SYS_TIME \
+systemd-nspawn --quiet --register=no --private-network --keep-unit \
     -D "$ROOT" -b >"$WORK/console" 2>&1 </dev/null &
 NSPAWN_PID=$!
 deadline=$(($(date +%s) + 600))
@@ -209,4 +213,4 @@ echo "booted, checked and powered off in $(($(date +%s) - started)) s"
 }
 sed 's/^/  box: /' "$ROOT/root/check/result"
 tail -n 1 "$ROOT/root/check/result" | grep -qx PASS || exit 1
-echo "PASS: installed, started, reloaded, restarted after kill -9, clock set, firmware uploaded, stopped on a booted Debian 12"
+echo "PASS: installed, started, reloaded, restarted after kill -9, clock left alone, firmware uploaded, stopped on a booted Debian 12"

@@ -248,8 +248,8 @@ TEST(LogMessageLevels, NineAndAboveThrowCode0) {
 }
 
 // Before any configuration the first message makes the default system:
-// "ALERT" and above in number, to the console. Run in a fresh process, where
-// no log system exists yet.
+// "ALERT" and above in number, to the console, without a notice of its own
+// set-up there. Run in a fresh process, where no log system exists yet.
 TEST(LogDefaultDeathTest, TheDefaultSystemWritesAlertAndAboveToTheConsole) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -261,9 +261,7 @@ TEST(LogDefaultDeathTest, TheDefaultSystemWritesAlertAndAboveToTheConsole) {
             std::fflush(stderr);
             _exit(0);
         },
-        ::testing::ExitedWithCode(0),
-        "^Logger \\(re\\)initialization: outType = 'CONSOLE', logLevel = 'ALERT' \\(result is 1\\)\n"
-        "error 3\ndebug\n$");
+        ::testing::ExitedWithCode(0), "^error 3\ndebug\n$");
 }
 
 // ---- file and console output ----
@@ -361,13 +359,14 @@ TEST_F(LogFixture, BothWritesToTheConsoleAndTheFile) {
     logMessage(LogInfo, L"info");
     logMessage(LogDebug, L"debug \u00e9");
     initLogSystem(L"NONE", L"", nullptr);
-    EXPECT_EQ(capturedStderr(),
-              "XCLogFileMessage inits with logLevel = 7\n"
-              "Logger (re)initialization: outType = 'BOTH', logLevel = 'DEBUG' (result is 7)\n"
-              "debug \xc3\xa9\n");
+    // The log's own set-up notice goes to the file, not to the console.
+    EXPECT_EQ(capturedStderr(), "XCLogFileMessage inits with logLevel = 7\n"
+                                "debug \xc3\xa9\n");
     const std::vector<std::string> lines = splitCrLfLines(readFile(logFile()));
     ASSERT_EQ(lines.size(), 2u);
     std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines[0], m, kLineShape));
+    EXPECT_EQ(m[2].str(), "Logger (re)initialization: outType = 'BOTH', logLevel = 'DEBUG' (result is 7)");
     ASSERT_TRUE(std::regex_match(lines[1], m, kLineShape));
     EXPECT_EQ(m[2].str(), "debug \xc3\xa9");
 }

@@ -85,6 +85,8 @@ async function watchStatus() {
         statusText = s ? s.status : statusText;
     } catch (e) {
         // Tried again next round; without a login the sign-in notice shows.
+        // Counts the server no longer answers are not kept.
+        if (session.signedIn) showEventCount(null).catch(() => {});
     }
 }
 

@@ -21,6 +21,7 @@ export const W = {
     setupRefused: 64042, notANumber: 64043, refusedValue: 64044, refusedRight: 64045, unknownThing: 64046,
     serverFault: 64047, outOfRange: 64048, day: 64050, total: 64051, periodWords: 64052, showAll: 64053,
     nothingStored: 64054, historyComing: 64401,
+    noRecords: 64501, lastAnswer: 64502, from: 64205, to: 64206, show: 64207, firstBeforeLast: 64213, calculated: 34089,
     ambiguousNumber: 64261, nothingChanged: 64262, forcedThese: 64263, forcingRefused: 64264,
     waitingAck: 64301, signInAgain: 64302,
     status: 32209, name: 355, type: 356, description: 284, date: 922,
@@ -267,6 +268,20 @@ function offsetAt(ms) {
     const c = siteClock(ms);
     const whole = Math.floor(ms / 1000) * 1000;
     return Date.UTC(c.year, c.month - 1, c.day, c.hour, c.minute, c.second) - whole;
+}
+
+// Whether the site's clock reads the same at another instant (the hour
+// repeated when summer time ends), and the offset from UTC that tells the
+// two apart ("UTC+02:00").
+export function repeatedWall(ms) {
+    const wall = ms + offsetAt(ms);
+    return [offsetAt(ms - 43200e3), offsetAt(ms + 43200e3)].some((o) => wall - o !== ms && offsetAt(wall - o) === o);
+}
+
+export function offsetWords(ms) {
+    const minutes = Math.round(offsetAt(ms) / 60000);
+    const p = (n) => String(n).padStart(2, '0');
+    return `UTC${minutes < 0 ? '-' : '+'}${p(Math.floor(Math.abs(minutes) / 60))}:${p(Math.abs(minutes) % 60)}`;
 }
 
 // The instant of a wall-clock time of the site. Fields past their range

@@ -3,7 +3,7 @@
 // graph's zones, axes and subsets drawn as SVG.
 import { kid, kids, kidText, xmlOf } from './api.js';
 import { textOf, parseStamp, stampOf, formatDate, formatInstant, siteClock, siteMidnight, siteInstant, cssColor, formatNumber, readNumber, scaleFor,
-    withoutUnit, t, W } from './lang.js';
+    withoutUnit, repeatedWall, offsetWords, t, W } from './lang.js';
 import { el } from './kit.js';
 
 // The parameters of a toolbar element: repeated names become arrays.
@@ -20,16 +20,92 @@ function paramsOf(element) {
 // The period a document shows: the begin and end of the grouping chosen in
 // its toolbar (the end excluded), or null.
 export function periodOf(root) {
-    for (const button of kids(kid(root, 'toolbar'), 'button')) {
+    const buttons = kids(kid(root, 'toolbar'), 'button');
+    for (const button of buttons) {
         for (const option of kids(button, 'option')) {
-            if (kidText(option, 'checked') !== 'T') continue;
-            const params = kid(option, 'params');
-            const begin = parseStamp(kidText(params, 'begin'));
-            const end = parseStamp(kidText(params, 'end'));
-            if (begin && end && end > begin) return { begin, end, groupBy: kidText(params, 'groupBy') };
+            const period = kidText(option, 'checked') === 'T' && periodIn(kid(option, 'params'));
+            if (period) return period;
         }
     }
+    // A period chosen by its days (grouped by the user): the go-to
+    // button's, which holds the period shown.
+    for (const button of buttons) {
+        const period = kidText(button, 'type') === 'BGOTO' && periodIn(kid(button, 'params'));
+        if (period) return period;
+    }
     return null;
+}
+
+// The period a toolbar element's parameters name, or null.
+function periodIn(params) {
+    const begin = parseStamp(kidText(params, 'begin'));
+    const end = parseStamp(kidText(params, 'end'));
+    return begin && end && end > begin ? { begin, end, groupBy: kidText(params, 'groupBy') } : null;
+}
+
+// A date input's text of the site's day at an instant ("2026-12-31"), and
+// the day ({ year, month, day }) such a text names, or null.
+function inputDay(ms) {
+    const p = (n, w = 2) => String(n).padStart(w, '0');
+    const c = siteClock(ms);
+    return `${p(c.year, 4)}-${p(c.month)}-${p(c.day)}`;
+}
+
+function dayOfInput(text) {
+    const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text);
+    return m ? { year: +m[1], month: +m[2], day: +m[3] } : null;
+}
+
+// The go-to button's choice: the first and the last day of a period, on
+// the site's calendar, asked from the first day's midnight to the midnight
+// after the last.
+function goToChoice(button, label, base, period, go) {
+    const form = el('form', 'choice goto');
+    form.id = 'goto-choice';
+    form.hidden = true;
+    const field = (words, id, value) => {
+        const wrap = el('label', 'choice');
+        wrap.appendChild(el('span', '', t(words)));
+        const input = el('input');
+        input.type = 'date';
+        input.id = id;
+        input.required = true;
+        if (value) input.value = value;
+        wrap.appendChild(input);
+        form.appendChild(wrap);
+        return input;
+    };
+    const first = field(W.from, 'goto-from', period && inputDay(period.begin.getTime()));
+    const last = field(W.to, 'goto-to', period && inputDay(period.end.getTime() - 1000));
+    const show = el('button', 'tool', t(W.show));
+    show.type = 'submit';
+    show.id = 'goto-show';
+    form.appendChild(show);
+    const said = el('span', 'message error');
+    said.hidden = true;
+    form.appendChild(said);
+    form.addEventListener('submit', (e) => {
+        e.preventDefault();
+        const a = dayOfInput(first.value);
+        const b = dayOfInput(last.value);
+        if (!a || !b) return;
+        const begin = siteMidnight(a.year, a.month, a.day);
+        const end = siteMidnight(b.year, b.month, b.day, 1);
+        if (!(end > begin)) {
+            said.textContent = t(W.firstBeforeLast);
+            said.hidden = false;
+            return;
+        }
+        go({ ...base, groupBy: 'USER', begin: stampOf(new Date(begin)), end: stampOf(new Date(end)) });
+    });
+    button.addEventListener('click', () => {
+        form.hidden = !form.hidden;
+        button.setAttribute('aria-expanded', String(!form.hidden));
+        if (!form.hidden) first.focus();
+    });
+    button.setAttribute('aria-expanded', 'false');
+    button.title = label;
+    return form;
 }
 
 // The period in words, in the user's local form on the site's clock: the
@@ -79,16 +155,14 @@ export function drawDateChoice(root, pairs, go) {
     const input = el('input');
     input.type = 'date';
     input.id = 'period-day';
-    const p = (n, w = 2) => String(n).padStart(w, '0');
-    if (period) {
-        const c = siteClock(period.begin.getTime());
-        input.value = `${p(c.year, 4)}-${p(c.month)}-${p(c.day)}`;
-    }
+    if (period) input.value = inputDay(period.begin.getTime());
     input.addEventListener('change', () => {
-        const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(input.value);
-        if (!m) return;
-        const groupBy = (period && period.groupBy) || pairs.groupBy || 'DAY';
-        const chosen = periodHolding({ year: +m[1], month: +m[2], day: +m[3] }, groupBy, period);
+        const day = dayOfInput(input.value);
+        if (!day) return;
+        // A period chosen by its days gives way to the day chosen here.
+        const grouped = (period && period.groupBy) || pairs.groupBy || 'DAY';
+        const groupBy = grouped === 'USER' ? 'DAY' : grouped;
+        const chosen = periodHolding(day, groupBy, period);
         go({ ...pairs, groupBy, begin: stampOf(chosen.begin), end: stampOf(chosen.end) });
     });
     wrap.appendChild(input);
@@ -111,6 +185,15 @@ export function drawToolbar(root, go) {
             wrap.appendChild(el('span', '', label));
             const select = el('select');
             select.disabled = !enabled;
+            // None of the options is the period shown (one chosen by its
+            // days): none is offered as chosen.
+            if (!options.some((o) => kidText(o, 'checked') === 'T')) {
+                const none = el('option', '', '\u2014');
+                none.value = '';
+                none.disabled = true;
+                none.selected = true;
+                select.appendChild(none);
+            }
             options.forEach((option, i) => {
                 const o = el('option', '', textOf(kid(option, 'text')));
                 o.value = String(i);
@@ -125,23 +208,46 @@ export function drawToolbar(root, go) {
             b.type = 'button';
             b.disabled = !enabled || !kid(button, 'params');
             b.dataset.kind = kidText(button, 'type');
-            b.addEventListener('click', () => go(base));
             bar.appendChild(b);
+            if (kidText(button, 'type') === 'BGOTO') {
+                if (!b.disabled) bar.appendChild(goToChoice(b, label, base, periodOf(root), go));
+                continue;
+            }
+            b.addEventListener('click', () => go(base));
         }
     }
     return bar;
 }
 
+// A number of a unit that takes a prefix (W, Wh, var...), in the prefix its
+// own magnitude takes: 4.4 kWh, 3.2 MWh, 200 Wh.
+function ownScale(x, d, unit) {
+    const s = scaleFor(unit, Math.abs(x), d);
+    return { divisor: s.divisor, unit: s.unit, decimals: s.divisor > 1 ? s.decimals : d };
+}
+
+function inOwnPrefix(x, d, unit) {
+    const s = ownScale(x, d, unit);
+    return formatNumber(x / s.divisor, s.decimals) + '\u00a0' + s.unit;
+}
+
 // The table: its title, the period in words, headers and rows in the
 // server's order of columns; the header stays on top inside its scroll box.
 // A header that holds its column's total, "Active energy (552 Wh)", shows
-// its unit there and the total in a row of its own at the foot.
+// its unit there and the total in a row of its own at the foot. Each cell
+// of a power or energy column is drawn in the prefix of its own magnitude,
+// the total in its own: the header names the prefix where every row
+// shares it, else each cell names its own. A period without records says
+// so in words.
 export function drawTable(root) {
     const box = el('div', 'tablebox');
     const title = kid(root, 'title');
     const heading = title ? textOf(kid(title, 'text')) : '';
     const period = periodWords(periodOf(root));
-    if (heading && heading !== period) box.appendChild(el('h3', '', heading));
+    // A heading made only of the period's dates says what the period's
+    // words say: the table is titled once.
+    const onlyDates = title && [...kid(title, 'text').children].every((c) => c.tagName === 'textDate');
+    if (heading && heading !== period && !(period && onlyDates)) box.appendChild(el('h3', '', heading));
     const words = el('h3', 'period', period || heading);
     words.id = 'period-words';
     box.appendChild(words);
@@ -152,6 +258,9 @@ export function drawTable(root) {
     const totals = new Map();
     const rows = kids(root, 'row');
     const scales = new Map();
+    const units = new Map();
+    const valueOf = (c) => readNumber(c && kidText(kid(kid(c, 'text'), 'textValue'), 'value'));
+    const decimalsOf = (v) => Number(kidText(v, 'decimals', '2'));
     for (const h of headers) {
         const id = kidText(h, 'id');
         const text = kid(h, 'text');
@@ -162,47 +271,68 @@ export function drawTable(root) {
             if (after && after.tagName === 'textStr' && !after.textContent.trim()) after.remove();
             total.remove();
         }
-        // The unit in the header's brackets; a power or energy column of
-        // large values is shown in its prefix, the header saying which.
+        // The unit in the header's brackets.
         const parts = label ? [...label.children] : [];
         const close = parts.length > 1 && parts[parts.length - 1].textContent === ')' ? parts[parts.length - 2] : null;
         const unitPart = close && close.tagName === 'textStr' && close.textContent.trim() !== '(' ? close : null;
+        const unit = unitPart ? unitPart.textContent : '';
+        const cells = rows.map((r) => kids(r, 'column').find((c) => kidText(c, 'id') === id));
+        const held = cells.map(valueOf).filter(Number.isFinite);
         if (unitPart) {
-            const values = rows.map((r) => kids(r, 'column').find((c) => kidText(c, 'id') === id))
-                .map((c) => readNumber(c && kidText(kid(kid(c, 'text'), 'textValue'), 'value'))).filter(Number.isFinite);
-            if (total) values.push(readNumber(kidText(total, 'value')));
-            const scale = scaleFor(unitPart.textContent, largestOf(values, Math.abs), 0);
-            if (scale.divisor > 1) {
-                scales.set(id, scale);
-                unitPart.textContent = scale.unit;
+            const d = decimalsOf(kid(kid(cells.find((c) => Number.isFinite(valueOf(c))), 'text'), 'textValue'));
+            const prefixes = new Set(held.map((x) => ownScale(x, d, unit).unit));
+            if (prefixes.size > 1) {
+                // Rows of several prefixes: each cell names its own, the
+                // header none.
+                scales.set(id, 'own');
+                const open = unitPart.previousElementSibling;
+                unitPart.nextElementSibling.remove();
+                if (open && open.tagName === 'textStr' && /\(\s*$/.test(open.textContent)) {
+                    const rest = open.textContent.replace(/\s*\(\s*$/, '');
+                    if (rest) open.textContent = rest; else open.remove();
+                }
+                unitPart.remove();
+            } else if (held.length) {
+                const scale = ownScale(largestOf(held, Math.abs), d, unit);
+                if (scale.divisor > 1) {
+                    scales.set(id, scale);
+                    unitPart.textContent = scale.unit;
+                }
             }
         }
         if (total) {
-            const scale = scales.get(id);
-            const d = Number(kidText(total, 'decimals', '2'));
+            const d = decimalsOf(total);
             const x = readNumber(kidText(total, 'value'));
             // A column no row holds a value of has no total: the server's 0
             // over a period without records is no measured 0.
-            const held = rows.some((r) => {
-                const c = kids(r, 'column').find((k) => kidText(k, 'id') === id);
-                return Number.isFinite(readNumber(c && kidText(kid(kid(c, 'text'), 'textValue'), 'value')));
-            });
-            totals.set(id, !held || !Number.isFinite(x) ? '-'
-                : (scale ? formatNumber(x / scale.divisor, Math.min(3, d + 3)) : formatNumber(x, d)) +
-                (unitPart ? '\u00a0' + unitPart.textContent : ''));
+            const known = held.length && Number.isFinite(x);
+            totals.set(id, !known ? '-' : unit ? inOwnPrefix(x, d, unit) : formatNumber(x, d));
         }
         // A variable's description: its name where the table lacks a text.
         const th = el('th', '', textOf(label, id));
         th.dataset.column = id;
         head.appendChild(th);
+        if (unitPart) units.set(id, unit);
     }
-    // A cell of a scaled column: its value in the column's prefix.
+    // A cell: its value in its column's prefix, or in its own; a date that
+    // the site's clock shows twice (the hour repeated when summer time
+    // ends) with its offset from UTC.
     const cellText = (id, c) => {
         const scale = scales.get(id);
-        const value = kid(kid(c, 'text'), 'textValue');
-        if (!scale || !value) return textOf(kid(c, 'text'));
-        const d = Number(kidText(value, 'decimals', '2'));
-        return formatNumber(readNumber(kidText(value, 'value')) / scale.divisor, Math.min(3, d + 3));
+        const text = kid(c, 'text');
+        const value = kid(text, 'textValue');
+        const date = kid(text, 'textDate');
+        if (date && text.children.length === 1) {
+            const at = parseStamp(kidText(date, 'date'));
+            const words = textOf(text);
+            return at && repeatedWall(at.getTime()) ? `${words} (${offsetWords(at.getTime())})` : words;
+        }
+        if (!scale || !value) return textOf(text);
+        const x = readNumber(kidText(value, 'value'));
+        const d = decimalsOf(value);
+        if (!Number.isFinite(x)) return textOf(text);
+        if (scale === 'own') return inOwnPrefix(x, d, units.get(id));
+        return formatNumber(x / scale.divisor, Math.min(3, d + 3));
     };
     const thead = el('thead');
     thead.appendChild(head);
@@ -218,6 +348,14 @@ export function drawTable(root) {
             td.dataset.column = kidText(h, 'id');
             tr.appendChild(td);
         }
+        body.appendChild(tr);
+    }
+    if (!rows.length) {
+        const tr = el('tr', 'none');
+        const td = el('td', '', t(W.noRecords));
+        td.id = 'no-records';
+        td.colSpan = Math.max(1, headers.length);
+        tr.appendChild(td);
         body.appendChild(tr);
     }
     table.appendChild(body);
@@ -606,6 +744,18 @@ function drawZone(zone, index, width, info, state) {
     const xInfo = kid(axis, 'xInfo');
     const yInfo = kid(axis, 'yInfo');
     const series = seriesOf(zone, index);
+    // A zone without a point of its period says so in words, not in an
+    // empty frame.
+    if (series.every((s) => !s.points.t.length)) {
+        const empty = el('div', 'zonebox');
+        const words = el('p', 'message none', t(W.noRecords));
+        words.dataset.zone = String(index);
+        words.classList.add('no-records');
+        const legend = el('div', 'legend');
+        for (const s of series) legend.appendChild(el('span', 'legenditem', s.title)).style.setProperty('--c', s.colour);
+        empty.append(legend, words);
+        return empty;
+    }
     const unit = textOf(kid(kid(yInfo, 'title'), 'text'));
     // A power or energy axis of large values is labelled in its prefix
     // (kW, MWh), as its unit's title then says; the values keep their own.
@@ -760,7 +910,7 @@ function drawZone(zone, index, width, info, state) {
             }
         }
         if (best === null) { tip.hidden = true; return; }
-        const lines = [formatDate(new Date(best))];
+        const lines = [formatDate(new Date(best)) + (repeatedWall(best) ? ` (${offsetWords(best)})` : '')];
         for (const s of series) {
             if (hidden.has(s.id)) continue;
             const k = firstAtOrAfter(s.points.t, best);

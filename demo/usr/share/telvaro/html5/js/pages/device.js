@@ -2,8 +2,8 @@
 import { getJson, getXml, query, list, kid, kids, kidText, counters, HttpError, session } from '../api.js';
 import { loadTexts, textIdsOf, textOf, t, W, jsonText, unitText, formatQuantity, formatDate, readNumber, isReading, hasPrefix } from '../lang.js';
 import { ViewRenderer, roundUp } from '../view.js';
-import { el, link } from '../kit.js';
-import { main, setCrumbs, setTitle, statusWords, statusBadge, go, learnRights, rights } from '../shell.js';
+import { el, link, wordsOf } from '../kit.js';
+import { main, setCrumbs, setTitle, statusWords, statusBadge, go, learnRights, rights, showEventCount } from '../shell.js';
 import { allowKnown, runCommand } from '../commands.js';
 
 // ---- a device ----------------------------------------------------------
@@ -20,7 +20,8 @@ export async function devicePage(id, params) {
     const chosen = params.get('view') || (views.find((v) => v.id === 'TEXT') || views[0] || {}).id || 'TEXT';
     setCrumbs(link('#/', t(W.site)), device.name);
     const viewName = (views.find((v) => v.id === chosen) || {}).text;
-    setTitle(device.name, viewName ? jsonText(viewName) : '');
+    // The page first, then its device, as every page's title reads.
+    setTitle(viewName ? jsonText(viewName) : '', device.name);
 
     const vars = new Map();
     for (const v of list(varInfo && varInfo.varInfo)) vars.set(v.idEx, v);
@@ -105,8 +106,13 @@ export async function devicePage(id, params) {
     main.dataset.kinds = [...renderer.kinds].join(' ');
     main.dataset.unknown = renderer.unknown.join(' ');
 
-    // One values request a refresh, at the pace the device is read.
-    const statusId = `${device.name}.STATUS`;
+    // One values request a refresh, at the pace the device is read. The
+    // values carry the name of the device's driver, which its information
+    // may show otherwise: a calculated group's values are "R$CAL_Site.E"
+    // where its information names it "Site".
+    const statusInfo = [...vars.values()].find((v) => v.id === 'STATUS' && /\.STATUS$/.test(v.idEx || ''));
+    const valueName = statusInfo ? statusInfo.idEx.slice(0, -'.STATUS'.length) : device.name;
+    const statusId = `${valueName}.STATUS`;
     let stopped = false;
     let timer = null;
     let lastStamp = null;
@@ -119,15 +125,53 @@ export async function devicePage(id, params) {
     // state once and keeps to it if it holds them.
     let source = 'values';
     let missing = null;
+    // A server that does not answer is said to, with the time of its last
+    // answer; the page's commands wait for it to answer again, and the
+    // header keeps no counts it can no longer vouch for.
+    const silence = el('div', 'message error');
+    silence.id = 'server-silent';
+    silence.setAttribute('role', 'alert');
+    silence.hidden = true;
+    main.insertBefore(silence, message);
+    let lastAnswer = null;
+    const silent = (error) => {
+        const was = !silence.hidden;
+        silence.hidden = !error;
+        if (error) {
+            silence.textContent = wordsOf(error) + (lastAnswer ? ' ' + t(W.lastAnswer, formatDate(new Date(lastAnswer))) : '');
+            if (!was) {
+                for (const c of main.querySelectorAll('button:not(.tab), input, select, textarea')) {
+                    c.dataset.silentWas = String(c.disabled);
+                    c.disabled = true;
+                }
+                for (const a of nav.querySelectorAll('a')) a.setAttribute('aria-disabled', 'true');
+                showEventCount(null);
+            }
+        } else if (was) {
+            for (const c of main.querySelectorAll('[data-silent-was]')) {
+                c.disabled = c.dataset.silentWas === 'true';
+                delete c.dataset.silentWas;
+            }
+            for (const a of nav.querySelectorAll('a')) a.removeAttribute('aria-disabled');
+            getJson('html5Api/status.json').then(showEventCount, () => {});
+        }
+    };
+    // A request the server leaves unanswered counts as no answer.
+    const answered = (request) => {
+        let wait = null;
+        const late = new Promise((_, no) => { wait = setTimeout(() => no(new HttpError(0, 'values')), 15000); });
+        return Promise.race([request, late]).finally(() => clearTimeout(wait));
+    };
     const refresh = async () => {
         counters.refreshes++;
         let values = new Map();
+        let failed = null;
         try {
             if (source !== 'values') {
-                values = await stateValues(id);
+                values = await answered(stateValues(id));
                 if (source === 'probe') source = missing.some((v) => values.has(v)) ? 'state' : 'values';
             } else {
-                const answer = await getJson('html5Api/values.json?' + query({ id }));
+                const answer = await answered(getJson('html5Api/values.json?' + query({ id })));
                 for (const v of list(answer && answer.values && answer.values.variable)) {
                     if (v.textValue !== undefined) values.set(v.id, { text: v.textValue });
                     else values.set(v.id, { value: readNumber(v.value), raw: v.value });
@@ -140,14 +184,17 @@ export async function devicePage(id, params) {
         } catch (e) {
             // Without a login the sign-in notice shows and the refreshes stop.
             if (!session.signedIn) return;
+            failed = e;
         }
         if (stopped) return;
+        if (!failed) lastAnswer = Date.now();
+        silent(failed);
         const status = values.get(statusId);
         const code = status ? status.value : NaN;
         const reachable = Number.isFinite(code) && ((code & 1) || code === 130);
         // A device out of reach shows no figure it does not have now; the
         // time of its last reading stays.
-        const stampId = `${device.name}.VDTTM`;
+        const stampId = `${valueName}.VDTTM`;
         if (!reachable) for (const [k, v] of values) if (k !== statusId && k !== stampId && v.value !== undefined) values.set(k, {});
         values.set('@STATUS', status || {});
         renderer.update(values);
@@ -159,8 +206,8 @@ export async function devicePage(id, params) {
             lastStamp = stamp.raw;
             lastChange = now;
         }
-        when.textContent = stamp && stamp.raw ? `${t(W.lastReading)}: ${formatDate(stamp.raw)}` : '';
-        timer = setTimeout(refresh, pace);
+        if (!failed) when.textContent = stamp && stamp.raw ? `${t(W.lastReading)}: ${formatDate(stamp.raw)}` : '';
+        timer = setTimeout(refresh, failed ? Math.min(pace, 2000) : pace);
     };
     await refresh();
     return { stop() { stopped = true; clearTimeout(timer); } };

@@ -250,12 +250,22 @@ export async function eventsPage(main, params, ui) {
     period.textContent = from.getTime() === to.getTime() ? formatDate(from, 'dd/MM/yyyy')
         : `${formatDate(from, 'dd/MM/yyyy')} \u2013 ${formatDate(to, 'dd/MM/yyyy')}`;
     history.appendChild(period);
+    // An address whose first day comes after its last asks for no history:
+    // the page says why, where the form is.
+    const reversed = to < from;
+    if (reversed) period.textContent = '';
 
     try {
         const [, records, info] = await Promise.all([draw(),
-            getJson('html5Api/eventsRecords.json?' + query({ begin: stampOf(from), end: stampOf(end) })),
+            reversed ? null : getJson('html5Api/eventsRecords.json?' + query({ begin: stampOf(from), end: stampOf(end) })),
             getJson('html5Api/eventsInfo.json').catch(() => null)]);
-        history.appendChild(historyTable(records, groupsByEvent(info)));
+        if (reversed) {
+            const words = el('p', 'message error', t(E.badPeriod));
+            words.id = 'events-bad-period';
+            history.appendChild(words);
+        } else {
+            history.appendChild(historyTable(records, groupsByEvent(info)));
+        }
     } catch (e) {
         main.replaceChildren(ui.failure(e, t(E.events)));
         return { stop() {} };

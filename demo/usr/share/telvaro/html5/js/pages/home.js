@@ -1,26 +1,30 @@
 // The site: the device tree with each device's status, the events and the
 // reports.
-import { getJson, list } from '../api.js';
+import { getJson, getXml, query, kids, list } from '../api.js';
 import { loadTexts, textIdsOf, t, W, jsonText, formatDate, parseStamp } from '../lang.js';
 import { el, link, buildingMark } from '../kit.js';
 import { main, setCrumbs, setTitle, treeBadge } from '../shell.js';
 
 // ---- the site ----------------------------------------------------------
 
+// The events page's word for an acknowledged occurrence.
+const ACKNOWLEDGED = 64203;
+
 export async function homePage() {
     setCrumbs(t(W.site));
     setTitle(t(W.site));
-    const [tree, info, active, notified, reports] = await Promise.all([
+    const [tree, info, active, notified, reports, groups] = await Promise.all([
         getJson('html5Api/devicesStatus.json'),
         getJson('html5Api/devicesInfo.json').catch(() => null),
         getJson('html5Api/eventsActived.json').catch(() => null),
         getJson('html5Api/eventsNotified.json').catch(() => null),
         getJson('html5Api/reportsTree.json').catch(() => null),
+        calculatedGroups().catch(() => []),
     ]);
-    await loadTexts([...textIdsOf(tree), ...textIdsOf(active), ...textIdsOf(notified), ...textIdsOf(reports)]);
+    await loadTexts([...textIdsOf(tree), ...textIdsOf(active), ...textIdsOf(notified), ...textIdsOf(reports), ACKNOWLEDGED]);
     const section = el('section', 'site');
     section.appendChild(el('h2', '', t(W.devices)));
-    let treeList = drawTree(tree);
+    let treeList = drawTree(tree, groups);
     let shape = treeShape(tree);
     section.appendChild(treeList);
 
@@ -40,6 +44,14 @@ export async function homePage() {
             if (typeof e.description === 'string' && e.description) li.appendChild(el('span', 'eventtext', ' ' + e.description));
             const when = parseStamp(e.dateTime);
             if (when) li.appendChild(el('span', 'when', formatDate(when)));
+            // A notified event says whether it still waits for an
+            // acknowledgement.
+            if (key === 'notifiedEvents') {
+                const acked = parseStamp(e.ackDateTime);
+                li.dataset.acknowledged = acked ? 'T' : 'F';
+                li.appendChild(el('span', 'ackstate ' + (acked ? 'acked' : 'waiting'),
+                    acked ? `${t(ACKNOWLEDGED)} ${formatDate(acked)}` : t(W.waitingAck)));
+            }
             ul.appendChild(li);
         }
         if (!ul.children.length) ul.appendChild(el('li', 'none', t(W.none)));
@@ -76,7 +88,7 @@ export async function homePage() {
             const freshShape = treeShape(fresh);
             if (freshShape !== shape) {
                 await loadTexts(textIdsOf(fresh));
-                const next = drawTree(fresh);
+                const next = drawTree(fresh, groups);
                 treeList.replaceWith(next);
                 treeList = next;
                 shape = freshShape;
@@ -108,7 +120,7 @@ function treeShape(tree) {
 // as the server nests them. A central server's building holds the
 // building's lines and devices, each with its status and, where it has
 // one, the way to its page, as a local device.
-function drawTree(tree) {
+function drawTree(tree, groups = []) {
     const root = tree && tree.statusTree;
     const devices = new Map(list(root && root.devices && root.devices.device).map((d) => [d.id, d]));
     const treeList = el('ul', 'tree');
@@ -123,7 +135,8 @@ function drawTree(tree) {
             const name = d.canMonitor === 'T' ? link('#/device/' + encodeURIComponent(node.id), d.name) : el('span', '', d.name);
             name.classList.add('devname');
             row.append(name, treeBadge(node.imageId));
-            if (d.typeDescription) row.appendChild(el('span', 'devtype', d.typeDescription));
+            const type = d.typeDescription || d.type;
+            if (type) row.appendChild(el('span', 'devtype', type));
             item.appendChild(row);
             if (node.device) {
                 const inner = el('ul', 'tree');
@@ -134,5 +147,32 @@ function drawTree(tree) {
         }
     };
     addNodes(treeList, root && root.root && root.root.device);
+    // The calculated groups the user may see, each leading to its page by
+    // the name its values carry ("R$CAL_Site").
+    for (const g of groups) {
+        const item = el('li', 'node group');
+        item.dataset.device = g.id;
+        const row = el('div', 'noderow');
+        const name = link('#/device/' + encodeURIComponent(g.id), g.name);
+        name.classList.add('devname');
+        row.appendChild(name);
+        if (g.type) row.appendChild(el('span', 'devtype', g.type));
+        item.appendChild(row);
+        treeList.appendChild(item);
+    }
     return treeList;
+}
+
+// The calculated groups of the site: their names as the user's devices
+// list gives them, their words as their device information does.
+async function calculatedGroups() {
+    const names = kids(await getXml('user/devices.xml?info=R%24CAL'), 'id').map((e) => e.textContent)
+        .filter((n) => n.startsWith('R$CAL_'));
+    if (!names.length) return [];
+    const info = await getJson('html5Api/devicesInfo.json?' + query({ id: names, images: 'F' }));
+    const described = list(info && info.devices && info.devices.device);
+    return names.map((id) => {
+        const d = described.find((x) => x.id === id || id.endsWith('_' + x.id)) || {};
+        return { id, name: typeof d.name === 'string' && d.name ? d.name : id, type: t(W.calculated) };
+    });
 }

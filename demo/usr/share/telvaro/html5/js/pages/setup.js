@@ -5,6 +5,9 @@ import { ViewRenderer } from '../view.js';
 import { el, link, say, escapeXml, wordsOf, numberProblem, typedNumber, rangeOf } from '../kit.js';
 import { main, setCrumbs, setTitle, showFailure, rights, METRICS, statusWords, go, deviceRights } from '../shell.js';
 
+// The set-up documents' message that the set-up is written to the device.
+const WRITTEN_NOTE = 326;
+
 // A device's set-up page: the server's document drawn with its inputs,
 // which a user who may read it may also write (the same right).
 export async function setupPage(id, params) {
@@ -30,7 +33,12 @@ export async function setupPage(id, params) {
     const drawn = renderer.render(doc);
     const fields = renderer.inputs.filter((i) => i.tagName !== 'BUTTON' && i.dataset.variable);
     applyDependencies(doc, fields);
-    const notes = kids(doc, 'requestMsg').map((m) => el('p', 'note', textOf(kid(m, 'text')))).filter((p) => p.textContent);
+    // The document's request messages say what a write does ("The device
+    // takes the new values at once."): they are told once the write was
+    // taken, after the page's own word for it, which replaces the server's
+    // "is written" message; before, nothing is said to be written.
+    const notes = kids(doc, 'requestMsg').filter((m) => !textIdsOf(m).some((id) => Number(id.slice(4)) === WRITTEN_NOTE))
+        .map((m) => textOf(kid(m, 'text'))).filter(Boolean);
     const write = el('button', 'act', t(W.writeSetup));
     write.type = 'button';
     write.id = 'setup-write';
@@ -44,13 +52,13 @@ export async function setupPage(id, params) {
         write.disabled = true;
         try {
             await putXml('devices/writeSetup.xml?' + query({ id, ...extra }), body);
-            say(message, t(W.setupWritten), true);
+            say(message, [t(W.setupWritten), ...notes].join(' '), true);
         } catch (e) {
             say(message, e instanceof HttpError && e.status === 400 ? t(W.setupRefused) : wordsOf(e), false);
         }
         write.disabled = false;
     });
-    main.replaceChildren(drawn, ...notes, write, message);
+    main.replaceChildren(drawn, write, message);
     return { stop() {} };
 }
 
