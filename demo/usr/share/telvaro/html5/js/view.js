@@ -98,6 +98,19 @@ export function roundUp(x) {
     return [1, 2, 5, 10].map((m) => m * mag).find((v) => v >= x * (1 - 1e-12));
 }
 
+// The scale of a bar whose document gives no zones, from its variable
+// information's range ({ min, max }): its range where it has both ends; from
+// 0 where it gives only a lower end, up to a round figure that grows with the
+// values. A limit at the end of a float's range (±3.4e38, what a register or
+// a mirror gives for "none") is no limit.
+export function scaleOfRange(range) {
+    if (!range) return null;
+    const real = (x) => typeof x === 'number' && Number.isFinite(x) && Math.abs(x) < 1e38;
+    const low = real(range.min) ? range.min : 0;
+    return real(range.max) && range.max > low ? { low, high: range.max, grows: false }
+        : { low, high: roundUp(Math.abs(low) || 1), grows: true };
+}
+
 export class ViewRenderer {
     // context: { format(id, entry, decimals, factor) -> text (factor: the power of ten the
     //            document shows the value in), images: Map, navigate(kind, params),
@@ -659,22 +672,30 @@ export class ViewRenderer {
             const x = watched.length ? live.get(watched[0]) : undefined;
             const reading = watched.length > 0 && isReading(x);
             const state = !watched.length ? '' : !reading ? 'none' : x !== 0 ? 'on' : 'off';
+            // A picture the document holds is the state itself: beside it
+            // only words (its tooltip's, the value's options), never the bare
+            // number. A picture the document names but does not hold leaves
+            // the display to its words.
+            const drawn = picture && !text.trim() ? this.image(display) : null;
+            const pictured = !!(drawn && drawn.getAttribute('src'));
             // A variable without a value shows none, whichever display its
             // default condition holds.
-            const valueWords = reading ? (this.context.states && this.context.states(watched[0], x)) || formatNumber(x, 0) : '';
+            const options = reading && this.context.states ? this.context.states(watched[0], x) : '';
+            const valueWords = reading ? options || (pictured ? '' : formatNumber(x, 0)) : '';
             const words = text.trim() ? text : tipText || (watched.length ? valueWords : '');
             shown.replaceChildren();
             shown.removeAttribute('style');
             if (watched.length && !reading) shown.textContent = '-';
             else {
-                if (picture && !text.trim()) shown.appendChild(this.image(display));
-                if (words || !picture) shown.appendChild(document.createTextNode(words || '-'));
+                if (pictured) shown.appendChild(drawn);
+                if (words || !pictured) shown.appendChild(document.createTextNode(words || '-'));
                 if (text) applyFont(shown, display);
             }
+            node.dataset.pictured = String(pictured);
             if (state) node.dataset.state = state;
             // Where the view gives no words, a value of 0 or 1 is a lamp,
             // lit or not; words the view gives carry no colour of ours.
-            node.dataset.lamp = String(reading && !text.trim() && !tipText && (x === 0 || x === 1));
+            node.dataset.lamp = String(reading && !pictured && !text.trim() && !tipText && (x === 0 || x === 1));
             node.title = tipText;
             if (command) this.refreshCommands();
         };

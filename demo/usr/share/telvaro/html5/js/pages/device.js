@@ -1,7 +1,7 @@
 // A device's views, live: one values request a refresh.
 import { getJson, getXml, query, list, kid, kids, kidText, counters, HttpError, session } from '../api.js';
 import { loadTexts, textIdsOf, textOf, t, W, jsonText, unitText, formatQuantity, formatDate, readNumber, isReading, hasPrefix } from '../lang.js';
-import { ViewRenderer, roundUp } from '../view.js';
+import { ViewRenderer, scaleOfRange } from '../view.js';
 import { el, link } from '../kit.js';
 import { main, setCrumbs, setTitle, statusWords, statusBadge, go, learnRights, rights } from '../shell.js';
 import { allowKnown, runCommand } from '../commands.js';
@@ -54,16 +54,7 @@ export async function devicePage(id, params) {
     // The units the variables show, which a label need not repeat.
     const units = new Set([...vars.values()].map((v) => unitText(v.measureUnits, Number(v.unitsFactor))).filter(Boolean));
     // A variable's scale where its view gives none: its information's range.
-    // A limit at the end of a float's range (±3.4e38, what a register or a
-    // mirror gives for "none") is no limit.
-    const limits = (vid) => {
-        const range = vars.get(vid) && vars.get(vid).valueInfo;
-        if (!range) return null;
-        const real = (x) => typeof x === 'number' && Number.isFinite(x) && Math.abs(x) < 1e38;
-        const low = real(range.min) ? range.min : 0;
-        return real(range.max) && range.max > low ? { low, high: range.max, grows: false }
-            : { low, high: roundUp(Math.abs(low) || 1), grows: true };
-    };
+    const limits = (vid) => scaleOfRange(vars.get(vid) && vars.get(vid).valueInfo);
 
     const head = el('div', 'devhead');
     head.appendChild(el('h2', '', device.name));
