@@ -2531,6 +2531,13 @@ WIDGET_FIELDS = [
      {}, [({"D.LED": 1}, "q('.w-valueCondition img') && q('.w-valueCondition img').src.startsWith('data:image/png') && "
                           "q('.w-valueCondition').textContent.trim() === ''"),
           ({"D.LED": 3}, "!q('.w-valueCondition img') && q('.w-valueCondition').textContent.trim() === 'Open'")]),
+    # A note whose ranges do not hold the value and that has no default
+    # draws nothing, not the bare number.
+    ("note with no range holding its value",
+     _doc("<valueCondition><condition><variable><id>D.INFO</id></variable><begin>1.00</begin><end>1.00</end>"
+          "<text><textStr>Pre-alarm</textStr></text></condition></valueCondition>"),
+     {}, [({"D.INFO": 0}, "q('.w-valueCondition').textContent.trim() === ''"),
+          ({"D.INFO": 1}, "q('.w-valueCondition').textContent.trim() === 'Pre-alarm'")]),
     # A caption naming two units keeps both or loses both.
     ("box caption with its units",
      _doc("<box><text><textStr>Steps (mA) / Time (h)</textStr></text></box>"

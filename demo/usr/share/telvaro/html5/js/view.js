@@ -685,14 +685,18 @@ export class ViewRenderer {
             const words = text.trim() ? text : tipText || (watched.length ? valueWords : '');
             shown.replaceChildren();
             shown.removeAttribute('style');
+            // No range holds the value and the widget has no default: it
+            // draws nothing (a relay's note for a channel with nothing to say).
+            const nothing = reading && !current;
             if (watched.length && !reading) shown.textContent = '-';
+            else if (nothing) shown.textContent = '';
             else {
                 if (pictured) shown.appendChild(drawn);
                 if (words || !pictured) shown.appendChild(document.createTextNode(words || '-'));
                 if (text) applyFont(shown, display);
             }
             node.dataset.pictured = String(pictured);
-            if (state) node.dataset.state = state;
+            if (state) node.dataset.state = nothing ? 'none' : state;
             // Where the view gives no words, a value of 0 or 1 is a lamp,
             // lit or not; words the view gives carry no colour of ours.
             node.dataset.lamp = String(reading && !pictured && !text.trim() && !tipText && (x === 0 || x === 1));
