@@ -1040,6 +1040,7 @@ def run(browser, site, api, By, views_test):
     check(browser.execute_script("return window.innerWidth") == 390, "the page is drawn 390 px wide")
     crawl(browser, base, "phone")
     phone_fit(browser, By)
+    chips_hold_words(browser)
     events_history(browser, By)
     regulator_pages(browser, base, By, SHOTS, "390x844")
     if SHOTS:
@@ -2758,6 +2759,25 @@ def drawn_widgets(browser, api, By):
         check(texts and not long and not overlaps, "%s: %d values within 7 significant digits%s, none over another%s" % (
             page, len(texts), (" (%d not: %s)" % (len(long), long[:3])) if long else "",
             (" (%d are: %s)" % (len(overlaps), overlaps[:3])) if overlaps else ""))
+
+
+def chips_hold_words(browser):
+    """At a phone's size every chip of the regulator's and the relay's
+    indicators holds its words inside its box ("Disconnected" on the
+    regulator's steps)."""
+    for page in ("#/device/Reg?view=ANALOG", "#/device/Rel"):
+        go_to(browser, page)
+        wait_for(lambda: browser.execute_script(
+            "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"), 60,
+            "the values of %s" % page)
+        spilled = browser.execute_script("""return [...document.querySelectorAll('main .cond[data-state] .condtext, main .digital .chip')]
+            .filter((c) => c.offsetParent !== null && c.textContent.trim()).filter((c) => {
+                const r = c.getBoundingClientRect();
+                const box = c.closest('fieldset.box, .view').getBoundingClientRect();
+                return c.scrollWidth > c.clientWidth + 1 || r.right > box.right + 1 || r.left < box.left - 1;
+            }).map((c) => c.textContent.trim())""")
+        check(not spilled, "%s at 390 px: every chip holds its words in its box%s" % (
+            page, (" (%d do not: %s)" % (len(spilled), spilled[:3])) if spilled else ""))
 
 
 def render_table(browser, views_test=None):
