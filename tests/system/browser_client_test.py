@@ -2485,14 +2485,17 @@ WIDGET_FIELDS = [
     # bar colours, the green one too (it gives no back colour); upright
     # where the document says so.
     ("bar filled by its shown value against zones in that unit",
-     _doc(_bar(("D.AEL", 3), "mA", "VERTICAL", _ZONES_MA)), {"shift": {"D.AEL": 3}},
+     _doc(_bar(("D.AEL", 3), "mA", "VERTICAL", _ZONES_MA,
+               "<annotation><value>60.000</value><text><textStr>Pre-alarm</textStr></text></annotation>")),
+     {"shift": {"D.AEL": 3}},
      [({"D.AEL": 0.25}, "q('.w-bar').dataset.share === '1' && q('.fill').style.height === '100%'"),
       ({"D.AEL": 0.08}, "Math.abs(Number(q('.w-bar').dataset.share) - 35 / 73.75) < 1e-9"),
       ({"D.AEL": 0.08}, "[...n.querySelectorAll('.zone')].map(z => z.style.background).join() === "
                         "'rgb(103, 241, 88),rgb(255, 221, 54),rgb(255, 0, 0)'"),
       ({"D.AEL": 0.08}, "q('.w-bar').dataset.orientation === 'vertical' && "
                         "q('.track').getBoundingClientRect().height > 2 * q('.track').getBoundingClientRect().width"),
-      ({"D.AEL": 0.08}, "q('.barcaption').textContent === 'mA'")]),
+      ({"D.AEL": 0.08}, "q('.barcaption').textContent === 'mA' && q('.barnote').title === 'Pre-alarm' && "
+                        "Math.abs(parseFloat(q('.barnote').style.bottom) - 100 * 15 / 73.75) < 0.01")]),
     # Every variable of a bar: its text, the value, its maximum and minimum
     # as marks and figures; the bars of a box with alike limits on one scale.
     ("bars of a box with their texts, marks and one scale",
@@ -2710,11 +2713,15 @@ def drawn_widgets(browser, api, By):
     check(bars and big and not filled, "the relay's %d bars are filled by their values in their zones' unit, upright as "
           "their document says, %s full%s" % (len(bars), big, (": " + "; ".join(filled[:4])) if filled else ""))
     # Its lights: a picture or words, never a bare number.
-    lights = browser.execute_script("""return [...document.querySelectorAll('main .w-valueCondition[data-variable*="LedVar"]')]
-        .map((c) => [c.dataset.variable, [...c.querySelectorAll('img')].some((i) => i.src && i.naturalWidth > 0),
-                     c.textContent.replace(/\\s+/g, ' ').trim()])""")
-    bare = [(v, words) for v, picture, words in lights if not picture and (not words or re.fullmatch(r"[-\d.,]+", words))]
-    check(lights and not bare, "the relay's %d lights are drawn as pictures or words%s" % (
+    lights = []
+    def unworded():
+        lights[:] = browser.execute_script("""return [...document.querySelectorAll('main .w-valueCondition[data-variable*="LedVar"]')]
+            .map((c) => [c.dataset.variable, [...c.querySelectorAll('img')].some((i) => i.src && i.naturalWidth > 0),
+                         c.textContent.replace(/\\s+/g, ' ').trim()])""")
+        bare = [(v, words) for v, picture, words in lights if not picture and (not words or re.fullmatch(r"[-\d.,]+", words))]
+        return bare if lights else ["no light drawn"]
+    bare = wait_agreeing(unworded, "the relay's lights")
+    check(not bare, "the relay's %d lights are drawn as pictures or words%s" % (
         len(lights), (": %d as %s" % (len(bare), bare[:3])) if bare else ""))
 
     # The analyser: the bars of its active power box with their texts, on one scale.

@@ -392,9 +392,22 @@ export class ViewRenderer {
             marks.appendChild(figure);
             return { ...v, mark, figure };
         });
+        // Its annotations (a relay's pre-alarm and trip levels): a tick at
+        // their value, their words as its tooltip.
+        const notes = kids(source, 'annotation').map((a) => {
+            const tick = el('div', 'barnote');
+            tick.title = textOf(kid(a, 'text')).trim();
+            tick.dataset.value = kidText(a, 'value');
+            track.appendChild(tick);
+            return { tick, value: Number(kidText(a, 'value')) };
+        });
         const share = (x) => (scale.high > scale.low ? (x - scale.low) / (scale.high - scale.low) : 0);
         const redraw = () => {
             if (!scale) return;
+            for (const note of notes) {
+                note.tick.hidden = !Number.isFinite(note.value);
+                if (Number.isFinite(note.value)) note.tick.style[vertical ? 'bottom' : 'left'] = along(share(note.value));
+            }
             node.dataset.scale = `${scale.low}..${scale.high}`;
             const x = seen.get(main.id);
             place(fill, 0, isReading(x) ? share(x) : 0);
