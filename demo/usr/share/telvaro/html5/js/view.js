@@ -113,7 +113,9 @@ export function scaleOfRange(range) {
 
 export class ViewRenderer {
     // context: { format(id, entry, decimals, factor) -> text (factor: the power of ten the
-    //            document shows the value in), images: Map, navigate(kind, params),
+    //            document shows the value in), shift(id, factor) -> the power of ten
+    //            format applies, limits(id) -> a bar's scale without zones,
+    //            images: Map, navigate(kind, params),
     //            canAct: bool (inputs of a forcing or set-up page),
     //            act(command) (a view's command, once allowed),
     //            states(id, value) -> the words of a variable's value, or ''
@@ -249,8 +251,9 @@ export class ViewRenderer {
     // The power of ten a variable's value is drawn in against its own
     // units (the document's factor, where the page can name its unit): its
     // zones and scale are compared with the value in that unit, as it shows.
+    // A page that draws values as they come (a report) shifts none.
     shiftOf(id, factor) {
-        return this.context.shift ? this.context.shift(id, factor) : factor;
+        return this.context.shift ? this.context.shift(id, factor) : 0;
     }
 
     // A value: its number with the unit and decimals of its variable
