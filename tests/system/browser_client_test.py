@@ -1040,7 +1040,7 @@ def run(browser, site, api, By, views_test):
     check(browser.execute_script("return window.innerWidth") == 390, "the page is drawn 390 px wide")
     crawl(browser, base, "phone")
     phone_fit(browser, By)
-    chips_hold_words(browser)
+    phone_values_and_chips(browser)
     events_history(browser, By)
     regulator_pages(browser, base, By, SHOTS, "390x844")
     if SHOTS:
@@ -2768,10 +2768,18 @@ def drawn_widgets(browser, api, By):
             (" (%d are: %s)" % (len(overlaps), overlaps[:3])) if overlaps else ""))
 
 
-def chips_hold_words(browser):
-    """At a phone's size every chip of the regulator's and the relay's
-    indicators holds its words inside its box ("Disconnected" on the
-    regulator's steps)."""
+def phone_values_and_chips(browser):
+    """At a phone's size no two values of the analyser's text view run into
+    each other, and every chip of the regulator's and the relay's indicators
+    holds its words inside its box ("Disconnected" on the regulator's
+    steps)."""
+    go_to(browser, "#/device/Pan?view=TEXT")
+    wait_for(lambda: browser.execute_script(
+        "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"), 60,
+        "the analyser's values")
+    texts, overlaps = browser.execute_script(DRAWN_VALUES)
+    check(texts and not overlaps, "the analyser's text view at 390 px: none of its %d values over another%s" % (
+        len(texts), (" (%d are: %s)" % (len(overlaps), overlaps[:3])) if overlaps else ""))
     for page in ("#/device/Reg?view=ANALOG", "#/device/Rel"):
         go_to(browser, page)
         wait_for(lambda: browser.execute_script(
