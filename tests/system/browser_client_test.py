@@ -1074,6 +1074,7 @@ def run(browser, site, api, By, views_test):
     server_refused_forcing(browser, site, By)
     indicator_states(browser, api, By)
     selection_captions(browser, By)
+    drawn_widgets(browser, api, By)
 
     # Whole client: desktop pages.
     pages = crawl(browser, base, "desktop")
@@ -1095,6 +1096,7 @@ def run(browser, site, api, By, views_test):
     check(browser.execute_script("return window.innerWidth") == 390, "the page is drawn 390 px wide")
     crawl(browser, base, "phone")
     phone_fit(browser, By)
+    phone_values_and_chips(browser)
     events_history(browser, By)
     regulator_pages(browser, base, By, SHOTS, "390x844")
     if SHOTS:
@@ -2642,6 +2644,364 @@ def command_shots(browser, By, shots, size):
     browser.save_screenshot(os.path.join(shots, "regulator-steps-%s.png" % size))
 
 
+# Small view documents of each widget kind with the fields that decide its
+# drawing, the values fed to it and what the drawing must then show. Each
+# check is a JavaScript expression over the drawn node `n` (and `q(sel)`, its
+# first element matching sel) that is true when the drawing is right. The
+# context gives the variable information: `shift` the power of ten a value is
+# shown in, `limits` a variable's range, `states` its option words.
+def _doc(body):
+    return "<varsViewer><type>TEXT</type><vertical>%s</vertical></varsViewer>" % body
+
+
+_ZONES_MA = ("<zone><begin>45.000</begin><end>60.000</end><barColor>58F167</barColor><textColor>000000</textColor></zone>"
+             "<zone><begin>60.000</begin><end>100.000</end><barColor>36DDFF</barColor><textColor>000000</textColor>"
+             "<backColor>36DDFF</backColor></zone>"
+             "<zone><begin>100.000</begin><end>118.750</end><barColor>0000FF</barColor><textColor>FFFFFF</textColor>"
+             "<backColor>0000FF</backColor></zone>")
+
+
+def _bar(var, text="", orientation="HORIZONTAL", zones="", more=""):
+    return ("<bar><text><textStr>%s</textStr></text><orientation>%s</orientation><type>NORMAL</type>"
+            "<variable><id>%s</id><factor>%d</factor><decimals>0</decimals><position>TOP</position><align>CENTER</align></variable>"
+            "%s%s</bar>") % (text, orientation, var[0], var[1], more, zones)
+
+
+# A picture of one pixel.
+PIXEL = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg=="
+
+WIDGET_FIELDS = [
+    # A value with a condition: drawn only while its condition holds.
+    ("value drawn only while its condition holds",
+     _doc("<value><type>NORMAL</type><variable><id>D.I</id><factor>0</factor><decimals>3</decimals></variable>"
+          "<condition><variable><id>D.SHOW</id></variable><begin>1.00</begin><end>1.00</end></condition></value>"),
+     {}, [({"D.I": 0.25, "D.SHOW": 0}, "n.querySelector('.w-value').textContent === '' && "
+                                          "getComputedStyle(n.querySelector('.w-value')).visibility === 'hidden'"),
+          ({"D.I": 0.25, "D.SHOW": 1}, "n.querySelector('.w-value').textContent === '0.250' && "
+                                          "getComputedStyle(n.querySelector('.w-value')).visibility === 'visible'"),
+          ({"D.I": 0.25, "D.SHOW": None}, "n.querySelector('.w-value').textContent === ''")]),
+    # A value's zones are in the unit it is shown in (its factor applied).
+    ("value coloured by the zone of its shown value",
+     _doc("<value><type>NORMAL</type><variable><id>D.I</id><factor>3</factor><decimals>0</decimals></variable>"
+          "<zone><end>60.000000000</end><textColor>FFFFFF</textColor><backColor>0000FF</backColor></zone>"
+          "<zone><begin>60.000000000</begin><textColor>FFFFFF</textColor><backColor>890089</backColor></zone></value>"),
+     {"shift": {"D.I": 3}},
+     [({"D.I": 0.05}, "q('.w-value').style.background === 'rgb(255, 0, 0)'"),
+      ({"D.I": 0.07}, "q('.w-value').style.background === 'rgb(137, 0, 137)'")]),
+    # A bar's zones: compared with the value as shown (mA), banded in their
+    # bar colours, the green one too (it gives no back colour); upright
+    # where the document says so.
+    ("bar filled by its shown value against zones in that unit",
+     _doc(_bar(("D.AEL", 3), "mA", "VERTICAL", _ZONES_MA,
+               "<annotation><value>60.000</value><text><textStr>Pre-alarm</textStr></text></annotation>")),
+     {"shift": {"D.AEL": 3}},
+     [({"D.AEL": 0.25}, "q('.w-bar').dataset.share === '1' && q('.fill').style.height === '100%'"),
+      ({"D.AEL": 0.08}, "Math.abs(Number(q('.w-bar').dataset.share) - 35 / 73.75) < 1e-9"),
+      ({"D.AEL": 0.08}, "[...n.querySelectorAll('.zone')].map(z => z.style.background).join() === "
+                        "'rgb(103, 241, 88),rgb(255, 221, 54),rgb(255, 0, 0)'"),
+      ({"D.AEL": 0.08}, "q('.w-bar').dataset.orientation === 'vertical' && "
+                        "q('.track').getBoundingClientRect().height > 2 * q('.track').getBoundingClientRect().width"),
+      ({"D.AEL": 0.08}, "q('.barcaption').textContent === 'mA' && q('.barnote').title === 'Pre-alarm' && "
+                        "Math.abs(parseFloat(q('.barnote').style.bottom) - 100 * 15 / 73.75) < 0.01")]),
+    # Every variable of a bar: its text, the value, its maximum and minimum
+    # as marks and figures; the bars of a box with alike limits on one scale.
+    ("bars of a box with their texts, marks and one scale",
+     _doc("<box><text><textStr>Active power</textStr></text>" + "".join(
+         _bar(("D.P%d" % i, 0), name, more="<variable><id>D.PMX%d</id><factor>0</factor><decimals>0</decimals>"
+              "<position>BOTTOM</position><align>RIGHT</align></variable><variable><id>D.PMN%d</id><factor>0</factor>"
+              "<decimals>0</decimals><position>BOTTOM</position><align>LEFT</align></variable>" % (i, i))
+         for i, name in ((1, "L1"), (2, "L2"))) + "</box>"),
+     {"limits": {"D.P1": {"min": -3.4e38, "max": 3.4e38}, "D.P2": {"min": -3.4e38, "max": 3.4e38}}},
+     [({"D.P1": 1000, "D.P2": 2000, "D.PMX1": 1500, "D.PMN1": 500, "D.PMX2": 2500, "D.PMN2": 0},
+       "[...n.querySelectorAll('.barcaption')].map(c => c.textContent).join() === 'L1,L2' && "
+       "Math.abs(Number(n.querySelectorAll('.w-bar')[1].dataset.share) - 2 * Number(n.querySelectorAll('.w-bar')[0].dataset.share)) < 1e-9"
+       " && Number(n.querySelectorAll('.w-bar')[0].dataset.share) > 0"),
+      ({"D.P1": 1000, "D.P2": 2000, "D.PMX1": 1500, "D.PMN1": 500, "D.PMX2": 2500, "D.PMN2": 0},
+       "[...n.querySelectorAll('.barfigure')].map(c => c.textContent).join('|') === '1,500|500|2,500|0' && "
+       "n.querySelectorAll('.barmark:not([hidden])').length === 4 && "
+       "parseFloat(n.querySelector('.barmark.max').style.left) > parseFloat(n.querySelector('.fill').style.width)")]),
+    # An on/off value in its option words, else a lamp.
+    ("digital value in its option words",
+     _doc("<digitalValue><type>NORMAL</type><variable><id>D.DO1</id></variable></digitalValue>"
+          "<digitalValue><type>NORMAL</type><variable><id>D.DO2</id></variable></digitalValue>"),
+     {"states": {"D.DO1": {"0": "Off", "1": "On"}}},
+     [({"D.DO1": 1, "D.DO2": 0}, "n.querySelectorAll('.w-digitalValue')[0].textContent === 'On' && "
+                                  "n.querySelectorAll('.w-digitalValue')[0].dataset.state === 'on'"),
+      ({"D.DO1": 0, "D.DO2": 0}, "n.querySelectorAll('.w-digitalValue')[0].textContent === 'Off' && "
+                                  "n.querySelectorAll('.w-digitalValue')[1].dataset.lamp === 'true' && "
+                                  "n.querySelectorAll('.w-digitalValue')[1].dataset.state === 'off'"),
+      ({"D.DO1": None}, "n.querySelectorAll('.w-digitalValue')[0].textContent === '-'")]),
+    # A light: its picture where the document holds it (no bare number
+    # beside it), else its words.
+    ("light as its picture or its words",
+     "<varsViewer><type>TEXT</type><image><imageId>LIT</imageId><image64>%s</image64></image><vertical>"
+     "<valueCondition><condition><variable><id>D.LED</id></variable><begin>1.00</begin><end>1.00</end>"
+     "<image><imageId>LIT</imageId></image></condition>"
+     "<condition><variable><id>D.LED</id></variable><begin>3.00</begin><end>3.00</end><image><imageId>GONE</imageId></image>"
+     "<tooltip><text><textStr>Open</textStr></text></tooltip></condition><condition /></valueCondition></vertical></varsViewer>" % PIXEL,
+     {}, [({"D.LED": 1}, "q('.w-valueCondition img') && q('.w-valueCondition img').src.startsWith('data:image/png') && "
+                          "q('.w-valueCondition').textContent.trim() === ''"),
+          ({"D.LED": 3}, "!q('.w-valueCondition img') && q('.w-valueCondition').textContent.trim() === 'Open'")]),
+    # A note whose ranges do not hold the value and that has no default
+    # draws nothing, not the bare number.
+    ("note with no range holding its value",
+     _doc("<valueCondition><condition><variable><id>D.INFO</id></variable><begin>1.00</begin><end>1.00</end>"
+          "<text><textStr>Pre-alarm</textStr></text></condition></valueCondition>"),
+     {}, [({"D.INFO": 0}, "q('.w-valueCondition').textContent.trim() === ''"),
+          ({"D.INFO": 1}, "q('.w-valueCondition').textContent.trim() === 'Pre-alarm'")]),
+    # A caption naming two units keeps both or loses both.
+    ("box caption with its units",
+     _doc("<box><text><textStr>Steps (mA) / Time (h)</textStr></text></box>"
+          "<box><text><textStr>Steps (mA) / Energy (kWh)</textStr></text></box>"
+          "<box><text><textStr>Voltage (V)</textStr></text></box><box><text><textStr>Step (1-7)</textStr></text></box>"),
+     {"units": ["mA", "h", "V"]},
+     [({}, "[...n.querySelectorAll('legend')].map(l => l.textContent).join('|') === "
+           "'Steps / Time|Steps (mA) / Energy (kWh)|Voltage|Step (1-7)'")]),
+]
+
+
+# Numbers and how they are written: at most 7 significant digits.
+DIGITS = [(27119211.0, 0), (27119211.0, 3), (-12345678.9, 1), (9999999.6, 0), (1234567.891, 3), (230.12345, 2),
+          (0.000123456789, 9)]
+
+
+def widget_fields(browser):
+    """Each widget kind drawn from small documents with the fields that
+    decide its drawing (conditions, zones, every variable of a bar, marks,
+    units, option words), fed values, and checked as drawn."""
+    result = browser.execute_async_script("""
+        const [cases, digits] = [arguments[0], arguments[1]];
+        const done = arguments[arguments.length - 1];
+        Promise.all([import('/html5/js/view.js'), import('/html5/js/lang.js')]).then(([{ ViewRenderer, scaleOfRange }, lang]) => {
+            const faults = [];
+            const main = document.querySelector('main');
+            for (const [name, xml, info, steps] of cases) {
+                try {
+                    const doc = new DOMParser().parseFromString(xml, 'application/xml');
+                    const shift = info.shift || {};
+                    const r = new ViewRenderer({
+                        format: (id, entry, d, factor) => entry && lang.isReading(entry.value)
+                            ? lang.formatNumber(entry.value * Math.pow(10, shift[id] || 0), d) : '-',
+                        shift: (id) => shift[id] || 0,
+                        limits: (id) => scaleOfRange((info.limits || {})[id]),
+                        states: (id, x) => ((info.states || {})[id] || {})[String(x)] || '',
+                        units: info.units ? new Set(info.units) : undefined,
+                        statusWords: () => '-', navigate() {}, canAct: false });
+                    const n = r.render(doc.documentElement);
+                    main.replaceChildren(n);
+                    const q = (sel) => n.querySelector(sel);
+                    steps.forEach(([values, test], i) => {
+                        r.update(new Map(Object.entries(values).map(([k, v]) => [k, v === null ? {} : { value: v }])));
+                        let ok = false;
+                        try { ok = !!Function('n', 'q', 'return (' + test + ');')(n, q); } catch (e) { ok = String(e); }
+                        if (ok !== true) faults.push(name + ' step ' + (i + 1) + ': ' + test + (ok ? ' (' + ok + ')' : '') +
+                                                     ' drew ' + n.innerText.replace(/\\s+/g, ' ').slice(0, 160));
+                    });
+                } catch (e) { faults.push(name + ': ' + String(e && e.stack || e)); }
+            }
+            const written = digits.map(([x, d]) => [x, d, lang.formatNumber(x, d)]);
+            done({ faults, written });
+        }, (e) => done({ faults: [String(e)], written: [] }));
+    """, WIDGET_FIELDS, DIGITS)
+    check(not result["faults"], "%d widget documents drawn as their fields say%s" % (
+        len(WIDGET_FIELDS), (": %d wrong, " % len(result["faults"]) + "; ".join(result["faults"][:4])) if result["faults"] else ""))
+    long = []
+    for x, d, text in result["written"]:
+        m = re.match(r"^(-?[\d,]+)(?:\.(\d+))?(?:E(-?\d+))?$", text)
+        shown = float((m.group(1).replace(",", "") + "." + (m.group(2) or "0"))) * 10 ** int(m.group(3) or 0) if m else None
+        if not m or significant_digits(text) > 7 or abs(shown - x) > abs(x) * 1e-6 + 10 ** -min(d, 6):
+            long.append((x, d, text))
+    check(not long, "numbers are written within 7 significant digits and true to them (%s)" % long[:3])
+
+
+def significant_digits(text):
+    """The significant digits of the first number in a text ("27,119,211 V"
+    has 8; "2.711921E7 V" 7): its digits without leading zeros."""
+    m = re.search(r"-?[\d,]+(?:\.\d+)?", text.replace("\u00a0", " "))
+    return len(m.group(0).replace(",", "").replace("-", "").replace(".", "").lstrip("0")) if m else 0
+
+
+# The drawn values of a page: each value, bar figure and on/off value with
+# its variable, its text and whether the text's own extent meets another's.
+DRAWN_VALUES = r"""const nodes = [...document.querySelectorAll('main .w-value, main .w-digitalValue, main .bartext, main .barfigure')]
+        .filter((e) => e.offsetParent !== null && e.textContent.trim() && getComputedStyle(e).visibility === 'visible');
+    const extent = (e) => { const r = document.createRange(); r.selectNodeContents(e); return r.getBoundingClientRect(); };
+    const boxes = nodes.map((e) => [e, extent(e)]);
+    const overlaps = [];
+    for (let i = 0; i < boxes.length; i++)
+        for (let j = i + 1; j < boxes.length; j++) {
+            const [a, ra] = boxes[i];
+            const [b, rb] = boxes[j];
+            if (a.contains(b) || b.contains(a)) continue;
+            if (ra.left < rb.right - 0.5 && rb.left < ra.right - 0.5 && ra.top < rb.bottom - 0.5 && rb.top < ra.bottom - 0.5)
+                overlaps.push(a.textContent + ' / ' + b.textContent);
+        }
+    return [nodes.map((e) => e.textContent), overlaps];"""
+
+
+def device_state(api, device):
+    """The numbers of a device's whole state (its support variables among
+    them) as {variable: number}."""
+    import xml.etree.ElementTree as ET
+    out = {}
+    for v in ET.fromstring(api.get("devices/deviceState.xml?id=%s&type=ALL" % device)).iter("variable"):
+        value = v.find("text/textValue/value")
+        if value is not None and v.find("id") is not None:
+            try:
+                out[v.find("id").text] = float(value.text)
+            except (TypeError, ValueError):
+                pass
+    return out
+
+
+def wait_agreeing(probe, what):
+    """Compares a page with the server's answers until they agree (a page
+    shows a refresh at most a poll old); answers what still disagrees."""
+    last = [["not compared"]]
+    def agree():
+        last[0] = probe()
+        return not last[0]
+    try:
+        wait_for(agree, 30, what)
+    except AssertionError:
+        pass
+    return last[0]
+
+
+def drawn_widgets(browser, api, By):
+    """The relay's, the analyser's and the regulator's views drawn as their
+    documents and values say: a value with a condition only where it holds,
+    a bar filled by its value in the unit its zones name, upright where its
+    document says so, lights as pictures or words; every bar of a box with
+    its text, on one scale; on/off values in their option words; no number
+    with more than 7 significant digits and no two values over each other."""
+    import xml.etree.ElementTree as ET
+    def ready(device):
+        wait_for(lambda: browser.execute_script(
+            "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"), 60,
+            "%s values" % device)
+    # The relay: its detected currents shown only while their channel says so.
+    go_to(browser, "#/device/Rel")
+    ready("relay")
+    def conditions_drawn():
+        state = device_state(api, "Rel")
+        drawn = browser.execute_script("""return [...document.querySelectorAll('main .w-value[data-variable*=".AELD"]')]
+            .map((e) => [e.dataset.variable, getComputedStyle(e).visibility === 'visible' && e.textContent.trim() !== ''])""")
+        wrong = ["%s %s while ShowDetectedVar%s is %s" % (v, "drawn" if shown else "hidden", v[-1], state.get(
+            v.replace("AELD", "ShowDetectedVar"))) for v, shown in drawn
+            if shown != (state.get(v.replace("AELD", "ShowDetectedVar")) == 1)]
+        return wrong if drawn else ["no detected-current value drawn"]
+    wrong = wait_agreeing(conditions_drawn, "the relay's detected currents")
+    check(not wrong, "the relay's detected currents are drawn only while their condition holds%s" % (
+        (": " + "; ".join(wrong[:4])) if wrong else ""))
+    # Its leakage bars: filled by the value in the unit the zones are in.
+    doc = ET.fromstring(api.get("devices/varsViewer.xml?id=Rel&type=TEXT&cxDpi=96&cyDpi=96&fontHeight=13"))
+    values = live_values(api, "Rel")
+    bars = {}
+    for bar in doc.iter("bar"):
+        var = bar.find("variable")
+        limits = [float(z.findtext(k)) for z in bar.findall("zone") for k in ("begin", "end") if z.findtext(k)]
+        if var is not None and limits:
+            bars[var.findtext("id")] = (int(var.findtext("factor") or 0), min(limits), max(limits), bar.findtext("orientation"))
+    drawn = {v: (share, upright) for v, share, upright in browser.execute_script("""return [...document.querySelectorAll('main .w-bar')]
+        .map((b) => { const t = b.querySelector('.track').getBoundingClientRect(); const f = b.querySelector('.fill').getBoundingClientRect();
+                      return [b.dataset.variable, t.height > t.width ? f.height / t.height : f.width / t.width, t.height > 2 * t.width]; })""")}
+    filled = []
+    for v, (factor, low, high, orientation) in bars.items():
+        x = values.get(v)
+        if x is None or v not in drawn:
+            filled.append("%s not drawn (%s)" % (v, x))
+            continue
+        want = max(0.0, min(1.0, (x * 10 ** factor - low) / (high - low)))
+        share, upright = drawn[v]
+        if abs(share - want) > 0.03 or upright != (orientation == "VERTICAL"):
+            filled.append("%s=%s filled %.2f of %.2f, %s" % (v, x, share, want, "upright" if upright else "lying"))
+    big = [v for v, (factor, low, high, _) in bars.items() if (values.get(v) or 0) * 10 ** factor >= high]
+    check(bars and big and not filled, "the relay's %d bars are filled by their values in their zones' unit, upright as "
+          "their document says, %s full%s" % (len(bars), big, (": " + "; ".join(filled[:4])) if filled else ""))
+    # Its lights: a picture or words, never a bare number.
+    lights = []
+    def unworded():
+        lights[:] = browser.execute_script("""return [...document.querySelectorAll('main .w-valueCondition[data-variable*="LedVar"]')]
+            .map((c) => [c.dataset.variable, [...c.querySelectorAll('img')].some((i) => i.src && i.naturalWidth > 0),
+                         c.textContent.replace(/\\s+/g, ' ').trim()])""")
+        bare = [(v, words) for v, picture, words in lights if not picture and (not words or re.fullmatch(r"[-\d.,]+", words))]
+        return bare if lights else ["no light drawn"]
+    bare = wait_agreeing(unworded, "the relay's lights")
+    check(not bare, "the relay's %d lights are drawn as pictures or words%s" % (
+        len(lights), (": %d as %s" % (len(bare), bare[:3])) if bare else ""))
+
+    # The analyser: the bars of its active power box with their texts, on one scale.
+    go_to(browser, "#/device/Pan?view=ANALOG")
+    ready("analyser")
+    values = live_values(api, "Pan")
+    power = browser.execute_script("""const box = [...document.querySelectorAll('main fieldset.box')].find((b) =>
+            b.querySelector('.w-bar[data-variable="Analyser.API1"]'));
+        return box ? [...box.querySelectorAll('.w-bar')].map((b) => [b.dataset.variable, b.querySelector('.barcaption') ?
+            b.querySelector('.barcaption').textContent : '', b.querySelector('.fill').getBoundingClientRect().width,
+            b.querySelector('.track').getBoundingClientRect().width, b.dataset.scale]) : []""")
+    names = [name for _, name, _, _, _ in power]
+    lengths = {v: fill / track for v, _, fill, track, _ in power if track}
+    one_scale = len({scale for *_, scale in power}) == 1
+    ratio = lengths.get("Analyser.API2", 0) / lengths["Analyser.API1"] if lengths.get("Analyser.API1") else 0
+    want = values.get("Analyser.API2", 0) / values["Analyser.API1"] if values.get("Analyser.API1") else None
+    check(names == ["L1", "L2", "L3", "III"] and one_scale and want and abs(ratio - want) < 0.05,
+          "the analyser's active power bars carry their texts %s on one scale: L2 %.2f times as long as L1 (%s to %s)" % (
+              names, ratio, values.get("Analyser.API2"), values.get("Analyser.API1")))
+    # Its digital outputs in their option words.
+    go_to(browser, "#/device/Pan?view=TEXT")
+    ready("analyser")
+    info = {v["idEx"]: v for v in api.json("html5Api/varInfo.json?id=Pan")["varInfo"] if isinstance(v, dict) and "idEx" in v}
+    outputs = browser.execute_script("""return [...document.querySelectorAll('main .w-digitalValue')]
+        .map((e) => [e.dataset.variable, e.textContent.trim()])""")
+    def words_of(variable, x):
+        for o in info.get(variable, {}).get("valueInfo", {}).get("options", []):
+            if float(o["value"]) == x:
+                ids = re.findall(r"IDS_(\d+)", o.get("xmlValue", ""))
+                return text_words(api, *[int(i) for i in ids]).get(int(ids[0])) if ids else None
+        return None
+    unworded = [(v, text, values.get(v)) for v, text in outputs if values.get(v) is None or text != words_of(v, values[v])]
+    check(len(outputs) >= 2 and not unworded, "the analyser's %d digital outputs show their option words%s" % (
+        len(outputs), (": " + "; ".join("%s %r for %s" % u for u in unworded[:3])) if unworded else ""))
+    # The text views: every number within 7 significant digits, no two over each other.
+    for page, device in (("#/device/Pan?view=TEXT", "analyser"), ("#/device/Reg?view=TEXT", "regulator"),
+                         ("#/device/DemoMeter?view=TEXT", "meter"), ("#/device/Pan?view=ANALOG", "analyser")):
+        go_to(browser, page)
+        ready(device)
+        texts, overlaps = browser.execute_script(DRAWN_VALUES)
+        long = [text for text in texts if significant_digits(text) > 7]
+        check(texts and not long and not overlaps, "%s: %d values within 7 significant digits%s, none over another%s" % (
+            page, len(texts), (" (%d not: %s)" % (len(long), long[:3])) if long else "",
+            (" (%d are: %s)" % (len(overlaps), overlaps[:3])) if overlaps else ""))
+
+
+def phone_values_and_chips(browser):
+    """At a phone's size no two values of the analyser's text view run into
+    each other, and every chip of the regulator's and the relay's indicators
+    holds its words inside its box ("Disconnected" on the regulator's
+    steps)."""
+    go_to(browser, "#/device/Pan?view=TEXT")
+    wait_for(lambda: browser.execute_script(
+        "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"), 60,
+        "the analyser's values")
+    texts, overlaps = browser.execute_script(DRAWN_VALUES)
+    check(texts and not overlaps, "the analyser's text view at 390 px: none of its %d values over another%s" % (
+        len(texts), (" (%d are: %s)" % (len(overlaps), overlaps[:3])) if overlaps else ""))
+    for page in ("#/device/Reg?view=ANALOG", "#/device/Rel"):
+        go_to(browser, page)
+        wait_for(lambda: browser.execute_script(
+            "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"), 60,
+            "the values of %s" % page)
+        spilled = browser.execute_script("""return [...document.querySelectorAll('main .cond[data-state] .condtext, main .digital .chip')]
+            .filter((c) => c.offsetParent !== null && c.textContent.trim()).filter((c) => {
+                const r = c.getBoundingClientRect();
+                const box = c.closest('fieldset.box, .view').getBoundingClientRect();
+                return c.scrollWidth > c.clientWidth + 1 || r.right > box.right + 1 || r.left < box.left - 1;
+            }).map((c) => c.textContent.trim())""")
+        check(not spilled, "%s at 390 px: every chip holds its words in its box%s" % (
+            page, (" (%d do not: %s)" % (len(spilled), spilled[:3])) if spilled else ""))
+
+
 def render_table(browser, views_test=None):
     """Draws with the client's renderer each view document of the registered
     models (written by the views test program, when given) and each one the
@@ -2696,6 +3056,8 @@ def render_table(browser, views_test=None):
     check(not faults and len(files) > 50,
           "%d view documents drawn without an error or an unknown kind, and none of their %d commands enabled before "
           "the page allowed its right; kinds: %s" % (len(files), commands, " ".join(sorted(kinds))))
+    # Each widget kind's fields, drawn from small documents.
+    widget_fields(browser)
 
 
 if __name__ == "__main__":

@@ -148,11 +148,17 @@ export function readNumber(text) {
 
 // A reading holds about 7 significant digits (a single-precision float,
 // as most devices give it): a number is never written with more decimals
-// than leave 7 in all, whatever decimals its document asks.
+// than leave 7 in all, whatever decimals its document asks; one with more
+// than 7 whole digits (an unset float register reads 27119211) is written
+// with 7 significant digits and its power of ten ("2.711921E7"), so that no
+// digit is shown that the reading does not hold.
 const SIGNIFICANT = 7;
 
 export function formatNumber(x, decimals) {
     if (!isReading(x)) return '-';
+    if (Math.abs(x) >= Math.pow(10, SIGNIFICANT) - 0.5) {
+        return x.toLocaleString(undefined, { notation: 'scientific', maximumSignificantDigits: SIGNIFICANT });
+    }
     let d = Math.max(0, Math.min(9, Number.isFinite(decimals) ? decimals : 2));
     if (x !== 0) d = Math.min(d, Math.max(0, SIGNIFICANT - (Math.floor(Math.log10(Math.abs(x))) + 1)));
     return x.toLocaleString(undefined, { minimumFractionDigits: d, maximumFractionDigits: d });
@@ -191,16 +197,30 @@ export function baseUnit(unit) {
     return u.length > 1 && PREFIX_LETTERS.has(u[0]) && KNOWN_UNITS.has(u.slice(1)) ? u.slice(1) : u;
 }
 
-// A label that only names, in brackets at its end, the unit its values
-// show themselves ("Voltage (V)", "Current (A)" beside a value in mA,
-// "Active power (kW)" beside one in W), loses the brackets: the value says
-// its unit, scaled as it grows, so label and value never name two units.
+// A label that only names, in brackets, the units its values show
+// themselves ("Voltage (V)", "Current (A)" beside a value in mA, "Active
+// power (kW)" beside one in W), loses the brackets: the value says its
+// unit, scaled as it grows, so label and value never name two units. A
+// caption naming two quantities ("Steps (mA) / Time (h)") keeps both units
+// or loses both: where one of them is not a unit the values show, every
+// bracket stays. Brackets that name no unit ("Step (1-7)") stay as they are.
 export function withoutUnit(text, units) {
-    const m = /^(.*?)\s*\(([^()]*)\)\s*$/.exec(text);
-    if (!m || !m[1] || !units) return text;
-    const unit = baseUnit(m[2]);
-    for (const u of units) if (baseUnit(u) === unit) return m[1];
-    return text;
+    if (!units || !text) return text;
+    const shown = new Set([...units].map(baseUnit));
+    const groups = [...text.matchAll(/\s*\(([^()]*)\)/g)];
+    const named = groups.filter((g) => {
+        const unit = baseUnit(g[1]);
+        return shown.has(unit) || KNOWN_UNITS.has(unit);
+    });
+    if (!named.length || named.some((g) => !shown.has(baseUnit(g[1])))) return text;
+    let out = '';
+    let at = 0;
+    for (const g of named) {
+        out += text.slice(at, g.index);
+        at = g.index + g[0].length;
+    }
+    out = (out + text.slice(at)).trim();
+    return out || text;
 }
 
 // A number with its unit: scaled to the unit's prefix where it is large.

@@ -98,9 +98,24 @@ export function roundUp(x) {
     return [1, 2, 5, 10].map((m) => m * mag).find((v) => v >= x * (1 - 1e-12));
 }
 
+// The scale of a bar whose document gives no zones, from its variable
+// information's range ({ min, max }): its range where it has both ends; from
+// 0 where it gives only a lower end, up to a round figure that grows with the
+// values. A limit at the end of a float's range (±3.4e38, what a register or
+// a mirror gives for "none") is no limit.
+export function scaleOfRange(range) {
+    if (!range) return null;
+    const real = (x) => typeof x === 'number' && Number.isFinite(x) && Math.abs(x) < 1e38;
+    const low = real(range.min) ? range.min : 0;
+    return real(range.max) && range.max > low ? { low, high: range.max, grows: false }
+        : { low, high: roundUp(Math.abs(low) || 1), grows: true };
+}
+
 export class ViewRenderer {
     // context: { format(id, entry, decimals, factor) -> text (factor: the power of ten the
-    //            document shows the value in), images: Map, navigate(kind, params),
+    //            document shows the value in), shift(id, factor) -> the power of ten
+    //            format applies, limits(id) -> a bar's scale without zones,
+    //            images: Map, navigate(kind, params),
     //            canAct: bool (inputs of a forcing or set-up page),
     //            act(command) (a view's command, once allowed),
     //            states(id, value) -> the words of a variable's value, or ''
@@ -118,6 +133,8 @@ export class ViewRenderer {
         this.commands = [];
         this.allowed = new Set();
         this.tabs = 0;
+        // The scales of the bars of each box being drawn (innermost last).
+        this.boxes = [new Map()];
     }
 
     render(root) {
@@ -178,7 +195,9 @@ export class ViewRenderer {
         if (!hidden && caption.trim()) node.appendChild(el('legend', '', caption));
         applyCommon(node, source);
         const inner = el('div', 'layout col');
+        this.boxes.push(new Map());
         this.children(inner, source, 'column');
+        this.boxes.pop();
         node.appendChild(inner);
         return node;
     }
@@ -229,8 +248,17 @@ export class ViewRenderer {
         return node;
     }
 
+    // The power of ten a variable's value is drawn in against its own
+    // units (the document's factor, where the page can name its unit): its
+    // zones and scale are compared with the value in that unit, as it shows.
+    // A page that draws values as they come (a report) shifts none.
+    shiftOf(id, factor) {
+        return this.context.shift ? this.context.shift(id, factor) : 0;
+    }
+
     // A value: its number with the unit and decimals of its variable
-    // information, coloured by the zone it is in.
+    // information, coloured by the zone it is in, and drawn only while one
+    // of its conditions holds (a value without conditions always is).
     draw_value(source) {
         const variable = kid(source, 'variable');
         const id = kidText(variable, 'id');
@@ -241,35 +269,79 @@ export class ViewRenderer {
         const zones = kids(source, 'zone');
         const decimals = decimalsOf(variable);
         const factor = factorOf(variable);
+        const shift = this.shiftOf(id, factor);
         const pf = kidText(source, 'type') === 'PF';
+        const conditions = conditionsOf(source);
+        const live = new Map();
+        let last;
+        const draw = () => {
+            const entry = last;
+            const holds = anyHolds(conditions, live);
+            node.classList.toggle('unmet', !holds);
+            node.dataset.shown = String(holds);
+            node.textContent = holds ? this.context.format(id, entry, decimals, factor) : '';
+            const x = entry && entry.value;
+            const zone = holds && isReading(x) && !pf ? zoneOf(zones, x * Math.pow(10, shift)) : null;
+            node.style.color = zone && kid(zone, 'textColor') ? cssColor(kidText(zone, 'textColor')) : '';
+            node.style.background = zone && kid(zone, 'backColor') ? cssColor(kidText(zone, 'backColor')) : '';
+        };
+        draw();
+        this.bindings.push({ id, update: (entry) => { last = entry; draw(); } });
+        for (const c of new Set(conditions.map((k) => k.id))) {
+            this.bindings.push({ id: c, update: (entry) => { live.set(c, entry && entry.value); draw(); } });
+        }
+        return node;
+    }
+
+    // An on/off value: its state in its option words (the variable
+    // information's), in a chip; a 0 or 1 without words is a lamp, lit or
+    // not; '-' only where the variable has no value.
+    draw_digitalValue(source) {
+        const variable = kid(source, 'variable');
+        const id = kidText(variable, 'id');
+        const node = el('div', 'value digital');
+        const shown = el('span', 'chip', '-');
+        node.appendChild(shown);
+        node.dataset.variable = id;
+        applyFont(node, source);
+        applyCommon(node, source);
         this.bindings.push({
             id,
             update: (entry) => {
-                node.textContent = this.context.format(id, entry, decimals, factor);
                 const x = entry && entry.value;
-                const zone = isReading(x) && !pf ? zoneOf(zones, x) : null;
-                node.style.color = zone && kid(zone, 'textColor') ? cssColor(kidText(zone, 'textColor')) : '';
-                node.style.background = zone && kid(zone, 'backColor') ? cssColor(kidText(zone, 'backColor')) : '';
+                const reading = isReading(x);
+                const words = reading ? (this.context.states && this.context.states(id, x)) || '' : '';
+                shown.textContent = entry && entry.text !== undefined ? entry.text : reading ? words || formatNumber(x, 0) : '-';
+                node.dataset.state = !reading ? 'none' : x !== 0 ? 'on' : 'off';
+                node.dataset.lamp = String(reading && !words && (x === 0 || x === 1));
             },
         });
         return node;
     }
 
-    draw_digitalValue(source) {
-        return this.draw_value(source);
-    }
-
-    // A bar (or gauge): the value's place between the ends of its zones,
-    // the zones drawn in their colours under it.
+    // A bar (or gauge) of one or more variables: the value (its variable at
+    // the top, or the first) fills the bar between the ends of its zones, the
+    // zones drawn in their bar colours under it; a maximum and a minimum
+    // (variables at the bottom, right and left) are marks on the bar with
+    // their figures under it. Its text names it ("L1", "III"). The bars of
+    // one box whose variables have alike limits share one scale.
     draw_bar(source) {
-        const variable = kid(source, 'variable');
-        const id = kidText(variable, 'id');
-        const decimals = decimalsOf(variable);
-        const factor = factorOf(variable);
-        const node = el('div', 'bar');
+        const variables = kids(source, 'variable').map((v) => ({
+            id: kidText(v, 'id'), decimals: decimalsOf(v), factor: factorOf(v),
+            position: kidText(v, 'position'), align: kidText(v, 'align'),
+        })).filter((v) => v.id);
+        const main = variables.find((v) => v.position === 'TOP') || variables[0];
+        const vertical = kidText(source, 'orientation') === 'VERTICAL';
+        const node = el('div', 'bar ' + (vertical ? 'upright' : 'across'));
+        node.dataset.orientation = vertical ? 'vertical' : 'horizontal';
+        applyCommon(node, source);
+        const caption = textOf(kid(source, 'text')).trim();
+        const head = el('div', 'barhead');
+        if (caption) head.appendChild(el('span', 'barcaption', caption));
+        const text = el('span', 'bartext', '-');
+        head.appendChild(text);
         const track = el('div', 'track');
         const fill = el('div', 'fill');
-        const text = el('div', 'bartext', '-');
         const zones = kids(source, 'zone');
         let low = Infinity;
         let high = -Infinity;
@@ -278,43 +350,115 @@ export class ViewRenderer {
             if (kid(z, 'end')) high = Math.max(high, Number(kidText(z, 'end')));
         }
         const fixed = Number.isFinite(low) && Number.isFinite(high) && high > low;
+        const along = (share) => Math.max(0, Math.min(1, share)) * 100 + '%';
+        const place = (part, from, to) => {
+            part.style[vertical ? 'bottom' : 'left'] = along(from);
+            part.style[vertical ? 'height' : 'width'] = along(to - from);
+        };
+        // A zone's band in the bar's own colour for it (its back colour where
+        // it gives none); a zone that gives neither draws no band.
+        const bandColour = (z) => cssColor(kidText(z, 'barColor')) || cssColor(kidText(z, 'backColor'));
         if (fixed) {
             for (const z of zones) {
+                const colour = bandColour(z);
+                if (!colour) continue;
                 const b = kid(z, 'begin') ? Number(kidText(z, 'begin')) : low;
                 const e = kid(z, 'end') ? Number(kidText(z, 'end')) : high;
                 const band = el('div', 'zone');
-                band.style.left = ((b - low) / (high - low)) * 100 + '%';
-                band.style.width = ((e - b) / (high - low)) * 100 + '%';
-                band.style.background = cssColor(kidText(z, 'color') || kidText(z, 'backColor') || kidText(z, 'textColor'));
+                place(band, (b - low) / (high - low), (e - low) / (high - low));
+                band.style.background = colour;
                 track.appendChild(band);
             }
         }
-        // Without zones the bar is drawn against the variable's own limits
-        // (its information's range; from 0 where it gives only a lower
-        // end, up to a round figure above the largest value seen).
-        const limits = !fixed && this.context.limits ? this.context.limits(id) : null;
-        let scale = fixed ? { low, high, grows: false } : limits ? { ...limits } : null;
-        track.hidden = !scale;
-        if (scale) node.dataset.scale = `${scale.low}..${scale.high}`;
-        const barColour = cssColor(kidText(source, 'barColor'));
-        if (barColour) fill.style.background = barColour;
         track.appendChild(fill);
-        node.append(text, track);
-        node.dataset.variable = id;
-        this.bindings.push({
-            id,
-            update: (entry) => {
-                text.textContent = this.context.format(id, entry, decimals, factor);
-                const x = entry && entry.value;
-                if (scale && scale.grows && isReading(x) && x > scale.high) {
-                    scale.high = roundUp(x);
-                    node.dataset.scale = `${scale.low}..${scale.high}`;
-                }
-                const share = scale && isReading(x) && scale.high > scale.low ? (x - scale.low) / (scale.high - scale.low) : 0;
-                fill.style.width = Math.max(0, Math.min(1, share)) * 100 + '%';
-            },
+        const marks = el('div', 'barmarks');
+        node.append(head, track, marks);
+        if (!main) return node;
+        node.dataset.variable = main.id;
+        const shift = this.shiftOf(main.id, main.factor);
+        const scaleOf = Math.pow(10, shift);
+        // Without zones the bar is drawn against the variable's own limits
+        // (its information's range, in the unit the value is shown in; from 0
+        // where it gives only a lower end, up to a round figure above the
+        // largest value seen in its box).
+        const limits = !fixed && this.context.limits ? this.context.limits(main.id) : null;
+        const scale = fixed ? { low, high, grows: false, bars: [] }
+            : limits ? this.sharedScale({ low: limits.low * scaleOf, high: limits.high * scaleOf, grows: limits.grows }) : null;
+        track.hidden = !scale;
+        const seen = new Map();
+        const others = variables.filter((v) => v !== main).map((v) => {
+            const mark = el('div', 'barmark ' + (v.align === 'LEFT' ? 'min' : 'max'));
+            const figure = el('span', 'barfigure ' + (v.align === 'LEFT' ? 'min' : 'max'), '-');
+            figure.dataset.variable = v.id;
+            mark.hidden = true;
+            track.appendChild(mark);
+            marks.appendChild(figure);
+            return { ...v, mark, figure };
         });
+        // Its annotations (a relay's pre-alarm and trip levels): a tick at
+        // their value, their words as its tooltip.
+        const notes = kids(source, 'annotation').map((a) => {
+            const tick = el('div', 'barnote');
+            tick.title = textOf(kid(a, 'text')).trim();
+            tick.dataset.value = kidText(a, 'value');
+            track.appendChild(tick);
+            return { tick, value: Number(kidText(a, 'value')) };
+        });
+        const share = (x) => (scale.high > scale.low ? (x - scale.low) / (scale.high - scale.low) : 0);
+        const redraw = () => {
+            if (!scale) return;
+            for (const note of notes) {
+                note.tick.hidden = !Number.isFinite(note.value);
+                if (Number.isFinite(note.value)) note.tick.style[vertical ? 'bottom' : 'left'] = along(share(note.value));
+            }
+            node.dataset.scale = `${scale.low}..${scale.high}`;
+            const x = seen.get(main.id);
+            place(fill, 0, isReading(x) ? share(x) : 0);
+            node.dataset.share = isReading(x) ? String(Math.max(0, Math.min(1, share(x)))) : '';
+            const zone = isReading(x) ? zoneOf(zones, x) : null;
+            fill.style.background = (zone && bandColour(zone)) || '';
+            for (const o of others) {
+                const y = seen.get(o.id);
+                o.mark.hidden = !isReading(y);
+                if (isReading(y)) o.mark.style[vertical ? 'bottom' : 'left'] = along(share(y));
+            }
+        };
+        if (scale) scale.bars.push({ redraw, seen });
+        const grow = () => {
+            if (!scale || !scale.grows) return;
+            let top = scale.high;
+            for (const bar of scale.bars) for (const y of bar.seen.values()) if (isReading(y) && y > top) top = roundUp(y);
+            if (top === scale.high) return;
+            scale.high = top;
+            for (const bar of scale.bars) bar.redraw();
+        };
+        this.bindings.push({ id: main.id, update: (entry) => {
+            text.textContent = this.context.format(main.id, entry, main.decimals, main.factor);
+            seen.set(main.id, entry && isReading(entry.value) ? entry.value * scaleOf : NaN);
+            grow();
+            redraw();
+        } });
+        for (const o of others) {
+            const own = Math.pow(10, this.shiftOf(o.id, o.factor));
+            this.bindings.push({ id: o.id, update: (entry) => {
+                o.figure.textContent = this.context.format(o.id, entry, o.decimals, o.factor);
+                seen.set(o.id, entry && isReading(entry.value) ? entry.value * own : NaN);
+                grow();
+                redraw();
+            } });
+        }
         return node;
+    }
+
+    // The scale a bar of the box being drawn takes from its variable's
+    // limits: one for every bar of the box whose limits are alike.
+    sharedScale(limits) {
+        const box = this.boxes[this.boxes.length - 1];
+        const key = `${limits.low}|${limits.grows ? '' : limits.high}|${limits.grows}`;
+        if (box && box.has(key)) return box.get(key);
+        const scale = { ...limits, bars: [] };
+        if (box) box.set(key, scale);
+        return scale;
     }
 
     // The device's status in words, in the colours of its state.
@@ -544,22 +688,34 @@ export class ViewRenderer {
             const x = watched.length ? live.get(watched[0]) : undefined;
             const reading = watched.length > 0 && isReading(x);
             const state = !watched.length ? '' : !reading ? 'none' : x !== 0 ? 'on' : 'off';
+            // A picture the document holds is the state itself: beside it
+            // only words (its tooltip's, the value's options), never the bare
+            // number. A picture the document names but does not hold leaves
+            // the display to its words.
+            const drawn = picture && !text.trim() ? this.image(display) : null;
+            const pictured = !!(drawn && drawn.getAttribute('src'));
             // A variable without a value shows none, whichever display its
             // default condition holds.
-            const valueWords = reading ? (this.context.states && this.context.states(watched[0], x)) || formatNumber(x, 0) : '';
+            const options = reading && this.context.states ? this.context.states(watched[0], x) : '';
+            const valueWords = reading ? options || (pictured ? '' : formatNumber(x, 0)) : '';
             const words = text.trim() ? text : tipText || (watched.length ? valueWords : '');
             shown.replaceChildren();
             shown.removeAttribute('style');
+            // No range holds the value and the widget has no default: it
+            // draws nothing (a relay's note for a channel with nothing to say).
+            const nothing = reading && !current;
             if (watched.length && !reading) shown.textContent = '-';
+            else if (nothing) shown.textContent = '';
             else {
-                if (picture && !text.trim()) shown.appendChild(this.image(display));
-                if (words || !picture) shown.appendChild(document.createTextNode(words || '-'));
+                if (pictured) shown.appendChild(drawn);
+                if (words || !pictured) shown.appendChild(document.createTextNode(words || '-'));
                 if (text) applyFont(shown, display);
             }
-            if (state) node.dataset.state = state;
+            node.dataset.pictured = String(pictured);
+            if (state) node.dataset.state = nothing ? 'none' : state;
             // Where the view gives no words, a value of 0 or 1 is a lamp,
             // lit or not; words the view gives carry no colour of ours.
-            node.dataset.lamp = String(reading && !text.trim() && !tipText && (x === 0 || x === 1));
+            node.dataset.lamp = String(reading && !pictured && !text.trim() && !tipText && (x === 0 || x === 1));
             node.title = tipText;
             if (command) this.refreshCommands();
         };

@@ -1,7 +1,7 @@
 // A device's views, live: one values request a refresh.
 import { getJson, getXml, query, list, kid, kids, kidText, counters, HttpError, session } from '../api.js';
 import { loadTexts, textIdsOf, textOf, t, W, jsonText, unitText, formatQuantity, formatDate, readNumber, isReading, hasPrefix } from '../lang.js';
-import { ViewRenderer, roundUp } from '../view.js';
+import { ViewRenderer, scaleOfRange } from '../view.js';
 import { el, link, wordsOf } from '../kit.js';
 import { main, setCrumbs, setTitle, statusWords, statusBadge, go, learnRights, rights, showEventCount } from '../shell.js';
 import { allowKnown, runCommand } from '../commands.js';
@@ -25,20 +25,28 @@ export async function devicePage(id, params) {
 
     const vars = new Map();
     for (const v of list(varInfo && varInfo.varInfo)) vars.set(v.idEx, v);
+    // The power of ten a value the view shows in other units (its factor)
+    // is drawn in: the factor, where the variable's unit has a prefix for it
+    // (mA as A, W as kW), else none. Its text, its zones and its bar's scale
+    // all take the value in that unit.
+    const shift = (vid, factor = 0) => {
+        const v = vars.get(vid);
+        const own = v ? Number(v.unitsFactor) || 0 : 0;
+        return v && factor && hasPrefix(own - factor) && unitText(v.measureUnits, own - factor) ? factor : 0;
+    };
     const format = (vid, entry, decimals, factor = 0) => {
         if (!entry) return '-';
         if (entry.text !== undefined) return entry.text;
         const v = vars.get(vid);
         if (v && v.measureUnits === '#DATETIME') return formatDate(entry.raw);
         // The view's decimals; the variable information's where the view
-        // gives none. A value the view shows in other units (its factor: a
-        // power of ten) is shown in them, its prefix saying so (mA as A, W
-        // as kW).
+        // gives none. A value the view shows in other units is shown in
+        // them, its prefix saying so.
         const d = Number.isFinite(decimals) ? decimals : v ? Number(v.decimals) : undefined;
         const own = v ? Number(v.unitsFactor) || 0 : 0;
-        const shift = v && factor && hasPrefix(own - factor) && unitText(v.measureUnits, own - factor) ? factor : 0;
-        const x = shift && isReading(entry.value) ? entry.value * Math.pow(10, shift) : entry.value;
-        return formatQuantity(x, d, v ? unitText(v.measureUnits, own - shift) : '');
+        const by = shift(vid, factor);
+        const x = by && isReading(entry.value) ? entry.value * Math.pow(10, by) : entry.value;
+        return formatQuantity(x, d, v ? unitText(v.measureUnits, own - by) : '');
     };
     // The words of an enumerated variable's values, its information's
     // options (an indicator shows them where its view gives no words).
@@ -47,14 +55,7 @@ export async function devicePage(id, params) {
     // The units the variables show, which a label need not repeat.
     const units = new Set([...vars.values()].map((v) => unitText(v.measureUnits, Number(v.unitsFactor))).filter(Boolean));
     // A variable's scale where its view gives none: its information's range.
-    const limits = (vid) => {
-        const range = vars.get(vid) && vars.get(vid).valueInfo;
-        if (!range) return null;
-        const real = (x) => typeof x === 'number' && Number.isFinite(x) && Math.abs(x) < 1e300;
-        const low = real(range.min) ? range.min : 0;
-        return real(range.max) && range.max > low ? { low, high: range.max, grows: false }
-            : { low, high: roundUp(Math.abs(low) || 1), grows: true };
-    };
+    const limits = (vid) => scaleOfRange(vars.get(vid) && vars.get(vid).valueInfo);
 
     const head = el('div', 'devhead');
     head.appendChild(el('h2', '', device.name));
@@ -97,7 +98,7 @@ export async function devicePage(id, params) {
             history.replaceState(null, '', `#/device/${encodeURIComponent(id)}?${q}`);
         },
     };
-    const renderer = new ViewRenderer({ format, statusWords, units, limits, states, navigate: go, canAct: false, sheets,
+    const renderer = new ViewRenderer({ format, shift, statusWords, units, limits, states, navigate: go, canAct: false, sheets,
         act: (command) => runCommand(id, command, message, vars) });
     const drawn = renderer.render(doc);
     if (renderer.unknown.length) console.warn('unknown widget kinds', renderer.unknown);
