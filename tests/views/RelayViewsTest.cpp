@@ -298,7 +298,8 @@ TEST_F(RelayViews, TheDocumentIsOfTheFormAsked) {
         XmlDocument out;
         EXPECT_EQ(c.built, callViewCallback(&ralon, out, XCWString(c.type), &metrics, XCWString(L"R1"),
                                             XmlDocument()));
-        if (c.built == 1)
+        if (c.built == 1) {
             EXPECT_EQ("ANALOG", viewXpath(relayDocumentText(out), "string(/varsViewer/type)"));
+        }
     }
 }
