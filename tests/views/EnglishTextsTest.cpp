@@ -21,6 +21,7 @@
 #include "foundation/sys/CoreException.h"
 #include "foundation/text/LanguageTable.h"
 #include "datafiles/XCSystemEventFile.h"
+#include "model/config/loadDriverConfigFromJson.h"
 #include "model/tables/VariableInfo.h"
 #include "model/tables/XCDriverVars.h"
 #include "model/variables/XCVSUnits.h"
@@ -193,6 +194,9 @@ protected:
         const std::string types = engine.root.at("usr/share/telvaro/driverJson");
         ASSERT_EQ(0, ::unlink(types.c_str()));
         ASSERT_EQ(0, ::symlink(kSharedDataFolder.c_str(), types.c_str()));
+        // The descriptions are read from there, not from what another test
+        // of the program left read.
+        forgetDriverDescriptions();
         // Its pictures, and hooks that note what the documents ask for.
         const std::string pictures = engine.root.at("usr/share/telvaro/resources");
         ASSERT_EQ(0, ::rmdir(pictures.c_str()));
@@ -211,6 +215,7 @@ protected:
     void TearDown() override {
         drivers.clear();
         engine.stop();
+        forgetDriverDescriptions();
     }
 
     // The documents of one model as the devices services ask for them.
