@@ -7,8 +7,10 @@
 // preferences, the setup, the security manager) as it exists at the time of
 // the call, and answers as for an idle engine without a setup while that
 // object does not exist. The engine builds one with itself; a test that
-// serves requests without an engine builds one for the same answers.
-class XCEngineHttpHooks final : public XCHttpServiceHooks {
+// serves requests without an engine builds one for the same answers (and
+// may derive from it to watch what is asked, such as the pictures a view
+// names).
+class XCEngineHttpHooks : public XCHttpServiceHooks {
 public:
     XCEngineHttpHooks() = default;
     ~XCEngineHttpHooks() override = default;

@@ -37,18 +37,20 @@ bool XCDriverVarsDevicePEKUN::createVariables() {
         const wchar_t* word;
         int32_t textId;
         int32_t decimals;
-    } channels[] = {{kCurrent, L"AI", 24510, 2},
-                    {kAverageCurrent, L"AIAVG", 37236, 2},
-                    {kPower, L"PI", 24534, 0},
-                    {kAveragePower, L"PIAVG", 37237, 0}};
+        int32_t unit;
+    } channels[] = {{kCurrent, L"AI", 24510, 2, PekunVars_kAmperes},
+                    {kAverageCurrent, L"AIAVG", 37236, 2, PekunVars_kAmperes},
+                    // A sensor's powers are in watts, as the module's are.
+                    {kPower, L"PI", 24534, 0, PekunVars_kWatts},
+                    {kAveragePower, L"PIAVG", 37237, 0, PekunVars_kWatts}};
     for (int k = 0; k < 8; ++k) {
         for (const auto& c : channels)
             for (int j = 0; j < 4; ++j) {
                 const uint32_t code = sensorCode(k, c.offset + j);
                 TextDescription text;
                 text.id(c.textId).text(" ").text(std::to_string(j).c_str()).text(" ").param(37240, k + 1);
-                measured(code, VariableName(L"S%d%ls%d", k + 1, c.word, j + 1), text.c_str(),
-                         PekunVars_kAmperes, 0, c.decimals, static_cast<int32_t>(code + 1));
+                measured(code, VariableName(L"S%d%ls%d", k + 1, c.word, j + 1), text.c_str(), c.unit, 0,
+                         c.decimals, static_cast<int32_t>(code + 1));
             }
         const uint32_t t = sensorCode(k, kSensorTemperature);
         measured(t, VariableName(L"S%dTI", k + 1),

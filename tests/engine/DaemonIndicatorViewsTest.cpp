@@ -180,8 +180,9 @@ TEST_F(DaemonIndicatorViews, ViewsOfTheIndicatorsAndPanelMeters) {
 
     // The ammeter: current and frequency, the alarm type 12 of relay 1.
     const std::string nifir = readView("N2", "TEXT", "IDS_37255");
-    // The relay images found (the status images are not installed).
-    EXPECT_EQ(2, count(nifir, "/varsViewer/image")) << nifir;
+    // The relay images the test writes and the three status images the
+    // shared data installs.
+    EXPECT_EQ(5, count(nifir, "/varsViewer/image")) << nifir;
     EXPECT_EQ(2, count(nifir, "//box[text[1]/textId='IDS_00796']/vertical/horizontal")) << nifir;
     EXPECT_EQ(0, count(nifir, "//label[text/textId='IDS_00157']")) << nifir;
 

@@ -155,7 +155,7 @@ TEST_F(DaemonLeakageRelayViews, LijisViewsSupportVariablesAndSetupWrite) {
     // The LIJIS RA: twelve states, the reconnection counters and mode (cut
     // element 2); its buttons follow ST.
     const HttpAnswer reclosing = readView("L1");
-    EXPECT_EQ("TEXT", viewXpath(reclosing.body, "string(/varsViewer/type)"));
+    EXPECT_EQ("ANALOG", viewXpath(reclosing.body, "string(/varsViewer/type)"));
     EXPECT_NE(std::string::npos, reclosing.body.find("L1.ReconnectionTotalCounterVar")) << reclosing.body;
     // ST 0 and 1 enable only the trip button (RST 1), 2 to 9 only the reset
     // (RST 0), 10 and 11 neither.

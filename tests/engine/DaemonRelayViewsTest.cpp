@@ -148,7 +148,7 @@ TEST_F(DaemonRelayViews, RalonViewAndSelection) {
     const HttpAnswer view = readView();
     ASSERT_TRUE(relayViewWellFormed(view.body)) << view.body;
     EXPECT_EQ("R1", viewXpath(view.body, "string(/varsViewer/device)"));
-    EXPECT_EQ("TEXT", viewXpath(view.body, "string(/varsViewer/type)"));
+    EXPECT_EQ("ANALOG", viewXpath(view.body, "string(/varsViewer/type)"));
     // Four channel boxes, each with its set-up dialog for its channel.
     ASSERT_EQ("4", viewXpath(view.body, "count(//setupDialog)"));
     for (int n = 1; n <= 4; ++n)

@@ -431,6 +431,29 @@ TEST_F(BokosViews, AlarmPageNeedsBothKindsOfAlarms) {
     EXPECT_EQ("2", viewXpath(xml, "count(//valueCondition[condition/variable/id='REG1.ALARM_RELAY'])"));
 }
 
+// Every condition of the regulator's views reads a variable the device
+// has: a condition on a name it lacks never holds and shows "-" for ever
+// (the special leakage box once read a name the regulator does not have).
+TEST_F(BokosViews, EveryConditionReadsAVariableTheDeviceHas) {
+    std::vector<XCViewXmlCreatorBOKOS::SAlarmRecord> records(11);
+    for (int i = 0; i <= 10; ++i)
+        records[static_cast<size_t>(i)] = bokosRecord(60, 10, 1, 1);
+    for (const wchar_t* type : {L"TEXT", L"ANALOG"}) {
+        const std::string xml = view(type, records);
+        const int conditions = std::stoi(viewXpath(xml, "count(//condition/variable/id)"));
+        ASSERT_GT(conditions, 0) << xml;
+        // The special leakage box is there, on its own variable.
+        EXPECT_EQ("2", viewXpath(xml, "count(//condition/variable[id='REG1.ALARM_SPECIAL_LEAKAGE'])"));
+        for (int i = 1; i <= conditions; ++i) {
+            const std::string id =
+                viewXpath(xml, "string((//condition/variable/id)[" + std::to_string(i) + "])");
+            ASSERT_EQ(0u, id.rfind("REG1.", 0)) << id;
+            const std::wstring name(id.begin() + 5, id.end());
+            EXPECT_NE(nullptr, driver->findVariable(name.c_str())) << id;
+        }
+    }
+}
+
 TEST_F(BokosViews, DeviceNotReadShowsTheStatusAlone) {
     driver->setStatus(4);
     const std::string xml = view(L"", {});

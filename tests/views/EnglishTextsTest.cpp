@@ -21,8 +21,10 @@
 #include "foundation/sys/CoreException.h"
 #include "foundation/text/LanguageTable.h"
 #include "datafiles/XCSystemEventFile.h"
+#include "model/config/loadDriverConfigFromJson.h"
 #include "model/tables/VariableInfo.h"
 #include "model/tables/XCDriverVars.h"
+#include "model/variables/XCVSUnits.h"
 #include "model/variables/XCVSUseInfo.h"
 #include "model/variables/XCVSVariable.h"
 #include "selections/SelectionTypeSet.h"
@@ -46,6 +48,25 @@ namespace {
 
 const std::string kLanguageFolder = std::string(TELVARO_SOURCE_DIR) + "/demo/usr/share/telvaro/lng/";
 const std::string kSharedDataFolder = std::string(TELVARO_SOURCE_DIR) + "/demo/usr/share/telvaro/driverJson";
+// The pictures the shared data installs.
+const std::string kPictureFolder = std::string(TELVARO_SOURCE_DIR) + "/demo/usr/share/telvaro/resources";
+
+// The engine's hooks, noting every picture a document asks for, with the
+// place (model and document) that asks.
+class PictureNotingHooks : public XCEngineHttpHooks {
+public:
+    bool loadImageAsBase64(XCString& out, const XCWString& fileName) const override {
+        std::string name;
+        for (int32_t i = 0; i < fileName.length(); ++i) {
+            const wchar_t c = fileName.at(static_cast<uint32_t>(i));
+            name += c < 128 ? static_cast<char>(c) : '?';
+        }
+        asked[name].insert(place);
+        return XCEngineHttpHooks::loadImageAsBase64(out, fileName);
+    }
+    std::string place;
+    mutable std::map<std::string, std::set<std::string>> asked;
+};
 
 std::string englishFileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -91,23 +112,75 @@ std::wstring englishWideName(const char* name) {
     return out;
 }
 
+// What the texts are used for: per text id, the quantities it names (as
+// the leading id of a variable's description), each with the places that
+// use it so.
+typedef std::map<int, std::map<std::string, std::set<std::string>>> EnglishTextUses;
+
+// The quantity a unit measures: units of one quantity are one ("A" and
+// "mA", "Wh" and "varLh", "h" and "s"); a relative unit ("%", "% Vn") or
+// one without a text names none (empty).
+std::string englishQuantityOf(const std::string& unit) {
+    static const struct {
+        const char* unit;
+        const char* quantity;
+    } kQuantities[] = {{"V", "voltage"},    {"kV", "voltage"},     {"A", "current"},     {"mA", "current"},
+                       {"W", "power"},      {"kW", "power"},       {"var", "power"},     {"varL", "power"},
+                       {"varC", "power"},   {"VA", "power"},       {"Wh", "energy"},     {"kWh", "energy"},
+                       {"varh", "energy"},  {"varLh", "energy"},   {"varCh", "energy"},  {"VAh", "energy"},
+                       {"h", "time"},       {"s", "time"},         {"min", "time"},      {"hh,mm", "time"},
+                       {"Hz", "frequency"}, {"?C", "temperature"}, {"?F", "temperature"}};
+    for (const auto& q : kQuantities)
+        if (unit == q.unit)
+            return q.quantity;
+    if (unit.empty() || unit[0] == '%' || unit.find('?') != std::string::npos)
+        return std::string();
+    return unit;
+}
+
+// The first "IDS_nnnnn" of a text (0: none).
+int englishLeadingId(const std::string& text) {
+    std::map<int, std::set<std::string>> ids;
+    const size_t at = text.find("IDS_");
+    if (at == std::string::npos)
+        return 0;
+    collectTextIds(text.substr(at, 9), "", ids);
+    return ids.empty() ? 0 : ids.begin()->first;
+}
+
 // The descriptions of a table's variables: the text the table gives each
-// (its use information) and any the configuration gives.
+// (its use information) and any the configuration gives. The use learnt:
+// the description's leading id names the quantity of the variable's unit
+// (where it has one).
 void englishCollectDescriptions(XCDriverVars& table, const std::string& model,
-                                std::map<int, std::set<std::string>>& where) {
+                                std::map<int, std::set<std::string>>& where,
+                                EnglishTextUses* uses = nullptr) {
     for (auto it = table.codeMapBegin(); it != table.codeMapEnd(); ++it) {
         const std::string place = model + " variable " + englishWide(it->second->getName().data());
+        std::string description;
         if (const XCVSUseInfo* use = it->second->getUseInfoConst())
-            collectTextIds(std::string(use->getText().data(), static_cast<size_t>(use->getText().length())),
-                           place, where);
-        if (const XCWString* description = it->second->getDescription())
-            collectTextIds(englishWide(description->data()), place, where);
+            description = std::string(use->getText().data(), static_cast<size_t>(use->getText().length()));
+        collectTextIds(description, place, where);
+        if (const XCWString* configured = it->second->getDescription())
+            collectTextIds(englishWide(configured->data()), place, where);
         // The texts of its enumeration's values.
         VariableInfo info;
-        if (table.getVariableInfoWithRange(it->first, info))
+        const bool shown = table.getVariableInfoWithRange(it->first, info);
+        if (shown)
             for (const XCString& text : info.enumTexts)
                 collectTextIds(std::string(text.data(), static_cast<size_t>(text.length())), place + " value",
                                where);
+        if (uses == nullptr)
+            continue;
+        VariableInfo plain;
+        const int leading = englishLeadingId(description);
+        if (leading == 0 || !table.getVariableInfo(it->first, plain) || plain.unit == 0)
+            continue;
+        XCWString unit;
+        formatUnitText(unit, plain.unit, 0);
+        const std::string quantity = englishQuantityOf(englishWide(unit.data()));
+        if (!quantity.empty())
+            (*uses)[leading][quantity].insert(place + " (" + englishWide(unit.data()) + ")");
     }
 }
 
@@ -121,6 +194,16 @@ protected:
         const std::string types = engine.root.at("usr/share/telvaro/driverJson");
         ASSERT_EQ(0, ::unlink(types.c_str()));
         ASSERT_EQ(0, ::symlink(kSharedDataFolder.c_str(), types.c_str()));
+        // The descriptions are read from there, not from what another test
+        // of the program left read.
+        forgetDriverDescriptions();
+        // Its pictures, and hooks that note what the documents ask for.
+        const std::string pictures = engine.root.at("usr/share/telvaro/resources");
+        ASSERT_EQ(0, ::rmdir(pictures.c_str()));
+        ASSERT_EQ(0, ::symlink(kPictureFolder.c_str(), pictures.c_str()));
+        engine.hooks.reset();
+        pictureHooks = new PictureNotingHooks();
+        engine.hooks.reset(pictureHooks);
         ASSERT_TRUE(demoApplication.parse(
             englishFileText(std::string(TELVARO_SOURCE_DIR) + "/demo/mnt/f1/Cfg/default.xcfg").c_str()));
         clearDriverTable();
@@ -132,6 +215,7 @@ protected:
     void TearDown() override {
         drivers.clear();
         engine.stop();
+        forgetDriverDescriptions();
     }
 
     // The documents of one model as the devices services ask for them.
@@ -149,7 +233,7 @@ protected:
             driver->setStatus(1);
         }
         if (XCDriverVars* own = driver->getVariables())
-            englishCollectDescriptions(*own, model, where);
+            englishCollectDescriptions(*own, model, where, &uses);
         // The table of every variable the model can have, made apart from the
         // driver as its table function makes it and filled as a configuration
         // that names no variable fills it.
@@ -158,12 +242,13 @@ protected:
             std::unique_ptr<XCDriverVars> table(type.makeTable(typeName.data()));
             if (table) {
                 table->createVariables();
-                englishCollectDescriptions(*table, model, where);
+                englishCollectDescriptions(*table, model, where, &uses);
             }
         }
         for (const wchar_t* view : {L"TEXT", L"ANALOG", L"ADVANCED"}) {
             XmlDocument out;
             int result = 0;
+            pictureHooks->place = model + " view " + englishWide(view);
             try {
                 result = callViewCallback(driver, out, XCWString(view), &metrics, XCWString(), XmlDocument());
             } catch (const Domain::CoreExceptionNS::CoreException&) {
@@ -184,6 +269,7 @@ protected:
         for (const auto& s : selections) {
             XmlDocument out;
             int result = 0;
+            pictureHooks->place = model + " " + s.name;
             try {
                 result = callVarsSelectionCallback(driver, out, s.kinds, &metrics, nullptr);
             } catch (const Domain::CoreExceptionNS::CoreException&) {
@@ -200,6 +286,7 @@ protected:
             return;
         XCString setup;
         int result = 0;
+        pictureHooks->place = model + " set-up page";
         try {
             result = callReadSetupCallback(driver, {}, setup, &metrics, XCWString(L"Meter"));
         } catch (const Domain::CoreExceptionNS::CoreException&) {
@@ -227,6 +314,10 @@ protected:
     }
 
     AnalyserViewEngine engine;
+    // What the walk learnt the texts are used for.
+    EnglishTextUses uses;
+    // The engine's hooks (owned by the engine).
+    PictureNotingHooks* pictureHooks = nullptr;
     // The variable flags the daemon keeps, which views of configured
     // variables read.
     XCTelvaroFlags flags;
@@ -342,8 +433,12 @@ std::string englishMissingReport(const std::map<int, std::set<std::string>>& whe
 
 // Every registered model, made as the registry makes it (no configuration
 // beyond its name), asked for its views, its selections and its set-up page,
-// and every variable of its table for its description.
-TEST_F(EnglishTexts, EveryIdOfEveryRegisteredModelHasAnEnglishText) {
+// and every variable of its table for its description: every text id they
+// name has an English text, and every picture they name is installed with
+// the shared data (a picture that is missing leaves its lamp or image
+// empty, and a condition shown only by it says nothing). One walk serves
+// both, as it is the costly part.
+TEST_F(EnglishTexts, EveryTextIdAndPictureOfEveryRegisteredModelIsShipped) {
     const std::map<int, std::string> table = englishTableEntries();
     ASSERT_FALSE(table.empty());
     std::map<int, std::set<std::string>> where;
@@ -360,6 +455,61 @@ TEST_F(EnglishTexts, EveryIdOfEveryRegisteredModelHasAnEnglishText) {
                 where.size(), missing);
     EXPECT_GT(models, 100);
     EXPECT_EQ(0, missing) << report;
+
+    std::string pictures;
+    int notInstalled = 0;
+    for (const auto& picture : pictureHooks->asked) {
+        struct stat st {};
+        if (::stat((kPictureFolder + "/" + picture.first).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_size > 0)
+            continue;
+        ++notInstalled;
+        pictures += "\n  " + picture.first + " is not installed (scripts/make-pictures.py); named by:";
+        int shown = 0;
+        for (const std::string& place : picture.second) {
+            if (++shown > 3) {
+                pictures += " …";
+                break;
+            }
+            pictures += " [" + place + "]";
+        }
+    }
+    std::printf("EnglishTexts: %zu pictures named, %d not installed\n", pictureHooks->asked.size(),
+                notInstalled);
+    EXPECT_GT(pictureHooks->asked.size(), 10u);
+    EXPECT_EQ(0, notInstalled) << pictures;
+
+    // The same words name one quantity: a text whose ids caption
+    // variables of two quantities (a time and a current, a power and a
+    // current) says something untrue of one of them.
+    const std::map<std::string, const char*> excused = {
+        {"Maximum", "a word that qualifies the quantity the description names beside it"},
+        {"Minimum", "a word that qualifies the quantity the description names beside it"},
+        {"Frequency", "the quality analysers describe their voltage thresholds (V1INFT ...) with the "
+                      "frequency's text; left to the owner of those tables"},
+    };
+    std::map<std::string, std::map<std::string, std::set<std::string>>> byText;
+    for (const auto& id : uses)
+        for (const auto& quantity : id.second)
+            for (const std::string& place : quantity.second)
+                byText[table.count(id.first) ? table.at(id.first) : std::to_string(id.first)][quantity.first]
+                    .insert(std::to_string(id.first) + " " + place);
+    std::string disagreeing;
+    for (const auto& text : byText) {
+        const bool disagrees = text.second.size() > 1;
+        const auto reason = excused.find(text.first);
+        if (reason != excused.end()) {
+            EXPECT_TRUE(disagrees) << "\"" << text.first << "\" now names one quantity: take it out of the "
+                                   << "excused texts (" << reason->second << ")";
+            continue;
+        }
+        if (!disagrees)
+            continue;
+        disagreeing += "\n  \"" + text.first + "\" names";
+        for (const auto& quantity : text.second)
+            disagreeing += " " + quantity.first + " [" + *quantity.second.begin() + "]";
+    }
+    EXPECT_EQ("", disagreeing) << "texts whose uses disagree (the same words for two quantities):";
 }
 
 // Whether a function of this name takes a text id as its (first or second)

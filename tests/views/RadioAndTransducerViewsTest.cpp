@@ -462,7 +462,7 @@ TEST_F(RadioAndTransducerViews, CaptionsLoseTheirSuffixSafely) {
                                       longText + " %d\"}"));
     XCDriver* p = device("PEKUN", L"Pek");
     const std::string pekun = view(p, L"TEXT");
-    EXPECT_EQ("Power 0 (A)", rtvString(pekun, "//horizontal[value/variable/id='Pek.S1PI1']/label/text"));
+    EXPECT_EQ("Power 0 (W)", rtvString(pekun, "//horizontal[value/variable/id='Pek.S1PI1']/label/text"));
 }
 
 // ---------------------------------------------------------- radio manager

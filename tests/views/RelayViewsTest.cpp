@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../selections/RelayFixture.h"
 #include "ViewTestSupport.h"
+#include "drivers/framework/ModelRegistry.h"
+#include "drivers/relays/XCDriverDeviceEightChannelRelay.h"
 #include "foundation/xml/XmlDocument.h"
 #include "selections/XCTelvaroFlags.h"
 #include "views/framework/DriverTable.h"
@@ -179,7 +182,7 @@ TEST_F(RelayViews, RalonChannelsInAndOutOfUse) {
                   callViewCallback(&ralon, out, XCWString(L""), &metrics, XCWString(L"R1"), XmlDocument()));
         const std::string xml = relayDocumentText(out);
         ASSERT_NE("<not well-formed>", viewCanonical(xml)) << xml;
-        EXPECT_EQ("TEXT", viewXpath(xml, "string(/varsViewer/type)"));
+        EXPECT_EQ("ANALOG", viewXpath(xml, "string(/varsViewer/type)"));
         EXPECT_EQ(
             c.inactive,
             viewXpath(
@@ -199,7 +202,7 @@ TEST_F(RelayViews, StatusStripBeforeTheFirstRead) {
     ASSERT_EQ(1,
               callViewCallback(&ralon, out, XCWString(L"ANALOG"), &metrics, XCWString(L"R1"), XmlDocument()));
     const std::string xml = relayDocumentText(out);
-    EXPECT_EQ("TEXT", viewXpath(xml, "string(/varsViewer/type)"));
+    EXPECT_EQ("ANALOG", viewXpath(xml, "string(/varsViewer/type)"));
     EXPECT_EQ("1", viewXpath(xml, "count(//status)"));
     EXPECT_EQ("0", viewXpath(xml, "count(//image)+count(//box)"));
 }
@@ -227,4 +230,76 @@ TEST_F(RelayViews, EightChannelBoxesAndCommandRow) {
     EXPECT_EQ("1", viewXpath(xml, "count(//label[text/textId='IDS_32300'])"));
     // 60 % of 30 mA: the pre-alarm mark at 0.018 A.
     EXPECT_NE(std::string::npos, xml.find("0.018")) << xml;
+    // The bars stand upright.
+    EXPECT_EQ("7", viewXpath(xml, "count(//bar[orientation='VERTICAL'])"));
+    EXPECT_EQ("0", viewXpath(xml, "count(//bar[orientation!='VERTICAL'])"));
+}
+
+// Each limit of a relay's document is written in the units its value is
+// shown in: the leakage bar's in the unit of its text (its factor moves the
+// ampere reading), the detected current's (factor 0) in amperes, split at
+// twice the threshold, on a channel shown in mA and on one shown in A.
+TEST_F(RelayViews, LimitsInTheUnitsTheValueIsShownIn) {
+    // The model's own driver and table, so that the variables bind with
+    // their units and display formats.
+    const DriverTypeRegistration* registration = modelRegistry().byName("BAGIK");
+    ASSERT_TRUE(registration && registration->device.create);
+    std::unique_ptr<XCDriver> driver(registration->device.create(registration->device.variant));
+    auto* relay = dynamic_cast<XCDriverDeviceEightChannelRelay*>(driver.get());
+    ASSERT_NE(nullptr, relay);
+    relay->setName(L"B1");
+    relay->setId(L"B1");
+    relay->registerName();
+    relay->setStatus(1);
+    XCRelayChannelStates& channels = relay->channelStates();
+    for (int n = 1; n <= 8; ++n) {
+        channels.setChannel(n, n <= 2 ? 1 : 0, false, false);
+        channels.setChannelProtection(n, n == 1 ? 30 : 3000, false);
+    }
+    channels.setPreAlarmIndex(2);
+    // Channel 1 shows its currents in mA, channel 2 in A, as the relay's
+    // ranges set them.
+    for (const wchar_t* name : {L"AELI1", L"AELD1"})
+        relay->findVariable(name)->setDisplayFormatAlias(-3, 0);
+    for (const wchar_t* name : {L"AELI2", L"AELD2"})
+        relay->findVariable(name)->setDisplayFormatAlias(0, 2);
+    XmlDocument out;
+    ASSERT_EQ(
+        1, viewXmlCallbackBAGIK(relay, out, XCWString(L"ANALOG"), &metrics, XCWString(L"B1"), XmlDocument()));
+    const std::string xml = relayDocumentText(out);
+    const struct {
+        const char* channel;
+        const char* unit;
+        const char* factor;
+        const char* threshold;
+        const char* split;
+    } cases[] = {{"1", "mA", "3", "30.000", "0.060000000"}, {"2", "A", "0", "3.000", "6.000000000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channel);
+        const std::string bar = std::string("//bar[variable/id='B1.AELI") + c.channel + "']";
+        EXPECT_EQ(c.unit, viewXpath(xml, "string(" + bar + "/text/textStr)")) << xml;
+        EXPECT_EQ(c.factor, viewXpath(xml, "string(" + bar + "/variable/factor)"));
+        EXPECT_EQ(c.threshold, viewXpath(xml, "string(" + bar + "/zone[barColor='0000FF']/begin)"));
+        const std::string value = std::string("//value[variable/id='B1.AELD") + c.channel + "']";
+        EXPECT_EQ("0", viewXpath(xml, "string(" + value + "/variable/factor)"));
+        EXPECT_EQ(c.split, viewXpath(xml, "string(" + value + "/zone[1]/end)"));
+        EXPECT_EQ(c.split, viewXpath(xml, "string(" + value + "/zone[2]/begin)"));
+    }
+}
+
+// The relays offer their analog view alone: its document says ANALOG, and
+// a request for the text form has no document.
+TEST_F(RelayViews, TheDocumentIsOfTheFormAsked) {
+    const struct {
+        const wchar_t* type;
+        int built;
+    } cases[] = {{L"", 1}, {L"ANALOG", 1}, {L"TEXT", 0}, {L"ADVANCED", 0}};
+    for (const auto& c : cases) {
+        XmlDocument out;
+        EXPECT_EQ(c.built, callViewCallback(&ralon, out, XCWString(c.type), &metrics, XCWString(L"R1"),
+                                            XmlDocument()));
+        if (c.built == 1) {
+            EXPECT_EQ("ANALOG", viewXpath(relayDocumentText(out), "string(/varsViewer/type)"));
+        }
+    }
 }

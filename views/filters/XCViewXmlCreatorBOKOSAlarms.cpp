@@ -388,14 +388,17 @@ XCDriverControl* bokosStateBox(const XCDriverLayoutMetrics* metrics, int caption
 
 } // namespace
 
+// The box is built for the variable the device has, and its condition reads
+// that same variable: a condition on another name would never hold.
 XCDriverControl* XCViewXmlCreatorBOKOS::buildSpecialLeakageBox() {
-    if (!variableExists(XCWString(L"ALARM_SPECIAL_LEAKAGE")))
+    const XCWString name(L"ALARM_SPECIAL_LEAKAGE");
+    if (!variableExists(name))
         return nullptr;
     const ValueText texts[] = {{0, 35104}, {1, 35105}};
     const int otherwise = 35106;
-    return bokosStateBox(metrics, 35103, nullptr,
-                         newTextCondition(variableId(XCWString(L"ALARM_SPECIAL_CURRENT_LEAKAGE")), texts, 2,
-                                          &otherwise, XCDriverControlFont::Center));
+    return bokosStateBox(
+        metrics, 35103, nullptr,
+        newTextCondition(variableId(name), texts, 2, &otherwise, XCDriverControlFont::Center));
 }
 
 XCDriverControl* XCViewXmlCreatorBOKOS::buildSpecialCurrentBox() {

@@ -58,9 +58,13 @@ XCRelayViewKit::XCRelayViewKit(XCDriver* driver, const XCDriverLayoutMetrics* la
 
 XCRelayViewKit::~XCRelayViewKit() = default;
 
-int XCRelayViewKit::buildDocument(XmlDocument& document, const XCWString&) {
+int XCRelayViewKit::buildDocument(XmlDocument& document, const XCWString& type) {
+    // These relays offer one view, the analog one: its document says so,
+    // and a request for another form has no document.
+    if (!type.isEmpty() && !type.equals(L"ANALOG"))
+        return 0;
     XmlNode* root = writeUntypedDocumentFrame(document);
-    root->setChildText(L"type", L"TEXT");
+    root->setChildText(L"type", L"ANALOG");
     if (writeStatusOnlyIfNotRead(root))
         return 1;
     writeImages(root);
@@ -152,17 +156,25 @@ XCDriverControlBar* XCRelayViewKit::newLeakageBar(const XCWString& id, const Lea
     return bar;
 }
 
-XCDriverControlValue* XCRelayViewKit::newDetectedValue(const XCWString& id, double scaledThreshold,
-                                                       int tooltipId, std::pair<int, int> below,
-                                                       std::pair<int, int> above) {
+double XCRelayViewKit::shownCurrent(const XCWString& id, double amperes, int factor) const {
+    XCDriverVariable variable;
+    variable.setReference(id);
+    VariableInfo info;
+    const int own = variable.bind() && variable.getInfo(info) ? info.unitsFactor : 0;
+    return amperes * std::pow(10.0, factor - own);
+}
+
+XCDriverControlValue* XCRelayViewKit::newDetectedValue(const XCWString& id, double threshold, int tooltipId,
+                                                       std::pair<int, int> below, std::pair<int, int> above) {
     XCDriverControlValue* value = new XCDriverControlValue();
     value->setVariableWithBase(id.data(), SelectionTypeSet(), 0, 3, 10);
     relayFont(*value, XCDriverControlFont::Bold, XCDriverControlFont::Center);
+    // The value is shown in its own units (factor 0), whatever unit the
+    // channel's leakage bar shows: the split is written in those units.
+    const double split = 2.0 * shownCurrent(id, threshold, 0);
     const int colours = XCDriverControlValue::ZoneTextColor | XCDriverControlValue::ZoneBackColor;
-    value->addZone(XCDriverControlValue::ZoneEnd | colours, 0.0, 2.0 * scaledThreshold, below.second,
-                   below.first);
-    value->addZone(XCDriverControlValue::ZoneBegin | colours, 2.0 * scaledThreshold, 0.0, above.second,
-                   above.first);
+    value->addZone(XCDriverControlValue::ZoneEnd | colours, 0.0, split, below.second, below.first);
+    value->addZone(XCDriverControlValue::ZoneBegin | colours, split, 0.0, above.second, above.first);
     value->addTooltipText(relayTextId(tooltipId).data());
     return value;
 }

@@ -25,9 +25,10 @@ class XCDriverLayoutVertical;
 // box of a channel that is not in use. A relay view is a table of these
 // boxes; each model's creator only arranges them.
 //
-// The document is always of the TEXT form: the frame (id, device, "TEXT"),
-// the status strip alone while the relay has not been read yet, else the
-// model's images and page.
+// The document is of the one form these relays offer, ANALOG: the frame
+// (id, device, "ANALOG"), the status strip alone while the relay has not
+// been read yet, else the model's images and page. A request for another
+// form (TEXT, ADVANCED) has no document.
 class XCRelayViewKit : public XCXmlCreatorView {
 public:
     // The three levels of a leakage bar: the threshold T, the pre-alarm P
@@ -59,8 +60,9 @@ public:
     XCRelayViewKit(XCDriver* driver, const XCDriverLayoutMetrics* metrics);
     ~XCRelayViewKit() override;
 
-    // The whole document: frame, status strip at status 4, else
-    // writeImages and buildChannelsPage. 1.
+    // The whole document for the ANALOG form or no form named: frame,
+    // status strip at status 4, else writeImages and buildChannelsPage, 1;
+    // 0 for any other form.
     int buildDocument(XmlDocument& document, const XCWString& type);
     int createXml(XmlDocument& document, const XCWString& type) override {
         return buildDocument(document, type);
@@ -92,10 +94,15 @@ protected:
     XCDriverControlBar* newLeakageBar(const XCWString& id, const LeakageDisplay& display,
                                       const BarLevels& levels, int height, int headId, PreAlarmLine line,
                                       bool annotatePreAlarm);
+    // A current in amperes in the units the variable shows it with the
+    // given factor: its own units (its units factor) moved by the factor.
+    // A variable that does not bind counts as kept in amperes.
+    double shownCurrent(const XCWString& id, double amperes, int factor) const;
     // The detected leakage (factor 0, 3 decimals), shown while the support
-    // variable says so; two zones split at 2 × S, coloured (text, back)
-    // below and above.
-    XCDriverControlValue* newDetectedValue(const XCWString& id, double scaledThreshold, int tooltipId,
+    // variable says so; two zones split at twice the threshold (amperes),
+    // written in the value's own units, coloured (text, back) below and
+    // above.
+    XCDriverControlValue* newDetectedValue(const XCWString& id, double threshold, int tooltipId,
                                            std::pair<int, int> below, std::pair<int, int> above);
     // A command button writing value to the variable (DIRECT), enabled while
     // the enable variable is in any of the values given; font NORMAL with

@@ -272,11 +272,10 @@ XCDriverLayout* XCViewXmlCreatorFINID::buildProtectionPage() {
     const XCWString leakage = reference(L"AELI");
     const LeakageDisplay display = leakageDisplay(leakage);
     const double threshold = relay != nullptr ? relay->getFiredCurrent() : 0.0;
-    const double u = threshold * display.scale;
     XCDriverControlBar* bar =
         newLeakageBar(leakage, display, barLevels(threshold, false, 0.0), -3, 32992, PreAlarmNone, false);
 
-    XCDriverControlBox* state = buildRelayStateBox(u);
+    XCDriverControlBox* state = buildRelayStateBox(threshold);
     XCDriverControlBox* reconnections = buildReconnectionsBox();
     XCDriverControlBox* outputs = buildOutputRelaysBox();
     XCDriverControlBox* settings = buildProtectionSetupBox(threshold, display.unit);
@@ -312,7 +311,7 @@ XCDriverLayout* XCViewXmlCreatorFINID::buildProtectionPage() {
     return page;
 }
 
-XCDriverControlBox* XCViewXmlCreatorFINID::buildRelayStateBox(double u) {
+XCDriverControlBox* XCViewXmlCreatorFINID::buildRelayStateBox(double threshold) {
     const XCWString st = reference(L"ST");
     const XCWString& on = support.getImageId(1);
     const XCWString& off = support.getImageId(3);
@@ -371,7 +370,7 @@ XCDriverControlBox* XCViewXmlCreatorFINID::buildRelayStateBox(double u) {
     finidText(*text, text->getDefaultCondition(), finidTexts({32935}), FinidFont::Bold, FinidFont::Left);
 
     XCDriverControlValue* detected =
-        newDetectedValue(reference(L"AELD"), u, 32887, {0xFFFFFF, 0x0000FF}, {0xFFFFFF, 0x890089});
+        newDetectedValue(reference(L"AELD"), threshold, 32887, {0xFFFFFF, 0x0000FF}, {0xFFFFFF, 0x890089});
     support.addDetectedCondition(detected);
 
     XCDriverLayout* textColumn = new XCDriverLayoutVertical(metrics);

@@ -38,7 +38,7 @@ public:
     XCDriverLayout* buildHarmonicsPage(bool voltage);
     XCDriverLayout* buildProtectionPage();
     // u: the trip threshold in the leakage variable's stored scale.
-    XCDriverControlBox* buildRelayStateBox(double u);
+    XCDriverControlBox* buildRelayStateBox(double threshold);
     XCDriverControlBox* buildReconnectionsBox();
     XCDriverControlBox* buildOutputRelaysBox();
     XCDriverControlBox* buildProtectionSetupBox(double threshold, const XCWString& unit);

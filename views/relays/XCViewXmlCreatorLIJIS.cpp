@@ -111,9 +111,9 @@ void XCViewXmlCreatorLIJIS::buildChannelsPage(XmlNode* root) {
     writeColumnPage(root, page);
 }
 
-XCDriverControl* XCViewXmlCreatorLIJIS::newDetected(double scaledThreshold) {
-    XCDriverControlValue* value = newDetectedValue(reference(L"AELD"), scaledThreshold, 32887,
-                                                   {0x0000FF, 0xFFFFFF}, {0x890089, 0xFFFFFF});
+XCDriverControl* XCViewXmlCreatorLIJIS::newDetected(double threshold) {
+    XCDriverControlValue* value =
+        newDetectedValue(reference(L"AELD"), threshold, 32887, {0x0000FF, 0xFFFFFF}, {0x890089, 0xFFFFFF});
     m_support.addDetectedCondition(value);
     return value;
 }
@@ -150,7 +150,7 @@ XCDriverControlBox* XCViewXmlCreatorLIJIS::buildChannelBox() {
 
     XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
     column->addGap(kSizeSymbol0);
-    column->addControl(buildStateBox(scaled), 34, true);
+    column->addControl(buildStateBox(levels.threshold), 34, true);
     column->addGap(kSizeSymbol0);
     column->addControl(buildDeviceBox(), 33, true);
     column->addGap(kSizeSymbol0);
@@ -161,7 +161,7 @@ XCDriverControlBox* XCViewXmlCreatorLIJIS::buildChannelBox() {
     return newBox(XCWString(), newBarRow(bar, 50, column));
 }
 
-XCDriverControlBox* XCViewXmlCreatorLIJIS::buildStateBox(double scaledThreshold) {
+XCDriverControlBox* XCViewXmlCreatorLIJIS::buildStateBox(double threshold) {
     const XCWString output = reference(L"DO1");
     const XCWString alarm[] = {textId(33001), XCWString(L" - "), textId(32210)};
     XCDriverControlCondition* image = new XCDriverControlCondition();
@@ -186,7 +186,7 @@ XCDriverControlBox* XCViewXmlCreatorLIJIS::buildStateBox(double scaledThreshold)
     inner->addGap(kSizeSymbol0);
     inner->addControl(text, 50, true);
     inner->addGap(kSizeSymbol0);
-    inner->addControl(newDetected(scaledThreshold), 50, true);
+    inner->addControl(newDetected(threshold), 50, true);
     inner->addGap(kSizeSymbol0);
     // Sizes are negative millimetres: the taller is the smaller number.
     const int rowTall = static_cast<int>(1.25 * rowHeightMm());
@@ -229,7 +229,7 @@ XCDriverControlBox* XCViewXmlCreatorLIJIS::buildChannelBoxVariant2() {
 
     XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
     column->addGap(kSizeSymbol1);
-    column->addControl(buildStateBoxVariant2(scaled), 20, true);
+    column->addControl(buildStateBoxVariant2(levels.threshold), 20, true);
     column->addGap(kSizeSymbol1);
     column->addControl(buildReconnectionBox(), 50, true);
     column->addGap(kSizeSymbol1);
@@ -242,7 +242,7 @@ XCDriverControlBox* XCViewXmlCreatorLIJIS::buildChannelBoxVariant2() {
     return newBox(XCWString(), newBarRow(bar, 30, column));
 }
 
-XCDriverControlBox* XCViewXmlCreatorLIJIS::buildStateBoxVariant2(double scaledThreshold) {
+XCDriverControlBox* XCViewXmlCreatorLIJIS::buildStateBoxVariant2(double threshold) {
     const XCWString state = reference(L"ST");
     XCDriverControlCondition* image = new XCDriverControlCondition();
     for (int value : kLijisImageOrder) {
@@ -267,7 +267,7 @@ XCDriverControlBox* XCViewXmlCreatorLIJIS::buildStateBoxVariant2(double scaledTh
         textColumn->addControl(label, kSizeSymbol1, true);
     textColumn->addGap(50);
     XCDriverLayoutVertical* valueColumn =
-        newMiddleColumn(newDetected(scaledThreshold), static_cast<int>(1.25 * rowHeightMm()));
+        newMiddleColumn(newDetected(threshold), static_cast<int>(1.25 * rowHeightMm()));
     XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
     row->addOwnedLayout(imageColumn, m_support.getImageWidth());
     row->addGap(kSizeSymbol0);

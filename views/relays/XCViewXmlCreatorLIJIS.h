@@ -18,12 +18,12 @@ public:
     ~XCViewXmlCreatorLIJIS() override;
 
     XCDriverControlBox* buildChannelBox();
-    XCDriverControlBox* buildStateBox(double scaledThreshold);
+    XCDriverControlBox* buildStateBox(double threshold);
     XCDriverControlBox* buildDeviceBox();
     XCDriverControlBox* buildChannelSetupBox(double scaledThreshold, const XCWString& unit);
     // The LIJIS RA's boxes.
     XCDriverControlBox* buildChannelBoxVariant2();
-    XCDriverControlBox* buildStateBoxVariant2(double scaledThreshold);
+    XCDriverControlBox* buildStateBoxVariant2(double threshold);
     XCDriverControlBox* buildReconnectionBox();
     XCDriverControlBox* buildReconnectionModeBox();
 
@@ -34,7 +34,7 @@ protected:
 private:
     XCDriverDeviceLIJIS* lijis() const;
     // The detected leakage AELD, shown while ShowDetectedVar is 1.
-    XCDriverControl* newDetected(double scaledThreshold);
+    XCDriverControl* newDetected(double threshold);
     // The reconnection label (text 32286) when the relay reconnects; null
     // otherwise.
     XCDriverControl* newReconnectionLabel(int tooltipId);

@@ -118,7 +118,7 @@ XCDriverControlBox* XCViewXmlCreatorRALON::buildChannelBox(int c) {
     buttons->addControl(trip, 50, true);
     XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
     column->addGap(kSizeSymbol1);
-    column->addControl(buildChannelStateBox(c, scaled), 55, true);
+    column->addControl(buildChannelStateBox(c, levels.threshold), 55, true);
     column->addGap(kSizeSymbol1);
     column->addControl(buildChannelSetupBox(c, scaled, display.unit), 45, true);
     column->addGap(kSizeSymbol1);
@@ -133,7 +133,7 @@ XCDriverControlBox* XCViewXmlCreatorRALON::buildChannelBox(int c) {
     return newChannelBox(n, row);
 }
 
-XCDriverControlBox* XCViewXmlCreatorRALON::buildChannelStateBox(int c, double scaledThreshold) {
+XCDriverControlBox* XCViewXmlCreatorRALON::buildChannelStateBox(int c, double threshold) {
     const int n = c + 1;
     const XCWString state = reference(L"ST", n);
     XCDriverControlCondition* image = new XCDriverControlCondition();
@@ -148,8 +148,8 @@ XCDriverControlBox* XCViewXmlCreatorRALON::buildChannelStateBox(int c, double sc
     addTextDisplay(*text, text->addCondition(state.data(), 0, 0), {textId(32935)}, {textId(33000)});
     addTextDisplay(*text, text->addCondition(state.data(), 1, 1), {textId(32937)}, {textId(33001)});
     addTextDisplay(*text, text->addCondition(state.data(), 2, 2), {textId(33816)}, {textId(33002)});
-    XCDriverControlValue* value = newDetectedValue(reference(L"AELD", n), scaledThreshold, 32887,
-                                                   {0x0000FF, 0xFFFFFF}, {0x890089, 0xFFFFFF});
+    XCDriverControlValue* value =
+        newDetectedValue(reference(L"AELD", n), threshold, 32887, {0x0000FF, 0xFFFFFF}, {0x890089, 0xFFFFFF});
     m_support.addDetectedCondition(c, value);
 
     XCDriverLayoutHorizontal* inner = new XCDriverLayoutHorizontal(metrics);

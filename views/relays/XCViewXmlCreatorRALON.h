@@ -19,7 +19,7 @@ public:
     XCDriverControl* buildDeviceBox();
     XCDriverControlBox* buildChannelBox(int c);
     XCDriverControlBox* buildInactiveChannelBox(int c);
-    XCDriverControlBox* buildChannelStateBox(int c, double scaledThreshold);
+    XCDriverControlBox* buildChannelStateBox(int c, double threshold);
     XCDriverControlBox* buildChannelSetupBox(int c, double scaledThreshold, const XCWString& unit);
     // The reset-all button: every active channel's RST back to 0 while its
     // state is 1 or 2.

@@ -140,8 +140,8 @@ XCDriverControlBox* XCViewXmlCreatorTITO::buildChannelBox(int n) {
     titoStateRange(*stateText, state, 3, 32180);
     XCDriverControlCondition* info = new XCDriverControlCondition();
     m_support->addInfoConditions(n, info);
-    XCDriverControlValue* value = newDetectedValue(reference(L"AELD", n), levels.threshold * display.scale,
-                                                   32295, {0xFFFFFF, 0x0000FF}, {0xFFFFFF, 0x890089});
+    XCDriverControlValue* value = newDetectedValue(reference(L"AELD", n), levels.threshold, 32295,
+                                                   {0xFFFFFF, 0x0000FF}, {0xFFFFFF, 0x890089});
     m_support->addDetectedCondition(n, value);
     XCDriverControl* label = newChannelLabel(n);
     XCDriverControl* reset = newCommandButton(24544, state, 16.0, state, {3}, 32292, 0, F::Left);
