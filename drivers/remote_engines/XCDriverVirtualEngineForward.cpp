@@ -256,6 +256,10 @@ int XCDriverVirtualEngine::writeDeviceStateXmlFor(XmlDocument& answer, bool all,
         return XCDriverDeviceBaseHttp::writeDeviceStateXmlFor(answer, all, deviceId);
     if (!isForwardableDevice(remote))
         return 0;
+    // Out of reach, the remote server is not asked: the answer would come
+    // after the full wait, and say nothing more than the driver's status.
+    if (!isRemoteAnswering())
+        return writeUnreachedDeviceState(answer, remote) ? 2 : 0;
     XCString path("/services/devices/deviceState.xml?id=");
     appendEncoded(path, remote);
     if (all)
