@@ -295,8 +295,7 @@ void XCDriverVirtualEngine::importRange(const XCWString& id, const XmlNode* elem
     }
     if (const XmlNode* options = info->findNode(L"options"))
         for (auto it = options->childrenBegin(); it != options->childrenEnd(); ++it) {
-            if (!(*it)->getName().equals(L"option") ||
-                !remoteNumber(engineValuesText(*it, L"value"), number))
+            if (!(*it)->getName().equals(L"option") || !remoteNumber(engineValuesText(*it, L"value"), number))
                 continue;
             XCString text;
             wideToUtf8(text, engineValuesText(*it, L"xmlValue"));
