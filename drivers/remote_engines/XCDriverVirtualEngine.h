@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "drivers/charge_points/XCDriverDeviceBaseHttp.h"
@@ -615,6 +616,13 @@ protected:
     // A reader asked for values nobody asked for lately, or a values pass
     // has more to ask: the next refresh step comes without its pause.
     std::atomic<bool> demandPending{false};
+    // The last view documents the remote server answered, by request path
+    // (at most kKeptViews): drawn while it is out of reach.
+    static const size_t kKeptViews = 32;
+    std::mutex keptViewsMutex;
+    std::map<std::string, std::string> keptViews;
+    void keepView(const XCString& path, const XmlDocument& view);
+    bool keptView(const XCString& path, XmlDocument& view);
     // Readers waiting for a first value, woken after every values request.
     std::mutex valuesRoundMutex;
     std::condition_variable valuesRound;
