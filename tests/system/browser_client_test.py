@@ -1404,6 +1404,20 @@ MIRRORED_BARS = """return [...document.querySelectorAll('main .w-bar')].map(b =>
 })"""
 
 
+def mirrored_shots(browser, name, pages):
+    """With TELVARO_SCREENSHOTS, the central server's pages at both sizes:
+    central-<name>-<page>-<size>.png."""
+    if not SHOTS:
+        return
+    for width, height, mobile in ((1280, 800, False), (390, 844, True)):
+        browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
+        for page, address in pages:
+            go_to(browser, address)
+            browser.save_screenshot(os.path.join(SHOTS, "central-%s-%s-%dx%d.png" % (name, page, width, height)))
+    browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
 def mirrored_drawing(browser, api, By):
     """A mirrored device is drawn as the local one: the I/O module's
     indicators in the words of their options (not "0"/"1"), the regulator's
@@ -1442,6 +1456,8 @@ def mirrored_drawing(browser, api, By):
             wrong.append("%s = 0 filled %s" % (variable, width))
     check(bars and not wrong, "the mirrored regulator's %d bars stand on the building's ranges, each filled by its "
           "value%s" % (len(bars), (": " + "; ".join(wrong[:4])) if wrong else ""))
+    mirrored_shots(browser, "mirrored", (("io-module", "#/device/SiteA.Io?view=TEXT"),
+                                         ("regulator", "#/device/SiteA.Reg?view=ANALOG")))
 
 
 def mirrored_rights(browser, api, By):
@@ -1523,6 +1539,7 @@ def building_added_device(browser, site, api, By):
     try:
         value = wait_for(valued, 60, "the added meter's VL1 on the central server")
         check(value.endswith(" V"), "the building's added meter shows its values on the central server: %r" % value)
+        mirrored_shots(browser, "building-added", (("meter", "#/device/SiteA.DemoMeter2?view=TEXT"),))
     except AssertionError:
         fail("the building's added meter shows no values on the central server")
 
@@ -1568,6 +1585,8 @@ def building_out_of_reach(browser, site, By):
                 len(marks), sorted(set(marks))))
         except AssertionError:
             fail("the central server's tree still marks the stopped building's devices OK")
+        mirrored_shots(browser, "building-out-of-reach", (("home", "#/"),
+                                                          ("meter", "#/device/SiteA.DemoMeter?view=TEXT")))
     finally:
         os.kill(site.daemon.pid, signal.SIGCONT)
     go_to(browser, "#/device/SiteA.DemoMeter?view=TEXT")
