@@ -32,6 +32,7 @@
 #include "model/values/XCValueComplexMEKES.h"
 #include "model/variables/XCVSVariable.h"
 #include "support/RunProgram.h"
+#include "support/TestText.h"
 
 namespace {
 
@@ -290,11 +291,19 @@ std::string downloadStateStatus(RemoteMirrorPeer& peer, XCDriverVirtualEngine& d
     XmlDocument answer;
     if (driver.writeDeviceStateXmlFor(answer, false, XCWString(L"ENG1.DEV1")) != 2)
         return "no state";
-    const XmlNode* value = answer.getRoot()->findNode(L"variable/text/textValue/value");
-    XCString text;
-    if (value != nullptr)
-        wideToUtf8(text, value->getText());
-    return std::string(text.data() != nullptr ? text.data() : "");
+    const XmlNode* root = answer.getRoot();
+    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+        XCWString id;
+        (*it)->getChildText(id, L"id", L"");
+        if (!(*it)->getName().equals(L"variable") || !id.equals(L"ENG1.DEV1.STATUS"))
+            continue;
+        const XmlNode* value = (*it)->findNode(L"text/textValue/value");
+        XCString text;
+        if (value != nullptr)
+            wideToUtf8(text, value->getText());
+        return std::string(text.data() != nullptr ? text.data() : "");
+    }
+    return "no status";
 }
 
 } // namespace
@@ -357,6 +366,78 @@ TEST(RemoteEngineDownloads, ADownloadThatAlwaysFailsIsNotToldAsRunning) {
     ASSERT_EQ(g_downloadStopLines.size(), 2u);
     EXPECT_EQ(g_downloadStopLines[1], "cleared: Driver 'ENG1': the records of its remote device 'DEV1' are "
                                       "downloaded again");
+}
+
+// A building out of reach: each mirrored device's state and status are the
+// driver's (34) at once, without asking the building; the status tree marks
+// every mirrored device with it; the building is named once on the error
+// output, and once when it answers again.
+TEST(RemoteEngineDownloads, ABuildingOutOfReachMarksItsDevicesAndIsNamedOnce) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("data"));
+    class TreeDriver : public DownloadDriver {
+    public:
+        bool setTree(const std::string& text) { return statusTreeDoc.parse(text.c_str()); }
+    } driver;
+    ASSERT_TRUE(
+        downloadConfigure(driver, peer.port,
+                          kStandardVariables + downloadVariable("DEV1.STATUS", 9, "<hasScada>T</hasScada>")));
+    ASSERT_TRUE(
+        driver.setTree("<statusTree><root><device><id>ENG1.Line</id><imageId>STATUS_OK</imageId>"
+                       "<device><id>ENG1.DEV1</id><imageId>STATUS_OK</imageId></device></device></root>"
+                       "</statusTree>"));
+    g_downloadStopLines.clear();
+    forgetDataStops();
+    setDataStopSink(&keepDownloadStopLine);
+    struct SinkReset {
+        ~SinkReset() {
+            setDataStopSink(nullptr);
+            forgetDataStops();
+        }
+    } sinkReset;
+    const auto marks = [&] {
+        XCString out;
+        const int allOk = driver.writeImagesStatusXml(out);
+        return std::to_string(allOk) + " " + std::to_string(occurrences(n(out), "STATUS_OK")) + " " +
+               std::to_string(occurrences(n(out), "STATUS_TIMEOUT"));
+    };
+    const auto mirroredStatus = [&] {
+        XCValue value;
+        XCVSVariable* variable = driver.findVariable(L"DEV1.STATUS");
+        if (variable == nullptr || !driver.getVariableValue(variable, value))
+            return std::string("none");
+        return std::to_string(static_cast<int>(value.getDouble()));
+    };
+
+    driver.setStatus(XCDriver::STATUS_OK);
+    driver.reportReach();
+    EXPECT_EQ(downloadStateStatus(peer, driver, 1), "129");
+    EXPECT_EQ(marks(), "1 2 0");
+    const size_t asked = downloadAsked(peer, "deviceState.xml").size();
+    EXPECT_EQ(asked, 1u) << peer.log();
+
+    driver.setStatus(XCDriver::STATUS_TIMEOUT);
+    for (int i = 0; i < 3; ++i)
+        driver.reportReach();
+    // The driver's own status, written as its values are.
+    EXPECT_EQ(downloadStateStatus(peer, driver, 1), "34.000000");
+    EXPECT_EQ(downloadAsked(peer, "deviceState.xml").size(), asked) << "the building is not asked";
+    EXPECT_EQ(mirroredStatus(), "34");
+    EXPECT_EQ(marks(), "0 0 2");
+    ASSERT_EQ(g_downloadStopLines.size(), 1u);
+    EXPECT_EQ(g_downloadStopLines[0],
+              "raised: Driver 'ENG1': the remote server 127.0.0.1:" + std::to_string(peer.port) +
+                  " is out of reach (34 STATUS_TIMEOUT): its devices show no values");
+
+    driver.setStatus(XCDriver::STATUS_OK);
+    driver.reportReach();
+    driver.reportReach();
+    EXPECT_EQ(marks(), "1 2 0");
+    EXPECT_EQ(mirroredStatus(), "none") << "no value the building has not answered lately";
+    ASSERT_EQ(g_downloadStopLines.size(), 2u);
+    EXPECT_EQ(g_downloadStopLines[1], "cleared: Driver 'ENG1': the remote server 127.0.0.1:" +
+                                          std::to_string(peer.port) + " answers again");
 }
 
 // The downloads of one refresh step end at the step's budget, when a
