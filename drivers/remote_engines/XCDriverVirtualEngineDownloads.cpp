@@ -239,6 +239,10 @@ void XCDriverVirtualEngine::reportDownloadFailure(const DownloadItem& item, bool
     cause += getName();
     cause += L".";
     cause += item.device;
+    // One cause per item: a device's items of other kinds fail or work on
+    // their own.
+    cause += L" ";
+    cause += XCWString(std::to_wstring(item.kind).c_str());
     XCWString line(L"Driver '");
     line += getName();
     line += L"': the records of its remote device '";
