@@ -1404,7 +1404,7 @@ MIRRORED_BARS = """return [...document.querySelectorAll('main .w-bar')].map(b =>
 })"""
 
 
-def mirrored_shots(browser, name, pages):
+def mirrored_shots(browser, By, name, pages):
     """With TELVARO_SCREENSHOTS, the central server's pages at both sizes:
     central-<name>-<page>-<size>.png."""
     if not SHOTS:
@@ -1414,6 +1414,9 @@ def mirrored_shots(browser, name, pages):
                                 {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
         for page, address in pages:
             go_to(browser, address)
+            # A page the new size draws again comes back to ready.
+            wait_for(lambda: browser.execute_script("return document.body.dataset.ready") == "T" and
+                     not browser.find_element(By.ID, "main").text.startswith("Loading"), 60, "page " + address)
             browser.save_screenshot(os.path.join(SHOTS, "central-%s-%s-%dx%d.png" % (name, page, width, height)))
     browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
@@ -1456,7 +1459,7 @@ def mirrored_drawing(browser, api, By):
             wrong.append("%s = 0 filled %s" % (variable, width))
     check(bars and not wrong, "the mirrored regulator's %d bars stand on the building's ranges, each filled by its "
           "value%s" % (len(bars), (": " + "; ".join(wrong[:4])) if wrong else ""))
-    mirrored_shots(browser, "mirrored", (("io-module", "#/device/SiteA.Io?view=TEXT"),
+    mirrored_shots(browser, By, "mirrored", (("io-module", "#/device/SiteA.Io?view=TEXT"),
                                          ("regulator", "#/device/SiteA.Reg?view=ANALOG")))
 
 
@@ -1539,7 +1542,7 @@ def building_added_device(browser, site, api, By):
     try:
         value = wait_for(valued, 60, "the added meter's VL1 on the central server")
         check(value.endswith(" V"), "the building's added meter shows its values on the central server: %r" % value)
-        mirrored_shots(browser, "building-added", (("meter", "#/device/SiteA.DemoMeter2?view=TEXT"),))
+        mirrored_shots(browser, By, "building-added", (("meter", "#/device/SiteA.DemoMeter2?view=TEXT"),))
     except AssertionError:
         fail("the building's added meter shows no values on the central server")
 
@@ -1585,7 +1588,7 @@ def building_out_of_reach(browser, site, By):
                 len(marks), sorted(set(marks))))
         except AssertionError:
             fail("the central server's tree still marks the stopped building's devices OK")
-        mirrored_shots(browser, "building-out-of-reach", (("home", "#/"),
+        mirrored_shots(browser, By, "building-out-of-reach", (("home", "#/"),
                                                           ("meter", "#/device/SiteA.DemoMeter?view=TEXT")))
     finally:
         os.kill(site.daemon.pid, signal.SIGCONT)
