@@ -565,6 +565,7 @@ void XCEngineSupport::loadApplication() {
     loadPreferences(preferences.getRoot());
     loadUnitSetups();
     m_guids->load();
+    m_loadedDevicesDigest = devicesDigest();
     // The parsed document's nodes that the packing freed and the scratch
     // copies of the devices leave whole free pages between the blocks that
     // stay: they are given back instead of staying resident until reused.
@@ -711,8 +712,34 @@ void XCEngineSupport::reload(bool rereadEngineFile, bool reloadLanguage) {
         loadEngineCfg();
     if (reloadLanguage)
         initializeLanguage(m_setup->getLanguagePath());
+    const uint64_t before = m_loadedDevicesDigest;
     loadApplication();
+    // Devices edited in the files and reloaded are a change of the devices
+    // as an edit through the services is: their stamps are renewed, so a
+    // central server that mirrors this one sees it and mirrors them anew.
+    if (before != 0 && before != m_loadedDevicesDigest && m_guids) {
+        for (int kind : {XCTelvaroGuids::CommSystem, XCTelvaroGuids::Devices, XCTelvaroGuids::DevicesTree})
+            m_guids->renewGuid(kind, true);
+    }
     startEngine(false);
+}
+
+uint64_t XCEngineSupport::devicesDigest() const {
+    // FNV-1a over the written form of the two elements.
+    uint64_t digest = 14695981039346656037ull;
+    for (const wchar_t* path : {L"commSystem", L"deviceGroups"}) {
+        XmlDocument copy;
+        XCString text;
+        if (m_defaultCfg->copyNode(path, copy) && copy.getRoot() != nullptr)
+            copy.getRoot()->writeTo(text);
+        for (int32_t i = 0; i < text.length(); ++i) {
+            digest ^= static_cast<unsigned char>(text.data()[i]);
+            digest *= 1099511628211ull;
+        }
+        digest ^= 0x100u;
+        digest *= 1099511628211ull;
+    }
+    return digest;
 }
 
 XCString XCEngineSupport::configFileRefusal(unsigned files) const {

@@ -175,6 +175,9 @@ public:
 
 private:
     void loadDefaultCfg();
+    // A digest of the application's devices ("commSystem" and
+    // "deviceGroups") as loaded last.
+    uint64_t devicesDigest() const;
     // Apply a copy of the application's "preferences" (null when it has
     // none) and of its "preferences/diskManager".
     void loadPreferences(const XmlNode* preferences);
@@ -191,6 +194,9 @@ private:
     std::unique_ptr<XCReportServer> m_reportServer;
     std::unique_ptr<XCHttpServer> m_httpServer;
     std::unique_ptr<XCTelvaroGuids> m_guids;
+    // devicesDigest at the last load of the application (0 before the
+    // first).
+    uint64_t m_loadedDevicesDigest = 0;
     std::unique_ptr<XCDeviceEventServer> m_deviceEvents;
     std::unique_ptr<XCEngineLock> m_engineLock;
     std::unique_ptr<EngineMessagingSupport> m_messaging;

@@ -9,6 +9,7 @@
 #include "events/system/XCSystemEventsServer.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/CoreException.h"
+#include "foundation/sys/DataStopReport.h"
 #include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/LanguageTable.h"
@@ -179,9 +180,11 @@ bool XCDriverVirtualEngine::LoadCfg(const XmlNode* element) {
         authorizationPort = engineDecimal(publicSocket);
     }
 
+    endDownloadFailures();
     downloadItems.clear();
     historyBehind.clear();
     remoteVariables.clear();
+    mirroredRanges.clear();
     pollCursor = remoteVariables.end();
     remoteRecordPeriods.clear();
     clearVariables();
@@ -307,6 +310,14 @@ bool XCDriverVirtualEngine::startWorkerThread() {
 int XCDriverVirtualEngine::runStart() {
     if (threadState.load() != ThreadStarting)
         return 1;
+    {
+        // A remote server that takes connections but answers nothing (a
+        // stopped daemon, a hung box) is out of reach after two requests
+        // of an active status period each, not after minutes.
+        CSyncLock hold(&callMutex);
+        if (hold.lock(kLockWaitMs))
+            httpClient.setTimeouts(kRemoteConnectTimeoutMs, activeStatusPeriodMs());
+    }
     errorCount = 0;
     {
         CSyncLock lock(&driverMutex);
@@ -412,6 +423,7 @@ void XCDriverVirtualEngine::workerThread() {
                 setStatus(STATUS_BADCONNECTION);
             else if (result == IdentifyOtherDevice)
                 setStatus(STATUS_OTHER_MODEL);
+            reportReach();
             for (int i = 0, n = pacingCount.load(); i < n && !stopping; ++i)
                 stopping = !pause(pacingPeriodMs.load());
         }
@@ -420,6 +432,7 @@ void XCDriverVirtualEngine::workerThread() {
                 refreshRemoteState();
             else
                 setStatus(STATUS_COMM_DISABLED);
+            reportReach();
             for (int i = 0, n = pacingCount.load(); i < n; ++i) {
                 if (threadState.load() == ThreadStopAsked)
                     break;
@@ -491,6 +504,42 @@ bool XCDriverVirtualEngine::acknowledgeEvents(const XCHttpRequestHeader& head, c
         logMessage(LogWarning, L"Driver '%ls': the remote server did not take the acknowledgement (%d)",
                    getName().data(), status);
     return engineSuccess(status);
+}
+
+// ------------------------------------------------------------------- reach
+
+bool XCDriverVirtualEngine::isAnsweringStatus(int status) {
+    return status == STATUS_OK || status == STATUS_NOINIT || status == STATUS_DOWNLOAD_FILE;
+}
+
+void XCDriverVirtualEngine::reportReach() {
+    XCWString cause(L"remote server of ");
+    cause += getName();
+    XCWString where;
+    where.assignFromNarrow(address.data());
+    where += L":";
+    where += XCWString(std::to_wstring(port).c_str());
+    XCWString line(L"Driver '");
+    line += getName();
+    line += L"': the remote server ";
+    line += where;
+    const int status = getStatus();
+    if (isAnsweringStatus(status)) {
+        // Only an answer clears it: a driver still starting says nothing.
+        if (status != STATUS_NOINIT && hasDataStop(cause)) {
+            line += L" answers again";
+            clearDataStop(cause, cause, line);
+        }
+        return;
+    }
+    line += L" is out of reach (";
+    line += XCWString(std::to_wstring(status).c_str());
+    line += L" ";
+    XCWString name;
+    name.assignFromNarrow(statusName(status));
+    line += name;
+    line += L"): its devices show no values";
+    raiseDataStop(cause, cause, line);
 }
 
 // ------------------------------------------------------------- refresh step

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "drivers/charge_points/XCDriverDeviceBaseHttp.h"
@@ -45,6 +46,9 @@ struct DownloadItem {
     XCDateTime emptyUntil;
     // The item has reached the present since it was created.
     bool caughtUp = false;
+    // Its last download failed (refused, or no usable answer): nothing is
+    // being copied until one works again.
+    bool failing = false;
     XCWString device;
     std::map<XCWString, std::vector<XCVSVariableRemote*>> variables;
     int kind = 0;
@@ -87,6 +91,8 @@ public:
     // How long the first read of a variable nobody read lately waits for
     // the worker to fetch the values of its device.
     static const uint32_t kFirstReadWaitMs = 2000;
+    // How long a connection to the remote server may take.
+    static const int kRemoteConnectTimeoutMs = 5000;
 
     explicit XCDriverVirtualEngine(XCDriverVars* variables);
     ~XCDriverVirtualEngine() override;
@@ -128,6 +134,14 @@ public:
     // ---- remote session ----
 
     bool isListenerRegistered() const { return listenerState.load() == 1; }
+    // Whether the remote server answers, or has not been asked yet: false
+    // while the driver's status says it is out of reach (timed out, a bad
+    // connection, another device, communication disabled).
+    static bool isAnsweringStatus(int status);
+    bool isRemoteAnswering() { return isAnsweringStatus(getStatus()); }
+    // Names the remote server on the daemon's error output when it goes out
+    // of reach, once, and once more when it answers again.
+    void reportReach();
     // Events of the remote server come in while it has us as its listener.
     bool isRemoteSessionActive() const override { return isListenerRegistered(); }
     bool isRemoteServerAddress(const XCString& ip) const override;
@@ -161,6 +175,10 @@ public:
     // for the values requests and the downloads; the caller holds the
     // driver mutex.
     bool importVariable(const XmlNode* element);
+    // The range and options of a mirrored "variable" element's
+    // "valueInfo" (the remote server's), kept for the variable's
+    // description; the caller holds the driver mutex.
+    void importRange(const XCWString& id, const XmlNode* element);
     int findDownloadItem(const XCWString& device, int kind) const;
     const std::vector<DownloadItem>& getDownloadItems() const { return downloadItems; }
 
@@ -436,7 +454,8 @@ public:
     static const uint32_t kCatchUpBudgetMs = 2000;
     // Whether the records of the remote device are still behind the
     // present: a records item of it has not caught up since the driver
-    // started (its first synchronisation) or since it fell behind.
+    // started (its first synchronisation) or since it fell behind, and its
+    // last download did not fail.
     bool isHistoryBehind(const XCWString& remoteDevice);
     // The kinds whose items download periodic records.
     static bool isRecordsDownloadKind(int kind);
@@ -516,6 +535,11 @@ protected:
     static void* workerEntry(void* self);
     // Marks the variable (or the remote variable it stands for) as read now.
     void touchVariable(XCVSVariable* variable);
+    // Whether the remote variable is its remote device's STATUS.
+    static bool isMirroredStatus(const XCVSVariableRemote* remote);
+    // The driver's own STATUS where the remote variable is a remote
+    // device's status and the remote server is out of reach; else null.
+    XCVSVariable* unreachedStatusOf(const XCVSVariableRemote* remote);
     // getVariableInfoByHandle's work; the caller holds a use permit.
     bool readVariableInfo(VariableHandle handle, VariableInfo& out);
     void restoreCachedDocuments();
@@ -544,6 +568,12 @@ protected:
     // Whether the last download check downloaded an item.
     bool lastCheckDownloaded = false;
     void updateHistoryBehind();
+    // Names a records item's download that begins to fail, once, and once
+    // more when it works again.
+    void reportDownloadFailure(const DownloadItem& item, bool failed);
+    // Ends the named download failures of the items about to go (a
+    // rebuild): the new items name theirs again.
+    void endDownloadFailures();
     // The start thread (runStart) and the worker thread, joined once the
     // worker has ended (isStopped, joinStop, the destructor).
     JoinedThread startThreadHandle;
@@ -556,6 +586,17 @@ protected:
     XCString password;
     int port;
     RemoteVariableMap remoteVariables;
+    // What the remote server gave a mirrored variable besides its value
+    // information: its range and its options (by the variable's name).
+    struct MirroredRange {
+        bool hasMaximum = false;
+        bool hasMinimum = false;
+        double maximum = 0;
+        double minimum = 0;
+        std::vector<XCString> enumTexts;
+        std::vector<int32_t> enumValues;
+    };
+    std::map<XCWString, MirroredRange> mirroredRanges;
     RemoteVariableMap::iterator pollCursor;
     std::map<XCWString, int> remoteRecordPeriods;
     bool automaticVars;
@@ -584,6 +625,13 @@ protected:
     // A reader asked for values nobody asked for lately, or a values pass
     // has more to ask: the next refresh step comes without its pause.
     std::atomic<bool> demandPending{false};
+    // The last view documents the remote server answered, by request path
+    // (at most kKeptViews): drawn while it is out of reach.
+    static const size_t kKeptViews = 32;
+    std::mutex keptViewsMutex;
+    std::map<std::string, std::string> keptViews;
+    void keepView(const XCString& path, const XmlDocument& view);
+    bool keptView(const XCString& path, XmlDocument& view);
     // Readers waiting for a first value, woken after every values request.
     std::mutex valuesRoundMutex;
     std::condition_variable valuesRound;

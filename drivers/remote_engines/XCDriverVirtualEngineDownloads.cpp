@@ -17,6 +17,7 @@
 #include "drivers/remote_engines/RemoteEngineXml.h"
 #include "drivers/remote_engines/XCDriverVirtualEngine.h"
 #include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/DataStopReport.h"
 #include "foundation/sys/Diagnostics.h"
 #include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/logMessage.h"
@@ -200,13 +201,22 @@ int XCDriverVirtualEngine::checkDownloads() {
         // The window did not reach the present: more records wait.
         item.caughtUp = false;
     }
+    // A download that failed copies nothing: its device is not told as
+    // downloading while it fails, and the failure is named until a
+    // download of the item works again.
+    const bool failed = result == DownloadNoAnswer || result == DownloadRefused;
+    if (isRecordsDownloadKind(item.kind))
+        reportDownloadFailure(item, failed);
+    item.failing = failed;
     updateHistoryBehind();
+    // The running download's status goes whatever its outcome: the next
+    // status check tells whether the remote server still answers.
+    setStatus(saved);
     if (result == DownloadNoAnswer) {
         ++errorCount;
         nextDownloadIndex = static_cast<uint32_t>(due);
         return 0;
     }
-    setStatus(saved);
     errorCount = 0;
     nextDownloadIndex = static_cast<uint32_t>(due + 1);
     return 1;
@@ -222,10 +232,45 @@ void XCDriverVirtualEngine::catchUpDownloads() {
              getTickCountMs() - began < budget);
 }
 
+void XCDriverVirtualEngine::reportDownloadFailure(const DownloadItem& item, bool failed) {
+    if (failed == item.failing)
+        return;
+    XCWString cause(L"remote records of ");
+    cause += getName();
+    cause += L".";
+    cause += item.device;
+    // One cause per item: a device's items of other kinds fail or work on
+    // their own.
+    cause += L" ";
+    cause += XCWString(std::to_wstring(item.kind).c_str());
+    XCWString line(L"Driver '");
+    line += getName();
+    line += L"': the records of its remote device '";
+    line += item.device;
+    if (failed) {
+        line += L"' cannot be downloaded (the remote server refused them or gave no usable answer)";
+        raiseDataStop(cause, cause, line);
+    } else {
+        line += L"' are downloaded again";
+        clearDataStop(cause, cause, line);
+    }
+}
+
+void XCDriverVirtualEngine::endDownloadFailures() {
+    XCWString scope(L"remote records of ");
+    scope += getName();
+    scope += L".";
+    XCWString line(L"Driver '");
+    line += getName();
+    line += L"': its remote records are looked at anew";
+    endDataStops(scope, line);
+}
+
 void XCDriverVirtualEngine::updateHistoryBehind() {
     std::vector<XCWString> behind;
     for (const DownloadItem& item : downloadItems)
-        if (isRecordsDownloadKind(item.kind) && !item.caughtUp && !remoteListed(behind, item.device))
+        if (isRecordsDownloadKind(item.kind) && !item.caughtUp && !item.failing &&
+            !remoteListed(behind, item.device))
             behind.push_back(item.device);
     CSyncLock lock(&driverMutex);
     if (lockOrReport(lock, L"variable"))

@@ -184,7 +184,12 @@ bool XCDriverVirtualEngine::forwardVarsViewer(XmlDocument* answer, const XCWStri
             if ((*it)->getName().equals(L"param"))
                 forwardAppendParam(path, remoteChildText(*it, L"name"), remoteChildText(*it, L"value"));
     }
-    if (getXml(path, answer) != 200)
+    // Out of reach, the remote server is not asked: the view it gave last
+    // is drawn, with the driver's status and no values.
+    const int status = isRemoteAnswering() ? getXml(path, answer) : 0;
+    if (status == 200)
+        keepView(path, *answer);
+    else if (status != 0 || !keptView(path, *answer))
         return false;
     const XCWString prefix = getName();
     forwardWalk(answer->getRoot(), [&](XmlNode* node) {
@@ -218,6 +223,28 @@ bool XCDriverVirtualEngine::forwardVarsViewer(XmlDocument* answer, const XCWStri
         return true;
     });
     return true;
+}
+
+void XCDriverVirtualEngine::keepView(const XCString& path, const XmlDocument& view) {
+    XCString text;
+    view.toString(text, false);
+    std::lock_guard<std::mutex> hold(keptViewsMutex);
+    auto found = keptViews.find(std::string(path.data()));
+    if (found == keptViews.end() && keptViews.size() >= kKeptViews)
+        keptViews.erase(keptViews.begin());
+    keptViews[std::string(path.data())] = std::string(text.data() != nullptr ? text.data() : "");
+}
+
+bool XCDriverVirtualEngine::keptView(const XCString& path, XmlDocument& view) {
+    std::string text;
+    {
+        std::lock_guard<std::mutex> hold(keptViewsMutex);
+        const auto found = keptViews.find(std::string(path.data()));
+        if (found == keptViews.end())
+            return false;
+        text = found->second;
+    }
+    return view.parse(text.c_str()) && view.getRoot() != nullptr;
 }
 
 bool XCDriverVirtualEngine::forwardVarsSelection(const XCWString& remoteName, XmlDocument* answer,
@@ -256,6 +283,10 @@ int XCDriverVirtualEngine::writeDeviceStateXmlFor(XmlDocument& answer, bool all,
         return XCDriverDeviceBaseHttp::writeDeviceStateXmlFor(answer, all, deviceId);
     if (!isForwardableDevice(remote))
         return 0;
+    // Out of reach, the remote server is not asked: the answer would come
+    // after the full wait, and say nothing more than the driver's status.
+    if (!isRemoteAnswering())
+        return writeUnreachedDeviceState(answer, remote) ? 2 : 0;
     XCString path("/services/devices/deviceState.xml?id=");
     appendEncoded(path, remote);
     if (all)

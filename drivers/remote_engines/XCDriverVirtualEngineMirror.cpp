@@ -122,7 +122,21 @@ void mirrorFillVariable(XmlNode* variable, const XmlNode* var, int code) {
     for (const wchar_t* name : kMirrorCopiedFlags)
         variable->setChildText(name, flag(name) ? L"T" : L"F");
     variable->setChildText(L"varType", remoteChildText(var, L"varType"));
+    // The range and the options the remote server gives the variable, so
+    // that it is shown and checked here as it is there.
+    if (const XmlNode* info = var->findNode(L"valueInfo"))
+        variable->addChild(L"valueInfo")->copyFrom(*info);
     variable->setChildInt(L"varCode", code);
+}
+
+// Whether the two variables' "valueInfo" elements differ (one missing
+// included).
+bool mirrorValueInfoDiffers(const XmlNode* a, const XmlNode* b) {
+    const XmlNode* x = a->findNode(L"valueInfo");
+    const XmlNode* y = b->findNode(L"valueInfo");
+    if (x == nullptr || y == nullptr)
+        return x != y;
+    return !x->equals(*y);
 }
 
 } // namespace
@@ -534,6 +548,12 @@ bool XCDriverVirtualEngine::mergeConfiguration(XmlNode* stored, XmlNode* fresh) 
                         changed = true;
                     }
                 }
+                if (mirrorValueInfoDiffers(variable, same)) {
+                    variable->removeChildren(L"valueInfo");
+                    if (const XmlNode* info = same->findNode(L"valueInfo"))
+                        variable->addChild(L"valueInfo")->copyFrom(*info);
+                    changed = true;
+                }
                 freshVariables->removeChild(same);
             }
             for (auto v = freshVariables->childrenBegin(); v != freshVariables->childrenEnd(); ++v) {
@@ -612,9 +632,11 @@ int XCDriverVirtualEngine::resynchronizeConfiguration() {
         releaseAllUses();
         return 3;
     }
+    endDownloadFailures();
     downloadItems.clear();
     historyBehind.clear();
     remoteVariables.clear();
+    mirroredRanges.clear();
     remoteRecordPeriods.clear();
     clearVariables();
     getVariables()->createVariables();

@@ -69,6 +69,16 @@ bool treesSameXml(const XmlNode* a, const XmlNode* b) {
     return a->equals(*b);
 }
 
+// Every "imageId" of the element and below it set to the status name.
+void treesMarkImages(XmlNode* element, const char* status) {
+    for (auto it = element->childrenBegin(); it != element->childrenEnd(); ++it) {
+        if ((*it)->getName().equals(L"imageId"))
+            (*it)->setTextUtf8(status);
+        else if ((*it)->hasChildren())
+            treesMarkImages(*it, status);
+    }
+}
+
 } // namespace
 
 // ------------------------------------------------------------ selection tree
@@ -561,14 +571,27 @@ int XCDriverVirtualEngine::writeImagesStatusXml(XCString& out) {
     const XmlNode* root = statusTreeDoc.getRoot();
     if (root == nullptr)
         return 0;
-    int result = 1;
+    // Out of reach, every remote device is marked with the driver's status:
+    // the marks the remote server gave last are no longer known to hold.
+    const int status = getStatus();
+    const bool unreached = !isAnsweringStatus(status);
+    int result = unreached ? 0 : 1;
     if (const XmlNode* nodes = root->findNode(L"root"))
         for (auto it = nodes->childrenBegin(); it != nodes->childrenEnd(); ++it) {
-            XCString text;
-            (*it)->writeTo(text);
-            out += text;
-            if (!remoteChildText(*it, L"imageId").equals(L"STATUS_OK"))
+            if (!unreached && !remoteChildText(*it, L"imageId").equals(L"STATUS_OK"))
                 result = 0;
+            XCString text;
+            if (!unreached) {
+                (*it)->writeTo(text);
+                out += text;
+                continue;
+            }
+            XmlDocument copy;
+            XmlNode* marked = copy.createRoot((*it)->getName().data());
+            marked->copyFrom(**it);
+            treesMarkImages(marked, statusName(status));
+            marked->writeTo(text);
+            out += text;
         }
     return result;
 }

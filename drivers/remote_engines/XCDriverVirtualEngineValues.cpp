@@ -18,6 +18,7 @@
 #include "foundation/xml/TextXml.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/VariableInfo.h"
+#include "model/tables/packVariableCode.h"
 #include "model/values/XCValue.h"
 #include "model/values/XCVSValueInfo.h"
 #include "model/variables/XCVSUnits.h"
@@ -165,16 +166,28 @@ void XCDriverVirtualEngine::awaitFirstValue(XCVSVariableRemote* remote) {
     // Only while the remote server answers (or is first asked, after a
     // start) is a value on its way; the worker thread itself never waits
     // for itself.
-    const auto answering = [this] {
-        const int status = getStatus();
-        return (status == STATUS_OK || status == STATUS_NOINIT || status == STATUS_DOWNLOAD_FILE) &&
-               threadState.load() == ThreadRunning;
-    };
+    const auto answering = [this] { return isRemoteAnswering() && threadState.load() == ThreadRunning; };
     if (!answering() || workerThreadHandle.isCallingThread())
         return;
     std::unique_lock<std::mutex> hold(valuesRoundMutex);
     valuesRound.wait_for(hold, std::chrono::milliseconds(firstReadWaitMs()),
                          [&] { return isFreshValue(remote, getTickCountMs()) || !answering(); });
+}
+
+bool XCDriverVirtualEngine::isMirroredStatus(const XCVSVariableRemote* remote) {
+    if (remote == nullptr)
+        return false;
+    XCWString status = remote->getDevice();
+    status += L".STATUS";
+    return remote->getName() == status;
+}
+
+XCVSVariable* XCDriverVirtualEngine::unreachedStatusOf(const XCVSVariableRemote* remote) {
+    // While the remote server is out of reach, a remote device's status is
+    // the driver's: the reason its values are none.
+    if (!isMirroredStatus(remote) || isRemoteAnswering())
+        return nullptr;
+    return findVariableByCode(kCodeStatus);
 }
 
 int XCDriverVirtualEngine::getVariableStatus(XCVSVariable* variable) {
@@ -184,6 +197,8 @@ int XCDriverVirtualEngine::getVariableStatus(XCVSVariable* variable) {
     // A value the remote server did not answer lately is no value: the
     // building server may have changed it or gone away meanwhile.
     XCVSVariableRemote* remote = engineRemoteOf(variable);
+    if (XCVSVariable* status = unreachedStatusOf(remote))
+        return XCDriverDeviceBaseHttp::getVariableStatus(status);
     if (remote != nullptr && !isFreshValue(remote, getTickCountMs()))
         return 0;
     return XCDriverDeviceBaseHttp::getVariableStatus(variable);
@@ -202,6 +217,8 @@ bool XCDriverVirtualEngine::getVariableValue(XCVSVariable* variable, XCValue& ou
         return false;
     touchVariable(variable);
     XCVSVariableRemote* remote = engineRemoteOf(variable);
+    if (XCVSVariable* status = unreachedStatusOf(remote))
+        return XCDriverDeviceBaseHttp::getVariableValue(status, out);
     if (remote != nullptr && !isFreshValue(remote, getTickCountMs())) {
         out = XCValue();
         return false;
@@ -239,9 +256,53 @@ bool XCDriverVirtualEngine::readVariableInfo(VariableHandle handle, VariableInfo
 bool XCDriverVirtualEngine::getVariableDescription(VariableHandle handle, VariableInfo& out) {
     if (!getVariableInfoByHandle(handle, out))
         return false;
+    // The remote server's own range and options of the variable, as it
+    // answered them when the mirror was made; none where it gave none (an
+    // older mirror): no made-up range a client would draw a scale from.
     out.maximum = DBL_MAX;
-    out.minimum = -static_cast<double>(FLT_MAX);
+    out.minimum = DBL_MIN;
+    out.enumTexts.clear();
+    out.enumValues.clear();
+    CSyncLock lock(&driverMutex);
+    if (!lockOrReport(lock, L"variable"))
+        return true;
+    const auto found = mirroredRanges.find(XCWString(out.name != nullptr ? out.name : L""));
+    if (found == mirroredRanges.end())
+        return true;
+    const MirroredRange& range = found->second;
+    if (range.hasMaximum)
+        out.maximum = range.maximum;
+    if (range.hasMinimum)
+        out.minimum = range.minimum;
+    out.enumTexts = range.enumTexts;
+    out.enumValues = range.enumValues;
     return true;
+}
+
+void XCDriverVirtualEngine::importRange(const XCWString& id, const XmlNode* element) {
+    const XmlNode* info = element->findNode(L"valueInfo");
+    if (info == nullptr)
+        return;
+    MirroredRange range;
+    double number = 0;
+    if (remoteNumber(engineValuesText(info, L"max"), number)) {
+        range.hasMaximum = true;
+        range.maximum = number;
+    }
+    if (remoteNumber(engineValuesText(info, L"min"), number)) {
+        range.hasMinimum = true;
+        range.minimum = number;
+    }
+    if (const XmlNode* options = info->findNode(L"options"))
+        for (auto it = options->childrenBegin(); it != options->childrenEnd(); ++it) {
+            if (!(*it)->getName().equals(L"option") || !remoteNumber(engineValuesText(*it, L"value"), number))
+                continue;
+            XCString text;
+            wideToUtf8(text, engineValuesText(*it, L"xmlValue"));
+            range.enumTexts.push_back(text);
+            range.enumValues.push_back(static_cast<int32_t>(number));
+        }
+    mirroredRanges[id] = range;
 }
 
 // ------------------------------------------------------------ values
@@ -535,6 +596,7 @@ bool XCDriverVirtualEngine::importVariable(const XmlNode* element) {
         return false;
     }
     remoteVariables[id].push_back(variable);
+    importRange(id, element);
     setSelectionFlags(getSelectionFlags() | flags);
 
     XCWString device;

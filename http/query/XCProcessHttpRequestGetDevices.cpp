@@ -390,6 +390,32 @@ int XCProcessHttpRequestGetDevices::answerDevices() {
     return writeXmlAnswer(root);
 }
 
+XCString XCProcessHttpRequestGetDevices::withLocalRights(const XCString& view, const XCWString& asked) {
+    // A device another server describes (a remote engine's mirrored
+    // device) carries what that server lets this one do on it; a forcing
+    // or set-up request for it is asked here first, of the id's device
+    // part, then there. What it is offered is what both allow.
+    XmlDocument described;
+    if (!described.parse(view.data()) || described.getRoot() == nullptr ||
+        !described.getRoot()->getName().equals(L"device"))
+        return view;
+    const struct {
+        const wchar_t* name;
+        int kind;
+    } kRights[] = {{L"canForce", XCSecurityResourceKinds::KindDeviceForce},
+                   {L"canSetup", XCSecurityResourceKinds::KindDeviceConfig}};
+    XmlNode* root = described.getRoot();
+    for (const auto& right : kRights) {
+        XCWString there;
+        root->getChildText(there, right.name, L"T");
+        const bool allowed = there.equals(L"T") && hasRight(right.kind, asked.data());
+        root->setChildText(right.name, allowed ? L"T" : L"F");
+    }
+    XCString out;
+    described.toString(out, false);
+    return out;
+}
+
 int XCProcessHttpRequestGetDevices::answerDeviceInfo() {
     if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
@@ -499,7 +525,7 @@ int XCProcessHttpRequestGetDevices::answerDeviceInfo() {
         XCString view;
         driver->writeViewXml(view, id, viewImages);
         if (!view.isEmpty())
-            writeRaw(view.data());
+            writeRaw(withLocalRights(view, devicePartOfId(id)).data());
     }
     if (images) {
         auto writeImage = [&](const XCWString& imageId, const XCWString& file, const XCString& text) {

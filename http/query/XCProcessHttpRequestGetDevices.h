@@ -35,6 +35,10 @@ public:
     int answerDeviceState();
     int answerDevices();
     int answerDeviceInfo();
+    // The description of a device another server describes, with the
+    // rights it gives this server's user narrowed to what the user holds
+    // here on the device part of the id.
+    XCString withLocalRights(const XCString& view, const XCWString& asked);
     int answerDriverInfo();
     int answerVarsViewer();
     int answerVarsSelection();

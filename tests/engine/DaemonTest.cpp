@@ -312,6 +312,52 @@ TEST(Daemon, ReloadSignalReloadsOnce) {
     EXPECT_EQ(d.stop(pid), 0);
 }
 
+// A reload that finds the devices of the application changed (edited in the
+// file, not through the services) renews the stamps of the devices, so a
+// central server mirroring this one sees the change; a reload of the same
+// devices keeps them.
+TEST(Daemon, AReloadOfChangedDevicesRenewsTheirStamps) {
+    DaemonFixture d;
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs));
+    const std::string stamps = "mnt/f1/Cfg/default.xgid";
+    ASSERT_TRUE(d.waitForFile(stamps, 30000));
+    const auto stamp = [&](const std::string& kind) {
+        const std::string text = d.root().read(stamps);
+        const size_t at = text.find("<" + kind + ">");
+        const size_t end = text.find("</" + kind + ">");
+        return at == std::string::npos || end == std::string::npos ? std::string()
+                                                                   : text.substr(at, end - at);
+    };
+    const std::string done = "\nConfiguration reloaded: ";
+    const auto reload = [&](size_t count) {
+        EXPECT_EQ(::kill(pid, SIGUSR1), 0);
+        return waitUntil([&] { return occurrences(d.stderrText(), done) == count; }, 30000);
+    };
+    const char* const kinds[] = {"commsystem", "devices", "devicesTree", "events"};
+    std::vector<std::string> before;
+    for (const char* kind : kinds)
+        before.push_back(stamp(kind));
+    ASSERT_FALSE(before[0].empty()) << d.root().read(stamps);
+
+    ASSERT_TRUE(reload(1)) << d.stderrText();
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(stamp(kinds[i]), before[i]) << kinds[i] << ": the same devices";
+
+    std::string application = d.root().read("mnt/f1/Cfg/default.xcfg");
+    const size_t at = application.find("<commSystem/>");
+    ASSERT_NE(at, std::string::npos) << application;
+    application.replace(at, 13,
+                        "<commSystem><device><id>Calc</id><driver>COM_MBTCP</driver><name>Line</name>"
+                        "<address>127.0.0.1</address><socket>1</socket></device></commSystem>");
+    d.root().write("mnt/f1/Cfg/default.xcfg", application);
+    ASSERT_TRUE(reload(2)) << d.stderrText();
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NE(stamp(kinds[i]), before[i]) << kinds[i] << ": devices added";
+    EXPECT_EQ(stamp("events"), before[3]) << "what did not change keeps its stamp";
+    EXPECT_EQ(d.stop(pid), 0);
+}
+
 // A file the reload would read but cannot be read refuses the reload before
 // anything stops: one line names the file and the reason, the file is left
 // as it is (an application that could not be parsed used to be saved empty

@@ -1417,6 +1417,11 @@ def central_server(browser, site, By):
         name = browser.find_element(By.CSS_SELECTOR, ".devhead h2").text
         check(name == "SiteA.Meter", "the central server names the site's meter as its variables are named: %r" % name)
         check_clean(browser, "the site's meter on the central server")
+        central_api = Api("http://127.0.0.1:%d" % port, "demo", "demo")
+        mirrored_drawing(browser, central_api, By)
+        mirrored_rights(browser, central_api, By)
+        building_added_device(browser, site, central_api, By)
+        building_out_of_reach(browser, site, By)
         if SHOTS:
             # The mirrored meter's text view, and its table and graph of the
             # day, as the central server's operator sees them.
@@ -1450,6 +1455,213 @@ def central_server(browser, site, By):
                 daemon.kill()
                 daemon.wait()
         shutil.rmtree(root, ignore_errors=True)
+
+
+# ---- a central server's mirror of the site, as its operator sees it ----
+
+# The drawn bars of the page: their scale and how full each is.
+MIRRORED_BARS = """return [...document.querySelectorAll('main .w-bar')].map(b => {
+    const fill = b.querySelector('.fill');
+    return [b.dataset.variable || '', b.dataset.scale || '', fill ? fill.style.width : '',
+            (b.querySelector('.bartext') || {}).textContent || ''];
+})"""
+
+
+def mirrored_shots(browser, By, name, pages):
+    """With TELVARO_SCREENSHOTS, the central server's pages at both sizes:
+    central-<name>-<page>-<size>.png."""
+    if not SHOTS:
+        return
+    for width, height, mobile in ((1280, 800, False), (390, 844, True)):
+        browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
+        for page, address in pages:
+            go_to(browser, address)
+            # A page the new size draws again comes back to ready.
+            wait_for(lambda: browser.execute_script("return document.body.dataset.ready") == "T" and
+                     not browser.find_element(By.ID, "main").text.startswith("Loading"), 60, "page " + address)
+            browser.save_screenshot(os.path.join(SHOTS, "central-%s-%s-%dx%d.png" % (name, page, width, height)))
+    browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def mirrored_drawing(browser, api, By):
+    """A mirrored device is drawn as the local one: the I/O module's
+    indicators in the words of their options (not "0"/"1"), the regulator's
+    bars on the range its building gives (none of +-3.4e38, which leaves a
+    value of 0 at 40 %), each filled by its value."""
+    go_to(browser, "#/device/SiteA.Io?view=TEXT")
+    shown = []
+
+    def worded():
+        shown[:] = browser.execute_script(INDICATORS)
+        known = [words for _, words in shown if words not in ("", "-")]
+        return known and all(not re.fullmatch(r"-?\d+([.,]\d+)?", words) for words in known)
+    try:
+        wait_for(worded, 60, "the mirrored I/O module's indicators in words")
+        check(True, "the mirrored I/O module's %d indicators show their states in words" % len(shown))
+    except AssertionError:
+        fail("the mirrored I/O module's indicators show bare numbers: %r" % shown[:8])
+    go_to(browser, "#/device/SiteA.Reg?view=ANALOG")
+    bars = []
+
+    def filled():
+        bars[:] = browser.execute_script(MIRRORED_BARS)
+        values = live_values(api, "SiteA.Reg")
+        return bars and all(b[0] in values for b in bars)
+    try:
+        wait_for(filled, 60, "the mirrored regulator's bars with their values")
+    except AssertionError:
+        pass
+    values = live_values(api, "SiteA.Reg")
+    wrong = []
+    for variable, scale, width, _ in bars:
+        low, _, high = scale.partition("..")
+        if not low or abs(float(low)) > 1e30 or abs(float(high)) > 1e30:
+            wrong.append("%s on %s" % (variable, scale or "no scale"))
+        elif values.get(variable) == 0 and float(low) == 0 and width not in ("0%", ""):
+            wrong.append("%s = 0 filled %s" % (variable, width))
+    check(bars and not wrong, "the mirrored regulator's %d bars stand on the building's ranges, each filled by its "
+          "value%s" % (len(bars), (": " + "; ".join(wrong[:4])) if wrong else ""))
+    mirrored_shots(browser, By, "mirrored", (("io-module", "#/device/SiteA.Io?view=TEXT"),
+                                         ("regulator", "#/device/SiteA.Reg?view=ANALOG")))
+
+
+def mirrored_rights(browser, api, By):
+    """The central server offers a mirrored device's forcing only where its
+    user may force it here and the building lets the central server force
+    it: the chain's user, without a forcing right of its own, is offered no
+    forcing of the mirrored I/O module, and a forcing sent anyway is refused
+    (401) with nothing sent to the building."""
+    info = browser.execute_async_script("""const done = arguments[arguments.length - 1];
+        fetch('/services/html5Api/devicesInfo.json?id=SiteA.Io', {credentials: 'same-origin'})
+            .then(a => a.json()).then(d => done(d.devices.device), () => done(null));""")
+    check(info and info.get("canForce") == "F" and info.get("canSetup") == "F",
+          "the central server's user without a forcing right is told it may not force or set up the "
+          "mirrored I/O module: %r" % ({k: info.get(k) for k in ("canForce", "canSetup")} if info else info))
+    go_to(browser, "#/device/SiteA.Io?view=TEXT")
+    tabs = [a.text for a in browser.find_elements(By.CSS_SELECTOR, ".viewtabs a")]
+    check(tabs and all("Forc" not in t for t in tabs),
+          "the mirrored I/O module's page offers no forcing: %r" % tabs)
+    body = json.dumps({"forceVariables": {"type": "DEVICE", "resource": "SiteA.Io",
+                                          "variables": [{"name": "SiteA.IOModule.DO1", "value": 1}]}})
+    request = urllib.request.Request(api.base + "/services/html5Api/forceVariables.json", data=body.encode(),
+                                     method="PUT", headers={"Content-Type": "application/json"})
+    try:
+        with api.opener.open(request, timeout=30) as answer:
+            status = answer.status
+    except urllib.error.HTTPError as e:
+        status = e.code
+    check(status == 401, "a forcing of the mirrored I/O module sent anyway is refused: %r" % status)
+
+
+def building_added_device(browser, site, api, By):
+    """A device the building adds by a reload is mirrored after the
+    building's next answer: in the central server's tree with its link, and
+    its page with values."""
+    cfg = os.path.join(site.root, "mnt/f1/Cfg")
+    with open(os.path.join(cfg, "default.xcfg"), encoding="utf-8") as f:
+        text = f.read()
+    meter = re.search(r"<childDevice>\s*<id>DemoMeter</id>.*?</childDevice>", text, re.S).group(0)
+    added = meter.replace("<id>DemoMeter</id>", "<id>DemoMeter2</id>").replace("<name>Meter</name>",
+                                                                              "<name>Meter2</name>")
+    text = text.replace(meter, meter + added, 1)
+    text = text.replace("<device><id>DemoMeter</id></device>",
+                        "<device><id>DemoMeter</id></device><device><id>DemoMeter2</id></device>", 1)
+    with open(os.path.join(cfg, "default.xcfg"), "w", encoding="utf-8") as f:
+        f.write(text)
+    with open(os.path.join(cfg, "security.xcfg"), encoding="utf-8") as f:
+        security = f.read()
+    security = security.replace("</resources>", "<resource><id>DemoMeter2</id><type>Device</type></resource>"
+                                "</resources>", 1)
+    with open(os.path.join(cfg, "security.xcfg"), "w", encoding="utf-8") as f:
+        f.write(security)
+    os.kill(site.daemon.pid, signal.SIGUSR1)
+    row = 'li[data-device="SiteA.DemoMeter2"] > .noderow a'
+    go_to(browser, "#/")
+
+    def linked():
+        found = browser.find_elements(By.CSS_SELECTOR, row)
+        if not found:
+            go_to(browser, "#/")
+        return found
+    try:
+        wait_for(linked, 120, "the building's added meter in the central server's tree")
+        check(True, "the building's added meter is in the central server's tree with its link")
+    except AssertionError:
+        fail("the building's added meter is not in the central server's tree with a link: %r" %
+             browser.find_element(By.ID, "main").text[:300])
+        return
+    go_to(browser, "#/device/SiteA.DemoMeter2?view=TEXT")
+    vl1 = '.w-value[data-variable="SiteA.Meter2.VL1"]'
+
+    def valued():
+        # Drawn again while the central server mirrors the new device's
+        # variables (its page may come first from the tree alone).
+        shown = browser.find_elements(By.CSS_SELECTOR, vl1)
+        if not shown:
+            go_to(browser, "#/device/SiteA.DemoMeter2?view=TEXT")
+            return None
+        return number_of(shown[0].text) is not None and shown[0].text
+    try:
+        value = wait_for(valued, 60, "the added meter's VL1 on the central server")
+        check(value.endswith(" V"), "the building's added meter shows its values on the central server: %r" % value)
+        mirrored_shots(browser, By, "building-added", (("meter", "#/device/SiteA.DemoMeter2?view=TEXT"),))
+    except AssertionError:
+        fail("the building's added meter shows no values on the central server")
+
+
+def building_out_of_reach(browser, site, By):
+    """A building that stops answering is told within its status period:
+    the tree marks the building and its devices out of reach, and a
+    mirrored device's page says so in words, its values '-'; once the
+    building answers again they come back."""
+    go_to(browser, "#/device/SiteA.DemoMeter?view=TEXT")
+    wait_for(lambda: browser.execute_script(
+        "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"), 60,
+        "the mirrored meter's status before the building stops")
+    vl1 = '.w-value[data-variable="SiteA.Meter.VL1"]'
+    os.kill(site.daemon.pid, signal.SIGSTOP)
+    try:
+        def told():
+            badge = browser.find_elements(By.CSS_SELECTOR, "#device-status .badge")
+            status = badge[0].get_attribute("data-status") if badge else ""
+            shown = browser.find_elements(By.CSS_SELECTOR, vl1)
+            return status not in ("", "1", "NaN", "129") and shown and shown[0].text == "-" and (
+                badge[0].text, shown[0].text)
+        try:
+            words, value = wait_for(told, 60, "the mirrored meter out of reach")
+            check(words not in ("", "-"), "the stopped building's meter says in words that it is out of reach "
+                  "(%r), its values %r" % (words, value))
+        except AssertionError:
+            badge = browser.find_elements(By.CSS_SELECTOR, "#device-status .badge")
+            fail("the stopped building's meter is not told out of reach: %r" % (badge[0].text if badge else None))
+        go_to(browser, "#/")
+
+        def marked():
+            marks = browser.execute_script(
+                "return [...document.querySelectorAll('li[data-device^=\"SiteA\"] > .noderow .badge')]"
+                ".map(b => b.dataset.status)")
+            if not marks or any(m in ("STATUS_OK", "") for m in marks):
+                go_to(browser, "#/")
+                return None
+            return marks
+        try:
+            marks = wait_for(marked, 60, "the tree's marks of the stopped building")
+            check(True, "the central server's tree marks the stopped building and its %d devices %s" % (
+                len(marks), sorted(set(marks))))
+        except AssertionError:
+            fail("the central server's tree still marks the stopped building's devices OK")
+        mirrored_shots(browser, By, "building-out-of-reach", (("home", "#/"),
+                                                          ("meter", "#/device/SiteA.DemoMeter?view=TEXT")))
+    finally:
+        os.kill(site.daemon.pid, signal.SIGCONT)
+    go_to(browser, "#/device/SiteA.DemoMeter?view=TEXT")
+    try:
+        wait_for(lambda: number_of(browser.find_element(By.CSS_SELECTOR, vl1).text) is not None, 120,
+                 "the mirrored meter's values once the building answers again")
+        check(True, "the mirrored meter's values come back once the building answers again")
+    except AssertionError:
+        fail("the mirrored meter's values do not come back once the building answers again")
 
 
 ENABLED_COMMANDS = """return [...document.querySelectorAll('main button.cmd')].filter(b => !b.disabled)

@@ -21,6 +21,7 @@
 #include "drivers/framework/HistoryRecordSet.h"
 #include "drivers/framework/RemoteEventRecordSet.h"
 #include "foundation/codec/XCGuid.h"
+#include "foundation/sys/DataStopReport.h"
 #include "foundation/sys/Diagnostics.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/time/DateTimeTexts.h"
@@ -31,6 +32,7 @@
 #include "model/values/XCValueComplexMEKES.h"
 #include "model/variables/XCVSVariable.h"
 #include "support/RunProgram.h"
+#include "support/TestText.h"
 
 namespace {
 
@@ -267,6 +269,217 @@ TEST(RemoteEngineDownloads, OneRefreshStepCatchesUpAndTheStateSaysSoUntilThen) {
     EXPECT_EQ(downloadAsked(peer, "records.xml").size(), asked.size());
 }
 
+namespace {
+
+// The lines the downloads name on the daemon's error output.
+std::vector<std::string> g_downloadStopLines;
+
+void keepDownloadStopLine(const XCWString& line, bool cleared) {
+    XCString text;
+    wideToUtf8(text, line);
+    g_downloadStopLines.push_back(std::string(cleared ? "cleared: " : "raised: ") +
+                                  (text.data() != nullptr ? text.data() : ""));
+}
+
+// The status the mirrored device's state gives while the remote server
+// reads the device with remoteStatus.
+std::string downloadStateStatus(RemoteMirrorPeer& peer, XCDriverVirtualEngine& driver, int remoteStatus) {
+    peer.serve("deviceState.xml", "<deviceState><device>DEV1</device><variable><id>DEV1.STATUS</id><text>"
+                                  "<textValue><value>" +
+                                      std::to_string(remoteStatus) +
+                                      "</value></textValue></text></variable></deviceState>");
+    XmlDocument answer;
+    if (driver.writeDeviceStateXmlFor(answer, false, XCWString(L"ENG1.DEV1")) != 2)
+        return "no state";
+    const XmlNode* root = answer.getRoot();
+    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+        XCWString id;
+        (*it)->getChildText(id, L"id", L"");
+        if (!(*it)->getName().equals(L"variable") || !id.equals(L"ENG1.DEV1.STATUS"))
+            continue;
+        const XmlNode* value = (*it)->findNode(L"text/textValue/value");
+        XCString text;
+        if (value != nullptr)
+            wideToUtf8(text, value->getText());
+        return std::string(text.data() != nullptr ? text.data() : "");
+    }
+    return "no status";
+}
+
+} // namespace
+
+// A download that always fails copies nothing: the mirrored device is not
+// told as downloading (129) while it fails, but with its building's status,
+// and the driver's status is its own again after each try; the failure is
+// named once, however often it repeats, and once when a download works
+// again, which is told as running (129) while it is behind the present.
+TEST(RemoteEngineDownloads, ADownloadThatAlwaysFailsIsNotToldAsRunning) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("data"));
+    DownloadDriver driver;
+    ASSERT_TRUE(downloadConfigure(driver, peer.port, kStandardVariables,
+                                  "<daysBackToDownload>2</daysBackToDownload>"));
+    peer.serve("records.xml", "<records><period>900</period></records>");
+    g_downloadStopLines.clear();
+    forgetDataStops();
+    setDataStopSink(&keepDownloadStopLine);
+    struct SinkReset {
+        ~SinkReset() {
+            setDataStopSink(nullptr);
+            forgetDataStops();
+        }
+    } sinkReset;
+    driver.setStatus(XCDriver::STATUS_OK);
+    // Never downloaded yet: behind, its first copy to come.
+    EXPECT_EQ(downloadStateStatus(peer, driver, 1), "129");
+
+    for (const char* refusal : {"403", "500", "0"}) {
+        SCOPED_TRACE(refusal);
+        // "0": an answer that is no document.
+        if (std::string(refusal) == "0") {
+            peer.serve("records.xml.status", "200\n");
+            peer.serve("records.xml", "<records><period>900</period>");
+        } else {
+            peer.serve("records.xml.status", std::string(refusal) + "\n");
+        }
+        for (int step = 0; step < 5; ++step) {
+            driver.setStatus(XCDriver::STATUS_OK);
+            driver.checkDownloads();
+            EXPECT_EQ(driver.getStatus(), XCDriver::STATUS_OK);
+            EXPECT_FALSE(driver.isHistoryBehind(XCWString(L"DEV1")));
+            EXPECT_EQ(downloadStateStatus(peer, driver, 1), "1");
+            EXPECT_EQ(downloadStateStatus(peer, driver, 34), "34");
+        }
+    }
+    ASSERT_EQ(g_downloadStopLines.size(), 1u);
+    EXPECT_EQ(g_downloadStopLines[0],
+              "raised: Driver 'ENG1': the records of its remote device 'DEV1' cannot be "
+              "downloaded (the remote server refused them or gave no usable answer)");
+
+    // Answered again: behind the present, its records are being copied.
+    peer.serve("records.xml", "<records><period>900</period></records>");
+    driver.setStatus(XCDriver::STATUS_OK);
+    EXPECT_EQ(driver.checkDownloads(), 1);
+    EXPECT_TRUE(driver.isHistoryBehind(XCWString(L"DEV1")));
+    EXPECT_EQ(downloadStateStatus(peer, driver, 1), "129");
+    ASSERT_EQ(g_downloadStopLines.size(), 2u);
+    EXPECT_EQ(g_downloadStopLines[1], "cleared: Driver 'ENG1': the records of its remote device 'DEV1' are "
+                                      "downloaded again");
+}
+
+// A building out of reach: each mirrored device's state and status are the
+// driver's (34) at once, without asking the building; the status tree marks
+// every mirrored device with it; the building is named once on the error
+// output, and once when it answers again.
+TEST(RemoteEngineDownloads, ABuildingOutOfReachMarksItsDevicesAndIsNamedOnce) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("data"));
+    class TreeDriver : public DownloadDriver {
+    public:
+        bool setTree(const std::string& text) { return statusTreeDoc.parse(text.c_str()); }
+    } driver;
+    ASSERT_TRUE(
+        downloadConfigure(driver, peer.port,
+                          kStandardVariables + downloadVariable("DEV1.STATUS", 9, "<hasScada>T</hasScada>")));
+    ASSERT_TRUE(
+        driver.setTree("<statusTree><root><device><id>ENG1.Line</id><imageId>STATUS_OK</imageId>"
+                       "<device><id>ENG1.DEV1</id><imageId>STATUS_OK</imageId></device></device></root>"
+                       "</statusTree>"));
+    g_downloadStopLines.clear();
+    forgetDataStops();
+    setDataStopSink(&keepDownloadStopLine);
+    struct SinkReset {
+        ~SinkReset() {
+            setDataStopSink(nullptr);
+            forgetDataStops();
+        }
+    } sinkReset;
+    const auto marks = [&] {
+        XCString out;
+        const int allOk = driver.writeImagesStatusXml(out);
+        return std::to_string(allOk) + " " + std::to_string(occurrences(n(out), "STATUS_OK")) + " " +
+               std::to_string(occurrences(n(out), "STATUS_TIMEOUT"));
+    };
+    const auto mirroredStatus = [&] {
+        XCValue value;
+        XCVSVariable* variable = driver.findVariable(L"DEV1.STATUS");
+        if (variable == nullptr || !driver.getVariableValue(variable, value))
+            return std::string("none");
+        return std::to_string(static_cast<int>(value.getDouble()));
+    };
+
+    driver.setStatus(XCDriver::STATUS_OK);
+    driver.reportReach();
+    EXPECT_EQ(downloadStateStatus(peer, driver, 1), "129");
+    EXPECT_EQ(marks(), "1 2 0");
+    const size_t asked = downloadAsked(peer, "deviceState.xml").size();
+    EXPECT_EQ(asked, 1u) << peer.log();
+
+    driver.setStatus(XCDriver::STATUS_TIMEOUT);
+    for (int i = 0; i < 3; ++i)
+        driver.reportReach();
+    // The driver's own status, written as its values are.
+    EXPECT_EQ(downloadStateStatus(peer, driver, 1), "34.000000");
+    EXPECT_EQ(downloadAsked(peer, "deviceState.xml").size(), asked) << "the building is not asked";
+    EXPECT_EQ(mirroredStatus(), "34");
+    EXPECT_EQ(marks(), "0 0 2");
+    ASSERT_EQ(g_downloadStopLines.size(), 1u);
+    EXPECT_EQ(g_downloadStopLines[0],
+              "raised: Driver 'ENG1': the remote server 127.0.0.1:" + std::to_string(peer.port) +
+                  " is out of reach (34 STATUS_TIMEOUT): its devices show no values");
+
+    driver.setStatus(XCDriver::STATUS_OK);
+    driver.reportReach();
+    driver.reportReach();
+    EXPECT_EQ(marks(), "1 2 0");
+    EXPECT_EQ(mirroredStatus(), "none") << "no value the building has not answered lately";
+    ASSERT_EQ(g_downloadStopLines.size(), 2u);
+    EXPECT_EQ(g_downloadStopLines[1], "cleared: Driver 'ENG1': the remote server 127.0.0.1:" +
+                                          std::to_string(peer.port) + " answers again");
+}
+
+// The downloads of one refresh step end at the step's budget, when a
+// reader waits for values, and after a failed download, however far behind
+// the present the history is: values and status stay fresh.
+TEST(RemoteEngineDownloads, TheCatchUpEndsAtItsBudgetAReaderOrAFailure) {
+    struct Case {
+        const char* what;
+        uint32_t budgetMs;
+        bool reader;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"budget spent", 0, false, "200"},
+        {"a reader waits", 600000, true, "200"},
+        {"a failed download", 600000, false, "500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoteMirrorPeer peer;
+        ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+        ChargeTestSettings settings(peer.folder.at("data"));
+        class BudgetDriver : public DownloadDriver {
+        public:
+            uint32_t catchUpBudgetMs() const override { return budget; }
+            void askForValues() { demandPending.store(true); }
+            uint32_t budget = 0;
+        } driver;
+        driver.budget = c.budgetMs;
+        ASSERT_TRUE(downloadConfigure(driver, peer.port, kStandardVariables,
+                                      "<daysBackToDownload>2</daysBackToDownload>"));
+        peer.serve("records.xml", "<records><period>900</period></records>");
+        peer.serve("records.xml.status", std::string(c.status) + "\n");
+        driver.setStatus(XCDriver::STATUS_OK);
+        if (c.reader)
+            driver.askForValues();
+        driver.catchUpDownloads();
+        // Two days of 6-hour windows were due: one was asked.
+        EXPECT_EQ(downloadAsked(peer, "records.xml").size(), 1u) << peer.log();
+    }
+}
+
 // The trace of a download check comes at every step of the driver: it
 // reaches standard error only from a verbose daemon, so a central server's
 // error output keeps to the lines that name what stops data.
@@ -319,9 +532,10 @@ TEST(RemoteEngineDownloads, AFreshDriverResumesOneSecondAfterTheLastLocalRecord)
 }
 
 // A month file that cannot be written stops the download there: the check
-// counts an error, keeps status 129 and the item, and the resume date stays
+// counts an error, gives back the status it had before the download (no
+// download runs any more) and keeps the item, and the resume date stays
 // before that month; once the file can be written the next check stores
-// the rest and gives the status back.
+// the rest.
 TEST(RemoteEngineDownloads, AMonthFileThatCannotBeWrittenStopsTheDownloadBeforeIt) {
     RemoteMirrorPeer peer;
     ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
@@ -338,7 +552,7 @@ TEST(RemoteEngineDownloads, AMonthFileThatCannotBeWrittenStopsTheDownloadBeforeI
     driver.setStatus(XCDriver::STATUS_OK);
 
     EXPECT_EQ(driver.checkDownloads(), 0);
-    EXPECT_EQ(driver.getStatus(), XCDriver::STATUS_DOWNLOAD_FILE);
+    EXPECT_EQ(driver.getStatus(), XCDriver::STATUS_OK);
     EXPECT_EQ(driver.getErrorCount(), 1);
     EXPECT_EQ(driver.getNextDownloadIndex(), 0u);
     EXPECT_EQ(compact(item->resumeDate), "31032024234501");

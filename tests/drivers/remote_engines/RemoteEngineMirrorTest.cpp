@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cfloat>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <memory>
@@ -947,4 +949,69 @@ TEST(RemoteEngineForward, AReportLayoutComesBackWithTheEnginesIdOrAs404) {
               0);
     EXPECT_EQ(refused.getStatus(), 404);
     EXPECT_EQ(refused.body.find("reportLayout"), std::string::npos) << refused.body;
+}
+
+// A mirrored variable is described as its building answers it: the range
+// and the options of the building's variable information, no range where
+// the building gives none (a scale drawn from ±3.4e38 shows every value at
+// the middle). The description keeps its own name and description: a
+// rebuild deletes the variable they were read from (ASan names a read of
+// the freed texts).
+TEST(RemoteEngineMirror, MirroredVariablesAreDescribedAsTheBuildingAnswersThem) {
+    RemoteMirroredBuilding building;
+    ChargeTestSettings settings(building.peer.folder.at("cfg"));
+    const std::string option = "<option><xmlValue>&lt;textId&gt;IDS_00%d&lt;/textId&gt;</xmlValue>"
+                               "<value>%d</value></option>";
+    const auto optionOf = [&](int text, int value) {
+        char out[160];
+        std::snprintf(out, sizeof out, option.c_str(), text, value);
+        return std::string(out);
+    };
+    building.peer.serve(
+        "varInfo.xml@A1",
+        "<varInfo>" +
+            remoteMirrorVar("A1.VI1", "<hasScada>T</hasScada><valueInfo><ctrlType>COMBO</ctrlType><options>" +
+                                          optionOf(607, 0) + optionOf(608, 1) + "</options></valueInfo>") +
+            remoteMirrorVar("A1.VI2", "<hasScada>T</hasScada><valueInfo><ctrlType>EDIT</ctrlType><type>4104"
+                                      "</type><max>500</max><min>-20.5</min></valueInfo>") +
+            remoteMirrorVar("A1.VI3", "<hasScada>T</hasScada><valueInfo><ctrlType>EDIT</ctrlType><type>4104"
+                                      "</type><min>0</min></valueInfo>") +
+            remoteMirrorVar("A1.VI4", "<hasScada>T</hasScada>") + "</varInfo>");
+    ASSERT_TRUE(building.start()) << building.peer.log();
+    struct Case {
+        const char* name;
+        double maximum;
+        double minimum;
+        std::vector<std::string> options;
+        std::vector<int32_t> values;
+    };
+    const Case cases[] = {
+        {"A1.VI1", DBL_MAX, DBL_MIN, {"<textId>IDS_00607</textId>", "<textId>IDS_00608</textId>"}, {0, 1}},
+        {"A1.VI2", 500, -20.5, {}, {}},
+        {"A1.VI3", DBL_MAX, 0, {}, {}},
+        // The building gave no range: none (the marks of "no maximum" and
+        // "no minimum" that no answer writes).
+        {"A1.VI4", DBL_MAX, DBL_MIN, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XCDriver::VariableHandle handle = 0;
+        ASSERT_TRUE(building.driver.getVariableHandle(xw(c.name).data(), handle));
+        VariableInfo info;
+        ASSERT_TRUE(building.driver.getVariableDescription(handle, info));
+        building.driver.releaseVariableHandle(handle);
+        EXPECT_EQ(info.maximum, c.maximum);
+        EXPECT_EQ(info.minimum, c.minimum);
+        std::vector<std::string> options;
+        for (const XCString& text : info.enumTexts)
+            options.push_back(text.data() != nullptr ? text.data() : "");
+        EXPECT_EQ(options, c.options);
+        EXPECT_EQ(info.enumValues, c.values);
+        // The variable the texts were read from goes in a rebuild.
+        ASSERT_EQ(building.driver.resynchronizeConfiguration(), 2);
+        ASSERT_NE(info.name, nullptr);
+        EXPECT_EQ(std::wstring(info.name), wide(c.name));
+        ASSERT_NE(info.description, nullptr);
+        EXPECT_NE(std::string(info.description).find(c.name), std::string::npos) << info.description;
+    }
 }
