@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -260,15 +262,41 @@ TEST(DaemonHttpConnections, StalledUploadsHoldTheirShareAndOthersAreAnswered) {
 }
 
 // A body that stalls ends with the read time-out (shortened here) whether
-// it is being gathered or waits for room behind the bodies gathered at
-// once (two of these fill the room).
+// it is being gathered or waits for room: two slow uploads that go on
+// sending hold the room of the bodies gathered at once, and the stalled
+// ones behind them are closed all the same.
 TEST(DaemonHttpConnections, AStalledBodyEndsWithTheReadTimeOutWhereverItWaits) {
     DaemonFixture d;
     const pid_t pid = d.startServing({"TELVARO_TEST_HTTP_READ_TIMEOUT_MS=1500"});
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    std::vector<int> slow;
+    ASSERT_TRUE(openStalled(d.port(), "127.0.0.1", 2, slow));
+    std::atomic<bool> stop{false};
+    std::atomic<bool> slowCut{false};
+    // A byte each 200 ms, well inside the time-out, until the test ends
+    // (bounded by the ceiling).
+    std::thread sender([&] {
+        const uint64_t start = XCClock::monotonicMs();
+        while (!stop.load() && XCClock::monotonicMs() - start < static_cast<uint64_t>(kCeilingMs)) {
+            for (int fd : slow) {
+                if (!daemonSendAll(fd, "y"))
+                    slowCut.store(true);
+            }
+            XCClock::sleepMs(200);
+        }
+    });
+    // Answered only after the loop has read the heads that came before.
+    EXPECT_EQ(getFrom(d.port(), "127.0.0.2"), "200");
     std::vector<int> stalled;
-    ASSERT_TRUE(openStalled(d.port(), "127.0.0.1", 5, stalled));
+    EXPECT_TRUE(openStalled(d.port(), "127.0.0.1", 3, stalled));
     EXPECT_TRUE(waitUntil([&] { return stillOpen(stalled) == 0; }, kCeilingMs)) << stillOpen(stalled);
+    stop.store(true);
+    sender.join();
+    // The slow ones were never cut: the room stayed theirs.
+    EXPECT_FALSE(slowCut.load());
+    EXPECT_EQ(stillOpen(slow), 2);
+    for (int fd : slow)
+        ::close(fd);
     for (int fd : stalled)
         ::close(fd);
     EXPECT_EQ(d.stop(pid), 0);
