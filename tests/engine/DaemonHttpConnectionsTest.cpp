@@ -337,8 +337,9 @@ TEST(DaemonHttpConnections, TheEngineFileSetsTheWorkers) {
         const std::string errors = d.stderrText();
         const size_t first = errors.find(named);
         EXPECT_EQ(first != std::string::npos, c.named) << errors;
-        if (first != std::string::npos)
+        if (first != std::string::npos) {
             EXPECT_EQ(errors.find(named, first + 1), std::string::npos) << "named once: " << errors;
+        }
         EXPECT_EQ(d.stop(pid), 0);
     }
 }
