@@ -138,9 +138,6 @@ const int kHwclockTimeoutMs = 10000;
 // The mode mask of the daemon: what it creates is never world-accessible.
 const mode_t kDaemonUmask = 027;
 const int kMaxPidText = 500;
-// The HTTP workers without a usable maxHTTPConnections, and the most taken.
-const int kDefaultHttpWorkers = 8;
-const int kMaxHttpWorkers = 256;
 
 // Under a host root, tests may give the wall clock a start value (Unix
 // seconds) through this variable; the clock then runs on from there, and a
@@ -172,6 +169,10 @@ const char* const kTestReplayCapacityVariable = "TELVARO_TEST_DIGEST_REPLAY_CAPA
 // the held wait of one try and the reload's whole wait for its turn.
 const char* const kTestHeldWaitVariable = "TELVARO_TEST_RELOAD_HELD_WAIT_MS";
 const char* const kTestReloadTurnVariable = "TELVARO_TEST_RELOAD_TURN_MS";
+
+// Under a host root, tests may shorten how long the HTTP server waits for a
+// silent connection (milliseconds), so that stalled requests end soon.
+const char* const kTestHttpReadTimeoutVariable = "TELVARO_TEST_HTTP_READ_TIMEOUT_MS";
 
 // The positive value of a test variable; fallback without a host root or a
 // value.
@@ -622,10 +623,11 @@ int runEngine() {
         XCSecurityManager::getInstance().limitReplayRecord(static_cast<size_t>(replayCapacity));
     engine.setHttpCallback(dispatchHttpRequest);
     engine.startEngine(true);
-    // The engine file's worker count (maxHTTPConnections); one that counts
-    // no workers, or far more than a box runs, gives the default.
-    const int workers = engine.getHttpConnectionLimit();
-    if (!engine.startHttpServer(workers >= 1 && workers <= kMaxHttpWorkers ? workers : kDefaultHttpWorkers)) {
+    // The engine file's worker count (maxHTTPConnections, bounded as the
+    // engine read it). Tests may shorten the HTTP read time-out.
+    engine.getHttpServer().setTimeouts(
+        testMilliseconds(kTestHttpReadTimeoutVariable, XCHttpServer::kReadTimeoutMs), 0);
+    if (!engine.startHttpServer(engine.getHttpConnectionLimit())) {
         // The start logged the line; whoever started the daemon reads it on
         // its error output.
         const XCString failure = engine.httpStartFailureText() + "\n";

@@ -104,12 +104,14 @@ bool XCDigestReplayRecord::refuses(const XCString& nonce, uint32_t issueTime, co
 }
 
 bool XCDigestReplayRecord::accept(const XCString& nonce, uint32_t issueTime, const XCString& cnonce,
-                                  uint32_t nc, uint32_t now, uint64_t* clockSteps) {
+                                  uint32_t nc, uint32_t now, uint64_t* clockSteps, uint64_t stepsSeen) {
     const uint64_t key = keyOf(nonce, cnonce, nc);
     std::lock_guard<std::mutex> lock(m_mutex);
     followClock(now);
     if (clockSteps != nullptr)
         *clockSteps = m_clockSteps;
+    if (stepsSeen != kAnySteps && stepsSeen != m_clockSteps)
+        return false;
     dropExpired(now);
     if (m_anyForgotten && issueTime <= m_forgottenUpTo)
         return false;

@@ -54,8 +54,13 @@ public:
     // record (issued at or before the last nonce forgotten for room).
     // When clockSteps is given, it receives the count of steps back
     // followed so far (this call's included).
+    // stepsSeen is the count of steps the caller had followed (noteClock)
+    // when it found the nonce valid: when the record has followed another
+    // step since (this call's included), the answer is refused and not
+    // recorded, since the new secret of that step may refuse the nonce.
+    static constexpr uint64_t kAnySteps = UINT64_MAX;
     bool accept(const XCString& nonce, uint32_t issueTime, const XCString& cnonce, uint32_t nc, uint32_t now,
-                uint64_t* clockSteps = nullptr);
+                uint64_t* clockSteps = nullptr, uint64_t stepsSeen = kAnySteps);
 
     // Whether accept would refuse that answer now, as far as the record
     // tells without following the clock: recorded before, or its nonce no

@@ -14,7 +14,7 @@
 #include "foundation/codec/XCGuid.h"
 #include "foundation/text/TextEncoding.h"
 #include "engine/XCEngineLock.h"
-#include "http/edit/XCProcessHttpRequestPutSystem.h"
+#include "http/server/dispatchHttpRequest.h"
 #include "engine/TheEngineSynchronizeApplicationsComparer.h"
 #include "engine/XCEngineSynchronize.h"
 #include "foundation/sys/CoreException.h"
@@ -129,7 +129,7 @@ bool XCEngineHttpHooks::mayHoldEditingLogin(const XCHttpRequestHeader& head, con
 }
 
 bool XCEngineHttpHooks::gathersBodyOf(const XCHttpRequestHeader& head, const XCSocket& socket) const {
-    return !XCProcessHttpRequestPutSystem::refusesUploadFromHead(head, &socket);
+    return !refusesRequestFromHead(head, &socket);
 }
 
 bool XCEngineHttpHooks::checkResourceAccess(int kind, const wchar_t* id, const XCHttpRequestHeader& head,

@@ -67,6 +67,7 @@
 #include "foundation/sys/XCLogSystem.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/LanguageList.h"
+#include "foundation/sys/Diagnostics.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/sys/DataStopReport.h"
 #include "foundation/time/XCTimeZone.h"
@@ -84,7 +85,9 @@ namespace {
 const wchar_t* const kTempCfgFolder = L"/mnt/f1/Temp/Cfg/";
 const wchar_t* const kTempImagesFolder = L"/mnt/f1/Temp/Images/";
 const int kDefaultHttpPort = 80;
+// The HTTP workers without a usable maxHTTPConnections, and the most taken.
 const int kDefaultConnectionLimit = 8;
+const int kMaxConnectionLimit = 256;
 // How many ports the local variant tries before it gives up.
 const int kPortSearchTries = 10;
 
@@ -396,8 +399,22 @@ bool XCEngineSupport::loadEngineCfg() {
 
     int port = root->getChildInt(L"port", kDefaultHttpPort);
     const XmlNode* limit = root->findNode(L"maxHTTPConnections");
-    m_httpConnectionLimit = limit != nullptr ? limit->getTextInt() : kDefaultConnectionLimit;
-    setup.setMaxHttpConnections(m_httpConnectionLimit);
+    const int configured = limit != nullptr ? limit->getTextInt() : kDefaultConnectionLimit;
+    setup.setMaxHttpConnections(configured);
+    // A worker count the server cannot take (none, or more than a box runs)
+    // gives the default, and is named once for each value that does.
+    const bool usable = configured >= 1 && configured <= kMaxConnectionLimit;
+    m_httpConnectionLimit = usable ? configured : kDefaultConnectionLimit;
+    XCString configuredText;
+    if (!usable)
+        wideToUtf8(configuredText, limit->getText());
+    if (!usable && !(configuredText == m_namedConnectionLimit)) {
+        m_namedConnectionLimit = configuredText;
+        warn("maxHTTPConnections \"%s\" of /mnt/f1/engine.xml is not a number of HTTP workers from 1 to %d: "
+             "the server runs %d workers\n",
+             configuredText.data() != nullptr ? configuredText.data() : "", kMaxConnectionLimit,
+             kDefaultConnectionLimit);
+    }
     if (port == 0)
         port = kDefaultHttpPort;
     m_httpAddress.store(listeningAddress(*root, local));

@@ -222,7 +222,11 @@ private:
     // while the engine exists.
     std::unique_ptr<EngineChargeAccessDirectory> m_chargeAccess;
     XCHttpRequestCallback m_httpCallback;
+    // The HTTP workers: the engine file's maxHTTPConnections when the server
+    // can take it, else the default; the last value it could not take,
+    // named on standard error.
     int m_httpConnectionLimit;
+    XCString m_namedConnectionLimit;
     // The IPv4 address the HTTP server listens on (network order), from the
     // engine file's "address"; every address when the file names none.
     std::atomic<uint32_t> m_httpAddress;

@@ -632,7 +632,8 @@ void XCSecurityManager::followClockSteps(uint64_t clockSteps) const {
 bool XCSecurityManager::isFresh(const XCHttpRequestHeader& head) const {
     const XCHttpAuthorization& authorization = head.getAuthorization();
     const uint32_t now = static_cast<uint32_t>(XCClock::wallUs() / 1000000);
-    followClockSteps(m_replays.noteClock(now));
+    const uint64_t stepsSeen = m_replays.noteClock(now);
+    followClockSteps(stepsSeen);
     if (!m_nonce.isNonceValid(authorization.getNonce(), now) ||
         !m_nonce.isOpaqueValid(authorization.getOpaque(), head.getUserAgent()))
         return false;
@@ -647,15 +648,16 @@ bool XCSecurityManager::isFresh(const XCHttpRequestHeader& head) const {
     default:
         break;
     }
-    uint64_t clockSteps = 0;
-    bool first =
-        m_replays.accept(authorization.getNonce(), XCDigestNonce::issueTimeOf(authorization.getNonce()),
-                         authorization.getCnonce(), authorization.getNc(), now, &clockSteps);
     // Another worker may have seen a step back between the check above and
-    // the record: the nonce is checked again under the secret of that step.
+    // the record (or the record sees one now): the record then refuses the
+    // answer, whose nonce the new secret of that step may refuse, and the
+    // client takes the stale challenge. The new secret is drawn here unless
+    // another worker has drawn it.
+    uint64_t clockSteps = 0;
+    const bool first =
+        m_replays.accept(authorization.getNonce(), XCDigestNonce::issueTimeOf(authorization.getNonce()),
+                         authorization.getCnonce(), authorization.getNc(), now, &clockSteps, stepsSeen);
     followClockSteps(clockSteps);
-    if (first && !m_nonce.isNonceValid(authorization.getNonce(), now))
-        first = false;
     head.setAnswerUse(first ? XCHttpRequestHeader::AnswerUseFirst : XCHttpRequestHeader::AnswerUseRepeated);
     return first;
 }

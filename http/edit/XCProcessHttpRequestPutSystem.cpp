@@ -54,6 +54,11 @@ bool putSystemBeginsWith(const XCString& path, const char* name) {
     return std::strncmp(path.data(), name, std::strlen(name)) == 0;
 }
 
+// The two uploads, which take their body themselves.
+bool isUploadPath(const XCString& path) {
+    return putSystemBeginsWith(path, "firmware.upgrade") || putSystemBeginsWith(path, "modules.upgrade");
+}
+
 // Records a system event; a missing recorder is not the request's failure.
 void postHostEvent(SystemEvent* event) {
     try {
@@ -182,21 +187,14 @@ bool XCProcessHttpRequestPutSystem::keepUpload() {
 
 int XCProcessHttpRequestPutSystem::prepare(XCHttpRequestHeader& head, XCHttpResponse& response,
                                            const XCString& path, XCSocket* socket) {
-    if (putSystemBeginsWith(path, "firmware.upgrade") || putSystemBeginsWith(path, "modules.upgrade"))
+    if (isUploadPath(path))
         return prepareUpload(head, response, path, socket);
     return XCProcessHttpRequest::prepare(head, response, path, socket);
 }
 
-bool XCProcessHttpRequestPutSystem::refusesUploadFromHead(const XCHttpRequestHeader& head,
-                                                          const XCSocket* socket) {
-    if (head.getMethod() != XCHttpRequestHeader::MethodPut)
-        return false;
-    const XCString& path = head.getPath();
-    const char* const prefix = "/services/system/";
-    if (std::strncmp(path.data(), prefix, std::strlen(prefix)) != 0)
-        return false;
-    const XCString rest(path.data() + std::strlen(prefix));
-    if (!putSystemBeginsWith(rest, "firmware.upgrade") && !putSystemBeginsWith(rest, "modules.upgrade"))
+bool XCProcessHttpRequestPutSystem::refusesFromHead(const XCHttpRequestHeader& head, const XCString& path,
+                                                    const XCSocket* socket) {
+    if (!isUploadPath(path))
         return false;
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     return hooks == nullptr || !hooks->mayHoldEditingLogin(head, socket);
@@ -211,7 +209,7 @@ int XCProcessHttpRequestPutSystem::prepareUpload(XCHttpRequestHeader& head, XCHt
     // not upgrade gets the refusal of the access check, and nothing is
     // written. What the head already tells is checked first and refuses the
     // upload before its body is read (the connection loop has not read it
-    // either, refusesUploadFromHead): the connection ends with the answer.
+    // either, refusesFromHead): the connection ends with the answer.
     // Without "auth-int" the head holds the whole login. An "auth-int" login
     // covers the body's digest: the body the loop gathered is taken as it
     // is (held once, in memory, within the bound every request body has)

@@ -30,13 +30,15 @@ public:
     static const int kSetupBodyLimit = 200000;
 
     static XCProcessHttpRequest* create();
-    // The head is an upload's (a PUT of "firmware.upgrade" or
-    // "modules.upgrade") whose login fails whatever its body: its nonce,
-    // opaque value, user or right (or, when the login does not cover the
-    // body, its password) already fail. The connection loop then never reads
-    // the body, and the service refuses the upload from its head. Silent:
-    // nothing is recorded.
-    static bool refusesUploadFromHead(const XCHttpRequestHeader& head, const XCSocket* socket);
+    // The service's refusal from the head (XCHttpHeadRefusal, registered
+    // with each route to the service): the head is an upload's (path
+    // "firmware.upgrade" or "modules.upgrade") whose login fails whatever its
+    // body: its nonce, opaque value, user or right (or, when the login does
+    // not cover the body, its password) already fail. The connection loop
+    // then never reads the body, and the service refuses the upload from
+    // its head. Silent: nothing is recorded.
+    static bool refusesFromHead(const XCHttpRequestHeader& head, const XCString& path,
+                                const XCSocket* socket);
     // Removes an upload part that no request took over.
     ~XCProcessHttpRequestPutSystem() override;
 

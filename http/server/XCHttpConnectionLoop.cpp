@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstring>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -233,7 +235,36 @@ void XCHttpConnectionLoop::acceptAll() {
     }
 }
 
+int XCHttpConnectionLoop::addressShareOf(int openLimit) {
+    const int quarter = openLimit / 4;
+    return quarter > kLeastAddressShare ? quarter : kLeastAddressShare;
+}
+
 bool XCHttpConnectionLoop::addConnection(XCSocket&& socket, uint64_t now) {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    const uint32_t peer = ::getpeername(socket.getHandle(), reinterpret_cast<sockaddr*>(&address), &size) == 0
+                              ? address.sin_addr.s_addr
+                              : 0;
+    if (m_settings.addressShare > 0) {
+        const auto held = m_sharesHeld.find(peer);
+        if (held != m_sharesHeld.end() && held->second >= m_settings.addressShare) {
+            if (!m_shareReached) {
+                m_shareReached = true;
+                char text[INET_ADDRSTRLEN] = "";
+                ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+                logMessage(LogWarning,
+                           L"HTTP server: %hs holds %d connections without a login, its share: its new "
+                           L"connections take the place of its oldest waiting ones",
+                           text, m_settings.addressShare);
+            }
+            // The address's own connection makes room, else the new one goes.
+            if (!evictOldestWaiting(&peer)) {
+                closeAtOnce(socket);
+                return false;
+            }
+        }
+    }
     if (m_openCount.load() >= m_settings.openLimit && !evictOldestWaiting()) {
         closeAtOnce(socket);
         return false;
@@ -244,38 +275,73 @@ bool XCHttpConnectionLoop::addConnection(XCSocket&& socket, uint64_t now) {
     c->socket.setNoDelay();
     c->socket.setSendTimeout(m_settings.readTimeoutMs);
     c->lastByteMs = now;
+    c->peer = peer;
     if (!watch(c, true)) {
         closeAtOnce(c->socket);
         delete c;
         return false;
     }
     link(c, WaitingList);
+    enterShare(c);
     ++m_openCount;
     return true;
 }
 
+void XCHttpConnectionLoop::enterShare(XCHttpClientConnection* c) {
+    if (m_settings.addressShare <= 0 || c->inShare || c->loggedIn)
+        return;
+    c->inShare = true;
+    ++m_sharesHeld[c->peer];
+}
+
+void XCHttpConnectionLoop::leaveShare(XCHttpClientConnection* c) {
+    if (!c->inShare)
+        return;
+    c->inShare = false;
+    const auto held = m_sharesHeld.find(c->peer);
+    if (held != m_sharesHeld.end() && --held->second <= 0)
+        m_sharesHeld.erase(held);
+}
+
+// An address held to its share is noted once, until no address is.
+void XCHttpConnectionLoop::noteShares() {
+    if (!m_shareReached)
+        return;
+    for (const auto& held : m_sharesHeld) {
+        if (held.second >= m_settings.addressShare)
+            return;
+    }
+    m_shareReached = false;
+}
+
 // The connection that makes room: the one idle longest (kept alive, or new,
 // with no byte of a request yet), else the one that has sent part of its
-// head for longest (a client that dribbles its head keeps no one out).
-// A connection whose head is whole, its body being gathered or waiting for
-// room, holds a request in progress and is never cut: without another, no
-// room is made.
-bool XCHttpConnectionLoop::evictOldestWaiting() {
-    XCHttpClientConnection* oldest = nullptr;
-    XCHttpClientConnection* oldestHeadCut = nullptr;
-    for (XCHttpClientConnection* c = m_waiting.first; c != nullptr && oldest == nullptr; c = c->next) {
-        if (c->reading != XCHttpClientConnection::ReadingHead)
+// head for longest (a client that dribbles its head keeps no one out), else
+// the body waiting longest for room, else the body gathered longest. Each
+// holds no worker: a body cut here is one its client has not sent within
+// the time the others came. A connection with a worker, or holding a
+// paused answer, is not in the waiting list and never goes. Without a
+// sharePeer any connection may go; with one, only the connections of that
+// address in its share.
+bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
+    const int kRanks = 4;
+    XCHttpClientConnection* first[kRanks] = {nullptr, nullptr, nullptr, nullptr};
+    for (XCHttpClientConnection* c = m_waiting.first; c != nullptr && first[0] == nullptr; c = c->next) {
+        if (sharePeer != nullptr && (!c->inShare || c->peer != *sharePeer))
             continue;
-        if (c->head.empty())
-            oldest = c;
-        else if (oldestHeadCut == nullptr)
-            oldestHeadCut = c;
+        const int rank = c->reading == XCHttpClientConnection::ReadingBody      ? 3
+                         : c->reading == XCHttpClientConnection::WaitingForRoom ? 2
+                         : c->head.empty()                                      ? 0
+                                                                                : 1;
+        if (first[rank] == nullptr)
+            first[rank] = c;
     }
-    if (oldest == nullptr)
-        oldest = oldestHeadCut;
+    XCHttpClientConnection* oldest = nullptr;
+    for (int rank = 0; rank < kRanks && oldest == nullptr; ++rank)
+        oldest = first[rank];
     if (!oldest)
         return false;
-    if (!m_limitReached) {
+    if (sharePeer == nullptr && !m_limitReached) {
         m_limitReached = true;
         warnW(L"HTTP SERVER: OPEN CONNECTIONS LIMIT REACHED (%d): the connections waiting longest are "
               L"closed\r\n",
@@ -623,6 +689,10 @@ void XCHttpConnectionLoop::takeGivenBack() {
     for (XCHttpClientConnection* c : back) {
         unlink(c);
         releaseBody(c);
+        // A login that held on it takes the connection out of its
+        // address's share.
+        if (c->loggedIn || !c->keep)
+            leaveShare(c);
         if (c->keep && c->pausedUntilMs != 0) {
             link(c, PausedList);
         } else if (c->keep) {
@@ -648,6 +718,7 @@ void XCHttpConnectionLoop::closeWatched(XCHttpClientConnection* c) {
 void XCHttpConnectionLoop::closeInLoop(XCHttpClientConnection* c) {
     unlink(c);
     releaseBody(c);
+    leaveShare(c);
     c->dead = true;
     closeWatched(c);
     m_dead.push_back(c);
@@ -659,6 +730,7 @@ void XCHttpConnectionLoop::freeDead() {
         delete c;
     m_dead.clear();
     noteOpenCount();
+    noteShares();
 }
 
 void XCHttpConnectionLoop::sweep(uint64_t now) {
@@ -676,8 +748,9 @@ void XCHttpConnectionLoop::sweep(uint64_t now) {
     size_t stalledLength = 0;
     for (XCHttpClientConnection* c = m_waiting.first; c;) {
         XCHttpClientConnection* next = c->next;
-        const bool silent = c->reading != XCHttpClientConnection::WaitingForRoom &&
-                            elapsedMs(now, c->lastByteMs) >= static_cast<uint64_t>(m_settings.readTimeoutMs);
+        // A body waiting for room counts its silence from its head: its
+        // client may be sending nothing, and it holds its place meanwhile.
+        const bool silent = elapsedMs(now, c->lastByteMs) >= static_cast<uint64_t>(m_settings.readTimeoutMs);
         const bool bodyOverdue =
             c->reading != XCHttpClientConnection::ReadingHead &&
             elapsedMs(now, c->bodyStartMs) >= static_cast<uint64_t>(m_settings.overdueMs);
@@ -787,6 +860,7 @@ void XCHttpConnectionLoop::shutDown() {
     for (XCHttpClientConnection* c : m_dead)
         delete c;
     m_dead.clear();
+    m_sharesHeld.clear();
     // What is left belongs to the workers, which close and free it when they
     // give it back.
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "http/wire/XCSocket.h"
@@ -53,6 +54,15 @@ struct XCHttpClientConnection {
     // When the worker's current exchange began; 0 while no worker has it.
     std::atomic<uint64_t> exchangeStartMs{0};
     std::atomic<bool> aborted{false};
+    // A request on this connection carried a Digest login that held (its
+    // answer accepted as a first use). Written by the worker before it gives
+    // the connection back, then read by the loop; never cleared.
+    bool loggedIn = false;
+    // Loop thread only: the peer's IPv4 address (network order), and whether
+    // the connection counts in that address's share of the connections
+    // without a login.
+    uint32_t peer = 0;
+    bool inShare = false;
     // Guarded by the loop's mutex.
     Where where = InLoop;
     bool keep = false;
@@ -82,16 +92,24 @@ struct XCHttpClientConnection {
 // fails, XCHttpServiceHooks::gathersBodyOf: refused unread).
 //
 // Limits: a head of 8192 bytes without its blank line, and a connection
-// that sends nothing for the read time-out while the loop waits for its
-// head, are closed without an answer; so is a body that stalls for the
-// read time-out, or is not whole within the overdue time, which is also
-// logged. Bodies gathered at once hold at most the body budget (a single
-// body always fits): a body beyond it waits, unread and without a worker,
-// until others have gone. An exchange lasting the overdue time loses its
-// connection; past the open-connection limit the connection idle longest
-// (kept alive with no request, or new with none yet) is closed for the new
-// one, else the one whose head has been coming longest; one gathering its
-// body, and one with a worker, is never cut.
+// that sends nothing for the read time-out while the loop holds it (for its
+// head, its body, or while its body waits for room), are closed without an
+// answer; so is a body that is not whole within the overdue time. Closed
+// bodies are logged. Bodies gathered at once hold at most the body budget
+// (a single body always fits): a body beyond it waits, unread and without a
+// worker, until others have gone. An exchange lasting the overdue time
+// loses its connection. Past the open-connection limit one connection the
+// loop holds is closed for the new one: the one idle longest (kept alive
+// with no request, or new with none yet), else the one whose head has been
+// coming longest, else the body waiting longest for room, else the body
+// being gathered longest. A connection with a worker (or whose answer waits
+// for its pause) is never cut.
+//
+// One peer address holds at most its share of the connections on which no
+// login has held yet (Settings::addressShare): past it, a new connection of
+// that address takes the place of its own connection the loop would close
+// first past the open limit, or is closed at once when it has none such.
+// A connection leaves the share once a Digest login held on it.
 //
 // A refusal whose answer must wait (the pause before a refused login) is
 // held by the loop, not by a worker: the worker leaves the answer with the
@@ -108,7 +126,15 @@ public:
         size_t bodyLimit = 16u * 1024u * 1024u;
         // Bytes of the bodies gathered at once.
         size_t bodyBudget = 32u * 1024u * 1024u;
+        // Connections one peer address holds without a login; 0: no share.
+        int addressShare = 0;
     };
+
+    // The share of the open limit one address holds without a login: a
+    // quarter of it, and never fewer than kLeastAddressShare connections
+    // (a browser opens six to a server; a few clients may share an address).
+    static int addressShareOf(int openLimit);
+    static const int kLeastAddressShare = 16;
 
     static const int kHeadLimit = 8192;
     // How long the pool must have been calm before it is reported free.
@@ -185,7 +211,13 @@ private:
 
     void acceptAll();
     bool addConnection(XCSocket&& socket, uint64_t now);
-    bool evictOldestWaiting();
+    // Closes the connection the loop gives up first past a limit (any, or
+    // only those in the share of that address); false when none may go.
+    bool evictOldestWaiting(const uint32_t* sharePeer = nullptr);
+    // Takes the connection into, or out of, its address's share.
+    void enterShare(XCHttpClientConnection* c);
+    void leaveShare(XCHttpClientConnection* c);
+    void noteShares();
     void readHead(XCHttpClientConnection* c, uint64_t now);
     void refuseLongHead(XCHttpClientConnection* c);
     size_t announcedBody(const std::string& head, const XCSocket& socket) const;
@@ -225,6 +257,11 @@ private:
     List m_paused;  // holding a refusal until its pause is over
     std::vector<XCHttpClientConnection*> m_dead;
     bool m_limitReached = false;
+    // Connections without a login by peer address (those counted in the
+    // share), and whether an address has been held to its share since the
+    // last time none was.
+    std::unordered_map<uint32_t, int> m_sharesHeld;
+    bool m_shareReached = false;
     // Bytes of the body budget held, and the bodies waiting for room in the
     // order their heads came.
     size_t m_bodyBytesReserved = 0;

@@ -339,6 +339,7 @@ bool XCHttpServer::start(uint32_t addressNetworkOrder, bool threaded) {
                                    : files.rlim_cur / 2;
         settings.openLimit = bounded > 0 ? static_cast<int>(bounded) : 1;
     }
+    settings.addressShare = XCHttpConnectionLoop::addressShareOf(settings.openLimit);
     listener->loop = std::make_shared<XCHttpConnectionLoop>(settings);
     if (!listener->loop->open(listener->socket)) {
         logMessage(LogErr, L"HTTP server: the connection loop could not be made");

@@ -20,7 +20,9 @@ typedef int (*XCHttpRequestCallback)(XCSocket& socket, XCHttpRequestHeader& head
 // blocking; each complete head goes to one of a fixed pool of connection
 // workers, which passes it to the one request callback and gives the
 // connection back to the loop after the answer. A connection waiting for a
-// head, or kept between requests, holds no worker.
+// head, or kept between requests, holds no worker. A request whose Digest
+// login held (XCHttpRequestHeader::AnswerUseFirst once the callback
+// returns) frees its connection from its address's share.
 //
 // The callback and the banner (the value of every answer's Server line,
 // "XCHttpServer 1.0" until configured) are process-wide.
@@ -37,9 +39,10 @@ public:
     // How long a connection may stay silent while its head or its body is
     // read by the connection loop (and how long a worker waits for a send).
     static const int kReadTimeoutMs = 60000;
-    // Connections open at once; past it the one that has waited longest for
-    // its head is closed for a new one. Bounded by the process's descriptor
-    // limit.
+    // Connections open at once; past it one the connection loop holds
+    // without a worker is closed for a new one (XCHttpConnectionLoop).
+    // Bounded by the process's descriptor limit. One peer address holds at
+    // most a quarter of it (at least 16) while no login has held on them.
     static const int kDefaultOpenLimit = 512;
     // How long one exchange may last before its worker loses the connection.
     static const int kOverdueMs = 1801000;

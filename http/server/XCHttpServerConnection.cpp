@@ -173,6 +173,10 @@ bool XCHttpServerConnection::Core::serveConnection(XCHttpClientConnection& conne
         // HTTP/1.0 body without length, a refused head): it ends, whatever
         // the callback returns.
         const int result = callRequestCallback(socket, request);
+        // Its answer was taken as a first use only for a Digest login whose
+        // password held.
+        if (request.getAnswerUse() == XCHttpRequestHeader::AnswerUseFirst)
+            connection.loggedIn = true;
         // The next head may only be read where this request's body ends:
         // a body left unread (or read beyond) would be taken for a request.
         // Heads of other methods are not read as far as their length.

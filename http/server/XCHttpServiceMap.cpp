@@ -46,8 +46,10 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
         XCHttpServiceMap services;
         services.add(Get, "engine", &XCProcessHttpRequestGetEngine::create);
         services.add(Get, "system", &XCProcessHttpRequestGetSystem::create);
-        services.add(Put, "system", &XCProcessHttpRequestPutSystem::create);
-        services.add(Post, "system", &XCProcessHttpRequestPutSystem::create);
+        services.add(Put, "system", &XCProcessHttpRequestPutSystem::create,
+                     &XCProcessHttpRequestPutSystem::refusesFromHead);
+        services.add(Post, "system", &XCProcessHttpRequestPutSystem::create,
+                     &XCProcessHttpRequestPutSystem::refusesFromHead);
         services.add(Put, "values", &XCProcessHttpRequestPutValues::create);
         services.add(Put, "user", &XCProcessHttpRequestPutUser::create);
         services.add(Put, "events", &XCProcessHttpRequestPutEvents::create);
@@ -87,15 +89,19 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
     return map;
 }
 
-void XCHttpServiceMap::add(Table table, const char* name, XCHttpHandlerFactory factory) {
+void XCHttpServiceMap::add(Table table, const char* name, XCHttpHandlerFactory factory,
+                           XCHttpHeadRefusal refusesFromHead) {
     if (table < 0 || table >= TableCount || name == nullptr || *name == 0 ||
         std::strchr(name, '/') != nullptr || factory == nullptr)
         return;
-    m_tables[table][name] = factory;
+    m_tables[table][name] = Entry{factory, refusesFromHead};
 }
 
-XCHttpHandlerFactory XCHttpServiceMap::find(Table table, const XCString& path, XCString& remainder) const {
+XCHttpHandlerFactory XCHttpServiceMap::find(Table table, const XCString& path, XCString& remainder,
+                                            XCHttpHeadRefusal* refusal) const {
     remainder = "";
+    if (refusal != nullptr)
+        *refusal = nullptr;
     if (table < 0 || table >= TableCount)
         return nullptr;
     const int32_t slash = path.find("/");
@@ -107,7 +113,9 @@ XCHttpHandlerFactory XCHttpServiceMap::find(Table table, const XCString& path, X
         return nullptr;
     if (slash >= 0)
         remainder.assignTail(path, slash + 1);
-    return found->second;
+    if (refusal != nullptr)
+        *refusal = found->second.refusesFromHead;
+    return found->second.factory;
 }
 
 std::vector<std::string> XCHttpServiceMap::names(Table table) const {

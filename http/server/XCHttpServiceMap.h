@@ -7,9 +7,18 @@
 #include "foundation/text/XCStringT.h"
 
 class XCProcessHttpRequest;
+class XCHttpRequestHeader;
+class XCSocket;
 
 // Makes a new handler for one request; the dispatcher deletes it.
 typedef XCProcessHttpRequest* (*XCHttpHandlerFactory)();
+
+// Silent, from the head alone, for a request routed to the service (path:
+// the path after the service's name and its "/"): true when the service
+// refuses it whatever its body, so that the body is never read. Quick,
+// never waits, and may run on the connection loop's thread.
+typedef bool (*XCHttpHeadRefusal)(const XCHttpRequestHeader& head, const XCString& path,
+                                  const XCSocket* socket);
 
 // The services the dispatcher routes to, by the first step of the path
 // after "services/" and by the way they are reached:
@@ -32,19 +41,28 @@ public:
     // concurrent first requests.
     static const XCHttpServiceMap& instance();
 
-    // Registers the factory of a service name (without "/") in a table.
-    void add(Table table, const char* name, XCHttpHandlerFactory factory);
+    // Registers the factory of a service name (without "/") in a table, with
+    // the service's refusal from the head when it has one.
+    void add(Table table, const char* name, XCHttpHandlerFactory factory,
+             XCHttpHeadRefusal refusesFromHead = nullptr);
 
     // The factory for path: in the Get table the name is the path up to its
     // first "/" (the whole path when it has none); in the other tables the
     // path must go on with "/" after the name. remainder receives the path
-    // after the name and its "/". Null when the table has no such name.
-    XCHttpHandlerFactory find(Table table, const XCString& path, XCString& remainder) const;
+    // after the name and its "/", and refusal (when given) the service's
+    // refusal from the head (null without one). Null when the table has no
+    // such name.
+    XCHttpHandlerFactory find(Table table, const XCString& path, XCString& remainder,
+                              XCHttpHeadRefusal* refusal = nullptr) const;
 
     // The service names of a table, in name order (what a client may ask
     // each for with its request "help").
     std::vector<std::string> names(Table table) const;
 
 private:
-    std::map<std::string, XCHttpHandlerFactory> m_tables[TableCount];
+    struct Entry {
+        XCHttpHandlerFactory factory;
+        XCHttpHeadRefusal refusesFromHead;
+    };
+    std::map<std::string, Entry> m_tables[TableCount];
 };

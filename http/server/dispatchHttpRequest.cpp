@@ -109,16 +109,54 @@ std::string startPage() {
 // The handler factory of a PUT path after "services/". While the editing
 // lock is held its services are reached under the lock id, and the services
 // kept for the unlocked engine are not reached at all.
-XCHttpHandlerFactory routePut(const XCHttpServiceMap& services, const XCString& rest, XCString& handlerPath) {
-    if (XCHttpHandlerFactory factory = services.find(XCHttpServiceMap::Put, rest, handlerPath))
+XCHttpHandlerFactory routePut(const XCHttpServiceMap& services, const XCString& rest, XCString& handlerPath,
+                              XCHttpHeadRefusal* refusal) {
+    if (XCHttpHandlerFactory factory = services.find(XCHttpServiceMap::Put, rest, handlerPath, refusal))
         return factory;
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     if (hooks == nullptr || !hooks->isEngineLocked())
-        return services.find(XCHttpServiceMap::PutUnlocked, rest, handlerPath);
+        return services.find(XCHttpServiceMap::PutUnlocked, rest, handlerPath, refusal);
     const int32_t slash = rest.find("/");
     if (slash <= 0 || !hooks->isEngineLockId(rest.data(), static_cast<size_t>(slash)))
         return nullptr;
-    return services.find(XCHttpServiceMap::PutLocked, tailAfter(rest, slash + 1), handlerPath);
+    return services.find(XCHttpServiceMap::PutLocked, tailAfter(rest, slash + 1), handlerPath, refusal);
+}
+
+// The service a request under "services/" goes to (path: the request path
+// without its first "/"), by its method: the handler factory, the path the
+// handler gets and the service's refusal from the head. Null when no
+// service takes it. The dispatch and the check of a head before its body
+// is read both route here, so that they never disagree.
+XCHttpHandlerFactory routeService(const XCHttpServiceMap& services, int method, const XCString& path,
+                                  XCString& handlerPath, XCHttpHeadRefusal* refusal) {
+    handlerPath = "";
+    if (refusal != nullptr)
+        *refusal = nullptr;
+    if (!beginsWith(path, "services/"))
+        return nullptr;
+    const XCString rest = tailAfter(path, 9);
+    switch (method) {
+    case XCHttpRequestHeader::MethodGet: {
+        if (beginsWith(rest, "api/"))
+            return nullptr;
+        XCHttpHandlerFactory factory = services.find(XCHttpServiceMap::Get, rest, handlerPath, refusal);
+        if (factory != nullptr && handlerPath.isEmpty())
+            handlerPath = rest;
+        return factory;
+    }
+    case XCHttpRequestHeader::MethodPut:
+        return routePut(services, rest, handlerPath, refusal);
+    case XCHttpRequestHeader::MethodPost:
+        return services.find(XCHttpServiceMap::Post, rest, handlerPath, refusal);
+    default:
+        return nullptr;
+    }
+}
+
+// The request path without its first "/".
+XCString servedPath(const XCHttpRequestHeader& head) {
+    const XCString& requestPath = head.getPath();
+    return tailAfter(requestPath, requestPath.length() > 0 && requestPath.at(0) == '/' ? 1 : 0);
 }
 
 // Reads and drops the announced body; false when it did not come whole.
@@ -186,9 +224,7 @@ int runHandler(XCProcessHttpRequest* created, XCSocket& socket, XCHttpRequestHea
 int dispatchCounted(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpServiceMap& services) {
     XCHttpResponse response(socket);
 
-    const XCString& requestPath = head.getPath();
-    const XCString path =
-        tailAfter(requestPath, requestPath.length() > 0 && requestPath.at(0) == '/' ? 1 : 0);
+    const XCString path = servedPath(head);
     const int method = head.getMethod();
     if (method != XCHttpRequestHeader::MethodGet && method != XCHttpRequestHeader::MethodPut &&
         method != XCHttpRequestHeader::MethodPost) {
@@ -215,20 +251,10 @@ int dispatchCounted(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpSer
             return sendHtml5File(head, path, response);
         if (path.find("favicon.ico") >= 0)
             return sendStaticFile(head, XCString("/html5/favicon.ico"), response);
-        if (beginsWith(path, "services/")) {
-            const XCString servicePath = tailAfter(path, 9);
-            if (beginsWith(servicePath, "api/"))
-                return sendRequestDescription(head, servicePath, response);
-            factory = services.find(XCHttpServiceMap::Get, servicePath, handlerPath);
-            if (factory != nullptr && handlerPath.isEmpty())
-                handlerPath = servicePath;
-        }
-    } else if (beginsWith(path, "services/")) {
-        const XCString rest = tailAfter(path, 9);
-        factory = method == XCHttpRequestHeader::MethodPut
-                      ? routePut(services, rest, handlerPath)
-                      : services.find(XCHttpServiceMap::Post, rest, handlerPath);
+        if (beginsWith(path, "services/api/"))
+            return sendRequestDescription(head, tailAfter(path, 9), response);
     }
+    factory = routeService(services, method, path, handlerPath, nullptr);
 
     if (factory != nullptr) {
         if (XCProcessHttpRequest* handler = factory())
@@ -250,6 +276,14 @@ int dispatchCounted(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpSer
 }
 
 } // namespace
+
+bool refusesRequestFromHead(const XCHttpRequestHeader& head, const XCSocket* socket) {
+    XCString handlerPath;
+    XCHttpHeadRefusal refusal = nullptr;
+    const XCHttpHandlerFactory factory =
+        routeService(XCHttpServiceMap::instance(), head.getMethod(), servedPath(head), handlerPath, &refusal);
+    return factory != nullptr && refusal != nullptr && refusal(head, handlerPath, socket);
+}
 
 int dispatchHttpRequest(XCSocket& socket, XCHttpRequestHeader& head) {
     const int result = dispatchHttpRequestTo(socket, head, XCHttpServiceMap::instance());

@@ -20,6 +20,13 @@ class XCHttpServiceMap;
 // longer than the handlers take 413 (the connection is then closed).
 int dispatchHttpRequest(XCSocket& socket, XCHttpRequestHeader& head);
 
+// Silent, from the head alone: the request is routed as the dispatch routes
+// it, and its service refuses it whatever its body (the refusal from the
+// head the service registered: an upload whose login already fails), so
+// that its body is never read. Asked by the connection loop before it
+// gathers a body.
+bool refusesRequestFromHead(const XCHttpRequestHeader& head, const XCSocket* socket);
+
 // The same with the services of the map given.
 int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpServiceMap& services);
 

@@ -427,8 +427,7 @@ int sendHtml5File(XCHttpRequestHeader& head, const XCString& path, XCHttpRespons
             XCHttpResponse::FlagNoCache | XCHttpResponse::FlagLastModified | XCHttpResponse::FlagETag;
         if (unchanged) {
             // What the 200 would say of its variants and validators.
-            response.writeHeader(304, validators | XCHttpResponse::FlagVaryEncoding, &file.modified,
-                                 tag.c_str());
+            response.writeHeader(304, framing | validators, &file.modified, tag.c_str());
             return response.finish();
         }
         setMimeType(head, response);
@@ -439,7 +438,7 @@ int sendHtml5File(XCHttpRequestHeader& head, const XCString& path, XCHttpRespons
         return response.finish();
     }
     if (notModified(head, file)) {
-        response.writeHeader(304, XCHttpResponse::FlagVaryEncoding);
+        response.writeHeader(304, framing);
         return response.finish();
     }
     setMimeType(head, response);

@@ -119,15 +119,14 @@ public:
 
     int end(int status) {
         XCHttpResponse* response = m_request.getResponse();
+        // A 304 stands for the strings answer: it says what that answer says.
         if (status != 1 && status != 0)
-            response->writeHeader(status, 0);
+            response->writeHeader(status, status == 304 ? bodyFlags() : 0);
         return m_request.finish();
     }
     void begin() {
         XCHttpResponse* response = m_request.getResponse();
-        const XCHttpRequestHeader* head = m_request.getRequestHeader();
-        const int body = head->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked;
-        response->writeHeader(200, body);
+        response->writeHeader(200, bodyFlags());
         if (!m_json)
             response->writeText("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
     }
@@ -168,6 +167,11 @@ public:
     }
 
 private:
+    // The framing of the strings: deflated for a client that takes it.
+    int bodyFlags() const {
+        return m_request.getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
+                                                              : XCHttpResponse::FlagChunked;
+    }
     void text(const std::string& t) {
         m_request.getResponse()->writeText(t.data(), static_cast<int>(t.size()));
     }

@@ -142,6 +142,16 @@ bool XCHttpResponse::writeHeaderList(int status, int flags, va_list args) {
     const XCDateTime* expires = (flags & FlagExpires) ? va_arg(args, const XCDateTime*) : nullptr;
     const char* challenge = (flags & FlagWwwAuthenticate) ? va_arg(args, const char*) : nullptr;
     const char* entityTag = (flags & FlagETag) ? va_arg(args, const char*) : nullptr;
+    // A 304 stands for the full answer the client holds: it is written with
+    // that answer's flags and says what the answer says of its variants (one
+    // that goes deflated or in chunks varies with Accept-Encoding) and of
+    // its validators, without its body or the framing of one.
+    if (status == 304) {
+        if (flags & (FlagDeflate | FlagChunked))
+            flags |= kVaryEncoding;
+        flags &= ~(FlagContentLength | FlagDeflate | FlagChunked | FlagMultipart | FlagKeepAfterDeflate);
+        m_flags = flags;
+    }
 
     const XCString banner = getBanner();
     // A value that could end the line early would let it add lines of its
@@ -212,7 +222,7 @@ bool XCHttpResponse::writeHeaderList(int status, int flags, va_list args) {
         head += m_contentType.data();
         head += "\r\n";
     }
-    if (flags & (FlagDeflate | FlagChunked | FlagVaryEncoding))
+    if (flags & (FlagDeflate | FlagChunked | kVaryEncoding))
         head += "Vary: Accept-Encoding\r\n";
     if (flags & FlagNoCache)
         head += "Cache-control: no-cache\r\nPragma: no-cache\r\n";

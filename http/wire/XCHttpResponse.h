@@ -35,10 +35,9 @@ public:
         FlagExpires = 0x40,         // Expires date
         FlagWwwAuthenticate = 0x80, // WWW-Authenticate challenge
         FlagKeepAfterDeflate = 0x100,
-        FlagMultipart = 0x200,    // multipart/mixed, boundary "simple boundary"
-        FlagNoBody = 0x400,       // no error line either (the answer to a HEAD)
-        FlagETag = 0x800,         // ETag line (the entity tag as given, quotes included)
-        FlagVaryEncoding = 0x1000 // Vary: Accept-Encoding on an answer without a body
+        FlagMultipart = 0x200, // multipart/mixed, boundary "simple boundary"
+        FlagNoBody = 0x400,    // no error line either (the answer to a HEAD)
+        FlagETag = 0x800       // ETag line (the entity tag as given, quotes included)
     };
 
     static const int kChunkBufferSize = 4096;
@@ -83,9 +82,8 @@ public:
     //
     // A body sent deflated or in chunks is one the server deflates for a
     // client that accepts it and sends plain to another, so its head says
-    // "Vary: Accept-Encoding", and a shared cache keeps the two apart; 0x1000
-    // says the same on an answer without a body that stands for such a one
-    // (the 304 of a file sent deflated or chunked).
+    // "Vary: Accept-Encoding", and a shared cache keeps the two apart; so
+    // does the 304 that stands for such a one (below).
     //
     // Deflated with 0x100 the body is also sent in chunks, so that the
     // connection can carry a further request.
@@ -107,6 +105,11 @@ public:
     // A status of 400 or more written without a body framing (none of 0x8,
     // 0x4, 0x2, 0x200, 0x400) gets a one-line plain-text body: the reason given to
     // writeErrorAnswer, else the status's reason phrase, and a line feed.
+    //
+    // A 304 is written with the flags of the full answer it stands for: it
+    // has no body and no framing, and it carries "Vary: Accept-Encoding"
+    // when that answer would (deflated or chunked), with the validators
+    // given.
     //
     // False, with nothing sent, for a status outside 100..999, a negative
     // length, a value holding CR or LF, or a head longer than 8 KiB; false
@@ -163,6 +166,9 @@ public:
     bool hasHeader() const { return m_headerWritten; }
 
 private:
+    // Vary: Accept-Encoding on a 304 whose full answer varies with it.
+    static const int kVaryEncoding = 0x1000;
+
     enum Framing {
         FramingNone,
         FramingLength,

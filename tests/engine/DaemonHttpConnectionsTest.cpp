@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -176,14 +178,141 @@ TEST(DaemonHttpConnections, UnclearBodyLengthGets400AndTheConnectionEnds) {
     EXPECT_EQ(d.stop(pid), 0);
 }
 
+namespace {
+
+// A request whose head announces far more body than ever comes: one byte of
+// it, then nothing.
+const char* const kStalledUpload = "POST /services/events/producer.xml HTTP/1.1\r\nHost: x\r\n"
+                                   "Content-Length: 16000000\r\n\r\nx";
+
+// The connections the daemon has not closed: one it closed reads as the
+// end of the stream (or an error) at once.
+int stillOpen(const std::vector<int>& fds) {
+    int open = 0;
+    for (int fd : fds) {
+        pollfd p{fd, POLLIN, 0};
+        char byte;
+        if (::poll(&p, 1, 0) == 0 || ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
+            ++open;
+    }
+    return open;
+}
+
+// Opens count connections from the source address, each sending the
+// stalled upload; false (a test failure) when one cannot be made.
+bool openStalled(int port, const char* from, int count, std::vector<int>& fds) {
+    for (int i = 0; i < count; ++i) {
+        const int fd = daemonConnect(port, from);
+        if (fd < 0 || !daemonSendAll(fd, kStalledUpload)) {
+            ADD_FAILURE() << "connection " << i << " from " << from;
+            if (fd >= 0)
+                ::close(fd);
+            return false;
+        }
+        fds.push_back(fd);
+    }
+    return true;
+}
+
+// The status of a GET from another client's address, with a ceiling far
+// below the read time-out the stalled connections would end by.
+std::string getFrom(int port, const char* from) {
+    return runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "20",
+                       "--interface", from, "http://127.0.0.1:" + std::to_string(port) + "/html5/index.html"})
+        .output;
+}
+
+} // namespace
+
+// One client sends 530 uploads that stall after their head: its address
+// holds only its share of the daemon's 512 connections (a quarter), the
+// rest are closed at once, and a GET from another address is answered
+// while they are held. Four such addresses fill the open limit: a GET from
+// a fifth is still answered, a stalled body making room for it.
+TEST(DaemonHttpConnections, StalledUploadsHoldTheirShareAndOthersAreAnswered) {
+    DaemonFixture d;
+    const pid_t pid = startAnswering(d);
+    const int kShare = 512 / 4;
+    std::vector<int> attacker;
+    ASSERT_TRUE(openStalled(d.port(), "127.0.0.1", 530, attacker));
+    // Without the share the open limit would keep about 510 of them, until
+    // the read time-out (60 s) ends them.
+    EXPECT_TRUE(waitUntil([&] { return stillOpen(attacker) <= kShare; }, kCeilingMs)) << stillOpen(attacker);
+    EXPECT_EQ(stillOpen(attacker), kShare);
+    EXPECT_EQ(getFrom(d.port(), "127.0.0.2"), "200");
+
+    std::vector<int> others;
+    for (const char* from : {"127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+        std::vector<int> fds;
+        ASSERT_TRUE(openStalled(d.port(), from, kShare + 2, fds));
+        EXPECT_TRUE(waitUntil([&] { return stillOpen(fds) <= kShare; }, kCeilingMs)) << from;
+        others.insert(others.end(), fds.begin(), fds.end());
+    }
+    EXPECT_EQ(stillOpen(attacker) + stillOpen(others), 512);
+    // Every connection is a stalled body: one of them gives way.
+    EXPECT_EQ(getFrom(d.port(), "127.0.0.2"), "200");
+    EXPECT_EQ(stillOpen(attacker) + stillOpen(others), 511);
+    for (int fd : attacker)
+        ::close(fd);
+    for (int fd : others)
+        ::close(fd);
+    EXPECT_EQ(d.stop(pid), 0);
+    EXPECT_NE(d.stderrText().find("OPEN CONNECTIONS LIMIT REACHED (512)"), std::string::npos)
+        << d.stderrText();
+}
+
+// A body that stalls ends with the read time-out (shortened here) whether
+// it is being gathered or waits for room: two slow uploads that go on
+// sending hold the room of the bodies gathered at once, and the stalled
+// ones behind them are closed all the same.
+TEST(DaemonHttpConnections, AStalledBodyEndsWithTheReadTimeOutWhereverItWaits) {
+    DaemonFixture d;
+    const pid_t pid = d.startServing({"TELVARO_TEST_HTTP_READ_TIMEOUT_MS=1500"});
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    std::vector<int> slow;
+    ASSERT_TRUE(openStalled(d.port(), "127.0.0.1", 2, slow));
+    std::atomic<bool> stop{false};
+    std::atomic<bool> slowCut{false};
+    // A byte each 200 ms, well inside the time-out, until the test ends
+    // (bounded by the ceiling).
+    std::thread sender([&] {
+        const uint64_t start = XCClock::monotonicMs();
+        while (!stop.load() && XCClock::monotonicMs() - start < static_cast<uint64_t>(kCeilingMs)) {
+            for (int fd : slow) {
+                if (!daemonSendAll(fd, "y"))
+                    slowCut.store(true);
+            }
+            XCClock::sleepMs(200);
+        }
+    });
+    // Answered only after the loop has read the heads that came before.
+    EXPECT_EQ(getFrom(d.port(), "127.0.0.2"), "200");
+    std::vector<int> stalled;
+    EXPECT_TRUE(openStalled(d.port(), "127.0.0.1", 3, stalled));
+    EXPECT_TRUE(waitUntil([&] { return stillOpen(stalled) == 0; }, kCeilingMs)) << stillOpen(stalled);
+    stop.store(true);
+    sender.join();
+    // The slow ones were never cut: the room stayed theirs.
+    EXPECT_FALSE(slowCut.load());
+    EXPECT_EQ(stillOpen(slow), 2);
+    for (int fd : slow)
+        ::close(fd);
+    for (int fd : stalled)
+        ::close(fd);
+    EXPECT_EQ(d.stop(pid), 0);
+}
+
 // The engine file's maxHTTPConnections is the number of workers the daemon
-// answers with; a value that counts no worker gives the default, and the
-// daemon answers all the same.
+// answers with; a value that counts no worker, or more than the server
+// takes (256), gives the default (8), named once on standard error with
+// what the server runs instead, and the daemon answers all the same.
 TEST(DaemonHttpConnections, TheEngineFileSetsTheWorkers) {
     const struct {
         const char* value;
         int leastThreads;
-    } cases[] = {{"40", 40}, {"0", 1}, {"many", 1}};
+        int mostThreads;
+        bool named;
+    } cases[] = {{"40", 40, 1000, false}, {"0", 1, 250, true}, {"many", 1, 250, true}, {"300", 1, 250, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         DaemonFixture d;
@@ -196,10 +325,21 @@ TEST(DaemonHttpConnections, TheEngineFileSetsTheWorkers) {
         const std::string threads = statusField(pid, "Threads");
         ASSERT_FALSE(threads.empty());
         EXPECT_GE(std::atoi(threads.c_str()), c.leastThreads);
+        EXPECT_LE(std::atoi(threads.c_str()), c.mostThreads);
         const ProgramResult r =
             runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "60",
                         "http://127.0.0.1:" + std::to_string(d.port()) + "/html5/index.html"});
         EXPECT_EQ(r.output, "200");
+        const std::string named =
+            std::string("maxHTTPConnections \"") + c.value +
+            "\" of /mnt/f1/engine.xml is not a number of HTTP workers from 1 to 256: the "
+            "server runs 8 workers\n";
+        const std::string errors = d.stderrText();
+        const size_t first = errors.find(named);
+        EXPECT_EQ(first != std::string::npos, c.named) << errors;
+        if (first != std::string::npos) {
+            EXPECT_EQ(errors.find(named, first + 1), std::string::npos) << "named once: " << errors;
+        }
         EXPECT_EQ(d.stop(pid), 0);
     }
 }

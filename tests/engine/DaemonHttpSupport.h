@@ -19,6 +19,7 @@
 
 #include "engine/DaemonFixture.h"
 #include "foundation/time/XCDateTime.h"
+#include "support/LoopbackConnect.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -226,20 +227,10 @@ inline int daemonStartTcpSlave(std::unique_ptr<PeerProcess>& peer, const std::ve
 }
 
 // A raw TCP connection to the daemon on the loop-back address, for requests
-// curl cannot make (pipelined, half-sent, held open); -1 when it is refused.
-inline int daemonConnect(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+// curl cannot make (pipelined, half-sent, held open), from the loop-back
+// source address given (another client's); -1 when it is refused.
+inline int daemonConnect(int port, const char* from = nullptr) {
+    return connectToLoopback(port, from);
 }
 
 // Sends every byte on the connection; false when the daemon closed it.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -143,6 +144,28 @@ TEST(DaemonSystemService, AnswersStatusTextsInformationAndHostAdministration) {
     EXPECT_EQ("400", curl.status({}, "languageStrings.xml"));
     const ProgramResult head = curl.get({"-D", "-", "-o", "/dev/null"}, "languageStrings.xml?lng=en");
     (void)head;
+    // The strings go deflated to a client that takes it and plain to
+    // another: the 304 that stands for them says so as they do, so that a
+    // cache never hands one client's copy to the other.
+    struct stat table;
+    ASSERT_EQ(0, ::stat(d.at("usr/share/telvaro/lng/telvaro.es.stc").c_str(), &table));
+    char modified[64];
+    const time_t mtime = table.st_mtime;
+    struct tm utc;
+    ASSERT_NE(nullptr, ::gmtime_r(&mtime, &utc));
+    std::strftime(modified, sizeof modified, "If-Modified-Since: %a, %d %b %Y %H:%M:%S GMT", &utc);
+    for (const std::vector<std::string>& encoding :
+         {std::vector<std::string>{"--compressed"}, std::vector<std::string>{}}) {
+        for (const bool conditional : {false, true}) {
+            std::vector<std::string> args = {"-D", "-", "-o", "/dev/null"};
+            args.insert(args.end(), encoding.begin(), encoding.end());
+            if (conditional)
+                args.insert(args.end(), {"-H", modified});
+            const std::string answer = curl.get(args, "languageStrings.xml?lng=es").output;
+            EXPECT_EQ(answer.rfind(conditional ? "HTTP/1.1 304 " : "HTTP/1.1 200 ", 0), 0u) << answer;
+            EXPECT_NE(answer.find("\r\nVary: Accept-Encoding\r\n"), std::string::npos) << answer;
+        }
+    }
     struct stat st;
     ASSERT_EQ(0, ::stat(d.at("usr/share/telvaro/lng/telvaro.en.stc").c_str(), &st));
     char date[64];
@@ -368,12 +391,15 @@ TEST(DaemonSystemService, AnUploadCoveringItsBodyIsStoredOnlyOnceItsLoginHolds) 
     EXPECT_EQ(d.stop(pid), 0);
 }
 
-// An upload whose login covers its body ("auth-int") but already fails in
-// what its head tells (a foreign opaque value, a nonce this daemon did not
-// issue, a user unknown to the editing area, a user of the system area who
-// lacks the editing right) is refused from its head: the answer comes
-// before the body is sent, the connection then ends, and nothing is
-// written; an upload whose login holds is still stored.
+// An upload whose login already fails in what its head tells is refused
+// from its head, on either method the service takes an upload by: no login
+// at all, a login covering its body ("auth-int") with a foreign opaque
+// value, a nonce this daemon did not issue, a user unknown to the editing
+// area or a user of the system area who lacks the editing right, a login
+// that does not cover the body with a wrong password, and an answer used
+// before. The answer comes before the body is sent, says that the
+// connection ends and ends it, and nothing is written; an upload whose
+// login holds is still stored.
 TEST(DaemonSystemService, AnUploadWhoseLoginFailsInItsHeadIsRefusedBeforeItsBody) {
     DaemonFixture d;
     daemonWriteEngineWithUser(d);
@@ -382,45 +408,73 @@ TEST(DaemonSystemService, AnUploadWhoseLoginFailsInItsHeadIsRefusedBeforeItsBody
     ASSERT_EQ(0, ::mkdir(d.at("mnt/f2").c_str(), 0755));
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
-    const std::string url =
-        "http://127.0.0.1:" + std::to_string(d.port()) + "/services/system/firmware.upgrade";
+    const std::string base = "http://127.0.0.1:" + std::to_string(d.port()) + "/services/system/";
+    const std::string url = base + "firmware.upgrade";
     // A large upload, so that a body read for nothing would cost.
     const std::string content(4u << 20, 'x');
     const std::string body =
         "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"f.tar\"\r\n\r\n" + content +
         "\r\n--b--\r\n";
-    const auto put = [&](const std::string& user, const std::string& password,
-                         const std::vector<std::string>& env) {
+    const auto send = [&](const std::string& to, const std::string& user, const std::string& password,
+                          const std::vector<std::string>& env) {
         std::vector<std::string> argv = {"/usr/bin/env"};
         argv.insert(argv.end(), env.begin(), env.end());
         for (const char* a : {"/usr/bin/python3", TELVARO_PEERS_DIR "/digest_auth_int_put.py"})
             argv.push_back(a);
-        for (const std::string& a : {url, user, password, std::string("multipart/form-data; boundary=b")})
+        for (const std::string& a : {to, user, password, std::string("multipart/form-data; boundary=b")})
             argv.push_back(a);
         const ProgramResult r = runProgram(argv, body, 120000);
         return r.output;
     };
     const struct {
         const char* what;
+        const char* upload;
         const char* user;
         const char* password;
         std::vector<std::string> env;
     } refused[] = {
-        {"a foreign opaque value", "admin", "secret", {"DIGEST_OPAQUE=0000DEADBEEF"}},
-        {"a nonce this daemon did not issue", "admin", "secret", {"DIGEST_NONCE=00000001ABCD"}},
-        {"a user unknown to the editing area", "nobody", "secret", {}},
-        {"a user without the editing right", "ana", "pw", {}},
+        {"a foreign opaque value", "firmware.upgrade", "admin", "secret", {"DIGEST_OPAQUE=0000DEADBEEF"}},
+        {"a nonce this daemon did not issue",
+         "firmware.upgrade",
+         "admin",
+         "secret",
+         {"DIGEST_NONCE=00000001ABCD"}},
+        {"a user unknown to the editing area", "firmware.upgrade", "nobody", "secret", {}},
+        {"a user without the editing right", "firmware.upgrade", "ana", "pw", {}},
+        {"no login, sent as POST", "firmware.upgrade", "-", "-", {"DIGEST_METHOD=POST", "DIGEST_NO_LOGIN=1"}},
+        {"no login, modules sent as POST",
+         "modules.upgrade",
+         "-",
+         "-",
+         {"DIGEST_METHOD=POST", "DIGEST_NO_LOGIN=1"}},
+        {"no login", "modules.upgrade", "-", "-", {"DIGEST_NO_LOGIN=1"}},
+        {"a wrong password, the body not covered", "firmware.upgrade", "admin", "wrong", {"DIGEST_QOP=auth"}},
+        {"a wrong password, sent as POST",
+         "firmware.upgrade",
+         "admin",
+         "wrong",
+         {"DIGEST_QOP=auth", "DIGEST_METHOD=POST"}},
+        {"an answer used before",
+         "firmware.upgrade",
+         "admin",
+         "secret",
+         {"DIGEST_QOP=auth", "DIGEST_REPLAY=1"}},
+        {"an answer used before, sent as POST",
+         "firmware.upgrade",
+         "admin",
+         "secret",
+         {"DIGEST_QOP=auth", "DIGEST_REPLAY=1", "DIGEST_METHOD=POST"}},
     };
     for (const auto& c : refused) {
         std::vector<std::string> env = c.env;
         env.push_back("DIGEST_HEAD_FIRST=1");
-        EXPECT_EQ(put(c.user, c.password, env), "401 before body closed\n") << c.what;
+        EXPECT_EQ(send(base + c.upload, c.user, c.password, env), "401 before body closed\n") << c.what;
     }
     EXPECT_FALSE(d.root().exists("mnt/f2/upgrade.tar"));
     EXPECT_EQ(0, uploadPartsIn(d.at("mnt/f2")));
     // The login that holds: its head is let through, its body read and
     // stored as sent.
-    EXPECT_EQ(put("admin", "secret", {}), "303\n");
+    EXPECT_EQ(send(url, "admin", "secret", {}), "303\n");
     EXPECT_EQ(d.root().read("mnt/f2/upgrade.tar"), content);
     EXPECT_EQ(d.stop(pid), 0);
 }

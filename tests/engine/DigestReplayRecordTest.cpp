@@ -107,6 +107,38 @@ TEST(DigestReplayRecord, LoginsGoOnAfterAClockStep) {
     }
 }
 
+// A worker checks a nonce after the steps back it has followed, then records
+// its answer. A step followed in between, by another worker or by this very
+// record (the worker's time now lies behind a later one told), may have
+// drawn the secret that refuses the nonce: the answer is refused and not
+// recorded, and the same answer checked after the step is taken once.
+TEST(DigestReplayRecord, AStepBetweenTheNonceCheckAndTheRecordRefusesTheAnswer) {
+    const struct {
+        const char* what;
+        uint32_t stepAt;   // the time another worker tells first
+        uint32_t answerAt; // the time of the answer recorded
+    } cases[] = {
+        {"another worker followed a step back", kIssued, kIssued + 100},
+        {"the record follows the step itself", kIssued + 300, kIssued + 100},
+    };
+    for (const auto& c : cases) {
+        XCDigestReplayRecord record(100, 600);
+        const uint64_t seen = record.noteClock(kIssued + 100);
+        // Meanwhile: the other worker's time, a step back in the first case;
+        // in the second the answer's own time is a step back from it.
+        record.noteClock(c.stepAt);
+        uint64_t steps = 0;
+        EXPECT_FALSE(record.accept(XCString("n"), kIssued + 50, XCString("c"), 1, c.answerAt, &steps, seen))
+            << c.what;
+        EXPECT_EQ(steps, seen + 1) << c.what;
+        EXPECT_EQ(record.size(), 0u) << c.what << ": nothing recorded";
+        EXPECT_TRUE(record.accept(XCString("n"), kIssued + 50, XCString("c"), 1, c.answerAt, nullptr, steps))
+            << c.what << ": checked after the step";
+        EXPECT_FALSE(record.accept(XCString("n"), kIssued + 50, XCString("c"), 1, c.answerAt, nullptr, steps))
+            << c.what << ": once";
+    }
+}
+
 // Workers tell their times out of order by a second around its turn: that
 // is no step, and the answers ahead of the time told stay, so that a
 // replayed answer is still refused.

@@ -1,6 +1,7 @@
 #include "HttpTestSupport.h"
 
 #include "http/wire/XCSocket.h"
+#include "support/LoopbackConnect.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -22,20 +23,8 @@ bool openPair(XCSocket& serverEnd, XCSocket& clientEnd) {
     return clientEnd.connect("127.0.0.1", port) && serverEnd.accept(listening, 2000);
 }
 
-int connectLoopback(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    struct sockaddr_in address;
-    std::memset(&address, 0, sizeof address);
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+int connectLoopback(int port, const char* from) {
+    return connectToLoopback(port, from);
 }
 
 bool sendAll(int fd, const std::string& bytes) {

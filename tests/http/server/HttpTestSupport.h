@@ -15,8 +15,9 @@ namespace httptest {
 // two ends of one TCP connection. False when any step failed.
 bool openPair(XCSocket& serverEnd, XCSocket& clientEnd);
 
-// Connects to 127.0.0.1 at port; -1 on failure. The caller closes it.
-int connectLoopback(int port);
+// Connects to 127.0.0.1 at port (from the loop-back source address given,
+// another client's); -1 on failure. The caller closes it.
+int connectLoopback(int port, const char* from = nullptr);
 // Sends every byte; false on failure.
 bool sendAll(int fd, const std::string& bytes);
 // Reads until the peer closes or nothing arrives for idleMs; the bytes read.

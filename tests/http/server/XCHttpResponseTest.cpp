@@ -120,8 +120,9 @@ TEST(HttpResponse, HeadLinesOfTheFlags) {
 
 // A 304 carries no length of its own, however it is written; a body that
 // goes deflated or in chunks (the server deflates those for a client that
-// takes it) says that it varies with Accept-Encoding, and so does an answer
-// flagged 0x1000; a body of known length and an answer without one do not.
+// takes it) says that it varies with Accept-Encoding, and so does the 304
+// written with the flags of such an answer; a body of known length and an
+// answer without one do not, nor their 304.
 TEST(HttpResponse, NotModifiedHasNoLengthAndVariedBodiesSaySo) {
     const struct {
         const char* what;
@@ -131,8 +132,10 @@ TEST(HttpResponse, NotModifiedHasNoLengthAndVariedBodiesSaySo) {
         bool varies;
     } cases[] = {
         {"304", 304, 0, false, false},
-        {"304 of a varied answer", 304, 0x1000, false, true},
-        {"304 with its validators", 304, 0x1 | 0x1000, false, true},
+        {"304 of a deflated answer", 304, 0x4, false, true},
+        {"304 of a chunked answer", 304, 0x2, false, true},
+        {"304 of a deflated answer in chunks, with its validators", 304, 0x1 | 0x4 | 0x100, false, true},
+        {"304 of an answer with a length", 304, 0x8, false, false},
         {"204", 204, 0, true, false},
         {"200 without a body", 200, 0, true, false},
         {"200 with a length", 200, 0x8, true, false},
@@ -145,7 +148,7 @@ TEST(HttpResponse, NotModifiedHasNoLengthAndVariedBodiesSaySo) {
             const bool written =
                 (c.flags & 0x8) != 0 ? r.writeHeader(c.status, c.flags, 2) : r.writeHeader(c.status, c.flags);
             EXPECT_TRUE(written) << c.what;
-            if ((c.flags & (0x2 | 0x4 | 0x8)) != 0) {
+            if (c.status != 304 && (c.flags & (0x2 | 0x4 | 0x8)) != 0) {
                 EXPECT_TRUE(r.writeText("ab")) << c.what;
             }
         });

@@ -737,7 +737,9 @@ TEST_F(HttpServerTest, SlowAndStalledBodiesDoNotShutOthersOut) {
         ASSERT_TRUE(httptest::sendAll(slow.back(), "PUT /slow" + std::to_string(i) +
                                                        "?read=1&f=length HTTP/1.1\r\nContent-Length: " +
                                                        std::to_string(slowBody.size()) + "\r\n\r\n"));
-        stalled.push_back(httptest::connectLoopback(server.getPort()));
+        // From another address: one address holds at most its share of
+        // the connections (128 of the 512).
+        stalled.push_back(httptest::connectLoopback(server.getPort(), "127.0.0.3"));
         ASSERT_GE(stalled.back(), 0);
         ASSERT_TRUE(httptest::sendAll(stalled.back(), "POST /stalled" + std::to_string(i) +
                                                           "?read=1&f=length HTTP/1.1\r\nContent-Length: "
