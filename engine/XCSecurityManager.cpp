@@ -714,6 +714,12 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
     const std::shared_ptr<const Generation> generation = snapshot();
     const XCHttpAuthorization& authorization = head.getAuthorization();
     bool stale = false;
+    // A signed-in user refused a right on one resource (a device, an events
+    // group) is told so without a new challenge: a challenge would make a
+    // browser ask for the login again, or drop the one it holds, for a
+    // right no login of that user gives. The system and editing areas keep
+    // their challenge, so a user without them can sign in as another.
+    bool lacksRight = false;
     // Credentials that were sent and do not hold cost the pause; a request
     // without any gets its challenge at once.
     bool failed = authorization.getScheme() != XCHttpAuthorization::SchemeNone;
@@ -749,6 +755,8 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
                 if (isFresh(head))
                     return true;
                 stale = true;
+            } else {
+                lacksRight = true;
             }
         } else {
             // The password of a user of the other kind (a user asking for the
@@ -803,6 +811,14 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
             XCClock::sleepMs(static_cast<int>(at - now));
     }
     response.setContentType("text/html; charset=utf-8");
+    const bool area = resource.getKind() == XCSecurityResource::KindSystem ||
+                      resource.getKind() == XCSecurityResource::KindEdition;
+    if (lacksRight && !area) {
+        if (response.writeHeader(answer203 ? 203 : 401, XCHttpResponse::FlagContentLength,
+                                 static_cast<int>(body.length())))
+            response.writeString(body);
+        return false;
+    }
     if (response.writeHeader(answer203 ? 203 : 401,
                              XCHttpResponse::FlagWwwAuthenticate | XCHttpResponse::FlagContentLength,
                              static_cast<int>(body.length()), challenge.data()))

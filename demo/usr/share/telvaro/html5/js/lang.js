@@ -22,6 +22,7 @@ export const W = {
     serverFault: 64047, outOfRange: 64048, day: 64050, total: 64051, periodWords: 64052, showAll: 64053,
     nothingStored: 64054, historyComing: 64401,
     ambiguousNumber: 64261, nothingChanged: 64262, forcedThese: 64263, forcingRefused: 64264,
+    wholeNumber: 64271,
     waitingAck: 64301, signInAgain: 64302,
     status: 32209, name: 355, type: 356, description: 284, date: 922,
 };
