@@ -715,10 +715,10 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
     const XCHttpAuthorization& authorization = head.getAuthorization();
     bool stale = false;
     // A signed-in user refused a right on one resource (a device, an events
-    // group) is told so without a new challenge: a challenge would make a
-    // browser ask for the login again, or drop the one it holds, for a
-    // right no login of that user gives. The system and editing areas keep
-    // their challenge, so a user without them can sign in as another.
+    // group) gets 403: a 401 makes a browser drop the login it holds, or
+    // ask for it again, for a right no login of that user gives. The system
+    // and editing areas keep their 401 and challenge, so a user without
+    // them can sign in as another.
     bool lacksRight = false;
     // Credentials that were sent and do not hold cost the pause; a request
     // without any gets its challenge at once.
@@ -814,7 +814,7 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
     const bool area = resource.getKind() == XCSecurityResource::KindSystem ||
                       resource.getKind() == XCSecurityResource::KindEdition;
     if (lacksRight && !area) {
-        if (response.writeHeader(answer203 ? 203 : 401, XCHttpResponse::FlagContentLength,
+        if (response.writeHeader(answer203 ? 203 : 403, XCHttpResponse::FlagContentLength,
                                  static_cast<int>(body.length())))
             response.writeString(body);
         return false;

@@ -83,15 +83,20 @@ XCString forcingRangeText(const VariableInfo& info) {
 }
 
 bool forcedInfoFits(const VariableInfo& info, double value, XCString& takes) {
-    const bool whole = takesWholeNumbers(info);
-    if (forcingRangeHolds(info, value) && (!whole || std::nearbyint(value) == value))
-        return true;
     takes = forcingRangeText(info);
-    if (whole) {
-        const bool bounded = !takes.isEmpty() && takes.find("at ") != 0;
-        takes = XCString(takes.isEmpty() ? "a whole number" : bounded ? "a whole number from " : "a whole number ") +
-                takes;
+    // A value past the range is told the range; a fraction within it, for a
+    // variable of whole numbers, that a whole number is needed.
+    if (!forcingRangeHolds(info, value))
+        return false;
+    if (!takesWholeNumbers(info) || std::nearbyint(value) == value) {
+        takes = XCString();
+        return true;
     }
+    const bool bounded = !takes.isEmpty() && takes.find("at ") != 0;
+    takes = XCString(takes.isEmpty() ? "a whole number"
+                     : bounded       ? "a whole number from "
+                                     : "a whole number ") +
+            takes;
     return false;
 }
 

@@ -43,7 +43,8 @@ int XCProcessHttpRequestPutValues::answerResetValues() {
     // nothing is reset.
     for (const std::unique_ptr<XCDriverVariable>& variable : variables) {
         const XCWString name = variable->getDriver()->getName();
-        if (!requireRight(XCSecurityResourceKinds::KindDeviceForce, name.data() != nullptr ? name.data() : L""))
+        if (!requireRight(XCSecurityResourceKinds::KindDeviceForce,
+                          name.data() != nullptr ? name.data() : L""))
             return finish();
     }
     for (const std::unique_ptr<XCDriverVariable>& variable : variables)

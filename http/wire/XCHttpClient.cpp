@@ -327,11 +327,6 @@ int XCHttpClient::exchange(int method, const char* host, int port, const char* t
     }
     // A 401 with credentials: the challenge is answered once.
     beginBody();
-    // A 401 without a challenge refuses a right the credentials do not
-    // give: no other answer would take it, so it is the answer (its body
-    // left to read), and the challenge remembered stays for the next request.
-    if (m_answer.challenge.empty())
-        return 401;
     drainBody();
     m_challenge.parse(m_answer.challenge.c_str());
     authorization.clear();

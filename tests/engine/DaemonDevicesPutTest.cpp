@@ -100,9 +100,11 @@ TEST(DaemonDevicesPut, ForcedValueReachesTheSlaveAndOtherDevicesEntriesAreSkippe
 
     // A fraction for the register, which holds whole numbers, is refused with
     // what it takes, and nothing is written (neither 1 nor 2).
-    const PutAnswer fraction = devicesPut(d, "forceVariables.xml?id=meter1", forceBody({{"[meter1.SP]", "1.5"}}));
+    const PutAnswer fraction =
+        devicesPut(d, "forceVariables.xml?id=meter1", forceBody({{"[meter1.SP]", "1.5"}}));
     EXPECT_EQ(400, fraction.status) << fraction.body;
-    EXPECT_NE(std::string::npos, fraction.body.find("it takes a whole number from 0 to 65535")) << fraction.body;
+    EXPECT_NE(std::string::npos, fraction.body.find("it takes a whole number from 0 to 65535"))
+        << fraction.body;
 
     // An entry of another device, a name without a device and an empty value queue
     // nothing; the answer is still 204.

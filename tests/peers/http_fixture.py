@@ -12,8 +12,6 @@ Digest credentials are checked with hashlib (user "u", password "p", realm
 Paths:
   /digest-ok      401 with a Digest challenge until a valid answer, then 200 "granted"
   /digest-always  401 with a Digest challenge, always
-  /digest-refused 401 with a Digest challenge until a valid answer, then 401
-                  "not yours" without a challenge (a right the user lacks)
   /basic          401 with a Basic challenge
   /mixedcase      lower- and mixed-case header names, body "hello"
   /chunked        "hello " and "world" in two chunks
@@ -151,11 +149,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.challenge()
         elif path == "/digest-always":
             self.challenge()
-        elif path == "/digest-refused":
-            if verified == "1":
-                self.send_plain(401, b"not yours")
-            else:
-                self.challenge()
         elif path == "/basic":
             self.challenge("Basic")
         elif path == "/mixedcase":

@@ -90,10 +90,13 @@ TEST(ForcedValueRange, AWholeNumberVariableRefusesAFractionAndSaysWhy) {
     } cases[] = {
         {XCVSValue::TypeDOUBLE, 0, 0.0, 65535.0, 1.5, true, false, "a whole number from 0 to 65535"},
         {XCVSValue::TypeDOUBLE, 0, 0.0, 65535.0, 2.0, true, true, ""},
-        {XCVSValue::TypeDOUBLE, 0, 0.0, 65535.0, -0.5, true, false, "a whole number from 0 to 65535"},
+        // Past the range, the range is what it says.
+        {XCVSValue::TypeDOUBLE, 0, 0.0, 65535.0, -0.5, true, false, "0 to 65535"},
         {XCVSValue::TypeDOUBLE, 1, 0.0, 6553.5, 1.5, false, true, ""},
         {XCVSValue::TypeFLOAT, 0, 0.0, 0.0, 0.25, true, false, "a whole number"},
-        {XCVSValue::TypeULONG, 3, 0.0, 4294967295.0, 7.001, true, false, "a whole number from 0 to 4294967295"},
+        {XCVSValue::TypeULONG, 3, 0.0, 4294967295.0, 7.001, true, false,
+         "a whole number from 0 to 4294967295"},
+        {XCVSValue::TypeULONG, 0, 0.0, 4294967295.0, 4294967296.0, true, false, "0 to 4294967295"},
         {XCVSValue::TypeLONG, 0, -DBL_MAX, 95.0, 3.5, true, false, "a whole number at most 95"},
         {XCVSValue::TypeBYTE, 0, 0.0, 1.0, 1.0, true, true, ""},
         {XCVSValue::TypeDOUBLE, 6, -DBL_MAX, DBL_MAX, 0.125, false, true, ""},

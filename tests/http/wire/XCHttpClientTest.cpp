@@ -62,24 +62,6 @@ TEST_F(HttpClientPeer, AnswersADigestChallengeOnceWithVerifiedCredentials) {
     EXPECT_EQ("REQ GET /digest-ok Digest auth 1", nextRequest());
 }
 
-// A 401 without a challenge to credentials that verify refuses a right the
-// user lacks: it is the answer, with its body, and the challenge remembered
-// still signs the next request at once.
-TEST_F(HttpClientPeer, A401WithoutAChallengeIsARefusalThatKeepsTheLogin) {
-    XCHttpClient client;
-    EXPECT_EQ(200, client.get("127.0.0.1", s_port, "/digest-ok", "u", "p"));
-    clientBody(client);
-    nextRequest();
-    nextRequest();
-    // Signed at once with the challenge remembered, and refused.
-    EXPECT_EQ(401, client.get("127.0.0.1", s_port, "/digest-refused", "u", "p"));
-    EXPECT_EQ("not yours", clientBody(client));
-    EXPECT_EQ("REQ GET /digest-refused Digest auth 1", nextRequest());
-    EXPECT_EQ(200, client.get("127.0.0.1", s_port, "/digest-ok", "u", "p"));
-    EXPECT_EQ("granted", clientBody(client));
-    EXPECT_EQ("REQ GET /digest-ok Digest auth 1", nextRequest());
-}
-
 TEST_F(HttpClientPeer, ASecond401IsReturnedAndBasicIsRefused) {
     XCHttpClient client;
     EXPECT_EQ(401, client.get("127.0.0.1", s_port, "/digest-always", "u", "p"));
