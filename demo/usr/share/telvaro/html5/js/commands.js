@@ -73,7 +73,7 @@ async function chooseMaxMin(device) {
     try {
         doc = await getXml('devices/varsSelection.xml?' + query({ id: device, type: 'MAXMIN', ...METRICS }));
     } catch (e) {
-        if (!(e instanceof HttpError) || e.status === 401) throw e;
+        if (!(e instanceof HttpError) || e.status === 401 || e.status === 403) throw e;
     }
     if (!doc) return NOTHING;
     await loadTexts(textIdsOf(doc));
