@@ -2340,10 +2340,11 @@ def server_refused_forcing(browser, site, By):
     field.send_keys("99999999")
     browser.execute_script(RECORD_PUTS)
     browser.find_element(By.ID, "dialog-ok").click()
-    reason = browser.find_element(By.ID, "dialog-reason")
-    check(reason.is_displayed() and "65,535" in reason.text and browser.execute_script("return window.sentBodies.length") == 0,
-          "the view's forcing dialog refuses a value past the register's range, nothing sent: %r" % reason.text)
-    browser.find_element(By.ID, "dialog-cancel").click()
+    reason = [r.text for r in browser.find_elements(By.ID, "dialog-reason") if r.is_displayed()]
+    check(reason and "65,535" in reason[0] and browser.execute_script("return window.sentBodies.length") == 0,
+          "the view's forcing dialog refuses a value past the register's range, nothing sent: %r" % reason)
+    for cancel in browser.find_elements(By.ID, "dialog-cancel"):
+        cancel.click()
     said = force_as_page(browser, "DemoMeter", "Meter.SETP", 99999999)
     words = text_words(Api(site.base, "demo", "demo"), 64044)
     check(said[0] == 400 and said[1] == words[64044] and read_register(site.meter_port, 12) == register,
@@ -2391,10 +2392,11 @@ def whole_number_forcing(browser, site, api, By):
     field.send_keys("1.5")
     browser.execute_script(RECORD_PUTS)
     browser.find_element(By.ID, "dialog-ok").click()
-    reason = browser.find_element(By.ID, "dialog-reason")
-    check(reason.is_displayed() and whole in reason.text and browser.execute_script("return window.sentBodies.length") == 0,
-          "'1.5' in the view's forcing dialog is refused there: %r" % reason.text)
-    browser.find_element(By.ID, "dialog-cancel").click()
+    reason = [r.text for r in browser.find_elements(By.ID, "dialog-reason") if r.is_displayed()]
+    check(reason and whole in reason[0] and browser.execute_script("return window.sentBodies.length") == 0,
+          "'1.5' in the view's forcing dialog is refused there: %r" % reason)
+    for cancel in browser.find_elements(By.ID, "dialog-cancel"):
+        cancel.click()
     # Sent all the same: refused by the server, nothing written. The meter
     # is read twice more before its register is asked; the I/O module's
     # slave logs every write, and a forcing of an output written after the
@@ -2436,12 +2438,16 @@ def offered_controls(browser, base, By):
     buttons = browser.execute_script("""return [...document.querySelectorAll('main button.link')]
         .filter(b => !b.hidden).map(b => b.textContent.trim())""")
     check("Status" not in buttons, "the relay offers no table of its channels' status, which keeps no records: %s" % buttons)
-    trip = wait_for(lambda: [b for b in browser.find_elements(By.CSS_SELECTOR, 'main button.cmd[data-right="force"]')
-                             if b.is_displayed() and b.is_enabled() and b.text == "Disconnect"], 60, "a trip button enabled")
+    forcing = wait_for(lambda: [b for b in browser.find_elements(By.CSS_SELECTOR, 'main button.cmd[data-right="force"]')
+                                if b.is_displayed() and b.is_enabled()], 60, "the relay's commands enabled")
+    trip = [b for b in forcing if b.text == "Disconnect"]
+    if not check(trip, "the relay's channels offer their trip button as a command: %s" % sorted({b.text for b in forcing})):
+        return
     trip[0].click()
     dialog = wait_for(lambda: browser.find_element(By.ID, "command-dialog"), 30, "the trip dialog")
     words = dialog.text
-    browser.find_element(By.ID, "dialog-cancel").click()
+    for cancel in browser.find_elements(By.ID, "dialog-cancel"):
+        cancel.click()
     check("Disconnect" in words and not re.search(r"\bRFC\d|Relay\.", words) and not TEXT_ID.search(words),
           "the relay's trip dialog says its command in words: %r" % words)
 
