@@ -17,16 +17,18 @@ One daemon, one meter and one browser session serve every check:
   - a user without the forcing right sees no enabled forcing control, where
     the demo user sees one and forces a register of the meter;
   - a forcing writes what was typed and changed: "1,200" writes 1200, "1,2"
-    is refused with its reason; one output changed on the I/O module's page
-    is the one register its slave writes, its counters counting on; a value
-    the server refuses is said to be refused;
+    is refused with its reason, and "1.5" for a register of whole numbers by
+    the page and by the server, nothing written; one output changed on the
+    I/O module's page is the one register its slave writes, its counters
+    counting on; a value the server refuses is said to be refused; a
+    command without an answer says so within the client's patience;
   - every indicator of the I/O module and the regulator shows the state
     values.json gives; each selection box is captioned once, "Select all"
     selecting its group;
-  - the view-only user is offered no forcing or set-up control; a refused
-    forcing leaves the start page and a device page readable, without a
-    login asked again and again; a page without a login says in words how
-    to sign in, and its button asks again;
+  - the view-only user is offered no forcing, reset or set-up control; a
+    refused forcing or reset leaves the login, the start page and a device
+    page as they were, no login asked; a page without a login says in words
+    how to sign in, and its button asks again;
   - the events history runs newest first, with the event's group, and an
     ended occurrence shows its end; the relay's channel button says what it
     does;
@@ -1018,6 +1020,7 @@ def run(browser, site, api, By, views_test):
     server_refused_forcing(browser, site, By)
     whole_number_forcing(browser, site, api, By)
     offered_controls(browser, base, By)
+    silent_server(browser, site, api, By)
     indicator_states(browser, api, By)
     selection_captions(browser, By)
 
@@ -2450,6 +2453,30 @@ def offered_controls(browser, base, By):
         cancel.click()
     check("Disconnect" in words and not re.search(r"\bRFC\d|Relay\.", words) and not TEXT_ID.search(words),
           "the relay's trip dialog says its command in words: %r" % words)
+
+
+def silent_server(browser, site, api, By):
+    """A command without an answer ends with words within the client's
+    patience, not at the browser's own time-out: with the daemon stopped
+    (SIGSTOP) a forcing sent from the forcing page says that the server did
+    not answer; the daemon then goes on."""
+    words = text_words(api, 64008)[64008]
+    go_to(browser, "#/force/DemoMeter")
+    field = browser.find_element(By.CSS_SELECTOR, 'main input[data-variable="Meter.SETP"]')
+    field.clear()
+    field.send_keys("5")
+    said = None
+    os.kill(site.daemon.pid, signal.SIGSTOP)
+    try:
+        browser.find_element(By.ID, "force-send").click()
+        said = wait_for(lambda: (lambda m: m.text if m.text and "error" in m.get_attribute("class") else None)(
+            browser.find_element(By.CSS_SELECTOR, "main .message")), 60, "the forcing's answer")
+    except AssertionError as e:
+        fail(str(e))
+    finally:
+        os.kill(site.daemon.pid, signal.SIGCONT)
+    if said is not None:
+        check(words in said, "a forcing without an answer says so: %r" % said)
 
 
 def viewer_reset(browser, port, By):
