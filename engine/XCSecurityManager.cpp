@@ -716,6 +716,12 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
     const std::shared_ptr<const Generation> generation = snapshot();
     const XCHttpAuthorization& authorization = head.getAuthorization();
     bool stale = false;
+    // A signed-in user refused a right on one resource (a device, an events
+    // group) gets 403: a 401 makes a browser drop the login it holds, or
+    // ask for it again, for a right no login of that user gives. The system
+    // and editing areas keep their 401 and challenge, so a user without
+    // them can sign in as another.
+    bool lacksRight = false;
     // Credentials that were sent and do not hold cost the pause; a request
     // without any gets its challenge at once.
     bool failed = authorization.getScheme() != XCHttpAuthorization::SchemeNone;
@@ -751,6 +757,8 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
                 if (isFresh(head))
                     return true;
                 stale = true;
+            } else {
+                lacksRight = true;
             }
         } else {
             // The password of a user of the other kind (a user asking for the
@@ -805,6 +813,14 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
             XCClock::sleepMs(static_cast<int>(at - now));
     }
     response.setContentType("text/html; charset=utf-8");
+    const bool area = resource.getKind() == XCSecurityResource::KindSystem ||
+                      resource.getKind() == XCSecurityResource::KindEdition;
+    if (lacksRight && !area) {
+        if (response.writeHeader(answer203 ? 203 : 403, XCHttpResponse::FlagContentLength,
+                                 static_cast<int>(body.length())))
+            response.writeString(body);
+        return false;
+    }
     if (response.writeHeader(answer203 ? 203 : 401,
                              XCHttpResponse::FlagWwwAuthenticate | XCHttpResponse::FlagContentLength,
                              static_cast<int>(body.length()), challenge.data()))

@@ -7,6 +7,7 @@
 #include "drivers/framework/XCDriverVariable.h"
 #include "foundation/text/TextEncoding.h"
 #include "model/tables/VariableInfo.h"
+#include "model/values/XCVSValue.h"
 #include "model/values/XCValue.h"
 
 namespace {
@@ -52,6 +53,23 @@ bool forcingRangeHolds(const VariableInfo& info, double value) {
     return true;
 }
 
+bool takesWholeNumbers(const VariableInfo& info) {
+    switch (info.type) {
+    case XCVSValue::TypeLONG:
+    case XCVSValue::TypeULONG:
+    case XCVSValue::TypeBYTE:
+    case XCVSValue::TypeWORD:
+    case XCVSValue::TypeINT:
+    case XCVSValue::TypeUINT:
+        return true;
+    case XCVSValue::TypeFLOAT:
+    case XCVSValue::TypeDOUBLE:
+        return info.decimals == 0;
+    default:
+        return false;
+    }
+}
+
 XCString forcingRangeText(const VariableInfo& info) {
     const bool lower = hasLower(info);
     const bool upper = hasUpper(info);
@@ -64,6 +82,24 @@ XCString forcingRangeText(const VariableInfo& info) {
     return XCString();
 }
 
+bool forcedInfoFits(const VariableInfo& info, double value, XCString& takes) {
+    takes = forcingRangeText(info);
+    // A value past the range is told the range; a fraction within it, for a
+    // variable of whole numbers, that a whole number is needed.
+    if (!forcingRangeHolds(info, value))
+        return false;
+    if (!takesWholeNumbers(info) || std::nearbyint(value) == value) {
+        takes = XCString();
+        return true;
+    }
+    const bool bounded = !takes.isEmpty() && takes.find("at ") != 0;
+    takes = XCString(takes.isEmpty() ? "a whole number"
+                     : bounded       ? "a whole number from "
+                                     : "a whole number ") +
+            takes;
+    return false;
+}
+
 bool forcedValueFits(XCDriverVariable& variable, const XCValue& value, XCString& range) {
     if (value.getType() != XCValue::TypeDouble)
         return true;
@@ -72,10 +108,7 @@ bool forcedValueFits(XCDriverVariable& variable, const XCValue& value, XCString&
     info.editType = 1;
     if (!variable.getDescription(info))
         return true;
-    if (forcingRangeHolds(info, value.getDouble()))
-        return true;
-    range = forcingRangeText(info);
-    return false;
+    return forcedInfoFits(info, value.getDouble(), range);
 }
 
 XCString forcingRefusalText(const XCWString& variable, const XCValue& value, const XCString& range) {

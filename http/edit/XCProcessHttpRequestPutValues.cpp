@@ -1,6 +1,7 @@
 #include "http/edit/XCProcessHttpRequestPutValues.h"
 
 #include <memory>
+#include <vector>
 
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverVariable.h"
@@ -28,17 +29,25 @@ int XCProcessHttpRequestPutValues::answerResetValues() {
     if (!parseBody(body) || body.getRoot() == nullptr || !body.getRoot()->getName().equals(L"resetValues"))
         return answerStatus(400);
     const XmlNode* root = body.getRoot();
+    std::vector<std::unique_ptr<XCDriverVariable>> variables;
     for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
         if (!(*it)->getName().equals(L"id"))
             continue;
-        const std::unique_ptr<XCDriverVariable> variable = findSeenVariable((*it)->getText());
-        if (!variable)
-            continue;
-        // A reset changes the device's values (counters included): it needs
-        // the right to force that device.
-        const XCWString name = variable->getDriver()->getName();
-        if (hasRight(XCSecurityResourceKinds::KindDeviceForce, name.data() != nullptr ? name.data() : L""))
-            variable->getDriver()->resetVariable(variable->getHandle());
+        std::unique_ptr<XCDriverVariable> variable = findSeenVariable((*it)->getText());
+        if (variable)
+            variables.push_back(std::move(variable));
     }
+    // A reset changes what the device holds (counters as well as maxima and
+    // minima), as a forcing does: it needs the right to force each device
+    // named. One refused refuses the request, naming that device, and
+    // nothing is reset.
+    for (const std::unique_ptr<XCDriverVariable>& variable : variables) {
+        const XCWString name = variable->getDriver()->getName();
+        if (!requireRight(XCSecurityResourceKinds::KindDeviceForce,
+                          name.data() != nullptr ? name.data() : L""))
+            return finish();
+    }
+    for (const std::unique_ptr<XCDriverVariable>& variable : variables)
+        variable->getDriver()->resetVariable(variable->getHandle());
     return answerStatus(204);
 }

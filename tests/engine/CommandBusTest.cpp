@@ -204,7 +204,8 @@ TEST_F(CommandBus, ForcedValuesByVariableKind) {
         const wchar_t* text;
     } cases[] = {
         {L"BOILER", L"[BOILER.FORCEABLE]", L"2*3", kCodeForceable, false, XCValue::TypeDouble, 6, nullptr},
-        {L"B-1", L"BOILER.FORCEABLE", L"12.5", kCodeForceable, false, XCValue::TypeDouble, 12.5, nullptr},
+        // The variable holds whole numbers (no decimals): 12, not 12.5.
+        {L"B-1", L"BOILER.FORCEABLE", L"12", kCodeForceable, false, XCValue::TypeDouble, 12, nullptr},
         {L"BOILER", L"[BOILER.LABEL]", L"open valve", kCodeForceableText, false, XCValue::TypeWString, 0,
          L"open valve"},
         // A text that is no number never becomes a number for the device.

@@ -674,7 +674,10 @@ TEST_F(DaemonUnseenDevices, RefusalsNameWhatWasAskedAndNeedASeenDevice) {
             SCOPED_TRACE(std::string(c.method) + " " + rightsFill(c.request, asked));
             const RightsExchange refused = rightsExchange(d, "ana:pw", c.method, rightsFill(c.request, asked),
                                                           rightsFill(c.body, asked));
-            EXPECT_EQ(401, refused.status);
+            // The login holds, the right does not: 403 without a challenge,
+            // which would make a browser drop the login it holds.
+            EXPECT_EQ(403, refused.status);
+            EXPECT_EQ(std::string::npos, refused.head.find("WWW-Authenticate:")) << refused.head;
             EXPECT_EQ("<HTML>Acess to resource " + std::string(asked) +
                           " not granted to user 'ana'.</HTML>\n",
                       refused.body);
@@ -738,10 +741,10 @@ TEST_F(DaemonUnseenDevices, DeviceInformationSaysTheRightsItsCommandsAsk) {
             d, c.user, "GET",
             "devices/forceVariablesSetup.xml?type=DEVICE&id=" + asked + "&cxDpi=76&cyDpi=76&fontHeight=10",
             "");
-        EXPECT_EQ(std::string(c.force) == "F", force.status == 401) << force.status << " " << force.body;
+        EXPECT_EQ(std::string(c.force) == "F", force.status == 403) << force.status << " " << force.body;
         const RightsExchange setup =
             rightsExchange(d, c.user, "GET", "devices/readSetup.xml?id=" + asked, "");
-        EXPECT_EQ(std::string(c.setup) == "F", setup.status == 401) << setup.status << " " << setup.body;
+        EXPECT_EQ(std::string(c.setup) == "F", setup.status == 403) << setup.status << " " << setup.body;
     }
 }
 
@@ -790,7 +793,7 @@ TEST_F(DaemonUnseenDevices, ParametersAreReadBeforeLookUpsAndAHiddenEngineIsUnkn
         {"ana:pw", "devices/varsSelection.xml?id=DVault&type=TSTD&cxDpi=0", 400, "Bad Request\n"},
         // A seen device still needs the report right, and the refusal names
         // only what was asked.
-        {"ana:pw", "reports/reportLayout.xml?id=DMeter.r1", 401,
+        {"ana:pw", "reports/reportLayout.xml?id=DMeter.r1", 403,
          "<HTML>Acess to resource DMeter not granted to user 'ana'.</HTML>\n"},
     };
     for (const auto& c : cases) {
@@ -845,7 +848,7 @@ TEST_F(DaemonUnseenDevices, AnHtml5ForcingRefusalIsRecordedUnderTheIdAsked) {
         rightsExchange(d, "ana:pw", "PUT", "html5Api/forceVariables.json",
                        "{\"forceVariables\":{\"type\":\"DEVICE\",\"resource\":\"DMeter\",\"variables\":"
                        "[{\"name\":\"DMeter.VL1\",\"value\":\"1\"}]}}");
-    EXPECT_EQ(401, refused.status);
+    EXPECT_EQ(403, refused.status);
     EXPECT_EQ("<HTML>Acess to resource DMeter not granted to user 'ana'.</HTML>\n", refused.body);
     EXPECT_TRUE(
         waitUntil([&] { return daemonSystemEventCount(d, 4107, "\"DMeter;ana\"") == before + 1; }, 60000))

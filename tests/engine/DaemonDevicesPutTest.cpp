@@ -98,6 +98,14 @@ TEST(DaemonDevicesPut, ForcedValueReachesTheSlaveAndOtherDevicesEntriesAreSkippe
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
+    // A fraction for the register, which holds whole numbers, is refused with
+    // what it takes, and nothing is written (neither 1 nor 2).
+    const PutAnswer fraction =
+        devicesPut(d, "forceVariables.xml?id=meter1", forceBody({{"[meter1.SP]", "1.5"}}));
+    EXPECT_EQ(400, fraction.status) << fraction.body;
+    EXPECT_NE(std::string::npos, fraction.body.find("it takes a whole number from 0 to 65535"))
+        << fraction.body;
+
     // An entry of another device, a name without a device and an empty value queue
     // nothing; the answer is still 204.
     const PutAnswer forced = devicesPut(d, "forceVariables.xml?id=meter1",
@@ -111,7 +119,7 @@ TEST(DaemonDevicesPut, ForcedValueReachesTheSlaveAndOtherDevicesEntriesAreSkippe
         [&] { return d.root().read("requests.log").find("addr 20 values 42") != std::string::npos; }, 30000))
         << d.root().read("requests.log") << d.stderrText();
     const std::string written = d.root().read("requests.log");
-    for (const char* skipped : {"values 9", "values 8", "values 7", "values 1"})
+    for (const char* skipped : {"values 9", "values 8", "values 7", "values 1", "values 2"})
         EXPECT_EQ(std::string::npos, written.find(skipped)) << written;
 
     const struct {

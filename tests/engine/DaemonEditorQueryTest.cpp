@@ -379,7 +379,7 @@ TEST_F(DaemonEditorQuery, ReportsTreeIsPrunedByTheReportRight) {
 
     // A local report has no layout here: an answer, not a closed connection.
     EXPECT_EQ("404", curl.status("reports/reportLayout.xml?id=R1", ana));
-    EXPECT_EQ("401", curl.status("reports/reportLayout.xml?id=R2", ana));
+    EXPECT_EQ("403", curl.status("reports/reportLayout.xml?id=R2", ana));
     EXPECT_EQ("404", curl.status("reports/reportLayout.xml?id=NOENGINE.R1", ana));
     EXPECT_EQ("404", curl.status("reports/reportLayout.xml", ana));
     const ProgramResult stored = curl.get("reports/reportLayout.xml?isEditor=true&id=reports.xcfg");

@@ -181,7 +181,7 @@ TEST(DaemonForceVariablesSetup, PagesPerDeviceForTheVariablesTheUserMayForceAndS
     // to force it, and the pages of the other devices too. The refusal
     // names the device as asked.
     const ForceSetupAnswer unforced = forceSetupGet(d, both, eve);
-    EXPECT_EQ(401, unforced.status);
+    EXPECT_EQ(403, unforced.status);
     EXPECT_EQ("<HTML>Acess to resource PM1 not granted to user 'eve'.</HTML>\n", unforced.body);
     const ForceSetupAnswer forcedOnly = forceSetupGet(
         d, std::string("devices/forceVariablesSetup.xml?id=PM2&var=PM1.DO1&var=PM2.DO1") + kForceSetupMetrics,

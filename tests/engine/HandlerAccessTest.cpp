@@ -211,7 +211,7 @@ TEST_F(HandlerAccessTest, OnlyFailingCredentialsWaitTheRefusalPause) {
         {"credentials that hold, a right the user lacks",
          {"--digest", "-u", "ana:pw"},
          device,
-         "401 text/html; charset=utf-8",
+         "403 text/html; charset=utf-8",
          0},
         {"a wrong password", {"--digest", "-u", "ana:wrong"}, m_url, "401 text/html; charset=utf-8", 1},
         {"an unknown user", {"--digest", "-u", "nobody:pw"}, m_url, "401 text/html; charset=utf-8", 1},

@@ -17,16 +17,18 @@ One daemon, one meter and one browser session serve every check:
   - a user without the forcing right sees no enabled forcing control, where
     the demo user sees one and forces a register of the meter;
   - a forcing writes what was typed and changed: "1,200" writes 1200, "1,2"
-    is refused with its reason; one output changed on the I/O module's page
-    is the one register its slave writes, its counters counting on; a value
-    the server refuses is said to be refused;
+    is refused with its reason, and "1.5" for a register of whole numbers by
+    the page and by the server, nothing written; one output changed on the
+    I/O module's page is the one register its slave writes, its counters
+    counting on; a value the server refuses is said to be refused; a
+    command without an answer says so within the client's patience;
   - every indicator of the I/O module and the regulator shows the state
     values.json gives; each selection box is captioned once, "Select all"
     selecting its group;
-  - the view-only user is offered no forcing or set-up control; a refused
-    forcing leaves the start page and a device page readable, without a
-    login asked again and again; a page without a login says in words how
-    to sign in, and its button asks again;
+  - the view-only user is offered no forcing, reset or set-up control; a
+    refused forcing or reset leaves the login, the start page and a device
+    page as they were, no login asked; a page without a login says in words
+    how to sign in, and its button asks again;
   - the events history runs newest first, with the event's group, and an
     ended occurrence shows its end; the relay's channel button says what it
     does;
@@ -1072,6 +1074,9 @@ def run(browser, site, api, By, views_test):
     typed_forcing(browser, site, api, By)
     io_module_forcing(browser, site, api, By)
     server_refused_forcing(browser, site, By)
+    whole_number_forcing(browser, site, api, By)
+    offered_controls(browser, base, By)
+    silent_server(browser, site, api, By)
     indicator_states(browser, api, By)
     selection_captions(browser, By)
     drawn_widgets(browser, api, By)
@@ -1147,6 +1152,7 @@ def run(browser, site, api, By, views_test):
     viewer_commands(browser, site.port, By)
     viewer_events(browser, site.port, By)
     refused_forcing(browser, site.port, By)
+    viewer_reset(browser, site.port, By)
     sign_in_notice(browser, site.port, By)
 
     # The client's own files after an upgrade: a changed js/app.js reaches
@@ -2259,8 +2265,9 @@ def command_message(browser):
 def view_commands(browser, site, base, By):
     """The demo user runs the commands the views offer: the meter's forcing
     button (after asking for the rights), the regulator's reset of its
-    maxima and minima (the system right every user who sees the site holds)
-    and its set-up page, whose write reaches the regulator's registers."""
+    maxima and minima (which needs the right to force it, as the demo user
+    does) and its set-up page, whose write reaches the regulator's
+    registers."""
     from selenium.webdriver.support.ui import Select
     # A new load: the device information says the user may force the meter.
     show(browser, base + "/html5/index.html#/device/DemoMeter?view=TEXT")
@@ -2285,7 +2292,7 @@ def view_commands(browser, site, base, By):
     except AssertionError as e:
         fail(str(e))
 
-    # The regulator: the reset needs only the system right.
+    # The regulator: the reset needs the right to force it.
     go_to(browser, "#/device/Reg?view=ANALOG")
     browser.execute_script(RECORD_PUTS)
     enabled = browser.execute_script(ENABLED_COMMANDS)
@@ -2332,9 +2339,9 @@ def view_commands(browser, site, base, By):
 
 
 def viewer_commands(browser, port, By):
-    """A user without the forcing and set-up rights: the reset of maxima and
-    minima is theirs too; the forcing and set-up controls are not drawn, and
-    nothing offers to ask for those rights."""
+    """A user without the forcing and set-up rights: no forcing, reset (which
+    changes what the device holds, as a forcing does) or set-up control is
+    drawn, and nothing offers to ask for those rights."""
     viewer = "http://viewer.test:%d/html5/index.html" % port
     sign_in(browser, "viewer.test", port, "viewer", "viewer")
     for page in ("#/device/Reg?view=ANALOG", "#/device/Reg?view=TEXT", "#/device/DemoMeter?view=TEXT"):
@@ -2342,8 +2349,9 @@ def viewer_commands(browser, port, By):
         offered = browser.execute_script("""return [...document.querySelectorAll('main button.cmd')]
             .filter(b => !b.hidden).map(b => b.dataset.right)""")
         tabs = browser.find_elements(By.CSS_SELECTOR, 'a[href^="#/force/"], a[href^="#/setup/"]')
-        check(all(r == "system" for r in offered) and not tabs and not browser.find_elements(By.ID, "enable-commands"),
-              "the viewer is offered no forcing or set-up control on %s (offered: %s, %d links)" % (page, offered, len(tabs)))
+        check(not offered and not tabs and not browser.find_elements(By.ID, "enable-commands"),
+              "the viewer is offered no forcing, reset or set-up control on %s (offered: %s, %d links)" % (
+                  page, offered, len(tabs)))
     if SHOTS:
         browser.save_screenshot(os.path.join(SHOTS, "meter-viewer-1280x800.png"))
         browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
@@ -2358,9 +2366,8 @@ def refused_forcing(browser, port, By):
     forcing page by its address is told the refusal on that page, and the
     start page and a device page read as before, with no login asked. A
     forcing the server refuses all the same (sent as the page would send
-    it; the client itself sends none) is said in words; the browser, whose
-    login window was cancelled, may drop its login: the client then asks
-    for it once, not again and again, and says how to sign in."""
+    it; the client itself sends none) is said in words, and the login
+    holds: no login asked, no sign-in notice, the pages read as before."""
     viewer = "http://viewer.test:%d/html5/index.html" % port
     sign_in(browser, "viewer.test", port, "viewer", "viewer")
     show(browser, viewer + "#/device/DemoMeter?view=TEXT")
@@ -2391,12 +2398,11 @@ def refused_forcing(browser, port, By):
               "a forcing the server refuses is said in words: %r" % said)
         go_to(browser, "#/")
         go_to(browser, "#/device/Reg?view=TEXT")
-        check(canceller.cancelled <= prompts + 1, "after it the client asks for the login once at most (%d, then %d)" % (
-            prompts, canceller.cancelled))
         signin = browser.find_element(By.ID, "signin")
         readable = browser.find_elements(By.CSS_SELECTOR, "main .w-value")
-        check((signin.is_displayed() and "Sign in" in signin.text) or (readable and not signin.is_displayed()),
-              "after it the page reads as before or says how to sign in: %r" % signin.text)
+        check(canceller.cancelled == prompts == 0 and readable and not signin.is_displayed(),
+              "after the refused forcing the login holds: %d login prompts, the page reads as before (%d values), "
+              "no sign-in notice" % (canceller.cancelled, len(readable)))
     finally:
         canceller.close()
 
@@ -2570,22 +2576,29 @@ def phone_fit(browser, By):
 def relay_test_button(browser):
     """The relay's channel button opens the channel's set-up, as its view
     document's command says: its caption says so, and no button that says
-    "Test" does anything else than a test (no relay's view names one)."""
+    "Test" does anything else than a test (no relay's view names one); the
+    button that trips a channel says its command, not the state the channel
+    is then in."""
     with open(os.path.join(SOURCE, "tests/views/golden/RelayViewBagik.xml"), encoding="utf-8") as f:
         xml = f.read()
     drawn = browser.execute_async_script("""
         const done = arguments[arguments.length - 1];
         Promise.all([import('/html5/js/view.js'), import('/html5/js/lang.js')]).then(async ([{ ViewRenderer }, lang]) => {
             const doc = new DOMParser().parseFromString(arguments[0], 'application/xml');
-            await lang.loadTexts([...lang.textIdsOf(doc.documentElement), lang.W.setup]);
+            await lang.loadTexts([...lang.textIdsOf(doc.documentElement), lang.W.setup, 32179, 32180, 32181]);
             const r = new ViewRenderer({ format: () => '-', statusWords: () => '-', navigate() {}, canAct: false });
             r.render(doc.documentElement);
-            done({ setup: lang.t(lang.W.setup), commands: r.commands.map((c) => [c.right, c.control.textContent.trim()]) });
+            done({ setup: lang.t(lang.W.setup), states: [lang.t(32179), lang.t(32180)], trip: lang.t(32181),
+                commands: r.commands.map((c) => [c.right, c.control.textContent.trim()]) });
         });""", xml)
     setups = [text for right, text in drawn["commands"] if right == "setup"]
     tests = [right for right, text in drawn["commands"] if text.lower() == "test"]
     check(setups and all(t == drawn["setup"] for t in setups) and not tests,
           "the relay's channel buttons say what they do (%s), none says Test: %s" % (drawn["setup"], drawn["commands"][:4]))
+    forcing = [text for right, text in drawn["commands"] if right == "force"]
+    check(forcing.count(drawn["trip"]) == 7 and not set(forcing) & set(drawn["states"]),
+          "each channel's trip button says its command (%r), no command button a state (%s): %s" % (
+              drawn["trip"], drawn["states"], sorted(set(forcing))))
 
 
 def text_words(api, *ids):
@@ -2734,9 +2747,10 @@ def io_module_forcing(browser, site, api, By):
 
 
 def server_refused_forcing(browser, site, By):
-    """A forcing the server refuses (a value the meter's register cannot
-    hold, asked by the view's forcing button, which knows no range) is told
-    as refused, never as sent, and the register keeps its value."""
+    """A value the meter's register cannot hold, typed into the view's
+    forcing dialog, is refused in the dialog with the register's range,
+    nothing sent; one sent all the same is refused by the server, told as
+    refused, never as sent, and the register keeps its value."""
     show(browser, site.base + "/html5/index.html#/device/DemoMeter?view=TEXT")
     force = 'main button.cmd[data-right="force"]'
     for unlock in browser.find_elements(By.ID, "enable-commands"):
@@ -2748,12 +2762,175 @@ def server_refused_forcing(browser, site, By):
                      30, "forcing dialog")
     field.clear()
     field.send_keys("99999999")
+    browser.execute_script(RECORD_PUTS)
     browser.find_element(By.ID, "dialog-ok").click()
-    answer = command_message(browser)
-    words = text_words(Api(site.base, "demo", "demo"), 64015, 64044)
-    check("error" in answer[0] and words[64044] in answer[1] and words[64015] not in answer[1] and
-          read_register(site.meter_port, 12) == register,
-          "a forcing the server refuses is told as refused: %r (register %d)" % (answer[1], read_register(site.meter_port, 12)))
+    reason = [r.text for r in browser.find_elements(By.ID, "dialog-reason") if r.is_displayed()]
+    check(reason and "65,535" in reason[0] and browser.execute_script("return window.sentBodies.length") == 0,
+          "the view's forcing dialog refuses a value past the register's range, nothing sent: %r" % reason)
+    for cancel in browser.find_elements(By.ID, "dialog-cancel"):
+        cancel.click()
+    said = force_as_page(browser, "DemoMeter", "Meter.SETP", 99999999)
+    words = text_words(Api(site.base, "demo", "demo"), 64044)
+    check(said[0] == 400 and said[1] == words[64044] and read_register(site.meter_port, 12) == register,
+          "a forcing the server refuses is told as refused: %r (register %d)" % (said, read_register(site.meter_port, 12)))
+
+
+def force_as_page(browser, device, variable, value):
+    """A forcing sent as the client's pages send it: its refusal's status
+    and words, or (204, "sent")."""
+    return browser.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        Promise.all([import('/html5/js/api.js'), import('/html5/js/kit.js')]).then(async ([api, kit]) => {
+            try {
+                await api.putJson('html5Api/forceVariables.json', { forceVariables: { type: 'DEVICE',
+                    resource: arguments[0], variables: [{ name: arguments[1], value: arguments[2] }] } });
+                done([204, 'sent']);
+            } catch (e) { done([e.status, kit.wordsOf(e)]); }
+        });""", device, variable, value)
+
+
+def whole_number_forcing(browser, site, api, By):
+    """A fraction for a register that holds whole numbers (the meter's set
+    point, the I/O module's pulse counter) is never written cut: the forcing
+    pages and the view's forcing dialog refuse it with the reason, nothing
+    sent; sent all the same, the server refuses it (400) and both registers
+    keep their values at their slaves."""
+    whole = text_words(api, 64271)[64271].replace("%s", "").strip(" :.")
+    for device, field_id in (("DemoMeter", "Meter.SETP"), ("Io", "IOModule.C1")):
+        go_to(browser, "#/force/" + device)
+        browser.execute_script(RECORD_PUTS)
+        field = browser.find_element(By.CSS_SELECTOR, 'main input[data-variable="%s"]' % field_id)
+        field.clear()
+        field.send_keys("1.5")
+        browser.find_element(By.ID, "force-send").click()
+        message = browser.find_element(By.CSS_SELECTOR, "main .message")
+        sent = browser.execute_script("return window.sentBodies.length")
+        check("error" in message.get_attribute("class") and whole in message.text and sent == 0 and
+              field.get_attribute("aria-invalid") == "true",
+              "'1.5' for %s is refused in its forcing page: %r (%d sent)" % (field_id, message.text, sent))
+    show(browser, site.base + "/html5/index.html#/device/DemoMeter?view=TEXT")
+    browser.find_element(By.CSS_SELECTOR, 'main button.cmd[data-right="force"]').click()
+    field = wait_for(lambda: browser.find_element(By.CSS_SELECTOR, '#command-dialog input[data-variable="Meter.SETP"]'),
+                     30, "forcing dialog")
+    field.clear()
+    field.send_keys("1.5")
+    browser.execute_script(RECORD_PUTS)
+    browser.find_element(By.ID, "dialog-ok").click()
+    reason = [r.text for r in browser.find_elements(By.ID, "dialog-reason") if r.is_displayed()]
+    check(reason and whole in reason[0] and browser.execute_script("return window.sentBodies.length") == 0,
+          "'1.5' in the view's forcing dialog is refused there: %r" % reason)
+    for cancel in browser.find_elements(By.ID, "dialog-cancel"):
+        cancel.click()
+    # Sent all the same: refused by the server, nothing written. The meter
+    # is read twice more before its register is asked; the I/O module's
+    # slave logs every write, and a forcing of an output written after the
+    # refusals shows that none of them reached it.
+    words = text_words(api, 64044)[64044]
+    register = read_register(site.meter_port, 12)
+    writes = len(site.writes("Io"))
+    said = [force_as_page(browser, device, variable, 1.5) for device, variable in
+            (("DemoMeter", "Meter.SETP"), ("Io", "IOModule.C1"))]
+    check(all(s == [400, words] for s in said), "'1.5' sent all the same is refused by the server: %s" % said)
+    stamps = []
+    wait_for(lambda: stamps.append(live_values(api, "DemoMeter").get("Meter.VDTTM")) or len(set(stamps)) >= 3, 60,
+             "two more readings of the meter")
+    output = live_values(api, "Io").get("IOModule.DO1")
+    check(force_as_page(browser, "Io", "IOModule.DO1", output)[0] == 204, "the output forced as it stands")
+    try:
+        wait_for(lambda: len(site.writes("Io")) > writes, 60, "the output written")
+        written = site.writes("Io")[writes:]
+        check(read_register(site.meter_port, 12) == register and all(" addr %d " % IO_OUTPUTS in w for w in written),
+              "the refused fractions wrote nothing: the set point holds %d (was %d), the I/O module wrote %s" % (
+                  read_register(site.meter_port, 12), register, written))
+    except AssertionError as e:
+        fail(str(e))
+
+
+def offered_controls(browser, base, By):
+    """A control is offered only where its page would hold something: no
+    Forcing tab for the regulator, which has no variable to force (the meter
+    keeps its own), no table button of the relay whose variables keep no
+    records; the relay's trip dialog names its command in words, never a
+    raw variable id."""
+    show(browser, base + "/html5/index.html#/device/Reg?view=ANALOG")
+    check(not browser.find_elements(By.CSS_SELECTOR, 'a[href="#/force/Reg"]'),
+          "the regulator, with nothing to force, is offered no Forcing tab")
+    go_to(browser, "#/device/DemoMeter?view=TEXT")
+    check(browser.find_elements(By.CSS_SELECTOR, 'a[href="#/force/DemoMeter"]') != [],
+          "the meter keeps its Forcing tab")
+    go_to(browser, "#/device/Rel")
+    buttons = browser.execute_script("""return [...document.querySelectorAll('main button.link')]
+        .filter(b => !b.hidden).map(b => b.textContent.trim())""")
+    check("Status" not in buttons, "the relay offers no table of its channels' status, which keeps no records: %s" % buttons)
+    forcing = wait_for(lambda: [b for b in browser.find_elements(By.CSS_SELECTOR, 'main button.cmd[data-right="force"]')
+                                if b.is_displayed() and b.is_enabled()], 60, "the relay's commands enabled")
+    trip = [b for b in forcing if b.text == "Disconnect"]
+    if not check(trip, "the relay's channels offer their trip button as a command: %s" % sorted({b.text for b in forcing})):
+        return
+    trip[0].click()
+    dialog = wait_for(lambda: browser.find_element(By.ID, "command-dialog"), 30, "the trip dialog")
+    words = dialog.text
+    for cancel in browser.find_elements(By.ID, "dialog-cancel"):
+        cancel.click()
+    check("Disconnect" in words and not re.search(r"\bRFC\d|Relay\.", words) and not TEXT_ID.search(words),
+          "the relay's trip dialog says its command in words: %r" % words)
+
+
+def silent_server(browser, site, api, By):
+    """A command without an answer ends with words within the client's
+    patience, not at the browser's own time-out: with the daemon stopped
+    (SIGSTOP) a forcing sent from the forcing page says that the server did
+    not answer; the daemon then goes on."""
+    words = text_words(api, 64008)[64008]
+    go_to(browser, "#/force/DemoMeter")
+    field = browser.find_element(By.CSS_SELECTOR, 'main input[data-variable="Meter.SETP"]')
+    field.clear()
+    field.send_keys("5")
+    said = None
+    os.kill(site.daemon.pid, signal.SIGSTOP)
+    try:
+        browser.find_element(By.ID, "force-send").click()
+        said = wait_for(lambda: (lambda m: m.text if m.text and "error" in m.get_attribute("class") else None)(
+            browser.find_element(By.CSS_SELECTOR, "main .message")), 60, "the forcing's answer")
+    except AssertionError as e:
+        fail(str(e))
+    finally:
+        os.kill(site.daemon.pid, signal.SIGCONT)
+    if said is not None:
+        check(words in said, "a forcing without an answer says so: %r" % said)
+
+
+def viewer_reset(browser, port, By):
+    """A reset changes what the device holds, as a forcing does: the viewer,
+    who may not force the regulator, is offered none, and one sent all the
+    same is refused (403: the login holds, the right does not) in words:
+    no login asked, no sign-in notice, the pages read as before."""
+    viewer = "http://viewer.test:%d/html5/index.html" % port
+    sign_in(browser, "viewer.test", port, "viewer", "viewer")
+    show(browser, viewer + "#/device/Reg?view=ANALOG")
+    offered = browser.execute_script("""return [...document.querySelectorAll('main button.cmd')]
+        .filter(b => !b.hidden).map(b => b.textContent.trim())""")
+    check(not offered, "the viewer is offered no reset of the regulator: %s" % offered)
+    canceller = LoginCanceller(browser)
+    try:
+        said = browser.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            Promise.all([import('/html5/js/api.js'), import('/html5/js/kit.js')]).then(async ([api, kit]) => {
+                try {
+                    await api.putXml('values/resetValues.xml', '<resetValues><id>Regulator.VMX1</id></resetValues>');
+                    done([204, 'sent']);
+                } catch (e) { done([e.status, kit.wordsOf(e)]); }
+            });""")
+        go_to(browser, "#/")
+        go_to(browser, "#/device/Reg?view=TEXT")
+        readable = browser.find_elements(By.CSS_SELECTOR, "main .w-value")
+        signin = browser.find_element(By.ID, "signin")
+        check(said[0] == 403 and not TEXT_ID.search(said[1]) and canceller.cancelled == 0 and readable and
+              not signin.is_displayed(),
+              "the viewer's reset sent all the same is refused (%s) and the login holds (%d prompts, %d values)" % (
+                  said, canceller.cancelled, len(readable)))
+    finally:
+        canceller.close()
 
 
 # Every indicator drawn (each valueCondition of the view, in the order of

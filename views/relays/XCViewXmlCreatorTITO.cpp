@@ -146,7 +146,7 @@ XCDriverControlBox* XCViewXmlCreatorTITO::buildChannelBox(int n) {
     XCDriverControl* label = newChannelLabel(n);
     XCDriverControl* reset = newCommandButton(24544, state, 16.0, state, {3}, 32292, 0, F::Left);
     XCDriverControl* rfc =
-        newCommandButton(32180, reference(L"RFC", n), 1.0, state, {0, 1}, 32294, 32206, F::Left);
+        newCommandButton(32181, reference(L"RFC", n), 1.0, state, {0, 1}, 32294, 32206, F::Left);
     XCDriverControl* setup = newSetupButton(n, 32293, F::Left);
 
     const int ledWidth = m_support->getImageWidth();

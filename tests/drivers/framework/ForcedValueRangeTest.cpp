@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/tables/VariableInfo.h"
+#include "model/values/XCVSValue.h"
 #include "model/values/XCValue.h"
 
 namespace {
@@ -74,6 +75,42 @@ TEST(ForcedValueRange, TheRefusalNamesTheVariableTheValueAndTheRange) {
     value.setDouble(99999999.0);
     EXPECT_EQ(std::string("The value 99999999 cannot be forced into meter1.SP: it takes 0 to 65535"),
               plain(forcingRefusalText(XCWString(L"meter1.SP"), value, XCString("0 to 65535"))));
+}
+
+// A variable that holds whole numbers (an integer type, or a value without
+// decimals: a register without a scale, a pulse counter) refuses a fraction,
+// which its device would be written cut; one with decimals takes it. The
+// refusal says what it takes.
+TEST(ForcedValueRange, AWholeNumberVariableRefusesAFractionAndSaysWhy) {
+    const struct {
+        int type, decimals;
+        double minimum, maximum, value;
+        bool whole, fits;
+        const char* takes;
+    } cases[] = {
+        {XCVSValue::TypeDOUBLE, 0, 0.0, 65535.0, 1.5, true, false, "a whole number from 0 to 65535"},
+        {XCVSValue::TypeDOUBLE, 0, 0.0, 65535.0, 2.0, true, true, ""},
+        // Past the range, the range is what it says.
+        {XCVSValue::TypeDOUBLE, 0, 0.0, 65535.0, -0.5, true, false, "0 to 65535"},
+        {XCVSValue::TypeDOUBLE, 1, 0.0, 6553.5, 1.5, false, true, ""},
+        {XCVSValue::TypeFLOAT, 0, 0.0, 0.0, 0.25, true, false, "a whole number"},
+        {XCVSValue::TypeULONG, 3, 0.0, 4294967295.0, 7.001, true, false,
+         "a whole number from 0 to 4294967295"},
+        {XCVSValue::TypeULONG, 0, 0.0, 4294967295.0, 4294967296.0, true, false, "0 to 4294967295"},
+        {XCVSValue::TypeLONG, 0, -DBL_MAX, 95.0, 3.5, true, false, "a whole number at most 95"},
+        {XCVSValue::TypeBYTE, 0, 0.0, 1.0, 1.0, true, true, ""},
+        {XCVSValue::TypeDOUBLE, 6, -DBL_MAX, DBL_MAX, 0.125, false, true, ""},
+        {XCVSValue::TypeWCHAR, 0, 0.0, 0.0, 1.5, false, true, ""},
+    };
+    for (const auto& c : cases) {
+        VariableInfo info = rangeOf(c.minimum, c.maximum);
+        info.type = c.type;
+        info.decimals = c.decimals;
+        EXPECT_EQ(c.whole, takesWholeNumbers(info)) << c.type << " " << c.decimals;
+        XCString takes;
+        EXPECT_EQ(c.fits, forcedInfoFits(info, c.value, takes)) << c.type << " " << c.value;
+        EXPECT_EQ(std::string(c.takes), plain(takes)) << c.type << " " << c.value;
+    }
 }
 
 } // namespace

@@ -180,11 +180,19 @@ TEST_F(UserValuesServices, ForcedValuesAreFormulasReadWithTheUsersRights) {
     }
 }
 
-TEST_F(UserValuesServices, ResetTouchesOnlyVariablesTheUserMayForce) {
+// A reset needs the right to force every device it names: one refused
+// refuses the whole request and nothing is reset, not even the variables of
+// a device the user may force.
+TEST_F(UserValuesServices, ResetNeedsTheForcingRightOfEveryDeviceItNames) {
     XCProcessHttpRequestPutValues handler;
     EXPECT_EQ(
-        204, forceRightsPut(handler, "/services/values/resetValues.xml",
-                            "<resetValues><id>Nope.V1</id><id>DEV-2.V1</id><id>DEV-1.V1</id></resetValues>"));
+        403, forceRightsPut(handler, "/services/values/resetValues.xml",
+                            "<resetValues><id>Nope.V1</id><id>DEV-1.V1</id><id>DEV-2.V1</id></resetValues>"));
+    EXPECT_NE(0, one.findVariableByCode(kCodeV1)->getValueStatus());
+    EXPECT_NE(0, two.findVariableByCode(kCodeV1)->getValueStatus());
+    XCProcessHttpRequestPutValues allowed;
+    EXPECT_EQ(204, forceRightsPut(allowed, "/services/values/resetValues.xml",
+                                  "<resetValues><id>Nope.V1</id><id>DEV-1.V1</id></resetValues>"));
     EXPECT_EQ(0, one.findVariableByCode(kCodeV1)->getValueStatus());
     EXPECT_NE(0, two.findVariableByCode(kCodeV1)->getValueStatus());
     for (const char* bad : {"", "<resetValue><id>DEV-2.V1</id></resetValue>", "<resetValues>"}) {

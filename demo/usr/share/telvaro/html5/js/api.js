@@ -47,23 +47,37 @@ async function loginHolds() {
     return checking;
 }
 
+// How long a request waits for its whole answer before the client says
+// there was none: a command, or a read of a page that needs a right of its
+// own (which a central server hands on to a building that may not answer),
+// a few seconds; any other read longer, as a long period of records takes
+// a small box a while.
+export const PATIENCE_MS = { command: 10000, read: 30000 };
+
 async function ask(path, options = {}, right = false) {
     if (unsure) await loginHolds();
     if (!session.signedIn) throw new HttpError(401, path);
     counters.requests++;
     if (path.startsWith('html5Api/values.json') || path.startsWith('devices/deviceState.xml')) counters.values++;
+    const patience = new AbortController();
+    const timer = setTimeout(() => patience.abort(), right || options.method ? PATIENCE_MS.command : PATIENCE_MS.read);
     let answer;
+    let text;
     try {
-        answer = await fetch('/services/' + path, { credentials: 'same-origin', cache: 'no-store', ...options });
+        answer = await fetch('/services/' + path, { credentials: 'same-origin', cache: 'no-store', ...options,
+            signal: patience.signal });
+        text = await answer.text();
     } catch (e) {
         throw new HttpError(0, path);
+    } finally {
+        clearTimeout(timer);
     }
     if (answer.status === 401) {
         if (right || options.method) unsure = true;
         else signedOut();
     }
     if (!answer.ok) throw new HttpError(answer.status, path);
-    return answer.text();
+    return text;
 }
 
 export async function getText(path) {

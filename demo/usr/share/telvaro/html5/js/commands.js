@@ -3,29 +3,39 @@
 import { getXml, putJson, putXml, query, HttpError } from './api.js';
 import { loadTexts, textIdsOf, t, W, readNumber } from './lang.js';
 import { ViewRenderer } from './view.js';
-import { el, say, confirmDialog, escapeXml, wordsOf, numberProblem, typedNumber } from './kit.js';
+import { el, say, confirmDialog, escapeXml, wordsOf, numberProblem, typedNumber, rangeOfInfo } from './kit.js';
 import { rights, METRICS, statusWords } from './shell.js';
 
 
 // Offers a view's commands by the user's rights on the device (the system
 // area's, and the forcing and set-up rights the device information gave):
 // those the user holds may run, the others are not drawn, so that no
-// command is offered that the server would refuse.
+// command is offered that the server would refuse. The view's commands of
+// the system area are the resets of the device's values, which change what
+// the device holds as a forcing does: they need its forcing right too.
 export function allowKnown(renderer, id) {
-    const held = { system: rights.system, force: rights.force.has(id), setup: rights.setup.has(id) };
+    const force = rights.force.has(id);
+    const held = { system: rights.system && force, force, setup: rights.setup.has(id) };
     for (const [right, holds] of Object.entries(held)) if (holds) renderer.allow(right);
     for (const c of renderer.commands) if (!held[c.right]) c.control.hidden = true;
 }
 
 // Carries out a command of a device's view.
 export async function runCommand(id, command, message, vars) {
-    const nameOf = (vid) => (vars.get(vid) && vars.get(vid).title) || vid.split('.').slice(1).join('.');
+    // A variable in words: its information's, else the command's own.
+    const nameOf = (vid) => (vars.get(vid) && vars.get(vid).title) || command.label || vid.split('.').slice(1).join('.');
     try {
         if (command.kind === 'force') {
-            const values = await confirmDialog(command.label || t(W.forcing), command.message,
-                command.variables.map((v) => ({ id: v.id, name: nameOf(v.id), value: v.value, editable: v.user,
-                    check: (text) => numberProblem(text, null, nameOf(v.id)) })));
-            if (!values) return;
+            // The dialog shows what the operator gives, and what the command
+            // sends where the information names it; a value the view fixes
+            // for a variable it does not name is the command itself, which
+            // the dialog's title says.
+            const shown = command.variables.filter((v) => v.user || (vars.get(v.id) && vars.get(v.id).title));
+            const answers = await confirmDialog(command.label || t(W.forcing), command.message,
+                shown.map((v) => ({ id: v.id, name: nameOf(v.id), value: v.value, editable: v.user,
+                    check: (text) => numberProblem(text, rangeOfInfo(vars.get(v.id)), nameOf(v.id)) })));
+            if (!answers) return;
+            const values = command.variables.map((v) => (shown.includes(v) ? answers[shown.indexOf(v)] : v.value));
             // A value the operator gave is read as the page writes numbers
             // ("1,200" is 1200); one the view gives is the server's number.
             const numbers = values.map((v, i) => (command.variables[i].user ? typedNumber(v) : readNumber(command.variables[i].value)));
@@ -63,7 +73,7 @@ async function chooseMaxMin(device) {
     try {
         doc = await getXml('devices/varsSelection.xml?' + query({ id: device, type: 'MAXMIN', ...METRICS }));
     } catch (e) {
-        if (!(e instanceof HttpError) || e.status === 401) throw e;
+        if (!(e instanceof HttpError) || e.status === 401 || e.status === 403) throw e;
     }
     if (!doc) return NOTHING;
     await loadTexts(textIdsOf(doc));

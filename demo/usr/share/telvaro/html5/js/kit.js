@@ -56,11 +56,31 @@ export function failure(error, what = '') {
 
 // The range a numeric field may take: the document's limits, narrowed to
 // what the variable's registers hold where they are known. Limits as large
-// as a double's own range are no limits.
-export function rangeOf(min, max, decimals) {
+// as a double's own range are no limits. whole: the variable holds whole
+// numbers only.
+export function rangeOf(min, max, decimals, whole = false) {
     const real = (x) => Number.isFinite(x) && Math.abs(x) < 1e300;
     return { min: real(min) ? min : -Infinity, max: real(max) ? max : Infinity,
-        decimals: Number.isFinite(decimals) ? decimals : null };
+        decimals: Number.isFinite(decimals) ? decimals : null, whole };
+}
+
+// Whether a variable holds whole numbers only, by its information (an entry
+// of varInfo.json), as the server decides it: an integer value type, or a
+// number whose value has no decimals (a register without a scale, a pulse
+// counter). A fraction would be written cut.
+const INTEGER_TYPES = new Set([0x1001, 0x1002, 0x1003, 0x1004, 0x1005, 0x1006]);
+export function takesWholeNumbers(info) {
+    const type = Number(info && info.valueInfo && info.valueInfo.type);
+    if (INTEGER_TYPES.has(type)) return true;
+    return (type === 0x1007 || type === 0x1008) && Number(info.decimals) === 0;
+}
+
+// The range of a variable by its information (an entry of varInfo.json;
+// none without one).
+export function rangeOfInfo(info) {
+    if (!info) return null;
+    const limits = info.valueInfo || {};
+    return rangeOf(Number(limits.min), Number(limits.max), Number(info.decimals), takesWholeNumbers(info));
 }
 
 // The thousands separator and the decimal point of the numbers the page
@@ -113,8 +133,8 @@ export function typedNumber(text) {
 }
 
 // Why a value typed for a numeric field cannot be sent ('' when it can):
-// not a number, a text that could mean two numbers, or a number outside
-// the field's range.
+// not a number, a text that could mean two numbers, a number outside the
+// field's range, or a fraction for a variable of whole numbers.
 export function numberProblem(text, range, name = '') {
     const read = readTyped(text);
     const who = name ? name + ': ' : '';
@@ -127,6 +147,7 @@ export function numberProblem(text, range, name = '') {
         const high = Number.isFinite(range.max) ? formatNumber(range.max, d) : '\u221e';
         return t(W.outOfRange, name || '-', low, high);
     }
+    if (range && range.whole && !Number.isInteger(x)) return t(W.wholeNumber, name || '-');
     return '';
 }
 

@@ -796,7 +796,11 @@ export class ViewRenderer {
     logger(source, kind) {
         const vars = kids(source, 'variable').map((v) => kidText(v, 'id')).filter(Boolean);
         const label = textOf(kid(source, 'text')) || t(kind === 'table' ? W.table : W.graph);
-        return this.link(source, label, [kind, { var: vars, groupBy: kidText(source, 'groupBy') || 'DAY', period: kidText(source, 'period') || undefined }]);
+        const node = this.link(source, label, [kind, { var: vars, groupBy: kidText(source, 'groupBy') || 'DAY', period: kidText(source, 'period') || undefined }]);
+        // A table or graph of variables none of which keeps records would be
+        // empty: it is not offered.
+        if (this.context.keepsRecords && vars.length && !vars.some(this.context.keepsRecords)) node.hidden = true;
+        return node;
     }
 
     draw_showTable(source) {

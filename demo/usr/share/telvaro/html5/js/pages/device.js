@@ -73,8 +73,10 @@ export async function devicePage(id, params) {
         nav.appendChild(a);
     }
     nav.appendChild(link('#/select/' + encodeURIComponent(id), t(W.table) + ' / ' + t(W.graph)));
-    // The forcing page only for a user who may force the device.
-    if (rights.force.has(id)) nav.appendChild(link('#/force/' + encodeURIComponent(id), t(W.forcing)));
+    // The forcing page only for a user who may force the device, and only
+    // where the device has a variable to force.
+    const forceable = [...vars.values()].some((v) => v.hasForced === 'T');
+    if (rights.force.has(id) && forceable) nav.appendChild(link('#/force/' + encodeURIComponent(id), t(W.forcing)));
     head.appendChild(nav);
 
     // The view document; its millimetres are drawn as CSS millimetres.
@@ -98,8 +100,10 @@ export async function devicePage(id, params) {
             history.replaceState(null, '', `#/device/${encodeURIComponent(id)}?${q}`);
         },
     };
+    // Whether a variable keeps records (one of another device may).
+    const keepsRecords = (vid) => !vid.startsWith(device.name + '.') || (vars.get(vid) && vars.get(vid).hasLogger === 'T');
     const renderer = new ViewRenderer({ format, shift, statusWords, units, limits, states, navigate: go, canAct: false, sheets,
-        act: (command) => runCommand(id, command, message, vars) });
+        keepsRecords, act: (command) => runCommand(id, command, message, vars) });
     const drawn = renderer.render(doc);
     if (renderer.unknown.length) console.warn('unknown widget kinds', renderer.unknown);
     allowKnown(renderer, id);

@@ -210,7 +210,10 @@ export async function eventsPage(main, params, ui) {
                 .find((e) => typeof e === 'object' && e.id === id && !e.ackDateTime);
             say(still ? t(E.notAcknowledged) : '', !still);
         } catch (e) {
-            say(e instanceof HttpError && e.status === 401 ? t(E.notAcknowledged) : t(W.noAnswer), false);
+            // Refused (a right the user lacks: 403; 401 from a server that
+            // still challenges), or no answer at all.
+            const refused = e instanceof HttpError && (e.status === 401 || e.status === 403);
+            say(refused ? t(E.notAcknowledged) : t(W.noAnswer), false);
             button.disabled = false;
         }
     };

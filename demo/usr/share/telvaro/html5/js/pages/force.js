@@ -2,13 +2,14 @@
 import { getJson, getXml, putJson, query, kidText, list, HttpError } from '../api.js';
 import { loadTexts, textIdsOf, t, W, formatNumber } from '../lang.js';
 import { ViewRenderer } from '../view.js';
-import { el, link, wordsOf, numberProblem, typedNumber, rangeOf, say } from '../kit.js';
+import { el, link, wordsOf, numberProblem, typedNumber, rangeOf, say, takesWholeNumbers } from '../kit.js';
 import { main, setCrumbs, setTitle, showFailure, rights, statusWords, go, deviceRights } from '../shell.js';
 import { runCommand } from '../commands.js';
 
 export async function forcePage(id) {
     let doc;
     let name = '';
+    const infos = new Map();
     try {
         // A user who may not force the device is told so at once: the page
         // the server would refuse is not asked for.
@@ -16,6 +17,7 @@ export async function forcePage(id) {
         // The page offers the variables whose information says they may be forced.
         const info = await getJson('html5Api/varInfo.json?' + query({ id }));
         name = (list(info && info.varInfo)[0] || { idEx: '' }).idEx.split('.')[0];
+        for (const v of list(info && info.varInfo)) infos.set(v.idEx, v);
         const forceable = list(info && info.varInfo).filter((v) => v.hasForced === 'T').map((v) => v.idEx);
         doc = await getXml('devices/forceVariablesSetup.xml?' + query({ type: 'DEVICE', id, var: forceable, cxDpi: 96, cyDpi: 96, fontHeight: 13 }), true);
     } catch (e) {
@@ -48,12 +50,14 @@ export async function forcePage(id) {
         for (const f of fields) { f.setAttribute('aria-invalid', 'false'); f.title = ''; }
         if (!changed.length) { say(message, t(W.nothingChanged), false); return; }
         // Every changed numeric field is checked before anything is sent: a
-        // number as the page writes numbers, within its range, or the
-        // reason why not beside it.
+        // number as the page writes numbers, within its range, a whole one
+        // where the variable holds whole numbers, or the reason why not
+        // beside it.
         const problems = [];
         for (const f of changed) {
             const name = labelBefore(f) || f.dataset.variable;
-            const problem = f.range ? numberProblem(f.value, rangeOf(f.range.min, f.range.max, f.range.decimals), name.trim()) : '';
+            const whole = takesWholeNumbers(infos.get(f.dataset.variable));
+            const problem = f.range ? numberProblem(f.value, rangeOf(f.range.min, f.range.max, f.range.decimals, whole), name.trim()) : '';
             f.setAttribute('aria-invalid', String(!!problem));
             f.title = problem;
             if (problem) problems.push(problem);

@@ -28,7 +28,7 @@ export async function reportsPage(main, ui) {
         tree = await getJson('html5Api/reportsTree.json');
     } catch (e) {
         // A server without reports answers none; a refusal is said as one.
-        if (!(e instanceof HttpError) || e.status === 401 || e.status === 0) throw e;
+        if (!(e instanceof HttpError) || e.status === 401 || e.status === 403 || e.status === 0) throw e;
     }
     await loadTexts([NO_REPORTS, ...textIdsOf(tree)]);
     ui.setCrumbs(ui.siteLink(), t(W.reports));
