@@ -309,6 +309,25 @@ bool XCEventList::isRemoteNotified(const XCWString& id) {
     return event != nullptr && textOf(*event, L"canAcknowledge").equals(L"T");
 }
 
+bool XCEventList::acknowledgeRemote(const XCWString& id, const XCDateTime& when) {
+    std::lock_guard<std::mutex> hold(m_documentMutex);
+    XmlNode* root = m_remoteEvents->getRoot();
+    XmlNode* notified = root == nullptr ? nullptr : root->findNode(L"notified");
+    XmlNode* event = findEvent(notified, id);
+    if (event == nullptr || !textOf(*event, L"canAcknowledge").equals(L"T"))
+        return false;
+    // The acknowledgement as the remote server delivers it: the event's own
+    // texts, no longer to be acknowledged, and when.
+    XmlDocument scratch;
+    XmlNode* acknowledged = scratch.createRoot(L"event");
+    acknowledged->copyFrom(*event);
+    acknowledged->setChildText(L"canAcknowledge", L"F");
+    acknowledged->setChildText(L"notified", L"F");
+    acknowledged->setChildText(L"ackDateTime", compactDate(when));
+    mergeAcknowledge(*notified, *notified, true, *acknowledged, event);
+    return true;
+}
+
 bool XCEventList::copyRemoteEvents(XmlDocument& out) {
     std::lock_guard<std::mutex> hold(m_documentMutex);
     const XmlNode* root = m_remoteEvents->getRoot();

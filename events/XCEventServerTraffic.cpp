@@ -25,6 +25,7 @@
 #include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
+#include "foundation/time/XCDateTime.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpClient.h"
@@ -405,6 +406,11 @@ bool XCEventServer::acknowledge(const XCHttpRequestHeader& head, const XCString&
                 done = driver->acknowledgeEvents(head, eventId);
             }
             releaseDriver(driver);
+            if (done) {
+                XCDateTime now;
+                now.setToNowUtc();
+                m_eventList->acknowledgeRemote(text, now);
+            }
             if (done && logged) {
                 XCWString line = driverName;
                 line += L".";

@@ -423,6 +423,8 @@ void XCDriver::tellReach(int previous, int status) {
     // it stops answering, and once when it answers again. A status that says
     // nothing of an answer (not started yet, stopped, polling disabled)
     // leaves the notice as it is.
+    if (tellsItsOwnReach())
+        return;
     const bool out = isOutOfReachStatus(status);
     if (out && previous == status)
         return;

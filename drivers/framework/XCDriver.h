@@ -614,6 +614,11 @@ protected:
     // Values of the next periodic record (device drivers fill it).
     std::vector<StoreSnapshotEntry> storeSnapshot;
 
+    // Whether the driver names its own reach on the daemon's error output
+    // (a remote server's driver names the server's address and what its
+    // devices lose); the device's own notice is then left out.
+    virtual bool tellsItsOwnReach() const { return false; }
+
 private:
     void storeIdentityText(XCWString& field, const wchar_t* text);
     XCWString readIdentityText(const XCWString& field) const;

@@ -142,6 +142,8 @@ public:
     // Names the remote server on the daemon's error output when it goes out
     // of reach, once, and once more when it answers again.
     void reportReach();
+    // reportReach names the remote server for its devices.
+    bool tellsItsOwnReach() const override { return true; }
     // Events of the remote server come in while it has us as its listener.
     bool isRemoteSessionActive() const override { return isListenerRegistered(); }
     bool isRemoteServerAddress(const XCString& ip) const override;

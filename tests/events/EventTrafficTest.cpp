@@ -16,6 +16,7 @@
 #include "events/XCEventList.h"
 #include "events/XCEventListener.h"
 #include "events/XCEventServer.h"
+#include "foundation/time/XCDateTime.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpRequestHeader.h"
@@ -249,6 +250,47 @@ TEST(EventListMerge, DropsAndLookUpsOfTheQueues) {
     EXPECT_EQ(XCWString(L"Two"), name);
     EXPECT_FALSE(list.isRemoteNotified(XCWString(L"R.2")));
     EXPECT_FALSE(list.remoteNotifiedName(XCWString(L"R.?"), name));
+}
+
+// An acknowledgement its server took through this one counts at once: the
+// copy of a waiting event no longer waits (and keeps its texts), an ended
+// one leaves the list, and an event that does not wait is not touched.
+TEST(EventListMerge, AnAcknowledgementTakenByItsServerEndsTheWaitAtOnce) {
+    XCEventList list;
+    list.setAccess(std::make_shared<OpenAccess>());
+    std::vector<std::unique_ptr<XmlDocument>> keep;
+    const auto add = [&](const std::string& id, const std::string& more) {
+        list.addRemoteEvent(
+            *parsed(keep, "<event><id>" + id + "</id><name>N" + id +
+                              "</name><canAcknowledge>T</canAcknowledge><notified>T</notified>"
+                              "<whyFired>ACTIVATION</whyFired><dateTime>20261231T010000</dateTime>" +
+                              more + "</event>")
+                 ->getRoot(),
+            false);
+    };
+    add("S.1", "");
+    add("S.2", "");
+    list.addRemoteEvent(*parsed(keep,
+                                "<event><id>S.2</id><name>NS.2</name><canAcknowledge>T</canAcknowledge>"
+                                "<notified>T</notified><whyFired>DEACTIVATION</whyFired><disableDateTime>"
+                                "20261231T011000</disableDateTime></event>")
+                             ->getRoot(),
+                        false);
+    PutHead put;
+    EXPECT_EQ(2, list.countRemoteNotified(put.head));
+    XCDateTime now;
+    now.setToNowUtc();
+    EXPECT_TRUE(list.acknowledgeRemote(XCWString(L"S.1"), now));
+    EXPECT_FALSE(list.isRemoteNotified(XCWString(L"S.1")));
+    XCWString name;
+    EXPECT_TRUE(list.remoteNotifiedName(XCWString(L"S.1"), name));
+    EXPECT_EQ(XCWString(L"NS.1"), name);
+    EXPECT_EQ(1, list.countRemoteNotified(put.head));
+    EXPECT_TRUE(list.acknowledgeRemote(XCWString(L"S.2"), now));
+    EXPECT_FALSE(list.remoteNotifiedName(XCWString(L"S.2"), name));
+    EXPECT_EQ(0, list.countRemoteNotified(put.head));
+    EXPECT_FALSE(list.acknowledgeRemote(XCWString(L"S.1"), now));
+    EXPECT_FALSE(list.acknowledgeRemote(XCWString(L"S.9"), now));
 }
 
 // A registration brings the stub the test request, a full list and then
