@@ -692,6 +692,12 @@ TEST_F(EditorImportTest, ARecordDueWhileAFailedImportIsUndoneIsStoredAfterwardsI
     meter.start();
     comm->addDriver(&meter, true);
     meter.registerName();
+    // Out of the system again however the test ends.
+    struct Registered {
+        XCCommSystem* comm;
+        XCDriver* driver;
+        ~Registered() { comm->removeDriver(driver, true); }
+    } registered{comm, &meter};
     // Its history: one record.
     meter.read(10, 1);
     meter.storeIfDue(XCDateTime(2020, 1, 15, 10, 0, 10, 0, 0));
@@ -729,7 +735,6 @@ TEST_F(EditorImportTest, ARecordDueWhileAFailedImportIsUndoneIsStoredAfterwardsI
             static_cast<unsigned long>(packTimestamp(unixOf(2020, 1, 15, 10, 0, 10 * (i + 1)), 2000)));
         EXPECT_NE(std::string::npos, records[i].find("True " + date + " ")) << records[i];
     }
-    comm->removeDriver(&meter, true);
 }
 
 namespace {
