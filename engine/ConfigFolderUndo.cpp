@@ -467,6 +467,7 @@ bool ConfigFolderUndo::noteMove(bool parked, const XCWString& from, const XCWStr
         // A record must never reach the disk before the moves it follows:
         // the folder of the move before is flushed first.
         std::string folder;
+        errno = 0;
         if (error == 0 && !m_journal->moves.empty() &&
             (!hostOf(folderOf(m_journal->moves.back().from), folder) || !syncFolder(folder)))
             error = errno != 0 ? errno : EIO;
