@@ -303,15 +303,34 @@ bool setMark(int fd, DataMove& move) {
     return false;
 }
 
+// The journal retired: removed, and its folder flushed, so that no later
+// undo follows a mark that may not hold. False when it cannot be: then
+// nothing more may be moved. The cause is logged with what follows.
+bool retireJournal(const std::string& journalPath, const XCWString& cause) {
+    const XCWString shown = wideOf(journalPath);
+    const bool gone = ::unlink(journalPath.c_str()) == 0 && syncFolder(folderOf(journalPath));
+    logMessage(LogErr, L"The import's journal '%ls' cannot be marked (%ls): %ls", shown.data(), cause.data(),
+               gone ? L"it is retired, and the rest of its data files are put back without it"
+                    : L"the rest of its data files are not put back");
+    return gone;
+}
+
+// The folder part of a host path, up to its last "/".
+std::string hostFolderOf(const std::string& hostPath) {
+    return hostPath.substr(0, hostPath.rfind('/') + 1);
+}
+
 // Every journaled move undone, the last first, so that each name is as the
 // move left it when its turn comes. Each move is marked in the journal
 // (flushed) before its turn, so that an undo cut short and run again
 // passes over what it did already instead of moving a file a second time:
 // the moves marked are back, but for the first one marked (the last
-// reached), whose turn is taken again. A move whose new name is not there
-// was never made or is back already. A put-back never replaces a file at
-// the old name. The number of data files back under their own names (a
-// file moved twice, through a temporary name, counts once). False when one
+// reached), whose turn is taken again. A mark must never reach the disk
+// before the put-back it stands for: each put-back's folder is flushed
+// before the next mark is written. A move whose new name is not there was
+// never made or is back already. A put-back never replaces a file at the
+// old name. The number of data files back under their own names (a file
+// moved twice, through a temporary name, counts once). False when one
 // could not be put back (logged).
 bool putBackMoves(int fd, const std::string& journalPath, Journal& journal, int& putBack) {
     std::vector<DataMove>& moves = journal.moves;
@@ -337,14 +356,7 @@ bool putBackMoves(int fd, const std::string& journalPath, Journal& journal, int&
             // is put back, so that no later undo moves a file a second
             // time; what a crash then leaves keeps its temporary name.
             // What cannot be retired is not moved.
-            const XCWString why = systemErrorText(errno);
-            const XCWString shown = wideOf(journalPath);
-            const bool gone = ::unlink(journalPath.c_str()) == 0 && syncFolder(folderOf(journalPath));
-            logMessage(LogErr, L"The import's journal '%ls' cannot be marked (%ls): %ls", shown.data(),
-                       why.data(),
-                       gone ? L"it is retired, and the rest of its data files are put back without it"
-                            : L"the rest of its data files are not put back");
-            if (!gone)
+            if (!retireJournal(journalPath, systemErrorText(errno)))
                 return false;
             retired = true;
         }
@@ -360,6 +372,17 @@ bool putBackMoves(int fd, const std::string& journalPath, Journal& journal, int&
         }
         if (original[i])
             ++putBack;
+        if (!retired && !syncFolder(hostFolderOf(from))) {
+            // The put-back may not be on disk: no later mark may say it
+            // is.
+            XCWString cause(L"the folder of '");
+            cause.append(name);
+            cause.append(L"' cannot be flushed: ");
+            cause.append(systemErrorText(errno));
+            if (!retireJournal(journalPath, cause))
+                return false;
+            retired = true;
+        }
     }
     return ok;
 }
@@ -441,6 +464,13 @@ bool ConfigFolderUndo::noteMove(bool parked, const XCWString& from, const XCWStr
             if (m_moves < 0 || !syncFolder(m_folder + kFolderName))
                 error = errno != 0 ? errno : EIO;
         }
+        // A record must never reach the disk before the moves it follows:
+        // the folder of the move before is flushed first.
+        std::string folder;
+        errno = 0;
+        if (error == 0 && !m_journal->moves.empty() &&
+            (!hostOf(folderOf(m_journal->moves.back().from), folder) || !syncFolder(folder)))
+            error = errno != 0 ? errno : EIO;
         if (error == 0) {
             XCString fromText, toText;
             wideToUtf8(fromText, from);
@@ -476,12 +506,29 @@ bool ConfigFolderUndo::putBackData(int& dataFiles) {
     return putBackMoves(m_moves, m_folder + kFolderName + "/" + kMovesName, *m_journal, dataFiles);
 }
 
-void ConfigFolderUndo::hold() {
+bool ConfigFolderUndo::hold(XCWString& why) {
     if (!m_begun)
-        return;
+        return true;
+    // Every move is on disk before the import holds: a start that finds
+    // the import held never looks at its moves again.
+    std::set<std::string> folders;
+    for (const DataMove& move : m_journal->moves)
+        folders.insert(folderOf(move.from));
+    for (const std::string& folder : folders) {
+        std::string host;
+        errno = 0;
+        if (!hostOf(folder, host) || !syncFolder(host)) {
+            const int error = errno != 0 ? errno : EIO;
+            why = wideOf(folder);
+            why.append(L": ");
+            why.append(systemErrorText(error));
+            return false;
+        }
+    }
     const std::string kept = m_folder + kFolderName;
     ::unlink((kept + "/" + kListName).c_str());
     syncFolder(kept);
+    return true;
 }
 
 bool ConfigFolderUndo::begin(const XCWString& folder, int64_t room, XCWString& why) {

@@ -23,7 +23,9 @@
 //
 // The data files the import renames or parks (a file it removes keeps a
 // name of its own until the import holds) are journaled in the undo folder,
-// each move appended and flushed before it is made. A journaled move whose
+// each move appended and flushed before it is made, and after the folder
+// of the move before it is flushed (a record on disk means that the moves
+// before it are too). A journaled move whose
 // new name is there was made; one whose new name is not was never made (or
 // was put back already) and is passed over. The import holds once the list
 // of kept files is gone: a start that finds an undo folder with its list
@@ -34,7 +36,9 @@
 // journal record (in place, flushed) before it is put back, so that an
 // undo that a crash cut short, whether that of the failed import or that
 // of the start after it, goes on from where it stopped and never moves a
-// file a second time; and a put-back never replaces a file that stands at
+// file a second time (each put-back's folder is flushed before the next
+// mark is written, so that a mark on disk means the put-backs after it
+// are too); and a put-back never replaces a file that stands at
 // the old name. A journal that takes no mark (a failing card, a file size
 // limit) is removed before the rest is put back without it: no later undo
 // can then move a file twice, and only a crash in that put-back leaves
@@ -72,9 +76,12 @@ public:
     // names. Once: later moves are refused. False when one could not be
     // put back (logged).
     bool putBackData(int& dataFiles);
-    // The import holds: the list goes, so that from here a start keeps the
-    // import. Its parked files are then removed, and keep drops the rest.
-    void hold();
+    // The import holds: the folders of its data-file moves are flushed,
+    // then the list goes, so that from here a start keeps the import. Its
+    // parked files are then removed, and keep drops the rest. False, with
+    // why ("<folder>: <reason>") and nothing changed, when a folder cannot
+    // be flushed: the import must be undone.
+    bool hold(XCWString& why);
 
     // What applyLeftOver found.
     enum LeftOver { NoneLeft, PutBack, NotPutBack, Incomplete, Finished };

@@ -461,6 +461,14 @@ bool XCEngineSynchronize::synchronize(const XmlDocument& editorTree, const XmlDo
         progress.setPercentDone(33);
         progress.setTitle(35003);
         importSections();
+        // The import holds from here, also for a start after a crash, once
+        // its data-file moves are on disk.
+        XCWString notHeld;
+        if (!undo.hold(notHeld)) {
+            XCString message;
+            wideToUtf8(message, XCWString(L"Data files not moved: ") + notHeld);
+            throw Domain::CoreExceptionNS::CoreException(0, message.data());
+        }
     } catch (const Domain::CoreExceptionNS::CoreException& e) {
         // A section that cannot be imported or saved stops the import before
         // the restart, and what it changed is undone: the configuration in
@@ -486,9 +494,7 @@ bool XCEngineSynchronize::synchronize(const XmlDocument& editorTree, const XmlDo
         stamps.restore();
         throw;
     }
-    // The import holds from here, also for a start after a crash: its
-    // parked files go, then its undo.
-    undo.hold();
+    // Its parked files go and its writers are let go, then its undo.
     endDataJournal(false);
     undo.keep();
     m_deferNotices = false;

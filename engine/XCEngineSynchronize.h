@@ -30,9 +30,12 @@ class XmlNode;
 // one that would is skipped and logged.
 //
 // Data files of a device, event or group are moved or renamed only while
-// its writer is held off (the driver's or the event's file lock), and
-// renames go through temporary names, so two items that swap names keep
-// both histories and no rename ever replaces an existing file. Names are
+// its writer is held off (the driver's or the event's file lock; within
+// synchronize, until the import holds or is undone, so that nothing is
+// stored under a name the undo needs), and renames go through temporary
+// names, so two items that swap names keep both histories and no rename
+// ever replaces an existing file. A file that cannot take one of its names
+// stops the import. Names are
 // matched literally: "*", "?" and "[" in a name match only themselves.
 class XCEngineSynchronize {
 public:

@@ -170,6 +170,68 @@ int renameNoReplaceW(const std::wstring& from, const std::wstring& to) {
     return XCDiskCalls::renameNoReplace(hostFrom, hostTo);
 }
 
+// Holds off the writers of the items whose files move: each driver's file
+// lock and each event's record-file lock. In an import they are held until
+// it holds or is undone (the journal keeps them), so that no writer stores
+// under a name the undo may still need; a driver is told, so that a record
+// due meanwhile is kept until its files are free.
+class WriterHold {
+public:
+    WriterHold() = default;
+    WriterHold(const WriterHold&) = delete;
+    WriterHold& operator=(const WriterHold&) = delete;
+
+    void holdDriver(XCDriver* driver) {
+        if (driver == nullptr)
+            return;
+        for (const auto& held : m_driverLocks)
+            if (held.first == driver)
+                return;
+        std::unique_ptr<CSyncLock> lock(new CSyncLock(&driver->getFileMutex()));
+        if (!lock->lock(kWriterWaitMs)) {
+            const XCWString name = driver->getName();
+            logMessage(LogErr, L"SYNCHRONIZE, the files of '%ls' are moved while its writer is busy.",
+                       name.data());
+            return;
+        }
+        driver->setFilesHeld(true);
+        m_driverLocks.emplace_back(driver, std::move(lock));
+    }
+
+    void holdEvent(const XCWString& name) {
+        XCEventServer* server = XCEventServer::instance();
+        std::shared_ptr<EventRecordHistory> history;
+        std::vector<XCWString> groups;
+        if (server == nullptr || !server->findEventRecords(name, history, groups) || !history)
+            return;
+        std::unique_lock<TimedMutex> lock(history->fileMutex(), std::defer_lock);
+        if (!lock.try_lock_for(std::chrono::milliseconds(kWriterWaitMs))) {
+            logMessage(LogErr, L"SYNCHRONIZE, the records of '%ls' are moved while its writer is busy.",
+                       name.data());
+            return;
+        }
+        m_eventLocks.push_back({history, std::move(lock)});
+    }
+
+    ~WriterHold() {
+        for (auto& held : m_driverLocks) {
+            held.first->setFilesHeld(false);
+            held.second->unlock();
+        }
+        // Released before the histories they belong to.
+        for (auto& held : m_eventLocks)
+            held.lock.unlock();
+    }
+
+private:
+    struct EventLock {
+        std::shared_ptr<EventRecordHistory> history;
+        std::unique_lock<TimedMutex> lock;
+    };
+    std::vector<std::pair<XCDriver*, std::unique_ptr<CSyncLock>>> m_driverLocks;
+    std::vector<EventLock> m_eventLocks;
+};
+
 // The moves of the data files during an import (see beginDataJournal). A
 // move goes only to a name that is free, and is journaled on disk before it
 // is made, so that a start after a crash can tell which moves were made.
@@ -241,6 +303,8 @@ public:
                 removeFileW(textOf(move.to));
         m_moves.clear();
     }
+    // The writers of the files moved, held while the journal lasts.
+    WriterHold& writers() { return m_writers; }
 
 private:
     // A move that cannot be journaled is not made: the import stops, and
@@ -266,9 +330,22 @@ private:
     };
     ConfigFolderUndo* m_disk;
     std::vector<Move> m_moves;
+    WriterHold m_writers;
 };
 
 thread_local std::unique_ptr<DataFileJournal> t_journal;
+
+// The writers a data step holds off: those of the import's journal, let go
+// when the import holds or is undone; without an import, the step's own,
+// let go when the step ends.
+class StepWriters {
+public:
+    StepWriters() : m_own(t_journal ? nullptr : new WriterHold()) {}
+    WriterHold& operator*() { return m_own ? *m_own : t_journal->writers(); }
+
+private:
+    std::unique_ptr<WriterHold> m_own;
+};
 
 int renameDataFile(const std::wstring& from, const std::wstring& to) {
     return t_journal ? t_journal->rename(from, to) : renameFileW(textOf(from), textOf(to));
@@ -289,6 +366,24 @@ bool fileExists(const std::wstring& path) {
     return true;
 }
 
+// A file that cannot take one of its names: in an import, which puts
+// every move back, that stops the import and says which file and why;
+// alone, it is logged and the file keeps its old name.
+void refuseMove(const std::wstring& file, const wchar_t* what, const std::wstring& name, int error) {
+    XCWString text(L"Data files not moved: ");
+    text.append(file.c_str());
+    text.append(what);
+    text.append(name.c_str());
+    text.append(L": ");
+    text.append(systemErrorText(error));
+    if (t_journal) {
+        XCString message;
+        wideToUtf8(message, text);
+        throw Domain::CoreExceptionNS::CoreException(0, message.data());
+    }
+    logMessage(LogErr, L"SYNCHRONIZE, %ls", text.data());
+}
+
 // The names a file is moved aside under: the prefix with its number NN.
 const wchar_t* const kDeletedPrefix = L"__del%02d__";
 const wchar_t* const kBackupPrefix = L"__bak%02d__";
@@ -306,7 +401,8 @@ void moveAside(const std::wstring& folder, const std::wstring& file, const wchar
         if (n == 99)
             removeDataFile(target);
     }
-    renameDataFile(folder + L"/" + file, target);
+    if (renameDataFile(folder + L"/" + file, target) != 0)
+        refuseMove(file, L" cannot take the name ", target.substr(folder.size() + 1), errno);
 }
 
 void removeGroup(const std::wstring& folder, const std::wstring& item, int month, int year, FileGroup group) {
@@ -345,12 +441,26 @@ public:
     void run() {
         std::vector<std::wstring> parked(m_moves.size());
         for (size_t i = 0; i < m_moves.size(); ++i) {
-            wchar_t prefix[32];
-            std::swprintf(prefix, 32, L"__syn%04u__", static_cast<unsigned>(i));
-            const std::wstring temporary = m_folder + L"/" + prefix + m_moves[i].from;
-            if (fileExists(temporary) || renameDataFile(m_folder + L"/" + m_moves[i].from, temporary) != 0)
-                continue;
-            parked[i] = temporary;
+            // The first free temporary name of the move's own series (one
+            // left by an older crash is passed over).
+            std::wstring temporary;
+            for (size_t n = i; n < 10000 && temporary.empty(); n += m_moves.size()) {
+                wchar_t prefix[32];
+                std::swprintf(prefix, 32, L"__syn%04u__", static_cast<unsigned>(n));
+                temporary = prefix + m_moves[i].from;
+                if (fileExists(m_folder + L"/" + temporary))
+                    temporary.clear();
+            }
+            int error = EEXIST;
+            if (!temporary.empty()) {
+                if (renameDataFile(m_folder + L"/" + m_moves[i].from, m_folder + L"/" + temporary) == 0) {
+                    parked[i] = m_folder + L"/" + temporary;
+                    continue;
+                }
+                error = errno;
+            }
+            refuseMove(m_moves[i].from, L" cannot take the temporary name ",
+                       temporary.empty() ? L"__synNNNN__" + m_moves[i].from : temporary, error);
         }
         for (size_t i = 0; i < m_moves.size(); ++i) {
             if (parked[i].empty())
@@ -363,22 +473,9 @@ public:
                 continue;
             }
             if (renameDataFile(parked[i], target) != 0) {
-                // The file stands under its temporary name: in an import,
-                // which puts every move back, that stops the import; alone,
-                // the file goes back to its old name.
-                const int error = errno;
-                XCWString text(L"Data files not moved: ");
-                text.append(m_moves[i].from.c_str());
-                text.append(L" cannot take the name ");
-                text.append(m_moves[i].to.c_str());
-                text.append(L": ");
-                text.append(systemErrorText(error));
-                if (t_journal) {
-                    XCString message;
-                    wideToUtf8(message, text);
-                    throw Domain::CoreExceptionNS::CoreException(0, message.data());
-                }
-                logMessage(LogErr, L"SYNCHRONIZE, %ls", text.data());
+                // The file stands under its temporary name: in an import
+                // that stops it; alone, the file goes back to its old name.
+                refuseMove(m_moves[i].from, L" cannot take the name ", m_moves[i].to, errno);
                 renameDataFile(parked[i], m_folder + L"/" + m_moves[i].from);
             }
         }
@@ -392,56 +489,6 @@ private:
     };
     std::wstring m_folder;
     std::vector<Move> m_moves;
-};
-
-// Holds off the writers of the items whose files move: each driver's file
-// lock and each event's record-file lock, taken for the whole step.
-class WriterHold {
-public:
-    void holdDriver(XCDriver* driver) {
-        if (driver == nullptr)
-            return;
-        for (const auto& held : m_driverLocks)
-            if (held.first == driver)
-                return;
-        std::unique_ptr<CSyncLock> lock(new CSyncLock(&driver->getFileMutex()));
-        if (!lock->lock(kWriterWaitMs)) {
-            const XCWString name = driver->getName();
-            logMessage(LogErr, L"SYNCHRONIZE, the files of '%ls' are moved while its writer is busy.",
-                       name.data());
-            return;
-        }
-        m_driverLocks.emplace_back(driver, std::move(lock));
-    }
-
-    void holdEvent(const XCWString& name) {
-        XCEventServer* server = XCEventServer::instance();
-        std::shared_ptr<EventRecordHistory> history;
-        std::vector<XCWString> groups;
-        if (server == nullptr || !server->findEventRecords(name, history, groups) || !history)
-            return;
-        std::unique_lock<TimedMutex> lock(history->fileMutex(), std::defer_lock);
-        if (!lock.try_lock_for(std::chrono::milliseconds(kWriterWaitMs))) {
-            logMessage(LogErr, L"SYNCHRONIZE, the records of '%ls' are moved while its writer is busy.",
-                       name.data());
-            return;
-        }
-        m_eventLocks.push_back({history, std::move(lock)});
-    }
-
-    ~WriterHold() {
-        // Released before the histories they belong to.
-        for (auto& held : m_eventLocks)
-            held.lock.unlock();
-    }
-
-private:
-    struct EventLock {
-        std::shared_ptr<EventRecordHistory> history;
-        std::unique_lock<TimedMutex> lock;
-    };
-    std::vector<std::pair<XCDriver*, std::unique_ptr<CSyncLock>>> m_driverLocks;
-    std::vector<EventLock> m_eventLocks;
 };
 
 // The running driver of a device element, found by its id; null when it has
@@ -625,10 +672,10 @@ bool XCEngineSynchronize::synchronizeData(const XmlDocument& editorTree, const X
         return true;
     }
 
-    // The writers are held off while the files move, and let go before the
-    // drivers are told.
-    std::unique_ptr<WriterHold> holder(new WriterHold());
-    WriterHold& hold = *holder;
+    // The writers are held off while the files move (in an import, until
+    // it holds or is undone), and let go before the drivers are told.
+    std::unique_ptr<StepWriters> holder(new StepWriters());
+    WriterHold& hold = **holder;
     std::vector<std::vector<std::wstring>> removedNames, periodNames;
     for (const XmlNode* element : removed)
         removedNames.push_back(deviceNames(element, hold));
@@ -747,7 +794,8 @@ bool XCEngineSynchronize::synchronizeEventsData() {
         dataSyncLog(L"SYNCHRONIZE, EVENTS HAVE NOT CHANGED %ls:%d", __LINE__);
         return true;
     }
-    WriterHold hold;
+    StepWriters writers;
+    WriterHold& hold = *writers;
     std::vector<std::wstring> removedSafe;
     for (const std::wstring& name : removed) {
         if (!isSafeDataFileName(textOf(name)))
@@ -827,7 +875,8 @@ bool XCEngineSynchronize::synchronizeCalculatedVariables() {
                 periodChanged.push_back(L"R$CAL_" + childOf(found->second, L"name"));
         }
         if (!removed.empty() || !renamed.empty() || !periodChanged.empty()) {
-            WriterHold hold;
+            StepWriters writers;
+            WriterHold& hold = *writers;
             auto holdGroup = [&hold](const std::wstring& name) {
                 if (XCDriver* driver = findDriver(textOf(name))) {
                     hold.holdDriver(driver);

@@ -587,6 +587,12 @@ public:
     // The driver's locks, for models and their writers.
     CMutex& getDriverMutex() { return driverMutex; }
     CMutex& getFileMutex() { return fileMutex; }
+    // Whether the editor's import holds fileMutex while it moves the data
+    // files and until it holds or is undone: a record due meanwhile is kept
+    // and stored once they are free, instead of waiting for the lock. Set
+    // by the holder once it has the lock, cleared before it lets go.
+    void setFilesHeld(bool held) { filesHeld.store(held); }
+    bool areFilesHeld() const { return filesHeld.load(); }
 
 protected:
     // Finds and caches STATUS / VDTTM and a line's polling time (PTIME,
@@ -609,6 +615,7 @@ protected:
     XCDateTime firstDataTime;
     XCDateTime lastDataTime;
     CMutex fileMutex;
+    std::atomic<bool> filesHeld{false};
     XCWString namePrefix;
     void setStorePeriod(const XCTimeSpan& period) { storePeriodSeconds.store(period.getTotalSeconds()); }
     // Values of the next periodic record (device drivers fill it).

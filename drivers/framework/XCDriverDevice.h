@@ -194,7 +194,10 @@ public:
     // again); with new data and the historic flag the snapshot is written as
     // an STD record and onRecordStored runs. A write that fails is logged and
     // keeps the new-data flag, so the next period writes again; polling goes
-    // on.
+    // on. A record due while the data files are held (the editor's import,
+    // or a file lock not taken in time) is kept with its date and stored at
+    // the first tick that finds them free, with the values gathered until
+    // then, before anything else.
     void storeIfDue(const XCDateTime& now);
     const XCDateTime& getNextStoreTime() const { return nextStoreTime; }
     // Whether a complete reading arrived since the last record.
@@ -503,6 +506,9 @@ protected:
     // The date of the last record the store tick stored (line's thread
     // only); invalid before the first.
     XCDateTime lastStoredRecord;
+    // The date of a record that was due while the data files were held, to
+    // be stored once they are free (line's thread only); invalid when none.
+    XCDateTime heldStoreTime;
     // Written by the poll (and the store tick in the line's thread), read by
     // requests and tests through hasNewData.
     std::atomic<bool> newData;
@@ -517,6 +523,9 @@ protected:
     std::vector<int32_t> notANumberStoreCodes;
 
 private:
+    // Writes the record dated now with the values gathered until now, the
+    // file lock held; a failure is logged and reported.
+    void storeRecord(const XCDateTime& now, const XCTimeSpan& period);
     // Starts a TVF or TVV record of the period ending at the time (aligned
     // down to the period), sets each snapshot entry as a number field,
     // noting how each number went in, appends it and closes the file; a

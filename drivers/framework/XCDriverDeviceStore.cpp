@@ -148,6 +148,18 @@ void XCDriverDevice::storeIfDue(const XCDateTime& now) {
     const XCTimeSpan period = storePeriod();
     if (!storeEnabled || !now.isValid() || period.getTotalSeconds() <= 0)
         return;
+    if (heldStoreTime.isValid()) {
+        // The record kept while the files were held goes first, at its own
+        // date; until it is stored, nothing else is.
+        if (areFilesHeld())
+            return;
+        CSyncLock files(&fileMutex);
+        if (!lockOrReport(files, L"data file"))
+            return;
+        const XCDateTime held = heldStoreTime;
+        heldStoreTime = XCDateTime();
+        storeRecord(held, period);
+    }
     XCDateTime periodEnd = now;
     periodEnd.truncateToPeriod(period);
     periodEnd += period;
@@ -184,11 +196,24 @@ void XCDriverDevice::storeIfDue(const XCDateTime& now) {
         return;
     }
     // The editor's import moves and renames data files while it holds the
-    // file lock; the record waits for it and, when it does not come in time,
-    // is written at the next period with the values gathered until then.
-    CSyncLock files(&fileMutex);
-    if (!lockOrReport(files, L"data file"))
+    // file lock, until it holds or is undone: the record is kept with its
+    // date and stored by the first tick that finds the files free, so that
+    // it never lands under a name the import's undo needs. Another holder
+    // is waited for, and when it does not let go in time, the record is
+    // kept the same way.
+    if (areFilesHeld()) {
+        heldStoreTime = now;
         return;
+    }
+    CSyncLock files(&fileMutex);
+    if (!lockOrReport(files, L"data file")) {
+        heldStoreTime = now;
+        return;
+    }
+    storeRecord(now, period);
+}
+
+void XCDriverDevice::storeRecord(const XCDateTime& now, const XCTimeSpan& period) {
     const XCWString driverName = getName();
     std::string failure;
     errno = 0;

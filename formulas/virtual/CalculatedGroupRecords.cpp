@@ -73,6 +73,17 @@ void CalculatedGroupRecords::markNewData() {
 void CalculatedGroupRecords::onSecondTick(const XCDateTime& now) {
     if (!m_group.m_hasVariables || !now.isValid())
         return;
+    if (m_keptRecord.isValid()) {
+        // The record kept while the files were held goes first, at its own
+        // date; until it is written, nothing else is.
+        CSyncLock files(&m_group.getFileMutex());
+        if (m_group.areFilesHeld() || !files.lock(0))
+            return;
+        const XCDateTime kept = m_keptRecord;
+        m_keptRecord = XCDateTime();
+        buildSnapshot();
+        writeRecord(kept);
+    }
     bool write = false;
     XCDateTime held;
     {
@@ -115,6 +126,11 @@ void CalculatedGroupRecords::onSecondTick(const XCDateTime& now) {
     }
     if (!write)
         return;
+    CSyncLock files(&m_group.getFileMutex());
+    if (m_group.areFilesHeld() || !files.lock(0)) {
+        m_keptRecord = now;
+        return;
+    }
     buildSnapshot();
     writeRecord(now);
 }

@@ -36,7 +36,11 @@ public:
     // another lock is taken).
     void markNewData();
 
-    // Writes the record when it is due and a value changed since the last.
+    // Writes the record when it is due and a value changed since the last,
+    // under the group's file lock. A record due while another holds it (the
+    // editor's import, moving the group's files until it holds or is
+    // undone) is kept with its date and written, with the values gathered
+    // until then, at the first tick that finds the files free.
     void onSecondTick(const XCDateTime& now);
     void buildSnapshot();
     bool writeRecord(const XCDateTime& time);
@@ -76,4 +80,7 @@ private:
     mutable std::mutex m_storeMutex;
     XCDateTime m_nextStoreTime;
     bool m_newData = false;
+    // The date of a record kept while the files were held (the tick
+    // thread's own); invalid when none.
+    XCDateTime m_keptRecord;
 };

@@ -225,3 +225,65 @@ TEST_F(ConfigurationFaults, ADataFileGoesBackWithoutItsMarkButNeverOverAFileAtIt
         ::unlink(root().at("mnt/f1/Data/2020/01/New 01-2020.std").c_str());
     }
 }
+
+// A move noted once the data files were put back would be made and never
+// put back: it is refused, and the file stays where it is.
+TEST_F(ConfigurationFaults, NoDataFileMoveIsTakenOnceTheMovesWerePutBack) {
+    writeApplication();
+    root().write("mnt/f1/Data/2020/01/Old 01-2020.std", "old history");
+    ConfigFolderUndo undo;
+    XCWString why;
+    ASSERT_TRUE(undo.begin(XCWString(L"/mnt/f1/Cfg/"), 0, why)) << utf(why);
+    ASSERT_TRUE(undo.noteMove(false, XCWString(L"/mnt/f1/Data/2020/01/Old 01-2020.std"),
+                              XCWString(L"/mnt/f1/Data/2020/01/New 01-2020.std"), why))
+        << utf(why);
+    ASSERT_EQ(0, ::rename(root().at("mnt/f1/Data/2020/01/Old 01-2020.std").c_str(),
+                          root().at("mnt/f1/Data/2020/01/New 01-2020.std").c_str()));
+    int dataFiles = 0;
+    EXPECT_TRUE(undo.putBackData(dataFiles));
+    EXPECT_EQ(1, dataFiles);
+    const std::string journal = root().read("mnt/f1/Cfg/.import-undo/.moves");
+    why = XCWString();
+    EXPECT_FALSE(undo.noteMove(false, XCWString(L"/mnt/f1/Data/2020/01/Old 01-2020.std"),
+                               XCWString(L"/mnt/f1/Data/2020/01/Other 01-2020.std"), why));
+    EXPECT_NE(std::string::npos, utf(why).find(".import-undo/.moves")) << utf(why);
+    EXPECT_EQ(journal, root().read("mnt/f1/Cfg/.import-undo/.moves"));
+    EXPECT_EQ("old history", root().read("mnt/f1/Data/2020/01/Old 01-2020.std"));
+    undo.undo();
+}
+
+// An import that a crash ended under an older version left a journal whose
+// records carry no mark: the next start still puts every move back, here
+// two devices that swapped names through temporary names.
+TEST_F(ConfigurationFaults, AnOlderJournalWithoutMarksIsStillUndoneAtTheNextStart) {
+    writeApplication();
+    const std::string month = "mnt/f1/Data/2020/01/";
+    for (const char* name : {"A", "B"})
+        root().write(month + name + " 01-2020.std", std::string(name) + " history");
+    root().makeDirs("mnt/f1/Cfg/.import-undo");
+    ASSERT_EQ(0, ::link(root().at(kApplication).c_str(),
+                        root().at("mnt/f1/Cfg/.import-undo/default.xcfg").c_str()));
+    root().write("mnt/f1/Cfg/.import-undo/.files", std::string("default.xcfg") + '\0');
+    const std::pair<const char*, const char*> moves[] = {
+        {"A 01-2020.std", "__syn0000__A 01-2020.std"},
+        {"B 01-2020.std", "__syn0001__B 01-2020.std"},
+        {"__syn0000__A 01-2020.std", "B 01-2020.std"},
+        {"__syn0001__B 01-2020.std", "A 01-2020.std"},
+    };
+    std::string journal;
+    for (const auto& move : moves) {
+        journal += std::string("R/") + month + move.first + '\0' + "/" + month + move.second + '\0' + "\n";
+        ASSERT_EQ(0, ::rename(root().at(month + move.first).c_str(), root().at(month + move.second).c_str()));
+    }
+    root().write("mnt/f1/Cfg/.import-undo/.moves", journal);
+    int dataFiles = 0;
+    EXPECT_EQ(
+        ConfigFolderUndo::PutBack,
+        ConfigFolderUndo::applyLeftOver(XCWString(L"/mnt/f1/Cfg/"), XCWString(L"/mnt/f1/Data/"), dataFiles));
+    EXPECT_EQ(2, dataFiles);
+    EXPECT_EQ("A history", root().read(month + "A 01-2020.std"));
+    EXPECT_EQ("B history", root().read(month + "B 01-2020.std"));
+    EXPECT_FALSE(root().exists(month + "__syn0000__A 01-2020.std"));
+    EXPECT_FALSE(root().exists(month + "__syn0001__B 01-2020.std"));
+    EXPECT_FALSE(root().exists("mnt/f1/Cfg/.import-undo"));
+}

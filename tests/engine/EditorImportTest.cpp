@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "drivers/framework/FrameworkTestDrivers.h"
+#include "drivers/framework/StoreTestSupport.h"
 #include "drivers/framework/XCCommSystem.h"
 #include "engine/ConfigFolderUndo.h"
 #include "engine/EngineRootFixture.h"
@@ -27,6 +28,7 @@
 #include "engine/XCTelvaroGuids.h"
 #include "engine/XCTelvaroSetup.h"
 #include "foundation/codec/XCGuid.h"
+#include "foundation/time/PackedTimestamp.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpTaskProgress.h"
@@ -648,21 +650,117 @@ TEST_F(EditorImportTest, OnlyAnImportThatHoldsTellsTheDrivers) {
 
 namespace {
 
-// Stands for the disk at a power cut: at every flush and before every
-// rename the data-file moves make, the configuration and data folders are
-// copied as a cut at that moment leaves them. The undo's journal keeps
-// only what was flushed of it (nothing, when it never was); the renames
-// made so far are kept whole, which is what a journal must survive.
+// A store tick that comes while a failed import puts its data files back:
+// at the first put-back (a file leaving the name the import gave it) the
+// device's record is due.
+class TickAtPutBack : public XCDiskCalls::Watcher {
+public:
+    TickAtPutBack(StoreModel& model, const std::string& madeName, const XCDateTime& due)
+        : m_model(model), m_madeName(madeName), m_due(due) {
+        XCDiskCalls::setWatcher(this);
+    }
+    ~TickAtPutBack() override { XCDiskCalls::setWatcher(nullptr); }
+    void synced(int) override {}
+    void renaming(const std::string& from, const std::string&) override {
+        if (ticked || from.size() < m_madeName.size() ||
+            from.compare(from.size() - m_madeName.size(), m_madeName.size(), m_madeName) != 0)
+            return;
+        ticked = true;
+        m_model.storeIfDue(m_due);
+    }
+    bool ticked = false;
+
+private:
+    StoreModel& m_model;
+    std::string m_madeName;
+    XCDateTime m_due;
+};
+
+} // namespace
+
+// A record that falls due while a failed import is being undone is not
+// stored under the name the undo needs: it is kept, and stored once the
+// import is undone, into the device's own history at its own date; the
+// undo finds every name free.
+TEST_F(EditorImportTest, ARecordDueWhileAFailedImportIsUndoneIsStoredAfterwardsInItsOwnHistory) {
+    XCCommSystem* comm = XCCommSystem::instance();
+    ASSERT_NE(comm, nullptr);
+    FakeWallClock clock;
+    FakeWallClock::set(XCDateTime(2020, 1, 15, 10, 0, 5, 0, 0));
+    StoreModel meter(L"Old", 10);
+    meter.setId(L"D1");
+    meter.start();
+    comm->addDriver(&meter, true);
+    meter.registerName();
+    // Out of the system again however the test ends.
+    struct Registered {
+        XCCommSystem* comm;
+        XCDriver* driver;
+        ~Registered() { comm->removeDriver(driver, true); }
+    } registered{comm, &meter};
+    // Its history: one record.
+    meter.read(10, 1);
+    meter.storeIfDue(XCDateTime(2020, 1, 15, 10, 0, 10, 0, 0));
+    ASSERT_EQ(1, meter.stored.load());
+    meter.read(20, 2);
+
+    root().write("tmp/tempCfg/zones.xsyn", "<zones><zone><id>Z</id></zone></zones>");
+    XmlDocument editor, running, answer;
+    answer.createRoot(L"engineSynchronizeResponse");
+    XCHttpTaskProgress progress;
+    XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+    {
+        TickAtPutBack tick(meter, "/" + monthName("New", 1, 2020) + ".std",
+                           XCDateTime(2020, 1, 15, 10, 0, 20, 0, 0));
+        EXPECT_FALSE(import.synchronize(parsed(editor, exportedTree({{"D1", "New"}})),
+                                        parsed(running, deviceTree({{"D1", "Old"}})), progress, false,
+                                        answer));
+        EXPECT_TRUE(tick.ticked);
+    }
+    XCString text;
+    answer.toString(text, false);
+    EXPECT_NE(std::string::npos, std::string(text.data()).find("; nothing was imported")) << text.data();
+    EXPECT_EQ(1, meter.stored.load());
+    // The next tick stores the record kept, at its own date.
+    meter.storeIfDue(XCDateTime(2020, 1, 15, 10, 0, 21, 0, 0));
+    EXPECT_EQ(2, meter.stored.load());
+    // The folder holds the device's own files and nothing else.
+    const std::string names = runProgram({"/bin/ls", "-A", root().at(monthFolder(1, 2020))}).output;
+    EXPECT_EQ(monthName("Old", 1, 2020) + ".istd\n" + monthName("Old", 1, 2020) + ".std\n", names);
+    const std::string dump = dumpStdFile(root().at(old("Old", ".std")));
+    const std::vector<std::string> records = recordLines(dump);
+    ASSERT_EQ(2u, records.size()) << dump;
+    for (int i = 0; i < 2; ++i) {
+        const std::string date = std::to_string(
+            static_cast<unsigned long>(packTimestamp(unixOf(2020, 1, 15, 10, 0, 10 * (i + 1)), 2000)));
+        EXPECT_NE(std::string::npos, records[i].find("True " + date + " ")) << records[i];
+    }
+}
+
+namespace {
+
+// Stands for the disk at a power cut: at every flush (of a file or of a
+// folder) and before every rename the data-file moves make, the
+// configuration and data folders are copied as a cut at that moment leaves
+// them. The undo's journal keeps only what was flushed of it (nothing, when
+// it never was), whatever became of the folders; a data folder keeps the
+// names it had at its last flush, so that a rename is kept only once its
+// folder was flushed after it.
 class PowerCuts : public XCDiskCalls::Watcher {
 public:
     PowerCuts(const ScratchFolder& root, std::string folder, bool atFlushes)
-        : m_root(root), m_folder(std::move(folder)), m_atFlushes(atFlushes) {
+        : m_root(root), m_folder(std::move(folder)), m_atFlushes(atFlushes),
+          m_data(std::filesystem::weakly_canonical(m_root.at("mnt/f1/Data")).string()) {
         // What is on disk when the watch begins is flushed.
         const std::string journal = journalOf(m_root.at("mnt/f1"));
         std::ifstream in(journal, std::ios::binary);
         if (in)
             m_flushed[std::filesystem::weakly_canonical(journal).string()] =
                 std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        keepFolder(m_data);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_data))
+            if (entry.is_directory())
+                keepFolder(entry.path().string());
         XCDiskCalls::setWatcher(this);
     }
     ~PowerCuts() override { XCDiskCalls::setWatcher(nullptr); }
@@ -670,7 +768,7 @@ public:
 
     void synced(int fd) override {
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        if (::fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)))
             return;
         char link[64];
         std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
@@ -679,29 +777,58 @@ public:
         if (n <= 0)
             return;
         path[n] = '\0';
-        std::ifstream in(path, std::ios::binary);
-        m_flushed[path] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (S_ISDIR(st.st_mode)) {
+            if (std::string(path).compare(0, m_data.size(), m_data) == 0)
+                keepFolder(path);
+        } else {
+            std::ifstream in(path, std::ios::binary);
+            m_flushed[path] =
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
         if (m_atFlushes)
             cut();
     }
-    void renaming(const std::string&, const std::string&) override { cut(); }
+    // What a cut keeps changes only at a flush: a cut before a rename is
+    // that of the flush before it, unless only renames are watched.
+    void renaming(const std::string&, const std::string&) override {
+        if (!m_atFlushes)
+            cut();
+    }
 
     // The copies made, each a folder holding "Cfg" and "Data".
     const std::vector<std::string>& cuts() const { return m_cuts; }
 
 private:
+    // The files of a data folder as a cut from now on leaves them.
+    void keepFolder(const std::string& folder) {
+        std::map<std::string, std::string>& kept = m_kept[folder.substr(m_data.size())];
+        kept.clear();
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (!entry.is_regular_file())
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            kept[entry.path().filename().string()] =
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+
     void cut() {
         namespace fs = std::filesystem;
         const std::string to = m_root.at(m_folder + "/" + std::to_string(m_cuts.size()));
         fs::create_directories(to);
-        for (const char* part : {"Cfg", "Data"})
-            fs::copy(m_root.at(std::string("mnt/f1/") + part), to + "/" + part, fs::copy_options::recursive);
+        fs::copy(m_root.at("mnt/f1/Cfg"), to + "/Cfg", fs::copy_options::recursive);
         if (fs::exists(journalOf(to))) {
             const auto flushed =
                 m_flushed.find(fs::weakly_canonical(journalOf(m_root.at("mnt/f1"))).string());
             std::ofstream out(journalOf(to), std::ios::binary | std::ios::trunc);
             if (flushed != m_flushed.end())
                 out << flushed->second;
+        }
+        for (const auto& folder : m_kept) {
+            const std::string at = to + "/Data" + folder.first;
+            fs::create_directories(at);
+            for (const auto& file : folder.second)
+                std::ofstream(at + "/" + file.first, std::ios::binary) << file.second;
         }
         m_cuts.push_back(to);
     }
@@ -713,7 +840,10 @@ private:
     const ScratchFolder& m_root;
     std::string m_folder;
     bool m_atFlushes;
+    std::string m_data; // the data folder's host path
     std::map<std::string, std::string> m_flushed;
+    // By folder below the data folder ("" for itself): each file's bytes.
+    std::map<std::string, std::map<std::string, std::string>> m_kept;
     std::vector<std::string> m_cuts;
 };
 
@@ -733,7 +863,9 @@ void restoreCut(const ScratchFolder& root, const std::string& cut) {
 // put-back) and then at any moment of the start that undoes it leaves
 // each device with its own records: two devices that swap names, a device
 // removed while another takes its name. The start undoes what the cut
-// left, and a start cut short in turn is undone by the next one.
+// left, and a start cut short in turn is undone by the next one. A cut
+// keeps a rename only once its folder was flushed, and the journal's bytes
+// only as far as they were flushed, each apart from the other.
 TEST_F(EditorImportTest, APowerCutDuringAnImportOrItsUndoLeavesEachDeviceItsOwnRecords) {
     XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
     setup.setProgramCode(setup.getProgramCode() | XCTelvaroSetup::kLocalVariantBit);
@@ -753,8 +885,13 @@ TEST_F(EditorImportTest, APowerCutDuringAnImportOrItsUndoLeavesEachDeviceItsOwnR
         for (const std::string& f : files)
             if (!holds(f, f))
                 return f + " does not hold its own records";
-        const std::string names = runProgram({"/bin/ls", "-A", month}).output;
-        if (std::count(names.begin(), names.end(), '\n') != static_cast<long>(files.size()))
+        std::string names;
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(month)) {
+            names += entry.path().filename().string() + "\n";
+            ++count;
+        }
+        if (count != files.size())
             return "the month holds other files:\n" + names;
         if (root().read("mnt/f1/Cfg/default.xcfg") != application)
             return "the application is not the one before the import";
@@ -775,9 +912,10 @@ TEST_F(EditorImportTest, APowerCutDuringAnImportOrItsUndoLeavesEachDeviceItsOwnR
         cuts.stop();
         ASSERT_EQ("", whole());
         // The moves: two files each of A and B through temporary names, C's
-        // two parked, D's two to C through temporary names; each flushed
-        // before it is made, each put back.
-        ASSERT_GE(cuts.cuts().size(), 2u * 14u);
+        // two parked, D's two to C through temporary names; each journaled
+        // (flushed) once the folder of the one before was flushed, each put
+        // back after its mark and its folder flushed.
+        ASSERT_GE(cuts.cuts().size(), 4u * 14u - 1u);
 
         int starts = 0;
         for (size_t i = 0; i < cuts.cuts().size(); ++i) {
@@ -808,27 +946,46 @@ TEST_F(EditorImportTest, APowerCutDuringAnImportOrItsUndoLeavesEachDeviceItsOwnR
     }
 }
 
-// A device renamed to a name its file cannot take (longer than the file
-// system takes) keeps its file under its own name, not under the temporary
-// name the rename passes through: the import stops and is undone.
-TEST_F(EditorImportTest, AFileThatCannotTakeItsNewNameStopsTheImportAndStays) {
+// A device renamed so that its file cannot take the temporary name the
+// rename passes through (its old name is long) or its new name (longer
+// than the file system takes) keeps its file under its own name: the
+// import stops, is undone and says which file and why.
+TEST_F(EditorImportTest, AFileThatCannotTakeItsTemporaryOrNewNameStopsTheImportAndStays) {
     XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
     setup.setProgramCode(setup.getProgramCode() | XCTelvaroSetup::kLocalVariantBit);
-    const std::string longName(250, 'y');
-    put(old("Short", ".std"));
-    const std::string application = root().read("mnt/f1/Cfg/default.xcfg");
-    XmlDocument editor, running, answer;
-    answer.createRoot(L"engineSynchronizeResponse");
-    XCHttpTaskProgress progress;
-    XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
-    EXPECT_FALSE(import.synchronize(parsed(editor, exportedTree({{"D1", longName}})),
-                                    parsed(running, deviceTree({{"D1", "Short"}})), progress, false, answer));
-    XCString text;
-    answer.toString(text, false);
-    EXPECT_NE(std::string::npos, std::string(text.data()).find("cannot take the name")) << text.data();
-    EXPECT_TRUE(holds(old("Short", ".std"), old("Short", ".std")));
-    EXPECT_EQ(application, root().read("mnt/f1/Cfg/default.xcfg"));
-    EXPECT_FALSE(root().exists(std::string("mnt/f1/Cfg/") + ConfigFolderUndo::kFolderName));
+    struct Case {
+        std::string from;
+        std::string to;
+        const char* said;
+    } cases[] = {
+        {"Short", std::string(250, 'y'), " cannot take the name "},
+        {std::string(238, 'x'), "Short", " cannot take the temporary name __syn0000__"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        put(old(c.from, ".std"));
+        const std::string application = root().read("mnt/f1/Cfg/default.xcfg");
+        XmlDocument editor, running, answer;
+        answer.createRoot(L"engineSynchronizeResponse");
+        XCHttpTaskProgress progress;
+        XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+        EXPECT_FALSE(import.synchronize(parsed(editor, exportedTree({{"D1", c.to}})),
+                                        parsed(running, deviceTree({{"D1", c.from}})), progress, false,
+                                        answer));
+        XCString text;
+        answer.toString(text, false);
+        const std::string said = text.data();
+        EXPECT_NE(std::string::npos,
+                  said.find("Data files not moved: " + monthName(c.from, 1, 2020) + ".std" + c.said))
+            << said;
+        EXPECT_NE(std::string::npos, said.find(": File name too long; nothing was imported")) << said;
+        EXPECT_TRUE(holds(old(c.from, ".std"), old(c.from, ".std")));
+        const std::string names = runProgram({"/bin/ls", "-A", root().at(monthFolder(1, 2020))}).output;
+        EXPECT_EQ(monthName(c.from, 1, 2020) + ".std\n", names);
+        EXPECT_EQ(application, root().read("mnt/f1/Cfg/default.xcfg"));
+        EXPECT_FALSE(root().exists(std::string("mnt/f1/Cfg/") + ConfigFolderUndo::kFolderName));
+        ::unlink(root().at(old(c.from, ".std")).c_str());
+    }
 }
 
 // A removed device's file that cannot be parked (its parked name would be

@@ -490,6 +490,44 @@ TEST_F(CalculatedVariablesTest, AGroupHoldsItsRecordsWhileTheClockIsBehindItsLas
     EXPECT_EQ(3u, DataStopLines::lines().size()) << DataStopLines::all();
 }
 
+// While the editor's import holds the group's files (it renames them), a
+// record that falls due is not written under the name the import may put
+// back: it is kept with its date and written once the files are free,
+// before the next one.
+TEST_F(CalculatedVariablesTest, ARecordDueWhileTheFilesAreHeldIsWrittenAtItsDateOnceTheyAreFree) {
+    XCDriverVirtualCalculatedVariables* group =
+        load(calGroup("<id>G1</id><name>Rec</name><save>T</save><savePeriod>1</savePeriod>",
+                      calVariable("C", "[D.V1]*2", "<stdCode>11</stdCode>")));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(1, group->start());
+    EXPECT_TRUE(waitUntil([&] { return number(*group, L"C") == 42.0; }, 10000));
+    group->stop();
+    const std::string file = "data/2024/03/R$CAL_Rec 03-2024.std";
+    group->runCycle();
+    group->onSecondTick(calAt(2024, 3, 15, 10, 1, 0));
+    ASSERT_EQ(1u, calRecordCount(dump(file)));
+    {
+        CSyncLock held(&group->getFileMutex());
+        ASSERT_EQ(1, held.lock(1000));
+        group->setFilesHeld(true);
+        for (int minute = 2; minute < 4; ++minute) {
+            group->runCycle();
+            group->onSecondTick(calAt(2024, 3, 15, 10, minute, 0));
+        }
+        EXPECT_EQ(1u, calRecordCount(dump(file)));
+        group->setFilesHeld(false);
+    }
+    group->runCycle();
+    group->onSecondTick(calAt(2024, 3, 15, 10, 3, 1));
+    const std::string out = dump(file);
+    EXPECT_EQ(3u, calRecordCount(out)) << out;
+    for (int minute = 1; minute < 4; ++minute)
+        EXPECT_NE(std::string::npos,
+                  out.find(" " + std::to_string(calAt(2024, 3, 15, 10, minute, 0).toUnixSeconds()) + ".0 "))
+            << minute << "\n"
+            << out;
+}
+
 TEST_F(CalculatedVariablesTest, StopWaitsForTheThreadWithinItsBound) {
     std::string variables;
     for (int i = 0; i < 250; ++i)
