@@ -126,7 +126,10 @@ NUMBER_CASES = [
     ("lang.formatNumber(4418.274902, 6)", "4,418.275"),
     ("lang.formatNumber(230.123456, 6)", "230.1235"),
     ("lang.formatNumber(0.000123456789, 9)", "0.000123457"),
-    ("lang.formatNumber(12345678, 0)", "12,345,678"),
+    # A figure of more digits than a reading holds is written with its
+    # power of ten, its first 7 digits kept.
+    ("lang.formatNumber(12345678, 0)", "1.234568E7"),
+    ("lang.formatNumber(9999999, 0)", "9,999,999"),
     ("lang.formatNumber(0, 2)", "0.00"),
     ("lang.formatNumber(NaN, 2)", "-"),
     # Power and energy in k and M from 1,000 upward.
