@@ -1500,7 +1500,7 @@ def mirrored_drawing(browser, api, By):
 
     def worded():
         shown[:] = browser.execute_script(INDICATORS)
-        known = [words for _, words in shown if words not in ("", "-")]
+        known = [words for _, words, _ in shown if words not in ("", "-")]
         return known and all(not re.fullmatch(r"-?\d+([.,]\d+)?", words) for words in known)
     try:
         wait_for(worded, 60, "the mirrored I/O module's indicators in words")
@@ -2936,7 +2936,8 @@ def viewer_reset(browser, port, By):
 # Every indicator drawn (each valueCondition of the view, in the order of
 # the document): the state it shows (on, off, none) and its words.
 INDICATORS = """return [...document.querySelectorAll('main .w-valueCondition')].map(c =>
-    [c.dataset.state || '', c.textContent.replace(/\\s+/g, ' ').trim()])"""
+    [c.dataset.state || '', c.textContent.replace(/\\s+/g, ' ').trim(),
+     [...c.querySelectorAll('img')].some(i => i.complete && i.naturalWidth > 0)])"""
 
 
 def indicator_states(browser, api, By):
@@ -2958,12 +2959,16 @@ def indicator_states(browser, api, By):
             values = live_values(api, device)
             shown = browser.execute_script(INDICATORS)
             wrong = [] if len(shown) == len(watched) else ["%d drawn of %d" % (len(shown), len(watched))]
-            for ids, (state, words) in zip(watched, shown):
+            for ids, (state, words, pictured) in zip(watched, shown):
                 if not ids:
                     continue
                 x = values.get(ids[0])
                 want = "none" if x is None else "on" if x != 0 else "off"
-                if state != want or (x is not None and words in ("", "-")) or (x is None and words != "-"):
+                # A state is told in words, or by its picture where the
+                # document gives one without words (a lamp beside a text
+                # of its own).
+                told = words not in ("", "-") or pictured
+                if state != want or (x is not None and not told) or (x is None and words != "-"):
                     wrong.append("%s=%s shows %s %r" % (ids[0], x, state or "no colour", words))
                 if x == 0 and "ALARM" in ids[0] and words == alarm:
                     wrong.append("%s=0 says %r" % (ids[0], words))

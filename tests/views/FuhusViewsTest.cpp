@@ -182,11 +182,17 @@ TEST_F(FuhusViews, RemoteDeviceDocumentsGoToTheRemoteEngine) {
     XCString page;
     EXPECT_EQ(0, FUHUSReadSetupCallback(&engine, {}, page, &metrics, XCWString(L"ENG1")));
 
-    // The remote engine gone: no document, within the client's time-out.
+    // The remote engine gone, within the client's time-out: the view it gave
+    // last is drawn again (its device's values then say it is out of
+    // reach), and a view it never gave is no document.
     peer.process.reset();
-    XmlDocument gone;
+    XmlDocument kept;
     const auto begin = std::chrono::steady_clock::now();
-    EXPECT_EQ(0, FUHUSViewXmlCallback(&engine, gone, XCWString(L"TEXT"), &metrics, XCWString(L"ENG1.DEV7"),
+    EXPECT_EQ(1, FUHUSViewXmlCallback(&engine, kept, XCWString(L"TEXT"), &metrics, XCWString(L"ENG1.DEV7"),
+                                      params));
+    EXPECT_EQ("ENG1.DEV7.VI1", fuhusString(viewDocumentText(kept), "//variable/id"));
+    XmlDocument gone;
+    EXPECT_EQ(0, FUHUSViewXmlCallback(&engine, gone, XCWString(L"ANALOG"), &metrics, XCWString(L"ENG1.DEV7"),
                                       params));
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30));
     EXPECT_FALSE(gone.hasRoot());
