@@ -3289,7 +3289,7 @@ def drawn_widgets(browser, api, By):
     check(not wrong, "the relay's detected currents are drawn only while their condition holds%s" % (
         (": " + "; ".join(wrong[:4])) if wrong else ""))
     # Its leakage bars: filled by the value in the unit the zones are in.
-    doc = ET.fromstring(api.get("devices/varsViewer.xml?id=Rel&type=TEXT&cxDpi=96&cyDpi=96&fontHeight=13"))
+    doc = ET.fromstring(api.get("devices/varsViewer.xml?id=Rel&type=ANALOG&cxDpi=96&cyDpi=96&fontHeight=13"))
     values = live_values(api, "Rel")
     bars = {}
     for bar in doc.iter("bar"):
