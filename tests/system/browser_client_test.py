@@ -1537,7 +1537,7 @@ def mirrored_rights(browser, api, By):
     user may force it here and the building lets the central server force
     it: the chain's user, without a forcing right of its own, is offered no
     forcing of the mirrored I/O module, and a forcing sent anyway is refused
-    (401) with nothing sent to the building."""
+    (403, which keeps the login) with nothing sent to the building."""
     info = browser.execute_async_script("""const done = arguments[arguments.length - 1];
         fetch('/services/html5Api/devicesInfo.json?id=SiteA.Io', {credentials: 'same-origin'})
             .then(a => a.json()).then(d => done(d.devices.device), () => done(null));""")
@@ -1557,7 +1557,9 @@ def mirrored_rights(browser, api, By):
             status = answer.status
     except urllib.error.HTTPError as e:
         status = e.code
-    check(status == 401, "a forcing of the mirrored I/O module sent anyway is refused: %r" % status)
+    # A signed-in user lacking a right is refused 403, which leaves the
+    # browser's login as it was.
+    check(status == 403, "a forcing of the mirrored I/O module sent anyway is refused: %r" % status)
 
 
 def building_added_device(browser, site, api, By):
@@ -2204,6 +2206,18 @@ def truthful_edges(browser, site, api, By):
     # The home page's notified events say which still wait for an
     # acknowledgement, as the server answers them; an events address whose
     # first day follows its last says so.
+    # One of them acknowledged, should the checks before have left none so
+    # (a reload of the site raises its events anew).
+    items = event_items(api, "eventsNotified.json", "notifiedEvents")
+    if items and not any(e.get("ackDateTime") for e in items):
+        waiting = [e["id"] for e in items if e.get("canAcknowledge") == "T" and e.get("id")][:1]
+        if waiting:
+            body = json.dumps({"eventsAck": {"ids": waiting}}).encode()
+            api.opener.open(urllib.request.Request(api.base + "/services/html5Api/eventsAcknowledge.json", data=body,
+                                                   method="PUT", headers={"Content-Type": "application/json"}),
+                            timeout=30).close()
+            wait_for(lambda: any(e.get("ackDateTime") for e in event_items(api, "eventsNotified.json", "notifiedEvents")),
+                     30, "the acknowledged event among the notified ones")
     notified = {e["name"]: bool(e.get("ackDateTime")) for e in event_items(api, "eventsNotified.json", "notifiedEvents")}
     go_to(browser, "#/")
     home = browser.execute_script("""return [...document.querySelectorAll('#notifiedEvents li.event')].map(li =>
