@@ -1522,8 +1522,13 @@ def mirrored_drawing(browser, api, By):
     wrong = []
     for variable, scale, width, _ in bars:
         low, _, high = scale.partition("..")
-        if not low or abs(float(low)) > 1e30 or abs(float(high)) > 1e30:
-            wrong.append("%s on %s" % (variable, scale or "no scale"))
+        if not low:
+            # No range from the building and nothing yet to grow one from
+            # (a current of 0): an empty bar, never a full one.
+            if width not in ("0%", ""):
+                wrong.append("%s filled %s on no scale" % (variable, width))
+        elif abs(float(low)) > 1e30 or abs(float(high)) > 1e30:
+            wrong.append("%s on %s" % (variable, scale))
         elif values.get(variable) == 0 and float(low) == 0 and width not in ("0%", ""):
             wrong.append("%s = 0 filled %s" % (variable, width))
     check(bars and not wrong, "the mirrored regulator's %d bars stand on the building's ranges, each filled by its "
