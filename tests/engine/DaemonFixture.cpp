@@ -159,6 +159,12 @@ bool DaemonFixture::placeForScripts(const std::string& path) {
 }
 
 pid_t DaemonFixture::start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    m_earlierErrors.clear();
+    m_earlierOutput.clear();
+    return spawn(args, env);
+}
+
+pid_t DaemonFixture::spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
     std::vector<std::string> argv = command(m_program.empty() ? binary() : m_program);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> environment;
@@ -274,11 +280,13 @@ bool DaemonFixture::waitForHttp(int timeoutMs, std::string* answer) const {
 
 pid_t DaemonFixture::startServing(const std::vector<std::string>& env) {
     m_root.makeDirs("run");
+    m_earlierErrors.clear();
+    m_earlierOutput.clear();
     // Another program of this machine may bind the fixture's port between
     // the probe and the daemon's own bind; the daemon then ends at once
     // without a pid file, and the start is tried again on another port.
     for (int attempt = 0;; ++attempt) {
-        const pid_t pid = start({"-p" + at(kPidFile)}, env);
+        const pid_t pid = spawn({"-p" + at(kPidFile)}, env);
         EXPECT_GT(pid, 0);
         if (pid <= 0)
             return pid;
@@ -301,8 +309,12 @@ pid_t DaemonFixture::startServing(const std::vector<std::string>& env) {
         const std::string errors = stderrText();
         if (ended && attempt < 2 && status == kCannotListenStatus &&
             errors.find("Cannot listen on ") != std::string::npos &&
-            errors.find(taken) != std::string::npos && moveToFreePort())
+            errors.find(taken) != std::string::npos && moveToFreePort()) {
+            // The next try truncates the file: what this one said is kept.
+            m_earlierErrors = errors;
+            m_earlierOutput += m_root.read("stdout.txt");
             continue;
+        }
         ADD_FAILURE() << "the daemon wrote no pid file: " << errors;
         return pid;
     }

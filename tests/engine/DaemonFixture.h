@@ -66,7 +66,11 @@ public:
     // line and headers as curl shows them.
     bool waitForHttp(int timeoutMs, std::string* answer = nullptr) const;
 
-    std::string stderrText() const { return m_root.read("stderr.txt"); }
+    // The error output (standard output) of the last start, after that of the tries
+    // startServing gave up on a taken port: a try may already have done
+    // work the start reports (an import undone) before its bind failed.
+    std::string stderrText() const { return m_earlierErrors + m_root.read("stderr.txt"); }
+    std::string stdoutText() const { return m_earlierOutput + m_root.read("stdout.txt"); }
 
     // The pid file the daemon tests name with "-p", and how long a start
     // may take on a busy machine before it counts as failed.
@@ -85,6 +89,10 @@ private:
     std::string m_program;
     int m_port;
     std::vector<pid_t> m_children;
+    std::string m_earlierErrors;
+    std::string m_earlierOutput;
+
+    pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env);
 };
 
 // Sleeps on the monotonic clock.

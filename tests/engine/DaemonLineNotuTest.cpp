@@ -88,7 +88,7 @@ TEST(DaemonLineNotu, IdentifiedGatewayCarriesItsModules) {
                                               "</stNum><model>561</model></module><module><stNum>3</stNum>"
                                               "<model>563</model></module></modules>"))
         << devices;
-    EXPECT_EQ("204", forced.output) << d.root().read("stdout.txt");
+    EXPECT_EQ("204", forced.output) << d.stdoutText();
     EXPECT_TRUE(written) << lineNotuLog(d);
     EXPECT_NE(std::string::npos, d.root().read("mnt/f1/Cfg/default.xcfg").find("<stNum>255</stNum>"));
 
@@ -105,7 +105,7 @@ TEST(DaemonLineNotu, IdentifiedGatewayCarriesItsModules) {
     for (const std::string* text : std::vector<const std::string*>{&state, &devices, &varInfo})
         EXPECT_EQ(std::string::npos, text->find(kLineNotuPassword)) << *text;
     EXPECT_EQ(std::string::npos, d.stderrText().find(kLineNotuPassword));
-    EXPECT_EQ(std::string::npos, d.root().read("stdout.txt").find(kLineNotuPassword));
+    EXPECT_EQ(std::string::npos, d.stdoutText().find(kLineNotuPassword));
 }
 
 // A gateway whose "SerialId" is not the identifier of its type stays

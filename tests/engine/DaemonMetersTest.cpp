@@ -291,7 +291,7 @@ TEST(DaemonMeters, VagarWithoutItsDescriptionIsLoggedAndNotCreated) {
     const std::string vagar = meterDaemonGet(d, "/services/devices/deviceState.xml?id=G1");
     EXPECT_EQ(0, d.stop(pid));
     EXPECT_TRUE(polled) << kodax;
-    const std::string output = d.stderrText() + d.root().read("stdout.txt");
+    const std::string output = d.stderrText() + d.stdoutText();
     EXPECT_NE(std::string::npos, output.find("VAGAR.json' is missing or bad formatted!")) << output;
     EXPECT_EQ(std::string::npos, vagar.find("STATUS")) << vagar;
     EXPECT_EQ(std::string::npos, d.root().read("requests.log").find("st 3 "))

@@ -98,7 +98,7 @@ TEST(DaemonNotuLine, OtherSerialIdKeepsTheLineFromPolling) {
               device.find("<id>Meter.STATUS</id><text><textValue><value>18.000000</value>"))
         << device;
     EXPECT_EQ(std::string::npos, d.stderrText().find("n0tu-pass"));
-    EXPECT_EQ(std::string::npos, d.root().read("stdout.txt").find("n0tu-pass"));
+    EXPECT_EQ(std::string::npos, d.stdoutText().find("n0tu-pass"));
 }
 
 // The NOTU converter the line waits for: its device is polled through it.
