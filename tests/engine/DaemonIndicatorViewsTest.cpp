@@ -164,7 +164,7 @@ TEST_F(DaemonIndicatorViews, ViewsOfTheIndicatorsAndPanelMeters) {
 
     // The controller identified in slave mode: ON and OFF rows for its four
     // relays, the state image embedded.
-    const std::string cpp = readView("C1", "TEXT", "IDS_32179");
+    const std::string cpp = readView("C1", "TEXT", "IDS_32182");
     EXPECT_EQ(1, count(cpp, "/varsViewer/image")) << cpp;
     for (int n = 1; n <= 4; ++n) {
         const std::string relay = "C1.DO" + std::to_string(n);

@@ -253,7 +253,7 @@ TEST_F(IndicatorViews, TahikCppMasterAndSlaveMatchTheirGoldenForms) {
     for (int n = 1; n <= 4; ++n) {
         const std::string relay = "C2.DO" + std::to_string(n);
         EXPECT_EQ(
-            "1.00 DIRECT IDS_32179",
+            "1.00 DIRECT IDS_32182",
             viewXpath(text, "concat(//forceValues[variable/id='" + relay +
                                 "' and variable/value='1.00']/"
                                 "variable/value,' ',//forceValues[variable/id='" +
@@ -263,7 +263,7 @@ TEST_F(IndicatorViews, TahikCppMasterAndSlaveMatchTheirGoldenForms) {
             << text;
         EXPECT_EQ(1, count(text, "//forceValues[variable/id='" + relay +
                                      "' and variable/value='0.00' and variable/type='DIRECT' and "
-                                     "text/textId='IDS_32180']"));
+                                     "text/textId='IDS_32181']"));
     }
     expectViewGolden("TahikCppSlaveText.xml", text);
 }

@@ -130,6 +130,11 @@ inline std::string viewGoldenForm(const std::string& xml) {
 // checked before it is committed). A difference leaves the answer in the
 // test's temporary folder.
 inline void expectViewGolden(const std::string& name, const std::string& xml) {
+    // Whatever the model, a command button says what it does: never the
+    // word of a state ("Connected", "Disconnected"), which its lamps show.
+    EXPECT_EQ("0", viewXpath(xml, "count(//forceValues[text/textId='IDS_32179' or "
+                                  "text/textId='IDS_32180'])"))
+        << name << ": a command button worded as a state";
     const std::string path = std::string(TELVARO_SOURCE_DIR) + "/tests/views/golden/" + name;
     const std::string actual = viewGoldenForm(xml);
     if (std::getenv("TELVARO_UPDATE_GOLDEN") != nullptr) {

@@ -5,6 +5,13 @@
 #include "foundation/text/XCStringT.h"
 #include "views/framework/XCDriverControl.h"
 
+// The captions of command buttons that connect or disconnect something (an
+// output, a relay, a plug taken out of service). The texts 32179
+// "Connected" and 32180 "Disconnected" are states, shown by lamps and
+// state texts; a button says what it does.
+constexpr int kConnectCommandTextId = 32182;
+constexpr int kDisconnectCommandTextId = 32181;
+
 // A button that forces values into variables (kind 10), with conditions per
 // variable, enabling conditions and a confirmation message.
 class XCDriverControlForceValues : public XCDriverControl {

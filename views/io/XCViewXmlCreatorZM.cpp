@@ -10,6 +10,7 @@
 #include "foundation/xml/XmlNode.h"
 #include "views/framework/XCDriverControlBox.h"
 #include "views/framework/XCDriverControlCondition.h"
+#include "views/framework/XCDriverControlForceValues.h"
 #include "views/framework/XCDriverLayoutHorizontal.h"
 #include "views/framework/XCDriverLayoutVertical.h"
 
@@ -139,8 +140,9 @@ int XCViewXmlCreatorZM::addRemoteActionRow(XCDriverLayout& column, int plug) {
 
 int XCViewXmlCreatorZM::addOutOfServiceRow(XCDriverLayout& column, int plug) {
     const XCWString out = plugReference(L"OUT_OF_SERVICE", plug);
-    return addButtonsRow(column, 15081, buildForceButton(out, captionOf(32180), 1, true, {{nullptr, 0, 0}}),
-                         buildForceButton(out, captionOf(24544), 0, true, {{nullptr, 1, 1}}));
+    return addButtonsRow(
+        column, 15081, buildForceButton(out, captionOf(kDisconnectCommandTextId), 1, true, {{nullptr, 0, 0}}),
+        buildForceButton(out, captionOf(24544), 0, true, {{nullptr, 1, 1}}));
 }
 
 int XCViewXmlCreatorZM::addRelayRow(XCDriverLayout& column, const wchar_t* code, int captionId, int plug) {

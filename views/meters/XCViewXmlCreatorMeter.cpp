@@ -300,7 +300,8 @@ XCDriverControl* XCViewXmlCreatorMeter::newRelayStateWidget(const XCWString& ref
 }
 
 XCDriverControl* XCViewXmlCreatorMeter::newRelayButton(const wchar_t* variable, bool on) {
-    const ForceButton button = {on ? 32179 : 32180, variable, on ? 1.0 : 0.0, true, 0, false, 0};
+    const ForceButton button = {
+        on ? kConnectCommandTextId : kDisconnectCommandTextId, variable, on ? 1.0 : 0.0, true, 0, false, 0};
     return buildForceButton(button);
 }
 

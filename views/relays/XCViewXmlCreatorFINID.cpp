@@ -284,7 +284,7 @@ XCDriverLayout* XCViewXmlCreatorFINID::buildProtectionPage() {
     XCDriverControlForceValues* resetTrip =
         newCommandButton(24544, rst, 2, st, {3, 4, 6, 7, 12, 8, 9}, 32994, 0, FinidFont::Center);
     XCDriverControlForceValues* resetRelay =
-        newCommandButton(32180, rst, 1, st, {1}, 32995, 32206, FinidFont::Center);
+        newCommandButton(kDisconnectCommandTextId, rst, 1, st, {1}, 32995, 32206, FinidFont::Center);
 
     XCDriverLayout* commands = new XCDriverLayoutHorizontal(metrics);
     commands->addControl(resetTrip, 50, true);

@@ -212,7 +212,8 @@ XCDriverControlBox* XCViewXmlCreatorHUZIX_MODOR::buildChannelBox(int i) {
     XCDriverLayoutHorizontal* buttons = new XCDriverLayoutHorizontal(metrics);
     buttons->addControl(newCommandButton(24544, command, 0.0, latch, {1}, 24544, 0, F::Center), 50, true);
     buttons->addGap(kSizeSymbol0);
-    buttons->addControl(newCommandButton(32180, command, 1.0, latch, {0}, 32995, 0, F::Center), 50, true);
+    buttons->addControl(
+        newCommandButton(kDisconnectCommandTextId, command, 1.0, latch, {0}, 32995, 0, F::Center), 50, true);
     XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
     column->addGap(kSizeSymbol0);
     column->addControl(buildMeasurementBox(i, levels.preAlarm * display.scale, scaled),

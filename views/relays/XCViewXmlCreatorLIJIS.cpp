@@ -132,8 +132,9 @@ XCDriverLayout* XCViewXmlCreatorLIJIS::newCommandRow(const XCWString& enableId,
     buttons->addControl(newCommandButton(24544, command, 0.0, enableId, reset, 32994, 0, F::Center), 50,
                         true);
     buttons->addGap(kSizeSymbol0);
-    buttons->addControl(newCommandButton(32180, command, 1.0, enableId, trip, 32995, 32206, F::Center), 50,
-                        true);
+    buttons->addControl(
+        newCommandButton(kDisconnectCommandTextId, command, 1.0, enableId, trip, 32995, 32206, F::Center), 50,
+        true);
     return buttons;
 }
 

@@ -101,7 +101,7 @@ XCDriverLayoutHorizontal* XCViewXmlCreatorNURIL::buildLedRow() {
 XCDriverLayoutHorizontal* XCViewXmlCreatorNURIL::buildCommandRow() {
     const XCWString state = reference(L"ST");
     XCDriverControlForceValues* buttons[2];
-    const int commands[2][2] = {{24544, 16}, {32180, 17}};
+    const int commands[2][2] = {{24544, 16}, {kDisconnectCommandTextId, 17}};
     for (int i = 0; i < 2; ++i) {
         buttons[i] = new XCDriverControlForceValues();
         buttons[i]->addText(textId(commands[i][0]).data());

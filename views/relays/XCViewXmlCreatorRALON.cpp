@@ -110,7 +110,8 @@ XCDriverControlBox* XCViewXmlCreatorRALON::buildChannelBox(int c) {
     const XCWString command = reference(L"RST", n);
     const XCWString state = reference(L"ST", n);
     XCDriverControl* reset = newCommandButton(24544, command, 0.0, state, {1, 2}, 32994, 0, F::Center);
-    XCDriverControl* trip = newCommandButton(32180, command, 1.0, state, {0}, 32995, 32206, F::Center);
+    XCDriverControl* trip =
+        newCommandButton(kDisconnectCommandTextId, command, 1.0, state, {0}, 32995, 32206, F::Center);
 
     XCDriverLayoutHorizontal* buttons = new XCDriverLayoutHorizontal(metrics);
     buttons->addControl(reset, 50, true);

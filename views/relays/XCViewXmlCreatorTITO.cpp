@@ -145,8 +145,8 @@ XCDriverControlBox* XCViewXmlCreatorTITO::buildChannelBox(int n) {
     m_support->addDetectedCondition(n, value);
     XCDriverControl* label = newChannelLabel(n);
     XCDriverControl* reset = newCommandButton(24544, state, 16.0, state, {3}, 32292, 0, F::Left);
-    XCDriverControl* rfc =
-        newCommandButton(32181, reference(L"RFC", n), 1.0, state, {0, 1}, 32294, 32206, F::Left);
+    XCDriverControl* rfc = newCommandButton(kDisconnectCommandTextId, reference(L"RFC", n), 1.0, state,
+                                            {0, 1}, 32294, 32206, F::Left);
     XCDriverControl* setup = newSetupButton(n, 32293, F::Left);
 
     const int ledWidth = m_support->getImageWidth();
