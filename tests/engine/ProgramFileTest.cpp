@@ -5,6 +5,7 @@
 #include <string>
 
 #include "drivers/framework/DriverTypeEntry.h"
+#include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriverTypeTable.h"
 #include "engine/EngineRootFixture.h"
 #include "engine/XCEngineSupport.h"
@@ -246,6 +247,25 @@ TEST_F(ProgramFileTest, SetupDefaultsAndBaudSearchSwitches) {
             got += setup.isBaudSearchEnabled(i) ? '1' : '0';
         EXPECT_EQ(got, c.enabled) << c.text;
     }
+}
+
+// The program file the package ships names every line type in words: the
+// device tree and the device pages show a line by that name, never by its
+// type's token (a Modbus/TCP line as "COM_MBTCP").
+TEST_F(ProgramFileTest, TheShippedFileNamesEveryLineType) {
+    XCEngineSupport engine;
+    loadProgramCfg();
+    const XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+    int lines = 0;
+    for (const DriverTypeRegistration& type : modelRegistry().all()) {
+        if (std::string(type.name).compare(0, 4, "COM_") != 0)
+            continue;
+        ++lines;
+        const std::wstring shown = w(setup.getDriverDisplayNameByType(XCWString(type.name)));
+        EXPECT_FALSE(shown.empty()) << type.name;
+        EXPECT_EQ(std::wstring::npos, shown.find(L"COM_")) << type.name;
+    }
+    EXPECT_GT(lines, 0);
 }
 
 TEST_F(ProgramFileTest, GatewayChildrenDescription) {
