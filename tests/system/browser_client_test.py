@@ -2188,6 +2188,12 @@ def truthful_edges(browser, site, api, By):
         periods = browser.execute_script("return [...document.querySelectorAll('.toolbar select option')].map(o => o.textContent)")
         check("1 minute" in periods and "1 minutes" not in periods,
               "the group's %s offers its store period as '1 minute': %s" % (kind, periods))
+        # Its title and trail name it as the tree does, not by the name its
+        # values carry.
+        named = browser.execute_script(
+            "return [document.title, document.getElementById('crumbs') ? document.getElementById('crumbs').textContent : '']")
+        check(all("Site" in n and "R$CAL" not in n for n in named),
+              "the group's %s is titled by its name: %s" % (kind, named))
     # A day without records, in words, on its table and its graph.
     empty = (stamp_of(site_midnight(-120)), stamp_of(site_midnight(-119)))
     go_to(browser, "#/table?var=Meter.EA&groupBy=DAY&period=3600&begin=%s&end=%s" % empty)

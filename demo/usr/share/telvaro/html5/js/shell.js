@@ -36,6 +36,22 @@ export async function deviceRights(id) {
     return { force: rights.force.has(id), setup: rights.setup.has(id) };
 }
 
+// The names the user knows devices by, for the names their values carry:
+// a calculated group's values carry "R$CAL_Site", the group is "Site". A
+// name the server does not describe stays as it is.
+export async function shownNames(ids) {
+    const names = new Map(ids.map((id) => [id, id]));
+    if (!ids.length) return names;
+    const info = await getJson('html5Api/devicesInfo.json?' + query({ id: ids, images: 'F' })).catch(() => null);
+    const described = list(info && info.devices && info.devices.device);
+    for (const id of ids) {
+        const d = described.find((x) => x.id === id || x.name === id) ||
+            described.find((x) => typeof x.id === 'string' && id.endsWith('_' + x.id));
+        if (d && typeof d.name === 'string' && d.name) names.set(id, d.name);
+    }
+    return names;
+}
+
 // Without a login the page says so in words, with a button that asks the
 // browser for its login again (a reload: the client then asks once more,
 // and the browser shows its login window). Its words are the page's own

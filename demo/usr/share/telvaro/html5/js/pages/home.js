@@ -3,7 +3,7 @@
 import { getJson, getXml, query, kids, list } from '../api.js';
 import { loadTexts, textIdsOf, t, W, jsonText, formatDate, parseStamp } from '../lang.js';
 import { el, link, buildingMark } from '../kit.js';
-import { main, setCrumbs, setTitle, treeBadge } from '../shell.js';
+import { main, setCrumbs, setTitle, treeBadge, shownNames } from '../shell.js';
 
 // ---- the site ----------------------------------------------------------
 
@@ -169,10 +169,6 @@ async function calculatedGroups() {
     const names = kids(await getXml('user/devices.xml?info=R%24CAL'), 'id').map((e) => e.textContent)
         .filter((n) => n.startsWith('R$CAL_'));
     if (!names.length) return [];
-    const info = await getJson('html5Api/devicesInfo.json?' + query({ id: names, images: 'F' }));
-    const described = list(info && info.devices && info.devices.device);
-    return names.map((id) => {
-        const d = described.find((x) => x.id === id || id.endsWith('_' + x.id)) || {};
-        return { id, name: typeof d.name === 'string' && d.name ? d.name : id, type: t(W.calculated) };
-    });
+    const shown = await shownNames(names);
+    return names.map((id) => ({ id, name: shown.get(id), type: t(W.calculated) }));
 }

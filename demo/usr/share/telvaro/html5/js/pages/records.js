@@ -5,7 +5,7 @@ import { getJson, getText, getXml, query, kidText, list } from '../api.js';
 import { loadTexts, textIdsOf, t, W } from '../lang.js';
 import { drawToolbar, drawTable, drawGraph, drawDateChoice, periodOf, periodWords, readGraph } from '../logger.js';
 import { el, link } from '../kit.js';
-import { main, setCrumbs, setTitle, go } from '../shell.js';
+import { main, setCrumbs, setTitle, go, shownNames } from '../shell.js';
 
 // The status a central server gives a building's device while its records
 // are still being copied (the status of a running download).
@@ -24,7 +24,8 @@ export async function loggerPage(kind, params) {
     let doc = await read();
     await loadTexts(textIdsOf(doc));
     const what = t(kind === 'table' ? W.table : W.graph);
-    const devices = [...new Set((pairs.var || []).map((v) => v.split('.')[0]))];
+    const shown = await shownNames([...new Set((pairs.var || []).map((v) => v.split('.')[0]))]);
+    const devices = [...shown.values()];
     setCrumbs(link('#/', t(W.site)), ...devices, what);
     setTitle(what, devices.join(', '), periodWords(periodOf(doc)));
     // The page's own choices stay in its address: the toolbar and the date
