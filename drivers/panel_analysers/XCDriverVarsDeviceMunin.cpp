@@ -140,14 +140,16 @@ void addMuninTail(XCDriverVars& table) {
                           TextDescription().id(text).text(" ").id(34453).c_str(), dbl,
                           AggregationDifferential, e.unit, 3, 3, kMuninNoStore, -1);
     }
+    // The readings at the beginning and at the end of a period are named
+    // after their own energy (an inductive one is not "Active energy").
     for (const MuninEnergyRow& e : kMuninEnergies)
         table.addVariable(e.code + 12, VariableName(L"%lsB", e.stem),
-                          TextDescription().id(24500).text(" ").id(34452).c_str(), dbl, AggregationFirst,
-                          e.unit, 3, 3, kMuninNoStore, -1);
+                          TextDescription().id(muninEnergyText(e.code)).text(" ").id(34452).c_str(), dbl,
+                          AggregationFirst, e.unit, 3, 3, kMuninNoStore, -1);
     for (const MuninEnergyRow& e : kMuninEnergies)
         table.addVariable(e.code + 18, VariableName(L"%lsE", e.stem),
-                          TextDescription().id(24500).text(" ").id(34453).c_str(), dbl, AggregationLast,
-                          e.unit, 3, 3, kMuninNoStore, -1);
+                          TextDescription().id(muninEnergyText(e.code)).text(" ").id(34453).c_str(), dbl,
+                          AggregationLast, e.unit, 3, 3, kMuninNoStore, -1);
     table.addVariable(MuninVars::kCodeRPE, L"RPE", "", dbl, AggregationLast, MuninUnitNone, 0, 0,
                       kMuninNoStore, -1);
     table.addVariable(MuninVars::kCodeDO, L"DO", TextDescription().id(38281).c_str(), XCVSValue::TypeBYTE,

@@ -69,12 +69,20 @@ TEST_F(MuninTable, HoldsItsCodesNamesAndStoreCodes) {
     EXPECT_EQ(AggregationLast, output->getValueInfo()->getAggregation());
     EXPECT_EQ(AggregationPfMin, table.findVariableByName(L"NPFMN")->getValueInfo()->getAggregation());
     EXPECT_EQ(AggregationMaxDemand, table.findVariableByName(L"MDI")->getValueInfo()->getAggregation());
-    // The negative direction says so; the readings of every energy share
-    // one text.
+    // The negative direction says so; the readings at the beginning and at
+    // the end of a period are named after their own energy.
     EXPECT_NE(std::string::npos, description(L"NAPI").find(" -")) << description(L"NAPI");
     EXPECT_EQ(std::string::npos, description(L"API").find(" -"));
-    EXPECT_EQ(description(L"AEB"), description(L"IEB"));
-    EXPECT_EQ(description(L"AEB"), description(L"NCEB"));
+    for (const wchar_t* energy : {L"AE", L"IE", L"CE", L"NAE", L"NIE", L"NCE"}) {
+        const std::string own = description(energy);
+        for (const wchar_t* reading : {L"B", L"E"}) {
+            const std::wstring name = std::wstring(energy) + reading;
+            const std::string text = description(name.c_str());
+            EXPECT_EQ(0u, text.find(own)) << text << " for " << own;
+        }
+    }
+    EXPECT_NE(description(L"AEB"), description(L"IEB"));
+    EXPECT_NE(description(L"AEB"), description(L"AEE"));
     EXPECT_EQ("<textStr></textStr>", description(L"RPE"));
 }
 
