@@ -284,34 +284,6 @@ TEST(Daemon, PortInUseEndsTheStartWithTheAddressPortAndReason) {
     ::close(fd);
 }
 
-// A start that finds its port taken is tried again on another port; what
-// the first try said stays in the error output the test reads, since that
-// try may have done work it reports (an interrupted import undone) before
-// its bind failed.
-TEST(Daemon, AStartRetriedOnAFreePortKeepsWhatTheFirstTrySaid) {
-    DaemonFixture d;
-    const int taken = d.port();
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    address.sin_port = htons(static_cast<uint16_t>(taken));
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(fd, 1), 0);
-
-    const pid_t pid = d.startServing();
-    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
-    EXPECT_NE(taken, d.port());
-    const std::string text = d.stderrText();
-    EXPECT_NE(text.find(":" + std::to_string(taken) + ": Address already in use\n"), std::string::npos)
-        << text;
-    EXPECT_NE(text.find("Listening on "), std::string::npos) << text;
-    EXPECT_LT(text.find("Address already in use"), text.find("Listening on ")) << text;
-    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
-    ::close(fd);
-}
-
 TEST(Daemon, ReloadSignalReloadsOnce) {
     DaemonFixture d;
     const pid_t pid = d.startServing();
@@ -926,6 +898,9 @@ TEST(Daemon, AccessControlFromTheApplicationLeavesTheClientFilesOpen) {
 
 // A port taken by another program between the fixture's probe and the
 // daemon's bind ends that daemon at once; the start moves to a free port.
+// What the first try said stays in the error output the test reads, since
+// that try may have done work it reports (an interrupted import undone)
+// before its bind failed.
 TEST(Daemon, StartMovesToAnotherPortWhenItsOwnIsTaken) {
     DaemonFixture d;
     const int taken = d.port();
@@ -942,6 +917,11 @@ TEST(Daemon, StartMovesToAnotherPortWhenItsOwnIsTaken) {
     EXPECT_NE(d.port(), taken);
     EXPECT_EQ(pidInFile(d), pid);
     EXPECT_TRUE(d.waitForHttp(DaemonFixture::kStartMs));
+    const std::string text = d.stderrText();
+    EXPECT_NE(text.find(":" + std::to_string(taken) + ": Address already in use\n"), std::string::npos)
+        << text;
+    ASSERT_NE(text.find("Listening on "), std::string::npos) << text;
+    EXPECT_LT(text.find("Address already in use"), text.find("Listening on ")) << text;
     EXPECT_EQ(d.stop(pid, 20000), 0);
     ::close(fd);
 }
