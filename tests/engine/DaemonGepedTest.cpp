@@ -392,13 +392,23 @@ TEST(DaemonGeped, RecordsOfTheDownloadedFiles) {
     const std::string tcpQuery = "/services/bd/records.xml?var=Eolico.HXEVQ&var=Eolico.FOXV1" + period;
     std::string records, events, tcp;
     int status = 0, eventsStatus = 0, tcpStatus = 0;
-    // Each answer once the month file it reads holds its records.
+    const auto field = [](const std::string& answer, const std::string& date, const std::string& path) {
+        return xmlXpath(answer, "string(//record[date='" + date + "']/" + path + ")");
+    };
+    // Each answer once the month file it reads holds its records. The
+    // answer reads each kind of value (plain, energies, flicker, waveforms)
+    // from the month file in turn while the download may still append to
+    // it, so a row can stand in one kind before another: the last rows'
+    // values of every kind are waited for.
     const bool downloaded = waitUntil(
         [&] {
             records = daemonDigestGet(d, stdQuery, status);
             events = daemonDigestGet(d, evqQuery, eventsStatus);
             tcp = daemonDigestGet(d, tcpQuery, tcpStatus);
             return records.find("01062026104505") != std::string::npos &&
+                   !field(records, "01062026104505", "field[id='VI1']/value").empty() &&
+                   !field(records, "01062026104000", "fieldComplex[id='PLT1']/flags").empty() &&
+                   !field(records, "01062026104000", "fieldFO[id='FOV1']/element[2]/msec").empty() &&
                    events.find("fieldEVQ") != std::string::npos && tcp.find("fieldXEVQ") != std::string::npos;
         },
         600000);
@@ -409,9 +419,6 @@ TEST(DaemonGeped, RecordsOfTheDownloadedFiles) {
     ASSERT_EQ(200, status);
     ASSERT_EQ(200, eventsStatus);
     ASSERT_EQ(200, tcpStatus);
-    const auto field = [](const std::string& answer, const std::string& date, const std::string& path) {
-        return xmlXpath(answer, "string(//record[date='" + date + "']/" + path + ")");
-    };
     // The record of 10:55:07 in the row of 10:45:05.
     EXPECT_EQ("242.000000", field(records, "01062026104505", "field[id='VI1']/value"))
         << records.substr(0, 3000);
