@@ -3045,12 +3045,17 @@ def selection_captions(browser, By):
 
 def command_shots(browser, By, shots, size):
     """Screenshots of the forcing page, the I/O module's and the regulator's
-    states and a selection."""
+    states, a selection and the relay's channels as read."""
     for name, page, tab in (("force-io", "#/force/Io", None), ("io-states", "#/device/Io?view=TEXT", None),
                             ("regulator-states", "#/device/Reg?view=TEXT", "States"),
                             ("regulator-alarms", "#/device/Reg?view=TEXT", "Capacitor steps"),
-                            ("selection-relay", "#/select/Rel", None)):
+                            ("selection-relay", "#/select/Rel", None),
+                            ("relay-leakage-bars", "#/device/Rel?view=ANALOG", None)):
         go_to(browser, page)
+        if page.startswith("#/device/"):
+            wait_for(lambda: browser.execute_script(
+                "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"),
+                60, "the values of " + page)
         if tab:
             browser.execute_script("""for (const label of ['States', arguments[0]])
                 [...document.querySelectorAll('button.tab')].filter(b => b.textContent === label).forEach(b => b.click());""",
