@@ -66,6 +66,7 @@ import sys
 import tempfile
 import time
 import urllib.error
+import urllib.parse
 import urllib.request
 import zlib
 
@@ -1427,7 +1428,7 @@ def central_server(browser, site, By):
         mirrored_drawing(browser, central_api, By)
         mirrored_rights(browser, central_api, By)
         building_added_device(browser, site, central_api, By)
-        building_out_of_reach(browser, site, By)
+        building_out_of_reach(browser, site, central_api, By)
         if SHOTS:
             # The mirrored meter's text view, and its table and graph of the
             # day, as the central server's operator sees them.
@@ -1623,11 +1624,12 @@ def building_added_device(browser, site, api, By):
         fail("the building's added meter shows no values on the central server")
 
 
-def building_out_of_reach(browser, site, By):
+def building_out_of_reach(browser, site, api, By):
     """A building that stops answering is told within its status period:
     the tree marks the building and its devices out of reach, and a
-    mirrored device's page says so in words, its values '-'; once the
-    building answers again they come back."""
+    mirrored device's page says so in words, its values '-'; a view the
+    building never gave is said to come once it answers, not an unknown
+    device; once the building answers again they come back."""
     go_to(browser, "#/device/SiteA.DemoMeter?view=TEXT")
     wait_for(lambda: browser.execute_script(
         "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"), 60,
@@ -1666,8 +1668,30 @@ def building_out_of_reach(browser, site, By):
             fail("the central server's tree still marks the stopped building's devices OK")
         mirrored_shots(browser, By, "building-out-of-reach", (("home", "#/"),
                                                           ("meter", "#/device/SiteA.DemoMeter?view=TEXT")))
+        # The relay's view, never asked of the central server before: it
+        # cannot come while the building is stopped. The relay as the
+        # central server's tree names it.
+        texts = text_words(api, 64402, 64046)
+        go_to(browser, "#/")
+        relay = browser.execute_script("""const n = [...document.querySelectorAll('li[data-device^="SiteA"]')]
+            .find(li => (li.querySelector(':scope > .noderow .devname') || {}).textContent === 'Relay');
+            return n ? n.dataset.device : ''""")
+        go_to(browser, "#/device/%s?view=ANALOG" % urllib.parse.quote(relay))
+        said = browser.execute_script("const m = document.getElementById('view-awaited'); return m ? m.textContent : ''")
+        shown = screen_text(browser)
+        check(relay and said == texts[64402] and texts[64046] not in shown,
+              "a mirrored view the stopped building never gave (%s) is said to come once it answers: %r" % (
+                  relay, said or shown[:200]))
     finally:
         os.kill(site.daemon.pid, signal.SIGCONT)
+    # Once the building answers, the awaited view is drawn by itself.
+    try:
+        wait_for(lambda: browser.execute_script(
+            "return !document.getElementById('view-awaited') && document.querySelectorAll('main .w-bar').length"), 120,
+            "the relay's view once the building answers again")
+        check(True, "the awaited mirrored view is drawn once the building answers again")
+    except AssertionError:
+        fail("the awaited mirrored view is not drawn once the building answers again")
     go_to(browser, "#/device/SiteA.DemoMeter?view=TEXT")
     try:
         wait_for(lambda: number_of(browser.find_element(By.CSS_SELECTOR, vl1).text) is not None, 120,

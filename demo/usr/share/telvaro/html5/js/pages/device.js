@@ -3,7 +3,7 @@ import { getJson, getXml, query, list, kid, kids, kidText, counters, HttpError, 
 import { loadTexts, textIdsOf, textOf, t, W, jsonText, unitText, formatQuantity, formatDate, readNumber, isReading, hasPrefix } from '../lang.js';
 import { ViewRenderer, scaleOfRange } from '../view.js';
 import { el, link, wordsOf } from '../kit.js';
-import { main, setCrumbs, setTitle, statusWords, statusBadge, go, learnRights, rights, showEventCount } from '../shell.js';
+import { main, setCrumbs, setTitle, statusWords, statusBadge, treeBadge, go, learnRights, rights, showEventCount } from '../shell.js';
 import { allowKnown, runCommand } from '../commands.js';
 
 // ---- a device ----------------------------------------------------------
@@ -13,7 +13,8 @@ export async function devicePage(id, params) {
         getJson('html5Api/devicesInfo.json?' + query({ id })),
         getJson('html5Api/varInfo.json?' + query({ id })),
     ]);
-    const device = list(info && info.devices && info.devices.device)[0] || { id, name: id };
+    const described = list(info && info.devices && info.devices.device)[0];
+    const device = described || { id, name: id };
     const views = list(device.views && device.views.view);
     learnRights(id, device);
     await loadTexts(textIdsOf(info));
@@ -79,8 +80,27 @@ export async function devicePage(id, params) {
     if (rights.force.has(id) && forceable) nav.appendChild(link('#/force/' + encodeURIComponent(id), t(W.forcing)));
     head.appendChild(nav);
 
+    // The values carry the name of the device's driver, which its
+    // information may show otherwise: a calculated group's values are
+    // "R$CAL_Site.E" where its information names it "Site".
+    const statusInfo = [...vars.values()].find((v) => v.id === 'STATUS' && /\.STATUS$/.test(v.idEx || ''));
+    const valueName = statusInfo ? statusInfo.idEx.slice(0, -'.STATUS'.length) : device.name;
+    const statusId = `${valueName}.STATUS`;
+
     // The view document; its millimetres are drawn as CSS millimetres.
-    const doc = await getXml('devices/varsViewer.xml?' + query({ id, type: chosen, cxDpi: 96, cyDpi: 96, fontHeight: 13 }));
+    let doc;
+    try {
+        doc = await getXml('devices/varsViewer.xml?' + query({ id, type: chosen, cxDpi: 96, cyDpi: 96, fontHeight: 13 }));
+    } catch (e) {
+        // A device the server describes but whose view it cannot give now:
+        // a mirrored device whose building does not answer, before the
+        // building gave this view once. The page says so with the device's
+        // status, and draws the view once the device answers.
+        const awaited = e instanceof HttpError && e.status === 404 && described
+            ? await viewAwaited(id, head, badge) : null;
+        if (!awaited) throw e;
+        return awaited;
+    }
     await loadTexts(textIdsOf(doc));
     const message = el('div', 'message');
     message.id = 'command-message';
@@ -111,13 +131,7 @@ export async function devicePage(id, params) {
     main.dataset.kinds = [...renderer.kinds].join(' ');
     main.dataset.unknown = renderer.unknown.join(' ');
 
-    // One values request a refresh, at the pace the device is read. The
-    // values carry the name of the device's driver, which its information
-    // may show otherwise: a calculated group's values are "R$CAL_Site.E"
-    // where its information names it "Site".
-    const statusInfo = [...vars.values()].find((v) => v.id === 'STATUS' && /\.STATUS$/.test(v.idEx || ''));
-    const valueName = statusInfo ? statusInfo.idEx.slice(0, -'.STATUS'.length) : device.name;
-    const statusId = `${valueName}.STATUS`;
+    // One values request a refresh, at the pace the device is read.
     let stopped = false;
     let timer = null;
     let lastStamp = null;
@@ -196,7 +210,7 @@ export async function devicePage(id, params) {
         silent(failed);
         const status = values.get(statusId);
         const code = status ? status.value : NaN;
-        const reachable = Number.isFinite(code) && ((code & 1) || code === 130);
+        const reachable = answers(code);
         // A device out of reach shows no figure it does not have now; the
         // time of its last reading stays.
         const stampId = `${valueName}.VDTTM`;
@@ -215,6 +229,57 @@ export async function devicePage(id, params) {
         timer = setTimeout(refresh, failed ? Math.min(pace, 2000) : pace);
     };
     await refresh();
+    return { stop() { stopped = true; clearTimeout(timer); } };
+}
+
+// Whether a status says the device answers.
+const answers = (code) => Number.isFinite(code) && ((code & 1) || code === 130);
+
+// The pictures of the status tree that say a device does not answer.
+const UNANSWERED = new Set(['STATUS_TIMEOUT', 'STATUS_BADCONNECTION']);
+
+// The page of a device whose view cannot be had while it does not answer:
+// its head, its status as the status tree gives it (a mirrored device need
+// not list a status variable of its own) and words that say the view comes
+// once it answers; the page is drawn again when it does. Null where the
+// device answers (the view is then truly missing).
+async function viewAwaited(id, head, badge) {
+    const pictureNow = async () => {
+        const tree = await getJson('html5Api/devicesStatus.json').catch(() => null);
+        const find = (nodes) => {
+            for (const node of list(nodes)) {
+                if (typeof node !== 'object') continue;
+                if (node.id === id) return node;
+                const inner = node.device && find(node.device);
+                if (inner) return inner;
+            }
+            return null;
+        };
+        const node = find(tree && tree.statusTree && tree.statusTree.root && tree.statusTree.root.device);
+        return node && typeof node.imageId === 'string' ? node.imageId : '';
+    };
+    const picture = await pictureNow();
+    if (!UNANSWERED.has(picture)) return null;
+    await loadTexts([W.viewAwaited]);
+    badge.replaceChildren(treeBadge(picture));
+    const note = el('div', 'message');
+    note.id = 'view-awaited';
+    note.setAttribute('role', 'status');
+    note.textContent = t(W.viewAwaited);
+    main.replaceChildren(head, note);
+    let stopped = false;
+    let timer = null;
+    const look = async () => {
+        const now = await pictureNow();
+        if (stopped) return;
+        if (now && !UNANSWERED.has(now)) {
+            window.dispatchEvent(new HashChangeEvent('hashchange'));
+            return;
+        }
+        if (now) badge.replaceChildren(treeBadge(now));
+        timer = setTimeout(look, 2000);
+    };
+    timer = setTimeout(look, 2000);
     return { stop() { stopped = true; clearTimeout(timer); } };
 }
 
