@@ -80,13 +80,6 @@ export async function devicePage(id, params) {
     if (rights.force.has(id) && forceable) nav.appendChild(link('#/force/' + encodeURIComponent(id), t(W.forcing)));
     head.appendChild(nav);
 
-    // The values carry the name of the device's driver, which its
-    // information may show otherwise: a calculated group's values are
-    // "R$CAL_Site.E" where its information names it "Site".
-    const statusInfo = [...vars.values()].find((v) => v.id === 'STATUS' && /\.STATUS$/.test(v.idEx || ''));
-    const valueName = statusInfo ? statusInfo.idEx.slice(0, -'.STATUS'.length) : device.name;
-    const statusId = `${valueName}.STATUS`;
-
     // The view document; its millimetres are drawn as CSS millimetres.
     let doc;
     try {
@@ -131,7 +124,13 @@ export async function devicePage(id, params) {
     main.dataset.kinds = [...renderer.kinds].join(' ');
     main.dataset.unknown = renderer.unknown.join(' ');
 
-    // One values request a refresh, at the pace the device is read.
+    // One values request a refresh, at the pace the device is read. The
+    // values carry the name of the device's driver, which its information
+    // may show otherwise: a calculated group's values are "R$CAL_Site.E"
+    // where its information names it "Site".
+    const statusInfo = [...vars.values()].find((v) => v.id === 'STATUS' && /\.STATUS$/.test(v.idEx || ''));
+    const valueName = statusInfo ? statusInfo.idEx.slice(0, -'.STATUS'.length) : device.name;
+    const statusId = `${valueName}.STATUS`;
     let stopped = false;
     let timer = null;
     let lastStamp = null;
