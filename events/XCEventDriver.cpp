@@ -139,6 +139,34 @@ void appendEventArgument(XCWString& out, const XmlNode* argument, const XCWStrin
     out += text;
 }
 
+// The element as one text (name, attributes, text and children, in order),
+// to compare two definitions of an event.
+void appendNodeText(XCString& out, const XmlNode* node) {
+    if (node == nullptr) {
+        out += "-";
+        return;
+    }
+    XCString part;
+    wideToUtf8(part, node->getName());
+    out += "<";
+    out += part;
+    for (auto it = node->attributesBegin(); it != node->attributesEnd(); ++it) {
+        wideToUtf8(part, it->first);
+        out += " ";
+        out += part;
+        wideToUtf8(part, it->second);
+        out += "=";
+        out += part;
+    }
+    out += ">";
+    wideToUtf8(part, node->getText());
+    escapeXmlUtf8(part, part);
+    out += part;
+    for (auto it = node->childrenBegin(); it != node->childrenEnd(); ++it)
+        appendNodeText(out, *it);
+    out += "</>";
+}
+
 bool writeOneEventRecord(const XCEventInstance& entry) {
     if (entry.fileName.isEmpty())
         return false;
@@ -328,6 +356,23 @@ bool XCEventDriver::loadConfig(const XmlNode* node) {
             }
         }
     }
+
+    m_definition = XCString();
+    XCString part;
+    wideToUtf8(part, m_idText);
+    m_definition += part;
+    m_definition += "\n";
+    wideToUtf8(part, m_name);
+    m_definition += part;
+    m_definition += "\n";
+    wideToUtf8(part, m_conditionText);
+    m_definition += part;
+    m_definition += "\n";
+    wideToUtf8(part, m_conditionStopText);
+    m_definition += part;
+    m_definition += m_notify ? "\nT\n" : "\nF\n";
+    appendNodeText(m_definition, node->findNode(L"actions"));
+    appendNodeText(m_definition, node->findNode(L"clientActions"));
 
     m_history = std::make_shared<EventRecordHistory>(m_id, m_name, m_notify);
     if (m_name.isEmpty())
@@ -534,6 +579,27 @@ void XCEventDriver::watchCondition(FormulaProblemWatch& watch, const XCWString& 
     watch.update(m_sourceFile, conditionOwner(part), text, why, L"the event does not fire");
 }
 
+int XCEventDriver::checkCondition() {
+    double value = 0.0;
+    int kind = 0;
+    if (!m_condition)
+        return 0;
+    const bool stopRule = m_active.load() && m_conditionStop;
+    XCEvaluator& formula = stopRule ? *m_conditionStop : *m_condition;
+    const int code = formula.getPolaca().evaluateDouble(value, kind);
+    if (stopRule)
+        watchCondition(m_conditionStopProblem, m_conditionStopText, L"stop condition", code);
+    else
+        watchCondition(m_conditionProblem, m_conditionText, L"condition", code);
+    // A value no device gave now is no answer: neither an end nor a begin.
+    if (code == XCPolaca::kCodeMissingValue)
+        return -1;
+    if (code != 0)
+        return 0;
+    const bool isTrue = kind == 1 && value == 1.0;
+    return stopRule ? (isTrue ? 0 : 1) : (isTrue ? 1 : 0);
+}
+
 bool XCEventDriver::CheckEvent() {
     double value = 0.0;
     int kind = 0;
@@ -576,13 +642,14 @@ bool XCEventDriver::check(const XCDateTime& now) {
                 setInstanceState(instance, XCEventInstance::Off);
         }
     } else {
-        bool holds = false;
-        try {
-            holds = CheckEvent();
-        } catch (const Domain::CoreExceptionNS::CoreException&) {
-            holds = false;
-        }
-        if (holds) {
+        const int outcome = checkCondition();
+        const bool holds = outcome == 1;
+        if (outcome < 0) {
+            // The condition reads a variable without a value: the event
+            // keeps its state and its timers until it can be evaluated.
+            if (m_active.load())
+                publishState();
+        } else if (holds) {
             if (m_active.load()) {
                 runActions(XCEventAction::WhileActive);
                 m_deactivationTiming = false;
@@ -732,6 +799,188 @@ bool XCEventDriver::runActions(int trigger) {
         action->execute(trigger);
         sched_yield();
     }
+    return true;
+}
+
+// --------------------------------------------- lifetime across reloads
+
+XCEventDriver::Carried XCEventDriver::carryState() {
+    Carried carried;
+    carried.id = m_id;
+    carried.definition = m_definition;
+    carried.name = m_name;
+    carried.record = m_record;
+    carried.history = m_history;
+    XCWString ending;
+    expandText(ending, m_deaAnnotation);
+    wideToUtf8(carried.endAnnotation, ending);
+    State& state = carried.state;
+    state.active = m_active.load();
+    {
+        std::lock_guard<std::mutex> hold(m_instanceMutex);
+        for (const XCEventInstance* instance : m_instances) {
+            state.instances.push_back(*instance);
+            state.instances.back().event = nullptr;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_textMutex);
+        state.annotationText = m_annotationText;
+        state.deaAnnotationText = m_deaAnnotationText;
+        state.ackAnnotationText = m_ackAnnotationText;
+        state.activationDate = m_activationDate;
+        state.lastActivationDate = m_lastActivationDate;
+        state.lastDeactivationDate = m_lastDeactivationDate;
+        state.lastAcknowledgeDate = m_lastAcknowledgeDate;
+    }
+    state.activationTiming = m_activationTiming;
+    state.deactivationTiming = m_deactivationTiming;
+    state.activationStart = m_activationStart;
+    state.deactivationStart = m_deactivationStart;
+    state.activationDelayMs = m_activationDelayMs.load();
+    state.deactivationDelayMs = m_deactivationDelayMs.load();
+    return carried;
+}
+
+void XCEventDriver::adoptState(const State& state) {
+    {
+        std::lock_guard<std::mutex> hold(m_instanceMutex);
+        for (XCEventInstance* instance : m_instances)
+            delete instance;
+        m_instances.clear();
+        for (const XCEventInstance& copy : state.instances) {
+            XCEventInstance* instance = new XCEventInstance(copy);
+            instance->event = this;
+            instance->fileName = XCWString();
+            m_instances.push_back(instance);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_textMutex);
+        m_annotationText = state.annotationText;
+        m_deaAnnotationText = state.deaAnnotationText;
+        m_ackAnnotationText = state.ackAnnotationText;
+        m_activationDate = state.activationDate;
+        m_lastActivationDate = state.lastActivationDate;
+        m_lastDeactivationDate = state.lastDeactivationDate;
+        m_lastAcknowledgeDate = state.lastAcknowledgeDate;
+    }
+    m_activationTiming = state.activationTiming;
+    m_deactivationTiming = state.deactivationTiming;
+    m_activationStart = state.activationStart;
+    m_deactivationStart = state.deactivationStart;
+    m_activationDelayMs.store(state.activationDelayMs);
+    m_deactivationDelayMs.store(state.deactivationDelayMs);
+    m_active.store(state.active);
+    publishActive();
+    publishState();
+}
+
+void XCEventDriver::endCarried(const Carried& carried) {
+    if (!carried.record || !carried.history)
+        return;
+    XCDateTime now;
+    now.setToNowUtc();
+    const XCWString file = carried.history->recordFileName(now);
+    std::lock_guard<TimedMutex> hold(carried.history->fileMutex());
+    for (const XCEventInstance& instance : carried.state.instances) {
+        if ((instance.flags & XCEventInstance::On) == 0 || (instance.flags & XCEventInstance::Off) != 0)
+            continue;
+        XCEventInstance entry(instance);
+        entry.flags = XCEventInstance::Off;
+        entry.onDate = now;
+        entry.annotation = carried.endAnnotation;
+        entry.fileName = file;
+        if (!writeOneEventRecord(entry))
+            logMessage(LogErr, L"Event '%ls': the end of its occurrence at the reload could not be recorded in %ls",
+                       carried.name.data(), file.data());
+    }
+}
+
+bool XCEventDriver::resumeFromRecords() {
+    if (!m_record || m_name.isEmpty())
+        return false;
+    // The records of an occurrence follow its ON record: walking back from
+    // the newest, the OFF and ACK records met belong to occurrences whose ON
+    // comes later in the walk. Two years of months are searched.
+    const int kMonthsBack = 25;
+    XCDateTime now;
+    now.setToNowUtc();
+    std::list<std::pair<XCGuid, XCDateTime>> ended;
+    std::list<std::pair<XCGuid, std::pair<XCDateTime, XCString>>> acknowledged;
+    XCEventInstance found;
+    bool haveOn = false;
+    {
+        std::lock_guard<TimedMutex> hold(m_history->fileMutex());
+        for (int offset = 0; offset > -kMonthsBack && !haveOn; --offset) {
+            const XCWString path = m_history->recordFileName(dataFileMonth(now, offset));
+            if (path.isEmpty())
+                continue;
+            XCEventFile file;
+            if (file.open(path, true) != 1)
+                continue;
+            for (int index = file.recordCount() - 1; index >= 0 && !haveOn; --index) {
+                if (file.readRecord(index) != 1)
+                    continue;
+                const XCGuid id = file.getEventId();
+                const int value = file.getValue();
+                if (value == XCEventInstance::Off) {
+                    ended.push_back({id, file.getDate()});
+                } else if (value == XCEventInstance::Ack) {
+                    acknowledged.push_back({id, {file.getDate(), file.getAnnotation()}});
+                } else if (value == XCEventInstance::On) {
+                    found.id = id;
+                    found.onDate = file.getDate();
+                    found.annotation = file.getAnnotation();
+                    haveOn = true;
+                }
+            }
+            file.close();
+        }
+    }
+    if (!haveOn)
+        return false;
+    State state;
+    found.flags = XCEventInstance::On;
+    if (!m_notify)
+        found.flags |= XCEventInstance::Ack;
+    for (const auto& entry : acknowledged) {
+        if (entry.first == found.id) {
+            found.flags |= XCEventInstance::Ack;
+            found.ackDate = entry.second.first;
+            found.ackAnnotation = entry.second.second;
+            state.lastAcknowledgeDate = found.ackDate;
+        }
+    }
+    bool isOpen = true;
+    for (const auto& entry : ended) {
+        if (entry.first == found.id) {
+            isOpen = false;
+            found.offDate = entry.second;
+        }
+    }
+    if (!isOpen) {
+        // An occurrence that ended and still waits for its acknowledgement
+        // stays in the notified list.
+        if (!m_notify || (found.flags & XCEventInstance::Ack) != 0)
+            return false;
+        found.flags |= XCEventInstance::Off;
+    }
+    XCString plain;
+    unescapeXmlUtf8(plain, found.annotation);
+    XCWString annotation;
+    utf8ToWide(annotation, plain);
+    state.active = isOpen;
+    if (isOpen) {
+        state.annotationText = annotation;
+        state.activationDate = XCDateTime::utcToLocal(found.onDate);
+    }
+    utf8ToWide(state.ackAnnotationText, found.ackAnnotation);
+    state.lastActivationDate = found.onDate;
+    state.lastDeactivationDate = found.offDate;
+    found.event = this;
+    state.instances.push_back(found);
+    adoptState(state);
     return true;
 }
 

@@ -49,6 +49,42 @@ class XCEventDriver {
 public:
     enum { kActionSets = 2, kTriggers = 4 };
 
+    // The state of an event's occurrence: handed from the event before a
+    // reload of the event server to the same event after it, or read back
+    // from the event's records at a start. Instances are copies (their
+    // event pointer is set anew by the event that adopts them).
+    struct State {
+        bool active = false;
+        std::vector<XCEventInstance> instances;
+        XCWString annotationText;
+        XCWString deaAnnotationText;
+        XCWString ackAnnotationText;
+        XCDateTime activationDate;
+        XCDateTime lastActivationDate;
+        XCDateTime lastDeactivationDate;
+        XCDateTime lastAcknowledgeDate;
+        bool activationTiming = false;
+        bool deactivationTiming = false;
+        uint64_t activationStart = 0;
+        uint64_t deactivationStart = 0;
+        uint64_t activationDelayMs = 0;
+        uint64_t deactivationDelayMs = 0;
+    };
+    // An event's state as it is carried across a reload, with what is
+    // needed to end its occurrence once the event is gone: its definition
+    // (to know whether the event after the reload is the same), its name
+    // and record setting (the record file) and its deactivation annotation
+    // expanded when it was taken.
+    struct Carried {
+        XCGuid id;
+        XCString definition;
+        XCWString name;
+        bool record = false;
+        std::shared_ptr<EventRecordHistory> history;
+        XCString endAnnotation;
+        State state;
+    };
+
     XCEventDriver();
     virtual ~XCEventDriver();
     XCEventDriver(const XCEventDriver&) = delete;
@@ -75,6 +111,9 @@ public:
     // be formed (no data folder, unsafe name, too long for the buffer).
     void eventFileName(wchar_t* buffer, int size, const XCDateTime& month, int kind) const;
     bool isInGroup(const XCWString& groupName) const;
+    // What makes the event the same one across a reload: its id, name,
+    // conditions, actions and acknowledgement setting, in one text.
+    const XCString& definition() const { return m_definition; }
     void setEventList(XCEventList* list) { m_eventList.store(list); }
 
     const XCGuid& id() const { return m_id; }
@@ -122,7 +161,8 @@ public:
     bool check(const XCDateTime& now);
     bool isScheduled(const XCDateTime& now);
     // The condition (or, while active, the stop rule); throws
-    // Domain::CoreExceptionNS::CoreException when it cannot be evaluated. A
+    // Domain::CoreExceptionNS::CoreException when it cannot be evaluated
+    // (checkCondition tells a missing value apart). A
     // condition that cannot work (a variable no device has, a name that is
     // no function) is named in one line, once until it works again, which
     // one line says too.
@@ -134,6 +174,24 @@ public:
     // throws Domain::CoreExceptionNS::CoreException ("Not supported
     // action!").
     bool runActions(int trigger);
+
+    // ---- lifetime across reloads and restarts ----
+
+    // The event's state, taken once its worker has stopped.
+    Carried carryState();
+    // Takes over the state of the same event before a reload (or read from
+    // the records), before its worker starts: no action runs and nothing
+    // is recorded, the occurrence simply goes on.
+    void adoptState(const State& state);
+    // Ends the occurrence of an event that a reload changed or removed:
+    // an OFF record dated now (when the event recorded), no action.
+    static void endCarried(const Carried& carried);
+    // At a start: the event's last recorded occurrence, when it is not
+    // complete, is taken up again (its id, begin, annotation and
+    // acknowledgement). The first check then keeps it while the condition
+    // holds (or cannot be evaluated) and ends it otherwise. False when
+    // nothing was taken up.
+    bool resumeFromRecords();
 
     // ---- instances ----
 
@@ -205,6 +263,10 @@ private:
     // The delay of a formula in milliseconds: its value in whole seconds,
     // 0 for none, a negative value or a value that cannot be evaluated.
     static uint64_t computeDelayMs(XCEvaluator* formula);
+    // CheckEvent without the exception: 1 it holds, 0 it does not or
+    // cannot work, -1 it reads a variable without a value (the event then
+    // stays as it is).
+    int checkCondition();
     static std::unique_ptr<XCEvaluator> makeFormula(const XCWString& text, int& compiled);
     // "event '<name>', <part>", the owner in the lines about a condition.
     XCWString conditionOwner(const wchar_t* part) const;
@@ -234,6 +296,7 @@ private:
     XCWString m_ackAnnotation;
     XCWString m_conditionText;
     XCWString m_conditionStopText;
+    XCString m_definition;
     std::vector<XCEventsGroup*> m_groups;
     std::vector<const XmlNode*> m_arguments;
     const XmlNode* m_configNode = nullptr;

@@ -138,7 +138,47 @@ bool XCEventServer::load() {
     m_system->loadGroupsAndEvents(*m_eventsDocument);
     m_system->addParkingGroup(parking ? m_parkingDocument.get() : nullptr, parking);
     m_system->sortByName();
+    adoptCarriedEvents();
     return true;
+}
+
+void XCEventServer::carryEvents() {
+    for (XCEventDriver* event : m_system->events()) {
+        XCEventDriver::Carried carried = event->carryState();
+        bool replaced = false;
+        for (XCEventDriver::Carried& kept : m_carried) {
+            if (kept.id == carried.id) {
+                kept = carried;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            m_carried.push_back(carried);
+    }
+}
+
+void XCEventServer::adoptCarriedEvents() {
+    std::vector<XCEventDriver::Carried> carried;
+    carried.swap(m_carried);
+    for (XCEventDriver* event : m_system->events()) {
+        auto it = carried.begin();
+        while (it != carried.end() && !(it->id == event->id()))
+            ++it;
+        if (it != carried.end()) {
+            const bool same = it->definition == event->definition();
+            if (same)
+                event->adoptState(it->state);
+            else
+                XCEventDriver::endCarried(*it);
+            carried.erase(it);
+            if (same)
+                continue;
+        }
+        event->resumeFromRecords();
+    }
+    for (const XCEventDriver::Carried& gone : carried)
+        XCEventDriver::endCarried(gone);
 }
 
 bool XCEventServer::start() {
@@ -229,6 +269,7 @@ void XCEventServer::stop() {
     // The queued changes point at the events about to be freed.
     m_eventList->dropLocalChanges(0);
     std::lock_guard<std::mutex> hold(m_groupsMutex);
+    carryEvents();
     m_system->clear();
 }
 
@@ -239,6 +280,7 @@ void XCEventServer::clearEvents() {
     deleteWorkers();
     m_eventList->dropLocalChanges(0);
     std::lock_guard<std::mutex> hold(m_groupsMutex);
+    carryEvents();
     m_system->clear();
 }
 

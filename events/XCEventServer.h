@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "events/XCEventDriver.h"
 #include "foundation/sys/XCInstancePointer.h"
 #include "foundation/text/XCStringT.h"
 #include "foundation/time/XCDateTime.h"
@@ -53,13 +54,23 @@ public:
     // Loads the configuration documents and builds the event system
     // (events and groups sorted by name). Missing files give empty
     // documents; nothing is written back. True.
+    //
+    // An event's occurrence outlives a reload and a restart: an event whose
+    // definition (XCEventDriver::definition) is the same as at the last
+    // stop takes over its state (occurrence, acknowledgement, timers)
+    // without running an action; the occurrence of an event changed or
+    // removed ends with an OFF record dated now, without an action; an
+    // event with nothing carried (at a start, or new) takes up its last
+    // recorded occurrence when that is not complete.
     bool load();
     // Gives the permits back, starts the workers and publishes the number
     // of events; false when a worker could not be started.
     bool start();
-    // Takes every permit, stops the workers and clears the event system.
+    // Takes every permit, stops the workers and clears the event system,
+    // keeping each event's state for the next load.
     void stop();
-    // Stops the workers and empties the event system.
+    // Stops the workers and empties the event system (the states are kept
+    // as by stop).
     void clearEvents();
 
     // The latest activation, deactivation or acknowledgement date of the
@@ -151,6 +162,14 @@ private:
                 XCWString* group) const;
     bool writeAnswerHeader(const XCHttpRequestHeader& head, XCHttpResponse& response, bool noCache);
     void deleteWorkers();
+    // Takes the state of every loaded event (workers stopped, groups mutex
+    // held) for the next load.
+    void carryEvents();
+    // Hands the carried states to the events just loaded (groups mutex
+    // held): the same event goes on, a changed or removed one's occurrence
+    // ends; an event with nothing carried takes up its open occurrence
+    // from its records.
+    void adoptCarriedEvents();
     void publishEventCount(int count);
 
     struct ListenerCopy;
@@ -181,6 +200,9 @@ private:
     std::mutex m_groupsMutex;
     std::unique_ptr<XCEventSystem> m_system;
     std::vector<XCEventServerGroup*> m_workers;
+    // The events' states taken at the last stop, for the next load
+    // (guarded by m_groupsMutex).
+    std::vector<XCEventDriver::Carried> m_carried;
     std::atomic<bool> m_started{false};
     mutable std::mutex m_accessMutex;
     std::shared_ptr<const XCEventAccess> m_access;

@@ -157,11 +157,16 @@ TEST(DaemonEvents, AnEventOverAPolledVariableIsRecordedFedAndCounted) {
     EXPECT_NE(std::string::npos, feed.find("Over")) << feed;
 
     // A reload (SIGUSR1) stops, loads and starts the events again: the
-    // event activates anew and is recorded again.
+    // unchanged event's occurrence goes on (no second ON record) and ends
+    // once when its condition does.
     ASSERT_TRUE(setSlaveValue(port, 40));
     EXPECT_TRUE(waitUntil([&] { return recordValues(d, file, &dump) == "121"; }, kEventsCeilingMs)) << dump;
     ::kill(pid, SIGUSR1);
-    EXPECT_TRUE(waitUntil([&] { return recordValues(d, file, &dump) == "1211"; }, kEventsCeilingMs)) << dump;
+    EXPECT_TRUE(waitUntil([&] { return d.stderrText().find("Configuration reloaded") != std::string::npos; },
+                          kEventsCeilingMs))
+        << d.stderrText();
+    ASSERT_TRUE(setSlaveValue(port, 5));
+    EXPECT_TRUE(waitUntil([&] { return recordValues(d, file, &dump) == "1212"; }, kEventsCeilingMs)) << dump;
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
