@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "events/XCEventInstance.h"
+#include "events/XCEventServer.h"
 #include "EventTestSupport.h"
 
 namespace {
@@ -192,6 +195,100 @@ TEST_F(EventLifetimeTest, AStartTakesUpTheOccurrenceTheRecordsLeaveOpen) {
     EXPECT_NE(std::string::npos,
               dump.find("record True 2024-03-15 10:00:00 AAAAAAAA000000000000000000000001 2 "))
         << dump;
+}
+
+// The event server's stop and load hand each event's state to the same
+// event after the reload: what makes it the same is its id, name,
+// conditions, actions and acknowledgement setting; any other element may
+// change. A changed or removed event's occurrence ends at the reload.
+TEST_F(EventLifetimeTest, AReloadKeepsTheSameEventsOccurrenceAndEndsAChangedOrRemovedOnes) {
+    system.reset(); // the server builds its own event system
+    const auto document = [](bool edited) {
+        const auto one = [](const std::string& number, const std::string& name, const std::string& rest) {
+            return "<event><id>6F9619FF-8B86-D011-B42D-00C04FC966" + number + "</id><name>" + name +
+                   "</name><record>T</record>" + rest + "</event>";
+        };
+        const std::string force = "<actions><activate><force><variable>[D.FORCEABLE]</variable><value>7</value>"
+                                  "</force></activate></actions>";
+        std::string events =
+            one("01", "Same", "<notify>T</notify><condition>[D.X]&gt;3</condition>" + force) +
+            one("02", "Described",
+                std::string("<notify>T</notify><condition>[D.X]&gt;3</condition>") +
+                    (edited ? "<description>new</description><annotation>new text</annotation>"
+                            : "<description>old</description>") +
+                    force) +
+            one("03", "Condition",
+                std::string("<condition>[D.X]&gt;") + (edited ? "2" : "3") + "</condition>" + force) +
+            one("04", "Actions",
+                "<condition>[D.X]&gt;3</condition>" +
+                    (edited ? std::string("<actions><activate><force><variable>[D.FORCEABLE]</variable>"
+                                          "<value>8</value></force></activate></actions>")
+                            : force)) +
+            one("05", "Notify",
+                std::string("<notify>") + (edited ? "F" : "T") + "</notify><condition>[D.X]&gt;3</condition>" +
+                    force);
+        if (!edited)
+            events += one("06", "Gone", "<condition>[D.X]&gt;3</condition>" + force);
+        return eventsDocument(events);
+    };
+    scratch.write("cfg/default.xeve", document(false));
+    XCEventServer server;
+    ASSERT_TRUE(server.load());
+    setX(4.0);
+    std::map<std::string, std::string> ids;
+    for (XCEventDriver* e : server.eventSystem().events()) {
+        step(e);
+        ASSERT_TRUE(e->isActive());
+        const std::wstring name = w(e->name());
+        ids[std::string(name.begin(), name.end())] = guidOf(e->instancesSnapshot().at(0).id);
+    }
+    XCEventDriver* same = server.eventSystem().findEventByName(XCWString(L"Same"));
+    ASSERT_NE(nullptr, same);
+    ASSERT_TRUE(same->acknowledgeInstance(same->id()));
+    device.setPendingWrites(false);
+
+    server.stop();
+    scratch.write("cfg/default.xeve", document(true));
+    ASSERT_TRUE(server.load());
+    const struct {
+        const char* name;
+        bool kept;
+        const char* records;
+    } cases[] = {{"Same", true, "14"},
+                 {"Described", true, "1"},
+                 {"Condition", false, "12"},
+                 {"Actions", false, "12"},
+                 {"Notify", false, "12"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring wide(c.name, c.name + std::strlen(c.name));
+        XCEventDriver* e = server.eventSystem().findEventByName(XCWString(wide.c_str()));
+        ASSERT_NE(nullptr, e);
+        EXPECT_EQ(c.kept, e->isActive());
+        const std::vector<XCEventInstance> instances = e->instancesSnapshot();
+        if (c.kept) {
+            ASSERT_EQ(1u, instances.size());
+            EXPECT_EQ(ids[c.name], guidOf(instances[0].id));
+        } else {
+            EXPECT_TRUE(instances.empty());
+        }
+        EXPECT_EQ(c.records, recordStates(c.name));
+    }
+    same = server.eventSystem().findEventByName(XCWString(L"Same"));
+    EXPECT_EQ(XCEventInstance::On | XCEventInstance::Ack, same->instancesSnapshot().at(0).flags);
+    EXPECT_EQ(L"new", w(server.eventSystem().findEventByName(XCWString(L"Described"))->description()));
+    EXPECT_EQ("12", recordStates("Gone"));
+    // Nothing ran for the reload; the changed events begin anew at their
+    // first check, each once.
+    EXPECT_FALSE(device.isWritePending());
+    for (XCEventDriver* e : server.eventSystem().events())
+        step(e);
+    EXPECT_TRUE(device.isWritePending());
+    for (const char* changed : {"Condition", "Actions", "Notify"})
+        EXPECT_EQ("121", recordStates(changed)) << changed;
+    EXPECT_EQ("14", recordStates("Same"));
+    EXPECT_EQ("1", recordStates("Described"));
+    server.stop();
 }
 
 } // namespace
