@@ -892,7 +892,8 @@ void XCEventDriver::endCarried(const Carried& carried) {
         entry.annotation = carried.endAnnotation;
         entry.fileName = file;
         if (!writeOneEventRecord(entry))
-            logMessage(LogErr, L"Event '%ls': the end of its occurrence at the reload could not be recorded in %ls",
+            logMessage(LogErr,
+                       L"Event '%ls': the end of its occurrence at the reload could not be recorded in %ls",
                        carried.name.data(), file.data());
     }
 }

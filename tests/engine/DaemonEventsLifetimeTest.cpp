@@ -33,11 +33,11 @@ std::string lifetimeGet(const DaemonFixture& d, const std::string& path) {
 }
 
 int lifetimePut(const DaemonFixture& d, const std::string& path, const std::string& body) {
-    const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "-g", "--max-time", "60", "-X", "PUT",
-                                        "--data-binary", "@-", "-H", "Content-Type: text/xml", "-o",
-                                        "/dev/null", "-w", "%{http_code}",
-                                        "http://127.0.0.1:" + std::to_string(d.port()) + path},
-                                       body, 90000);
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "-g", "--max-time", "60", "-X", "PUT", "--data-binary", "@-", "-H",
+                    "Content-Type: text/xml", "-o", "/dev/null", "-w", "%{http_code}",
+                    "http://127.0.0.1:" + std::to_string(d.port()) + path},
+                   body, 90000);
     return std::atoi(r.output.c_str());
 }
 
@@ -114,10 +114,12 @@ public:
                 "<driver>GMODBUS</driver><name>Meter</name><stNum>1</stNum><variables>"
                 "<variable><id>V</id><type>NUMERIC</type><registers>2</registers>"
                 "<initAddress>10</initAddress><functionCode>3</functionCode></variable>"
-                "<variable><id>DO</id><type>NUMERIC</type><registers>1</registers><initAddress>40</initAddress>"
+                "<variable><id>DO</id><type>NUMERIC</type><registers>1</registers><initAddress>40</"
+                "initAddress>"
                 "<functionCode>3</functionCode><functionWriteCode>6</functionWriteCode><wr>READ_WRITE</wr>"
                 "</variable>"
-                "<variable><id>DO2</id><type>NUMERIC</type><registers>1</registers><initAddress>41</initAddress>"
+                "<variable><id>DO2</id><type>NUMERIC</type><registers>1</registers><initAddress>41</"
+                "initAddress>"
                 "<functionCode>3</functionCode><functionWriteCode>6</functionWriteCode><wr>READ_WRITE</wr>"
                 "</variable>"
                 "</variables></childDevice></childDevices></device>"
@@ -158,19 +160,22 @@ public:
         if (fresh)
             events += event("05", "Zfresh", "[Meter.V]&gt;20", false, true,
                             "<activate>" + force("DO2", "9") + run("Zfresh-on") + "</activate>");
-        m_d.root().write("mnt/f1/Cfg/default.xeve", "<main><eventsGroups/><events>" + events + "</events></main>");
+        m_d.root().write("mnt/f1/Cfg/default.xeve",
+                         "<main><eventsGroups/><events>" + events + "</events></main>");
     }
 
     std::string runs() const { return m_d.root().read("runs.txt"); }
     std::string slaveLog() const { return m_d.root().read("slave.log"); }
     size_t writesOf(int address, int value) const {
-        return lifetimeCount(slaveLog(), "addr " + std::to_string(address) + " values " + std::to_string(value) + "\n");
+        return lifetimeCount(slaveLog(),
+                             "addr " + std::to_string(address) + " values " + std::to_string(value) + "\n");
     }
     // Waits for the write to the register, then for two more readings of V
     // after it: the events' forcings queued before that write have then
     // gone out too.
     bool waitForWriteAndPolls(int address, int value) const {
-        const std::string write = "addr " + std::to_string(address) + " values " + std::to_string(value) + "\n";
+        const std::string write =
+            "addr " + std::to_string(address) + " values " + std::to_string(value) + "\n";
         return waitUntil(
             [&] {
                 const std::string log = slaveLog();
@@ -187,7 +192,8 @@ public:
     // Two more readings of V from now on.
     bool waitForPolls() const {
         const size_t before = lifetimeCount(slaveLog(), "fc 3 addr 10 ");
-        return waitUntil([&] { return lifetimeCount(slaveLog(), "fc 3 addr 10 ") >= before + 2; }, kLifetimeCeilingMs);
+        return waitUntil([&] { return lifetimeCount(slaveLog(), "fc 3 addr 10 ") >= before + 2; },
+                         kLifetimeCeilingMs);
     }
 
 private:
@@ -195,8 +201,8 @@ private:
                              bool notify, bool record, const std::string& actions) {
         return "<event><id>0F0F0F0F-0000-0000-0000-0000000000" + number + "</id><name>" + name +
                "</name><condition>" + condition + "</condition><record>" + (record ? "T" : "F") +
-               "</record><notify>" +
-               (notify ? "T" : "F") + "</notify><actions>" + actions + "</actions></event>";
+               "</record><notify>" + (notify ? "T" : "F") + "</notify><actions>" + actions +
+               "</actions></event>";
     }
 
     DaemonFixture& m_d;

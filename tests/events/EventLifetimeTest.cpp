@@ -53,8 +53,8 @@ protected:
 };
 
 std::string record(const char* date, const char* guid, int value, const char* annotation) {
-    return std::string("[\"") + date + "\", \"" + guid + "\", " + std::to_string(value) + ", \"" + annotation +
-           "\"]";
+    return std::string("[\"") + date + "\", \"" + guid + "\", " + std::to_string(value) + ", \"" +
+           annotation + "\"]";
 }
 
 std::string guidOf(const XCGuid& id) {
@@ -139,8 +139,8 @@ TEST_F(EventLifetimeTest, AStartTakesUpTheOccurrenceTheRecordsLeaveOpen) {
         {"complete", true, onA + "," + ackA + "," + offA, false, nullptr, 0, 0},
         {"a later occurrence open", true, onA + "," + ackA + "," + offA + "," + onB, true, kGuidB,
          XCEventInstance::On, 570},
-        {"open, without acknowledgement", false, onA, true, kGuidA, XCEventInstance::On | XCEventInstance::Ack,
-         480},
+        {"open, without acknowledgement", false, onA, true, kGuidA,
+         XCEventInstance::On | XCEventInstance::Ack, 480},
         {"ended, without acknowledgement", false, onA + "," + offA, false, nullptr, 0, 0},
     };
     int index = 0;
@@ -149,8 +149,8 @@ TEST_F(EventLifetimeTest, AStartTakesUpTheOccurrenceTheRecordsLeaveOpen) {
         const std::string name = "Resume" + std::to_string(index);
         writeRecords(name, c.records);
         loadEvents(eventsDocument("<event><id>6F9619FF-8B86-D011-B42D-00C04FC965" +
-                                  std::to_string(10 + index) + "</id><name>" + name + "</name><record>T</record>" +
-                                  "<notify>" + (c.notify ? "T" : "F") +
+                                  std::to_string(10 + index) + "</id><name>" + name +
+                                  "</name><record>T</record>" + "<notify>" + (c.notify ? "T" : "F") +
                                   "</notify><condition>[D.X]&gt;3</condition><actions><activate><force>"
                                   "<variable>[D.FORCEABLE]</variable><value>7</value></force></activate>"
                                   "</actions></event>"));
@@ -208,8 +208,9 @@ TEST_F(EventLifetimeTest, AReloadKeepsTheSameEventsOccurrenceAndEndsAChangedOrRe
             return "<event><id>6F9619FF-8B86-D011-B42D-00C04FC966" + number + "</id><name>" + name +
                    "</name><record>T</record>" + rest + "</event>";
         };
-        const std::string force = "<actions><activate><force><variable>[D.FORCEABLE]</variable><value>7</value>"
-                                  "</force></activate></actions>";
+        const std::string force =
+            "<actions><activate><force><variable>[D.FORCEABLE]</variable><value>7</value>"
+            "</force></activate></actions>";
         std::string events =
             one("01", "Same", "<notify>T</notify><condition>[D.X]&gt;3</condition>" + force) +
             one("02", "Described",
@@ -225,8 +226,8 @@ TEST_F(EventLifetimeTest, AReloadKeepsTheSameEventsOccurrenceAndEndsAChangedOrRe
                                           "<value>8</value></force></activate></actions>")
                             : force)) +
             one("05", "Notify",
-                std::string("<notify>") + (edited ? "F" : "T") + "</notify><condition>[D.X]&gt;3</condition>" +
-                    force);
+                std::string("<notify>") + (edited ? "F" : "T") +
+                    "</notify><condition>[D.X]&gt;3</condition>" + force);
         if (!edited)
             events += one("06", "Gone", "<condition>[D.X]&gt;3</condition>" + force);
         return eventsDocument(events);
