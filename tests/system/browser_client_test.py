@@ -1188,6 +1188,11 @@ def events_page(browser, api, By):
         "const a = document.getElementById('count-active'); return a ? [a.getAttribute('href') || '', a.textContent] : null"),
         60, "the header's count of active events")
     check(href.endswith("#/events?list=active"), "the header's %r leads to the events page" % words)
+    # Its own link to the events page, there whatever is active or waiting.
+    link = browser.execute_script(
+        "const a = document.getElementById('events-link'); return a ? [a.getAttribute('href'), a.textContent] : null")
+    check(link and link[0] == "#/events" and link[1] == text_words(api, 64201)[64201],
+          "the header links the events page in words, whatever the counts: %s" % link)
     browser.execute_script("document.body.dataset.ready = 'F'; document.getElementById('count-active').click();")
     wait_for(lambda: browser.execute_script("return document.body.dataset.ready") == "T", 60, "events page")
     check(browser.execute_script("return location.hash") == "#/events?list=active" and
@@ -1200,8 +1205,24 @@ def events_page(browser, api, By):
     event_id, has_button, _ = waiting[0]
     check(has_button, "the demo user is offered the acknowledgement of %s" % event_id)
     before = len(unacknowledged(browser))
+    # The history as drawn before the acknowledgement, on a page that is
+    # not opened again.
+    browser.execute_script("window.historyBefore = document.getElementById('events-history'); window.notReloaded = true;")
     browser.find_element(By.CSS_SELECTOR, '#events-notified li[data-event="%s"] button.ack' % event_id).click()
     wait_for(lambda: event_id not in [w[0] for w in unacknowledged(browser)], 60, "the acknowledged event leaves")
+    # The history follows at once: its newest occurrence of the event shows
+    # when it was acknowledged, on the same page.
+    try:
+        acked = wait_for(lambda: browser.execute_script("""const t = document.getElementById('events-history');
+            if (!t || t === window.historyBefore) return null;
+            const heads = [...t.querySelectorAll('thead th')].map(h => h.dataset.column);
+            const row = [...t.querySelectorAll('tbody tr')].find(r => r.dataset.event === 'Voltage to acknowledge');
+            return row ? [row.cells[heads.indexOf('acknowledged')].textContent, window.notReloaded === true] : null"""),
+            60, "the history drawn anew")
+        check(acked[0] not in ("", "-") and acked[1],
+              "the events page's history shows the acknowledgement at once, without opening the page again: %r" % acked[0])
+    except AssertionError as e:
+        fail("the events page's history does not follow the acknowledgement: %s" % e)
     check(len(unacknowledged(browser)) == before - 1,
           "the acknowledged event leaves the events waiting for an acknowledgement")
     counted = browser.execute_script("return document.getElementById('event-count').dataset.waiting")
@@ -2857,6 +2878,19 @@ def whole_number_forcing(browser, site, api, By):
         check("error" in message.get_attribute("class") and whole in message.text and sent == 0 and
               field.get_attribute("aria-invalid") == "true",
               "'1.5' for %s is refused in its forcing page: %r (%d sent)" % (field_id, message.text, sent))
+    # A value past the counter's range: its limits are said as the user
+    # would type them, every digit written ("4,294,967,295", never
+    # "4.294967E9"), and they are the variable's own.
+    limits = [v.get("valueInfo", {}) for v in api.json("html5Api/varInfo.json?id=Io")["varInfo"]
+              if isinstance(v, dict) and v.get("idEx") == "IOModule.C1"]
+    field = browser.find_element(By.CSS_SELECTOR, 'main input[data-variable="IOModule.C1"]')
+    field.clear()
+    field.send_keys("99999999999")
+    browser.find_element(By.ID, "force-send").click()
+    said = browser.find_element(By.CSS_SELECTOR, "main .message").text
+    high = float(limits[0].get("max", "nan")) if limits else float("nan")
+    check(high == 4294967295 and "4,294,967,295" in said and not re.search(r"\dE\d", said),
+          "the counter's range is said with its limits written whole: %r (its maximum %s)" % (said, limits[:1]))
     show(browser, site.base + "/html5/index.html#/device/DemoMeter?view=TEXT")
     browser.find_element(By.CSS_SELECTOR, 'main button.cmd[data-right="force"]').click()
     field = wait_for(lambda: browser.find_element(By.CSS_SELECTOR, '#command-dialog input[data-variable="Meter.SETP"]'),

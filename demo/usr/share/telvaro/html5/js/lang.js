@@ -24,7 +24,7 @@ export const W = {
     noRecords: 64501, lastAnswer: 64502, from: 64205, to: 64206, show: 64207, firstBeforeLast: 64213, calculated: 34089,
     ambiguousNumber: 64261, nothingChanged: 64262, forcedThese: 64263, forcingRefused: 64264,
     wholeNumber: 64271,
-    waitingAck: 64301, signInAgain: 64302,
+    waitingAck: 64301, signInAgain: 64302, events: 64201,
     status: 32209, name: 355, type: 356, description: 284, date: 922,
 };
 
@@ -163,6 +163,16 @@ export function formatNumber(x, decimals) {
     let d = Math.max(0, Math.min(9, Number.isFinite(decimals) ? decimals : 2));
     if (x !== 0) d = Math.min(d, Math.max(0, SIGNIFICANT - (Math.floor(Math.log10(Math.abs(x))) + 1)));
     return x.toLocaleString(undefined, { minimumFractionDigits: d, maximumFractionDigits: d });
+}
+
+// A number a user must type (a limit, a range's end) written whole, in
+// the form the page writes numbers: every digit it holds, never its power
+// of ten ("4,294,967,295"), at least the decimals asked; the 7-digit rule
+// above is for readings.
+export function formatWhole(x, decimals = 0) {
+    if (!Number.isFinite(x)) return '-';
+    const d = Math.max(0, Math.min(9, Number.isFinite(decimals) ? decimals : 0));
+    return x.toLocaleString(undefined, { minimumFractionDigits: d, maximumFractionDigits: 9 });
 }
 
 // Units that grow to k and M prefixes as their values grow (power and
