@@ -250,7 +250,7 @@ def analyser_registers():
 # as forced) and takes commands, so that its counters run.
 MORE_DEVICES = [
     ("IoLine", "IOLine", "Io", "VISAL", "IOModule", ["--one-bank", "--control"] + io_module_registers()),
-    ("RelLine", "RelayLine", "Rel", "BAGIK", "Relay", relay_registers()),
+    ("RelLine", "RelayLine", "Rel", "BAGIK", "Relay", ["--control"] + relay_registers()),
     ("PanLine", "AnalyserLine", "Pan", "BABA", "Analyser", analyser_registers()),
 ]
 
@@ -1081,6 +1081,7 @@ def run(browser, site, api, By, views_test):
     indicator_states(browser, api, By)
     selection_captions(browser, By)
     drawn_widgets(browser, api, By)
+    relay_state_words(browser, site, api, By)
 
     # Whole client: desktop pages.
     pages = crawl(browser, base, "desktop")
@@ -3455,6 +3456,82 @@ def drawn_widgets(browser, api, By):
         check(texts and not long and not overlaps, "%s: %d values within 7 significant digits%s, none over another%s" % (
             page, len(texts), (" (%d not: %s)" % (len(long), long[:3])) if long else "",
             (" (%d are: %s)" % (len(overlaps), overlaps[:3])) if overlaps else ""))
+
+
+# The relay's registers of channel n (from 1): its state (ST), detected
+# leakage in mA (AELD), output (DO) and command flag (RFC), each at its
+# block's first register + n - 1.
+RELAY_CHANNEL_REGISTERS = {"ST": 10, "AELD": 19, "DO": 31, "RFC": 544}
+
+
+def relay_state_words(browser, site, api, By):
+    """A relay channel's status words (its chip and the chip's tooltip) are
+    true to its state, in every state of its table: the relay's slave is
+    set to each state in turn, and the words the page draws for it must
+    name no state of the relay's own state table but the channel's, and say
+    what the state is: a connected channel whose output is on, its
+    pre-alarm; one in alarm on its way to reconnect, the alarm and its
+    reconnection; one disconnected by its command, that it is disconnected.
+    Channel 1 works without reconnection, channel 3 with it (as the relay
+    was identified). Its registers are put back as they were."""
+    info = {v["idEx"]: v for v in api.json("html5Api/varInfo.json?id=Rel")["varInfo"] if isinstance(v, dict) and "idEx" in v}
+    options = info["Relay.ST1"]["valueInfo"]["options"]
+    ids = {int(o["value"]): int(re.search(r"IDS_(\d+)", o["xmlValue"]).group(1)) for o in options}
+    words = text_words(api, 32180, 32286, *ids.values())
+    states = {value: words[i] for value, i in ids.items()}
+    disconnected, reconnection = words[32180], words[32286]
+    check(sorted(states) == [0, 1, 2, 3] and all(states.values()),
+          "the relay's state table has its four states in words: %s" % states)
+    expected = {
+        "none": (lambda chip, tip: chip == "", "no status words"),
+        "pre-alarm": (lambda chip, tip: chip != "" and tip == states[1], "its pre-alarm"),
+        "reconnecting": (lambda chip, tip: chip == reconnection and states[2] in tip, "its alarm and its reconnection"),
+        "commanded": (lambda chip, tip: disconnected in chip, "that it is disconnected"),
+    }
+    # (channel, ST, DO, RFC, detected mA, what the words say)
+    cases = [(1, 0, 0, 0, 0, "none"), (1, 1, 1, 0, 40, "pre-alarm"), (1, 2, 0, 0, 300, "none"),
+             (1, 2, 0, 1, 300, "commanded"), (1, 3, 0, 1, 0, "commanded"), (1, 3, 0, 0, 300, "none"),
+             (3, 2, 0, 0, 300, "reconnecting"), (3, 1, 1, 0, 40, "pre-alarm"), (3, 3, 0, 1, 0, "commanded")]
+    kept = {1: (0, 0, 0, 0), 3: (2, 1, 0, 0)}
+    drawn = """const q = (id) => document.querySelector('main [data-variable="Relay.' + id + '"]');
+        const info = q('InfoVar' + arguments[0]);
+        return [info ? info.textContent.trim() : null, info ? info.title : null]"""
+
+    def put(channel, st, do, rfc, milliamperes):
+        for name, value in (("ST", st), ("DO", do), ("RFC", rfc), ("AELD", milliamperes)):
+            site.steer("Rel", "set 1 %d=%d" % (RELAY_CHANNEL_REGISTERS[name] + channel - 1, value))
+
+    go_to(browser, "#/device/Rel")
+    try:
+        for channel, st, do, rfc, milliamperes, says in cases:
+            put(channel, st, do, rfc, milliamperes)
+            # The server's state and then the page's, both of the case.
+            wait_for(lambda: (lambda v: v.get("Relay.ST%d" % channel) == st and v.get("Relay.DO%d" % channel) == do and
+                              v.get("Relay.RFC%d" % channel) == rfc)(device_state(api, "Rel")), 60, "the relay's channel set")
+            wanted = device_state(api, "Rel").get("Relay.InfoVar%d" % channel)
+            wait_for(lambda: browser.execute_script(
+                "const e = document.querySelector('main [data-variable=\"Relay.InfoVar' + arguments[0] + '\"]');"
+                "return !!e && e.dataset.value === arguments[1]", channel, "%g" % wanted if wanted is not None else ""),
+                60, "the page's channel %d drawn anew" % channel)
+            chip, tip = browser.execute_script(drawn, channel)
+            chip, tip = chip or "", tip or ""
+            named = [w for value, w in states.items() if value != st and re.search(r"(?<![\w-])%s(?![\w-])" % re.escape(w),
+                                                                                  chip + " | " + tip)]
+            test, meaning = expected[says]
+            check(test(chip, tip) and not named,
+                  "relay channel %d in state %d (%s), output %d, command flag %d, %d mA detected: its words %r / %r say %s%s" % (
+                      channel, st, states.get(st), do, rfc, milliamperes, chip, tip, meaning,
+                      (", not the states %s" % named) if named else ""))
+    except AssertionError as e:
+        fail("the relay's channel states: %s" % e)
+    finally:
+        for channel, values in kept.items():
+            put(channel, *values)
+        try:
+            wait_for(lambda: (lambda v: v.get("Relay.ST3") == 2 and v.get("Relay.ST1") == 0)(device_state(api, "Rel")),
+                     60, "the relay as it was")
+        except AssertionError as e:
+            fail(str(e))
 
 
 def phone_values_and_chips(browser):

@@ -713,6 +713,8 @@ export class ViewRenderer {
             }
             node.dataset.pictured = String(pictured);
             if (state) node.dataset.state = nothing ? 'none' : state;
+            // The value the display stands for ('' for none).
+            node.dataset.value = reading ? String(x) : '';
             // Where the view gives no words, a value of 0 or 1 is a lamp,
             // lit or not; words the view gives carry no colour of ours.
             node.dataset.lamp = String(reading && !pictured && !text.trim() && !tipText && (x === 0 || x === 1));
