@@ -1104,6 +1104,7 @@ def run(browser, site, api, By, views_test):
     crawl(browser, base, "phone")
     phone_fit(browser, By)
     phone_values_and_chips(browser)
+    phone_columns(browser)
     events_history(browser, By)
     regulator_pages(browser, base, By, SHOTS, "390x844")
     if SHOTS:
@@ -2577,6 +2578,84 @@ BROKEN_VALUES = """const out = [];
                 out.push('overlap: ' + a + ' / ' + b);
         }
     return out;"""
+
+
+# What a view draws outside its place: a value whose text leaves its
+# column (the header above it in a row of the same columns: "L1", "III"),
+# a word or value at the frame of its box, a word broken over two lines.
+OUT_OF_PLACE = r"""const out = [];
+const pct = (e) => /%$/.test(e.dataset.size || '');
+const textRect = (e) => { const r = document.createRange(); r.selectNodeContents(e); return r.getBoundingClientRect(); };
+const rows = [...document.querySelectorAll('main .view .layout.row')];
+const sig = (r) => [...r.children].filter(pct).map((c) => c.dataset.size).join(',');
+for (const v of document.querySelectorAll('main .view .w-value')) {
+    if (!v.offsetParent || !v.textContent.trim()) continue;
+    const row = v.parentElement;
+    if (!row.matches('.layout.row')) continue;
+    const k = [...row.children].filter(pct).indexOf(v);
+    if (k < 0) continue;
+    const s = sig(row);
+    const at = rows.indexOf(row);
+    let head = null;
+    for (let i = at - 1; i >= 0 && !head; i--) {
+        const h = rows[i];
+        if (h.closest('.view') !== row.closest('.view') || sig(h) !== s) continue;
+        const cell = [...h.children].filter(pct)[k];
+        if (cell && cell.matches('.w-label') && cell.textContent.trim()) head = cell;
+    }
+    const t = textRect(v);
+    if (head) {
+        const c = textRect(head).width ? head.getBoundingClientRect() : null;
+        if (c && (t.left < c.left - 1 || t.right > c.right + 1))
+            out.push('outside its column: ' + v.textContent + ' under ' + head.textContent.trim() + ' (' + Math.round(t.left) + '-' + Math.round(t.right) + ' of ' + Math.round(c.left) + '-' + Math.round(c.right) + ')');
+    }
+}
+// Words and values that touch or cross the frame of their box.
+for (const e of document.querySelectorAll('main .view :is(.w-label, .w-value)')) {
+    if (!e.offsetParent || !e.textContent.trim()) continue;
+    const box = e.closest('.box');
+    if (!box) continue;
+    const b = box.getBoundingClientRect();
+    const st = getComputedStyle(box);
+    const inner = { left: b.left + parseFloat(st.borderLeftWidth), right: b.right - parseFloat(st.borderRightWidth) };
+    const t = textRect(e);
+    if (t.left < inner.left + 2 || t.right > inner.right - 2)
+        out.push('at its frame: ' + e.textContent.trim() + ' (' + Math.round(t.left) + '-' + Math.round(t.right) + ' in ' + Math.round(inner.left) + '-' + Math.round(inner.right) + ')');
+}
+// A word broken over two lines.
+for (const e of document.querySelectorAll('main :is(.label, .value, legend, th, td, button, .condtext, .barcaption, .bartext)')) {
+    if (!e.offsetParent) continue;
+    const walker = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
+    for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+        for (const m of n.textContent.matchAll(/\S+/g)) {
+            const r = document.createRange();
+            r.setStart(n, m.index);
+            r.setEnd(n, m.index + m[0].length);
+            const tops = new Set([...r.getClientRects()].filter((x) => x.width > 0).map((x) => Math.round(x.top)));
+            if (tops.size > 1) out.push('broken word: ' + m[0]);
+        }
+    }
+}
+return out;"""
+
+
+def phone_columns(browser):
+    """At 390 x 844 every value of the analyser's and the regulator's views,
+    on each of their sheets, stands under its column's header, none at the
+    frame of its box, no word broken."""
+    pages = ["#/device/Pan?view=TEXT", "#/device/Pan?view=ANALOG", "#/device/Reg?view=ANALOG"] + [
+        "#/device/Reg?view=TEXT&sheet=%d" % s for s in range(8)] + ["#/device/Reg?view=TEXT&sheet=6%2C1"]
+    for page in pages:
+        go_to(browser, page)
+        try:
+            wait_for(lambda: browser.execute_script(
+                "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"),
+                60, "values of " + page)
+        except AssertionError as e:
+            fail(str(e))
+            continue
+        found = browser.execute_script(OUT_OF_PLACE)
+        check(not found, "at 390 x 844 every value of %s stands in its place: %d out (%s)" % (page, len(found), found[:4]))
 
 
 def phone_fit(browser, By):
