@@ -52,6 +52,7 @@ user has the browser's login of its own.
 """
 import calendar
 import collections
+import datetime
 import glob
 import json
 import math
@@ -1028,6 +1029,7 @@ def run(browser, site, api, By, views_test):
     kept_pages(browser, By)
     # Dates in the site's zone; units and digits as a reading holds them.
     site_dates(browser, site, api, By)
+    titled_tables(browser, api)
     units_and_digits(browser, api, By)
     # Once more with the browser in UTC: the dates are still the site's.
     browser.execute_cdp_cmd("Emulation.setTimezoneOverride", {"timezoneId": "UTC"})
@@ -2008,6 +2010,28 @@ def site_dates(browser, site, api, By):
           "the last reading %r is the server's %s in local time, now" % (shown, stamp))
 
 
+def titled_tables(browser, api):
+    """A week's and a year's table are titled with the words of the
+    server's date patterns, each date in the user's form ("Week 53,
+    December 28, 2026 - January 3, 2027", "Year 2026"), never the bare
+    dates; the energy and power columns of every grouping name their
+    unit."""
+    words = text_words(api, 755, 432)
+    today = datetime.date.fromtimestamp(time.time())
+    monday = today - datetime.timedelta(days=today.weekday())
+    day = lambda d: "%s %d, %d" % (d.strftime("%B"), d.day, d.year)
+    titles = {"WEEK": "%s %d, %s - %s" % (words[755], monday.isocalendar()[1], day(monday), day(monday + datetime.timedelta(days=6))),
+              "YEAR": "%s %d" % (words[432], today.year)}
+    for group in ("DAY", "WEEK", "MONTH", "3MONTH", "YEAR"):
+        go_to(browser, "#/table?var=Meter.EA&var=Meter.PT&groupBy=%s" % group)
+        heads = browser.execute_script("""return [[...document.querySelectorAll('.tablebox h3:not(#period-words)')].map(h => h.textContent),
+            ['Meter.EA', 'Meter.PT'].map(c => (document.querySelector('table.data th[data-column="' + c + '"]') || {}).textContent || '')]""")
+        if group in titles:
+            check(heads[0] == [titles[group]], "the %s table is titled %r (%s)" % (group.lower(), titles[group], heads[0]))
+        check(re.search(r"\((k|M)?Wh\)$", heads[1][0]) and re.search(r"\((k|M)?W\)$", heads[1][1]),
+              "the %s table's energy and power columns name their unit: %s" % (group.lower(), heads[1]))
+
+
 # A label's unit and its value's: the units a page's values show, and the
 # labels whose brackets name one of their units with another prefix.
 UNIT_CLASH = r"""const prefixes = ['k', 'M', 'G', 'm', '\u00b5'];
@@ -2310,10 +2334,10 @@ def truthful_edges(browser, site, api, By):
             "the page's word for a silent server")
         held = browser.execute_script("""return [[...document.querySelectorAll('main button:not(.tab), main input, main select')]
             .filter(c => !c.disabled).length, [...document.querySelectorAll('nav.viewtabs a')].every(a => a.getAttribute('aria-disabled') === 'true'),
-            document.getElementById('event-count').textContent]""")
+            [...document.querySelectorAll('#event-count a')].map(a => a.id)]""")
         check(said.startswith(words["64008"]) and re.search(r"\d{1,2}:\d{2}:\d{2}", said) and held[0] == 0 and held[1] and
-              held[2] == "", "with the server stopped the device page says %r, holds its commands (%d enabled, links held %s) "
-              "and keeps no counts (%r)" % (said, held[0], held[1], held[2]))
+              held[2] == ["events-link"], "with the server stopped the device page says %r, holds its commands (%d enabled, "
+              "links held %s) and keeps no counts, only its link to the events page (%r)" % (said, held[0], held[1], held[2]))
     except AssertionError as e:
         fail(str(e))
     finally:
