@@ -52,6 +52,7 @@ user has the browser's login of its own.
 """
 import calendar
 import collections
+import datetime
 import glob
 import json
 import math
@@ -250,7 +251,7 @@ def analyser_registers():
 # as forced) and takes commands, so that its counters run.
 MORE_DEVICES = [
     ("IoLine", "IOLine", "Io", "VISAL", "IOModule", ["--one-bank", "--control"] + io_module_registers()),
-    ("RelLine", "RelayLine", "Rel", "BAGIK", "Relay", relay_registers()),
+    ("RelLine", "RelayLine", "Rel", "BAGIK", "Relay", ["--control"] + relay_registers()),
     ("PanLine", "AnalyserLine", "Pan", "BABA", "Analyser", analyser_registers()),
 ]
 
@@ -1028,6 +1029,7 @@ def run(browser, site, api, By, views_test):
     kept_pages(browser, By)
     # Dates in the site's zone; units and digits as a reading holds them.
     site_dates(browser, site, api, By)
+    titled_tables(browser, api)
     units_and_digits(browser, api, By)
     # Once more with the browser in UTC: the dates are still the site's.
     browser.execute_cdp_cmd("Emulation.setTimezoneOverride", {"timezoneId": "UTC"})
@@ -1081,6 +1083,7 @@ def run(browser, site, api, By, views_test):
     indicator_states(browser, api, By)
     selection_captions(browser, By)
     drawn_widgets(browser, api, By)
+    relay_state_words(browser, site, api, By)
 
     # Whole client: desktop pages.
     pages = crawl(browser, base, "desktop")
@@ -1103,6 +1106,7 @@ def run(browser, site, api, By, views_test):
     crawl(browser, base, "phone")
     phone_fit(browser, By)
     phone_values_and_chips(browser)
+    phone_columns(browser)
     events_history(browser, By)
     regulator_pages(browser, base, By, SHOTS, "390x844")
     if SHOTS:
@@ -1188,6 +1192,11 @@ def events_page(browser, api, By):
         "const a = document.getElementById('count-active'); return a ? [a.getAttribute('href') || '', a.textContent] : null"),
         60, "the header's count of active events")
     check(href.endswith("#/events?list=active"), "the header's %r leads to the events page" % words)
+    # Its own link to the events page, there whatever is active or waiting.
+    link = browser.execute_script(
+        "const a = document.getElementById('events-link'); return a ? [a.getAttribute('href'), a.textContent] : null")
+    check(link and link[0] == "#/events" and link[1] == text_words(api, 64201)[64201],
+          "the header links the events page in words, whatever the counts: %s" % link)
     browser.execute_script("document.body.dataset.ready = 'F'; document.getElementById('count-active').click();")
     wait_for(lambda: browser.execute_script("return document.body.dataset.ready") == "T", 60, "events page")
     check(browser.execute_script("return location.hash") == "#/events?list=active" and
@@ -1200,8 +1209,24 @@ def events_page(browser, api, By):
     event_id, has_button, _ = waiting[0]
     check(has_button, "the demo user is offered the acknowledgement of %s" % event_id)
     before = len(unacknowledged(browser))
+    # The history as drawn before the acknowledgement, on a page that is
+    # not opened again.
+    browser.execute_script("window.historyBefore = document.getElementById('events-history'); window.notReloaded = true;")
     browser.find_element(By.CSS_SELECTOR, '#events-notified li[data-event="%s"] button.ack' % event_id).click()
     wait_for(lambda: event_id not in [w[0] for w in unacknowledged(browser)], 60, "the acknowledged event leaves")
+    # The history follows at once: its newest occurrence of the event shows
+    # when it was acknowledged, on the same page.
+    try:
+        acked = wait_for(lambda: browser.execute_script("""const t = document.getElementById('events-history');
+            if (!t || t === window.historyBefore) return null;
+            const heads = [...t.querySelectorAll('thead th')].map(h => h.dataset.column);
+            const row = [...t.querySelectorAll('tbody tr')].find(r => r.dataset.event === 'Voltage to acknowledge');
+            return row ? [row.cells[heads.indexOf('acknowledged')].textContent, window.notReloaded === true] : null"""),
+            60, "the history drawn anew")
+        check(acked[0] not in ("", "-") and acked[1],
+              "the events page's history shows the acknowledgement at once, without opening the page again: %r" % acked[0])
+    except AssertionError as e:
+        fail("the events page's history does not follow the acknowledgement: %s" % e)
     check(len(unacknowledged(browser)) == before - 1,
           "the acknowledged event leaves the events waiting for an acknowledgement")
     counted = browser.execute_script("return document.getElementById('event-count').dataset.waiting")
@@ -1985,6 +2010,28 @@ def site_dates(browser, site, api, By):
           "the last reading %r is the server's %s in local time, now" % (shown, stamp))
 
 
+def titled_tables(browser, api):
+    """A week's and a year's table are titled with the words of the
+    server's date patterns, each date in the user's form ("Week 53,
+    December 28, 2026 - January 3, 2027", "Year 2026"), never the bare
+    dates; the energy and power columns of every grouping name their
+    unit."""
+    words = text_words(api, 755, 432)
+    today = datetime.date.fromtimestamp(time.time())
+    monday = today - datetime.timedelta(days=today.weekday())
+    day = lambda d: "%s %d, %d" % (d.strftime("%B"), d.day, d.year)
+    titles = {"WEEK": "%s %d, %s - %s" % (words[755], monday.isocalendar()[1], day(monday), day(monday + datetime.timedelta(days=6))),
+              "YEAR": "%s %d" % (words[432], today.year)}
+    for group in ("DAY", "WEEK", "MONTH", "3MONTH", "YEAR"):
+        go_to(browser, "#/table?var=Meter.EA&var=Meter.PT&groupBy=%s" % group)
+        heads = browser.execute_script("""return [[...document.querySelectorAll('.tablebox h3:not(#period-words)')].map(h => h.textContent),
+            ['Meter.EA', 'Meter.PT'].map(c => (document.querySelector('table.data th[data-column="' + c + '"]') || {}).textContent || '')]""")
+        if group in titles:
+            check(heads[0] == [titles[group]], "the %s table is titled %r (%s)" % (group.lower(), titles[group], heads[0]))
+        check(re.search(r"\((k|M)?Wh\)$", heads[1][0]) and re.search(r"\((k|M)?W\)$", heads[1][1]),
+              "the %s table's energy and power columns name their unit: %s" % (group.lower(), heads[1]))
+
+
 # A label's unit and its value's: the units a page's values show, and the
 # labels whose brackets name one of their units with another prefix.
 UNIT_CLASH = r"""const prefixes = ['k', 'M', 'G', 'm', '\u00b5'];
@@ -2287,10 +2334,10 @@ def truthful_edges(browser, site, api, By):
             "the page's word for a silent server")
         held = browser.execute_script("""return [[...document.querySelectorAll('main button:not(.tab), main input, main select')]
             .filter(c => !c.disabled).length, [...document.querySelectorAll('nav.viewtabs a')].every(a => a.getAttribute('aria-disabled') === 'true'),
-            document.getElementById('event-count').textContent]""")
+            [...document.querySelectorAll('#event-count a')].map(a => a.id)]""")
         check(said.startswith(words["64008"]) and re.search(r"\d{1,2}:\d{2}:\d{2}", said) and held[0] == 0 and held[1] and
-              held[2] == "", "with the server stopped the device page says %r, holds its commands (%d enabled, links held %s) "
-              "and keeps no counts (%r)" % (said, held[0], held[1], held[2]))
+              held[2] == ["events-link"], "with the server stopped the device page says %r, holds its commands (%d enabled, "
+              "links held %s) and keeps no counts, only its link to the events page (%r)" % (said, held[0], held[1], held[2]))
     except AssertionError as e:
         fail(str(e))
     finally:
@@ -2555,6 +2602,84 @@ BROKEN_VALUES = """const out = [];
                 out.push('overlap: ' + a + ' / ' + b);
         }
     return out;"""
+
+
+# What a view draws outside its place: a value whose text leaves its
+# column (the header above it in a row of the same columns: "L1", "III"),
+# a word or value at the frame of its box, a word broken over two lines.
+OUT_OF_PLACE = r"""const out = [];
+const pct = (e) => /%$/.test(e.dataset.size || '');
+const textRect = (e) => { const r = document.createRange(); r.selectNodeContents(e); return r.getBoundingClientRect(); };
+const rows = [...document.querySelectorAll('main .view .layout.row')];
+const sig = (r) => [...r.children].filter(pct).map((c) => c.dataset.size).join(',');
+for (const v of document.querySelectorAll('main .view .w-value')) {
+    if (!v.offsetParent || !v.textContent.trim()) continue;
+    const row = v.parentElement;
+    if (!row.matches('.layout.row')) continue;
+    const k = [...row.children].filter(pct).indexOf(v);
+    if (k < 0) continue;
+    const s = sig(row);
+    const at = rows.indexOf(row);
+    let head = null;
+    for (let i = at - 1; i >= 0 && !head; i--) {
+        const h = rows[i];
+        if (h.closest('.view') !== row.closest('.view') || sig(h) !== s) continue;
+        const cell = [...h.children].filter(pct)[k];
+        if (cell && cell.matches('.w-label') && cell.textContent.trim()) head = cell;
+    }
+    const t = textRect(v);
+    if (head) {
+        const c = textRect(head).width ? head.getBoundingClientRect() : null;
+        if (c && (t.left < c.left - 1 || t.right > c.right + 1))
+            out.push('outside its column: ' + v.textContent + ' under ' + head.textContent.trim() + ' (' + Math.round(t.left) + '-' + Math.round(t.right) + ' of ' + Math.round(c.left) + '-' + Math.round(c.right) + ')');
+    }
+}
+// Words and values that touch or cross the frame of their box.
+for (const e of document.querySelectorAll('main .view :is(.w-label, .w-value)')) {
+    if (!e.offsetParent || !e.textContent.trim()) continue;
+    const box = e.closest('.box');
+    if (!box) continue;
+    const b = box.getBoundingClientRect();
+    const st = getComputedStyle(box);
+    const inner = { left: b.left + parseFloat(st.borderLeftWidth), right: b.right - parseFloat(st.borderRightWidth) };
+    const t = textRect(e);
+    if (t.left < inner.left + 2 || t.right > inner.right - 2)
+        out.push('at its frame: ' + e.textContent.trim() + ' (' + Math.round(t.left) + '-' + Math.round(t.right) + ' in ' + Math.round(inner.left) + '-' + Math.round(inner.right) + ')');
+}
+// A word broken over two lines.
+for (const e of document.querySelectorAll('main :is(.label, .value, legend, th, td, button, .condtext, .barcaption, .bartext)')) {
+    if (!e.offsetParent) continue;
+    const walker = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
+    for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+        for (const m of n.textContent.matchAll(/\S+/g)) {
+            const r = document.createRange();
+            r.setStart(n, m.index);
+            r.setEnd(n, m.index + m[0].length);
+            const tops = new Set([...r.getClientRects()].filter((x) => x.width > 0).map((x) => Math.round(x.top)));
+            if (tops.size > 1) out.push('broken word: ' + m[0]);
+        }
+    }
+}
+return out;"""
+
+
+def phone_columns(browser):
+    """At 390 x 844 every value of the analyser's and the regulator's views,
+    on each of their sheets, stands under its column's header, none at the
+    frame of its box, no word broken."""
+    pages = ["#/device/Pan?view=TEXT", "#/device/Pan?view=ANALOG", "#/device/Reg?view=ANALOG"] + [
+        "#/device/Reg?view=TEXT&sheet=%d" % s for s in range(8)] + ["#/device/Reg?view=TEXT&sheet=6%2C1"]
+    for page in pages:
+        go_to(browser, page)
+        try:
+            wait_for(lambda: browser.execute_script(
+                "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"),
+                60, "values of " + page)
+        except AssertionError as e:
+            fail(str(e))
+            continue
+        found = browser.execute_script(OUT_OF_PLACE)
+        check(not found, "at 390 x 844 every value of %s stands in its place: %d out (%s)" % (page, len(found), found[:4]))
 
 
 def phone_fit(browser, By):
@@ -2857,6 +2982,19 @@ def whole_number_forcing(browser, site, api, By):
         check("error" in message.get_attribute("class") and whole in message.text and sent == 0 and
               field.get_attribute("aria-invalid") == "true",
               "'1.5' for %s is refused in its forcing page: %r (%d sent)" % (field_id, message.text, sent))
+    # A value past the counter's range: its limits are said as the user
+    # would type them, every digit written ("4,294,967,295", never
+    # "4.294967E9"), and they are the variable's own.
+    limits = [v.get("valueInfo", {}) for v in api.json("html5Api/varInfo.json?id=Io")["varInfo"]
+              if isinstance(v, dict) and v.get("idEx") == "IOModule.C1"]
+    field = browser.find_element(By.CSS_SELECTOR, 'main input[data-variable="IOModule.C1"]')
+    field.clear()
+    field.send_keys("99999999999")
+    browser.find_element(By.ID, "force-send").click()
+    said = browser.find_element(By.CSS_SELECTOR, "main .message").text
+    high = float(limits[0].get("max", "nan")) if limits else float("nan")
+    check(high == 4294967295 and "4,294,967,295" in said and not re.search(r"\dE\d", said),
+          "the counter's range is said with its limits written whole: %r (its maximum %s)" % (said, limits[:1]))
     show(browser, site.base + "/html5/index.html#/device/DemoMeter?view=TEXT")
     browser.find_element(By.CSS_SELECTOR, 'main button.cmd[data-right="force"]').click()
     field = wait_for(lambda: browser.find_element(By.CSS_SELECTOR, '#command-dialog input[data-variable="Meter.SETP"]'),
@@ -3421,6 +3559,82 @@ def drawn_widgets(browser, api, By):
         check(texts and not long and not overlaps, "%s: %d values within 7 significant digits%s, none over another%s" % (
             page, len(texts), (" (%d not: %s)" % (len(long), long[:3])) if long else "",
             (" (%d are: %s)" % (len(overlaps), overlaps[:3])) if overlaps else ""))
+
+
+# The relay's registers of channel n (from 1): its state (ST), detected
+# leakage in mA (AELD), output (DO) and command flag (RFC), each at its
+# block's first register + n - 1.
+RELAY_CHANNEL_REGISTERS = {"ST": 10, "AELD": 19, "DO": 31, "RFC": 544}
+
+
+def relay_state_words(browser, site, api, By):
+    """A relay channel's status words (its chip and the chip's tooltip) are
+    true to its state, in every state of its table: the relay's slave is
+    set to each state in turn, and the words the page draws for it must
+    name no state of the relay's own state table but the channel's, and say
+    what the state is: a connected channel whose output is on, its
+    pre-alarm; one in alarm on its way to reconnect, the alarm and its
+    reconnection; one disconnected by its command, that it is disconnected.
+    Channel 1 works without reconnection, channel 3 with it (as the relay
+    was identified). Its registers are put back as they were."""
+    info = {v["idEx"]: v for v in api.json("html5Api/varInfo.json?id=Rel")["varInfo"] if isinstance(v, dict) and "idEx" in v}
+    options = info["Relay.ST1"]["valueInfo"]["options"]
+    ids = {int(o["value"]): int(re.search(r"IDS_(\d+)", o["xmlValue"]).group(1)) for o in options}
+    words = text_words(api, 32180, 32286, *ids.values())
+    states = {value: words[i] for value, i in ids.items()}
+    disconnected, reconnection = words[32180], words[32286]
+    check(sorted(states) == [0, 1, 2, 3] and all(states.values()),
+          "the relay's state table has its four states in words: %s" % states)
+    expected = {
+        "none": (lambda chip, tip: chip == "", "no status words"),
+        "pre-alarm": (lambda chip, tip: chip != "" and tip == states[1], "its pre-alarm"),
+        "reconnecting": (lambda chip, tip: chip == reconnection and states[2] in tip, "its alarm and its reconnection"),
+        "commanded": (lambda chip, tip: disconnected in chip, "that it is disconnected"),
+    }
+    # (channel, ST, DO, RFC, detected mA, what the words say)
+    cases = [(1, 0, 0, 0, 0, "none"), (1, 1, 1, 0, 40, "pre-alarm"), (1, 2, 0, 0, 300, "none"),
+             (1, 2, 0, 1, 300, "commanded"), (1, 3, 0, 1, 0, "commanded"), (1, 3, 0, 0, 300, "none"),
+             (3, 2, 0, 0, 300, "reconnecting"), (3, 1, 1, 0, 40, "pre-alarm"), (3, 3, 0, 1, 0, "commanded")]
+    kept = {1: (0, 0, 0, 0), 3: (2, 1, 0, 0)}
+    drawn = """const q = (id) => document.querySelector('main [data-variable="Relay.' + id + '"]');
+        const info = q('InfoVar' + arguments[0]);
+        return [info ? info.textContent.trim() : null, info ? info.title : null]"""
+
+    def put(channel, st, do, rfc, milliamperes):
+        for name, value in (("ST", st), ("DO", do), ("RFC", rfc), ("AELD", milliamperes)):
+            site.steer("Rel", "set 1 %d=%d" % (RELAY_CHANNEL_REGISTERS[name] + channel - 1, value))
+
+    go_to(browser, "#/device/Rel")
+    try:
+        for channel, st, do, rfc, milliamperes, says in cases:
+            put(channel, st, do, rfc, milliamperes)
+            # The server's state and then the page's, both of the case.
+            wait_for(lambda: (lambda v: v.get("Relay.ST%d" % channel) == st and v.get("Relay.DO%d" % channel) == do and
+                              v.get("Relay.RFC%d" % channel) == rfc)(device_state(api, "Rel")), 60, "the relay's channel set")
+            wanted = device_state(api, "Rel").get("Relay.InfoVar%d" % channel)
+            wait_for(lambda: browser.execute_script(
+                "const e = document.querySelector('main [data-variable=\"Relay.InfoVar' + arguments[0] + '\"]');"
+                "return !!e && e.dataset.value === arguments[1]", channel, "%g" % wanted if wanted is not None else ""),
+                60, "the page's channel %d drawn anew" % channel)
+            chip, tip = browser.execute_script(drawn, channel)
+            chip, tip = chip or "", tip or ""
+            named = [w for value, w in states.items() if value != st and re.search(r"(?<![\w-])%s(?![\w-])" % re.escape(w),
+                                                                                  chip + " | " + tip)]
+            test, meaning = expected[says]
+            check(test(chip, tip) and not named,
+                  "relay channel %d in state %d (%s), output %d, command flag %d, %d mA detected: its words %r / %r say %s%s" % (
+                      channel, st, states.get(st), do, rfc, milliamperes, chip, tip, meaning,
+                      (", not the states %s" % named) if named else ""))
+    except AssertionError as e:
+        fail("the relay's channel states: %s" % e)
+    finally:
+        for channel, values in kept.items():
+            put(channel, *values)
+        try:
+            wait_for(lambda: (lambda v: v.get("Relay.ST3") == 2 and v.get("Relay.ST1") == 0)(device_state(api, "Rel")),
+                     60, "the relay as it was")
+        except AssertionError as e:
+            fail(str(e))
 
 
 def phone_values_and_chips(browser):

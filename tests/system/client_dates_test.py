@@ -79,6 +79,20 @@ SITE_CASES = [
     ("lang.formatDate('28122026230000')", "12/29/2026, 12:00:00 AM"),
     ("lang.formatDate('28122026230000', 'dd/MM/yyyy')", "12/29/2026"),
     ("lang.formatDate('15072026103000', 'HH:mm')", "12:30 PM"),
+    # The server's patterns: their own words and separators kept, each day
+    # or time of them in the user's form, the week of the year (ISO, on the
+    # site's day: Monday 28 December 2026 begins week 53) as a number.
+    ("lang.formatDate('27122026230000', ' w, d MMMM yyyy - ')", " 53, December 28, 2026 - "),
+    ("lang.formatDate('04012026000000', 'w')", "1"),
+    ("lang.formatDate('31122025230000', ' yyyy')", " 2026"),
+    ("lang.formatDate('30092026220000', ' MMMM - ')", " October - "),
+    ("lang.formatDate('27122026230000', 'EEEE, d MMMM yyyy')", "Monday, December 28, 2026"),
+    ("lang.formatDate('28122026130000', 'EEEE dd HH:mm:ss')", "28 Monday 02:00:00 PM"),
+    ("lang.formatDate('28122026130000', 'HH:mm:ss.SSS')", "02:00:00.000 PM"),
+    ("lang.formatDate('28122026130000', \"'at' HH:mm 'o''clock'\")", "at 02:00 PM o'clock"),
+    ("lang.textOf(new DOMParser().parseFromString('<text><textStr>Week</textStr><textDate><date>27122026230000</date>"
+     "<pattern> w, d MMMM yyyy - </pattern></textDate><textDate><date>02012027230000</date><pattern>d MMMM yyyy</pattern>"
+     "</textDate></text>', 'application/xml').documentElement)", "Week 53, December 28, 2026 - January 3, 2027"),
     ("[lang.siteClock(lang.parseStamp('28032026233000').getTime())].map(c => [c.year, c.month, c.day, c.hour, c.minute, c.weekday])[0]",
      [2026, 3, 29, 0, 30, 0]),
     # A day from the site's midnight to the next.
@@ -148,6 +162,14 @@ NUMBER_CASES = [
     ("lang.withoutUnit('Voltage (V)', ['A'])", "Voltage (V)"),
     ("lang.withoutUnit('(V)', ['V'])", "(V)"),
     ("lang.withoutUnit('Steps (1 to 14)', ['V'])", "Steps (1 to 14)"),
+    # A table's energy column names its unit whatever its rows hold: rows
+    # of one prefix, and rows where one holds nothing (a meter that stood
+    # still an hour) or a few Wh beside kWh or MWh, each written in the
+    # prefix of the largest (to three decimals); the total in its own.
+    ("TABLE(4400, 4400)", ["Active energy (kWh)", "4.400", "4.400", "8.800\u00a0kWh"]),
+    ("TABLE(0, 4400, 350)", ["Active energy (kWh)", "0.000", "4.400", "0.350", "4.750\u00a0kWh"]),
+    ("TABLE(350, 1200000)", ["Active energy (MWh)", "0.000", "1.200", "1.200\u00a0MWh"]),
+    ("TABLE(350, 20)", ["Active energy (Wh)", "350", "20", "370\u00a0Wh"]),
 ]
 
 # With no zone from the box, the browser's own holds.
@@ -175,11 +197,25 @@ Promise.all([import('/html5/js/lang.js'), import('/html5/js/logger.js')]).then((
         const box = logger.drawGraph(root, 1200);
         return [...box.querySelectorAll('text.xlabel')].map((t) => [S(Number(t.dataset.time)), t.textContent]);
     };
+    // A table of one energy column in the server's form (its total in the
+    // header's brackets, beside its unit) with rows of the values given:
+    // the header and the cells drawn, then the total.
+    const TABLE = (...values) => {
+        const v = (x) => `<textValue><value>${x}</value><decimals>0</decimals></textValue>`;
+        const rows = values.map((x, i) => `<row><id>0${i + 1}122026000000</id><column><id>DATE</id><text><textDate>
+            <date>0${i + 1}122026000000</date></textDate></text></column><column><id>M.EA</id><text>${v(x)}</text></column></row>`);
+        const xml = `<table><tableInfo><header><id>DATE</id><text><textStr>Date</textStr></text></header><header><id>M.EA</id>
+            <text><textStr>Active energy</textStr><textStr> (</textStr>${v(values.reduce((a, b) => a + b, 0))}<textStr> </textStr>
+            <textStr>Wh</textStr><textStr>)</textStr></text></header></tableInfo>${rows.join('')}</table>`;
+        const box = logger.drawTable(new DOMParser().parseFromString(xml, 'application/xml').documentElement);
+        const q = (s) => [...box.querySelectorAll(s)].map((e) => e.textContent);
+        return [q('thead th[data-column="M.EA"]')[0], ...q('tbody td[data-column="M.EA"]'), q('tfoot td[data-column="M.EA"]')[0]];
+    };
     const out = [];
     for (const [expression, expected] of cases) {
         let got;
         try {
-            got = new Function('lang', 'logger', 'S', 'P', 'W', 'AXIS', 'return ' + expression)(lang, logger, S, P, W, AXIS);
+            got = new Function('lang', 'logger', 'S', 'P', 'W', 'AXIS', 'TABLE', 'return ' + expression)(lang, logger, S, P, W, AXIS, TABLE);
             if (got instanceof Date) got = got.getTime();
             if (got === undefined) got = null;
         } catch (e) {

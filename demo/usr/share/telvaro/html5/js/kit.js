@@ -2,7 +2,7 @@
 // words of their answer's status, the confirmation dialog and the checks of
 // a value typed into a field.
 import { HttpError } from './api.js';
-import { t, W, formatNumber } from './lang.js';
+import { t, W, formatNumber, formatWhole } from './lang.js';
 
 export function el(tag, cls, text) {
     const e = document.createElement(tag);
@@ -143,8 +143,10 @@ export function numberProblem(text, range, name = '') {
     const x = read.value;
     if (range && (x < range.min || x > range.max)) {
         const d = range.decimals === null ? 0 : range.decimals;
-        const low = Number.isFinite(range.min) ? formatNumber(range.min, d) : '-\u221e';
-        const high = Number.isFinite(range.max) ? formatNumber(range.max, d) : '\u221e';
+        // The limits as the user would type them: whole, never cut to a
+        // reading's 7 digits.
+        const low = Number.isFinite(range.min) ? formatWhole(range.min, d) : '-\u221e';
+        const high = Number.isFinite(range.max) ? formatWhole(range.max, d) : '\u221e';
         return t(W.outOfRange, name || '-', low, high);
     }
     if (range && range.whole && !Number.isInteger(x)) return t(W.wholeNumber, name || '-');

@@ -24,7 +24,7 @@ export const W = {
     noRecords: 64501, lastAnswer: 64502, from: 64205, to: 64206, show: 64207, firstBeforeLast: 64213, calculated: 34089,
     ambiguousNumber: 64261, nothingChanged: 64262, forcedThese: 64263, forcingRefused: 64264,
     wholeNumber: 64271,
-    waitingAck: 64301, signInAgain: 64302,
+    waitingAck: 64301, signInAgain: 64302, events: 64201,
     status: 32209, name: 355, type: 356, description: 284, date: 922,
 };
 
@@ -163,6 +163,16 @@ export function formatNumber(x, decimals) {
     let d = Math.max(0, Math.min(9, Number.isFinite(decimals) ? decimals : 2));
     if (x !== 0) d = Math.min(d, Math.max(0, SIGNIFICANT - (Math.floor(Math.log10(Math.abs(x))) + 1)));
     return x.toLocaleString(undefined, { minimumFractionDigits: d, maximumFractionDigits: d });
+}
+
+// A number a user must type (a limit, a range's end) written whole, in
+// the form the page writes numbers: every digit it holds, never its power
+// of ten ("4,294,967,295"), at least the decimals asked; the 7-digit rule
+// above is for readings.
+export function formatWhole(x, decimals = 0) {
+    if (!Number.isFinite(x)) return '-';
+    const d = Math.max(0, Math.min(9, Number.isFinite(decimals) ? decimals : 0));
+    return x.toLocaleString(undefined, { minimumFractionDigits: d, maximumFractionDigits: 9 });
 }
 
 // Units that grow to k and M prefixes as their values grow (power and
@@ -352,18 +362,122 @@ export function formatInstant(date, options) {
     return d.toLocaleString(undefined, { ...options, timeZone: siteZone });
 }
 
-// A date in the user's local form on the site's clock; a pattern of the
-// server chooses which parts show (a day pattern shows no time, a time
-// pattern no day).
+// A date pattern of the server, read as runs of one letter (y year, M
+// month, d day, E weekday, w week of the year, H and h hour, m minute, s
+// second, S fraction of a second, a the half of the day) and the text
+// between them; text between apostrophes is literal, two apostrophes give
+// one. Other characters are literal.
+const FIELD_LETTERS = 'yMdEwHhmsSa';
+const DAY_FIELDS = 'yMdE';
+const TIME_FIELDS = 'HhmsSa';
+
+function patternRuns(pattern) {
+    const runs = [];
+    const literal = (text) => {
+        const last = runs[runs.length - 1];
+        if (last && last.text !== undefined) last.text += text; else runs.push({ text });
+    };
+    for (let i = 0; i < pattern.length;) {
+        const c = pattern[i];
+        if (c === "'") {
+            if (pattern[i + 1] === "'") { literal("'"); i += 2; continue; }
+            let quoted = '';
+            for (i++; i < pattern.length; i++) {
+                if (pattern[i] !== "'") quoted += pattern[i];
+                else if (pattern[i + 1] === "'") quoted += pattern[i++];
+                else break;
+            }
+            literal(quoted);
+            i++;
+            continue;
+        }
+        if (FIELD_LETTERS.includes(c)) {
+            let n = 1;
+            while (pattern[i + n] === c) n++;
+            runs.push({ field: c, n });
+            i += n;
+            continue;
+        }
+        literal(c);
+        i++;
+    }
+    return runs;
+}
+
+// The Intl options of a day's or a time's fields, by their runs.
+function optionsOf(fields) {
+    const o = {};
+    for (const { field, n } of fields) {
+        switch (field) {
+        case 'y': o.year = n === 2 ? '2-digit' : 'numeric'; break;
+        case 'M': o.month = n >= 4 ? 'long' : n === 3 ? 'short' : n === 2 ? '2-digit' : 'numeric'; break;
+        case 'd': o.day = n === 2 ? '2-digit' : 'numeric'; break;
+        case 'E': o.weekday = n >= 4 ? 'long' : 'short'; break;
+        case 'H': case 'h': o.hour = n === 2 ? '2-digit' : 'numeric'; break;
+        case 'm': o.minute = '2-digit'; break;
+        case 's': o.second = '2-digit'; break;
+        case 'S': o.fractionalSecondDigits = Math.min(3, n); break;
+        default: break;
+        }
+    }
+    return o;
+}
+
+// The week of the year of the site's day at an instant, Monday its first
+// day (ISO 8601), as the server's week groups its records.
+function isoWeek(ms) {
+    const c = siteClock(ms);
+    const day = new Date(Date.UTC(c.year, c.month - 1, c.day));
+    day.setUTCDate(day.getUTCDate() - ((day.getUTCDay() + 6) % 7) + 3);
+    const fourth = new Date(Date.UTC(day.getUTCFullYear(), 0, 4));
+    return 1 + Math.round(((day - fourth) / 864e5 - 3 + ((fourth.getUTCDay() + 6) % 7)) / 7);
+}
+
+// A date by a pattern of the server: the pattern's own words and
+// separators kept as they stand, its fields in the user's local form on
+// the site's clock. The fields of a day that stand together ("d MMMM
+// yyyy", "dd/MM/yyyy") are drawn as the user's locale writes such a day
+// ("December 28, 2026", "12/28/2026"), those of a time likewise ("HH:mm"
+// as "02:30 PM"); the week of the year as a number.
+export function formatPattern(date, pattern) {
+    const runs = patternRuns(String(pattern));
+    const out = [];
+    for (let i = 0; i < runs.length;) {
+        const run = runs[i];
+        if (run.text !== undefined) { out.push(run.text); i++; continue; }
+        if (run.field === 'w') {
+            out.push(new Intl.NumberFormat(undefined, { useGrouping: false, minimumIntegerDigits: run.n })
+                .format(isoWeek(date.getTime())));
+            i++;
+            continue;
+        }
+        // The run of fields of one kind, with the separators between them
+        // (spaces, commas, points, slashes, colons; a dash only unspaced):
+        // one date or one time of the user's form.
+        const kind = DAY_FIELDS.includes(run.field) ? DAY_FIELDS : TIME_FIELDS;
+        const fields = [run];
+        let j = i + 1;
+        while (j < runs.length) {
+            const sep = runs[j];
+            const next = sep.text !== undefined ? runs[j + 1] : sep;
+            const joins = sep.text === undefined || /^(?:[\s,./:]+|-)$/.test(sep.text);
+            if (!next || next.text !== undefined || !kind.includes(next.field) || !joins) break;
+            fields.push(next);
+            j += sep.text !== undefined ? 2 : 1;
+        }
+        out.push(formatInstant(date, optionsOf(fields)));
+        i = j;
+    }
+    return out.join('');
+}
+
+// A date in the user's local form on the site's clock: drawn by the
+// server's pattern where it gives one, else its day and time.
 export function formatDate(stamp, pattern = '') {
     const d = stamp instanceof Date ? stamp : parseStamp(stamp);
     if (!d) return '-';
-    const hasDay = !pattern || /[dMy]/.test(pattern);
-    const hasTime = !pattern || /[Hhms]/.test(pattern);
-    const options = {};
-    if (hasDay) Object.assign(options, /EEEE/.test(pattern) ? { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' } : { year: 'numeric', month: '2-digit', day: '2-digit' });
-    if (hasTime) Object.assign(options, { hour: '2-digit', minute: '2-digit', second: /s/.test(pattern) || !pattern ? '2-digit' : undefined });
-    return formatInstant(d, options);
+    if (pattern) return formatPattern(d, pattern);
+    return formatInstant(d, { year: 'numeric', month: '2-digit', day: '2-digit', hour: '2-digit', minute: '2-digit', second: '2-digit' });
 }
 
 // The text an XML "text" element (or any element holding text parts)

@@ -234,11 +234,10 @@ function inOwnPrefix(x, d, unit) {
 // The table: its title, the period in words, headers and rows in the
 // server's order of columns; the header stays on top inside its scroll box.
 // A header that holds its column's total, "Active energy (552 Wh)", shows
-// its unit there and the total in a row of its own at the foot. Each cell
-// of a power or energy column is drawn in the prefix of its own magnitude,
-// the total in its own: the header names the prefix where every row
-// shares it, else each cell names its own. A period without records says
-// so in words.
+// its unit there and the total in a row of its own at the foot. The cells
+// of a power or energy column are drawn in the prefix of its largest
+// value, which its header names; the total in the prefix of its own
+// magnitude. A period without records says so in words.
 export function drawTable(root) {
     const box = el('div', 'tablebox');
     const title = kid(root, 'title');
@@ -258,7 +257,6 @@ export function drawTable(root) {
     const totals = new Map();
     const rows = kids(root, 'row');
     const scales = new Map();
-    const units = new Map();
     const valueOf = (c) => readNumber(c && kidText(kid(kid(c, 'text'), 'textValue'), 'value'));
     const decimalsOf = (v) => Number(kidText(v, 'decimals', '2'));
     for (const h of headers) {
@@ -278,26 +276,15 @@ export function drawTable(root) {
         const unit = unitPart ? unitPart.textContent : '';
         const cells = rows.map((r) => kids(r, 'column').find((c) => kidText(c, 'id') === id));
         const held = cells.map(valueOf).filter(Number.isFinite);
-        if (unitPart) {
+        // The column's cells in one prefix, the one its largest value
+        // takes, named in its header on every grouping: a day's cell of a
+        // few Wh in a column of kWh is written in kWh, to the Wh.
+        if (unitPart && held.length) {
             const d = decimalsOf(kid(kid(cells.find((c) => Number.isFinite(valueOf(c))), 'text'), 'textValue'));
-            const prefixes = new Set(held.map((x) => ownScale(x, d, unit).unit));
-            if (prefixes.size > 1) {
-                // Rows of several prefixes: each cell names its own, the
-                // header none.
-                scales.set(id, 'own');
-                const open = unitPart.previousElementSibling;
-                unitPart.nextElementSibling.remove();
-                if (open && open.tagName === 'textStr' && /\(\s*$/.test(open.textContent)) {
-                    const rest = open.textContent.replace(/\s*\(\s*$/, '');
-                    if (rest) open.textContent = rest; else open.remove();
-                }
-                unitPart.remove();
-            } else if (held.length) {
-                const scale = ownScale(largestOf(held, Math.abs), d, unit);
-                if (scale.divisor > 1) {
-                    scales.set(id, scale);
-                    unitPart.textContent = scale.unit;
-                }
+            const scale = ownScale(largestOf(held, Math.abs), d, unit);
+            if (scale.divisor > 1) {
+                scales.set(id, scale);
+                unitPart.textContent = scale.unit;
             }
         }
         if (total) {
@@ -312,7 +299,6 @@ export function drawTable(root) {
         const th = el('th', '', textOf(label, id));
         th.dataset.column = id;
         head.appendChild(th);
-        if (unitPart) units.set(id, unit);
     }
     // A cell: its value in its column's prefix, or in its own; a date that
     // the site's clock shows twice (the hour repeated when summer time
@@ -331,7 +317,6 @@ export function drawTable(root) {
         const x = readNumber(kidText(value, 'value'));
         const d = decimalsOf(value);
         if (!Number.isFinite(x)) return textOf(text);
-        if (scale === 'own') return inOwnPrefix(x, d, units.get(id));
         return formatNumber(x / scale.divisor, Math.min(3, d + 3));
     };
     const thead = el('thead');

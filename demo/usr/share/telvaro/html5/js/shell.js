@@ -76,21 +76,28 @@ refusals.add(() => {
     showSignIn();
 });
 
-// The header's count of events for the status answered: the active ones and
-// the occurrences waiting for an acknowledgement, each leading to its list
-// on the events page.
+// The header's link to the events page, always there, and its counts for
+// the status answered: the active events and the occurrences waiting for
+// an acknowledgement, each leading to its list on the events page. Only
+// the latest call writes (a call answered late never puts back an older
+// count); a list of the waiting that does not answer keeps the count it
+// had, and no status (a server that does not answer) shows no count.
+let countRound = 0;
 export async function showEventCount(status) {
+    const round = ++countRound;
+    const header = document.getElementById('event-count');
     let waiting = 0;
     if (status && status.eNotified > 0) {
         const notified = await getJson('html5Api/eventsNotified.json').catch(() => null);
-        waiting = list(notified && notified.notifiedEvents && notified.notifiedEvents.event)
-            .filter((e) => typeof e === 'object' && !e.ackDateTime).length;
+        waiting = notified ? list(notified.notifiedEvents && notified.notifiedEvents.event)
+            .filter((e) => typeof e === 'object' && !e.ackDateTime).length : Number(header.dataset.waiting) || 0;
     }
+    if (round !== countRound) return;
     const active = status && status.eActive > 0 ? status.eActive : 0;
-    const header = document.getElementById('event-count');
     header.replaceChildren();
     header.dataset.active = String(active);
     header.dataset.waiting = String(waiting);
+    header.appendChild(link('#/events', t(W.events))).id = 'events-link';
     if (active) header.appendChild(link('#/events?list=active', `${t(W.activeEvents)}: ${active}`)).id = 'count-active';
     if (waiting) header.appendChild(link('#/events?list=waiting', `${t(W.waitingAck)}: ${waiting}`)).id = 'count-waiting';
 }

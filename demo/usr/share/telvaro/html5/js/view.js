@@ -146,6 +146,7 @@ export class ViewRenderer {
         const out = el('div', 'view');
         for (const child of root.children) this.add(out, child, 'column');
         this.markTwins(out);
+        (this.drawn || (this.drawn = [])).push(out);
         return out;
     }
 
@@ -227,6 +228,7 @@ export class ViewRenderer {
             button.addEventListener('click', () => {
                 show();
                 if (this.context.sheets) this.context.sheets.set(key, i);
+                alignColumns(node.closest('.view'));
             });
             bar.appendChild(button);
             pages.push(page);
@@ -713,6 +715,8 @@ export class ViewRenderer {
             }
             node.dataset.pictured = String(pictured);
             if (state) node.dataset.state = nothing ? 'none' : state;
+            // The value the display stands for ('' for none).
+            node.dataset.value = reading ? String(x) : '';
             // Where the view gives no words, a value of 0 or 1 is a lamp,
             // lit or not; words the view gives carry no colour of ours.
             node.dataset.lamp = String(reading && !pictured && !text.trim() && !tipText && (x === 0 || x === 1));
@@ -917,11 +921,56 @@ export class ViewRenderer {
     // Feeds the values of one refresh to every widget bound to them.
     update(values) {
         for (const binding of this.bindings) binding.update(values.get(binding.id));
+        for (const view of this.drawn || []) alignColumns(view);
     }
 
     variables() {
         return [...new Set(this.bindings.map((b) => b.id))];
     }
+}
+
+// The rows of a view that share their columns (a row of headers, "L1 L2
+// L3 III", and the rows of values under it, in one box or in boxes one
+// under the other) keep them in line when a value or a state's words need
+// more room than the document's share of the width: each column then takes
+// the room its widest cell needs, in every such row alike, and the rest of
+// the width is shared by the document's sizes. Rows share their columns
+// when their cells of a size in % are the same sizes in the same order (a
+// caption on a line of its own, as on a phone, is no column). Rows whose
+// cells all fit the document's shares are left as they are.
+const documentFlex = new WeakMap();
+export function alignColumns(view) {
+    if (!view || !view.isConnected) return;
+    const cellsOf = (row) => [...row.children].filter((c) => /%$/.test(c.dataset.size || '') && c.offsetParent !== null &&
+        getComputedStyle(c).flexBasis !== '100%');
+    const groups = new Map();
+    for (const row of view.querySelectorAll('.layout.row')) {
+        if (row.offsetParent === null) continue;
+        const cells = cellsOf(row);
+        if (cells.length < 2) continue;
+        const key = Math.round(row.clientWidth) + ':' + cells.map((c) => c.dataset.size).join(',');
+        (groups.get(key) || groups.set(key, []).get(key)).push(cells);
+    }
+    const all = [...groups.values()].filter((rows) => rows.length > 1);
+    const cells = all.flat(2);
+    for (const c of cells) {
+        if (!documentFlex.has(c)) documentFlex.set(c, c.style.flex);
+        c.style.flex = documentFlex.get(c);
+    }
+    // The groups where a cell took more room than its column has in
+    // another row (a value wider than its share keeps its whole text).
+    const width = (c) => c.getBoundingClientRect().width;
+    const apart = all.filter((rows) => rows[0].some((_, k) => {
+        const widths = rows.map((row) => width(row[k]));
+        return Math.max(...widths) - Math.min(...widths) > 1;
+    }));
+    // Each cell at the width of its content, then each column's widest.
+    const measured = apart.flat(2);
+    for (const c of measured) c.style.flex = '0 0 auto';
+    const needs = apart.map((rows) => rows[0].map((_, k) => Math.max(...rows.map((r) => Math.ceil(r[k].getBoundingClientRect().width)))));
+    apart.forEach((rows, g) => {
+        for (const row of rows) row.forEach((c, k) => { c.style.flex = `${parseFloat(c.dataset.size) || 1} 0 ${needs[g][k]}px`; });
+    });
 }
 
 export { formatNumber };

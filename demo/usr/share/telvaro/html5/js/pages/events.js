@@ -205,7 +205,7 @@ export async function eventsPage(main, params, ui) {
             // The header's count of those waiting follows at once, not at
             // the next round of the status, before the lists are drawn anew.
             await getJson('html5Api/status.json').then(showEventCount).catch(() => {});
-            const n = await draw();
+            const [n] = await Promise.all([draw(), drawHistory().catch(() => {})]);
             const still = list(n && n.notifiedEvents && n.notifiedEvents.event)
                 .find((e) => typeof e === 'object' && e.id === id && !e.ackDateTime);
             say(still ? t(E.notAcknowledged) : '', !still);
@@ -258,16 +258,27 @@ export async function eventsPage(main, params, ui) {
     const reversed = to < from;
     if (reversed) period.textContent = '';
 
+    // The history of the period, drawn anew as the lists are: an
+    // acknowledgement or an end shows in it at once, not at a reload. The
+    // groups of the events are asked once.
+    let groups = null;
+    let shownHistory = null;
+    const drawHistory = async () => {
+        if (reversed) return;
+        const [records, info] = await Promise.all([
+            getJson('html5Api/eventsRecords.json?' + query({ begin: stampOf(from), end: stampOf(end) })),
+            groups ? null : getJson('html5Api/eventsInfo.json').catch(() => null)]);
+        if (!groups) groups = groupsByEvent(info);
+        const table = historyTable(records, groups);
+        if (shownHistory) shownHistory.replaceWith(table); else history.appendChild(table);
+        shownHistory = table;
+    };
     try {
-        const [, records, info] = await Promise.all([draw(),
-            reversed ? null : getJson('html5Api/eventsRecords.json?' + query({ begin: stampOf(from), end: stampOf(end) })),
-            getJson('html5Api/eventsInfo.json').catch(() => null)]);
+        await Promise.all([draw(), drawHistory()]);
         if (reversed) {
             const words = el('p', 'message error', t(E.badPeriod));
             words.id = 'events-bad-period';
             history.appendChild(words);
-        } else {
-            history.appendChild(historyTable(records, groupsByEvent(info)));
         }
     } catch (e) {
         main.replaceChildren(ui.failure(e, t(E.events)));
@@ -278,6 +289,6 @@ export async function eventsPage(main, params, ui) {
     const shown = { active, waiting: notified }[params.get('list')];
     if (shown) shown.scrollIntoView();
     // The lists follow the server while the page is open.
-    const timer = setInterval(() => { draw().catch(() => {}); }, 10000);
+    const timer = setInterval(() => { draw().catch(() => {}); drawHistory().catch(() => {}); }, 10000);
     return { stop() { clearInterval(timer); } };
 }
