@@ -140,7 +140,8 @@ bool XCHttpServerConnection::Core::takeWaitingHead(XCHttpClientConnection& conne
 }
 
 // Serves the requests of one connection; true when the connection stays
-// open for a further request.
+// open for a further request, or goes back to the loop with the rest of an
+// answer its client has not taken yet.
 bool XCHttpServerConnection::Core::serveConnection(XCHttpClientConnection& connection) {
     XCSocket& socket = connection.socket;
     for (int served = 0;;) {
@@ -191,6 +192,13 @@ bool XCHttpServerConnection::Core::serveConnection(XCHttpClientConnection& conne
             connection.pausedAnswer = socket.takeDeferredSends(dueMs);
             connection.pausedUntilMs = dueMs != 0 ? dueMs : 1;
             connection.pausedKeep = goesOn && !connection.aborted.load() && !stopping.load();
+            return true;
+        }
+        if (socket.getUnsentCount() > 0) {
+            // The client has not taken the whole answer: the loop sends the
+            // rest as it reads, and this worker is free at once. Nothing
+            // behind the request is read before the rest is out.
+            connection.sendKeep = goesOn && !connection.aborted.load() && !stopping.load();
             return true;
         }
         if (!goesOn)
