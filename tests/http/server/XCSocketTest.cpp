@@ -163,6 +163,13 @@ TEST(Socket, UnsentBytesAreKeptInOrderUpToTheLimit) {
         const int n = client.receive(buffer, sizeof buffer, 2000);
         ASSERT_GT(n, 0) << got.size() << " of " << sent.size();
         got.append(buffer, static_cast<size_t>(n));
+        if (round == 0) {
+            // Sent while bytes are still kept: it goes behind them, though
+            // the socket has room for it now.
+            const std::string tail = "tail";
+            ASSERT_EQ(server.send(tail.data(), 4), 4);
+            sent += tail;
+        }
         ASSERT_GE(server.sendUnsent(), 0);
     }
     EXPECT_EQ(server.getUnsentCount(), 0u);
