@@ -240,6 +240,12 @@ void XCHttpServerConnection::Core::run() {
             logMessage(LogErr, L"HTTP worker: unknown exception while serving a request");
         }
         setCurrent(nullptr);
+        if (!keep && connection->socket.getUnsentCount() > 0 && !stopping.load()) {
+            // An answer that ends the connection and was not all taken: the
+            // loop sends the rest, then closes.
+            connection->sendKeep = false;
+            keep = true;
+        }
         if (!keep) {
             // The answer may still be on its way: the graceful close runs
             // here, on the worker, rather than in the loop.
