@@ -138,8 +138,10 @@ public:
         int readTimeoutMs = 60000;
         // How long a client may take nothing of its answer.
         int writeTimeoutMs = 60000;
-        // Bytes of an answer kept for a client that does not read them yet.
-        size_t unsentLimit = 256u * 1024u;
+        // Bytes of an answer kept for a client that does not read them yet,
+        // beyond what the system's buffers hold: with every connection of
+        // the open limit holding as much, 32 MiB, the body budget's size.
+        size_t unsentLimit = 64u * 1024u;
         int overdueMs = 1801000;
         int openLimit = 512;
         int workerCount = 8;
