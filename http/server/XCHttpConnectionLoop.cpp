@@ -372,6 +372,8 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
               L"closed\r\n",
               m_settings.openLimit);
     }
+    if (oldest->list == SendingList)
+        resetOnClose(oldest->socket);
     closeInLoop(oldest);
     return true;
 }

@@ -131,9 +131,9 @@ struct AnswerReader {
     }
 };
 
-// The connections of the daemon's port whose answers wait in the system's
-// buffers, at least bytes of them not yet taken by their client (ss).
-int unreadHolding(int port, long bytes) {
+// The daemon's side of the connections of its port whose bytes waiting to
+// be read and to be taken by the client fit (ss).
+template <typename Fits> int daemonSideCount(int port, Fits fits) {
     const ProgramResult r = runProgram({"/usr/bin/ss", "-tnH", "sport = :" + std::to_string(port)});
     int count = 0;
     size_t at = 0;
@@ -146,11 +146,22 @@ int unreadHolding(int port, long bytes) {
         long queued = 0;
         if (std::sscanf(r.output.substr(at, end - at).c_str(), "%31s %ld %ld", state, &received, &queued) ==
                 3 &&
-            std::string(state) == "ESTAB" && queued >= bytes)
+            std::string(state) == "ESTAB" && fits(received, queued))
             ++count;
         at = end + 1;
     }
     return count;
+}
+
+// The connections of the daemon's port whose answers wait in the system's
+// buffers, at least bytes of them not yet taken by their client.
+int unreadHolding(int port, long bytes) {
+    return daemonSideCount(port, [bytes](long, long queued) { return queued >= bytes; });
+}
+
+// The connections of the daemon's port holding bytes it has not read yet.
+int unreadRequests(int port) {
+    return daemonSideCount(port, [](long received, long) { return received > 0; });
 }
 
 // The daemon's resident memory, in KiB (0 when unknown).
@@ -258,5 +269,46 @@ TEST(DaemonHttpUnreadAnswers, ANonReadingClientEndsByTheWriteTimeOutAndALateRead
     ASSERT_TRUE(reader.answer(status, body));
     EXPECT_EQ(body, app);
     ::close(late);
+    EXPECT_EQ(d.stop(pid), 0);
+}
+
+// Past the open limit (512) a client that takes nothing of its answer gives
+// way before connections whose heads are still coming: with one such client
+// and 511 half-sent heads (from four addresses, each within its share), a
+// GET from a fifth address is answered, the client that does not read is
+// the one cut, and every half-sent head stays.
+TEST(DaemonHttpUnreadAnswers, PastTheOpenLimitAClientThatDoesNotReadGivesWayBeforeAComingHead) {
+    DaemonFixture d;
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const int silent = openPipelined(d.port(), "127.0.0.1", kUnreadPipelined, {kUnreadPath});
+    ASSERT_GE(silent, 0);
+    EXPECT_TRUE(waitUntil([&] { return unreadHolding(d.port(), 1024 * 1024) == 1; }, kUnreadCeilingMs));
+    std::vector<int> heads;
+    for (const char* from : {"127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"}) {
+        for (int i = 0; i < (heads.size() < 384 ? 128 : 127); ++i) {
+            const int fd = daemonConnect(d.port(), from);
+            ASSERT_GE(fd, 0) << from << " " << i;
+            ASSERT_TRUE(daemonSendAll(fd, "GET /html5/index.html HTTP/1.1\r\nHost: x\r\nX-Slow: a"));
+            heads.push_back(fd);
+        }
+    }
+    ASSERT_EQ(heads.size(), 511u);
+    // Every half-sent head has been read (only the pipelined requests of the
+    // client that does not read wait), so none counts as idle.
+    EXPECT_TRUE(waitUntil([&] { return unreadRequests(d.port()) == 1; }, kUnreadCeilingMs))
+        << unreadRequests(d.port());
+    const ProgramResult r = runProgram(
+        {"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "20", "--interface",
+         "127.0.0.7", "http://127.0.0.1:" + std::to_string(d.port()) + "/html5/index.html"});
+    EXPECT_EQ(r.output, "200");
+    EXPECT_TRUE(waitUntil([&] { return endedByDaemon(silent); }, kUnreadCeilingMs));
+    int cut = 0;
+    for (int fd : heads)
+        cut += endedByDaemon(fd) ? 1 : 0;
+    EXPECT_EQ(cut, 0);
+    ::close(silent);
+    for (int fd : heads)
+        ::close(fd);
     EXPECT_EQ(d.stop(pid), 0);
 }
