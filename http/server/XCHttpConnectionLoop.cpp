@@ -28,6 +28,9 @@ namespace {
 const int kAcceptBatch = 64;
 const int kEventBatch = 128;
 const uint32_t kConnectionEvents = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+// A client that has ended its sending side may still read its answers, so
+// the rest of an answer waits for room alone (a hang-up is always told).
+const uint32_t kSendEvents = EPOLLOUT | EPOLLONESHOT;
 
 // Time passed from then to now, on the monotonic tick. A time taken after
 // now (a connection accepted or given back during this pass) has had no
@@ -78,6 +81,14 @@ void closeAtOnce(XCSocket& socket) {
     socket.close();
 }
 
+// Makes the close of a connection a reset: what its client has not taken
+// is dropped at once, in the system's buffers too, and the client sees the
+// end without reading up to it.
+void resetOnClose(XCSocket& socket) {
+    const struct linger now = {1, 0};
+    ::setsockopt(socket.getHandle(), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+}
+
 } // namespace
 
 XCHttpConnectionLoop::XCHttpConnectionLoop(const Settings& settings)
@@ -86,6 +97,8 @@ XCHttpConnectionLoop::XCHttpConnectionLoop(const Settings& settings)
     for (int i = 0; i < settings.workerCount; ++i)
         m_lingerPlaces[i].store(-1);
     int shortest = settings.readTimeoutMs < settings.overdueMs ? settings.readTimeoutMs : settings.overdueMs;
+    if (settings.writeTimeoutMs > 0 && settings.writeTimeoutMs < shortest)
+        shortest = settings.writeTimeoutMs;
     m_sweepIntervalMs = shortest / 4;
     if (m_sweepIntervalMs > 1000)
         m_sweepIntervalMs = 1000;
@@ -166,8 +179,8 @@ void XCHttpConnectionLoop::run(const std::atomic<int>& state, int stopValue) {
         // The sweep has work only while a connection is open, the listening
         // socket is paused or the pool is marked full; without any of them
         // the loop sleeps until an event (a connection, a wake) comes.
-        const bool sweepHasWork =
-            m_waiting.count > 0 || m_working.count > 0 || m_listenPaused || m_poolFull.load();
+        const bool sweepHasWork = m_waiting.count > 0 || m_working.count > 0 || m_sending.count > 0 ||
+                                  m_listenPaused || m_poolFull.load();
         int waitMs = sweepHasWork ? m_sweepIntervalMs : -1;
         const int dueMs = sendDueAnswers(XCClock::monotonicMs());
         if (dueMs >= 0 && (waitMs < 0 || dueMs < waitMs))
@@ -197,7 +210,9 @@ void XCHttpConnectionLoop::run(const std::atomic<int>& state, int stopValue) {
                 XCHttpClientConnection* c = static_cast<XCHttpClientConnection*>(tag);
                 if (c->dead)
                     continue;
-                if (c->reading == XCHttpClientConnection::ReadingBody)
+                if (c->list == SendingList)
+                    sendRest(c, now);
+                else if (c->reading == XCHttpClientConnection::ReadingBody)
                     readBody(c, now);
                 else if (c->reading == XCHttpClientConnection::ReadingHead)
                     readHead(c, now);
@@ -274,6 +289,7 @@ bool XCHttpConnectionLoop::addConnection(XCSocket&& socket, uint64_t now) {
     c->socket.allowDeferredSends(true);
     c->socket.setNoDelay();
     c->socket.setSendTimeout(m_settings.readTimeoutMs);
+    c->socket.holdUnsent(m_settings.unsentLimit, m_settings.writeTimeoutMs);
     c->lastByteMs = now;
     c->peer = peer;
     if (!watch(c, true)) {
@@ -315,7 +331,8 @@ void XCHttpConnectionLoop::noteShares() {
 }
 
 // The connection that makes room: the one idle longest (kept alive, or new,
-// with no byte of a request yet), else the one that has sent part of its
+// with no byte of a request yet), else the one whose client has taken
+// nothing of its answer for longest, else the one that has sent part of its
 // head for longest (a client that dribbles its head keeps no one out), else
 // the body waiting longest for room, else the body gathered longest. Each
 // holds no worker: a body cut here is one its client has not sent within
@@ -324,17 +341,25 @@ void XCHttpConnectionLoop::noteShares() {
 // sharePeer any connection may go; with one, only the connections of that
 // address in its share.
 bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
-    const int kRanks = 4;
-    XCHttpClientConnection* first[kRanks] = {nullptr, nullptr, nullptr, nullptr};
+    const int kRanks = 5;
+    XCHttpClientConnection* first[kRanks] = {nullptr, nullptr, nullptr, nullptr, nullptr};
     for (XCHttpClientConnection* c = m_waiting.first; c != nullptr && first[0] == nullptr; c = c->next) {
         if (sharePeer != nullptr && (!c->inShare || c->peer != *sharePeer))
             continue;
-        const int rank = c->reading == XCHttpClientConnection::ReadingBody      ? 3
-                         : c->reading == XCHttpClientConnection::WaitingForRoom ? 2
+        const int rank = c->reading == XCHttpClientConnection::ReadingBody      ? 4
+                         : c->reading == XCHttpClientConnection::WaitingForRoom ? 3
                          : c->head.empty()                                      ? 0
-                                                                                : 1;
+                                                                                : 2;
         if (first[rank] == nullptr)
             first[rank] = c;
+    }
+    // Right after the idle ones: the client that has taken nothing of its
+    // answer for longest (a worker gave it up already).
+    for (XCHttpClientConnection* c = m_sending.first; c != nullptr && first[0] == nullptr; c = c->next) {
+        if (sharePeer == nullptr || (c->inShare && c->peer == *sharePeer)) {
+            first[1] = c;
+            break;
+        }
     }
     XCHttpClientConnection* oldest = nullptr;
     for (int rank = 0; rank < kRanks && oldest == nullptr; ++rank)
@@ -347,6 +372,8 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
               L"closed\r\n",
               m_settings.openLimit);
     }
+    if (oldest->list == SendingList)
+        resetOnClose(oldest->socket);
     closeInLoop(oldest);
     return true;
 }
@@ -357,6 +384,71 @@ void XCHttpConnectionLoop::noteOpenCount() {
         warnW(L"HTTP SERVER: OPEN CONNECTIONS BELOW THE LIMIT AGAIN (%d of %d)\r\n", m_openCount.load(),
               m_settings.openLimit);
     }
+}
+
+bool XCHttpConnectionLoop::watchSend(XCHttpClientConnection* c) {
+    struct epoll_event event;
+    std::memset(&event, 0, sizeof event);
+    event.events = kSendEvents;
+    event.data.ptr = c;
+    return ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, c->socket.getHandle(), &event) == 0;
+}
+
+// Sends what the socket takes of the rest of the answer. Once it is all
+// out, a kept connection is watched for its next head (which may be there
+// already), another one closed as the worker would have: its sending side
+// first, so that the end of the answer reaches the client.
+void XCHttpConnectionLoop::sendRest(XCHttpClientConnection* c, uint64_t now) {
+    const int sent = c->socket.sendUnsent();
+    if (sent < 0) {
+        closeInLoop(c); // the client has gone
+        return;
+    }
+    if (sent > 0) {
+        // Kept in the order of the last byte taken: the first took nothing
+        // for longest.
+        c->lastByteMs = now;
+        unlink(c);
+        link(c, SendingList);
+    }
+    if (c->socket.getUnsentCount() > 0) {
+        if (!watchSend(c))
+            closeInLoop(c);
+        return;
+    }
+    c->sendStartMs = 0;
+    unlink(c);
+    if (c->sendKeep) {
+        link(c, WaitingList);
+        if (!watch(c, false))
+            closeInLoop(c);
+        return;
+    }
+    ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, c->socket.getHandle(), nullptr);
+    c->socket.close();
+    closeInLoop(c);
+}
+
+// A client that has taken nothing of its answer for the write time-out, or
+// not all of it within the overdue time, loses its connection, however many
+// requests it has sent behind it.
+void XCHttpConnectionLoop::sweepSending(uint64_t now) {
+    int cut = 0;
+    for (XCHttpClientConnection* c = m_sending.first; c;) {
+        XCHttpClientConnection* next = c->next;
+        if (elapsedMs(now, c->lastByteMs) >= static_cast<uint64_t>(m_settings.writeTimeoutMs) ||
+            elapsedMs(now, c->sendStartMs) >= static_cast<uint64_t>(m_settings.overdueMs)) {
+            ++cut;
+            resetOnClose(c->socket);
+            closeInLoop(c);
+        }
+        c = next;
+    }
+    if (cut > 0)
+        logMessage(LogWarning,
+                   L"HTTP server: %d clients took nothing of their answers for %d ms, or not all of them in "
+                   L"time: their connections closed",
+                   cut, m_settings.writeTimeoutMs);
 }
 
 bool XCHttpConnectionLoop::watch(XCHttpClientConnection* c, bool first) {
@@ -649,8 +741,12 @@ void XCHttpConnectionLoop::giveBack(XCHttpClientConnection* c, bool keep) {
         // it back in the loop.
         c->lastByteMs = XCClock::monotonicMs();
         // A connection holding a paused answer is watched again once the
-        // answer is out.
-        c->keep = keep && (c->pausedUntilMs != 0 || watch(c, false));
+        // answer is out; one whose answer is not all sent is watched for
+        // room to send the rest.
+        if (keep && c->pausedUntilMs == 0 && c->socket.getUnsentCount() > 0)
+            c->keep = watchSend(c);
+        else
+            c->keep = keep && (c->pausedUntilMs != 0 || watch(c, false));
         c->where = XCHttpClientConnection::GivenBack;
         m_givenBack.push_back(c);
         // The loop's wait has to count with the paused answer's time.
@@ -695,6 +791,9 @@ void XCHttpConnectionLoop::takeGivenBack() {
             leaveShare(c);
         if (c->keep && c->pausedUntilMs != 0) {
             link(c, PausedList);
+        } else if (c->keep && c->socket.getUnsentCount() > 0) {
+            c->sendStartMs = c->lastByteMs;
+            link(c, SendingList);
         } else if (c->keep) {
             link(c, WaitingList);
         } else {
@@ -764,6 +863,7 @@ void XCHttpConnectionLoop::sweep(uint64_t now) {
         }
         c = next;
     }
+    sweepSending(now);
     if (stalled > 0)
         logMessage(LogWarning,
                    L"HTTP server: %d request bodies stalled or overdue, their connections closed (the last "
@@ -857,6 +957,8 @@ void XCHttpConnectionLoop::shutDown() {
         closeInLoop(m_waiting.first);
     while (m_paused.first)
         closeInLoop(m_paused.first);
+    while (m_sending.first)
+        closeInLoop(m_sending.first);
     for (XCHttpClientConnection* c : m_dead)
         delete c;
     m_dead.clear();

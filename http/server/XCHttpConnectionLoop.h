@@ -51,6 +51,14 @@ struct XCHttpClientConnection {
     std::string pausedAnswer;
     uint64_t pausedUntilMs = 0;
     bool pausedKeep = false;
+    // An answer the client has not taken whole: its rest waits in the socket
+    // (XCSocket::holdUnsent) and the loop sends it as the client reads, then
+    // watches the connection for its next head when sendKeep is set, else
+    // closes it. sendKeep is written by the worker before it gives the
+    // connection back; sendStartMs (when the loop took the answer over) is
+    // the loop's.
+    bool sendKeep = false;
+    uint64_t sendStartMs = 0;
     // When the worker's current exchange began; 0 while no worker has it.
     std::atomic<uint64_t> exchangeStartMs{0};
     std::atomic<bool> aborted{false};
@@ -111,6 +119,16 @@ struct XCHttpClientConnection {
 // first past the open limit, or is closed at once when it has none such.
 // A connection leaves the share once a Digest login held on it.
 //
+// No worker waits for a client to read: a send takes what the socket takes
+// at once and keeps the rest (up to Settings::unsentLimit, past which the
+// sender waits), and a worker whose answer is not all taken gives the
+// connection back at once. The loop sends the rest as the client reads and
+// reads no further request of the connection meanwhile, so one connection
+// queues at most one answer; a client that takes nothing of it for the
+// write time-out, or not all of it within the overdue time, loses its
+// connection. Past the open limit such a connection goes right after the
+// idle ones.
+//
 // A refusal whose answer must wait (the pause before a refused login) is
 // held by the loop, not by a worker: the worker leaves the answer with the
 // connection, and the loop sends it when its time has come.
@@ -118,6 +136,12 @@ class XCHttpConnectionLoop {
 public:
     struct Settings {
         int readTimeoutMs = 60000;
+        // How long a client may take nothing of its answer.
+        int writeTimeoutMs = 60000;
+        // Bytes of an answer kept for a client that does not read them yet,
+        // beyond what the system's buffers hold: with every connection of
+        // the open limit holding as much, 32 MiB, the body budget's size.
+        size_t unsentLimit = 64u * 1024u;
         int overdueMs = 1801000;
         int openLimit = 512;
         int workerCount = 8;
@@ -201,12 +225,15 @@ private:
         XCHttpClientConnection* last = nullptr;
         int count = 0;
     };
-    enum ListId { NoList = 0, WaitingList = 1, WorkingList = 2, PausedList = 3 };
+    enum ListId { NoList = 0, WaitingList = 1, WorkingList = 2, PausedList = 3, SendingList = 4 };
 
     void link(XCHttpClientConnection* c, int listId);
     void unlink(XCHttpClientConnection* c);
     List& listOf(int listId) {
-        return listId == WaitingList ? m_waiting : listId == PausedList ? m_paused : m_working;
+        return listId == WaitingList   ? m_waiting
+               : listId == PausedList  ? m_paused
+               : listId == SendingList ? m_sending
+                                       : m_working;
     }
 
     void acceptAll();
@@ -227,6 +254,11 @@ private:
     void releaseBody(XCHttpClientConnection* c);
     void admitWaitingBodies(uint64_t now);
     bool watch(XCHttpClientConnection* c, bool first);
+    // The rest of an answer: watched until the socket takes more, sent as it
+    // does, and the connection kept or closed once it is all out.
+    bool watchSend(XCHttpClientConnection* c);
+    void sendRest(XCHttpClientConnection* c, uint64_t now);
+    void sweepSending(uint64_t now);
     void queueForWorker(XCHttpClientConnection* c);
     void closeWatched(XCHttpClientConnection* c);
     void closeInLoop(XCHttpClientConnection* c);
@@ -255,6 +287,7 @@ private:
     List m_waiting; // in the order they came to the loop: the first waited longest
     List m_working; // queued or with a worker
     List m_paused;  // holding a refusal until its pause is over
+    List m_sending; // holding the rest of an answer, the one that took nothing longest first
     std::vector<XCHttpClientConnection*> m_dead;
     bool m_limitReached = false;
     // Connections without a login by peer address (those counted in the

@@ -325,6 +325,7 @@ bool XCHttpServer::start(uint32_t addressNetworkOrder, bool threaded) {
     }
     XCHttpConnectionLoop::Settings settings;
     settings.readTimeoutMs = m_readTimeoutMs;
+    settings.writeTimeoutMs = m_readTimeoutMs;
     settings.overdueMs = m_overdueMs;
     settings.workerCount = m_connectionLimit;
     settings.openLimit = m_openLimit;

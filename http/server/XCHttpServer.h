@@ -37,7 +37,8 @@ public:
     enum State { STARTING = 1, RUNNING = 2, STOP_REQUESTED = 3, STOPPED = 4 };
 
     // How long a connection may stay silent while its head or its body is
-    // read by the connection loop (and how long a worker waits for a send).
+    // read by the connection loop, and how long a client may take nothing
+    // of its answer.
     static const int kReadTimeoutMs = 60000;
     // Connections open at once; past it one the connection loop holds
     // without a worker is closed for a new one (XCHttpConnectionLoop).

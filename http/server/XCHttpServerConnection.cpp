@@ -140,7 +140,8 @@ bool XCHttpServerConnection::Core::takeWaitingHead(XCHttpClientConnection& conne
 }
 
 // Serves the requests of one connection; true when the connection stays
-// open for a further request.
+// open for a further request, or goes back to the loop with the rest of an
+// answer its client has not taken yet.
 bool XCHttpServerConnection::Core::serveConnection(XCHttpClientConnection& connection) {
     XCSocket& socket = connection.socket;
     for (int served = 0;;) {
@@ -193,6 +194,13 @@ bool XCHttpServerConnection::Core::serveConnection(XCHttpClientConnection& conne
             connection.pausedKeep = goesOn && !connection.aborted.load() && !stopping.load();
             return true;
         }
+        if (socket.getUnsentCount() > 0) {
+            // The client has not taken the whole answer: the loop sends the
+            // rest as it reads, and this worker is free at once. Nothing
+            // behind the request is read before the rest is out.
+            connection.sendKeep = goesOn && !connection.aborted.load() && !stopping.load();
+            return true;
+        }
         if (!goesOn)
             return false;
         if (connection.aborted.load() || stopping.load())
@@ -232,6 +240,12 @@ void XCHttpServerConnection::Core::run() {
             logMessage(LogErr, L"HTTP worker: unknown exception while serving a request");
         }
         setCurrent(nullptr);
+        if (!keep && connection->socket.getUnsentCount() > 0 && !stopping.load()) {
+            // An answer that ends the connection and was not all taken: the
+            // loop sends the rest, then closes.
+            connection->sendKeep = false;
+            keep = true;
+        }
         if (!keep) {
             // The answer may still be on its way: the graceful close runs
             // here, on the worker, rather than in the loop.

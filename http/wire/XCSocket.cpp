@@ -47,8 +47,11 @@ XCSocket::XCSocket(XCSocket&& other) noexcept
     : m_fd(other.m_fd), m_received(other.m_received), m_held(std::move(other.m_held)),
       m_heldAt(other.m_heldAt), m_clientFraming(other.m_clientFraming),
       m_closeAfterAnswer(other.m_closeAfterAnswer), m_deferAllowed(other.m_deferAllowed),
-      m_deferring(other.m_deferring), m_deferredDueMs(other.m_deferredDueMs),
-      m_deferred(std::move(other.m_deferred)) {
+      m_unsentLimit(other.m_unsentLimit), m_unsentWaitMs(other.m_unsentWaitMs),
+      m_unsent(std::move(other.m_unsent)), m_unsentAt(other.m_unsentAt), m_deferring(other.m_deferring),
+      m_deferredDueMs(other.m_deferredDueMs), m_deferred(std::move(other.m_deferred)) {
+    other.m_unsentLimit = 0;
+    other.dropUnsent();
     other.m_deferAllowed = false;
     other.m_deferring = false;
     other.m_fd = -1;
@@ -66,6 +69,12 @@ XCSocket& XCSocket::operator=(XCSocket&& other) noexcept {
         m_clientFraming = other.m_clientFraming;
         m_closeAfterAnswer = other.m_closeAfterAnswer;
         m_deferAllowed = other.m_deferAllowed;
+        m_unsentLimit = other.m_unsentLimit;
+        m_unsentWaitMs = other.m_unsentWaitMs;
+        m_unsent = std::move(other.m_unsent);
+        m_unsentAt = other.m_unsentAt;
+        other.m_unsentLimit = 0;
+        other.dropUnsent();
         m_deferring = other.m_deferring;
         m_deferredDueMs = other.m_deferredDueMs;
         m_deferred = std::move(other.m_deferred);
@@ -197,6 +206,8 @@ int XCSocket::send(const void* bytes, int length, bool more) {
             m_deferred.append(p, static_cast<size_t>(length));
         return length;
     }
+    if (m_unsentLimit > 0)
+        return sendHolding(p, length, more);
     int sent = 0;
     while (sent < length) {
         const ssize_t n =
@@ -208,6 +219,74 @@ int XCSocket::send(const void* bytes, int length, bool more) {
         sent += static_cast<int>(n);
     }
     return sent;
+}
+
+// What the system does not take at once is kept behind what is kept
+// already, so the bytes leave in order; only past the limit does the
+// sender wait, for the peer to take what is over it.
+int XCSocket::sendHolding(const char* p, int length, bool more) {
+    if (length <= 0)
+        return length;
+    int sent = 0;
+    if (getUnsentCount() > 0 && sendUnsent() < 0)
+        return -1;
+    if (getUnsentCount() == 0) {
+        while (sent < length) {
+            const ssize_t n = ::send(m_fd, p + sent, static_cast<size_t>(length - sent),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT | (more ? MSG_MORE : 0));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            if (n <= 0)
+                return -1;
+            sent += static_cast<int>(n);
+        }
+    }
+    if (sent < length) {
+        if (m_unsentAt > 0 && m_unsentAt >= m_unsent.size() / 2) {
+            m_unsent.erase(0, m_unsentAt);
+            m_unsentAt = 0;
+        }
+        m_unsent.append(p + sent, static_cast<size_t>(length - sent));
+    }
+    while (getUnsentCount() > m_unsentLimit) {
+        if (!waitFor(m_fd, POLLOUT, m_unsentWaitMs) || sendUnsent() < 0) {
+            dropUnsent();
+            return -1;
+        }
+    }
+    return length;
+}
+
+int XCSocket::sendUnsent() {
+    if (m_fd < 0) {
+        dropUnsent();
+        return -1;
+    }
+    bool some = false;
+    while (getUnsentCount() > 0) {
+        const ssize_t n =
+            ::send(m_fd, m_unsent.data() + m_unsentAt, getUnsentCount(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (n <= 0) {
+            dropUnsent();
+            return -1;
+        }
+        m_unsentAt += static_cast<size_t>(n);
+        some = true;
+    }
+    if (getUnsentCount() == 0)
+        dropUnsent();
+    return some ? 1 : 0;
+}
+
+void XCSocket::dropUnsent() {
+    std::string().swap(m_unsent);
+    m_unsentAt = 0;
 }
 
 int XCSocket::receiveWithFlags(void* buffer, int length, int waitMs, int flags) {
@@ -305,6 +384,7 @@ int XCSocket::close() {
     m_fd = -1;
     m_received = 0;
     dropHeld();
+    dropUnsent();
     return result;
 }
 

@@ -55,7 +55,28 @@ public:
     // out); -1 when the socket is closed or nothing could be sent.
     // With more set, the system may hold the bytes back briefly to send them
     // together with the next ones (MSG_MORE).
+    //
+    // On a socket that holds its unsent bytes (holdUnsent) a send never
+    // waits for the peer while those stay within the limit: what the socket
+    // does not take at once is kept, in order, and counts as sent. Past the
+    // limit the send waits until the peer has taken enough, failing (-1)
+    // when it takes nothing for the wait given, or has gone.
     int send(const void* bytes, int length, bool more = false);
+
+    // Keeps the bytes a send could not hand to the system at once, up to
+    // limit bytes (0: never, every send waits as above); a send past it
+    // waits at most waitMs for each piece the peer takes. The owner of the
+    // connection sends what is kept (sendUnsent) once the sender is done.
+    void holdUnsent(size_t limit, int waitMs) {
+        m_unsentLimit = limit;
+        m_unsentWaitMs = waitMs;
+    }
+    // Bytes kept and not yet taken by the system.
+    size_t getUnsentCount() const { return m_unsent.size() - m_unsentAt; }
+    // Hands what is kept to the system without waiting: 1 when some went,
+    // 0 when the socket took nothing now, -1 when the peer has gone (what
+    // was kept is dropped).
+    int sendUnsent();
 
     // Waits at most waitMs (negative: without limit) for data and reads at
     // most length bytes. The bytes read; 0 at the end of the stream; -1 on a
@@ -118,8 +139,8 @@ public:
     // Graceful close: when there is a peer, shuts the sending side down,
     // waits at most 5 ms for the peer, drops what it has already sent (so
     // the close does not turn into a reset that could destroy the answer
-    // still on its way), then closes. The close result; 0 on a closed
-    // socket.
+    // still on its way), then closes; bytes kept unsent are dropped. The
+    // close result; 0 on a closed socket.
     int close();
 
     // Shuts both directions down without closing the descriptor: a thread
@@ -146,6 +167,8 @@ public:
 
 private:
     int receiveWithFlags(void* buffer, int length, int waitMs, int flags);
+    int sendHolding(const char* bytes, int length, bool more);
+    void dropUnsent();
     // Closes the socket keeping the errno of the call that failed; false.
     bool closeKeepingError();
 
@@ -156,6 +179,10 @@ private:
     ClientFraming m_clientFraming = ClientHttp11;
     bool m_closeAfterAnswer = false;
     bool m_deferAllowed = false;
+    size_t m_unsentLimit = 0;
+    int m_unsentWaitMs = 0;
+    std::string m_unsent;
+    size_t m_unsentAt = 0;
     bool m_deferring = false;
     uint64_t m_deferredDueMs = 0;
     std::string m_deferred;

@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <string>
 
@@ -131,6 +132,55 @@ TEST(Socket, HeldBytesAreTakenAtOnceAndCounted) {
     EXPECT_EQ(std::string(buffer, 4), "next");
     EXPECT_EQ(server.takeHeld(taken), 0u);
     EXPECT_EQ(taken, "");
+}
+
+// A socket holding its unsent bytes never waits while they stay within the
+// limit: what the peer does not take yet is kept and leaves, in order and
+// behind nothing sent later, as the owner sends it once the peer reads. A
+// send past the limit to a peer that takes nothing fails after the wait,
+// and what was kept is dropped.
+TEST(Socket, UnsentBytesAreKeptInOrderUpToTheLimit) {
+    XCSocket server;
+    XCSocket client;
+    ASSERT_TRUE(httptest::openPair(server, client));
+    const int small = 4096;
+    ::setsockopt(client.getHandle(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ::setsockopt(server.getHandle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    const size_t kLimit = 64 * 1024;
+    server.holdUnsent(kLimit, 200);
+    std::string sent;
+    for (int i = 0; i < 2000 && server.getUnsentCount() < kLimit / 2; ++i) {
+        const std::string piece = std::to_string(i) + std::string(997, static_cast<char>('a' + i % 26));
+        ASSERT_EQ(server.send(piece.data(), static_cast<int>(piece.size())), static_cast<int>(piece.size()));
+        sent += piece;
+    }
+    ASSERT_GE(server.getUnsentCount(), kLimit / 2);
+    ASSERT_LE(server.getUnsentCount(), kLimit);
+
+    std::string got;
+    char buffer[8192];
+    for (int round = 0; round < 100000 && got.size() < sent.size(); ++round) {
+        const int n = client.receive(buffer, sizeof buffer, 2000);
+        ASSERT_GT(n, 0) << got.size() << " of " << sent.size();
+        got.append(buffer, static_cast<size_t>(n));
+        if (round == 0) {
+            // Sent while bytes are still kept: it goes behind them, though
+            // the socket has room for it now.
+            const std::string tail = "tail";
+            ASSERT_EQ(server.send(tail.data(), 4), 4);
+            sent += tail;
+        }
+        ASSERT_GE(server.sendUnsent(), 0);
+    }
+    EXPECT_EQ(server.getUnsentCount(), 0u);
+    EXPECT_TRUE(got == sent) << got.size() << " of " << sent.size();
+
+    // Nothing read from now on: past the limit the send gives up.
+    const std::string big(kLimit, 'z');
+    EXPECT_EQ(server.send(big.data(), static_cast<int>(big.size())), static_cast<int>(big.size()));
+    EXPECT_GT(server.getUnsentCount(), 0u);
+    EXPECT_EQ(server.send(big.data(), static_cast<int>(big.size())), -1);
+    EXPECT_EQ(server.getUnsentCount(), 0u);
 }
 
 TEST(Socket, ShutdownWakesABlockedRead) {
