@@ -128,8 +128,34 @@ bool XCEngineHttpHooks::mayHoldEditingLogin(const XCHttpRequestHeader& head, con
     return manager.mayAuthorize(XCSecurityResource(XCSecurityResource::KindEdition, L"EDITION"), head);
 }
 
-bool XCEngineHttpHooks::gathersBodyOf(const XCHttpRequestHeader& head, const XCSocket& socket) const {
-    return !refusesRequestFromHead(head, &socket);
+// The proofs admitsBody takes, told from the head alone; kept beside it so
+// that both let in the same requests.
+XCHttpServiceHooks::BodyAdmission XCEngineHttpHooks::bodyLoginOf(const XCHttpRequestHeader& head,
+                                                                 const XCSocket& socket) const {
+    XCSecurityManager& manager = XCSecurityManager::getInstance();
+    if (manager.mayHoldLogin(head) || XCEventServer::holdsProducerCredential(head.getEventsCredential()))
+        return BodyWithLogin;
+    if (!manager.isEnabled())
+        return BodyWithoutLogin;
+    if (!manager.hasEditionUser()) {
+        XCString peer;
+        if (socket.getPeerAddress(peer) && isLoopbackPeer(peer))
+            return BodyWithoutLogin;
+    }
+    return BodyRefused;
+}
+
+XCHttpServiceHooks::BodyAdmission XCEngineHttpHooks::admissionOfBody(const XCHttpRequestHeader& head,
+                                                                     const XCSocket& socket) const {
+    const XCHttpRoute route = routeOfRequestHead(head, &socket);
+    if (route == RouteRefused)
+        return BodyRefused;
+    const BodyAdmission login = bodyLoginOf(head, socket);
+    // A body no service takes is read and dropped, whoever sends it, within
+    // the part of the budget kept for bodies without a login.
+    if (route == RouteNone && login == BodyRefused)
+        return BodyWithoutLogin;
+    return login;
 }
 
 bool XCEngineHttpHooks::checkResourceAccess(int kind, const wchar_t* id, const XCHttpRequestHeader& head,
