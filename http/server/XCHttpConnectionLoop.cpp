@@ -417,7 +417,8 @@ void XCHttpConnectionLoop::readHead(XCHttpClientConnection* c, uint64_t now) {
 void XCHttpConnectionLoop::refuseLongHead(XCHttpClientConnection* c) {
     const bool lineWhole = c->head.find('\n') != std::string::npos;
     refuseHead(c, lineWhole ? 431 : 414,
-               lineWhole ? "The request head is longer than 8192 bytes" : "The request line is longer than 8192 bytes");
+               lineWhole ? "The request head is longer than 8192 bytes"
+                         : "The request line is longer than 8192 bytes");
 }
 
 // Answers a head the loop refuses by itself and closes the connection.
@@ -478,7 +479,8 @@ void XCHttpConnectionLoop::startBody(XCHttpClientConnection* c, uint64_t now) {
         static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
         ssize_t sent;
         do {
-            sent = ::send(c->socket.getHandle(), kContinue, sizeof kContinue - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+            sent =
+                ::send(c->socket.getHandle(), kContinue, sizeof kContinue - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
         } while (sent < 0 && errno == EINTR);
         if (sent != static_cast<ssize_t>(sizeof kContinue - 1)) {
             closeInLoop(c);

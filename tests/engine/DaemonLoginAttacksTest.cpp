@@ -26,6 +26,7 @@
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
 #include "engine/SecurityFiles.h"
+#include "http/wire/XCMd5.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
@@ -405,13 +406,15 @@ bool endsWithin(int fd, int ceiling, std::string* rest = nullptr) {
     }
 }
 
-// curl's status and total time (in seconds) of a request with the login.
+// curl's status and total time (in seconds) of a request with the login,
+// from the loop-back address given.
 std::pair<std::string, double> timedRequest(const std::string& login, const std::string& url,
-                                            const std::string& method, const std::string& body) {
-    const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", login, "-X", method,
-                    "--data-binary", "@-", "-o", "/dev/null", "-w", "%{http_code} %{time_total}", url},
-                   body, 90000);
+                                            const std::string& method, const std::string& body,
+                                            const char* from = "127.0.0.1") {
+    const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "--interface", from,
+                                        "--digest", "-u", login, "-X", method, "--data-binary", "@-", "-o",
+                                        "/dev/null", "-w", "%{http_code} %{time_total}", url},
+                                       body, 90000);
     const size_t space = r.output.find(' ');
     if (space == std::string::npos)
         return {r.output, 1e9};
@@ -469,7 +472,7 @@ TEST_F(DaemonLoginAttacks, BodiesWithoutALoginAreRefusedFromTheHeadAndHoldUpNoSi
                                                    std::string(100, 'x')));
     }
     const auto write = timedRequest("ana:pw", url("html5Api/eventsAcknowledge.json"), "PUT",
-                                       "{\"eventsAck\":{\"ids\":[\"DEV-1.X\"]}}");
+                                    "{\"eventsAck\":{\"ids\":[\"DEV-1.X\"]}}");
     std::cout << "signed-in PUT beside two held 16 MiB heads: " << write.first << " in " << write.second
               << " s\n";
     EXPECT_NE(write.first, "401");
@@ -483,11 +486,13 @@ TEST_F(DaemonLoginAttacks, BodiesWithoutALoginAreRefusedFromTheHeadAndHoldUpNoSi
     }
 }
 
-// 40 wrong Digest answers for a user from one address, and more of them
-// while the user logs in from that address: the right answer is let
-// through at once (200 within a second), the wrong ones are still refused.
+// 40 wrong Digest answers for a user from one address (one no other test
+// uses, so that its pacing starts here), and more of them while the user
+// logs in from that address: the right answer is let through at once (200
+// within a second), the wrong ones are still refused or dropped.
 TEST_F(DaemonLoginAttacks, ARightLoginIsLetThroughWhileWrongAnswersComeFromItsAddress) {
     const int port = s_daemon->port();
+    const char* const kFrom = "127.0.0.9";
     const std::string challenge =
         rawExchange(port, "GET /services/system/setup.json HTTP/1.1\r\nHost: x\r\n\r\n");
     const std::string nonce = challengeParameter(challenge, "nonce");
@@ -498,13 +503,12 @@ TEST_F(DaemonLoginAttacks, ARightLoginIsLetThroughWhileWrongAnswersComeFromItsAd
         std::snprintf(response, sizeof response, "%032d", guess);
         return "GET /services/system/setup.json HTTP/1.1\r\nHost: x\r\nUser-Agent: guesser\r\n"
                "Authorization: Digest username=\"admin\", realm=\"Telvaro\", nonce=\"" +
-               nonce + "\", uri=\"/services/system/setup.json\", response=\"" + response +
-               "\", opaque=\"" + opaque + "\", qop=auth, nc=00000001, cnonce=\"" + std::to_string(guess) +
-               "\"\r\n\r\n";
+               nonce + "\", uri=\"/services/system/setup.json\", response=\"" + response + "\", opaque=\"" +
+               opaque + "\", qop=auth, nc=00000001, cnonce=\"" + std::to_string(guess) + "\"\r\n\r\n";
     };
     std::vector<int> first;
     for (int guess = 0; guess < 40; ++guess) {
-        first.push_back(daemonConnect(port));
+        first.push_back(daemonConnect(port, kFrom));
         ASSERT_GE(first.back(), 0);
         ASSERT_TRUE(daemonSendAll(first.back(), wrong(guess)));
     }
@@ -516,7 +520,7 @@ TEST_F(DaemonLoginAttacks, ARightLoginIsLetThroughWhileWrongAnswersComeFromItsAd
     std::atomic<int> guessing{-1};
     std::thread guesser([&] {
         for (int guess = 1000; !stop.load(); ++guess) {
-            const int fd = daemonConnect(port);
+            const int fd = daemonConnect(port, kFrom);
             if (fd < 0)
                 return;
             guessing.store(fd);
@@ -532,7 +536,7 @@ TEST_F(DaemonLoginAttacks, ARightLoginIsLetThroughWhileWrongAnswersComeFromItsAd
             ::close(fd);
         }
     });
-    const auto login = timedRequest("admin:secret", url("system/setup.json"), "GET", "");
+    const auto login = timedRequest("admin:secret", url("system/setup.json"), "GET", "", kFrom);
     std::cout << "right login beside wrong answers from its address: " << login.first << " in "
               << login.second << " s; wrong answers refused meanwhile " << refused.load() << "\n";
     EXPECT_EQ(login.first, "200");
@@ -544,6 +548,84 @@ TEST_F(DaemonLoginAttacks, ARightLoginIsLetThroughWhileWrongAnswersComeFromItsAd
     guesser.join();
     EXPECT_EQ(letIn.load(), 0);
     for (int fd : first)
+        ::close(fd);
+}
+
+namespace {
+
+std::string md5Of(const std::string& text) {
+    char hex[33];
+    md5Hex(text.data(), text.size(), hex);
+    return hex;
+}
+
+// A Digest login (qop "auth") of the engine's user for a GET of the target,
+// answering the nonce and opaque value given, with this count.
+std::string editorAuthorization(const std::string& target, const std::string& nonce,
+                                const std::string& opaque, int count) {
+    char nc[9];
+    std::snprintf(nc, sizeof nc, "%08x", count);
+    const std::string cnonce = "c" + std::to_string(count);
+    const std::string response = md5Of(md5Of("admin:Telvaro:secret") + ":" + nonce + ":" + nc + ":" + cnonce +
+                                       ":auth:" + md5Of("GET:" + target));
+    return "Authorization: Digest username=\"admin\", realm=\"Telvaro\", nonce=\"" + nonce + "\", uri=\"" +
+           target + "\", response=\"" + response + "\", opaque=\"" + opaque + "\", qop=auth, nc=" + nc +
+           ", cnonce=\"" + cnonce + "\"\r\n";
+}
+
+// The connections the daemon has not closed: one it closed reads as the
+// end of the stream (or an error) at once.
+int stillOpen(const std::vector<int>& fds) {
+    int open = 0;
+    for (int fd : fds) {
+        pollfd p{fd, POLLIN, 0};
+        char byte;
+        if (::poll(&p, 1, 0) == 0 || ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
+            ++open;
+    }
+    return open;
+}
+
+} // namespace
+
+// Kept connections on which a login held are out of their address's share
+// of the connections without one (a quarter of the 512): a full share of
+// them, and then more connections without a login from the same address,
+// which are held to exactly their share while every signed-in connection
+// stays open.
+TEST_F(DaemonLoginAttacks, SignedInConnectionsAreOutOfTheShareOfTheirAddress) {
+    const int port = s_daemon->port();
+    const int kShare = 512 / 4;
+    const std::string target = "/services/system/setup.json";
+    const std::string challenge = rawExchange(port, "GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    const std::string nonce = challengeParameter(challenge, "nonce");
+    const std::string opaque = challengeParameter(challenge, "opaque");
+    ASSERT_EQ(nonce.size(), 12u) << challenge;
+    std::vector<int> signedIn;
+    for (int i = 1; i <= kShare; ++i) {
+        signedIn.push_back(daemonConnect(port, "127.0.0.7"));
+        ASSERT_GE(signedIn.back(), 0);
+        ASSERT_TRUE(daemonSendAll(signedIn.back(), "GET " + target + " HTTP/1.1\r\nHost: x\r\n" +
+                                                       editorAuthorization(target, nonce, opaque, i) +
+                                                       "\r\n"));
+        const std::string answer = readAnswer(signedIn.back());
+        ASSERT_EQ(statusOf(answer), "200") << i << "\n" << answer.substr(0, 400);
+    }
+    std::vector<int> others;
+    for (int i = 0; i < kShare + 2; ++i) {
+        others.push_back(daemonConnect(port, "127.0.0.7"));
+        ASSERT_GE(others.back(), 0);
+    }
+    EXPECT_TRUE(waitUntil([&] { return stillOpen(others) <= kShare; }, 30000)) << stillOpen(others);
+    // A request on the last one is answered: the loop has taken every one
+    // of them in by then.
+    ASSERT_TRUE(daemonSendAll(others.back(), "GET /html5/index.html HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_EQ(statusOf(readAnswer(others.back())), "200");
+    EXPECT_LE(stillOpen(others), kShare);
+    EXPECT_EQ(stillOpen(signedIn), kShare);
+    for (int fd : signedIn)
+        ::close(fd);
+    for (int fd : others)
         ::close(fd);
 }
 
@@ -576,11 +658,30 @@ TEST_F(DaemonLoginAttacks, ChunkedContinuedAndFoldedHeads) {
     }
 
     // curl waits for the 100 before it sends the body, and is answered.
-    const ProgramResult continued = runProgram(
-        {"/usr/bin/curl", "-s", "-v", "--stderr", "-", "--max-time", "60", "--expect100-timeout", "30",
-         "--digest", "-u", "ana:pw", "-X", "PUT", "-H", "Expect: 100-continue", "--data-binary", "@-", "-o",
-         "/dev/null", "-w", "\nSTATUS %{http_code}\n", url("html5Api/eventsAcknowledge.json")},
-        "{\"eventsAck\":{\"ids\":[\"DEV-1.X\"]}}", 90000);
+    const ProgramResult continued = runProgram({"/usr/bin/curl",
+                                                "-s",
+                                                "-v",
+                                                "--stderr",
+                                                "-",
+                                                "--max-time",
+                                                "60",
+                                                "--expect100-timeout",
+                                                "30",
+                                                "--digest",
+                                                "-u",
+                                                "ana:pw",
+                                                "-X",
+                                                "PUT",
+                                                "-H",
+                                                "Expect: 100-continue",
+                                                "--data-binary",
+                                                "@-",
+                                                "-o",
+                                                "/dev/null",
+                                                "-w",
+                                                "\nSTATUS %{http_code}\n",
+                                                url("html5Api/eventsAcknowledge.json")},
+                                               "{\"eventsAck\":{\"ids\":[\"DEV-1.X\"]}}", 90000);
     EXPECT_NE(continued.output.find("< HTTP/1.1 100 Continue"), std::string::npos) << continued.output;
     EXPECT_EQ(continued.output.find("STATUS 401"), std::string::npos) << continued.output;
     EXPECT_EQ(continued.output.find("STATUS 000"), std::string::npos) << continued.output;
