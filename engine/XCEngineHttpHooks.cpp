@@ -133,7 +133,13 @@ bool XCEngineHttpHooks::mayHoldEditingLogin(const XCHttpRequestHeader& head, con
 XCHttpServiceHooks::BodyAdmission XCEngineHttpHooks::bodyLoginOf(const XCHttpRequestHeader& head,
                                                                  const XCSocket& socket) const {
     XCSecurityManager& manager = XCSecurityManager::getInstance();
-    if (manager.mayHoldLogin(head) || XCEventServer::holdsProducerCredential(head.getEventsCredential()))
+    // A login that covers the body ("auth-int") cannot be verified before
+    // the body is read: anyone who knows a user name could send one, so its
+    // body takes the part of the budget kept for bodies without a login.
+    if (manager.mayHoldLogin(head))
+        return head.getAuthorization().getQop() == XCHttpAuthorization::QopAuthInt ? BodyWithoutLogin
+                                                                                  : BodyWithLogin;
+    if (XCEventServer::holdsProducerCredential(head.getEventsCredential()))
         return BodyWithLogin;
     if (!manager.isEnabled())
         return BodyWithoutLogin;
@@ -151,9 +157,10 @@ XCHttpServiceHooks::BodyAdmission XCEngineHttpHooks::admissionOfBody(const XCHtt
     if (route == RouteRefused)
         return BodyRefused;
     const BodyAdmission login = bodyLoginOf(head, socket);
-    // A body no service takes is read and dropped, whoever sends it, within
-    // the part of the budget kept for bodies without a login.
-    if (route == RouteNone && login == BodyRefused)
+    // A body no service takes, or one sent with a service's list of
+    // requests, is read and dropped, whoever sends it, within the part of
+    // the budget kept for bodies without a login.
+    if ((route == RouteNone || route == RouteHelp) && login == BodyRefused)
         return BodyWithoutLogin;
     return login;
 }

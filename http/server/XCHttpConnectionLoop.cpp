@@ -534,6 +534,9 @@ void XCHttpConnectionLoop::readBody(XCHttpClientConnection* c, uint64_t now) {
             closeInLoop(c);
             return;
         }
+        // The body grows as it comes, never past its announced length.
+        if (c->body.capacity() < c->body.size() + static_cast<size_t>(r))
+            c->body.reserve(std::min(c->bodyLength, std::max<size_t>(2 * c->body.size(), 65536)));
         c->body.append(m_scratch, static_cast<size_t>(r));
         c->reservedBytes += static_cast<size_t>(r);
         m_bodyBytesHeld[c->signedIn ? 1 : 0] += static_cast<size_t>(r);
@@ -807,8 +810,9 @@ void XCHttpConnectionLoop::sweep(uint64_t now) {
     size_t stalledLength = 0;
     for (XCHttpClientConnection* c = m_waiting.first; c;) {
         XCHttpClientConnection* next = c->next;
-        // A body waiting for room counts its silence from its head: its
-        // client may be sending nothing, and it holds its place meanwhile.
+        // A body waiting for room counts its silence from the last byte the
+        // loop took of it (or its admission): it is not exempt, since its
+        // client may be sending nothing while it holds its place.
         const bool silent = elapsedMs(now, c->lastByteMs) >= static_cast<uint64_t>(m_settings.readTimeoutMs);
         const bool bodyOverdue =
             c->reading != XCHttpClientConnection::ReadingHead &&

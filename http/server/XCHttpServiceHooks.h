@@ -157,10 +157,11 @@ public:
     // What a head's proof tells of the body it announces, from the head
     // alone: BodyRefused when admitsBody would refuse the request whatever
     // its body (no login that could hold, or one that already fails);
-    // BodyWithLogin when it carries a proof that could hold (Digest
-    // credentials of a user, or a sender's own proof); BodyWithoutLogin when
-    // the body is taken without one (access control off, or a door that
-    // needs none). Silent, quick, never waits; may run on the connection
+    // BodyWithLogin when it carries a proof that the head shows to hold
+    // (Digest credentials of a user whose answer covers no body, or a
+    // sender's own proof); BodyWithoutLogin when the body is taken without
+    // one (access control off, a door that needs none, or a login that
+    // covers the body and so cannot be told from its head). Silent, quick, never waits; may run on the connection
     // loop's thread.
     enum BodyAdmission { BodyRefused = 0, BodyWithoutLogin, BodyWithLogin };
     virtual BodyAdmission bodyLoginOf(const XCHttpRequestHeader& head, const XCSocket& socket) const {

@@ -204,8 +204,9 @@ int runHandler(XCProcessHttpRequest* created, XCSocket& socket, XCHttpRequestHea
     if (head.getMethod() == XCHttpRequestHeader::MethodPost && head.getContentLength() == 0 &&
         !handler->acceptsEmptyPost())
         return answerStatus(response, 400, "This request needs a body");
-    // A route with a refusal of its own (an upload) answers it itself.
-    if (!routeRefuses && refusedFromHead(socket, head, response))
+    // A route with a refusal of its own (an upload) answers it itself; the
+    // list of a service's requests needs no login.
+    if (!routeRefuses && !beginsWith(handlerPath, "help") && refusedFromHead(socket, head, response))
         return 0;
     const int status = handler->prepare(head, response, handlerPath, &socket);
     if (status != 200) {
@@ -315,6 +316,8 @@ XCHttpRoute routeOfRequestHead(const XCHttpRequestHeader& head, const XCSocket* 
         routeService(XCHttpServiceMap::instance(), head.getMethod(), servedPath(head), handlerPath, &refusal);
     if (factory == nullptr)
         return RouteNone;
+    if (beginsWith(handlerPath, "help"))
+        return RouteHelp;
     return refusal != nullptr && refusal(head, handlerPath, socket) ? RouteRefused : RouteService;
 }
 
