@@ -138,7 +138,7 @@ XCHttpServiceHooks::BodyAdmission XCEngineHttpHooks::bodyLoginOf(const XCHttpReq
     // body takes the part of the budget kept for bodies without a login.
     if (manager.mayHoldLogin(head))
         return head.getAuthorization().getQop() == XCHttpAuthorization::QopAuthInt ? BodyWithoutLogin
-                                                                                  : BodyWithLogin;
+                                                                                   : BodyWithLogin;
     if (XCEventServer::holdsProducerCredential(head.getEventsCredential()))
         return BodyWithLogin;
     if (!manager.isEnabled())

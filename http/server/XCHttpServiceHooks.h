@@ -161,8 +161,8 @@ public:
     // (Digest credentials of a user whose answer covers no body, or a
     // sender's own proof); BodyWithoutLogin when the body is taken without
     // one (access control off, a door that needs none, or a login that
-    // covers the body and so cannot be told from its head). Silent, quick, never waits; may run on the connection
-    // loop's thread.
+    // covers the body and so cannot be told from its head). Silent, quick, never waits; may run on the
+    // connection loop's thread.
     enum BodyAdmission { BodyRefused = 0, BodyWithoutLogin, BodyWithLogin };
     virtual BodyAdmission bodyLoginOf(const XCHttpRequestHeader& head, const XCSocket& socket) const {
         (void)head;
