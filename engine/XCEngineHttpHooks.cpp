@@ -128,8 +128,41 @@ bool XCEngineHttpHooks::mayHoldEditingLogin(const XCHttpRequestHeader& head, con
     return manager.mayAuthorize(XCSecurityResource(XCSecurityResource::KindEdition, L"EDITION"), head);
 }
 
-bool XCEngineHttpHooks::gathersBodyOf(const XCHttpRequestHeader& head, const XCSocket& socket) const {
-    return !refusesRequestFromHead(head, &socket);
+// The proofs admitsBody takes, told from the head alone; kept beside it so
+// that both let in the same requests.
+XCHttpServiceHooks::BodyAdmission XCEngineHttpHooks::bodyLoginOf(const XCHttpRequestHeader& head,
+                                                                 const XCSocket& socket) const {
+    XCSecurityManager& manager = XCSecurityManager::getInstance();
+    // A login that covers the body ("auth-int") cannot be verified before
+    // the body is read: anyone who knows a user name could send one, so its
+    // body takes the part of the budget kept for bodies without a login.
+    if (manager.mayHoldLogin(head))
+        return head.getAuthorization().getQop() == XCHttpAuthorization::QopAuthInt ? BodyWithoutLogin
+                                                                                   : BodyWithLogin;
+    if (XCEventServer::holdsProducerCredential(head.getEventsCredential()))
+        return BodyWithLogin;
+    if (!manager.isEnabled())
+        return BodyWithoutLogin;
+    if (!manager.hasEditionUser()) {
+        XCString peer;
+        if (socket.getPeerAddress(peer) && isLoopbackPeer(peer))
+            return BodyWithoutLogin;
+    }
+    return BodyRefused;
+}
+
+XCHttpServiceHooks::BodyAdmission XCEngineHttpHooks::admissionOfBody(const XCHttpRequestHeader& head,
+                                                                     const XCSocket& socket) const {
+    const XCHttpRoute route = routeOfRequestHead(head, &socket);
+    if (route == RouteRefused)
+        return BodyRefused;
+    const BodyAdmission login = bodyLoginOf(head, socket);
+    // A body no service takes, or one sent with a service's list of
+    // requests, is read and dropped, whoever sends it, within the part of
+    // the budget kept for bodies without a login.
+    if ((route == RouteNone || route == RouteHelp) && login == BodyRefused)
+        return BodyWithoutLogin;
+    return login;
 }
 
 bool XCEngineHttpHooks::checkResourceAccess(int kind, const wchar_t* id, const XCHttpRequestHeader& head,

@@ -34,7 +34,8 @@ public:
     bool holdsEditingLogin(const XCHttpRequestHeader& head, const XCSocket* socket,
                            const char* bodyDigest) const override;
     bool mayHoldEditingLogin(const XCHttpRequestHeader& head, const XCSocket* socket) const override;
-    bool gathersBodyOf(const XCHttpRequestHeader& head, const XCSocket& socket) const override;
+    BodyAdmission bodyLoginOf(const XCHttpRequestHeader& head, const XCSocket& socket) const override;
+    BodyAdmission admissionOfBody(const XCHttpRequestHeader& head, const XCSocket& socket) const override;
     bool checkResourceAccess(int kind, const wchar_t* id, const XCHttpRequestHeader& head,
                              const char* bodyDigest) const override;
     bool loadImageAsBase64(XCString& out, const XCWString& fileName) const override;

@@ -13,12 +13,13 @@
 // are also spaced out: each is answered one interval after the one before,
 // and the interval grows while the refusals go on (one refusal is forgiven
 // per second of quiet), so a client guessing passwords gets a few answers
-// a second whatever number of connections it opens. While a client's next
-// answer lies more than kHoldBackMs ahead, its credentials are not even
-// looked at: its requests are refused in turn like wrong guesses; past
-// kDropMs its further requests lose their connection at once, unanswered
-// (nothing was checked, so nothing is told), so that the queue and the
-// wait of the client's own next real login stay short.
+// a second whatever number of connections it opens. The pacer is asked
+// only of credentials that were checked and failed: a right answer of the
+// same client is never paced. While a client's next refusal lies more than
+// kHoldBackMs ahead its refusals are held back (HoldBack: each waits its
+// turn in the loop, without a worker); past kDropMs a further failed
+// request loses its connection at once, unanswered, so that the queue of
+// refusals stays short.
 //
 // Clients are held in a table of at most kCapacity entries; when it is full
 // the client that failed longest ago makes room. Shared by every HTTP
@@ -36,8 +37,9 @@ public:
     XCRefusalPacer(const XCRefusalPacer&) = delete;
     XCRefusalPacer& operator=(const XCRefusalPacer&) = delete;
 
-    // What becomes of a request of the client that carries credentials:
-    // they are checked, or refused unread, or the connection is dropped.
+    // What becomes of a failed request of the client: its refusal is
+    // scheduled (Check, HoldBack: far behind others), or the connection is
+    // dropped.
     enum Verdict { Check, HoldBack, Drop };
     Verdict verdict(const std::string& client, uint64_t nowMs) const;
     // Counts one refusal of the client at nowMs (XCClock::monotonicMs) and

@@ -700,6 +700,33 @@ bool XCSecurityManager::mayAuthorize(const XCSecurityResource& resource,
                               authorization.getNc());
 }
 
+bool XCSecurityManager::mayHoldLogin(const XCHttpRequestHeader& head) const {
+    const XCHttpAuthorization& authorization = head.getAuthorization();
+    if (authorization.getScheme() != XCHttpAuthorization::SchemeDigest ||
+        !authorization.getRealm().equals("Telvaro") || !(authorization.getUri() == head.getTarget()))
+        return false;
+    const std::shared_ptr<const Generation> generation = snapshot();
+    const XCWString name = authorizationUserName(head);
+    bool known = false;
+    for (int kind : {static_cast<int>(XCSecurityResource::KindSystem),
+                     static_cast<int>(XCSecurityResource::KindEdition)}) {
+        const UserPtr user = findIn(generation, name, kind);
+        // An answer that covers no body is verified in full.
+        if (user != nullptr &&
+            (authorization.getQop() == XCHttpAuthorization::QopAuthInt || verifies(*user, head, nullptr)))
+            known = true;
+    }
+    if (!known)
+        return false;
+    const uint32_t now = static_cast<uint32_t>(XCClock::wallUs() / 1000000);
+    followClockSteps(m_replays.noteClock(now));
+    const XCString& nonce = authorization.getNonce();
+    return m_nonce.isNonceValid(nonce, now) &&
+           m_nonce.isOpaqueValid(authorization.getOpaque(), head.getUserAgent()) &&
+           !m_replays.refuses(nonce, XCDigestNonce::issueTimeOf(nonce), authorization.getCnonce(),
+                              authorization.getNc());
+}
+
 XCSecurityManager::UserPtr XCSecurityManager::authenticate(const XCHttpRequestHeader& head,
                                                            const char* bodyDigest) const {
     if (head.getAuthorization().getScheme() != XCHttpAuthorization::SchemeDigest)
@@ -725,31 +752,7 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
     // Credentials that were sent and do not hold cost the pause; a request
     // without any gets its challenge at once.
     bool failed = authorization.getScheme() != XCHttpAuthorization::SchemeNone;
-    // A client (its address and the name it tries) whose refusals are
-    // already queued far ahead is refused without its credentials being
-    // looked at: guesses sent over many connections at once wait their turn.
-    std::string client;
-    if (failed) {
-        XCString peer;
-        const XCSocket* socket = response.getSocket();
-        if (socket != nullptr)
-            socket->getPeerAddress(peer);
-        client.assign(peer.data() != nullptr ? peer.data() : "");
-        client += '\n';
-        if (authorization.getUsername().data() != nullptr)
-            client += authorization.getUsername().data();
-    }
-    const XCRefusalPacer::Verdict verdict =
-        failed ? m_pacer.verdict(client, XCClock::monotonicMs()) : XCRefusalPacer::Check;
-    if (verdict == XCRefusalPacer::Drop) {
-        // Its queue of refusals is long enough: the connection ends
-        // unanswered, and the worker writes nothing more.
-        if (XCSocket* socket = response.getSocket())
-            socket->shutdownBoth();
-        return false;
-    }
-    const bool heldBack = verdict == XCRefusalPacer::HoldBack;
-    if (!heldBack && authorization.getScheme() == XCHttpAuthorization::SchemeDigest) {
+    if (authorization.getScheme() == XCHttpAuthorization::SchemeDigest) {
         const UserPtr user = findIn(generation, authorizationUserName(head), resource.getKind());
         if (user != nullptr && verifies(*user, head, bodyDigest)) {
             failed = false;
@@ -770,6 +773,27 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
             const UserPtr known = findIn(generation, authorizationUserName(head), other);
             if (known != nullptr && verifies(*known, head, bodyDigest))
                 failed = false;
+        }
+    }
+    // Credentials that failed are paced by their client: its address and
+    // the name it tries. A client whose refusals are already queued far
+    // ahead loses its connection unanswered: guesses sent over many
+    // connections at once wait their turn without filling the loop.
+    std::string client;
+    if (failed) {
+        XCString peer;
+        const XCSocket* socket = response.getSocket();
+        if (socket != nullptr)
+            socket->getPeerAddress(peer);
+        client.assign(peer.data() != nullptr ? peer.data() : "");
+        client += '\n';
+        if (authorization.getUsername().data() != nullptr)
+            client += authorization.getUsername().data();
+        if (m_pacer.verdict(client, XCClock::monotonicMs()) == XCRefusalPacer::Drop) {
+            // The worker writes nothing more.
+            if (XCSocket* socket = response.getSocket())
+                socket->shutdownBoth();
+            return false;
         }
     }
 

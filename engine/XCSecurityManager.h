@@ -72,11 +72,14 @@ public:
     // The least pause before the refusal of credentials that fail (an
     // unknown user, a wrong password or response, a header of another
     // scheme), which slows down password guessing; repeated refusals of one
-    // client wait longer (XCRefusalPacer). On a connection of the server's
-    // loop the pause holds no worker: the answer waits in the loop. The
-    // challenge of a request without an Authorization, and the refusal of a
-    // user whose credentials hold (a right the user lacks, an out-of-date
-    // or already used nonce), go at once.
+    // client wait longer (XCRefusalPacer). The pause follows the check:
+    // credentials are always checked, and a right answer is let in at once
+    // however many wrong ones the same client (address and user name) sends
+    // meanwhile. On a connection of the server's loop the pause holds no
+    // worker: the answer waits in the loop. The challenge of a request
+    // without an Authorization, and the refusal of a user whose credentials
+    // hold (a right the user lacks, an out-of-date or already used nonce),
+    // go at once.
     static const int kRefusalDelayMs = 200;
     static const wchar_t* const kDefaultAnonymousPassword;
 
@@ -123,6 +126,11 @@ public:
     // editing area, kind 21). An answer that covers no body is verified in
     // full (its password). Nothing is recorded or written.
     bool mayAuthorize(const XCSecurityResource& resource, const XCHttpRequestHeader& head) const;
+    // From the head alone, whether or not access control is on: the request
+    // carries Digest credentials that could hold for some user (a system or
+    // an editing user; the checks of mayAuthorize without a right). Nothing
+    // is recorded or written.
+    bool mayHoldLogin(const XCHttpRequestHeader& head) const;
     // The user (never the editing user) whose fresh Digest credentials the
     // request carries; null otherwise.
     UserPtr authenticate(const XCHttpRequestHeader& head, const char* bodyDigest) const;

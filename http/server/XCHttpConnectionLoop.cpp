@@ -57,19 +57,21 @@ size_t headEnd(const std::string& head, const char* fresh, size_t n) {
 // upload does not starve the other connections.
 const int kBodyReadsPerPass = 32;
 
-// The head names a Content-Length line (any case); most heads do not, and
-// need no parse in the loop.
-bool namesContentLength(const std::string& head) {
-    static const char kName[] = "content-length";
-    const size_t n = sizeof kName - 1;
-    for (size_t i = 0; i + n <= head.size(); ++i) {
-        if ((head[i] | 0x20) != 'c')
-            continue;
-        size_t k = 1;
-        while (k < n && (head[i + k] | 0x20) == kName[k])
-            ++k;
-        if (k == n)
-            return true;
+// The head names a Content-Length or a Transfer-Encoding line (any case);
+// most heads do not, and need no parse in the loop.
+bool namesBodyField(const std::string& head) {
+    static const char* const kNames[] = {"content-length", "transfer-encoding"};
+    for (const char* name : kNames) {
+        const size_t n = std::strlen(name);
+        for (size_t i = 0; i + n <= head.size(); ++i) {
+            if ((head[i] | 0x20) != name[0])
+                continue;
+            size_t k = 1;
+            while (k < n && (head[i + k] | 0x20) == name[k])
+                ++k;
+            if (k == n)
+                return true;
+        }
     }
     return false;
 }
@@ -504,77 +506,116 @@ void XCHttpConnectionLoop::readHead(XCHttpClientConnection* c, uint64_t now) {
 
 // A head without its blank line within the limit is answered 414 when not
 // even its request line is whole, else 431, and the connection closed.
+void XCHttpConnectionLoop::refuseLongHead(XCHttpClientConnection* c) {
+    const bool lineWhole = c->head.find('\n') != std::string::npos;
+    refuseHead(c, lineWhole ? 431 : 414,
+               lineWhole ? "The request head is longer than 8192 bytes"
+                         : "The request line is longer than 8192 bytes");
+}
+
+// Answers a head the loop refuses by itself and closes the connection.
 // What has already come after it is read and dropped first, so that the
 // close does not reset the connection before the client has read the
 // answer. The answer is a few hundred bytes, which an empty send buffer
 // takes at once.
-void XCHttpConnectionLoop::refuseLongHead(XCHttpClientConnection* c) {
+void XCHttpConnectionLoop::refuseHead(XCHttpClientConnection* c, int status, const char* reason) {
     const int fd = c->socket.getHandle();
-    const bool lineWhole = c->head.find('\n') != std::string::npos;
     for (int piece = 0; piece < kBodyReadsPerPass; ++piece) {
         const ssize_t r = ::recv(fd, m_scratch, sizeof m_scratch, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (r <= 0 && !(r < 0 && errno == EINTR))
             break;
     }
+    c->socket.setClientFraming(XCSocket::ClientHttp11Close);
     XCHttpResponse response(c->socket);
-    response.writeErrorAnswer(lineWhole ? 431 : 414,
-                              XCString(lineWhole ? "The request head is longer than 8192 bytes"
-                                                 : "The request line is longer than 8192 bytes"));
+    response.writeErrorAnswer(status, XCString(reason));
     response.finish();
     closeInLoop(c);
 }
 
-// The length of the body the loop gathers for a complete head; 0 when it
-// gathers none (the head goes to a worker as it is).
-// A head the services refuse from the head alone (XCHttpServiceHooks::
-// gathersBodyOf) has no body gathered either.
-size_t XCHttpConnectionLoop::announcedBody(const std::string& head, const XCSocket& socket) const {
-    if (!namesContentLength(head))
-        return 0;
-    XCHttpRequestHeader request;
-    if (!request.parse(head.data(), static_cast<int32_t>(head.size())) ||
-        request.getMethod() == XCHttpRequestHeader::MethodOther || request.hasInvalidBodyLength() ||
-        request.isBodyLengthUnknown() || request.getContentLength() > m_settings.bodyLimit)
-        return 0;
-    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
-    if (request.getContentLength() > 0 && hooks != nullptr && !hooks->gathersBodyOf(request, socket))
-        return 0;
-    return request.getContentLength();
-}
-
+// A complete head: its body is gathered when it has one the loop takes,
+// else the head goes to a worker as it is (see the class comment).
 void XCHttpConnectionLoop::startBody(XCHttpClientConnection* c, uint64_t now) {
-    const size_t length = announcedBody(c->head, c->socket);
-    if (length == 0) {
+    if (!namesBodyField(c->head)) {
+        queueForWorker(c);
+        return;
+    }
+    XCHttpRequestHeader request;
+    if (!request.parse(c->head.data(), static_cast<int32_t>(c->head.size())) ||
+        request.getMethod() == XCHttpRequestHeader::MethodOther || request.hasInvalidBodyLength()) {
+        queueForWorker(c);
+        return;
+    }
+    if (request.isBodyLengthUnknown()) {
+        // A chunked body is never run as a request without one.
+        refuseHead(c, 411, "A request body is taken with a Content-Length only");
+        return;
+    }
+    const size_t length = request.getContentLength();
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    const XCHttpServiceHooks::BodyAdmission admission =
+        length == 0 || length > m_settings.bodyLimit || hooks == nullptr
+            ? XCHttpServiceHooks::BodyWithoutLogin
+            : hooks->admissionOfBody(request, c->socket);
+    if (length == 0 || length > m_settings.bodyLimit || admission == XCHttpServiceHooks::BodyRefused) {
         queueForWorker(c);
         return;
     }
     c->bodyLength = length;
     c->bodyStartMs = now;
-    if (!reserveBody(c)) {
-        // Not watched meanwhile: its bytes wait in the socket.
-        c->reading = XCHttpClientConnection::WaitingForRoom;
-        m_waitingForRoom.push_back(c);
-        return;
+    c->signedIn = admission == XCHttpServiceHooks::BodyWithLogin;
+    c->reading = XCHttpClientConnection::ReadingBody;
+    m_bodiesRead[c->signedIn ? 1 : 0].push_back(c);
+    if (request.expectsContinue() && !request.isHttp10()) {
+        // The client waits for this before it sends the body; an empty send
+        // buffer takes it whole, a client that cannot take it is lost.
+        static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+        ssize_t sent;
+        do {
+            sent =
+                ::send(c->socket.getHandle(), kContinue, sizeof kContinue - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+        } while (sent < 0 && errno == EINTR);
+        if (sent != static_cast<ssize_t>(sizeof kContinue - 1)) {
+            closeInLoop(c);
+            return;
+        }
     }
     readBody(c, now);
 }
 
-bool XCHttpConnectionLoop::reserveBody(XCHttpClientConnection* c) {
-    if (m_bodyBytesReserved > 0 && m_bodyBytesReserved + c->bodyLength > m_settings.bodyBudget)
-        return false;
-    m_bodyBytesReserved += c->bodyLength;
-    c->reservedBytes = c->bodyLength;
-    c->reading = XCHttpClientConnection::ReadingBody;
-    c->body.reserve(c->bodyLength);
-    return true;
+// Bodies without a login take at most half of the budget together; bodies
+// with one take what the budget leaves beside that half and what the
+// bodies without a login do not use of it. The first body still being read
+// of each kind is not held back, so that one of each kind always
+// completes.
+size_t XCHttpConnectionLoop::roomFor(const XCHttpClientConnection* c) const {
+    const int kind = c->signedIn ? 1 : 0;
+    if (!m_bodiesRead[kind].empty() && m_bodiesRead[kind].front() == c)
+        return static_cast<size_t>(-1);
+    const size_t budget = m_settings.bodyBudget;
+    const size_t share = budget / 2;
+    const size_t withoutLogin = m_bodyBytesHeld[0];
+    if (!c->signedIn)
+        return withoutLogin + m_bodyBytesHeld[1] >= budget || withoutLogin >= share
+                   ? 0
+                   : std::min(share - withoutLogin, budget - withoutLogin - m_bodyBytesHeld[1]);
+    const size_t taken = std::min(withoutLogin, share) + m_bodyBytesHeld[1];
+    return taken >= budget ? 0 : budget - taken;
 }
 
-// Takes what has come of the body, never a byte beyond it; once it is whole
-// it goes with the socket, and the request to a worker.
+// Takes what has come of the body, never a byte beyond it, and no more
+// than the room its kind has left; once it is whole it goes with the
+// socket, and the request to a worker. A body without room waits,
+// unwatched, until admitWaitingBodies finds it some.
 void XCHttpConnectionLoop::readBody(XCHttpClientConnection* c, uint64_t now) {
     const int fd = c->socket.getHandle();
     for (int piece = 0; piece < kBodyReadsPerPass && c->body.size() < c->bodyLength; ++piece) {
-        const size_t want = std::min(c->bodyLength - c->body.size(), sizeof m_scratch);
+        const size_t room = roomFor(c);
+        if (room == 0) {
+            c->reading = XCHttpClientConnection::WaitingForRoom;
+            m_waitingForRoom.push_back(c);
+            return;
+        }
+        const size_t want = std::min(std::min(c->bodyLength - c->body.size(), sizeof m_scratch), room);
         const ssize_t r = ::recv(fd, m_scratch, want, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (r < 0 && errno == EINTR)
             continue;
@@ -585,7 +626,12 @@ void XCHttpConnectionLoop::readBody(XCHttpClientConnection* c, uint64_t now) {
             closeInLoop(c);
             return;
         }
+        // The body grows as it comes, never past its announced length.
+        if (c->body.capacity() < c->body.size() + static_cast<size_t>(r))
+            c->body.reserve(std::min(c->bodyLength, std::max<size_t>(2 * c->body.size(), 65536)));
         c->body.append(m_scratch, static_cast<size_t>(r));
+        c->reservedBytes += static_cast<size_t>(r);
+        m_bodyBytesHeld[c->signedIn ? 1 : 0] += static_cast<size_t>(r);
         c->lastByteMs = now;
     }
     if (c->body.size() < c->bodyLength) {
@@ -593,10 +639,19 @@ void XCHttpConnectionLoop::readBody(XCHttpClientConnection* c, uint64_t now) {
             closeInLoop(c);
         return;
     }
+    forgetBodyRead(c);
     c->socket.holdReceived(std::move(c->body));
     c->body.clear();
     c->reading = XCHttpClientConnection::ReadingHead;
     queueForWorker(c);
+}
+
+// Takes the connection off the list of bodies being read of its kind.
+void XCHttpConnectionLoop::forgetBodyRead(XCHttpClientConnection* c) {
+    std::deque<XCHttpClientConnection*>& read = m_bodiesRead[c->signedIn ? 1 : 0];
+    const auto at = std::find(read.begin(), read.end(), c);
+    if (at != read.end())
+        read.erase(at);
 }
 
 // Gives back the budget a connection holds and forgets its waiting body.
@@ -606,20 +661,27 @@ void XCHttpConnectionLoop::releaseBody(XCHttpClientConnection* c) {
         if (at != m_waitingForRoom.end())
             m_waitingForRoom.erase(at);
     }
-    m_bodyBytesReserved -= c->reservedBytes;
+    if (c->reading != XCHttpClientConnection::ReadingHead)
+        forgetBodyRead(c);
+    m_bodyBytesHeld[c->signedIn ? 1 : 0] -= c->reservedBytes;
     c->reservedBytes = 0;
+    c->signedIn = false;
     c->reading = XCHttpClientConnection::ReadingHead;
     std::string().swap(c->body);
 }
 
-// Bodies that waited for room are read, in the order their heads came, as
-// far as the budget now allows.
+// Bodies that waited for room are watched again, in the order they began
+// to wait, as far as their kind has room now. The wait for room does not
+// count as the client's silence once it is over.
 void XCHttpConnectionLoop::admitWaitingBodies(uint64_t now) {
-    while (!m_waitingForRoom.empty()) {
-        XCHttpClientConnection* c = m_waitingForRoom.front();
-        if (!reserveBody(c))
-            return;
-        m_waitingForRoom.pop_front();
+    for (auto it = m_waitingForRoom.begin(); it != m_waitingForRoom.end();) {
+        XCHttpClientConnection* c = *it;
+        if (roomFor(c) == 0) {
+            ++it;
+            continue;
+        }
+        it = m_waitingForRoom.erase(it);
+        c->reading = XCHttpClientConnection::ReadingBody;
         c->lastByteMs = now;
         if (!watch(c, false))
             closeInLoop(c);
@@ -847,8 +909,9 @@ void XCHttpConnectionLoop::sweep(uint64_t now) {
     size_t stalledLength = 0;
     for (XCHttpClientConnection* c = m_waiting.first; c;) {
         XCHttpClientConnection* next = c->next;
-        // A body waiting for room counts its silence from its head: its
-        // client may be sending nothing, and it holds its place meanwhile.
+        // A body waiting for room counts its silence from the last byte the
+        // loop took of it (or its admission): it is not exempt, since its
+        // client may be sending nothing while it holds its place.
         const bool silent = elapsedMs(now, c->lastByteMs) >= static_cast<uint64_t>(m_settings.readTimeoutMs);
         const bool bodyOverdue =
             c->reading != XCHttpClientConnection::ReadingHead &&

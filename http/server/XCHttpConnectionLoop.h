@@ -37,12 +37,15 @@ struct XCHttpClientConnection {
     uint64_t lastByteMs = 0;
     // Loop thread only: the body being gathered, its announced length, when
     // its head was complete, and the bytes of the loop's body budget it
-    // holds (until the connection is back in the loop or closed).
+    // holds: those read so far (until the connection is back in the loop or
+    // closed). signedIn: its head carries a proof that could hold, and the
+    // body takes the budget's part kept for such bodies.
     Reading reading = ReadingHead;
     std::string body;
     size_t bodyLength = 0;
     uint64_t bodyStartMs = 0;
     size_t reservedBytes = 0;
+    bool signedIn = false;
     // A refusal held back for its pause: the worker leaves its bytes here,
     // the loop sends them at pausedUntilMs (XCClock::monotonicMs) and then
     // watches the connection again when pausedKeep is set, else closes it.
@@ -96,16 +99,26 @@ struct XCHttpClientConnection {
 // Heads whose body the loop does not gather go to a worker as they are: no
 // body, a length past the body limit (refused unread), a length that cannot
 // be told (refused), other methods (closed after their answer), and a head
-// the services refuse from the head alone (an upload whose login already
-// fails, XCHttpServiceHooks::gathersBodyOf: refused unread).
+// the services refuse from the head alone (no login that could hold, or an
+// upload whose login already fails, XCHttpServiceHooks::admissionOfBody:
+// refused unread). A chunked body (a Transfer-Encoding) is refused 411 by
+// the loop from its head, never run without its body. A head that asks
+// "Expect: 100-continue" is answered 100 once the loop gathers its body,
+// never when it is refused from the head.
+//
+// Body room is taken as the bytes come, not from the announced length:
+// bodies whose head carries no login that could hold take together at most
+// half of the body budget, and bodies with such a login what the budget
+// leaves beside that half, so that no set of connections without a login
+// keeps a signed-in user's body waiting. A body that finds no room waits,
+// unwatched, until room is given back. The first body still being read of
+// each kind always goes on, so that one of each kind always completes.
 //
 // Limits: a head of 8192 bytes without its blank line, and a connection
 // that sends nothing for the read time-out while the loop holds it (for its
-// head, its body, or while its body waits for room), are closed without an
-// answer; so is a body that is not whole within the overdue time. Closed
-// bodies are logged. Bodies gathered at once hold at most the body budget
-// (a single body always fits): a body beyond it waits, unread and without a
-// worker, until others have gone. An exchange lasting the overdue time
+// head, its body, or while its body waits for room: the loop then takes
+// nothing of it), are closed without an answer; so is a body that is not
+// whole within the overdue time. Closed bodies are logged. An exchange lasting the overdue time
 // loses its connection. Past the open-connection limit one connection the
 // loop holds is closed for the new one: the one idle longest (kept alive
 // with no request, or new with none yet), else the one whose head has been
@@ -247,10 +260,12 @@ private:
     void noteShares();
     void readHead(XCHttpClientConnection* c, uint64_t now);
     void refuseLongHead(XCHttpClientConnection* c);
-    size_t announcedBody(const std::string& head, const XCSocket& socket) const;
+    void refuseHead(XCHttpClientConnection* c, int status, const char* reason);
     void startBody(XCHttpClientConnection* c, uint64_t now);
-    bool reserveBody(XCHttpClientConnection* c);
+    // The bytes the connection's body may take now.
+    size_t roomFor(const XCHttpClientConnection* c) const;
     void readBody(XCHttpClientConnection* c, uint64_t now);
+    void forgetBodyRead(XCHttpClientConnection* c);
     void releaseBody(XCHttpClientConnection* c);
     void admitWaitingBodies(uint64_t now);
     bool watch(XCHttpClientConnection* c, bool first);
@@ -295,9 +310,11 @@ private:
     // last time none was.
     std::unordered_map<uint32_t, int> m_sharesHeld;
     bool m_shareReached = false;
-    // Bytes of the body budget held, and the bodies waiting for room in the
-    // order their heads came.
-    size_t m_bodyBytesReserved = 0;
+    // Bytes of the body budget held by bodies without a login (0) and with
+    // one (1); the bodies still being read of each kind, and those waiting
+    // for room, in the order their heads came.
+    size_t m_bodyBytesHeld[2] = {0, 0};
+    std::deque<XCHttpClientConnection*> m_bodiesRead[2];
     std::deque<XCHttpClientConnection*> m_waitingForRoom;
     std::atomic<int> m_openCount{0};
 

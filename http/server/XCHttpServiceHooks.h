@@ -154,16 +154,33 @@ public:
         return true;
     }
 
-    // Asked by the HTTP server's connection loop, in its own thread, of a
-    // complete head whose body it would gather next: false when the request
-    // is refused from its head alone (an upload whose login already fails),
-    // so that the body is never read; the head then goes to a worker as it
-    // is, whose answer refuses it and ends the connection. Quick, and never
-    // waits.
-    virtual bool gathersBodyOf(const XCHttpRequestHeader& head, const XCSocket& socket) const {
+    // What a head's proof tells of the body it announces, from the head
+    // alone: BodyRefused when admitsBody would refuse the request whatever
+    // its body (no login that could hold, or one that already fails);
+    // BodyWithLogin when it carries a proof that the head shows to hold
+    // (Digest credentials of a user whose answer covers no body, or a
+    // sender's own proof); BodyWithoutLogin when the body is taken without
+    // one (access control off, a door that needs none, or a login that
+    // covers the body and so cannot be told from its head). Silent, quick, never waits; may run on the
+    // connection loop's thread.
+    enum BodyAdmission { BodyRefused = 0, BodyWithoutLogin, BodyWithLogin };
+    virtual BodyAdmission bodyLoginOf(const XCHttpRequestHeader& head, const XCSocket& socket) const {
         (void)head;
         (void)socket;
-        return true;
+        return BodyWithoutLogin;
+    }
+
+    // Asked by the HTTP server's connection loop, in its own thread, of a
+    // complete head whose body it would gather next: BodyRefused when the
+    // request is refused from its head alone (the route's own refusal, such
+    // as an upload whose editing login already fails, or bodyLoginOf for a
+    // route of a service), so that the body is never read; the head then
+    // goes to a worker as it is, whose answer refuses it and ends the
+    // connection. Otherwise whether the body comes with a proof that could
+    // hold, which decides the part of the loop's body budget it may take.
+    // Quick, and never waits.
+    virtual BodyAdmission admissionOfBody(const XCHttpRequestHeader& head, const XCSocket& socket) const {
+        return bodyLoginOf(head, socket);
     }
 
     // The picture of this name as base64 (the customised images first).

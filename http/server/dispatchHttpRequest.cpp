@@ -7,6 +7,7 @@
 
 #include "foundation/text/TextEncoding.h"
 #include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCMd5.h"
 #include "http/wire/XCHttpResponse.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/XCHttpServiceMap.h"
@@ -173,12 +174,40 @@ bool drainBody(XCSocket& socket, unsigned length) {
     return true;
 }
 
+// A body that no login could let in is refused from the head, unread (the
+// connection loop has not gathered it either): the refusal the body check
+// writes (a challenge, after its pause when credentials failed) goes out and
+// the connection ends with it, since the unread body cannot be told from a
+// further request. False when the check lets the body in after all (the
+// logins changed since the loop looked): the body is then read as any
+// other.
+bool refusedFromHead(XCSocket& socket, XCHttpRequestHeader& head, XCHttpResponse& response) {
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    if (head.getContentLength() == 0 || hooks == nullptr ||
+        hooks->bodyLoginOf(head, socket) != XCHttpServiceHooks::BodyRefused)
+        return false;
+    const XCSocket::ClientFraming framing = socket.getClientFraming();
+    socket.setClientFraming(head.isHttp10() ? XCSocket::ClientHttp10 : XCSocket::ClientHttp11Close);
+    char empty[33];
+    md5Hex(nullptr, 0, empty);
+    if (hooks->admitsBody(head, response, empty)) {
+        socket.setClientFraming(framing);
+        return false;
+    }
+    response.finish();
+    return true;
+}
+
 int runHandler(XCProcessHttpRequest* created, XCSocket& socket, XCHttpRequestHeader& head,
-               XCHttpResponse& response, const XCString& handlerPath) {
+               XCHttpResponse& response, const XCString& handlerPath, bool routeRefuses) {
     std::unique_ptr<XCProcessHttpRequest> handler(created);
     if (head.getMethod() == XCHttpRequestHeader::MethodPost && head.getContentLength() == 0 &&
         !handler->acceptsEmptyPost())
         return answerStatus(response, 400, "This request needs a body");
+    // A route with a refusal of its own (an upload) answers it itself; the
+    // list of a service's requests needs no login.
+    if (!routeRefuses && !beginsWith(handlerPath, "help") && refusedFromHead(socket, head, response))
+        return 0;
     const int status = handler->prepare(head, response, handlerPath, &socket);
     if (status != 200) {
         const int result = answerStatus(response, status,
@@ -254,11 +283,14 @@ int dispatchCounted(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpSer
         if (beginsWith(path, "services/api/"))
             return sendRequestDescription(head, tailAfter(path, 9), response);
     }
-    factory = routeService(services, method, path, handlerPath, nullptr);
+    XCHttpHeadRefusal refusal = nullptr;
+    factory = routeService(services, method, path, handlerPath, &refusal);
 
     if (factory != nullptr) {
         if (XCProcessHttpRequest* handler = factory())
-            return runHandler(handler, socket, head, response, handlerPath);
+            return runHandler(handler, socket, head, response, handlerPath,
+                              head.getContentLength() > 0 && refusal != nullptr &&
+                                  refusal(head, handlerPath, &socket));
     }
 
     // No service takes the request: its body is read and dropped so that the
@@ -277,12 +309,16 @@ int dispatchCounted(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpSer
 
 } // namespace
 
-bool refusesRequestFromHead(const XCHttpRequestHeader& head, const XCSocket* socket) {
+XCHttpRoute routeOfRequestHead(const XCHttpRequestHeader& head, const XCSocket* socket) {
     XCString handlerPath;
     XCHttpHeadRefusal refusal = nullptr;
     const XCHttpHandlerFactory factory =
         routeService(XCHttpServiceMap::instance(), head.getMethod(), servedPath(head), handlerPath, &refusal);
-    return factory != nullptr && refusal != nullptr && refusal(head, handlerPath, socket);
+    if (factory == nullptr)
+        return RouteNone;
+    if (beginsWith(handlerPath, "help"))
+        return RouteHelp;
+    return refusal != nullptr && refusal(head, handlerPath, socket) ? RouteRefused : RouteService;
 }
 
 int dispatchHttpRequest(XCSocket& socket, XCHttpRequestHeader& head) {

@@ -20,12 +20,18 @@ class XCHttpServiceMap;
 // longer than the handlers take 413 (the connection is then closed).
 int dispatchHttpRequest(XCSocket& socket, XCHttpRequestHeader& head);
 
-// Silent, from the head alone: the request is routed as the dispatch routes
-// it, and its service refuses it whatever its body (the refusal from the
-// head the service registered: an upload whose login already fails), so
-// that its body is never read. Asked by the connection loop before it
-// gathers a body.
-bool refusesRequestFromHead(const XCHttpRequestHeader& head, const XCSocket* socket);
+// Silent, from the head alone, as the dispatch routes the request: no
+// service takes it (RouteNone, its body is read and dropped), a service
+// takes it (RouteService), the service answers it without a login (the list
+// of its requests, "help", whose body is read and dropped: RouteHelp), or
+// the service refuses it whatever its body (the
+// refusal from the head the service registered: an upload whose login
+// already fails), so that its body is never read (RouteRefused). Asked by
+// the connection loop before it gathers a body. A service's body is also
+// refused from the head when XCHttpServiceHooks::bodyLoginOf refuses it:
+// the dispatch then answers the refusal without reading it.
+enum XCHttpRoute { RouteNone = 0, RouteService, RouteHelp, RouteRefused };
+XCHttpRoute routeOfRequestHead(const XCHttpRequestHeader& head, const XCSocket* socket);
 
 // The same with the services of the map given.
 int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpServiceMap& services);

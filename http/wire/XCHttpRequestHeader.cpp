@@ -182,6 +182,10 @@ bool XCHttpRequestHeader::parse(const char* bytes, int32_t length) {
         // a head is refused as one whose body cannot be told.
         if (colon && colon > line && (colon[-1] == ' ' || colon[-1] == '\t'))
             m_flags |= FlagInvalidBodyLength;
+        // A folded line continues the one before it: a peer that unfolds it
+        // reads another header than one that takes it as a line of its own.
+        if (*line == ' ' || *line == '\t')
+            m_flags |= FlagInvalidBodyLength;
         if (colon) {
             const char* v = colon + 1;
             while (v < stop && (*v == ' ' || *v == '\t'))
@@ -245,6 +249,9 @@ void XCHttpRequestHeader::readHeaderLine(const char* name, int32_t nameLength, c
             m_flags |= FlagAcceptsGzip;
     } else if (std::strcmp(lower, "user-agent:") == 0) {
         m_userAgent = value;
+    } else if (std::strcmp(lower, "expect:") == 0) {
+        if (strncasecmp(value, "100-continue", 12) == 0)
+            m_flags |= FlagExpectsContinue;
     } else if (std::strcmp(lower, "transfer-encoding:") == 0) {
         m_flags |= FlagBodyLengthUnknown;
     } else if (std::strcmp(lower, "connection:") == 0) {

@@ -29,7 +29,10 @@ public:
         FlagConnectionClose = 0x40,
         FlagConnectionKeepAlive = 0x80,
         // An If-None-Match line was present (its value kept).
-        FlagIfNoneMatch = 0x100
+        FlagIfNoneMatch = 0x100,
+        // "Expect: 100-continue": the client waits for a 100 answer (or the
+        // refusal) before it sends the body.
+        FlagExpectsContinue = 0x200
     };
 
     // Longest decoded request target kept.
@@ -52,9 +55,13 @@ public:
     // digits; nothing else) and cut at kMaxPathLength characters; the header
     // lines Content-Length, Authorization, If-Modified-Since, Referer,
     // Accept-Encoding, User-Agent, Transfer-Encoding, Connection,
-    // If-None-Match and the events credential (kEventsCredentialHeader) are
-    // read, names in any case. False for a head without its blank line, and for a target
-    // that decodes to a NUL byte.
+    // If-None-Match, Expect and the events credential (kEventsCredentialHeader)
+    // are read, names in any case. A line that begins with a blank (a folded
+    // line, which HTTP/1.1 no longer allows) makes the head one whose body
+    // cannot be told (hasInvalidBodyLength): what it would add to the line
+    // before it is never taken for a header of its own nor dropped. False for
+    // a head without its blank line, and for a target that decodes to a NUL
+    // byte.
     bool parse(const char* bytes, int32_t length);
 
     // The decoded target, query included.
@@ -83,6 +90,7 @@ public:
     bool acceptsGzip() const { return (m_flags & FlagAcceptsGzip) != 0; }
     bool isBodyLengthUnknown() const { return (m_flags & FlagBodyLengthUnknown) != 0; }
     bool hasInvalidBodyLength() const { return (m_flags & FlagInvalidBodyLength) != 0; }
+    bool expectsContinue() const { return (m_flags & FlagExpectsContinue) != 0; }
     // The client reads answers as HTTP/1.0 does: no chunks, and the
     // connection ends after the answer unless it asked to keep it.
     bool isHttp10() const { return m_httpVersion < 11; }

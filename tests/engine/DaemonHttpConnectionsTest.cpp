@@ -261,10 +261,10 @@ TEST(DaemonHttpConnections, StalledUploadsHoldTheirShareAndOthersAreAnswered) {
         << d.stderrText();
 }
 
-// A body that stalls ends with the read time-out (shortened here) whether
-// it is being gathered or waits for room: two slow uploads that go on
-// sending hold the room of the bodies gathered at once, and the stalled
-// ones behind them are closed all the same.
+// A body that stalls ends with the read time-out (shortened here) beside
+// slow uploads that go on sending: the stalled ones are closed, the slow
+// ones never cut. (A body waiting for room is closed so as well:
+// HttpServerTest.ABodyWaitingForRoomEndsWithTheReadTimeOut.)
 TEST(DaemonHttpConnections, AStalledBodyEndsWithTheReadTimeOutWhereverItWaits) {
     DaemonFixture d;
     const pid_t pid = d.startServing({"TELVARO_TEST_HTTP_READ_TIMEOUT_MS=1500"});

@@ -26,6 +26,7 @@
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
 #include "engine/SecurityFiles.h"
+#include "http/wire/XCMd5.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
@@ -196,8 +197,10 @@ TEST_F(DaemonLoginAttacks, ACapturedDigestHeaderIsRefusedWhenSentAgain) {
     EXPECT_EQ(curlCaptured("admin:secret", "PUT", request, "").second, "204");
 }
 
-// A body of 16 MiB of tiny elements without a login: refused, and the
-// daemon's resident memory comes back to within a few MiB of where it was.
+// A body of 16 MiB of tiny elements without a login, to a path no service
+// takes (a service's route refuses it from its head, unread): read and
+// dropped, and the daemon's resident memory comes back to within a few MiB
+// of where it was.
 TEST_F(DaemonLoginAttacks, ALargeBodyWithoutLoginLeavesNoMemoryBehind) {
     const int port = s_daemon->port();
     const std::string element = "<id>x</id>";
@@ -214,11 +217,11 @@ TEST_F(DaemonLoginAttacks, ALargeBodyWithoutLoginLeavesNoMemoryBehind) {
         // after its answer is the size the first request left.
         const int fd = daemonConnect(port);
         ASSERT_GE(fd, 0);
-        ASSERT_TRUE(daemonSendAll(fd, "PUT /services/values/resetValues.xml HTTP/1.1\r\nHost: x\r\n"
+        ASSERT_TRUE(daemonSendAll(fd, "PUT /services/no-such-service/values.xml HTTP/1.1\r\nHost: x\r\n"
                                       "Content-Length: " +
                                           std::to_string(body.size()) + "\r\n\r\n" + body));
         const std::string answer = readAnswer(fd);
-        EXPECT_EQ(statusOf(answer), "401") << answer.substr(0, 400);
+        EXPECT_EQ(statusOf(answer), "404") << answer.substr(0, 400);
         ASSERT_TRUE(daemonSendAll(fd, "GET /services/no-such-service HTTP/1.1\r\nHost: x\r\n\r\n"));
         EXPECT_EQ(statusOf(readAnswer(fd)), "404");
         ::close(fd);
@@ -383,6 +386,323 @@ TEST_F(DaemonLoginAttacks, GuessingClientsHoldNoOneElseUp) {
                               "system/setDateTime.xml?dateTime=01032024120000") == "204";
         },
         60000));
+}
+
+namespace {
+
+// The connection ends (the peer closed it) within the ceiling; what came
+// meanwhile goes to rest.
+bool endsWithin(int fd, int ceiling, std::string* rest = nullptr) {
+    char buffer[4096];
+    for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, ceilingMs(ceiling)) <= 0)
+            return false;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return true;
+        if (rest != nullptr)
+            rest->append(buffer, static_cast<size_t>(n));
+    }
+}
+
+// curl's status and total time (in seconds) of a request with the login,
+// from the loop-back address given.
+std::pair<std::string, double> timedRequest(const std::string& login, const std::string& url,
+                                            const std::string& method, const std::string& body,
+                                            const char* from = "127.0.0.1") {
+    const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "--interface", from,
+                                        "--digest", "-u", login, "-X", method, "--data-binary", "@-", "-o",
+                                        "/dev/null", "-w", "%{http_code} %{time_total}", url},
+                                       body, 90000);
+    const size_t space = r.output.find(' ');
+    if (space == std::string::npos)
+        return {r.output, 1e9};
+    return {r.output.substr(0, space), std::atof(r.output.c_str() + space + 1)};
+}
+
+} // namespace
+
+// A head without a login that could hold, on any route that takes a body,
+// is answered 401 from its head, before a byte of its body is sent, and its
+// connection ends. Two heads announcing 16 MiB held without a login (on a
+// path no service takes, whose body is read and dropped) keep no signed-in
+// user's write waiting: it is answered within a second.
+TEST_F(DaemonLoginAttacks, BodiesWithoutALoginAreRefusedFromTheHeadAndHoldUpNoSignedInWrite) {
+    const int port = s_daemon->port();
+    const struct {
+        const char* method;
+        const char* target;
+    } routes[] = {
+        {"PUT", "html5Api/eventsAcknowledge.json"},
+        {"PUT", "values/resetValues.xml"},
+        {"POST", "html5Api/strings.json"},
+        {"PUT", "events/producer.xml"},
+        // The control: an upload, whose own refusal asks the editing login.
+        {"PUT", "system/firmware.upgrade"},
+    };
+    for (const auto& route : routes) {
+        for (const char* authorization :
+             {"", "Authorization: Digest username=\"ana\", realm=\"Telvaro\", nonce=\"000000000000\", "
+                  "uri=\"/x\", response=\"00000000000000000000000000000000\", qop=auth, nc=00000001, "
+                  "cnonce=\"1\"\r\n"}) {
+            SCOPED_TRACE(std::string(route.target) + (*authorization != 0 ? " with a failing login" : ""));
+            const int fd = daemonConnect(port);
+            ASSERT_GE(fd, 0);
+            ASSERT_TRUE(daemonSendAll(fd, std::string(route.method) + " /services/" + route.target +
+                                              " HTTP/1.1\r\nHost: x\r\n" + authorization +
+                                              "Expect: 100-continue\r\nContent-Length: 16777216\r\n\r\n"));
+            // No byte of the body was sent: only a refusal from the head answers.
+            const std::string answer = readAnswer(fd);
+            EXPECT_EQ(statusOf(answer), "401") << answer;
+            EXPECT_EQ(answer.find("100 Continue"), std::string::npos) << answer;
+            EXPECT_NE(answer.find("WWW-Authenticate:Digest"), std::string::npos) << answer;
+            EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
+            EXPECT_TRUE(endsWithin(fd, 30000));
+            ::close(fd);
+        }
+    }
+
+    std::vector<int> held;
+    for (int i = 0; i < 2; ++i) {
+        held.push_back(daemonConnect(port));
+        ASSERT_GE(held.back(), 0);
+        ASSERT_TRUE(daemonSendAll(held.back(), "PUT /services/nothing/here.xml HTTP/1.1\r\nHost: x\r\n"
+                                               "Content-Length: 16777216\r\n\r\n" +
+                                                   std::string(100, 'x')));
+    }
+    const auto write = timedRequest("ana:pw", url("html5Api/eventsAcknowledge.json"), "PUT",
+                                    "{\"eventsAck\":{\"ids\":[\"DEV-1.X\"]}}");
+    std::cout << "signed-in PUT beside two held 16 MiB heads: " << write.first << " in " << write.second
+              << " s\n";
+    EXPECT_NE(write.first, "401");
+    EXPECT_NE(write.first, "000");
+    EXPECT_LT(write.second, 1.0);
+    // The held heads are still open: they were not cut to make room.
+    for (int fd : held) {
+        pollfd ready{fd, POLLIN, 0};
+        EXPECT_EQ(::poll(&ready, 1, 0), 0);
+        ::close(fd);
+    }
+}
+
+// 40 wrong Digest answers for a user from one address (one no other test
+// uses, so that its pacing starts here), and more of them while the user
+// logs in from that address: the right answer is let through at once (200
+// within a second), the wrong ones are still refused or dropped.
+TEST_F(DaemonLoginAttacks, ARightLoginIsLetThroughWhileWrongAnswersComeFromItsAddress) {
+    const int port = s_daemon->port();
+    const char* const kFrom = "127.0.0.9";
+    const std::string challenge =
+        rawExchange(port, "GET /services/system/setup.json HTTP/1.1\r\nHost: x\r\n\r\n");
+    const std::string nonce = challengeParameter(challenge, "nonce");
+    const std::string opaque = challengeParameter(challenge, "opaque");
+    ASSERT_EQ(nonce.size(), 12u) << challenge;
+    const auto wrong = [&](int guess) {
+        char response[40];
+        std::snprintf(response, sizeof response, "%032d", guess);
+        return "GET /services/system/setup.json HTTP/1.1\r\nHost: x\r\nUser-Agent: guesser\r\n"
+               "Authorization: Digest username=\"admin\", realm=\"Telvaro\", nonce=\"" +
+               nonce + "\", uri=\"/services/system/setup.json\", response=\"" + response + "\", opaque=\"" +
+               opaque + "\", qop=auth, nc=00000001, cnonce=\"" + std::to_string(guess) + "\"\r\n\r\n";
+    };
+    std::vector<int> first;
+    for (int guess = 0; guess < 40; ++guess) {
+        first.push_back(daemonConnect(port, kFrom));
+        ASSERT_GE(first.back(), 0);
+        ASSERT_TRUE(daemonSendAll(first.back(), wrong(guess)));
+    }
+    // The first refusal has come: the pacing has begun.
+    EXPECT_EQ(statusOf(readAnswer(first[0])), "401");
+    std::atomic<bool> stop{false};
+    std::atomic<int> refused{0};
+    std::atomic<int> letIn{0};
+    std::atomic<int> guessing{-1};
+    std::thread guesser([&] {
+        for (int guess = 1000; !stop.load(); ++guess) {
+            const int fd = daemonConnect(port, kFrom);
+            if (fd < 0)
+                return;
+            guessing.store(fd);
+            if (daemonSendAll(fd, wrong(guess))) {
+                // Refused, or (its queue far ahead) dropped unanswered.
+                const std::string status = statusOf(readAnswer(fd));
+                if (status == "401")
+                    refused.fetch_add(1);
+                else if (!status.empty())
+                    letIn.fetch_add(1);
+            }
+            guessing.store(-1);
+            ::close(fd);
+        }
+    });
+    const auto login = timedRequest("admin:secret", url("system/setup.json"), "GET", "", kFrom);
+    std::cout << "right login beside wrong answers from its address: " << login.first << " in "
+              << login.second << " s; wrong answers refused meanwhile " << refused.load() << "\n";
+    EXPECT_EQ(login.first, "200");
+    EXPECT_LT(login.second, 1.0);
+    stop.store(true);
+    const int open = guessing.load();
+    if (open >= 0)
+        ::shutdown(open, SHUT_RDWR);
+    guesser.join();
+    EXPECT_EQ(letIn.load(), 0);
+    for (int fd : first)
+        ::close(fd);
+}
+
+namespace {
+
+std::string md5Of(const std::string& text) {
+    char hex[33];
+    md5Hex(text.data(), text.size(), hex);
+    return hex;
+}
+
+// A Digest login (qop "auth") of the engine's user for a GET of the target,
+// answering the nonce and opaque value given, with this count.
+std::string editorAuthorization(const std::string& target, const std::string& nonce,
+                                const std::string& opaque, int count) {
+    char nc[9];
+    std::snprintf(nc, sizeof nc, "%08x", count);
+    const std::string cnonce = "c" + std::to_string(count);
+    const std::string response = md5Of(md5Of("admin:Telvaro:secret") + ":" + nonce + ":" + nc + ":" + cnonce +
+                                       ":auth:" + md5Of("GET:" + target));
+    return "Authorization: Digest username=\"admin\", realm=\"Telvaro\", nonce=\"" + nonce + "\", uri=\"" +
+           target + "\", response=\"" + response + "\", opaque=\"" + opaque + "\", qop=auth, nc=" + nc +
+           ", cnonce=\"" + cnonce + "\"\r\n";
+}
+
+// The connections the daemon has not closed: one it closed reads as the
+// end of the stream (or an error) at once.
+int stillOpen(const std::vector<int>& fds) {
+    int open = 0;
+    for (int fd : fds) {
+        pollfd p{fd, POLLIN, 0};
+        char byte;
+        if (::poll(&p, 1, 0) == 0 || ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
+            ++open;
+    }
+    return open;
+}
+
+} // namespace
+
+// Kept connections on which a login held are out of their address's share
+// of the connections without one (a quarter of the 512): a full share of
+// them, and then more connections without a login from the same address,
+// which are held to exactly their share while every signed-in connection
+// stays open.
+TEST_F(DaemonLoginAttacks, SignedInConnectionsAreOutOfTheShareOfTheirAddress) {
+    const int port = s_daemon->port();
+    const int kShare = 512 / 4;
+    const std::string target = "/services/system/setup.json";
+    const std::string challenge = rawExchange(port, "GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    const std::string nonce = challengeParameter(challenge, "nonce");
+    const std::string opaque = challengeParameter(challenge, "opaque");
+    ASSERT_EQ(nonce.size(), 12u) << challenge;
+    std::vector<int> signedIn;
+    for (int i = 1; i <= kShare; ++i) {
+        signedIn.push_back(daemonConnect(port, "127.0.0.7"));
+        ASSERT_GE(signedIn.back(), 0);
+        ASSERT_TRUE(daemonSendAll(signedIn.back(), "GET " + target + " HTTP/1.1\r\nHost: x\r\n" +
+                                                       editorAuthorization(target, nonce, opaque, i) +
+                                                       "\r\n"));
+        const std::string answer = readAnswer(signedIn.back());
+        ASSERT_EQ(statusOf(answer), "200") << i << "\n" << answer.substr(0, 400);
+    }
+    std::vector<int> others;
+    for (int i = 0; i < kShare + 2; ++i) {
+        others.push_back(daemonConnect(port, "127.0.0.7"));
+        ASSERT_GE(others.back(), 0);
+    }
+    EXPECT_TRUE(waitUntil([&] { return stillOpen(others) <= kShare; }, 30000)) << stillOpen(others);
+    // A request on the last one is answered: the loop has taken every one
+    // of them in by then.
+    ASSERT_TRUE(daemonSendAll(others.back(), "GET /html5/index.html HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_EQ(statusOf(readAnswer(others.back())), "200");
+    EXPECT_LE(stillOpen(others), kShare);
+    EXPECT_EQ(stillOpen(signedIn), kShare);
+    for (int fd : signedIn)
+        ::close(fd);
+    for (int fd : others)
+        ::close(fd);
+}
+
+// Bodies as the protocol gives them: a chunked body is refused 411 from
+// its head (never run without it), a head that asks for 100-continue gets
+// it once its login holds, and a folded header line is refused 400, what
+// follows it never read as a request of its own.
+TEST_F(DaemonLoginAttacks, ChunkedContinuedAndFoldedHeads) {
+    const int port = s_daemon->port();
+    // curl sends the body in chunks: refused, whatever the login.
+    const ProgramResult chunked =
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "ana:pw", "-X", "PUT", "-H",
+                    "Transfer-Encoding: chunked", "--data-binary", "@-", "-o", "/dev/null", "-w",
+                    "%{http_code}", url("values/resetValues.xml")},
+                   "<resetValues><id>DEV-1</id></resetValues>", 90000);
+    EXPECT_EQ(chunked.output, "411");
+    for (const char* method : {"GET", "PUT", "POST"}) {
+        SCOPED_TRACE(method);
+        const int fd = daemonConnect(port);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(daemonSendAll(fd, std::string(method) +
+                                          " /services/html5Api/strings.json HTTP/1.1\r\nHost: x\r\n"
+                                          "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"
+                                          "GET /html5/index.html HTTP/1.1\r\n\r\n"));
+        std::string rest;
+        EXPECT_TRUE(endsWithin(fd, 30000, &rest));
+        EXPECT_EQ(rest.rfind("HTTP/1.1 411 ", 0), 0u) << rest;
+        EXPECT_EQ(rest.find("HTTP/1.1", 1), std::string::npos) << rest;
+        ::close(fd);
+    }
+
+    // curl waits for the 100 before it sends the body, and is answered.
+    const ProgramResult continued = runProgram({"/usr/bin/curl",
+                                                "-s",
+                                                "-v",
+                                                "--stderr",
+                                                "-",
+                                                "--max-time",
+                                                "60",
+                                                "--expect100-timeout",
+                                                "30",
+                                                "--digest",
+                                                "-u",
+                                                "ana:pw",
+                                                "-X",
+                                                "PUT",
+                                                "-H",
+                                                "Expect: 100-continue",
+                                                "--data-binary",
+                                                "@-",
+                                                "-o",
+                                                "/dev/null",
+                                                "-w",
+                                                "\nSTATUS %{http_code}\n",
+                                                url("html5Api/eventsAcknowledge.json")},
+                                               "{\"eventsAck\":{\"ids\":[\"DEV-1.X\"]}}", 90000);
+    EXPECT_NE(continued.output.find("< HTTP/1.1 100 Continue"), std::string::npos) << continued.output;
+    EXPECT_EQ(continued.output.find("STATUS 401"), std::string::npos) << continued.output;
+    EXPECT_EQ(continued.output.find("STATUS 000"), std::string::npos) << continued.output;
+
+    const std::string folded[] = {
+        "GET /html5/index.html HTTP/1.1\r\nHost: x\r\nX-Note: a\r\n b\r\n\r\n",
+        "PUT /services/nothing/here.xml HTTP/1.1\r\nHost: x\r\nX-Note: a\r\n Content-Length: 35\r\n\r\n"
+        "GET /html5/index.html HTTP/1.1\r\n\r\n",
+        "GET /html5/index.html HTTP/1.1\r\nHost: x\r\n\tX-Note: a\r\n\r\n",
+    };
+    for (const std::string& head : folded) {
+        SCOPED_TRACE(head);
+        const int fd = daemonConnect(port);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(daemonSendAll(fd, head));
+        std::string rest;
+        EXPECT_TRUE(endsWithin(fd, 30000, &rest));
+        EXPECT_EQ(rest.rfind("HTTP/1.1 400 ", 0), 0u) << rest;
+        EXPECT_EQ(rest.find("HTTP/1.1", 1), std::string::npos) << rest;
+        ::close(fd);
+    }
 }
 
 // A user who may only see one device asks the requests that act for

@@ -20,6 +20,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -832,6 +833,60 @@ TEST_F(HttpServerTest, BodiesPastTheBudgetWaitTheirTurn) {
         t.join();
     for (int fd : fds)
         ::close(fd);
+}
+
+// Room for bodies is taken as their bytes come: a body that finds none
+// waits, unread, and still ends with the read time-out, since the loop
+// takes nothing of it; the body read first goes on beside it and is
+// answered once whole. (Without logins every body is of one kind: half of
+// the 32 MiB budget, the first body not held back.)
+TEST_F(HttpServerTest, ABodyWaitingForRoomEndsWithTheReadTimeOut) {
+    ASSERT_TRUE(startServer(echoHandler, 2, 1500));
+    const size_t length = 16u * 1024u * 1024u;
+    const size_t sent = 12u * 1024u * 1024u;
+    const int first = httptest::connectLoopback(server.getPort());
+    ASSERT_GE(first, 0);
+    // Taken whole (but what the socket buffers hold) before the second head
+    // comes: the first body is the one read first.
+    ASSERT_TRUE(httptest::sendAll(first, "PUT /first?read=1&f=none HTTP/1.1\r\nContent-Length: " +
+                                             std::to_string(length) + "\r\n\r\n" + std::string(sent, 'a')));
+    const int second = httptest::connectLoopback(server.getPort());
+    ASSERT_GE(second, 0);
+    // Its client sends all it has; the loop stops taking it at the room
+    // left (4 MiB), and the rest waits in the sockets.
+    const std::string secondRequest =
+        "PUT /second?read=1&f=none HTTP/1.1\r\nContent-Length: 16777216\r\n\r\n" + std::string(sent, 'b');
+    std::thread secondSender([second, &secondRequest] { httptest::sendAll(second, secondRequest); });
+    // The first client stays within the read time-out meanwhile.
+    std::atomic<bool> stop{false};
+    std::atomic<size_t> dribbled{0};
+    std::thread dribbler([&] {
+        const uint64_t start = XCClock::monotonicMs();
+        while (!stop.load() && XCClock::monotonicMs() - start < static_cast<uint64_t>(kEventCeilingMs)) {
+            if (!httptest::sendAll(first, "a"))
+                return;
+            ++dribbled;
+            XCClock::sleepMs(200);
+        }
+    });
+    bool closed = false;
+    const std::string answer = httptest::readUntilClosed(second, kEventCeilingMs, &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(answer.empty()) << answer.substr(0, 200);
+    stop.store(true);
+    dribbler.join();
+    ::shutdown(second, SHUT_RDWR);
+    secondSender.join();
+    ::close(second);
+    // The first body is still being read: the rest of it is answered.
+    ASSERT_TRUE(httptest::sendAll(first, std::string(length - sent - dribbled.load(), 'a')));
+    const std::vector<httptest::Answer> answers =
+        httptest::parseAnswers(httptest::readAnswers(first, 1, kEventCeilingMs));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].statusLine, "HTTP/1.1 204 No Content");
+    ::close(first);
+    for (const std::string& path : seen())
+        EXPECT_EQ(path.find("second"), std::string::npos) << path;
 }
 
 TEST_F(HttpServerTest, PastTheOpenLimitTheLongestWaitingConnectionIsClosed) {
