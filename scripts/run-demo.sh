@@ -67,10 +67,14 @@ if RUNNING_PID=$(demo_running_pid "$ROOT"); then
     exit 1
 fi
 
-echo "Building the daemon in $BUILD_DIR/: the first build takes minutes (without ccache about 6 on 2 cores and 3½ on 4, up to 9 on a busy machine), later ones seconds."
 # The tests are not built here: the demo needs only the daemon (and
 # scripts/setup.sh --demo installs no GoogleTest).
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVARO_TESTS=OFF >/dev/null
+# The time a build takes is said only when there is something to build
+# (ninja's dry run lists a step); an up-to-date daemon starts at once.
+if cmake --build "$BUILD_DIR" --target telvaro -- -n | grep -q '^\['; then
+    echo "Building the daemon in $BUILD_DIR/: the first build takes minutes (without ccache about 6 on 2 cores and 3½ on 4, up to 9 on a busy machine), later ones seconds."
+fi
 cmake --build "$BUILD_DIR" --target telvaro
 
 if [ -n "$FRESH" ]; then

@@ -461,6 +461,37 @@ TEST(DemoRootScript, ADaemonThatDoesNotEndIsKilledAfterTheWait) {
     EXPECT_FALSE(demo.groupLeft()) << demo.output;
 }
 
+// scripts/run-demo.sh says how long a build takes only when ninja has work:
+// a cmake first on PATH answers the dry run with a step to make or with
+// ninja's "no work to do", and the stand-in daemon ends at once.
+TEST(DemoRootScript, TheBuildTimeIsSaidOnlyWhenThereIsABuild) {
+    struct Case {
+        const char* dryRun;
+        bool said;
+    };
+    const Case cases[] = {
+        {"[1/2] Building CXX object CMakeFiles/telvaro.dir/main.cpp.o", true},
+        {"ninja: no work to do.", false},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder scratch;
+        scratch.write("bin/cmake",
+                      std::string("#!/bin/sh\nfor a; do [ \"$a\" = -n ] && { echo '") + c.dryRun +
+                          "'; exit 0; }; done\nexit 0\n",
+                      0755);
+        scratch.write("build/telvaro", "#!/bin/sh\necho 'Listening on the stand-in' >&2\nexit 0\n", 0755);
+        const ProgramResult result =
+            runProgram({"/usr/bin/env", "-u", "TELVARO_DEMO_ADDRESS", "-u", "TELVARO_DEMO_PORT",
+                        "PATH=" + scratch.at("bin") + ":/usr/bin:/bin", "BUILD_DIR=" + scratch.at("build"),
+                        "/bin/sh", "-c", "\"$0\" 2>&1", kSource + "/scripts/run-demo.sh"});
+        ASSERT_TRUE(result.started && !result.timedOut) << c.dryRun;
+        EXPECT_EQ(result.exitCode, 0) << c.dryRun << ": " << result.output;
+        EXPECT_NE(result.output.find("Listening on the stand-in"), std::string::npos) << result.output;
+        EXPECT_EQ(result.output.find("Building the daemon") != std::string::npos, c.said)
+            << c.dryRun << ": " << result.output;
+    }
+}
+
 // The scripts that make a scratch folder make it under TMPDIR: the README
 // examples' daemon (a stand-in that notes its host root and ends) runs in a
 // folder of the TMPDIR given, which is empty again afterwards. Every other
