@@ -428,12 +428,9 @@ TEST_F(DispatchTest, FilesNeverComeFromOutsideTheirFolder) {
 TEST_F(DispatchTest, IndexPagesLinkThePublishedFeed) {
     // The link's title is a text of the language table, which is the
     // process's own: the test loads the demo's English table itself rather
-    // than take whichever an earlier test of the program left, and empties
-    // it again at its end.
+    // than take whichever an earlier test of the program left (the
+    // fixture empties it again).
     ASSERT_TRUE(loadLanguageTable("/usr/share/telvaro/lng/telvaro.en.stc", nullptr));
-    struct Emptied {
-        ~Emptied() { loadLanguageTable("/no-language-table.stc", nullptr); }
-    } emptied;
     root().write(std::string(kShare) + "html/index.html", "<html><HEAD><title>t</title></HEAD></html>");
     setPreference(L"preferences", L"rss", L"");
     setPreference(L"preferences/rss", L"url", L"feeds.example.org\"x");
