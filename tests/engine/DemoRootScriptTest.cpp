@@ -496,8 +496,9 @@ TEST(DemoRootScript, TheBuildTimeIsSaidOnlyWhenThereIsABuild) {
             << result.output;
         const size_t said = result.output.find("Building the daemon");
         EXPECT_EQ(said != std::string::npos, c.said) << c.build << ": " << result.output;
-        if (c.said)
+        if (c.said) {
             EXPECT_LT(said, result.output.find("[1/2] Building")) << result.output;
+        }
     }
 }
 

@@ -997,8 +997,9 @@ TEST_F(EditorImportTest, APowerCutDuringAnImportThatHoldsLeavesItsMovesWholeOrUn
         ConfigFolderUndo::applyLeftOver(XCWString(L"/mnt/f1/Cfg/"), XCWString(L"/mnt/f1/Data/"), dataFiles);
         const std::map<std::string, std::string> left = files();
         EXPECT_TRUE(left == before || left == after) << names(left);
-        if (i + 1 == cutsMade.size())
+        if (i + 1 == cutsMade.size()) {
             EXPECT_TRUE(left == after) << "the last cut, after the import held:\n" << names(left);
+        }
     }
 }
 
