@@ -69,11 +69,15 @@ XCTelvaroSetup::XCTelvaroSetup()
     for (bool& enabled : m_baudSearch)
         enabled = true;
 
-    m_cfgPath = L"..\\Cfg\\";
-    m_dataPath = L"..\\Data\\";
-    m_imagesPath = L"..\\Cfg\\Images\\";
-    m_tempPath = L"..\\Temp\\";
-    m_tempImagesPath = L"..\\Temp\\Images";
+    // Until the engine file names them, the folders are the engine file's
+    // own defaults: system paths, which the host root is put in front of
+    // when a file is opened. A path relative to the working folder would
+    // write outside the host root, wherever the program was started.
+    m_cfgPath = L"/mnt/f1/Cfg/";
+    m_dataPath = L"/mnt/f1/Data/";
+    m_imagesPath = L"/mnt/f1/Images/";
+    m_tempPath = L"/mnt/f1/Temp/Cfg/";
+    m_tempImagesPath = L"/mnt/f1/Temp/Images/";
     const XCWString share = getShareDirectory();
     m_languagePath = concat(share, L"lng/");
     m_resourcesPath = concat(share, L"resources/");

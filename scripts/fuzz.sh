@@ -15,7 +15,10 @@ RUNS=${FUZZ_RUNS:-100000}
 SEED=${FUZZ_SEED:-1}
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-ls fuzz/*_fuzz.cpp >/dev/null 2>&1 || exit 0
+if ! ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
+    echo "fuzz: no fuzz target (fuzz/*_fuzz.cpp) found, nothing run" >&2
+    exit 1
+fi
 if [ "${FUZZ_NO_BUILD:-0}" != "1" ]; then
     CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \

@@ -13,7 +13,8 @@
 # the daemon already built in DIR, for the architecture of that executable.
 #
 # A package is "telvaro_<version>-<revision>_<architecture>.deb" in DIR of
-# --out (default: the current folder): the version is the build's, the one
+# --out (default: the folder it is run from; a relative DIR of --out or
+# --build-dir is taken from there too): the version is the build's, the one
 # the server reports (the project's version in CMakeLists.txt); the
 # revision counts packages of the same version: by default the one of the
 # newest entry of packaging/debian/changelog when that entry is of this
@@ -36,12 +37,15 @@
 #
 # Prints the path of each package it made, one a line.
 set -e
+# The folder the command is run from: the packages land there, and the
+# folders the options name are found from there.
+CALLER=$PWD
 cd "$(dirname "$0")/.."
 SOURCE=$PWD
 ARCH=all
 BUILD_DIR=
 REVISION=
-OUT=.
+OUT=$CALLER
 # xz makes the smallest package for the box; the package test takes gzip,
 # several times faster on its large instrumented daemon.
 COMPRESSION=${TELVARO_PACKAGE_COMPRESSION:-xz}
@@ -65,6 +69,8 @@ while [ $# -gt 0 ]; do
     *) fail "unknown option $1 (known: --arch, --build-dir, --revision, --out)" ;;
     esac
 done
+case "$OUT" in /*) ;; *) OUT=$CALLER/$OUT ;; esac
+case "$BUILD_DIR" in '' | /*) ;; *) BUILD_DIR=$CALLER/$BUILD_DIR ;; esac
 case "$ARCH" in host | armhf | all) ;; *) fail "--arch is host, armhf or all, not $ARCH" ;; esac
 case "$REVISION" in *[!0-9]*) fail "--revision is a number, not $REVISION" ;; esac
 for tool in dpkg dpkg-deb readelf md5sum gzip; do

@@ -67,11 +67,34 @@ if RUNNING_PID=$(demo_running_pid "$ROOT"); then
     exit 1
 fi
 
-echo "Building the daemon in $BUILD_DIR/: the first build takes minutes (without ccache about 6 on 2 cores and 3½ on 4, up to 9 on a busy machine), later ones seconds."
 # The tests are not built here: the demo needs only the daemon (and
 # scripts/setup.sh --demo installs no GoogleTest).
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVARO_TESTS=OFF >/dev/null
-cmake --build "$BUILD_DIR" --target telvaro
+# How long a build takes is said only when there is something to build:
+# before ninja's first step, never when it has no work (its check of the
+# globbed folders and a re-run of CMake are no build). ninja's own dry run
+# cannot tell, since it stops at the re-run of CMake.
+announce_build() {
+    said=
+    while IFS= read -r line; do
+        case "$line" in
+        '['*'Re-checking globbed directories'* | '['*'Re-running CMake'*) ;;
+        '['*)
+            if [ -z "$said" ]; then
+                echo "Building the daemon in $BUILD_DIR/: the first build takes minutes (without ccache about 6 on 2 cores and 3½ on 4, up to 9 on a busy machine), later ones seconds."
+                said=1
+            fi
+            ;;
+        esac
+        printf '%s\n' "$line"
+    done
+}
+# The build's status, through descriptor 3, past the filter of its output.
+{ BUILD_STATUS=$({ {
+    cmake --build "$BUILD_DIR" --target telvaro 2>&1
+    echo $? >&3
+} | announce_build >&4; } 3>&1); } 4>&1
+[ "$BUILD_STATUS" = 0 ] || exit "${BUILD_STATUS:-1}"
 
 if [ -n "$FRESH" ]; then
     rm -rf "$ROOT"

@@ -8,7 +8,9 @@
 #   scripts/setup.sh --demo    only what building the daemon and running the
 #                              demo needs (scripts/run-demo.sh): the compiler
 #                              and build tools, zlib and libuuid, the
-#                              simulated meter's Python modules and curl
+#                              simulated meter's Python modules, curl, and
+#                              uuidgen (uuid-runtime), which the README's
+#                              steps use for a new user's GUID
 #   scripts/setup.sh --bench   also the anchors of scripts/bench.sh: SQLite,
 #                              libmodbus and nginx (started by the script
 #                              itself, never as a service)
@@ -36,12 +38,12 @@ done
 # python3-serial-asyncio (and python3-serial): pymodbus only recommends them,
 # but its server module imports them at start.
 DEMO_PACKAGES="cmake ninja-build g++ zlib1g-dev uuid-dev ccache \
-python3 python3-pymodbus python3-serial python3-serial-asyncio curl"
+python3 python3-pymodbus python3-serial python3-serial-asyncio curl uuid-runtime"
 if [ "$DEMO" = 1 ]; then
     PACKAGES="$DEMO_PACKAGES"
 else
     PACKAGES="$DEMO_PACKAGES libgtest-dev python3-aiosmtpd socat lrzsz msmtp \
-jq libxml2-utils uuid-runtime coreutils clang lld clang-format libclang-rt-14-dev tzdata wrk libbenchmark-dev \
+jq libxml2-utils coreutils clang lld clang-format libclang-rt-14-dev tzdata wrk libbenchmark-dev \
 chromium chromium-driver python3-selenium systemd procps fakeroot lintian man-db \
 systemd-container debootstrap"
 fi
@@ -124,6 +126,7 @@ check "python3 (Debian's /usr/bin/python3)" /usr/bin/python3 -c 'import sys'
 check "the Modbus peer (python3 modules pymodbus.server, pymodbus.datastore, serial)" \
     /usr/bin/python3 -c 'import pymodbus.server.async_io, pymodbus.datastore, pymodbus.framer.rtu_framer, serial, serial_asyncio'
 check "curl" /usr/bin/curl --version
+check "uuidgen (uuid-runtime)" /usr/bin/uuidgen
 check "the compiler (g++)" /usr/bin/g++ --version
 # The rest is what the tests start; the demo needs none of it.
 if [ "$DEMO" = 0 ]; then
@@ -149,7 +152,6 @@ if [ "$DEMO" = 0 ]; then
     check "systemd-nspawn (systemd-container)" /usr/bin/systemd-nspawn --version
     check "debootstrap" test -x /usr/sbin/debootstrap
     check "xmllint" /usr/bin/xmllint --version
-    check "uuidgen" /usr/bin/uuidgen
     check "zic (tzdata)" test -x /usr/sbin/zic -o -x /usr/bin/zic
     check "clang++ with libFuzzer" sh -c 'command -v clang++ && test -n "$(ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a 2>/dev/null || clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a)"'
     check "clang-format" /usr/bin/clang-format --version

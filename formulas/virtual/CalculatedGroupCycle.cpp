@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/Diagnostics.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
@@ -33,6 +34,10 @@ void CalculatedGroupCycle::computeThreadSleep(int variables) {
     const double factor = share < 1.0f ? static_cast<double>(share) : 1.0;
     const unsigned sleep = static_cast<unsigned>(50.0 + 950.0 * factor);
     m_threadSleepMs.store(sleep);
+    // How the group paces itself is for whoever looks into its timing: the
+    // line comes in the verbose log (-v) only.
+    if (!verboseDiagnostics())
+        return;
     const XCWString name = m_group.getName();
     logMessage(LogAlert, L"CalculatedVariablesGroup '%ls' with %d variables%ls=> thread sleep time = %dms",
                name.data(), variables, m_group.m_zone ? L" (it's a VirtualZone type) " : L" ",

@@ -119,14 +119,20 @@ public:
 
     int end(int status) {
         XCHttpResponse* response = m_request.getResponse();
-        // A 304 stands for the strings answer: it says what that answer says.
-        if (status != 1 && status != 0)
-            response->writeHeader(status, status == 304 ? bodyFlags() : 0);
+        // A 304 stands for the strings answer: it says what that answer
+        // says, its Last-Modified included.
+        if (status == 304)
+            response->writeHeader(status, bodyFlags() | XCHttpResponse::FlagLastModified, &m_modified);
+        else if (status != 1 && status != 0)
+            response->writeHeader(status, 0);
         return m_request.finish();
     }
+    // The table's time, which the answer's Last-Modified gives and an
+    // If-Modified-Since of the client is compared with.
+    void setModified(const XCDateTime& modified) { m_modified = modified; }
     void begin() {
         XCHttpResponse* response = m_request.getResponse();
-        response->writeHeader(200, bodyFlags());
+        response->writeHeader(200, bodyFlags() | XCHttpResponse::FlagLastModified, &m_modified);
         if (!m_json)
             response->writeText("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
     }
@@ -183,6 +189,7 @@ private:
 
     XCProcessHttpRequest& m_request;
     bool m_json;
+    XCDateTime m_modified;
 };
 
 std::string stringIdText(int id) {
@@ -209,13 +216,12 @@ int writeLanguageStringsAnswer(XCProcessHttpRequest& request, bool json, XCWStri
     struct stat st;
     if (!table.stat(st))
         return out.end(404);
+    XCDateTime fileTime;
+    fileTime.fromUnixTime(static_cast<double>(st.st_mtime));
+    out.setModified(fileTime);
     const XCHttpRequestHeader* head = request.getRequestHeader();
-    if (head->hasIfModifiedSince()) {
-        XCDateTime fileTime;
-        fileTime.fromUnixTime(static_cast<double>(st.st_mtime));
-        if (fileTime == head->getIfModifiedSince())
-            return out.end(304);
-    }
+    if (head->hasIfModifiedSince() && fileTime == head->getIfModifiedSince())
+        return out.end(304);
     if (!table.readIndex())
         return out.end(404);
 

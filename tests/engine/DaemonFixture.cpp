@@ -278,7 +278,7 @@ bool DaemonFixture::waitForHttp(int timeoutMs, std::string* answer) const {
     return false;
 }
 
-pid_t DaemonFixture::startServing(const std::vector<std::string>& env) {
+pid_t DaemonFixture::startServing(const std::vector<std::string>& env, const std::vector<std::string>& args) {
     m_root.makeDirs("run");
     m_earlierErrors.clear();
     m_earlierOutput.clear();
@@ -286,7 +286,9 @@ pid_t DaemonFixture::startServing(const std::vector<std::string>& env) {
     // the probe and the daemon's own bind; the daemon then ends at once
     // without a pid file, and the start is tried again on another port.
     for (int attempt = 0;; ++attempt) {
-        const pid_t pid = spawn({"-p" + at(kPidFile)}, env);
+        std::vector<std::string> arguments = {"-p" + at(kPidFile)};
+        arguments.insert(arguments.end(), args.begin(), args.end());
+        const pid_t pid = spawn(arguments, env);
         EXPECT_GT(pid, 0);
         if (pid <= 0)
             return pid;

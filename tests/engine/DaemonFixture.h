@@ -79,7 +79,7 @@ public:
     // Starts the daemon with the pid file and waits until it has written
     // its own pid there (replacing whatever the file held); a start that
     // fails is a test failure quoting its error output.
-    pid_t startServing(const std::vector<std::string>& env = {});
+    pid_t startServing(const std::vector<std::string>& env = {}, const std::vector<std::string>& args = {});
     // Gives the engine file a new free port in place of the fixture's own;
     // false when the file does not hold that port.
     bool moveToFreePort();

@@ -24,6 +24,19 @@
 
 namespace {
 
+// The value of the answer head's line of that name, without the blanks
+// around it; empty when the head has none.
+std::string headerValue(const std::string& head, const std::string& name) {
+    const size_t at = head.find("\r\n" + name + ":");
+    if (at == std::string::npos)
+        return std::string();
+    size_t begin = at + 3 + name.size();
+    const size_t end = head.find("\r\n", begin);
+    while (begin < end && head[begin] == ' ')
+        ++begin;
+    return head.substr(begin, end - begin);
+}
+
 struct SystemCurl {
     std::string base;
     ProgramResult get(const std::vector<std::string>& extra, const std::string& request) const {
@@ -164,7 +177,21 @@ TEST(DaemonSystemService, AnswersStatusTextsInformationAndHostAdministration) {
             const std::string answer = curl.get(args, "languageStrings.xml?lng=es").output;
             EXPECT_EQ(answer.rfind(conditional ? "HTTP/1.1 304 " : "HTTP/1.1 200 ", 0), 0u) << answer;
             EXPECT_NE(answer.find("\r\nVary: Accept-Encoding\r\n"), std::string::npos) << answer;
+            // Both carry the table's time, the one a client sends back
+            // (the server writes its date lines without a blank after the
+            // colon, as it writes Date).
+            EXPECT_EQ(headerValue(answer, "Last-Modified"), std::string(modified + 19)) << answer;
         }
+    }
+    // What the 200 says as its Last-Modified, sent back as a client's cache
+    // sends it, is answered with a 304.
+    {
+        const std::string answer =
+            curl.get({"-D", "-", "-o", "/dev/null"}, "languageStrings.xml?lng=es").output;
+        const std::string given = headerValue(answer, "Last-Modified");
+        ASSERT_FALSE(given.empty()) << answer;
+        EXPECT_EQ("304", curl.status({"-H", "If-Modified-Since: " + given}, "languageStrings.xml?lng=es"))
+            << given;
     }
     struct stat st;
     ASSERT_EQ(0, ::stat(d.at("usr/share/telvaro/lng/telvaro.en.stc").c_str(), &st));

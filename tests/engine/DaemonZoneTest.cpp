@@ -138,7 +138,8 @@ TEST(DaemonZone, SumsAndMeansOfPolledAnalysersAndCodesKeptAcrossAReload) {
     std::unique_ptr<PeerProcess> slaveB = zoneSlave(d, "ttyS4", panelB, "b.log");
 
     writeZoneApplication(d);
-    const pid_t pid = d.startServing();
+    // Verbose: each group's start line says whether it is a zone.
+    const pid_t pid = d.startServing({}, {"-v"});
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
     std::string values;

@@ -461,6 +461,47 @@ TEST(DemoRootScript, ADaemonThatDoesNotEndIsKilledAfterTheWait) {
     EXPECT_FALSE(demo.groupLeft()) << demo.output;
 }
 
+// scripts/run-demo.sh says how long a build takes only when ninja has work,
+// before its first step: a cmake first on PATH prints what ninja prints
+// with work and without (its check of the globbed folders first), and the
+// stand-in daemon ends at once. A failed build ends the script with its
+// status, before any daemon starts.
+TEST(DemoRootScript, TheBuildTimeIsSaidOnlyWhenThereIsABuild) {
+    struct Case {
+        const char* build;
+        int status;
+        bool said;
+    };
+    const Case cases[] = {
+        {"[0/2] Re-checking globbed directories...\\n[1/2] Building CXX object main.cpp.o\\n"
+         "[2/2] Linking CXX executable telvaro",
+         0, true},
+        {"[0/2] Re-checking globbed directories...\\nninja: no work to do.", 0, false},
+        {"[1/2] Building CXX object main.cpp.o\\nFAILED: main.cpp.o", 1, true},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder scratch;
+        scratch.write("bin/cmake",
+                      std::string("#!/bin/sh\n[ \"$1\" = --build ] || exit 0\nprintf '") + c.build +
+                          "\\n'\nexit " + std::to_string(c.status) + "\n",
+                      0755);
+        scratch.write("build/telvaro", "#!/bin/sh\necho 'Listening on the stand-in' >&2\nexit 0\n", 0755);
+        const ProgramResult result =
+            runProgram({"/usr/bin/env", "-u", "TELVARO_DEMO_ADDRESS", "-u", "TELVARO_DEMO_PORT",
+                        "PATH=" + scratch.at("bin") + ":/usr/bin:/bin", "BUILD_DIR=" + scratch.at("build"),
+                        "/bin/sh", "-c", "\"$0\" 2>&1", kSource + "/scripts/run-demo.sh"});
+        ASSERT_TRUE(result.started && !result.timedOut) << c.build;
+        EXPECT_EQ(result.exitCode, c.status) << c.build << ": " << result.output;
+        EXPECT_EQ(result.output.find("Listening on the stand-in") != std::string::npos, c.status == 0)
+            << result.output;
+        const size_t said = result.output.find("Building the daemon");
+        EXPECT_EQ(said != std::string::npos, c.said) << c.build << ": " << result.output;
+        if (c.said) {
+            EXPECT_LT(said, result.output.find("[1/2] Building")) << result.output;
+        }
+    }
+}
+
 // The scripts that make a scratch folder make it under TMPDIR: the README
 // examples' daemon (a stand-in that notes its host root and ends) runs in a
 // folder of the TMPDIR given, which is empty again afterwards. Every other

@@ -22,6 +22,7 @@
 #include "engine/XCEngineLock.h"
 #include "engine/XCEngineSupport.h"
 #include "engine/XCTelvaroSetup.h"
+#include "foundation/text/LanguageTable.h"
 #include "foundation/xml/XmlNode.h"
 #include "foundation/time/XCTimeSpan.h"
 #include "http/wire/XCHttpRequestHeader.h"
@@ -425,6 +426,11 @@ TEST_F(DispatchTest, FilesNeverComeFromOutsideTheirFolder) {
 }
 
 TEST_F(DispatchTest, IndexPagesLinkThePublishedFeed) {
+    // The link's title is a text of the language table, which is the
+    // process's own: the test loads the demo's English table itself rather
+    // than take whichever an earlier test of the program left (the
+    // fixture empties it again).
+    ASSERT_TRUE(loadLanguageTable("/usr/share/telvaro/lng/telvaro.en.stc", nullptr));
     root().write(std::string(kShare) + "html/index.html", "<html><HEAD><title>t</title></HEAD></html>");
     setPreference(L"preferences", L"rss", L"");
     setPreference(L"preferences/rss", L"url", L"feeds.example.org\"x");
@@ -437,7 +443,7 @@ TEST_F(DispatchTest, IndexPagesLinkThePublishedFeed) {
     const std::string answer = curl("/html/./index.html");
     const std::string port = m_base.substr(m_base.rfind(':') + 1);
     const std::string expected =
-        "<html><HEAD><link rel=\"alternate\" type=\"application/rss+xml\" title=\"IDS_32782\" "
+        "<html><HEAD><link rel=\"alternate\" type=\"application/rss+xml\" title=\"Events\" "
         "href=\"http://feeds.example.org&quot;x:" +
         port + "/html/events.rss\" /><title>t</title></HEAD></html>";
     EXPECT_EQ(body(answer), expected);

@@ -946,6 +946,63 @@ TEST_F(EditorImportTest, APowerCutDuringAnImportOrItsUndoLeavesEachDeviceItsOwnR
     }
 }
 
+// A power cut at any moment of an import that holds leaves the data files
+// either as they were before it (the start undoes it) or as the import
+// left them, never between: once the import holds, a start no longer looks
+// at its moves, so each of them must be on disk by then. The cut after the
+// last flush gives the import's own result.
+TEST_F(EditorImportTest, APowerCutDuringAnImportThatHoldsLeavesItsMovesWholeOrUndone) {
+    XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+    setup.setProgramCode(setup.getProgramCode() | XCTelvaroSetup::kLocalVariantBit);
+    for (const char* name : {"A", "B", "D"})
+        for (const char* ext : {".std", ".istd"})
+            put(old(name, ext));
+    const std::string month = root().at(monthFolder(1, 2020));
+    // The month's files, each with what it holds.
+    const auto files = [&]() {
+        std::map<std::string, std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(month))
+            found[entry.path().filename().string()] =
+                root().read(monthFolder(1, 2020) + entry.path().filename().string());
+        return found;
+    };
+    const auto names = [](const std::map<std::string, std::string>& found) {
+        std::string text;
+        for (const auto& file : found)
+            text += file.first + " (" + file.second + ")\n";
+        return text;
+    };
+    const std::map<std::string, std::string> before = files();
+    std::vector<std::string> cutsMade;
+    {
+        PowerCuts cuts(root(), "cuts", true);
+        XmlDocument editor, running, answer;
+        answer.createRoot(L"engineSynchronizeResponse");
+        XCHttpTaskProgress progress;
+        XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+        ASSERT_TRUE(import.synchronize(parsed(editor, exportedTree({{"D1", "B"}, {"D2", "A"}, {"D4", "C"}})),
+                                       parsed(running, deviceTree({{"D1", "A"}, {"D2", "B"}, {"D4", "D"}})),
+                                       progress, false, answer));
+        cuts.stop();
+        cutsMade = cuts.cuts();
+    }
+    const std::map<std::string, std::string> after = files();
+    ASSERT_TRUE(holds(old("B", ".std"), old("A", ".std"))) << names(after);
+    ASSERT_TRUE(holds(old("C", ".istd"), old("D", ".istd"))) << names(after);
+    ASSERT_FALSE(cutsMade.empty());
+    for (size_t i = 0; i < cutsMade.size(); ++i) {
+        SCOPED_TRACE("cut " + std::to_string(i) + " of " + std::to_string(cutsMade.size()));
+        restoreCut(root(), cutsMade[i]);
+        int dataFiles = 0;
+        ConfigFolderUndo::applyLeftOver(XCWString(L"/mnt/f1/Cfg/"), XCWString(L"/mnt/f1/Data/"), dataFiles);
+        const std::map<std::string, std::string> left = files();
+        EXPECT_TRUE(left == before || left == after) << names(left);
+        if (i + 1 == cutsMade.size()) {
+            EXPECT_TRUE(left == after) << "the last cut, after the import held:\n" << names(left);
+        }
+    }
+}
+
 // A device renamed so that its file cannot take the temporary name the
 // rename passes through (its old name is long) or its new name (longer
 // than the file system takes) keeps its file under its own name: the
@@ -991,6 +1048,84 @@ TEST_F(EditorImportTest, AFileThatCannotTakeItsTemporaryOrNewNameStopsTheImportA
 // A removed device's file that cannot be parked (its parked name would be
 // longer than the file system takes) is not deleted at once, where no
 // undo could bring it back: the import stops and is undone, and says why.
+// A file that cannot be moved aside (its name with the prefix would be
+// longer than the file system takes): a removed device's month under
+// "__del00__", a current month of a device whose storage period changed
+// under "__bak00__". The import stops, says which file and why, and is
+// undone; the file keeps its name.
+TEST_F(EditorImportTest, AFileThatCannotBeMovedAsideStopsTheImportAndStays) {
+    const std::string longName(240, 'x');
+    struct Case {
+        const char* prefix;
+        std::string file;
+        std::vector<std::vector<std::string>> running, exported;
+    };
+    const Case cases[] = {
+        {"__del00__", old(longName, ".std"), {{"D1", longName}, {"D2", "Kept"}}, {{"D2", "Kept"}}},
+        {"__bak00__",
+         current(longName, ".std"),
+         {{"D1", longName, "900"}, {"D2", "Kept"}},
+         {{"D1", longName, "300"}, {"D2", "Kept"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        put(c.file);
+        put(old("Kept", ".std"));
+        const std::string application = root().read("mnt/f1/Cfg/default.xcfg");
+        XmlDocument editor, running, answer;
+        answer.createRoot(L"engineSynchronizeResponse");
+        XCHttpTaskProgress progress;
+        XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+        EXPECT_FALSE(import.synchronize(parsed(editor, exportedTree(c.exported)),
+                                        parsed(running, deviceTree(c.running)), progress, false, answer));
+        XCString text;
+        answer.toString(text, false);
+        const std::string said = text.data();
+        EXPECT_NE(std::string::npos, said.find(" cannot take the name " + std::string(c.prefix))) << said;
+        EXPECT_NE(std::string::npos, said.find(": File name too long; nothing was imported")) << said;
+        EXPECT_TRUE(holds(c.file, c.file));
+        EXPECT_TRUE(holds(old("Kept", ".std"), old("Kept", ".std")));
+        EXPECT_EQ(application, root().read("mnt/f1/Cfg/default.xcfg"));
+        EXPECT_FALSE(root().exists(std::string("mnt/f1/Cfg/") + ConfigFolderUndo::kFolderName));
+        ::unlink(root().at(c.file).c_str());
+    }
+}
+
+// A temporary name that an older crash left in the month (its file holds
+// records of its own) is passed over: the rename takes the next name of
+// its series, and the old file stays as it was, alone as in an import.
+TEST_F(EditorImportTest, ATemporaryNameLeftByAnOlderCrashIsPassedOver) {
+    XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+    setup.setProgramCode(setup.getProgramCode() | XCTelvaroSetup::kLocalVariantBit);
+    const std::string stale = monthFolder(1, 2020) + "__syn0000__" + monthName("A", 1, 2020) + ".std";
+    for (const bool import : {false, true}) {
+        SCOPED_TRACE(import ? "an import" : "alone");
+        put(old("A", ".std"));
+        put(stale);
+        if (import) {
+            std::string said;
+            XmlDocument editor, running, answer;
+            answer.createRoot(L"engineSynchronizeResponse");
+            XCHttpTaskProgress progress;
+            XCEngineSynchronize sync(&TheEngineSynchronizeApplicationsComparer::instance());
+            EXPECT_TRUE(sync.synchronize(parsed(editor, exportedTree({{"D1", "B"}})),
+                                         parsed(running, deviceTree({{"D1", "A"}})), progress, false,
+                                         answer));
+            XCString text;
+            answer.toString(text, false);
+            EXPECT_EQ(std::string::npos, std::string(text.data()).find("nothing was imported"))
+                << text.data();
+        } else {
+            EXPECT_TRUE(synchronizeTrees(deviceTree({{"D1", "A"}}), deviceTree({{"D1", "B"}})));
+        }
+        EXPECT_TRUE(holds(old("B", ".std"), old("A", ".std")));
+        EXPECT_FALSE(root().exists(old("A", ".std")));
+        EXPECT_TRUE(holds(stale, stale));
+        ::unlink(root().at(old("B", ".std")).c_str());
+        ::unlink(root().at(stale).c_str());
+    }
+}
+
 TEST_F(EditorImportTest, AFileThatCannotBeParkedStopsTheImportAndStays) {
     XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
     setup.setProgramCode(setup.getProgramCode() | XCTelvaroSetup::kLocalVariantBit);

@@ -6,6 +6,7 @@
 
 #include "engine/DaemonFixture.h"
 #include "engine/XCEngineSupport.h"
+#include "foundation/text/XCStringTableFile.h"
 #include "platform/XCHostPath.h"
 
 // A host root holding the demo configuration, in force for the test's own
@@ -13,7 +14,12 @@
 class EngineRootFixture : public ::testing::Test {
 protected:
     void SetUp() override { XCHostPath::setRoot(m_daemon.root().path()); }
-    void TearDown() override { XCHostPath::resetRoot(); }
+    // The language table is the process's own: an engine that loaded its
+    // root's table leaves none behind for the next test of the program.
+    void TearDown() override {
+        XCStringTableFile::instance().clear();
+        XCHostPath::resetRoot();
+    }
 
     const ScratchFolder& root() const { return m_daemon.root(); }
     void writeEngine(const std::string& children) {

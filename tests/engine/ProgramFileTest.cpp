@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include "drivers/charge_points/ChargePointAuxFile.h"
 #include "drivers/framework/DriverTypeEntry.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriverTypeTable.h"
@@ -213,13 +218,44 @@ TEST_F(ProgramFileTest, DriverTypeAvailabilityByVariant) {
     EXPECT_EQ(w(setup.getDriverDisplayName(-1)), L"");
 }
 
+// A device's own file in the configuration folder (a charge point's
+// ".xaux"), written while the engine file has not named the folders yet,
+// lands in the host root's configuration folder and never in the working
+// folder of whoever started the program.
+TEST_F(ProgramFileTest, TheDefaultFoldersLieUnderTheHostRoot) {
+    XCEngineSupport engine;
+    root().makeDirs("mnt/f1/Cfg");
+    ScratchFolder elsewhere;
+    char before[4096];
+    ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+    ASSERT_EQ(::chdir(elsewhere.path().c_str()), 0);
+    const XCWString path = ChargePointAuxFile::pathFor(XCWString(L"Meter"));
+    const bool saved = ChargePointAuxFile::update(path, [](XmlNode& main) {
+        main.setChildText(L"serial1", XCWString(L"1"));
+        return true;
+    });
+    ASSERT_EQ(::chdir(before), 0);
+    EXPECT_TRUE(saved) << w(path);
+    EXPECT_TRUE(root().exists("mnt/f1/Cfg/Meter.xaux")) << w(path);
+    DIR* folder = ::opendir(elsewhere.path().c_str());
+    ASSERT_NE(folder, nullptr);
+    std::vector<std::string> left;
+    for (dirent* entry = ::readdir(folder); entry != nullptr; entry = ::readdir(folder))
+        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+            left.push_back(entry->d_name);
+    ::closedir(folder);
+    EXPECT_TRUE(left.empty()) << "written into the working folder: " << left.front();
+}
+
 TEST_F(ProgramFileTest, SetupDefaultsAndBaudSearchSwitches) {
     XCEngineSupport engine;
     XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
-    EXPECT_EQ(w(setup.getCfgPath()), L"..\\Cfg\\");
-    EXPECT_EQ(w(setup.getDataPath()), L"..\\Data\\");
-    EXPECT_EQ(w(setup.getImagesPath()), L"..\\Cfg\\Images\\");
-    EXPECT_EQ(w(setup.getTempImagesPath()), L"..\\Temp\\Images");
+    // The engine file's default folders, under the host root.
+    EXPECT_EQ(w(setup.getCfgPath()), L"/mnt/f1/Cfg/");
+    EXPECT_EQ(w(setup.getDataPath()), L"/mnt/f1/Data/");
+    EXPECT_EQ(w(setup.getImagesPath()), L"/mnt/f1/Images/");
+    EXPECT_EQ(w(setup.getTempPath()), L"/mnt/f1/Temp/Cfg/");
+    EXPECT_EQ(w(setup.getTempImagesPath()), L"/mnt/f1/Temp/Images/");
     EXPECT_EQ(w(setup.getResourcesPath()), L"/usr/share/telvaro/resources/");
     EXPECT_EQ(setup.getHttpPort(), 80);
     EXPECT_EQ(setup.getMaxHttpConnections(), 8);

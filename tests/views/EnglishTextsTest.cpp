@@ -20,6 +20,7 @@
 #include "drivers/framework/XCDriver.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/text/LanguageTable.h"
+#include "foundation/text/XCStringTableFile.h"
 #include "datafiles/XCSystemEventFile.h"
 #include "model/config/loadDriverConfigFromJson.h"
 #include "model/tables/VariableInfo.h"
@@ -773,6 +774,11 @@ TEST_F(EnglishTexts, TheShippedTableHoldsEveryTextOfItsSource) {
     EXPECT_EQ("", onlyInSource) << "ids of telvaro.en.json that telvaro.en.stc lacks";
     engine.root.write("en.stc", stc);
     ASSERT_TRUE(loadLanguageTable("/en.stc", nullptr));
+    // The table is the process's own: the views of the tests after this one
+    // are drawn without it, as each expects.
+    struct Emptied {
+        ~Emptied() { XCStringTableFile::instance().clear(); }
+    } emptied;
     int differing = 0;
     std::string report;
     for (const auto& e : entries) {

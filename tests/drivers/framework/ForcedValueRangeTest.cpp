@@ -99,6 +99,13 @@ TEST(ForcedValueRange, AWholeNumberVariableRefusesAFractionAndSaysWhy) {
         {XCVSValue::TypeULONG, 0, 0.0, 4294967295.0, 4294967296.0, true, false, "0 to 4294967295"},
         {XCVSValue::TypeLONG, 0, -DBL_MAX, 95.0, 3.5, true, false, "a whole number at most 95"},
         {XCVSValue::TypeBYTE, 0, 0.0, 1.0, 1.0, true, true, ""},
+        // The usual holding register (WORD), and the other integer types:
+        // whole by their type, whatever their decimals say.
+        {XCVSValue::TypeWORD, 0, 0.0, 65535.0, 1.5, true, false, "a whole number from 0 to 65535"},
+        {XCVSValue::TypeWORD, 1, 0.0, 65535.0, 1.5, true, false, "a whole number from 0 to 65535"},
+        {XCVSValue::TypeWORD, 0, 0.0, 65535.0, 1200.0, true, true, ""},
+        {XCVSValue::TypeINT, 1, -32768.0, 32767.0, -2.5, true, false, "a whole number from -32768 to 32767"},
+        {XCVSValue::TypeUINT, 2, 0.0, 65535.0, 0.5, true, false, "a whole number from 0 to 65535"},
         {XCVSValue::TypeDOUBLE, 6, -DBL_MAX, DBL_MAX, 0.125, false, true, ""},
         {XCVSValue::TypeWCHAR, 0, 0.0, 0.0, 1.5, false, true, ""},
     };
