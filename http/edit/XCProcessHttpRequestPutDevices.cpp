@@ -129,19 +129,19 @@ int XCProcessHttpRequestPutDevices::answerForceVariables() {
     const XCWString id = queryText(L"id");
     int result = 0;
     XCWString deviceName, deviceId;
-    {
-        // Only the names are kept: the commands find the device again by id.
-        const HeldDevice driver = requireSeenDevice(id, result, new SystemEventHttpDeviceForceDenied());
-        if (!driver)
-            return result;
-        deviceName = driver->getName();
-        deviceId = driver->getId();
-    }
+    HeldDevice driver = requireSeenDevice(id, result, new SystemEventHttpDeviceForceDenied());
+    if (!driver)
+        return result;
+    // Only the names are kept past the check of the variables: the commands
+    // find the device again by id.
+    deviceName = driver->getName();
+    deviceId = driver->getId();
     // Forcing needs its own right on a device the user sees; a profile
     // grants it under the device's id and name alike, so it is asked of the
-    // id as the request gives it, and a refusal names only that.
+    // id as the request gives it (a mirrored one of its building), and a
+    // refusal names only that.
     const XCWString asked = devicePartOfId(id);
-    if (!requireRight(XCSecurityResourceKinds::KindDeviceForce, asked.data())) {
+    if (!requireDeviceRight(XCSecurityResourceKinds::KindDeviceForce, id)) {
         postSystemEvent(new SystemEventHttpDeviceForceDenied(), asked);
         return finish();
     }
@@ -162,12 +162,17 @@ int XCProcessHttpRequestPutDevices::answerForceVariables() {
             continue;
         XCWString name, value;
         entry->getChildText(name, L"forceName", L"");
-        const XCWString expression = buildForceVariableExpression(name, deviceName);
-        if (expression.length() == 0)
-            continue;
         entry->getChildText(value, L"forceValue", L"");
         if (value.length() == 0)
             continue;
+        // A variable of another device (or none this user sees) is never
+        // passed over as if forced: the request is refused, naming it, and
+        // nothing of it is written.
+        const XCWString expression = buildForceVariableExpression(name, deviceName);
+        if (expression.length() == 0 || !forcedVariableOfDevice(name, id, *driver)) {
+            logMessage(2, L"forceVariables.xml: %ls: not a variable of %ls", name.data(), id.data());
+            return answerNotForceable(id, name);
+        }
         XCHttpEngineCommand command;
         command.name = L"HttpRequestPutDevices_ForceEngineDeviceVariable_Command";
         command.type = L"ForceEngineDeviceVariableValue";
@@ -177,6 +182,7 @@ int XCProcessHttpRequestPutDevices::answerForceVariables() {
         command.newVariableValue = value;
         commands.push_back(command);
     }
+    driver = HeldDevice();
     if (!commands.empty() && !m_bus) {
         getResponse()->writeHeader(503, 0);
         return finish();
@@ -241,7 +247,7 @@ int XCProcessHttpRequestPutDevices::answerWriteSetup() {
     if (!held)
         return result;
     const XCWString resource = devicePartOfId(id);
-    if (!requireRight(XCSecurityResourceKinds::KindDeviceConfig, resource.data())) {
+    if (!requireDeviceRight(XCSecurityResourceKinds::KindDeviceConfig, id)) {
         postSystemEvent(new SystemEventHttpDeviceWriteDenied(), resource);
         return finish();
     }
