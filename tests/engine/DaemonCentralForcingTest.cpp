@@ -55,14 +55,15 @@ std::string centralDevice(const std::string& id, const std::string& name, int st
 }
 
 // The building: the demo's users and rights (its user demo may see, force
-// and set up DemoMeter), the meter and a pump (which demo may force too) on
-// the slave.
+// and set up DemoMeter), the meter, a pump (which demo may force too) and a
+// gate (which demo may only see) on the slave.
 void centralWriteBuilding(const DaemonFixture& b, int slavePort) {
     b.root().write("mnt/f1/Cfg/users.xcfg", centralReadSource("demo/mnt/f1/Cfg/users.xcfg"));
     std::string security = centralReadSource("demo/mnt/f1/Cfg/security.xcfg");
     centralReplace(security, "<resource><id>SystemEvents</id>",
                    "<resource><id>DemoPump</id><type>Device</type></resource>"
                    "<resource><id>DemoPump</id><type>DeviceForce</type></resource>"
+                   "<resource><id>DemoGate</id><type>Device</type></resource>"
                    "<resource><id>SystemEvents</id>");
     b.root().write("mnt/f1/Cfg/security.xcfg", security);
     b.root().write("mnt/f1/Cfg/default.xcfg",
@@ -72,8 +73,10 @@ void centralWriteBuilding(const DaemonFixture& b, int slavePort) {
                    "<address>127.0.0.1</address><socket>" +
                        std::to_string(slavePort) + "</socket><socketCfg>30718</socketCfg><childDevices>" +
                        centralDevice("DemoMeter", "Meter", 1, 10) + centralDevice("DemoPump", "Pump", 2, 11) +
+                       centralDevice("DemoGate", "Gate", 3, 12) +
                        "</childDevices></device></commSystem><deviceGroups><id>All</id><devices>"
-                       "<device><id>DemoMeter</id></device><device><id>DemoPump</id></device></devices>"
+                       "<device><id>DemoMeter</id></device><device><id>DemoPump</id></device>"
+                       "<device><id>DemoGate</id></device></devices>"
                        "</deviceGroups><viewSetups/><unitSetups/><preferences><authentication>T"
                        "</authentication></preferences></main>");
 }
@@ -176,8 +179,8 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
     DaemonFixture a;
     std::unique_ptr<PeerProcess> slave;
     const std::string log = b.at("slave.log");
-    slave.reset(
-        new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--station", "2", "--log", log}));
+    slave.reset(new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--station", "2",
+                                 "--station", "3", "--log", log}));
     const std::string first = slave->readLine(60000);
     ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first << slave->errorOutput();
     centralWriteBuilding(b, std::stoi(first.substr(5)));
@@ -330,6 +333,23 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
         EXPECT_EQ(answer.status, r.status) << answer.body;
         EXPECT_NE(answer.body.find(r.named), std::string::npos) << answer.body;
     }
+    // The building refuses the central's login the forcing of its gate: the
+    // central's operator is told so with the building's words, and nothing
+    // stays queued to be sent again.
+    const std::vector<Forcing> gate = {
+        {"html5Api/forceVariables.json", "application/json",
+         centralJsonForce("SiteA.DemoGate", "SiteA.Gate.SP", 301), 301},
+        {"devices/forceVariables.xml?id=SiteA.Gate", "text/xml", centralXmlForce("SiteA.Gate.SP", 301), 301},
+    };
+    for (const Forcing& f : gate) {
+        SCOPED_TRACE(f.request);
+        const CentralAnswer refused = centralRequest(a, "op:op", "PUT", f.request, f.type, f.body);
+        EXPECT_EQ(refused.status, 400) << refused.body;
+        EXPECT_NE(refused.body.find("The building server refused the forcing (403)"), std::string::npos)
+            << refused.body;
+        EXPECT_NE(refused.body.find("not granted to user 'demo'"), std::string::npos) << refused.body;
+    }
+
     // The meter's forcing of 201 went with a refused request: never written.
     // (The last forcing the operator made is written by then.)
     const CentralAnswer last = centralRequest(a, "op:op", "PUT", "devices/forceVariables.xml?id=SiteA.Meter",
@@ -339,6 +359,7 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
     const std::string written = b.root().read("slave.log");
     EXPECT_EQ(centralWrites(written, 10, 201), 0) << written;
     EXPECT_EQ(centralWrites(written, 11, 201), 0) << written;
+    EXPECT_EQ(centralWrites(written, 12, 301), 0) << written;
     EXPECT_EQ(a.stop(aPid), 0);
     EXPECT_EQ(b.stop(bPid), 0);
 }
