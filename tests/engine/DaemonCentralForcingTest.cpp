@@ -5,9 +5,9 @@
 // mirrored device through the building's right (the central's id
 // "SiteA.<device>" asks the right of "SiteA"), write the building's
 // register (seen in the slave's log) for a user with the right, and are
-// refused for a user without it. A forcing or reset that names a variable
-// it cannot write is refused, naming it, and writes nothing, on the central
-// and on the building alike.
+// refused for a user without it; every mirrored device has its status. A
+// forcing or reset that names a variable it cannot write is refused, naming
+// it, and writes nothing, on the central and on the building alike.
 
 #include <gtest/gtest.h>
 
@@ -64,21 +64,31 @@ void centralWriteBuilding(const DaemonFixture& b, int slavePort) {
                    "<resource><id>DemoPump</id><type>Device</type></resource>"
                    "<resource><id>DemoPump</id><type>DeviceForce</type></resource>"
                    "<resource><id>DemoGate</id><type>Device</type></resource>"
+                   "<resource><id>L3</id><type>Device</type></resource>"
+                   "<resource><id>B1</id><type>Device</type></resource>"
                    "<resource><id>SystemEvents</id>");
     b.root().write("mnt/f1/Cfg/security.xcfg", security);
-    b.root().write("mnt/f1/Cfg/default.xcfg",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
-                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
-                   "<device><id>DemoLine</id><driver>COM_MBTCP</driver><name>Line</name>"
-                   "<address>127.0.0.1</address><socket>" +
-                       std::to_string(slavePort) + "</socket><socketCfg>30718</socketCfg><childDevices>" +
-                       centralDevice("DemoMeter", "Meter", 1, 10) + centralDevice("DemoPump", "Pump", 2, 11) +
-                       centralDevice("DemoGate", "Gate", 3, 12) +
-                       "</childDevices></device></commSystem><deviceGroups><id>All</id><devices>"
-                       "<device><id>DemoMeter</id></device><device><id>DemoPump</id></device>"
-                       "<device><id>DemoGate</id></device></devices>"
-                       "</deviceGroups><viewSetups/><unitSetups/><preferences><authentication>T"
-                       "</authentication></preferences></main>");
+    b.root().write(
+        "mnt/f1/Cfg/default.xcfg",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+        "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+        "<device><id>DemoLine</id><driver>COM_MBTCP</driver><name>Line</name>"
+        "<address>127.0.0.1</address><socket>" +
+            std::to_string(slavePort) + "</socket><socketCfg>30718</socketCfg><childDevices>" +
+            centralDevice("DemoMeter", "Meter", 1, 10) + centralDevice("DemoPump", "Pump", 2, 11) +
+            centralDevice("DemoGate", "Gate", 3, 12) +
+            "</childDevices></device>"
+            // A BAGIK relay, whose model lists no status among its variables, on a
+            // serial line without its port: the building gives it a status all the
+            // same.
+            "<device><id>L3</id><driver>COM_RS</driver><name>L3</name><port>6</port>"
+            "<baudRate>19200</baudRate><childDevices><childDevice><id>B1</id><driver>BAGIK</driver>"
+            "<name>Relay</name><stNum>1</stNum></childDevice></childDevices></device>"
+            "</commSystem><deviceGroups><id>All</id><devices>"
+            "<device><id>DemoMeter</id></device><device><id>DemoPump</id></device>"
+            "<device><id>DemoGate</id></device><device><id>B1</id></device></devices>"
+            "</deviceGroups><viewSetups/><unitSetups/><preferences><authentication>T"
+            "</authentication></preferences></main>");
 }
 
 // The central: the chain example's application and rights on the
@@ -202,6 +212,27 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
         },
         120000))
         << a.stderrText();
+
+    // Every mirrored device has its status, the relay's as the building
+    // reads it.
+    const auto statusOf = [](const DaemonFixture& d, const std::string& user, const std::string& variable) {
+        const std::string body = centralRequest(d, user, "GET", "user/values.xml?var=" + variable).body;
+        const size_t open = body.find("<value>");
+        const size_t close = body.find("</value>", open);
+        return open == std::string::npos || close == std::string::npos
+                   ? std::string()
+                   : body.substr(open + 7, close - open - 7);
+    };
+    std::string relayStatus;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            relayStatus = statusOf(b, "demo:demo", "Relay.STATUS");
+            return !relayStatus.empty();
+        },
+        60000));
+    EXPECT_TRUE(waitUntil([&] { return statusOf(a, "op:op", "SiteA.Relay.STATUS") == relayStatus; }, 60000))
+        << relayStatus << " "
+        << centralRequest(a, "op:op", "GET", "user/values.xml?var=SiteA.Relay.STATUS").body;
 
     // Each forcing path with a value of its own, as the operator (written
     // to the building's meter) and as the view-only user (refused, nothing
