@@ -366,6 +366,40 @@ int XCDriverDeviceBaseHttp::httpPutStatus(const XCString& host, int port, const 
     return status;
 }
 
+int XCDriverDeviceBaseHttp::httpPutStatus(const XCString& host, int port, const XCString& uri,
+                                          const XCString& user, const XCString& password, const char* body,
+                                          int bodyLength, XCString& answer) {
+    prepareAnswer(answer);
+    CSyncLock lock(&callMutex);
+    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpPut()!"))
+        return 0;
+    if (httpsClient)
+        return putOnKeptConnection(host, port, uri, user, password, body, bodyLength) ? 204 : 0;
+    const int status = httpClient.put(host.data(), port, uri.data(), body, bodyLength, credential(user),
+                                      credential(password));
+    if (status <= 0)
+        return 0;
+    // The words of the answer, bounded: the rest is read and dropped.
+    const size_t kWordsLimit = 4096;
+    size_t kept = 0;
+    int count = 0;
+    while (const char* piece = httpClient.readBlock(count)) {
+        if (count <= 0)
+            break;
+        const void* nul = std::memchr(piece, 0, static_cast<size_t>(count));
+        size_t used =
+            nul ? static_cast<size_t>(static_cast<const char*>(nul) - piece) : static_cast<size_t>(count);
+        if (kept + used > kWordsLimit)
+            used = kWordsLimit - kept;
+        if (used > 0) {
+            const std::string copy(piece, used);
+            answer.appendChars(copy.c_str());
+            kept += used;
+        }
+    }
+    return status;
+}
+
 bool XCDriverDeviceBaseHttp::httpPut(const XCString& host, int port, const XCString& uri,
                                      const XCString& user, const XCString& password, const char* body,
                                      int bodyLength) {

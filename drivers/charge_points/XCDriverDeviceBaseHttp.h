@@ -69,6 +69,11 @@ public:
     // and dropped), 0 without an answer. Over HTTPS: 204, else 0.
     int httpPutStatus(const XCString& host, int port, const XCString& uri, const XCString& user,
                       const XCString& password, const char* body, int bodyLength);
+    // The PUT above, with the answer's body (at most a few KiB of it) in
+    // `answer` whatever its status, so that a refusal keeps its words. Over
+    // HTTPS: 204 or 0, without a body.
+    int httpPutStatus(const XCString& host, int port, const XCString& uri, const XCString& user,
+                      const XCString& password, const char* body, int bodyLength, XCString& answer);
     // PUT on the kept connection; true on 200 and 204 (over HTTPS on 204).
     bool httpPut(const XCString& host, int port, const XCString& uri, const XCString& user,
                  const XCString& password, const char* body, int bodyLength);

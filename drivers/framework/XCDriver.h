@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "drivers/framework/StoreSnapshotEntry.h"
@@ -547,6 +548,18 @@ public:
     // Writes the driver's own device groups into node (remote engines);
     // 0, writing nothing, here.
     virtual int writeGroupsXml(XmlNode* node) { return 0; }
+    // Forced values (the variables as a request names them, with the
+    // driver's name, and their values) that this driver hands on to another
+    // server at once, rather than queueing them for its poll thread: the
+    // status that server answered (2xx delivered), with its words in
+    // `words` for a refusal; 0 when the other server gave no answer; -1
+    // here, where forced values are queued.
+    virtual int forwardForcedValues(const std::vector<std::pair<XCWString, XCWString>>& forced,
+                                    XCString& words) {
+        (void)forced;
+        (void)words;
+        return -1;
+    }
     // A remote sub-device of the given name as a document with the root
     // "driver" holding "id", "driver" (its type) and "name"; false here.
     virtual bool writeRemoteDeviceXml(const XCWString& name, XmlDocument& out) { return false; }

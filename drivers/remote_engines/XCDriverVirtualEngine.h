@@ -202,6 +202,12 @@ public:
     // Sends the waiting forced values, one PUT per remote device; true when
     // none is left waiting.
     virtual bool sendForcedVariables();
+    // A request's forced values of mirrored variables go to the remote
+    // server at once, one PUT per remote device, so that its refusal is told
+    // to the request with the remote server's words and nothing of it stays
+    // queued; -1 when a variable is not one of the remote variables.
+    int forwardForcedValues(const std::vector<std::pair<XCWString, XCWString>>& forced,
+                            XCString& words) override;
     // The "forceVariables" document of one remote device's values.
     static void buildForceDocument(const std::vector<SForcedValue>& group, XmlDocument& document);
     // Clears the forced values of the group that were not forced again

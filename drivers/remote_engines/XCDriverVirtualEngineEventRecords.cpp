@@ -13,7 +13,11 @@
 #include "drivers/remote_engines/XCDriverVirtualEngine.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/CSyncLock.h"
+#include "foundation/text/NumericTextConversions.h"
 #include "foundation/time/DateTimeTexts.h"
+#include "foundation/time/XCTimeSpan.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
 #include "foundation/xml/XmlEscape.h"
 
 namespace {
@@ -145,6 +149,44 @@ bool loadRemoteEventClosings(RemoteEventLoad& load, const XCDateTime& from, cons
     return true;
 }
 
+// The date of the last record of the file; invalid without one.
+XCDateTime lastEventFileDate(const wchar_t* path) {
+    XCEventFile file;
+    if (!eventRecordsOpen(file, path) || file.recordCount() <= 0)
+        return XCDateTime();
+    return file.lastRecordDate();
+}
+
+// The records of [from, to) of the remote event in the building's answer
+// to its events service ("recordGroup" of the event's name).
+void addLiveEventRecords(RemoteEventLoad& load, XmlDocument& answer, const XCWString& name,
+                         const XCDateTime& from, const XCDateTime& to) {
+    const XmlNode* group = remoteChildWith(answer.getRoot(), L"recordGroup", L"id", name);
+    if (group == nullptr)
+        return;
+    for (auto child = group->childrenBegin(); child != group->childrenEnd(); ++child) {
+        const XmlNode* record = *child;
+        if (!record->getName().equals(L"record"))
+            continue;
+        XCGuid instance;
+        instance.parse(remoteChildText(record, L"eventId"));
+        const XCWString value = remoteChildText(record, L"value");
+        const int state = value.equals(L"ON")    ? RemoteEventRecordSet::kActivation
+                          : value.equals(L"OFF") ? RemoteEventRecordSet::kDeactivation
+                          : value.equals(L"ACK") ? RemoteEventRecordSet::kAcknowledgement
+                                                 : 0;
+        XCDateTime date;
+        const XCWString dateText = remoteChildText(record, L"date");
+        if (dateText.length() >= 8)
+            parseDateTimeLenient(dateText.data(), date, false);
+        if (instance.isNull() || state == 0 || !date.isValid() || date < from || !(date < to))
+            continue;
+        XCString annotation;
+        record->getChildTextUtf8(annotation, L"annotation", "");
+        load.add(instance, date, state, annotation);
+    }
+}
+
 } // namespace
 
 bool XCDriverVirtualEngine::writeRemoteEventRecords(const XCDateTime& from, const XCDateTime& to,
@@ -250,6 +292,23 @@ bool XCDriverVirtualEngine::loadRemoteEvents(RemoteEventRecordSet& records, cons
              month = dataFileMonth(month, 1)) {
             buildRemoteDataFileName(path, kEventRecordsPathSize, month, device, 11);
             loadRemoteEventFile(load, from, to, path);
+        }
+        // The copy follows the download schedule; the part of the period
+        // after its last record is asked of the building itself while it
+        // answers, so that the history reaches the present.
+        if (isRemoteAnswering()) {
+            XCDateTime copied;
+            for (int back = 0; back < 3 && !copied.isValid(); ++back) {
+                buildRemoteDataFileName(path, kEventRecordsPathSize, dataFileMonth(to, -back), device, 11);
+                copied = lastEventFileDate(path);
+            }
+            XCDateTime liveFrom = from;
+            if (copied.isValid() && !(copied < from))
+                liveFrom = copied + XCTimeSpan(0, 0, 0, 1, 0, 0);
+            XmlDocument answer;
+            if (liveFrom < to &&
+                requestEventRecords("/services/user/events.xml", liveFrom, to, entry.name, answer) == 0)
+                addLiveEventRecords(load, answer, entry.name, liveFrom, to);
         }
         // The closings after the end of the instances still open: in the
         // end's month, then in the month after.

@@ -461,16 +461,34 @@ bool XCDriverVirtualEngine::importRemoteConfiguration(XmlDocument& out) {
         if (!list->hasChildren())
             continue;
         XmlNode* variables = device->addChild(L"variables");
+        // Every device has its status, whatever its model lists of it: a
+        // status the list leaves out (or lists without a use) is mirrored
+        // as the status it is.
+        XCWString statusId = id;
+        statusId += L".STATUS";
+        bool statusMirrored = false;
         for (auto v = list->childrenBegin(); v != list->childrenEnd(); ++v) {
             if (!(*v)->getName().equals(L"var"))
                 continue;
+            const bool isStatus = remoteChildText(*v, L"idEx").equals(statusId.data());
             bool any = false;
             for (const wchar_t* flag : kMirrorFlags)
                 any = any || remoteChildText(*v, flag).equals(L"T");
-            if (!any)
+            if (!any && !isStatus)
                 continue;
+            statusMirrored = statusMirrored || isStatus;
             mirrorFillVariable(variables->addChild(L"variable"), *v, lastVarCode++);
             sleepMs(1);
+        }
+        if (!statusMirrored) {
+            XmlDocument status;
+            XmlNode* var = status.createRoot(L"var");
+            var->setChildText(L"idEx", statusId);
+            var->setChildText(L"sampleMode", L"last");
+            var->setChildText(L"hasScada", L"T");
+            var->setChildText(L"decimals", L"0");
+            var->setChildText(L"varType", L"word");
+            mirrorFillVariable(variables->addChild(L"variable"), var, lastVarCode++);
         }
         sleepMs(10);
     }

@@ -448,6 +448,56 @@ bool XCDriverVirtualEngine::sendForcedVariables() {
     return result;
 }
 
+int XCDriverVirtualEngine::forwardForcedValues(const std::vector<std::pair<XCWString, XCWString>>& forced,
+                                               XCString& words) {
+    std::map<XCWString, std::vector<SForcedValue>> groups;
+    {
+        CSyncLock lock(&driverMutex);
+        if (!lockOrReport(lock, L"variable"))
+            return 0;
+        XCWString prefix = getName();
+        prefix += L".";
+        for (const auto& entry : forced) {
+            const XCWString& name = entry.first;
+            if (name.length() <= prefix.length() ||
+                std::wcsncmp(name.data(), prefix.data(), static_cast<size_t>(prefix.length())) != 0)
+                return -1;
+            XCWString local;
+            local.assignTail(name, prefix.length());
+            const auto found = remoteVariables.find(local);
+            if (found == remoteVariables.end() || found->second.empty() || found->second.front() == nullptr)
+                return -1;
+            const XCWString& remoteName = found->second.front()->getRemoteName();
+            const int dot = remoteName.find(L".");
+            XCWString device;
+            if (dot > 0)
+                device.assignLeft(remoteName, dot);
+            groups[device].push_back(SForcedValue{found->second.front(), remoteName, entry.second});
+        }
+    }
+    // The PUTs go out without the driver mutex; the first one that is not
+    // delivered ends the forwarding with its status and words.
+    for (auto& group : groups) {
+        XmlDocument document;
+        buildForceDocument(group.second, document);
+        XCString text;
+        document.toString(text, true);
+        XCString path("/services/devices/forceVariables.xml?id=");
+        appendEncoded(path, group.first);
+        const int status =
+            httpPutStatus(address, port, path, user, password, text.data(), text.length(), words);
+        if (!engineValuesSuccess(status)) {
+            if (status >= 400 && status < 500)
+                logMessage(LogWarning,
+                           L"Driver '%ls': the remote server refused the forced values of '%ls' (%d)",
+                           getName().data(), group.first.data(), status);
+            return status > 0 ? status : 0;
+        }
+    }
+    words.assign("");
+    return 204;
+}
+
 bool XCDriverVirtualEngine::resetVariable(VariableHandle handle) {
     XCWString remoteId;
     {

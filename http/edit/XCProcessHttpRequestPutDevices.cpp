@@ -1,9 +1,11 @@
 #include "http/edit/XCProcessHttpRequestPutDevices.h"
 
+#include <cstdio>
 #include <cstring>
 #include <cwctype>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drivers/framework/XCDriver.h"
@@ -129,19 +131,19 @@ int XCProcessHttpRequestPutDevices::answerForceVariables() {
     const XCWString id = queryText(L"id");
     int result = 0;
     XCWString deviceName, deviceId;
-    {
-        // Only the names are kept: the commands find the device again by id.
-        const HeldDevice driver = requireSeenDevice(id, result, new SystemEventHttpDeviceForceDenied());
-        if (!driver)
-            return result;
-        deviceName = driver->getName();
-        deviceId = driver->getId();
-    }
+    HeldDevice driver = requireSeenDevice(id, result, new SystemEventHttpDeviceForceDenied());
+    if (!driver)
+        return result;
+    // Only the names are kept past the check of the variables: the commands
+    // find the device again by id.
+    deviceName = driver->getName();
+    deviceId = driver->getId();
     // Forcing needs its own right on a device the user sees; a profile
     // grants it under the device's id and name alike, so it is asked of the
-    // id as the request gives it, and a refusal names only that.
+    // id as the request gives it (a mirrored one of its building), and a
+    // refusal names only that.
     const XCWString asked = devicePartOfId(id);
-    if (!requireRight(XCSecurityResourceKinds::KindDeviceForce, asked.data())) {
+    if (!requireDeviceRight(XCSecurityResourceKinds::KindDeviceForce, id)) {
         postSystemEvent(new SystemEventHttpDeviceForceDenied(), asked);
         return finish();
     }
@@ -162,12 +164,17 @@ int XCProcessHttpRequestPutDevices::answerForceVariables() {
             continue;
         XCWString name, value;
         entry->getChildText(name, L"forceName", L"");
-        const XCWString expression = buildForceVariableExpression(name, deviceName);
-        if (expression.length() == 0)
-            continue;
         entry->getChildText(value, L"forceValue", L"");
         if (value.length() == 0)
             continue;
+        // A variable of another device (or none this user sees) is never
+        // passed over as if forced: the request is refused, naming it, and
+        // nothing of it is written.
+        const XCWString expression = buildForceVariableExpression(name, deviceName);
+        if (expression.length() == 0 || !forcedVariableOfDevice(name, id, *driver)) {
+            logMessage(2, L"forceVariables.xml: %ls: not a variable of %ls", name.data(), id.data());
+            return answerNotForceable(id, name);
+        }
         XCHttpEngineCommand command;
         command.name = L"HttpRequestPutDevices_ForceEngineDeviceVariable_Command";
         command.type = L"ForceEngineDeviceVariableValue";
@@ -201,6 +208,19 @@ int XCProcessHttpRequestPutDevices::answerForceVariables() {
             return answerForceRefused(command, nullptr);
         }
     }
+    // Values a driver hands on to another server at once (a mirrored
+    // device's, to its building) are answered as that server answers them:
+    // its refusal with its words, and nothing of them stays queued.
+    {
+        std::vector<std::pair<XCWString, XCWString>> forced;
+        for (const XCHttpEngineCommand& command : commands)
+            forced.emplace_back(command.variableExpressionUUID, command.newVariableValue);
+        XCString words;
+        const int status = commands.empty() ? -1 : driver->forwardForcedValues(forced, words);
+        if (status >= 0)
+            return answerForwardedForcing(status, words);
+    }
+    driver = HeldDevice();
     // A command that fails now (the device has gone meanwhile, the device
     // refuses) is logged and the others still run; the answer then tells
     // the failure.
@@ -219,6 +239,35 @@ int XCProcessHttpRequestPutDevices::answerForceVariables() {
     }
     getResponse()->writeHeader(failed ? 400 : 204, 0);
     return finish();
+}
+
+int XCProcessHttpRequestPutDevices::answerForwardedForcing(int status, const XCString& words) {
+    if (status >= 200 && status < 300)
+        return answerStatus(204);
+    if (status == 0)
+        return answerError(503, XCString("The building server did not answer: nothing was forced"));
+    // The building's words without their markup, on one line.
+    std::string plain;
+    bool inTag = false;
+    for (const char* c = words.data() != nullptr ? words.data() : ""; *c != '\0'; ++c) {
+        if (*c == '<')
+            inTag = true;
+        else if (*c == '>')
+            inTag = false;
+        else if (!inTag)
+            plain += (*c == '\r' || *c == '\n' || *c == '\t') ? ' ' : *c;
+    }
+    while (!plain.empty() && plain.back() == ' ')
+        plain.pop_back();
+    while (!plain.empty() && plain.front() == ' ')
+        plain.erase(0, 1);
+    char head[96];
+    std::snprintf(head, sizeof head, "The building server refused the forcing (%d)", status);
+    std::string text(head);
+    if (!plain.empty())
+        text += ": " + plain;
+    logMessage(2, L"forceVariables.xml: refused by the building server (%d)", status);
+    return answerError(400, XCString(text.c_str()));
 }
 
 int XCProcessHttpRequestPutDevices::answerForceRefused(const XCHttpEngineCommand& command,
@@ -241,7 +290,7 @@ int XCProcessHttpRequestPutDevices::answerWriteSetup() {
     if (!held)
         return result;
     const XCWString resource = devicePartOfId(id);
-    if (!requireRight(XCSecurityResourceKinds::KindDeviceConfig, resource.data())) {
+    if (!requireDeviceRight(XCSecurityResourceKinds::KindDeviceConfig, id)) {
         postSystemEvent(new SystemEventHttpDeviceWriteDenied(), resource);
         return finish();
     }

@@ -160,14 +160,19 @@ int XCProcessHttpRequestPutHtml5Api::answerForceVariables() {
                 requireSeenDevice(resource, result, new SystemEventHttpDeviceForceDenied());
             if (!driver)
                 return result;
-            if (type.equals(L"DEVICE"))
+            // A device is forced under its driver's name; a mirrored one
+            // keeps its id, so that only its own variables are forced.
+            if (type.equals(L"DEVICE") &&
+                (asked.equals(driver->getName().data()) || asked.equals(driver->getId().data()) ||
+                 devicePartOfId(asked).length() == asked.length()))
                 resource = driver->getName();
         }
         // The forcing right is asked of the device as the request names it
-        // (a profile grants it under the device's id and name alike), so a
-        // refusal, and its event, name only that.
-        if (!requireRight(XCSecurityResourceKinds::KindDeviceForce, asked.data())) {
-            postSystemEvent(new SystemEventHttpDeviceForceDenied(), asked);
+        // (a profile grants it under the device's id and name alike; a
+        // mirrored id asks its building's), so a refusal, and its event,
+        // name only that.
+        if (!requireDeviceRight(XCSecurityResourceKinds::KindDeviceForce, asked)) {
+            postSystemEvent(new SystemEventHttpDeviceForceDenied(), devicePartOfId(asked));
             return finish();
         }
         postSystemEvent(new SystemEventHttpDeviceForceGranted(), resource);

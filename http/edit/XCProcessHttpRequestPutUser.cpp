@@ -1,6 +1,7 @@
 #include "http/edit/XCProcessHttpRequestPutUser.h"
 
 #include <cmath>
+#include <cwchar>
 #include <memory>
 #include <vector>
 
@@ -109,8 +110,8 @@ int XCProcessHttpRequestPutUser::answerForceVariables() {
         return result;
     // Forcing needs its own right on a device the user sees; the refusal
     // names the id as asked. It is asked before the body is read.
-    if (!requireRight(XCSecurityResourceKinds::KindDeviceForce, id.data())) {
-        postSystemEvent(new SystemEventHttpDeviceForceDenied(), id);
+    if (!requireDeviceRight(XCSecurityResourceKinds::KindDeviceForce, id)) {
+        postSystemEvent(new SystemEventHttpDeviceForceDenied(), devicePartOfId(id));
         return finish();
     }
     XmlDocument body;
@@ -135,19 +136,28 @@ int XCProcessHttpRequestPutUser::answerForceVariables() {
             inner.assignSubstring(name, 1, length - 2);
             name = inner;
         }
+        if (valueText.isEmpty())
+            continue;
+        // A variable of another device, an unknown one or one this user may
+        // not see or force is refused, naming it, and nothing is written.
         XCWString head, tail;
         splitAtDot(name, head, tail, false);
-        if (!head.equals(id.data()) || valueText.isEmpty())
-            continue;
+        XCWString prefix = id;
+        prefix += L".";
+        const bool ofDevice =
+            head.equals(id.data()) ||
+            (name.length() > prefix.length() &&
+             std::wcsncmp(name.data(), prefix.data(), static_cast<size_t>(prefix.length())) == 0);
         UserForce force;
-        force.variable = findSeenVariable(name);
+        if (ofDevice)
+            force.variable = findSeenVariable(name);
         if (!force.variable)
-            continue;
+            return answerNotForceable(id, name);
         // The device the reference binds to is the one forced: its own
         // right decides, whatever the prefixes of the text name.
         const XCWString bound = force.variable->getDriver()->getName();
         if (!hasRight(XCSecurityResourceKinds::KindDeviceForce, bound.data() != nullptr ? bound.data() : L""))
-            continue;
+            return answerNotForceable(id, name);
         VariableInfo info;
         force.variable->getInfo(info);
         if (!forcedValue(valueText, info.type, force.value))

@@ -5,6 +5,7 @@
 
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverVariable.h"
+#include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/server/XCSecurityResourceKinds.h"
@@ -33,9 +34,19 @@ int XCProcessHttpRequestPutValues::answerResetValues() {
     for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
         if (!(*it)->getName().equals(L"id"))
             continue;
+        // An id that names no variable this user sees is refused as
+        // unknown, naming it, and nothing is reset: a reset not made is
+        // never answered as made.
         std::unique_ptr<XCDriverVariable> variable = findSeenVariable((*it)->getText());
-        if (variable)
-            variables.push_back(std::move(variable));
+        if (!variable) {
+            XCString name;
+            wideToUtf8(name, (*it)->getText());
+            XCString text("No variable has the id '");
+            text += name;
+            text += "'";
+            return answerError(404, text);
+        }
+        variables.push_back(std::move(variable));
     }
     // A reset changes what the device holds (counters as well as maxima and
     // minima), as a forcing does: it needs the right to force each device

@@ -468,11 +468,10 @@ int XCProcessHttpRequestGetDevices::answerDeviceInfo() {
             // the forcing and set-up requests ask it (of the id as given):
             // a client offers only the commands its user may run, since a
             // command refused makes a browser ask for another login.
-            const XCWString asked = devicePartOfId(id);
             writeElement("canForce",
-                         hasRight(XCSecurityResourceKinds::KindDeviceForce, asked.data()) ? "T" : "F");
+                         hasDeviceRight(XCSecurityResourceKinds::KindDeviceForce, id) ? "T" : "F");
             writeElement("canSetup",
-                         hasRight(XCSecurityResourceKinds::KindDeviceConfig, asked.data()) ? "T" : "F");
+                         hasDeviceRight(XCSecurityResourceKinds::KindDeviceConfig, id) ? "T" : "F");
             // A device made from a model description shows the model's own
             // image under a key of its own.
             const bool fromModel = !driver->getCreatedFrom().isEmpty();
@@ -1002,7 +1001,7 @@ int XCProcessHttpRequestGetDevices::answerForceVariablesSetup() {
     // device, not only the right to see it. A profile grants a device's
     // right under its id and its name alike, so the right is asked of the
     // id as the request gives it, and a refusal names only that.
-    if (!requireRight(XCSecurityResourceKinds::KindDeviceForce, devicePartOfId(id).data()))
+    if (!requireDeviceRight(XCSecurityResourceKinds::KindDeviceForce, id))
         return finish();
     // Each "var" is checked against the user's rights on its own device:
     // the page may list variables of other devices than the one named.

@@ -402,7 +402,7 @@ int XCProcessHttpRequestGetHtml5Api::answerForceVariablesSetup() {
     int result = 0;
     if (!requireSeenDevice(id, result))
         return result;
-    if (!requireRight(XCSecurityResourceKinds::KindDeviceForce, id.data()))
+    if (!requireDeviceRight(XCSecurityResourceKinds::KindDeviceForce, id))
         return finish();
     return forwardLayout(L"/services/devices/forceVariablesSetup.xml", XCWString());
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <cwctype>
 #include <iterator>
 #include <memory>
@@ -822,6 +823,42 @@ bool XCProcessHttpRequest::hasRight(int kind, const wchar_t* id) {
         kind == XCSecurityResourceKinds::KindParkingCounter)
         return false;
     return rightGranted(m_head, m_user.get(), m_bodyDigest, kind, id);
+}
+
+bool XCProcessHttpRequest::requireDeviceRight(int kind, const XCWString& id) {
+    const XCWString resource = devicePartOfId(id);
+    return requireRight(kind, resource.data() != nullptr ? resource.data() : L"");
+}
+
+bool XCProcessHttpRequest::hasDeviceRight(int kind, const XCWString& id) {
+    const XCWString resource = devicePartOfId(id);
+    return hasRight(kind, resource.data() != nullptr ? resource.data() : L"");
+}
+
+bool XCProcessHttpRequest::forcedVariableOfDevice(const XCWString& variable, const XCWString& id,
+                                                  XCDriver& driver) {
+    XCWString text = variable;
+    const int32_t length = text.length();
+    if (length >= 2 && text.data()[0] == L'[' && text.data()[length - 1] == L']')
+        text.assignSubstring(variable, 1, length - 2);
+    const XCWString name = driver.getName();
+    if (name.isEmpty() || !(devicePartOfId(text) == name))
+        return false;
+    // The rule the variable information of a device keeps to: a mirrored
+    // device (named by its name or by the id of the building's tree) owns
+    // only its own variables; the driver named by itself, any of its own.
+    if (id == name || id == driver.getId())
+        return true;
+    return driver.isOwnerOfQualifiedName(text, &id);
+}
+
+int XCProcessHttpRequest::answerNotForceable(const XCWString& id, const XCWString& name) {
+    XCString text("The device '");
+    text += toUtf8(shownId(id).data());
+    text += "' has no variable '";
+    text += toUtf8(shownId(name).data());
+    text += "' that can be forced";
+    return answerError(400, text);
 }
 
 void XCProcessHttpRequest::postSystemEvent(SystemEvent* event, const XCWString& text) {

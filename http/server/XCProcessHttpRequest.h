@@ -331,6 +331,24 @@ public:
     // kinds that say whether a user sees a device (2, 10 and 15) are asked
     // only through seesDevice: for them this is false.
     bool hasRight(int kind, const wchar_t* id);
+    // A right of a device (forcing, set-up) named by the id a request gives:
+    // asked of the resource devicePartOfId maps it to, so that a mirrored id
+    // ("<building>.<device>") asks its building's right, as every other path
+    // does. Every service that asks a device right by a request's id asks it
+    // here.
+    bool requireDeviceRight(int kind, const XCWString& id);
+    bool hasDeviceRight(int kind, const XCWString& id);
+    // Whether a forced variable, named as a request names it (with or
+    // without its brackets), belongs to the device the request's id names
+    // (driver, the device it resolved to): its device part is the driver's
+    // name and the driver owns it under that id (a mirrored device only its
+    // own variables). A forcing that names any other
+    // variable is refused.
+    static bool forcedVariableOfDevice(const XCWString& variable, const XCWString& id, XCDriver& driver);
+    // 400 "The device '<id>' has no variable '<name>' that can be forced":
+    // the one refusal of a forced variable of another device, an unknown one
+    // or one this user may not see.
+    int answerNotForceable(const XCWString& id, const XCWString& name);
     // Records the event (whose ownership passes here) on behalf of the
     // request. Engine and editor events (code bit 0x2000) are recorded with
     // an empty text; every other event only while access control is on,

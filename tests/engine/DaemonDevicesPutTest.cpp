@@ -88,7 +88,7 @@ std::string forceBody(const std::vector<std::pair<std::string, std::string>>& en
 
 } // namespace
 
-TEST(DaemonDevicesPut, ForcedValueReachesTheSlaveAndOtherDevicesEntriesAreSkipped) {
+TEST(DaemonDevicesPut, ForcedValueReachesTheSlaveAndOtherDevicesEntriesAreRefused) {
     DaemonFixture d;
     std::unique_ptr<PeerProcess> slave;
     const std::string log = d.at("requests.log");
@@ -106,20 +106,25 @@ TEST(DaemonDevicesPut, ForcedValueReachesTheSlaveAndOtherDevicesEntriesAreSkippe
     EXPECT_NE(std::string::npos, fraction.body.find("it takes a whole number from 0 to 65535"))
         << fraction.body;
 
-    // An entry of another device, a name without a device and an empty value queue
-    // nothing; the answer is still 204.
+    // An entry of another device (meter2 exists, meter10 does not) or a
+    // name without a device refuses the whole request, named as it was
+    // asked: nothing of it is written, its valid entry neither.
+    for (const char* other : {"[meter2.SP]", "[meter10.SP]", "SP"}) {
+        const PutAnswer refused =
+            devicesPut(d, "forceVariables.xml?id=meter1", forceBody({{"[meter1.SP]", "3"}, {other, "9"}}));
+        EXPECT_EQ(400, refused.status) << other << " " << refused.body;
+        EXPECT_NE(std::string::npos, refused.body.find(std::string("no variable '") + other + "'"))
+            << refused.body;
+    }
+    // An entry with an empty value is passed over; the others are written.
     const PutAnswer forced = devicesPut(d, "forceVariables.xml?id=meter1",
-                                        forceBody({{"[meter2.SP]", "9"},
-                                                   {"[meter10.SP]", "7"},
-                                                   {"SP", "8"},
-                                                   {"[meter1.SP]", ""},
-                                                   {"[meter1.SP]", "2*21"}}));
+                                        forceBody({{"[meter1.SP]", ""}, {"[meter1.SP]", "2*21"}}));
     EXPECT_EQ(204, forced.status) << forced.body;
     EXPECT_TRUE(waitUntil(
         [&] { return d.root().read("requests.log").find("addr 20 values 42") != std::string::npos; }, 30000))
         << d.root().read("requests.log") << d.stderrText();
     const std::string written = d.root().read("requests.log");
-    for (const char* skipped : {"values 9", "values 8", "values 7", "values 1", "values 2"})
+    for (const char* skipped : {"values 9", "values 3", "values 1", "values 2"})
         EXPECT_EQ(std::string::npos, written.find(skipped)) << written;
 
     const struct {

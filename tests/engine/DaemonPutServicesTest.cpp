@@ -132,10 +132,15 @@ TEST(DaemonPutServices, ForcingResetsListenersAndRestart) {
     EXPECT_EQ(404, putRequest(d, "PUT", "user/forceVariables.xml?id=Nope", force).status);
     EXPECT_EQ(400, putRequest(d, "PUT", "user/forceVariables.xml?id=b", "<x/>").status);
 
-    // Resets: bodies are checked first.
-    EXPECT_EQ(204, putRequest(d, "PUT", "values/resetValues.xml",
-                              "<resetValues><id>Nope.V</id><id>b.V</id></resetValues>")
-                       .status);
+    // Resets: bodies are checked first; an id that names no variable
+    // refuses the reset, named, and nothing is reset.
+    const PutAnswer unknown = putRequest(d, "PUT", "values/resetValues.xml",
+                                         "<resetValues><id>Nope.V</id><id>b.V</id></resetValues>");
+    EXPECT_EQ(404, unknown.status);
+    EXPECT_NE(std::string::npos, unknown.body.find("No variable has the id 'Nope.V'")) << unknown.body;
+    EXPECT_EQ(
+        204,
+        putRequest(d, "PUT", "values/resetValues.xml", "<resetValues><id>b.V</id></resetValues>").status);
     EXPECT_EQ(400, putRequest(d, "PUT", "values/resetValues.xml", "").status);
     EXPECT_EQ(400,
               putRequest(d, "PUT", "values/resetValues.xml", "<resetValue><id>b.V</id></resetValue>").status);

@@ -44,6 +44,7 @@ challenge.
                                     statuses, one a line, given in turn to
                                     the requests (the last one repeats);
                                     a status other than 200 has no body
+                                    (a 401 has the Digest challenge)
 """
 import argparse
 import hashlib
@@ -191,7 +192,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if statuses:
                 status = statuses[min(index, len(statuses) - 1)]
         if status != 200:
-            self.send(status, b"")
+            # A refused login comes with a new challenge, as a server of
+            # this kind answers it.
+            extra = [("WWW-Authenticate", f'Digest realm="{REALM}", nonce="{NONCE}", qop="auth,auth-int", '
+                      'algorithm=MD5')] if status == 401 else []
+            self.send(status, b"", extra)
             return True
         if not os.path.exists(path):
             return False

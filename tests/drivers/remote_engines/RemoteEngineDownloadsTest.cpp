@@ -308,7 +308,8 @@ std::string downloadStateStatus(RemoteMirrorPeer& peer, XCDriverVirtualEngine& d
 
 } // namespace
 
-// A download that always fails copies nothing: the mirrored device is not
+// A download that always fails (refused by the building, an error, no
+// document) copies nothing: the mirrored device is not
 // told as downloading (129) while it fails, but with its building's status,
 // and the driver's status is its own again after each try; the failure is
 // named once, however often it repeats, and once when a download works
@@ -334,7 +335,8 @@ TEST(RemoteEngineDownloads, ADownloadThatAlwaysFailsIsNotToldAsRunning) {
     // Never downloaded yet: behind, its first copy to come.
     EXPECT_EQ(downloadStateStatus(peer, driver, 1), "129");
 
-    for (const char* refusal : {"403", "500", "0"}) {
+    // "401": the building refuses the central's login.
+    for (const char* refusal : {"401", "403", "500", "0"}) {
         SCOPED_TRACE(refusal);
         // "0": an answer that is no document.
         if (std::string(refusal) == "0") {

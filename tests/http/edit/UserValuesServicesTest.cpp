@@ -154,11 +154,11 @@ TEST_F(UserValuesServices, ForcedValuesAreFormulasReadWithTheUsersRights) {
         // forced, not even the entry before it.
         {"?id=DEV-1", forceBody({{"DEV-1.FORCEABLE", "7"}, {"DEV-1.FORCEABLE", "on"}}), 400, -1, -1},
         {"?id=DEV-1", forceBody({{"DEV-1.FORCEABLE", "1/0"}}), 400, -1, -1},
-        // Names of another device, another case or without a value are
-        // skipped.
-        {"?id=DEV-1",
-         forceBody({{"DEV-2.FORCEABLE", "5"}, {"dev-1.FORCEABLE", "5"}, {"DEV-1.FORCEABLE", ""}}), 204, -1,
-         -1},
+        // A name of another device or of another case refuses the request,
+        // and nothing of it is forced; one without a value is passed over.
+        {"?id=DEV-1", forceBody({{"DEV-1.FORCEABLE", "5"}, {"DEV-2.FORCEABLE", "5"}}), 400, -1, -1},
+        {"?id=DEV-1", forceBody({{"DEV-1.FORCEABLE", "5"}, {"dev-1.FORCEABLE", "5"}}), 400, -1, -1},
+        {"?id=DEV-1", forceBody({{"DEV-1.FORCEABLE", ""}}), 204, -1, -1},
         // The right of the device the reference binds to: "G-2" is DEV-2,
         // which the user may not force.
         {"?id=G-2", forceBody({{"G-2.FORCEABLE", "5"}}), 403, -1, -1},
@@ -182,17 +182,25 @@ TEST_F(UserValuesServices, ForcedValuesAreFormulasReadWithTheUsersRights) {
 
 // A reset needs the right to force every device it names: one refused
 // refuses the whole request and nothing is reset, not even the variables of
-// a device the user may force.
+// a device the user may force. An id that names no variable the user sees
+// refuses it as unknown, naming it, and nothing is reset either.
 TEST_F(UserValuesServices, ResetNeedsTheForcingRightOfEveryDeviceItNames) {
     XCProcessHttpRequestPutValues handler;
-    EXPECT_EQ(
-        403, forceRightsPut(handler, "/services/values/resetValues.xml",
-                            "<resetValues><id>Nope.V1</id><id>DEV-1.V1</id><id>DEV-2.V1</id></resetValues>"));
+    EXPECT_EQ(403, forceRightsPut(handler, "/services/values/resetValues.xml",
+                                  "<resetValues><id>DEV-1.V1</id><id>DEV-2.V1</id></resetValues>"));
     EXPECT_NE(0, one.findVariableByCode(kCodeV1)->getValueStatus());
     EXPECT_NE(0, two.findVariableByCode(kCodeV1)->getValueStatus());
+    for (const char* unknown : {"Nope.V1", "DEV-3.V1", "DEV-1.NOPE"}) {
+        SCOPED_TRACE(unknown);
+        XCProcessHttpRequestPutValues refused;
+        EXPECT_EQ(404, forceRightsPut(refused, "/services/values/resetValues.xml",
+                                      std::string("<resetValues><id>DEV-1.V1</id><id>") + unknown +
+                                          "</id></resetValues>"));
+        EXPECT_NE(0, one.findVariableByCode(kCodeV1)->getValueStatus());
+    }
     XCProcessHttpRequestPutValues allowed;
     EXPECT_EQ(204, forceRightsPut(allowed, "/services/values/resetValues.xml",
-                                  "<resetValues><id>Nope.V1</id><id>DEV-1.V1</id></resetValues>"));
+                                  "<resetValues><id>DEV-1.V1</id></resetValues>"));
     EXPECT_EQ(0, one.findVariableByCode(kCodeV1)->getValueStatus());
     EXPECT_NE(0, two.findVariableByCode(kCodeV1)->getValueStatus());
     for (const char* bad : {"", "<resetValue><id>DEV-2.V1</id></resetValue>", "<resetValues>"}) {

@@ -1,0 +1,396 @@
+// A central server made from the README's chain example (docs/examples/chain)
+// over a building server whose meter and pump are served by the pymodbus
+// slave: every request of the browser client that writes to a device, and
+// the services that ask a device right before they answer, reach the
+// mirrored device through the building's right (the central's id
+// "SiteA.<device>" asks the right of "SiteA"), write the building's
+// register (seen in the slave's log) for a user with the right, and are
+// refused for a user without it; every mirrored device has its status. A
+// forcing or reset that names a variable it cannot write is refused, naming
+// it, and writes nothing, on the central and on the building alike.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
+#include "support/PeerProcess.h"
+#include "support/RunProgram.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+std::string centralReadSource(const std::string& relative) {
+    std::ifstream in(std::string(TELVARO_SOURCE_DIR) + "/" + relative);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void centralReplace(std::string& text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+// A Generic Modbus device of station st with VL1 (register 0) and a set
+// point SP (register sp) that may be written with function 6.
+std::string centralDevice(const std::string& id, const std::string& name, int station, int sp) {
+    return "<childDevice><id>" + id + "</id><driver>GMODBUS</driver><name>" + name + "</name><stNum>" +
+           std::to_string(station) +
+           "</stNum><variables>"
+           "<variable><id>VL1</id><type>NUMERIC</type><registers>1</registers><initAddress>0</initAddress>"
+           "<functionCode>3</functionCode></variable>"
+           "<variable><id>SP</id><type>NUMERIC</type><registers>1</registers><initAddress>" +
+           std::to_string(sp) +
+           "</initAddress><functionCode>3</functionCode><functionWriteCode>6</functionWriteCode>"
+           "<wr>READ_WRITE</wr></variable></variables></childDevice>";
+}
+
+// The building: the demo's users and rights (its user demo may see, force
+// and set up DemoMeter), the meter, a pump (which demo may force too) and a
+// gate (which demo may only see) on the slave.
+void centralWriteBuilding(const DaemonFixture& b, int slavePort) {
+    b.root().write("mnt/f1/Cfg/users.xcfg", centralReadSource("demo/mnt/f1/Cfg/users.xcfg"));
+    std::string security = centralReadSource("demo/mnt/f1/Cfg/security.xcfg");
+    centralReplace(security, "<resource><id>SystemEvents</id>",
+                   "<resource><id>DemoPump</id><type>Device</type></resource>"
+                   "<resource><id>DemoPump</id><type>DeviceForce</type></resource>"
+                   "<resource><id>DemoGate</id><type>Device</type></resource>"
+                   "<resource><id>L3</id><type>Device</type></resource>"
+                   "<resource><id>B1</id><type>Device</type></resource>"
+                   "<resource><id>SystemEvents</id>");
+    b.root().write("mnt/f1/Cfg/security.xcfg", security);
+    b.root().write(
+        "mnt/f1/Cfg/default.xcfg",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+        "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+        "<device><id>DemoLine</id><driver>COM_MBTCP</driver><name>Line</name>"
+        "<address>127.0.0.1</address><socket>" +
+            std::to_string(slavePort) + "</socket><socketCfg>30718</socketCfg><childDevices>" +
+            centralDevice("DemoMeter", "Meter", 1, 10) + centralDevice("DemoPump", "Pump", 2, 11) +
+            centralDevice("DemoGate", "Gate", 3, 12) +
+            "</childDevices></device>"
+            // A BAGIK relay, whose model lists no status among its variables, on a
+            // serial line without its port: the building gives it a status all the
+            // same.
+            "<device><id>L3</id><driver>COM_RS</driver><name>L3</name><port>6</port>"
+            "<baudRate>19200</baudRate><childDevices><childDevice><id>B1</id><driver>BAGIK</driver>"
+            "<name>Relay</name><stNum>1</stNum></childDevice></childDevices></device>"
+            "</commSystem><deviceGroups><id>All</id><devices>"
+            "<device><id>DemoMeter</id></device><device><id>DemoPump</id></device>"
+            "<device><id>DemoGate</id></device><device><id>B1</id></device></devices>"
+            "</deviceGroups><viewSetups/><unitSetups/><preferences><authentication>T"
+            "</authentication></preferences></main>");
+}
+
+// The central: the chain example's application and rights on the
+// fixture's ports; its user demo (the example's, who may only see the
+// building's devices) and an operator op who may also force them and set
+// them up.
+void centralWriteCentral(const DaemonFixture& a, int buildingPort) {
+    std::string config = centralReadSource("docs/examples/chain/default.xcfg");
+    centralReplace(config, "<socket>8080</socket>", "<socket>" + std::to_string(buildingPort) + "</socket>");
+    centralReplace(config, "<socket>8081</socket>", "<socket>" + std::to_string(a.port()) + "</socket>");
+    a.root().write("mnt/f1/Cfg/default.xcfg", config);
+    std::string security = centralReadSource("docs/examples/chain/security.xcfg");
+    centralReplace(security, "</profiles>",
+                   "<profile><name>Operator</name><resources>"
+                   "<resource><id>SiteA</id><type>Device</type></resource>"
+                   "<resource><id>SiteA</id><type>DeviceForce</type></resource>"
+                   "<resource><id>SiteA</id><type>DeviceConfig</type></resource>"
+                   "</resources></profile></profiles>");
+    centralReplace(security, "</users>",
+                   "<user><id>7E57AB1E-0000-4000-8000-000000000001</id><profiles><profile><name>Operator"
+                   "</name></profile></profiles></user></users>");
+    a.root().write("mnt/f1/Cfg/security.xcfg", security);
+    std::string users = centralReadSource("demo/mnt/f1/Cfg/users.xcfg");
+    centralReplace(users, "</users>",
+                   "<user><id>7E57AB1E-0000-4000-8000-000000000001</id><name>op</name><password>op</password>"
+                   "</user></users>");
+    a.root().write("mnt/f1/Cfg/users.xcfg", users);
+}
+
+struct CentralAnswer {
+    int status = 0;
+    std::string body;
+};
+
+CentralAnswer centralRequest(const DaemonFixture& d, const std::string& user, const std::string& method,
+                             const std::string& request, const std::string& type = "",
+                             const std::string& body = "") {
+    std::vector<std::string> argv = {
+        "/usr/bin/curl", "-s", "--max-time", "60", "--digest",      "-u", user, "-X",
+        method,          "-o", "-",          "-w", "\n%{http_code}"};
+    if (!type.empty()) {
+        argv.push_back("-H");
+        argv.push_back("Content-Type: " + type);
+        argv.push_back("--data-binary");
+        argv.push_back(body);
+    }
+    argv.push_back("http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + request);
+    const ProgramResult r = runProgram(argv, std::string(), 90000);
+    CentralAnswer out;
+    const size_t cut = r.output.rfind('\n');
+    if (cut != std::string::npos) {
+        out.status = std::atoi(r.output.c_str() + cut + 1);
+        out.body = r.output.substr(0, cut);
+    }
+    return out;
+}
+
+std::string centralJsonForce(const std::string& resource, const std::string& variable, int value) {
+    return "{\"forceVariables\": {\"type\": \"DEVICE\", \"resource\": \"" + resource +
+           "\", \"variables\": [{\"name\": \"" + variable + "\", \"value\": " + std::to_string(value) +
+           "}]}}";
+}
+
+std::string centralXmlForce(const std::string& variable, int value) {
+    return "<forceVariables><forceVar><forceName>" + variable + "</forceName><forceValue>" +
+           std::to_string(value) + "</forceValue></forceVar></forceVariables>";
+}
+
+// The writes of register reg the slave served ("set 6 addr <reg> values V").
+int centralWrites(const std::string& log, int reg, int value) {
+    const std::string line = "set 6 addr " + std::to_string(reg) + " values " + std::to_string(value);
+    int count = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRefusesWhatItCannotWrite) {
+    // The requests of the browser client that write to a device, as its
+    // files name them: each one is a case below, so that a request added to
+    // the client without being tried on a central server fails here.
+    std::set<std::string> clientWrites;
+    for (const char* file :
+         {"demo/usr/share/telvaro/html5/js/commands.js", "demo/usr/share/telvaro/html5/js/pages/force.js",
+          "demo/usr/share/telvaro/html5/js/pages/setup.js"}) {
+        const std::string text = centralReadSource(file);
+        ASSERT_FALSE(text.empty()) << file;
+        const std::regex put("put(Json|Xml)\\('([A-Za-z0-9/]+\\.(json|xml))");
+        for (std::sregex_iterator it(text.begin(), text.end(), put), end; it != end; ++it)
+            clientWrites.insert((*it)[2]);
+    }
+    // The acknowledgement of events writes to no device.
+    clientWrites.erase("html5Api/eventsAcknowledge.json");
+
+    DaemonFixture b;
+    DaemonFixture a;
+    std::unique_ptr<PeerProcess> slave;
+    const std::string log = b.at("slave.log");
+    slave.reset(new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--station", "2",
+                                 "--station", "3", "--log", log}));
+    const std::string first = slave->readLine(60000);
+    ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first << slave->errorOutput();
+    centralWriteBuilding(b, std::stoi(first.substr(5)));
+    centralWriteCentral(a, b.port());
+    const pid_t bPid = b.startServing();
+    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+    const pid_t aPid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+
+    // The central knows the building's devices and their variables.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const CentralAnswer info =
+                centralRequest(a, "op:op", "GET", "html5Api/varInfo.json?id=SiteA.DemoMeter");
+            const CentralAnswer pump =
+                centralRequest(a, "op:op", "GET", "html5Api/varInfo.json?id=SiteA.DemoPump");
+            return info.status == 200 && info.body.find("SiteA.Meter.SP") != std::string::npos &&
+                   pump.status == 200 && pump.body.find("SiteA.Pump.SP") != std::string::npos;
+        },
+        120000))
+        << a.stderrText();
+
+    // Every mirrored device has its status, the relay's as the building
+    // reads it.
+    const auto statusOf = [](const DaemonFixture& d, const std::string& user, const std::string& variable) {
+        const std::string body = centralRequest(d, user, "GET", "user/values.xml?var=" + variable).body;
+        const size_t open = body.find("<value>");
+        const size_t close = body.find("</value>", open);
+        return open == std::string::npos || close == std::string::npos
+                   ? std::string()
+                   : body.substr(open + 7, close - open - 7);
+    };
+    std::string relayStatus;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            relayStatus = statusOf(b, "demo:demo", "Relay.STATUS");
+            return !relayStatus.empty();
+        },
+        60000));
+    EXPECT_TRUE(waitUntil([&] { return statusOf(a, "op:op", "SiteA.Relay.STATUS") == relayStatus; }, 60000))
+        << relayStatus << " "
+        << centralRequest(a, "op:op", "GET", "user/values.xml?var=SiteA.Relay.STATUS").body;
+
+    // Each forcing path with a value of its own, as the operator (written
+    // to the building's meter) and as the view-only user (refused, nothing
+    // written).
+    struct Forcing {
+        const char* request;
+        const char* type;
+        std::string body;
+        int value;
+    };
+    const std::vector<Forcing> forcings = {
+        {"html5Api/forceVariables.json", "application/json",
+         centralJsonForce("SiteA.DemoMeter", "SiteA.Meter.SP", 101), 101},
+        {"html5Api/forceVariables.json", "application/json",
+         centralJsonForce("SiteA.Meter", "SiteA.Meter.SP", 102), 102},
+        {"devices/forceVariables.xml?id=SiteA.Meter", "text/xml", centralXmlForce("[SiteA.Meter.SP]", 103),
+         103},
+        {"devices/forceVariables.xml?id=SiteA.DemoMeter", "text/xml", centralXmlForce("SiteA.Meter.SP", 104),
+         104},
+    };
+    std::set<std::string> tried;
+    for (const Forcing& f : forcings) {
+        SCOPED_TRACE(std::string(f.request) + " " + f.body);
+        tried.insert(std::string(f.request).substr(0, std::string(f.request).find('?')));
+        const CentralAnswer refused = centralRequest(a, "demo:demo", "PUT", f.request, f.type, f.body);
+        EXPECT_EQ(refused.status, 403) << refused.body;
+        const CentralAnswer done = centralRequest(a, "op:op", "PUT", f.request, f.type, f.body);
+        EXPECT_EQ(done.status, 204) << done.body << a.stderrText();
+        EXPECT_TRUE(
+            waitUntil([&] { return centralWrites(b.root().read("slave.log"), 10, f.value) >= 1; }, 60000))
+            << b.root().read("slave.log");
+        EXPECT_EQ(centralWrites(b.root().read("slave.log"), 10, f.value), 1)
+            << "written once, by the operator";
+    }
+
+    // A reset of a mirrored variable: the operator's goes to the building,
+    // the view-only user's is refused.
+    tried.insert("values/resetValues.xml");
+    const std::string reset = "<resetValues><id>SiteA.Meter.VL1</id></resetValues>";
+    EXPECT_EQ(centralRequest(a, "demo:demo", "PUT", "values/resetValues.xml", "text/xml", reset).status, 403);
+    EXPECT_EQ(centralRequest(a, "op:op", "PUT", "values/resetValues.xml", "text/xml", reset).status, 204);
+
+    // The set-up: asked of the building's right on the central for both
+    // reading and writing; a Generic Modbus device has no page, which the
+    // building says.
+    tried.insert("devices/writeSetup.xml");
+    const std::string metrics = "&cxDpi=96&cyDpi=96&fontHeight=13";
+    for (const char* id : {"SiteA.DemoMeter", "SiteA.Meter"}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(
+            centralRequest(a, "demo:demo", "GET", std::string("devices/readSetup.xml?id=") + id + metrics)
+                .status,
+            403);
+        EXPECT_EQ(
+            centralRequest(a, "op:op", "GET", std::string("devices/readSetup.xml?id=") + id + metrics).status,
+            501);
+        EXPECT_EQ(centralRequest(a, "demo:demo", "PUT", std::string("devices/writeSetup.xml?id=") + id,
+                                 "text/xml", "<setup/>")
+                      .status,
+                  403);
+        EXPECT_NE(centralRequest(a, "op:op", "PUT", std::string("devices/writeSetup.xml?id=") + id,
+                                 "text/xml", "<setup/>")
+                      .status,
+                  403);
+        // The forcing pages.
+        EXPECT_EQ(
+            centralRequest(a, "demo:demo", "GET",
+                           std::string("html5Api/forceVariablesSetup.json?type=DEVICE&id=") + id + metrics)
+                .status,
+            403);
+        EXPECT_EQ(
+            centralRequest(a, "op:op", "GET",
+                           std::string("html5Api/forceVariablesSetup.json?type=DEVICE&id=") + id + metrics)
+                .status,
+            200);
+        EXPECT_EQ(
+            centralRequest(a, "demo:demo", "GET",
+                           std::string("devices/forceVariablesSetup.xml?type=DEVICE&id=") + id + metrics)
+                .status,
+            403);
+    }
+    // The device's rights, as the client reads them by the tree's id.
+    const std::string rights =
+        centralRequest(a, "op:op", "GET", "html5Api/devicesInfo.json?id=SiteA.DemoMeter").body;
+    EXPECT_NE(rights.find("\"canForce\": \"T\""), std::string::npos) << rights;
+    const std::string none =
+        centralRequest(a, "demo:demo", "GET", "html5Api/devicesInfo.json?id=SiteA.DemoMeter").body;
+    EXPECT_NE(none.find("\"canForce\": \"F\""), std::string::npos) << none;
+    for (const std::string& request : clientWrites)
+        EXPECT_EQ(tried.count(request), 1u)
+            << "the client's request " << request << " is not tried on the central";
+
+    // What cannot be written is refused, named as asked, and nothing of the
+    // request is written: a variable of another device than the one asked
+    // (the pump's, with a value the meter's set point takes with it), an
+    // unknown one.
+    struct Refused {
+        const DaemonFixture* server;
+        const char* request;
+        const char* type;
+        std::string body;
+        int status;
+        const char* named;
+    };
+    const std::string both =
+        "<forceVariables><forceVar><forceName>SiteA.Meter.SP</forceName><forceValue>201"
+        "</forceValue></forceVar><forceVar><forceName>SiteA.Pump.SP</forceName><forceValue>"
+        "201</forceValue></forceVar></forceVariables>";
+    const std::vector<Refused> refusals = {
+        {&a, "html5Api/forceVariables.json", "application/json",
+         centralJsonForce("SiteA.DemoMeter", "SiteA.Pump.SP", 201), 400, "SiteA.Pump.SP"},
+        {&a, "devices/forceVariables.xml?id=SiteA.Meter", "text/xml", both, 400, "SiteA.Pump.SP"},
+        {&a, "devices/forceVariables.xml?id=SiteA.Meter", "text/xml", centralXmlForce("[NOPE.Meter.SP]", 201),
+         400, "NOPE.Meter.SP"},
+        {&a, "values/resetValues.xml", "text/xml",
+         "<resetValues><id>SiteA.Meter.VL1</id><id>SiteA.Nope.VL1</id></resetValues>", 404, "SiteA.Nope.VL1"},
+        // On the building server itself.
+        {&b, "devices/forceVariables.xml?id=Meter", "text/xml",
+         "<forceVariables><forceVar><forceName>Meter.SP</forceName><forceValue>201</forceValue></forceVar>"
+         "<forceVar><forceName>Pump.SP</forceName><forceValue>201</forceValue></forceVar></forceVariables>",
+         400, "Pump.SP"},
+        {&b, "values/resetValues.xml", "text/xml",
+         "<resetValues><id>Meter.VL1</id><id>Meter.NOPE</id></resetValues>", 404, "Meter.NOPE"},
+    };
+    for (const Refused& r : refusals) {
+        SCOPED_TRACE(std::string(r.request) + " " + r.body);
+        const CentralAnswer answer = centralRequest(*r.server, r.server == &a ? "op:op" : "demo:demo", "PUT",
+                                                    r.request, r.type, r.body);
+        EXPECT_EQ(answer.status, r.status) << answer.body;
+        EXPECT_NE(answer.body.find(r.named), std::string::npos) << answer.body;
+    }
+    // The building refuses the central's login the forcing of its gate: the
+    // central's operator is told so with the building's words, and nothing
+    // stays queued to be sent again.
+    const std::vector<Forcing> gate = {
+        {"html5Api/forceVariables.json", "application/json",
+         centralJsonForce("SiteA.DemoGate", "SiteA.Gate.SP", 301), 301},
+        {"devices/forceVariables.xml?id=SiteA.Gate", "text/xml", centralXmlForce("SiteA.Gate.SP", 301), 301},
+    };
+    for (const Forcing& f : gate) {
+        SCOPED_TRACE(f.request);
+        const CentralAnswer refused = centralRequest(a, "op:op", "PUT", f.request, f.type, f.body);
+        EXPECT_EQ(refused.status, 400) << refused.body;
+        EXPECT_NE(refused.body.find("The building server refused the forcing (403)"), std::string::npos)
+            << refused.body;
+        EXPECT_NE(refused.body.find("not granted to user 'demo'"), std::string::npos) << refused.body;
+    }
+
+    // The meter's forcing of 201 went with a refused request: never written.
+    // (The last forcing the operator made is written by then.)
+    const CentralAnswer last = centralRequest(a, "op:op", "PUT", "devices/forceVariables.xml?id=SiteA.Meter",
+                                              "text/xml", centralXmlForce("SiteA.Meter.SP", 202));
+    EXPECT_EQ(last.status, 204) << last.body;
+    EXPECT_TRUE(waitUntil([&] { return centralWrites(b.root().read("slave.log"), 10, 202) == 1; }, 60000));
+    const std::string written = b.root().read("slave.log");
+    EXPECT_EQ(centralWrites(written, 10, 201), 0) << written;
+    EXPECT_EQ(centralWrites(written, 11, 201), 0) << written;
+    EXPECT_EQ(centralWrites(written, 12, 301), 0) << written;
+    EXPECT_EQ(a.stop(aPid), 0);
+    EXPECT_EQ(b.stop(bPid), 0);
+}
