@@ -7,6 +7,8 @@
 #include "drivers/framework/DriverSettings.h"
 #include "events/system/SystemEventDriverListener.h"
 #include "events/system/XCSystemEventsServer.h"
+#include "foundation/codec/EventsDeliveryProof.h"
+#include "foundation/codec/SecretToken.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/DataStopReport.h"
@@ -737,16 +739,29 @@ void XCDriverVirtualEngine::registerListener() {
     root->setChildText(L"actived", listenerActived ? L"T" : L"F");
     root->setChildText(L"notified", listenerNotified ? L"T" : L"F");
     root->setChildText(L"clientActions", listenerClientActions ? L"T" : L"F");
-    // The remote server sends our credential with every delivery: a new one
-    // with each registration.
-    root->setChildTextUtf8(L"credential", beginEventsCredential());
-    const int status = putXml(XCString("/services/events/listener.xml"), &document);
+    // The remote server proves every delivery with a key of this
+    // registration, which never crosses the wire: made on both sides from
+    // the Digest login the registration carries. A remote server that asks
+    // no login is sent a fresh secret in a second registration, once the
+    // first was taken without a challenge (what that leaves open is said
+    // in the README).
+    XCString key;
+    int status = sendListenerRegistration(document, key);
+    if (engineSuccess(status) && key.isEmpty()) {
+        const XCString secret = makeSecretToken();
+        root->setChildTextUtf8(L"credential", secret);
+        status = sendListenerRegistration(document, key);
+        if (key.isEmpty())
+            key = EventsDeliveryProof::keyFromSecret(secret);
+    }
     // Only a success registers; any other answer is a failed registration.
     // A failed one (the remote server busy, or still starting and unable to
     // reach us yet) is tried again within seconds, each time after twice
-    // the pause before, up to the renewal period.
+    // the pause before, up to the renewal period. The key of the last
+    // registration taken stays until another is taken.
     const bool registered = engineSuccess(status);
-    endEventsCredential(registered);
+    if (registered)
+        takeEventsKey(key);
     if (registered) {
         listenerFailures = 0;
     } else {
