@@ -234,8 +234,8 @@ bool XCEventServer::sendDocument(XCHttpClient& client, const ListenerCopy& liste
             std::lock_guard<std::mutex> hold(m_listenersMutex);
             XCEventListener& target = *listener.listener;
             if (!target.deliveryKey.isEmpty())
-                proof = EventsDeliveryProof::make(target.deliveryKey, ++target.deliveryCount, path, body.data(),
-                                                  static_cast<size_t>(body.length()));
+                proof = EventsDeliveryProof::make(target.deliveryKey, ++target.deliveryCount, path,
+                                                  body.data(), static_cast<size_t>(body.length()));
         }
         client.setExtraHeader(XCHttpRequestHeader::kEventsCredentialHeader, proof);
         const int status = client.put(listener.ip.data(), listener.port, path, body.data(),
@@ -476,7 +476,8 @@ bool XCEventServer::admitsProducerProof(const XCHttpRequestHeader& head) {
         return false;
     const XCHeldDriverList drivers(XCHeldDriverList::Ordinary);
     for (XCDriver* driver : drivers)
-        if (driver->admitsEventsDelivery(proof, head.getTarget(), static_cast<long long>(head.getContentLength())))
+        if (driver->admitsEventsDelivery(proof, head.getTarget(),
+                                         static_cast<long long>(head.getContentLength())))
             return true;
     return false;
 }

@@ -116,8 +116,10 @@ int XCDriverVirtualEngine::getXml(const XCString& path, XmlDocument* answer) {
         return 0;
     XCString body;
     const int status = httpGet(address, port, path, user, password, body);
-    if (status <= 0)
+    if (status <= 0) {
+        noteUnanswered();
         return 0;
+    }
     if (status == 200 && !answer->parse(body.data() ? body.data() : ""))
         return 0;
     return status;
@@ -129,6 +131,8 @@ int XCDriverVirtualEngine::putXml(const XCString& path, XmlDocument* body) {
     XCString text;
     body->toString(text, true);
     const int status = httpPutStatus(address, port, path, user, password, text.data(), text.length());
+    if (status <= 0)
+        noteUnanswered();
     return status > 0 ? status : 0;
 }
 
@@ -724,6 +728,11 @@ int XCDriverVirtualEngine::listenerRetrySeconds(int failures) {
 void XCDriverVirtualEngine::registerListener() {
     XCDateTime now;
     now.setToNowUtc();
+    // A remote server that left a request unanswered may have restarted
+    // and lost its listeners: it is registered with again now that it
+    // answers.
+    if (remoteUnanswered.exchange(false) && listenerState.load() == 1)
+        nextListenerRegistration = now;
     if (!listenerEnabled || (nextListenerRegistration.isValid() && now < nextListenerRegistration))
         return;
     nextListenerRegistration = now + XCTimeSpan(0, 0, 0, kListenerRenewalSeconds, 0, 0);

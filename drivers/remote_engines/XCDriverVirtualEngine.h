@@ -668,6 +668,10 @@ protected:
     XCString eventsKey;
     uint64_t eventsCountTaken = 0;
     XCDateTime nextListenerRegistration;
+    // A request to the remote server went unanswered since the last
+    // registration check (set from any thread that asks it).
+    std::atomic<bool> remoteUnanswered{false};
+    void noteUnanswered() { remoteUnanswered.store(true); }
     bool authorizationEnabled;
     XCWString authorizationAddress;
     int authorizationPort;

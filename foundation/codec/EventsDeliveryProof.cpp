@@ -62,9 +62,10 @@ XCString EventsDeliveryProof::keyFromSecret(const XCString& secret) {
 XCString EventsDeliveryProof::make(const XCString& key, uint64_t count, const char* target, const char* body,
                                    size_t length) {
     const std::string k = proofKeyText(key);
-    const std::string value = proofCount(count) + "." +
-                              HmacSha256::hmacHex(k, proofHeadMessage(count, target, static_cast<long long>(length))) +
-                              "." + HmacSha256::hmacHex(k, proofBodyMessage(count, target, body, length));
+    const std::string value =
+        proofCount(count) + "." +
+        HmacSha256::hmacHex(k, proofHeadMessage(count, target, static_cast<long long>(length))) + "." +
+        HmacSha256::hmacHex(k, proofBodyMessage(count, target, body, length));
     return XCString(value.c_str());
 }
 
@@ -101,7 +102,8 @@ bool EventsDeliveryProof::parse(const XCString& value) {
 bool EventsDeliveryProof::headHolds(const XCString& key, const char* target, long long length) const {
     if (m_count == 0 || key.isEmpty())
         return false;
-    const XCString expected(HmacSha256::hmacHex(proofKeyText(key), proofHeadMessage(m_count, target, length)).c_str());
+    const XCString expected(
+        HmacSha256::hmacHex(proofKeyText(key), proofHeadMessage(m_count, target, length)).c_str());
     return secretTokensEqual(m_head, expected);
 }
 

@@ -37,9 +37,10 @@ struct Sha256State {
         }
         uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
         for (int i = 0; i < 64; ++i) {
-            const uint32_t t1 =
-                k + (sha256Rotate(e, 6) ^ sha256Rotate(e, 11) ^ sha256Rotate(e, 25)) + ((e & f) ^ (~e & g)) + kSha256Round[i] + w[i];
-            const uint32_t t2 = (sha256Rotate(a, 2) ^ sha256Rotate(a, 13) ^ sha256Rotate(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+            const uint32_t t1 = k + (sha256Rotate(e, 6) ^ sha256Rotate(e, 11) ^ sha256Rotate(e, 25)) +
+                                ((e & f) ^ (~e & g)) + kSha256Round[i] + w[i];
+            const uint32_t t2 = (sha256Rotate(a, 2) ^ sha256Rotate(a, 13) ^ sha256Rotate(a, 22)) +
+                                ((a & b) ^ (a & c) ^ (b & c));
             k = g;
             g = f;
             f = e;

@@ -669,7 +669,8 @@ TEST_F(EventTraffic, EveryDeliveryToAListenerCarriesItsOwnProof) {
     ASSERT_TRUE(server->start());
     std::string body = listenerBody("S3", "127.0.0.1", stub.port);
     body.insert(body.find("</listener>"), "<credential>" + secret + "</credential>");
-    EXPECT_EQ(204, server->registerListener(PutHead().head, XCString(body.c_str()), false, XCString("127.0.0.1")));
+    EXPECT_EQ(204,
+              server->registerListener(PutHead().head, XCString(body.c_str()), false, XCString("127.0.0.1")));
     std::string line = stub.peer->readLine(kTrafficCeilingMs);
     EXPECT_EQ(0u, line.find("REQ PUT /services/events/producer.xml?test=T 204")) << line;
     line = stub.peer->readLine(kTrafficCeilingMs);
@@ -693,7 +694,8 @@ TEST_F(EventTraffic, EveryDeliveryToAListenerCarriesItsOwnProof) {
     const std::string renewed = "00000000000000000000000000000001";
     std::string again = listenerBody("S3", "127.0.0.1", stub.port);
     again.insert(again.find("</listener>"), "<credential>" + renewed + "</credential>");
-    EXPECT_EQ(204, server->registerListener(PutHead().head, XCString(again.c_str()), false, XCString("127.0.0.1")));
+    EXPECT_EQ(
+        204, server->registerListener(PutHead().head, XCString(again.c_str()), false, XCString("127.0.0.1")));
     seen = false;
     for (int i = 0; i < 30 && !seen; ++i) {
         line = stub.peer->readLine(kTrafficCeilingMs);

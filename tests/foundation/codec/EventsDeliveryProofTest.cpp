@@ -22,11 +22,11 @@ std::string pythonHmac(const std::string& key, const std::string& message) {
         }
         return out;
     };
-    const ProgramResult r = runProgram(
-        {"/usr/bin/python3", "-c",
-         "import hmac,hashlib,sys;k,m=sys.stdin.read().split(' ');"
-         "print(hmac.new(bytes.fromhex(k),bytes.fromhex(m),hashlib.sha256).hexdigest(),end='')"},
-        hex(key) + " " + (message.empty() ? std::string() : hex(message)));
+    const ProgramResult r =
+        runProgram({"/usr/bin/python3", "-c",
+                    "import hmac,hashlib,sys;k,m=sys.stdin.read().split(' ');"
+                    "print(hmac.new(bytes.fromhex(k),bytes.fromhex(m),hashlib.sha256).hexdigest(),end='')"},
+                   hex(key) + " " + (message.empty() ? std::string() : hex(message)));
     EXPECT_EQ(r.exitCode, 0);
     return r.output;
 }
