@@ -62,8 +62,10 @@ struct Relay {
     int lastDelivery(int after, const std::string& text = std::string()) const {
         int found = 0;
         for (const auto& e : exchanges())
-            if (e.first > after && e.second.first.rfind("PUT /services/events/producer.xml HTTP/1.1\r\n", 0) == 0 &&
-                e.second.second.rfind("HTTP/1.1 204", 0) == 0 && e.second.first.find(text) != std::string::npos)
+            if (e.first > after &&
+                e.second.first.rfind("PUT /services/events/producer.xml HTTP/1.1\r\n", 0) == 0 &&
+                e.second.second.rfind("HTTP/1.1 204", 0) == 0 &&
+                e.second.first.find(text) != std::string::npos)
                 found = e.first;
         return found;
     }
@@ -71,8 +73,8 @@ struct Relay {
     std::string summary() const {
         std::string out;
         for (const auto& e : exchanges())
-            out += std::to_string(e.first) + " " + e.second.first.substr(0, e.second.first.find('\r')) + " -> " +
-                   e.second.second.substr(0, e.second.second.find('\r')) + "\n";
+            out += std::to_string(e.first) + " " + e.second.first.substr(0, e.second.first.find('\r')) +
+                   " -> " + e.second.second.substr(0, e.second.second.find('\r')) + "\n";
         return out;
     }
     int last() const {
@@ -95,19 +97,19 @@ struct Relay {
 
 // Sends the bytes to the port as they are; the status answered.
 int sendRaw(int port, const std::string& bytes) {
-    const ProgramResult r = runProgram(
-        {"/usr/bin/python3", "-c",
-         "import socket,sys\n"
-         "s=socket.create_connection(('127.0.0.1',int(sys.argv[1])),timeout=60)\n"
-         "s.sendall(sys.stdin.buffer.read())\n"
-         "a=b''\n"
-         "while b'\\r\\n' not in a:\n"
-         "    d=s.recv(4096)\n"
-         "    if not d: break\n"
-         "    a+=d\n"
-         "print(a.split(b' ')[1].decode() if a.startswith(b'HTTP/') else '0',end='')\n",
-         std::to_string(port)},
-        bytes, 90000);
+    const ProgramResult r =
+        runProgram({"/usr/bin/python3", "-c",
+                    "import socket,sys\n"
+                    "s=socket.create_connection(('127.0.0.1',int(sys.argv[1])),timeout=60)\n"
+                    "s.sendall(sys.stdin.buffer.read())\n"
+                    "a=b''\n"
+                    "while b'\\r\\n' not in a:\n"
+                    "    d=s.recv(4096)\n"
+                    "    if not d: break\n"
+                    "    a+=d\n"
+                    "print(a.split(b' ')[1].decode() if a.startswith(b'HTTP/') else '0',end='')\n",
+                    std::to_string(port)},
+                   bytes, 90000);
     return std::atoi(r.output.c_str());
 }
 
@@ -126,8 +128,8 @@ std::string withBody(const std::string& request, const std::string& body) {
 std::string eventsFile(int count) {
     const auto event = [](const std::string& id, const std::string& name) {
         return "<event><id>" + id + "</id><name>" + name +
-               "</name><notify>T</notify><condition>[DEV2.STATUS]&gt;0</condition><eventsGroups><id>" + kGroup +
-               "</id></eventsGroups></event>";
+               "</name><notify>T</notify><condition>[DEV2.STATUS]&gt;0</condition><eventsGroups><id>" +
+               kGroup + "</id></eventsGroups></event>";
     };
     return std::string("<main><eventsGroups><eventsGroup><id>") + kGroup +
            "</id><name>Plant</name></eventsGroup></eventsGroups><events>" + event(kEvent, "Line watch") +
@@ -190,11 +192,11 @@ TEST(DaemonEventsDelivery, WhatTheWireShowsOpensNothingAndDeliveriesGoOnAcrossRe
     ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
 
     const auto listed = [&](int& status) {
-        const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "ana:pw",
-                                            "-o", "-", "-w", "\n%{http_code}",
-                                            "http://127.0.0.1:" + std::to_string(a.port()) +
-                                                "/services/events/actived.xml"},
-                                           std::string(), 90000);
+        const ProgramResult r =
+            runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "ana:pw", "-o", "-",
+                        "-w", "\n%{http_code}",
+                        "http://127.0.0.1:" + std::to_string(a.port()) + "/services/events/actived.xml"},
+                       std::string(), 90000);
         const size_t cut = r.output.rfind('\n');
         status = cut == std::string::npos ? 0 : std::atoi(r.output.c_str() + cut + 1);
         return cut == std::string::npos ? std::string() : r.output.substr(0, cut);
@@ -246,11 +248,11 @@ TEST(DaemonEventsDelivery, WhatTheWireShowsOpensNothingAndDeliveriesGoOnAcrossRe
     // without B's proof: refused, the list unchanged.
     for (const char* login : {"ana:pw", "admin:secret"})
         for (const std::string* body : {&forged, &emptied}) {
-            const ProgramResult r = runProgram(
-                {"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--digest", "-u", login, "-X", "PUT",
-                 "-H", "Content-Type: text/xml", "--data-binary", *body,
-                 "http://127.0.0.1:" + std::to_string(a.port()) + "/services/events/producer.xml"},
-                std::string(), 90000);
+            const ProgramResult r =
+                runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--digest", "-u",
+                            login, "-X", "PUT", "-H", "Content-Type: text/xml", "--data-binary", *body,
+                            "http://127.0.0.1:" + std::to_string(a.port()) + "/services/events/producer.xml"},
+                           std::string(), 90000);
             EXPECT_EQ(r.output, "401") << login << " " << *body;
         }
     active = listed(status);
@@ -274,7 +276,9 @@ TEST(DaemonEventsDelivery, WhatTheWireShowsOpensNothingAndDeliveriesGoOnAcrossRe
     bPid = b.startServing();
     ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
     EXPECT_TRUE(waitUntil([&] { return toA.lastDelivery(mark, "<all>T</all>") > 0; }, kDeliveryCeilingMs))
-        << a.stderrText() << "\nto A:\n" << toA.summary() << "to B:\n" << toB.summary();
+        << a.stderrText() << "\nto A:\n"
+        << toA.summary() << "to B:\n"
+        << toB.summary();
     EXPECT_TRUE(lists(kEvent) && lists(kLaterEvent)) << listed(status);
     replaysRefused("after B's restart");
 
@@ -291,9 +295,12 @@ TEST(DaemonEventsDelivery, WhatTheWireShowsOpensNothingAndDeliveriesGoOnAcrossRe
     // A reloads; then B reloads with a third event: its delivery is taken.
     mark = toA.last();
     ::kill(aPid, SIGUSR1);
-    ASSERT_TRUE(waitUntil([&] { return a.stdoutText().find("Configuration reloaded") != std::string::npos ||
-                                       a.stderrText().find("Configuration reloaded") != std::string::npos; },
-                          kDeliveryCeilingMs));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return a.stdoutText().find("Configuration reloaded") != std::string::npos ||
+                   a.stderrText().find("Configuration reloaded") != std::string::npos;
+        },
+        kDeliveryCeilingMs));
     b.root().write("mnt/f1/Cfg/default.xeve", eventsFile(3));
     ::kill(bPid, SIGUSR1);
     EXPECT_TRUE(waitUntil([&] { return lists(kLastEvent); }, kDeliveryCeilingMs))
