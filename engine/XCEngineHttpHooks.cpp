@@ -93,10 +93,11 @@ bool XCEngineHttpHooks::admitsBody(const XCHttpRequestHeader& head, XCHttpRespon
                                    const char* bodyDigest) const {
     // Without an engine user the editing area is this host's without a
     // login: its clients have none to give. A server this one mirrors
-    // proves its event deliveries by the credential this one handed it,
-    // not by a login. Every service still asks its rights (or that
-    // credential) before it reads the body.
-    if (XCEventServer::holdsProducerCredential(head.getEventsCredential()))
+    // proves each event delivery by itself (its head proof holds for the
+    // key of the registration, with a count not yet taken), not by a login.
+    // Every service still asks its rights (or that proof) before it reads
+    // the body, and the proof of the body before it takes anything.
+    if (XCEventServer::admitsProducerProof(head))
         return true;
     XCSecurityManager& manager = XCSecurityManager::getInstance();
     if (!manager.hasEditionUser()) {

@@ -48,6 +48,7 @@
 #include "engine/XCReportServer.h"
 #include "engine/XCScadaServer.h"
 #include "engine/XCSecurityManager.h"
+#include "engine/XCSecurityUser.h"
 #include "engine/XCSystemUsersSupport.h"
 #include "engine/XCTelvaroGuids.h"
 #include "engine/XCTelvaroSetup.h"
@@ -60,6 +61,7 @@
 #include "events/XCEventSystem.h"
 #include "events/system/XCSystemEventsServer.h"
 #include "foundation/codec/Base64.h"
+#include "foundation/codec/EventsDeliveryProof.h"
 #include "foundation/codec/XCCurrency.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/FileSystemCalls.h"
@@ -73,7 +75,9 @@
 #include "foundation/time/XCTimeZone.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "http/wire/XCHttpAuthorization.h"
 #include "http/wire/XCHttpTaskProgress.h"
+#include "http/wire/XCMd5.h"
 #include "formulas/LoggedRowCondition.h"
 #include "platform/XCClock.h"
 
@@ -210,6 +214,36 @@ public:
         XCWString out;
         utf8ToWide(out, head.getAuthorization().getUsername());
         return out;
+    }
+    XCString listenerKeyOfLogin(const XCHttpRequestHeader& head, const char* bodyDigest,
+                                bool& editor) const override {
+        editor = false;
+        const XCHttpAuthorization& authorization = head.getAuthorization();
+        if (authorization.getScheme() != XCHttpAuthorization::SchemeDigest ||
+            !authorization.getRealm().equals("Telvaro") || !(authorization.getUri() == head.getTarget()))
+            return XCString();
+        const XCSecurityManager& manager = XCSecurityManager::getInstance();
+        const XCWString name = requestUser(head);
+        const char* entityHash = bodyDigest != nullptr && bodyDigest[0] != '\0' ? bodyDigest : nullptr;
+        // A user of the user table first, the editing user after it.
+        for (int kind : {static_cast<int>(XCSecurityResource::KindSystem),
+                         static_cast<int>(XCSecurityResource::KindEdition)}) {
+            const XCSecurityManager::UserPtr user = manager.findUser(name, kind);
+            if (user == nullptr)
+                continue;
+            XCString password;
+            wideToUtf8(password, user->getPassword());
+            if (!authorization.verifyResponse(password.data(), entityHash, XCHttpAuthorization::AllowDigest))
+                continue;
+            const std::string secret = std::string(authorization.getUsername().data()) + ":" +
+                                       authorization.getRealm().data() + ":" + password.data();
+            char ha1[33];
+            md5Hex(secret.data(), secret.size(), ha1);
+            editor = kind == XCSecurityResource::KindEdition;
+            return EventsDeliveryProof::keyFromLogin(XCString(ha1), authorization.getNonce(),
+                                                     authorization.getCnonce(), authorization.getNc());
+        }
+        return XCString();
     }
 };
 

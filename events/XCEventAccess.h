@@ -47,6 +47,18 @@ public:
         (void)user;
         return false;
     }
+    // The key of the events deliveries to a listener that registers with
+    // this request (EventsDeliveryProof::keyFromLogin): made from the
+    // request's Digest login when its answer verifies for a user (or the
+    // editing user) and covers the body of that MD5 digest; empty
+    // otherwise. editor: the login is the editing user's alone.
+    virtual XCString listenerKeyOfLogin(const XCHttpRequestHeader& head, const char* bodyDigest,
+                                        bool& editor) const {
+        (void)head;
+        (void)bodyDigest;
+        editor = false;
+        return XCString();
+    }
     // The user name of the request's credentials (empty without any).
     virtual XCWString requestUser(const XCHttpRequestHeader& head) const {
         (void)head;

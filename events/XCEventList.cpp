@@ -164,12 +164,18 @@ std::shared_ptr<const XCEventAccess> XCEventList::access() const {
 }
 
 bool XCEventList::userGrants(const XCEventAccess* access, int kind, const XCWString& id,
-                             const XCWString& user) const {
+                             const XCEventListener& listener) const {
     if (access == nullptr)
         return false;
-    if (!access->isSecurityEnabled())
+    // A listener of the editing login is sent every event: that login sets
+    // up everything the server shows, its security included.
+    if (!access->isSecurityEnabled() || listener.editor)
         return true;
-    return access->userGrants(kind, id, user);
+    return access->userGrants(kind, id, listener.user);
+}
+
+bool XCEventList::listenerKnown(const XCEventAccess& access, const XCEventListener& listener) const {
+    return !access.isSecurityEnabled() || listener.editor || access.userExists(listener.user);
 }
 
 // ------------------------------------------------------------------ queues
@@ -359,7 +365,7 @@ void XCEventList::writeProducerActived(XmlDocument& document, const XCEventListe
                 continue;
             bool passes = check && !check->isSecurityEnabled();
             for (auto it = event->groupsBegin(); !passes && it != event->groupsEnd(); ++it)
-                passes = userGrants(check.get(), XCEventAccess::KindActive, (*it)->idText, listener.user);
+                passes = userGrants(check.get(), XCEventAccess::KindActive, (*it)->idText, listener);
             if (!passes)
                 continue;
             const XCWString guid = guidWide(entry.id);
@@ -394,7 +400,7 @@ void XCEventList::writeProducerActived(XmlDocument& document, const XCEventListe
                 continue;
             const XCWString driver = driverPart(textOf(*forward, L"id"));
             if (driver.isEmpty() ||
-                !userGrants(check.get(), XCEventAccess::KindRemoteActive, driver, listener.user))
+                !userGrants(check.get(), XCEventAccess::KindRemoteActive, driver, listener))
                 continue;
             XmlNode* out = target->addChild(L"event");
             addText(*out, L"id", dotted(listener.id, textOf(*forward, L"id")));
@@ -432,10 +438,10 @@ void XCEventList::writeProducerNotified(XmlDocument& document, const XCEventList
                 canAcknowledge = true;
             }
             for (auto it = event->groupsBegin(); !passes && it != event->groupsEnd(); ++it) {
-                if (userGrants(check.get(), XCEventAccess::KindNotified, (*it)->idText, listener.user)) {
+                if (userGrants(check.get(), XCEventAccess::KindNotified, (*it)->idText, listener)) {
                     passes = true;
                     canAcknowledge =
-                        userGrants(check.get(), XCEventAccess::KindAcknowledge, (*it)->idText, listener.user);
+                        userGrants(check.get(), XCEventAccess::KindAcknowledge, (*it)->idText, listener);
                 }
             }
             if (!passes)
@@ -472,10 +478,10 @@ void XCEventList::writeProducerNotified(XmlDocument& document, const XCEventList
                 continue;
             const XCWString driver = driverPart(textOf(*forward, L"id"));
             if (driver.isEmpty() ||
-                !userGrants(check.get(), XCEventAccess::KindRemoteNotified, driver, listener.user))
+                !userGrants(check.get(), XCEventAccess::KindRemoteNotified, driver, listener))
                 continue;
             const bool right =
-                userGrants(check.get(), XCEventAccess::KindRemoteAcknowledge, driver, listener.user);
+                userGrants(check.get(), XCEventAccess::KindRemoteAcknowledge, driver, listener);
             XmlNode* out = target->addChild(L"event");
             addText(*out, L"id", dotted(listener.id, textOf(*forward, L"id")));
             addText(*out, L"idn", dotted(listener.name, textOf(*forward, L"idn")));
@@ -497,10 +503,9 @@ void XCEventList::writeProducerNotified(XmlDocument& document, const XCEventList
 }
 
 bool XCEventList::writeRemoteActiveForListener(const XCEventListener& listener, XmlDocument& document,
-                                               const XCWString& user, const XCWString& id,
-                                               const XCWString& name) {
+                                               const XCWString& id, const XCWString& name) {
     const std::shared_ptr<const XCEventAccess> check = access();
-    if (!check || (check->isSecurityEnabled() && !check->userExists(user)))
+    if (!check || !listenerKnown(*check, listener))
         return false;
     std::lock_guard<std::mutex> hold(m_documentMutex);
     const XmlNode* source = m_remoteEvents->getRoot();
@@ -518,7 +523,7 @@ bool XCEventList::writeRemoteActiveForListener(const XCEventListener& listener, 
         const XmlNode& event = **it;
         const XCWString driver = driverPart(textOf(event, L"id"));
         if (!textOf(event, L"disableDateTime").isEmpty() || driver.isEmpty() ||
-            !userGrants(check.get(), XCEventAccess::KindRemoteActive, driver, user))
+            !userGrants(check.get(), XCEventAccess::KindRemoteActive, driver, listener))
             continue;
         XmlNode* out = target->addChild(L"event");
         addText(*out, L"id", dotted(id, textOf(event, L"id")));
@@ -531,10 +536,10 @@ bool XCEventList::writeRemoteActiveForListener(const XCEventListener& listener, 
     return true;
 }
 
-bool XCEventList::writeRemoteNotifiedForListener(XmlDocument& document, const XCWString& user,
+bool XCEventList::writeRemoteNotifiedForListener(const XCEventListener& listener, XmlDocument& document,
                                                  const XCWString& id, const XCWString& name) {
     const std::shared_ptr<const XCEventAccess> check = access();
-    if (!check || (check->isSecurityEnabled() && !check->userExists(user)))
+    if (!check || !listenerKnown(*check, listener))
         return false;
     std::lock_guard<std::mutex> hold(m_documentMutex);
     const XmlNode* source = m_remoteEvents->getRoot();
@@ -549,9 +554,9 @@ bool XCEventList::writeRemoteNotifiedForListener(XmlDocument& document, const XC
         const XmlNode& event = **it;
         const XCWString driver = driverPart(textOf(event, L"id"));
         if (!textOf(event, L"notified").equals(L"T") || driver.isEmpty() ||
-            !userGrants(check.get(), XCEventAccess::KindRemoteNotified, driver, user))
+            !userGrants(check.get(), XCEventAccess::KindRemoteNotified, driver, listener))
             continue;
-        const bool right = userGrants(check.get(), XCEventAccess::KindRemoteAcknowledge, driver, user);
+        const bool right = userGrants(check.get(), XCEventAccess::KindRemoteAcknowledge, driver, listener);
         XmlNode* out = target->addChild(L"event");
         addText(*out, L"id", dotted(id, textOf(event, L"id")));
         if (!name.isEmpty())

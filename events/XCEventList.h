@@ -85,9 +85,9 @@ public:
     // The stored remote events added to a full list; false when the user
     // check fails or no remote event was ever stored.
     bool writeRemoteActiveForListener(const XCEventListener& listener, XmlDocument& document,
-                                      const XCWString& user, const XCWString& id, const XCWString& name);
-    bool writeRemoteNotifiedForListener(XmlDocument& document, const XCWString& user, const XCWString& id,
-                                        const XCWString& name);
+                                      const XCWString& id, const XCWString& name);
+    bool writeRemoteNotifiedForListener(const XCEventListener& listener, XmlDocument& document,
+                                        const XCWString& id, const XCWString& name);
 
     // ---- HTTP answers ----
 
@@ -102,7 +102,12 @@ public:
 
 private:
     std::shared_ptr<const XCEventAccess> access() const;
-    bool userGrants(const XCEventAccess* access, int kind, const XCWString& id, const XCWString& user) const;
+    // Whether the listener may see the resource: its user's right, every
+    // one for a listener of the editing login, all while access control is
+    // off.
+    bool userGrants(const XCEventAccess* access, int kind, const XCWString& id,
+                    const XCEventListener& listener) const;
+    bool listenerKnown(const XCEventAccess& access, const XCEventListener& listener) const;
 
     std::atomic<int> m_listenerCount{0};
     std::mutex m_localMutex;

@@ -27,10 +27,14 @@ public:
     XCWString name;
     XCString ip;
     int port = 0;
-    // The secret the listener handed over with its registration, sent with
-    // every document to it so that it knows them from this server; empty
-    // when it gave none. Never logged or served.
-    XCString credential;
+    // The key the registration agreed (EventsDeliveryProof): each document
+    // to the listener carries a proof made with it and the next count; empty
+    // when none was agreed. Never logged, served or sent.
+    XCString deliveryKey;
+    uint64_t deliveryCount = 0;
+    // The listener registered with the engine's editing login, which may
+    // set up everything this server shows: it is sent every event.
+    bool editor = false;
     // The next document to it is a full list.
     bool all = false;
     bool actived = false;

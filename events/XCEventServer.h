@@ -114,20 +114,19 @@ public:
     // does not parse, has another root, or no permit came.
     bool acknowledge(const XCHttpRequestHeader& head, const XCString& body);
     // Takes in a producer document of a server this one listens to: 204;
-    // 400 for a body that does not parse, or an event whose producer driver
-    // has no session or did not send it; 401 when the document came by its
-    // credential and no driver in session holds that credential any more.
-    // byCredential: the request's events credential proves the sender (each
-    // event's driver must be the one holding it); otherwise the request
-    // carried a login and each event's driver must be that of the peer's
-    // address.
-    int acceptProducer(const XCHttpRequestHeader& head, const XCString& body, const XCString& peerAddress,
-                       bool byCredential);
-    // Whether a driver in session holds the credential: the secret this
-    // server handed the server it mirrors when it registered as its
-    // listener. That server's notifier sends it with every delivery, which
-    // then needs no login.
-    static bool holdsProducerCredential(const XCString& credential);
+    // 400 for a body that does not parse, or an event (or full list) of
+    // another producer than the one whose proof came; 401 when the request
+    // carries a proof (X-Events-Credential) that no driver in session takes
+    // (another key, a count already taken, a changed body), or when it
+    // carries none and names a mirrored server's driver: a delivery of a
+    // server this one mirrors is taken on its proof alone, whatever login
+    // comes with it. A document without a proof (its login checked by the
+    // service) is taken for the rest.
+    int acceptProducer(const XCHttpRequestHeader& head, const XCString& body);
+    // Whether the request's head holds the proof of a delivery of a server
+    // this one mirrors, for a driver in session (EventsDeliveryProof): such a
+    // delivery needs no login. Nothing is taken before the body is checked.
+    static bool admitsProducerProof(const XCHttpRequestHeader& head);
     // Adds or updates a listener ("listener" document); the HTTP status.
     // A listener may name only the peer's own address or one of the allowed
     // addresses of the settings.

@@ -20,6 +20,7 @@
 #include "events/system/SystemEventHttpEventAcknowledge.h"
 #include "events/system/SystemEventHttpRemoteEventAcknowledge.h"
 #include "events/system/XCSystemEventsServer.h"
+#include "foundation/codec/EventsDeliveryProof.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/CSemaphore.h"
 #include "foundation/sys/ThreadSupport.h"
@@ -223,14 +224,20 @@ bool XCEventServer::sendDocument(XCHttpClient& client, const ListenerCopy& liste
     document.toString(body, true);
     const char* path = listener.user ? "/services/user/producer.xml" : "/services/events/producer.xml";
     for (int attempt = 1; attempt <= kSendTries; ++attempt) {
-        // The credential is read again for each try: a registration that
-        // renewed it meanwhile makes the next try carry the new one.
-        XCString credential;
+        // Each try is proven by itself, with the next count of the key the
+        // latest registration agreed: a registration that renewed the key
+        // meanwhile makes the next try carry a proof with the new one. A
+        // listener that agreed no key (one that asked no login and gave no
+        // secret) is sent no proof.
+        XCString proof;
         {
             std::lock_guard<std::mutex> hold(m_listenersMutex);
-            credential = listener.listener->credential;
+            XCEventListener& target = *listener.listener;
+            if (!target.deliveryKey.isEmpty())
+                proof = EventsDeliveryProof::make(target.deliveryKey, ++target.deliveryCount, path,
+                                                  body.data(), static_cast<size_t>(body.length()));
         }
-        client.setExtraHeader(XCHttpRequestHeader::kEventsCredentialHeader, credential);
+        client.setExtraHeader(XCHttpRequestHeader::kEventsCredentialHeader, proof);
         const int status = client.put(listener.ip.data(), listener.port, path, body.data(),
                                       static_cast<int>(body.length()), nullptr, nullptr);
         client.close();
@@ -259,7 +266,9 @@ std::unique_ptr<XmlDocument> trafficProducerDocument(const XCEventListener& list
 
 bool XCEventServer::buildFullList(XCEventListener& listener, XmlDocument& document) {
     const std::shared_ptr<const XCEventAccess> access = currentAccess();
-    const bool security = !access || access->isSecurityEnabled();
+    // A listener of the editing login is sent every event, as with access
+    // control off: that login sets up everything this server shows.
+    const bool security = (!access || access->isSecurityEnabled()) && !listener.editor;
     const bool userKnown = access && (!security || access->userExists(listener.user));
     for (XCEventDriver* event : m_system->events()) {
         if (!userKnown)
@@ -286,9 +295,9 @@ bool XCEventServer::buildFullList(XCEventListener& listener, XmlDocument& docume
                 event->writeActiveForListener(document, listener.id, listener.name);
         }
     }
-    m_eventList->writeRemoteActiveForListener(listener, document, listener.user, listener.id, listener.name);
+    m_eventList->writeRemoteActiveForListener(listener, document, listener.id, listener.name);
     if (listener.kind == XCEventListener::KindEvents)
-        m_eventList->writeRemoteNotifiedForListener(document, listener.user, listener.id, listener.name);
+        m_eventList->writeRemoteNotifiedForListener(listener, document, listener.id, listener.name);
     return true;
 }
 
@@ -461,32 +470,43 @@ bool XCEventServer::isListenerPath(const XCWString& text) {
     return false;
 }
 
-bool XCEventServer::holdsProducerCredential(const XCString& credential) {
-    if (credential.isEmpty())
+bool XCEventServer::admitsProducerProof(const XCHttpRequestHeader& head) {
+    const XCString& proof = head.getEventsCredential();
+    if (proof.isEmpty())
         return false;
     const XCHeldDriverList drivers(XCHeldDriverList::Ordinary);
     for (XCDriver* driver : drivers)
-        if (driver->isRemoteSessionActive() && driver->holdsEventsCredential(credential))
+        if (driver->admitsEventsDelivery(proof, head.getTarget(),
+                                         static_cast<long long>(head.getContentLength())))
             return true;
     return false;
 }
 
-int XCEventServer::acceptProducer(const XCHttpRequestHeader& head, const XCString& body,
-                                  const XCString& peerAddress, bool byCredential) {
-    // The sender of a document that came by its credential is the driver
-    // holding that credential; one that came with a login is the server at
-    // the peer's address. Either way only while that driver's session is up.
-    const XCString& credential = head.getEventsCredential();
+int XCEventServer::acceptProducer(const XCHttpRequestHeader& head, const XCString& body) {
+    // The sender of a delivery with a proof is the one driver whose key it
+    // holds with a count not yet taken: the count is taken here, so the same
+    // delivery sent again proves nothing. Without a proof no driver of a
+    // server this one mirrors is the sender, whatever the login.
+    const XCString& proof = head.getEventsCredential();
+    XCWString provenId;
+    if (!proof.isEmpty()) {
+        const XCHeldDriverList drivers(XCHeldDriverList::Ordinary);
+        for (XCDriver* driver : drivers) {
+            if (driver->takeEventsDelivery(proof, head.getTarget(), body.data(),
+                                           static_cast<size_t>(body.length()))) {
+                provenId = driver->getId();
+                break;
+            }
+        }
+        if (provenId.isEmpty())
+            return 401;
+    }
+    // 0 when the driver sent the document, else the refusal.
     const auto fromSender = [&](const XCDriver& driver) {
-        if (!driver.isRemoteSessionActive())
-            return false;
-        return byCredential ? driver.holdsEventsCredential(credential)
-                            : driver.isRemoteServerAddress(peerAddress);
+        if (driver.getId() == provenId && driver.isRemoteSessionActive())
+            return 0;
+        return provenId.isEmpty() && driver.isRemoteEventsProducer() ? 401 : 400;
     };
-    // A registration may have renewed the credential since the request was
-    // let in: nothing is taken with one that no longer holds.
-    if (byCredential && !holdsProducerCredential(credential))
-        return 401;
     XmlDocument document;
     if (!trafficParse(document, body))
         return 400;
@@ -496,11 +516,11 @@ int XCEventServer::acceptProducer(const XCHttpRequestHeader& head, const XCStrin
         // Only the producer itself may have its stored events replaced.
         XCDriver* driver = producer.isEmpty() ? nullptr : findDriver(producer);
         if (driver != nullptr) {
-            const bool fromProducer = fromSender(*driver);
+            const int refusal = fromSender(*driver);
             releaseDriver(driver);
-            if (!fromProducer)
-                return 400;
-        } else if (byCredential) {
+            if (refusal != 0)
+                return refusal;
+        } else if (!provenId.isEmpty()) {
             return 400;
         }
         m_eventList->purgeRemoteEvents(producer);
@@ -523,10 +543,10 @@ int XCEventServer::acceptProducer(const XCHttpRequestHeader& head, const XCStrin
             XCDriver* driver = findDriver(trafficLeft(id, dot));
             if (driver == nullptr)
                 continue;
-            const bool session = fromSender(*driver);
+            const int refusal = fromSender(*driver);
             releaseDriver(driver);
-            if (!session)
-                return 400;
+            if (refusal != 0)
+                return refusal;
             const XCWString rest = trafficTail(id, dot + 1);
             if (rest.find(L".") >= 0 && isListenerPath(rest))
                 continue; // it came back through one of our listeners
@@ -558,10 +578,21 @@ int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCStr
     const bool actived = root->childTextEquals(L"actived", L"T");
     const bool notified = root->childTextEquals(L"notified", L"T");
     const bool clientActions = root->childTextEquals(L"clientActions", L"T");
-    // The secret the listener knows our documents by (none from a listener
-    // of an older version).
-    XCString credential;
-    root->getChildTextUtf8(credential, L"credential", "");
+    // The key of the deliveries' proofs: from the registration's Digest
+    // login, which both servers know and no one on the wire does; from the
+    // registration's secret where no login verifies (a server that asks
+    // none).
+    char bodyDigest[33];
+    md5Hex(body.data(), static_cast<size_t>(body.length()), bodyDigest);
+    bool editor = false;
+    const std::shared_ptr<const XCEventAccess> loginAccess = currentAccess();
+    XCString deliveryKey =
+        loginAccess ? loginAccess->listenerKeyOfLogin(head, bodyDigest, editor) : XCString();
+    if (deliveryKey.isEmpty()) {
+        XCString secret;
+        root->getChildTextUtf8(secret, L"credential", "");
+        deliveryKey = EventsDeliveryProof::keyFromSecret(secret);
+    }
     const EventTrafficSettings* settings = EventTrafficSettings::getInstance();
 
     // Documents go only to the peer that registered, or to an address the
@@ -580,7 +611,9 @@ int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCStr
         listener.user = user;
         listener.ip = ip;
         listener.port = port;
-        listener.credential = credential;
+        listener.deliveryKey = deliveryKey;
+        listener.deliveryCount = 0;
+        listener.editor = editor;
         listener.all = all;
         listener.name = trafficText(*root, L"driverName");
         if (!userListener) {
@@ -633,7 +666,8 @@ int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCStr
             listener->kind = XCEventListener::KindUser;
             listener->all = listener->actived = listener->notified = listener->clientActions = true;
             listener->user = user;
-            listener->credential = credential;
+            listener->deliveryKey = deliveryKey;
+            listener->editor = editor;
             add(std::move(listener));
             logRegistration("OK", __LINE__);
             return 200;
@@ -669,7 +703,8 @@ int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCStr
             listener->notified = notified;
             listener->clientActions = clientActions;
             listener->user = user;
-            listener->credential = credential;
+            listener->deliveryKey = deliveryKey;
+            listener->editor = editor;
             listener->name = trafficText(*root, L"driverName");
             add(std::move(listener));
         }

@@ -279,11 +279,27 @@ public:
         (void)ip;
         return false;
     }
-    // Remote-engine drivers: the credential is the one this driver handed
-    // its server with its latest listener registration (producer documents
-    // that carry it come from that server).
-    virtual bool holdsEventsCredential(const XCString& credential) const {
-        (void)credential;
+    // Remote-engine drivers: events deliveries naming this driver come from
+    // its server only, proven each by itself (EventsDeliveryProof).
+    virtual bool isRemoteEventsProducer() const { return false; }
+    // Remote-engine drivers: whether the head of an events delivery proves
+    // it is its server's: the proof holds for the key of the latest listener
+    // registration, for that target and body length, with a count this
+    // driver has not taken. Nothing is taken.
+    virtual bool admitsEventsDelivery(const XCString& proof, const XCString& target, long long length) const {
+        (void)proof;
+        (void)target;
+        (void)length;
+        return false;
+    }
+    // The same over the whole delivery; when it holds its count is taken,
+    // so that the same delivery proves nothing a second time.
+    virtual bool takeEventsDelivery(const XCString& proof, const XCString& target, const char* body,
+                                    size_t length) {
+        (void)proof;
+        (void)target;
+        (void)body;
+        (void)length;
         return false;
     }
     // Remote-engine drivers: acknowledges the event of the remote server on

@@ -7,6 +7,8 @@
 #include "drivers/framework/DriverSettings.h"
 #include "events/system/SystemEventDriverListener.h"
 #include "events/system/XCSystemEventsServer.h"
+#include "foundation/codec/EventsDeliveryProof.h"
+#include "foundation/codec/SecretToken.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/DataStopReport.h"
@@ -114,8 +116,10 @@ int XCDriverVirtualEngine::getXml(const XCString& path, XmlDocument* answer) {
         return 0;
     XCString body;
     const int status = httpGet(address, port, path, user, password, body);
-    if (status <= 0)
+    if (status <= 0) {
+        noteUnanswered();
         return 0;
+    }
     if (status == 200 && !answer->parse(body.data() ? body.data() : ""))
         return 0;
     return status;
@@ -127,6 +131,8 @@ int XCDriverVirtualEngine::putXml(const XCString& path, XmlDocument* body) {
     XCString text;
     body->toString(text, true);
     const int status = httpPutStatus(address, port, path, user, password, text.data(), text.length());
+    if (status <= 0)
+        noteUnanswered();
     return status > 0 ? status : 0;
 }
 
@@ -722,6 +728,11 @@ int XCDriverVirtualEngine::listenerRetrySeconds(int failures) {
 void XCDriverVirtualEngine::registerListener() {
     XCDateTime now;
     now.setToNowUtc();
+    // A remote server that left a request unanswered may have restarted
+    // and lost its listeners: it is registered with again now that it
+    // answers.
+    if (remoteUnanswered.exchange(false) && listenerState.load() == 1)
+        nextListenerRegistration = now;
     if (!listenerEnabled || (nextListenerRegistration.isValid() && now < nextListenerRegistration))
         return;
     nextListenerRegistration = now + XCTimeSpan(0, 0, 0, kListenerRenewalSeconds, 0, 0);
@@ -737,16 +748,29 @@ void XCDriverVirtualEngine::registerListener() {
     root->setChildText(L"actived", listenerActived ? L"T" : L"F");
     root->setChildText(L"notified", listenerNotified ? L"T" : L"F");
     root->setChildText(L"clientActions", listenerClientActions ? L"T" : L"F");
-    // The remote server sends our credential with every delivery: a new one
-    // with each registration.
-    root->setChildTextUtf8(L"credential", beginEventsCredential());
-    const int status = putXml(XCString("/services/events/listener.xml"), &document);
+    // The remote server proves every delivery with a key of this
+    // registration, which never crosses the wire: made on both sides from
+    // the Digest login the registration carries. A remote server that asks
+    // no login is sent a fresh secret in a second registration, once the
+    // first was taken without a challenge (what that leaves open is said
+    // in the README).
+    XCString key;
+    int status = sendListenerRegistration(document, key);
+    if (engineSuccess(status) && key.isEmpty()) {
+        const XCString secret = makeSecretToken();
+        root->setChildTextUtf8(L"credential", secret);
+        status = sendListenerRegistration(document, key);
+        if (key.isEmpty())
+            key = EventsDeliveryProof::keyFromSecret(secret);
+    }
     // Only a success registers; any other answer is a failed registration.
     // A failed one (the remote server busy, or still starting and unable to
     // reach us yet) is tried again within seconds, each time after twice
-    // the pause before, up to the renewal period.
+    // the pause before, up to the renewal period. The key of the last
+    // registration taken stays until another is taken.
     const bool registered = engineSuccess(status);
-    endEventsCredential(registered);
+    if (registered)
+        takeEventsKey(key);
     if (registered) {
         listenerFailures = 0;
     } else {

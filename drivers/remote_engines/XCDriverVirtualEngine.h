@@ -147,10 +147,13 @@ public:
     // Events of the remote server come in while it has us as its listener.
     bool isRemoteSessionActive() const override { return isListenerRegistered(); }
     bool isRemoteServerAddress(const XCString& ip) const override;
-    // The credential of the registration in flight or of the last one the
-    // remote server took; a credential of an earlier registration holds no
-    // more.
-    bool holdsEventsCredential(const XCString& credential) const override;
+    // Deliveries are proven with the key of the last listener registration
+    // the remote server took; a key of an earlier registration holds no
+    // more, and each count is taken once.
+    bool isRemoteEventsProducer() const override { return true; }
+    bool admitsEventsDelivery(const XCString& proof, const XCString& target, long long length) const override;
+    bool takeEventsDelivery(const XCString& proof, const XCString& target, const char* body,
+                            size_t length) override;
     bool acknowledgeEvents(const XCHttpRequestHeader& head, const XCWString& eventId) override;
     bool isAutomaticVars() const { return automaticVars; }
     bool isAuthorizationEnabled() const { return authorizationEnabled; }
@@ -264,11 +267,12 @@ public:
     // The pause before the next try after `failures` failed registrations
     // in a row besides the last one.
     static int listenerRetrySeconds(int failures);
-    // A fresh credential for the registration about to be sent, held
-    // beside the current one until the answer comes; the answer makes it
-    // the current one (taken) or drops it.
-    XCString beginEventsCredential();
-    void endEventsCredential(bool taken);
+    // Sends the listener document; on a success the key of the deliveries
+    // it agrees: from the Digest login the request carried, empty without
+    // one. The status, 0 when no answer came.
+    int sendListenerRegistration(const XmlDocument& document, XCString& key);
+    // Makes the key the one deliveries are proven with, no count taken.
+    void takeEventsKey(const XCString& key);
     void registerAuthorizationServer();
 
     // ---- mirror of the remote configuration (automaticVars) ----
@@ -663,13 +667,17 @@ protected:
     int downloadPeriod;
     XCString listenerAddress;
     int listenerPort;
-    // The listener credentials (under credentialMutex: the refresh thread
-    // renews them, HTTP workers check deliveries against them). In memory
-    // only, never logged or served.
+    // The key of the deliveries and the highest count taken with it (under
+    // credentialMutex: the refresh thread renews the key, HTTP workers check
+    // deliveries against it). In memory only, never logged or served.
     mutable std::mutex credentialMutex;
-    XCString eventsCredential;
-    XCString pendingEventsCredential;
+    XCString eventsKey;
+    uint64_t eventsCountTaken = 0;
     XCDateTime nextListenerRegistration;
+    // A request to the remote server went unanswered since the last
+    // registration check (set from any thread that asks it).
+    std::atomic<bool> remoteUnanswered{false};
+    void noteUnanswered() { remoteUnanswered.store(true); }
     bool authorizationEnabled;
     XCWString authorizationAddress;
     int authorizationPort;

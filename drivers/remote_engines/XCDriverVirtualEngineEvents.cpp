@@ -5,18 +5,21 @@
 // request is made before eventsMutex is taken; no other lock is taken while
 // it is held.
 
+#include <string>
 #include <vector>
 
 #include "drivers/framework/DriverApplicationHooks.h"
 #include "drivers/framework/XCDriverRegistry.h"
 #include "drivers/remote_engines/RemoteEngineXml.h"
 #include "drivers/remote_engines/XCDriverVirtualEngine.h"
-#include "foundation/codec/SecretToken.h"
+#include "foundation/codec/EventsDeliveryProof.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/text/LanguageTable.h"
 #include "foundation/text/VariableNames.h"
 #include "foundation/xml/XmlNode.h"
+#include "http/wire/XCHttpClient.h"
+#include "http/wire/XCMd5.h"
 
 namespace {
 
@@ -96,26 +99,58 @@ bool eventsSameText(const XmlNode* a, const XmlNode* b) {
 
 } // namespace
 
-XCString XCDriverVirtualEngine::beginEventsCredential() {
-    const XCString fresh = makeSecretToken();
-    std::lock_guard<std::mutex> hold(credentialMutex);
-    pendingEventsCredential = fresh;
-    return fresh;
+int XCDriverVirtualEngine::sendListenerRegistration(const XmlDocument& document, XCString& key) {
+    key = XCString();
+    XCString text;
+    document.toString(text, true);
+    XCHttpClient client(1);
+    const char* login = user.isEmpty() ? nullptr : user.data();
+    const int status = client.put(address.data(), port, "/services/events/listener.xml", text.data(),
+                                  text.length(), login, login != nullptr ? password.data() : nullptr);
+    if (status <= 0)
+        return 0;
+    std::string rest;
+    client.readBody(rest, 1u << 16);
+    const XCHttpAuthorization* digest = client.getSentDigest();
+    if (status < 200 || status >= 300 || digest == nullptr || login == nullptr)
+        return status;
+    // HA1 of RFC 2617, which the remote server knows from its user table.
+    const std::string secret = std::string(login) + ":" + digest->getRealm().data() + ":" +
+                               (password.data() != nullptr ? password.data() : "");
+    char ha1[33];
+    md5Hex(secret.data(), secret.size(), ha1);
+    key = EventsDeliveryProof::keyFromLogin(XCString(ha1), digest->getNonce(), digest->getCnonce(),
+                                            digest->getNc());
+    return status;
 }
 
-void XCDriverVirtualEngine::endEventsCredential(bool taken) {
+void XCDriverVirtualEngine::takeEventsKey(const XCString& key) {
     std::lock_guard<std::mutex> hold(credentialMutex);
-    if (taken)
-        eventsCredential = pendingEventsCredential;
-    pendingEventsCredential = XCString();
+    eventsKey = key;
+    eventsCountTaken = 0;
 }
 
-bool XCDriverVirtualEngine::holdsEventsCredential(const XCString& credential) const {
+bool XCDriverVirtualEngine::admitsEventsDelivery(const XCString& proofText, const XCString& target,
+                                                 long long length) const {
+    EventsDeliveryProof proof;
+    if (!isRemoteSessionActive() || !proof.parse(proofText))
+        return false;
     std::lock_guard<std::mutex> hold(credentialMutex);
-    // Both are compared, so the time taken tells nothing of which matched.
-    const bool current = secretTokensEqual(credential, eventsCredential);
-    const bool pending = secretTokensEqual(credential, pendingEventsCredential);
-    return current || pending;
+    return proof.count() > eventsCountTaken && proof.headHolds(eventsKey, target.data(), length);
+}
+
+bool XCDriverVirtualEngine::takeEventsDelivery(const XCString& proofText, const XCString& target,
+                                               const char* body, size_t length) {
+    EventsDeliveryProof proof;
+    if (!isRemoteSessionActive() || !proof.parse(proofText))
+        return false;
+    std::lock_guard<std::mutex> hold(credentialMutex);
+    if (proof.count() <= eventsCountTaken ||
+        !proof.headHolds(eventsKey, target.data(), static_cast<long long>(length)) ||
+        !proof.bodyHolds(eventsKey, target.data(), body, length))
+        return false;
+    eventsCountTaken = proof.count();
+    return true;
 }
 
 const wchar_t* const XCDriverVirtualEngine::kDefaultEventsGroupId = L"22222222-2222-2222-2222-222222222222";

@@ -13,7 +13,7 @@ namespace {
 
 std::atomic<uint8_t> g_key{kDefaultPasswordScrambleKey};
 
-const wchar_t kHexDigits[] = L"0123456789ABCDEF";
+const wchar_t kWideHexDigits[] = L"0123456789ABCDEF";
 
 int digitValue(wchar_t c) {
     if (c >= L'0' && c <= L'9')
@@ -61,8 +61,8 @@ int scrambleToHexText(wchar_t* buffer, int capacity) {
     size_t out = 0;
     for (int32_t i = 0; i < bytes.length(); ++i) {
         const uint8_t b = static_cast<uint8_t>(bytes.data()[i]) ^ key;
-        buffer[out++] = kHexDigits[b >> 4];
-        buffer[out++] = kHexDigits[b & 0x0F];
+        buffer[out++] = kWideHexDigits[b >> 4];
+        buffer[out++] = kWideHexDigits[b & 0x0F];
     }
     buffer[out] = 0;
     return 1;

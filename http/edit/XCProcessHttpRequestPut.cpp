@@ -115,13 +115,14 @@ int XCProcessHttpRequestPut::answerProducerRequest() {
     if (putQueryIsTest(getUriParams()))
         return answerStatus(204);
     // Events arriving from elsewhere change what users see. The notifier of
-    // a server this one mirrors proves its deliveries with the credential
-    // this server handed it when it registered as its listener; any other
-    // delivery (a sender of an older version sends none) needs a login with
-    // the system right. An address proves nothing.
-    const bool byCredential =
-        XCEventServer::holdsProducerCredential(getRequestHeader()->getEventsCredential());
-    if (!byCredential && !requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    // a server this one mirrors proves each delivery by itself, with the key
+    // its listener registration agreed (checked from the head here, over the
+    // body when it is taken); any other document (a sender of an older
+    // version sends no proof) needs a login with the system right, and
+    // changes nothing of a mirrored server's events. An address proves
+    // nothing.
+    const bool byProof = XCEventServer::admitsProducerProof(*getRequestHeader());
+    if (!byProof && !requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     XmlDocument body;
     if (!parseBody(body))
@@ -131,6 +132,5 @@ int XCProcessHttpRequestPut::answerProducerRequest() {
         return answerStatus(503);
     XCString text;
     text.assignChars(getBody(), getBodyLength());
-    return answerStatus(
-        server->acceptProducer(*getRequestHeader(), text, requestPeerAddress(), byCredential));
+    return answerStatus(server->acceptProducer(*getRequestHeader(), text));
 }

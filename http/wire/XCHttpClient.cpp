@@ -318,6 +318,7 @@ int XCHttpClient::exchange(int method, const char* host, int port, const char* t
             return -1;
     const bool hasToken = token != nullptr && !token->isEmpty();
     std::string authorization;
+    m_sentDigest = false;
     if (hasToken) {
         if (m_challenge.getScheme() == XCHttpAuthorization::SchemeBearer)
             authorization = std::string("Authorization: ") + token->data() + "\r\n";
@@ -327,6 +328,7 @@ int XCHttpClient::exchange(int method, const char* host, int port, const char* t
         XCString line;
         m_challenge.formatHeader(line);
         authorization = std::string(line.data()) + "\r\n";
+        m_sentDigest = true;
     }
     std::string head;
     buildHead(head, method, host, port, encoded.data(), bodyLength, authorization);
@@ -359,6 +361,7 @@ int XCHttpClient::exchange(int method, const char* host, int port, const char* t
         XCString line;
         m_challenge.formatHeader(line);
         authorization = std::string(line.data()) + "\r\n";
+        m_sentDigest = true;
     } else {
         close();
         return -2;

@@ -117,6 +117,9 @@ public:
     int getPort() const { return m_port; }
     // The head of the last answer.
     const XCHttpAnswerHead& getAnswerHead() const { return m_answer; }
+    // The Digest answer the last request carried (user, realm, nonce,
+    // client nonce and count); null when it carried none.
+    const XCHttpAuthorization* getSentDigest() const { return m_sentDigest ? &m_challenge : nullptr; }
 
 private:
     enum Method { GET = 2, PUT = 3, POST = 4 };
@@ -145,6 +148,7 @@ private:
     // The line of setExtraHeader with its CR LF; empty for none.
     std::string m_extraHeader;
     XCHttpAuthorization m_challenge;
+    bool m_sentDigest = false;
     XCHttpAnswerHead m_answer;
     std::mutex m_mutex;
     XCSocket m_socket;

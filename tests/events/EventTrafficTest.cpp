@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EventTestSupport.h"
+#include "foundation/codec/EventsDeliveryProof.h"
 #include "events/EventTrafficSettings.h"
 #include "events/XCDeviceEventServer.h"
 #include "events/XCEventAccess.h"
@@ -500,17 +501,29 @@ TEST_F(DeviceEvents, AStoreOf99EntriesTakesNoMore) {
 namespace {
 
 // A remote-engine driver as the event traffic sees it: a session flag and
-// the address of its server.
+// the key of its deliveries, with the count it took last.
 class RemoteStub : public TestDriver {
 public:
     RemoteStub(const wchar_t* name, const wchar_t* id) : TestDriver(name, id) {}
     bool isRemoteSessionActive() const override { return session; }
-    bool isRemoteServerAddress(const XCString& ip) const override { return ip.equals("127.0.0.1"); }
-    bool holdsEventsCredential(const XCString& text) const override {
-        return !credential.isEmpty() && text == credential;
+    bool isRemoteEventsProducer() const override { return true; }
+    bool admitsEventsDelivery(const XCString& text, const XCString& target, long long length) const override {
+        EventsDeliveryProof proof;
+        return session && proof.parse(text) && proof.count() > taken &&
+               proof.headHolds(key, target.data(), length);
+    }
+    bool takeEventsDelivery(const XCString& text, const XCString& target, const char* body,
+                            size_t length) override {
+        EventsDeliveryProof proof;
+        if (!session || !proof.parse(text) || proof.count() <= taken ||
+            !proof.bodyHolds(key, target.data(), body, length))
+            return false;
+        taken = proof.count();
+        return true;
     }
     bool session = true;
-    XCString credential;
+    XCString key;
+    uint64_t taken = 0;
 };
 
 std::string producerDocument(const std::string& all, const std::string& actived) {
@@ -524,37 +537,64 @@ std::string remoteEvent(const std::string& id, const std::string& why) {
            why + "</whyFired></event>";
 }
 
+// The head of a delivery to this server, proven with the key and count
+// (none for an empty key), with a login line when given.
+struct DeliveryHead {
+    DeliveryHead(const XCString& key, uint64_t count, const XCString& body, const std::string& more = "") {
+        std::string text = "PUT /services/events/producer.xml HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                           std::to_string(body.length()) + "\r\n" + more;
+        if (!key.isEmpty())
+            text += std::string("X-Events-Credential: ") +
+                    EventsDeliveryProof::make(key, count, "/services/events/producer.xml", body.data(),
+                                              static_cast<size_t>(body.length()))
+                        .data() +
+                    "\r\n";
+        text += "\r\n";
+        EXPECT_TRUE(head.parse(text.c_str(), static_cast<int32_t>(text.size())));
+    }
+    XCHttpRequestHeader head;
+};
+
 } // namespace
 
-// Producer documents are taken only from the server of the driver they
-// name, while its session is up; a full list replaces that producer's
-// stored events, and a purge drops those whose session has gone.
-TEST_F(EventTraffic, ProducerDocumentsComeOnlyFromTheNamedServer) {
+// A delivery is taken for the driver whose key proves it, while its
+// session is up; a full list replaces that producer's stored events, and a
+// purge drops those whose session has gone. Without a proof nothing of a
+// mirrored server is taken, whatever login the request carries.
+TEST_F(EventTraffic, ProducerDocumentsComeOnlyFromTheProvenServer) {
     RemoteStub p1(L"P1", L"P1-ID");
     RemoteStub p2(L"P2", L"P2-ID");
     p1.registerName();
     p2.registerName();
+    p1.key = EventsDeliveryProof::keyFromSecret(XCString("k1"));
+    p2.key = EventsDeliveryProof::keyFromSecret(XCString("k2"));
     p2.session = false;
-    PutHead put;
     XCEventList& list = server->eventList();
+    const XCString none;
 
     const XCString first(producerDocument("F", remoteEvent("P1.a", "ACTIVATION")).c_str());
-    EXPECT_EQ(400, server->acceptProducer(put.head, first, XCString("10.0.0.1"), false));
+    EXPECT_EQ(401, server->acceptProducer(DeliveryHead(none, 0, first).head, first));
+    EXPECT_EQ(401,
+              server->acceptProducer(
+                  DeliveryHead(none, 0, first, "Authorization: Digest username=\"demo\"\r\n").head, first));
     EXPECT_EQ("-", remoteIds(list, L"actived"));
-    EXPECT_EQ(400, server->acceptProducer(put.head, XCString("<producer"), XCString("127.0.0.1"), false));
+    EXPECT_TRUE(server->admitsProducerProof(DeliveryHead(p1.key, 1, first).head));
+    EXPECT_FALSE(server->admitsProducerProof(DeliveryHead(none, 0, first).head));
+    const XCString broken("<producer");
+    EXPECT_EQ(400, server->acceptProducer(DeliveryHead(p1.key, 1, broken).head, broken));
 
-    // An event without a driver part is skipped; one whose driver has no
-    // session ends the document, after what came before it was stored.
+    // An event without a driver part is skipped; one of another driver
+    // ends the document, after what came before it was stored.
     const XCString second(
         producerDocument("F", remoteEvent("nodot", "ACTIVATION") + remoteEvent("P1.a", "ACTIVATION") +
                                   remoteEvent("P2.b", "ACTIVATION") + remoteEvent("P1.c", "ACTIVATION"))
             .c_str());
-    EXPECT_EQ(400, server->acceptProducer(put.head, second, XCString("127.0.0.1"), false));
+    EXPECT_EQ(400, server->acceptProducer(DeliveryHead(p1.key, 2, second).head, second));
     EXPECT_EQ("P1.a;", remoteIds(list, L"actived"));
 
     // A full list of P1 replaces its stored events.
     const XCString full(producerDocument("T", remoteEvent("P1.d", "")).c_str());
-    EXPECT_EQ(204, server->acceptProducer(put.head, full, XCString("127.0.0.1"), false));
+    EXPECT_EQ(204, server->acceptProducer(DeliveryHead(p1.key, 3, full).head, full));
     EXPECT_EQ("P1.d;", remoteIds(list, L"actived"));
 
     p1.session = false;
@@ -562,50 +602,109 @@ TEST_F(EventTraffic, ProducerDocumentsComeOnlyFromTheNamedServer) {
     EXPECT_EQ("", remoteIds(list, L"actived"));
 }
 
-// A document that came by its credential is taken only for the driver
-// holding that credential while its session is up, from whatever address;
-// a credential that no longer holds changes nothing.
-TEST_F(EventTraffic, ProducerDocumentsByCredentialAreTheHoldersOnly) {
+// A delivery proves itself once: the same one again, an earlier count,
+// another key, a body changed under its proof, a proof of another
+// producer, a full list of a producer this server has no driver of: each
+// is refused and changes nothing.
+TEST_F(EventTraffic, ProducerDocumentsByProofAreTheProversOnlyAndOnce) {
     RemoteStub p1(L"P1", L"P1-ID");
     RemoteStub p2(L"P2", L"P2-ID");
     p1.registerName();
     p2.registerName();
-    p1.credential = XCString("c1c1");
-    p2.credential = XCString("c2c2");
+    p1.key = EventsDeliveryProof::keyFromSecret(XCString("k1"));
+    p2.key = EventsDeliveryProof::keyFromSecret(XCString("k2"));
     XCEventList& list = server->eventList();
     const XCString p2Event(("<producer><driverId>P2</driverId><all>T</all><actived>" +
                             remoteEvent("P2.k", "") + "</actived></producer>")
                                .c_str());
-    ASSERT_EQ(204, server->acceptProducer(PutHead("X-Events-Credential: c2c2\r\n").head, p2Event,
-                                          XCString("10.0.0.2"), true));
+    ASSERT_EQ(204, server->acceptProducer(DeliveryHead(p2.key, 1, p2Event).head, p2Event));
     ASSERT_EQ("P2.k;", remoteIds(list, L"actived"));
 
     const XCString p1Event(producerDocument("F", remoteEvent("P1.a", "ACTIVATION")).c_str());
+    const XCString p1Forged(producerDocument("F", remoteEvent("P1.f", "ACTIVATION")).c_str());
     const XCString p1Full(producerDocument("T", "").c_str());
     const XCString p2Full("<producer><driverId>P2</driverId><all>T</all></producer>");
+    const XCString unknownFull("<producer><driverId>P9</driverId><all>T</all></producer>");
+    const XCString oldKey = EventsDeliveryProof::keyFromSecret(XCString("k0"));
     struct Case {
         const char* what;
-        const char* credential;
-        const XCString* body;
+        const XCString* key;
+        uint64_t count;
+        const XCString* proven; // the body the proof was made for
+        const XCString* sent;
         bool p1Session;
         int status;
         const char* listed;
     } cases[] = {
-        {"P1's own event from another address", "c1c1", &p1Event, true, 204, "P2.k;P1.a;"},
-        {"a credential of an earlier registration", "old1", &p1Event, true, 401, "P2.k;"},
-        {"P1's credential while its session is down", "c1c1", &p1Event, false, 401, "P2.k;"},
-        {"P1's credential for P2's event", "c1c1", &p2Event, true, 400, "P2.k;"},
-        {"P1's credential emptying P2's list", "c1c1", &p2Full, true, 400, "P2.k;"},
-        {"P1's credential emptying its own list", "c1c1", &p1Full, true, 204, "P2.k;"},
+        {"P1's own event", &p1.key, 10, &p1Event, &p1Event, true, 204, "P2.k;P1.a;"},
+        {"the same delivery again", &p1.key, 10, &p1Event, &p1Event, true, 401, "P2.k;"},
+        {"an earlier count", &p1.key, 9, &p1Event, &p1Event, true, 401, "P2.k;"},
+        {"another body under the proof", &p1.key, 11, &p1Event, &p1Forged, true, 401, "P2.k;"},
+        {"a key of an earlier registration", &oldKey, 12, &p1Event, &p1Event, true, 401, "P2.k;"},
+        {"P1's proof while its session is down", &p1.key, 13, &p1Event, &p1Event, false, 401, "P2.k;"},
+        {"P1's proof for P2's event", &p1.key, 14, &p2Event, &p2Event, true, 400, "P2.k;"},
+        {"P1's proof emptying P2's list", &p1.key, 15, &p2Full, &p2Full, true, 400, "P2.k;"},
+        {"P1's proof for a producer without a driver", &p1.key, 16, &unknownFull, &unknownFull, true, 400,
+         "P2.k;"},
+        {"P1's proof emptying its own list", &p1.key, 17, &p1Full, &p1Full, true, 204, "P2.k;"},
     };
     for (const Case& c : cases) {
         list.purgeRemoteEvents(XCWString(L"P1"));
         p1.session = c.p1Session;
-        const PutHead put("X-Events-Credential: " + std::string(c.credential) + "\r\n");
-        EXPECT_EQ(c.status, server->acceptProducer(put.head, *c.body, XCString("10.0.0.9"), true)) << c.what;
+        const DeliveryHead put(*c.key, c.count, *c.proven);
+        EXPECT_EQ(c.status, server->acceptProducer(put.head, *c.sent)) << c.what;
         EXPECT_EQ(c.listed, remoteIds(list, L"actived")) << c.what;
         p1.session = true;
     }
+}
+
+// A listener that handed over a secret (no login verifies on this server)
+// is sent every document with a proof of that secret's key, each with a
+// count above the one before, as the stub checks with Python's hmac.
+TEST_F(EventTraffic, EveryDeliveryToAListenerCarriesItsOwnProof) {
+    const std::string secret = "5f1e0c9a7b3d2e4f6a8b0c1d2e3f4a5b";
+    Stub stub = startStub({"204", "--secret=" + secret});
+    ASSERT_GT(stub.port, 0);
+    ASSERT_TRUE(server->load());
+    ASSERT_TRUE(server->start());
+    std::string body = listenerBody("S3", "127.0.0.1", stub.port);
+    body.insert(body.find("</listener>"), "<credential>" + secret + "</credential>");
+    EXPECT_EQ(204,
+              server->registerListener(PutHead().head, XCString(body.c_str()), false, XCString("127.0.0.1")));
+    std::string line = stub.peer->readLine(kTrafficCeilingMs);
+    EXPECT_EQ(0u, line.find("REQ PUT /services/events/producer.xml?test=T 204")) << line;
+    line = stub.peer->readLine(kTrafficCeilingMs);
+    EXPECT_NE(std::string::npos, line.find("<all>T</all>")) << line;
+    const size_t at = line.find(" PROOF ok ");
+    ASSERT_NE(std::string::npos, at) << line;
+    const unsigned long long firstCount = std::stoull(line.substr(at + 10));
+    setX(5.0);
+    bool seen = false;
+    for (int i = 0; i < 30 && !seen; ++i) {
+        line = stub.peer->readLine(kTrafficCeilingMs);
+        seen = line.find("<whyFired>ACTIVATION</whyFired>") != std::string::npos;
+    }
+    ASSERT_TRUE(seen) << line;
+    const size_t next = line.find(" PROOF ok ");
+    ASSERT_NE(std::string::npos, next) << line;
+    EXPECT_GT(std::stoull(line.substr(next + 10)), firstCount) << line;
+
+    // Registered again with another secret: the documents after it carry
+    // proofs of the new key only.
+    const std::string renewed = "00000000000000000000000000000001";
+    std::string again = listenerBody("S3", "127.0.0.1", stub.port);
+    again.insert(again.find("</listener>"), "<credential>" + renewed + "</credential>");
+    EXPECT_EQ(
+        204, server->registerListener(PutHead().head, XCString(again.c_str()), false, XCString("127.0.0.1")));
+    seen = false;
+    for (int i = 0; i < 30 && !seen; ++i) {
+        line = stub.peer->readLine(kTrafficCeilingMs);
+        seen = line.find("<all>T</all>") != std::string::npos;
+    }
+    ASSERT_TRUE(seen) << line;
+    EXPECT_NE(std::string::npos, line.find(" PROOF bad")) << "the stub knows the first secret only: " << line;
+    server->stop();
+    stub.peer->stop();
 }
 
 // Posted events go out in the order posted, without the poster waiting;

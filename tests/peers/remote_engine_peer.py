@@ -48,6 +48,7 @@ challenge.
 """
 import argparse
 import hashlib
+import hmac
 import http.server
 import socketserver
 import sys
@@ -131,6 +132,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         url = urllib.parse.urlsplit(self.path)
         path = url.path
         o = self.options
+        if path.endswith("/listener.xml"):
+            # The key of the events deliveries that this registration's
+            # Digest login agrees, as the registered server works it out.
+            f = parse_digest(self.headers.get("Authorization"))
+            ha1 = md5(f"{f.get('username')}:{REALM}:{o.password}")
+            key = hmac.new(ha1.encode(), f"events key\n{f.get('nonce')}\n{f.get('cnonce')}\n{f.get('nc')}"
+                           .encode(), hashlib.sha256).hexdigest()
+            self.note(f"KEY {key}")
         if self.command == "GET" and path == "/device-id":
             version = o.new_version if STATE["firmware"] else o.version
             self.send(200, f"{o.device}\nMaker\n{version}\n01012024120000\n".encode())

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "drivers/framework/DriverApplicationHooks.h"
+#include "foundation/codec/EventsDeliveryProof.h"
 #include "drivers/remote_engines/XCDriverVirtualFUHUS.h"
 #include "drivers/remote_engines/XCDriverVirtualTVS.h"
 #include "foundation/sys/ThreadSupport.h"
@@ -490,19 +491,33 @@ TEST(RemoteEngineSession, RegistrationsCountOnlyOnSuccess) {
                            "<port>8123</port><all>T</all><actived>T</actived><notified>F</notified>"),
                   std::string::npos)
             << log;
-        // The registration hands over a fresh credential; it proves
-        // deliveries once the remote server took it, until the next
-        // registration replaces it.
-        const size_t open = log.find("<credential>");
-        ASSERT_NE(open, std::string::npos) << log;
-        const XCString credential(log.substr(open + 12, 32).c_str());
-        EXPECT_EQ(log.compare(open + 44, 13, "</credential>"), 0) << log;
-        EXPECT_EQ(driver.holdsEventsCredential(credential), c.listening) << c.status;
-        const XCString next = driver.beginEventsCredential();
-        EXPECT_FALSE(next == credential);
-        driver.endEventsCredential(true);
-        EXPECT_TRUE(driver.holdsEventsCredential(next));
-        EXPECT_FALSE(driver.holdsEventsCredential(credential)) << c.status;
+        // No secret crosses the wire: the key of the deliveries is the one
+        // the registration's Digest login agrees, as the peer works it out
+        // from what it received. Once the remote server took it, a delivery
+        // proven with it is admitted and taken once; a count taken, or one
+        // below it, proves nothing again.
+        EXPECT_EQ(log.find("<credential>"), std::string::npos) << log;
+        const size_t keyAt = log.rfind("KEY ");
+        ASSERT_NE(keyAt, std::string::npos) << log;
+        const XCString key(log.substr(keyAt + 4, 64).c_str());
+        const XCString target("/services/events/producer.xml");
+        const std::string body = "<producer><driverId>E1</driverId><all>T</all></producer>";
+        const auto proof = [&](uint64_t count) {
+            return EventsDeliveryProof::make(key, count, target.data(), body.data(), body.size());
+        };
+        EXPECT_EQ(driver.admitsEventsDelivery(proof(2), target, static_cast<long long>(body.size())),
+                  c.listening)
+            << c.status;
+        EXPECT_EQ(driver.takeEventsDelivery(proof(2), target, body.data(), body.size()), c.listening);
+        EXPECT_FALSE(driver.admitsEventsDelivery(proof(2), target, static_cast<long long>(body.size())));
+        EXPECT_FALSE(driver.takeEventsDelivery(proof(2), target, body.data(), body.size()));
+        EXPECT_FALSE(driver.takeEventsDelivery(proof(1), target, body.data(), body.size()));
+        EXPECT_EQ(driver.takeEventsDelivery(proof(3), target, body.data(), body.size()), c.listening);
+        // Another body under a proof, or another target, is refused.
+        const std::string other = "<producer><driverId>E1</driverId><all>F</all></producer>";
+        EXPECT_FALSE(driver.takeEventsDelivery(proof(4), target, other.data(), other.size()));
+        EXPECT_FALSE(driver.takeEventsDelivery(proof(5), XCString("/services/user/producer.xml"), body.data(),
+                                               body.size()));
         driver.registerAuthorizationServer();
         EXPECT_EQ(peer.requests("authorizationServer.xml digest-ok").size(), 1u);
         EXPECT_EQ(driver.isAuthorizationRegistered(), c.authorizationDone) << c.status;
