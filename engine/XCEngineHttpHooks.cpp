@@ -140,7 +140,7 @@ XCHttpServiceHooks::BodyAdmission XCEngineHttpHooks::bodyLoginOf(const XCHttpReq
     if (manager.mayHoldLogin(head))
         return head.getAuthorization().getQop() == XCHttpAuthorization::QopAuthInt ? BodyWithoutLogin
                                                                                    : BodyWithLogin;
-    if (XCEventServer::holdsProducerCredential(head.getEventsCredential()))
+    if (XCEventServer::admitsProducerProof(head))
         return BodyWithLogin;
     if (!manager.isEnabled())
         return BodyWithoutLogin;

@@ -25,7 +25,7 @@ set -e
 cd "$(dirname "$0")/.."
 root=$(pwd)
 BUILD_DIR=${TSAN_BUILD_DIR:-build-tsan}
-JOBS=$(nproc 2>/dev/null || echo 2)
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 TEST_JOBS=${TELVARO_TEST_JOBS:-$((JOBS * 2))}
 start=$(date +%s)
 
