@@ -39,8 +39,8 @@ struct SecretsCommandAnswer {
     std::string body;
 };
 
-SecretsCommandAnswer secretsCommand(const DaemonFixture& d, const std::string& method, const std::string& query,
-                             const std::string& body) {
+SecretsCommandAnswer secretsCommand(const DaemonFixture& d, const std::string& method,
+                                    const std::string& query, const std::string& body) {
     std::vector<std::string> argv = {"/usr/bin/curl",  "-s", "--max-time", "60", "-o", "-", "-w",
                                      "\n%{http_code}", "-X", method};
     if (!body.empty())
