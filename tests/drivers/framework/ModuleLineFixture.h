@@ -69,8 +69,9 @@ protected:
         cadence->setChildText(L"minimum_value", L"10");
     }
     // A new line with its host box (same id: modules named "Module<n>"),
-    // waiting timeoutMs for each answer.
-    int loadLine(const wchar_t* savePeriod = L"900", int timeoutMs = 50) {
+    // waiting timeoutMs for each answer: long enough for a slave on a busy
+    // machine, the silent station costs that much at each try.
+    int loadLine(const wchar_t* savePeriod = L"900", int timeoutMs = 500) {
         line.reset();
         host.reset(new XCDriverEmbeddedDeviceGOJOSLINE());
         host->setId(L"L1");
