@@ -34,12 +34,12 @@ void writeSecretsApplication(const DaemonFixture& d, int linePort) {
             "<preferences/></main>");
 }
 
-struct CommandAnswer {
+struct SecretsAnswer {
     int status = 0;
     std::string body;
 };
 
-CommandAnswer secretsCommand(const DaemonFixture& d, const std::string& method, const std::string& query,
+SecretsAnswer secretsCommand(const DaemonFixture& d, const std::string& method, const std::string& query,
                              const std::string& body) {
     std::vector<std::string> argv = {"/usr/bin/curl",  "-s", "--max-time", "60", "-o", "-", "-w",
                                      "\n%{http_code}", "-X", method};
@@ -48,7 +48,7 @@ CommandAnswer secretsCommand(const DaemonFixture& d, const std::string& method, 
     argv.push_back("http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" +
                    (method == "GET" ? "getCommand" : "putCommand") + ".xml?" + query);
     const ProgramResult r = runProgram(argv, std::string(), 90000);
-    CommandAnswer a;
+    SecretsAnswer a;
     const size_t cut = r.output.rfind('\n');
     if (cut != std::string::npos) {
         a.status = std::atoi(r.output.c_str() + cut + 1);
@@ -106,7 +106,7 @@ TEST(DaemonCommandSecrets, StoredSecretsPutBackForThePlaceholderNeverShow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + c.query + " " + c.body);
-        const CommandAnswer a = secretsCommand(d, c.method, c.query, c.body);
+        const SecretsAnswer a = secretsCommand(d, c.method, c.query, c.body);
         EXPECT_EQ(200, a.status);
         EXPECT_NE(std::string::npos, a.body.find("<linkParameters>")) << a.body;
         EXPECT_NE(std::string::npos,
@@ -147,7 +147,7 @@ TEST(DaemonCommandSecrets, StoredSecretsPutBackForThePlaceholderNeverShow) {
     };
     for (const auto& link : links) {
         const std::string recordBefore = d.root().read("link-record.txt");
-        const CommandAnswer a = secretsCommand(d, "GET", link.query, "");
+        const SecretsAnswer a = secretsCommand(d, "GET", link.query, "");
         EXPECT_EQ(200, a.status);
         const std::string recorded = d.root().read("link-record.txt").substr(recordBefore.size());
         EXPECT_NE(std::string::npos, recorded.find(link.access)) << link.query << "\n" << recorded;
