@@ -576,6 +576,15 @@ public:
         (void)words;
         return -1;
     }
+    // Resets of the variables the handles name that this driver hands on
+    // to another server at once: the status that server answered (2xx
+    // done), with its words in `words` for a refusal; 0 when the other
+    // server gave no answer; -1 here, where resetVariable resets them.
+    virtual int forwardResets(const std::vector<VariableHandle>& handles, XCString& words) {
+        (void)handles;
+        (void)words;
+        return -1;
+    }
     // A remote sub-device of the given name as a document with the root
     // "driver" holding "id", "driver" (its type) and "name"; false here.
     virtual bool writeRemoteDeviceXml(const XCWString& name, XmlDocument& out) { return false; }

@@ -211,6 +211,7 @@ public:
     // queued; -1 when a variable is not one of the remote variables.
     int forwardForcedValues(const std::vector<std::pair<XCWString, XCWString>>& forced,
                             XCString& words) override;
+    int forwardResets(const std::vector<VariableHandle>& handles, XCString& words) override;
     // The "forceVariables" document of one remote device's values.
     static void buildForceDocument(const std::vector<SForcedValue>& group, XmlDocument& document);
     // Clears the forced values of the group that were not forced again

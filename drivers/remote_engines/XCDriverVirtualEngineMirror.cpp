@@ -461,33 +461,49 @@ bool XCDriverVirtualEngine::importRemoteConfiguration(XmlDocument& out) {
         if (!list->hasChildren())
             continue;
         XmlNode* variables = device->addChild(L"variables");
-        // Every device has its status, whatever its model lists of it: a
-        // status the list leaves out (or lists without a use) is mirrored
-        // as the status it is.
+        // Every device has its status and the time of its last reading,
+        // whatever its model lists of them: one the list leaves out (or
+        // lists without a use) is mirrored as what it is.
         XCWString statusId = id;
         statusId += L".STATUS";
+        XCWString readingId = id;
+        readingId += L".VDTTM";
         bool statusMirrored = false;
+        bool readingMirrored = false;
         for (auto v = list->childrenBegin(); v != list->childrenEnd(); ++v) {
             if (!(*v)->getName().equals(L"var"))
                 continue;
-            const bool isStatus = remoteChildText(*v, L"idEx").equals(statusId.data());
+            const XCWString varId = remoteChildText(*v, L"idEx");
+            const bool isStatus = varId.equals(statusId.data());
+            const bool isReading = varId.equals(readingId.data());
             bool any = false;
             for (const wchar_t* flag : kMirrorFlags)
                 any = any || remoteChildText(*v, flag).equals(L"T");
-            if (!any && !isStatus)
+            if (!any && !isStatus && !isReading)
                 continue;
             statusMirrored = statusMirrored || isStatus;
+            readingMirrored = readingMirrored || isReading;
             mirrorFillVariable(variables->addChild(L"variable"), *v, lastVarCode++);
             sleepMs(1);
         }
-        if (!statusMirrored) {
-            XmlDocument status;
-            XmlNode* var = status.createRoot(L"var");
-            var->setChildText(L"idEx", statusId);
+        const struct {
+            bool mirrored;
+            const XCWString& id;
+            const wchar_t* units;
+            const wchar_t* type;
+        } standard[] = {{statusMirrored, statusId, L"", L"word"},
+                        {readingMirrored, readingId, L"#DATETIME", L"date"}};
+        for (const auto& entry : standard) {
+            if (entry.mirrored)
+                continue;
+            XmlDocument made;
+            XmlNode* var = made.createRoot(L"var");
+            var->setChildText(L"idEx", entry.id);
             var->setChildText(L"sampleMode", L"last");
             var->setChildText(L"hasScada", L"T");
             var->setChildText(L"decimals", L"0");
-            var->setChildText(L"varType", L"word");
+            var->setChildText(L"measureUnits", entry.units);
+            var->setChildText(L"varType", entry.type);
             mirrorFillVariable(variables->addChild(L"variable"), var, lastVarCode++);
         }
         sleepMs(10);

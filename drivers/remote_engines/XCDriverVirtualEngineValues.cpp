@@ -516,6 +516,37 @@ bool XCDriverVirtualEngine::resetVariable(VariableHandle handle) {
     return engineValuesSuccess(putXml(XCString("/services/values/resetValues.xml"), &document));
 }
 
+int XCDriverVirtualEngine::forwardResets(const std::vector<VariableHandle>& handles, XCString& words) {
+    XmlDocument document;
+    XmlNode* root = document.createRoot(L"resetValues");
+    {
+        CSyncLock lock(&driverMutex);
+        if (!lockOrReport(lock, L"variable"))
+            return 0;
+        for (VariableHandle handle : handles) {
+            // A variable of the driver's own is reset here, not forwarded.
+            XCVSVariable* variable = findVariableByHandle(handle);
+            if (variable == nullptr || variable->getKind() != 3)
+                return -1;
+            root->addChild(L"id")->setText(variable->getName());
+        }
+    }
+    if (!root->hasChildren())
+        return -1;
+    XCString text;
+    document.toString(text, true);
+    const int status = httpPutStatus(address, port, XCString("/services/values/resetValues.xml"), user,
+                                     password, text.data(), text.length(), words);
+    if (engineValuesSuccess(status)) {
+        words.assign("");
+        return 204;
+    }
+    if (status >= 400 && status < 500)
+        logMessage(LogWarning, L"Driver '%ls': the remote server refused the reset (%d)", getName().data(),
+                   status);
+    return status > 0 ? status : 0;
+}
+
 int XCDriverVirtualEngine::forwardWriteSetup(const std::vector<XCWString>& parameters, XmlDocument* document,
                                              const XCWString& qualifiedId) {
     const int dot = qualifiedId.find(L".");

@@ -1,9 +1,11 @@
 #include "http/edit/XCProcessHttpRequestPut.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "events/XCEventServer.h"
+#include "foundation/sys/logMessage.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/edit/sendListenerTest.h"
@@ -133,4 +135,34 @@ int XCProcessHttpRequestPut::answerProducerRequest() {
     XCString text;
     text.assignChars(getBody(), getBodyLength());
     return answerStatus(server->acceptProducer(*getRequestHeader(), text));
+}
+
+int XCProcessHttpRequestPut::answerForwarded(int status, const XCString& words, const char* what,
+                                             const char* done) {
+    if (status >= 200 && status < 300)
+        return answerStatus(204);
+    if (status == 0)
+        return answerError(503, XCString("The building server did not answer: nothing was ") + done);
+    // The building's words without their markup, on one line.
+    std::string plain;
+    bool inTag = false;
+    for (const char* c = words.data() != nullptr ? words.data() : ""; *c != '\0'; ++c) {
+        if (*c == '<')
+            inTag = true;
+        else if (*c == '>')
+            inTag = false;
+        else if (!inTag)
+            plain += (*c == '\r' || *c == '\n' || *c == '\t') ? ' ' : *c;
+    }
+    while (!plain.empty() && plain.back() == ' ')
+        plain.pop_back();
+    while (!plain.empty() && plain.front() == ' ')
+        plain.erase(0, 1);
+    char head[96];
+    std::snprintf(head, sizeof head, "The building server refused the %s (%d)", what, status);
+    std::string text(head);
+    if (!plain.empty())
+        text += ": " + plain;
+    logMessage(2, L"%s: refused by the building server (%d)", getPath().data(), status);
+    return answerError(400, XCString(text.c_str()));
 }

@@ -44,4 +44,10 @@ protected:
     int answerStatus(int status);
     // The status with a one-line plain text.
     int answerText(int status, const char* text);
+    // The answer of a write a driver handed on to another server (a
+    // mirrored device's forcing or reset, to its building): 204 for a 2xx;
+    // 503 "The building server did not answer: nothing was <done>" without
+    // an answer; else 400 "The building server refused the <what>
+    // (<status>)" with that server's words on one line, without markup.
+    int answerForwarded(int status, const XCString& words, const char* what, const char* done);
 };

@@ -218,7 +218,7 @@ int XCProcessHttpRequestPutDevices::answerForceVariables() {
         XCString words;
         const int status = commands.empty() ? -1 : driver->forwardForcedValues(forced, words);
         if (status >= 0)
-            return answerForwardedForcing(status, words);
+            return answerForwarded(status, words, "forcing", "forced");
     }
     driver = HeldDevice();
     // A command that fails now (the device has gone meanwhile, the device
@@ -239,35 +239,6 @@ int XCProcessHttpRequestPutDevices::answerForceVariables() {
     }
     getResponse()->writeHeader(failed ? 400 : 204, 0);
     return finish();
-}
-
-int XCProcessHttpRequestPutDevices::answerForwardedForcing(int status, const XCString& words) {
-    if (status >= 200 && status < 300)
-        return answerStatus(204);
-    if (status == 0)
-        return answerError(503, XCString("The building server did not answer: nothing was forced"));
-    // The building's words without their markup, on one line.
-    std::string plain;
-    bool inTag = false;
-    for (const char* c = words.data() != nullptr ? words.data() : ""; *c != '\0'; ++c) {
-        if (*c == '<')
-            inTag = true;
-        else if (*c == '>')
-            inTag = false;
-        else if (!inTag)
-            plain += (*c == '\r' || *c == '\n' || *c == '\t') ? ' ' : *c;
-    }
-    while (!plain.empty() && plain.back() == ' ')
-        plain.pop_back();
-    while (!plain.empty() && plain.front() == ' ')
-        plain.erase(0, 1);
-    char head[96];
-    std::snprintf(head, sizeof head, "The building server refused the forcing (%d)", status);
-    std::string text(head);
-    if (!plain.empty())
-        text += ": " + plain;
-    logMessage(2, L"forceVariables.xml: refused by the building server (%d)", status);
-    return answerError(400, XCString(text.c_str()));
 }
 
 int XCProcessHttpRequestPutDevices::answerForceRefused(const XCHttpEngineCommand& command,

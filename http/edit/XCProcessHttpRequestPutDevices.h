@@ -42,10 +42,6 @@ public:
     static XCWString buildForceVariableExpression(const XCWString& forceName, const XCWString& deviceName);
 
 private:
-    // The answer of forced values a driver handed on to another server:
-    // 204 for a 2xx, 503 without an answer, else 400 with that server's
-    // status and words.
-    int answerForwardedForcing(int status, const XCString& words);
     // 400 for a forcing that cannot be made: the reason when given, else
     // the variable named.
     int answerForceRefused(const XCHttpEngineCommand& command, const char* reason);

@@ -1,6 +1,9 @@
 #include "http/edit/XCProcessHttpRequestPutUser.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <memory>
 #include <vector>
@@ -40,7 +43,26 @@ int userOwnPort() {
 struct UserForce {
     std::unique_ptr<XCDriverVariable> variable;
     XCValue value;
+    // The variable as the request names it.
+    XCWString name;
 };
+
+// The value as another server reads it back: a text as it is, a number in
+// the fewest digits that give it again.
+XCWString userValueText(const XCValue& value) {
+    if (value.getType() != XCValue::TypeDouble)
+        return XCWString(value.getWString());
+    char text[40];
+    for (int digits = 15; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value.getDouble());
+        if (std::strtod(text, nullptr) == value.getDouble())
+            break;
+    }
+    XCWString out;
+    for (const char* c = text; *c != '\0'; ++c)
+        out.appendChar(static_cast<wchar_t>(*c));
+    return out;
+}
 
 } // namespace
 
@@ -165,9 +187,34 @@ int XCProcessHttpRequestPutUser::answerForceVariables() {
         XCString range;
         if (!forcedValueFits(*force.variable, force.value, range))
             return answerError(400, forcingRefusalText(name, force.value, range));
+        force.name = name;
         forces.push_back(std::move(force));
     }
+    // Values a driver hands on to another server at once (a mirrored
+    // device's, to its building) are answered as that server answers them:
+    // its refusal with its words, and nothing of them stays queued. They go
+    // first, so that a refusal leaves the others unforced.
+    std::vector<XCDriver*> drivers;
+    for (const UserForce& force : forces)
+        if (std::find(drivers.begin(), drivers.end(), force.variable->getDriver()) == drivers.end())
+            drivers.push_back(force.variable->getDriver());
+    std::vector<XCDriver*> forwarded;
+    for (XCDriver* driver : drivers) {
+        std::vector<std::pair<XCWString, XCWString>> values;
+        for (const UserForce& force : forces)
+            if (force.variable->getDriver() == driver)
+                values.emplace_back(force.name, userValueText(force.value));
+        XCString words;
+        const int status = driver->forwardForcedValues(values, words);
+        if (status < 0)
+            continue;
+        if (status < 200 || status >= 300)
+            return answerForwarded(status, words, "forcing", "forced");
+        forwarded.push_back(driver);
+    }
     for (UserForce& force : forces) {
+        if (std::find(forwarded.begin(), forwarded.end(), force.variable->getDriver()) != forwarded.end())
+            continue;
         if (force.variable->isBound())
             force.variable->getDriver()->forceVariableByHandle(force.variable->getHandle(), force.value);
     }

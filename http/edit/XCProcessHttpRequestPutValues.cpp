@@ -1,5 +1,6 @@
 #include "http/edit/XCProcessHttpRequestPutValues.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -58,7 +59,30 @@ int XCProcessHttpRequestPutValues::answerResetValues() {
                           name.data() != nullptr ? name.data() : L""))
             return finish();
     }
+    // Resets a driver hands on to another server (a mirrored device's, to
+    // its building) are answered as that server answers them: its refusal
+    // with its words. They go first, so that a refusal leaves the others
+    // unreset.
+    std::vector<XCDriver*> drivers;
     for (const std::unique_ptr<XCDriverVariable>& variable : variables)
-        variable->getDriver()->resetVariable(variable->getHandle());
+        if (std::find(drivers.begin(), drivers.end(), variable->getDriver()) == drivers.end())
+            drivers.push_back(variable->getDriver());
+    std::vector<XCDriver*> forwarded;
+    for (XCDriver* driver : drivers) {
+        std::vector<XCDriver::VariableHandle> handles;
+        for (const std::unique_ptr<XCDriverVariable>& variable : variables)
+            if (variable->getDriver() == driver)
+                handles.push_back(variable->getHandle());
+        XCString words;
+        const int status = driver->forwardResets(handles, words);
+        if (status < 0)
+            continue;
+        if (status < 200 || status >= 300)
+            return answerForwarded(status, words, "reset", "reset");
+        forwarded.push_back(driver);
+    }
+    for (const std::unique_ptr<XCDriverVariable>& variable : variables)
+        if (std::find(forwarded.begin(), forwarded.end(), variable->getDriver()) == forwarded.end())
+            variable->getDriver()->resetVariable(variable->getHandle());
     return answerStatus(204);
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -234,6 +235,49 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
         << relayStatus << " "
         << centralRequest(a, "op:op", "GET", "user/values.xml?var=SiteA.Relay.STATUS").body;
 
+    // Every mirrored device has the time of its last reading, as the
+    // client's device page reads it (html5Api values, a day-first stamp),
+    // the meter's as the building reads it; the relay's, which the building
+    // never reads, none on either server.
+    const auto readingOf = [](const DaemonFixture& d, const std::string& user, const std::string& device) {
+        const std::string body = centralRequest(d, user, "GET", "html5Api/values.json?id=" + device).body;
+        const std::regex stamp("\"id\": *\"" + device + "\\.VDTTM\"[^}]*\"value\": *\"([^\"]*)\"");
+        std::smatch found;
+        return std::regex_search(body, found, stamp) ? found[1].str() : std::string("none");
+    };
+    const auto stampSeconds = [](const std::string& text) {
+        std::tm t{};
+        if (!std::regex_match(text, std::regex("[0-9]{14}")))
+            return -1LL;
+        t.tm_mday = std::stoi(text.substr(0, 2));
+        t.tm_mon = std::stoi(text.substr(2, 2)) - 1;
+        t.tm_year = std::stoi(text.substr(4, 4)) - 1900;
+        t.tm_hour = std::stoi(text.substr(8, 2));
+        t.tm_min = std::stoi(text.substr(10, 2));
+        t.tm_sec = std::stoi(text.substr(12, 2));
+        return static_cast<long long>(timegm(&t));
+    };
+    std::string centralReading, buildingReading;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            centralReading = readingOf(a, "op:op", "SiteA.Meter");
+            buildingReading = readingOf(b, "demo:demo", "Meter");
+            const long long here = stampSeconds(centralReading), there = stampSeconds(buildingReading);
+            return here > 0 && there > 0 && there - here >= 0 && there - here <= 60;
+        },
+        60000))
+        << centralReading << " " << buildingReading << " "
+        << centralRequest(a, "op:op", "GET", "html5Api/values.json?id=SiteA.Meter").body;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            centralReading = readingOf(a, "op:op", "SiteA.Relay");
+            buildingReading = readingOf(b, "demo:demo", "Relay");
+            return centralReading == buildingReading && centralReading != "none";
+        },
+        60000))
+        << centralReading << " " << buildingReading << " "
+        << centralRequest(a, "op:op", "GET", "html5Api/values.json?id=SiteA.Relay").body;
+
     // Each forcing path with a value of its own, as the operator (written
     // to the building's meter) and as the view-only user (refused, nothing
     // written).
@@ -252,6 +296,7 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
          103},
         {"devices/forceVariables.xml?id=SiteA.DemoMeter", "text/xml", centralXmlForce("SiteA.Meter.SP", 104),
          104},
+        {"user/forceVariables.xml?id=SiteA.Meter", "text/xml", centralXmlForce("SiteA.Meter.SP", 105), 105},
     };
     std::set<std::string> tried;
     for (const Forcing& f : forcings) {
@@ -371,12 +416,16 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
         {"html5Api/forceVariables.json", "application/json",
          centralJsonForce("SiteA.DemoGate", "SiteA.Gate.SP", 301), 301},
         {"devices/forceVariables.xml?id=SiteA.Gate", "text/xml", centralXmlForce("SiteA.Gate.SP", 301), 301},
+        {"user/forceVariables.xml?id=SiteA.Gate", "text/xml", centralXmlForce("SiteA.Gate.SP", 301), 301},
+        {"values/resetValues.xml", "text/xml", "<resetValues><id>SiteA.Gate.VL1</id></resetValues>", 0},
     };
     for (const Forcing& f : gate) {
         SCOPED_TRACE(f.request);
         const CentralAnswer refused = centralRequest(a, "op:op", "PUT", f.request, f.type, f.body);
         EXPECT_EQ(refused.status, 400) << refused.body;
-        EXPECT_NE(refused.body.find("The building server refused the forcing (403)"), std::string::npos)
+        EXPECT_NE(refused.body.find(f.value != 0 ? "The building server refused the forcing (403)"
+                                                 : "The building server refused the reset (403)"),
+                  std::string::npos)
             << refused.body;
         EXPECT_NE(refused.body.find("not granted to user 'demo'"), std::string::npos) << refused.body;
     }
@@ -391,6 +440,20 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
     EXPECT_EQ(centralWrites(written, 10, 201), 0) << written;
     EXPECT_EQ(centralWrites(written, 11, 201), 0) << written;
     EXPECT_EQ(centralWrites(written, 12, 301), 0) << written;
-    EXPECT_EQ(a.stop(aPid), 0);
+
+    // Without the building, a forcing or reset of its device is answered
+    // as not made.
     EXPECT_EQ(b.stop(bPid), 0);
+    for (const Forcing& f : std::vector<Forcing>{{"user/forceVariables.xml?id=SiteA.Meter", "text/xml",
+                                                  centralXmlForce("SiteA.Meter.SP", 401), 0},
+                                                 {"devices/forceVariables.xml?id=SiteA.Meter", "text/xml",
+                                                  centralXmlForce("SiteA.Meter.SP", 401), 0},
+                                                 {"values/resetValues.xml", "text/xml", reset, 0}}) {
+        SCOPED_TRACE(f.request);
+        const CentralAnswer unanswered = centralRequest(a, "op:op", "PUT", f.request, f.type, f.body);
+        EXPECT_EQ(unanswered.status, 503) << unanswered.body;
+        EXPECT_NE(unanswered.body.find("The building server did not answer"), std::string::npos)
+            << unanswered.body;
+    }
+    EXPECT_EQ(a.stop(aPid), 0);
 }

@@ -89,23 +89,23 @@ TEST(RemoteEngineMirror, CodesSurviveARenameAndTheDataFilesFollowTheDevice) {
     ASSERT_TRUE(remoteMirrorConfigure(driver, peer.port));
     ASSERT_TRUE(driver.stepUntil([&] { return peer.folder.exists("cfg/E1.xaux"); })) << peer.log();
     std::map<std::string, std::string> first = remoteMirrorCodes(peer);
-    // The flagged variables and each device's status, which the remote
-    // server's list leaves out.
-    ASSERT_EQ(first.size(), 5u) << peer.folder.read("cfg/E1.xaux");
+    // The flagged variables and each device's status and time of its last
+    // reading, which the remote server's list leaves out.
+    ASSERT_EQ(first.size(), 7u) << peer.folder.read("cfg/E1.xaux");
     EXPECT_EQ(first.count("A1.VI3"), 0u);
-    EXPECT_EQ(first.count("A1.STATUS"), 1u);
-    EXPECT_EQ(first.count("DEV2.STATUS"), 1u);
+    for (const char* standard : {"A1.STATUS", "DEV2.STATUS", "A1.VDTTM", "DEV2.VDTTM"})
+        EXPECT_EQ(first.count(standard), 1u) << standard;
     std::set<std::string> codes;
     for (const auto& entry : first)
         codes.insert(entry.second);
-    EXPECT_EQ(codes.size(), 5u) << "every variable has a code of its own";
+    EXPECT_EQ(codes.size(), 7u) << "every variable has a code of its own";
     EXPECT_NE(driver.findVariable(L"A1.VI1"), nullptr);
     XmlDocument aux;
     ASSERT_TRUE(aux.parse(peer.folder.read("cfg/E1.xaux").c_str()));
     EXPECT_TRUE(aux.getRoot()->childTextEquals(L"device/variables/variable/name", L"A1.VI1"))
         << "the display text of the remote description";
     const int lastVarCode = aux.getRoot()->getChildInt(L"lastVarCode", -1);
-    EXPECT_EQ(lastVarCode, remoteMirrorInt(first["DEV2.STATUS"]) + 1);
+    EXPECT_EQ(lastVarCode, remoteMirrorInt(first["DEV2.VDTTM"]) + 1);
 
     const char* const files[] = {"cfg/2024/03/ENG1.A1 03-2024.std", "cfg/2024/03/ENG1.A1 03-2024.istd",
                                  "cfg/2024/03/ENG1.A10 03-2024.std", "cfg/2024/03/ENG1.DEV2 03-2024.std",
@@ -120,8 +120,9 @@ TEST(RemoteEngineMirror, CodesSurviveARenameAndTheDataFilesFollowTheDevice) {
                                      remoteMirrorVar("B2.VI1", "<hasGSTD>T</hasGSTD>") + "</varInfo>");
     ASSERT_TRUE(driver.stepUntil([&] { return remoteMirrorCodes(peer).count("B2.VI1") == 1; })) << peer.log();
     std::map<std::string, std::string> second = remoteMirrorCodes(peer);
-    EXPECT_EQ(second.size(), 4u);
+    EXPECT_EQ(second.size(), 5u);
     EXPECT_EQ(second["B2.STATUS"], first["A1.STATUS"]);
+    EXPECT_EQ(second["B2.VDTTM"], first["A1.VDTTM"]);
     EXPECT_EQ(second["B2.VI1"], first["A1.VI1"]);
     EXPECT_EQ(second["B2.VI2"], first["A1.VI2"]);
     EXPECT_EQ(remoteMirrorInt(second["B2.VI4"]), lastVarCode);
@@ -553,7 +554,7 @@ TEST(RemoteEngineMirror, AMalformedMirrorFileIsTakenAsNoMirror) {
     const uint32_t all[2] = {0xFFFFFFFFu, 3u};
     driver.writeClientDescription(list->addChild(L"device"), list, all);
     EXPECT_EQ(list->childCount(), 1) << "the driver alone";
-    ASSERT_TRUE(driver.stepUntil([&] { return remoteMirrorCodes(peer).size() == 5; })) << peer.log();
+    ASSERT_TRUE(driver.stepUntil([&] { return remoteMirrorCodes(peer).size() == 7; })) << peer.log();
     EXPECT_NE(driver.findVariable(L"A1.VI1"), nullptr);
 }
 
