@@ -190,8 +190,10 @@ int XCDriverVirtualEngine::checkDownloads() {
         return 1;
     }
     lastCheckDownloaded = true;
-    const int saved = getStatus();
-    setStatus(STATUS_DOWNLOAD_FILE);
+    // The driver keeps the status of its last status check while a copy
+    // runs: a remote server that answers is told as answering, not as a
+    // file download, and each of its devices still behind says so in its
+    // own state (isHistoryBehind).
     DownloadItem& item = downloadItems[due];
     const int result = downloadItem(item);
     if (result == DownloadCaughtUp) {
@@ -209,9 +211,6 @@ int XCDriverVirtualEngine::checkDownloads() {
         reportDownloadFailure(item, failed);
     item.failing = failed;
     updateHistoryBehind();
-    // The running download's status goes whatever its outcome: the next
-    // status check tells whether the remote server still answers.
-    setStatus(saved);
     if (result == DownloadNoAnswer) {
         ++errorCount;
         nextDownloadIndex = static_cast<uint32_t>(due);

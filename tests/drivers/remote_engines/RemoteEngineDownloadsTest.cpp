@@ -269,6 +269,34 @@ TEST(RemoteEngineDownloads, OneRefreshStepCatchesUpAndTheStateSaysSoUntilThen) {
     EXPECT_EQ(downloadAsked(peer, "records.xml").size(), asked.size());
 }
 
+// A remote server that answers is told as answering while its history is
+// copied: the driver keeps the status of its last status check during each
+// download, not the status of a file download.
+TEST(RemoteEngineDownloads, TheDriverKeepsItsAnsweringStatusWhileTheHistoryIsCopied) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("data"));
+    // The driver's status when the download looks for the last record of
+    // the remote device stored here.
+    class WatchedDriver : public DownloadDriver {
+    public:
+        bool findLastLocalRecord(XCDateTime& date, DownloadItem& item) override {
+            seen.push_back(getStatus());
+            return DownloadDriver::findLastLocalRecord(date, item);
+        }
+        std::vector<int> seen;
+    } driver;
+    ASSERT_TRUE(downloadConfigure(driver, peer.port, kStandardVariables,
+                                  "<daysBackToDownload>1</daysBackToDownload>"));
+    peer.serve("records.xml", "<records><period>900</period></records>");
+    driver.setStatus(XCDriver::STATUS_OK);
+    EXPECT_EQ(driver.checkDownloads(), 1);
+    ASSERT_FALSE(driver.seen.empty()) << peer.log();
+    for (const int seen : driver.seen)
+        EXPECT_EQ(seen, XCDriver::STATUS_OK);
+    EXPECT_EQ(driver.getStatus(), XCDriver::STATUS_OK);
+}
+
 namespace {
 
 // The lines the downloads name on the daemon's error output.
