@@ -81,7 +81,7 @@ announce_build() {
         '['*'Re-checking globbed directories'* | '['*'Re-running CMake'*) ;;
         '['*)
             if [ -z "$said" ]; then
-                echo "Building the daemon in $BUILD_DIR/: the first build takes minutes (without ccache about 6 on 2 cores and 3½ on 4, up to 9 on a busy machine), later ones seconds."
+                echo "Building the daemon in $BUILD_DIR/: the first build takes minutes (without ccache about 3½ on 2 cores and 2 on 4), later ones seconds."
                 said=1
             fi
             ;;
