@@ -691,6 +691,11 @@ bool XCSecurityManager::mayAuthorize(const XCSecurityResource& resource,
     // An answer that covers no body is verified in full.
     if (authorization.getQop() != XCHttpAuthorization::QopAuthInt && !verifies(*user, head, nullptr))
         return false;
+    return holdsUnusedNonce(head);
+}
+
+bool XCSecurityManager::holdsUnusedNonce(const XCHttpRequestHeader& head) const {
+    const XCHttpAuthorization& authorization = head.getAuthorization();
     const uint32_t now = static_cast<uint32_t>(XCClock::wallUs() / 1000000);
     followClockSteps(m_replays.noteClock(now));
     const XCString& nonce = authorization.getNonce();
@@ -718,13 +723,7 @@ bool XCSecurityManager::mayHoldLogin(const XCHttpRequestHeader& head) const {
     }
     if (!known)
         return false;
-    const uint32_t now = static_cast<uint32_t>(XCClock::wallUs() / 1000000);
-    followClockSteps(m_replays.noteClock(now));
-    const XCString& nonce = authorization.getNonce();
-    return m_nonce.isNonceValid(nonce, now) &&
-           m_nonce.isOpaqueValid(authorization.getOpaque(), head.getUserAgent()) &&
-           !m_replays.refuses(nonce, XCDigestNonce::issueTimeOf(nonce), authorization.getCnonce(),
-                              authorization.getNc());
+    return holdsUnusedNonce(head);
 }
 
 XCSecurityManager::UserPtr XCSecurityManager::authenticate(const XCHttpRequestHeader& head,

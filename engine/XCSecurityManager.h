@@ -188,6 +188,10 @@ private:
     // Renews the nonce secret once for each step back the record of used
     // answers has followed.
     void followClockSteps(uint64_t clockSteps) const;
+    // Whether the head's Digest answer carries a nonce and opaque value this
+    // server issued and still holds, with a client nonce and count not used
+    // before (checked only, not recorded).
+    bool holdsUnusedNonce(const XCHttpRequestHeader& head) const;
     static bool verifies(const XCSecurityUser& user, const XCHttpRequestHeader& head, const char* bodyDigest);
 
     mutable std::mutex m_mutex;

@@ -353,17 +353,10 @@ int XCDriverDeviceBaseHttp::putOnKeptConnection(const XCString& host, int port, 
 int XCDriverDeviceBaseHttp::httpPutStatus(const XCString& host, int port, const XCString& uri,
                                           const XCString& user, const XCString& password, const char* body,
                                           int bodyLength) {
-    CSyncLock lock(&callMutex);
-    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpPut()!"))
-        return 0;
-    if (httpsClient)
-        return putOnKeptConnection(host, port, uri, user, password, body, bodyLength) ? 204 : 0;
-    const int status = httpClient.put(host.data(), port, uri.data(), body, bodyLength, credential(user),
-                                      credential(password));
-    if (status <= 0)
-        return 0;
-    drainBody(httpClient);
-    return status;
+    // The same exchange as the one that keeps the answer's words, which are
+    // dropped here.
+    XCString words;
+    return httpPutStatus(host, port, uri, user, password, body, bodyLength, words);
 }
 
 int XCDriverDeviceBaseHttp::httpPutStatus(const XCString& host, int port, const XCString& uri,
