@@ -1,6 +1,7 @@
 #include "tables/XCXmlCreatorDeviceStatusTree.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <thread>
 
 #include "drivers/containers/XCDriverContainer.h"
@@ -301,7 +302,23 @@ void XCXmlCreatorDeviceStatusTree::writeDeviceElement(XCHttpResponse& response, 
         writeEscapedWide(response, imageKeyOf(driver));
         response.writeText("</imageId>");
     }
-    response.writeText("</info></device>");
+    response.writeText("</info>");
+    // A remote server whose history is being copied: how many of its
+    // devices with records are still behind the present, of how many.
+    // Nothing once every device has caught up.
+    if (auto* remote = dynamic_cast<XCDriverVirtualEngine*>(driver)) {
+        size_t behind = 0;
+        size_t devices = 0;
+        remote->getHistoryCopyProgress(behind, devices);
+        if (behind > 0) {
+            char figures[96];
+            snprintf(figures, sizeof(figures),
+                     "<historyCopy><behind>%zu</behind><devices>%zu</devices></historyCopy>", behind,
+                     devices);
+            response.writeText(figures);
+        }
+    }
+    response.writeText("</device>");
 }
 
 void XCXmlCreatorDeviceStatusTree::writeDeviceInfo(XCHttpResponse& response, XCDriver* driver, bool isLine) {

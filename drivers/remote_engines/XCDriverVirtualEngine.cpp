@@ -189,6 +189,7 @@ bool XCDriverVirtualEngine::LoadCfg(const XmlNode* element) {
     endDownloadFailures();
     downloadItems.clear();
     historyBehind.clear();
+    historyDevices.clear();
     remoteVariables.clear();
     mirroredRanges.clear();
     pollCursor = remoteVariables.end();

@@ -470,6 +470,10 @@ public:
     // started (its first synchronisation) or since it fell behind, and its
     // last download did not fail.
     bool isHistoryBehind(const XCWString& remoteDevice);
+    // The progress of the history copy: how many remote devices with
+    // records to copy are still behind the present (isHistoryBehind), out
+    // of how many have records to copy.
+    void getHistoryCopyProgress(size_t& behind, size_t& devices);
     // The kinds whose items download periodic records.
     static bool isRecordsDownloadKind(int kind);
     // Runs the download of the item's kind.
@@ -578,6 +582,8 @@ protected:
     // (isHistoryBehind); written by the worker after each download check,
     // under the driver mutex.
     std::vector<XCWString> historyBehind;
+    // The remote devices with records items, written with historyBehind.
+    std::vector<XCWString> historyDevices;
     // Whether the last download check downloaded an item.
     bool lastCheckDownloaded = false;
     void updateHistoryBehind();

@@ -267,13 +267,30 @@ void XCDriverVirtualEngine::endDownloadFailures() {
 
 void XCDriverVirtualEngine::updateHistoryBehind() {
     std::vector<XCWString> behind;
-    for (const DownloadItem& item : downloadItems)
-        if (isRecordsDownloadKind(item.kind) && !item.caughtUp && !item.failing &&
-            !remoteListed(behind, item.device))
+    std::vector<XCWString> devices;
+    for (const DownloadItem& item : downloadItems) {
+        if (!isRecordsDownloadKind(item.kind))
+            continue;
+        if (!remoteListed(devices, item.device))
+            devices.push_back(item.device);
+        if (!item.caughtUp && !item.failing && !remoteListed(behind, item.device))
             behind.push_back(item.device);
+    }
     CSyncLock lock(&driverMutex);
-    if (lockOrReport(lock, L"variable"))
+    if (lockOrReport(lock, L"variable")) {
         historyBehind.swap(behind);
+        historyDevices.swap(devices);
+    }
+}
+
+void XCDriverVirtualEngine::getHistoryCopyProgress(size_t& behind, size_t& devices) {
+    behind = 0;
+    devices = 0;
+    CSyncLock lock(&driverMutex);
+    if (!lockOrReport(lock, L"variable"))
+        return;
+    behind = historyBehind.size();
+    devices = historyDevices.size();
 }
 
 bool XCDriverVirtualEngine::isHistoryBehind(const XCWString& remoteDevice) {

@@ -669,6 +669,7 @@ int XCDriverVirtualEngine::resynchronizeConfiguration() {
     endDownloadFailures();
     downloadItems.clear();
     historyBehind.clear();
+    historyDevices.clear();
     remoteVariables.clear();
     mirroredRanges.clear();
     remoteRecordPeriods.clear();

@@ -712,6 +712,8 @@ bool XCDriverVirtualEngine::importVariable(const XmlNode* element) {
         // present.
         if (isRecordsDownloadKind(kind) && !remoteListed(historyBehind, device))
             historyBehind.push_back(device);
+        if (isRecordsDownloadKind(kind) && !remoteListed(historyDevices, device))
+            historyDevices.push_back(device);
     }
     return true;
 }

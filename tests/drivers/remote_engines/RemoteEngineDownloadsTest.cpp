@@ -269,6 +269,41 @@ TEST(RemoteEngineDownloads, OneRefreshStepCatchesUpAndTheStateSaysSoUntilThen) {
     EXPECT_EQ(downloadAsked(peer, "records.xml").size(), asked.size());
 }
 
+// The progress of a history copy, as the central's tree tells it: the
+// remote devices whose records are still behind the present, of those with
+// records to copy; none behind once every one has caught up.
+TEST(RemoteEngineDownloads, TheCopysProgressCountsTheDevicesStillBehind) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("data"));
+    class UnhurriedDriver : public DownloadDriver {
+        uint32_t catchUpBudgetMs() const override { return 600000; }
+    } driver;
+    ASSERT_TRUE(downloadConfigure(
+        driver, peer.port, kStandardVariables + downloadVariable("DEV2.VI1", 7, "<hasGSTD>T</hasGSTD>"),
+        "<daysBackToDownload>1</daysBackToDownload>"));
+    peer.serve("records.xml", "<records><period>900</period></records>");
+    const auto progress = [&driver]() {
+        size_t behind = 99;
+        size_t devices = 99;
+        driver.getHistoryCopyProgress(behind, devices);
+        return std::make_pair(behind, devices);
+    };
+    driver.setStatus(XCDriver::STATUS_OK);
+    EXPECT_EQ(progress(), std::make_pair(size_t(2), size_t(2)));
+    // One download check copies one window of one device: the other is
+    // still behind, whatever the first.
+    EXPECT_EQ(driver.checkDownloads(), 1);
+    EXPECT_EQ(progress().second, 2u);
+    EXPECT_GE(progress().first, 1u);
+
+    driver.makeStatusDue();
+    driver.refreshRemoteState();
+    EXPECT_FALSE(driver.isHistoryBehind(XCWString(L"DEV1"))) << peer.log();
+    EXPECT_FALSE(driver.isHistoryBehind(XCWString(L"DEV2"))) << peer.log();
+    EXPECT_EQ(progress(), std::make_pair(size_t(0), size_t(2))) << peer.log();
+}
+
 // A remote server that answers is told as answering while its history is
 // copied: the driver keeps the status of its last status check during each
 // download, not the status of a file download.

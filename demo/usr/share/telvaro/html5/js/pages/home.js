@@ -94,10 +94,15 @@ export async function homePage() {
                 shape = freshShape;
                 return;
             }
+            const root = fresh && fresh.statusTree;
+            const devices = new Map(list(root && root.devices && root.devices.device).map((d) => [d.id, d]));
             const walk = (nodes) => {
                 for (const node of list(nodes)) {
-                    const item = treeList.querySelector(`li[data-device="${CSS.escape(node.id)}"] > .noderow > .badge`);
+                    const row = `li[data-device="${CSS.escape(node.id)}"] > .noderow`;
+                    const item = treeList.querySelector(`${row} > .badge`);
                     if (item) item.replaceWith(treeBadge(node.imageId));
+                    const note = treeList.querySelector(`${row} > .historycopy`);
+                    if (note) note.replaceWith(historyCopyNote(devices.get(node.id)));
                     walk(node.device);
                 }
             };
@@ -105,6 +110,19 @@ export async function homePage() {
         } catch (e) { /* the next round tries again */ }
     }, 5000);
     return { stop() { clearInterval(timer); } };
+}
+
+// Beside a building's status: how far the copy of its history is, as the
+// server gives it (its devices still behind the present, of its devices
+// with records); empty once every device has caught up.
+function historyCopyNote(d) {
+    const copy = d && d.historyCopy;
+    const behind = Number(copy && copy.behind);
+    const devices = Number(copy && copy.devices);
+    const note = el('span', 'historycopy');
+    if (Number.isInteger(behind) && behind > 0 && Number.isInteger(devices) && devices >= behind)
+        note.textContent = t(W.historyCopy, behind, devices);
+    return note;
 }
 
 // The devices of a status tree and how they nest, as one text: the tree is
@@ -134,7 +152,7 @@ function drawTree(tree, groups = []) {
             const row = el('div', 'noderow');
             const name = d.canMonitor === 'T' ? link('#/device/' + encodeURIComponent(node.id), d.name) : el('span', '', d.name);
             name.classList.add('devname');
-            row.append(name, treeBadge(node.imageId));
+            row.append(name, treeBadge(node.imageId), historyCopyNote(d));
             const type = d.typeDescription || d.type;
             if (type) row.appendChild(el('span', 'devtype', type));
             item.appendChild(row);
