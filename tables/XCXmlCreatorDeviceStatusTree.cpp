@@ -311,7 +311,7 @@ void XCXmlCreatorDeviceStatusTree::writeDeviceElement(XCHttpResponse& response, 
         size_t devices = 0;
         remote->getHistoryCopyProgress(behind, devices);
         if (behind > 0) {
-            char figures[96];
+            char figures[128];
             snprintf(figures, sizeof(figures),
                      "<historyCopy><behind>%zu</behind><devices>%zu</devices></historyCopy>", behind,
                      devices);
