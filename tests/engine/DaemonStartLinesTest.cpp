@@ -67,7 +67,9 @@ TEST(DaemonStartLines, TheWorkedSiteStartsWithTheLinesAUserNeedsOnly) {
         // The demo's meter is not started here: its device, named, does not
         // answer.
         std::regex("Device '[^']+' \\([^)]+\\) does not answer: .*"),
-        std::regex("(Stopped; threads still running besides the main one: 0)?"),
+        // The stop's own line; how many threads it counts is the stop
+        // test's (a sanitizer's or an emulator's thread counts here too).
+        std::regex("(Stopped; threads still running besides the main one: [0-9]+)?"),
     };
     for (const bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "-v" : "without -v");
