@@ -317,6 +317,10 @@ void XCXmlCreatorDeviceStatusTree::writeDeviceElement(XCHttpResponse& response, 
                      devices);
             response.writeText(figures);
         }
+        // Its devices are not read yet (a first start): the tree is to be
+        // asked again soon.
+        if (remote->isStatusTreePending())
+            response.writeText("<treePending>T</treePending>");
     }
     response.writeText("</device>");
 }

@@ -344,9 +344,15 @@ int XCDriverVirtualEngine::runStart() {
     if (automaticVars)
         restoreCachedDocuments();
     {
+        // A restart (a reload that left this driver's element as it was)
+        // keeps the status tree it held: the remote devices stay listed,
+        // marked not initialised, until the remote server's tree is read
+        // again, which then replaces it. A first start has none.
         CSyncLock hold(&statusTreeMutex);
         hold.lock(CSyncObject::WAIT_FOREVER);
-        statusTreeDoc.createRoot(L"statusTree");
+        if (!statusTreeDoc.hasRoot())
+            statusTreeDoc.createRoot(L"statusTree");
+        statusTreeRead = false;
     }
     {
         CSyncLock lock(&driverMutex);

@@ -474,6 +474,11 @@ public:
     // records to copy are still behind the present (isHistoryBehind), out
     // of how many have records to copy.
     void getHistoryCopyProgress(size_t& behind, size_t& devices);
+    // Whether the remote server's part of the status tree is still to be
+    // read: automaticVars on, the remote server answering (or not asked
+    // yet), and no status tree read from it since the driver started. A
+    // client may ask the tree again soon rather than at its usual pace.
+    bool isStatusTreePending();
     // The kinds whose items download periodic records.
     static bool isRecordsDownloadKind(int kind);
     // Runs the download of the item's kind.
@@ -627,6 +632,10 @@ protected:
     XmlDocument selectionTreeDoc;
     XmlDocument statusTreeDoc;
     CMutex statusTreeMutex;
+    // Whether statusTreeDoc was read from the remote server since the driver
+    // started (under statusTreeMutex). A restart keeps the tree held before
+    // it, its devices listed, each marked not initialised until it is read.
+    bool statusTreeRead = false;
     XCDateTime nextStatusTreeRefresh;
     CMutex selectionTreeMutex;
     XmlDocument devicesDoc;

@@ -385,10 +385,14 @@ bool XCDriverVirtualEngine::refreshStatusTree() {
         wideToUtf8(type, statusTreeType);
         full = current.isEmpty() || fullStatusTreeNeeded;
     }
+    // A result of true is a tree the remote server answered (a refusal of
+    // the login is an answer: it shows nothing).
     auto finish = [this](bool result) {
         CSyncLock hold(&statusTreeMutex);
         hold.lock(CSyncObject::WAIT_FOREVER);
         statusTreeReloadNeeded = false;
+        if (result)
+            statusTreeRead = true;
         return result;
     };
     XCString allPath("/services/devices/statusTree.xml?info=ALL&type=");
@@ -439,6 +443,7 @@ bool XCDriverVirtualEngine::refreshStatusTree() {
                 cachedValues->copyFrom(*values);
         }
         statusTreeReloadNeeded = false;
+        statusTreeRead = true;
         return true;
     }
     XmlDocument whole;
@@ -573,15 +578,19 @@ int XCDriverVirtualEngine::writeImagesStatusXml(XCString& out) {
         return 0;
     // Out of reach, every remote device is marked with the driver's status:
     // the marks the remote server gave last are no longer known to hold.
+    // A tree kept from before the driver's restart and not read again yet
+    // has its devices marked not initialised: their state is not known
+    // until then, and says no fault of its own.
     const int status = getStatus();
     const bool unreached = !isAnsweringStatus(status);
+    const bool unread = !unreached && !statusTreeRead;
     int result = unreached ? 0 : 1;
     if (const XmlNode* nodes = root->findNode(L"root"))
         for (auto it = nodes->childrenBegin(); it != nodes->childrenEnd(); ++it) {
-            if (!unreached && !remoteChildText(*it, L"imageId").equals(L"STATUS_OK"))
+            if (!unreached && !unread && !remoteChildText(*it, L"imageId").equals(L"STATUS_OK"))
                 result = 0;
             XCString text;
-            if (!unreached) {
+            if (!unreached && !unread) {
                 (*it)->writeTo(text);
                 out += text;
                 continue;
@@ -589,11 +598,20 @@ int XCDriverVirtualEngine::writeImagesStatusXml(XCString& out) {
             XmlDocument copy;
             XmlNode* marked = copy.createRoot((*it)->getName().data());
             marked->copyFrom(**it);
-            treesMarkImages(marked, statusName(status));
+            treesMarkImages(marked, unreached ? statusName(status) : statusName(STATUS_NOINIT));
             marked->writeTo(text);
             out += text;
         }
     return result;
+}
+
+bool XCDriverVirtualEngine::isStatusTreePending() {
+    if (!automaticVars || !isRemoteAnswering())
+        return false;
+    CSyncLock hold(&statusTreeMutex);
+    if (!hold.lock(CSyncObject::WAIT_FOREVER))
+        return false;
+    return !statusTreeRead;
 }
 
 bool XCDriverVirtualEngine::writeDevicesXml(XCString& out, bool byDriver) {

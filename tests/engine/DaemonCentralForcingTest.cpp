@@ -12,14 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <fstream>
 #include <memory>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/DaemonCentralChain.h"
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
 #include "support/PeerProcess.h"
@@ -27,125 +26,6 @@
 #include "support/WaitUntil.h"
 
 namespace {
-
-std::string centralReadSource(const std::string& relative) {
-    std::ifstream in(std::string(TELVARO_SOURCE_DIR) + "/" + relative);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void centralReplace(std::string& text, const std::string& from, const std::string& to) {
-    const size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-}
-
-// A Generic Modbus device of station st with VL1 (register 0) and a set
-// point SP (register sp) that may be written with function 6.
-std::string centralDevice(const std::string& id, const std::string& name, int station, int sp) {
-    return "<childDevice><id>" + id + "</id><driver>GMODBUS</driver><name>" + name + "</name><stNum>" +
-           std::to_string(station) +
-           "</stNum><variables>"
-           "<variable><id>VL1</id><type>NUMERIC</type><registers>1</registers><initAddress>0</initAddress>"
-           "<functionCode>3</functionCode></variable>"
-           "<variable><id>SP</id><type>NUMERIC</type><registers>1</registers><initAddress>" +
-           std::to_string(sp) +
-           "</initAddress><functionCode>3</functionCode><functionWriteCode>6</functionWriteCode>"
-           "<wr>READ_WRITE</wr></variable></variables></childDevice>";
-}
-
-// The building: the demo's users and rights (its user demo may see, force
-// and set up DemoMeter), the meter, a pump (which demo may force too) and a
-// gate (which demo may only see) on the slave.
-void centralWriteBuilding(const DaemonFixture& b, int slavePort) {
-    b.root().write("mnt/f1/Cfg/users.xcfg", centralReadSource("demo/mnt/f1/Cfg/users.xcfg"));
-    std::string security = centralReadSource("demo/mnt/f1/Cfg/security.xcfg");
-    centralReplace(security, "<resource><id>SystemEvents</id>",
-                   "<resource><id>DemoPump</id><type>Device</type></resource>"
-                   "<resource><id>DemoPump</id><type>DeviceForce</type></resource>"
-                   "<resource><id>DemoGate</id><type>Device</type></resource>"
-                   "<resource><id>L3</id><type>Device</type></resource>"
-                   "<resource><id>B1</id><type>Device</type></resource>"
-                   "<resource><id>SystemEvents</id>");
-    b.root().write("mnt/f1/Cfg/security.xcfg", security);
-    b.root().write(
-        "mnt/f1/Cfg/default.xcfg",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
-        "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
-        "<device><id>DemoLine</id><driver>COM_MBTCP</driver><name>Line</name>"
-        "<address>127.0.0.1</address><socket>" +
-            std::to_string(slavePort) + "</socket><socketCfg>30718</socketCfg><childDevices>" +
-            centralDevice("DemoMeter", "Meter", 1, 10) + centralDevice("DemoPump", "Pump", 2, 11) +
-            centralDevice("DemoGate", "Gate", 3, 12) +
-            "</childDevices></device>"
-            // A BAGIK relay, whose model lists no status among its variables, on a
-            // serial line without its port: the building gives it a status all the
-            // same.
-            "<device><id>L3</id><driver>COM_RS</driver><name>L3</name><port>6</port>"
-            "<baudRate>19200</baudRate><childDevices><childDevice><id>B1</id><driver>BAGIK</driver>"
-            "<name>Relay</name><stNum>1</stNum></childDevice></childDevices></device>"
-            "</commSystem><deviceGroups><id>All</id><devices>"
-            "<device><id>DemoMeter</id></device><device><id>DemoPump</id></device>"
-            "<device><id>DemoGate</id></device><device><id>B1</id></device></devices>"
-            "</deviceGroups><viewSetups/><unitSetups/><preferences><authentication>T"
-            "</authentication></preferences></main>");
-}
-
-// The central: the chain example's application and rights on the
-// fixture's ports; its user demo (the example's, who may only see the
-// building's devices) and an operator op who may also force them and set
-// them up.
-void centralWriteCentral(const DaemonFixture& a, int buildingPort) {
-    std::string config = centralReadSource("docs/examples/chain/default.xcfg");
-    centralReplace(config, "<socket>8080</socket>", "<socket>" + std::to_string(buildingPort) + "</socket>");
-    centralReplace(config, "<socket>8081</socket>", "<socket>" + std::to_string(a.port()) + "</socket>");
-    a.root().write("mnt/f1/Cfg/default.xcfg", config);
-    std::string security = centralReadSource("docs/examples/chain/security.xcfg");
-    centralReplace(security, "</profiles>",
-                   "<profile><name>Operator</name><resources>"
-                   "<resource><id>SiteA</id><type>Device</type></resource>"
-                   "<resource><id>SiteA</id><type>DeviceForce</type></resource>"
-                   "<resource><id>SiteA</id><type>DeviceConfig</type></resource>"
-                   "</resources></profile></profiles>");
-    centralReplace(security, "</users>",
-                   "<user><id>7E57AB1E-0000-4000-8000-000000000001</id><profiles><profile><name>Operator"
-                   "</name></profile></profiles></user></users>");
-    a.root().write("mnt/f1/Cfg/security.xcfg", security);
-    std::string users = centralReadSource("demo/mnt/f1/Cfg/users.xcfg");
-    centralReplace(users, "</users>",
-                   "<user><id>7E57AB1E-0000-4000-8000-000000000001</id><name>op</name><password>op</password>"
-                   "</user></users>");
-    a.root().write("mnt/f1/Cfg/users.xcfg", users);
-}
-
-struct CentralAnswer {
-    int status = 0;
-    std::string body;
-};
-
-CentralAnswer centralRequest(const DaemonFixture& d, const std::string& user, const std::string& method,
-                             const std::string& request, const std::string& type = "",
-                             const std::string& body = "") {
-    std::vector<std::string> argv = {
-        "/usr/bin/curl", "-s", "--max-time", "60", "--digest",      "-u", user, "-X",
-        method,          "-o", "-",          "-w", "\n%{http_code}"};
-    if (!type.empty()) {
-        argv.push_back("-H");
-        argv.push_back("Content-Type: " + type);
-        argv.push_back("--data-binary");
-        argv.push_back(body);
-    }
-    argv.push_back("http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + request);
-    const ProgramResult r = runProgram(argv, std::string(), 90000);
-    CentralAnswer out;
-    const size_t cut = r.output.rfind('\n');
-    if (cut != std::string::npos) {
-        out.status = std::atoi(r.output.c_str() + cut + 1);
-        out.body = r.output.substr(0, cut);
-    }
-    return out;
-}
 
 std::string centralJsonForce(const std::string& resource, const std::string& variable, int value) {
     return "{\"forceVariables\": {\"type\": \"DEVICE\", \"resource\": \"" + resource +
@@ -186,20 +66,12 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
     // The acknowledgement of events writes to no device.
     clientWrites.erase("html5Api/eventsAcknowledge.json");
 
-    DaemonFixture b;
-    DaemonFixture a;
-    std::unique_ptr<PeerProcess> slave;
-    const std::string log = b.at("slave.log");
-    slave.reset(new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--station", "2",
-                                 "--station", "3", "--log", log}));
-    const std::string first = slave->readLine(60000);
-    ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first << slave->errorOutput();
-    centralWriteBuilding(b, std::stoi(first.substr(5)));
-    centralWriteCentral(a, b.port());
-    const pid_t bPid = b.startServing();
-    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
-    const pid_t aPid = a.startServing();
-    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    CentralChain chain;
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& b = chain.building;
+    DaemonFixture& a = chain.central;
+    const pid_t bPid = chain.buildingPid;
+    const pid_t aPid = chain.centralPid;
 
     // The central knows the building's devices and their variables.
     ASSERT_TRUE(waitUntil(

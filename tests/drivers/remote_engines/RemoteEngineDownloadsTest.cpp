@@ -443,15 +443,29 @@ TEST(RemoteEngineDownloads, ABuildingOutOfReachMarksItsDevicesAndIsNamedOnce) {
     ChargeTestSettings settings(peer.folder.at("data"));
     class TreeDriver : public DownloadDriver {
     public:
-        bool setTree(const std::string& text) { return statusTreeDoc.parse(text.c_str()); }
+        // The tree as the building answered it, or (read false) as kept
+        // from before a restart, not read again yet.
+        bool setTree(const std::string& text, bool read = true) {
+            statusTreeRead = read;
+            return statusTreeDoc.parse(text.c_str());
+        }
     } driver;
     ASSERT_TRUE(
         downloadConfigure(driver, peer.port,
                           kStandardVariables + downloadVariable("DEV1.STATUS", 9, "<hasScada>T</hasScada>")));
-    ASSERT_TRUE(
-        driver.setTree("<statusTree><root><device><id>ENG1.Line</id><imageId>STATUS_OK</imageId>"
-                       "<device><id>ENG1.DEV1</id><imageId>STATUS_OK</imageId></device></device></root>"
-                       "</statusTree>"));
+    const std::string tree = "<statusTree><root><device><id>ENG1.Line</id><imageId>STATUS_OK</imageId>"
+                             "<device><id>ENG1.DEV1</id><imageId>STATUS_OK</imageId></device></device></root>"
+                             "</statusTree>";
+    // Kept from before a restart: every device listed, not initialised
+    // until the building's tree is read, and no fault below the building.
+    ASSERT_TRUE(driver.setTree(tree, false));
+    {
+        XCString out;
+        EXPECT_EQ(driver.writeImagesStatusXml(out), 1);
+        EXPECT_EQ(occurrences(n(out), "STATUS_NOINIT"), 2u) << out.data();
+        EXPECT_EQ(occurrences(n(out), "STATUS_OK"), 0u) << out.data();
+    }
+    ASSERT_TRUE(driver.setTree(tree));
     g_downloadStopLines.clear();
     forgetDataStops();
     setDataStopSink(&keepDownloadStopLine);

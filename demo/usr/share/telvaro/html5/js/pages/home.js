@@ -81,10 +81,22 @@ export async function homePage() {
     main.replaceChildren(section, events);
     // The tree follows the devices' status; when its devices change (a
     // central server learns a building's devices after its first look at
-    // the building) it is drawn again.
-    let timer = setInterval(async () => {
+    // the building) it is drawn again. It is asked every 5 s, and after a
+    // second while a building's devices are still being read (at most
+    // QUICK_ASKS times in a row).
+    let stopped = false;
+    let timer = null;
+    let quick = 0;
+    const again = (latest) => {
+        if (stopped) return;
+        quick = treePending(latest) ? quick + 1 : 0;
+        timer = setTimeout(follow, quick > 0 && quick <= QUICK_ASKS ? 1000 : 5000);
+    };
+    const follow = async () => {
+        let fresh = null;
         try {
-            const fresh = await getJson('html5Api/devicesStatus.json');
+            fresh = await getJson('html5Api/devicesStatus.json');
+            if (stopped) return;
             const freshShape = treeShape(fresh);
             if (freshShape !== shape) {
                 await loadTexts(textIdsOf(fresh));
@@ -107,9 +119,20 @@ export async function homePage() {
                 }
             };
             walk(fresh && fresh.statusTree && fresh.statusTree.root && fresh.statusTree.root.device);
-        } catch (e) { /* the next round tries again */ }
-    }, 5000);
-    return { stop() { clearInterval(timer); } };
+        } catch (e) { /* the next round tries again */ } finally { again(fresh); }
+    };
+    again(tree);
+    return { stop() { stopped = true; clearTimeout(timer); } };
+}
+
+// How many times in a row the tree is asked again after a second while a
+// building's devices are being read; then at the usual pace.
+const QUICK_ASKS = 10;
+
+// Whether a building of the tree says its devices are still being read.
+function treePending(tree) {
+    const root = tree && tree.statusTree;
+    return list(root && root.devices && root.devices.device).some((d) => d && d.treePending === 'T');
 }
 
 // Beside a building's status: how far the copy of its history is, as the

@@ -1,0 +1,184 @@
+#pragma once
+
+// A central server made from the README's chain example (docs/examples/chain)
+// over a building server whose meter, pump and gate are Generic Modbus
+// devices of the pymodbus slave, beside a BAGIK relay on a serial line
+// without its port: what the central server's tests start, and the requests
+// they make to either server.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/DaemonFixture.h"
+#include "support/PeerProcess.h"
+#include "support/RunProgram.h"
+#include "support/WaitUntil.h"
+
+inline std::string centralReadSource(const std::string& relative) {
+    std::ifstream in(std::string(TELVARO_SOURCE_DIR) + "/" + relative);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void centralReplace(std::string& text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+// A Generic Modbus device of station st with VL1 (register 0) and a set
+// point SP (register sp) that may be written with function 6.
+inline std::string centralDevice(const std::string& id, const std::string& name, int station, int sp) {
+    return "<childDevice><id>" + id + "</id><driver>GMODBUS</driver><name>" + name + "</name><stNum>" +
+           std::to_string(station) +
+           "</stNum><variables>"
+           "<variable><id>VL1</id><type>NUMERIC</type><registers>1</registers><initAddress>0</initAddress>"
+           "<functionCode>3</functionCode></variable>"
+           "<variable><id>SP</id><type>NUMERIC</type><registers>1</registers><initAddress>" +
+           std::to_string(sp) +
+           "</initAddress><functionCode>3</functionCode><functionWriteCode>6</functionWriteCode>"
+           "<wr>READ_WRITE</wr></variable></variables></childDevice>";
+}
+
+// The building's application: the meter, a pump (left out with
+// withPump false) and a gate on the slave, and the relay.
+inline std::string centralBuildingApplication(int slavePort, bool withPump = true) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+           "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+           "<device><id>DemoLine</id><driver>COM_MBTCP</driver><name>Line</name>"
+           "<address>127.0.0.1</address><socket>" +
+           std::to_string(slavePort) + "</socket><socketCfg>30718</socketCfg><childDevices>" +
+           centralDevice("DemoMeter", "Meter", 1, 10) + (withPump ? centralDevice("DemoPump", "Pump", 2, 11) : "") +
+           centralDevice("DemoGate", "Gate", 3, 12) +
+           "</childDevices></device>"
+           // A BAGIK relay, whose model lists no status among its variables, on a
+           // serial line without its port: the building gives it a status all the
+           // same.
+           "<device><id>L3</id><driver>COM_RS</driver><name>L3</name><port>6</port>"
+           "<baudRate>19200</baudRate><childDevices><childDevice><id>B1</id><driver>BAGIK</driver>"
+           "<name>Relay</name><stNum>1</stNum></childDevice></childDevices></device>"
+           "</commSystem><deviceGroups><id>All</id><devices>"
+           "<device><id>DemoMeter</id></device>" +
+           (withPump ? "<device><id>DemoPump</id></device>" : "") +
+           "<device><id>DemoGate</id></device><device><id>B1</id></device></devices>"
+           "</deviceGroups><viewSetups/><unitSetups/><preferences><authentication>T"
+           "</authentication></preferences></main>";
+}
+
+// The building: the demo's users and rights (its user demo may see, force
+// and set up DemoMeter), and the pump (which demo may force too), the gate
+// (which demo may only see) and the relay.
+inline void centralWriteBuilding(const DaemonFixture& b, int slavePort) {
+    b.root().write("mnt/f1/Cfg/users.xcfg", centralReadSource("demo/mnt/f1/Cfg/users.xcfg"));
+    std::string security = centralReadSource("demo/mnt/f1/Cfg/security.xcfg");
+    centralReplace(security, "<resource><id>SystemEvents</id>",
+                   "<resource><id>DemoPump</id><type>Device</type></resource>"
+                   "<resource><id>DemoPump</id><type>DeviceForce</type></resource>"
+                   "<resource><id>DemoGate</id><type>Device</type></resource>"
+                   "<resource><id>L3</id><type>Device</type></resource>"
+                   "<resource><id>B1</id><type>Device</type></resource>"
+                   "<resource><id>SystemEvents</id>");
+    b.root().write("mnt/f1/Cfg/security.xcfg", security);
+    b.root().write("mnt/f1/Cfg/default.xcfg", centralBuildingApplication(slavePort));
+}
+
+// The central: the chain example's application and rights on the
+// fixture's ports; its user demo (the example's, who may only see the
+// building's devices) and an operator op who may also force them and set
+// them up.
+inline void centralWriteCentral(const DaemonFixture& a, int buildingPort) {
+    std::string config = centralReadSource("docs/examples/chain/default.xcfg");
+    centralReplace(config, "<socket>8080</socket>", "<socket>" + std::to_string(buildingPort) + "</socket>");
+    centralReplace(config, "<socket>8081</socket>", "<socket>" + std::to_string(a.port()) + "</socket>");
+    a.root().write("mnt/f1/Cfg/default.xcfg", config);
+    std::string security = centralReadSource("docs/examples/chain/security.xcfg");
+    centralReplace(security, "</profiles>",
+                   "<profile><name>Operator</name><resources>"
+                   "<resource><id>SiteA</id><type>Device</type></resource>"
+                   "<resource><id>SiteA</id><type>DeviceForce</type></resource>"
+                   "<resource><id>SiteA</id><type>DeviceConfig</type></resource>"
+                   "</resources></profile></profiles>");
+    centralReplace(security, "</users>",
+                   "<user><id>7E57AB1E-0000-4000-8000-000000000001</id><profiles><profile><name>Operator"
+                   "</name></profile></profiles></user></users>");
+    a.root().write("mnt/f1/Cfg/security.xcfg", security);
+    std::string users = centralReadSource("demo/mnt/f1/Cfg/users.xcfg");
+    centralReplace(users, "</users>",
+                   "<user><id>7E57AB1E-0000-4000-8000-000000000001</id><name>op</name><password>op</password>"
+                   "</user></users>");
+    a.root().write("mnt/f1/Cfg/users.xcfg", users);
+}
+
+struct CentralAnswer {
+    int status = 0;
+    std::string body;
+};
+
+inline CentralAnswer centralRequest(const DaemonFixture& d, const std::string& user, const std::string& method,
+                                    const std::string& request, const std::string& type = "",
+                                    const std::string& body = "") {
+    std::vector<std::string> argv = {
+        "/usr/bin/curl", "-s", "--max-time", "60", "--digest",      "-u", user, "-X",
+        method,          "-o", "-",          "-w", "\n%{http_code}"};
+    if (!type.empty()) {
+        argv.push_back("-H");
+        argv.push_back("Content-Type: " + type);
+        argv.push_back("--data-binary");
+        argv.push_back(body);
+    }
+    argv.push_back("http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + request);
+    const ProgramResult r = runProgram(argv, std::string(), 90000);
+    CentralAnswer out;
+    const size_t cut = r.output.rfind('\n');
+    if (cut != std::string::npos) {
+        out.status = std::atoi(r.output.c_str() + cut + 1);
+        out.body = r.output.substr(0, cut);
+    }
+    return out;
+}
+
+// The slave (stations 1 to 3, its requests logged in the building's
+// "slave.log"), the building and the central, started in that order.
+struct CentralChain {
+    DaemonFixture building;
+    DaemonFixture central;
+    std::unique_ptr<PeerProcess> slave;
+    int slavePort = 0;
+    pid_t buildingPid = -1;
+    pid_t centralPid = -1;
+
+    std::string slaveLog() const { return building.at("slave.log"); }
+
+    // Starts the three; false (after a test failure that says why) when one
+    // does not start.
+    bool start() {
+        slave.reset(new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--station", "2",
+                                     "--station", "3", "--log", slaveLog()}));
+        const std::string first = slave->readLine(60000);
+        if (first.rfind("PORT ", 0) != 0) {
+            ADD_FAILURE() << first << slave->errorOutput();
+            return false;
+        }
+        slavePort = std::stoi(first.substr(5));
+        centralWriteBuilding(building, slavePort);
+        centralWriteCentral(central, building.port());
+        buildingPid = building.startServing();
+        if (!building.waitForHttp(DaemonFixture::kStartMs)) {
+            ADD_FAILURE() << building.stderrText();
+            return false;
+        }
+        centralPid = central.startServing();
+        if (!central.waitForHttp(DaemonFixture::kStartMs)) {
+            ADD_FAILURE() << central.stderrText();
+            return false;
+        }
+        return true;
+    }
+};

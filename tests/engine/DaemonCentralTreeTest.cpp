@@ -1,0 +1,186 @@
+// The central server of the chain example lists the building's devices in
+// its status tree (devices/statusTree.xml and the client's
+// html5Api/devicesStatus.json) in every answer while the tree is read
+// again: across a reload of the building (a device removed there leaves the
+// list, added again it joins) and a reload of the central server itself.
+// At the central server's first start, before the building's tree is
+// known, the building says so (treePending), so that a client asks again
+// soon; the devices come once it is read.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <regex>
+#include <string>
+
+#include <signal.h>
+
+#include "engine/DaemonCentralChain.h"
+#include "engine/DaemonFixture.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+// What one status tree answer of the central server holds of the building.
+struct TreeLook {
+    int status = 0;
+    bool json = false;
+    std::string body;
+    // The devices listed (the "devices" element) and placed (under "root").
+    bool meterListed = false, meterPlaced = false;
+    bool pumpListed = false, pumpPlaced = false;
+    std::string meterMark;
+    bool pending = false;
+};
+
+TreeLook treeLook(const DaemonFixture& a, bool json) {
+    TreeLook look;
+    look.json = json;
+    const CentralAnswer answer =
+        centralRequest(a, "demo:demo", "GET", json ? "html5Api/devicesStatus.json" : "devices/statusTree.xml");
+    look.status = answer.status;
+    look.body = answer.body;
+    if (look.status != 200)
+        return look;
+    const size_t rootAt = look.body.find(json ? "\"root\":" : "<root>");
+    const std::string listed = look.body.substr(0, rootAt);
+    const std::string placed = rootAt == std::string::npos ? std::string() : look.body.substr(rootAt);
+    const auto has = [json](const std::string& part, const std::string& id) {
+        return part.find(json ? "\"id\": \"" + id + "\"" : "<id>" + id + "</id>") != std::string::npos;
+    };
+    look.meterListed = has(listed, "SiteA.DemoMeter");
+    look.meterPlaced = has(placed, "SiteA.DemoMeter");
+    look.pumpListed = has(listed, "SiteA.DemoPump");
+    look.pumpPlaced = has(placed, "SiteA.DemoPump");
+    const std::regex mark(json ? "\"id\": \"SiteA\\.DemoMeter\",\"imageId\": \"([A-Z_]+)\""
+                               : "<id>SiteA\\.DemoMeter</id><imageId>([A-Z_]+)</imageId>");
+    std::smatch found;
+    if (std::regex_search(placed, found, mark))
+        look.meterMark = found[1].str();
+    look.pending = listed.find(json ? "\"treePending\": \"T\"" : "<treePending>T</treePending>") !=
+                   std::string::npos;
+    return look;
+}
+
+size_t treeCount(const std::string& text, const std::string& word) {
+    size_t count = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size()))
+        ++count;
+    return count;
+}
+
+// Asks the tree in a tight loop (no pause between answers), in both forms
+// by turns, until done holds for an answer (at most two minutes); every
+// answer the server gives (a reload's 503 aside) must pass ok, and the
+// first that does not is quoted. The number of answers checked.
+int treeLoop(const DaemonFixture& a, const std::function<bool(const TreeLook&)>& done,
+             const std::function<bool(const TreeLook&)>& ok) {
+    int checked = 0;
+    int failed = 0;
+    std::string first;
+    bool json = false;
+    const auto ceiling = std::chrono::steady_clock::now() + std::chrono::milliseconds(ceilingMs(120000));
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < ceiling) {
+        const TreeLook look = treeLook(a, json = !json);
+        if (look.status == 503 || look.status == 0)
+            continue;
+        ++checked;
+        if (look.status != 200 || !ok(look)) {
+            if (failed++ == 0)
+                first = std::to_string(look.status) + (look.json ? " json " : " xml ") + look.body;
+            continue;
+        }
+        ended = done(look);
+    }
+    EXPECT_TRUE(ended) << a.stderrText();
+    EXPECT_EQ(failed, 0) << "of " << checked << " answers; the first: " << first;
+    return checked;
+}
+
+} // namespace
+
+TEST(DaemonCentralTree, TheBuildingsDevicesStayListedWhileItsTreeIsReadAgainAndComeAsSoonAsKnown) {
+    CentralChain chain;
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& a = chain.central;
+    DaemonFixture& b = chain.building;
+
+    // The central knows the building's tree.
+    TreeLook look;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            look = treeLook(a, false);
+            return look.meterListed && look.meterPlaced && look.pumpListed && look.pumpPlaced &&
+                   look.meterMark == "STATUS_OK" && !look.pending;
+        },
+        120000))
+        << look.body << a.stderrText();
+
+    // Every answer lists and places the meter, whatever the reload.
+    const auto meterThere = [](const TreeLook& l) { return l.meterListed && l.meterPlaced; };
+    const auto bothThere = [](const TreeLook& l) {
+        return l.meterListed && l.meterPlaced && l.pumpListed && l.pumpPlaced;
+    };
+
+    // The building is reloaded without its pump: the pump leaves the
+    // central's tree, the meter stays in every answer; with the pump again,
+    // it joins.
+    b.root().write("mnt/f1/Cfg/default.xcfg", centralBuildingApplication(chain.slavePort, false));
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
+    int checked = treeLoop(
+        a, [](const TreeLook& l) { return !l.pumpListed && !l.pumpPlaced && l.meterMark == "STATUS_OK"; },
+        meterThere);
+    std::printf("building reloaded without the pump: %d trees checked\n", checked);
+    b.root().write("mnt/f1/Cfg/default.xcfg", centralBuildingApplication(chain.slavePort, true));
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
+    checked = treeLoop(
+        a, [](const TreeLook& l) { return l.pumpListed && l.pumpPlaced && l.meterMark == "STATUS_OK"; },
+        meterThere);
+    std::printf("building reloaded with the pump: %d trees checked\n", checked);
+
+    // The central is reloaded: its driver of the building starts again and
+    // reads the building's tree again; the devices stay listed meanwhile,
+    // marked not initialised until then. Done once the reload is over and
+    // the building's own marks are back.
+    const size_t reloads = treeCount(a.stderrText(), "Configuration reloaded: ");
+    ASSERT_EQ(0, ::kill(chain.centralPid, SIGUSR1));
+    bool unread = false;
+    checked = treeLoop(
+        a,
+        [&](const TreeLook& l) {
+            return treeCount(a.stderrText(), "Configuration reloaded: ") > reloads && l.meterMark == "STATUS_OK" &&
+                   !l.pending;
+        },
+        [&](const TreeLook& l) {
+            unread = unread || l.meterMark == "STATUS_NOINIT";
+            return bothThere(l) && (l.meterMark == "STATUS_OK" || l.meterMark == "STATUS_NOINIT");
+        });
+    std::printf("central reloaded: %d trees checked, %s\n", checked,
+                unread ? "the devices marked not initialised for a while" : "no answer before the tree was read");
+
+    // The central starts anew: until the building's tree is known it lists
+    // the building alone and says that its devices are still being read;
+    // then it lists them.
+    ASSERT_EQ(a.stop(chain.centralPid), 0);
+    chain.centralPid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    int alone = 0;
+    checked = treeLoop(
+        a, [](const TreeLook& l) { return l.meterListed && l.meterPlaced && l.meterMark == "STATUS_OK"; },
+        [&](const TreeLook& l) {
+            if (bothThere(l))
+                return true;
+            // The building alone: said to be still read.
+            ++alone;
+            return l.pending;
+        });
+    std::printf("central started: %d trees checked, %d of them listed the building alone\n", checked, alone);
+    // Once known, the tree says nothing more is pending.
+    EXPECT_FALSE(treeLook(a, true).pending);
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    EXPECT_EQ(b.stop(chain.buildingPid), 0);
+}
