@@ -184,3 +184,60 @@ TEST(DaemonCentralTree, TheBuildingsDevicesStayListedWhileItsTreeIsReadAgainAndC
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
 }
+
+// While the central server copies the building's history, its status tree
+// gives on the building how many of the building's devices are still behind
+// the present, of those with records to copy (statusTree.xml and the
+// client's devicesStatus.json alike); once every one has caught up, nothing.
+TEST(DaemonCentralTree, TheBuildingsHistoryCopyIsInTheTreeUntilItHasCaughtUp) {
+    CentralChain chain;
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& a = chain.central;
+    const std::regex xmlCopy("<id>SiteA</id>.*?<historyCopy><behind>([0-9]+)</behind><devices>([0-9]+)</devices>"
+                             "</historyCopy></device>");
+    const std::regex jsonCopy("\"historyCopy\": \\{\"behind\": \"([0-9]+)\",\"devices\": \"([0-9]+)\"\\},"
+                              "\"id\": \"SiteA\"");
+    // The figures of the building's copy in one answer; "none" without
+    // them, "" for no answer.
+    const auto copyOf = [&](bool json) {
+        const TreeLook look = treeLook(a, json);
+        if (look.status != 200)
+            return std::string();
+        std::smatch found;
+        if (!std::regex_search(look.body, found, json ? jsonCopy : xmlCopy))
+            return std::string(look.body.find("historyCopy") == std::string::npos ? "none" : "unreadable");
+        return found[1].str() + " of " + found[2].str();
+    };
+    // Seen in both forms while the first copy runs, each with figures that
+    // hold (some behind, of at most the devices with records).
+    std::string seen[2];
+    const auto copying = [](const std::string& figures) {
+        unsigned behind = 0, devices = 0;
+        return std::sscanf(figures.c_str(), "%u of %u", &behind, &devices) == 2 && behind > 0 &&
+               behind <= devices;
+    };
+    bool json = false;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            json = !json;
+            const std::string figures = copyOf(json);
+            if (copying(figures))
+                seen[json] = figures;
+            return !seen[0].empty() && !seen[1].empty();
+        },
+        120000))
+        << "xml: " << seen[0] << " json: " << seen[1] << " " << a.stderrText();
+    std::printf("while copied: xml %s, json %s\n", seen[0].c_str(), seen[1].c_str());
+    // Caught up: neither form says anything of a copy.
+    std::string xml, jsonFigures;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            xml = copyOf(false);
+            jsonFigures = copyOf(true);
+            return xml == "none" && jsonFigures == "none";
+        },
+        180000))
+        << "xml: " << xml << " json: " << jsonFigures << " " << a.stderrText();
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    EXPECT_EQ(chain.building.stop(chain.buildingPid), 0);
+}

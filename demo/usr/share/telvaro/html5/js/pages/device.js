@@ -67,6 +67,11 @@ export async function devicePage(id, params) {
     const when = el('span', 'when');
     when.id = 'last-reading';
     head.appendChild(when);
+    // After the status and the time of the last reading: a mirrored device
+    // whose history its central server is still copying says so.
+    const copying = el('span', 'historycopy');
+    copying.id = 'history-copy';
+    head.appendChild(copying);
     const nav = el('nav', 'viewtabs');
     for (const v of views) {
         const a = link(`#/device/${encodeURIComponent(id)}?view=${encodeURIComponent(v.id)}`, jsonText(v.text) || v.id);
@@ -227,9 +232,30 @@ export async function devicePage(id, params) {
         if (!failed) when.textContent = stamp && stamp.raw ? `${t(W.lastReading)}: ${formatDate(stamp.raw)}` : '';
         timer = setTimeout(refresh, failed ? Math.min(pace, 2000) : pace);
     };
+    // The device's own state gives the status of a running download (129)
+    // while its records are copied from its building (its values give the
+    // building's status): asked once, and while it says so every 10 s, until
+    // the copy has caught up.
+    let copyTimer = null;
+    const checkCopy = async () => {
+        let behind = false;
+        try {
+            const state = await getJson('html5Api/deviceState.json?' + query({ id }));
+            const status = list(state && state.deviceState && state.deviceState.variable).find((v) => v && v.id === statusId);
+            behind = Number(status && status.text && status.text.textValue && status.text.textValue.value) === HISTORY_COPIED;
+        } catch (e) { /* no state: nothing to say */ }
+        if (stopped) return;
+        copying.textContent = behind ? t(W.historyCopyDevice) : '';
+        if (behind && !stopped) copyTimer = setTimeout(checkCopy, 10000);
+    };
     await refresh();
-    return { stop() { stopped = true; clearTimeout(timer); } };
+    checkCopy();
+    return { stop() { stopped = true; clearTimeout(timer); clearTimeout(copyTimer); } };
 }
+
+// The status of a device whose records are being downloaded: on a central
+// server, a building's device whose history is still being copied.
+const HISTORY_COPIED = 129;
 
 // Whether a status says the device answers.
 const answers = (code) => Number.isFinite(code) && ((code & 1) || code === 130);
