@@ -232,17 +232,24 @@ export async function devicePage(id, params) {
         if (!failed) when.textContent = stamp && stamp.raw ? `${t(W.lastReading)}: ${formatDate(stamp.raw)}` : '';
         timer = setTimeout(refresh, failed ? Math.min(pace, 2000) : pace);
     };
-    // The device's own state gives the status of a running download (129)
-    // while its records are copied from its building (its values give the
-    // building's status): asked once, and while it says so every 10 s, until
-    // the copy has caught up.
+    // A building's device whose records its central server is still copying
+    // has the status of a running download (129) in its own state, where its
+    // values give the building's status (a local device downloading its
+    // files has 129 in both): asked once, and while it says so every 10 s,
+    // until the copy has caught up.
     let copyTimer = null;
     const checkCopy = async () => {
         let behind = false;
         try {
-            const state = await getJson('html5Api/deviceState.json?' + query({ id }));
+            const [state, now] = await Promise.all([
+                getJson('html5Api/deviceState.json?' + query({ id })),
+                getJson('html5Api/values.json?' + query({ var: statusId })),
+            ]);
             const status = list(state && state.deviceState && state.deviceState.variable).find((v) => v && v.id === statusId);
-            behind = Number(status && status.text && status.text.textValue && status.text.textValue.value) === HISTORY_COPIED;
+            const read = list(now && now.values && now.values.variable).find((v) => v && v.id === statusId);
+            const valueStatus = read ? readNumber(read.value) : NaN;
+            behind = Number(status && status.text && status.text.textValue && status.text.textValue.value) === HISTORY_COPIED &&
+                answers(valueStatus) && valueStatus !== HISTORY_COPIED;
         } catch (e) { /* no state: nothing to say */ }
         if (stopped) return;
         copying.textContent = behind ? t(W.historyCopyDevice) : '';
