@@ -55,7 +55,8 @@ inline std::string centralBuildingApplication(int slavePort, bool withPump = tru
            "<device><id>DemoLine</id><driver>COM_MBTCP</driver><name>Line</name>"
            "<address>127.0.0.1</address><socket>" +
            std::to_string(slavePort) + "</socket><socketCfg>30718</socketCfg><childDevices>" +
-           centralDevice("DemoMeter", "Meter", 1, 10) + (withPump ? centralDevice("DemoPump", "Pump", 2, 11) : "") +
+           centralDevice("DemoMeter", "Meter", 1, 10) +
+           (withPump ? centralDevice("DemoPump", "Pump", 2, 11) : "") +
            centralDevice("DemoGate", "Gate", 3, 12) +
            "</childDevices></device>"
            // A BAGIK relay, whose model lists no status among its variables, on a
@@ -121,9 +122,9 @@ struct CentralAnswer {
     std::string body;
 };
 
-inline CentralAnswer centralRequest(const DaemonFixture& d, const std::string& user, const std::string& method,
-                                    const std::string& request, const std::string& type = "",
-                                    const std::string& body = "") {
+inline CentralAnswer centralRequest(const DaemonFixture& d, const std::string& user,
+                                    const std::string& method, const std::string& request,
+                                    const std::string& type = "", const std::string& body = "") {
     std::vector<std::string> argv = {
         "/usr/bin/curl", "-s", "--max-time", "60", "--digest",      "-u", user, "-X",
         method,          "-o", "-",          "-w", "\n%{http_code}"};

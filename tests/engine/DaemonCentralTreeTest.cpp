@@ -39,8 +39,8 @@ struct TreeLook {
 TreeLook treeLook(const DaemonFixture& a, bool json) {
     TreeLook look;
     look.json = json;
-    const CentralAnswer answer =
-        centralRequest(a, "demo:demo", "GET", json ? "html5Api/devicesStatus.json" : "devices/statusTree.xml");
+    const CentralAnswer answer = centralRequest(
+        a, "demo:demo", "GET", json ? "html5Api/devicesStatus.json" : "devices/statusTree.xml");
     look.status = answer.status;
     look.body = answer.body;
     if (look.status != 200)
@@ -60,8 +60,8 @@ TreeLook treeLook(const DaemonFixture& a, bool json) {
     std::smatch found;
     if (std::regex_search(placed, found, mark))
         look.meterMark = found[1].str();
-    look.pending = listed.find(json ? "\"treePending\": \"T\"" : "<treePending>T</treePending>") !=
-                   std::string::npos;
+    look.pending =
+        listed.find(json ? "\"treePending\": \"T\"" : "<treePending>T</treePending>") != std::string::npos;
     return look;
 }
 
@@ -152,15 +152,16 @@ TEST(DaemonCentralTree, TheBuildingsDevicesStayListedWhileItsTreeIsReadAgainAndC
     checked = treeLoop(
         a,
         [&](const TreeLook& l) {
-            return treeCount(a.stderrText(), "Configuration reloaded: ") > reloads && l.meterMark == "STATUS_OK" &&
-                   !l.pending;
+            return treeCount(a.stderrText(), "Configuration reloaded: ") > reloads &&
+                   l.meterMark == "STATUS_OK" && !l.pending;
         },
         [&](const TreeLook& l) {
             unread = unread || l.meterMark == "STATUS_NOINIT";
             return bothThere(l) && (l.meterMark == "STATUS_OK" || l.meterMark == "STATUS_NOINIT");
         });
     std::printf("central reloaded: %d trees checked, %s\n", checked,
-                unread ? "the devices marked not initialised for a while" : "no answer before the tree was read");
+                unread ? "the devices marked not initialised for a while"
+                       : "no answer before the tree was read");
 
     // The central starts anew: until the building's tree is known it lists
     // the building alone and says that its devices are still being read;
@@ -193,8 +194,9 @@ TEST(DaemonCentralTree, TheBuildingsHistoryCopyIsInTheTreeUntilItHasCaughtUp) {
     CentralChain chain;
     ASSERT_TRUE(chain.start());
     DaemonFixture& a = chain.central;
-    const std::regex xmlCopy("<id>SiteA</id>.*?<historyCopy><behind>([0-9]+)</behind><devices>([0-9]+)</devices>"
-                             "</historyCopy></device>");
+    const std::regex xmlCopy(
+        "<id>SiteA</id>.*?<historyCopy><behind>([0-9]+)</behind><devices>([0-9]+)</devices>"
+        "</historyCopy></device>");
     const std::regex jsonCopy("\"historyCopy\": \\{\"behind\": \"([0-9]+)\",\"devices\": \"([0-9]+)\"\\},"
                               "\"id\": \"SiteA\"");
     // The figures of the building's copy in one answer; "none" without
