@@ -3,7 +3,7 @@
 // count of events, the way to another page and the words and colours of a
 // device's status.
 import { refusals, session, query, getJson, list } from './api.js';
-import { t, W } from './lang.js';
+import { t, W, readNumber } from './lang.js';
 import { el, link, failure } from './kit.js';
 
 export const main = document.getElementById('main');
@@ -172,4 +172,31 @@ export function go(kind, params = {}) {
     if (kind === 'home') location.hash = '#/';
     else if (kind === 'device') location.hash = '#/device/' + encodeURIComponent(params);
     else location.hash = `#/${kind}?` + query(params);
+}
+
+// A status that says the device answers.
+export const answersStatus = (code) => Number.isFinite(code) && ((code & 1) || code === 130);
+
+// The status of a running download (129): on a central server, what the
+// state of a building's device gives while its history is still copied.
+const HISTORY_COPIED = 129;
+
+// Whether a central server is still copying the history of the building's
+// device: its state says a download runs (129) while its values give the
+// building's own answering status. A local device downloading its own
+// files has 129 in both, and is not a building's.
+export async function historyBeingCopied(device, statusId = `${device}.STATUS`) {
+    try {
+        const [state, now] = await Promise.all([
+            getJson('html5Api/deviceState.json?' + query({ id: device })),
+            getJson('html5Api/values.json?' + query({ var: statusId })),
+        ]);
+        const status = list(state && state.deviceState && state.deviceState.variable).find((v) => v && v.id === statusId);
+        const read = list(now && now.values && now.values.variable).find((v) => v && v.id === statusId);
+        const valueStatus = read ? readNumber(read.value) : NaN;
+        return Number(status && status.text && status.text.textValue && status.text.textValue.value) === HISTORY_COPIED &&
+            answersStatus(valueStatus) && valueStatus !== HISTORY_COPIED;
+    } catch (e) {
+        return false; // no state: nothing to say
+    }
 }

@@ -3,7 +3,7 @@ import { getJson, getXml, query, list, kid, kids, kidText, counters, HttpError, 
 import { loadTexts, textIdsOf, textOf, t, W, jsonText, unitText, formatQuantity, formatDate, readNumber, isReading, hasPrefix } from '../lang.js';
 import { ViewRenderer, scaleOfRange } from '../view.js';
 import { el, link, wordsOf } from '../kit.js';
-import { main, setCrumbs, setTitle, statusWords, statusBadge, treeBadge, go, learnRights, rights, showEventCount } from '../shell.js';
+import { main, setCrumbs, setTitle, statusWords, statusBadge, treeBadge, go, learnRights, rights, showEventCount, historyBeingCopied, answersStatus } from '../shell.js';
 import { allowKnown, runCommand } from '../commands.js';
 
 // ---- a device ----------------------------------------------------------
@@ -239,18 +239,7 @@ export async function devicePage(id, params) {
     // until the copy has caught up.
     let copyTimer = null;
     const checkCopy = async () => {
-        let behind = false;
-        try {
-            const [state, now] = await Promise.all([
-                getJson('html5Api/deviceState.json?' + query({ id })),
-                getJson('html5Api/values.json?' + query({ var: statusId })),
-            ]);
-            const status = list(state && state.deviceState && state.deviceState.variable).find((v) => v && v.id === statusId);
-            const read = list(now && now.values && now.values.variable).find((v) => v && v.id === statusId);
-            const valueStatus = read ? readNumber(read.value) : NaN;
-            behind = Number(status && status.text && status.text.textValue && status.text.textValue.value) === HISTORY_COPIED &&
-                answers(valueStatus) && valueStatus !== HISTORY_COPIED;
-        } catch (e) { /* no state: nothing to say */ }
+        const behind = await historyBeingCopied(id, statusId);
         if (stopped) return;
         copying.textContent = behind ? t(W.historyCopyDevice) : '';
         if (behind && !stopped) copyTimer = setTimeout(checkCopy, 10000);
@@ -260,12 +249,8 @@ export async function devicePage(id, params) {
     return { stop() { stopped = true; clearTimeout(timer); clearTimeout(copyTimer); } };
 }
 
-// The status of a device whose records are being downloaded: on a central
-// server, a building's device whose history is still being copied.
-const HISTORY_COPIED = 129;
-
 // Whether a status says the device answers.
-const answers = (code) => Number.isFinite(code) && ((code & 1) || code === 130);
+const answers = answersStatus;
 
 // The pictures of the status tree that say a device does not answer.
 const UNANSWERED = new Set(['STATUS_TIMEOUT', 'STATUS_BADCONNECTION']);

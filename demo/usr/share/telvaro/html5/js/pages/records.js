@@ -1,15 +1,11 @@
 // The logger's table and graph of the chosen variables and period. A
 // period that holds now takes the new records as they are stored: the page
 // asks for its document again at the storing period of its records.
-import { getJson, getText, getXml, query, kidText, list } from '../api.js';
+import { getText, getXml, query, kidText } from '../api.js';
 import { loadTexts, textIdsOf, t, W } from '../lang.js';
 import { drawToolbar, drawTable, drawGraph, drawDateChoice, periodOf, periodWords, readGraph } from '../logger.js';
 import { el, link } from '../kit.js';
-import { main, setCrumbs, setTitle, go, shownNames } from '../shell.js';
-
-// The status a central server gives a building's device while its records
-// are still being copied (the status of a running download).
-const HISTORY_COMING = 129;
+import { main, setCrumbs, setTitle, go, shownNames, historyBeingCopied } from '../shell.js';
 
 export async function loggerPage(kind, params) {
     const pairs = {};
@@ -48,15 +44,7 @@ export async function loggerPage(kind, params) {
     const owners = [...new Set((pairs.var || []).map((v) => v.slice(0, Math.max(0, v.lastIndexOf('.')))).filter(Boolean))];
     const checkHistory = async () => {
         const coming = [];
-        for (const device of owners) {
-            try {
-                const state = await getJson('html5Api/deviceState.json?' + query({ id: device }));
-                const status = list(state && state.deviceState && state.deviceState.variable)
-                    .find((v) => v.id === device + '.STATUS');
-                const value = status && status.text && status.text.textValue ? Number(status.text.textValue.value) : NaN;
-                if (value === HISTORY_COMING) coming.push(device);
-            } catch (e) { /* no state: nothing to say */ }
-        }
+        for (const device of owners) if (await historyBeingCopied(device)) coming.push(device);
         notice.textContent = coming.length ? t(W.historyComing, coming.join(', ')) : '';
         notice.hidden = !coming.length;
         return coming.length > 0;
