@@ -3,16 +3,19 @@
 // A's history of B's event (html5Api/eventsRecords.json) is asked while
 // its copy of B's event records waits for its next download: it lists what
 // B's own history lists within seconds, the end of an occurrence and an
-// occurrence begun after it included.
+// occurrence begun after it included. While B is stopped, A's history says
+// from when B's history could not be read.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
+#include "foundation/text/NumericTextConversions.h"
 #include "foundation/time/XCDateTime.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
@@ -69,17 +72,43 @@ std::string historyStamp(const XCDateTime& t) {
     return text;
 }
 
-// The history of the day around now, as the client's events page asks it.
-std::string historyOf(const DaemonFixture& d) {
+// The history of the day around now, as the client's events page asks it
+// (or through another service of the same answer).
+std::string historyOf(const DaemonFixture& d, const std::string& service = "html5Api/eventsRecords.json") {
     XCDateTime now;
     now.setToNowUtc();
     const XCDateTime begin = now - XCTimeSpan(1, 0, 0, 0, 0, 0);
     const XCDateTime end = now + XCTimeSpan(1, 0, 0, 0, 0, 0);
     int status = 0;
     const std::string body = daemonDigestGet(
-        d, "/services/html5Api/eventsRecords.json?begin=" + historyStamp(begin) + "&end=" + historyStamp(end),
-        status);
+        d, "/services/" + service + "?begin=" + historyStamp(begin) + "&end=" + historyStamp(end), status);
     return status == 200 ? body : std::string();
+}
+
+// The text after the first `"key":"` of a JSON answer, up to its quote.
+std::string historyMember(const std::string& json, const std::string& key) {
+    const std::string head = "\"" + key + "\":\"";
+    const size_t at = json.find(head);
+    if (at == std::string::npos)
+        return std::string();
+    const size_t from = at + head.size();
+    const size_t end = json.find('"', from);
+    return end == std::string::npos ? std::string() : json.substr(from, end - from);
+}
+
+// A's copy of B's event records holds a record (a record file of the
+// event with more than its 34-byte header).
+bool historyCopied(const DaemonFixture& a) {
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(a.at("mnt/f1"), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("ENG1.R$EVE_High set point", 0) == 0 && name.size() > 4 &&
+            name.compare(name.size() - 4, 4, ".suc") == 0 && it->is_regular_file(error) &&
+            it->file_size(error) > 34)
+            return true;
+    }
+    return false;
 }
 
 size_t historyCount(const std::string& text, const std::string& word) {
@@ -170,6 +199,86 @@ TEST(DaemonCentralEventsHistory, ABuildingsOccurrencesAreListedWithinSecondsOfIt
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - listed).count();
     std::printf("A listed B's end and next begin %.1f s after B did\n", seconds);
     EXPECT_LT(seconds, 10.0) << "B: " << own << "\nA: " << central;
+    EXPECT_EQ(a.stop(aPid), 0);
+    EXPECT_EQ(b.stop(bPid), 0);
+}
+
+// While B does not answer, A's history of the period lists what it copied
+// and names B with the date of its last copied record, from which B's
+// history could not be read; the XML form says the same. A period that
+// ends before that record says nothing, and once B answers again nothing
+// is said.
+TEST(DaemonCentralEventsHistory, ABuildingOutOfReachIsNamedWithTheDateFromWhichItsHistoryIsMissing) {
+    DaemonFixture b;
+    DaemonFixture a;
+    std::unique_ptr<PeerProcess> slave(
+        new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--log", b.at("slave.log")}));
+    const std::string first = slave->readLine(60000);
+    ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first << slave->errorOutput();
+    historyWriteB(b, std::stoi(first.substr(5)));
+    historyWriteA(a, b.port());
+    pid_t bPid = b.startServing();
+    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+    historyForce(b, 200);
+    std::string own;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            own = historyOf(b);
+            return own.find(kHistoryName) != std::string::npos;
+        },
+        60000))
+        << own << b.stderrText();
+    const pid_t aPid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    ASSERT_TRUE(waitUntil([&] { return historyCopied(a); }, 120000)) << a.stderrText();
+    std::string central = historyOf(a);
+    EXPECT_EQ(central.find("unreadHistories"), std::string::npos) << central;
+
+    EXPECT_EQ(b.stop(bPid), 0);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            central = historyOf(a);
+            return central.find("unreadHistories") != std::string::npos;
+        },
+        60000))
+        << central << a.stderrText();
+    std::printf("A's history while B is stopped: %s\n", central.c_str());
+    // The occurrence as A copied it: its last copied record.
+    EXPECT_NE(central.find(kHistoryName), std::string::npos) << central;
+    const std::string began = historyMember(central, "date");
+    ASSERT_FALSE(began.empty()) << central;
+    EXPECT_NE(
+        central.find("\"unreadHistories\":[{\"engine\":\"ENG1\",\"from\":\"" + began + "\",\"status\":0}]"),
+        std::string::npos)
+        << central;
+    const std::string xml = historyOf(a, "user/eventsExtended.xml");
+    EXPECT_NE(xml.find("<unreadHistories><unreadHistory><engine>ENG1</engine><from>" + began +
+                       "</from><status>0</status></unreadHistory></unreadHistories></recordEventsGroup>"),
+              std::string::npos)
+        << xml;
+    // A period that ends with B's last copied record is whole.
+    XCDateTime until;
+    parseDateTimeLenient(began.c_str(), until, false);
+    ASSERT_TRUE(until.isValid()) << began;
+    int status = 0;
+    const std::string before = daemonDigestGet(
+        a,
+        "/services/html5Api/eventsRecords.json?begin=" + historyStamp(until - XCTimeSpan(1, 0, 0, 0, 0, 0)) +
+            "&end=" + historyStamp(until),
+        status);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(before.find("unreadHistories"), std::string::npos) << before;
+
+    bPid = b.startServing();
+    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            central = historyOf(a);
+            return !central.empty() && central.find("unreadHistories") == std::string::npos;
+        },
+        60000))
+        << central << a.stderrText();
+    EXPECT_NE(central.find(kHistoryName), std::string::npos) << central;
     EXPECT_EQ(a.stop(aPid), 0);
     EXPECT_EQ(b.stop(bPid), 0);
 }
