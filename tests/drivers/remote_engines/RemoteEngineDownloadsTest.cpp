@@ -935,9 +935,11 @@ TEST(RemoteEngineDownloads, RemoteEventRecordsAreStoredAndServedFromTheLocalFile
         {XCDateTime(2024, 2, 1, 11, 30, 0, 0, 0), XCDateTime(2024, 2, 20, 0, 0, 0, 0, 0), {}},
         {XCDateTime(2024, 2, 1, 9, 0, 0, 0, 0), XCDateTime(2024, 2, 1, 11, 0, 0, 0, 0), {}},
         {XCDateTime(2024, 3, 1, 8, 0, 0, 0, 0), XCDateTime(2024, 3, 1, 8, 0, 1, 0, 0), {}},
-        {XCDateTime(2024, 2, 25, 0, 0, 0, 0, 0), XCDateTime(2024, 3, 5, 0, 0, 0, 0, 0),
+        {XCDateTime(2024, 2, 25, 0, 0, 0, 0, 0),
+         XCDateTime(2024, 3, 5, 0, 0, 0, 0, 0),
          {"ENG1 01032024080000 403"}},
-        {XCDateTime(2024, 3, 2, 0, 0, 0, 0, 0), XCDateTime(2024, 3, 3, 0, 0, 0, 0, 0),
+        {XCDateTime(2024, 3, 2, 0, 0, 0, 0, 0),
+         XCDateTime(2024, 3, 3, 0, 0, 0, 0, 0),
          {"ENG1 02032024000000 403"}},
     };
     for (const auto& period : periods) {
