@@ -28,6 +28,9 @@
 
 namespace {
 
+// The id of the central's second driver of the building, SiteG.
+const char kCentralSiteGuid[] = "5173A000-0000-4000-8000-00000000000A";
+
 std::string centralReadSource(const std::string& relative) {
     std::ifstream in(std::string(TELVARO_SOURCE_DIR) + "/" + relative);
     std::stringstream text;
@@ -100,6 +103,15 @@ void centralWriteCentral(const DaemonFixture& a, int buildingPort) {
     std::string config = centralReadSource("docs/examples/chain/default.xcfg");
     centralReplace(config, "<socket>8080</socket>", "<socket>" + std::to_string(buildingPort) + "</socket>");
     centralReplace(config, "<socket>8081</socket>", "<socket>" + std::to_string(a.port()) + "</socket>");
+    // A second driver of the same building, with an id of its own beside
+    // its name (as the configuration editor makes them), that registers no
+    // listener.
+    centralReplace(config, "</commSystem>",
+                   std::string("<device><id>") + kCentralSiteGuid +
+                       "</id><driver>TELVARO</driver><name>SiteG</name><address>127.0.0.1</address><socket>" +
+                       std::to_string(buildingPort) +
+                       "</socket><user>demo</user><password>demo</password><automaticVars>T</automaticVars>"
+                       "</device></commSystem>");
     a.root().write("mnt/f1/Cfg/default.xcfg", config);
     std::string security = centralReadSource("docs/examples/chain/security.xcfg");
     centralReplace(security, "</profiles>",
@@ -107,7 +119,11 @@ void centralWriteCentral(const DaemonFixture& a, int buildingPort) {
                    "<resource><id>SiteA</id><type>Device</type></resource>"
                    "<resource><id>SiteA</id><type>DeviceForce</type></resource>"
                    "<resource><id>SiteA</id><type>DeviceConfig</type></resource>"
-                   "</resources></profile></profiles>");
+                   "<resource><id>SiteG</id><type>Device</type></resource>"
+                   "<resource><id>SiteG</id><type>DeviceForce</type></resource>" +
+                       std::string("<resource><id>") + kCentralSiteGuid +
+                       "</id><type>DeviceForce</type></resource>"
+                       "</resources></profile></profiles>");
     centralReplace(security, "</users>",
                    "<user><id>7E57AB1E-0000-4000-8000-000000000001</id><profiles><profile><name>Operator"
                    "</name></profile></profiles></user></users>");
@@ -208,8 +224,11 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
                 centralRequest(a, "op:op", "GET", "html5Api/varInfo.json?id=SiteA.DemoMeter");
             const CentralAnswer pump =
                 centralRequest(a, "op:op", "GET", "html5Api/varInfo.json?id=SiteA.DemoPump");
+            const CentralAnswer second =
+                centralRequest(a, "op:op", "GET", "html5Api/varInfo.json?id=SiteG.Gate");
             return info.status == 200 && info.body.find("SiteA.Meter.SP") != std::string::npos &&
-                   pump.status == 200 && pump.body.find("SiteA.Pump.SP") != std::string::npos;
+                   pump.status == 200 && pump.body.find("SiteA.Pump.SP") != std::string::npos &&
+                   second.status == 200 && second.body.find("SiteG.Gate.SP") != std::string::npos;
         },
         120000))
         << a.stderrText();
@@ -282,7 +301,7 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
     // to the building's meter) and as the view-only user (refused, nothing
     // written).
     struct Forcing {
-        const char* request;
+        std::string request;
         const char* type;
         std::string body;
         int value;
@@ -417,6 +436,9 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
          centralJsonForce("SiteA.DemoGate", "SiteA.Gate.SP", 301), 301},
         {"devices/forceVariables.xml?id=SiteA.Gate", "text/xml", centralXmlForce("SiteA.Gate.SP", 301), 301},
         {"user/forceVariables.xml?id=SiteA.Gate", "text/xml", centralXmlForce("SiteA.Gate.SP", 301), 301},
+        // The gate named by the id of the central's driver.
+        {std::string("user/forceVariables.xml?id=") + kCentralSiteGuid + ".Gate", "text/xml",
+         centralXmlForce(std::string(kCentralSiteGuid) + ".Gate.SP", 301), 301},
         {"values/resetValues.xml", "text/xml", "<resetValues><id>SiteA.Gate.VL1</id></resetValues>", 0},
     };
     for (const Forcing& f : gate) {
@@ -444,11 +466,14 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
     // Without the building, a forcing or reset of its device is answered
     // as not made.
     EXPECT_EQ(b.stop(bPid), 0);
-    for (const Forcing& f : std::vector<Forcing>{{"user/forceVariables.xml?id=SiteA.Meter", "text/xml",
-                                                  centralXmlForce("SiteA.Meter.SP", 401), 0},
-                                                 {"devices/forceVariables.xml?id=SiteA.Meter", "text/xml",
-                                                  centralXmlForce("SiteA.Meter.SP", 401), 0},
-                                                 {"values/resetValues.xml", "text/xml", reset, 0}}) {
+    for (const Forcing& f : std::vector<Forcing>{
+             {"user/forceVariables.xml?id=SiteA.Meter", "text/xml", centralXmlForce("SiteA.Meter.SP", 401),
+              0},
+             {std::string("user/forceVariables.xml?id=") + kCentralSiteGuid + ".Meter", "text/xml",
+              centralXmlForce(std::string(kCentralSiteGuid) + ".Meter.SP", 401), 0},
+             {"devices/forceVariables.xml?id=SiteA.Meter", "text/xml", centralXmlForce("SiteA.Meter.SP", 401),
+              0},
+             {"values/resetValues.xml", "text/xml", reset, 0}}) {
         SCOPED_TRACE(f.request);
         const CentralAnswer unanswered = centralRequest(a, "op:op", "PUT", f.request, f.type, f.body);
         EXPECT_EQ(unanswered.status, 503) << unanswered.body;
