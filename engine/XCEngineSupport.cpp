@@ -210,6 +210,11 @@ public:
         const XCSecurityManager::UserPtr found = manager.findUser(user, kind);
         return found != nullptr && manager.userHasRight(XCSecurityResource(kind, id), *found);
     }
+    bool isEditingLogin(const XCHttpRequestHeader& head, const char* bodyDigest) const override {
+        const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+        return hooks != nullptr &&
+               hooks->checkResourceAccess(XCSecurityResource::KindEdition, L"EDITION", head, bodyDigest);
+    }
     XCWString requestUser(const XCHttpRequestHeader& head) const override {
         XCWString out;
         utf8ToWide(out, head.getAuthorization().getUsername());

@@ -59,6 +59,16 @@ public:
         editor = false;
         return XCString();
     }
+    // The request's login is the editing user's (the engine user's) and
+    // covers the body of that MD5 digest. That login sets up everything
+    // this server shows, its users and rights included, so it may
+    // acknowledge every event, as a listener registered with it is sent
+    // every event.
+    virtual bool isEditingLogin(const XCHttpRequestHeader& head, const char* bodyDigest) const {
+        (void)head;
+        (void)bodyDigest;
+        return false;
+    }
     // The user name of the request's credentials (empty without any).
     virtual XCWString requestUser(const XCHttpRequestHeader& head) const {
         (void)head;

@@ -394,6 +394,7 @@ bool XCEventServer::acknowledge(const XCHttpRequestHeader& head, const XCString&
     XCSystemEventsServer* recorder = XCSystemEventsServer::getInstance();
     const bool logged = access->isSecurityEnabled() && recorder != nullptr && recorder->isRecording();
     const XCWString user = requestUserName(head);
+    const bool editing = access->isEditingLogin(head, digest);
     const XmlNode* root = document.getRoot();
     for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
         if (!(*it)->getName().equals(L"id"))
@@ -408,7 +409,8 @@ bool XCEventServer::acknowledge(const XCHttpRequestHeader& head, const XCString&
                 continue;
             bool done = false;
             XCWString name = eventId;
-            if (access->grantsWithBody(XCEventAccess::KindRemoteAcknowledge, driver->getId(), head, digest) &&
+            if ((editing || access->grantsWithBody(XCEventAccess::KindRemoteAcknowledge, driver->getId(),
+                                                   head, digest)) &&
                 m_eventList->isRemoteNotified(text)) {
                 if (logged && !m_eventList->remoteNotifiedName(text, name))
                     name = eventId;
@@ -435,9 +437,11 @@ bool XCEventServer::acknowledge(const XCHttpRequestHeader& head, const XCString&
         for (XCEventDriver* event : m_system->events()) {
             if (!event->hasInstance(guid))
                 continue;
-            for (auto group = event->groupsBegin(); group != event->groupsEnd(); ++group) {
-                if (!access->grantsWithBody(XCEventAccess::KindAcknowledge, (*group)->idText, head, digest))
-                    continue;
+            bool granted = editing;
+            for (auto group = event->groupsBegin(); !granted && group != event->groupsEnd(); ++group)
+                granted =
+                    access->grantsWithBody(XCEventAccess::KindAcknowledge, (*group)->idText, head, digest);
+            if (granted) {
                 if (logged) {
                     XCWString line = event->name();
                     line += L";";
@@ -445,7 +449,6 @@ bool XCEventServer::acknowledge(const XCHttpRequestHeader& head, const XCString&
                     recorder->post(new SystemEventHttpEventAcknowledge(), line);
                 }
                 event->acknowledgeInstance(guid);
-                break;
             }
             break;
         }

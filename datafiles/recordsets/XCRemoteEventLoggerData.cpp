@@ -35,6 +35,7 @@ bool XCRemoteEventLoggerData::load(const XCDateTime& from, const XCDateTime& to,
 bool XCRemoteEventLoggerData::reload(const XCDateTime& from, const XCDateTime& to, bool withAnnotations) {
     m_records->clear();
     m_summary.reset();
+    m_unread.clear();
     return load(from, to, withAnnotations);
 }
 
@@ -50,6 +51,20 @@ bool XCRemoteEventLoggerData::addRecord(const XCWString& reference, const XCGuid
                                         const XCDateTime& date, int kind, const XCString& text,
                                         uint8_t acknowledgeable) {
     return m_records->addRecord(reference, instance, date, kind, text, acknowledgeable) != nullptr;
+}
+
+void XCRemoteEventLoggerData::addUnreadHistory(const XCDriver& driver, const XCDateTime& from, int status) {
+    const XCWString name = driver.getName();
+    for (RemoteUnreadHistory& have : m_unread)
+        if (have.engine == name) {
+            // Of its events, the one missing longest says from when.
+            if (from < have.from) {
+                have.from = from;
+                have.status = status;
+            }
+            return;
+        }
+    m_unread.push_back(RemoteUnreadHistory{name, from, status});
 }
 
 const std::vector<RemoteEventLoggerDataSummary>& XCRemoteEventLoggerData::summary() {

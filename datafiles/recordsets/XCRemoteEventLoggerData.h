@@ -6,6 +6,16 @@
 #include "datafiles/recordsets/RemoteEventLoggerDataRecordList.h"
 #include "datafiles/recordsets/XCRemoteEventLoggerInfo.h"
 #include "drivers/framework/RemoteEventRecordSet.h"
+#include "foundation/time/XCDateTime.h"
+
+// A server whose records past the last copy could not be read for the
+// period: its driver's name, the date from which its history is missing
+// and the HTTP status of the failed request (0: no answer).
+struct RemoteUnreadHistory {
+    XCWString engine;
+    XCDateTime from;
+    int status = 0;
+};
 
 // The instances of events of other servers over a period, read through the
 // remote-engine drivers: as XCEventLoggerData, with events named by
@@ -32,14 +42,19 @@ public:
     // The totals per reference in order of first appearance among the rows,
     // built on first demand and kept until the next reload.
     const std::vector<RemoteEventLoggerDataSummary>& summary();
+    // The servers whose history past the copy could not be read by the
+    // last load, one per driver, in the order they were asked.
+    const std::vector<RemoteUnreadHistory>& unreadHistories() const { return m_unread; }
 
     // What a remote-engine driver fills.
     std::vector<XCWString> eventReferences(const XCDriver& driver) const override;
     bool addRecord(const XCWString& reference, const XCGuid& instance, const XCDateTime& date, int kind,
                    const XCString& text, uint8_t acknowledgeable) override;
+    void addUnreadHistory(const XCDriver& driver, const XCDateTime& from, int status) override;
 
 private:
     XCRemoteEventLoggerInfo m_info;
     std::unique_ptr<RemoteEventLoggerDataRecordList> m_records;
     std::unique_ptr<std::vector<RemoteEventLoggerDataSummary>> m_summary;
+    std::vector<RemoteUnreadHistory> m_unread;
 };

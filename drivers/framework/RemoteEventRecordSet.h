@@ -27,4 +27,9 @@ public:
     // or the completion of an instance the set does not hold).
     virtual bool addRecord(const XCWString& reference, const XCGuid& instance, const XCDateTime& date,
                            int kind, const XCString& text, uint8_t acknowledgeable) = 0;
+    // The driver could not read its server's records from `from` on (past
+    // its last copied record, within the period asked): `status` is the
+    // HTTP status the server gave to the request, 0 when it did not answer
+    // (or was out of reach, so nothing was asked).
+    virtual void addUnreadHistory(const XCDriver& driver, const XCDateTime& from, int status) = 0;
 };

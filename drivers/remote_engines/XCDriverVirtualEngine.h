@@ -502,9 +502,10 @@ public:
     // in the file's own form; invalid when none.
     XCDateTime lastEventFileRecord(const DownloadItem& item, const XCDateTime& month);
     // GET of the records service "<service>?begin=..?end=..?id=<id>": 0 with
-    // a document to read, else the result of the download.
+    // a document to read, else the result of the download. httpStatus, when
+    // given, takes the answer's HTTP status (0 without a usable answer).
     int requestEventRecords(const char* service, const XCDateTime& begin, const XCDateTime& end,
-                            const XCWString& id, XmlDocument& answer);
+                            const XCWString& id, XmlDocument& answer, int* httpStatus = nullptr);
     // A record of the date is stored: the next request begins after it.
     void recordStored(DownloadItem& item, const XCDateTime& date);
     // The spanFactor and the result after the records of an answer.

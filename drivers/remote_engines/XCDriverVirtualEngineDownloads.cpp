@@ -678,7 +678,7 @@ void XCDriverVirtualEngine::computeEventsWindow(XCDateTime& nowAligned, XCDateTi
 
 int XCDriverVirtualEngine::requestEventRecords(const char* service, const XCDateTime& begin,
                                                const XCDateTime& end, const XCWString& id,
-                                               XmlDocument& answer) {
+                                               XmlDocument& answer, int* httpStatus) {
     XCString path(service);
     path.appendChars("?begin=");
     downloadAppendCompact(path, begin);
@@ -687,6 +687,8 @@ int XCDriverVirtualEngine::requestEventRecords(const char* service, const XCDate
     path.appendChars("?id=");
     appendEncoded(path, id);
     const int status = getXml(path, &answer);
+    if (httpStatus != nullptr)
+        *httpStatus = status;
     if (status == 401)
         return DownloadRefused;
     if (status != 200)

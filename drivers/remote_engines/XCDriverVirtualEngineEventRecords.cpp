@@ -23,6 +23,9 @@
 namespace {
 
 const size_t kEventRecordsPathSize = 1024;
+// How many months back from the present the copy's last record is looked
+// for.
+const int kCopiedMonthsBack = 36;
 
 // One remote event of a load: its name on the remote server, local id and
 // whether its instances need an acknowledgement.
@@ -276,6 +279,10 @@ bool XCDriverVirtualEngine::loadRemoteEvents(RemoteEventRecordSet& records, cons
                 entries.push_back(entry);
         }
     }
+    XCDateTime now;
+    now.setToNowUtc();
+    if (now < to)
+        now = to;
     for (const RemoteEventEntry& entry : entries) {
         XCWString device(L"R$EVE_");
         device += entry.name;
@@ -295,20 +302,30 @@ bool XCDriverVirtualEngine::loadRemoteEvents(RemoteEventRecordSet& records, cons
         }
         // The copy follows the download schedule; the part of the period
         // after its last record is asked of the building itself while it
-        // answers, so that the history reaches the present.
-        if (isRemoteAnswering()) {
-            XCDateTime copied;
-            for (int back = 0; back < 3 && !copied.isValid(); ++back) {
-                buildRemoteDataFileName(path, kEventRecordsPathSize, dataFileMonth(to, -back), device, 11);
-                copied = lastEventFileDate(path);
-            }
-            XCDateTime liveFrom = from;
-            if (copied.isValid() && !(copied < from))
-                liveFrom = copied + XCTimeSpan(0, 0, 0, 1, 0, 0);
+        // answers, so that the history reaches the present. Where that part
+        // cannot be read (the building is out of reach, or its answer is a
+        // failure) the set is told from when the history is missing.
+        // The copy's last record is its newest file's, which may lie after
+        // the period: from the present month back to the period's.
+        XCDateTime copied;
+        const XCDateTime oldest = dataFileMonth(from, -2);
+        for (int back = 0; back < kCopiedMonthsBack && !copied.isValid(); ++back) {
+            const XCDateTime month = dataFileMonth(now, -back);
+            if (!month.isValid() || month < oldest)
+                break;
+            buildRemoteDataFileName(path, kEventRecordsPathSize, month, device, 11);
+            copied = lastEventFileDate(path);
+        }
+        const bool copiedInPeriod = copied.isValid() && !(copied < from);
+        const XCDateTime liveFrom = copiedInPeriod ? copied + XCTimeSpan(0, 0, 0, 1, 0, 0) : from;
+        if (liveFrom < to) {
+            int status = 0;
             XmlDocument answer;
-            if (liveFrom < to &&
-                requestEventRecords("/services/user/events.xml", liveFrom, to, entry.name, answer) == 0)
+            if (isRemoteAnswering() && requestEventRecords("/services/user/events.xml", liveFrom, to,
+                                                           entry.name, answer, &status) == 0)
                 addLiveEventRecords(load, answer, entry.name, liveFrom, to);
+            else
+                records.addUnreadHistory(*this, copiedInPeriod ? copied : from, status);
         }
         // The closings after the end of the instances still open: in the
         // end's month, then in the month after.

@@ -455,15 +455,25 @@ int XCDriverVirtualEngine::forwardForcedValues(const std::vector<std::pair<XCWSt
         CSyncLock lock(&driverMutex);
         if (!lockOrReport(lock, L"variable"))
             return 0;
-        XCWString prefix = getName();
-        prefix += L".";
+        // A variable is named after the driver's name or its id, as a
+        // reference binds it.
+        XCWString byName = getName();
+        byName += L".";
+        XCWString byId = getId();
+        byId += L".";
+        const auto prefixed = [](const XCWString& name, const XCWString& prefix) {
+            return prefix.length() > 1 && name.length() > prefix.length() &&
+                   std::wcsncmp(name.data(), prefix.data(), static_cast<size_t>(prefix.length())) == 0;
+        };
         for (const auto& entry : forced) {
             const XCWString& name = entry.first;
-            if (name.length() <= prefix.length() ||
-                std::wcsncmp(name.data(), prefix.data(), static_cast<size_t>(prefix.length())) != 0)
+            const XCWString* prefix = prefixed(name, byName) ? &byName
+                                      : prefixed(name, byId) ? &byId
+                                                             : nullptr;
+            if (prefix == nullptr)
                 return -1;
             XCWString local;
-            local.assignTail(name, prefix.length());
+            local.assignTail(name, prefix->length());
             const auto found = remoteVariables.find(local);
             if (found == remoteVariables.end() || found->second.empty() || found->second.front() == nullptr)
                 return -1;

@@ -59,7 +59,11 @@ XCString XCProcessHttpRequestPut::requestPeerAddress() const {
 }
 
 int XCProcessHttpRequestPut::answerEventsAcknowledge() {
-    if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    // A user's login with the system right, or the engine user's (the
+    // editing login): a central server registered with it as the listener
+    // of this server's events acknowledges them with it.
+    if (!hasRight(XCSecurityResourceKinds::KindEdition, L"EDITION") &&
+        !requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     XmlDocument body;
     if (!parseBody(body) || body.getRoot() == nullptr || !body.getRoot()->getName().equals(L"eventsAck"))

@@ -131,6 +131,7 @@ int writeEventsRecords(XCProcessHttpRequest* request,
         formatter->writeLocalEventRecords(localData.records());
         formatter->writeRemoteEventRecords(remoteData.records());
     }
+    formatter->writeUnreadHistories(remoteData.unreadHistories());
     return formatter->endEventsGroup(0);
 }
 

@@ -11,6 +11,7 @@ class XCGuid;
 class XCProcessHttpRequest;
 struct EventLoggerDataSummary;
 struct RemoteEventLoggerDataSummary;
+struct RemoteUnreadHistory;
 
 // The shape of the events-records answer (records or totals of local and
 // remote events over a period): writeEventsRecords calls these steps; an
@@ -29,6 +30,9 @@ public:
     virtual void writeRemoteEventsElement(const std::vector<RemoteEventLoggerDataSummary>& totals) = 0;
     virtual void writeLocalEventRecords(const EventLoggerDataRecordList& records) = 0;
     virtual void writeRemoteEventRecords(const RemoteEventLoggerDataRecordList& records) = 0;
+    // After the remote events: the servers whose history past the copy
+    // could not be read for the period; nothing is written when none.
+    virtual void writeUnreadHistories(const std::vector<RemoteUnreadHistory>& unread) = 0;
 
     // The escaped name of an event of this server and of a remote event;
     // empty when the event or its engine is not found.

@@ -3,6 +3,8 @@
 #include "datafiles/recordsets/EventLoggerDataRecordList.h"
 #include "datafiles/recordsets/RemoteEventLoggerDataRecordList.h"
 #include "http/server/XCProcessHttpRequest.h"
+#include "datafiles/recordsets/XCRemoteEventLoggerData.h"
+#include "http/webtools/AnswerTexts.h"
 #include "http/webtools/XCWebToolsJsonWriter.h"
 
 XCWebToolsResponseFormatterEventsRecordsJson::XCWebToolsResponseFormatterEventsRecordsJson(
@@ -112,4 +114,21 @@ void XCWebToolsResponseFormatterEventsRecordsJson::writeLocalEventRecords(
 void XCWebToolsResponseFormatterEventsRecordsJson::writeRemoteEventRecords(
     const RemoteEventLoggerDataRecordList& records) {
     writeRecords("remoteEvents", records, true, m_remoteWritten);
+}
+
+void XCWebToolsResponseFormatterEventsRecordsJson::writeUnreadHistories(
+    const std::vector<RemoteUnreadHistory>& unread) {
+    if (unread.empty())
+        return;
+    m_writer->writeRaw(",\"unreadHistories\":[");
+    bool first = true;
+    for (const RemoteUnreadHistory& u : unread) {
+        m_writer->writeRaw(first ? "{" : ",{");
+        first = false;
+        m_writer->writeWideMember("engine", u.engine.data(), 0);
+        m_writer->writeStringMember("from", answerDateShortest(u.from).data());
+        m_writer->writeIntMember("status", u.status);
+        m_writer->writeRaw("}");
+    }
+    m_writer->writeRaw("]");
 }

@@ -22,6 +22,7 @@ public:
     void writeRemoteEventsElement(const std::vector<RemoteEventLoggerDataSummary>& totals) override;
     void writeLocalEventRecords(const EventLoggerDataRecordList& records) override;
     void writeRemoteEventRecords(const RemoteEventLoggerDataRecordList& records) override;
+    void writeUnreadHistories(const std::vector<RemoteUnreadHistory>& unread) override;
 
 private:
     void writeRecords(const char* element, const EventInstanceList& records, bool remote, uint8_t& written);

@@ -2,6 +2,7 @@
 
 #include "datafiles/recordsets/EventLoggerDataRecordList.h"
 #include "datafiles/recordsets/RemoteEventLoggerDataRecordList.h"
+#include "datafiles/recordsets/XCRemoteEventLoggerData.h"
 #include "http/server/XCProcessHttpRequest.h"
 #include "http/webtools/AnswerTexts.h"
 
@@ -125,4 +126,22 @@ void XCWebToolsResponseFormatterEventsRecordsXml::writeRemoteEventRecords(
     const RemoteEventLoggerDataRecordList& records) {
     uint8_t unused = 0;
     writeRecords("remoteEvents", records, true, unused);
+}
+
+void XCWebToolsResponseFormatterEventsRecordsXml::writeUnreadHistories(
+    const std::vector<RemoteUnreadHistory>& unread) {
+    if (unread.empty())
+        return;
+    XCString text("<unreadHistories>");
+    for (const RemoteUnreadHistory& u : unread) {
+        text += "<unreadHistory><engine>";
+        text += answerEscaped(u.engine);
+        text += "</engine><from>";
+        text += answerDateShortest(u.from);
+        text += "</from><status>";
+        text += answerInt(u.status);
+        text += "</status></unreadHistory>";
+    }
+    text += "</unreadHistories>";
+    m_request->writeRaw(text.data());
 }

@@ -90,22 +90,42 @@ inline void centralWriteBuilding(const DaemonFixture& b, int slavePort) {
     b.root().write("mnt/f1/Cfg/default.xcfg", centralBuildingApplication(slavePort));
 }
 
+// The id of the central's second driver of the building, SiteG.
+constexpr char kCentralSiteGuid[] = "5173A000-0000-4000-8000-00000000000A";
+
 // The central: the chain example's application and rights on the
 // fixture's ports; its user demo (the example's, who may only see the
 // building's devices) and an operator op who may also force them and set
-// them up.
-inline void centralWriteCentral(const DaemonFixture& a, int buildingPort) {
+// them up. With secondDriver, a second driver of the same building, SiteG,
+// with an id of its own beside its name (as the configuration editor makes
+// them), that registers no listener; op may see and force its devices.
+inline void centralWriteCentral(const DaemonFixture& a, int buildingPort, bool secondDriver = false) {
     std::string config = centralReadSource("docs/examples/chain/default.xcfg");
     centralReplace(config, "<socket>8080</socket>", "<socket>" + std::to_string(buildingPort) + "</socket>");
     centralReplace(config, "<socket>8081</socket>", "<socket>" + std::to_string(a.port()) + "</socket>");
+    if (secondDriver)
+        centralReplace(
+            config, "</commSystem>",
+            std::string("<device><id>") + kCentralSiteGuid +
+                "</id><driver>TELVARO</driver><name>SiteG</name><address>127.0.0.1</address><socket>" +
+                std::to_string(buildingPort) +
+                "</socket><user>demo</user><password>demo</password><automaticVars>T</automaticVars>"
+                "</device></commSystem>");
     a.root().write("mnt/f1/Cfg/default.xcfg", config);
     std::string security = centralReadSource("docs/examples/chain/security.xcfg");
-    centralReplace(security, "</profiles>",
-                   "<profile><name>Operator</name><resources>"
-                   "<resource><id>SiteA</id><type>Device</type></resource>"
-                   "<resource><id>SiteA</id><type>DeviceForce</type></resource>"
-                   "<resource><id>SiteA</id><type>DeviceConfig</type></resource>"
-                   "</resources></profile></profiles>");
+    centralReplace(
+        security, "</profiles>",
+        "<profile><name>Operator</name><resources>"
+        "<resource><id>SiteA</id><type>Device</type></resource>"
+        "<resource><id>SiteA</id><type>DeviceForce</type></resource>"
+        "<resource><id>SiteA</id><type>DeviceConfig</type></resource>" +
+            std::string(secondDriver
+                            ? std::string("<resource><id>SiteG</id><type>Device</type></resource>"
+                                          "<resource><id>SiteG</id><type>DeviceForce</type></resource>"
+                                          "<resource><id>") +
+                                  kCentralSiteGuid + "</id><type>DeviceForce</type></resource>"
+                            : std::string()) +
+            "</resources></profile></profiles>");
     centralReplace(security, "</users>",
                    "<user><id>7E57AB1E-0000-4000-8000-000000000001</id><profiles><profile><name>Operator"
                    "</name></profile></profiles></user></users>");
@@ -154,6 +174,8 @@ struct CentralChain {
     int slavePort = 0;
     pid_t buildingPid = -1;
     pid_t centralPid = -1;
+    // The central's second driver of the building (centralWriteCentral).
+    bool secondDriver = false;
 
     std::string slaveLog() const { return building.at("slave.log"); }
 
@@ -169,7 +191,7 @@ struct CentralChain {
         }
         slavePort = std::stoi(first.substr(5));
         centralWriteBuilding(building, slavePort);
-        centralWriteCentral(central, building.port());
+        centralWriteCentral(central, building.port(), secondDriver);
         buildingPid = building.startServing();
         if (!building.waitForHttp(DaemonFixture::kStartMs)) {
             ADD_FAILURE() << building.stderrText();

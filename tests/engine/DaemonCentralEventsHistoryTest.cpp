@@ -3,16 +3,24 @@
 // A's history of B's event (html5Api/eventsRecords.json) is asked while
 // its copy of B's event records waits for its next download: it lists what
 // B's own history lists within seconds, the end of an occurrence and an
-// occurrence begun after it included.
+// occurrence begun after it included. While B is stopped, A's history says
+// from when B's history could not be read. An occurrence acknowledged on A
+// is acknowledged on B.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
+#include "engine/SecurityFiles.h"
+#include "foundation/text/NumericTextConversions.h"
 #include "foundation/time/XCDateTime.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
@@ -26,8 +34,29 @@ const char kHistoryEvent[] = "0F0F0F0F-1111-2222-3333-444455556677";
 // The name each occurrence of the history is listed by.
 const char kHistoryName[] = "High set point";
 
-void historyWriteB(const DaemonFixture& b, int slavePort) {
+// B's line and event. With chain, B is set up as the README's chain of
+// servers has it: logins on (users ana, bob and eve beside its engine user
+// admin), its system events recorded and the event waiting for an
+// acknowledgement.
+void historyWriteB(const DaemonFixture& b, int slavePort, bool chain = false) {
     daemonWriteEngineWithUser(b);
+    if (chain) {
+        // ana, a user of B, sees and forces its device and reads and
+        // acknowledges its events.
+        writeSecurityFiles(b.root(), "T");
+        b.root().write(
+            "mnt/f1/Cfg/security.xcfg",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><security><profiles><profile>"
+            "<name>Plant</name><resources><resource><id>D1</id><type>Device</type></resource>"
+            "<resource><id>D1</id><type>DeviceForce</type></resource>"
+            "<resource><id>A1A1A1A1-0000-0000-0000-000000000002</id><type>EventActived</type></resource>"
+            "<resource><id>A1A1A1A1-0000-0000-0000-000000000002</id><type>EventNotified</type></resource>"
+            "<resource><id>A1A1A1A1-0000-0000-0000-000000000002</id><type>EventAcknowledge</type>"
+            "</resource><resource><id>A1A1A1A1-0000-0000-0000-000000000002</id><type>EventLogger"
+            "</type></resource></resources></profile></profiles><users><user>"
+            "<id>11111111-1111-1111-1111-111111111111</id><profiles><profile><name>Plant</name>"
+            "</profile></profiles></user></users></security></root>");
+    }
     b.root().write(
         "mnt/f1/Cfg/default.xcfg",
         std::string(kHistoryHead) +
@@ -39,27 +68,38 @@ void historyWriteB(const DaemonFixture& b, int slavePort) {
             "<variable><id>SP</id><type>NUMERIC</type><registers>1</registers><initAddress>10"
             "</initAddress><functionCode>3</functionCode><functionWriteCode>6</functionWriteCode>"
             "<wr>READ_WRITE</wr></variable></variables></childDevice></childDevices></device>"
-            "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+            "</commSystem><deviceGroups/><viewSetups/><unitSetups/>" +
+            (chain ? "<preferences><authentication>T</authentication><saveSystemEvents>T</saveSystemEvents>"
+                     "</preferences>"
+                   : "<preferences/>") +
+            "</main>");
     b.root().write(
         "mnt/f1/Cfg/default.xeve",
         std::string("<main><eventsGroups><eventsGroup><id>A1A1A1A1-0000-0000-0000-000000000002</id>"
                     "<name>Plant</name></eventsGroup></eventsGroups><events><event><id>") +
-            kHistoryEvent +
-            "</id><name>High set point</name><description>SP above 100</description>"
+            kHistoryEvent + "</id><name>High set point</name><description>SP above 100</description>" +
+            (chain ? "<notify>T</notify>" : "") +
             "<condition>[DEV1.SP]&gt;100</condition><record>T</record><eventsGroups><id>"
             "A1A1A1A1-0000-0000-0000-000000000002</id></eventsGroups></event></events></main>");
 }
 
-void historyWriteA(const DaemonFixture& a, int bPort) {
+// A mirrors B as its engine user; with listener, A registers as the
+// listener of B's events, as the README's chain of servers has it.
+void historyWriteA(const DaemonFixture& a, int bPort, bool listener = false) {
     daemonWriteEngineWithUser(a);
     a.root().write(
         "mnt/f1/Cfg/default.xcfg",
         std::string(kHistoryHead) +
             "<device><id>E1</id><driver>TELVARO</driver><name>ENG1</name><address>127.0.0.1</address>"
             "<socket>" +
-            std::to_string(bPort) +
-            "</socket><user>admin</user><password>secret</password><automaticVars>T</automaticVars>"
-            "</device></commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+            std::to_string(bPort) + "</socket><user>admin</user><password>secret</password><automaticVars>T" +
+            "</automaticVars>" +
+            (listener ? "<listener>T</listener><actived>T</actived><notified>T</notified>" : "") +
+            "</device></commSystem><deviceGroups/><viewSetups/><unitSetups/>" +
+            (listener ? "<preferences><publicAddress><address>127.0.0.1</address><socket>" +
+                            std::to_string(a.port()) + "</socket></publicAddress></preferences>"
+                      : std::string("<preferences/>")) +
+            "</main>");
 }
 
 std::string historyStamp(const XCDateTime& t) {
@@ -69,17 +109,47 @@ std::string historyStamp(const XCDateTime& t) {
     return text;
 }
 
-// The history of the day around now, as the client's events page asks it.
-std::string historyOf(const DaemonFixture& d) {
+// The history of the day around now, as the client's events page asks it
+// (or through another service of the same answer).
+std::string historyOf(const DaemonFixture& d, const std::string& service = "html5Api/eventsRecords.json",
+                      const std::string& login = "admin:secret") {
     XCDateTime now;
     now.setToNowUtc();
     const XCDateTime begin = now - XCTimeSpan(1, 0, 0, 0, 0, 0);
     const XCDateTime end = now + XCTimeSpan(1, 0, 0, 0, 0, 0);
     int status = 0;
     const std::string body = daemonDigestGet(
-        d, "/services/html5Api/eventsRecords.json?begin=" + historyStamp(begin) + "&end=" + historyStamp(end),
-        status);
+        d, "/services/" + service + "?begin=" + historyStamp(begin) + "&end=" + historyStamp(end), status,
+        login);
     return status == 200 ? body : std::string();
+}
+
+// The text of the first member `"key": "..."` of a JSON answer.
+std::string historyMember(const std::string& json, const std::string& key) {
+    std::smatch found;
+    return std::regex_search(json, found, std::regex("\"" + key + "\": *\"([^\"]*)\"")) ? found[1].str()
+                                                                                        : std::string();
+}
+
+size_t historyCount(const std::string& text, const std::string& word);
+
+// How many records A's copy of B's event records holds (its record files
+// of the event, read by the independent reader).
+size_t historyCopied(const DaemonFixture& a) {
+    size_t records = 0;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(a.at("mnt/f1"), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("ENG1.R$EVE_High set point", 0) == 0 && name.size() > 4 &&
+            name.compare(name.size() - 4, 4, ".suc") == 0)
+            records += historyCount(runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py",
+                                                "dump", "suc", it->path()},
+                                               std::string(), 30000)
+                                        .output,
+                                    "record True ");
+    }
+    return records;
 }
 
 size_t historyCount(const std::string& text, const std::string& word) {
@@ -89,21 +159,50 @@ size_t historyCount(const std::string& text, const std::string& word) {
     return count;
 }
 
-// Forces B's set point (without a login: B asks none, and curl sends a
-// Digest request's body only after a challenge); a device not read yet
-// refuses the forcing, which is then asked again.
-void historyForce(const DaemonFixture& b, int value) {
+// Writes B's record file of its event, as B records it, with one
+// occurrence that began and ended at those dates (each record in the file
+// of its month).
+void historyWriteOccurrence(const DaemonFixture& b, const XCDateTime& on, const XCDateTime& off) {
+    std::map<std::string, std::string> files;
+    for (const auto& record : {std::make_pair(on, 1), std::make_pair(off, 2)}) {
+        const XCDateTime& t = record.first;
+        char name[160], date[32];
+        std::snprintf(name, sizeof name, "mnt/f1/Data/%04d/%02d/%s %02d-%04d.suc", t.getYear(), t.getMonth(),
+                      kHistoryName, t.getMonth(), t.getYear());
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d:%02d", t.getYear(), t.getMonth(),
+                      t.getDay(), t.getHour(), t.getMinute(), t.getSecond());
+        std::string& records = files[name];
+        records += std::string(records.empty() ? "" : ",") + "[\"" + date +
+                   "\", \"0F0F0F0F-1111-2222-3333-4444555566AA\", " + std::to_string(record.second) +
+                   ", \"\"]";
+    }
+    for (const auto& file : files) {
+        b.root().makeDirs(file.first.substr(0, file.first.rfind('/')));
+        const ProgramResult r = runProgram(
+            {"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "write", "suc", b.at(file.first)},
+            "{\"base\": 2000, \"records\": [" + file.second + "]}", 30000);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+    }
+}
+
+// Forces B's set point (without a login where B asks none: curl sends a
+// Digest request's body only after a challenge; with the login given where
+// it asks one); a device not read yet refuses the forcing, which is then
+// asked again.
+void historyForce(const DaemonFixture& b, int value, const std::string& login = std::string()) {
     std::string answer;
     EXPECT_TRUE(waitUntil(
         [&] {
-            answer = runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "-X", "PUT", "-w", "%{http_code}",
-                                 "-H", "Content-Type: text/xml", "--data-binary",
-                                 "<forceVariables><forceVar><forceName>DEV1.SP</forceName><forceValue>" +
-                                     std::to_string(value) + "</forceValue></forceVar></forceVariables>",
-                                 "http://127.0.0.1:" + std::to_string(b.port()) +
-                                     "/services/devices/forceVariables.xml?id=DEV1"},
-                                std::string(), 90000)
-                         .output;
+            std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time",   "60", "-X",
+                                             "PUT",           "-w", "%{http_code}", "-o", "/dev/null"};
+            if (!login.empty())
+                argv.insert(argv.end(), {"--digest", "-u", login});
+            argv.insert(argv.end(), {"-H", "Content-Type: text/xml", "--data-binary",
+                                     "<forceVariables><forceVar><forceName>DEV1.SP</forceName><forceValue>" +
+                                         std::to_string(value) + "</forceValue></forceVar></forceVariables>",
+                                     "http://127.0.0.1:" + std::to_string(b.port()) +
+                                         "/services/devices/forceVariables.xml?id=DEV1"});
+            answer = runProgram(argv, std::string(), 90000).output;
             return answer == "204";
         },
         60000))
@@ -170,6 +269,182 @@ TEST(DaemonCentralEventsHistory, ABuildingsOccurrencesAreListedWithinSecondsOfIt
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - listed).count();
     std::printf("A listed B's end and next begin %.1f s after B did\n", seconds);
     EXPECT_LT(seconds, 10.0) << "B: " << own << "\nA: " << central;
+    EXPECT_EQ(a.stop(aPid), 0);
+    EXPECT_EQ(b.stop(bPid), 0);
+}
+
+// While B does not answer, A's history of the period lists what it copied
+// and names B with the date of its last copied record, from which B's
+// history could not be read; the XML form says the same. A period that
+// ends before that record says nothing, and once B answers again nothing
+// is said.
+TEST(DaemonCentralEventsHistory, ABuildingOutOfReachIsNamedWithTheDateFromWhichItsHistoryIsMissing) {
+    DaemonFixture b;
+    DaemonFixture a;
+    std::unique_ptr<PeerProcess> slave(
+        new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--log", b.at("slave.log")}));
+    const std::string first = slave->readLine(60000);
+    ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first << slave->errorOutput();
+    historyWriteB(b, std::stoi(first.substr(5)));
+    historyWriteA(a, b.port());
+    // B recorded an occurrence a few hours ago: A's first copy (whose last
+    // window may end up to a download's span before the present) holds it.
+    XCDateTime now;
+    now.setToNowUtc();
+    historyWriteOccurrence(b, now - XCTimeSpan(0, 4, 0, 0, 0, 0), now - XCTimeSpan(0, 3, 0, 0, 0, 0));
+    pid_t bPid = b.startServing();
+    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+    const std::string own = historyOf(b);
+    ASSERT_NE(own.find("dateDisabled"), std::string::npos) << own << b.stderrText();
+    const pid_t aPid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    ASSERT_TRUE(waitUntil([&] { return historyCopied(a) == 2; }, 120000)) << a.stderrText();
+    std::string central = historyOf(a);
+    EXPECT_EQ(central.find("unreadHistories"), std::string::npos) << central;
+
+    EXPECT_EQ(b.stop(bPid), 0);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            central = historyOf(a);
+            return central.find("unreadHistories") != std::string::npos;
+        },
+        60000))
+        << central << a.stderrText();
+    std::printf("A's history while B is stopped: %s\n", central.c_str());
+    // The occurrence as A copied it: its end is the last copied record.
+    EXPECT_NE(central.find(kHistoryName), std::string::npos) << central;
+    const std::string ended = historyMember(central, "dateDisabled");
+    ASSERT_FALSE(ended.empty()) << central;
+    EXPECT_NE(
+        central.find("\"unreadHistories\":[{\"engine\":\"ENG1\",\"from\":\"" + ended + "\",\"status\":0}]"),
+        std::string::npos)
+        << central;
+    const std::string xml = historyOf(a, "user/eventsExtended.xml");
+    EXPECT_NE(xml.find("<unreadHistories><unreadHistory><engine>ENG1</engine><from>" + ended +
+                       "</from><status>0</status></unreadHistory></unreadHistories></recordEventsGroup>"),
+              std::string::npos)
+        << xml;
+    // A period that ends with B's last copied record is whole.
+    XCDateTime until;
+    parseDateTimeLenient(ended.c_str(), until, false);
+    ASSERT_TRUE(until.isValid()) << ended;
+    int status = 0;
+    const std::string before = daemonDigestGet(
+        a,
+        "/services/html5Api/eventsRecords.json?begin=" + historyStamp(until - XCTimeSpan(1, 0, 0, 0, 0, 0)) +
+            "&end=" + historyStamp(until),
+        status);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(before.find("unreadHistories"), std::string::npos) << before;
+
+    bPid = b.startServing();
+    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            central = historyOf(a);
+            return !central.empty() && central.find("unreadHistories") == std::string::npos;
+        },
+        60000))
+        << central << a.stderrText();
+    EXPECT_NE(central.find(kHistoryName), std::string::npos) << central;
+    EXPECT_EQ(a.stop(aPid), 0);
+    EXPECT_EQ(b.stop(bPid), 0);
+}
+
+// The README's chain of servers: B asks logins and has an engine user,
+// admin, with which A logs in and registers as the listener of B's events.
+// An occurrence of B's event acknowledged on A, by the client's request and
+// by A's own events service, is acknowledged on B, recorded there under
+// A's login, and A's lists follow.
+TEST(DaemonCentralEventsHistory, ABuildingsEventAcknowledgedOnTheCentralIsAcknowledgedOnTheBuilding) {
+    DaemonFixture b;
+    DaemonFixture a;
+    std::unique_ptr<PeerProcess> slave(
+        new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--log", b.at("slave.log")}));
+    const std::string first = slave->readLine(60000);
+    ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first << slave->errorOutput();
+    historyWriteB(b, std::stoi(first.substr(5)), true);
+    historyWriteA(a, b.port(), true);
+    const pid_t bPid = b.startServing();
+    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+    const pid_t aPid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+
+    int status = 0;
+    const auto notifiedOn = [&](const DaemonFixture& d, const std::string& login) {
+        return daemonDigestGet(d, "/services/html5Api/eventsNotified.json", status, login);
+    };
+    // The body of each way of acknowledging, for the id A lists.
+    struct Acknowledging {
+        const char* what;
+        const char* request;
+        const char* type;
+        std::string (*body)(const std::string& id);
+    };
+    const std::vector<Acknowledging> ways = {
+        {"the central's events service", "events/acknowledge.xml", "text/xml",
+         [](const std::string& id) { return "<eventsAck><id>" + id + "</id></eventsAck>"; }},
+        {"the client's request", "html5Api/eventsAcknowledge.json", "application/json",
+         [](const std::string& id) { return "{\"eventsAck\":{\"ids\":[\"" + id + "\"]}}"; }},
+    };
+    int value = 200;
+    int acknowledged = 0;
+    for (const Acknowledging& way : ways) {
+        SCOPED_TRACE(way.what);
+        // An occurrence begins on B and waits there for its acknowledgement;
+        // A lists it waiting.
+        historyForce(b, value, "ana:pw");
+        std::string own, central;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                own = notifiedOn(b, "ana:pw");
+                return own.find(kHistoryName) != std::string::npos &&
+                       own.find("ackDateTime") == std::string::npos;
+            },
+            60000))
+            << own << b.stderrText();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                central = notifiedOn(a, "admin:secret");
+                return central.find(kHistoryName) != std::string::npos &&
+                       central.find("ackDateTime") == std::string::npos;
+            },
+            120000))
+            << central << a.stderrText();
+        const std::string id = historyMember(central, "id");
+        EXPECT_EQ(id.rfind("E1.", 0), 0u) << central;
+        std::printf("A's waiting list: %s\n", central.c_str());
+        // A asks no login (curl would send the body only after a challenge).
+        const ProgramResult put = runProgram(
+            {"/usr/bin/curl", "-s", "--max-time", "60", "-X", "PUT", "-H",
+             std::string("Content-Type: ") + way.type, "--data-binary", way.body(id), "-o", "-", "-w",
+             "\n%{http_code}",
+             "http://127.0.0.1:" + std::to_string(a.port()) + "/services/" + std::string(way.request)},
+            std::string(), 90000);
+        EXPECT_EQ(put.output.substr(put.output.rfind('\n') + 1), "204") << put.output;
+        // Acknowledged on B by then, and recorded there under A's login.
+        own = notifiedOn(b, "ana:pw");
+        EXPECT_NE(own.find("ackDateTime"), std::string::npos) << own << b.stderrText();
+        EXPECT_EQ(daemonSystemEventCount(b, 4114, std::string(kHistoryName) + ";admin"), acknowledged + 1)
+            << daemonSystemEventDump(b);
+        ++acknowledged;
+        // A's lists follow: acknowledged in its waiting list, still active.
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                central = notifiedOn(a, "admin:secret");
+                return central.find("ackDateTime") != std::string::npos;
+            },
+            60000))
+            << central;
+        const std::string active = daemonDigestGet(a, "/services/html5Api/eventsActived.json", status);
+        EXPECT_NE(active.find(kHistoryName), std::string::npos) << active;
+        // The occurrence ends before the next way is tried.
+        historyForce(b, 0, "ana:pw");
+        ASSERT_TRUE(
+            waitUntil([&] { return notifiedOn(b, "ana:pw").find(kHistoryName) == std::string::npos; }, 60000))
+            << notifiedOn(b, "ana:pw");
+        value += 100;
+    }
     EXPECT_EQ(a.stop(aPid), 0);
     EXPECT_EQ(b.stop(bPid), 0);
 }

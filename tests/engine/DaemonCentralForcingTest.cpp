@@ -67,6 +67,7 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
     clientWrites.erase("html5Api/eventsAcknowledge.json");
 
     CentralChain chain;
+    chain.secondDriver = true;
     ASSERT_TRUE(chain.start());
     DaemonFixture& b = chain.building;
     DaemonFixture& a = chain.central;
@@ -80,8 +81,11 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
                 centralRequest(a, "op:op", "GET", "html5Api/varInfo.json?id=SiteA.DemoMeter");
             const CentralAnswer pump =
                 centralRequest(a, "op:op", "GET", "html5Api/varInfo.json?id=SiteA.DemoPump");
+            const CentralAnswer second =
+                centralRequest(a, "op:op", "GET", "html5Api/varInfo.json?id=SiteG.Gate");
             return info.status == 200 && info.body.find("SiteA.Meter.SP") != std::string::npos &&
-                   pump.status == 200 && pump.body.find("SiteA.Pump.SP") != std::string::npos;
+                   pump.status == 200 && pump.body.find("SiteA.Pump.SP") != std::string::npos &&
+                   second.status == 200 && second.body.find("SiteG.Gate.SP") != std::string::npos;
         },
         120000))
         << a.stderrText();
@@ -154,7 +158,7 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
     // to the building's meter) and as the view-only user (refused, nothing
     // written).
     struct Forcing {
-        const char* request;
+        std::string request;
         const char* type;
         std::string body;
         int value;
@@ -289,6 +293,9 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
          centralJsonForce("SiteA.DemoGate", "SiteA.Gate.SP", 301), 301},
         {"devices/forceVariables.xml?id=SiteA.Gate", "text/xml", centralXmlForce("SiteA.Gate.SP", 301), 301},
         {"user/forceVariables.xml?id=SiteA.Gate", "text/xml", centralXmlForce("SiteA.Gate.SP", 301), 301},
+        // The gate named by the id of the central's driver.
+        {std::string("user/forceVariables.xml?id=") + kCentralSiteGuid + ".Gate", "text/xml",
+         centralXmlForce(std::string(kCentralSiteGuid) + ".Gate.SP", 301), 301},
         {"values/resetValues.xml", "text/xml", "<resetValues><id>SiteA.Gate.VL1</id></resetValues>", 0},
     };
     for (const Forcing& f : gate) {
@@ -316,11 +323,14 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
     // Without the building, a forcing or reset of its device is answered
     // as not made.
     EXPECT_EQ(b.stop(bPid), 0);
-    for (const Forcing& f : std::vector<Forcing>{{"user/forceVariables.xml?id=SiteA.Meter", "text/xml",
-                                                  centralXmlForce("SiteA.Meter.SP", 401), 0},
-                                                 {"devices/forceVariables.xml?id=SiteA.Meter", "text/xml",
-                                                  centralXmlForce("SiteA.Meter.SP", 401), 0},
-                                                 {"values/resetValues.xml", "text/xml", reset, 0}}) {
+    for (const Forcing& f : std::vector<Forcing>{
+             {"user/forceVariables.xml?id=SiteA.Meter", "text/xml", centralXmlForce("SiteA.Meter.SP", 401),
+              0},
+             {std::string("user/forceVariables.xml?id=") + kCentralSiteGuid + ".Meter", "text/xml",
+              centralXmlForce(std::string(kCentralSiteGuid) + ".Meter.SP", 401), 0},
+             {"devices/forceVariables.xml?id=SiteA.Meter", "text/xml", centralXmlForce("SiteA.Meter.SP", 401),
+              0},
+             {"values/resetValues.xml", "text/xml", reset, 0}}) {
         SCOPED_TRACE(f.request);
         const CentralAnswer unanswered = centralRequest(a, "op:op", "PUT", f.request, f.type, f.body);
         EXPECT_EQ(unanswered.status, 503) << unanswered.body;

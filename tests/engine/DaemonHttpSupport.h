@@ -111,12 +111,13 @@ inline std::vector<std::string> daemonStdFiles(const std::string& folder) {
     return out;
 }
 
-// A GET as the engine's HTTP user (Digest "admin"/"secret"): the body, and
-// the status.
-inline std::string daemonDigestGet(const DaemonFixture& d, const std::string& request, int& status) {
+// A GET as the engine's HTTP user (Digest "admin"/"secret"), or as the
+// login given ("user:password"): the body, and the status.
+inline std::string daemonDigestGet(const DaemonFixture& d, const std::string& request, int& status,
+                                   const std::string& login = "admin:secret") {
     const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret", "-o", "-",
-                    "-w", "\n%{http_code}", "http://127.0.0.1:" + std::to_string(d.port()) + request},
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", login, "-o", "-", "-w",
+                    "\n%{http_code}", "http://127.0.0.1:" + std::to_string(d.port()) + request},
                    std::string(), 90000);
     const size_t cut = r.output.rfind('\n');
     status = cut == std::string::npos ? 0 : std::atoi(r.output.c_str() + cut + 1);

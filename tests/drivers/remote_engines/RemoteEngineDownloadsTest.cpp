@@ -851,8 +851,14 @@ public:
                         std::to_string(acknowledgeable));
         return true;
     }
+    void addUnreadHistory(const XCDriver& driver, const XCDateTime& from, int status) override {
+        XCString name;
+        wideToUtf8(name, driver.getName());
+        unread.push_back(std::string(name.data()) + " " + compact(from) + " " + std::to_string(status));
+    }
     std::vector<XCWString> references;
     std::vector<std::string> lines;
+    std::vector<std::string> unread;
 };
 
 const char kGuidA[] = "0A0B0C0D-0000-1111-2222-333344445555";
@@ -926,6 +932,38 @@ TEST(RemoteEngineDownloads, RemoteEventRecordsAreStoredAndServedFromTheLocalFile
               (std::vector<std::string>{std::string("E1.A1 ") + kGuidB + " 01022024110000 1 Tom & Jerry <3 1",
                                         std::string("E1.A1 ") + kGuidB + " 01022024120000 2  1",
                                         std::string("E1.A1 ") + kGuidB + " 01032024080000 4 seen 1"}));
+    EXPECT_TRUE(set.unread.empty());
+
+    // Past the copy's last record (01/03 08:00, in the month after the
+    // period) the building is asked; when its answer is a failure, the set
+    // is told from when the history is missing, with the building's status,
+    // and the copied records still come. A period after the last record is
+    // missing from its beginning; one that ends before it (in an earlier
+    // month too) says nothing, nor asks.
+    peer.serve("events.xml@Alarm1.status", "403");
+    const size_t askedBefore = downloadAsked(peer, "events.xml").size();
+    const struct {
+        XCDateTime from, to;
+        std::vector<std::string> unread;
+    } periods[] = {
+        {XCDateTime(2024, 2, 1, 11, 30, 0, 0, 0), XCDateTime(2024, 2, 20, 0, 0, 0, 0, 0), {}},
+        {XCDateTime(2024, 2, 1, 9, 0, 0, 0, 0), XCDateTime(2024, 2, 1, 11, 0, 0, 0, 0), {}},
+        {XCDateTime(2024, 3, 1, 8, 0, 0, 0, 0), XCDateTime(2024, 3, 1, 8, 0, 1, 0, 0), {}},
+        {XCDateTime(2024, 2, 25, 0, 0, 0, 0, 0),
+         XCDateTime(2024, 3, 5, 0, 0, 0, 0, 0),
+         {"ENG1 01032024080000 403"}},
+        {XCDateTime(2024, 3, 2, 0, 0, 0, 0, 0),
+         XCDateTime(2024, 3, 3, 0, 0, 0, 0, 0),
+         {"ENG1 02032024000000 403"}},
+    };
+    for (const auto& period : periods) {
+        SCOPED_TRACE(compact(period.from) + " " + compact(period.to));
+        DownloadEventSet refused;
+        refused.references = set.references;
+        EXPECT_TRUE(driver.downloadEvents(refused, period.from, period.to, true));
+        EXPECT_EQ(refused.unread, period.unread);
+    }
+    EXPECT_EQ(downloadAsked(peer, "events.xml").size(), askedBefore + 2);
 
     // Without the events information nothing is loaded.
     ASSERT_TRUE(driver.setEvents("<systemEvents/>"));

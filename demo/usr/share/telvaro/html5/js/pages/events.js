@@ -14,6 +14,7 @@ export const E = {
     events: 64201, acknowledge: 64202, acknowledged: 64203, history: 64204, from: 64205, to: 64206,
     show: 64207, activated: 64208, deactivated: 64209, noRecords: 64210, notAcknowledged: 64211,
     mayNotAcknowledge: 64212, badPeriod: 64213, group: 64303,
+    unreadNoAnswer: 64405, unreadRefused: 64406, unreadFailed: 64407,
 };
 
 function useStyle() {
@@ -168,6 +169,29 @@ function historyTable(data, groups) {
     return box;
 }
 
+// The buildings whose history past the central's copy could not be read
+// for the period, each said in words with the date from which it is
+// missing; null when every building's history was read.
+function unreadNotes(data) {
+    const notes = [];
+    for (const u of list(data && data.unreadHistories)) {
+        if (!u || typeof u !== 'object') continue;
+        const status = typeof u.status === 'number' ? u.status : 0;
+        const words = status === 0 ? t(E.unreadNoAnswer, text(u.engine), formatDate(text(u.from)))
+            : status === 401 || status === 403 ? t(E.unreadRefused, text(u.engine), formatDate(text(u.from)), status)
+                : t(E.unreadFailed, text(u.engine), formatDate(text(u.from)), status);
+        const p = el('p', 'message history-coming', words);
+        p.dataset.building = text(u.engine);
+        notes.push(p);
+    }
+    if (!notes.length) return null;
+    const box = el('div', 'unread');
+    box.id = 'events-unread';
+    box.setAttribute('role', 'status');
+    box.append(...notes);
+    return box;
+}
+
 // Draws the page into main; ui gives the site's crumbs and its failure box.
 export async function eventsPage(main, params, ui) {
     useStyle();
@@ -269,9 +293,15 @@ export async function eventsPage(main, params, ui) {
             getJson('html5Api/eventsRecords.json?' + query({ begin: stampOf(from), end: stampOf(end) })),
             groups ? null : getJson('html5Api/eventsInfo.json').catch(() => null)]);
         if (!groups) groups = groupsByEvent(info);
-        const table = historyTable(records, groups);
-        if (shownHistory) shownHistory.replaceWith(table); else history.appendChild(table);
-        shownHistory = table;
+        // What could not be read is said above the records (or above the
+        // words that none was recorded), so a short list is not taken
+        // for the whole history.
+        const shown = el('div', 'history');
+        const unread = unreadNotes(records);
+        if (unread) shown.appendChild(unread);
+        shown.appendChild(historyTable(records, groups));
+        if (shownHistory) shownHistory.replaceWith(shown); else history.appendChild(shown);
+        shownHistory = shown;
     };
     try {
         await Promise.all([draw(), drawHistory()]);
