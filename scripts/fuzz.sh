@@ -4,13 +4,14 @@
 # from its seed corpus. The runs use a fixed seed and a fixed number of
 # inputs (FUZZ_RUNS), so every run of the test command tries the same inputs
 # and its result does not depend on the machine's speed; FUZZ_SECONDS only
-# caps a run on a very slow machine. The targets run side by side, one per
-# core. Longer explorations: FUZZ_RUNS=-1 FUZZ_SECONDS=600 FUZZ_SEED=0
-# scripts/fuzz.sh
+# caps a run that something holds up, far beyond what the runs take (each
+# a few to 16 s of one core's time; beside the tests on 2 cores, a minute
+# or more). The targets run side by side, one per core. Longer
+# explorations: FUZZ_RUNS=-1 FUZZ_SECONDS=600 FUZZ_SEED=0 scripts/fuzz.sh
 set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-check}
-SECONDS_EACH=${FUZZ_SECONDS:-60}
+SECONDS_EACH=${FUZZ_SECONDS:-900}
 RUNS=${FUZZ_RUNS:-100000}
 SEED=${FUZZ_SEED:-1}
 JOBS=$(nproc 2>/dev/null || echo 2)

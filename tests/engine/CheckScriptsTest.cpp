@@ -19,7 +19,8 @@ const std::string kSource = TELVARO_SOURCE_DIR;
 // A PATH folder holding the tools check-format uses, and no git.
 void toolsWithoutGit(const ScratchFolder& scratch) {
     scratch.makeDirs("bin");
-    for (const char* tool : {"sh", "dirname", "xargs", "sed", "sort", "grep", "tail", "wc", "cat"}) {
+    for (const char* tool :
+         {"sh", "dirname", "xargs", "sed", "sort", "grep", "tail", "wc", "cat", "nproc", "mktemp", "rm"}) {
         for (const char* folder : {"/usr/bin/", "/bin/"}) {
             const std::string path = std::string(folder) + tool;
             if (::access(path.c_str(), X_OK) == 0) {

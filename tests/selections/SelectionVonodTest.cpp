@@ -17,7 +17,7 @@
 
 namespace {
 
-enum : unsigned { kEventBit = 2, kScadaBit = 4, kGraphBit = 6 };
+enum : unsigned { kVoEventBit = 2, kVoScadaBit = 4, kVoGraphBit = 6 };
 
 class SelectionVonod : public SelectionSuite {
 protected:
@@ -38,7 +38,7 @@ protected:
         driver->registerName();
         driver->setStatus(1);
         XCVSFlagSet graph;
-        graph.set(kGraphBit);
+        graph.set(kVoGraphBit);
         forEachVariable(driver, [&](XCVSVariable* v) { v->setFlags(graph); });
         return driver;
     }
@@ -54,7 +54,7 @@ protected:
                 v->disable();
         });
     }
-    std::string document(XCDriver* driver, std::initializer_list<unsigned> bits = {kGraphBit}) {
+    std::string document(XCDriver* driver, std::initializer_list<unsigned> bits = {kVoGraphBit}) {
         XCSelectionXmlCreatorVONOD creator(driver, &metrics);
         XmlDocument out;
         EXPECT_EQ(1, creator.build(out, selectionKinds(bits)));
@@ -186,7 +186,7 @@ TEST_F(SelectionVonod, HarmonicRowsArePaddedToFive) {
 TEST_F(SelectionVonod, NothingOfferedGivesAnEmptyTab) {
     XCDriver* tri = vonod("VONODTRI", L"VN");
     ASSERT_NE(nullptr, tri);
-    const std::string xml = document(tri, {kScadaBit});
+    const std::string xml = document(tri, {kVoScadaBit});
     EXPECT_EQ("0", selectionXpath(xml, "count(//tab/sheet)"));
     EXPECT_EQ("1", selectionXpath(xml, "count(//tab)"));
 }

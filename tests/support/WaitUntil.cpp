@@ -27,9 +27,13 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
             return false;
         // A check that runs a program (an independent reader, curl) costs
         // tens of milliseconds: repeated back to back it would keep a core
-        // busy for the whole wait. Between checks the wait is twice the
-        // last check's cost, 5 ms at the least and 250 ms at the most.
+        // busy for the whole wait, and with many tests waiting at once on a
+        // small machine their checks alone would fill its cores. Between
+        // checks the wait is four times the last check's cost, so a
+        // waiting test spends at most a fifth of its wait checking: 5 ms at
+        // the least and 500 ms at the most, which a wait for an event of a
+        // daemon or a peer hardly notices.
         const int32_t cost = tickDiffMs(now, checked);
-        sleepMs(static_cast<uint32_t>(std::min<int32_t>(250, std::max<int32_t>(5, 2 * cost))));
+        sleepMs(static_cast<uint32_t>(std::min<int32_t>(500, std::max<int32_t>(5, 4 * cost))));
     }
 }

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "drivers/framework/ModelRegistry.h"
@@ -653,6 +655,42 @@ void collectCodeTextIds(const std::string& code, const std::string& place,
     }
 }
 
+// The matches of a pattern that begins with a word (a \b and a word
+// character first) over code, as std::sregex_iterator finds them: the
+// pattern is tried only at the start of each word the filter takes (no
+// match of such a pattern starts within a word), and the next match only
+// from the end of the one before. The same matches as a search from every
+// character, in a small part of the time: the standard library's regex
+// engine is slow to try a position, the more so unoptimised under the
+// sanitizers, where the search of the whole code base took half a minute.
+// Each match is handed on with the offset of its end.
+void englishMatchesAtWords(const std::string& code, const std::regex& pattern,
+                           const std::function<bool(std::string_view)>& wordFits,
+                           const std::function<void(const std::smatch&, size_t)>& found) {
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    size_t next = 0;
+    for (size_t at = 0; at < code.size();) {
+        if (!word(code[at])) {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < code.size() && word(code[end]))
+            ++end;
+        std::smatch m;
+        const auto flags =
+            at == 0 ? std::regex_constants::match_continuous
+                    : std::regex_constants::match_continuous | std::regex_constants::match_prev_avail;
+        if (at >= next && wordFits(std::string_view(code).substr(at, end - at)) &&
+            std::regex_search(code.begin() + static_cast<std::ptrdiff_t>(at), code.end(), m, pattern,
+                              flags)) {
+            next = at + static_cast<size_t>(m.length(0));
+            found(m, next);
+        }
+        at = end;
+    }
+}
+
 // The ids the server's own code writes into its answers or resolves itself:
 // "IDS_nnnnn" in the code of every library folder, and the numbers the code
 // gives its text-id writers and look-ups (messages, statuses, events, table
@@ -673,8 +711,10 @@ TEST(EnglishTextsOfTheServer, EveryIdTheCodeWritesHasAnEnglishText) {
         // A text id kept in a named constant or enumerator
         // ("const int kEventsGroupText = 32680;", "kChannelTextId = 32147").
         static const std::regex named("\\bk(?!Max)\\w*(?:Text|TextId)\\s*=\\s*(\\d{3,5})\\b");
-        for (std::sregex_iterator it(code.begin(), code.end(), named), end; it != end; ++it)
-            where[std::stoi((*it)[1].str())].insert(place);
+        englishMatchesAtWords(
+            code, named,
+            [](std::string_view w) { return w[0] == 'k' && w.find("Text") != std::string_view::npos; },
+            [&](const std::smatch& m, size_t) { where[std::stoi(m[1].str())].insert(place); });
         // The set-up pages' lists and captions: a list captioned by its
         // last argument ("wrapList(list, L\"s\", 32888)"), a table of
         // captions ("const int captions[3] = {32144, 32959, 32960};"), and
@@ -689,21 +729,28 @@ TEST(EnglishTextsOfTheServer, EveryIdTheCodeWritesHasAnEnglishText) {
             continue;
         static const std::regex captionTable("\\b\\w*[cC]aptions?\\w*\\s*\\[\\d*\\]\\s*=\\s*\\{([^}]*)\\}");
         static const std::regex number("\\b(\\d{3,5})\\b");
-        for (std::sregex_iterator it(code.begin(), code.end(), captionTable), end; it != end; ++it) {
-            const std::string items = (*it)[1].str();
-            for (std::sregex_iterator n(items.begin(), items.end(), number), none; n != none; ++n)
-                where[std::stoi((*n)[1].str())].insert(place);
-        }
+        englishMatchesAtWords(
+            code, captionTable,
+            [](std::string_view w) {
+                return w.find("Caption") != std::string_view::npos ||
+                       w.find("caption") != std::string_view::npos;
+            },
+            [&](const std::smatch& m, size_t) {
+                const std::string items = m[1].str();
+                for (std::sregex_iterator n(items.begin(), items.end(), number), none; n != none; ++n)
+                    where[std::stoi((*n)[1].str())].insert(place);
+            });
         static const std::regex captionFunction("\\bint \\w*Caption\\s*\\([^)]*\\)\\s*\\{");
         static const std::regex returned("\\breturn\\s+(\\d{3,5})\\s*;");
-        for (std::sregex_iterator it(code.begin(), code.end(), captionFunction), end; it != end; ++it) {
-            const size_t from = static_cast<size_t>(it->position() + it->length());
-            const size_t to = code.find("\n}", from);
-            const std::string body =
-                code.substr(from, to == std::string::npos ? std::string::npos : to - from);
-            for (std::sregex_iterator n(body.begin(), body.end(), returned), none; n != none; ++n)
-                where[std::stoi((*n)[1].str())].insert(place);
-        }
+        englishMatchesAtWords(
+            code, captionFunction, [](std::string_view w) { return w == "int"; },
+            [&](const std::smatch&, size_t from) {
+                const size_t to = code.find("\n}", from);
+                const std::string body =
+                    code.substr(from, to == std::string::npos ? std::string::npos : to - from);
+                for (std::sregex_iterator n(body.begin(), body.end(), returned), none; n != none; ++n)
+                    where[std::stoi((*n)[1].str())].insert(place);
+            });
     }
     // The text of every system event code the file's records can hold, with
     // and without its annotation.

@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kCfg = "mnt/f1/Cfg/";
-const std::string kData = "mnt/f1/Data/";
+const std::string kUpgradeData = "mnt/f1/Data/";
 const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
 
 std::string upgradeSource(const std::string& relative) {
@@ -125,9 +125,9 @@ protected:
     void SetUp() override {
         EngineRootFixture::SetUp();
         fs::remove_all(root().at(kCfg));
-        fs::remove_all(root().at(kData));
+        fs::remove_all(root().at(kUpgradeData));
         root().makeDirs(kCfg);
-        root().makeDirs(kData);
+        root().makeDirs(kUpgradeData);
     }
 
     MigrateResult migrate() {
@@ -343,7 +343,7 @@ TEST_F(ConfigUpgradeTest, UsersStepOnlyWithoutUsersDocument) {
 // expected tree from the result, for review.
 TEST_F(ConfigUpgradeTest, Application31MatchesExpectedTree) {
     fs::copy(upgradeSource("app31/Cfg"), root().at(kCfg), fs::copy_options::recursive);
-    fs::copy(upgradeSource("app31/Data"), root().at(kData), fs::copy_options::recursive);
+    fs::copy(upgradeSource("app31/Data"), root().at(kUpgradeData), fs::copy_options::recursive);
     root().write("mnt/f1/CfgBackup/stale.xcfg", "left from an earlier upgrade");
     const auto original = readTree(root().at(kCfg));
     const std::set<std::string> known = guidsIn(original);
@@ -358,7 +358,7 @@ TEST_F(ConfigUpgradeTest, Application31MatchesExpectedTree) {
     std::map<std::string, std::string> result;
     for (const auto& file : readTree(root().at(kCfg)))
         result["Cfg/" + file.first] = file.second;
-    for (const auto& file : readTree(root().at(kData)))
+    for (const auto& file : readTree(root().at(kUpgradeData)))
         result["Data/" + file.first] = file.second;
     result = nameNewGuids(result, known);
 
@@ -407,13 +407,13 @@ TEST_F(ConfigUpgradeTest, UpgradeKilledAtAnyMomentEndsAsOneThatRanThrough) {
             fs::remove_all(root().at(folder));
         fs::remove(root().at("mnt/f1/CfgBackup.upgrading"));
         fs::copy(upgradeSource("app31/Cfg"), root().at(kCfg), fs::copy_options::recursive);
-        fs::copy(upgradeSource("app31/Data"), root().at(kData), fs::copy_options::recursive);
+        fs::copy(upgradeSource("app31/Data"), root().at(kUpgradeData), fs::copy_options::recursive);
     };
     auto upgradedTree = [this](const std::set<std::string>& known) {
         std::map<std::string, std::string> tree;
         for (const auto& file : readTree(root().at(kCfg)))
             tree["Cfg/" + file.first] = file.second;
-        for (const auto& file : readTree(root().at(kData)))
+        for (const auto& file : readTree(root().at(kUpgradeData)))
             tree["Data/" + file.first] = file.second;
         return nameNewGuids(tree, known);
     };
