@@ -472,7 +472,8 @@ public:
     bool isHistoryBehind(const XCWString& remoteDevice);
     // The progress of the history copy: how many remote devices with
     // records to copy are still behind the present (isHistoryBehind), out
-    // of how many have records to copy.
+    // of how many have records to copy; none behind while the remote server
+    // does not answer (the copy waits for it).
     void getHistoryCopyProgress(size_t& behind, size_t& devices);
     // Whether the remote server's part of the status tree is still to be
     // read: automaticVars on, the remote server answering (or not asked

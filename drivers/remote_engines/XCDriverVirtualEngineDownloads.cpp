@@ -286,10 +286,13 @@ void XCDriverVirtualEngine::updateHistoryBehind() {
 void XCDriverVirtualEngine::getHistoryCopyProgress(size_t& behind, size_t& devices) {
     behind = 0;
     devices = 0;
+    // Out of reach, nothing is being copied: the copy waits for the remote
+    // server, and its status says why.
+    const bool answering = isRemoteAnswering();
     CSyncLock lock(&driverMutex);
     if (!lockOrReport(lock, L"variable"))
         return;
-    behind = historyBehind.size();
+    behind = answering ? historyBehind.size() : 0;
     devices = historyDevices.size();
 }
 

@@ -289,6 +289,9 @@ TEST(RemoteEngineDownloads, TheCopysProgressCountsTheDevicesStillBehind) {
         driver.getHistoryCopyProgress(behind, devices);
         return std::make_pair(behind, devices);
     };
+    // Out of reach, no copy is under way, whatever is behind.
+    driver.setStatus(XCDriver::STATUS_TIMEOUT);
+    EXPECT_EQ(progress(), std::make_pair(size_t(0), size_t(2)));
     driver.setStatus(XCDriver::STATUS_OK);
     EXPECT_EQ(progress(), std::make_pair(size_t(2), size_t(2)));
     // One download check copies one window of one device: the other is
