@@ -281,8 +281,10 @@ TEST(DaemonCentralEventsHistory, ABuildingsOccurrencesAreListedWithinSecondsOfIt
 TEST(DaemonCentralEventsHistory, ABuildingOutOfReachIsNamedWithTheDateFromWhichItsHistoryIsMissing) {
     DaemonFixture b;
     DaemonFixture a;
-    std::unique_ptr<PeerProcess> slave(
-        new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--log", b.at("slave.log")}));
+    // The set point stays low: B begins no occurrence of its own, so that A's
+    // copy holds the written one alone whatever the hour.
+    std::unique_ptr<PeerProcess> slave(new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp",
+                                                        "--registers", "10=0", "--log", b.at("slave.log")}));
     const std::string first = slave->readLine(60000);
     ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first << slave->errorOutput();
     historyWriteB(b, std::stoi(first.substr(5)));
