@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/DaemonCentralChain.h"
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
 #include "engine/SecurityFiles.h"
@@ -34,16 +35,43 @@ const char kHistoryEvent[] = "0F0F0F0F-1111-2222-3333-444455556677";
 // The name each occurrence of the history is listed by.
 const char kHistoryName[] = "High set point";
 
+// The id in B's users.xcfg of its user of the engine user's login.
+const char kHistoryCentralUser[] = "C0C0C0C0-0000-4000-8000-000000000001";
+
 // B's line and event. With chain, B is set up as the README's chain of
 // servers has it: logins on (users ana, bob and eve beside its engine user
 // admin), its system events recorded and the event waiting for an
-// acknowledgement.
-void historyWriteB(const DaemonFixture& b, int slavePort, bool chain = false) {
+// acknowledgement. With centralUser, B's users.xcfg also holds a user of
+// its engine user's name and password, as the README has it for the
+// central's login, whose profile holds what the central reads.
+void historyWriteB(const DaemonFixture& b, int slavePort, bool chain = false, bool centralUser = false) {
     daemonWriteEngineWithUser(b);
     if (chain) {
         // ana, a user of B, sees and forces its device and reads and
         // acknowledges its events.
         writeSecurityFiles(b.root(), "T");
+        std::string users = b.root().read("mnt/f1/Cfg/users.xcfg");
+        std::string profileUsers = "<user><id>11111111-1111-1111-1111-111111111111</id><profiles><profile>"
+                                   "<name>Plant</name></profile></profiles></user>";
+        // What the central reads: the device, the events group's events
+        // and the history of the event (its events variables, by name).
+        const std::string centralProfile =
+            "<profile><name>Central</name><resources><resource><id>D1</id><type>Device</type></resource>"
+            "<resource><id>A1A1A1A1-0000-0000-0000-000000000002</id><type>EventActived</type></resource>"
+            "<resource><id>A1A1A1A1-0000-0000-0000-000000000002</id><type>EventNotified</type></resource>"
+            "<resource><id>A1A1A1A1-0000-0000-0000-000000000002</id><type>EventAcknowledge</type>"
+            "</resource><resource><id>A1A1A1A1-0000-0000-0000-000000000002</id><type>EventLogger</type>"
+            "</resource><resource><id>High set point</id><type>EventVariables</type></resource>"
+            "</resources></profile>";
+        if (centralUser) {
+            const size_t end = users.rfind("</users>");
+            ASSERT_NE(end, std::string::npos) << users;
+            users.insert(end, std::string("<user><id>") + kHistoryCentralUser +
+                                  "</id><name>admin</name><password>secret</password></user>");
+            b.root().write("mnt/f1/Cfg/users.xcfg", users);
+            profileUsers += std::string("<user><id>") + kHistoryCentralUser +
+                            "</id><profiles><profile><name>Central</name></profile></profiles></user>";
+        }
         b.root().write(
             "mnt/f1/Cfg/security.xcfg",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><security><profiles><profile>"
@@ -53,9 +81,9 @@ void historyWriteB(const DaemonFixture& b, int slavePort, bool chain = false) {
             "<resource><id>A1A1A1A1-0000-0000-0000-000000000002</id><type>EventNotified</type></resource>"
             "<resource><id>A1A1A1A1-0000-0000-0000-000000000002</id><type>EventAcknowledge</type>"
             "</resource><resource><id>A1A1A1A1-0000-0000-0000-000000000002</id><type>EventLogger"
-            "</type></resource></resources></profile></profiles><users><user>"
-            "<id>11111111-1111-1111-1111-111111111111</id><profiles><profile><name>Plant</name>"
-            "</profile></profiles></user></users></security></root>");
+            "</type></resource></resources></profile>" +
+                (centralUser ? centralProfile : std::string()) + "</profiles><users>" + profileUsers +
+                "</users></security></root>");
     }
     b.root().write(
         "mnt/f1/Cfg/default.xcfg",
@@ -447,6 +475,89 @@ TEST(DaemonCentralEventsHistory, ABuildingsEventAcknowledgedOnTheCentralIsAcknow
             << notifiedOn(b, "ana:pw");
         value += 100;
     }
+    EXPECT_EQ(a.stop(aPid), 0);
+    EXPECT_EQ(b.stop(bPid), 0);
+}
+
+// B has an engine user (admin) and, as the README's chain of servers asks,
+// a user of its users.xcfg of the same name and password whose profile
+// holds B's device, the rights of its events group and the event's
+// variables (its history). A registers as the
+// listener of B's events with that login (the registration asks the
+// editing right, which only the engine user holds) and reads B's values,
+// tree and history with it (the system area, which only the file user
+// holds): A lists B's active event, answers B's value of the mirrored set
+// point, places B's device in its tree and lists B's occurrence in its
+// history.
+TEST(DaemonCentralEventsHistory,
+     ACentralRegisteredWithTheBuildingsEngineUserReadsItAsItsFileUserOfTheSameLogin) {
+    DaemonFixture b;
+    DaemonFixture a;
+    std::unique_ptr<PeerProcess> slave(
+        new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--log", b.at("slave.log")}));
+    const std::string first = slave->readLine(60000);
+    ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first << slave->errorOutput();
+    historyWriteB(b, std::stoi(first.substr(5)), true, true);
+    historyWriteA(a, b.port(), true);
+    const pid_t bPid = b.startServing();
+    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+    const pid_t aPid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+
+    // An occurrence begins on B.
+    historyForce(b, 200, "ana:pw");
+    const auto valueOf = [](const DaemonFixture& d, const std::string& variable) {
+        const std::string body =
+            centralRequest(d, "admin:secret", "GET", "user/values.xml?var=" + variable).body;
+        const size_t open = body.find("<value>");
+        const size_t close = body.find("</value>", open);
+        return open == std::string::npos || close == std::string::npos
+                   ? std::string()
+                   : body.substr(open + 7, close - open - 7);
+    };
+    // B answers its system area to that login.
+    const CentralAnswer own = centralRequest(b, "admin:secret", "GET", "user/values.xml?var=DEV1.SP");
+    EXPECT_EQ(own.status, 200) << own.body;
+    // A lists B's active event, delivered to its registration.
+    std::string active;
+    int status = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            active = daemonDigestGet(a, "/services/html5Api/eventsActived.json", status, "admin:secret");
+            return active.find(kHistoryName) != std::string::npos;
+        },
+        120000))
+        << active << a.stderrText();
+    // A answers the mirrored set point as B reads it.
+    std::string value;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            value = valueOf(a, "ENG1.DEV1.SP");
+            return !value.empty() && std::stod(value) == 200;
+        },
+        120000))
+        << value << " " << centralRequest(a, "admin:secret", "GET", "user/values.xml?var=ENG1.DEV1.SP").body
+        << a.stderrText();
+    // A places B's device in its tree.
+    CentralAnswer tree;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            tree = centralRequest(a, "admin:secret", "GET", "devices/statusTree.xml");
+            return tree.status == 200 && tree.body.find("<id>E1.D1</id>") != std::string::npos;
+        },
+        120000))
+        << tree.status << " " << tree.body;
+    // A's history lists B's occurrence.
+    std::string history;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            history = historyOf(a);
+            return history.find(kHistoryName) != std::string::npos;
+        },
+        120000))
+        << history << a.stderrText();
+    std::printf("A's active list: %s\nA's value of ENG1.DEV1.SP: %s\nA's history: %s\n", active.c_str(),
+                value.c_str(), history.c_str());
     EXPECT_EQ(a.stop(aPid), 0);
     EXPECT_EQ(b.stop(bPid), 0);
 }
