@@ -3,15 +3,18 @@
 # build folder FUZZ_BUILD_DIR that has them) and gives each a short, bounded run
 # from its seed corpus. The runs use a fixed seed and a fixed number of
 # inputs (FUZZ_RUNS), so every run of the test command tries the same inputs
-# and its result does not depend on the machine's speed; FUZZ_SECONDS only
-# caps a run that something holds up, far beyond what the runs take (each
-# a few to 16 s of one core's time; beside the tests on 2 cores, a minute
-# or more). The targets run side by side, one per core. Longer
-# explorations: FUZZ_RUNS=-1 FUZZ_SECONDS=600 FUZZ_SEED=0 scripts/fuzz.sh
+# and its result does not depend on the machine's speed; FUZZ_SECONDS caps a
+# run (each takes a few to 16 s of one core's time alone). Beside the tests
+# on 2 cores, where the runs have only the time the tests leave, the cap
+# ends the longest before all its inputs (67,000 to 93,000 of 100,000
+# measured) rather than let them run on 40 s past the tests' end and the
+# test command past its 20 minutes there. The targets run side by side,
+# one per core. Longer explorations: FUZZ_RUNS=-1 FUZZ_SECONDS=600
+# FUZZ_SEED=0 scripts/fuzz.sh
 set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-check}
-SECONDS_EACH=${FUZZ_SECONDS:-900}
+SECONDS_EACH=${FUZZ_SECONDS:-60}
 RUNS=${FUZZ_RUNS:-100000}
 SEED=${FUZZ_SEED:-1}
 JOBS=$(nproc 2>/dev/null || echo 2)

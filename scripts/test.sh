@@ -81,9 +81,9 @@ stage "benchmarks run once"
 # The fuzz targets run beside the tests, at a lower priority: most tests
 # wait for a peer, a daemon or a time-out, and the fuzz runs take the time
 # the tests leave the cores, without holding up a test that has work to do.
-# Each run is bounded by its number of inputs, not by a time, so how busy
-# the cores are changes when it ends, not what it tries. Their report
-# follows the tests'.
+# Each run is bounded by its number of inputs and by a time
+# (scripts/fuzz.sh), which on a small, busy machine ends the longest first.
+# Their report follows the tests'.
 FUZZ_LOG="$CHECK_DIR/fuzz-runs.log"
 FUZZ_BUILD_DIR="$CHECK_DIR" FUZZ_NO_BUILD=1 nice -n 10 scripts/fuzz.sh >"$FUZZ_LOG" 2>&1 &
 FUZZ_PID=$!
