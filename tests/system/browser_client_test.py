@@ -1796,12 +1796,14 @@ def drawn_figures(browser, site, api, By):
     yesterday = time.localtime(site_midnight(-1))
     day = (stamp_of(site_midnight(-1)), stamp_of(site_midnight(0)))
     period_text = "return (document.getElementById('period-words') || {}).textContent || ''"
-    for page, what, first in (
+    # Each period's words hold its own year (yesterday's is the year before
+    # on the first of January).
+    for page, what, first, year in (
             ("#/graph?var=Meter.VL1&var=Meter.PT&groupBy=DAY&begin=%s&end=%s" % day, "day",
-             time.strftime("%B ", yesterday) + str(yesterday.tm_mday)),
-            ("#/graph?var=Meter.VL1&var=Meter.PT&groupBy=MONTH", "month", time.strftime("%B 1")),
+             time.strftime("%B ", yesterday) + str(yesterday.tm_mday), time.strftime("%Y", yesterday)),
+            ("#/graph?var=Meter.VL1&var=Meter.PT&groupBy=MONTH", "month", time.strftime("%B 1"), time.strftime("%Y")),
             ("#/table?var=Meter.VL1&var=Meter.EA&groupBy=DAY&period=3600", "day's table",
-             time.strftime("%B ") + str(time.localtime().tm_mday))):
+             time.strftime("%B ") + str(time.localtime().tm_mday), time.strftime("%Y"))):
         go_to(browser, page)
         if "graph" in page:
             points, outside = browser.execute_script(POINTS_OUTSIDE)
@@ -1820,7 +1822,7 @@ def drawn_figures(browser, site, api, By):
             hidden = browser.execute_script("return document.querySelectorAll('g.subset[data-variable=\"Meter.VL1\"]').length")
             check(entry and hidden == 0, "a series of the legend can be hidden")
         period = browser.execute_script(period_text)
-        check(time.strftime("%Y") in period and first in period and not STAMP.search(period),
+        check(year in period and first in period and not STAMP.search(period),
               "the %s says its period in words: %r" % (what, period))
     # Today's graph takes the records stored after it was drawn.
     go_to(browser, "#/graph?var=Meter.VL1&groupBy=DAY&period=10")
@@ -2170,7 +2172,12 @@ def kept_pages(browser, By):
              browser.execute_script("return location.hash").startswith("#/select/"), 60, "the selection again")
     again = browser.execute_script("return [...document.querySelectorAll('input[name=var]:checked')].map(i => i.value)")
     check(len(chosen) == 2 and again == chosen, "the variables chosen survive Back: %s, then %s" % (chosen, again))
-    go_to(browser, "#/table?var=Meter.VL1&groupBy=MONTH&period=3600")
+    # Last month's hourly records, seeded whole: this month's are few in its
+    # first hours.
+    now = time.localtime()
+    month = (stamp_of(time.mktime((now.tm_year, now.tm_mon - 1, 1, 0, 0, 0, 0, 0, -1))),
+             stamp_of(time.mktime((now.tm_year, now.tm_mon, 1, 0, 0, 0, 0, 0, -1))))
+    go_to(browser, "#/table?var=Meter.VL1&groupBy=MONTH&period=3600&begin=%s&end=%s" % month)
     offset = browser.execute_script("""const s = document.querySelector('.scroll');
         s.scrollTop = s.scrollHeight;
         return [s.scrollTop, document.querySelector('table.data thead th').getBoundingClientRect().top - s.getBoundingClientRect().top]""")
