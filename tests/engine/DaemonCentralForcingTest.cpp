@@ -235,13 +235,16 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
                 .status,
             403);
     }
-    // The device's rights, as the client reads them by the tree's id.
-    const std::string rights =
-        centralRequest(a, "op:op", "GET", "html5Api/devicesInfo.json?id=SiteA.DemoMeter").body;
-    EXPECT_NE(rights.find("\"canForce\": \"T\""), std::string::npos) << rights;
-    const std::string none =
-        centralRequest(a, "demo:demo", "GET", "html5Api/devicesInfo.json?id=SiteA.DemoMeter").body;
-    EXPECT_NE(none.find("\"canForce\": \"F\""), std::string::npos) << none;
+    // The device's rights, as the client reads them by the tree's id: the
+    // operator, whose rights name the building's driver, is offered both
+    // commands of the mirrored device; the view-only user neither.
+    for (const char* user : {"op:op", "demo:demo"}) {
+        const std::string flag = std::string(user) == "op:op" ? "T" : "F";
+        const std::string rights =
+            centralRequest(a, user, "GET", "html5Api/devicesInfo.json?id=SiteA.DemoMeter").body;
+        EXPECT_NE(rights.find("\"canForce\": \"" + flag + "\""), std::string::npos) << user << " " << rights;
+        EXPECT_NE(rights.find("\"canSetup\": \"" + flag + "\""), std::string::npos) << user << " " << rights;
+    }
     for (const std::string& request : clientWrites)
         EXPECT_EQ(tried.count(request), 1u)
             << "the client's request " << request << " is not tried on the central";

@@ -153,7 +153,8 @@ TEST_F(EventLifetimeTest, AStartTakesUpTheOccurrenceTheRecordsLeaveOpen) {
                                   "</name><record>T</record>" + "<notify>" + (c.notify ? "T" : "F") +
                                   "</notify><condition>[D.X]&gt;3</condition><actions><activate><force>"
                                   "<variable>[D.FORCEABLE]</variable><value>7</value></force></activate>"
-                                  "</actions></event>"));
+                                  "<deactivate><force><variable>[D.FORCEABLE]</variable><value>8</value>"
+                                  "</force></deactivate></actions></event>"));
         ++index;
         const std::wstring wide(name.begin(), name.end());
         XCEventDriver* e = event(wide.c_str());
@@ -177,7 +178,8 @@ TEST_F(EventLifetimeTest, AStartTakesUpTheOccurrenceTheRecordsLeaveOpen) {
 
     // The first checks keep the occurrence taken up while the condition
     // cannot be evaluated or holds, without an action or a record; once it
-    // does not hold, the occurrence ends with its id.
+    // does not hold, the occurrence ends with its id and its deactivation
+    // actions.
     XCEventDriver* open = event(L"Resume0");
     device.setPendingWrites(false);
     noValue();
@@ -190,6 +192,10 @@ TEST_F(EventLifetimeTest, AStartTakesUpTheOccurrenceTheRecordsLeaveOpen) {
     setX(1.0);
     step(open);
     EXPECT_FALSE(open->isActive());
+    EXPECT_TRUE(device.isWritePending());
+    double forced = -1;
+    device.findVariableByCode(kCodeForceable)->getForcedDouble(forced);
+    EXPECT_EQ(8.0, forced);
     EXPECT_EQ("12", recordStates("Resume0"));
     const std::string dump = dumpRecords("Resume0");
     EXPECT_NE(std::string::npos,
@@ -220,6 +226,9 @@ TEST_F(EventLifetimeTest, AReloadKeepsTheSameEventsOccurrenceAndEndsAChangedOrRe
                     force) +
             one("03", "Condition",
                 std::string("<condition>[D.X]&gt;") + (edited ? "2" : "3") + "</condition>" + force) +
+            one("07", "StopCondition",
+                std::string("<condition>[D.X]&gt;3</condition><conditionStop>[D.X]&lt;") +
+                    (edited ? "2" : "1") + "</conditionStop>" + force) +
             one("04", "Actions",
                 "<condition>[D.X]&gt;3</condition>" +
                     (edited ? std::string("<actions><activate><force><variable>[D.FORCEABLE]</variable>"
@@ -255,11 +264,8 @@ TEST_F(EventLifetimeTest, AReloadKeepsTheSameEventsOccurrenceAndEndsAChangedOrRe
         const char* name;
         bool kept;
         const char* records;
-    } cases[] = {{"Same", true, "14"},
-                 {"Described", true, "1"},
-                 {"Condition", false, "12"},
-                 {"Actions", false, "12"},
-                 {"Notify", false, "12"}};
+    } cases[] = {{"Same", true, "14"},           {"Described", true, "1"}, {"Condition", false, "12"},
+                 {"StopCondition", false, "12"}, {"Actions", false, "12"}, {"Notify", false, "12"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::wstring wide(c.name, c.name + std::strlen(c.name));
@@ -285,7 +291,7 @@ TEST_F(EventLifetimeTest, AReloadKeepsTheSameEventsOccurrenceAndEndsAChangedOrRe
     for (XCEventDriver* e : server.eventSystem().events())
         step(e);
     EXPECT_TRUE(device.isWritePending());
-    for (const char* changed : {"Condition", "Actions", "Notify"})
+    for (const char* changed : {"Condition", "StopCondition", "Actions", "Notify"})
         EXPECT_EQ("121", recordStates(changed)) << changed;
     EXPECT_EQ("14", recordStates("Same"));
     EXPECT_EQ("1", recordStates("Described"));

@@ -112,9 +112,29 @@ SITE_ZONE = "Europe/Madrid"
 SHOTS = os.environ.get("TELVARO_SCREENSHOTS")
 
 
+# The case running (case below), named with each of its failed checks.
+CASE = [""]
+
+
 def fail(what):
+    if CASE[0]:
+        what += " [case %s]" % CASE[0]
     print("FAIL: " + what, flush=True)
     FAILS.append(what)
+
+
+def case(run_case, *args):
+    """Runs one case of the test. A case that stops on an error (a wait that
+    ran out, an element that is not there) is one failed check, named with
+    the case, and the next case runs: the test still fails at its end."""
+    CASE[0] = run_case.__name__
+    try:
+        run_case(*args)
+    except Exception as e:
+        lines = str(e).strip().splitlines()
+        fail("the case stopped: %s%s" % (type(e).__name__, ": " + lines[0] if lines else ""))
+    finally:
+        CASE[0] = ""
 
 
 # Words added to every check's line while a pass of checks runs under a
@@ -709,13 +729,19 @@ def main():
                   "--no-first-run", "--disable-extensions", "--disable-background-networking"]:
             options.add_argument(a)
         browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-        run(browser, site, api, By, views_test)
+        try:
+            run(browser, site, api, By, views_test)
+        except Exception as e:
+            lines = str(e).strip().splitlines()
+            fail("the run stopped outside its cases: %s%s" % (type(e).__name__, ": " + lines[0] if lines else ""))
     finally:
         if browser is not None:
             browser.quit()
         site.stop()
     if FAILS:
-        print("%d check(s) failed" % len(FAILS))
+        print("%d check(s) failed:" % len(FAILS))
+        for what in FAILS:
+            print("  " + what)
         sys.exit(1)
     print("every check passed")
 
@@ -1023,14 +1049,14 @@ def run(browser, site, api, By, views_test):
           "the graph's axes carry labels and titles: %s / %s" % (labels[:4], titles))
 
     # The views' commands, for the demo user who holds their rights.
-    view_commands(browser, site, base, By)
+    case(view_commands, browser, site, base, By)
     # What the pages draw: zeros, frames, periods, decimals, refusals.
-    drawn_figures(browser, site, api, By)
-    kept_pages(browser, By)
+    case(drawn_figures, browser, site, api, By)
+    case(kept_pages, browser, By)
     # Dates in the site's zone; units and digits as a reading holds them.
-    site_dates(browser, site, api, By)
-    titled_tables(browser, api)
-    units_and_digits(browser, api, By)
+    case(site_dates, browser, site, api, By)
+    case(titled_tables, browser, api)
+    case(units_and_digits, browser, api, By)
     # Once more with the browser in UTC: the dates are still the site's.
     browser.execute_cdp_cmd("Emulation.setTimezoneOverride", {"timezoneId": "UTC"})
     try:
@@ -1061,34 +1087,34 @@ def run(browser, site, api, By, views_test):
             fail(str(e))
 
     # The events page, the regulator's selection, the reports page.
-    events_page(browser, api, By)
-    events_history(browser, By)
-    relay_test_button(browser)
+    case(events_page, browser, api, By)
+    case(events_history, browser, By)
+    case(relay_test_button, browser)
     if SHOTS:
         go_to(browser, "#/device/DemoMeter?view=TEXT")
         wait_for(lambda: browser.execute_script(
             "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"), 60, "values")
         browser.save_screenshot(os.path.join(SHOTS, "meter-text-1280x800.png"))
-    selections(browser, By)
-    reports_page(browser)
+    case(selections, browser, By)
+    case(reports_page, browser)
     # What the forcing writes, the states the indicators show and the words
     # of the selections, on the I/O module, the regulator and the relay.
-    client_readings(browser)
-    typed_forcing(browser, site, api, By)
-    io_module_forcing(browser, site, api, By)
-    server_refused_forcing(browser, site, By)
-    whole_number_forcing(browser, site, api, By)
-    offered_controls(browser, base, By)
-    silent_server(browser, site, api, By)
-    indicator_states(browser, api, By)
-    selection_captions(browser, By)
-    drawn_widgets(browser, api, By)
-    relay_state_words(browser, site, api, By)
+    case(client_readings, browser)
+    case(typed_forcing, browser, site, api, By)
+    case(io_module_forcing, browser, site, api, By)
+    case(server_refused_forcing, browser, site, By)
+    case(whole_number_forcing, browser, site, api, By)
+    case(offered_controls, browser, base, By)
+    case(silent_server, browser, site, api, By)
+    case(indicator_states, browser, api, By)
+    case(selection_captions, browser, By)
+    case(drawn_widgets, browser, api, By)
+    case(relay_state_words, browser, site, api, By)
 
     # Whole client: desktop pages.
     pages = crawl(browser, base, "desktop")
     check(len(pages) >= 4, "the crawl reached %d pages from the start page" % len(pages))
-    regulator_pages(browser, base, By, SHOTS, "1280x800")
+    case(regulator_pages, browser, base, By, SHOTS, "1280x800")
     if SHOTS:
         family_views(browser, SHOTS, "1280x800")
         command_shots(browser, By, SHOTS, "1280x800")
@@ -1104,11 +1130,11 @@ def run(browser, site, api, By, views_test):
     show(browser, base + "/html5/index.html#/")
     check(browser.execute_script("return window.innerWidth") == 390, "the page is drawn 390 px wide")
     crawl(browser, base, "phone")
-    phone_fit(browser, By)
-    phone_values_and_chips(browser)
-    phone_columns(browser)
-    events_history(browser, By)
-    regulator_pages(browser, base, By, SHOTS, "390x844")
+    case(phone_fit, browser, By)
+    case(phone_values_and_chips, browser)
+    case(phone_columns, browser)
+    case(events_history, browser, By)
+    case(regulator_pages, browser, base, By, SHOTS, "390x844")
     if SHOTS:
         family_views(browser, SHOTS, "390x844")
         command_shots(browser, By, SHOTS, "390x844")
@@ -1136,7 +1162,7 @@ def run(browser, site, api, By, views_test):
     check(total <= 300 * 1024, "the client is %d bytes as served (deflated), at most 300 KiB" % total)
 
     # The widget renderer on every view document of the registered models.
-    render_table(browser, views_test)
+    case(render_table, browser, views_test)
 
     # A user without the forcing right: no enabled forcing control.
     sign_in(browser, "viewer.test", site.port, "viewer", "viewer")
@@ -1154,22 +1180,22 @@ def run(browser, site, api, By, views_test):
     check(enabled == 0, "a user without the forcing right sees no enabled forcing control (%d)" % enabled)
     refusal = browser.find_element(By.CSS_SELECTOR, "main .message.error").text
     check(refusal != "" and not TEXT_ID.search(refusal), "the refusal is said in words: %r" % refusal)
-    viewer_commands(browser, site.port, By)
-    viewer_events(browser, site.port, By)
-    refused_forcing(browser, site.port, By)
-    viewer_reset(browser, site.port, By)
-    sign_in_notice(browser, site.port, By)
+    case(viewer_commands, browser, site.port, By)
+    case(viewer_events, browser, site.port, By)
+    case(refused_forcing, browser, site.port, By)
+    case(viewer_reset, browser, site.port, By)
+    case(sign_in_notice, browser, site.port, By)
 
     # The client's own files after an upgrade: a changed js/app.js reaches
     # the browser that loaded the old one by a normal reload.
-    client_upgrade(browser, site)
+    case(client_upgrade, browser, site)
     # Last: it signs the browser in to another server.
-    central_server(browser, site, By)
+    case(central_server, browser, site, By)
     # Then, signed in here again: the tables', graphs' and pages' edges, the
     # daemon stopped and started again last of all.
     sign_in(browser, "127.0.0.1", site.port, "demo", "demo")
     show(browser, base + "/html5/index.html#/")
-    truthful_edges(browser, site, api, By)
+    case(truthful_edges, browser, site, api, By)
 
     print("FIGURES: client %d bytes deflated; slowest page %d ms; %.2f values requests per refresh" % (
         total, shown, values_per_refresh), flush=True)
@@ -1392,7 +1418,14 @@ def central_server(browser, site, By):
                   browser.execute_script("return window.notReloaded === true"),
                   "the central server's tree goes down from SiteA to the site's meter with its status, "
                   "without a reload: %r" % row.text)
-            row.find_element(By.CSS_SELECTOR, "a").click()
+            # The row is drawn before its link comes: the link is what is
+            # clicked, once it is there.
+            def open_meter():
+                links = browser.find_elements(By.CSS_SELECTOR, meter_row + " a")
+                if links:
+                    links[0].click()
+                return bool(links)
+            wait_for(open_meter, 60, "the link of the site's meter in the central server's tree")
             wait_for(lambda: browser.current_url.endswith("#/device/SiteA.DemoMeter") and
                      browser.execute_script("return document.body.dataset.ready") == "T", 60, "the meter's page")
             check(True, "the tree's meter leads to its page on the central server")
