@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -176,6 +177,8 @@ struct CentralChain {
     pid_t centralPid = -1;
     // The central's second driver of the building (centralWriteCentral).
     bool secondDriver = false;
+    // Changes the building's files before it starts (none when empty).
+    std::function<void(const DaemonFixture&)> changeBuilding;
 
     std::string slaveLog() const { return building.at("slave.log"); }
 
@@ -191,6 +194,8 @@ struct CentralChain {
         }
         slavePort = std::stoi(first.substr(5));
         centralWriteBuilding(building, slavePort);
+        if (changeBuilding)
+            changeBuilding(building);
         centralWriteCentral(central, building.port(), secondDriver);
         buildingPid = building.startServing();
         if (!building.waitForHttp(DaemonFixture::kStartMs)) {
