@@ -138,6 +138,14 @@ inline void centralWriteCentral(const DaemonFixture& a, int buildingPort, bool s
     a.root().write("mnt/f1/Cfg/users.xcfg", users);
 }
 
+// How many times the word is in the text, without overlaps.
+inline size_t centralCount(const std::string& text, const std::string& word) {
+    size_t count = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size()))
+        ++count;
+    return count;
+}
+
 struct CentralAnswer {
     int status = 0;
     std::string body;

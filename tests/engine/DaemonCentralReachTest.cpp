@@ -272,14 +272,6 @@ TEST(DaemonCentralReach, AStoppedOrSilentBuildingCostsOnlyTheRequestsThatNeedIt)
     EXPECT_EQ(a.stop(chain.centralPid), 0);
 }
 
-// How many times the text is in the central's error output.
-size_t reachCount(const std::string& text, const std::string& what) {
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
-}
-
 TEST(DaemonCentralReach, ARefusedBuildingIsShownRefusedAndReadAgainOnceItTakesTheLogin) {
     // The building has no user demo, the central's login there: it refuses
     // every request of the central.
@@ -301,7 +293,8 @@ TEST(DaemonCentralReach, ARefusedBuildingIsShownRefusedAndReadAgainOnceItTakesTh
         << reachValue(a, "op:op", "SiteA.STATUS") << a.stderrText();
     const std::string refusal = "Driver 'SiteA': the remote server 127.0.0.1:" + std::to_string(b.port()) +
                                 " refuses its login (401)";
-    EXPECT_TRUE(waitUntil([&] { return reachCount(a.stderrText(), refusal) == 1; }, 30000)) << a.stderrText();
+    EXPECT_TRUE(waitUntil([&] { return centralCount(a.stderrText(), refusal) == 1; }, 30000))
+        << a.stderrText();
     const CentralAnswer tree = centralRequest(a, "op:op", "GET", "devices/statusTree.xml");
     EXPECT_NE(tree.body.find("STATUS_REFUSED"), std::string::npos) << tree.body;
 
@@ -320,7 +313,7 @@ TEST(DaemonCentralReach, ARefusedBuildingIsShownRefusedAndReadAgainOnceItTakesTh
         << centralRequest(a, "op:op", "GET", "user/values.xml?var=SiteA.Meter.VL1&var=SiteA.STATUS").body
         << a.stderrText();
     EXPECT_EQ(reachValue(a, "op:op", "SiteA.STATUS"), "1.000000");
-    EXPECT_EQ(reachCount(a.stderrText(), refusal), 1u) << a.stderrText();
+    EXPECT_EQ(centralCount(a.stderrText(), refusal), 1u) << a.stderrText();
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
 }
