@@ -588,10 +588,16 @@ void XCDriverVirtualEngine::refreshRemoteState() {
     } roundEnd{this};
     if (!checkErrorLimit())
         return;
-    if (!checkRemoteStatus())
+    // A server that refuses the login of its user areas may still take
+    // the registrations, which its editing area asks: its events come in
+    // while nothing else can be read.
+    const bool answering = checkRemoteStatus();
+    if (!answering && refusedStatus.load() == 0)
         return;
     registerListener();
     registerAuthorizationServer();
+    if (!answering)
+        return;
     if (!refreshStatusTree())
         return;
     if (!checkRemoteConfiguration())
