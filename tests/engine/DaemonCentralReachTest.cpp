@@ -76,10 +76,17 @@ std::string reachHistoryTarget(int port) {
            "/services/html5Api/eventsRecords.json?begin=" + begin + "&end=" + end;
 }
 
+// One answer of a flood: its status and how long it took, in ms.
+struct ReachAnswer {
+    int status = 0;
+    long long ms = 0;
+};
+
 // Sends the same request `count` times at once (curl's parallel
-// transfers); the status of each, in the order they ended.
-std::vector<int> reachFlood(const std::string& user, const std::string& method, const std::string& url,
-                            const std::string& type, const std::string& body, int count) {
+// transfers); each answer, in the order they ended.
+std::vector<ReachAnswer> reachFlood(const std::string& user, const std::string& method,
+                                    const std::string& url, const std::string& type, const std::string& body,
+                                    int count) {
     std::vector<std::string> argv = {"/usr/bin/curl",
                                      "-s",
                                      "--no-progress-meter",
@@ -95,7 +102,7 @@ std::vector<int> reachFlood(const std::string& user, const std::string& method, 
                                      "-X",
                                      method,
                                      "-w",
-                                     "%{http_code}\\n"};
+                                     "%{http_code} %{time_total}\\n"};
     if (!type.empty()) {
         argv.push_back("-H");
         argv.push_back("Content-Type: " + type);
@@ -108,11 +115,16 @@ std::vector<int> reachFlood(const std::string& user, const std::string& method, 
         argv.push_back(url);
     }
     const ProgramResult r = runProgram(argv, std::string(), 150000);
-    std::vector<int> out;
+    std::vector<ReachAnswer> out;
     std::istringstream lines(r.output);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty())
-            out.push_back(std::atoi(line.c_str()));
+    for (std::string line; std::getline(lines, line);) {
+        ReachAnswer answer;
+        double seconds = 0;
+        if (std::sscanf(line.c_str(), "%d %lf", &answer.status, &seconds) != 2)
+            continue;
+        answer.ms = static_cast<long long>(seconds * 1000);
+        out.push_back(answer);
+    }
     return out;
 }
 
@@ -159,10 +171,14 @@ void reachProbeWhile(const DaemonFixture& a, const std::string& user, const std:
 
 // 40 forcings of the meter (the operator) and 40 requests of the events
 // page (demo) at once, the other user probing meanwhile: every forcing is
-// answered as not made, every events page from the copy with its note.
+// answered as not made, and every events page, within the bounds of the
+// exchanges with the building (2 s for the one before it, 5 s for the
+// forcing's own, 2.5 s for the events page's part of the building), with
+// a margin for slow machines; the events page is answered from the copy
+// with its note.
 void reachFloodBuilding(const DaemonFixture& a, const char* what) {
     SCOPED_TRACE(what);
-    std::vector<int> forcings, pages;
+    std::vector<ReachAnswer> forcings, pages;
     std::atomic<int> running{2};
     std::thread forcing([&] {
         forcings = reachFlood(
@@ -191,11 +207,24 @@ void reachFloodBuilding(const DaemonFixture& a, const char* what) {
     EXPECT_GE(byOp.slowestFile, 0);
     EXPECT_LE(byOp.slowestFile, 2000);
     ASSERT_EQ(forcings.size(), 40u);
-    for (int status : forcings)
-        EXPECT_EQ(status, 503);
+    long long slowestForcing = 0, slowestPage = 0;
+    for (const ReachAnswer& answer : forcings) {
+        EXPECT_EQ(answer.status, 503);
+        slowestForcing = std::max(slowestForcing, answer.ms);
+    }
     ASSERT_EQ(pages.size(), 40u);
-    for (int status : pages)
-        EXPECT_EQ(status, 200);
+    for (const ReachAnswer& answer : pages) {
+        EXPECT_EQ(answer.status, 200);
+        slowestPage = std::max(slowestPage, answer.ms);
+    }
+    std::printf("%s: slowest forcing %lld ms, slowest events page %lld ms\n", what, slowestForcing,
+                slowestPage);
+    EXPECT_LE(slowestForcing, 15000);
+    EXPECT_LE(slowestPage, 15000);
+    const std::string page = runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u",
+                                         "demo:demo", reachHistoryTarget(a.port())})
+                                 .output;
+    EXPECT_NE(page.find("\"unreadHistories\":[{\"engine\":\"SiteA\""), std::string::npos) << page;
 }
 
 } // namespace
