@@ -283,6 +283,9 @@ bool XCDriverVirtualEngine::loadRemoteEvents(RemoteEventRecordSet& records, cons
     now.setToNowUtc();
     if (now < to)
         now = to;
+    // A building that left one event's history unanswered is not asked
+    // the next ones of this set: each would wait its bound again.
+    bool unanswered = false;
     for (const RemoteEventEntry& entry : entries) {
         XCWString device(L"R$EVE_");
         device += entry.name;
@@ -321,11 +324,13 @@ bool XCDriverVirtualEngine::loadRemoteEvents(RemoteEventRecordSet& records, cons
         if (liveFrom < to) {
             int status = 0;
             XmlDocument answer;
-            if (isRemoteAnswering() && requestEventRecords("/services/user/events.xml", liveFrom, to,
-                                                           entry.name, answer, &status) == 0)
+            if (!unanswered && isRemoteAnswering() &&
+                requestEventRecords("/services/user/events.xml", liveFrom, to, entry.name, answer, &status,
+                                    kLiveHistoryReadMs) == 0)
                 addLiveEventRecords(load, answer, entry.name, liveFrom, to);
             else
                 records.addUnreadHistory(*this, copiedInPeriod ? copied : from, status);
+            unanswered = unanswered || status <= 0;
         }
         // The closings after the end of the instances still open: in the
         // end's month, then in the month after.

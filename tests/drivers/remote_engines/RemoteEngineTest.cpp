@@ -700,9 +700,15 @@ TEST(RemoteEngineSession, TheStatusIsAskedEveryFiveSecondsAndAgainAtOnceAfterAFa
     RemoteEngineClockedTvs refused;
     ASSERT_TRUE(remoteEngineConfigure(refused, peer.port, "", "<user>u</user><password>wrong</password>"));
     refused.setTicksAgo(1000, 6000);
-    EXPECT_TRUE(refused.checkRemoteStatus());
-    EXPECT_EQ(refused.getStatus(), XCDriver::STATUS_OK);
+    // A refusal is an answer (no error counted), but not an answering
+    // server: the step ends, and goes no further while no status request
+    // is due either.
+    EXPECT_FALSE(refused.checkRemoteStatus());
+    EXPECT_EQ(refused.getStatus(), XCDriver::STATUS_REFUSED);
+    EXPECT_EQ(refused.getRefusedStatus(), 401);
     EXPECT_EQ(refused.getErrorCount(), 0);
+    EXPECT_FALSE(refused.checkRemoteStatus());
+    EXPECT_FALSE(XCDriverVirtualEngine::isAnsweringStatus(refused.getStatus()));
     RemoteEngineClockedTvs unreachable;
     ASSERT_TRUE(remoteEngineConfigure(unreachable, 1, ""));
     unreachable.setTicksAgo(1000, 6000);
