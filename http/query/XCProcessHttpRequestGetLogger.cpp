@@ -335,6 +335,9 @@ int XCProcessHttpRequestGetLogger::writeTable(const Request& request, const XCGU
     creator.setPeriod(request.begin, request.end, request.periodBegins, request.periodEnds,
                       request.periodSeconds, request.info, request.groupBy, request.params.getRoot());
     creator.setFilters(request.contract, request.tariff, request.tag);
+    XCString refusal;
+    if (!creator.prepare(refusal))
+        return answerError(413, refusal);
     if (!isJsonMode()) {
         if (!creator.writeXml(*getRequestHeader(), *getResponse()))
             getResponse()->writeHeader(404, 0);

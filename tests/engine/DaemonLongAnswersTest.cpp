@@ -161,15 +161,12 @@ std::vector<std::string> longGoldenLines() {
 
 } // namespace
 
-// Answers of ordinary periods (a few hours at the record period, a day in
-// quarter hours, a week chosen by the span, a day summed whole; tables,
-// records and graph points; XML and JSON) are the bodies the daemon gave
-// before answers were produced piece by piece: their lengths and digests
-// are the ones listed beside this test, taken from that daemon.
-TEST(DaemonLongAnswers, OrdinaryPeriodsKeepTheirBodies) {
-    DaemonFixture d;
-    prepareLongRoot(d);
-    const pid_t pid = d.startServing();
+namespace {
+
+void ordinaryPeriodsKeepTheirBodies(DaemonFixture& d, const char* slices) {
+    SCOPED_TRACE(slices);
+    const pid_t pid =
+        d.startServing(slices[0] != '\0' ? std::vector<std::string>{slices} : std::vector<std::string>{});
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     const std::string vars = kMeterVariables;
     const std::string hours = "begin=02112026000000&end=02112026020000";
@@ -214,4 +211,20 @@ TEST(DaemonLongAnswers, OrdinaryPeriodsKeepTheirBodies) {
     }
     std::printf("%s", seen.c_str());
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+} // namespace
+
+// Answers of ordinary periods (a few hours at the record period, a day in
+// quarter hours, a week chosen by the span, a day summed whole; tables,
+// records and graph points; XML and JSON) are the bodies the daemon gave
+// before answers were produced piece by piece: their lengths and digests
+// are the ones listed beside this test, taken from that daemon. So they
+// are too when the records are read in slices of 97 values, which cut
+// periods, hours and records of 8 values anywhere.
+TEST(DaemonLongAnswers, OrdinaryPeriodsKeepTheirBodies) {
+    DaemonFixture d;
+    prepareLongRoot(d);
+    for (const char* slices : {"TELVARO_TEST_RECORD_SLICE_CELLS=97", ""})
+        ordinaryPeriodsKeepTheirBodies(d, slices);
 }
