@@ -200,6 +200,14 @@ bool XCXmlTableSTD::streamRecords(XCLoggerData& table, const std::vector<SLoadEn
     const XCTimeSpan interval = stream.interval();
     const bool condensed = !(span <= interval);
     LoggerDataRecordList& merged = table.rawRecords();
+    // A range whose rows would be too many is refused before it is read.
+    const long long step = (condensed ? span : interval).getTotalSeconds();
+    const long long rows =
+        step > 0 ? (entries.front().end - entries.front().begin).getTotalSeconds() / step : 0;
+    if (rows * static_cast<long long>(cells.size()) > static_cast<long long>(kShownCellLimit)) {
+        full = true;
+        return true;
+    }
     table.setCellLimit(kShownCellLimit);
     stream.forEachRow(span, XCDateTime(), [&](const LoggerDataRecord& row) {
         LoggerDataRecord* target = nullptr;
