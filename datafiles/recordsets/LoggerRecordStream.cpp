@@ -56,17 +56,26 @@ bool LoggerRecordStream::isSliceable() const {
         return false;
     // Discrete values keep their own dates among condensed rows, which a
     // slice cannot place before the period's row is complete.
-    int discrete = 0;
+    std::vector<PeriodAccumulator> accumulators;
+    if (!accumulatorsOf(accumulators))
+        return false;
+    size_t discrete = 0;
+    for (const PeriodAccumulator& a : accumulators)
+        discrete += a.kind() == PeriodAccumulator::Discrete ? 1 : 0;
+    return discrete == 0 || discrete == accumulators.size();
+}
+
+bool LoggerRecordStream::accumulatorsOf(std::vector<PeriodAccumulator>& out) const {
     const XCLoggerInfo& bound = m_bound->info();
+    out.clear();
     for (int c = 0; c < bound.variableCount(); ++c) {
         VariableInfo variable;
         XCVariable* v = bound.variableAt(c);
         if (v == nullptr || !v->getInfo(variable))
             return false;
-        if (variable.aggregation == PeriodAccumulator::Discrete)
-            ++discrete;
+        out.emplace_back(variable.aggregation);
     }
-    return discrete == 0 || discrete == bound.variableCount();
+    return true;
 }
 
 XCTimeSpan LoggerRecordStream::sliceSpan() const {
@@ -143,19 +152,13 @@ bool LoggerRecordStream::forEachRow(const XCTimeSpan& period, const XCDateTime& 
     // the period is not longer than their interval.
     if (period <= interval())
         return forEachSlice([&](const LoggerDataRecord& row) { return handler(row); });
-    const XCLoggerInfo& bound = m_bound->info();
-    const int columns = bound.variableCount();
+    const int columns = m_bound->info().variableCount();
     std::vector<PeriodAccumulator> accumulators;
+    if (!accumulatorsOf(accumulators))
+        return true;
     bool allDiscrete = columns > 0;
-    for (int c = 0; c < columns; ++c) {
-        VariableInfo variable;
-        XCVariable* v = bound.variableAt(c);
-        if (v == nullptr || !v->getInfo(variable))
-            return true;
-        accumulators.emplace_back(variable.aggregation);
-        if (variable.aggregation != PeriodAccumulator::Discrete)
-            allDiscrete = false;
-    }
+    for (const PeriodAccumulator& a : accumulators)
+        allDiscrete = allDiscrete && a.kind() == PeriodAccumulator::Discrete;
     if (allDiscrete) {
         return forEachSlice([&](const LoggerDataRecord& row) {
             LoggerDataRecord copy(row.date, columns);
@@ -205,16 +208,10 @@ bool LoggerRecordStream::forEachRow(const XCTimeSpan& period, const XCDateTime& 
 }
 
 bool LoggerRecordStream::summary(const std::function<void(const LoggerDataRecord&)>& handler) {
-    const XCLoggerInfo& bound = m_bound->info();
-    const int columns = bound.variableCount();
+    const int columns = m_bound->info().variableCount();
     std::vector<PeriodAccumulator> accumulators;
-    for (int c = 0; c < columns; ++c) {
-        VariableInfo variable;
-        XCVariable* v = bound.variableAt(c);
-        if (v == nullptr || !v->getInfo(variable))
-            return false;
-        accumulators.emplace_back(variable.aggregation);
-    }
+    if (!accumulatorsOf(accumulators))
+        return false;
     XCDateTime first;
     forEachSlice([&](const LoggerDataRecord& row) {
         if (row.date < m_begin || !(row.date < m_end))

@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "datafiles/recordsets/XCLoggerInfo.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
 
 class LoggerDataRecord;
+class PeriodAccumulator;
 class XCLoggerData;
 
 // The records of a list of variables over a period, read a slice of the
@@ -62,6 +64,9 @@ private:
     // Loads the next slice into m_slice; false past the end.
     bool loadNextSlice();
     XCTimeSpan sliceSpan() const;
+    // One accumulator per variable, of its sample mode; false when a
+    // variable tells none.
+    bool accumulatorsOf(std::vector<PeriodAccumulator>& out) const;
     // Calls the handler for every raw row of the current slice that is its
     // own (a row a device put before the slice belongs to the slice before,
     // one after it to the next; the first and the last slices keep theirs).

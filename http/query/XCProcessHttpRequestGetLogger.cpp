@@ -245,6 +245,9 @@ int XCProcessHttpRequestGetLogger::answerGraph() {
         variable.windowIndex = request.periodIndexes[i];
         graph.addVariable(variable);
     }
+    XCString refusal;
+    if (!graph.prepare(refusal))
+        return answerError(413, refusal);
     if (!graph.writeXml(*getRequestHeader(), *getResponse()) && !getResponse()->hasHeader())
         return answerError(404, XCString("No variable of the request (var) has records a graph can show"));
     return finish();

@@ -280,10 +280,11 @@ std::vector<std::string> longMemoryEnvironment() {
 
 // The whole month of the meter's 8 variables at its 10 s period: as
 // records (XML and JSON) all of them come (259,199 rows: the month's first
-// record closes the last 10 s of October), and as a table at the
-// record period a refusal saying the limit and how to ask less, while a
-// table of the month in hours is shown. Meanwhile the daemon's resident
-// memory rises by a few MiB at most, and is as it was after.
+// record closes the last 10 s of October), and as a table or a graph at
+// the record period a refusal saying the limit and how to ask less, while
+// a table and a graph of the month in hours are shown. Meanwhile the
+// daemon's resident memory rises by a few MiB at most, and is as it was
+// after.
 TEST(DaemonLongAnswers, AMonthAtTheRecordPeriodTakesAFewMiB) {
     DaemonFixture d;
     prepareLongRoot(d);
@@ -315,6 +316,11 @@ TEST(DaemonLongAnswers, AMonthAtTheRecordPeriodTakesAFewMiB) {
          "longer record period", 1},
         {"table-hours", "/services/logger/table.xml?" + vars + "&" + month + "&period=3600&groupBy=MONTH",
          200, "<row>", 720},
+        {"graph-record-period",
+         "/services/logger/graph.xml?" + vars + "&" + month + "&period=FILE&groupBy=MONTH", 413,
+         "longer record period", 1},
+        {"graph-hours", "/services/logger/graph.xml?" + vars + "&" + month + "&period=3600&groupBy=MONTH",
+         200, "<x>", 5760},
     };
     for (const auto& c : cases) {
         const long before = longStatusKiB(pid, "VmRSS:");
@@ -329,10 +335,15 @@ TEST(DaemonLongAnswers, AMonthAtTheRecordPeriodTakesAFewMiB) {
         EXPECT_GT(before, 0);
         EXPECT_LT(peak - before, 12 * 1024) << c.name;
         EXPECT_LT(after - before, 4 * 1024) << c.name;
-        if (c.status == 413)
+        if (c.status == 413 && std::string(c.name).rfind("table", 0) == 0)
             EXPECT_EQ("The table would show more than 100000 values (rows times variables): ask for a longer "
                       "record period (period) or a shorter span (begin, end)\n",
                       a.body);
+        if (c.status == 413 && std::string(c.name).rfind("graph", 0) == 0)
+            EXPECT_EQ(
+                "The graph would show more than 150000 values (points times variables): ask for a longer "
+                "record period (period) or a shorter span (begin, end)\n",
+                a.body);
     }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
