@@ -9,15 +9,16 @@ request: its status, its length, the time to the first and the last byte
 Usage: long_answers.py DAEMON DEMO_FOLDER  (prints the lines of a table)
 """
 import os
-import re
 import shutil
 import signal
-import socket
 import struct
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from servers import free_port, set_engine_port  # noqa: E402
 
 MONTH_START = 1793491200  # 1 November 2026 00:00:00 UTC
 RECORDS = 30 * 8640
@@ -59,12 +60,6 @@ def write_month(folder):
         f.write(index)
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def status_kib(pid, field):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -89,12 +84,7 @@ def main():
         text = text.replace("<authentication>T</authentication>", "<authentication>F</authentication>")
         with open(config, "w") as f:
             f.write(text)
-        port = free_port()
-        engine = os.path.join(root, "mnt/f1/engine.xml")
-        with open(engine) as f:
-            text = f.read()
-        with open(engine, "w") as f:
-            f.write(re.sub(r"<port>\d*</port>", f"<port>{port}</port>", text))
+        port = set_engine_port(root)
         write_month(os.path.join(root, "mnt/f1/Data/2026/11"))
         log = open(os.path.join(scratch, "daemon.log"), "wb")
         process = subprocess.Popen([daemon], env=dict(os.environ, TELVARO_ROOT=root), stdout=log, stderr=log)
