@@ -382,33 +382,7 @@ bool XCXmlCreatorGraph::streamRecords(XCLoggerData& main, bool& full) {
     // The points as writeStdBody takes them: condensed to the graph's
     // period unless it is not longer than the records' interval.
     const XCTimeSpan span(0, 0, 0, aggregationSeconds(m_parameters, minStorePeriod), 0, 0);
-    const XCTimeSpan interval = stream.interval();
-    const bool condensed = !(span <= interval);
-    const long long step = (condensed ? span : interval).getTotalSeconds();
-    const long long points =
-        step > 0 ? (m_entries.front().windowEnd - m_entries.front().windowBegin).getTotalSeconds() / step : 0;
-    if (points * static_cast<long long>(cells.size()) > static_cast<long long>(kShownValueLimit)) {
-        full = true;
-        return true;
-    }
-    LoggerDataRecordList& rows = main.rawRecords();
-    main.setCellLimit(kShownValueLimit);
-    stream.forEachRow(span, XCDateTime(), [&](const LoggerDataRecord& row) {
-        HistoryRecordSet::Row* target = condensed ? main.findOrInsertRecord(row.date) : nullptr;
-        for (const auto& cell : cells) {
-            const LoggerDataRecord::Cell* value = row.cell(cell.first);
-            if (value == nullptr || !value->isSet)
-                continue;
-            if (target == nullptr)
-                target = main.findOrInsertRecord(row.date);
-            if (target == nullptr)
-                break;
-            target->setValue(cell.second, value->value);
-        }
-        full = rows.overflowed();
-        return !full;
-    });
-    rows.setInterval(condensed ? span : interval);
+    full = !stream.fillCondensed(main, cells, span, kShownValueLimit);
     return true;
 }
 

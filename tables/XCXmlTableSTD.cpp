@@ -196,37 +196,7 @@ bool XCXmlTableSTD::streamRecords(XCLoggerData& table, const std::vector<SLoadEn
     // The rows as writeTable takes them: condensed to the aggregation span
     // unless they are not longer than the records' interval, the span's
     // periods counted from the epoch.
-    const XCTimeSpan span = aggregationSpan();
-    const XCTimeSpan interval = stream.interval();
-    const bool condensed = !(span <= interval);
-    LoggerDataRecordList& merged = table.rawRecords();
-    // A range whose rows would be too many is refused before it is read.
-    const long long step = (condensed ? span : interval).getTotalSeconds();
-    const long long rows =
-        step > 0 ? (entries.front().end - entries.front().begin).getTotalSeconds() / step : 0;
-    if (rows * static_cast<long long>(cells.size()) > static_cast<long long>(kShownCellLimit)) {
-        full = true;
-        return true;
-    }
-    table.setCellLimit(kShownCellLimit);
-    stream.forEachRow(span, XCDateTime(), [&](const LoggerDataRecord& row) {
-        LoggerDataRecord* target = nullptr;
-        if (condensed)
-            target = merged.findOrInsertRecord(row.date);
-        for (const auto& cell : cells) {
-            const LoggerDataRecord::Cell* value = row.cell(cell.first);
-            if (value == nullptr || !value->isSet)
-                continue;
-            if (target == nullptr)
-                target = merged.findOrInsertRecord(row.date);
-            if (target == nullptr)
-                break;
-            target->setValue(cell.second, value->value);
-        }
-        full = merged.overflowed();
-        return !full;
-    });
-    merged.setInterval(condensed ? span : interval);
+    full = !stream.fillCondensed(table, cells, aggregationSpan(), kShownCellLimit);
     return true;
 }
 

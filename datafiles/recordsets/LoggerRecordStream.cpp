@@ -207,6 +207,37 @@ bool LoggerRecordStream::forEachRow(const XCTimeSpan& period, const XCDateTime& 
     return whole && (!open || close());
 }
 
+bool LoggerRecordStream::fillCondensed(XCLoggerData& set, const std::vector<std::pair<int, int>>& cells,
+                                       const XCTimeSpan& period, size_t cellLimit) {
+    const XCTimeSpan recorded = interval();
+    const bool condensed = !(period <= recorded);
+    const long long step = (condensed ? period : recorded).getTotalSeconds();
+    const long long rows = step > 0 ? (m_end - m_begin).getTotalSeconds() / step : 0;
+    if (rows * static_cast<long long>(cells.size()) > static_cast<long long>(cellLimit))
+        return false;
+    LoggerDataRecordList& list = set.rawRecords();
+    set.setCellLimit(cellLimit);
+    bool full = false;
+    forEachRow(period, XCDateTime(), [&](const LoggerDataRecord& row) {
+        // A condensed period has its row even when no value came of it.
+        LoggerDataRecord* target = condensed ? list.findOrInsertRecord(row.date) : nullptr;
+        for (const auto& cell : cells) {
+            const LoggerDataRecord::Cell* value = row.cell(cell.first);
+            if (value == nullptr || !value->isSet)
+                continue;
+            if (target == nullptr)
+                target = list.findOrInsertRecord(row.date);
+            if (target == nullptr)
+                break;
+            target->setValue(cell.second, value->value);
+        }
+        full = list.overflowed();
+        return !full;
+    });
+    list.setInterval(condensed ? period : recorded);
+    return !full;
+}
+
 bool LoggerRecordStream::summary(const std::function<void(const LoggerDataRecord&)>& handler) {
     const int columns = m_bound->info().variableCount();
     std::vector<PeriodAccumulator> accumulators;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "datafiles/recordsets/XCLoggerInfo.h"
@@ -55,6 +56,16 @@ public:
     // invalid one: the epoch). False when the handler asked to stop.
     bool forEachRow(const XCTimeSpan& period, const XCDateTime& origin,
                     const std::function<bool(const LoggerDataRecord&)>& handler);
+    // Puts the rows forEachRow hands (condensed to the period, with periods
+    // of a fixed length counted from the epoch) into the raw list of the
+    // set, the cells of each row as the pairs (column of the stream, column
+    // of the set) say, and gives the list the interval that makes
+    // recordsForPeriod(period) answer it as it is. False, with the list
+    // left as it came, when the rows would hold more than cellLimit values
+    // of those columns: told by the span before a record is read, or
+    // counted as they come.
+    bool fillCondensed(XCLoggerData& set, const std::vector<std::pair<int, int>>& cells,
+                       const XCTimeSpan& period, size_t cellLimit);
     // The one row condensing every variable over the rows of the period,
     // dated as its first row; false (and nothing handed) when the period
     // holds no row.
