@@ -396,12 +396,7 @@ bool XCXmlCreatorGraph::prepare(XCString& refusal) {
     if (!streamRecords(*records, full))
         loadRecords(*records);
     if (full) {
-        char words[320];
-        std::snprintf(words, sizeof words,
-                      "The graph would show more than %zu values (points times variables): ask for a longer "
-                      "record period (period) or a shorter span (begin, end)",
-                      kShownValueLimit);
-        refusal = XCString(words);
+        refusal = LoggerRecordStream::tooLongRefusal("graph", "points", kShownValueLimit);
         return false;
     }
     m_prepared = std::move(records);

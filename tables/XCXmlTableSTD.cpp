@@ -146,12 +146,7 @@ bool XCXmlTableSTD::prepareTable(XCString& refusal) {
         return true;
     m_refused = true;
     m_data.reset();
-    char words[320];
-    std::snprintf(words, sizeof words,
-                  "The table would show more than %zu values (rows times variables): ask for a longer "
-                  "record period (period) or a shorter span (begin, end)",
-                  kShownCellLimit);
-    refusal = XCString(words);
+    refusal = LoggerRecordStream::tooLongRefusal("table", "rows", kShownCellLimit);
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "datafiles/recordsets/LoggerRecordStream.h"
 
 #include <atomic>
+#include <cstdio>
 #include <vector>
 
 #include "datafiles/recordsets/LoggerDataRecord.h"
@@ -236,6 +237,16 @@ bool LoggerRecordStream::fillCondensed(XCLoggerData& set, const std::vector<std:
     });
     list.setInterval(condensed ? period : recorded);
     return !full;
+}
+
+XCString LoggerRecordStream::tooLongRefusal(const char* answer, const char* parts, size_t limit) {
+    char words[320];
+    std::snprintf(
+        words, sizeof words,
+        "The %s would show more than %zu values (%s times variables): ask for a longer record period "
+        "(period) or a shorter span (begin, end)",
+        answer, limit, parts);
+    return XCString(words);
 }
 
 bool LoggerRecordStream::summary(const std::function<void(const LoggerDataRecord&)>& handler) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "datafiles/recordsets/XCLoggerInfo.h"
+#include "foundation/text/XCStringT.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
 
@@ -66,6 +67,9 @@ public:
     // counted as they come.
     bool fillCondensed(XCLoggerData& set, const std::vector<std::pair<int, int>>& cells,
                        const XCTimeSpan& period, size_t cellLimit);
+    // The words of the refusal of an answer ("table", "graph") whose parts
+    // ("rows", "points") would hold more than limit values.
+    static XCString tooLongRefusal(const char* answer, const char* parts, size_t limit);
     // The one row condensing every variable over the rows of the period,
     // dated as its first row; false (and nothing handed) when the period
     // holds no row.
