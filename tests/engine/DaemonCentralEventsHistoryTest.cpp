@@ -247,6 +247,30 @@ void historyForce(const DaemonFixture& b, int value, const std::string& login = 
         << answer;
 }
 
+// The slave, B as the README's chain of servers has it (with centralUser,
+// its user of the central's login) and A registered as the listener of B's
+// events (with refused, mirroring B as ENG2 too), started in that order.
+struct HistoryServers {
+    DaemonFixture b;
+    DaemonFixture a;
+    std::unique_ptr<PeerProcess> slave;
+    pid_t bPid = -1;
+    pid_t aPid = -1;
+
+    void start(bool centralUser, bool refused) {
+        slave.reset(
+            new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--log", b.at("slave.log")}));
+        const std::string first = slave->readLine(60000);
+        ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first << slave->errorOutput();
+        historyWriteB(b, std::stoi(first.substr(5)), true, centralUser);
+        historyWriteA(a, b.port(), true, refused);
+        bPid = b.startServing();
+        ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+        aPid = a.startServing();
+        ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    }
+};
+
 } // namespace
 
 TEST(DaemonCentralEventsHistory, ABuildingsOccurrencesAreListedWithinSecondsOfItsOwnList) {
@@ -397,18 +421,13 @@ TEST(DaemonCentralEventsHistory, ABuildingOutOfReachIsNamedWithTheDateFromWhichI
 // by A's own events service, is acknowledged on B, recorded there under
 // A's login, and A's lists follow.
 TEST(DaemonCentralEventsHistory, ABuildingsEventAcknowledgedOnTheCentralIsAcknowledgedOnTheBuilding) {
-    DaemonFixture b;
-    DaemonFixture a;
-    std::unique_ptr<PeerProcess> slave(
-        new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--log", b.at("slave.log")}));
-    const std::string first = slave->readLine(60000);
-    ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first << slave->errorOutput();
-    historyWriteB(b, std::stoi(first.substr(5)), true);
-    historyWriteA(a, b.port(), true);
-    const pid_t bPid = b.startServing();
-    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
-    const pid_t aPid = a.startServing();
-    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    HistoryServers servers;
+    servers.start(false, false);
+    ASSERT_FALSE(HasFatalFailure());
+    DaemonFixture& b = servers.b;
+    DaemonFixture& a = servers.a;
+    const pid_t bPid = servers.bPid;
+    const pid_t aPid = servers.aPid;
 
     int status = 0;
     const auto notifiedOn = [&](const DaemonFixture& d, const std::string& login) {
@@ -501,18 +520,13 @@ TEST(DaemonCentralEventsHistory, ABuildingsEventAcknowledgedOnTheCentralIsAcknow
 // history.
 TEST(DaemonCentralEventsHistory,
      ACentralRegisteredWithTheBuildingsEngineUserReadsItAsItsFileUserOfTheSameLogin) {
-    DaemonFixture b;
-    DaemonFixture a;
-    std::unique_ptr<PeerProcess> slave(
-        new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--log", b.at("slave.log")}));
-    const std::string first = slave->readLine(60000);
-    ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first << slave->errorOutput();
-    historyWriteB(b, std::stoi(first.substr(5)), true, true);
-    historyWriteA(a, b.port(), true);
-    const pid_t bPid = b.startServing();
-    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
-    const pid_t aPid = a.startServing();
-    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    HistoryServers servers;
+    servers.start(true, false);
+    ASSERT_FALSE(HasFatalFailure());
+    DaemonFixture& b = servers.b;
+    DaemonFixture& a = servers.a;
+    const pid_t bPid = servers.bPid;
+    const pid_t aPid = servers.aPid;
 
     // An occurrence begins on B.
     historyForce(b, 200, "ana:pw");
@@ -580,18 +594,13 @@ TEST(DaemonCentralEventsHistory,
 // could not be read for the period, refused (with B's status), from the period's
 // beginning; the XML form says the same.
 TEST(DaemonCentralEventsHistory, ABuildingsGroupIsGivenAndABuildingThatRefusesTheCentralIsNamed) {
-    DaemonFixture b;
-    DaemonFixture a;
-    std::unique_ptr<PeerProcess> slave(
-        new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--log", b.at("slave.log")}));
-    const std::string first = slave->readLine(60000);
-    ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first << slave->errorOutput();
-    historyWriteB(b, std::stoi(first.substr(5)), true, true);
-    historyWriteA(a, b.port(), true, true);
-    const pid_t bPid = b.startServing();
-    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
-    const pid_t aPid = a.startServing();
-    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    HistoryServers servers;
+    servers.start(true, true);
+    ASSERT_FALSE(HasFatalFailure());
+    DaemonFixture& b = servers.b;
+    DaemonFixture& a = servers.a;
+    const pid_t bPid = servers.bPid;
+    const pid_t aPid = servers.aPid;
     historyForce(b, 200, "ana:pw");
 
     // The period as the client asks it: from the day before to the day after.
