@@ -426,8 +426,6 @@ TEST(DaemonCentralEventsHistory, ABuildingsEventAcknowledgedOnTheCentralIsAcknow
     ASSERT_FALSE(HasFatalFailure());
     DaemonFixture& b = servers.b;
     DaemonFixture& a = servers.a;
-    const pid_t bPid = servers.bPid;
-    const pid_t aPid = servers.aPid;
 
     int status = 0;
     const auto notifiedOn = [&](const DaemonFixture& d, const std::string& login) {
@@ -504,8 +502,8 @@ TEST(DaemonCentralEventsHistory, ABuildingsEventAcknowledgedOnTheCentralIsAcknow
             << notifiedOn(b, "ana:pw");
         value += 100;
     }
-    EXPECT_EQ(a.stop(aPid), 0);
-    EXPECT_EQ(b.stop(bPid), 0);
+    EXPECT_EQ(a.stop(servers.aPid), 0);
+    EXPECT_EQ(b.stop(servers.bPid), 0);
 }
 
 // B has an engine user (admin) and, as the README's chain of servers asks,
@@ -525,8 +523,6 @@ TEST(DaemonCentralEventsHistory,
     ASSERT_FALSE(HasFatalFailure());
     DaemonFixture& b = servers.b;
     DaemonFixture& a = servers.a;
-    const pid_t bPid = servers.bPid;
-    const pid_t aPid = servers.aPid;
 
     // An occurrence begins on B.
     historyForce(b, 200, "ana:pw");
@@ -582,8 +578,8 @@ TEST(DaemonCentralEventsHistory,
         << history << a.stderrText();
     std::printf("A's active list: %s\nA's value of ENG1.DEV1.SP: %s\nA's history: %s\n", active.c_str(),
                 value.c_str(), history.c_str());
-    EXPECT_EQ(a.stop(aPid), 0);
-    EXPECT_EQ(b.stop(bPid), 0);
+    EXPECT_EQ(a.stop(servers.aPid), 0);
+    EXPECT_EQ(b.stop(servers.bPid), 0);
 }
 
 // A mirrors B twice: as ENG1 with the login B's Central profile holds, and
@@ -599,8 +595,6 @@ TEST(DaemonCentralEventsHistory, ABuildingsGroupIsGivenAndABuildingThatRefusesTh
     ASSERT_FALSE(HasFatalFailure());
     DaemonFixture& b = servers.b;
     DaemonFixture& a = servers.a;
-    const pid_t bPid = servers.bPid;
-    const pid_t aPid = servers.aPid;
     historyForce(b, 200, "ana:pw");
 
     // The period as the client asks it: from the day before to the day after.
@@ -645,6 +639,6 @@ TEST(DaemonCentralEventsHistory, ABuildingsGroupIsGivenAndABuildingThatRefusesTh
                        "</from><status>" + std::to_string(refusal) + "</status></unreadHistory>"),
               std::string::npos)
         << xml;
-    EXPECT_EQ(a.stop(aPid), 0);
-    EXPECT_EQ(b.stop(bPid), 0);
+    EXPECT_EQ(a.stop(servers.aPid), 0);
+    EXPECT_EQ(b.stop(servers.bPid), 0);
 }
