@@ -1618,8 +1618,15 @@ def central_operator(browser, port, api, By):
         return n ? n.dataset.device : ''"""), 60, "the site's relay in the central server's tree")
     go_to(browser, "#/device/%s?view=ANALOG" % urllib.parse.quote(relay))
     state = {}
+    # The page's own count of its refreshes: its first refresh reads the
+    # values, those after it the whole state the relay's lights need.
+    refreshes = """const done = arguments[arguments.length - 1];
+        import('/html5/js/api.js').then((m) => done(m.counters.refreshes), () => done(-1));"""
+    first = browser.execute_async_script(refreshes)
 
     def badge():
+        if browser.execute_async_script(refreshes) < first + 3:
+            return None
         found = browser.find_elements(By.CSS_SELECTOR, "#device-status .badge")
         status = api.json("html5Api/values.json?var=SiteA.Relay.STATUS")["values"]["variable"]
         status = status[0] if isinstance(status, list) else status
