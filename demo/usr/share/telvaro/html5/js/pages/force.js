@@ -33,6 +33,8 @@ export async function forcePage(id) {
     setTitle(t(W.forcing), kidText(doc, 'device'));
     const message = el('div', 'message');
     message.setAttribute('role', 'status');
+    // Nothing to say until a forcing is sent (or refused in the page).
+    message.hidden = true;
     const renderer = new ViewRenderer({
         format: (vid, entry, d) => (entry ? formatNumber(entry.value, d) : '-'), statusWords, navigate: go, canAct: true,
         act: (command) => runCommand(id, command, message, new Map()),
