@@ -122,6 +122,8 @@ int XCDriverVirtualEngine::getXml(const XCString& path, XmlDocument* answer, int
     }
     if (status == 200 && !answer->parse(body.data() ? body.data() : ""))
         return 0;
+    if (status == 401 || status == 403)
+        lastReadRefusal.store(status);
     return status;
 }
 

@@ -734,6 +734,9 @@ protected:
     // A request to the remote server went unanswered since the last
     // registration check (set from any thread that asks it).
     std::atomic<bool> remoteUnanswered{false};
+    // The status of the remote server's last refusal of a read (401, 403);
+    // 0 while it refused none.
+    std::atomic<int> lastReadRefusal{0};
     void noteUnanswered() { remoteUnanswered.store(true); }
     bool authorizationEnabled;
     XCWString authorizationAddress;
