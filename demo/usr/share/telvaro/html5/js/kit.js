@@ -40,8 +40,9 @@ const BUILDING_SILENT = /^The building server did not answer/;
 
 // What a failed request means, in words that fit its status and what the
 // answer says: a value the device cannot take (400), a right the user lacks
-// (401, 403), a device or variable the server does not know (404), the
-// server's own fault (5xx), or no answer at all; on a central server, a
+// (401, 403), a device or variable the server does not know (404), a
+// table or graph longer than one answer gives (413), the server's own fault
+// (5xx), or no answer at all; on a central server, a
 // building that refuses the central server the right, refuses the value or
 // does not answer.
 export function wordsOf(error) {
@@ -57,6 +58,7 @@ export function wordsOf(error) {
     }
     if (status === 503 && BUILDING_SILENT.test(words)) return t(W.buildingNoAnswer);
     if (status === 400) return t(W.refusedValue);
+    if (status === 413) return t(W.tooLong);
     if (status === 401 || status === 403) return t(W.refusedRight);
     if (status === 404) return t(W.unknownThing);
     if (status >= 500) return t(W.serverFault, status);
