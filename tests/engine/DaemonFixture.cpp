@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <thread>
 
@@ -158,6 +160,23 @@ bool DaemonFixture::placeForScripts(const std::string& path) {
     return ::close(fd) == 0 && written;
 }
 
+void DaemonFixture::runOnClock(long long startSeconds) {
+    m_clockStart = startSeconds;
+    m_clockSetAtMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
+long long DaemonFixture::clockSeconds() const {
+    if (m_clockStart < 0)
+        return static_cast<long long>(std::time(nullptr));
+    const long long nowMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+    return m_clockStart + (nowMs - m_clockSetAtMs) / 1000;
+}
+
+XCDateTime DaemonFixture::clockNow() const {
+    return XCDateTime(static_cast<double>(clockSeconds()));
+}
+
 pid_t DaemonFixture::start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
     m_earlierErrors.clear();
     m_earlierOutput.clear();
@@ -184,6 +203,10 @@ pid_t DaemonFixture::spawn(const std::vector<std::string>& args, const std::vect
             environment.push_back(*e);
     }
     environment.push_back("TELVARO_ROOT=" + m_root.path());
+    if (m_clockStart >= 0 && !std::any_of(env.begin(), env.end(), [](const std::string& e) {
+            return e.rfind("TELVARO_TEST_WALL_CLOCK=", 0) == 0;
+        }))
+        environment.push_back("TELVARO_TEST_WALL_CLOCK=" + std::to_string(clockSeconds()));
     environment.insert(environment.end(), env.begin(), env.end());
     std::vector<char*> argp, envp;
     for (auto& a : argv)
