@@ -281,7 +281,8 @@ TEST(DaemonCounterEnergy, ACountersPeriodsSumItsIncrementsWhateverItsSampleModeO
         {"graph", "3600", "logger/graph.xml?" + vars + "info=VALUES&period=3600&" + window},
     };
     d.root().write("meter-records.txt", storedRecordsDump(d.root().path(), "Meter"));
-    std::vector<std::string> argv = {"/usr/bin/python3", "-c", kCounterCompare, names, d.at("meter-records.txt")};
+    std::vector<std::string> argv = {"/usr/bin/python3", "-c", kCounterCompare, names,
+                                     d.at("meter-records.txt")};
     for (size_t i = 0; i < asked.size(); ++i) {
         SCOPED_TRACE(asked[i].request);
         const HttpAnswer answer =

@@ -111,8 +111,7 @@ TEST(DaemonEvents, AnEventOverAPolledVariableIsRecordedFedAndCounted) {
     ASSERT_TRUE(setSlaveValue(port, 30));
     std::string dump;
     const auto recordValues = [&] { return storedEventStates(d.root().path(), "Over", &dump); };
-    EXPECT_TRUE(waitUntil([&] { return recordValues() == "1"; }, kEventsCeilingMs))
-        << dump << d.stderrText();
+    EXPECT_TRUE(waitUntil([&] { return recordValues() == "1"; }, kEventsCeilingMs)) << dump << d.stderrText();
     EXPECT_NE(std::string::npos, dump.find("\"V at 30 &lt;high&gt;\"")) << dump;
     ASSERT_TRUE(setSlaveValue(port, 5));
     EXPECT_TRUE(waitUntil([&] { return recordValues() == "12"; }, kEventsCeilingMs)) << dump;

@@ -32,6 +32,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+long long steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
 void copyTree(const std::string& from, const std::string& to) {
     const ProgramResult r = runProgram({"/bin/cp", "-R", from + "/.", to}, "", 20000);
     if (!r.started || r.exitCode != 0)
@@ -162,15 +166,13 @@ bool DaemonFixture::placeForScripts(const std::string& path) {
 
 void DaemonFixture::runOnClock(long long startSeconds) {
     m_clockStart = startSeconds;
-    m_clockSetAtMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+    m_clockSetAtMs = steadyMs();
 }
 
 long long DaemonFixture::clockSeconds() const {
     if (m_clockStart < 0)
         return static_cast<long long>(std::time(nullptr));
-    const long long nowMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
-    return m_clockStart + (nowMs - m_clockSetAtMs) / 1000;
+    return m_clockStart + (steadyMs() - m_clockSetAtMs) / 1000;
 }
 
 XCDateTime DaemonFixture::clockNow() const {

@@ -83,16 +83,12 @@ std::string storedSystemEventsDump(const std::string& root) {
                             {"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "sev"});
 }
 
-std::string storedEventStates(const std::string& root, const std::string& event, std::string* dump) {
-    const std::string text =
-        storedMonthsDump(root, event, "suc", {"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "suc"});
-    if (dump != nullptr)
-        *dump = text;
+std::string eventDumpStates(const std::string& dump) {
     std::string values;
     size_t at = 0;
-    while ((at = text.find("record True ", at)) != std::string::npos) {
-        const size_t end = text.find('\n', at);
-        const std::string line = text.substr(at, end - at);
+    while ((at = dump.find("record True ", at)) != std::string::npos) {
+        const size_t end = dump.find('\n', at);
+        const std::string line = dump.substr(at, end - at);
         // "record True date time GUID value offset text"
         size_t pos = 0;
         for (int i = 0; i < 5 && pos != std::string::npos; ++i)
@@ -102,4 +98,12 @@ std::string storedEventStates(const std::string& root, const std::string& event,
         at = end;
     }
     return values;
+}
+
+std::string storedEventStates(const std::string& root, const std::string& event, std::string* dump) {
+    const std::string text = storedMonthsDump(
+        root, event, "suc", {"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "suc"});
+    if (dump != nullptr)
+        *dump = text;
+    return eventDumpStates(text);
 }

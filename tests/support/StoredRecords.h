@@ -41,8 +41,12 @@ bool waitForStoredRecords(const std::string& root, const std::string& device, si
 // line: "record VALID DATE TIME CODE OFFSET TEXT".
 std::string storedSystemEventsDump(const std::string& root);
 
+// The state values of the valid records of an event record file's dump by
+// the independent reader (event_file.py "dump suc"), in file order, one
+// character each ("121": on, off, on).
+std::string eventDumpStates(const std::string& dump);
+
 // The state values of the valid records of an event's record files
-// ("<event> MM-YYYY.suc") of every month, oldest first and in file order,
-// one character each ("121": on, off, on) as the independent reader
-// (event_file.py) reads them; its dump goes to dump when given.
+// ("<event> MM-YYYY.suc") of every month, oldest first and in file order
+// (eventDumpStates); their dump goes to dump when given.
 std::string storedEventStates(const std::string& root, const std::string& event, std::string* dump = nullptr);
