@@ -313,14 +313,17 @@ TEST(DaemonGraph, AYearOfRecordsAggregatedGoneBackAndRefused) {
     }
     // Without dates: the default window of the group, a day around now.
     {
+        // The window holds the moment of the answer, which lies between
+        // the clock's readings before and after it (a day may turn between).
+        const long long before = static_cast<long long>(std::time(nullptr));
         const GraphAnswer a = graphGet(d, "var=DemoMeter.VL1&groupBy=DAY&period=FILE", false);
+        const long long after = static_cast<long long>(std::time(nullptr));
         ASSERT_EQ(200, a.status);
         const long long min = graphSeconds(graphXpath(a.body, "string(//xInfo/min)"));
         const long long max = graphSeconds(graphXpath(a.body, "string(//xInfo/max)"));
-        const long long now = static_cast<long long>(std::time(nullptr));
         EXPECT_EQ(86400, max - min) << a.body.substr(0, 2000);
-        EXPECT_LE(min, now);
-        EXPECT_GE(max, now);
+        EXPECT_LE(min, after);
+        EXPECT_GE(max, before);
     }
     // Dates that do not parse are a bad request naming the form.
     {
