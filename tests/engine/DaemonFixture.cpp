@@ -207,8 +207,16 @@ pid_t DaemonFixture::spawn(const std::vector<std::string>& args, const std::vect
     environment.push_back("TELVARO_ROOT=" + m_root.path());
     if (m_clockStart >= 0 && !std::any_of(env.begin(), env.end(), [](const std::string& e) {
             return e.rfind("TELVARO_TEST_WALL_CLOCK=", 0) == 0;
-        }))
-        environment.push_back("TELVARO_TEST_WALL_CLOCK=" + std::to_string(clockSeconds()));
+        })) {
+        // The daemon takes whole seconds: it starts at the set clock's next
+        // whole second, so that each start's clock is behind the set one
+        // by its own start-up alone and a restart never goes back past a
+        // record the daemon before it stored.
+        const long long elapsedMs = steadyMs() - m_clockSetAtMs;
+        sleepMs(static_cast<int>(1000 - elapsedMs % 1000));
+        environment.push_back("TELVARO_TEST_WALL_CLOCK=" +
+                              std::to_string(m_clockStart + elapsedMs / 1000 + 1));
+    }
     environment.insert(environment.end(), env.begin(), env.end());
     std::vector<char*> argp, envp;
     for (auto& a : argv)

@@ -91,8 +91,8 @@ public:
     // clock is by then (an entry TELVARO_TEST_WALL_CLOCK of a start's own
     // environment still holds for that start).
     void runOnClock(long long startSeconds);
-    // The daemons' wall clock now: the one runOnClock set (to the second:
-    // a daemon may be up to a second behind), else the host's.
+    // The daemons' wall clock now, to the second: the one runOnClock set
+    // (a daemon is behind it by its start-up), else the host's.
     long long clockSeconds() const;
     XCDateTime clockNow() const;
 
