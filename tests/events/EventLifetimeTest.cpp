@@ -13,6 +13,7 @@
 #include "events/XCEventInstance.h"
 #include "events/XCEventServer.h"
 #include "EventTestSupport.h"
+#include "support/StoredRecords.h"
 
 namespace {
 
@@ -34,22 +35,7 @@ protected:
         ASSERT_EQ(0, result.exitCode) << result.output;
     }
     // The state values of the valid records, in file order.
-    std::string recordStates(const std::string& eventName) {
-        const std::string dump = dumpRecords(eventName);
-        std::string values;
-        size_t at = 0;
-        while ((at = dump.find("record True ", at)) != std::string::npos) {
-            const size_t end = dump.find('\n', at);
-            const std::string line = dump.substr(at, end - at);
-            size_t pos = 0;
-            for (int i = 0; i < 5 && pos != std::string::npos; ++i)
-                pos = line.find(' ', pos + 1);
-            if (pos != std::string::npos)
-                values += line.substr(pos + 1, line.find(' ', pos + 1) - pos - 1);
-            at = end;
-        }
-        return values;
-    }
+    std::string recordStates(const std::string& eventName) { return eventDumpStates(dumpRecords(eventName)); }
 };
 
 std::string record(const char* date, const char* guid, int value, const char* annotation) {
