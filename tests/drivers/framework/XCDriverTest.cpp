@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <iostream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -405,30 +406,41 @@ TEST(DriverBase, ACollectionOfEveryUseTakesItsTurnBesideReaders) {
     EXPECT_LT(nestedSeconds.load(), 1.0);
     d.releaseAllUses();
 
-    // Readers that never stop, each reading twice within its use.
+    // Readers that never stop, each reading a page of values within its
+    // use.
     std::atomic<bool> stop{false};
     std::vector<std::thread> readers;
     for (int r = 0; r < 8; ++r)
         readers.emplace_back([&] {
             while (!stop.load()) {
                 if (d.acquireUse(static_cast<int>(XCDriver::kLockWaitMs))) {
-                    d.getStatus();
+                    for (int value = 0; value < 50; ++value)
+                        d.getStatus();
                     d.releaseUse();
                 }
             }
         });
-    double worst = 0;
-    for (int round = 0; round < 20; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        d.acquireAllUses();
-        worst =
-            std::max(worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        d.releaseAllUses();
-    }
+    std::atomic<int> rounds{0};
+    std::atomic<double> worst{0};
+    std::thread rebuilder([&] {
+        for (int round = 0; round < 20; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            d.acquireAllUses();
+            const double took =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            worst.store(std::max(worst.load(), took));
+            d.releaseAllUses();
+            rounds.fetch_add(1);
+        }
+    });
+    // A ceiling only a collection that never gets its turn reaches.
+    EXPECT_TRUE(waitUntil([&] { return rounds.load() == 20; }, 20000)) << rounds.load() << " collections";
     stop.store(true);
     for (std::thread& t : readers)
         t.join();
-    EXPECT_LT(worst, 2.0);
+    rebuilder.join();
+    std::cout << "20 collections beside 8 readers that never stop: worst " << worst.load() << " s\n";
+    EXPECT_LT(worst.load(), 2.0);
 }
 
 // A device that stops answering is named once on the daemon's error output,
