@@ -92,14 +92,18 @@ std::string rawExchange(int port, const std::string& request) {
 
 // Clients guessing the password of a user, each on a connection of its own
 // from the address given, one wrong Digest answer after another (answering
-// the nonce and opaque value given); a client whose connection is dropped
-// opens another. Counts the refusals (401), the other answers and the
-// connections dropped unanswered.
+// the nonce and opaque value of a challenge taken first); a client whose
+// connection is dropped opens another. Counts the refusals (401), the other
+// answers and the connections dropped unanswered.
 class Guessers {
 public:
-    Guessers(int port, int count, const std::function<std::string(int)>& addressOf, const std::string& user,
-             const std::string& nonce, const std::string& opaque)
+    Guessers(int port, int count, const std::function<std::string(int)>& addressOf, const std::string& user)
         : m_sockets(static_cast<size_t>(count)) {
+        const std::string challenge =
+            rawExchange(port, "GET /services/system/setup.json HTTP/1.1\r\nHost: x\r\n\r\n");
+        m_nonce = challengeParameter(challenge, "nonce");
+        const std::string nonce = m_nonce;
+        const std::string opaque = challengeParameter(challenge, "opaque");
         for (std::atomic<int>& fd : m_sockets)
             fd.store(-1);
         for (int g = 0; g < count; ++g) {
@@ -147,11 +151,14 @@ public:
             t.join();
         m_threads.clear();
     }
+    // The nonce of the challenge answered.
+    const std::string& nonce() const { return m_nonce; }
     int refusals() const { return m_refusals.load(); }
     int others() const { return m_others.load(); }
     int dropped() const { return m_dropped.load(); }
 
 private:
+    std::string m_nonce;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_refusals{0};
     std::atomic<int> m_others{0};
@@ -366,14 +373,9 @@ TEST_F(DaemonLoginAttacks, ABodyOfShortAttributesIsRefusedUnread) {
 // while a user works: the user is answered as fast as without them, the
 // guesses get a few answers a second, and no worker waits in a pause.
 TEST_F(DaemonLoginAttacks, GuessingClientsHoldNoOneElseUp) {
-    const int port = s_daemon->port();
-    const std::string challenge =
-        rawExchange(port, "GET /services/system/setup.json HTTP/1.1\r\nHost: x\r\n\r\n");
-    const std::string nonce = challengeParameter(challenge, "nonce");
-    const std::string opaque = challengeParameter(challenge, "opaque");
-    ASSERT_EQ(nonce.size(), 12u) << challenge;
     Guessers guessers(
-        port, 96, [](int) { return std::string(); }, "admin", nonce, opaque);
+        s_daemon->port(), 96, [](int) { return std::string(); }, "admin");
+    ASSERT_EQ(guessers.nonce().size(), 12u);
     // The guessers are all at it once each has been refused.
     ASSERT_TRUE(waitUntil([&] { return guessers.refusals() >= 8; }, 30000));
     const auto start = std::chrono::steady_clock::now();
@@ -521,14 +523,9 @@ TEST_F(DaemonLoginAttacks, BodiesWithoutALoginAreRefusedFromTheHeadAndHoldUpNoSi
 // dropped unanswered. The user's right login, from one of those addresses
 // and from another, is answered at once meanwhile.
 TEST_F(DaemonLoginAttacks, WrongAnswersForOneUserFromManyAddressesArePacedAsFromOne) {
-    const int port = s_daemon->port();
-    const std::string challenge =
-        rawExchange(port, "GET /services/system/setup.json HTTP/1.1\r\nHost: x\r\n\r\n");
-    const std::string nonce = challengeParameter(challenge, "nonce");
-    const std::string opaque = challengeParameter(challenge, "opaque");
-    ASSERT_EQ(nonce.size(), 12u) << challenge;
     Guessers guessers(
-        port, 100, [](int g) { return "127.0.1." + std::to_string(g + 1); }, "dan", nonce, opaque);
+        s_daemon->port(), 100, [](int g) { return "127.0.1." + std::to_string(g + 1); }, "dan");
+    ASSERT_EQ(guessers.nonce().size(), 12u);
     // The guessers are all at it once a few have been refused.
     ASSERT_TRUE(waitUntil([&] { return guessers.refusals() >= 8; }, 30000));
     const auto start = std::chrono::steady_clock::now();
