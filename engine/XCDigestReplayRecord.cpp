@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "platform/XCClock.h"
+
 namespace {
 
 // FNV-1a over 64 bits, started from the seed.
@@ -20,6 +22,10 @@ uint64_t mixText(uint64_t hash, const XCString& text) {
     // changes the key.
     hash = mix(hash, &length, sizeof length);
     return length > 0 ? mix(hash, text.data(), static_cast<size_t>(length)) : hash;
+}
+
+uint32_t wallSeconds() {
+    return static_cast<uint32_t>(XCClock::wallUs() / 1000000);
 }
 
 } // namespace
@@ -103,10 +109,8 @@ bool XCDigestReplayRecord::refuses(const XCString& nonce, uint32_t issueTime, co
            m_keys.count(key) != 0;
 }
 
-bool XCDigestReplayRecord::accept(const XCString& nonce, uint32_t issueTime, const XCString& cnonce,
-                                  uint32_t nc, uint32_t now, uint64_t* clockSteps, uint64_t stepsSeen) {
-    const uint64_t key = keyOf(nonce, cnonce, nc);
-    std::lock_guard<std::mutex> lock(m_mutex);
+bool XCDigestReplayRecord::acceptLocked(uint64_t key, uint32_t issueTime, uint32_t now, uint64_t* clockSteps,
+                                        uint64_t stepsSeen) {
     followClock(now);
     if (clockSteps != nullptr)
         *clockSteps = m_clockSteps;
@@ -126,9 +130,36 @@ bool XCDigestReplayRecord::accept(const XCString& nonce, uint32_t issueTime, con
     return true;
 }
 
+bool XCDigestReplayRecord::accept(const XCString& nonce, uint32_t issueTime, const XCString& cnonce,
+                                  uint32_t nc, uint32_t now, uint64_t* clockSteps, uint64_t stepsSeen) {
+    const uint64_t key = keyOf(nonce, cnonce, nc);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return acceptLocked(key, issueTime, now, clockSteps, stepsSeen);
+}
+
+bool XCDigestReplayRecord::acceptAtWallClock(const XCString& nonce, uint32_t issueTime,
+                                             const XCString& cnonce, uint32_t nc, uint32_t* now,
+                                             uint64_t* clockSteps, uint64_t stepsSeen) {
+    const uint64_t key = keyOf(nonce, cnonce, nc);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const uint32_t read = wallSeconds();
+    if (now != nullptr)
+        *now = read;
+    return acceptLocked(key, issueTime, read, clockSteps, stepsSeen);
+}
+
 uint64_t XCDigestReplayRecord::noteClock(uint32_t now) {
     std::lock_guard<std::mutex> lock(m_mutex);
     followClock(now);
+    return m_clockSteps;
+}
+
+uint64_t XCDigestReplayRecord::noteWallClock(uint32_t* now) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const uint32_t read = wallSeconds();
+    if (now != nullptr)
+        *now = read;
+    followClock(read);
     return m_clockSteps;
 }
 

@@ -71,6 +71,15 @@ public:
     // steps back followed so far.
     uint64_t noteClock(uint32_t now);
 
+    // accept and noteClock at the wall clock (XCClock::wallUs, in seconds),
+    // read under the record's lock and given in now: the times are followed
+    // in the order they were read, so that a worker held up between reading
+    // the clock and telling it (more than kClockJitterSeconds on a loaded
+    // host) is never taken for a step back of the clock.
+    bool acceptAtWallClock(const XCString& nonce, uint32_t issueTime, const XCString& cnonce, uint32_t nc,
+                           uint32_t* now, uint64_t* clockSteps, uint64_t stepsSeen);
+    uint64_t noteWallClock(uint32_t* now);
+
     // Holds at most that many answers from now on (at least one); the
     // oldest beyond it are forgotten as when the record is full.
     void setCapacity(size_t capacity);
@@ -91,6 +100,8 @@ private:
     // clock leave and the bounds refuse no nonce issued from then on.
     void followClock(uint32_t now);
     void dropFirst();
+    bool acceptLocked(uint64_t key, uint32_t issueTime, uint32_t now, uint64_t* clockSteps,
+                      uint64_t stepsSeen);
 
     void dropBeyondCapacity();
 

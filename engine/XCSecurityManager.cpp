@@ -631,8 +631,10 @@ void XCSecurityManager::followClockSteps(uint64_t clockSteps) const {
 
 bool XCSecurityManager::isFresh(const XCHttpRequestHeader& head) const {
     const XCHttpAuthorization& authorization = head.getAuthorization();
-    const uint32_t now = static_cast<uint32_t>(XCClock::wallUs() / 1000000);
-    const uint64_t stepsSeen = m_replays.noteClock(now);
+    // The clock is read under the record's lock, in the order of every
+    // other worker's reads.
+    uint32_t now = 0;
+    const uint64_t stepsSeen = m_replays.noteWallClock(&now);
     followClockSteps(stepsSeen);
     if (!m_nonce.isNonceValid(authorization.getNonce(), now) ||
         !m_nonce.isOpaqueValid(authorization.getOpaque(), head.getUserAgent()))
@@ -654,9 +656,9 @@ bool XCSecurityManager::isFresh(const XCHttpRequestHeader& head) const {
     // client takes the stale challenge. The new secret is drawn here unless
     // another worker has drawn it.
     uint64_t clockSteps = 0;
-    const bool first =
-        m_replays.accept(authorization.getNonce(), XCDigestNonce::issueTimeOf(authorization.getNonce()),
-                         authorization.getCnonce(), authorization.getNc(), now, &clockSteps, stepsSeen);
+    const bool first = m_replays.acceptAtWallClock(
+        authorization.getNonce(), XCDigestNonce::issueTimeOf(authorization.getNonce()),
+        authorization.getCnonce(), authorization.getNc(), nullptr, &clockSteps, stepsSeen);
     followClockSteps(clockSteps);
     head.setAnswerUse(first ? XCHttpRequestHeader::AnswerUseFirst : XCHttpRequestHeader::AnswerUseRepeated);
     return first;
@@ -696,8 +698,8 @@ bool XCSecurityManager::mayAuthorize(const XCSecurityResource& resource,
 
 bool XCSecurityManager::holdsUnusedNonce(const XCHttpRequestHeader& head) const {
     const XCHttpAuthorization& authorization = head.getAuthorization();
-    const uint32_t now = static_cast<uint32_t>(XCClock::wallUs() / 1000000);
-    followClockSteps(m_replays.noteClock(now));
+    uint32_t now = 0;
+    followClockSteps(m_replays.noteWallClock(&now));
     const XCString& nonce = authorization.getNonce();
     return m_nonce.isNonceValid(nonce, now) &&
            m_nonce.isOpaqueValid(authorization.getOpaque(), head.getUserAgent()) &&
@@ -751,8 +753,12 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
     // Credentials that were sent and do not hold cost the pause; a request
     // without any gets its challenge at once.
     bool failed = authorization.getScheme() != XCHttpAuthorization::SchemeNone;
+    // Whether a user of the name tried exists (its refusals are paced in a
+    // table that made-up names cannot fill).
+    bool knownName = false;
     if (authorization.getScheme() == XCHttpAuthorization::SchemeDigest) {
         const UserPtr user = findIn(generation, authorizationUserName(head), resource.getKind());
+        knownName = user != nullptr;
         if (user != nullptr && verifies(*user, head, bodyDigest)) {
             failed = false;
             if (hasRightIn(generation->enabled, resource, *user)) {
@@ -770,25 +776,28 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
                                   ? static_cast<int>(XCSecurityResource::KindSystem)
                                   : static_cast<int>(XCSecurityResource::KindEdition);
             const UserPtr known = findIn(generation, authorizationUserName(head), other);
+            knownName = knownName || known != nullptr;
             if (known != nullptr && verifies(*known, head, bodyDigest))
                 failed = false;
         }
     }
-    // Credentials that failed are paced by their client: its address and
-    // the name it tries. A client whose refusals are already queued far
-    // ahead loses its connection unanswered: guesses sent over many
-    // connections at once wait their turn without filling the loop.
-    std::string client;
+    // Credentials that failed are paced by their client (its address and
+    // the name it tries) and by the name, wherever it comes from. A client
+    // or name whose refusals are already queued far ahead loses its
+    // connection unanswered: guesses sent over many connections or from
+    // many addresses at once wait their turn without filling the loop.
+    XCRefusalPacer::Attempt attempt;
     if (failed) {
         XCString peer;
         const XCSocket* socket = response.getSocket();
         if (socket != nullptr)
             socket->getPeerAddress(peer);
-        client.assign(peer.data() != nullptr ? peer.data() : "");
-        client += '\n';
+        attempt.address.assign(peer.data() != nullptr ? peer.data() : "");
         if (authorization.getUsername().data() != nullptr)
-            client += authorization.getUsername().data();
-        if (m_pacer.verdict(client, XCClock::monotonicMs()) == XCRefusalPacer::Drop) {
+            attempt.name.assign(authorization.getUsername().data(),
+                                static_cast<size_t>(authorization.getUsername().length()));
+        attempt.knownName = knownName;
+        if (m_pacer.verdict(attempt, XCClock::monotonicMs()) == XCRefusalPacer::Drop) {
             // The worker writes nothing more.
             if (XCSocket* socket = response.getSocket())
                 socket->shutdownBoth();
@@ -796,9 +805,9 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
         }
     }
 
-    const uint32_t now = static_cast<uint32_t>(XCClock::wallUs() / 1000000);
     // The new nonce is made under the secret of the clock it carries.
-    followClockSteps(m_replays.noteClock(now));
+    uint32_t now = 0;
+    followClockSteps(m_replays.noteWallClock(&now));
     XCString challenge("Digest realm=\"Telvaro\", qop=\"");
     challenge += isMobileUserAgent(head.getUserAgent().data()) ? "auth" : "auth,auth-int";
     challenge += "\", nonce=\"";
@@ -828,7 +837,7 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
     if (failed) {
         m_pausedRefusals.fetch_add(1);
         const uint64_t now = XCClock::monotonicMs();
-        const uint64_t at = m_pacer.scheduleRefusal(client, now);
+        const uint64_t at = m_pacer.scheduleRefusal(attempt, now);
         // On a connection of the server's loop the answer waits there and
         // the worker goes on at once; elsewhere this thread waits.
         XCSocket* socket = response.getSocket();

@@ -74,12 +74,11 @@ public:
     // scheme), which slows down password guessing; repeated refusals of one
     // client wait longer (XCRefusalPacer). The pause follows the check:
     // credentials are always checked, and a right answer is let in at once
-    // however many wrong ones the same client (address and user name) sends
-    // meanwhile. On a connection of the server's loop the pause holds no
-    // worker: the answer waits in the loop. The challenge of a request
-    // without an Authorization, and the refusal of a user whose credentials
-    // hold (a right the user lacks, an out-of-date or already used nonce),
-    // go at once.
+    // however many wrong ones the same client (address and user name), or
+    // any address for that user name, sends meanwhile. On a connection of the server's loop the pause holds
+    // no worker: the answer waits in the loop. The challenge of a request without an Authorization, and the
+    // refusal of a user whose credentials hold (a right the user lacks, an out-of-date or already used
+    // nonce), go at once.
     static const int kRefusalDelayMs = 200;
     static const wchar_t* const kDefaultAnonymousPassword;
 

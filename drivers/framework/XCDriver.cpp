@@ -9,7 +9,6 @@
 #include "drivers/lines/XCModBusTransaction.h"
 #include "events/system/SystemEventDriverCommunicationError.h"
 #include "events/system/XCSystemEventsServer.h"
-#include "foundation/sys/CSemaphore.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/DataStopReport.h"
@@ -61,7 +60,6 @@ XCDriver::XCDriver(XCDriverVars* table, int driverKind)
     // The selection set starts as the mask of "other categories", which is
     // empty.
     changeGuid.generate();
-    useSemaphore.reset(new CSemaphore(kUsePermits, kUsePermits));
     XCDriverRegistry::join(this, kind);
 }
 
@@ -168,27 +166,19 @@ bool XCDriver::writeRegistersWithRetry(XCModBusTransaction& transaction, XCDrive
 // ------------------------------------------------------------- use permits
 
 bool XCDriver::acquireUse(int timeoutMs) {
-    return useSemaphore->lock(timeoutMs < 0 ? CSyncObject::WAIT_FOREVER : static_cast<uint32_t>(timeoutMs)) !=
-           0;
+    return uses.acquire(timeoutMs);
 }
 
 bool XCDriver::releaseUse() {
-    useSemaphore->unlock();
-    return true;
+    return uses.release();
 }
 
 void XCDriver::acquireAllUses() {
-    // Two collectors taking permits side by side would each wait for the
-    // other's half for ever; one collects at a time.
-    allUsesMutex.lock(CSyncObject::WAIT_FOREVER);
-    for (int taken = 0; taken < kUsePermits;)
-        if (useSemaphore->lock(10))
-            ++taken;
-    allUsesMutex.unlock();
+    uses.acquireAll();
 }
 
 void XCDriver::releaseAllUses() {
-    useSemaphore->unlockCount(kUsePermits);
+    uses.releaseAll();
 }
 
 bool XCDriver::lockOrReport(CSyncLock& lock, const wchar_t* what) const {

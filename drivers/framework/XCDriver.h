@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "drivers/framework/StoreSnapshotEntry.h"
+#include "drivers/framework/XCDriverUses.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/CMutex.h"
 #include "foundation/text/XCStringT.h"
@@ -18,7 +19,6 @@
 #include "model/tables/XCDriverVars.h"
 #include "model/values/XCVSFlagSet.h"
 
-class CSemaphore;
 class CSyncLock;
 class XCDriverConnection;
 class EventHistoryRecordSet;
@@ -134,11 +134,15 @@ public:
 
     // ---- use permits ----
 
-    // A negative time-out waits without limit.
+    // A negative time-out waits without limit. A thread that holds a use
+    // (or every use) takes another at once; others wait while every use is
+    // collected or held (XCDriverUses). A use is given back by the thread
+    // that took it.
     bool acquireUse(int timeoutMs);
     bool releaseUse();
-    // Takes all 50 permits (waiting until every reader gave its permit
-    // back); one caller at a time.
+    // Takes every use: new readers wait from the start, and the collector
+    // waits for the uses of other threads taken before to come back; one
+    // caller at a time.
     void acquireAllUses();
     void releaseAllUses();
 
@@ -646,7 +650,7 @@ protected:
     CMutex driverMutex;
     CMutex lookupMutex;
     CMutex statusMutex;
-    std::unique_ptr<CSemaphore> useSemaphore;
+    XCDriverUses uses{kUsePermits};
     std::unique_ptr<XCDriverVars> variables;
     XCVSVariable* cachedStatusVariable;
     XCVSVariable* cachedLastReadingVariable;
@@ -692,8 +696,6 @@ private:
     std::atomic<int32_t> storePeriodSeconds{0};
     // Guards id, name, description, revision and changeGuid.
     mutable CMutex identityMutex;
-    // One acquireAllUses at a time.
-    CMutex allUsesMutex;
     // The last list of variableNames and the stamp it was made under.
     std::mutex variableNamesMutex;
     uint64_t variableNamesListStamp = 0;

@@ -11,12 +11,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <regex>
 #include <string>
@@ -26,7 +28,6 @@
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
 #include "engine/SecurityFiles.h"
-#include "http/wire/XCMd5.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
@@ -89,12 +90,92 @@ std::string rawExchange(int port, const std::string& request) {
     return answer;
 }
 
+// Clients guessing the password of a user, each on a connection of its own
+// from the address given, one wrong Digest answer after another (answering
+// the nonce and opaque value of a challenge taken first); a client whose
+// connection is dropped opens another. Counts the refusals (401), the other
+// answers and the connections dropped unanswered.
+class Guessers {
+public:
+    Guessers(int port, int count, const std::function<std::string(int)>& addressOf, const std::string& user)
+        : m_sockets(static_cast<size_t>(count)) {
+        const std::string challenge =
+            rawExchange(port, "GET /services/system/setup.json HTTP/1.1\r\nHost: x\r\n\r\n");
+        m_nonce = challengeParameter(challenge, "nonce");
+        const std::string nonce = m_nonce;
+        const std::string opaque = challengeParameter(challenge, "opaque");
+        for (std::atomic<int>& fd : m_sockets)
+            fd.store(-1);
+        for (int g = 0; g < count; ++g) {
+            m_threads.emplace_back([this, port, g, address = addressOf(g), user, nonce, opaque] {
+                for (int guess = 0; !m_stop.load();) {
+                    const int fd = daemonConnect(port, address.empty() ? nullptr : address.c_str());
+                    if (fd < 0)
+                        return;
+                    m_sockets[static_cast<size_t>(g)].store(fd);
+                    for (; !m_stop.load(); ++guess) {
+                        char response[40];
+                        std::snprintf(response, sizeof response, "%08x%024d", g, guess);
+                        const std::string request =
+                            "GET /services/system/setup.json HTTP/1.1\r\nHost: x\r\nUser-Agent: guesser\r\n"
+                            "Authorization: Digest username=\"" +
+                            user + "\", realm=\"Telvaro\", nonce=\"" + nonce +
+                            "\", uri=\"/services/system/setup.json\", response=\"" + response +
+                            "\", opaque=\"" + opaque + "\", qop=auth, nc=00000001, cnonce=\"" +
+                            std::to_string(guess) + "\"\r\n\r\n";
+                        if (!daemonSendAll(fd, request))
+                            break;
+                        const std::string answer = readAnswer(fd);
+                        if (answer.empty()) {
+                            m_dropped.fetch_add(1);
+                            break;
+                        }
+                        (statusOf(answer) == "401" ? m_refusals : m_others).fetch_add(1);
+                    }
+                    m_sockets[static_cast<size_t>(g)].store(-1);
+                    ::close(fd);
+                }
+            });
+        }
+    }
+    ~Guessers() { stop(); }
+    // The guessers still waiting for their refusal give up.
+    void stop() {
+        m_stop.store(true);
+        for (std::atomic<int>& fd : m_sockets) {
+            const int open = fd.load();
+            if (open >= 0)
+                ::shutdown(open, SHUT_RDWR);
+        }
+        for (std::thread& t : m_threads)
+            t.join();
+        m_threads.clear();
+    }
+    // The nonce of the challenge answered.
+    const std::string& nonce() const { return m_nonce; }
+    int refusals() const { return m_refusals.load(); }
+    int others() const { return m_others.load(); }
+    int dropped() const { return m_dropped.load(); }
+
+private:
+    std::string m_nonce;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_refusals{0};
+    std::atomic<int> m_others{0};
+    std::atomic<int> m_dropped{0};
+    std::vector<std::atomic<int>> m_sockets;
+    std::vector<std::thread> m_threads;
+};
+
 class DaemonLoginAttacks : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_daemon = new DaemonFixture();
         daemonWriteEngineWithUser(*s_daemon);
-        writeSecurityFiles(s_daemon->root(), "T");
+        // "dan" and "joe" are operators as "ana" is, each guessed by one
+        // test alone: the refusals of a user are paced wherever they come
+        // from, across the tests of this daemon too.
+        writeSecurityFiles(s_daemon->root(), "T", {{"dan", "pw4"}, {"joe", "pw5"}});
         // Without a quarantine the sanitizer gives freed blocks back as the
         // daemon's own allocator does.
         const char* asan = std::getenv("ASAN_OPTIONS");
@@ -292,55 +373,13 @@ TEST_F(DaemonLoginAttacks, ABodyOfShortAttributesIsRefusedUnread) {
 // while a user works: the user is answered as fast as without them, the
 // guesses get a few answers a second, and no worker waits in a pause.
 TEST_F(DaemonLoginAttacks, GuessingClientsHoldNoOneElseUp) {
-    const int port = s_daemon->port();
-    const std::string challenge =
-        rawExchange(port, "GET /services/system/setup.json HTTP/1.1\r\nHost: x\r\n\r\n");
-    const std::string nonce = challengeParameter(challenge, "nonce");
-    const std::string opaque = challengeParameter(challenge, "opaque");
-    ASSERT_EQ(nonce.size(), 12u) << challenge;
-    std::atomic<bool> stop{false};
-    std::atomic<int> refusals{0};
-    std::atomic<int> others{0};
-    std::atomic<int> dropped{0};
-    std::vector<std::thread> guessers;
-    std::vector<std::atomic<int>> sockets(96);
-    for (std::atomic<int>& fd : sockets)
-        fd.store(-1);
-    for (int g = 0; g < 96; ++g) {
-        guessers.emplace_back([&, g] {
-            // A client that loses its connection opens another.
-            for (int guess = 0; !stop.load();) {
-                const int fd = daemonConnect(port);
-                if (fd < 0)
-                    return;
-                sockets[static_cast<size_t>(g)].store(fd);
-                for (; !stop.load(); ++guess) {
-                    char response[40];
-                    std::snprintf(response, sizeof response, "%08x%024d", g, guess);
-                    const std::string request =
-                        "GET /services/system/setup.json HTTP/1.1\r\nHost: x\r\nUser-Agent: guesser\r\n"
-                        "Authorization: Digest username=\"admin\", realm=\"Telvaro\", nonce=\"" +
-                        nonce + "\", uri=\"/services/system/setup.json\", response=\"" + response +
-                        "\", opaque=\"" + opaque + "\", qop=auth, nc=00000001, cnonce=\"" +
-                        std::to_string(guess) + "\"\r\n\r\n";
-                    if (!daemonSendAll(fd, request))
-                        break;
-                    const std::string answer = readAnswer(fd);
-                    if (answer.empty()) {
-                        dropped.fetch_add(1);
-                        break;
-                    }
-                    (statusOf(answer) == "401" ? refusals : others).fetch_add(1);
-                }
-                sockets[static_cast<size_t>(g)].store(-1);
-                ::close(fd);
-            }
-        });
-    }
+    Guessers guessers(
+        s_daemon->port(), 96, [](int) { return std::string(); }, "admin");
+    ASSERT_EQ(guessers.nonce().size(), 12u);
     // The guessers are all at it once each has been refused.
-    ASSERT_TRUE(waitUntil([&] { return refusals.load() >= 8; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return guessers.refusals() >= 8; }, 30000));
     const auto start = std::chrono::steady_clock::now();
-    const int refusalsBefore = refusals.load();
+    const int refusalsBefore = guessers.refusals();
     std::vector<double> times;
     // At least 40 requests, over three seconds at least, so that the
     // guessers' pace shows over a few of its steps.
@@ -355,29 +394,21 @@ TEST_F(DaemonLoginAttacks, GuessingClientsHoldNoOneElseUp) {
         times.push_back(std::atof(r.output.c_str() + space + 1));
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const int answered = refusals.load() - refusalsBefore;
-    stop.store(true);
-    // The guessers still waiting for their refusal give up.
-    for (std::atomic<int>& fd : sockets) {
-        const int open = fd.load();
-        if (open >= 0)
-            ::shutdown(open, SHUT_RDWR);
-    }
-    for (std::thread& t : guessers)
-        t.join();
+    const int answered = guessers.refusals() - refusalsBefore;
+    guessers.stop();
     double worst = 0;
     for (double t : times)
         worst = t > worst ? t : worst;
     std::cout << "user's requests beside 96 guessers: worst " << worst * 1000
               << " ms (each a challenge and an "
               << "answer); guesses refused " << answered << " in " << seconds << " s; connections dropped "
-              << dropped.load() << "\n";
+              << guessers.dropped() << "\n";
     // Generous: the user is never held behind a guesser's pause.
     EXPECT_LT(worst, 2.0);
     // A few refusals a second for the one client (address and user name)
     // all the guessers are, whatever number of connections it opens.
     EXPECT_LE(answered, static_cast<int>(seconds * 5) + 12);
-    EXPECT_EQ(others.load(), 0);
+    EXPECT_EQ(guessers.others(), 0);
     // Once the guessing stops, the client's own login holds again within
     // the queue's bound.
     EXPECT_TRUE(waitUntil(
@@ -486,10 +517,73 @@ TEST_F(DaemonLoginAttacks, BodiesWithoutALoginAreRefusedFromTheHeadAndHoldUpNoSi
     }
 }
 
-// 40 wrong Digest answers for a user from one address (one no other test
-// uses, so that its pacing starts here), and more of them while the user
-// logs in from that address: the right answer is let through at once (200
-// within a second), the wrong ones are still refused or dropped.
+// Wrong answers for one user (one no other test guesses) sent from a
+// hundred addresses (one connection each, 127.0.1.1 to 127.0.1.100) are
+// judged no faster than those of one address: a few a second, the rest
+// dropped unanswered. The user's right login, from one of those addresses
+// and from another, is answered at once meanwhile.
+TEST_F(DaemonLoginAttacks, WrongAnswersForOneUserFromManyAddressesArePacedAsFromOne) {
+    Guessers guessers(
+        s_daemon->port(), 100, [](int g) { return "127.0.1." + std::to_string(g + 1); }, "dan");
+    ASSERT_EQ(guessers.nonce().size(), 12u);
+    // The guessers are all at it once a few have been refused.
+    ASSERT_TRUE(waitUntil([&] { return guessers.refusals() >= 8; }, 30000));
+    const auto start = std::chrono::steady_clock::now();
+    const int refusalsBefore = guessers.refusals();
+    double worst = 0;
+    for (int i = 0; i < 6 || std::chrono::steady_clock::now() - start < std::chrono::seconds(3); ++i) {
+        const auto login = timedRequest("dan:pw4", url("user/devices.xml"), "GET", "",
+                                        i % 2 == 0 ? "127.0.1.7" : "127.0.0.1");
+        EXPECT_EQ(login.first, "200");
+        worst = std::max(worst, login.second);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int answered = guessers.refusals() - refusalsBefore;
+    guessers.stop();
+    std::cout << "wrong answers for one user from 100 addresses: refused " << answered << " in " << seconds
+              << " s, connections dropped " << guessers.dropped() << "; the user's right login: worst "
+              << worst << " s\n";
+    EXPECT_LT(worst, 2.0);
+    // One address's pace: a few refusals a second.
+    EXPECT_LE(answered, static_cast<int>(seconds * 5) + 12);
+    EXPECT_EQ(guessers.others(), 0);
+}
+
+namespace {
+
+// The status of the first answer that comes on any of the connections, each
+// of which is answered or closed unanswered; empty when all are closed
+// unanswered (or nothing comes within the ceiling).
+std::string firstAnswerStatus(const std::vector<int>& fds) {
+    std::vector<pollfd> waiting;
+    for (int fd : fds)
+        waiting.push_back(pollfd{fd, POLLIN, 0});
+    while (!waiting.empty()) {
+        if (::poll(waiting.data(), waiting.size(), ceilingMs(30000)) <= 0)
+            return std::string();
+        for (size_t i = 0; i < waiting.size();) {
+            if (waiting[i].revents == 0) {
+                ++i;
+                continue;
+            }
+            const std::string answer = readAnswer(waiting[i].fd);
+            if (!answer.empty())
+                return statusOf(answer);
+            waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    return std::string();
+}
+
+} // namespace
+
+// 40 wrong Digest answers for a user (one no other test guesses) from one
+// address (one no other test uses), so that its pacing starts here, and
+// more of them while the user logs in from that address: the right answer
+// is let through at once (200 within a second), the wrong ones are still
+// refused or dropped. The 40 are judged in no set order: those judged once
+// the queue is far ahead are dropped unanswered, whichever connection they
+// came on.
 TEST_F(DaemonLoginAttacks, ARightLoginIsLetThroughWhileWrongAnswersComeFromItsAddress) {
     const int port = s_daemon->port();
     const char* const kFrom = "127.0.0.9";
@@ -502,7 +596,7 @@ TEST_F(DaemonLoginAttacks, ARightLoginIsLetThroughWhileWrongAnswersComeFromItsAd
         char response[40];
         std::snprintf(response, sizeof response, "%032d", guess);
         return "GET /services/system/setup.json HTTP/1.1\r\nHost: x\r\nUser-Agent: guesser\r\n"
-               "Authorization: Digest username=\"admin\", realm=\"Telvaro\", nonce=\"" +
+               "Authorization: Digest username=\"joe\", realm=\"Telvaro\", nonce=\"" +
                nonce + "\", uri=\"/services/system/setup.json\", response=\"" + response + "\", opaque=\"" +
                opaque + "\", qop=auth, nc=00000001, cnonce=\"" + std::to_string(guess) + "\"\r\n\r\n";
     };
@@ -513,7 +607,7 @@ TEST_F(DaemonLoginAttacks, ARightLoginIsLetThroughWhileWrongAnswersComeFromItsAd
         ASSERT_TRUE(daemonSendAll(first.back(), wrong(guess)));
     }
     // The first refusal has come: the pacing has begun.
-    EXPECT_EQ(statusOf(readAnswer(first[0])), "401");
+    EXPECT_EQ(firstAnswerStatus(first), "401");
     std::atomic<bool> stop{false};
     std::atomic<int> refused{0};
     std::atomic<int> letIn{0};
@@ -536,7 +630,7 @@ TEST_F(DaemonLoginAttacks, ARightLoginIsLetThroughWhileWrongAnswersComeFromItsAd
             ::close(fd);
         }
     });
-    const auto login = timedRequest("admin:secret", url("system/setup.json"), "GET", "", kFrom);
+    const auto login = timedRequest("joe:pw5", url("user/devices.xml"), "GET", "", kFrom);
     std::cout << "right login beside wrong answers from its address: " << login.first << " in "
               << login.second << " s; wrong answers refused meanwhile " << refused.load() << "\n";
     EXPECT_EQ(login.first, "200");
@@ -552,26 +646,6 @@ TEST_F(DaemonLoginAttacks, ARightLoginIsLetThroughWhileWrongAnswersComeFromItsAd
 }
 
 namespace {
-
-std::string md5Of(const std::string& text) {
-    char hex[33];
-    md5Hex(text.data(), text.size(), hex);
-    return hex;
-}
-
-// A Digest login (qop "auth") of the engine's user for a GET of the target,
-// answering the nonce and opaque value given, with this count.
-std::string editorAuthorization(const std::string& target, const std::string& nonce,
-                                const std::string& opaque, int count) {
-    char nc[9];
-    std::snprintf(nc, sizeof nc, "%08x", count);
-    const std::string cnonce = "c" + std::to_string(count);
-    const std::string response = md5Of(md5Of("admin:Telvaro:secret") + ":" + nonce + ":" + nc + ":" + cnonce +
-                                       ":auth:" + md5Of("GET:" + target));
-    return "Authorization: Digest username=\"admin\", realm=\"Telvaro\", nonce=\"" + nonce + "\", uri=\"" +
-           target + "\", response=\"" + response + "\", opaque=\"" + opaque + "\", qop=auth, nc=" + nc +
-           ", cnonce=\"" + cnonce + "\"\r\n";
-}
 
 // The connections the daemon has not closed: one it closed reads as the
 // end of the stream (or an error) at once.
@@ -605,9 +679,9 @@ TEST_F(DaemonLoginAttacks, SignedInConnectionsAreOutOfTheShareOfTheirAddress) {
     for (int i = 1; i <= kShare; ++i) {
         signedIn.push_back(daemonConnect(port, "127.0.0.7"));
         ASSERT_GE(signedIn.back(), 0);
-        ASSERT_TRUE(daemonSendAll(signedIn.back(), "GET " + target + " HTTP/1.1\r\nHost: x\r\n" +
-                                                       editorAuthorization(target, nonce, opaque, i) +
-                                                       "\r\n"));
+        ASSERT_TRUE(daemonSendAll(
+            signedIn.back(), "GET " + target + " HTTP/1.1\r\nHost: x\r\n" +
+                                 digestAuthorization("admin", "secret", target, nonce, opaque, i) + "\r\n"));
         const std::string answer = readAnswer(signedIn.back());
         ASSERT_EQ(statusOf(answer), "200") << i << "\n" << answer.substr(0, 400);
     }

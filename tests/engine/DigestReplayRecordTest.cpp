@@ -248,8 +248,20 @@ TEST(DigestReplayRecord, AnswersRecordedAtOnceAreEachAcceptedOnce) {
     EXPECT_EQ(accepted[0] + accepted[1] + accepted[2] + accepted[3], 2000);
 }
 
+namespace {
+
+XCRefusalPacer::Attempt attemptOf(const std::string& address, const std::string& name, bool known = true) {
+    XCRefusalPacer::Attempt attempt;
+    attempt.address = address;
+    attempt.name = name;
+    attempt.knownName = known;
+    return attempt;
+}
+
+} // namespace
+
 // Refusals of one client come one interval apart at least, and the
-// interval grows as they go on; other clients are not touched.
+// interval grows as they go on; another user name is not touched.
 TEST(RefusalPacer, RefusalsOfOneClientAreSpacedOutAndSlowDown) {
     XCRefusalPacer pacer;
     const uint64_t now = 1000000;
@@ -257,7 +269,7 @@ TEST(RefusalPacer, RefusalsOfOneClientAreSpacedOutAndSlowDown) {
     uint64_t firstGap = 0;
     uint64_t lastGap = 0;
     for (int i = 0; i < 40; ++i) {
-        const uint64_t at = pacer.scheduleRefusal("10.0.0.1\nadmin", now);
+        const uint64_t at = pacer.scheduleRefusal(attemptOf("10.0.0.1", "admin"), now);
         if (i == 0) {
             EXPECT_EQ(at, now + XCRefusalPacer::kBaseMs);
         }
@@ -270,15 +282,44 @@ TEST(RefusalPacer, RefusalsOfOneClientAreSpacedOutAndSlowDown) {
     EXPECT_EQ(firstGap, static_cast<uint64_t>(XCRefusalPacer::kIntervalMs));
     EXPECT_GT(lastGap, firstGap);
     EXPECT_LE(lastGap, static_cast<uint64_t>(XCRefusalPacer::kLongestIntervalMs));
-    // Another client: the base pause only.
-    EXPECT_EQ(pacer.scheduleRefusal("10.0.0.2\nadmin", now), now + XCRefusalPacer::kBaseMs);
-    EXPECT_EQ(pacer.scheduleRefusal("10.0.0.1\nana", now), now + XCRefusalPacer::kBaseMs);
+    // Another name from the same address: the base pause only.
+    EXPECT_EQ(pacer.scheduleRefusal(attemptOf("10.0.0.1", "ana"), now), now + XCRefusalPacer::kBaseMs);
+}
+
+// The refusals of one user name from many addresses (one refusal from
+// each) take the turns one address would: each an interval after the one
+// before, and once they are queued far ahead every address is dropped. A
+// made-up name is paced the same way, and names that differ only past
+// their end (a NUL, a longer text) are names of their own.
+TEST(RefusalPacer, OneNameFromManyAddressesIsPacedAsOneClient) {
+    for (const bool known : {true, false}) {
+        SCOPED_TRACE(known ? "a user's name" : "a made-up name");
+        XCRefusalPacer pacer;
+        const uint64_t now = 1000000;
+        XCRefusalPacer pacedAlone;
+        int address = 0;
+        for (; address < 200; ++address) {
+            const XCRefusalPacer::Attempt attempt =
+                attemptOf("10.0.1." + std::to_string(address), "admin", known);
+            if (pacer.verdict(attempt, now) == XCRefusalPacer::Drop)
+                break;
+            // The turns one address gets for the same refusals.
+            EXPECT_EQ(pacer.scheduleRefusal(attempt, now),
+                      pacedAlone.scheduleRefusal(attemptOf("10.0.0.1", "admin", known), now))
+                << address;
+        }
+        EXPECT_LT(address, 40);
+        EXPECT_EQ(pacer.verdict(attemptOf("10.0.2.1", "admin", known), now), XCRefusalPacer::Drop);
+        EXPECT_EQ(pacer.verdict(attemptOf("10.0.2.1", "admin2", known), now), XCRefusalPacer::Check);
+        EXPECT_EQ(pacer.verdict(attemptOf("10.0.2.1", std::string("admin\0", 6), known), now),
+                  XCRefusalPacer::Check);
+    }
 }
 
 TEST(RefusalPacer, AQueueFarAheadHoldsBackThenDrops) {
     XCRefusalPacer pacer;
     const uint64_t now = 5000000;
-    const std::string client = "10.0.0.1\nadmin";
+    const XCRefusalPacer::Attempt client = attemptOf("10.0.0.1", "admin");
     EXPECT_EQ(pacer.verdict(client, now), XCRefusalPacer::Check);
     uint64_t at = 0;
     while (at <= now + XCRefusalPacer::kHoldBackMs)
@@ -287,15 +328,25 @@ TEST(RefusalPacer, AQueueFarAheadHoldsBackThenDrops) {
     while (at <= now + XCRefusalPacer::kDropMs)
         at = pacer.scheduleRefusal(client, now);
     EXPECT_EQ(pacer.verdict(client, now), XCRefusalPacer::Drop);
-    EXPECT_EQ(pacer.verdict("10.0.0.9\nadmin", now), XCRefusalPacer::Check);
+    EXPECT_EQ(pacer.verdict(attemptOf("10.0.0.1", "ana"), now), XCRefusalPacer::Check);
     // Once the queue has passed, the client's credentials are checked again.
     EXPECT_EQ(pacer.verdict(client, at + 1), XCRefusalPacer::Check);
 }
 
-// A full table makes room: it never grows past its capacity.
-TEST(RefusalPacer, TheTableOfClientsIsBounded) {
+// Full tables make room: they never grow past their capacity, however long
+// the names; made-up names from many addresses never push out the pacing
+// of a user's name.
+TEST(RefusalPacer, TheTablesAreBoundedAndMadeUpNamesLeaveAUsersPacing) {
     XCRefusalPacer pacer;
-    for (size_t i = 0; i < XCRefusalPacer::kCapacity + 100; ++i)
-        pacer.scheduleRefusal("10.0." + std::to_string(i) + "\nx", 1000000 + i);
-    EXPECT_LE(pacer.size(), XCRefusalPacer::kCapacity);
+    const XCRefusalPacer::Attempt user = attemptOf("10.0.0.1", "admin");
+    uint64_t at = 0;
+    while (at <= 1000000 + XCRefusalPacer::kDropMs)
+        at = pacer.scheduleRefusal(user, 1000000);
+    const std::string longName(4096, 'n');
+    for (size_t i = 0; i < 3 * XCRefusalPacer::kCapacity; ++i)
+        pacer.scheduleRefusal(attemptOf("10.1." + std::to_string(i), longName + std::to_string(i), false),
+                              1000000 + i / 64);
+    EXPECT_LE(pacer.size(), 3 * XCRefusalPacer::kCapacity);
+    EXPECT_EQ(pacer.verdict(attemptOf("10.2.0.1", "admin"), 1000000 + 3 * XCRefusalPacer::kCapacity / 64),
+              XCRefusalPacer::Drop);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class ScratchFolder;
@@ -13,7 +14,9 @@ class ScratchFolder;
 //     he has no right at all;
 //   - "eve" (password "pw3"), a user of "users.xcfg" only.
 // authentication is the application's "preferences/authentication" text.
-void writeSecurityFiles(const ScratchFolder& root, const std::string& authentication);
+// moreOperators (names and passwords) are users with ana's profile besides.
+void writeSecurityFiles(const ScratchFolder& root, const std::string& authentication,
+                        const std::vector<std::pair<std::string, std::string>>& moreOperators = {});
 
 // After writeSecurityFiles: "ana"'s profile "Operators" grants these devices
 // and calculated-variables groups (ids) in place of "DEV-1"; "bob" is no
@@ -24,3 +27,10 @@ void writeOperatorDevices(const ScratchFolder& root, const std::vector<std::stri
 // The value of a parameter of a Digest challenge ("nonce", "opaque", ...);
 // empty when the answer has none.
 std::string challengeParameter(const std::string& answer, const std::string& name);
+
+// A Digest login header line (qop "auth", ending with CRLF) of the user for
+// a GET of the target, answering the nonce and opaque value given, with this
+// count (and the client nonce "c<count>").
+std::string digestAuthorization(const std::string& user, const std::string& password,
+                                const std::string& target, const std::string& nonce,
+                                const std::string& opaque, int count);

@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 
+#include "engine/SecurityFiles.h"
 #include "engine/XCSecurityManager.h"
 #include "engine/XCSecurityProfile.h"
 #include "engine/XCSecurityResource.h"
@@ -15,6 +21,8 @@
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "platform/XCClock.h"
 #include "platform/XCHostPath.h"
 #include "support/ScratchFolder.h"
 
@@ -325,4 +333,100 @@ TEST(MobileUserAgent, NamesOfMobileClients) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(isMobileUserAgent(c.agent), c.mobile) << (c.agent ? c.agent : "(null)");
+}
+
+namespace {
+
+// A wall clock a test moves by hand, whose next read can be held: the
+// thread that reads it waits, with the time it read, until the test lets
+// it go.
+struct HeldWall {
+    std::atomic<int64_t> seconds{0};
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool armed = false;
+    bool holding = false;
+    bool released = false;
+};
+HeldWall g_heldWall;
+
+int64_t heldWallUs() {
+    const int64_t read = g_heldWall.seconds.load() * 1000000;
+    std::unique_lock<std::mutex> lock(g_heldWall.mutex);
+    if (g_heldWall.armed) {
+        g_heldWall.armed = false;
+        g_heldWall.holding = true;
+        g_heldWall.changed.notify_all();
+        g_heldWall.changed.wait(lock, [] { return g_heldWall.released; });
+    }
+    return read;
+}
+
+} // namespace
+
+// A worker held up (on a loaded host) between reading the wall clock and
+// telling the record of used answers, while other workers check logins
+// read later, is no step back of the clock: no new nonce secret is drawn,
+// and every login in flight (the held one, the one beside it and one
+// answering the same nonce afterwards) is taken.
+TEST_F(SecurityManagerTest, AWorkerHeldUpAfterReadingTheClockIsNoStepBack) {
+    writeSecurity("");
+    XCSecurityManager manager;
+    XCSecurityManager::Sources s = sources(false);
+    s.editionUser = L"admin";
+    s.editionPassword = L"secret";
+    manager.reload(true, s);
+    const XCSecurityResource editing(XCSecurityResource::KindEdition, L"EDITION");
+    g_heldWall.seconds = 1700000000;
+    XCClock::setWallSource(heldWallUs);
+    const std::string nonce = manager.getNonceMaker().makeNonce(1700000000).data();
+    const std::string opaque = manager.getNonceMaker().makeOpaque(XCString("ua")).data();
+    const auto login = [&](int count) {
+        const std::string text =
+            "GET /services/edit/x HTTP/1.1\r\nHost: x\r\nUser-Agent: ua\r\n" +
+            digestAuthorization("admin", "secret", "/services/edit/x", nonce, opaque, count) + "\r\n";
+        XCHttpRequestHeader head;
+        if (!head.parse(text.data(), static_cast<int32_t>(text.size())))
+            return 2;
+        return manager.checkAccess(editing, head, "") ? 1 : 0;
+    };
+    {
+        std::lock_guard<std::mutex> lock(g_heldWall.mutex);
+        g_heldWall.armed = true;
+    }
+    std::atomic<int> held{-1};
+    std::thread first([&] { held.store(login(1)); });
+    {
+        std::unique_lock<std::mutex> lock(g_heldWall.mutex);
+        g_heldWall.changed.wait(lock, [] { return g_heldWall.holding; });
+    }
+    // Three seconds later another worker checks a login of the same nonce.
+    g_heldWall.seconds += 3;
+    std::atomic<int> beside{-1};
+    std::mutex besideMutex;
+    std::condition_variable besideDone;
+    std::thread second([&] {
+        beside.store(login(2));
+        std::lock_guard<std::mutex> lock(besideMutex);
+        besideDone.notify_all();
+    });
+    {
+        // It ends while the first is held unless it waits for the first's
+        // read (the manager reads the clock in order); then the first is
+        // let go after a while.
+        std::unique_lock<std::mutex> lock(besideMutex);
+        besideDone.wait_for(lock, std::chrono::milliseconds(300), [&] { return beside.load() >= 0; });
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_heldWall.mutex);
+        g_heldWall.released = true;
+        g_heldWall.changed.notify_all();
+    }
+    first.join();
+    second.join();
+    const int after = login(3);
+    XCClock::setWallSource(nullptr);
+    EXPECT_EQ(1, held.load());
+    EXPECT_EQ(1, beside.load());
+    EXPECT_EQ(1, after);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <iostream>
 #include <list>
 #include <set>
 #include <string>
@@ -12,6 +14,7 @@
 #include "../drivers/framework/FrameworkTestDrivers.h"
 #include "../drivers/remote_engines/RemoteEngineTestSupport.h"
 #include "engine/ValueRecord.h"
+#include "support/WaitUntil.h"
 #include "model/tables/VariableInfo.h"
 #include "model/values/XCValue.h"
 #include "model/values/XCValueComplexImageBuffer.h"
@@ -163,13 +166,15 @@ TEST_F(ValueRecords, NoValueIsTheSameDashByDeviceAndByVariable) {
     }
 }
 
-// A central server's mirror of a building read while the remote engine
-// rebuilds its table again and again, as when the building's configuration
-// changed: no read meets a table being replaced (ASan and ThreadSanitizer
-// would name it), and every read gives each mirrored variable, as a read
-// between the rebuilds does. With every use of the driver held past its
-// wait the device's values cannot be listed: nothing is given and the
-// device is named, not left out as a device without variables.
+// A central server's mirror of a building rebuilt again and again, as when
+// the building's configuration changed, beside readers that never stop: each
+// rebuild takes its turn within seconds (new readers wait for it, it waits
+// only for the reads already begun), no read meets a table being replaced
+// (ASan and ThreadSanitizer would name it), and every read gives each
+// mirrored variable, as a read between the rebuilds does. With every use of
+// the driver held past its wait the device's values cannot be listed:
+// nothing is given and the device is named, not left out as a device
+// without variables.
 TEST_F(ValueRecords, DeviceValuesOfAMirrorRebuiltBesideThem) {
     RemoteMirroredBuilding building;
     ChargeTestSettings settings(building.peer.folder.at("cfg"));
@@ -185,28 +190,54 @@ TEST_F(ValueRecords, DeviceValuesOfAMirrorRebuiltBesideThem) {
     const std::set<std::wstring> before = mirrored(collectDeviceValues({XCWString(L"ENG1")}, true));
     ASSERT_FALSE(before.empty());
     std::atomic<bool> stop{false};
-    std::atomic<int> rebuilds{0};
-    std::thread rebuilder([&] {
-        while (!stop.load())
-            if (building.driver.resynchronizeConfiguration() == 2)
-                rebuilds.fetch_add(1);
-    });
-    // Reads until the mirror was rebuilt a few times beside them (a ceiling
-    // of reads only a hang reaches).
-    for (int pass = 0; rebuilds.load() < 5 && pass < 1000000; ++pass) {
-        XCWString unlisted(L"not yet");
-        EXPECT_EQ(before, mirrored(collectDeviceValues({XCWString(L"ENG1")}, true, &unlisted)));
-        EXPECT_TRUE(unlisted.isEmpty());
+    std::atomic<int> reads{0};
+    std::atomic<int> wrongReads{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 4; ++r)
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                XCWString unlisted(L"not yet");
+                const bool same =
+                    before == mirrored(collectDeviceValues({XCWString(L"ENG1")}, true, &unlisted));
+                if (!same || !unlisted.isEmpty())
+                    wrongReads.fetch_add(1);
+                reads.fetch_add(1);
+            }
+        });
+    // The readers are all at it before the first rebuild.
+    ASSERT_TRUE(waitUntil([&] { return reads.load() >= 8; }, 30000));
+    double worst = 0;
+    for (int rebuild = 0; rebuild < 5; ++rebuild) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(2, building.driver.resynchronizeConfiguration());
+        worst =
+            std::max(worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
+    const int readsBeside = reads.load();
     stop.store(true);
-    rebuilder.join();
-    EXPECT_GE(rebuilds.load(), 5);
+    for (std::thread& t : readers)
+        t.join();
+    std::cout << "mirror rebuilt 5 times beside 4 readers that never stop: worst " << worst << " s, "
+              << readsBeside << " reads\n";
+    EXPECT_LT(worst, 5.0);
+    EXPECT_EQ(0, wrongReads.load());
 
-    building.driver.acquireAllUses();
+    // Every use held by another thread: this thread's read waits in vain.
+    std::atomic<bool> held{false};
+    std::atomic<bool> giveBack{false};
+    std::thread holder([&] {
+        building.driver.acquireAllUses();
+        held.store(true);
+        while (!giveBack.load())
+            std::this_thread::yield();
+        building.driver.releaseAllUses();
+    });
+    ASSERT_TRUE(waitUntil([&] { return held.load(); }, 30000));
     XCWString unlisted;
-    const ValueRecordList held =
+    const ValueRecordList refused =
         collectDeviceValues({XCWString(L"BOILER"), XCWString(L"ENG1")}, true, &unlisted);
-    building.driver.releaseAllUses();
-    EXPECT_TRUE(held.empty());
+    giveBack.store(true);
+    holder.join();
+    EXPECT_TRUE(refused.empty());
     EXPECT_EQ(std::wstring(L"ENG1"), str(unlisted));
 }

@@ -2,10 +2,14 @@
 
 #include "support/DataStopLines.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <iostream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "FrameworkTestDrivers.h"
 #include "foundation/sys/CSyncLock.h"
@@ -326,18 +330,117 @@ TEST(DriverBase, SelectionBitsQualifiedNamesAndPermits) {
     EXPECT_EQ(L"", text(head));
     EXPECT_EQ(L"ABC", text(tail));
 
-    // All permits taken: a reader waits in vain until they come back.
+    // All permits taken: a reader of another thread waits in vain until they
+    // come back; the collector's own thread reads at once.
     d.acquireAllUses();
-    EXPECT_FALSE(d.acquireUse(100));
+    bool taken = true;
+    std::thread([&] { taken = d.acquireUse(100); }).join();
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(4, d.getStatus());
     d.releaseAllUses();
     EXPECT_TRUE(d.acquireUse(100));
-    // A collector waits for the reader's permit.
-    std::thread collector([&] { d.acquireAllUses(); });
+    // A collector waits for the reader's permit; once it holds them all a
+    // reader of another thread gets none.
+    std::atomic<bool> collected{false};
+    std::atomic<bool> probed{false};
+    std::thread collector([&] {
+        d.acquireAllUses();
+        collected.store(true);
+        while (!probed.load())
+            std::this_thread::yield();
+    });
     d.releaseUse();
+    ASSERT_TRUE(waitUntil([&] { return collected.load(); }, 10000));
+    std::thread([&] { taken = d.acquireUse(0); }).join();
+    probed.store(true);
     collector.join();
-    EXPECT_FALSE(d.acquireUse(0));
+    EXPECT_FALSE(taken);
     d.releaseAllUses();
     EXPECT_EQ(4, d.getStatus());
+}
+
+// A collection of every use beside readers: new readers wait from its
+// start, the collector waits for the use a reader holds, and that reader's
+// own nested reads (getStatus inside its use) go at once instead of
+// waiting out the driver's wait behind the collector that waits for it.
+// Beside readers that never stop, each collection comes within a bound far
+// below the driver's wait.
+TEST(DriverBase, ACollectionOfEveryUseTakesItsTurnBesideReaders) {
+    TestDriver d(L"BOILER");
+    d.setStatus(4);
+    std::atomic<bool> heldByReader{false};
+    std::atomic<bool> giveBack{false};
+    std::atomic<int> nestedStatus{-1};
+    std::atomic<double> nestedSeconds{-1};
+    std::thread reader([&] {
+        ASSERT_TRUE(d.acquireUse(0));
+        heldByReader.store(true);
+        while (!giveBack.load())
+            std::this_thread::yield();
+        const auto start = std::chrono::steady_clock::now();
+        nestedStatus.store(d.getStatus());
+        nestedSeconds.store(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        d.releaseUse();
+    });
+    ASSERT_TRUE(waitUntil([&] { return heldByReader.load(); }, 10000));
+    std::atomic<bool> collected{false};
+    std::thread collector([&] {
+        d.acquireAllUses();
+        collected.store(true);
+    });
+    // The collection has begun once a new reader is refused.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (!d.acquireUse(0))
+                return true;
+            d.releaseUse();
+            return false;
+        },
+        10000));
+    EXPECT_FALSE(collected.load());
+    giveBack.store(true);
+    reader.join();
+    collector.join();
+    EXPECT_TRUE(collected.load());
+    EXPECT_EQ(4, nestedStatus.load());
+    EXPECT_LT(nestedSeconds.load(), 1.0);
+    d.releaseAllUses();
+
+    // Readers that never stop, each reading a page of values within its
+    // use.
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 8; ++r)
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                if (d.acquireUse(static_cast<int>(XCDriver::kLockWaitMs))) {
+                    for (int value = 0; value < 50; ++value)
+                        d.getStatus();
+                    d.releaseUse();
+                }
+            }
+        });
+    std::atomic<int> rounds{0};
+    std::atomic<double> worst{0};
+    std::thread rebuilder([&] {
+        for (int round = 0; round < 20; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            d.acquireAllUses();
+            const double took =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            worst.store(std::max(worst.load(), took));
+            d.releaseAllUses();
+            rounds.fetch_add(1);
+        }
+    });
+    // A ceiling only a collection that never gets its turn reaches.
+    EXPECT_TRUE(waitUntil([&] { return rounds.load() == 20; }, 20000)) << rounds.load() << " collections";
+    stop.store(true);
+    for (std::thread& t : readers)
+        t.join();
+    rebuilder.join();
+    std::cout << "20 collections beside 8 readers that never stop: worst " << worst.load() << " s\n";
+    EXPECT_LT(worst.load(), 2.0);
 }
 
 // A device that stops answering is named once on the daemon's error output,
