@@ -10,9 +10,9 @@
 #include "foundation/json/JsonDocument.h"
 #include "foundation/json/JsonValue.h"
 #include "foundation/sys/CoreException.h"
-#include "foundation/sys/UnusableFileError.h"
 #include "foundation/sys/ProgramDirectories.h"
 #include "foundation/sys/StdRuntimeException.h"
+#include "foundation/sys/UnusableFileError.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
 

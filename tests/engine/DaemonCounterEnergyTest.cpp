@@ -32,6 +32,7 @@
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/TestText.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -566,13 +567,6 @@ TEST(DaemonCounterEnergy, AGroupsKeptCounterOutlastsAStartAndAReloadItsFormulaCa
 
 namespace {
 
-size_t energyLinesWith(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 // The daemon's data files of this month and before whose names begin with
 // the holder's name and a blank, below the data folder.
 std::vector<std::string> energyHolderFiles(const DaemonFixture& d, const std::string& holder) {
@@ -604,8 +598,9 @@ public:
             ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
     }
     ~EnergyReadOnlyFolder() { writable(); }
-    // Whether the folder can be made read-only here.
+    // Whether the folder can be made read-only here, and whether by a mount.
     bool possible() const { return m_mounts || ::geteuid() != 0; }
+    bool mounts() const { return m_mounts; }
     bool readOnly() {
         if (m_mounts) {
             m_on = ::mount(m_folder.c_str(), m_folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
@@ -681,8 +676,8 @@ TEST(DaemonCounterEnergy, AReadOnlyDataFolderIsSaidOnceWithItsReasonAndItsEndOnc
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 
     const std::string text = d.stderrText();
-    EXPECT_EQ(1u, energyLinesWith(text, refused)) << text;
-    const std::string reason = ::geteuid() == 0 ? ": Read-only file system (" : ": Permission denied (";
+    EXPECT_EQ(1u, occurrences(text, refused)) << text;
+    const std::string reason = folder.mounts() ? ": Read-only file system (" : ": Permission denied (";
     EXPECT_NE(std::string::npos, text.find(reason, text.find(refused))) << text;
-    EXPECT_EQ(1u, energyLinesWith(text, "Records stored again: ")) << text;
+    EXPECT_EQ(1u, occurrences(text, "Records stored again: ")) << text;
 }

@@ -532,6 +532,12 @@ TEST(DaemonHemun, ARestartGoesOnPastAnIntervalTheMeterGivesAgain) {
         now.setToNowUtc();
         const int month = now.getYear() * 12 + now.getMonth() - 1;
         const XCDateTime day((month - 2) / 12, (month - 2) % 12 + 1, 1, 0, 0, 0, 0, 0);
+        // Whether the month changed since: the daemon then looked elsewhere.
+        const auto rolled = [month] {
+            XCDateTime later;
+            later.setToNowUtc();
+            return later.getYear() * 12 + later.getMonth() - 1 != month;
+        };
         DaemonFixture d;
         std::unique_ptr<PeerProcess> socat = daemonStartPtyPair(d);
         ASSERT_TRUE(socat);
@@ -563,6 +569,8 @@ TEST(DaemonHemun, ARestartGoesOnPastAnIntervalTheMeterGivesAgain) {
         const bool first =
             waitUntil([&] { return d.root().read("meter.log").find(pastTwo) != std::string::npos; }, 300000);
         EXPECT_EQ(0, d.stop(pid));
+        if (!first && attempt == 0 && rolled())
+            continue;
         ASSERT_TRUE(first) << d.stderrText() << "\n" << d.root().read("meter.log").substr(0, 3000);
         ASSERT_EQ(8u, hemunDaemonRecords("std_file.py", watt));
         meter.reset();
@@ -582,9 +590,7 @@ TEST(DaemonHemun, ARestartGoesOnPastAnIntervalTheMeterGivesAgain) {
             },
             120000);
         EXPECT_EQ(0, d.stop(pid));
-        XCDateTime after;
-        after.setToNowUtc();
-        if (after.getYear() * 12 + after.getMonth() - 1 != month && attempt == 0)
+        if (attempt == 0 && rolled())
             continue;
         EXPECT_TRUE(again) << d.root().read("meter.log").substr(asked, 3000);
         // Each interval once: twelve records, twelve index entries of

@@ -10,16 +10,10 @@
 #include <unistd.h>
 
 #include "engine/DaemonFixture.h"
+#include "support/TestText.h"
 #include "support/WaitUntil.h"
 
 namespace {
-
-size_t startFileLineCount(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
 
 // Starts the daemon and waits until it listens or ends; true when it
 // listens.
@@ -68,7 +62,7 @@ TEST(DaemonStartFiles, AnEngineFilePortThatIsNoPortIsNamedWithThePortTakenInstea
             ASSERT_TRUE(ended) << d.stderrText();
             EXPECT_NE(std::string::npos, d.stderrText().find("127.0.0.1:80")) << d.stderrText();
         }
-        EXPECT_EQ(1u, startFileLineCount(d.stderrText(), line)) << d.stderrText();
+        EXPECT_EQ(1u, occurrences(d.stderrText(), line)) << d.stderrText();
     }
 }
 
@@ -91,7 +85,7 @@ TEST(DaemonStartFiles, ALanguageTableThatCannotBeUsedIsNamedOnce) {
             (folder ? "not a regular file" : "missing") +
             "): the server's texts are in \"es\", and the browser client's words in \"en\" "
             "are not served (its pages show text ids)\n";
-        EXPECT_EQ(1u, startFileLineCount(d.stderrText(), line)) << d.stderrText();
-        EXPECT_EQ(1u, startFileLineCount(d.stderrText(), "Language table")) << d.stderrText();
+        EXPECT_EQ(1u, occurrences(d.stderrText(), line)) << d.stderrText();
+        EXPECT_EQ(1u, occurrences(d.stderrText(), "Language table")) << d.stderrText();
     }
 }
