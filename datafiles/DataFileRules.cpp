@@ -54,7 +54,14 @@ int createOnce(const XCWString& path, long minimumSize) {
     // Only a file too short to hold a header may be replaced.
     const int64_t size = existingFileSize(path);
     if (size < 0 || size >= minimumSize) {
-        errno = EEXIST;
+        // A whole file that its writer met again here after it did not open
+        // (a read-only card, no right to write): the reason is why it does
+        // not open, not that it exists.
+        const int fd = size < 0 ? -1 : openFileW(path, O_RDWR, 0600);
+        const int reason = fd < 0 && size >= 0 ? errno : EEXIST;
+        if (fd >= 0)
+            ::close(fd);
+        errno = reason;
         return -1;
     }
     return openFileW(path, O_RDWR | O_TRUNC, 0600);

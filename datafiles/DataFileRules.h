@@ -20,7 +20,10 @@ bool checkSumByte(const uint8_t* block, size_t size, int mode);
 // directories and trying once more when the first attempt fails. An existing
 // file is never truncated: the call fails for it, except for a file shorter
 // than `minimumSize`, which cannot hold a complete header (a creation cut
-// short) and is replaced. The descriptor, or -1.
+// short) and is replaced. The descriptor, or -1 with errno: EEXIST for an
+// existing file that opens, else why it does not (EROFS on a read-only
+// card), so that a writer that met its file again here tells the true
+// reason.
 int createDataFile(const XCWString& path, long minimumSize);
 
 // Creates a new data file as createDataFile does and writes its header,

@@ -36,6 +36,7 @@
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/DataStopReport.h"
 #include "foundation/sys/Diagnostics.h"
+#include "foundation/sys/UnusableFileError.h"
 #include "foundation/sys/XCAtomicFile.h"
 #include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/WidePath.h"
@@ -587,6 +588,9 @@ int runEngine() {
         // goes there once, as the other start failures do.
         const XCString line = XCString(kUnreadableConfigurationText) + unusable + "\n";
         writeStderr(line.data());
+        // The one line is all this start says: the stop's own log lines
+        // (the engine's members going) go to the log, as at a stop.
+        initLogSystem(L"NONE", L"", L"/var/log/");
         return kUnreadableConfigurationStatus;
     }
     // Saves of the configuration that a crash or a power cut interrupted
@@ -714,6 +718,10 @@ int runEngine() {
 
 int run() {
     const int result = runEngine();
+    // A start refused for a file it cannot use has said so in its one line
+    // and started nothing to stop.
+    if (result == kUnreadableConfigurationStatus)
+        return result;
     // The engine is gone: every thread it started has been joined by its
     // owner, so the process runs on the main thread alone.
     const int threads = processThreadCount();
@@ -788,6 +796,12 @@ int telvaroMain(int argc, char** argv) {
 
     try {
         return run();
+    } catch (const UnusableFileError& e) {
+        // A driver description the start cannot go without: told as an
+        // unusable configuration file is, the file and why in one line.
+        const std::string line = std::string(kUnreadableConfigurationText) + e.file() + ": " + e.why() + "\n";
+        writeStderr(line.c_str());
+        return kUnreadableConfigurationStatus;
     } catch (const Domain::CoreExceptionNS::CoreException& e) {
         std::fprintf(stderr, "\nCoreException launched during Telvaro execution (message='%s')! Exiting...\n",
                      e.getMessage() ? e.getMessage() : "");

@@ -20,6 +20,7 @@
 #include "formulas/virtual/installVirtualDrivers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -392,6 +393,34 @@ XCEngineSupport::~XCEngineSupport() {
 // ---------------------------------------------------------------------------
 // Engine file
 
+int XCEngineSupport::configuredPort(const XmlNode& root, bool local) {
+    // An empty text, no element or 0 mean the default; anything else that is
+    // not a port from 1 to 65535 is named once for each value, with the
+    // port the server takes instead.
+    XCWString text;
+    root.getChildText(text, L"port", L"");
+    XCString narrow;
+    wideToUtf8(narrow, text);
+    const std::string value(narrow.data() != nullptr ? narrow.data() : "");
+    const size_t first = value.find_first_not_of(" \t\r\n");
+    const std::string trimmed = first == std::string::npos
+                                    ? std::string()
+                                    : value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
+    if (trimmed.empty() || trimmed == "0")
+        return kDefaultHttpPort;
+    char* end = nullptr;
+    errno = 0;
+    const long number = std::strtol(trimmed.c_str(), &end, 10);
+    if (errno == 0 && end != nullptr && *end == '\0' && number >= 1 && number <= 65535)
+        return static_cast<int>(number);
+    if (!(narrow == m_namedPort)) {
+        m_namedPort = narrow;
+        warn("port \"%s\" of /mnt/f1/engine.xml is not a port number from 1 to 65535: %s\n", value.c_str(),
+             local ? "the server takes a free port" : "the server listens on port 80");
+    }
+    return kDefaultHttpPort;
+}
+
 bool XCEngineSupport::loadEngineCfg() {
     XCTelvaroSetup& setup = *m_setup;
     const bool local = setup.isLocalProduct();
@@ -437,7 +466,7 @@ bool XCEngineSupport::loadEngineCfg() {
     root->getChildText(text, L"language", L"");
     setup.setConfiguredLanguage(isKnownLanguageCode(text) ? text : XCWString());
 
-    int port = root->getChildInt(L"port", kDefaultHttpPort);
+    int port = configuredPort(*root, local);
     const XmlNode* limit = root->findNode(L"maxHTTPConnections");
     const int configured = limit != nullptr ? limit->getTextInt() : kDefaultConnectionLimit;
     setup.setMaxHttpConnections(configured);
@@ -455,8 +484,6 @@ bool XCEngineSupport::loadEngineCfg() {
              configuredText.data() != nullptr ? configuredText.data() : "", kMaxConnectionLimit,
              kDefaultConnectionLimit);
     }
-    if (port == 0)
-        port = kDefaultHttpPort;
     m_httpAddress.store(listeningAddress(*root, local));
 
     if (local) {

@@ -174,6 +174,10 @@ public:
     virtual bool saveDefaultCfgIfModified();
 
 private:
+    // The engine file's "port": its number, or the default (80) for an empty
+    // text, 0 or a value that is no port, the last named once on the error
+    // output.
+    int configuredPort(const XmlNode& root, bool local);
     void loadDefaultCfg();
     // A digest of the application's devices ("commSystem" and
     // "deviceGroups") as loaded last.
@@ -233,6 +237,9 @@ private:
     // named on standard error.
     int m_httpConnectionLimit;
     XCString m_namedConnectionLimit;
+    // The last engine-file port named as unusable, so that each value is
+    // named once.
+    XCString m_namedPort;
     // The IPv4 address the HTTP server listens on (network order), from the
     // engine file's "address"; every address when the file names none.
     std::atomic<uint32_t> m_httpAddress;

@@ -1,7 +1,12 @@
 #include "engine/initializeLanguage.h"
 
 #include "engine/XCTelvaroSetup.h"
+#include "foundation/sys/Diagnostics.h"
+#include "foundation/sys/UnusableFileError.h"
 #include "foundation/text/LanguageTable.h"
+#include "foundation/text/TextEncoding.h"
+
+#include <string>
 
 namespace {
 
@@ -11,6 +16,19 @@ XCString tablePath(const XCWString& folder, const XCWString& code) {
     path += code;
     path += L".stc";
     return XCString(path.data());
+}
+
+// The table of the language asked for could not be loaded and another one
+// was: said once, with what goes without it.
+void nameUnusableTable(const XCString& path, const XCWString& asked, const XCWString& loaded) {
+    XCString askedCode, loadedCode;
+    wideToUtf8(askedCode, asked);
+    wideToUtf8(loadedCode, loaded);
+    const std::string file(path.data() != nullptr ? path.data() : "");
+    warn("Language table %s cannot be used (%s): the server's texts are in \"%s\", and the browser client's "
+         "words in \"%s\" are not served (its pages show text ids)\n",
+         file.c_str(), UnusableFileError::fileReason(file, "not a language table").c_str(), loadedCode.data(),
+         askedCode.data());
 }
 
 } // namespace
@@ -36,6 +54,8 @@ bool initializeLanguage(const XCWString& folder) {
         if (loadLanguageTable(choice.path.data(), choice.fallback)) {
             if (setup != nullptr)
                 setup->setCurrentLanguage(choice.code);
+            if (&choice != &choices[0])
+                nameUnusableTable(choices[0].path, language, choice.code);
             return true;
         }
     }

@@ -164,8 +164,15 @@ else
     echo "python3-pymodbus is missing: no simulated meter; the device stays in error."
 fi
 
+# The example asks the address the daemon listens on (the root's engine
+# file, TELVARO_DEMO_ADDRESS applied); one that listens on every address
+# (0.0.0.0, or none named) answers on 127.0.0.1 too.
+ASKED=$(sed -n 's|.*<address>\([^<]*\)</address>.*|\1|p' "$ROOT/mnt/f1/engine.xml" | head -n 1)
+case "$ASKED" in
+'' | 0.0.0.0) ASKED=127.0.0.1 ;;
+esac
 echo "Login: user demo, password demo (unless changed in $ROOT/mnt/f1/Cfg/users.xcfg). Try:"
-echo "  curl --digest -u demo:demo 'http://127.0.0.1:$PORT/services/devices/deviceState.xml?id=DemoMeter'"
+echo "  curl --digest -u demo:demo 'http://$ASKED:$PORT/services/devices/deviceState.xml?id=DemoMeter'"
 TELVARO_ROOT="$ROOT" "$BUILD_DIR/telvaro" -p"$ROOT/telvaro.pid" &
 DAEMON_PID=$!
 STATUS=0

@@ -196,6 +196,11 @@ bool XCDriverDeviceBillingMeter::storeProfileRecords(const std::vector<BillingPr
     int columns[17];
     const int codes[17] = {890,  891,  892,  893,  894,  895,  3021, 3022,         3023,
                            3024, 3025, 3026, 3027, 3028, 3029, 3030, kDateVariable};
+    // The newest interval of the month's file: one the meter gives again (a
+    // window whose start it reads as included, or a window asked twice) is
+    // already there and is passed over, so that the intervals after it are
+    // stored and the download goes on from them.
+    XCDateTime newest;
     for (const BillingProfileRecord& record : records) {
         const int key = record.date.getYear() * 12 + record.date.getMonth();
         if (key != month) {
@@ -210,6 +215,12 @@ bool XCDriverDeviceBillingMeter::storeProfileRecords(const std::vector<BillingPr
             month = key;
             for (int i = 0; i < 17; ++i)
                 columns[i] = file.findRecordVariable(codes[i]);
+            newest = file.recordCount() > 0 ? file.lastRecordDate() : XCDateTime();
+        }
+        if (newest.isValid() && !(newest < record.date)) {
+            if (!lastStored.isValid() || lastStored < record.date)
+                lastStored = record.date;
+            continue;
         }
         if (!file.newRecord())
             return false;
@@ -224,6 +235,7 @@ bool XCDriverDeviceBillingMeter::storeProfileRecords(const std::vector<BillingPr
         if (!file.appendRecord())
             return false;
         lastStored = record.date;
+        newest = record.date;
     }
     return true;
 }

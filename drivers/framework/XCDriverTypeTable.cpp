@@ -12,6 +12,7 @@
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/ProgramDirectories.h"
 #include "foundation/sys/StdRuntimeException.h"
+#include "foundation/sys/UnusableFileError.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
 
@@ -57,7 +58,7 @@ bool loadGatewayChildren(const XCWString& path) {
         wideToUtf8(utf8, path);
         const std::string message =
             std::string("File '") + utf8.data() + "' is missing or has incorrect format!";
-        throw Domain::CoreExceptionNS::CoreException(3, message.c_str());
+        throw UnusableFileError(utf8.data(), UnusableFileError::jsonFileReason(utf8.data()), message.c_str());
     }
     const JsonValue* root = document.getRoot();
     const JsonValue* names = nullptr;

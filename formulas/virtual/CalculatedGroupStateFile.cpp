@@ -295,6 +295,7 @@ bool CalculatedGroupStateFile::rememberCounterReadings(XmlDocument& document, co
         XCWString formula;
         double value;
         double reading;
+        bool hasValue;
     };
     std::vector<Kept> kept;
     {
@@ -306,12 +307,12 @@ bool CalculatedGroupStateFile::rememberCounterReadings(XmlDocument& document, co
                 continue;
             const XCVSVariableCounter* counter =
                 static_cast<const XCVSVariableCounter*>(entry.second->getVariable());
-            // A counter without a value adds its first growth to 0.
             double value = 0.0;
-            if (counter->getValueStatus() != 0)
+            const bool hasValue = counter->getValueStatus() != 0;
+            if (hasValue)
                 counter->getValueDouble(value);
             kept.push_back(
-                {counter->getName(), entry.second->getFormula(), value, counter->getLastReading()});
+                {counter->getName(), entry.second->getFormula(), value, counter->getLastReading(), hasValue});
         }
     }
     if (kept.empty())
@@ -323,6 +324,16 @@ bool CalculatedGroupStateFile::rememberCounterReadings(XmlDocument& document, co
         return false;
     for (const Kept& counter : kept) {
         XmlNode* element = findCounterElement(root, counter.name);
+        if (!counter.hasValue) {
+            // A counter whose formula could not work in this run (a device
+            // it names gone, out of reach, or not loaded) computed nothing:
+            // its kept value and reading stay as they were, dated with this
+            // record, so that it goes on from them once its formula works
+            // again; one never kept is not written.
+            if (element != nullptr)
+                element->setChildText(L"recordDate", formatExactValue(unixSeconds(recordDate)));
+            continue;
+        }
         if (element != nullptr)
             root->removeChild(element);
         element = root->addChild(L"counterReading");

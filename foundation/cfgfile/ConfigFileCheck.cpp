@@ -22,8 +22,14 @@ XCString unusableFileReason(const XCWString& file) {
         return shown + ": not a file name";
     {
         XmlDocument document;
-        if (document.load(file.data()) && document.hasRoot())
-            return XCString();
+        if (document.load(file.data()) && document.hasRoot()) {
+            // Text after the root (a second copy's tail pasted below it) is
+            // not a well-formed document: taken as one, the next save would
+            // drop it.
+            if (!document.textAfterRoot())
+                return XCString();
+            return shown + ": not a well-formed XML document";
+        }
     }
     const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {

@@ -217,6 +217,7 @@ void XmlDocument::clear() {
     m_root = nullptr;
     m_names.clear();
     m_modified = false;
+    m_textAfterRoot = false;
 }
 
 XmlNode* XmlDocument::createRoot(const wchar_t* name) {
@@ -303,6 +304,9 @@ bool XmlDocument::parse(const char* text) {
         clear();
         return false;
     }
+    while (*cursor == ' ' || *cursor == '\t' || *cursor == '\r' || *cursor == '\n')
+        ++cursor;
+    m_textAfterRoot = *cursor != '\0';
     return true;
 }
 

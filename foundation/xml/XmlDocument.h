@@ -72,8 +72,14 @@ public:
     const XCWString* internName(const wchar_t* name, int32_t length);
 
     // Replaces the content by the tree parsed from NUL-terminated UTF-8
-    // text. On failure the document is left without root.
+    // text. On failure the document is left without root. What follows the
+    // root's end tag is ignored; textAfterRoot tells whether anything but
+    // white space did.
     bool parse(const char* text);
+    // Whether the last parse or load found text after the root, which a
+    // configuration file may not hold (its check refuses such a file as not
+    // well-formed, so that a save never drops what follows the root).
+    bool textAfterRoot() const { return m_textAfterRoot; }
     // Reads the file at the document's path and parses it.
     bool readFile();
     // clear, setPath, readFile.
@@ -111,4 +117,5 @@ private:
     wchar_t* m_path;
     wchar_t* m_mirrorPath;
     bool m_modified;
+    bool m_textAfterRoot = false;
 };

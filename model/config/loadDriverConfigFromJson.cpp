@@ -6,6 +6,7 @@
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/ProgramDirectories.h"
 #include "foundation/sys/StdRuntimeException.h"
+#include "foundation/sys/UnusableFileError.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/FileLookup.h"
 #include "foundation/text/TextEncoding.h"
@@ -120,7 +121,7 @@ DriverConfigRecord loadDriverConfigFromJson(const XCWString& type, bool mandator
     }
     if (!loaded) {
         const std::string message = "File '" + utf8(path) + "' is missing or bad formatted!";
-        throw CoreException(3, message.c_str());
+        throw UnusableFileError(utf8(path), UnusableFileError::jsonFileReason(utf8(path)), message.c_str());
     }
 
     DriverConfigFromJsonCreator creator(document, mandatoryInfo);

@@ -27,6 +27,14 @@ inline std::string breakFile(const DaemonFixture& d, const char* file, bool fold
     return half;
 }
 
+// Puts text after the root element of a configuration file, as an edit
+// that pasted a second copy's tail may leave; returns the file's new text.
+inline std::string appendAfterRoot(const DaemonFixture& d, const char* file) {
+    const std::string text = d.root().read(file) + "\n</main> left over from an edit\n";
+    d.root().write(file, text);
+    return text;
+}
+
 // The file is still as breakFile left it.
 inline void expectStillBroken(const DaemonFixture& d, const char* file, bool folder,
                               const std::string& broken) {

@@ -14,9 +14,14 @@
 #include <cstdio>
 #include <csignal>
 #include <ctime>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/DaemonFixture.h"
@@ -27,6 +32,7 @@
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/TestText.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -429,4 +435,245 @@ TEST(DaemonCounterEnergy, ASiteTotalLosesNothingThroughAReloadAStopOrAKill) {
         EXPECT_NEAR(meterWh, siteWh, 2 * kOnePollWh) << span.name << "\n" << sums.output;
     }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+namespace {
+
+// The counter E of the Site group as its state file keeps it: value,
+// reading and record date, as written; empty texts when it holds none.
+struct KeptSiteCounter {
+    std::string value;
+    std::string reading;
+    std::string recordDate;
+};
+
+KeptSiteCounter keptSiteCounter(const DaemonFixture& d) {
+    const std::string text = d.root().read("mnt/f1/Cfg/Site.xcal.xaux");
+    KeptSiteCounter kept;
+    const size_t at = text.find("<counterReading>");
+    if (at == std::string::npos)
+        return kept;
+    const std::string element = text.substr(at, text.find("</counterReading>", at) - at);
+    const auto child = [&](const std::string& name) {
+        const size_t open = element.find("<" + name + ">");
+        if (open == std::string::npos)
+            return std::string();
+        const size_t from = open + name.size() + 2;
+        return element.substr(from, element.find("</" + name + ">", from) - from);
+    };
+    kept.value = child("value");
+    kept.reading = child("reading");
+    kept.recordDate = child("recordDate");
+    return kept;
+}
+
+// Waits until the state file has kept the counter with `more` further
+// records (each record stored dates it anew) after the date given.
+bool waitForKeptSiteRecords(const DaemonFixture& d, const std::string& after, int more) {
+    std::string last = after;
+    int seen = 0;
+    return waitUntil(
+        [&] {
+            const std::string date = keptSiteCounter(d).recordDate;
+            if (!date.empty() && date != last) {
+                last = date;
+                ++seen;
+            }
+            return seen >= more;
+        },
+        180000);
+}
+
+// The live value of R$CAL_Site.E as the values service answers it ("-"
+// for none); empty when the answer holds none.
+std::string siteLiveValue(const DaemonFixture& d) {
+    const HttpAnswer answer = curlAnswer({"--max-time", "60", "--digest", "-u", "ana:pw"},
+                                         "http://127.0.0.1:" + std::to_string(d.port()) +
+                                             "/services/user/values.xml?var=R%24CAL_Site.E");
+    const std::string open = "<id>R$CAL_Site.E</id><value>";
+    const size_t at = answer.body.find(open);
+    if (answer.status != 200 || at == std::string::npos)
+        return std::string();
+    const size_t from = at + open.size();
+    return answer.body.substr(from, answer.body.find('<', from) - from);
+}
+
+} // namespace
+
+// The Site group's counter over the meter's energy through a start in which
+// the meter's driver is misspelt and a reload to an application without
+// the meter: its formula cannot work, so it keeps the value and reading of
+// its last working run (they used to be written as 0 at the stop, and the
+// group's total began again from nothing). Once the meter is back, it goes
+// on from them: what it gained since equals the growth of the meter's
+// reading since.
+TEST(DaemonCounterEnergy, AGroupsKeptCounterOutlastsAStartAndAReloadItsFormulaCannotWorkIn) {
+    DaemonFixture d;
+    PeerProcess meter(kMeterCommand);
+    ASSERT_NO_FATAL_FAILURE(writeCounterDaemonFiles(d, meter, {"Site"}, kSiteCalculations));
+    const std::string application = d.root().read("mnt/f1/Cfg/default.xcfg");
+
+    // A working run: the counter kept with a reading.
+    pid_t pid = d.startServing();
+    ASSERT_TRUE(waitForKeptSiteRecords(d, "", 3)) << d.stderrText();
+    ASSERT_EQ(0, d.stop(pid)) << d.stderrText();
+    const KeptSiteCounter working = keptSiteCounter(d);
+    ASSERT_FALSE(working.reading.empty()) << d.root().read("mnt/f1/Cfg/Site.xcal.xaux");
+    ASSERT_GT(std::stod(working.value), 0.0) << d.root().read("mnt/f1/Cfg/Site.xcal.xaux");
+
+    // The meter's driver misspelt for one start, then a reload to an
+    // application that has no meter: each time the group works its values
+    // out without one (the counter shows none), and stops.
+    std::string misspelt = application;
+    const size_t driver = misspelt.find("<driver>GMODBUS</driver>");
+    ASSERT_NE(std::string::npos, driver) << misspelt;
+    misspelt.replace(driver, 24, "<driver>GMODBUSS</driver>");
+    d.root().write("mnt/f1/Cfg/default.xcfg", misspelt);
+    pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    ASSERT_TRUE(waitUntil([&] { return siteLiveValue(d) == "-"; }, 120000)) << d.stderrText();
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem/>"
+                   "<deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+    ASSERT_EQ(0, ::kill(pid, SIGUSR1));
+    ASSERT_TRUE(
+        waitUntil([&] { return d.stderrText().find("Configuration reloaded") != std::string::npos; }, 120000))
+        << d.stderrText();
+    // The reloaded group starts from the kept value and shows none once it
+    // has worked its values out.
+    ASSERT_TRUE(waitUntil([&] { return siteLiveValue(d) == "-"; }, 120000)) << d.stderrText();
+    ASSERT_EQ(0, d.stop(pid)) << d.stderrText();
+    const KeptSiteCounter idle = keptSiteCounter(d);
+    EXPECT_EQ(working.value, idle.value) << d.root().read("mnt/f1/Cfg/Site.xcal.xaux");
+    EXPECT_EQ(working.reading, idle.reading) << d.root().read("mnt/f1/Cfg/Site.xcal.xaux");
+
+    // The meter back: the counter goes on from its kept value.
+    d.root().write("mnt/f1/Cfg/default.xcfg", application);
+    pid = d.startServing();
+    ASSERT_TRUE(waitForKeptSiteRecords(d, idle.recordDate, 2)) << d.stderrText();
+    ASSERT_EQ(0, d.stop(pid)) << d.stderrText();
+    const KeptSiteCounter after = keptSiteCounter(d);
+    ASSERT_FALSE(after.reading.empty()) << d.root().read("mnt/f1/Cfg/Site.xcal.xaux");
+    EXPECT_GT(std::stod(after.reading), std::stod(working.reading));
+    EXPECT_DOUBLE_EQ(std::stod(after.value) - std::stod(working.value),
+                     std::stod(after.reading) - std::stod(working.reading))
+        << d.root().read("mnt/f1/Cfg/Site.xcal.xaux");
+}
+
+namespace {
+
+// The daemon's data files of this month and before whose names begin with
+// the holder's name and a blank, below the data folder.
+std::vector<std::string> energyHolderFiles(const DaemonFixture& d, const std::string& holder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(d.at("mnt/f1/Data"), ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().filename().string().rfind(holder + " ", 0) == 0 && it->path().extension() == ".std")
+            out.push_back(it->path().string());
+    return out;
+}
+
+size_t energyStoredRecords(const std::vector<std::string>& files) {
+    size_t n = 0;
+    for (const std::string& file : files)
+        n += dumpedRecordCount(runProgram({"/usr/bin/python3", storedRecordReader(), "dump", file}).output);
+    return n;
+}
+
+// The data folder made read-only while the daemon runs and writable again:
+// a read-only bind mount over it in a mount namespace of the test's own
+// (which the daemon it starts afterwards shares); where none can be made
+// and the test does not run as root, its files and folders lose their write
+// permission instead.
+class EnergyReadOnlyFolder {
+public:
+    explicit EnergyReadOnlyFolder(std::string folder) : m_folder(std::move(folder)) {
+        m_mounts =
+            ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    }
+    ~EnergyReadOnlyFolder() { writable(); }
+    // Whether the folder can be made read-only here, and whether by a mount.
+    bool possible() const { return m_mounts || ::geteuid() != 0; }
+    bool mounts() const { return m_mounts; }
+    bool readOnly() {
+        if (m_mounts) {
+            m_on = ::mount(m_folder.c_str(), m_folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
+            return m_on && ::mount(nullptr, m_folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
+                                   nullptr) == 0;
+        }
+        m_on = true;
+        return permissions(0444, 0555);
+    }
+    bool writable() {
+        if (!m_on)
+            return true;
+        m_on = false;
+        return m_mounts ? ::umount2(m_folder.c_str(), MNT_DETACH) == 0 : permissions(0644, 0755);
+    }
+
+private:
+    bool permissions(mode_t file, mode_t folder) {
+        std::error_code ec;
+        bool all = ::chmod(m_folder.c_str(), folder) == 0;
+        for (auto it = std::filesystem::recursive_directory_iterator(m_folder, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            all = ::chmod(it->path().c_str(), it->is_directory() ? folder : file) == 0 && all;
+        return all && !ec;
+    }
+    std::string m_folder;
+    bool m_mounts = false;
+    bool m_on = false;
+};
+
+} // namespace
+
+// The data folder read-only while the meter and the Site group store their
+// records: one line for both, with the card's reason (the group's refusal,
+// met through its file's creation, used to add a second line saying "File
+// exists"), nothing more while it lasts, and one line when records are
+// stored again.
+TEST(DaemonCounterEnergy, AReadOnlyDataFolderIsSaidOnceWithItsReasonAndItsEndOnce) {
+    DaemonFixture d;
+    EnergyReadOnlyFolder folder(d.at("mnt/f1/Data"));
+    if (!folder.possible())
+        GTEST_SKIP()
+            << "neither a mount namespace nor a user without root's rights to make a folder read-only";
+    PeerProcess meter(kMeterCommand);
+    ASSERT_NO_FATAL_FAILURE(writeCounterDaemonFiles(d, meter, {"Site"}, kSiteCalculations));
+    const pid_t pid = d.startServing();
+    // Both files made, with a record each.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return energyStoredRecords(energyHolderFiles(d, "Meter")) > 0 &&
+                   energyStoredRecords(energyHolderFiles(d, "R$CAL_Site")) > 0;
+        },
+        180000))
+        << d.stderrText();
+
+    ASSERT_TRUE(folder.readOnly());
+    const std::string refused = "Records not stored: ";
+    ASSERT_TRUE(waitUntil([&] { return d.stderrText().find(refused) != std::string::npos; }, 120000))
+        << d.stderrText();
+    // The meter stores every 10 s and the group every 10 s: three periods
+    // more hold refusals of both.
+    sleepMs(30000);
+    const size_t meterBefore = energyStoredRecords(energyHolderFiles(d, "Meter"));
+    const size_t siteBefore = energyStoredRecords(energyHolderFiles(d, "R$CAL_Site"));
+    ASSERT_TRUE(folder.writable());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return energyStoredRecords(energyHolderFiles(d, "Meter")) > meterBefore &&
+                   energyStoredRecords(energyHolderFiles(d, "R$CAL_Site")) > siteBefore;
+        },
+        120000))
+        << d.stderrText();
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+
+    const std::string text = d.stderrText();
+    EXPECT_EQ(1u, occurrences(text, refused)) << text;
+    const std::string reason = folder.mounts() ? ": Read-only file system (" : ": Permission denied (";
+    EXPECT_NE(std::string::npos, text.find(reason, text.find(refused))) << text;
+    EXPECT_EQ(1u, occurrences(text, "Records stored again: ")) << text;
 }

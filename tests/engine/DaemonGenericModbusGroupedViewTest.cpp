@@ -215,7 +215,18 @@ TEST(DaemonGenericModbusGroupedView, PolledDeviceWithMetadata) {
     d.root().write(kGroupedFamiliesPath, "{\"definitions\": {\"types\": []");
     const GroupedAnswer failed = groupedGet(d, "varsViewer.xml?id=GROUPED&type=TEXT");
     EXPECT_EQ(failed.status, 500) << failed.body;
+    EXPECT_EQ(groupedGet(d, "varsViewer.xml?id=GROUPED&type=TEXT").status, 500);
     EXPECT_EQ(groupedGet(d, "varsViewer.xml?id=PLAIN&type=TEXT").status, 200);
+    // Named once on the error output, with what goes without it.
+    const std::string named =
+        std::string("Generic Modbus families file /") + kGroupedFamiliesPath +
+        " cannot be used (not a well-formed JSON document): the text view by families of "
+        "a Generic Modbus device whose variables name families is refused; its other "
+        "views are made without it\n";
+    const std::string errors = d.stderrText();
+    EXPECT_NE(errors.find(named), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Generic Modbus families file"), errors.rfind("Generic Modbus families file"))
+        << errors;
     EXPECT_EQ(groupedGet(d, "varsViewer.xml?id=GROUPED&type=ANALOG").status, 200);
     d.root().write(kGroupedFamiliesPath, kGroupedDaemonFamilies);
     const GroupedAnswer again = groupedGet(d, "varsViewer.xml?id=GROUPED&type=TEXT");

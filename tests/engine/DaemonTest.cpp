@@ -642,40 +642,47 @@ TEST(Daemon, AReloadKeptOutByASlowDownloadServesTheOthersAndFollowsIt) {
 
 // A configuration file the start reads that is present but cannot be read
 // or parsed ends the start: the status that says so, one line naming the
-// file and the reason, no pid file, and the file left byte for byte (a
-// broken application used to be saved empty over the user's, a broken
-// engine file replaced by defaults: port 80 on every address, no
-// credentials). Missing files are created as before (the first-start test).
+// file and the reason and nothing else (no stop line, no empty line), no pid
+// file, and the file left byte for byte (a broken application used to be
+// saved empty over the user's, a broken engine file replaced by defaults:
+// port 80 on every address, no credentials). Text after the root element
+// is not well-formed either (it used to be taken as if it were not there),
+// and a driver description the start cannot read ends it the same way (it
+// used to end as a crash, with status 1). Missing files are created as
+// before (the first-start test).
 TEST(Daemon, StartWithAnUnreadableFileEndsAndLeavesTheFileAsItIs) {
+    enum Break { Half, Folder, AfterRoot };
     const struct {
         const char* file;
-        bool folder; // a folder in place of the file, else its first half
+        Break how;
         const char* reason;
     } cases[] = {
-        {"mnt/f1/engine.xml", false, "not a well-formed XML document"},
-        {"mnt/f1/Cfg/default.xcfg", false, "not a well-formed XML document"},
-        {"mnt/f1/Cfg/security.xcfg", false, "not a well-formed XML document"},
-        {"mnt/f1/Cfg/users.xcfg", false, "not a well-formed XML document"},
-        {"mnt/f1/Cfg/users.xcfg", true, "not a regular file"},
+        {"mnt/f1/engine.xml", Half, "not a well-formed XML document"},
+        {"mnt/f1/Cfg/default.xcfg", Half, "not a well-formed XML document"},
+        {"mnt/f1/Cfg/security.xcfg", Half, "not a well-formed XML document"},
+        {"mnt/f1/Cfg/users.xcfg", Half, "not a well-formed XML document"},
+        {"mnt/f1/Cfg/users.xcfg", Folder, "not a regular file"},
+        {"mnt/f1/engine.xml", AfterRoot, "not a well-formed XML document"},
+        {"mnt/f1/Cfg/default.xcfg", AfterRoot, "not a well-formed XML document"},
+        {"mnt/f1/Cfg/security.xcfg", AfterRoot, "not a well-formed XML document"},
+        {"usr/share/telvaro/driverJson/GatewaysAllowedSons.json", Half, "not a well-formed JSON document"},
+        {"usr/share/telvaro/driverJson/GatewaysAllowedSons.json", Folder, "not a regular file"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " broken as " + std::to_string(c.how));
         DaemonFixture d;
         writeSecurityFiles(d.root(), "T");
         d.root().makeDirs("run");
-        const std::string broken = breakFile(d, c.file, c.folder);
+        const std::string broken =
+            c.how == AfterRoot ? appendAfterRoot(d, c.file) : breakFile(d, c.file, c.how == Folder);
 
         EXPECT_EQ(d.runToEnd({"-p" + d.at(DaemonFixture::kPidFile)}, DaemonFixture::kStartMs),
                   kUnreadableConfigurationStatus)
-            << c.file << "\n"
             << d.stderrText();
-        const std::string text = d.stderrText();
-        const std::string line =
-            std::string("Cannot use the configuration file /") + c.file + ": " + c.reason + "\n";
-        EXPECT_NE(text.find(line), std::string::npos) << c.file << "\n" << text;
-        EXPECT_EQ(text.find("Cannot use"), text.rfind("Cannot use")) << "one line: " << text;
-        EXPECT_EQ(text.find("STARTING TELVARO"), std::string::npos) << text;
-        EXPECT_FALSE(d.root().exists(DaemonFixture::kPidFile)) << c.file;
-        expectStillBroken(d, c.file, c.folder, broken);
+        EXPECT_EQ(std::string("Cannot use the configuration file /") + c.file + ": " + c.reason + "\n",
+                  d.stderrText());
+        EXPECT_FALSE(d.root().exists(DaemonFixture::kPidFile));
+        expectStillBroken(d, c.file, c.how == Folder, broken);
     }
 }
 

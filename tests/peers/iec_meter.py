@@ -32,6 +32,8 @@ Options:
                             at once (COT 10) instead
   --curve-stop-after N      a curve transfer breaks off after N answers of
                             intervals: the next one carries COT 44
+  --curve-start-included    a window holds the interval ending at its start
+                            too (after it, without this)
   --bills FILE              JSON list of closures {"record": 134..136,
                             "tariff": 20..29, "ae": [abs, inc, q], "ie":
                             [...], "ce": [...], "md": [v, [Y,M,D,h,m], q],
@@ -289,6 +291,13 @@ class Meter:
         else:
             self.answer(self.asdu(t, vsq, 44, record))
 
+    def curve_window(self, start, end):
+        # The intervals ending in the window: after its start, or from its
+        # start on with --curve-start-included (as some meters read it).
+        if self.a.curve_start_included:
+            return [c for c in self.curve if start <= tuple(c["end"]) <= end]
+        return [c for c in self.curve if start < tuple(c["end"]) <= end]
+
     def curve_answer(self, t, objects):
         if t != self.a.curve_variant:
             self.answer(self.asdu(t, 1, 44, 12))
@@ -296,11 +305,11 @@ class Meter:
         if t in (189, 122):
             skip = 1 if t == 189 else 2
             start, end = parse_tag(objects[skip:skip + 5]), parse_tag(objects[skip + 5:skip + 10])
-            rows = [c for c in self.curve if start < tuple(c["end"]) <= end]
+            rows = self.curve_window(start, end)
         elif len(objects) >= 12:
             # An object range, then the time range.
             start, end = parse_tag(objects[2:7]), parse_tag(objects[7:12])
-            rows = [c for c in self.curve if start < tuple(c["end"]) <= end]
+            rows = self.curve_window(start, end)
         else:
             rows = self.curve
         if not rows:
@@ -407,6 +416,7 @@ def main():
     p.add_argument("--curve")
     p.add_argument("--curve-empty-ok", action="store_true")
     p.add_argument("--curve-stop-after", type=int)
+    p.add_argument("--curve-start-included", action="store_true")
     p.add_argument("--bills")
     p.add_argument("--overcount", type=int, default=0)
     p.add_argument("--short-clock", action="store_true")

@@ -1,8 +1,13 @@
 #include "views/generic/GenericModbusView.h"
 
+#include <atomic>
+#include <string>
+
 #include "drivers/framework/XCDriver.h"
 #include "drivers/generic/modbus_model/GenericModbusConstants.h"
 #include "foundation/sys/CoreException.h"
+#include "foundation/sys/DataStopReport.h"
+#include "foundation/sys/UnusableFileError.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
 #include "views/generic/ApplicationGenericModbus.h"
@@ -10,6 +15,36 @@
 #include "views/generic/GenericModbusProperties.h"
 #include "views/generic/TextViewXmlCreatorGMODBUSWithTypesFamiliesAndPhases.h"
 #include "views/generic/XCViewXmlCreatorGMODBUSLegacy.h"
+
+namespace {
+
+// The families file that cannot be used is named once for the process: the
+// file, why, and what goes without it.
+std::atomic<bool> g_familiesNamed{false};
+
+void nameUnusableFamilies(const Domain::CoreExceptionNS::CoreException& e) {
+    if (g_familiesNamed.exchange(true))
+        return;
+    XCString path;
+    wideToUtf8(
+        path,
+        Infrastructure::GenericModbus::InfrastructureGenericModbusPropertiesFromJsonFile::defaultPath());
+    const std::string file(path.data() != nullptr ? path.data() : "");
+    const std::string message(e.getMessage() != nullptr ? e.getMessage() : "");
+    // Its own message names a file that does not load as "missing"; the
+    // file's state says which it is.
+    const std::string why = message.empty() || message.rfind("File '", 0) == 0
+                                ? UnusableFileError::jsonFileReason(file)
+                                : message;
+    const std::string line = "Generic Modbus families file " + file + " cannot be used (" + why +
+                             "): the text view by families of a Generic Modbus device whose variables name "
+                             "families is refused; its other views are made without it";
+    XCWString wide;
+    utf8ToWide(wide, XCString(line.c_str()));
+    reportDataEvent(wide);
+}
+
+} // namespace
 
 int viewXmlCallbackGMODBUS(XCDriver* driver, XmlDocument& out, const XCWString& type,
                            const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
@@ -26,7 +61,12 @@ int viewXmlCallbackGMODBUS(XCDriver* driver, XmlDocument& out, const XCWString& 
         // be read fails the request here (the view guard logs the message
         // and answers an error) rather than answering a view from which
         // every variable with metadata is missing.
-        properties.getFamilyGroup(XCWString(Domain::GenericModbus::FAMILY_GROUP_UNKNOWN));
+        try {
+            properties.getFamilyGroup(XCWString(Domain::GenericModbus::FAMILY_GROUP_UNKNOWN));
+        } catch (const Domain::CoreExceptionNS::CoreException& e) {
+            nameUnusableFamilies(e);
+            throw;
+        }
         ApplicationGenericModbusLayoutPropertiesFixed layoutProperties;
         ApplicationGenericModbusLayout layout(&layoutProperties);
         XCUsrGMODBUS::TextViewXmlCreatorGMODBUSWithTypesFamiliesAndPhases creator(
@@ -42,6 +82,7 @@ int viewXmlCallbackGMODBUS(XCDriver* driver, XmlDocument& out, const XCWString& 
         utf8ToWide(message, XCString(e.getMessage() != nullptr ? e.getMessage() : "bad entry"));
         logMessage(LogErr, L"Generic Modbus view of '%ls': families file not usable: %ls",
                    driver->getName().data(), message.data());
+        nameUnusableFamilies(e);
     }
     XCViewXmlCreatorGMODBUSLegacy creator(driver, metrics);
     return creator.createXml(out, type);

@@ -161,6 +161,26 @@ TEST(XmlParser, AcceptedAndRefusedTexts) {
     EXPECT_FALSE(doc.parse(nullptr));
 }
 
+// The root's end is the document's: white space may follow it, anything
+// else is told (a configuration file with it is refused), and a parse that
+// follows starts without it.
+TEST(XmlParser, TextAfterTheRootIsTold) {
+    const struct {
+        const char* text;
+        bool after;
+    } cases[] = {
+        {"<a/>", false},      {"<a></a>\r\n\t \n", false}, {"<a></a>x", true},
+        {"<a/>\n</a>", true}, {"<a></a><b/>", true},
+    };
+    for (const auto& c : cases) {
+        XmlDocument doc;
+        ASSERT_TRUE(doc.parse(c.text)) << c.text;
+        EXPECT_EQ(c.after, doc.textAfterRoot()) << c.text;
+        ASSERT_TRUE(doc.parse("<a/>"));
+        EXPECT_FALSE(doc.textAfterRoot());
+    }
+}
+
 TEST(XmlParser, TagDetails) {
     XmlDocument doc;
     // A tab does not split the tag: name and attribute text stay together.
