@@ -255,7 +255,9 @@ TEST(DaemonEventsLifetime, AReloadARestartAndASilentMeterNeverFireAnEventAgain) 
     // the edited one began once.
     EXPECT_EQ("12", recordStates(d, "Removed"));
     EXPECT_EQ(0u, lifetimeCount(site.runs(), "Removed-off\n")) << site.runs();
-    EXPECT_EQ("1", recordStates(d, "Zedited"));
+    // The occurrence's record may be stored just after its action ran.
+    EXPECT_TRUE(waitUntil([&] { return recordStates(d, "Zedited") == "1"; }, kLifetimeCeilingMs))
+        << recordStates(d, "Zedited");
     EXPECT_EQ(1u, lifetimeCount(site.runs(), "Zedited-on\n")) << site.runs();
 
     // A restart on the same data (with a new event, whose first forcing is
