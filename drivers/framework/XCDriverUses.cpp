@@ -5,9 +5,19 @@
 XCDriverUses::XCDriverUses(int permits) : m_permits(permits > 0 ? permits : 1) {}
 
 bool XCDriverUses::mayEnter(std::thread::id self) const {
-    if (m_uses.count(self) != 0 || ((m_collecting || m_held) && m_collector == self))
+    // The collector reads within the uses it holds.
+    if ((m_collecting || m_held) && m_collector == self)
         return true;
-    return !m_collecting && !m_held && static_cast<int>(m_uses.size()) < m_permits;
+    // At most `permits` uses at once, nested ones included, as one counter
+    // of every use would give.
+    int taken = 0;
+    for (const auto& use : m_uses)
+        taken += use.second;
+    if (taken >= m_permits)
+        return false;
+    // While a collection runs or is held only a thread that already holds a
+    // use takes another.
+    return (!m_collecting && !m_held) || m_uses.count(self) != 0;
 }
 
 bool XCDriverUses::acquire(int timeoutMs) {
@@ -25,7 +35,12 @@ bool XCDriverUses::acquire(int timeoutMs) {
 bool XCDriverUses::release() {
     const std::thread::id self = std::this_thread::get_id();
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto found = m_uses.find(self);
+    auto found = m_uses.find(self);
+    // A use given back by another thread than the one that took it still
+    // comes back: a use left counted would hold every collection off for
+    // ever. It is taken from some holder's count.
+    if (found == m_uses.end())
+        found = m_uses.begin();
     if (found == m_uses.end())
         return false;
     if (--found->second == 0) {

@@ -7,17 +7,18 @@
 #include <unordered_map>
 
 // The use permits of one driver: readers of the driver's whole state take
-// one use each (at most `permits` threads at once); a rebuild that replaces
+// one use each (at most `permits` uses at once); a rebuild that replaces
 // that state takes every use (a collection), one collector at a time.
 //
-// Uses are counted per thread. A thread that already holds a use (or every
-// use) takes another at once, whatever waits meanwhile: a reader that calls
+// Uses are counted per thread, at most `permits` in all. A thread that
+// already holds a use (or every use) takes another, whatever waits
+// meanwhile: a reader that calls
 // another reading operation inside its use (getStatus within a page) never
 // waits for a collection that waits for it. A thread without a use waits
 // while a collection runs or is held, so that readers that keep coming give
 // way to a rebuild: the collector waits only for the uses already taken,
 // each of which is bounded by its reader. A use is given back by the thread
-// that took it.
+// that took it (one given back by another thread is still counted back).
 class XCDriverUses {
 public:
     explicit XCDriverUses(int permits);
@@ -27,7 +28,8 @@ public:
     // One use for the calling thread; false when none came within the
     // time (a negative time waits without limit).
     bool acquire(int timeoutMs);
-    // Gives one use of the calling thread back; false when it holds none.
+    // Gives one use of the calling thread back (of another holder when it
+    // holds none); false when no use is held.
     bool release();
     // Waits for the other collectors, then for every use of the other
     // threads to come back, and holds them all.

@@ -443,6 +443,30 @@ TEST(DriverBase, ACollectionOfEveryUseTakesItsTurnBesideReaders) {
     EXPECT_LT(worst.load(), 2.0);
 }
 
+// One thread's nested uses count against the driver's permits as any
+// others do, and a use that another thread gives back still comes back, so
+// that a collection after it is not held off for ever.
+TEST(DriverBase, NestedUsesCountAgainstThePermitsAndComeBackFromAnyThread) {
+    TestDriver d(L"BOILER");
+    int taken = 0;
+    while (taken <= XCDriver::kUsePermits && d.acquireUse(0))
+        ++taken;
+    EXPECT_EQ(XCDriver::kUsePermits, taken);
+    std::thread([&] {
+        for (int i = 0; i < taken; ++i)
+            EXPECT_TRUE(d.releaseUse());
+        EXPECT_FALSE(d.releaseUse());
+    }).join();
+    std::atomic<bool> collected{false};
+    std::thread collector([&] {
+        d.acquireAllUses();
+        collected.store(true);
+        d.releaseAllUses();
+    });
+    EXPECT_TRUE(waitUntil([&] { return collected.load(); }, 10000));
+    collector.join();
+}
+
 // A device that stops answering is named once on the daemon's error output,
 // whichever out-of-reach status it goes through, and once more when it
 // answers again; statuses that tell nothing of an answer leave the notice
