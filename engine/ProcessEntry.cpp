@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "drivers/remote_engines/XCDriverVirtualEngine.h"
 #include "engine/ConfigFolderUndo.h"
 #include "engine/XCEngineLock.h"
 #include "engine/XCEngineSupport.h"
@@ -32,6 +33,7 @@
 #include "events/system/SystemEventEngineComReset.h"
 #include "events/system/XCSystemEventsServer.h"
 #include "formulas/FormulaProblem.h"
+#include "foundation/codec/ProcessStartId.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/DataStopReport.h"
 #include "foundation/sys/Diagnostics.h"
@@ -173,6 +175,11 @@ const char* const kTestReloadTurnVariable = "TELVARO_TEST_RELOAD_TURN_MS";
 // Under a host root, tests may shorten how long the HTTP server waits for a
 // silent connection (milliseconds), so that stalled requests end soon.
 const char* const kTestHttpReadTimeoutVariable = "TELVARO_TEST_HTTP_READ_TIMEOUT_MS";
+
+// Under a host root, tests may shorten the renewal period of a central
+// server's listener registrations (seconds), so that the repair a renewal
+// brings is seen within a test.
+const char* const kTestListenerRenewalVariable = "TELVARO_TEST_LISTENER_RENEWAL_S";
 
 // The positive value of a test variable; fallback without a host root or a
 // value.
@@ -621,6 +628,9 @@ int runEngine() {
     const int replayCapacity = testMilliseconds(kTestReplayCapacityVariable, 0);
     if (replayCapacity > 0)
         XCSecurityManager::getInstance().limitReplayRecord(static_cast<size_t>(replayCapacity));
+    XCDriverVirtualEngine::setListenerRenewalSeconds(testMilliseconds(kTestListenerRenewalVariable, 0));
+    // This run's id is made before anyone can ask for it.
+    processStartId();
     engine.setHttpCallback(dispatchHttpRequest);
     engine.startEngine(true);
     // The engine file's worker count (maxHTTPConnections, bounded as the

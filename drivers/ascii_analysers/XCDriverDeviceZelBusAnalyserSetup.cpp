@@ -11,6 +11,7 @@
 #include "drivers/ascii_analysers/MorodVariableTable.h"
 #include "drivers/ascii_analysers/XCDriverDeviceZelBusAnalyser.h"
 #include "drivers/framework/XCDriverConnection.h"
+#include "foundation/sys/CSyncLock.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpTaskProgress.h"

@@ -67,10 +67,10 @@ XCDriverVirtualEngine::XCDriverVirtualEngine(XCDriverVars* table)
       lastActivityTick(getTickCountMs()), port(80), automaticVars(false), nextDownloadIndex(0),
       configCheckDue(true), configCheckPeriod(), statusTreeReloadNeeded(false),
       selectionInfoReloadNeeded(true), reportsReloadNeeded(false), eventsReloadNeeded(false),
-      devicesReloadNeeded(true), listenerState(0), listenerEnabled(false), listenerSendAll(true),
-      listenerActived(false), listenerNotified(false), listenerClientActions(false), listenerFailures(0),
-      daysBackToDownload(60), maxDownloadRegisters(10), inactivityDownloadTime(0), downloadPeriod(3600),
-      listenerPort(0), authorizationEnabled(false), authorizationAddress(L"127.0.0.1"), authorizationPort(0),
+      devicesReloadNeeded(true), listenerState(0), listenerEnabled(false), listenerActived(false),
+      listenerNotified(false), listenerClientActions(false), listenerFailures(0), daysBackToDownload(60),
+      maxDownloadRegisters(10), inactivityDownloadTime(0), downloadPeriod(3600), listenerPort(0),
+      authorizationEnabled(false), authorizationAddress(L"127.0.0.1"), authorizationPort(0),
       authorizationRegistered(false), statusTreeType(L"BYCONNECTION"), fullStatusTreeNeeded(false) {
     pollCursor = remoteVariables.end();
     pacingCount.store(10);
@@ -663,7 +663,6 @@ bool XCDriverVirtualEngine::checkErrorLimit() {
         engineEvents->setEnabled(false);
     flags.reset(23);
     setSelectionFlags(flags);
-    listenerSendAll = true;
     return false;
 }
 
@@ -686,6 +685,10 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
         ++errorCount;
         return false;
     }
+    // It answers: a request it left unanswered before tells it may have
+    // restarted.
+    if (remoteUnanswered.exchange(false))
+        listenerDueNow = true;
     if (status == 200) {
         if (const XmlNode* root = answer.getRoot()) {
             const XCWString eventId = engineChildText(root, L"eventId");
@@ -710,6 +713,14 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
                 remoteEventId = eventId;
                 eventsReloadNeeded = true;
             }
+            // A restart between two status requests leaves no request
+            // unanswered: the remote server's run id tells it.
+            const XCWString startId = engineChildText(root, L"startId");
+            if (!startId.isEmpty() && !(startId == remoteStartId)) {
+                if (!remoteStartId.isEmpty())
+                    listenerDueNow = true;
+                remoteStartId = startId;
+            }
         }
     } else if (automaticVars) {
         CSyncLock hold(&selectionTreeMutex);
@@ -725,24 +736,43 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
     return true;
 }
 
+namespace {
+// The renewal period a test set; 0 for the default.
+std::atomic<int> g_listenerRenewalSeconds{0};
+} // namespace
+
+void XCDriverVirtualEngine::setListenerRenewalSeconds(int seconds) {
+    g_listenerRenewalSeconds.store(seconds > 0 ? seconds : 0);
+}
+
+int XCDriverVirtualEngine::listenerRenewalSeconds() {
+    const int seconds = g_listenerRenewalSeconds.load();
+    return seconds > 0 ? seconds : kListenerRenewalSeconds;
+}
+
 int XCDriverVirtualEngine::listenerRetrySeconds(int failures) {
+    const int renewal = listenerRenewalSeconds();
     int seconds = kListenerFirstRetrySeconds;
-    for (int i = 0; i < failures && seconds < kListenerRenewalSeconds; ++i)
+    for (int i = 0; i < failures && seconds < renewal; ++i)
         seconds *= 2;
-    return seconds < kListenerRenewalSeconds ? seconds : kListenerRenewalSeconds;
+    return seconds < renewal ? seconds : renewal;
 }
 
 void XCDriverVirtualEngine::registerListener() {
     XCDateTime now;
     now.setToNowUtc();
-    // A remote server that left a request unanswered may have restarted
-    // and lost its listeners: it is registered with again now that it
-    // answers.
-    if (remoteUnanswered.exchange(false) && listenerState.load() == 1)
+    // A remote server that left a request unanswered, or whose status
+    // tells of another run, may have restarted and lost its listeners: it
+    // is registered with again now that it answers (not at the next retry
+    // of registrations that failed while it was away).
+    if (listenerDueNow) {
+        listenerDueNow = false;
+        listenerFailures = 0;
         nextListenerRegistration = now;
+    }
     if (!listenerEnabled || (nextListenerRegistration.isValid() && now < nextListenerRegistration))
         return;
-    nextListenerRegistration = now + XCTimeSpan(0, 0, 0, kListenerRenewalSeconds, 0, 0);
+    nextListenerRegistration = now + XCTimeSpan(0, 0, 0, listenerRenewalSeconds(), 0, 0);
     if (listenerAddress.isEmpty() || listenerPort <= 0)
         return;
     XmlDocument document;
@@ -751,7 +781,11 @@ void XCDriverVirtualEngine::registerListener() {
     root->setChildText(L"driverName", getName());
     root->setChildTextUtf8(L"ip", listenerAddress);
     root->setChildInt(L"port", listenerPort);
-    root->setChildText(L"all", listenerSendAll ? L"T" : L"F");
+    // Every registration, a renewal too, asks for the full lists: they
+    // replace what this server holds of the remote server's events, so a
+    // delivery lost on the way (or taken by no one) is repaired by the next
+    // renewal at the latest.
+    root->setChildText(L"all", L"T");
     root->setChildText(L"actived", listenerActived ? L"T" : L"F");
     root->setChildText(L"notified", listenerNotified ? L"T" : L"F");
     root->setChildText(L"clientActions", listenerClientActions ? L"T" : L"F");
@@ -788,7 +822,6 @@ void XCDriverVirtualEngine::registerListener() {
         logMessage(LogWarning, L"Driver '%ls': the listener registration failed (%d); tried again in %d s",
                    getName().data(), status, retrySeconds);
     }
-    listenerSendAll = !registered;
     const int state = registered ? 1 : 2;
     if (listenerState.load() == state)
         return;

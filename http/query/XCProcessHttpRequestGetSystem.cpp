@@ -18,6 +18,7 @@
 
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverTypeTable.h"
+#include "foundation/codec/ProcessStartId.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/BuildVersion.h"
 #include "foundation/sys/HostSystemConf.h"
@@ -176,6 +177,9 @@ int XCProcessHttpRequestGetSystem::answerStatus() {
     // The active events are counted once the event server evaluates them.
     writeIntElement("activeEvents", 0);
     writeGuidElement("eventId", guidFromText(hooks ? hooks->getResourceGuid(9) : XCString()));
+    // This run's own id: a client that keeps state here (a central
+    // server's events listener) sees a restart in it, however quick.
+    writeGuidElement("startId", guidFromText(XCString(processStartId())));
     writeTag("/systemStatus");
     return finish();
 }
