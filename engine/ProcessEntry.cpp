@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "drivers/remote_engines/XCDriverVirtualEngine.h"
+#include "drivers/framework/RemoteListenerRenewal.h"
 #include "engine/ConfigFolderUndo.h"
 #include "engine/XCEngineLock.h"
 #include "engine/XCEngineSupport.h"
@@ -628,7 +628,7 @@ int runEngine() {
     const int replayCapacity = testMilliseconds(kTestReplayCapacityVariable, 0);
     if (replayCapacity > 0)
         XCSecurityManager::getInstance().limitReplayRecord(static_cast<size_t>(replayCapacity));
-    XCDriverVirtualEngine::setListenerRenewalSeconds(testMilliseconds(kTestListenerRenewalVariable, 0));
+    setRemoteListenerRenewalSeconds(testMilliseconds(kTestListenerRenewalVariable, 0));
     // This run's id is made before anyone can ask for it.
     processStartId();
     engine.setHttpCallback(dispatchHttpRequest);

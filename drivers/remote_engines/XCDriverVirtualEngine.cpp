@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "drivers/framework/RemoteListenerRenewal.h"
 #include "drivers/framework/DriverApplicationHooks.h"
 #include "drivers/framework/DriverSettings.h"
 #include "events/system/SystemEventDriverListener.h"
@@ -736,17 +737,8 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
     return true;
 }
 
-namespace {
-// The renewal period a test set; 0 for the default.
-std::atomic<int> g_listenerRenewalSeconds{0};
-} // namespace
-
-void XCDriverVirtualEngine::setListenerRenewalSeconds(int seconds) {
-    g_listenerRenewalSeconds.store(seconds > 0 ? seconds : 0);
-}
-
 int XCDriverVirtualEngine::listenerRenewalSeconds() {
-    const int seconds = g_listenerRenewalSeconds.load();
+    const int seconds = remoteListenerRenewalSeconds();
     return seconds > 0 ? seconds : kListenerRenewalSeconds;
 }
 
@@ -812,6 +804,9 @@ void XCDriverVirtualEngine::registerListener() {
     const bool registered = engineSuccess(status);
     if (registered)
         takeEventsKey(key);
+    // A server that refuses our login its events has told us what we may
+    // see of them: nothing is kept (one that does not answer keeps them).
+    listenerRefused.store(status == 401 || status == 403);
     if (registered) {
         listenerFailures = 0;
     } else {

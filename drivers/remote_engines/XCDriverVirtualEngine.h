@@ -134,9 +134,6 @@ public:
     // ---- remote session ----
 
     bool isListenerRegistered() const { return listenerState.load() == 1; }
-    // The period of the listener renewal, in seconds (tests shorten it;
-    // values below 1 keep the default, kListenerRenewalSeconds).
-    static void setListenerRenewalSeconds(int seconds);
     // Whether the remote server answers, or has not been asked yet: false
     // while the driver's status says it is out of reach (timed out, a bad
     // connection, another device, communication disabled).
@@ -154,7 +151,7 @@ public:
     // the remote server took; a key of an earlier registration holds no
     // more, and each count is taken once.
     bool isRemoteEventsProducer() const override { return true; }
-    bool keepsRemoteEvents() const override { return listenerEnabled; }
+    bool keepsRemoteEvents() const override { return listenerEnabled.load() && !listenerRefused.load(); }
     bool admitsEventsDelivery(const XCString& proof, const XCString& target, long long length) const override;
     bool takeEventsDelivery(const XCString& proof, const XCString& target, const char* body,
                             size_t length) override;
@@ -271,6 +268,8 @@ public:
     void registerListener();
     static const int kListenerRenewalSeconds = 300;
     static const int kListenerFirstRetrySeconds = 2;
+    // kListenerRenewalSeconds, or the period a test set
+    // (setRemoteListenerRenewalSeconds).
     static int listenerRenewalSeconds();
     // The pause before the next try after `failures` failed registrations
     // in a row besides the last one.
@@ -683,6 +682,8 @@ protected:
     XmlDocument auxDoc;
     std::atomic<int> listenerState;
     std::atomic<bool> listenerEnabled;
+    // The last listener registration was refused (401, 403).
+    std::atomic<bool> listenerRefused{false};
     bool listenerActived;
     bool listenerNotified;
     bool listenerClientActions;

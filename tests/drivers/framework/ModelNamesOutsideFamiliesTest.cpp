@@ -213,6 +213,8 @@ const ReviewedName kReviewed[] = {
      "an environment variable named after the product"},
     {"engine/ProcessEntry.cpp", "TELVARO_TEST_HTTP_READ_TIMEOUT_MS",
      "an environment variable named after the product"},
+    {"engine/ProcessEntry.cpp", "TELVARO_TEST_LISTENER_RENEWAL_S",
+     "an environment variable named after the product"},
 };
 
 bool reviewed(const std::string& file, const std::string& literal) {
