@@ -5,7 +5,10 @@
 // B's own history lists within seconds, the end of an occurrence and an
 // occurrence begun after it included. While B is stopped, A's history says
 // from when B's history could not be read. An occurrence acknowledged on A
-// is acknowledged on B.
+// is acknowledged on B. A's lists of B's events stay through B's restarts
+// and kills and converge to B's own: a delivery lost on the way is repaired
+// by the next renewal, a registration of another user of B leaves A's
+// listener whole, and a B that refuses A has its events dropped.
 
 #include <gtest/gtest.h>
 
@@ -794,6 +797,34 @@ TEST(DaemonCentralEventsLists, AnotherUsersRegistrationLeavesTheCentralsListener
                   next.find(kHistoryEvent) != std::string::npos;
     }
     EXPECT_TRUE(anaTold) << told << stub.errorOutput();
+    EXPECT_EQ(chain.a.stop(chain.aPid), 0);
+    EXPECT_EQ(chain.b.stop(chain.bPid), 0);
+}
+
+// B restarts without the events rights of A's login: A's registration is
+// refused, and B's events, kept while B was away, leave A's lists (B has
+// said A may see none of them) rather than staying for ever.
+TEST(DaemonCentralEventsLists, ABuildingThatRefusesTheCentralsRegistrationHasItsEventsDropped) {
+    ListsChain chain;
+    ASSERT_TRUE(chain.start());
+    ASSERT_TRUE(
+        waitUntil([&] { return chain.listsEvent() && chain.listsEvent("events/notified.xml"); }, 90000))
+        << chain.list() << chain.a.stderrText();
+    std::string security = chain.b.root().read("mnt/f1/Cfg/security.xcfg");
+    const std::string seen =
+        "<profile><name>Central</name><resources><resource><id>D1</id><type>Device</type>"
+        "</resource>";
+    const size_t at = security.find(seen);
+    ASSERT_NE(at, std::string::npos) << security;
+    const size_t end = security.find("</resources>", at);
+    security.replace(at + seen.size(), end - at - seen.size(), "");
+    EXPECT_EQ(chain.b.stop(chain.bPid), 0);
+    chain.b.root().write("mnt/f1/Cfg/security.xcfg", security);
+    chain.bPid = chain.b.startServing();
+    ASSERT_TRUE(chain.b.waitForHttp(DaemonFixture::kStartMs)) << chain.b.stderrText();
+    EXPECT_TRUE(
+        waitUntil([&] { return !chain.listsEvent() && !chain.listsEvent("events/notified.xml"); }, 90000))
+        << chain.list() << chain.list("events/notified.xml");
     EXPECT_EQ(chain.a.stop(chain.aPid), 0);
     EXPECT_EQ(chain.b.stop(chain.bPid), 0);
 }
