@@ -193,6 +193,17 @@ def wait_meter_values(process, port, ceiling=60.0):
     return False
 
 
+def set_engine_port(root):
+    """Gives the engine file of the host root a free port; the port."""
+    port = free_port()
+    engine = os.path.join(root, "mnt/f1/engine.xml")
+    with open(engine) as f:
+        text = f.read()
+    with open(engine, "w") as f:
+        f.write(re.sub(r"<port>\d*</port>", f"<port>{port}</port>", text))
+    return port
+
+
 def daemon_side(daemon, demo, scratch, seconds, connections):
     root = os.path.join(scratch, "root")
     shutil.copytree(demo, root)
@@ -210,12 +221,7 @@ def daemon_side(daemon, demo, scratch, seconds, connections):
         text = f.read()
     with open(config, "w") as f:
         f.write(text.replace("<authentication>T</authentication>", "<authentication>F</authentication>"))
-    port = free_port()
-    engine = os.path.join(root, "mnt/f1/engine.xml")
-    with open(engine) as f:
-        text = f.read()
-    with open(engine, "w") as f:
-        f.write(re.sub(r"<port>\d*</port>", f"<port>{port}</port>", text))
+    port = set_engine_port(root)
     os.makedirs(os.path.join(root, "usr/share/telvaro/html"), exist_ok=True)
     with open(os.path.join(root, "usr/share/telvaro/html/bench1k.css"), "wb") as f:
         f.write(FILE_BYTES)

@@ -27,6 +27,7 @@
 #include "engine/XCTelvaroSetup.h"
 #include "engine/initializeLanguage.h"
 #include "engine/loadProgramCfg.h"
+#include "datafiles/recordsets/LoggerRecordStream.h"
 #include "engine/registerXmlCreators.h"
 #include "engine/upgrade/migrateConfig.h"
 #include "events/system/SystemEventDriverMessage.h"
@@ -175,6 +176,9 @@ const char* const kTestReloadTurnVariable = "TELVARO_TEST_RELOAD_TURN_MS";
 // Under a host root, tests may shorten how long the HTTP server waits for a
 // silent connection (milliseconds), so that stalled requests end soon.
 const char* const kTestHttpReadTimeoutVariable = "TELVARO_TEST_HTTP_READ_TIMEOUT_MS";
+// The raw cells of one slice of a long answer's records (small slices show
+// that the slices of an answer add up to its whole).
+const char* const kTestRecordSliceCellsVariable = "TELVARO_TEST_RECORD_SLICE_CELLS";
 
 // Under a host root, tests may shorten the renewal period of a central
 // server's listener registrations (seconds), so that the repair a renewal
@@ -628,6 +632,9 @@ int runEngine() {
     const int replayCapacity = testMilliseconds(kTestReplayCapacityVariable, 0);
     if (replayCapacity > 0)
         XCSecurityManager::getInstance().limitReplayRecord(static_cast<size_t>(replayCapacity));
+    const int sliceCells = testMilliseconds(kTestRecordSliceCellsVariable, 0);
+    if (sliceCells > 0)
+        LoggerRecordStream::setDefaultSliceCells(static_cast<size_t>(sliceCells));
     setRemoteListenerRenewalSeconds(testMilliseconds(kTestListenerRenewalVariable, 0));
     // This run's id is made before anyone can ask for it.
     processStartId();

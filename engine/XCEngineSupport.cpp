@@ -20,6 +20,7 @@
 #include "formulas/virtual/installVirtualDrivers.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -622,6 +623,7 @@ void XCEngineSupport::loadApplication() {
     loadUnitSetups();
     m_guids->load();
     m_loadedDevicesDigest = devicesDigest();
+    m_loadedRightsDigest = rightsDigest();
     // The parsed document's nodes that the packing freed and the scratch
     // copies of the devices leave whole free pages between the blocks that
     // stay: they are given back instead of staying resident until reused.
@@ -769,6 +771,7 @@ void XCEngineSupport::reload(bool rereadEngineFile, bool reloadLanguage) {
     if (reloadLanguage)
         initializeLanguage(m_setup->getLanguagePath());
     const uint64_t before = m_loadedDevicesDigest;
+    const uint64_t rightsBefore = m_loadedRightsDigest;
     loadApplication();
     // Devices edited in the files and reloaded are a change of the devices
     // as an edit through the services is: their stamps are renewed, so a
@@ -777,7 +780,35 @@ void XCEngineSupport::reload(bool rereadEngineFile, bool reloadLanguage) {
         for (int kind : {XCTelvaroGuids::CommSystem, XCTelvaroGuids::Devices, XCTelvaroGuids::DevicesTree})
             m_guids->renewGuid(kind, true);
     }
+    // So are users and rights: a central server that mirrors this one
+    // reads again what its login may do here.
+    if (rightsBefore != 0 && rightsBefore != m_loadedRightsDigest && m_guids) {
+        for (int kind : {XCTelvaroGuids::Authoritation, XCTelvaroGuids::UsersDataBase})
+            m_guids->renewGuid(kind, true);
+    }
     startEngine(false);
+}
+
+uint64_t XCEngineSupport::rightsDigest() const {
+    // FNV-1a over the two files' bytes; a missing file counts as empty.
+    uint64_t digest = 14695981039346656037ull;
+    const XCWString cfg = m_setup->getCfgPath();
+    for (const wchar_t* name : {L"users.xcfg", L"security.xcfg"}) {
+        if (FILE* file = fopenW(concat(cfg, name), XCWString(L"rb"))) {
+            unsigned char block[4096];
+            size_t count = 0;
+            while ((count = std::fread(block, 1, sizeof block, file)) > 0) {
+                for (size_t i = 0; i < count; ++i) {
+                    digest ^= block[i];
+                    digest *= 1099511628211ull;
+                }
+            }
+            std::fclose(file);
+        }
+        digest ^= 0x100u;
+        digest *= 1099511628211ull;
+    }
+    return digest;
 }
 
 uint64_t XCEngineSupport::devicesDigest() const {

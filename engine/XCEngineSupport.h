@@ -178,6 +178,9 @@ private:
     // A digest of the application's devices ("commSystem" and
     // "deviceGroups") as loaded last.
     uint64_t devicesDigest() const;
+    // A digest of the users and rights ("users.xcfg" and "security.xcfg"
+    // as they are on disk).
+    uint64_t rightsDigest() const;
     // Apply a copy of the application's "preferences" (null when it has
     // none) and of its "preferences/diskManager".
     void loadPreferences(const XmlNode* preferences);
@@ -197,6 +200,9 @@ private:
     // devicesDigest at the last load of the application (0 before the
     // first).
     uint64_t m_loadedDevicesDigest = 0;
+    // rightsDigest at the last load of the application (0 before the
+    // first).
+    uint64_t m_loadedRightsDigest = 0;
     std::unique_ptr<XCDeviceEventServer> m_deviceEvents;
     std::unique_ptr<XCEngineLock> m_engineLock;
     std::unique_ptr<EngineMessagingSupport> m_messaging;

@@ -1,9 +1,13 @@
 #include "graphs/XCXmlCreatorGraph.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include "datafiles/recordsets/LoggerDataRecord.h"
 #include "datafiles/recordsets/LoggerDataRecordList.h"
+#include "datafiles/recordsets/LoggerRecordStream.h"
 #include "datafiles/recordsets/XCLoggerData.h"
 #include "datafiles/recordsets/XCLoggerInfo.h"
 #include "drivers/framework/DriverDataRange.h"
@@ -352,13 +356,64 @@ bool XCXmlCreatorGraph::loadRecords(XCLoggerData& main) {
     return result;
 }
 
-void XCXmlCreatorGraph::writeStdBody(XCHttpResponse& out) {
+bool XCXmlCreatorGraph::streamRecords(XCLoggerData& main, bool& full) {
+    full = false;
+    if (m_entries.empty() || (m_parameters.infoFlags & kGraphInfoValues) == 0)
+        return false;
+    for (const GraphVariableEntry& entry : m_entries)
+        if (entry.goBack != 0 || entry.windowBegin != m_entries.front().windowBegin ||
+            entry.windowEnd != m_entries.front().windowEnd || !entry.plainName.equals(entry.fullName.data()))
+            return false;
+    XCLoggerInfo mainInfo;
+    for (const GraphVariableEntry& entry : m_entries)
+        mainInfo.addVariable(entry.fullName);
+    LoggerRecordStream stream(mainInfo, m_entries.front().windowBegin, m_entries.front().windowEnd);
+    if (!stream.isSliceable())
+        return false;
+    main.setInfo(mainInfo);
+    for (GraphVariableEntry& entry : m_entries)
+        entry.mainColumn = main.info().indexOfVariable(entry.fullName);
+    std::vector<std::pair<int, int>> cells; // (stream column, main column)
+    for (const GraphVariableEntry& entry : m_entries) {
+        const int from = stream.info().indexOfVariable(entry.plainName);
+        if (from >= 0 && entry.mainColumn >= 0)
+            cells.emplace_back(from, entry.mainColumn);
+    }
+    // The points as writeStdBody takes them: condensed to the graph's
+    // period unless it is not longer than the records' interval.
+    const XCTimeSpan span(0, 0, 0, aggregationSeconds(m_parameters, minStorePeriod), 0, 0);
+    full = !stream.fillCondensed(main, cells, span, kShownValueLimit);
+    return true;
+}
+
+bool XCXmlCreatorGraph::prepare(XCString& refusal) {
+    m_prepared.reset();
+    if (graphType != XCXmlGraphSubset::kGraphSTD || externalRecords != nullptr)
+        return true;
     applyDataRangeOrDefaultWindow(false);
+    std::unique_ptr<XCLoggerData> records(new XCLoggerData());
+    bool full = false;
+    if (!streamRecords(*records, full))
+        loadRecords(*records);
+    if (full) {
+        refusal = LoggerRecordStream::tooLongRefusal("graph", "points", kShownValueLimit);
+        return false;
+    }
+    m_prepared = std::move(records);
+    return true;
+}
+
+void XCXmlCreatorGraph::writeStdBody(XCHttpResponse& out) {
     XCLoggerData own;
     XCLoggerData* records = externalRecords;
-    if (records == nullptr) {
-        loadRecords(own);
-        records = &own;
+    if (m_prepared) {
+        records = m_prepared.get();
+    } else {
+        applyDataRangeOrDefaultWindow(false);
+        if (records == nullptr) {
+            loadRecords(own);
+            records = &own;
+        }
     }
     const int seconds = aggregationSeconds(m_parameters, minStorePeriod);
     LoggerDataRecordList* list = records->recordsForPeriod(XCTimeSpan(0, 0, 0, seconds, 0, 0));

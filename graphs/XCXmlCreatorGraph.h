@@ -40,6 +40,14 @@ public:
     // recognise its code.
     bool addVariable(GraphVariableRequest& request);
     bool addVariable(const wchar_t* name, int length, int scaleKind, int windowIndex);
+    // The values (points times variables) a graph of records read in
+    // slices shows at most: a longer one is refused in words.
+    static const size_t kShownValueLimit = 150000;
+    // Reads the standard graph's points before the answer's head (a graph
+    // of another kind, or of records given by the caller, reads as it
+    // writes); false, with the words the request is refused with (413),
+    // when they would be more than kShownValueLimit.
+    bool prepare(XCString& refusal);
     // Writes the whole answer, head included; false, writing nothing, when
     // no variable was accepted.
     bool writeXml(const XCHttpRequestHeader& head, XCHttpResponse& out);
@@ -100,6 +108,11 @@ private:
     void applyDefaultWindow();
     std::vector<XCWString> deviceNames() const;
     bool loadRecords(XCLoggerData& main);
+    // Without go-back variables, the points read a slice of the window at
+    // a time and condensed as they come, into main; false when the
+    // variables' records cannot be read in slices (nothing read), and full
+    // set when the points were more than a graph may show.
+    bool streamRecords(XCLoggerData& main, bool& full);
     void writeStdBody(XCHttpResponse& out);
     void writeIntervalBody(XCHttpResponse& out);
     void writeRecordBody(XCHttpResponse& out);
@@ -129,4 +142,6 @@ private:
     bool mixUnitsInZone;
     std::vector<XCWString> variableNames;
     XCLoggerData* externalRecords;
+    // The points prepare read for the standard graph's body.
+    std::unique_ptr<XCLoggerData> m_prepared;
 };

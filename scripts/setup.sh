@@ -42,7 +42,7 @@ python3 python3-pymodbus python3-serial python3-serial-asyncio curl uuid-runtime
 if [ "$DEMO" = 1 ]; then
     PACKAGES="$DEMO_PACKAGES"
 else
-    PACKAGES="$DEMO_PACKAGES libgtest-dev python3-aiosmtpd socat lrzsz msmtp \
+    PACKAGES="$DEMO_PACKAGES libgtest-dev python3-aiosmtpd socat lrzsz msmtp iproute2 git \
 jq libxml2-utils coreutils clang lld clang-format libclang-rt-14-dev tzdata wrk libbenchmark-dev \
 chromium chromium-driver python3-selenium systemd procps fakeroot lintian man-db \
 systemd-container debootstrap"
@@ -137,6 +137,10 @@ if [ "$DEMO" = 0 ]; then
     check "msmtp" /usr/bin/msmtp --version
     check "wrk (load generator of scripts/http-load.sh)" sh -c '/usr/bin/wrk --version >/dev/null 2>&1; test -x /usr/bin/wrk'
     check "jq" /usr/bin/jq --version
+    # The HTTP tests count the daemon's connections with ss; the format
+    # check lists the tracked sources with git.
+    check "ss (iproute2)" /usr/bin/ss -V
+    check "git" /usr/bin/git --version
     # The package test: systemd-analyze verifies the service unit (whose
     # reload runs procps's /bin/kill), fakeroot lets a user who is not root
     # install the package into a scratch root.

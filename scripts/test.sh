@@ -30,6 +30,12 @@ stage() {
     stage_start=$now
 }
 
+# A stage that fails ends the run (set -e): its time is printed all the
+# same, after what it said. The test stages print their own on a failure,
+# before the summary of the failed cases.
+failure_timed=0
+trap 'status=$?; [ "$status" -eq 0 ] || [ "$failure_timed" = 1 ] || stage "the stage that failed (status $status)"' EXIT
+
 scripts/check-layers
 scripts/check-format
 scripts/check-shadowed-members
@@ -101,8 +107,11 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
     TELVARO_CRASH_KILLS=${TELVARO_CHECKED_CRASH_KILLS:-30} \
     ctest --test-dir "$CHECK_DIR" -j "$TEST_JOBS" $CTEST_OUTPUT --timeout 1800 -LE '^bench$' || {
     status=$?
+    stage "tests under the sanitizers (failed)"
+    failure_timed=1
     scripts/failure-summary "$CHECK_DIR"
     fuzz_report || true
+    stage "fuzz runs (beside the tests; the time past their end)"
     exit $status
 }
 stage "tests under the sanitizers"
@@ -118,6 +127,8 @@ if [ "${TELVARO_PLAIN_TESTS:-0}" = "1" ]; then
     stage "plain build"
     ctest --test-dir "$BUILD_DIR" -j "$TEST_JOBS" $CTEST_OUTPUT --timeout 1800 || {
         status=$?
+        stage "tests of the plain build (failed)"
+        failure_timed=1
         scripts/failure-summary "$BUILD_DIR"
         exit $status
     }

@@ -128,6 +128,56 @@ template <class AddOption> void forceAddEnumOptions(const VariableInfo& info, Ad
     }
 }
 
+// The device a bound variable belongs to: its driver, or for a driver that
+// mirrors another server (its variables "<driver>.<device>.<code>") the
+// mirrored device "<driver>.<device>", so that a sheet of a building's
+// device is named after that device and not after the building.
+XCWString forceDeviceOf(XCDriver& driver, const XCWString& reference) {
+    const XCWString name = driver.getName();
+    if (driver.remoteEvents() == nullptr)
+        return name;
+    const wchar_t* text = reference.data();
+    if (text[0] == L'[')
+        ++text;
+    const size_t length = static_cast<size_t>(name.length());
+    if (std::wcsncmp(text, name.data(), length) != 0 || text[length] != L'.')
+        return name;
+    const wchar_t* device = text + length + 1;
+    const wchar_t* dot = std::wcschr(device, L'.');
+    if (dot == nullptr || dot == device)
+        return name;
+    XCWString out = name;
+    out += L".";
+    out += XCWString(std::wstring(device, dot).c_str());
+    return out;
+}
+
+// The tab of a device's page: the device as its own server names it (a
+// mirrored device without its building's prefix), unless another page of
+// the sheet has that same short name, when the whole name tells them apart.
+XCWString forceSheetName(const std::vector<ForceVariablesDeviceGroup*>& groups,
+                         const ForceVariablesDeviceGroup& group) {
+    const auto shortName = [](const XCWString& name) {
+        XCWString prefix, rest;
+        splitVariablePrefix(name, prefix, rest);
+        const int dot = rest.find(L".");
+        if (dot > 0) {
+            XCWString tail;
+            tail.assignTail(rest, dot + 1);
+            return tail;
+        }
+        return rest;
+    };
+    const XCWString own = shortName(group.name);
+    for (const ForceVariablesDeviceGroup* other : groups)
+        if (other != &group && shortName(other->name) == own) {
+            XCWString prefix, rest;
+            splitVariablePrefix(group.name, prefix, rest);
+            return rest;
+        }
+    return own;
+}
+
 } // namespace
 
 ForceVariablesDeviceFilter::~ForceVariablesDeviceFilter() = default;
@@ -215,7 +265,7 @@ void addForceVariableWidget(const XCWString& reference, std::vector<ForceVariabl
         }
         widget = edit;
     }
-    ForceVariablesDeviceGroup* group = forceGroupOf(groups, driver->getName());
+    ForceVariablesDeviceGroup* group = forceGroupOf(groups, forceDeviceOf(*driver, reference));
     group->captions.push_back(caption);
     group->widgets.push_back(widget);
 }
@@ -300,9 +350,7 @@ int buildForceVariablesSetup(XCString& output, const XCWString& deviceName,
             continue;
         page->addGap(kSizeSymbol0);
         page->addGap(50);
-        XCWString prefix, rest;
-        splitVariablePrefix(group->name, prefix, rest);
-        tab->addSheetText(tab->addSheet(page, nullptr), rest.data());
+        tab->addSheetText(tab->addSheet(page, nullptr), forceSheetName(groups, *group).data());
     }
     // One page per shared radio group, and the variables it controls in
     // the tab's tooltip.

@@ -38,6 +38,8 @@ const CatalogueEntry kCatalogue[] = {
     {L"SYSTEM-status_fail.png", "STATUS_FAIL"},
     {L"SYSTEM-status_comm_disabled.png", "STATUS_COMM_DISABLED"},
     {L"SYSTEM-status_battery_warning.png", "STATUS_BATTERY_WARNING"},
+    // A server that refuses the login of the one that mirrors it.
+    {L"SYSTEM-status_badconnection.png", "STATUS_REFUSED"},
 };
 const int kCatalogueSize = static_cast<int>(sizeof kCatalogue / sizeof kCatalogue[0]);
 
@@ -48,6 +50,9 @@ const char* treeImageId(int status) {
 const char* tableImageId(int status) {
     if (status == XCDriver::STATUS_COMM_DISABLED || status == XCDriver::STATUS_WARNING)
         return "STATUS_TIMEOUT";
+    // The table's pictures stop before the refusal's.
+    if (status == XCDriver::STATUS_REFUSED)
+        return "STATUS_BADCONNECTION";
     return XCDriver::statusName(status);
 }
 

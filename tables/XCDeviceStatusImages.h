@@ -17,11 +17,12 @@ namespace XCDeviceStatusImages {
 // "STATUS_OK_ERROR" for 1282.
 const char* treeImageId(int status);
 // The table's: as the tree's, but 257, 1026 and 1282 show
-// "STATUS_TIMEOUT" like every other code without a picture of its own.
+// "STATUS_TIMEOUT" like every other code without a picture of its own, and
+// 2050 (a refused login) "STATUS_BADCONNECTION".
 const char* tableImageId(int status);
 
 // The catalogue: the tree writes all entries, the table all but the last
-// ("STATUS_BATTERY_WARNING").
+// two ("STATUS_BATTERY_WARNING", "STATUS_REFUSED").
 struct CatalogueEntry {
     const wchar_t* file;
     const char* imageId;

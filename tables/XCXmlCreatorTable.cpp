@@ -90,6 +90,10 @@ void XCXmlCreatorTable::setFilters(const XCString& contract, const XCString& tar
         m_table->setFilters(contract, tariff, tag);
 }
 
+bool XCXmlCreatorTable::prepare(XCString& refusal) {
+    return !m_table || m_table->prepareTable(refusal);
+}
+
 bool XCXmlCreatorTable::writeXml(const XCHttpRequestHeader& request, XCHttpResponse& response) {
     if (!m_table) {
         logMessage(LogEmerg,

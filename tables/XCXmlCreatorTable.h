@@ -43,6 +43,10 @@ public:
     // False while the table's kind is not part of this build: it holds its
     // columns, but has no document to write.
     bool isTableBuilt() const { return m_built; }
+    // Reads what the table shows, before its head (XCXmlTable::prepareTable):
+    // false with the words of the refusal when it would be longer than a
+    // table may be; true without a table.
+    bool prepare(XCString& refusal);
     // Writes the whole answer, head included; false, writing nothing,
     // without a table.
     bool writeXml(const XCHttpRequestHeader& request, XCHttpResponse& response);

@@ -52,6 +52,14 @@ public:
     // the shown window's begin as the end, so an end before the begin is
     // its own request, not a period that makes no sense.
     virtual bool showsOneInstant() const { return false; }
+    // Reads what the table shows before the answer's head goes out; false,
+    // with the words the request is refused with (413), when it would show
+    // more than a table may. Kinds that read as they write have nothing to
+    // do here.
+    virtual bool prepareTable(XCString& refusal) {
+        (void)refusal;
+        return true;
+    }
     // Writes the kind's body; 1 written, 0 nothing written.
     virtual int writeTable(const XCHttpRequestHeader& request, XCHttpResponse& response) = 0;
     virtual void writeBackButton(XCHttpResponse& response, const XCDateTime& begin, const XCDateTime& end,

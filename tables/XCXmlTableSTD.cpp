@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "datafiles/recordsets/LoggerDataRecordList.h"
+#include "datafiles/recordsets/LoggerRecordStream.h"
 #include "datafiles/recordsets/XCLoggerData.h"
 #include "datafiles/recordsets/XCLoggerInfo.h"
 #include "foundation/text/RegionalSettings.h"
@@ -108,7 +110,13 @@ int XCXmlTableSTD::addVariable(const XCWString& name, const VariableInfo& info, 
     return 1;
 }
 
-int XCXmlTableSTD::writeTable(const XCHttpRequestHeader&, XCHttpResponse& response) {
+XCXmlTableSTD::~XCXmlTableSTD() = default;
+
+bool XCXmlTableSTD::prepareTable(XCString& refusal) {
+    m_prepared = true;
+    m_settled = false;
+    m_refused = false;
+    m_data.reset();
     if (!m_firstRangeBegin.isValid() || !m_lastRangeEnd.isValid()) {
         const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
         const bool local = hooks != nullptr && hooks->isLocalVariant();
@@ -126,24 +134,68 @@ int XCXmlTableSTD::writeTable(const XCHttpRequestHeader&, XCHttpResponse& respon
         }
     }
     if (!m_firstRangeBegin.isValid() || !m_lastRangeEnd.isValid())
-        return 0;
+        return true;
+    m_settled = true;
     // Without dates of its own the request moves from the settled range.
     if (!m_requestBegin.isValid() || !m_requestEnd.isValid()) {
         m_requestBegin = m_firstRangeBegin;
         m_requestEnd = m_lastRangeEnd;
     }
-    XCLoggerData table;
-    loadRecords(table);
+    m_data.reset(new XCLoggerData());
+    if (loadRecords(*m_data))
+        return true;
+    m_refused = true;
+    m_data.reset();
+    refusal = LoggerRecordStream::tooLongRefusal("table", "rows", kShownCellLimit);
+    return false;
+}
+
+int XCXmlTableSTD::writeTable(const XCHttpRequestHeader&, XCHttpResponse& response) {
+    XCString refusal;
+    if (!m_prepared)
+        prepareTable(refusal);
+    m_prepared = false;
+    if (!m_settled || m_refused || !m_data)
+        return 0;
+    XCLoggerData& table = *m_data;
     LoggerDataRecordList* records = table.recordsForPeriod(aggregationSpan());
     writeTitle(response);
     computeTotals(table.info(), *records);
     writeTableInfo(response);
     writeToolbar(response);
     writeRows(response, table.info(), *records);
+    m_data.reset();
     return 1;
 }
 
-void XCXmlTableSTD::loadRecords(XCLoggerData& table) {
+bool XCXmlTableSTD::streamRecords(XCLoggerData& table, const std::vector<SLoadEntry>& entries, bool& full) {
+    full = false;
+    for (const SLoadEntry& entry : entries)
+        if (entry.goBack != 0 || entry.begin != entries.front().begin || entry.end != entries.front().end)
+            return false;
+    if ((m_infoFlags & InfoValues) == 0)
+        return false;
+    XCLoggerInfo streamInfo;
+    for (const SLoadEntry& entry : entries)
+        if (streamInfo.indexOfVariable(entry.loggerName) < 0)
+            streamInfo.addVariable(entry.loggerName);
+    LoggerRecordStream stream(streamInfo, entries.front().begin, entries.front().end);
+    if (!stream.isSliceable())
+        return false;
+    std::vector<std::pair<int, int>> cells; // (stream column, table column)
+    for (const SLoadEntry& entry : entries) {
+        const int from = stream.info().indexOfVariable(entry.loggerName);
+        if (from >= 0 && entry.tableIndex >= 0)
+            cells.emplace_back(from, entry.tableIndex);
+    }
+    // The rows as writeTable takes them: condensed to the aggregation span
+    // unless they are not longer than the records' interval, the span's
+    // periods counted from the epoch.
+    full = !stream.fillCondensed(table, cells, aggregationSpan(), kShownCellLimit);
+    return true;
+}
+
+bool XCXmlTableSTD::loadRecords(XCLoggerData& table) {
     XCLoggerInfo tableInfo;
     for (const SColumn* column : m_columns)
         tableInfo.addVariable(column->reference);
@@ -185,6 +237,9 @@ void XCXmlTableSTD::loadRecords(XCLoggerData& table) {
         entry.tableIndex = table.info().indexOfVariable(entry.tableName);
         entries.push_back(entry);
     }
+    bool full = false;
+    if (streamRecords(table, entries, full))
+        return !full;
     LoggerDataRecordList& merged = table.rawRecords();
     while (!entries.empty()) {
         const int key = entries.front().goBack;
@@ -225,6 +280,7 @@ void XCXmlTableSTD::loadRecords(XCLoggerData& table) {
                 rest.push_back(entry);
         entries.swap(rest);
     }
+    return true;
 }
 
 XCTimeSpan XCXmlTableSTD::aggregationSpan() const {

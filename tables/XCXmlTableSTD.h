@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "tables/XCXmlTable.h"
@@ -30,18 +31,33 @@ public:
         XCDateTime end;
     };
 
+    // The values (rows times columns) a table of records read in slices
+    // shows at most: a longer one is refused in words.
+    static const size_t kShownCellLimit = 100000;
+
     XCXmlTableSTD();
+    ~XCXmlTableSTD() override;
 
     int getTableType() const override { return 1; }
-    // 1 written; 0 when no valid range could be settled (nothing written).
+    // Settles the range and reads the rows; false, with the refusal's
+    // words, past kShownCellLimit.
+    bool prepareTable(XCString& refusal) override;
+    // 1 written; 0 when no valid range could be settled or the table was
+    // refused (nothing written).
     int writeTable(const XCHttpRequestHeader& request, XCHttpResponse& response) override;
     // The column of the variable with the index of its range; a variable
     // already shown is not added again. Returns 1.
     int addVariable(const XCWString& name, const VariableInfo& info, int rangeIndex);
 
 private:
-    // The records of every go-back group merged into the table's set.
-    void loadRecords(XCLoggerData& table);
+    // The records of every go-back group merged into the table's set;
+    // false when the rows would be more than the table may show.
+    bool loadRecords(XCLoggerData& table);
+    // Without go-back columns, the rows read a slice of the range at a time
+    // and condensed as they come, into the table's set; false when the
+    // columns' records cannot be read in slices (nothing read), and full
+    // set when the rows were more than the table may show.
+    bool streamRecords(XCLoggerData& table, const std::vector<SLoadEntry>& entries, bool& full);
     // The aggregation span of the rows.
     XCTimeSpan aggregationSpan() const;
     void computeTotals(const XCLoggerInfo& info, LoggerDataRecordList& records);
@@ -53,6 +69,12 @@ private:
     void writeRows(XCHttpResponse& response, const XCLoggerInfo& info, LoggerDataRecordList& records);
 
     std::vector<int> m_rangeIndexes; // per column
+    // What prepareTable read: the rows, whether a range was settled, and
+    // the refusal.
+    std::unique_ptr<XCLoggerData> m_data;
+    bool m_prepared = false;
+    bool m_settled = false;
+    bool m_refused = false;
     int m_smallestRecordPeriod;
     std::vector<SColumn*> m_totals;
     bool m_hasDiscrete;

@@ -16,9 +16,10 @@ bool isCalendarPeriod(int32_t s) {
     return s == 2678400 || (s >= 86400 && s < 172800) || s == 604800 || s >= 7862400;
 }
 
-// The start of the date's period and the start of the next one.
-void periodOf(const XCDateTime& date, const XCTimeSpan& period, const XCDateTime& origin, XCDateTime& start,
-              XCDateTime& next) {
+} // namespace
+
+void LoggerDataRecordList::periodOf(const XCDateTime& date, const XCTimeSpan& period,
+                                    const XCDateTime& origin, XCDateTime& start, XCDateTime& next) {
     start = date;
     if (isCalendarPeriod(period.getTotalSeconds())) {
         start.truncateToPeriod(period);
@@ -34,8 +35,6 @@ void periodOf(const XCDateTime& date, const XCTimeSpan& period, const XCDateTime
         next = start + period;
     }
 }
-
-} // namespace
 
 LoggerDataRecordList::LoggerDataRecordList(const XCLoggerInfo* info, size_t maximumRows)
     : m_info(info), m_maximumRows(maximumRows), m_overflowed(false) {

@@ -44,6 +44,12 @@ public:
     // Fills this empty list from the window of the source, condensed to the
     // period; the origin (or an invalid date) anchors fixed-length periods.
     void aggregateFrom(LoggerDataRecordList& source, const XCTimeSpan& period, const XCDateTime& origin);
+    // The start of the date's condensing period and the start of the next
+    // one: a calendar span (a day, a week, a month, three months or a year)
+    // on its boundaries, any other span counted from the origin (or from the
+    // epoch when the origin is invalid).
+    static void periodOf(const XCDateTime& date, const XCTimeSpan& period, const XCDateTime& origin,
+                         XCDateTime& start, XCDateTime& next);
 
     iterator begin() { return m_rows.begin(); }
     iterator end() { return m_rows.end(); }

@@ -8,6 +8,9 @@ class XCRemoteEventLoggerInfo;
 class RemoteEventLoggerDataRecord : public EventInstanceRecord {
 public:
     XCWString reference;
+    // The names of the event's groups as its own server gives them ("" for
+    // an event of no group).
+    XCWString group;
 };
 
 // The totals of one event of another server.

@@ -61,6 +61,13 @@ void XCLoggerData::setCellLimit(size_t cells) {
         list->setMaximumRows(maximumRows());
 }
 
+bool XCLoggerData::readsDeviceRecordsOnly() const {
+    for (auto it = m_info.variablesBegin(); it != m_info.variablesEnd(); ++it)
+        if (plainDeviceVariable(it->get()) == nullptr)
+            return false;
+    return m_info.variableCount() > 0;
+}
+
 bool XCLoggerData::truncated() const {
     for (const auto& list : m_recordLists)
         if (list->overflowed())

@@ -56,6 +56,10 @@ public:
     void clear();
 
     const XCLoggerInfo& info() const { return m_info; }
+    // Every variable is a bound device variable its own device reads (no
+    // scope, no go-back part): a period loaded in parts gives the rows of
+    // the whole.
+    bool readsDeviceRecordsOnly() const;
     LoggerDataRecordList& rawRecords() const { return *m_recordLists.front(); }
     XCDateTime loadedBegin() const { return m_loadedBegin; }
     XCDateTime loadedEnd() const { return m_loadedEnd; }

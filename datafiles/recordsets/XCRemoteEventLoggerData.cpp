@@ -36,6 +36,7 @@ bool XCRemoteEventLoggerData::reload(const XCDateTime& from, const XCDateTime& t
     m_records->clear();
     m_summary.reset();
     m_unread.clear();
+    m_groups.clear();
     return load(from, to, withAnnotations);
 }
 
@@ -50,7 +51,18 @@ std::vector<XCWString> XCRemoteEventLoggerData::eventReferences(const XCDriver& 
 bool XCRemoteEventLoggerData::addRecord(const XCWString& reference, const XCGuid& instance,
                                         const XCDateTime& date, int kind, const XCString& text,
                                         uint8_t acknowledgeable) {
-    return m_records->addRecord(reference, instance, date, kind, text, acknowledgeable) != nullptr;
+    RemoteEventLoggerDataRecord* row =
+        m_records->addRecord(reference, instance, date, kind, text, acknowledgeable);
+    if (row == nullptr)
+        return false;
+    const auto group = m_groups.find(reference);
+    if (group != m_groups.end() && row->group.isEmpty())
+        row->group = group->second;
+    return true;
+}
+
+void XCRemoteEventLoggerData::setEventGroup(const XCWString& reference, const XCWString& group) {
+    m_groups[reference] = group;
 }
 
 void XCRemoteEventLoggerData::addUnreadHistory(const XCDriver& driver, const XCDateTime& from, int status) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -51,8 +52,10 @@ public:
     bool addRecord(const XCWString& reference, const XCGuid& instance, const XCDateTime& date, int kind,
                    const XCString& text, uint8_t acknowledgeable) override;
     void addUnreadHistory(const XCDriver& driver, const XCDateTime& from, int status) override;
+    void setEventGroup(const XCWString& reference, const XCWString& group) override;
 
 private:
+    std::map<XCWString, XCWString> m_groups;
     XCRemoteEventLoggerInfo m_info;
     std::unique_ptr<RemoteEventLoggerDataRecordList> m_records;
     std::unique_ptr<std::vector<RemoteEventLoggerDataSummary>> m_summary;

@@ -41,7 +41,9 @@ public:
     XCRemoteEventLoggerInfo& operator=(const XCRemoteEventLoggerInfo&) = delete;
     virtual ~XCRemoteEventLoggerInfo();
 
-    // Appends the reference unless it is listed.
+    // Appends the reference unless it is listed. A reference that is a
+    // remote engine's id alone stands for none of its events: the engine is
+    // asked for the period all the same (and says what it cannot read).
     void addEvent(const XCWString& reference);
     // Clears, then copies every reference, unresolved: each copy takes its
     // own use when it is resolved.

@@ -22,7 +22,6 @@ using Domain::CoreExceptionNS::CoreException;
 
 namespace {
 
-const uint32_t kHttpWaitForever = 0xFFFFFFFFu;
 // Where httpGetToFile puts its files, each made new by mkstemp.
 const wchar_t* const kDownloadFolder = L"/tmp/";
 
@@ -90,12 +89,36 @@ int XCDriverDeviceBaseHttp::loadConfig(const XmlNode* element) {
     return XCDriverDevice::loadConfig(element);
 }
 
-bool XCDriverDeviceBaseHttp::takeCallMutex(CSyncLock& lock, const wchar_t* refusal) {
-    if (lock.lock(kHttpWaitForever))
-        return true;
-    logMessage(LogErr, L"%ls", refusal);
-    return false;
-}
+class XCDriverDeviceBaseHttp::CallTurn {
+public:
+    CallTurn(XCDriverDeviceBaseHttp& driver, const wchar_t* refusal)
+        : queue(driver.callQueue), lock(&driver.callMutex) {
+        const int before = queue.fetch_add(1);
+        const CallBound bound = driver.callBound();
+        if (bound.queueLimit > 0 && before >= bound.queueLimit) {
+            // Enough callers wait on this server already: this one is
+            // refused at once rather than taking one more thread along.
+            logMessage(LogDebug, L"%ls (%d callers wait)", refusal, before);
+            return;
+        }
+        taken = lock.lock(bound.waitMs) != 0;
+        if (!taken)
+            logMessage(bound.waitMs == kCallWaitForever ? LogErr : LogDebug, L"%ls", refusal);
+    }
+    ~CallTurn() {
+        if (taken)
+            lock.unlock();
+        queue.fetch_sub(1);
+    }
+    CallTurn(const CallTurn&) = delete;
+    CallTurn& operator=(const CallTurn&) = delete;
+    bool isTaken() const { return taken; }
+
+private:
+    std::atomic<int>& queue;
+    CSyncLock lock;
+    bool taken = false;
+};
 
 XCDriverDeviceBaseHttp::SHttpsCall
 XCDriverDeviceBaseHttp::makeHttpsCall(int verb, const wchar_t* tag, const XCString& host, int port,
@@ -118,8 +141,20 @@ XCDriverDeviceBaseHttp::makeHttpsCall(int verb, const wchar_t* tag, const XCStri
 
 int XCDriverDeviceBaseHttp::httpGet(const XCString& host, int port, const XCString& uri, const XCString& user,
                                     const XCString& password, XCString& answer) {
-    CSyncLock lock(&callMutex);
-    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpGet()!"))
+    return getOnKeptConnection(host, port, uri, user, password, answer, 0);
+}
+
+int XCDriverDeviceBaseHttp::httpGetWithin(const XCString& host, int port, const XCString& uri,
+                                          const XCString& user, const XCString& password, XCString& answer,
+                                          int readMs) {
+    return getOnKeptConnection(host, port, uri, user, password, answer, readMs > 0 ? readMs : 0);
+}
+
+int XCDriverDeviceBaseHttp::getOnKeptConnection(const XCString& host, int port, const XCString& uri,
+                                                const XCString& user, const XCString& password,
+                                                XCString& answer, int readMs) {
+    CallTurn turn(*this, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpGet()!");
+    if (!turn.isTaken())
         return 0;
     prepareAnswer(answer);
     if (httpsClient) {
@@ -134,6 +169,19 @@ int XCDriverDeviceBaseHttp::httpGet(const XCString& host, int port, const XCStri
                    status);
         return 504;
     }
+    // A bound of this request alone, the kept one's back once it is over.
+    struct ReadBound {
+        XCHttpClient& client;
+        int kept;
+        ReadBound(XCHttpClient& c, int readMs) : client(c), kept(readMs > 0 ? c.getReadTimeoutMs() : 0) {
+            if (readMs > 0)
+                client.setTimeouts(0, readMs);
+        }
+        ~ReadBound() {
+            if (kept > 0)
+                client.setTimeouts(0, kept);
+        }
+    } bound(httpClient, readMs);
     const int status = httpClient.get(host.data(), port, uri.data(), credential(user), credential(password));
     if (status == 200) {
         int count = 0;
@@ -161,8 +209,8 @@ int XCDriverDeviceBaseHttp::httpGet(const XCString& host, int port, const XCStri
 
 bool XCDriverDeviceBaseHttp::httpGetOnes(const XCString& host, int port, const XCString& uri,
                                          const XCString& user, const XCString& password, XCString& answer) {
-    CSyncLock lock(&callMutex);
-    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpGetOnes()!"))
+    CallTurn turn(*this, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpGetOnes()!");
+    if (!turn.isTaken())
         return false;
     prepareAnswer(answer);
     if (httpsClient) {
@@ -194,8 +242,8 @@ bool XCDriverDeviceBaseHttp::httpGetOnes(const XCString& host, int port, const X
 int XCDriverDeviceBaseHttp::httpGetToFile(const XCString& host, int port, const XCString& uri,
                                           const XCString& user, const XCString& password,
                                           XCWString& fileName) {
-    CSyncLock lock(&callMutex);
-    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpGetToFile()!"))
+    CallTurn turn(*this, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpGetToFile()!");
+    if (!turn.isTaken())
         return 0;
     fileName = XCWString();
     const int status = httpClient.get(host.data(), port, uri.data(), credential(user), credential(password));
@@ -242,8 +290,8 @@ int XCDriverDeviceBaseHttp::httpGetToFile(const XCString& host, int port, const 
 bool XCDriverDeviceBaseHttp::postOnce(const XCString& host, int port, const XCString& uri,
                                       const XCString& user, const XCString& password, const char* body,
                                       int bodyLength, XCString* answer) {
-    CSyncLock lock(&callMutex);
-    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpPost()!"))
+    CallTurn turn(*this, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpPost()!");
+    if (!turn.isTaken())
         return false;
     if (httpsClient) {
         XCWString wide;
@@ -298,8 +346,8 @@ bool XCDriverDeviceBaseHttp::httpPost(const XCString& host, int port, const XCSt
 bool XCDriverDeviceBaseHttp::httpPutOnes(const XCString& host, int port, const XCString& uri,
                                          const XCString& user, const XCString& password, const char* body,
                                          int bodyLength) {
-    CSyncLock lock(&callMutex);
-    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpPutOnes()!"))
+    CallTurn turn(*this, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpPutOnes()!");
+    if (!turn.isTaken())
         return false;
     if (httpsClient) {
         XCWString wide;
@@ -363,8 +411,8 @@ int XCDriverDeviceBaseHttp::httpPutStatus(const XCString& host, int port, const 
                                           const XCString& user, const XCString& password, const char* body,
                                           int bodyLength, XCString& answer) {
     prepareAnswer(answer);
-    CSyncLock lock(&callMutex);
-    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpPut()!"))
+    CallTurn turn(*this, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpPut()!");
+    if (!turn.isTaken())
         return 0;
     if (httpsClient)
         return putOnKeptConnection(host, port, uri, user, password, body, bodyLength) ? 204 : 0;
@@ -396,8 +444,8 @@ int XCDriverDeviceBaseHttp::httpPutStatus(const XCString& host, int port, const 
 bool XCDriverDeviceBaseHttp::httpPut(const XCString& host, int port, const XCString& uri,
                                      const XCString& user, const XCString& password, const char* body,
                                      int bodyLength) {
-    CSyncLock lock(&callMutex);
-    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpPut()!"))
+    CallTurn turn(*this, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpPut()!");
+    if (!turn.isTaken())
         return false;
     const int done = putOnKeptConnection(host, port, uri, user, password, body, bodyLength);
     if (!httpsClient)
@@ -408,8 +456,8 @@ bool XCDriverDeviceBaseHttp::httpPut(const XCString& host, int port, const XCStr
 int XCDriverDeviceBaseHttp::httpPut(const XCString& host, int port, const XCString& uri, const XCString& user,
                                     const XCString& password, const char* body, int bodyLength,
                                     XmlDocument& answer) {
-    CSyncLock lock(&callMutex);
-    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpPut()!"))
+    CallTurn turn(*this, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpPut()!");
+    if (!turn.isTaken())
         return 0;
     if (httpsClient) {
         XCWString wide;

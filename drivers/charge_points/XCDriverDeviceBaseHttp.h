@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "drivers/charge_points/IHttpsClient.h"
@@ -17,6 +19,11 @@ class XmlDocument;
 // httpPut, httpGetToFile) or a connection of their own (httpGetOnes,
 // httpPutOnes, the POSTs), unless an HTTPS client was installed: then
 // every request goes through it instead.
+//
+// How long a caller waits for the call mutex, and how many callers it
+// admits at once, are the model's (callBound): by default a caller waits
+// for ever. A caller refused by the bound sends nothing, and its request
+// ends as one without an answer.
 //
 // Passwords and request bodies are never logged.
 class XCDriverDeviceBaseHttp : public XCDriverDevice {
@@ -53,6 +60,11 @@ public:
     // -2. A 504 closes the connection. Over HTTPS: 200 or 504.
     int httpGet(const XCString& host, int port, const XCString& uri, const XCString& user,
                 const XCString& password, XCString& answer);
+    // The GET above whose answer head and each later read of its body wait
+    // at most readMs (the kept connection's own bound for other requests
+    // stays as it was).
+    int httpGetWithin(const XCString& host, int port, const XCString& uri, const XCString& user,
+                      const XCString& password, XCString& answer, int readMs);
     // GET on a connection of its own; true only on 200.
     bool httpGetOnes(const XCString& host, int port, const XCString& uri, const XCString& user,
                      const XCString& password, XCString& answer);
@@ -101,6 +113,17 @@ public:
     void setTargetEncoding(bool encode);
 
 protected:
+    // The bound of one caller's wait for the call mutex: waitMs at most,
+    // and none at all while queueLimit callers (0: no limit) already wait
+    // for it or hold it.
+    struct CallBound {
+        uint32_t waitMs;
+        int queueLimit;
+    };
+    static const uint32_t kCallWaitForever = 0xFFFFFFFFu;
+    // The bound of the calling thread; for ever, without a limit, here.
+    virtual CallBound callBound() const { return CallBound{kCallWaitForever, 0}; }
+
     // One HTTPS request: its status, -1 when no client could be made or
     // connected, or the request failed. Throws CoreException code 0 when
     // the driver's host or port changed (once; the next call passes) or the
@@ -117,7 +140,13 @@ protected:
     std::unique_ptr<IHttpsClient> httpsClient;
 
 private:
-    bool takeCallMutex(CSyncLock& lock, const wchar_t* refusal);
+    // One caller's turn at the call mutex: counted among the callers from
+    // its construction to its end, and holding the mutex once taken.
+    class CallTurn;
+    // Callers waiting for the call mutex or holding it.
+    std::atomic<int> callQueue{0};
+    int getOnKeptConnection(const XCString& host, int port, const XCString& uri, const XCString& user,
+                            const XCString& password, XCString& answer, int readMs);
     SHttpsCall makeHttpsCall(int verb, const wchar_t* tag, const XCString& host, int port,
                              const XCString& uri, const XCString& user, const XCString& password,
                              const char* body, bool freshClient) const;

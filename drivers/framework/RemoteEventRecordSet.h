@@ -27,6 +27,12 @@ public:
     // or the completion of an instance the set does not hold).
     virtual bool addRecord(const XCWString& reference, const XCGuid& instance, const XCDateTime& date,
                            int kind, const XCString& text, uint8_t acknowledgeable) = 0;
+    // The groups of the set's event, as its own server names them: given
+    // before its records, each of which then carries them.
+    virtual void setEventGroup(const XCWString& reference, const XCWString& group) {
+        (void)reference;
+        (void)group;
+    }
     // The driver could not read its server's records from `from` on (past
     // its last copied record, within the period asked): `status` is the
     // HTTP status the server gave to the request, 0 when it did not answer

@@ -105,6 +105,8 @@ const char* XCDriver::statusName(int status) {
         return "STATUS_SDERROR";
     case STATUS_WARNING:
         return "STATUS_WARNING";
+    case STATUS_REFUSED:
+        return "STATUS_REFUSED";
     default:
         return "STATUS_TIMEOUT";
     }

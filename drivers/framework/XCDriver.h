@@ -75,6 +75,8 @@ public:
         STATUS_BATTERY_WARNING = 513,
         STATUS_SDERROR = 514,
         STATUS_WARNING = 1026,
+        // The device's server answered with a refusal of the login.
+        STATUS_REFUSED = 2050,
     };
 
     // Results of device and line requests.

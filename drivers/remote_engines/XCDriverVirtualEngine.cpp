@@ -112,17 +112,19 @@ void XCDriverVirtualEngine::appendEncoded(XCString& path, const XCWString& text)
     }
 }
 
-int XCDriverVirtualEngine::getXml(const XCString& path, XmlDocument* answer) {
+int XCDriverVirtualEngine::getXml(const XCString& path, XmlDocument* answer, int readMs) {
     if (answer == nullptr)
         return 0;
     XCString body;
-    const int status = httpGet(address, port, path, user, password, body);
+    const int status = httpGetWithin(address, port, path, user, password, body, readMs);
     if (status <= 0) {
         noteUnanswered();
         return 0;
     }
     if (status == 200 && !answer->parse(body.data() ? body.data() : ""))
         return 0;
+    if (status == 401 || status == 403)
+        lastReadRefusal.store(status);
     return status;
 }
 
@@ -306,6 +308,12 @@ int XCDriverVirtualEngine::start() {
     return 0;
 }
 
+XCDriverDeviceBaseHttp::CallBound XCDriverVirtualEngine::callBound() const {
+    if (std::this_thread::get_id() == workerThreadId.load())
+        return CallBound{kWorkerCallWaitMs, 0};
+    return CallBound{kRequestCallWaitMs, kRequestCallQueue};
+}
+
 void* XCDriverVirtualEngine::workerEntry(void* self) {
     static_cast<XCDriverVirtualEngine*>(self)->workerThread();
     return nullptr;
@@ -425,6 +433,7 @@ void XCDriverVirtualEngine::workerThread() {
     int expected = ThreadStarting;
     if (!threadState.compare_exchange_strong(expected, ThreadRunning))
         return; // the starter gave up on this worker
+    workerThreadId.store(std::this_thread::get_id());
     try {
         bool stopping = false;
         while (!stopping && isCommEnabled()) {
@@ -546,6 +555,19 @@ void XCDriverVirtualEngine::reportReach() {
         }
         return;
     }
+    if (status == STATUS_REFUSED) {
+        // A cause of its own under the same scope: an answer ends both.
+        XCWString refusal = cause;
+        refusal += L": login refused";
+        if (hasDataStop(refusal))
+            return;
+        clearDataStop(cause, cause, XCWString());
+        line += L" refuses its login (";
+        line += XCWString(std::to_wstring(refusedStatus.load()).c_str());
+        line += L"): its devices show no values until the remote server takes it";
+        raiseDataStop(refusal, cause, line);
+        return;
+    }
     line += L" is out of reach (";
     line += XCWString(std::to_wstring(status).c_str());
     line += L" ";
@@ -569,10 +591,16 @@ void XCDriverVirtualEngine::refreshRemoteState() {
     } roundEnd{this};
     if (!checkErrorLimit())
         return;
-    if (!checkRemoteStatus())
+    // A server that refuses the login of its user areas may still take
+    // the registrations, which its editing area asks: its events come in
+    // while nothing else can be read.
+    const bool answering = checkRemoteStatus();
+    if (!answering && refusedStatus.load() == 0)
         return;
     registerListener();
     registerAuthorizationServer();
+    if (!answering)
+        return;
     if (!refreshStatusTree())
         return;
     if (!checkRemoteConfiguration())
@@ -677,15 +705,20 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
     const uint32_t now = getTickCountMs();
     const bool retry = errorCount > 0 && getStatus() != STATUS_TIMEOUT;
     const uint32_t period = retry ? 0 : static_cast<uint32_t>(activeStatusPeriodMs());
+    // A server that refused the login is asked nothing else until its
+    // status is answered again.
     if (period >= now - lastStatusPollTick.load())
-        return true;
+        return refusedStatus.load() == 0;
     lastStatusPollTick.store(now);
     XmlDocument answer;
     const int status = getXml(XCString("/services/system/status.xml"), &answer);
-    if (status != 200 && status != 401) {
+    const bool refused = status == 401 || status == 403;
+    if (status != 200 && !refused) {
         ++errorCount;
         return false;
     }
+    if (status == 200 && refusedStatus.exchange(0) != 0)
+        readAgainAfterRefusal();
     // It answers: a request it left unanswered before tells it may have
     // restarted.
     if (remoteUnanswered.exchange(false))
@@ -722,6 +755,20 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
                     listenerDueNow = true;
                 remoteStartId = startId;
             }
+            // What the login may do on each device is the devices'
+            // information: read again when the users or rights change, and
+            // at least every few minutes for a server that tells neither.
+            XCWString rights = engineChildText(root, L"authoritationId");
+            rights += L".";
+            rights += engineChildText(root, L"usersDataBaseId");
+            XCDateTime now;
+            now.setToNowUtc();
+            if (!(rights == remoteRightsId) || !nextDevicesInfoRefresh.isValid() ||
+                !(now < nextDevicesInfoRefresh)) {
+                remoteRightsId = rights;
+                devicesReloadNeeded = true;
+                nextDevicesInfoRefresh = now + XCTimeSpan(0, 0, 0, kDevicesInfoRefreshSeconds, 0, 0);
+            }
         }
     } else if (automaticVars) {
         CSyncLock hold(&selectionTreeMutex);
@@ -733,6 +780,14 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
         }
     }
     errorCount = 0;
+    if (refused) {
+        // A refusal is an answer, not a silence: the server is there, but
+        // shows nothing to this login. Nothing more is asked of it until
+        // it takes the login again (asked at every status period).
+        refusedStatus.store(status);
+        setStatus(STATUS_REFUSED);
+        return false;
+    }
     setStatus(STATUS_OK);
     return true;
 }
@@ -740,6 +795,29 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
 int XCDriverVirtualEngine::listenerRenewalSeconds() {
     const int seconds = remoteListenerRenewalSeconds();
     return seconds > 0 ? seconds : kListenerRenewalSeconds;
+}
+
+void XCDriverVirtualEngine::readAgainAfterRefusal() {
+    // Its users or rights changed: what was refused (the configuration and
+    // its variables, the trees, the devices' information, the reports and
+    // events) is read as at a first start, whatever the stamps say, since
+    // a change of users leaves them as they were.
+    engineStateId = XCWString();
+    remoteConfigSignature = XCWString();
+    remoteReportId = XCWString();
+    remoteEventId = XCWString();
+    remoteRightsId = XCWString();
+    configCheckDue = true;
+    devicesReloadNeeded = true;
+    {
+        CSyncLock hold(&statusTreeMutex);
+        hold.lock(CSyncObject::WAIT_FOREVER);
+        statusTreeReloadNeeded = true;
+        fullStatusTreeNeeded = true;
+    }
+    nextListenerRegistration.setToNowUtc();
+    logMessage(LogNotice, L"Driver '%ls': the remote server takes its login again: read anew",
+               getName().data());
 }
 
 int XCDriverVirtualEngine::listenerRetrySeconds(int failures) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "drivers/charge_points/XCDriverDeviceBaseHttp.h"
@@ -93,6 +94,22 @@ public:
     static const uint32_t kFirstReadWaitMs = 2000;
     // How long a connection to the remote server may take.
     static const int kRemoteConnectTimeoutMs = 5000;
+    // A request of a client that needs the remote server waits at most
+    // this long for the exchange before it, and none at all while this
+    // many exchanges (the worker's among them) wait or run: a server that
+    // does not answer holds a few of the server's threads, never all.
+    static const uint32_t kRequestCallWaitMs = 2000;
+    static const int kRequestCallQueue = 3;
+    // The worker's own wait for the exchange of a client's request before
+    // it (one connection and two reads of kRemoteConnectTimeoutMs each).
+    static const uint32_t kWorkerCallWaitMs = 15000;
+    // How long the events page waits for the remote server's answer of
+    // the history past the copy before it answers from the copy alone.
+    static const int kLiveHistoryReadMs = 2500;
+    // The remote devices' information (what the server's login may do on
+    // them) is read again at least this often, besides whenever the remote
+    // server's users or rights change.
+    static const int kDevicesInfoRefreshSeconds = 300;
 
     explicit XCDriverVirtualEngine(XCDriverVars* variables);
     ~XCDriverVirtualEngine() override;
@@ -101,8 +118,9 @@ public:
 
     // GET of the path; the HTTP status (0 without an answer). A 200 whose
     // body breaks off or does not parse gives 0. Nothing is sent for a null
-    // document.
-    int getXml(const XCString& path, XmlDocument* answer);
+    // document. With readMs the answer is waited for at most that long
+    // (each read of it), not the connection's own bound.
+    int getXml(const XCString& path, XmlDocument* answer, int readMs = 0);
     // PUT of the document with its declaration; the HTTP status, 0 without
     // an answer. Nothing is sent for a null document.
     int putXml(const XCString& path, XmlDocument* body);
@@ -139,6 +157,9 @@ public:
     // connection, another device, communication disabled).
     static bool isAnsweringStatus(int status);
     bool isRemoteAnswering() { return isAnsweringStatus(getStatus()); }
+    // The HTTP status of the remote server's refusal of the login (401,
+    // 403) while the driver's status is STATUS_REFUSED; 0 otherwise.
+    int getRefusedStatus() const { return refusedStatus.load(); }
     // Names the remote server on the daemon's error output when it goes out
     // of reach, once, and once more when it answers again.
     void reportReach();
@@ -510,9 +531,11 @@ public:
     XCDateTime lastEventFileRecord(const DownloadItem& item, const XCDateTime& month);
     // GET of the records service "<service>?begin=..?end=..?id=<id>": 0 with
     // a document to read, else the result of the download. httpStatus, when
-    // given, takes the answer's HTTP status (0 without a usable answer).
+    // given, takes the answer's HTTP status (0 without a usable answer);
+    // readMs bounds the wait for the answer as getXml's does.
     int requestEventRecords(const char* service, const XCDateTime& begin, const XCDateTime& end,
-                            const XCWString& id, XmlDocument& answer, int* httpStatus = nullptr);
+                            const XCWString& id, XmlDocument& answer, int* httpStatus = nullptr,
+                            int readMs = 0);
     // A record of the date is stored: the next request begins after it.
     void recordStored(DownloadItem& item, const XCDateTime& date);
     // The spanFactor and the result after the records of an answer.
@@ -558,6 +581,10 @@ public:
                                  XCString& out) override;
 
 protected:
+    // The worker waits for a client's exchange before its own within
+    // kWorkerCallWaitMs; a client's request within kRequestCallWaitMs,
+    // refused at once behind kRequestCallQueue callers.
+    CallBound callBound() const override;
     // Starts the worker thread; false when it could not be started.
     virtual bool startWorkerThread();
     // The worker's body, and its thread routine.
@@ -611,6 +638,18 @@ protected:
     JoinedThread startThreadHandle;
     JoinedThread workerThreadHandle;
     std::atomic<int> threadState;
+    // The worker thread, once it runs (callBound tells its exchanges).
+    std::atomic<std::thread::id> workerThreadId{std::thread::id()};
+    // See getRefusedStatus; written by the worker.
+    std::atomic<int> refusedStatus{0};
+    // The remote server took the login again after a refusal: everything
+    // read of it is read anew, as at a first start.
+    void readAgainAfterRefusal();
+    // The remote server's stamps of its users and rights (its status'
+    // "authoritationId" and "usersDataBaseId"), and when the devices'
+    // information is read again at the latest (worker only).
+    XCWString remoteRightsId;
+    XCDateTime nextDevicesInfoRefresh;
     std::atomic<uint32_t> lastStatusPollTick;
     std::atomic<uint32_t> lastActivityTick;
     XCString address;
@@ -705,6 +744,9 @@ protected:
     // A request to the remote server went unanswered since the last
     // registration check (set from any thread that asks it).
     std::atomic<bool> remoteUnanswered{false};
+    // The status of the remote server's last refusal of a read (401, 403);
+    // 0 while it refused none.
+    std::atomic<int> lastReadRefusal{0};
     void noteUnanswered() { remoteUnanswered.store(true); }
     // The next listener registration is due at once: the remote server
     // answers after a request it left unanswered, or after a restart its

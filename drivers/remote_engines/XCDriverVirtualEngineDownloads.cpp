@@ -681,7 +681,7 @@ void XCDriverVirtualEngine::computeEventsWindow(XCDateTime& nowAligned, XCDateTi
 
 int XCDriverVirtualEngine::requestEventRecords(const char* service, const XCDateTime& begin,
                                                const XCDateTime& end, const XCWString& id,
-                                               XmlDocument& answer, int* httpStatus) {
+                                               XmlDocument& answer, int* httpStatus, int readMs) {
     XCString path(service);
     path.appendChars("?begin=");
     downloadAppendCompact(path, begin);
@@ -689,7 +689,7 @@ int XCDriverVirtualEngine::requestEventRecords(const char* service, const XCDate
     downloadAppendCompact(path, end);
     path.appendChars("?id=");
     appendEncoded(path, id);
-    const int status = getXml(path, &answer);
+    const int status = getXml(path, &answer, readMs);
     if (httpStatus != nullptr)
         *httpStatus = status;
     if (status == 401)

@@ -190,6 +190,36 @@ void addLiveEventRecords(RemoteEventLoad& load, XmlDocument& answer, const XCWSt
     }
 }
 
+// The names of the event's groups as its own server names them (the
+// mirror's names without the driver's "<name>." before them), joined by
+// ", "; empty for an event of no group.
+XCWString remoteEventGroups(XmlNode* root, const XmlNode* event, const XCWString& driverName) {
+    XCWString out;
+    const XmlNode* memberOf = event->findNode(L"eventsGroups");
+    XmlNode* groups = root->findNode(L"eventsGroups");
+    if (memberOf == nullptr || groups == nullptr)
+        return out;
+    XCWString prefix = driverName;
+    prefix += L".";
+    for (auto it = memberOf->childrenBegin(); it != memberOf->childrenEnd(); ++it) {
+        if ((*it)->hasChildren() || (*it)->getText().isEmpty())
+            continue;
+        XCWString name =
+            remoteChildText(remoteChildWith(groups, L"eventsGroup", L"id", (*it)->getText()), L"name");
+        if (name.find(prefix.data()) == 0) {
+            XCWString own;
+            own.assignTail(name, prefix.length());
+            name = own;
+        }
+        if (name.isEmpty())
+            continue;
+        if (!out.isEmpty())
+            out += L", ";
+        out += name;
+    }
+    return out;
+}
+
 } // namespace
 
 bool XCDriverVirtualEngine::writeRemoteEventRecords(const XCDateTime& from, const XCDateTime& to,
@@ -251,18 +281,27 @@ bool XCDriverVirtualEngine::loadRemoteEvents(RemoteEventRecordSet& records, cons
                                              const XCDateTime& to, bool withStateAtBegin,
                                              bool withAnnotations) {
     std::vector<RemoteEventEntry> entries;
+    // Why the building's events list may be missing, asked before the
+    // events mutex, in which no other lock nests.
+    const int refusal = isRemoteAnswering() ? lastReadRefusal.load() : 0;
     {
         CSyncLock hold(&eventsMutex);
         if (!hold.lock(CSyncObject::WAIT_FOREVER))
             return false;
         XmlNode* root = eventsDoc.getRoot();
         XmlNode* events = root != nullptr ? root->findNode(L"events") : nullptr;
-        if (events == nullptr)
+        if (events == nullptr) {
+            // The building's events list never came (it refused it, or did
+            // not answer): none of its history can be read, which the set
+            // is told from the period's beginning.
+            records.addUnreadHistory(*this, from, refusal);
             return false;
+        }
         for (const XCWString& reference : records.eventReferences(*this)) {
             const XmlNode* event = remoteChildWith(events, L"event", L"id", reference);
             if (event == nullptr)
                 continue;
+            records.setEventGroup(reference, remoteEventGroups(root, event, getName()));
             // The local name is "<driver name>.<remote name>".
             const XCWString local = remoteChildText(event, L"name");
             const int dot = local.find(L".");
@@ -283,6 +322,9 @@ bool XCDriverVirtualEngine::loadRemoteEvents(RemoteEventRecordSet& records, cons
     now.setToNowUtc();
     if (now < to)
         now = to;
+    // A building that left one event's history unanswered is not asked
+    // the next ones of this set: each would wait its bound again.
+    bool unanswered = false;
     for (const RemoteEventEntry& entry : entries) {
         XCWString device(L"R$EVE_");
         device += entry.name;
@@ -321,11 +363,13 @@ bool XCDriverVirtualEngine::loadRemoteEvents(RemoteEventRecordSet& records, cons
         if (liveFrom < to) {
             int status = 0;
             XmlDocument answer;
-            if (isRemoteAnswering() && requestEventRecords("/services/user/events.xml", liveFrom, to,
-                                                           entry.name, answer, &status) == 0)
+            if (!unanswered && isRemoteAnswering() &&
+                requestEventRecords("/services/user/events.xml", liveFrom, to, entry.name, answer, &status,
+                                    kLiveHistoryReadMs) == 0)
                 addLiveEventRecords(load, answer, entry.name, liveFrom, to);
             else
                 records.addUnreadHistory(*this, copiedInPeriod ? copied : from, status);
+            unanswered = unanswered || status <= 0;
         }
         // The closings after the end of the instances still open: in the
         // end's month, then in the month after.

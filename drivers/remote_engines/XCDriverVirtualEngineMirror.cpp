@@ -91,7 +91,7 @@ const wchar_t* const kMirrorMergedFields[] = {
 const char* const kMirrorFaultStatuses[] = {"STATUS_OK_ERROR",  "STATUS_BADCONNECTION", "STATUS_TIMEOUT",
                                             "STATUS_BADDEVICE", "STATUS_BADPHASE",      "STATUS_BADVERSION",
                                             "STATUS_ERROR",     "COSENSOR_OK",          "COSENSOR_ERROR",
-                                            "STATUS_SDERROR",   "STATUS_FAIL"};
+                                            "STATUS_SDERROR",   "STATUS_FAIL",          "STATUS_REFUSED"};
 
 // One mirrored "variable" element from a remote "var" answer element.
 void mirrorFillVariable(XmlNode* variable, const XmlNode* var, int code) {

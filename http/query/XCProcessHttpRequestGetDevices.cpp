@@ -121,6 +121,27 @@ bool startsWith(const XCWString& text, const XCWString& prefix) {
     return !prefix.isEmpty() && text.length() >= prefix.length() && text.find(prefix.data()) == 0;
 }
 
+// The type and name of the device an id names: a remote engine's
+// sub-device ("<driver>.<device>") as that engine describes it, else the
+// driver's own. Every page of a device is named by it.
+void devicesShownDevice(XCDriver& driver, const XCWString& id, XCWString& type, XCWString& name) {
+    type = XCWString();
+    name = XCWString();
+    const XCWString device = devicePartOfId(id);
+    if (!device.equals(id.data())) {
+        XCWString sub;
+        sub.assignTail(id, device.length() + 1);
+        XmlDocument remote;
+        if (driver.writeRemoteDeviceXml(sub, remote) && remote.getRoot() != nullptr) {
+            remote.getRoot()->getChildText(type, L"driver", L"");
+            remote.getRoot()->getChildText(name, L"name", L"");
+        }
+    } else {
+        type = driver.getType();
+        name = driver.getName();
+    }
+}
+
 } // namespace
 
 XCProcessHttpRequest* XCProcessHttpRequestGetDevices::create() {
@@ -601,21 +622,8 @@ int XCProcessHttpRequestGetDevices::answerVarsViewer() {
     if (!driver)
         return result;
     const XCWString device = devicePartOfId(id);
-    // The type and name of the device shown: a remote engine's sub-device
-    // as that engine describes it, else the driver's own.
     XCWString deviceType, deviceName;
-    if (!device.equals(id.data())) {
-        XCWString sub;
-        sub.assignTail(id, device.length() + 1);
-        XmlDocument remote;
-        if (driver.get()->writeRemoteDeviceXml(sub, remote) && remote.getRoot() != nullptr) {
-            remote.getRoot()->getChildText(deviceType, L"driver", L"");
-            remote.getRoot()->getChildText(deviceName, L"name", L"");
-        }
-    } else {
-        deviceType = driver.get()->getType();
-        deviceName = driver.get()->getName();
-    }
+    devicesShownDevice(*driver.get(), id, deviceType, deviceName);
     postSystemEvent(new SystemEventHttpDeviceGranted(), device);
     const XCDriverTypeTable* types = XCDriverTypeTable::getInstance();
     if (html5View && (types == nullptr || !types->hasHtml5MonitorView(deviceType))) {
@@ -1006,9 +1014,14 @@ int XCProcessHttpRequestGetDevices::answerForceVariablesSetup() {
     // Each "var" is checked against the user's rights on its own device:
     // the page may list variables of other devices than the one named.
     const DevicesForceSetupFilter filter(*this);
+    // The page names the device it writes to: a building's device as its
+    // central names it, not the building.
+    XCWString deviceType, deviceName;
+    devicesShownDevice(*driver.get(), id, deviceType, deviceName);
+    if (deviceName.isEmpty())
+        deviceName = driver.get()->getName();
     XCString text;
-    if (!buildForceVariablesSetup(text, driver.get()->getName(), devicesParams(getUriParams(), L"var"),
-                                  &metrics, &filter))
+    if (!buildForceVariablesSetup(text, deviceName, devicesParams(getUriParams(), L"var"), &metrics, &filter))
         return answerError(404, "No variable of this device can be forced");
     const int flags =
         XCHttpResponse::FlagNoCache |

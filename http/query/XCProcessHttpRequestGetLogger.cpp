@@ -245,6 +245,9 @@ int XCProcessHttpRequestGetLogger::answerGraph() {
         variable.windowIndex = request.periodIndexes[i];
         graph.addVariable(variable);
     }
+    XCString refusal;
+    if (!graph.prepare(refusal))
+        return answerError(413, refusal);
     if (!graph.writeXml(*getRequestHeader(), *getResponse()) && !getResponse()->hasHeader())
         return answerError(404, XCString("No variable of the request (var) has records a graph can show"));
     return finish();
@@ -335,6 +338,9 @@ int XCProcessHttpRequestGetLogger::writeTable(const Request& request, const XCGU
     creator.setPeriod(request.begin, request.end, request.periodBegins, request.periodEnds,
                       request.periodSeconds, request.info, request.groupBy, request.params.getRoot());
     creator.setFilters(request.contract, request.tariff, request.tag);
+    XCString refusal;
+    if (!creator.prepare(refusal))
+        return answerError(413, refusal);
     if (!isJsonMode()) {
         if (!creator.writeXml(*getRequestHeader(), *getResponse()))
             getResponse()->writeHeader(404, 0);

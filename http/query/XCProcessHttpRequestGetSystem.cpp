@@ -177,6 +177,10 @@ int XCProcessHttpRequestGetSystem::answerStatus() {
     // The active events are counted once the event server evaluates them.
     writeIntElement("activeEvents", 0);
     writeGuidElement("eventId", guidFromText(hooks ? hooks->getResourceGuid(9) : XCString()));
+    // The stamps of the users and of the rights: a server that mirrors this
+    // one reads again what its login may do once either changes.
+    writeGuidElement("authoritationId", guidFromText(hooks ? hooks->getResourceGuid(1) : XCString()));
+    writeGuidElement("usersDataBaseId", guidFromText(hooks ? hooks->getResourceGuid(20) : XCString()));
     // This run's own id: a client that keeps state here (a central
     // server's events listener) sees a restart in it, however quick.
     writeGuidElement("startId", guidFromText(XCString(processStartId())));

@@ -291,7 +291,7 @@ bool XCHttpConnectionLoop::addConnection(XCSocket&& socket, uint64_t now) {
     c->socket.allowDeferredSends(true);
     c->socket.setNoDelay();
     c->socket.setSendTimeout(m_settings.readTimeoutMs);
-    c->socket.holdUnsent(m_settings.unsentLimit, m_settings.writeTimeoutMs);
+    c->socket.holdUnsent(m_settings.unsentLimit, m_settings.writeTimeoutMs, m_settings.unsentFileLimit);
     c->lastByteMs = now;
     c->peer = peer;
     if (!watch(c, true)) {

@@ -133,7 +133,8 @@ struct XCHttpClientConnection {
 // A connection leaves the share once a Digest login held on it.
 //
 // No worker waits for a client to read: a send takes what the socket takes
-// at once and keeps the rest (up to Settings::unsentLimit, past which the
+// at once and keeps the rest (up to Settings::unsentLimit in memory, then
+// up to Settings::unsentFileLimit in a temporary file, past which the
 // sender waits), and a worker whose answer is not all taken gives the
 // connection back at once. The loop sends the rest as the client reads and
 // reads no further request of the connection meanwhile, so one connection
@@ -155,6 +156,11 @@ public:
         // beyond what the system's buffers hold: with every connection of
         // the open limit holding as much, 32 MiB, the body budget's size.
         size_t unsentLimit = 64u * 1024u;
+        // Bytes of an answer kept past unsentLimit in a private temporary
+        // file (all such files together hold at most
+        // XCSocket::kUnsentFilesLimit), so that a large answer's producer
+        // ends without waiting for its client.
+        size_t unsentFileLimit = 64u * 1024u * 1024u;
         int overdueMs = 1801000;
         int openLimit = 512;
         int workerCount = 8;

@@ -29,7 +29,9 @@ bool mayReadEvent(XCProcessHttpRequest* request, const XCEventsCatalog::LocalEve
 }
 
 // Adds the remote events the engine lists for the filters, when the user
-// sees the engine and may read its event records.
+// sees the engine and may read its event records. An engine that lists
+// none (it never got its building's events list) is added by its id alone,
+// so that it is asked all the same and names the history it cannot read.
 void addRemoteEvents(XCProcessHttpRequest* request, const XCEventsCatalog& catalog, const XCWString& engineId,
                      const XCWString& groupFilter, const XCWString& eventFilter,
                      XCRemoteEventLoggerInfo& remote) {
@@ -38,14 +40,17 @@ void addRemoteEvents(XCProcessHttpRequest* request, const XCEventsCatalog& catal
         return;
     XmlDocument events;
     events.createRoot(L"events");
-    if (!catalog.writeRemoteEventsInfo(engineId, groupFilter, eventFilter, events) ||
-        events.getRoot() == nullptr)
-        return;
-    for (auto it = events.getRoot()->childrenBegin(); it != events.getRoot()->childrenEnd(); ++it) {
-        XCWString id;
-        (*it)->getChildText(id, L"id", L"");
-        remote.addEvent(id);
-    }
+    bool listed = false;
+    if (catalog.writeRemoteEventsInfo(engineId, groupFilter, eventFilter, events) &&
+        events.getRoot() != nullptr)
+        for (auto it = events.getRoot()->childrenBegin(); it != events.getRoot()->childrenEnd(); ++it) {
+            XCWString id;
+            (*it)->getChildText(id, L"id", L"");
+            remote.addEvent(id);
+            listed = true;
+        }
+    if (!listed)
+        remote.addEvent(engineId);
 }
 
 } // namespace

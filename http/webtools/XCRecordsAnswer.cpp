@@ -2,11 +2,13 @@
 
 #include <cwchar>
 #include <cwctype>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "datafiles/recordsets/LoggerDataRecord.h"
 #include "datafiles/recordsets/LoggerDataRecordList.h"
+#include "datafiles/recordsets/LoggerRecordStream.h"
 #include "datafiles/recordsets/XCLoggerData.h"
 #include "datafiles/recordsets/XCLoggerInfo.h"
 #include "drivers/framework/XCDriverVariable.h"
@@ -202,33 +204,45 @@ int writeRecords(XCProcessHttpRequest* request, XCWebToolsResponseFormatterRecor
     }
     info.setDocument(root);
 
-    XCLoggerData data;
-    data.setInfo(info);
-    data.setPeriod(begin, end);
-    const int seconds =
-        recordsAggregationSeconds(code, begin, end, data.rawRecords().interval().getTotalSeconds());
+    // The records are read a slice of the period at a time and each row
+    // goes out as it is made, so an answer of any length holds one slice;
+    // variables whose records cannot be read in parts are read whole.
+    LoggerRecordStream stream(info, begin, end);
+    std::unique_ptr<XCLoggerData> whole;
+    if (!stream.isSliceable()) {
+        whole.reset(new XCLoggerData());
+        whole->setInfo(info);
+        whole->setPeriod(begin, end);
+    }
+    const XCLoggerInfo& bound = whole ? whole->info() : stream.info();
+    const XCTimeSpan interval = whole ? whole->rawRecords().interval() : stream.interval();
+    const int seconds = recordsAggregationSeconds(code, begin, end, interval.getTotalSeconds());
     std::vector<XCString> ids;
-    for (int i = 0; i < data.info().variableCount(); ++i) {
+    for (int i = 0; i < bound.variableCount(); ++i) {
         XCString id;
-        wideToUtf8(id, data.info().variableAt(i)->getReference());
+        wideToUtf8(id, bound.variableAt(i)->getReference());
         ids.push_back(id);
     }
 
     formatter->begin();
     formatter->beginRecordGroup(seconds);
+    const auto writeRow = [&](const LoggerDataRecord& record) {
+        writeRecordFields(formatter, record, ids, tags);
+        // Long answers leave room to the other threads.
+        std::this_thread::yield();
+        return true;
+    };
     if (code == XCQueryPeriod::PeriodAll) {
-        const LoggerDataRecord* whole = data.summaryRecord(begin, end);
-        if (whole != nullptr)
-            writeRecordFields(formatter, *whole, ids, tags);
-    } else {
-        LoggerDataRecordList* list = data.recordsForPeriod(XCTimeSpan(0, 0, 0, seconds, 0, 0));
-        if (list != nullptr) {
-            for (auto it = list->begin(); it != list->end(); ++it) {
-                writeRecordFields(formatter, *it, ids, tags);
-                // Long answers leave room to the other threads.
-                std::this_thread::yield();
-            }
+        if (!whole) {
+            stream.summary(writeRow);
+        } else if (const LoggerDataRecord* row = whole->summaryRecord(begin, end)) {
+            writeRow(*row);
         }
+    } else if (!whole) {
+        stream.forEachRow(XCTimeSpan(0, 0, 0, seconds, 0, 0), begin, writeRow);
+    } else if (LoggerDataRecordList* list = whole->recordsForPeriod(XCTimeSpan(0, 0, 0, seconds, 0, 0))) {
+        for (auto it = list->begin(); it != list->end(); ++it)
+            writeRow(*it);
     }
     return formatter->endRecordGroup(0);
 }

@@ -1,6 +1,7 @@
 #include "http/webtools/XCWebToolsResponseFormatterEventsRecordsAbstract.h"
 
 #include "datafiles/recordsets/EventInstanceList.h"
+#include "datafiles/recordsets/RemoteEventLoggerDataRecordList.h"
 #include "foundation/time/XCTimeSpan.h"
 #include "http/webtools/AnswerTexts.h"
 #include "http/webtools/XCEventsCatalog.h"
@@ -21,7 +22,8 @@ XCString XCWebToolsResponseFormatterEventsRecordsAbstract::remoteEventName(const
 }
 
 XCWebToolsResponseFormatterEventsRecordsAbstract::RecordTexts
-XCWebToolsResponseFormatterEventsRecordsAbstract::recordTexts(const EventInstanceRecord& record) {
+XCWebToolsResponseFormatterEventsRecordsAbstract::recordTexts(const EventInstanceRecord& record,
+                                                              bool remote) {
     RecordTexts out;
     out.date = answerDateShortest(record.activationDate);
     if (record.acknowledgeable && record.ackSeconds > 0)
@@ -33,5 +35,7 @@ XCWebToolsResponseFormatterEventsRecordsAbstract::recordTexts(const EventInstanc
     out.annotation = answerEscaped(record.annotation);
     out.annotationAck = answerEscaped(record.ackAnnotation);
     out.annotationDisabled = answerEscaped(record.deaAnnotation);
+    if (remote)
+        out.group = answerEscaped(static_cast<const RemoteEventLoggerDataRecord&>(record).group);
     return out;
 }

@@ -41,9 +41,10 @@ public:
     // The dates and annotations of one record as the answers write them:
     // empty texts for the parts the record does not have.
     struct RecordTexts {
-        XCString date, dateAck, dateDisabled, annotation, annotationAck, annotationDisabled;
+        XCString date, dateAck, dateDisabled, annotation, annotationAck, annotationDisabled, group;
     };
-    static RecordTexts recordTexts(const EventInstanceRecord& record);
+    // remote: the record is a remote event's, whose groups it carries.
+    static RecordTexts recordTexts(const EventInstanceRecord& record, bool remote = false);
 
 protected:
     ~XCWebToolsResponseFormatterEventsRecordsAbstract() = default;

@@ -69,7 +69,7 @@ void XCWebToolsResponseFormatterEventsRecordsJson::writeRecords(const char* elem
     bool open = false;
     for (auto it = records.begin(); it != records.end(); ++it) {
         const EventInstanceRecord& record = **it;
-        const RecordTexts texts = recordTexts(record);
+        const RecordTexts texts = recordTexts(record, remote);
         bool firstInGroup = false;
         if (!open || record.activationDate != previous) {
             if (open)
@@ -90,7 +90,8 @@ void XCWebToolsResponseFormatterEventsRecordsJson::writeRecords(const char* elem
         const struct {
             const char* key;
             const XCString* value;
-        } parts[] = {{"dateAck", &texts.dateAck},
+        } parts[] = {{"group", &texts.group},
+                     {"dateAck", &texts.dateAck},
                      {"dateDisabled", &texts.dateDisabled},
                      {"annotation", &texts.annotation},
                      {"annotationAck", &texts.annotationAck},

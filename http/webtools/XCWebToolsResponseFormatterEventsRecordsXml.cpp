@@ -75,7 +75,7 @@ void XCWebToolsResponseFormatterEventsRecordsXml::writeRecords(const char* eleme
     bool open = false;
     for (auto it = records.begin(); it != records.end(); ++it) {
         const EventInstanceRecord& record = **it;
-        const RecordTexts texts = recordTexts(record);
+        const RecordTexts texts = recordTexts(record, remote);
         if (!open || record.activationDate != previous) {
             if (open)
                 m_request->writeRaw("</record>");
@@ -92,7 +92,8 @@ void XCWebToolsResponseFormatterEventsRecordsXml::writeRecords(const char* eleme
         const struct {
             const char* tag;
             const XCString* value;
-        } parts[] = {{"dateAck", &texts.dateAck},
+        } parts[] = {{"group", &texts.group},
+                     {"dateAck", &texts.dateAck},
                      {"dateDisabled", &texts.dateDisabled},
                      {"annotation", &texts.annotation},
                      {"annotationAck", &texts.annotationAck},

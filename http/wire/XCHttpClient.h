@@ -75,6 +75,7 @@ public:
 
     // Bounds of the waits (values of 0 or less leave a bound unchanged).
     void setTimeouts(int connectMs, int readMs);
+    int getReadTimeoutMs() const { return m_readTimeoutMs; }
     // Whether later request targets go through urlEncode (off: a caller
     // that percent-encodes its targets itself, which must not be encoded
     // twice).

@@ -1,5 +1,6 @@
 #include "http/wire/XCSocket.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -11,6 +12,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "foundation/sys/FileSystemCalls.h"
 
 namespace {
 
@@ -48,8 +51,13 @@ XCSocket::XCSocket(XCSocket&& other) noexcept
       m_heldAt(other.m_heldAt), m_clientFraming(other.m_clientFraming),
       m_closeAfterAnswer(other.m_closeAfterAnswer), m_deferAllowed(other.m_deferAllowed),
       m_unsentLimit(other.m_unsentLimit), m_unsentWaitMs(other.m_unsentWaitMs),
-      m_unsent(std::move(other.m_unsent)), m_unsentAt(other.m_unsentAt), m_deferring(other.m_deferring),
+      m_unsent(std::move(other.m_unsent)), m_unsentAt(other.m_unsentAt),
+      m_unsentFileLimit(other.m_unsentFileLimit), m_fileFd(other.m_fileFd),
+      m_fileWritten(other.m_fileWritten), m_fileRead(other.m_fileRead), m_deferring(other.m_deferring),
       m_deferredDueMs(other.m_deferredDueMs), m_deferred(std::move(other.m_deferred)) {
+    other.m_fileFd = -1;
+    other.m_fileWritten = 0;
+    other.m_fileRead = 0;
     other.m_unsentLimit = 0;
     other.dropUnsent();
     other.m_deferAllowed = false;
@@ -73,6 +81,13 @@ XCSocket& XCSocket::operator=(XCSocket&& other) noexcept {
         m_unsentWaitMs = other.m_unsentWaitMs;
         m_unsent = std::move(other.m_unsent);
         m_unsentAt = other.m_unsentAt;
+        m_unsentFileLimit = other.m_unsentFileLimit;
+        m_fileFd = other.m_fileFd;
+        m_fileWritten = other.m_fileWritten;
+        m_fileRead = other.m_fileRead;
+        other.m_fileFd = -1;
+        other.m_fileWritten = 0;
+        other.m_fileRead = 0;
         other.m_unsentLimit = 0;
         other.dropUnsent();
         m_deferring = other.m_deferring;
@@ -222,8 +237,8 @@ int XCSocket::send(const void* bytes, int length, bool more) {
 }
 
 // What the system does not take at once is kept behind what is kept
-// already, so the bytes leave in order; only past the limit does the
-// sender wait, for the peer to take what is over it.
+// already, so the bytes leave in order; only past what may be kept does the
+// sender wait, for the peer to take enough.
 int XCSocket::sendHolding(const char* p, int length, bool more) {
     if (length <= 0)
         return length;
@@ -243,20 +258,112 @@ int XCSocket::sendHolding(const char* p, int length, bool more) {
             sent += static_cast<int>(n);
         }
     }
-    if (sent < length) {
-        if (m_unsentAt > 0 && m_unsentAt >= m_unsent.size() / 2) {
-            m_unsent.erase(0, m_unsentAt);
-            m_unsentAt = 0;
+    const char* rest = p + sent;
+    const size_t left = static_cast<size_t>(length - sent);
+    while (sent < length && !keepUnsent(rest, left)) {
+        if (m_fileWritten == m_fileRead) {
+            // Nothing waits in a file: memory takes them, and the sender
+            // waits below until the peer has taken what is over the limit.
+            m_unsent.append(rest, left);
+            break;
         }
-        m_unsent.append(p + sent, static_cast<size_t>(length - sent));
+        if (!waitFor(m_fd, POLLOUT, m_unsentWaitMs) || sendUnsent() < 0) {
+            dropUnsent();
+            return -1;
+        }
     }
-    while (getUnsentCount() > m_unsentLimit) {
+    while (m_unsent.size() - m_unsentAt > m_unsentLimit) {
         if (!waitFor(m_fd, POLLOUT, m_unsentWaitMs) || sendUnsent() < 0) {
             dropUnsent();
             return -1;
         }
     }
     return length;
+}
+
+bool XCSocket::keepUnsent(const char* p, size_t length) {
+    if (m_fileWritten == m_fileRead && getUnsentCount() + length <= m_unsentLimit) {
+        if (m_unsentAt > 0 && m_unsentAt >= m_unsent.size() / 2) {
+            m_unsent.erase(0, m_unsentAt);
+            m_unsentAt = 0;
+        }
+        m_unsent.append(p, length);
+        return true;
+    }
+    return keepInFile(p, length);
+}
+
+namespace {
+
+std::atomic<uint64_t> g_unsentFileBytes{0};
+
+} // namespace
+
+uint64_t XCSocket::unsentFileBytes() {
+    return g_unsentFileBytes.load();
+}
+
+bool XCSocket::keepInFile(const char* p, size_t length) {
+    if (m_fileWritten - m_fileRead + length > m_unsentFileLimit)
+        return false;
+    uint64_t held = g_unsentFileBytes.load();
+    do {
+        if (held + length > kUnsentFilesLimit)
+            return false;
+    } while (!g_unsentFileBytes.compare_exchange_weak(held, held + length));
+    if (m_fileFd < 0) {
+        XCWString path;
+        m_fileFd = createPrivateFileW(XCWString(L"/tmp/"), L"telvaro-unsent-", path);
+        if (m_fileFd >= 0)
+            removeFileW(path);
+    }
+    size_t written = 0;
+    while (m_fileFd >= 0 && written < length) {
+        const ssize_t n =
+            ::pwrite(m_fileFd, p + written, length - written, static_cast<off_t>(m_fileWritten + written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += static_cast<size_t>(n);
+    }
+    if (written < length) {
+        // A file that cannot take them (a full disk): the sender waits.
+        g_unsentFileBytes -= length;
+        return false;
+    }
+    m_fileWritten += length;
+    return true;
+}
+
+bool XCSocket::refillFromFile() {
+    if (m_fileRead == m_fileWritten || m_unsentAt < m_unsent.size())
+        return false;
+    const size_t piece = m_unsentLimit > 0 ? m_unsentLimit : 65536;
+    const uint64_t left = m_fileWritten - m_fileRead;
+    m_unsent.resize(left < piece ? static_cast<size_t>(left) : piece);
+    m_unsentAt = 0;
+    ssize_t n;
+    do
+        n = ::pread(m_fileFd, &m_unsent[0], m_unsent.size(), static_cast<off_t>(m_fileRead));
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        dropUnsent();
+        return false;
+    }
+    m_unsent.resize(static_cast<size_t>(n));
+    m_fileRead += static_cast<uint64_t>(n);
+    if (m_fileRead == m_fileWritten) {
+        // All of the file is back in memory: it starts again empty.
+        g_unsentFileBytes -= m_fileWritten;
+        if (::ftruncate(m_fileFd, 0) != 0) {
+            closeDescriptor(m_fileFd);
+            m_fileFd = -1;
+        }
+        m_fileWritten = 0;
+        m_fileRead = 0;
+    }
+    return true;
 }
 
 int XCSocket::sendUnsent() {
@@ -266,8 +373,10 @@ int XCSocket::sendUnsent() {
     }
     bool some = false;
     while (getUnsentCount() > 0) {
-        const ssize_t n =
-            ::send(m_fd, m_unsent.data() + m_unsentAt, getUnsentCount(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (m_unsentAt == m_unsent.size() && !refillFromFile())
+            return -1;
+        const ssize_t n = ::send(m_fd, m_unsent.data() + m_unsentAt, m_unsent.size() - m_unsentAt,
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -287,6 +396,13 @@ int XCSocket::sendUnsent() {
 void XCSocket::dropUnsent() {
     std::string().swap(m_unsent);
     m_unsentAt = 0;
+    if (m_fileFd >= 0) {
+        g_unsentFileBytes -= m_fileWritten;
+        closeDescriptor(m_fileFd);
+        m_fileFd = -1;
+    }
+    m_fileWritten = 0;
+    m_fileRead = 0;
 }
 
 int XCSocket::receiveWithFlags(void* buffer, int length, int waitMs, int flags) {

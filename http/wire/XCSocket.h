@@ -64,15 +64,25 @@ public:
     int send(const void* bytes, int length, bool more = false);
 
     // Keeps the bytes a send could not hand to the system at once, up to
-    // limit bytes (0: never, every send waits as above); a send past it
-    // waits at most waitMs for each piece the peer takes. The owner of the
+    // limit bytes in memory (0: never, every send waits as above) and past
+    // them up to fileLimit bytes more in a private temporary file of the
+    // host's "/tmp/" (removed as soon as it is made, so it is gone with the
+    // socket, also after a crash), while all such files of the process hold
+    // at most kUnsentFilesLimit bytes; a send past what may be kept waits at
+    // most waitMs for each piece the peer takes. The owner of the
     // connection sends what is kept (sendUnsent) once the sender is done.
-    void holdUnsent(size_t limit, int waitMs) {
+    void holdUnsent(size_t limit, int waitMs, size_t fileLimit = 0) {
         m_unsentLimit = limit;
         m_unsentWaitMs = waitMs;
+        m_unsentFileLimit = fileLimit;
     }
+    static const uint64_t kUnsentFilesLimit = 512ull * 1024u * 1024u;
+    // Bytes kept in the temporary files of every socket of the process.
+    static uint64_t unsentFileBytes();
     // Bytes kept and not yet taken by the system.
-    size_t getUnsentCount() const { return m_unsent.size() - m_unsentAt; }
+    size_t getUnsentCount() const {
+        return m_unsent.size() - m_unsentAt + static_cast<size_t>(m_fileWritten - m_fileRead);
+    }
     // Hands what is kept to the system without waiting: 1 when some went,
     // 0 when the socket took nothing now, -1 when the peer has gone (what
     // was kept is dropped).
@@ -168,6 +178,12 @@ public:
 private:
     int receiveWithFlags(void* buffer, int length, int waitMs, int flags);
     int sendHolding(const char* bytes, int length, bool more);
+    // Keeps the bytes behind those kept already, in memory or in the file;
+    // false when neither may take them now.
+    bool keepUnsent(const char* bytes, size_t length);
+    bool keepInFile(const char* bytes, size_t length);
+    // Moves the next bytes of the file into memory once memory is empty.
+    bool refillFromFile();
     void dropUnsent();
     // Closes the socket keeping the errno of the call that failed; false.
     bool closeKeepingError();
@@ -183,6 +199,12 @@ private:
     int m_unsentWaitMs = 0;
     std::string m_unsent;
     size_t m_unsentAt = 0;
+    size_t m_unsentFileLimit = 0;
+    // The temporary file of what memory does not keep: bytes written and
+    // read back so far (it is emptied once all are read).
+    int m_fileFd = -1;
+    uint64_t m_fileWritten = 0;
+    uint64_t m_fileRead = 0;
     bool m_deferring = false;
     uint64_t m_deferredDueMs = 0;
     std::string m_deferred;

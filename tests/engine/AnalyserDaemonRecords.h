@@ -17,7 +17,7 @@
 // period 10 s), loaded back in this process through a record set: the
 // daemon's folder as host root, its data folder, and a driver of the type
 // named as in the application. The columns are the panel's variables;
-// the period runs a day either side of now.
+// the period runs a day either side of the daemon's now.
 inline AnalyserLoadedRows loadDaemonAnalyserRows(const DaemonFixture& d, const char* type,
                                                  const std::vector<std::wstring>& variables) {
     XCHostPath::setRoot(d.root().path());
@@ -39,8 +39,7 @@ inline AnalyserLoadedRows loadDaemonAnalyserRows(const DaemonFixture& d, const c
         for (const std::wstring& v : variables)
             names.push_back(L"Panel." + v);
     }
-    XCDateTime now;
-    now.setToNowUtc();
+    const XCDateTime now = d.clockNow();
     const XCTimeSpan day(1, 0, 0, 0, 0, 0);
     AnalyserLoadedRows rows(names, now - day, now + day);
     panel.reset();

@@ -106,12 +106,12 @@ print("points %d %s" % (len(api), " ".join(sorted(set(y for x, y in api)))))
 )";
 
 // A graph of the panel's apparent and active power over the hour around now,
-// compared with its STD file.
+// compared with its STD file (the daemon runs mid-month: a single file).
 std::string babaDaemonGraph(const DaemonFixture& d) {
     const std::vector<std::string> files = babaDaemonStdFiles(d.at("mnt/f1/Data"));
     if (files.size() != 1)
         return "no file";
-    const std::time_t now = std::time(nullptr);
+    const long long now = d.clockSeconds();
     const std::string begin = compactDateOf(now - 3600), end = compactDateOf(now + 3600);
     const HttpAnswer a = curlAnswer({"--max-time", "60"}, "http://127.0.0.1:" + std::to_string(d.port()) +
                                                               "/services/logger/graph.xml?var=Panel.VAI1&var="
@@ -145,6 +145,7 @@ TEST(DaemonBaba, IdentifiesPollsItsStepsAndStoresScaledRecords) {
     ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
 
     writeBabaApplication(d);
+    d.runOnClock(kMidMonthClock);
     const pid_t pid = d.startServing();
 
     // Identification: serial, firmware, capability bits, demand set-up;

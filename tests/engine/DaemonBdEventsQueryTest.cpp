@@ -146,11 +146,11 @@ TEST(DaemonBdEventsQuery, RecordsDevicesVariablesAndEventsAsStored) {
     const int port = startBdSlave(slave);
     ASSERT_GT(port, 0);
     writeBdApplication(d, port, "");
+    d.runOnClock(kMidMonthClock);
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
-    XCDateTime now;
-    now.setToNowUtc();
+    const XCDateTime now = d.clockNow();
     const std::string from = bdDay(now - XCTimeSpan(1, 0, 0, 0, 0, 0));
     const std::string to = bdDay(now + XCTimeSpan(1, 0, 0, 0, 0, 0));
     const std::string period = "&begin=" + from + "&end=" + to;
@@ -319,11 +319,11 @@ TEST(DaemonBdEventsQuery, EachDeviceAndEventNeedsItsOwnRight) {
     ASSERT_GT(port, 0);
     writeBdSecurity(d);
     writeBdApplication(d, port, "<authentication>T</authentication>");
+    d.runOnClock(kMidMonthClock);
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     const std::vector<std::string> ana = {"--digest", "-u", "ana:pw"};
-    XCDateTime now;
-    now.setToNowUtc();
+    const XCDateTime now = d.clockNow();
     const std::string period = "&begin=" + bdDay(now) + "&end=" + bdDay(now);
 
     BdAnswer records;

@@ -225,6 +225,7 @@ TEST(DaemonBokos, StoresItsRecordsAndReadsThemBack) {
     startBokosRig(d, fixture, rig);
     if (HasFatalFailure())
         return;
+    d.runOnClock(kMidMonthClock);
     const pid_t pid = d.startServing();
 
     std::string dump;
@@ -252,8 +253,7 @@ TEST(DaemonBokos, StoresItsRecordsAndReadsThemBack) {
     EXPECT_NE(std::string::npos, codeLine.find(" 1818")) << codeLine;
     EXPECT_NE(std::string::npos, codeLine.find(" 13d6")) << codeLine;
 
-    XCDateTime now;
-    now.setToNowUtc();
+    const XCDateTime now = d.clockNow();
     const XCTimeSpan day(1, 0, 0, 0, 0, 0);
     auto dayText = [](const XCDateTime& t) {
         char text[16];

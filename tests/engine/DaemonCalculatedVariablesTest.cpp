@@ -96,10 +96,10 @@ void writeCalApplication(const DaemonFixture& d, int port) {
                    "<id>S1</id><lastValue>7.250000</lastValue></forceVariable></main>");
 }
 
-// The relative path of this month's data file of the group.
-std::string calMonthFile(const std::string& group = "Plant") {
-    XCDateTime now;
-    now.setToNowUtc();
+// The relative path of the group's data file of this month by the daemons'
+// clock (set mid-month, so that the test's records all go to it).
+std::string calMonthFile(const DaemonFixture& d, const std::string& group = "Plant") {
+    const XCDateTime now = d.clockNow();
     char name[128];
     std::snprintf(name, sizeof name, "mnt/f1/Data/%04d/%02d/R$CAL_%s %02d-%04d.std", now.getYear(),
                   now.getMonth(), group.c_str(), now.getMonth(), now.getYear());
@@ -188,11 +188,12 @@ std::string calJoined(const std::vector<std::string>& lines) {
 
 TEST(DaemonCalculatedVariables, GroupRecordsEveryMinuteAndKeepsForcedValuesAcrossARestart) {
     DaemonFixture d;
+    d.runOnClock(kMidMonthClock);
     std::unique_ptr<PeerProcess> slave;
     const int port = startCalSlave(slave);
     ASSERT_GT(port, 0);
     writeCalApplication(d, port);
-    const std::string file = calMonthFile();
+    const std::string file = calMonthFile(d);
 
     // Register 20 holds 0x1000 + 20 = 4116; NEVE is the number of events, 0.
     const std::string expected = " 1=8232.0 2=7.25 3=5.0";
@@ -251,8 +252,7 @@ TEST(DaemonCalculatedVariables, GroupRecordsEveryMinuteAndKeepsForcedValuesAcros
         info.addVariable(XCWString(L"R$CAL_Plant.Set"));
         XCLoggerData data;
         data.setInfo(info);
-        XCDateTime to;
-        to.setToNowUtc();
+        XCDateTime to = d.clockNow();
         to += XCTimeSpan(0, 0, 2, 0, 0, 0);
         const XCDateTime from = to - XCTimeSpan(0, 0, 20, 0, 0, 0);
         EXPECT_TRUE(data.setPeriod(from, to));
@@ -289,6 +289,7 @@ TEST(DaemonCalculatedVariables, GroupRecordsEveryMinuteAndKeepsForcedValuesAcros
 // cannot work are named so too.
 TEST(DaemonCalculatedVariables, FormulasThatCannotWorkAreNamedAndStoreNoValue) {
     DaemonFixture d;
+    d.runOnClock(kMidMonthClock);
     std::unique_ptr<PeerProcess> slave;
     const int port = startCalSlave(slave);
     ASSERT_GT(port, 0);
@@ -336,7 +337,7 @@ TEST(DaemonCalculatedVariables, FormulasThatCannotWorkAreNamedAndStoreNoValue) {
         "/mnt/f1/Cfg/DI7.Cond.xdct: discriminator 'R$DISC_Cond', condition 'Blank': formula '' cannot work: "
         "it is empty; the condition has no state\n",
     };
-    const std::string file = calMonthFile("Site");
+    const std::string file = calMonthFile(d, "Site");
 
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
@@ -473,6 +474,7 @@ TEST(DaemonOutOfReachValues, EveryValuesAnswerWritesADashForNoValue) {
 // slave started again on its port brings the values back.
 TEST(DaemonOutOfReachValues, AStoppedSlaveLeavesNoValueAndTheStoredGroupItsEmptyValue) {
     DaemonFixture d;
+    d.runOnClock(kMidMonthClock);
     std::unique_ptr<PeerProcess> slave;
     const int port = startCalSlave(slave);
     ASSERT_GT(port, 0);
@@ -485,7 +487,7 @@ TEST(DaemonOutOfReachValues, AStoppedSlaveLeavesNoValueAndTheStoredGroupItsEmpty
         "<variable><name>Q</name><value>[Meter.V]</value><evaluateEmptyValue>F"
         "</evaluateEmptyValue><stdCode>2</stdCode></variable>"
         "</variables></variablesGroup></main>");
-    const std::string sixFile = calMonthFile("Six");
+    const std::string sixFile = calMonthFile(d, "Six");
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     std::vector<std::string> records;
@@ -531,14 +533,6 @@ TEST(DaemonOutOfReachValues, AStoppedSlaveLeavesNoValueAndTheStoredGroupItsEmpty
 
 namespace {
 
-// The relative path of this month's data file of the group named.
-std::string calMonthFileOf(const std::string& name, const XCDateTime& month) {
-    char path[128];
-    std::snprintf(path, sizeof path, "mnt/f1/Data/%04d/%02d/R$CAL_%s %02d-%04d.std", month.getYear(),
-                  month.getMonth(), name.c_str(), month.getMonth(), month.getYear());
-    return path;
-}
-
 // The stored dates (Unix seconds) of the records of the independent
 // reader's dump lines.
 std::vector<long long> calStoredDates(const std::vector<std::string>& records) {
@@ -575,6 +569,7 @@ std::map<long long, std::string> calAnsweredRows(const std::string& body, const 
 // writer) besides the daemon's own, so that its answer has several rows.
 TEST(DaemonCalculatedVariables, RecordsOfAnyPeriodAreAnsweredAtTheirStoredDates) {
     DaemonFixture d;
+    d.runOnClock(kMidMonthClock);
     std::unique_ptr<PeerProcess> slave;
     const int port = startCalSlave(slave);
     ASSERT_GT(port, 0);
@@ -587,10 +582,9 @@ TEST(DaemonCalculatedVariables, RecordsOfAnyPeriodAreAnsweredAtTheirStoredDates)
                    "<variablesGroup><id>G90</id><name>Ninety</name><save>T</save><savePeriod>1.5</savePeriod>"
                    "<variables><variable><name>P</name><value>[Meter.V]*2</value><stdCode>1</stdCode>"
                    "</variable></variables></variablesGroup></main>");
-    XCDateTime now;
-    now.setToNowUtc();
-    const std::string six = calMonthFileOf("Six", now);
-    const std::string ninety = calMonthFileOf("Ninety", now);
+    const XCDateTime now = d.clockNow();
+    const std::string six = calMonthFile(d, "Six");
+    const std::string ninety = calMonthFile(d, "Ninety");
     // Earlier records of the 90 s group, on its grid, in this month.
     const long long started = static_cast<long long>(now.toUnixSeconds());
     const long long monthStart =

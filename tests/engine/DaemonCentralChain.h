@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -137,6 +138,14 @@ inline void centralWriteCentral(const DaemonFixture& a, int buildingPort, bool s
     a.root().write("mnt/f1/Cfg/users.xcfg", users);
 }
 
+// How many times the word is in the text, without overlaps.
+inline size_t centralCount(const std::string& text, const std::string& word) {
+    size_t count = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size()))
+        ++count;
+    return count;
+}
+
 struct CentralAnswer {
     int status = 0;
     std::string body;
@@ -176,6 +185,8 @@ struct CentralChain {
     pid_t centralPid = -1;
     // The central's second driver of the building (centralWriteCentral).
     bool secondDriver = false;
+    // Changes the building's files before it starts (none when empty).
+    std::function<void(const DaemonFixture&)> changeBuilding;
 
     std::string slaveLog() const { return building.at("slave.log"); }
 
@@ -191,6 +202,8 @@ struct CentralChain {
         }
         slavePort = std::stoi(first.substr(5));
         centralWriteBuilding(building, slavePort);
+        if (changeBuilding)
+            changeBuilding(building);
         centralWriteCentral(central, building.port(), secondDriver);
         buildingPid = building.startServing();
         if (!building.waitForHttp(DaemonFixture::kStartMs)) {

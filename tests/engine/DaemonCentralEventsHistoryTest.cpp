@@ -120,8 +120,11 @@ void historyWriteB(const DaemonFixture& b, int slavePort, bool chain = false, bo
 
 // A mirrors B as its engine user; with listener, A registers as the
 // listener of B's events, as the README's chain of servers has it, at its
-// own port or at publicPort (a relay in front of it).
-void historyWriteA(const DaemonFixture& a, int bPort, bool listener = false, int publicPort = 0) {
+// own port or at publicPort (a relay in front of it). With refused, A also
+// mirrors B as ENG2 (E2) with the login of B's user eve, whose profile
+// holds nothing: B refuses each of ENG2's reads.
+void historyWriteA(const DaemonFixture& a, int bPort, bool listener = false, bool refused = false,
+                   int publicPort = 0) {
     daemonWriteEngineWithUser(a);
     a.root().write(
         "mnt/f1/Cfg/default.xcfg",
@@ -131,7 +134,15 @@ void historyWriteA(const DaemonFixture& a, int bPort, bool listener = false, int
             std::to_string(bPort) + "</socket><user>admin</user><password>secret</password><automaticVars>T" +
             "</automaticVars>" +
             (listener ? "<listener>T</listener><actived>T</actived><notified>T</notified>" : "") +
-            "</device></commSystem><deviceGroups/><viewSetups/><unitSetups/>" +
+            "</device>" +
+            (refused
+                 ? "<device><id>E2</id><driver>TELVARO</driver><name>ENG2</name><address>127.0.0.1</address>"
+                   "<socket>" +
+                       std::to_string(bPort) +
+                       "</socket><user>eve</user><password>pw3</password><automaticVars>T</automaticVars>"
+                       "</device>"
+                 : "") +
+            "</commSystem><deviceGroups/><viewSetups/><unitSetups/>" +
             (listener ? "<preferences><publicAddress><address>127.0.0.1</address><socket>" +
                             std::to_string(publicPort > 0 ? publicPort : a.port()) +
                             "</socket></publicAddress></preferences>"
@@ -245,6 +256,30 @@ void historyForce(const DaemonFixture& b, int value, const std::string& login = 
         60000))
         << answer;
 }
+
+// The slave, B as the README's chain of servers has it (with centralUser,
+// its user of the central's login) and A registered as the listener of B's
+// events (with refused, mirroring B as ENG2 too), started in that order.
+struct HistoryServers {
+    DaemonFixture b;
+    DaemonFixture a;
+    std::unique_ptr<PeerProcess> slave;
+    pid_t bPid = -1;
+    pid_t aPid = -1;
+
+    void start(bool centralUser, bool refused) {
+        slave.reset(
+            new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--log", b.at("slave.log")}));
+        const std::string first = slave->readLine(60000);
+        ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first << slave->errorOutput();
+        historyWriteB(b, std::stoi(first.substr(5)), true, centralUser);
+        historyWriteA(a, b.port(), true, refused);
+        bPid = b.startServing();
+        ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+        aPid = a.startServing();
+        ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    }
+};
 
 } // namespace
 
@@ -396,18 +431,11 @@ TEST(DaemonCentralEventsHistory, ABuildingOutOfReachIsNamedWithTheDateFromWhichI
 // by A's own events service, is acknowledged on B, recorded there under
 // A's login, and A's lists follow.
 TEST(DaemonCentralEventsHistory, ABuildingsEventAcknowledgedOnTheCentralIsAcknowledgedOnTheBuilding) {
-    DaemonFixture b;
-    DaemonFixture a;
-    std::unique_ptr<PeerProcess> slave(
-        new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--log", b.at("slave.log")}));
-    const std::string first = slave->readLine(60000);
-    ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first << slave->errorOutput();
-    historyWriteB(b, std::stoi(first.substr(5)), true);
-    historyWriteA(a, b.port(), true);
-    const pid_t bPid = b.startServing();
-    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
-    const pid_t aPid = a.startServing();
-    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    HistoryServers servers;
+    servers.start(false, false);
+    ASSERT_FALSE(HasFatalFailure());
+    DaemonFixture& b = servers.b;
+    DaemonFixture& a = servers.a;
 
     int status = 0;
     const auto notifiedOn = [&](const DaemonFixture& d, const std::string& login) {
@@ -484,8 +512,8 @@ TEST(DaemonCentralEventsHistory, ABuildingsEventAcknowledgedOnTheCentralIsAcknow
             << notifiedOn(b, "ana:pw");
         value += 100;
     }
-    EXPECT_EQ(a.stop(aPid), 0);
-    EXPECT_EQ(b.stop(bPid), 0);
+    EXPECT_EQ(a.stop(servers.aPid), 0);
+    EXPECT_EQ(b.stop(servers.bPid), 0);
 }
 
 // B has an engine user (admin) and, as the README's chain of servers asks,
@@ -500,18 +528,11 @@ TEST(DaemonCentralEventsHistory, ABuildingsEventAcknowledgedOnTheCentralIsAcknow
 // history.
 TEST(DaemonCentralEventsHistory,
      ACentralRegisteredWithTheBuildingsEngineUserReadsItAsItsFileUserOfTheSameLogin) {
-    DaemonFixture b;
-    DaemonFixture a;
-    std::unique_ptr<PeerProcess> slave(
-        new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--log", b.at("slave.log")}));
-    const std::string first = slave->readLine(60000);
-    ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first << slave->errorOutput();
-    historyWriteB(b, std::stoi(first.substr(5)), true, true);
-    historyWriteA(a, b.port(), true);
-    const pid_t bPid = b.startServing();
-    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
-    const pid_t aPid = a.startServing();
-    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    HistoryServers servers;
+    servers.start(true, false);
+    ASSERT_FALSE(HasFatalFailure());
+    DaemonFixture& b = servers.b;
+    DaemonFixture& a = servers.a;
 
     // An occurrence begins on B.
     historyForce(b, 200, "ana:pw");
@@ -567,8 +588,69 @@ TEST(DaemonCentralEventsHistory,
         << history << a.stderrText();
     std::printf("A's active list: %s\nA's value of ENG1.DEV1.SP: %s\nA's history: %s\n", active.c_str(),
                 value.c_str(), history.c_str());
-    EXPECT_EQ(a.stop(aPid), 0);
-    EXPECT_EQ(b.stop(bPid), 0);
+    EXPECT_EQ(a.stop(servers.aPid), 0);
+    EXPECT_EQ(b.stop(servers.bPid), 0);
+}
+
+// A mirrors B twice: as ENG1 with the login B's Central profile holds, and
+// as ENG2 with a login of B whose profile holds nothing, so that B refuses
+// ENG2 its events list and every read. A's history of the period lists
+// ENG1's copy of B's occurrence with the group B gives its event, and names
+// ENG2, which never got the list of B's events, as a building whose history
+// could not be read for the period, refused (with B's status), from the period's
+// beginning; the XML form says the same.
+TEST(DaemonCentralEventsHistory, ABuildingsGroupIsGivenAndABuildingThatRefusesTheCentralIsNamed) {
+    HistoryServers servers;
+    servers.start(true, true);
+    ASSERT_FALSE(HasFatalFailure());
+    DaemonFixture& b = servers.b;
+    DaemonFixture& a = servers.a;
+    historyForce(b, 200, "ana:pw");
+
+    // The period as the client asks it: from the day before to the day after.
+    XCDateTime now;
+    now.setToNowUtc();
+    const XCDateTime begin = now - XCTimeSpan(1, 0, 0, 0, 0, 0);
+    const std::string period =
+        "?begin=" + historyStamp(begin) + "&end=" + historyStamp(now + XCTimeSpan(1, 0, 0, 0, 0, 0));
+    std::string central;
+    int status = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            central =
+                daemonDigestGet(a, "/services/html5Api/eventsRecords.json" + period, status, "admin:secret");
+            return status == 200 && central.find(kHistoryName) != std::string::npos &&
+                   central.find("\"ENG2\"") != std::string::npos;
+        },
+        120000))
+        << central << a.stderrText();
+    std::printf("A's history: %s\n", central.c_str());
+    // The occurrence of ENG1 with B's group.
+    std::smatch row;
+    ASSERT_TRUE(std::regex_search(central, row, std::regex("\\{\"id\": *\"ENG1\\.High set point\"[^}]*\\}")))
+        << central;
+    EXPECT_EQ(historyMember(row[0].str(), "group"), "Plant") << row[0].str();
+    // ENG2 named, refused as B refuses ENG2's login its events list, from
+    // the period's beginning.
+    const int refusal = centralRequest(b, "eve:pw3", "GET", "user/eventsInfo.xml?info=ALL").status;
+    EXPECT_TRUE(refusal == 401 || refusal == 403) << refusal;
+    std::smatch unread;
+    ASSERT_TRUE(std::regex_search(central, unread, std::regex("\"unreadHistories\":\\[[^\\]]*\\]")))
+        << central;
+    EXPECT_NE(unread[0].str().find("{\"engine\":\"ENG2\",\"from\":\"" + historyStamp(begin) +
+                                   "\",\"status\":" + std::to_string(refusal) + "}"),
+              std::string::npos)
+        << unread[0].str();
+    EXPECT_EQ(unread[0].str().find("ENG1"), std::string::npos) << unread[0].str();
+    const std::string xml =
+        daemonDigestGet(a, "/services/user/eventsExtended.xml" + period, status, "admin:secret");
+    EXPECT_NE(xml.find("<group>Plant</group>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<unreadHistory><engine>ENG2</engine><from>" + historyStamp(begin) +
+                       "</from><status>" + std::to_string(refusal) + "</status></unreadHistory>"),
+              std::string::npos)
+        << xml;
+    EXPECT_EQ(a.stop(servers.aPid), 0);
+    EXPECT_EQ(b.stop(servers.bPid), 0);
 }
 
 namespace {
@@ -617,7 +699,7 @@ struct ListsChain {
             ADD_FAILURE() << "no relay";
             return false;
         }
-        historyWriteA(a, b.port(), true, toA->port);
+        historyWriteA(a, b.port(), true, false, toA->port);
         bPid = b.startServing();
         if (!b.waitForHttp(DaemonFixture::kStartMs)) {
             ADD_FAILURE() << b.stderrText();

@@ -235,13 +235,56 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
                 .status,
             403);
     }
-    // The device's rights, as the client reads them by the tree's id.
-    const std::string rights =
-        centralRequest(a, "op:op", "GET", "html5Api/devicesInfo.json?id=SiteA.DemoMeter").body;
-    EXPECT_NE(rights.find("\"canForce\": \"T\""), std::string::npos) << rights;
-    const std::string none =
-        centralRequest(a, "demo:demo", "GET", "html5Api/devicesInfo.json?id=SiteA.DemoMeter").body;
-    EXPECT_NE(none.find("\"canForce\": \"F\""), std::string::npos) << none;
+    // The forcing sheet of a mirrored device names the device as its
+    // building names it, under its building ("SiteA.Meter", as its variables
+    // are named), never the building alone: in the page's device and in the
+    // tab of its page ("Meter"). A sheet over the devices of one name of two
+    // buildings tells their pages apart by their whole names.
+    struct Sheet {
+        const DaemonFixture* server;
+        std::string id;
+        std::vector<std::string> variables;
+        std::string device;
+        std::vector<std::string> tabs;
+    };
+    const std::vector<Sheet> sheets = {
+        {&a, "SiteA.DemoMeter", {"SiteA.Meter.SP"}, "SiteA.Meter", {"Meter"}},
+        {&a, "SiteA.Meter", {"SiteA.Meter.SP"}, "SiteA.Meter", {"Meter"}},
+        {&a, "SiteA.DemoMeter", {}, "SiteA.Meter", {}},
+        {&a, "SiteA.DemoMeter", {"SiteA.Meter.SP", "SiteA.Pump.SP"}, "SiteA.Meter", {"Meter", "Pump"}},
+        {&a,
+         "SiteA.DemoMeter",
+         {"SiteA.Meter.SP", "SiteG.Meter.SP"},
+         "SiteA.Meter",
+         {"SiteA.Meter", "SiteG.Meter"}},
+        // The building's own page of its meter.
+        {&b, "DemoMeter", {"Meter.SP"}, "Meter", {"Meter"}},
+    };
+    for (const Sheet& sheet : sheets) {
+        std::string request = "devices/forceVariablesSetup.xml?type=DEVICE&id=" + sheet.id + metrics;
+        for (const std::string& v : sheet.variables)
+            request += "&var=" + v;
+        SCOPED_TRACE(request);
+        const CentralAnswer page =
+            centralRequest(*sheet.server, sheet.server == &a ? "op:op" : "demo:demo", "GET", request);
+        ASSERT_EQ(page.status, 200) << page.body;
+        EXPECT_NE(page.body.find("<device>" + sheet.device + "</device>"), std::string::npos) << page.body;
+        std::vector<std::string> tabs;
+        const std::regex tab("<sheet>.*?<textStr>([^<]*)</textStr>");
+        for (std::sregex_iterator it(page.body.begin(), page.body.end(), tab), end; it != end; ++it)
+            tabs.push_back((*it)[1]);
+        EXPECT_EQ(tabs, sheet.tabs) << page.body;
+    }
+    // The device's rights, as the client reads them by the tree's id: the
+    // operator, whose rights name the building's driver, is offered both
+    // commands of the mirrored device; the view-only user neither.
+    for (const char* user : {"op:op", "demo:demo"}) {
+        const std::string flag = std::string(user) == "op:op" ? "T" : "F";
+        const std::string rights =
+            centralRequest(a, user, "GET", "html5Api/devicesInfo.json?id=SiteA.DemoMeter").body;
+        EXPECT_NE(rights.find("\"canForce\": \"" + flag + "\""), std::string::npos) << user << " " << rights;
+        EXPECT_NE(rights.find("\"canSetup\": \"" + flag + "\""), std::string::npos) << user << " " << rights;
+    }
     for (const std::string& request : clientWrites)
         EXPECT_EQ(tried.count(request), 1u)
             << "the client's request " << request << " is not tried on the central";

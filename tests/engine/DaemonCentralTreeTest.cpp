@@ -65,13 +65,6 @@ TreeLook treeLook(const DaemonFixture& a, bool json) {
     return look;
 }
 
-size_t treeCount(const std::string& text, const std::string& word) {
-    size_t count = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size()))
-        ++count;
-    return count;
-}
-
 // Asks the tree in a tight loop (no pause between answers), in both forms
 // by turns, until done holds for an answer (at most two minutes); every
 // answer the server gives (a reload's 503 aside) must pass ok, and the
@@ -146,13 +139,13 @@ TEST(DaemonCentralTree, TheBuildingsDevicesStayListedWhileItsTreeIsReadAgainAndC
     // reads the building's tree again; the devices stay listed meanwhile,
     // marked not initialised until then. Done once the reload is over and
     // the building's own marks are back.
-    const size_t reloads = treeCount(a.stderrText(), "Configuration reloaded: ");
+    const size_t reloads = centralCount(a.stderrText(), "Configuration reloaded: ");
     ASSERT_EQ(0, ::kill(chain.centralPid, SIGUSR1));
     bool unread = false;
     checked = treeLoop(
         a,
         [&](const TreeLook& l) {
-            return treeCount(a.stderrText(), "Configuration reloaded: ") > reloads &&
+            return centralCount(a.stderrText(), "Configuration reloaded: ") > reloads &&
                    l.meterMark == "STATUS_OK" && !l.pending;
         },
         [&](const TreeLook& l) {

@@ -95,8 +95,8 @@ const char* const kCounterAnswered[] = {"DemoMeter.EA",
 
 // Reads the answers named on the command line ("kind seconds file": kind
 // records, json, table, tablejson or graph; seconds 0 for the per-record answer, which
-// comes first) and the month file (third argument, dumped by the
-// independent reader); the first argument lists the variables, a derived
+// comes first) and the meter's month files as the independent reader dumps
+// them (a file, the second argument); the first argument lists the variables, a derived
 // one as "name=coefficient*source+..." over variables of the list. Checks
 // that every stored reading of the meter's counters is a whole number of
 // watt-hours; that each per-record increment of a derived variable is its
@@ -108,14 +108,14 @@ const char* const kCounterAnswered[] = {"DemoMeter.EA",
 // increments) or the faults found (the first 40), then each hour of the
 // derived variables beside their sources' increments.
 const char* const kCounterCompare = R"(
-import json, subprocess, sys, datetime, xml.etree.ElementTree as ET
+import json, sys, datetime, xml.etree.ElementTree as ET
 names, terms = [], {}
 for spec in sys.argv[1].split(","):
     name, _, formula = spec.partition("=")
     names.append(name)
     terms[name] = [(float(c), s) for c, s in (t.split("*", 1) for t in formula.split("+"))] if formula else [(1.0, name)]
-reader, month = sys.argv[2], sys.argv[3]
-answers = [sys.argv[i:i + 3] for i in range(4, len(sys.argv), 3)]
+stored = sys.argv[2]
+answers = [sys.argv[i:i + 3] for i in range(3, len(sys.argv), 3)]
 faults = []
 def when(text):
     return datetime.datetime.strptime(text[:14], "%d%m%Y%H%M%S")
@@ -153,7 +153,7 @@ def parse(kind, path):
                 for v in s.findall("value"):
                     out[s.findtext("id")][when(v.findtext("x"))] = float(v.findtext("y"))
     return out
-dump = subprocess.run(["/usr/bin/python3", reader, "dump", month], capture_output=True, text=True).stdout
+dump = open(stored, encoding="utf-8").read()
 stored = 0
 for line in dump.splitlines():
     if line.startswith("record "):
@@ -163,7 +163,7 @@ for line in dump.splitlines():
                 if float(value) != int(float(value)):
                     faults.append("stored reading %s of code %s is no whole number: %s" % (line.split()[3], code, value))
 if stored == 0:
-    faults.append("no stored reading in the month file")
+    faults.append("no stored reading in the month files")
 per = parse(answers[0][0], answers[0][2])
 for n in names:
     if len(per[n]) < 4:
@@ -242,13 +242,11 @@ TEST(DaemonCounterEnergy, ACountersPeriodsSumItsIncrementsWhateverItsSampleModeO
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
-    // Seven records in this month's file: six increments, of which at
-    // least two fall in one minute.
+    // Seven records stored: six increments, of which at least two fall in
+    // one minute.
     const std::time_t started = std::time(nullptr);
-    const std::string file = d.at(currentMonthStdFile("Meter"));
-    const std::string reader = storedRecordReader();
-    ASSERT_TRUE(waitForStoredRecords(file, 7, 240000)) << d.stderrText();
-    ASSERT_TRUE(waitForStoredRecords(d.at(currentMonthStdFile("R$CAL_Sto")), 7, 240000)) << d.stderrText();
+    ASSERT_TRUE(waitForStoredRecords(d.root().path(), "Meter", 7, 240000)) << d.stderrText();
+    ASSERT_TRUE(waitForStoredRecords(d.root().path(), "R$CAL_Sto", 7, 240000)) << d.stderrText();
 
     // From the hour before the start to rows whose records are surely
     // written (a row is its record's date less 10 s); the same window for
@@ -282,7 +280,9 @@ TEST(DaemonCounterEnergy, ACountersPeriodsSumItsIncrementsWhateverItsSampleModeO
         {"graph", "60", "logger/graph.xml?" + vars + "info=VALUES&period=60&" + window},
         {"graph", "3600", "logger/graph.xml?" + vars + "info=VALUES&period=3600&" + window},
     };
-    std::vector<std::string> argv = {"/usr/bin/python3", "-c", kCounterCompare, names, reader, file};
+    d.root().write("meter-records.txt", storedRecordsDump(d.root().path(), "Meter"));
+    std::vector<std::string> argv = {"/usr/bin/python3", "-c", kCounterCompare, names,
+                                     d.at("meter-records.txt")};
     for (size_t i = 0; i < asked.size(); ++i) {
         SCOPED_TRACE(asked[i].request);
         const HttpAnswer answer =
@@ -355,15 +355,11 @@ TEST(DaemonCounterEnergy, ASiteTotalLosesNothingThroughAReloadAStopOrAKill) {
     DaemonFixture d;
     PeerProcess meter(kMeterCommand);
     ASSERT_NO_FATAL_FAILURE(writeCounterDaemonFiles(d, meter, {"Site"}, kSiteCalculations));
-    const std::string site = d.at(currentMonthStdFile("R$CAL_Site"));
-    const std::string reader = storedRecordReader();
-    const auto records = [&] {
-        const ProgramResult dumped = runProgram({"/usr/bin/python3", reader, "dump", site}, "", 60000);
-        return dumpedRecordCount(dumped.output);
-    };
-    // Waits for `more` records of the site after those there are now.
+    // Waits for `more` records of the site after those there are now, in
+    // whichever month files they went to.
     const auto waitForSiteRecords = [&](size_t more) {
-        return waitForStoredRecords(site, records() + more, 120000);
+        const size_t records = dumpedRecordCount(storedRecordsDump(d.root().path(), "R$CAL_Site"));
+        return waitForStoredRecords(d.root().path(), "R$CAL_Site", records + more, 120000);
     };
 
     // A span begins with the increment before the record just written (rows
@@ -373,7 +369,7 @@ TEST(DaemonCounterEnergy, ASiteTotalLosesNothingThroughAReloadAStopOrAKill) {
     std::vector<SiteSpan> spans;
     pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
-    ASSERT_TRUE(waitForStoredRecords(site, 2, 120000)) << d.stderrText();
+    ASSERT_TRUE(waitForStoredRecords(d.root().path(), "R$CAL_Site", 2, 120000)) << d.stderrText();
 
     // (a) A reload between two records.
     std::time_t begin = boundary() - 10;

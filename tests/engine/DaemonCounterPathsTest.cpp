@@ -222,15 +222,17 @@ std::string pathsCalculations() {
 }
 
 // The gate: hour type 1 (Open) holds all day, hour type 2 (Shut) never, on
-// the day type of today and tomorrow (local dates).
+// the day type of yesterday, today and tomorrow in UTC: whichever zone the
+// daemon takes its local dates in (its engine file names none; one within a
+// day of UTC), the local days of the test are among them.
 std::string pathsGate() {
     // Year, month and day of each date, one element per year and month.
     std::map<int, std::map<int, std::set<int>>> days;
     const std::time_t now = std::time(nullptr);
-    for (std::time_t t : {now, now + 86400}) {
-        std::tm local{};
-        ::localtime_r(&t, &local);
-        days[local.tm_year + 1900][local.tm_mon + 1].insert(local.tm_mday);
+    for (std::time_t t : {now - 86400, now, now + 86400}) {
+        std::tm utc{};
+        ::gmtime_r(&t, &utc);
+        days[utc.tm_year + 1900][utc.tm_mon + 1].insert(utc.tm_mday);
     }
     std::string calendar = "<calendar>";
     for (const auto& year : days) {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/DaemonFixture.h"
-#include "foundation/time/XCDateTime.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/StoredRecords.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -150,17 +150,11 @@ TEST(DaemonDevicesPut, ForcedValueReachesTheSlaveAndOtherDevicesEntriesAreRefuse
 
 namespace {
 
-// The system-event records of the month file as the independent reader
-// dumps them ("record VALID DATE TIME CODE OFFSET TEXT"); a device event's
-// text is the device's name and the user's, "meter1;ana".
+// The system-event records as the independent reader dumps them
+// ("record VALID DATE TIME CODE OFFSET TEXT"); a device event's text is the
+// device's name and the user's, "meter1;ana".
 std::string forceEventDump(const DaemonFixture& d) {
-    XCDateTime now;
-    now.setToNowUtc();
-    char name[96];
-    std::snprintf(name, sizeof name, "mnt/f1/Data/%04d/%02d/systemEvents %02d-%04d.eve", now.getYear(),
-                  now.getMonth(), now.getMonth(), now.getYear());
-    return runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "sev", d.at(name)})
-        .output;
+    return storedSystemEventsDump(d.root().path());
 }
 
 bool hasForceEvent(const std::string& dump, int code, const std::string& text) {

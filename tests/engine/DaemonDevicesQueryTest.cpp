@@ -16,6 +16,7 @@
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/StoredRecords.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -317,17 +318,10 @@ void writeDevicesQuerySecurity(const DaemonFixture& d) {
         "</users></security></root>");
 }
 
-// The records of the system events of this month whose code is the given
-// one, as the independent reader reads them.
+// The valid records of the system events whose code is the given one, as
+// the independent reader reads them.
 size_t devicesQueryEventCount(const DaemonFixture& d, int code) {
-    XCDateTime now;
-    now.setToNowUtc();
-    char name[96];
-    std::snprintf(name, sizeof name, "mnt/f1/Data/%04d/%02d/systemEvents %02d-%04d.eve", now.getYear(),
-                  now.getMonth(), now.getMonth(), now.getYear());
-    const ProgramResult r =
-        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "sev", d.at(name)});
-    std::istringstream lines(r.output);
+    std::istringstream lines(storedSystemEventsDump(d.root().path()));
     std::string line;
     size_t n = 0;
     while (std::getline(lines, line)) {

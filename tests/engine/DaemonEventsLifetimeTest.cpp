@@ -14,9 +14,9 @@
 
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
-#include "foundation/time/XCDateTime.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/StoredRecords.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -48,32 +48,9 @@ size_t lifetimeCount(const std::string& text, const std::string& part) {
     return count;
 }
 
-// The state values of the valid records of this month's record file of the
-// event, in file order (read by the independent reader).
+// The state values of the event's stored records, in date order.
 std::string recordStates(const DaemonFixture& d, const std::string& event) {
-    XCDateTime now;
-    now.setToNowUtc();
-    char name[160];
-    std::snprintf(name, sizeof name, "mnt/f1/Data/%04d/%02d/%s %02d-%04d.suc", now.getYear(), now.getMonth(),
-                  event.c_str(), now.getMonth(), now.getYear());
-    if (!d.root().exists(name))
-        return std::string();
-    const ProgramResult r =
-        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "suc", d.at(name)});
-    std::string values;
-    size_t at = 0;
-    while ((at = r.output.find("record True ", at)) != std::string::npos) {
-        const size_t end = r.output.find('\n', at);
-        const std::string line = r.output.substr(at, end - at);
-        // "record True date time GUID value offset text"
-        size_t pos = 0;
-        for (int i = 0; i < 5 && pos != std::string::npos; ++i)
-            pos = line.find(' ', pos + 1);
-        if (pos != std::string::npos)
-            values += line.substr(pos + 1, line.find(' ', pos + 1) - pos - 1);
-        at = end;
-    }
-    return values;
+    return storedEventStates(d.root().path(), event);
 }
 
 std::string lifetimeElement(const std::string& xml, const std::string& name) {

@@ -48,6 +48,8 @@ TEST(DaemonEventsTable, SystemEventsSinceTheStart) {
     ASSERT_NE(std::string::npos, at);
     application.insert(at + 13, "<saveSystemEvents>T</saveSystemEvents>");
     d.root().write("mnt/f1/Cfg/default.xcfg", application);
+    // Mid-day, so that the start is an event of the day the table shows.
+    d.runOnClock(kMidMonthClock);
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/DaemonFixture.h"
-#include "foundation/time/XCDateTime.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/StoredRecords.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -54,36 +54,6 @@ std::string eventsGet(const DaemonFixture& d, const std::string& path, int* stat
     if (status != nullptr)
         *status = std::atoi(r.output.c_str() + cut + 1);
     return r.output.substr(0, cut);
-}
-
-std::string recordFileOf(const XCDateTime& now, const std::string& event) {
-    char name[160];
-    std::snprintf(name, sizeof name, "mnt/f1/Data/%04d/%02d/%s %02d-%04d.suc", now.getYear(), now.getMonth(),
-                  event.c_str(), now.getMonth(), now.getYear());
-    return name;
-}
-
-// The state values of the valid records, in file order.
-std::string recordValues(const DaemonFixture& d, const std::string& file, std::string* dump) {
-    const ProgramResult r =
-        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "suc", d.at(file)});
-    *dump = r.output;
-    std::string values;
-    size_t at = 0;
-    while ((at = r.output.find("record True ", at)) != std::string::npos) {
-        const size_t end = r.output.find('\n', at);
-        const std::string line = r.output.substr(at, end - at);
-        // "record True date time GUID value offset text"
-        size_t field = 0, pos = 0;
-        for (int i = 0; i < 5 && pos != std::string::npos; ++i)
-            pos = line.find(' ', pos + 1);
-        if (pos != std::string::npos) {
-            field = pos + 1;
-            values += line.substr(field, line.find(' ', field) - field);
-        }
-        at = end;
-    }
-    return values;
 }
 
 void writeEventsApplication(const DaemonFixture& d, int port) {
@@ -138,17 +108,13 @@ TEST(DaemonEvents, AnEventOverAPolledVariableIsRecordedFedAndCounted) {
         kEventsCeilingMs))
         << state;
 
-    XCDateTime now;
-    now.setToNowUtc();
-    const std::string file = recordFileOf(now, "Over");
     ASSERT_TRUE(setSlaveValue(port, 30));
     std::string dump;
-    EXPECT_TRUE(waitUntil([&] { return d.root().exists(file) && recordValues(d, file, &dump) == "1"; },
-                          kEventsCeilingMs))
-        << dump << d.stderrText();
+    const auto recordValues = [&] { return storedEventStates(d.root().path(), "Over", &dump); };
+    EXPECT_TRUE(waitUntil([&] { return recordValues() == "1"; }, kEventsCeilingMs)) << dump << d.stderrText();
     EXPECT_NE(std::string::npos, dump.find("\"V at 30 &lt;high&gt;\"")) << dump;
     ASSERT_TRUE(setSlaveValue(port, 5));
-    EXPECT_TRUE(waitUntil([&] { return recordValues(d, file, &dump) == "12"; }, kEventsCeilingMs)) << dump;
+    EXPECT_TRUE(waitUntil([&] { return recordValues() == "12"; }, kEventsCeilingMs)) << dump;
 
     int status = 0;
     const std::string feed = eventsGet(d, "/html/events.rss", &status);
@@ -160,13 +126,13 @@ TEST(DaemonEvents, AnEventOverAPolledVariableIsRecordedFedAndCounted) {
     // unchanged event's occurrence goes on (no second ON record) and ends
     // once when its condition does.
     ASSERT_TRUE(setSlaveValue(port, 40));
-    EXPECT_TRUE(waitUntil([&] { return recordValues(d, file, &dump) == "121"; }, kEventsCeilingMs)) << dump;
+    EXPECT_TRUE(waitUntil([&] { return recordValues() == "121"; }, kEventsCeilingMs)) << dump;
     ::kill(pid, SIGUSR1);
     EXPECT_TRUE(waitUntil([&] { return d.stderrText().find("Configuration reloaded") != std::string::npos; },
                           kEventsCeilingMs))
         << d.stderrText();
     ASSERT_TRUE(setSlaveValue(port, 5));
-    EXPECT_TRUE(waitUntil([&] { return recordValues(d, file, &dump) == "1212"; }, kEventsCeilingMs)) << dump;
+    EXPECT_TRUE(waitUntil([&] { return recordValues() == "1212"; }, kEventsCeilingMs)) << dump;
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 

@@ -266,8 +266,9 @@ TEST_F(DaemonFabix, SetupDocumentThroughTheCommands) {
 // bulk-data service reads them back, from this month's file and, over the
 // month's end, from the next month's.
 TEST_F(DaemonFabix, RecordsInTheMonthFilesReadBack) {
-    XCDateTime now;
-    now.setToNowUtc();
+    // This month and the next are the daemon's, set mid-month.
+    d.runOnClock(kMidMonthClock);
+    const XCDateTime now = d.clockNow();
     const int year = now.getYear(), month = now.getMonth();
     const int nextYear = month == 12 ? year + 1 : year, nextMonth = month == 12 ? 1 : month + 1;
     char next[64];

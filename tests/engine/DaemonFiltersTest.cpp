@@ -99,6 +99,7 @@ TEST(DaemonFilters, PollsSetsUpAndStoresBothFiltersOnASerialLine) {
                             "<childDevice><id>J1</id><driver>JOFOR</driver><name>Jofor</name><stNum>2</stNum>"
                             "<savePeriod>10</savePeriod></childDevice>"
                             "</childDevices></device>");
+    d.runOnClock(kMidMonthClock);
     const pid_t pid = d.startServing();
 
     // Both identified and polled: their values through the devices service.
@@ -165,8 +166,7 @@ TEST(DaemonFilters, PollsSetsUpAndStoresBothFiltersOnASerialLine) {
         EXPECT_EQ(isMamon ? 121u : 133u, count) << line;
         EXPECT_NE(std::string::npos, line.find(" 1004")) << line;
     }
-    XCDateTime now;
-    now.setToNowUtc();
+    const XCDateTime now = d.clockNow();
     const XCTimeSpan day(1, 0, 0, 0, 0, 0);
     const std::string records = daemonDigestGet(d,
                                                 "/services/user/records.xml?var=Mamon.HZIN&var=Jofor.VI1N"

@@ -98,6 +98,8 @@ protected:
                        "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
         d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
                        "{\"allowedDrivers\": [\"FINID\"]}");
+        // Mid-month, so that the records of today are the ones stored.
+        d.runOnClock(kMidMonthClock);
         pid = d.startServing();
         ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     }
@@ -216,8 +218,7 @@ TEST_F(DaemonFinid, PolledSetUpAndStored) {
         << slaveLog().substr(slaveLog().size() > 3000 ? slaveLog().size() - 3000 : 0);
 
     // The voltage spectrum of phase 2 from the records: orders 2 to 31.
-    XCDateTime now;
-    now.setToNowUtc();
+    const XCDateTime now = d.clockNow();
     HttpAnswer records;
     EXPECT_TRUE(waitUntil(
         [&] {

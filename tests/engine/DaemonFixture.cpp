@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <thread>
 
@@ -29,6 +31,10 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+long long steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
 
 void copyTree(const std::string& from, const std::string& to) {
     const ProgramResult r = runProgram({"/bin/cp", "-R", from + "/.", to}, "", 20000);
@@ -158,6 +164,21 @@ bool DaemonFixture::placeForScripts(const std::string& path) {
     return ::close(fd) == 0 && written;
 }
 
+void DaemonFixture::runOnClock(long long startSeconds) {
+    m_clockStart = startSeconds;
+    m_clockSetAtMs = steadyMs();
+}
+
+long long DaemonFixture::clockSeconds() const {
+    if (m_clockStart < 0)
+        return static_cast<long long>(std::time(nullptr));
+    return m_clockStart + (steadyMs() - m_clockSetAtMs) / 1000;
+}
+
+XCDateTime DaemonFixture::clockNow() const {
+    return XCDateTime(static_cast<double>(clockSeconds()));
+}
+
 pid_t DaemonFixture::start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
     m_earlierErrors.clear();
     m_earlierOutput.clear();
@@ -184,6 +205,18 @@ pid_t DaemonFixture::spawn(const std::vector<std::string>& args, const std::vect
             environment.push_back(*e);
     }
     environment.push_back("TELVARO_ROOT=" + m_root.path());
+    if (m_clockStart >= 0 && !std::any_of(env.begin(), env.end(), [](const std::string& e) {
+            return e.rfind("TELVARO_TEST_WALL_CLOCK=", 0) == 0;
+        })) {
+        // The daemon takes whole seconds: it starts at the set clock's next
+        // whole second, so that each start's clock is behind the set one
+        // by its own start-up alone and a restart never goes back past a
+        // record the daemon before it stored.
+        const long long elapsedMs = steadyMs() - m_clockSetAtMs;
+        sleepMs(static_cast<int>(1000 - elapsedMs % 1000));
+        environment.push_back("TELVARO_TEST_WALL_CLOCK=" +
+                              std::to_string(m_clockStart + elapsedMs / 1000 + 1));
+    }
     environment.insert(environment.end(), env.begin(), env.end());
     std::vector<char*> argp, envp;
     for (auto& a : argv)

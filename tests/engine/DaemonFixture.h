@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include "foundation/time/XCDateTime.h"
+#include "support/MidMonthClock.h"
 #include "support/ScratchFolder.h"
 
 // A host root made from the demo configuration in a scratch folder, and the
@@ -80,6 +82,20 @@ public:
     // its own pid there (replacing whatever the file held); a start that
     // fails is a test failure quoting its error output.
     pid_t startServing(const std::vector<std::string>& env = {}, const std::vector<std::string>& args = {});
+    // A test that names a file, a period or a day runs its daemons on a
+    // wall clock it sets, so that no turn of a day, a week, a month, a year
+    // or of summer time falls inside it whenever it runs (kMidMonthClock
+    // is such a start): from this call
+    // on, every daemon this fixture starts reads startSeconds (Unix
+    // seconds) now and runs on from there, a restart going on where the
+    // clock is by then (an entry TELVARO_TEST_WALL_CLOCK of a start's own
+    // environment still holds for that start).
+    void runOnClock(long long startSeconds);
+    // The daemons' wall clock now, to the second: the one runOnClock set
+    // (a daemon is behind it by its start-up), else the host's.
+    long long clockSeconds() const;
+    XCDateTime clockNow() const;
+
     // Gives the engine file a new free port in place of the fixture's own;
     // false when the file does not hold that port.
     bool moveToFreePort();
@@ -91,6 +107,10 @@ private:
     std::vector<pid_t> m_children;
     std::string m_earlierErrors;
     std::string m_earlierOutput;
+    // The set clock's start and the monotonic time of runOnClock (ms);
+    // -1 while the daemons run on the host's clock.
+    long long m_clockStart = -1;
+    long long m_clockSetAtMs = 0;
 
     pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env);
 };

@@ -154,10 +154,12 @@ std::string gusersTableTags(const std::string& table) {
     return out;
 }
 
-double gusersNow() {
-    XCDateTime now;
-    now.setToNowUtc();
-    return static_cast<double>(static_cast<long long>(now.toUnixTime()));
+// Runs the daemons on the mid-month clock; its time now. The charges seeded
+// ten minutes before it are of the day and the month a table without dates
+// shows.
+double gusersOnClock(DaemonFixture& d) {
+    d.runOnClock(kMidMonthClock);
+    return static_cast<double>(d.clockSeconds());
 }
 
 } // namespace
@@ -168,7 +170,7 @@ TEST(DaemonGUsers, RechargeGathersEveryChargeAndTagsFindTheirChargers) {
     d.root().write("mnt/f1/Cfg/default.xcfg", gusersApplication(""));
     // ana's charge on CPA and a stranger's on CPB began in the same second;
     // bob charged on CPA a minute later.
-    const double t1 = gusersNow() - 600;
+    const double t1 = gusersOnClock(d) - 600;
     writeGusersCharges(d,
                        {{"CPA", gusersRecord(t1, 1, 0x11)},
                         {"CPA", gusersRecord(t1 + 60, 1, 0x22)},
@@ -250,7 +252,7 @@ TEST(DaemonGUsers, TheUsersDriversChargesAndUsersNeedTheRightToSeeIt) {
     DaemonFixture d;
     writeGusersUsers(d);
     d.root().write("mnt/f1/Cfg/default.xcfg", gusersApplication("<authentication>T</authentication>"));
-    const double t1 = gusersNow() - 600;
+    const double t1 = gusersOnClock(d) - 600;
     writeGusersCharges(d, {{"CPA", gusersRecord(t1, 1, 0x11)}, {"CPB", gusersRecord(t1, 1, 0x99)}}, {t1, t1});
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();

@@ -80,17 +80,11 @@ TEST(DaemonGenericModbus, DaemonServesWithoutTheDevice) {
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
-// The dates (Unix seconds) of the records of the meter's month file, read by
-// the independent reader, and the file's record period.
+// The dates (Unix seconds) of the records of the meter's month files, read
+// by the independent reader, and the files' record period.
 std::vector<double> meterRecordDates(const DaemonFixture& d, int* period = nullptr) {
-    const std::string month = currentMonthStdFile("Meter");
     std::vector<double> dates;
-    if (!d.root().exists(month))
-        return dates;
-    const std::string dump =
-        runProgram(
-            {"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/virtual_file.py", "dump", d.at(month)})
-            .output;
+    const std::string dump = storedRecordsDump(d.root().path(), "Meter");
     std::istringstream in(dump);
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);

@@ -107,16 +107,16 @@ std::string graphXpath(const std::string& xml, const std::string& expression) {
     return xmlXpath(xml, expression);
 }
 
-// Compares the points of the answer (in a file) with the meter's month file
-// read by the independent reader: a record dated t is the row of t minus
+// Compares the points of the answer (in a file) with the meter's month files
+// as the independent reader dumps them (a file): a record dated t is the row of t minus
 // the 10 s period; VL1 is shown with three decimals; EA's bars are the
 // counter's rises over a row (its record's value less the one before).
 // Prints "points n" or the first difference.
 const char* const kGraphCompare = R"(
-import subprocess, sys, datetime, xml.etree.ElementTree as ET
+import sys, datetime, xml.etree.ElementTree as ET
 from decimal import Decimal, ROUND_HALF_UP
 root = ET.parse(sys.argv[1]).getroot()
-dump = subprocess.run(["/usr/bin/python3", sys.argv[2], "dump", sys.argv[3]], capture_output=True, text=True).stdout
+dump = open(sys.argv[2], encoding="utf-8").read()
 records = {}
 for line in dump.splitlines():
     if line.startswith("record "):
@@ -155,11 +155,9 @@ TEST(DaemonGraph, LiveMeterRecordsAsAStandardGraph) {
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
-    // Three stored records in this month's file.
+    // Three stored records.
     std::time_t now = std::time(nullptr);
-    const std::string file = d.at(currentMonthStdFile("Meter"));
-    const std::string reader = storedRecordReader();
-    ASSERT_TRUE(waitForStoredRecords(file, 3, 120000)) << d.stderrText();
+    ASSERT_TRUE(waitForStoredRecords(d.root().path(), "Meter", 3, 120000)) << d.stderrText();
 
     // The day around them, as the file stores it: deflated on request.
     const std::string begin = compactDateOf(now - 3600), end = compactDateOf(now + 3600);
@@ -184,8 +182,9 @@ TEST(DaemonGraph, LiveMeterRecordsAsAStandardGraph) {
 
     // The points are the file's records.
     d.root().write("graph.xml", xml);
+    d.root().write("meter-records.txt", storedRecordsDump(d.root().path(), "Meter"));
     const ProgramResult compared =
-        runProgram({"/usr/bin/python3", "-c", kGraphCompare, d.at("graph.xml"), reader, file});
+        runProgram({"/usr/bin/python3", "-c", kGraphCompare, d.at("graph.xml"), d.at("meter-records.txt")});
     EXPECT_EQ(0u, compared.output.rfind("points ", 0)) << compared.output;
     EXPECT_GE(std::atoi(compared.output.c_str() + 7), 3) << compared.output;
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
@@ -314,14 +313,17 @@ TEST(DaemonGraph, AYearOfRecordsAggregatedGoneBackAndRefused) {
     }
     // Without dates: the default window of the group, a day around now.
     {
+        // The window holds the moment of the answer, which lies between
+        // the clock's readings before and after it (a day may turn between).
+        const long long before = static_cast<long long>(std::time(nullptr));
         const GraphAnswer a = graphGet(d, "var=DemoMeter.VL1&groupBy=DAY&period=FILE", false);
+        const long long after = static_cast<long long>(std::time(nullptr));
         ASSERT_EQ(200, a.status);
         const long long min = graphSeconds(graphXpath(a.body, "string(//xInfo/min)"));
         const long long max = graphSeconds(graphXpath(a.body, "string(//xInfo/max)"));
-        const long long now = static_cast<long long>(std::time(nullptr));
         EXPECT_EQ(86400, max - min) << a.body.substr(0, 2000);
-        EXPECT_LE(min, now);
-        EXPECT_GE(max, now);
+        EXPECT_LE(min, after);
+        EXPECT_GE(max, before);
     }
     // Dates that do not parse are a bad request naming the form.
     {

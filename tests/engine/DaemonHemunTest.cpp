@@ -329,8 +329,11 @@ TEST(DaemonHemun, DownloadsIntoMonthFilesAndTheirHistory) {
     ASSERT_TRUE(waitUntil(
         [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000))
         << socat.errorOutput();
-    XCDateTime now;
-    now.setToNowUtc();
+    // The daemon's clock mid-month: the restart looks for its last record in
+    // the month files of the month it started in and the two before, where
+    // the first start asked from.
+    d.runOnClock(kMidMonthClock);
+    const XCDateTime now = d.clockNow();
     const int index = now.getYear() * 12 + now.getMonth() - 1 - 2;
     const XCDateTime day(index / 12, index % 12 + 1, 1, 0, 0, 0, 0, 0);
     // AE at the end of each quarter: 15 across the wrap, 6 a quarter (a
@@ -402,8 +405,7 @@ TEST(DaemonHemun, DownloadsIntoMonthFilesAndTheirHistory) {
         list = daemonDigestGet(
             d, "/services/bd/records.xml?var=Meter.TCLW&var=Meter.AECLWC2T3B&var=Meter.AECLWC1T3B" + period,
             listStatus);
-        XCDateTime today;
-        today.setToNowUtc();
+        const XCDateTime today = d.clockNow();
         const XCDateTime tomorrow = today + XCTimeSpan(1, 0, 0, 0, 0, 0);
         api = daemonDigestGet(
             d,

@@ -607,8 +607,9 @@ TEST(DaemonHtml5Api, TheStatusNamesTheRecordsHeldWhileTheClockIsBehindThem) {
     const int port = startHtml5Slave(slave, d.at("requests.log"));
     ASSERT_GT(port, 0);
     writeHtml5Application(d, port);
-    XCDateTime now;
-    now.setToNowUtc();
+    // Mid-month, so that the record an hour ahead is of this month's file.
+    d.runOnClock(kMidMonthClock);
+    const XCDateTime now = d.clockNow();
     char file[96];
     std::snprintf(file, sizeof file, "mnt/f1/Data/%04d/%02d/b %02d-%04d.std", now.getYear(), now.getMonth(),
                   now.getMonth(), now.getYear());

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/DaemonFixture.h"
@@ -342,4 +344,77 @@ TEST(DaemonHttpConnections, TheEngineFileSetsTheWorkers) {
         }
         EXPECT_EQ(d.stop(pid), 0);
     }
+}
+
+// The room of a body comes from what its head shows: a login that covers
+// its body ("auth-int") cannot be verified before the body is read, so its
+// body takes the half of the budget kept for bodies without a login, while
+// a login its head shows to hold takes the other half. With a body without
+// a login holding its half (kept coming, a byte at a time), a body under a
+// login that covers it waits for room and ends with the read time-out
+// (shortened here), and one under a login that holds from its head is
+// answered at once. Both are answered while nothing holds the room.
+TEST(DaemonHttpConnections, ABodyUnderALoginThatCoversItTakesTheRoomOfBodiesWithoutALogin) {
+    DaemonFixture d;
+    daemonWriteEngineWithUser(d);
+    // An upload of the editing area, stored on the second volume.
+    d.root().write("usr/bin/firmware_update", "#!/bin/sh\nexit 0\n", 0755);
+    ASSERT_EQ(0, ::mkdir(d.at("mnt/f2").c_str(), 0755));
+    const pid_t pid = d.startServing({"TELVARO_TEST_HTTP_READ_TIMEOUT_MS=1500"});
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(d.port()) + "/services/system/firmware.upgrade";
+    const std::string body =
+        "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"f.tar\"\r\n\r\n" +
+        std::string(96u << 10, 'x') + "\r\n--b--\r\n";
+    // The status the daemon answered the login's upload with; empty when it
+    // ended the connection without an answer. The body is more than the
+    // room left beside a held half (64 KiB) and less than the system's
+    // buffers take, so that its client waits for the answer, not to send.
+    const auto upload = [&](const char* qop) {
+        const ProgramResult r =
+            runProgram({"/usr/bin/env", std::string("DIGEST_QOP=") + qop, "/usr/bin/python3",
+                        std::string(TELVARO_PEERS_DIR) + "/digest_auth_int_put.py", url, "admin", "secret",
+                        "multipart/form-data; boundary=b"},
+                       body, 60000);
+        return r.exitCode == 0 ? r.output : std::string();
+    };
+    for (const char* qop : {"auth-int", "auth"})
+        EXPECT_FALSE(upload(qop).empty()) << qop << " with the room free";
+
+    // 16 MiB announced on a path no service takes (read and dropped): all
+    // but 64 KiB of it sent, then a byte each 200 ms.
+    const int holder = daemonConnect(d.port());
+    ASSERT_GE(holder, 0);
+    const size_t length = 16u << 20;
+    ASSERT_TRUE(daemonSendAll(
+        holder, "PUT /services/nothing/here.xml HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                    std::to_string(length) + "\r\n\r\n" + std::string(length - (64u << 10), 'y')));
+    std::atomic<bool> stop{false};
+    std::atomic<bool> holderCut{false};
+    std::thread dribbler([&] {
+        const uint64_t start = XCClock::monotonicMs();
+        while (!stop.load() && XCClock::monotonicMs() - start < static_cast<uint64_t>(kCeilingMs)) {
+            if (!daemonSendAll(holder, "y"))
+                holderCut.store(true);
+            XCClock::sleepMs(200);
+        }
+    });
+    const struct {
+        const char* qop;
+        bool answered;
+    } cases[] = {{"auth", true}, {"auth-int", false}};
+    for (const auto& c : cases) {
+        const uint64_t start = XCClock::monotonicMs();
+        const std::string status = upload(c.qop);
+        std::printf("%s beside a held half: '%s' after %llu ms\n", c.qop, status.c_str(),
+                    static_cast<unsigned long long>(XCClock::monotonicMs() - start));
+        EXPECT_EQ(c.answered, !status.empty()) << c.qop << ": " << status;
+    }
+    stop.store(true);
+    dribbler.join();
+    // The body without a login kept its room all along.
+    EXPECT_FALSE(holderCut.load());
+    ::close(holder);
+    EXPECT_EQ(d.stop(pid), 0);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "support/LoopbackConnect.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/StoredRecords.h"
 #include "support/WaitUntil.h"
 
 // Requests to a running test daemon with curl, and checks of what it wrote.
@@ -111,6 +113,18 @@ inline std::vector<std::string> daemonStdFiles(const std::string& folder) {
     return out;
 }
 
+// The names of the devices that have STD files below the folder (a file's
+// name less its " MM-YYYY.std"), each once whatever months it stored in.
+inline std::set<std::string> daemonStdDevices(const std::string& folder) {
+    std::set<std::string> devices;
+    for (const std::string& path : daemonStdFiles(folder)) {
+        const std::string name = std::filesystem::path(path).filename().string();
+        const size_t month = name.rfind(' ');
+        devices.insert(name.substr(0, month == std::string::npos ? name.size() : month));
+    }
+    return devices;
+}
+
 // A GET as the engine's HTTP user (Digest "admin"/"secret"), or as the
 // login given ("user:password"): the body, and the status.
 inline std::string daemonDigestGet(const DaemonFixture& d, const std::string& request, int& status,
@@ -185,19 +199,12 @@ inline std::string daemonStateValue(const std::string& state, const std::string&
                         end == std::string::npos ? std::string::npos : end - at - open.size());
 }
 
-// The system-event records of this month's file as the independent reader
-// dumps them, one a line: "record VALID DATE TIME CODE OFFSET TEXT".
+// The system-event records of every month's file (storedSystemEventsDump).
 inline std::string daemonSystemEventDump(const DaemonFixture& d) {
-    XCDateTime now;
-    now.setToNowUtc();
-    char name[96];
-    std::snprintf(name, sizeof name, "mnt/f1/Data/%04d/%02d/systemEvents %02d-%04d.eve", now.getYear(),
-                  now.getMonth(), now.getMonth(), now.getYear());
-    return runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "sev", d.at(name)})
-        .output;
+    return storedSystemEventsDump(d.root().path());
 }
 
-// The number of records of this month's system events with the code whose
+// The number of stored system events (of every month) with the code whose
 // line holds the text (the event's text is its resource, ";" and the user).
 inline int daemonSystemEventCount(const DaemonFixture& d, int code, const std::string& text) {
     std::istringstream lines(daemonSystemEventDump(d));

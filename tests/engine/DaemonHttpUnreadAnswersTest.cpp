@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -132,9 +133,15 @@ struct AnswerReader {
 };
 
 // The daemon's side of the connections of its port whose bytes waiting to
-// be read and to be taken by the client fit (ss).
+// be read and to be taken by the client fit (ss). An ss that cannot run or
+// fails ends the test at once, saying so: its silence is no count.
 template <typename Fits> int daemonSideCount(int port, Fits fits) {
     const ProgramResult r = runProgram({"/usr/bin/ss", "-tnH", "sport = :" + std::to_string(port)});
+    if (!r.started || r.timedOut || r.exitCode != 0)
+        throw std::runtime_error("/usr/bin/ss (iproute2) cannot count the daemon's connections: " +
+                                 std::string(!r.started   ? "it did not start"
+                                             : r.timedOut ? "it did not finish"
+                                                          : "exit status " + std::to_string(r.exitCode)));
     int count = 0;
     size_t at = 0;
     while (at < r.output.size()) {

@@ -287,9 +287,11 @@ TEST(DaemonKovu, LoadProfileAndClosingsIntoMonthFilesAndTheirHistory) {
     ASSERT_TRUE(waitUntil(
         [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000))
         << socat.errorOutput();
-    XCDateTime now;
-    now.setToNowUtc();
-    const XCDateTime day = kovuDaemonTwoMonthsBack(now);
+    // The daemon's clock mid-month: the restart looks for its last record in
+    // the month files of the month it started in and the two before, where
+    // the first start asked from.
+    d.runOnClock(kMidMonthClock);
+    const XCDateTime day = kovuDaemonTwoMonthsBack(d.clockNow());
     // AE climbs 10..14 each interval, 15 from 999999990 to 5 at the 49th.
     std::vector<int64_t> steps(98, 0);
     int64_t before = 0;

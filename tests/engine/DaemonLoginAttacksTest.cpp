@@ -575,7 +575,7 @@ std::string editorAuthorization(const std::string& target, const std::string& no
 
 // The connections the daemon has not closed: one it closed reads as the
 // end of the stream (or an error) at once.
-int stillOpen(const std::vector<int>& fds) {
+int attackStillOpen(const std::vector<int>& fds) {
     int open = 0;
     for (int fd : fds) {
         pollfd p{fd, POLLIN, 0};
@@ -616,13 +616,14 @@ TEST_F(DaemonLoginAttacks, SignedInConnectionsAreOutOfTheShareOfTheirAddress) {
         others.push_back(daemonConnect(port, "127.0.0.7"));
         ASSERT_GE(others.back(), 0);
     }
-    EXPECT_TRUE(waitUntil([&] { return stillOpen(others) <= kShare; }, 30000)) << stillOpen(others);
+    EXPECT_TRUE(waitUntil([&] { return attackStillOpen(others) <= kShare; }, 30000))
+        << attackStillOpen(others);
     // A request on the last one is answered: the loop has taken every one
     // of them in by then.
     ASSERT_TRUE(daemonSendAll(others.back(), "GET /html5/index.html HTTP/1.1\r\nHost: x\r\n\r\n"));
     EXPECT_EQ(statusOf(readAnswer(others.back())), "200");
-    EXPECT_LE(stillOpen(others), kShare);
-    EXPECT_EQ(stillOpen(signedIn), kShare);
+    EXPECT_LE(attackStillOpen(others), kShare);
+    EXPECT_EQ(attackStillOpen(signedIn), kShare);
     for (int fd : signedIn)
         ::close(fd);
     for (int fd : others)

@@ -85,9 +85,9 @@ std::vector<std::string> ralonStdFiles(const std::string& data) {
     return out;
 }
 
-std::string ralonToday() {
-    XCDateTime now;
-    now.setToNowUtc();
+// Today (DDMMYYYY) by the daemon's clock.
+std::string ralonToday(const DaemonFixture& d) {
+    const XCDateTime now = d.clockNow();
     char text[16];
     std::snprintf(text, sizeof text, "%02d%02d%04d", now.getDay(), now.getMonth(), now.getYear());
     return text;
@@ -111,6 +111,8 @@ protected:
         // The serial line takes the relay.
         d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
                        "{\"allowedDrivers\": [\"RALON\"]}");
+        // Mid-month, so that the records of today are the ones stored.
+        d.runOnClock(kMidMonthClock);
         pid = d.startServing();
         ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     }
@@ -227,7 +229,7 @@ TEST_F(DaemonRalon, PolledCommandedSetUpAndStored) {
     EXPECT_NE(std::string::npos, dump.find("name DrvRALON\n")) << dump;
     EXPECT_NE(std::string::npos, dump.find("header 5136 10\n")) << dump;
     HttpAnswer records;
-    const std::string today = ralonToday();
+    const std::string today = ralonToday(d);
     EXPECT_TRUE(waitUntil(
         [&] {
             records = ralonCall(d, "GET",

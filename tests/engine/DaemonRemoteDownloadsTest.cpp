@@ -113,8 +113,11 @@ std::map<std::string, std::string> remoteDownloadsStore(const DaemonFixture& b,
 TEST(DaemonRemoteDownloads, ADayOfRecordsStoredBeforeTheChainArrivesWholeFromTheFirstRecordOn) {
     DaemonFixture b;
     DaemonFixture a;
-    XCDateTime first;
-    first.setToNowUtc();
+    // A and B on one clock, set mid-month: A's first window is the one the
+    // test works out, whatever the hour it runs at.
+    a.runOnClock(kMidMonthClock);
+    b.runOnClock(kMidMonthClock);
+    XCDateTime first = a.clockNow();
     first.truncateToPeriod(XCTimeSpan(0, 2, 0, 0, 0, 0));
     first -= XCTimeSpan(1, 0, 0, 0, 0, 0);
     // Every 15 minutes from 3 h after A's first window to 30 minutes
@@ -160,8 +163,11 @@ TEST(DaemonRemoteDownloads, TheRemoteRecordsAreDownloadedIntoTheMonthFileAndServ
     DaemonFixture a;
     // Eight records of the first two hours of A's first window (one day
     // before the present aligned to 120 minutes), one month file each.
-    XCDateTime first;
-    first.setToNowUtc();
+    // A and B on one clock, set mid-month: A's first window is the one the
+    // test works out, whatever the hour it runs at.
+    a.runOnClock(kMidMonthClock);
+    b.runOnClock(kMidMonthClock);
+    XCDateTime first = a.clockNow();
     first.truncateToPeriod(XCTimeSpan(0, 2, 0, 0, 0, 0));
     first -= XCTimeSpan(1, 0, 0, 0, 0, 0);
     std::vector<XCDateTime> times;

@@ -203,6 +203,7 @@ TEST(DaemonRopod, StoresItsRecordsAndReadsThemBack) {
     startRopodRig(d, fixture, rig);
     if (HasFatalFailure())
         return;
+    d.runOnClock(kMidMonthClock);
     const pid_t pid = d.startServing();
 
     std::string dump;
@@ -227,8 +228,7 @@ TEST(DaemonRopod, StoresItsRecordsAndReadsThemBack) {
                              "header 2189 -3\n", "header 21a2 -1\n", "header 21ef -2\n"})
         EXPECT_NE(std::string::npos, dump.find(item)) << item << "\n" << dump;
 
-    XCDateTime now;
-    now.setToNowUtc();
+    const XCDateTime now = d.clockNow();
     const XCTimeSpan day(1, 0, 0, 0, 0, 0);
     auto dayText = [](const XCDateTime& t) {
         char text[16];

@@ -75,8 +75,9 @@ TEST(DaemonSystemEvents, StartReloadAndStopAreRecordedInTheMonthFile) {
                    "<discriminator><name>x</name><type>SLOTS</type></discriminator>");
     d.root().write("mnt/f1/Cfg/broken.xdct", "<discriminator");
 
-    XCDateTime startDate;
-    startDate.setToNowUtc();
+    // Mid-month: the run's events all go to one month's file.
+    d.runOnClock(kMidMonthClock);
+    const XCDateTime startDate = d.clockNow();
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs));
     const std::string file = d.at(sysEventFileOf(startDate));
@@ -104,10 +105,6 @@ TEST(DaemonSystemEvents, StartReloadAndStopAreRecordedInTheMonthFile) {
     EXPECT_EQ(log.find("running.xdct"), std::string::npos) << log;
     EXPECT_EQ(log.find("is not part of this build"), std::string::npos) << log;
 
-    XCDateTime endDate;
-    endDate.setToNowUtc();
-    if (endDate.getMonth() != startDate.getMonth())
-        GTEST_SKIP() << "the month changed while the daemon ran";
     std::string dump;
     const std::vector<int> codes = sysEventCodes(file, &dump);
     EXPECT_TRUE(hasSubsequence(codes, {16, 0, 8196, 15, 1})) << dump;

@@ -550,8 +550,11 @@ TEST(Daemon, AReloadKeptOutByASlowDownloadServesTheOthersAndFollowsIt) {
     const std::string reloaded = "\nConfiguration reloaded: ";
     for (const auto& c : cases) {
         DaemonFixture d;
-        // Far larger than what the socket buffers of both ends hold.
-        const long long kDownloadBytes = 64LL << 20;
+        // Far larger than what the socket buffers of both ends hold, and
+        // than the 64 MiB of an answer the daemon may keep in a temporary
+        // file for a client that has not taken it: the download holds its
+        // worker until the client has taken all but those.
+        const long long kDownloadBytes = 256LL << 20;
         {
             const std::string big = d.at("usr/share/telvaro/html5/big.bin");
             FILE* file = std::fopen(big.c_str(), "wb");

@@ -223,6 +223,7 @@ TEST(DaemonTransducers, StoresTheEnabledBlocksAndReadsThemBack) {
     startTransducerRig(d, rig);
     if (HasFatalFailure())
         return;
+    d.runOnClock(kMidMonthClock);
     const pid_t pid = d.startServing();
 
     auto records = [](const std::string& dump) {
@@ -264,8 +265,7 @@ TEST(DaemonTransducers, StoresTheEnabledBlocksAndReadsThemBack) {
     EXPECT_EQ(1u + 4 * 19, codeCount(zefok)) << zefok;
     EXPECT_EQ(1u + 4 * 9, codeCount(domod)) << domod;
 
-    XCDateTime now;
-    now.setToNowUtc();
+    const XCDateTime now = d.clockNow();
     const XCTimeSpan day(1, 0, 0, 0, 0, 0);
     int status = 0;
     const std::string rows =

@@ -106,10 +106,10 @@ size_t userCount(const std::string& text, const std::string& what) {
     return n;
 }
 
-// Today as a query date (DDMMYYYY), in the daemon's (UTC) calendar.
-std::string userToday() {
-    XCDateTime now;
-    now.setToNowUtc();
+// Today as a query date (DDMMYYYY), in the daemon's (UTC) calendar and by
+// its clock.
+std::string userToday(const DaemonFixture& d) {
+    const XCDateTime now = d.clockNow();
     char text[16];
     std::snprintf(text, sizeof text, "%02d%02d%04d", now.getDay(), now.getMonth(), now.getYear());
     return text;
@@ -123,6 +123,7 @@ TEST(DaemonUserQuery, ValuesRecordsAndDescriptionsOfThePolledDevices) {
     const int port = startUserQuerySlave(slave);
     ASSERT_GT(port, 0);
     writeUserQueryApplication(d, port, "");
+    d.runOnClock(kMidMonthClock);
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
@@ -172,7 +173,7 @@ TEST(DaemonUserQuery, ValuesRecordsAndDescriptionsOfThePolledDevices) {
 
     // Stored records once the device has saved, and the record dates
     // around the first of them.
-    const std::string today = userToday();
+    const std::string today = userToday(d);
     UserAnswer records;
     EXPECT_TRUE(waitUntil(
         [&] {
@@ -311,10 +312,11 @@ TEST(DaemonUserQuery, EventRecordsOfTheEventServer) {
                    "<condition>[b.V]&gt;99999</condition><record>T</record></event>"
                    "</events></main>");
     d.root().write("mnt/f1/Cfg/default.xtmt", "<main><days/><weeks/><calendars/></main>");
+    d.runOnClock(kMidMonthClock);
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
-    const std::string period = "&begin=" + userToday() + "&end=" + userToday();
+    const std::string period = "&begin=" + userToday(d) + "&end=" + userToday(d);
     UserAnswer events;
     EXPECT_TRUE(waitUntil(
         [&] {
@@ -332,7 +334,7 @@ TEST(DaemonUserQuery, EventRecordsOfTheEventServer) {
     EXPECT_NE(std::string::npos,
               events.body.find("</eventId><annotation>over &lt;1000&gt; &amp; up</annotation>"
                                "<value>ON</value><date>" +
-                               userToday()))
+                               userToday(d)))
         << events.body;
     EXPECT_NE(std::string::npos, events.body.find("<recordGroup><id>Quiet</id></recordGroup>"))
         << events.body;

@@ -172,7 +172,7 @@ TEST(DaemonVebox, PollsFiveRegulatorsAsATableOfCases) {
             return veboxCount(veboxStationLog(log, 1), "set 16 addr 1012 values 1") >= 2 &&
                    veboxCount(veboxStationLog(log, 4), "fc 4 addr 704 count 5") >= 2 &&
                    veboxCount(veboxStationLog(log, 5), "fc 4 addr 1301 count 3") >= 2 &&
-                   daemonStdFiles(d.at("mnt/f1/Data")).size() >= 3;
+                   daemonStdDevices(d.at("mnt/f1/Data")).size() >= 3;
         },
         180000);
     ASSERT_TRUE(polled) << d.stderrText() << "\n" << log;
@@ -220,9 +220,10 @@ TEST(DaemonVebox, PollsFiveRegulatorsAsATableOfCases) {
         }
 
     EXPECT_EQ(0, d.stop(pid));
-    const std::vector<std::string> files = daemonStdFiles(d.at("mnt/f1/Data"));
-    ASSERT_EQ(3u, files.size());
-    for (const std::string& f : files) {
+    // Three regulators stored (a run that meets the turn of a month stores
+    // each in two month files).
+    EXPECT_EQ((std::set<std::string>{"Vebox1", "Vebox2", "Vebox3"}), daemonStdDevices(d.at("mnt/f1/Data")));
+    for (const std::string& f : daemonStdFiles(d.at("mnt/f1/Data"))) {
         EXPECT_EQ(std::string::npos, f.find("Vebox4")) << f;
         const std::string dump =
             runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", f}).output;

@@ -444,8 +444,9 @@ TEST(DaemonZadix, DownloadsTheCardsDailyFilesAndTheQualityEvents) {
     DaemonFixture d;
     ::mkdir(d.at("dev").c_str(), 0755);
     ::mkdir(d.at("device").c_str(), 0755);
-    XCDateTime now;
-    now.setToNowUtc();
+    // The daemon's month, mid-month, holds the card's two days.
+    d.runOnClock(kMidMonthClock);
+    const XCDateTime now = d.clockNow();
     const XCDateTime day1(now.getYear(), now.getMonth(), 1, 0, 0, 0, 0, 0);
     const XCDateTime day2 = day1 + XCTimeSpan(1, 0, 0, 0, 0, 0);
     auto packed = [](const XCDateTime& t) {

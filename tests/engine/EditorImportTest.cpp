@@ -70,11 +70,12 @@ protected:
         setup.setTempPath(XCWString(L"/tmp/tempCfg/"));
         setup.setTempImagesPath(XCWString(L"/tmp/tempImages/"));
         XCTelvaroGuids::getInstance()->load();
-        const std::time_t now = std::time(nullptr);
-        std::tm utc{};
-        gmtime_r(&now, &utc);
-        year = utc.tm_year + 1900;
-        month = utc.tm_mon + 1;
+        // The import names the current month's files by the clock: one that
+        // stands mid-month keeps them the test's, whenever it runs.
+        FakeWallClock::setMidMonth();
+        const XCDateTime now(static_cast<double>(kMidMonthClock));
+        year = now.getYear();
+        month = now.getMonth();
     }
     void TearDown() override {
         engine.reset();
@@ -131,6 +132,7 @@ protected:
     }
 
     std::unique_ptr<XCEngineSupport> engine;
+    FakeWallClock clock;
     int year = 0;
     int month = 0;
 };

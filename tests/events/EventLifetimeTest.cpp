@@ -13,6 +13,7 @@
 #include "events/XCEventInstance.h"
 #include "events/XCEventServer.h"
 #include "EventTestSupport.h"
+#include "support/StoredRecords.h"
 
 namespace {
 
@@ -34,22 +35,7 @@ protected:
         ASSERT_EQ(0, result.exitCode) << result.output;
     }
     // The state values of the valid records, in file order.
-    std::string recordStates(const std::string& eventName) {
-        const std::string dump = dumpRecords(eventName);
-        std::string values;
-        size_t at = 0;
-        while ((at = dump.find("record True ", at)) != std::string::npos) {
-            const size_t end = dump.find('\n', at);
-            const std::string line = dump.substr(at, end - at);
-            size_t pos = 0;
-            for (int i = 0; i < 5 && pos != std::string::npos; ++i)
-                pos = line.find(' ', pos + 1);
-            if (pos != std::string::npos)
-                values += line.substr(pos + 1, line.find(' ', pos + 1) - pos - 1);
-            at = end;
-        }
-        return values;
-    }
+    std::string recordStates(const std::string& eventName) { return eventDumpStates(dumpRecords(eventName)); }
 };
 
 std::string record(const char* date, const char* guid, int value, const char* annotation) {
@@ -153,7 +139,8 @@ TEST_F(EventLifetimeTest, AStartTakesUpTheOccurrenceTheRecordsLeaveOpen) {
                                   "</name><record>T</record>" + "<notify>" + (c.notify ? "T" : "F") +
                                   "</notify><condition>[D.X]&gt;3</condition><actions><activate><force>"
                                   "<variable>[D.FORCEABLE]</variable><value>7</value></force></activate>"
-                                  "</actions></event>"));
+                                  "<deactivate><force><variable>[D.FORCEABLE]</variable><value>8</value>"
+                                  "</force></deactivate></actions></event>"));
         ++index;
         const std::wstring wide(name.begin(), name.end());
         XCEventDriver* e = event(wide.c_str());
@@ -177,7 +164,8 @@ TEST_F(EventLifetimeTest, AStartTakesUpTheOccurrenceTheRecordsLeaveOpen) {
 
     // The first checks keep the occurrence taken up while the condition
     // cannot be evaluated or holds, without an action or a record; once it
-    // does not hold, the occurrence ends with its id.
+    // does not hold, the occurrence ends with its id and its deactivation
+    // actions.
     XCEventDriver* open = event(L"Resume0");
     device.setPendingWrites(false);
     noValue();
@@ -190,6 +178,10 @@ TEST_F(EventLifetimeTest, AStartTakesUpTheOccurrenceTheRecordsLeaveOpen) {
     setX(1.0);
     step(open);
     EXPECT_FALSE(open->isActive());
+    EXPECT_TRUE(device.isWritePending());
+    double forced = -1;
+    device.findVariableByCode(kCodeForceable)->getForcedDouble(forced);
+    EXPECT_EQ(8.0, forced);
     EXPECT_EQ("12", recordStates("Resume0"));
     const std::string dump = dumpRecords("Resume0");
     EXPECT_NE(std::string::npos,
@@ -220,6 +212,9 @@ TEST_F(EventLifetimeTest, AReloadKeepsTheSameEventsOccurrenceAndEndsAChangedOrRe
                     force) +
             one("03", "Condition",
                 std::string("<condition>[D.X]&gt;") + (edited ? "2" : "3") + "</condition>" + force) +
+            one("07", "StopCondition",
+                std::string("<condition>[D.X]&gt;3</condition><conditionStop>[D.X]&lt;") +
+                    (edited ? "2" : "1") + "</conditionStop>" + force) +
             one("04", "Actions",
                 "<condition>[D.X]&gt;3</condition>" +
                     (edited ? std::string("<actions><activate><force><variable>[D.FORCEABLE]</variable>"
@@ -255,11 +250,8 @@ TEST_F(EventLifetimeTest, AReloadKeepsTheSameEventsOccurrenceAndEndsAChangedOrRe
         const char* name;
         bool kept;
         const char* records;
-    } cases[] = {{"Same", true, "14"},
-                 {"Described", true, "1"},
-                 {"Condition", false, "12"},
-                 {"Actions", false, "12"},
-                 {"Notify", false, "12"}};
+    } cases[] = {{"Same", true, "14"},           {"Described", true, "1"}, {"Condition", false, "12"},
+                 {"StopCondition", false, "12"}, {"Actions", false, "12"}, {"Notify", false, "12"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::wstring wide(c.name, c.name + std::strlen(c.name));
@@ -285,7 +277,7 @@ TEST_F(EventLifetimeTest, AReloadKeepsTheSameEventsOccurrenceAndEndsAChangedOrRe
     for (XCEventDriver* e : server.eventSystem().events())
         step(e);
     EXPECT_TRUE(device.isWritePending());
-    for (const char* changed : {"Condition", "Actions", "Notify"})
+    for (const char* changed : {"Condition", "StopCondition", "Actions", "Notify"})
         EXPECT_EQ("121", recordStates(changed)) << changed;
     EXPECT_EQ("14", recordStates("Same"));
     EXPECT_EQ("1", recordStates("Described"));

@@ -13,6 +13,7 @@
 #include "GraphTestHooks.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/wire/XCHttpRequestHeader.h"
+#include "support/FakeWallClock.h"
 #include "support/ZoneFixture.h"
 #include "views/ViewTestSupport.h"
 
@@ -107,7 +108,10 @@ TEST_F(GraphDataRange, TheLocalVariantPlotsTheDevicesRecordsFromTheStartOfTheirW
 TEST_F(GraphDataRange, WithoutARecordRangeOrOutsideTheLocalVariantTheDefaultWindowApplies) {
     GraphRangeDriver unknown(L"GRU", XCDateTime(), XCDateTime());
     GraphRangeDriver known(L"GRK", graphRangeAt(2020, 3, 4, 10), graphRangeAt(2020, 3, 5, 10));
-    const long long now = static_cast<long long>(std::time(nullptr));
+    // A clock that stays inside one week.
+    FakeWallClock clock;
+    FakeWallClock::setMidMonth();
+    const long long now = kMidMonthClock;
     const struct {
         const char* what;
         bool local;

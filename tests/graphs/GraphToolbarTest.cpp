@@ -16,6 +16,7 @@
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "model/tables/VariableInfo.h"
+#include "support/FakeWallClock.h"
 #include "support/ZoneFixture.h"
 #include "views/ViewTestSupport.h"
 
@@ -143,7 +144,9 @@ TEST_F(GraphToolbar, BackAndNextCarryTheNeighbouringWindowOfTheGroup) {
 }
 
 TEST_F(GraphToolbar, TheCurrentWeekHasNoNextAndTheEarliestDaysNoBack) {
-    // The week that holds now.
+    // The week that holds now, on a clock that stays inside it.
+    FakeWallClock clock;
+    FakeWallClock::setMidMonth();
     XCDateTime now;
     now.setToNowUtc();
     const int back = (now.getDayOfWeek() - 2 + 7) % 7;

@@ -28,6 +28,7 @@
 #include "selections/XCSelectionXmlCreatorSOSUALARM.h"
 #include "selections/XCSelectionXmlCreatorSearchBusyPlaces.h"
 #include "selections/XCSelectionXmlCreatorZM.h"
+#include "support/FakeWallClock.h"
 
 namespace {
 
@@ -411,6 +412,9 @@ TEST_F(SmallDeviceSelections, ChargingUsersListOneOptionPerKnownUser) {
 // ---- Busy-places search ----
 
 TEST_F(SmallDeviceSelections, SearchFormHoldsTwoPickersForBeginAndEnd) {
+    // The request's day is the test's own, whatever the hour.
+    FakeWallClock clock;
+    FakeWallClock::setMidMonth();
     XCDateTime before;
     before.setToNowUtc();
     XmlDocument out;

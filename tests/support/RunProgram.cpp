@@ -3,11 +3,14 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "support/ExecWatch.h"
 #include "support/JsonKeyCheck.h"
@@ -58,12 +61,16 @@ struct Spawned {
     int out = -1;
 };
 
-bool spawnOnce(const std::vector<char*>& args, Spawned& out) {
+// False when the program could not be started, with why in error.
+bool spawnOnce(const std::vector<char*>& args, Spawned& out, std::string& error) {
     int in[2];
     int outPipe[2];
-    if (pipe2(in, O_CLOEXEC) != 0)
+    if (pipe2(in, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
         return false;
+    }
     if (pipe2(outPipe, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
         close(in[0]);
         close(in[1]);
         return false;
@@ -82,6 +89,7 @@ bool spawnOnce(const std::vector<char*>& args, Spawned& out) {
     close(in[0]);
     close(outPipe[1]);
     if (spawned != 0 || !watch.reachedExec(pid, args[0])) {
+        error = spawned != 0 ? std::strerror(spawned) : "it did not reach exec";
         close(in[1]);
         close(outPipe[0]);
         return false;
@@ -102,10 +110,16 @@ ProgramResult runProcess(const std::vector<std::string>& argv, const std::string
     args.push_back(nullptr);
     Spawned child;
     bool spawned = false;
+    std::string error;
     for (int attempt = 0; attempt < 3 && !spawned; ++attempt)
-        spawned = spawnOnce(args, child);
-    if (!spawned)
+        spawned = spawnOnce(args, child, error);
+    // A tool the test cannot run fails the test by its name: its silence
+    // is no answer.
+    if (!spawned) {
+        ADD_FAILURE() << "cannot run " << argv[0] << ": " << error
+                      << " (scripts/setup.sh installs the tools)";
         return result;
+    }
     const pid_t pid = child.pid;
     const int readFd = child.out;
     result.started = true;

@@ -6,7 +6,8 @@
 // Runs a program with an argument vector (no shell), feeds it input on
 // standard input and collects its standard output. Standard error is passed
 // through. The program is killed when it has not finished after
-// timeoutMs milliseconds.
+// timeoutMs milliseconds. A program that cannot be started fails the running
+// test, naming it (started is false then).
 struct ProgramResult {
     bool started = false;
     bool timedOut = false;

@@ -1,10 +1,30 @@
 #include "support/StoredRecords.h"
 
-#include <ctime>
-#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <dirent.h>
 
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
+
+namespace {
+
+// The names of a folder's entries, sorted; none when it cannot be read.
+std::vector<std::string> storedFolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
 
 std::string storedRecordReader() {
     return std::string(TELVARO_PEERS_DIR) + "/virtual_file.py";
@@ -17,22 +37,73 @@ size_t dumpedRecordCount(const std::string& dump) {
     return records;
 }
 
-std::string currentMonthStdFile(const std::string& device) {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc;
-    gmtime_r(&now, &utc);
-    char folder[32], month[16];
-    std::strftime(folder, sizeof folder, "mnt/f1/Data/%Y/%m/", &utc);
-    std::strftime(month, sizeof month, " %m-%Y.std", &utc);
-    return std::string(folder) + device + month;
+std::vector<std::string> storedMonthFiles(const std::string& root, const std::string& name,
+                                          const std::string& extension) {
+    // Year and month folders have fixed widths: their sorted names are in
+    // date order.
+    std::vector<std::string> files;
+    const std::string data = root + "/mnt/f1/Data/";
+    for (const std::string& year : storedFolderEntries(data)) {
+        for (const std::string& month : storedFolderEntries(data + year)) {
+            const std::string file = name + " " + month + "-" + year + "." + extension;
+            const std::string path = data + year + "/" + month + "/" + file;
+            if (FILE* f = std::fopen(path.c_str(), "rb")) {
+                std::fclose(f);
+                files.push_back(path);
+            }
+        }
+    }
+    return files;
 }
 
-bool waitForStoredRecords(const std::string& path, size_t count, int timeoutMs) {
-    const std::string reader = storedRecordReader();
-    return waitUntil(
-        [&] {
-            return ::access(path.c_str(), R_OK) == 0 &&
-                   dumpedRecordCount(runProgram({"/usr/bin/python3", reader, "dump", path}).output) >= count;
-        },
-        timeoutMs);
+std::string storedMonthsDump(const std::string& root, const std::string& name, const std::string& extension,
+                             const std::vector<std::string>& reader) {
+    std::string dump;
+    for (const std::string& path : storedMonthFiles(root, name, extension)) {
+        std::vector<std::string> argv = reader;
+        argv.push_back(path);
+        const std::string one = runProgram(argv, "", 60000).output;
+        dump += one;
+        if (!one.empty() && one.back() != '\n')
+            dump += '\n';
+    }
+    return dump;
+}
+
+std::string storedRecordsDump(const std::string& root, const std::string& device) {
+    return storedMonthsDump(root, device, "std", {"/usr/bin/python3", storedRecordReader(), "dump"});
+}
+
+bool waitForStoredRecords(const std::string& root, const std::string& device, size_t count, int timeoutMs) {
+    return waitUntil([&] { return dumpedRecordCount(storedRecordsDump(root, device)) >= count; }, timeoutMs);
+}
+
+std::string storedSystemEventsDump(const std::string& root) {
+    return storedMonthsDump(root, "systemEvents", "eve",
+                            {"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "sev"});
+}
+
+std::string eventDumpStates(const std::string& dump) {
+    std::string values;
+    size_t at = 0;
+    while ((at = dump.find("record True ", at)) != std::string::npos) {
+        const size_t end = dump.find('\n', at);
+        const std::string line = dump.substr(at, end - at);
+        // "record True date time GUID value offset text"
+        size_t pos = 0;
+        for (int i = 0; i < 5 && pos != std::string::npos; ++i)
+            pos = line.find(' ', pos + 1);
+        if (pos != std::string::npos)
+            values += line.substr(pos + 1, line.find(' ', pos + 1) - pos - 1);
+        at = end;
+    }
+    return values;
+}
+
+std::string storedEventStates(const std::string& root, const std::string& event, std::string* dump) {
+    const std::string text = storedMonthsDump(
+        root, event, "suc", {"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "suc"});
+    if (dump != nullptr)
+        *dump = text;
+    return eventDumpStates(text);
 }

@@ -112,9 +112,29 @@ SITE_ZONE = "Europe/Madrid"
 SHOTS = os.environ.get("TELVARO_SCREENSHOTS")
 
 
+# The case running (case below), named with each of its failed checks.
+CASE = [""]
+
+
 def fail(what):
+    if CASE[0]:
+        what += " [case %s]" % CASE[0]
     print("FAIL: " + what, flush=True)
     FAILS.append(what)
+
+
+def case(run_case, *args):
+    """Runs one case of the test. A case that stops on an error (a wait that
+    ran out, an element that is not there) is one failed check, named with
+    the case, and the next case runs: the test still fails at its end."""
+    CASE[0] = run_case.__name__
+    try:
+        run_case(*args)
+    except Exception as e:
+        lines = str(e).strip().splitlines()
+        fail("the case stopped: %s%s" % (type(e).__name__, ": " + lines[0] if lines else ""))
+    finally:
+        CASE[0] = ""
 
 
 # Words added to every check's line while a pass of checks runs under a
@@ -293,6 +313,9 @@ class Site:
             users = f.read()
         users = users.replace("</users>", "<user><id>3C0C2A4E-8C55-4F0E-9B2A-6B1D2A1C7E10</id><name>viewer</name>"
                               "<password>viewer</password></user></users>", 1)
+        # A user of no profile, whom the site refuses every request.
+        users = users.replace("</users>", "<user><id>3C0C2A4E-8C55-4F0E-9B2A-6B1D2A1C7E11</id><name>stranger</name>"
+                              "<password>stranger</password></user></users>", 1)
         with open(os.path.join(cfg, "users.xcfg"), "w", encoding="utf-8") as f:
             f.write(users)
         # A calculated group over the meter, stored once a minute.
@@ -314,6 +337,12 @@ class Site:
         security = security.replace("</resources>", "".join(
             "<resource><id>%s</id><type>%s</type></resource>" % (EVENTS_GROUP, k)
             for k in ("EventNotified", "EventAcknowledge", "EventLogger")) + "</resources>", 1)
+        # The records of the site's events, which a central server reading
+        # the site as demo asks for by the event's name.
+        security = security.replace("</resources>", "".join(
+            "<resource><id>%s</id><type>EventVariables</type></resource>" % name
+            for name in ("Voltage present", "Voltage to acknowledge", "Voltage to watch", "Voltage swing"))
+            + "</resources>", 1)
         security = security.replace("</resources>", "".join(
             "<resource><id>%s</id><type>%s</type></resource>" % (i, k)
             for i, k in (("RegLine", "Device"), ("Reg", "Device"), ("Reg", "DeviceForce"), ("Reg", "DeviceConfig")))
@@ -705,17 +734,23 @@ def main():
         api = Api(site.base, "demo", "demo")
         options = Options()
         for a in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage", "--lang=en-US",
-                  "--window-size=1280,800", "--host-resolver-rules=MAP viewer.test 127.0.0.1",
+                  "--window-size=1280,800", "--host-resolver-rules=MAP viewer.test 127.0.0.1,MAP op.test 127.0.0.1",
                   "--no-first-run", "--disable-extensions", "--disable-background-networking"]:
             options.add_argument(a)
         browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-        run(browser, site, api, By, views_test)
+        try:
+            run(browser, site, api, By, views_test)
+        except Exception as e:
+            lines = str(e).strip().splitlines()
+            fail("the run stopped outside its cases: %s%s" % (type(e).__name__, ": " + lines[0] if lines else ""))
     finally:
         if browser is not None:
             browser.quit()
         site.stop()
     if FAILS:
-        print("%d check(s) failed" % len(FAILS))
+        print("%d check(s) failed:" % len(FAILS))
+        for what in FAILS:
+            print("  " + what)
         sys.exit(1)
     print("every check passed")
 
@@ -742,6 +777,24 @@ def go_to(browser, hash_):
 def screen_text(browser):
     return browser.execute_script(
         "return document.body.innerText + ' ' + [...document.querySelectorAll('[title]')].map(e => e.title).join(' ')")
+
+
+# The words, values and commands of a view drawn across the edge of the box
+# that holds them.
+OUTSIDE_BOXES = """const out = [];
+    for (const e of document.querySelectorAll('main .view :is(.value, .label, button)')) {
+        const box = e.textContent.trim() && e.closest('fieldset, .box');
+        if (!box || !e.offsetParent) continue;
+        const r = e.getBoundingClientRect(), b = box.getBoundingClientRect();
+        if (r.right > b.right + .5 || r.left < b.left - .5) out.push(e.textContent.trim());
+    }
+    return out;"""
+
+
+def check_inside_boxes(browser, where):
+    outside = browser.execute_script(OUTSIDE_BOXES)
+    check(not outside, "%s draws every value and header inside its box%s" % (
+        where, (": " + ", ".join(repr(o) for o in outside[:5]) + " cross its edge") if outside else ""))
 
 
 def check_clean(browser, where):
@@ -920,6 +973,7 @@ def run(browser, site, api, By, views_test):
     browser.execute_script("window.notReloaded = true;")
     vl1 = '.w-value[data-variable="Meter.VL1"]'
     wait_for(lambda: number_of(browser.find_element(By.CSS_SELECTOR, vl1).text) is not None, 60, "VL1 value")
+    check_inside_boxes(browser, "the meter's text view at 1280 x 800")
     # Readings of the register, newest last, over the last few seconds: the
     # page shows one of them, at most a poll and a refresh old.
     readings = []
@@ -1023,14 +1077,14 @@ def run(browser, site, api, By, views_test):
           "the graph's axes carry labels and titles: %s / %s" % (labels[:4], titles))
 
     # The views' commands, for the demo user who holds their rights.
-    view_commands(browser, site, base, By)
+    case(view_commands, browser, site, base, By)
     # What the pages draw: zeros, frames, periods, decimals, refusals.
-    drawn_figures(browser, site, api, By)
-    kept_pages(browser, By)
+    case(drawn_figures, browser, site, api, By)
+    case(kept_pages, browser, By)
     # Dates in the site's zone; units and digits as a reading holds them.
-    site_dates(browser, site, api, By)
-    titled_tables(browser, api)
-    units_and_digits(browser, api, By)
+    case(site_dates, browser, site, api, By)
+    case(titled_tables, browser, api)
+    case(units_and_digits, browser, api, By)
     # Once more with the browser in UTC: the dates are still the site's.
     browser.execute_cdp_cmd("Emulation.setTimezoneOverride", {"timezoneId": "UTC"})
     try:
@@ -1061,34 +1115,34 @@ def run(browser, site, api, By, views_test):
             fail(str(e))
 
     # The events page, the regulator's selection, the reports page.
-    events_page(browser, api, By)
-    events_history(browser, By)
-    relay_test_button(browser)
+    case(events_page, browser, api, By)
+    case(events_history, browser, By)
+    case(relay_test_button, browser)
     if SHOTS:
         go_to(browser, "#/device/DemoMeter?view=TEXT")
         wait_for(lambda: browser.execute_script(
             "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"), 60, "values")
         browser.save_screenshot(os.path.join(SHOTS, "meter-text-1280x800.png"))
-    selections(browser, By)
-    reports_page(browser)
+    case(selections, browser, By)
+    case(reports_page, browser)
     # What the forcing writes, the states the indicators show and the words
     # of the selections, on the I/O module, the regulator and the relay.
-    client_readings(browser)
-    typed_forcing(browser, site, api, By)
-    io_module_forcing(browser, site, api, By)
-    server_refused_forcing(browser, site, By)
-    whole_number_forcing(browser, site, api, By)
-    offered_controls(browser, base, By)
-    silent_server(browser, site, api, By)
-    indicator_states(browser, api, By)
-    selection_captions(browser, By)
-    drawn_widgets(browser, api, By)
-    relay_state_words(browser, site, api, By)
+    case(client_readings, browser)
+    case(typed_forcing, browser, site, api, By)
+    case(io_module_forcing, browser, site, api, By)
+    case(server_refused_forcing, browser, site, By)
+    case(whole_number_forcing, browser, site, api, By)
+    case(offered_controls, browser, base, By)
+    case(silent_server, browser, site, api, By)
+    case(indicator_states, browser, api, By)
+    case(selection_captions, browser, By)
+    case(drawn_widgets, browser, api, By)
+    case(relay_state_words, browser, site, api, By)
 
     # Whole client: desktop pages.
     pages = crawl(browser, base, "desktop")
     check(len(pages) >= 4, "the crawl reached %d pages from the start page" % len(pages))
-    regulator_pages(browser, base, By, SHOTS, "1280x800")
+    case(regulator_pages, browser, base, By, SHOTS, "1280x800")
     if SHOTS:
         family_views(browser, SHOTS, "1280x800")
         command_shots(browser, By, SHOTS, "1280x800")
@@ -1104,11 +1158,11 @@ def run(browser, site, api, By, views_test):
     show(browser, base + "/html5/index.html#/")
     check(browser.execute_script("return window.innerWidth") == 390, "the page is drawn 390 px wide")
     crawl(browser, base, "phone")
-    phone_fit(browser, By)
-    phone_values_and_chips(browser)
-    phone_columns(browser)
-    events_history(browser, By)
-    regulator_pages(browser, base, By, SHOTS, "390x844")
+    case(phone_fit, browser, By)
+    case(phone_values_and_chips, browser)
+    case(phone_columns, browser)
+    case(events_history, browser, By)
+    case(regulator_pages, browser, base, By, SHOTS, "390x844")
     if SHOTS:
         family_views(browser, SHOTS, "390x844")
         command_shots(browser, By, SHOTS, "390x844")
@@ -1136,7 +1190,7 @@ def run(browser, site, api, By, views_test):
     check(total <= 300 * 1024, "the client is %d bytes as served (deflated), at most 300 KiB" % total)
 
     # The widget renderer on every view document of the registered models.
-    render_table(browser, views_test)
+    case(render_table, browser, views_test)
 
     # A user without the forcing right: no enabled forcing control.
     sign_in(browser, "viewer.test", site.port, "viewer", "viewer")
@@ -1154,22 +1208,22 @@ def run(browser, site, api, By, views_test):
     check(enabled == 0, "a user without the forcing right sees no enabled forcing control (%d)" % enabled)
     refusal = browser.find_element(By.CSS_SELECTOR, "main .message.error").text
     check(refusal != "" and not TEXT_ID.search(refusal), "the refusal is said in words: %r" % refusal)
-    viewer_commands(browser, site.port, By)
-    viewer_events(browser, site.port, By)
-    refused_forcing(browser, site.port, By)
-    viewer_reset(browser, site.port, By)
-    sign_in_notice(browser, site.port, By)
+    case(viewer_commands, browser, site.port, By)
+    case(viewer_events, browser, site.port, By)
+    case(refused_forcing, browser, site.port, By)
+    case(viewer_reset, browser, site.port, By)
+    case(sign_in_notice, browser, site.port, By)
 
     # The client's own files after an upgrade: a changed js/app.js reaches
     # the browser that loaded the old one by a normal reload.
-    client_upgrade(browser, site)
+    case(client_upgrade, browser, site)
     # Last: it signs the browser in to another server.
-    central_server(browser, site, By)
+    case(central_server, browser, site, By)
     # Then, signed in here again: the tables', graphs' and pages' edges, the
     # daemon stopped and started again last of all.
     sign_in(browser, "127.0.0.1", site.port, "demo", "demo")
     show(browser, base + "/html5/index.html#/")
-    truthful_edges(browser, site, api, By)
+    case(truthful_edges, browser, site, api, By)
 
     print("FIGURES: client %d bytes deflated; slowest page %d ms; %.2f values requests per refresh" % (
         total, shown, values_per_refresh), flush=True)
@@ -1345,6 +1399,9 @@ def central_server(browser, site, By):
         cfg = os.path.join(root, "mnt/f1/Cfg/default.xcfg")
         with open(cfg, encoding="utf-8") as f:
             application = re.sub(r"<socket>\d*</socket>", "<socket>%d</socket>" % site.port, f.read(), count=1)
+        central_operator_setup(root, application, site.port)
+        with open(cfg, encoding="utf-8") as f:
+            application = f.read()
         engine = os.path.join(root, "mnt/f1/engine.xml")
         pid_file = os.path.join(root, "telvaro.pid")
         # The site does not answer while the central server starts and its
@@ -1392,7 +1449,14 @@ def central_server(browser, site, By):
                   browser.execute_script("return window.notReloaded === true"),
                   "the central server's tree goes down from SiteA to the site's meter with its status, "
                   "without a reload: %r" % row.text)
-            row.find_element(By.CSS_SELECTOR, "a").click()
+            # The row is drawn before its link comes: the link is what is
+            # clicked, once it is there.
+            def open_meter():
+                links = browser.find_elements(By.CSS_SELECTOR, meter_row + " a")
+                if links:
+                    links[0].click()
+                return bool(links)
+            wait_for(open_meter, 60, "the link of the site's meter in the central server's tree")
             wait_for(lambda: browser.current_url.endswith("#/device/SiteA.DemoMeter") and
                      browser.execute_script("return document.body.dataset.ready") == "T", 60, "the meter's page")
             check(True, "the tree's meter leads to its page on the central server")
@@ -1450,11 +1514,13 @@ def central_server(browser, site, By):
         name = browser.find_element(By.CSS_SELECTOR, ".devhead h2").text
         check(name == "SiteA.Meter", "the central server names the site's meter as its variables are named: %r" % name)
         check_clean(browser, "the site's meter on the central server")
+        check_inside_boxes(browser, "the site's meter on the central server at 1280 x 800")
         central_api = Api("http://127.0.0.1:%d" % port, "demo", "demo")
         mirrored_drawing(browser, central_api, By)
         mirrored_rights(browser, central_api, By)
         building_added_device(browser, site, central_api, By)
         building_out_of_reach(browser, site, central_api, By)
+        central_operator(browser, port, central_api, By)
         if SHOTS:
             # The mirrored meter's text view, and its table and graph of the
             # day, as the central server's operator sees them.
@@ -1491,6 +1557,154 @@ def central_server(browser, site, By):
 
 
 # ---- a central server's mirror of the site, as its operator sees it ----
+
+def central_operator_setup(root, application, site_port):
+    """The central server's own operator op, who may force the site's
+    devices through SiteA and through SiteB, a second driver of the site
+    that signs in there as the site's viewer (who may see the meter and the
+    regulator, but force nothing): the site refuses SiteB's forcings. A
+    third driver, SiteC, signs in there as a user the site refuses every
+    request, its events list among them."""
+    cfg = os.path.join(root, "mnt/f1/Cfg")
+    drivers = "".join("<device><id>%s</id><driver>TELVARO</driver><name>%s</name><address>127.0.0.1</address>"
+                      "<socket>%d</socket><user>%s</user><password>%s</password><automaticVars>T</automaticVars>"
+                      "</device>" % (name, name, site_port, user, user)
+                      for name, user in (("SiteB", "viewer"), ("SiteC", "stranger")))
+    with open(os.path.join(cfg, "default.xcfg"), "w", encoding="utf-8") as f:
+        f.write(application.replace("</commSystem>", drivers + "</commSystem>", 1)
+                .replace("<device><id>SiteA</id></device>",
+                         "<device><id>SiteA</id></device><device><id>SiteB</id></device>"
+                         "<device><id>SiteC</id></device>", 1))
+    with open(os.path.join(cfg, "security.xcfg"), encoding="utf-8") as f:
+        security = f.read()
+    security = security.replace("</profiles>", "<profile><name>Operator</name><resources>" + "".join(
+        "<resource><id>%s</id><type>%s</type></resource>" % (i, k)
+        for i in ("SiteA", "SiteB", "SiteC") for k in ("Device", "DeviceForce", "RemoteEventActived", "RemoteEventNotified",
+                                              "RemoteEventLogger"))
+        + "<resource><id>SystemEvents</id><type>Special</type></resource></resources></profile></profiles>", 1)
+    security = security.replace("</users>", "<user><id>7E57AB1E-0000-4000-8000-000000000001</id><profiles><profile>"
+                                "<name>Operator</name></profile></profiles></user></users>", 1)
+    with open(os.path.join(cfg, "security.xcfg"), "w", encoding="utf-8") as f:
+        f.write(security)
+    with open(os.path.join(cfg, "users.xcfg"), encoding="utf-8") as f:
+        users = f.read()
+    with open(os.path.join(cfg, "users.xcfg"), "w", encoding="utf-8") as f:
+        f.write(users.replace("</users>", "<user><id>7E57AB1E-0000-4000-8000-000000000001</id><name>op</name>"
+                              "<password>op</password></user></users>", 1))
+
+
+# A forcing sent as the forcing page sends it, and what the page says of it.
+FORCE_SAID = """const done = arguments[arguments.length - 1];
+    import('/html5/js/pages/force.js').then(async (page) => {
+        const message = document.createElement('div');
+        await page.force(arguments[0], [{ name: arguments[1], value: arguments[2] }], message);
+        done(message.textContent);
+    }, (e) => done('not loaded: ' + e));"""
+
+
+def central_operator(browser, port, api, By):
+    """The central server's operator: the forcing page of the site's meter
+    names the meter (not the site) in its title, its trail and its sheet's
+    tab; a forcing is said refused for what it is: a right the site refuses
+    the central server (SiteB), a value the site's device cannot take, the
+    chain user's own missing right; the events history gives the site's
+    occurrences their group, and names SiteC, whose events the site
+    refuses, above the records."""
+    texts = text_words(api, 64044, 64045, 64055, 64264, 64005)
+    api = Api(api.base, "op", "op")
+    sign_in(browser, "op.test", port, "op", "op")
+    operator = "http://op.test:%d/html5/index.html" % port
+    show(browser, operator + "#/force/SiteA.DemoMeter")
+    tabs = [b.text for b in browser.find_elements(By.CSS_SELECTOR, "main button.tab")]
+    crumbs = browser.find_element(By.ID, "crumbs").text
+    check("SiteA.Meter" in browser.title and crumbs.endswith("SiteA.Meter \u203a " + browser.title.split(" \u2013 ")[0])
+          and tabs == ["Meter"], "the forcing page of the site's meter names the meter: title %r, trail %r, tabs %r" % (
+              browser.title, crumbs, tabs))
+    check_clean(browser, "the forcing page of the site's meter on the central server")
+    mirrored_shots(browser, By, "operator", (("force", "#/force/SiteA.DemoMeter"),))
+
+    # The site's viewer, SiteB's login there, sees the meter but may not
+    # force it; a text is no value of the set point; the chain's user may
+    # force nothing here.
+    def said(device, variable, value):
+        return browser.execute_async_script(FORCE_SAID, device, variable, value)
+    wait_for(lambda: "Meter.SETP" in api.get("html5Api/varInfo.json?id=SiteB.DemoMeter") or None, 120,
+             "SiteB's meter on the central server")
+    for (device, variable, value, text_id, what) in (
+            ("SiteB.DemoMeter", "SiteB.Meter.SETP", 5, 64055, "a forcing the site refuses the central server"),
+            ("SiteA.DemoMeter", "SiteA.Meter.SETP", "not a number", 64044, "a value the site's meter cannot take")):
+        words = said(device, variable, value)
+        check(words == texts[64264].replace("%s", texts.get(text_id, "?")), "%s is said as such: %r" % (what, words))
+    sign_in(browser, "127.0.0.1", port, "demo", "demo")
+    show(browser, "http://127.0.0.1:%d/html5/index.html#/" % port)
+    words = said("SiteA.DemoMeter", "SiteA.Meter.SETP", 5)
+    check(words == texts[64264].replace("%s", texts[64045]),
+          "the chain user's forcing is said refused for the user's own right: %r" % words)
+
+    # The site's relay, whose view the central server feeds with its whole
+    # state, while the central server copies its history: its badge says
+    # the status its STATUS gives (and the copy is said beside it), not a
+    # download.
+    sign_in(browser, "op.test", port, "op", "op")
+    show(browser, operator + "#/")
+    relay = wait_for(lambda: browser.execute_script("""const n = [...document.querySelectorAll('li[data-device^="SiteA."]')]
+        .find(li => (li.querySelector(':scope > .noderow .devname') || {}).textContent === 'Relay');
+        return n ? n.dataset.device : ''"""), 60, "the site's relay in the central server's tree")
+    go_to(browser, "#/device/%s?view=ANALOG" % urllib.parse.quote(relay))
+    state = {}
+    # The page's own count of its refreshes: its first refresh reads the
+    # values, those after it the whole state the relay's lights need.
+    refreshes = """const done = arguments[arguments.length - 1];
+        import('/html5/js/api.js').then((m) => done(m.counters.refreshes), () => done(-1));"""
+    first = browser.execute_async_script(refreshes)
+
+    def badge():
+        if browser.execute_async_script(refreshes) < first + 3:
+            return None
+        found = browser.find_elements(By.CSS_SELECTOR, "#device-status .badge")
+        status = api.json("html5Api/values.json?var=SiteA.Relay.STATUS")["values"]["variable"]
+        status = status[0] if isinstance(status, list) else status
+        state.update(badge=(found[0].get_attribute("data-status"), found[0].text) if found else None,
+                     status=status.get("value"), copy=browser.find_element(By.ID, "history-copy").text)
+        return found and found[0].get_attribute("data-status") not in ("", "NaN") and state["copy"] != ""
+    try:
+        wait_for(badge, 60, "the relay's page while its history is copied")
+    except AssertionError:
+        pass
+    print("the relay on the central server: %r" % state, flush=True)
+    check(state.get("badge") and state["badge"][0] == "1" and state["badge"][1] == texts[64005] and
+          float(state.get("status") or "nan") == 1,
+          "the site's relay reads %r on the central server as its STATUS %r gives it, while its history is copied "
+          "(%r)" % (state.get("badge"), state.get("status"), state.get("copy")))
+
+    # The events history as the operator reads it.
+    show(browser, operator + "#/events")
+    seen = {}
+
+    def history():
+        seen["rows"] = browser.execute_script("""return [...document.querySelectorAll('#events-history tbody tr')]
+            .map(r => [r.dataset.event || '', ...[...r.cells].map(c => c.textContent)])""")
+        seen["unread"] = browser.execute_script("""return [...document.querySelectorAll('#events-unread p')]
+            .map(p => [p.dataset.building, p.textContent])""")
+        ready = [r for r in seen["rows"] if r[0].startswith("SiteA.")] and [u for u in seen["unread"] if u[0] == "SiteC"]
+        if not ready:
+            go_to(browser, "#/events")
+        return ready
+    try:
+        wait_for(history, 120, "the site's occurrences and SiteC's unread history")
+    except AssertionError:
+        pass
+    site_rows = [r for r in seen.get("rows", []) if r[0].startswith("SiteA.")]
+    check(site_rows and all(r[3] == "Plant" for r in site_rows),
+          "the central server's history gives the site's occurrences the site's group: %r" % site_rows[:3])
+    unread = [u for u in seen.get("unread", []) if u[0] == "SiteC"]
+    check(unread and not TEXT_ID.search(unread[0][1]),
+          "the events page names SiteC, whose events the site refuses the central server: %r" % seen.get("unread"))
+    check_clean(browser, "the central server's events page")
+    mirrored_shots(browser, By, "operator", (("events", "#/events"),))
+    sign_in(browser, "127.0.0.1", port, "demo", "demo")
+    show(browser, "http://127.0.0.1:%d/html5/index.html#/" % port)
+
 
 # The drawn bars of the page: their scale and how full each is.
 MIRRORED_BARS = """return [...document.querySelectorAll('main .w-bar')].map(b => {

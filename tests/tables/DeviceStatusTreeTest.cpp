@@ -105,14 +105,15 @@ TEST(DeviceStatusImages, TreeAndTableIdsOfEachStatus) {
         {514, "STATUS_SDERROR", "STATUS_SDERROR"},
         {1026, "STATUS_WARNING", "STATUS_TIMEOUT"},
         {1282, "STATUS_OK_ERROR", "STATUS_TIMEOUT"},
+        {2050, "STATUS_REFUSED", "STATUS_BADCONNECTION"},
     };
     for (const auto& c : cases) {
         EXPECT_STREQ(c.tree, XCDeviceStatusImages::treeImageId(c.status)) << c.status;
         EXPECT_STREQ(c.table, XCDeviceStatusImages::tableImageId(c.status)) << c.status;
     }
-    EXPECT_STREQ("STATUS_BATTERY_WARNING",
+    EXPECT_STREQ("STATUS_REFUSED",
                  XCDeviceStatusImages::kCatalogue[XCDeviceStatusImages::kCatalogueSize - 1].imageId);
-    EXPECT_EQ(23, XCDeviceStatusImages::kCatalogueSize);
+    EXPECT_EQ(24, XCDeviceStatusImages::kCatalogueSize);
 }
 
 TEST(DeviceStatusTree, ALinePictureSumsUpItsListedDevices) {

@@ -949,12 +949,21 @@ void zadixDeviceFile(const std::string& path, const std::vector<std::pair<double
         0, runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", path}, json).exitCode);
 }
 
-// Event dates of the current month (hours after its first day).
+// The first day of the month the test program started in: the month of
+// the events the tests give the device, and so of the file they go to, even
+// when a test runs on past the month's end.
+const XCDateTime& zadixEventMonth() {
+    static const XCDateTime first = [] {
+        XCDateTime now;
+        now.setToNowUtc();
+        return XCDateTime(now.getYear(), now.getMonth(), 1, 0, 0, 0, 0, 0);
+    }();
+    return first;
+}
+
+// Event dates of that month (hours after its first day).
 double zadixEventDate(int hours) {
-    XCDateTime now;
-    now.setToNowUtc();
-    const XCDateTime first(now.getYear(), now.getMonth(), 1, 0, 0, 0, 0, 0);
-    return (first + XCTimeSpan(0, hours, 0, 0, 0, 0)).toUnixTime();
+    return (zadixEventMonth() + XCTimeSpan(0, hours, 0, 0, 0, 0)).toUnixTime();
 }
 
 size_t zadixRecords(const std::string& dump) {
@@ -995,11 +1004,10 @@ protected:
         d->setDownloadPause(0);
         return d;
     }
+    // The quality-event file of the events' month.
     std::string evqMonth(XCDriverDeviceZADIX& d) {
         wchar_t path[1024];
-        XCDateTime now;
-        now.setToNowUtc();
-        d.getDataFilePath(path, 1024, now, 1);
+        d.getDataFilePath(path, 1024, zadixEventMonth(), 1);
         std::string hostPath;
         EXPECT_TRUE(widePathToHost(XCWString(path), hostPath));
         return dumpStdFile(hostPath);

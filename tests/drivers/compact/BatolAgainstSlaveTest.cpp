@@ -561,6 +561,9 @@ TEST_F(BatolAgainstSlave, SetupDocumentRoundTrip) {
 // when no record waits, so the next record starts a file with the new
 // header.
 TEST_F(BatolAgainstSlave, DemandSourceChangeStartsANewFile) {
+    // The record and the moved file in one month's file, whenever it runs.
+    FakeWallClock clock;
+    FakeWallClock::setMidMonth();
     startSlave(BatolFixture());
     auto d = makeDriver();
     cycle(*d);

@@ -19,21 +19,10 @@
 #include "foundation/time/XCDateTime.h"
 #include "platform/XCClock.h"
 #include "platform/XCHostPath.h"
+#include "support/FakeWallClock.h"
 #include "support/RunProgram.h"
 #include "support/ScratchFolder.h"
 #include "support/ShippedDescription.h"
-
-// A wall clock the test sets; installed for the fixture's length.
-struct FakeWallClock {
-    static int64_t& now() {
-        static int64_t us = 0;
-        return us;
-    }
-    static int64_t read() { return now(); }
-    static void set(const XCDateTime& t) { now() = static_cast<int64_t>(t.toUnixSeconds()) * 1000000; }
-    FakeWallClock() { XCClock::setWallSource(&FakeWallClock::read); }
-    ~FakeWallClock() { XCClock::setWallSource(nullptr); }
-};
 
 enum : uint32_t { kCodeAverage = 200, kCodeNewQuantity = 201, kCodeNotStored = 202 };
 

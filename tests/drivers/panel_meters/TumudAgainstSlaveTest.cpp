@@ -447,6 +447,9 @@ TEST_F(TumudAgainstSlave, SetupReadAndWrittenBack) {
 // layout whichever way it changed. A code the register cannot hold is
 // refused with nothing written.
 TEST_F(TumudAgainstSlave, WrittenDemandCodeReshapesTheVariablesAndTheFile) {
+    // Every record of the test in one month's file, whenever it runs.
+    FakeWallClock clock;
+    FakeWallClock::setMidMonth();
     startTumudSlave(tumudMeter());
     std::unique_ptr<XCDriverDeviceTUMUD> d = makeTumud();
     cycle(*d);

@@ -31,6 +31,7 @@
 #include "model/values/XCValueComplexCLW.h"
 #include "model/values/XCValueComplexMEKES.h"
 #include "model/variables/XCVSVariable.h"
+#include "support/FakeWallClock.h"
 #include "support/RunProgram.h"
 #include "support/TestText.h"
 
@@ -184,6 +185,9 @@ TEST(RemoteEngineDownloads, RecordsGoToMonthFilesOfTheRemoteDeviceOnceEach) {
                                   downloadRecord("01042024001500", {{"DEV1.VI1", "3.5"}}) +
                                   downloadRecord("01042024000000", {{"DEV1.VI2", "-4"}}) + "</records>");
 
+    // The present the driver aligns is the test's own, whatever the hour.
+    FakeWallClock clock;
+    FakeWallClock::setMidMonth();
     XCDateTime begin;
     begin.setToNowUtc();
     begin.truncateToPeriod(XCTimeSpan(0, 2, 0, 0, 0, 0));
@@ -590,6 +594,8 @@ TEST(RemoteEngineDownloads, AFreshDriverResumesOneSecondAfterTheLastLocalRecord)
     RemoteMirrorPeer peer;
     ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
     ChargeTestSettings settings(peer.folder.at("data"));
+    FakeWallClock clock;
+    FakeWallClock::setMidMonth();
     XCDateTime last;
     last.setToNowUtc();
     last.truncateToPeriod(XCTimeSpan(0, 0, 15, 0, 0, 0));

@@ -37,7 +37,8 @@
 
 namespace {
 
-// varCode of each mirrored variable id in the mirror file.
+// varCode of each mirrored variable id in the mirror file; an id mirrored
+// twice fails the test.
 std::map<std::string, std::string> remoteMirrorCodes(const RemoteMirrorPeer& peer) {
     std::map<std::string, std::string> out;
     XmlDocument aux;
@@ -51,7 +52,9 @@ std::map<std::string, std::string> remoteMirrorCodes(const RemoteMirrorPeer& pee
             XCString id, code;
             (*v)->getChildTextUtf8(id, L"id", "");
             (*v)->getChildTextUtf8(code, L"varCode", "");
-            out[id.data()] = code.data();
+            if (!out.emplace(id.data(), code.data()).second)
+                ADD_FAILURE() << id.data() << " is mirrored twice (codes " << out[id.data()] << " and "
+                              << code.data() << ")";
         }
     }
     return out;
@@ -115,8 +118,11 @@ TEST(RemoteEngineMirror, CodesSurviveARenameAndTheDataFilesFollowTheDevice) {
 
     peer.serve("guids.xml", remoteMirrorGuids("g2"));
     peer.serve("devicesSelectionInfo.xml", remoteMirrorSelection({{"B2", "G1"}}));
+    // This list names the device's own time of its last reading: it is
+    // mirrored once, as listed.
     peer.serve("varInfo.xml@B2", "<varInfo>" + remoteMirrorVar("B2.VI2", "<hasScada>T</hasScada>") +
                                      remoteMirrorVar("B2.VI4", "<hasEvent>T</hasEvent>") +
+                                     remoteMirrorVar("B2.VDTTM", "<hasScada>T</hasScada>") +
                                      remoteMirrorVar("B2.VI1", "<hasGSTD>T</hasGSTD>") + "</varInfo>");
     ASSERT_TRUE(driver.stepUntil([&] { return remoteMirrorCodes(peer).count("B2.VI1") == 1; })) << peer.log();
     std::map<std::string, std::string> second = remoteMirrorCodes(peer);

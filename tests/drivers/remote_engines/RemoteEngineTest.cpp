@@ -518,6 +518,26 @@ TEST(RemoteEngineSession, RegistrationsCountOnlyOnSuccess) {
         EXPECT_FALSE(driver.takeEventsDelivery(proof(4), target, other.data(), other.size()));
         EXPECT_FALSE(driver.takeEventsDelivery(proof(5), XCString("/services/user/producer.xml"), body.data(),
                                                body.size()));
+        // The head is judged before its body is read, by its proof, not by
+        // its count alone: a fresh count proven for another length, another
+        // target or with another key is refused from the head.
+        const XCString otherKey(std::string(64, 'a').c_str());
+        const struct {
+            const char* what;
+            XCString proof;
+            XCString target;
+            long long length;
+        } heads[] = {
+            {"another length", proof(6), target, static_cast<long long>(body.size()) + 1},
+            {"another target", proof(6), XCString("/services/user/producer.xml"),
+             static_cast<long long>(body.size())},
+            {"another key", EventsDeliveryProof::make(otherKey, 6, target.data(), body.data(), body.size()),
+             target, static_cast<long long>(body.size())},
+        };
+        for (const auto& head : heads)
+            EXPECT_FALSE(driver.admitsEventsDelivery(head.proof, head.target, head.length)) << head.what;
+        EXPECT_EQ(driver.admitsEventsDelivery(proof(6), target, static_cast<long long>(body.size())),
+                  c.listening);
         driver.registerAuthorizationServer();
         EXPECT_EQ(peer.requests("authorizationServer.xml digest-ok").size(), 1u);
         EXPECT_EQ(driver.isAuthorizationRegistered(), c.authorizationDone) << c.status;
@@ -680,9 +700,15 @@ TEST(RemoteEngineSession, TheStatusIsAskedEveryFiveSecondsAndAgainAtOnceAfterAFa
     RemoteEngineClockedTvs refused;
     ASSERT_TRUE(remoteEngineConfigure(refused, peer.port, "", "<user>u</user><password>wrong</password>"));
     refused.setTicksAgo(1000, 6000);
-    EXPECT_TRUE(refused.checkRemoteStatus());
-    EXPECT_EQ(refused.getStatus(), XCDriver::STATUS_OK);
+    // A refusal is an answer (no error counted), but not an answering
+    // server: the step ends, and goes no further while no status request
+    // is due either.
+    EXPECT_FALSE(refused.checkRemoteStatus());
+    EXPECT_EQ(refused.getStatus(), XCDriver::STATUS_REFUSED);
+    EXPECT_EQ(refused.getRefusedStatus(), 401);
     EXPECT_EQ(refused.getErrorCount(), 0);
+    EXPECT_FALSE(refused.checkRemoteStatus());
+    EXPECT_FALSE(XCDriverVirtualEngine::isAnsweringStatus(refused.getStatus()));
     RemoteEngineClockedTvs unreachable;
     ASSERT_TRUE(remoteEngineConfigure(unreachable, 1, ""));
     unreachable.setTicksAgo(1000, 6000);

@@ -20,6 +20,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -839,7 +841,9 @@ TEST_F(HttpServerTest, BodiesPastTheBudgetWaitTheirTurn) {
 // waits, unread, and still ends with the read time-out, since the loop
 // takes nothing of it; the body read first goes on beside it and is
 // answered once whole. (Without logins every body is of one kind: half of
-// the 32 MiB budget, the first body not held back.)
+// the 32 MiB budget, the first body not held back. The second body is sent
+// whole and would fit in what the whole budget leaves: it is answered at
+// once where bodies without a login may take more than their half.)
 TEST_F(HttpServerTest, ABodyWaitingForRoomEndsWithTheReadTimeOut) {
     ASSERT_TRUE(startServer(echoHandler, 2, 1500));
     const size_t length = 16u * 1024u * 1024u;
@@ -852,10 +856,12 @@ TEST_F(HttpServerTest, ABodyWaitingForRoomEndsWithTheReadTimeOut) {
                                              std::to_string(length) + "\r\n\r\n" + std::string(sent, 'a')));
     const int second = httptest::connectLoopback(server.getPort());
     ASSERT_GE(second, 0);
-    // Its client sends all it has; the loop stops taking it at the room
+    // Its client sends all of it; the loop stops taking it at the room
     // left (4 MiB), and the rest waits in the sockets.
+    const size_t secondLength = 15u * 1024u * 1024u;
     const std::string secondRequest =
-        "PUT /second?read=1&f=none HTTP/1.1\r\nContent-Length: 16777216\r\n\r\n" + std::string(sent, 'b');
+        "PUT /second?read=1&f=none HTTP/1.1\r\nContent-Length: " + std::to_string(secondLength) + "\r\n\r\n" +
+        std::string(secondLength, 'b');
     std::thread secondSender([second, &secondRequest] { httptest::sendAll(second, secondRequest); });
     // The first client stays within the read time-out meanwhile.
     std::atomic<bool> stop{false};
@@ -887,6 +893,80 @@ TEST_F(HttpServerTest, ABodyWaitingForRoomEndsWithTheReadTimeOut) {
     ::close(first);
     for (const std::string& path : seen())
         EXPECT_EQ(path.find("second"), std::string::npos) << path;
+}
+
+// The write time-out counts from the last byte the client took, not from
+// the answer's start: with small buffers on both ends, so that the loop
+// sends the answer's rest in many pieces, a client that takes nothing loses
+// its connection after the time-out, and one that reads a little at a time,
+// for longer than the time-out in all, gets the whole answer on a
+// connection that stays open.
+TEST_F(HttpServerTest, TheWriteTimeOutCutsAClientThatTakesNothingNotOneThatReadsSlowly) {
+    const int kWriteTimeoutMs = 1000;
+    const size_t kLength = 70000;
+    const Handler smallSendBuffer = [](XCSocket& socket, XCHttpRequestHeader& head) {
+        const int size = 4096;
+        ::setsockopt(socket.getHandle(), SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+        return echoHandler(socket, head);
+    };
+    ASSERT_TRUE(startServer(smallSendBuffer, 2, kWriteTimeoutMs));
+    const struct {
+        const char* what;
+        size_t piece; // bytes taken at a time; 0: none
+        bool whole;
+    } clients[] = {{"a client that takes nothing", 0, false}, {"a client reading slowly", 2048, true}};
+    for (const auto& c : clients) {
+        SCOPED_TRACE(c.what);
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        const int size = 4096;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(server.getPort()));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(0, ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to));
+        ASSERT_TRUE(
+            httptest::sendAll(fd, "GET /slow?f=length&n=" + std::to_string(kLength) + " HTTP/1.1\r\n\r\n"));
+        const uint64_t start = XCClock::monotonicMs();
+        std::string got;
+        bool ended = false;
+        while (!ended && XCClock::monotonicMs() - start < static_cast<uint64_t>(kEventCeilingMs)) {
+            const std::vector<httptest::Answer> answers = httptest::parseAnswers(got);
+            if (!answers.empty() && answers[0].complete)
+                break;
+            pollfd ready{fd, POLLIN, 0};
+            if (c.piece == 0) {
+                // Only the end of the connection is looked for: the
+                // server resets it, whatever the buffers hold.
+                ended = ::poll(&ready, 1, 100) == 1 && (ready.revents & (POLLHUP | POLLERR)) != 0;
+                continue;
+            }
+            if (::poll(&ready, 1, 100) != 1)
+                continue;
+            char buffer[2048];
+            const ssize_t n = ::recv(fd, buffer, std::min(sizeof buffer, c.piece), 0);
+            if (n <= 0)
+                ended = true;
+            else
+                got.append(buffer, static_cast<size_t>(n));
+            XCClock::sleepMs(50);
+        }
+        const uint64_t took = XCClock::monotonicMs() - start;
+        std::printf("%s: %zu bytes in %llu ms, %s\n", c.what, got.size(),
+                    static_cast<unsigned long long>(took), ended ? "cut" : "open");
+        EXPECT_EQ(!c.whole, ended);
+        const std::vector<httptest::Answer> answers = httptest::parseAnswers(got);
+        if (c.whole) {
+            ASSERT_EQ(answers.size(), 1u) << got.substr(0, 200);
+            EXPECT_EQ(answers[0].statusLine, "HTTP/1.1 200 OK");
+            EXPECT_TRUE(answers[0].complete);
+            EXPECT_EQ(answers[0].body.substr(answers[0].body.find('\n') + 1), pattern(kLength));
+            // The reading outlasted the time-out: it was never the deciding wait.
+            EXPECT_GT(took, static_cast<uint64_t>(kWriteTimeoutMs));
+        }
+        ::close(fd);
+    }
 }
 
 TEST_F(HttpServerTest, PastTheOpenLimitTheLongestWaitingConnectionIsClosed) {

@@ -2,11 +2,14 @@
 // signs every request in with its own Digest login: the client never sees
 // or keeps a password.
 
+// words: the first line of the answer's text, which says why (the page
+// keeps its own texts and only chooses among them by it).
 export class HttpError extends Error {
-    constructor(status, path) {
+    constructor(status, path, words = '') {
         super(`HTTP ${status} for ${path}`);
         this.status = status;
         this.path = path;
+        this.words = words;
     }
 }
 
@@ -76,7 +79,7 @@ async function ask(path, options = {}, right = false) {
         if (right || options.method) unsure = true;
         else signedOut();
     }
-    if (!answer.ok) throw new HttpError(answer.status, path);
+    if (!answer.ok) throw new HttpError(answer.status, path, String(text || '').split('\n')[0].trim());
     return text;
 }
 

@@ -32,13 +32,33 @@ export function buildingMark(event) {
     return mark;
 }
 
-// What a failed request means, in words that fit its status: a value the
-// device cannot take (400), a right the user lacks (401, 403), a device or
-// variable the server does not know (404), the server's own fault (5xx),
-// or no answer at all.
+// A central server hands a building's refusal on as 400 with the
+// building's own status in its words, and says when the building did not
+// answer (503).
+const BUILDING_REFUSED = /^The building server refused the [^(]*\((\d{3})\)/;
+const BUILDING_SILENT = /^The building server did not answer/;
+
+// What a failed request means, in words that fit its status and what the
+// answer says: a value the device cannot take (400), a right the user lacks
+// (401, 403), a device or variable the server does not know (404), a
+// table or graph longer than one answer gives (413), the server's own fault
+// (5xx), or no answer at all; on a central server, a
+// building that refuses the central server the right, refuses the value or
+// does not answer.
 export function wordsOf(error) {
     const status = error instanceof HttpError ? error.status : 0;
+    const words = error instanceof HttpError && typeof error.words === 'string' ? error.words : '';
+    const building = status === 400 ? BUILDING_REFUSED.exec(words) : null;
+    if (building) {
+        const theirs = Number(building[1]);
+        if (theirs === 401 || theirs === 403) return t(W.buildingRefusedRight);
+        if (theirs === 404) return t(W.unknownThing);
+        if (theirs >= 500) return t(W.serverFault, theirs);
+        return t(W.refusedValue);
+    }
+    if (status === 503 && BUILDING_SILENT.test(words)) return t(W.buildingNoAnswer);
     if (status === 400) return t(W.refusedValue);
+    if (status === 413) return t(W.tooLong);
     if (status === 401 || status === 403) return t(W.refusedRight);
     if (status === 404) return t(W.unknownThing);
     if (status >= 500) return t(W.serverFault, status);

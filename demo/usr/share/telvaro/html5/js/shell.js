@@ -154,7 +154,7 @@ export function setCrumbs(...items) {
 }
 
 // Device status: its words and its colour class.
-export const STATUS_TEXTS = { 1: W.ok, 17: 33066, 129: 34440, 4: 33067, 2: 190, 18: 186, 34: 24511, 66: 188, 130: 189, 258: 33068, 514: 34658, 513: 36138 };
+export const STATUS_TEXTS = { 1: W.ok, 17: 33066, 129: 34440, 4: 33067, 2: 190, 18: 186, 34: 24511, 66: 188, 130: 189, 258: 33068, 514: 34658, 513: 36138, 2050: W.loginRefused };
 // The status of a device in the tree, by the name of its picture: its
 // words and its colour class.
 export const TREE_STATUS = {
@@ -166,6 +166,7 @@ export const TREE_STATUS = {
     STATUS_ZMODEM: [33066, 'st-ok'], STATUS_DOWNLOAD_FILE: [34440, 'st-ok'], STATUS_SDERROR: [34658, 'st-bad'],
     STATUS_BATTERY_WARNING: [36138, 'st-warn'], STATUS_COMM_DISABLED: [W.commDisabled, 'st-idle'],
     STATUS_PLAY: [W.playing, 'st-ok'], STATUS_STOP: [W.stopped, 'st-idle'],
+    STATUS_REFUSED: [W.loginRefused, 'st-bad'],
 };
 
 export function treeBadge(imageId) {

@@ -964,12 +964,31 @@ export function alignColumns(view) {
         const widths = rows.map((row) => width(row[k]));
         return Math.max(...widths) - Math.min(...widths) > 1;
     }));
-    // Each cell at the width of its content, then each column's widest.
+    // Each cell at the width of its content, then each column's widest. A
+    // cell that lays its parts on two lines where they do not fit side by
+    // side (a value and its command) needs only its widest part.
     const measured = apart.flat(2);
     for (const c of measured) c.style.flex = '0 0 auto';
-    const needs = apart.map((rows) => rows[0].map((_, k) => Math.max(...rows.map((r) => Math.ceil(r[k].getBoundingClientRect().width)))));
+    const partsOf = (c) => {
+        let row = c;
+        while (row.matches('.layout.col') && row.children.length === 1) row = row.children[0];
+        return row.matches('.layout.row') && getComputedStyle(row).flexWrap === 'wrap' && row.children.length
+            ? [...row.children] : null;
+    };
+    const need = (c) => {
+        const parts = partsOf(c);
+        return parts ? Math.max(...parts.map((part) => Math.ceil(part.getBoundingClientRect().width)))
+            : Math.ceil(c.getBoundingClientRect().width);
+    };
+    const needs = apart.map((rows) => rows[0].map((_, k) => Math.max(...rows.map((r) => need(r[k])))));
+    // Where the columns' needs pass the row's width, the columns without a
+    // value (captions, whose words may take two lines) give the room back,
+    // alike in every row, so that the last column stays inside its box.
     apart.forEach((rows, g) => {
-        for (const row of rows) row.forEach((c, k) => { c.style.flex = `${parseFloat(c.dataset.size) || 1} 0 ${needs[g][k]}px`; });
+        const yields = rows[0].map((_, k) => rows.every((r) => !r[k].matches('.value')));
+        for (const row of rows) row.forEach((c, k) => {
+            c.style.flex = `${parseFloat(c.dataset.size) || 1} ${yields[k] ? 1 : 0} ${needs[g][k]}px`;
+        });
     });
 }
 

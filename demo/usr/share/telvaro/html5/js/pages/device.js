@@ -193,6 +193,16 @@ export async function devicePage(id, params) {
             if (source !== 'values') {
                 values = await answered(stateValues(id));
                 if (source === 'probe') source = missing.some((v) => values.has(v)) ? 'state' : 'values';
+                // A central server's state of a building's device says a
+                // download runs (129) while it copies the device's history:
+                // the page's status is the device's own STATUS, as its
+                // values give it, and the copy is said at the page's head.
+                const state = values.get(statusId);
+                if (state && state.value === HISTORY_COPIED) {
+                    const own = await answered(getJson('html5Api/values.json?' + query({ var: statusId })));
+                    const read = list(own && own.values && own.values.variable).find((v) => v && v.id === statusId);
+                    if (read && read.value !== undefined) values.set(statusId, { value: readNumber(read.value), raw: read.value });
+                }
             } else {
                 const answer = await answered(getJson('html5Api/values.json?' + query({ id })));
                 for (const v of list(answer && answer.values && answer.values.variable)) {
@@ -251,6 +261,9 @@ export async function devicePage(id, params) {
 
 // Whether a status says the device answers.
 const answers = answersStatus;
+
+// The status of a running download (129).
+const HISTORY_COPIED = 129;
 
 // The pictures of the status tree that say a device does not answer.
 const UNANSWERED = new Set(['STATUS_TIMEOUT', 'STATUS_BADCONNECTION']);

@@ -157,7 +157,9 @@ function historyTable(data, groups) {
         const off = parseStamp(r.dateDisabled);
         if (date) tr.dataset.began = String(date.getTime());
         if (off) tr.dataset.ended = String(off.getTime());
-        const cells = [date ? formatDate(date) : '-', text(r.id), groups.get(text(r.id)) || '',
+        // A building's occurrence carries its groups as the building names
+        // them; the server's own take theirs from the events information.
+        const cells = [date ? formatDate(date) : '-', text(r.id), text(r.group) || groups.get(text(r.id)) || '',
             ack ? formatDate(ack) : '', off ? formatDate(off) : ''];
         if (annotated) cells.push(notesOf(r));
         for (const cell of cells) tr.appendChild(el('td', '', cell));

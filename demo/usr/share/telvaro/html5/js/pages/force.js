@@ -16,7 +16,10 @@ export async function forcePage(id) {
         if (!(await deviceRights(id)).force) throw new HttpError(401, 'forceVariablesSetup.xml');
         // The page offers the variables whose information says they may be forced.
         const info = await getJson('html5Api/varInfo.json?' + query({ id }));
-        name = (list(info && info.varInfo)[0] || { idEx: '' }).idEx.split('.')[0];
+        // The device as its variables name it ("Meter", a building's
+        // "SiteA.Meter"): the variable's name without its own code.
+        const first = String((list(info && info.varInfo)[0] || { idEx: '' }).idEx || '');
+        name = first.includes('.') ? first.slice(0, first.lastIndexOf('.')) : first;
         for (const v of list(info && info.varInfo)) infos.set(v.idEx, v);
         const forceable = list(info && info.varInfo).filter((v) => v.hasForced === 'T').map((v) => v.idEx);
         doc = await getXml('devices/forceVariablesSetup.xml?' + query({ type: 'DEVICE', id, var: forceable, cxDpi: 96, cyDpi: 96, fontHeight: 13 }), true);
@@ -30,6 +33,8 @@ export async function forcePage(id) {
     setTitle(t(W.forcing), kidText(doc, 'device'));
     const message = el('div', 'message');
     message.setAttribute('role', 'status');
+    // Nothing to say until a forcing is sent (or refused in the page).
+    message.hidden = true;
     const renderer = new ViewRenderer({
         format: (vid, entry, d) => (entry ? formatNumber(entry.value, d) : '-'), statusWords, navigate: go, canAct: true,
         act: (command) => runCommand(id, command, message, new Map()),

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "datafiles/recordsets/XCLoggerInfo.h"
+#include "foundation/text/XCStringT.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
+
+class LoggerDataRecord;
+class PeriodAccumulator;
+class XCLoggerData;
+
+// The records of a list of variables over a period, read a slice of the
+// period at a time, so that an answer of any length holds at most one
+// slice's raw rows: each slice is loaded as XCLoggerData loads a period
+// (the devices read their own files), and its rows are handed on at once,
+// as they are or condensed to a period exactly as
+// XCLoggerData::recordsForPeriod and summaryRecord condense the whole.
+//
+// Only variables whose devices read any part of a period alike can be
+// read so (isSliceable): plain device variables, without a scope, a
+// go-back part or a discrete sample mode beside condensed ones; the others
+// are read whole by XCLoggerData.
+//
+// One stream serves one request on its thread.
+class LoggerRecordStream {
+public:
+    // Raw cells (rows times variables) one slice holds at most, about.
+    static const size_t kDefaultSliceCells = 32768;
+
+    LoggerRecordStream(const XCLoggerInfo& info, const XCDateTime& begin, const XCDateTime& end);
+    ~LoggerRecordStream();
+    LoggerRecordStream(const LoggerRecordStream&) = delete;
+    LoggerRecordStream& operator=(const LoggerRecordStream&) = delete;
+
+    // The cells of a slice of the streams made from now on (the daemon's
+    // tests make them small to show that slices add up to the whole).
+    static void setDefaultSliceCells(size_t cells);
+
+    bool isSliceable() const;
+    // The variables as bound (those that cannot be bound are dropped), in
+    // the order of the rows' cells.
+    const XCLoggerInfo& info() const;
+    // The records' own interval: the shortest a device gave so far, loading
+    // the first slices that hold any record when none was loaded yet; the
+    // largest span when no record is in the period.
+    XCTimeSpan interval();
+
+    // Hands every row of the period condensed to the period (as they are
+    // when the period is not longer than the records' interval), in date
+    // order, to the handler; origin anchors periods of a fixed length (an
+    // invalid one: the epoch). False when the handler asked to stop.
+    bool forEachRow(const XCTimeSpan& period, const XCDateTime& origin,
+                    const std::function<bool(const LoggerDataRecord&)>& handler);
+    // Puts the rows forEachRow hands (condensed to the period, with periods
+    // of a fixed length counted from the epoch) into the raw list of the
+    // set, the cells of each row as the pairs (column of the stream, column
+    // of the set) say, and gives the list the interval that makes
+    // recordsForPeriod(period) answer it as it is. False, with the list
+    // left as it came, when the rows would hold more than cellLimit values
+    // of those columns: told by the span before a record is read, or
+    // counted as they come.
+    bool fillCondensed(XCLoggerData& set, const std::vector<std::pair<int, int>>& cells,
+                       const XCTimeSpan& period, size_t cellLimit);
+    // The words of the refusal of an answer ("table", "graph") whose parts
+    // ("rows", "points") would hold more than limit values.
+    static XCString tooLongRefusal(const char* answer, const char* parts, size_t limit);
+    // The one row condensing every variable over the rows of the period,
+    // dated as its first row; false (and nothing handed) when the period
+    // holds no row.
+    bool summary(const std::function<void(const LoggerDataRecord&)>& handler);
+
+private:
+    // Loads the next slice into m_slice; false past the end.
+    bool loadNextSlice();
+    XCTimeSpan sliceSpan() const;
+    // One accumulator per variable, of its sample mode; false when a
+    // variable tells none.
+    bool accumulatorsOf(std::vector<PeriodAccumulator>& out) const;
+    // Calls the handler for every raw row of the current slice that is its
+    // own (a row a device put before the slice belongs to the slice before,
+    // one after it to the next; the first and the last slices keep theirs).
+    template <typename Handler> bool forSliceRows(Handler handler);
+    // The same over every slice from the current one on.
+    template <typename Handler> bool forEachSlice(Handler handler);
+
+    XCLoggerInfo m_info;
+    XCDateTime m_begin, m_end;
+    XCDateTime m_sliceBegin, m_sliceEnd;
+    XCDateTime m_nextBegin;
+    // The variables as bound, for the streams's life, and the slice read
+    // last.
+    std::unique_ptr<XCLoggerData> m_bound;
+    std::unique_ptr<XCLoggerData> m_slice;
+    // The current slice's rows have not been handed on yet.
+    bool m_sliceFresh = false;
+    size_t m_sliceCells;
+    int m_recordSeconds;
+    XCTimeSpan m_interval;
+};

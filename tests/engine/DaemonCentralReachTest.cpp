@@ -1,0 +1,377 @@
+// A central server made from the README's chain example over a building
+// whose meter is served by the pymodbus slave, when the building stops
+// answering (its daemon stopped with SIGSTOP, then a socket that takes
+// connections and answers nothing in its place), refuses the central's
+// login, or changes what that login may do: the requests that need the
+// building are answered soon, as not made, while the central's other
+// requests (its own values, its files) are answered as if the building
+// were not there; a refusal is the building's status until the building
+// takes the login again, and then it is read anew without a restart; what
+// the central offers on a mirrored device follows the building's rights.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/DaemonCentralChain.h"
+#include "engine/DaemonFixture.h"
+#include "support/PeerProcess.h"
+#include "support/RunProgram.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+// The building's event over the meter's set point, in an events group the
+// building's user demo (the central's login there) reads.
+const char kReachGroup[] = "A1A1A1A1-0000-0000-0000-000000000002";
+
+void reachAddEvent(const DaemonFixture& b) {
+    b.root().write("mnt/f1/Cfg/default.xeve",
+                   std::string("<main><eventsGroups><eventsGroup><id>") + kReachGroup +
+                       "</id><name>Plant</name></eventsGroup></eventsGroups><events><event>"
+                       "<id>0F0F0F0F-1111-2222-3333-444455556677</id><name>High set point</name>"
+                       "<description>SP above 100</description><condition>[Meter.SP]&gt;100</condition>"
+                       "<record>T</record><eventsGroups><id>" +
+                       kReachGroup + "</id></eventsGroups></event></events></main>");
+    std::string security = b.root().read("mnt/f1/Cfg/security.xcfg");
+    std::string rights;
+    for (const char* type : {"EventActived", "EventNotified", "EventAcknowledge", "EventLogger"})
+        rights += std::string("<resource><id>") + kReachGroup + "</id><type>" + type + "</type></resource>";
+    rights += "<resource><id>High set point</id><type>EventVariables</type></resource>";
+    centralReplace(security, "<resource><id>SystemEvents</id>", rights + "<resource><id>SystemEvents</id>");
+    b.root().write("mnt/f1/Cfg/security.xcfg", security);
+}
+
+std::string reachValue(const DaemonFixture& d, const std::string& user, const std::string& variable) {
+    const std::string body = centralRequest(d, user, "GET", "user/values.xml?var=" + variable).body;
+    std::smatch found;
+    return std::regex_search(body, found, std::regex("<value>([^<]*)</value>")) ? found[1].str()
+                                                                                : std::string();
+}
+
+// The day around now, as the client's events page asks it.
+std::string reachHistoryTarget(int port) {
+    const std::time_t now = std::time(nullptr);
+    char begin[32], end[32];
+    std::tm t{};
+    const std::time_t from = now - 86400, to = now + 86400;
+    gmtime_r(&from, &t);
+    std::strftime(begin, sizeof begin, "%d%m%Y%H%M%S", &t);
+    gmtime_r(&to, &t);
+    std::strftime(end, sizeof end, "%d%m%Y%H%M%S", &t);
+    return "http://127.0.0.1:" + std::to_string(port) +
+           "/services/html5Api/eventsRecords.json?begin=" + begin + "&end=" + end;
+}
+
+// One answer of a flood: its status and how long it took, in ms.
+struct ReachAnswer {
+    int status = 0;
+    long long ms = 0;
+};
+
+// Sends the same request `count` times at once (curl's parallel
+// transfers); each answer, in the order they ended.
+std::vector<ReachAnswer> reachFlood(const std::string& user, const std::string& method,
+                                    const std::string& url, const std::string& type, const std::string& body,
+                                    int count) {
+    std::vector<std::string> argv = {"/usr/bin/curl",
+                                     "-s",
+                                     "--no-progress-meter",
+                                     "--parallel",
+                                     "--parallel-immediate",
+                                     "--parallel-max",
+                                     "50",
+                                     "--max-time",
+                                     "100",
+                                     "--digest",
+                                     "-u",
+                                     user,
+                                     "-X",
+                                     method,
+                                     "-w",
+                                     "%{http_code} %{time_total}\\n"};
+    if (!type.empty()) {
+        argv.push_back("-H");
+        argv.push_back("Content-Type: " + type);
+        argv.push_back("--data-binary");
+        argv.push_back(body);
+    }
+    for (int i = 0; i < count; ++i) {
+        argv.push_back("-o");
+        argv.push_back("/dev/null");
+        argv.push_back(url);
+    }
+    const ProgramResult r = runProgram(argv, std::string(), 150000);
+    std::vector<ReachAnswer> out;
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) {
+        ReachAnswer answer;
+        double seconds = 0;
+        if (std::sscanf(line.c_str(), "%d %lf", &answer.status, &seconds) != 2)
+            continue;
+        answer.ms = static_cast<long long>(seconds * 1000);
+        out.push_back(answer);
+    }
+    return out;
+}
+
+// How long a GET of the central took, in ms, and its status.
+struct ReachTimed {
+    long long ms = 0;
+    int status = 0;
+};
+
+ReachTimed reachTimedGet(const DaemonFixture& d, const std::string& user, const std::string& target) {
+    const auto began = std::chrono::steady_clock::now();
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", user, "-o", "/dev/null",
+                    "-w", "%{http_code}", "http://127.0.0.1:" + std::to_string(d.port()) + target},
+                   std::string(), 90000);
+    ReachTimed out;
+    out.ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
+                 .count();
+    out.status = std::atoi(r.output.c_str());
+    return out;
+}
+
+// While the floods run: another user's value the central holds itself,
+// and a file of the client, asked one after the other until the floods
+// end; the slowest answer of each, in ms (-1 for one that was not 200).
+struct ReachProbe {
+    long long slowestValue = 0;
+    long long slowestFile = 0;
+    int samples = 0;
+};
+
+void reachProbeWhile(const DaemonFixture& a, const std::string& user, const std::function<bool()>& running,
+                     ReachProbe& probe) {
+    do {
+        const ReachTimed value = reachTimedGet(a, user, "/services/user/values.xml?var=SiteA.STATUS");
+        const ReachTimed file = reachTimedGet(a, user, "/html5/index.html");
+        probe.slowestValue = value.status == 200 ? std::max(probe.slowestValue, value.ms) : -1;
+        probe.slowestFile = file.status == 200 ? std::max(probe.slowestFile, file.ms) : -1;
+        ++probe.samples;
+        if (probe.slowestValue < 0 || probe.slowestFile < 0)
+            return;
+    } while (running());
+}
+
+// 40 forcings of the meter (the operator) and 40 requests of the events
+// page (demo) at once, the other user probing meanwhile: every forcing is
+// answered as not made, and every events page, within the bounds of the
+// exchanges with the building (2 s for the one before it, 5 s for the
+// forcing's own, 2.5 s for the events page's part of the building), with
+// a margin for slow machines; the events page is answered from the copy
+// with its note.
+void reachFloodBuilding(const DaemonFixture& a, const char* what) {
+    SCOPED_TRACE(what);
+    std::vector<ReachAnswer> forcings, pages;
+    std::atomic<int> running{2};
+    std::thread forcing([&] {
+        forcings = reachFlood(
+            "op:op", "PUT",
+            "http://127.0.0.1:" + std::to_string(a.port()) +
+                "/services/devices/forceVariables.xml?id=SiteA.Meter",
+            "text/xml",
+            "<forceVariables><forceVar><forceName>SiteA.Meter.SP</forceName><forceValue>77</forceValue>"
+            "</forceVar></forceVariables>",
+            40);
+        --running;
+    });
+    std::thread history([&] {
+        pages = reachFlood("demo:demo", "GET", reachHistoryTarget(a.port()), "", "", 40);
+        --running;
+    });
+    ReachProbe byOp;
+    reachProbeWhile(
+        a, "op:op", [&] { return running.load() > 0; }, byOp);
+    forcing.join();
+    history.join();
+    std::printf("%s: slowest value %lld ms, slowest file %lld ms over %d samples\n", what, byOp.slowestValue,
+                byOp.slowestFile, byOp.samples);
+    EXPECT_GE(byOp.slowestValue, 0);
+    EXPECT_LE(byOp.slowestValue, 2000);
+    EXPECT_GE(byOp.slowestFile, 0);
+    EXPECT_LE(byOp.slowestFile, 2000);
+    ASSERT_EQ(forcings.size(), 40u);
+    long long slowestForcing = 0, slowestPage = 0;
+    for (const ReachAnswer& answer : forcings) {
+        EXPECT_EQ(answer.status, 503);
+        slowestForcing = std::max(slowestForcing, answer.ms);
+    }
+    ASSERT_EQ(pages.size(), 40u);
+    for (const ReachAnswer& answer : pages) {
+        EXPECT_EQ(answer.status, 200);
+        slowestPage = std::max(slowestPage, answer.ms);
+    }
+    std::printf("%s: slowest forcing %lld ms, slowest events page %lld ms\n", what, slowestForcing,
+                slowestPage);
+    EXPECT_LE(slowestForcing, 15000);
+    EXPECT_LE(slowestPage, 15000);
+    const std::string page = runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u",
+                                         "demo:demo", reachHistoryTarget(a.port())})
+                                 .output;
+    EXPECT_NE(page.find("\"unreadHistories\":[{\"engine\":\"SiteA\""), std::string::npos) << page;
+}
+
+} // namespace
+
+TEST(DaemonCentralReach, AStoppedOrSilentBuildingCostsOnlyTheRequestsThatNeedIt) {
+    CentralChain chain;
+    chain.changeBuilding = reachAddEvent;
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& b = chain.building;
+    DaemonFixture& a = chain.central;
+
+    // The central knows the meter's variables.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return centralRequest(a, "op:op", "GET", "html5Api/varInfo.json?id=SiteA.DemoMeter")
+                       .body.find("SiteA.Meter.SP") != std::string::npos;
+        },
+        120000))
+        << a.stderrText();
+    // Control: a building that answers is read and forced as ever.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const std::string v = reachValue(a, "op:op", "SiteA.Meter.VL1");
+            return !v.empty() && v != "-";
+        },
+        30000));
+    const CentralAnswer forced =
+        centralRequest(a, "op:op", "PUT", "devices/forceVariables.xml?id=SiteA.Meter", "text/xml",
+                       "<forceVariables><forceVar><forceName>SiteA.Meter.SP</forceName><forceValue>155"
+                       "</forceValue></forceVar></forceVariables>");
+    EXPECT_EQ(forced.status, 204) << forced.body;
+    EXPECT_TRUE(waitUntil(
+        [&] { return b.root().read("slave.log").find("set 6 addr 10 values 155") != std::string::npos; },
+        30000));
+    // The set point begins the building's event, which the central's events
+    // page lists from the building.
+    std::string page;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            page = runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "demo:demo",
+                               reachHistoryTarget(a.port())})
+                       .output;
+            return page.find("High set point") != std::string::npos;
+        },
+        60000))
+        << page;
+
+    // The building's daemon stopped: its connections are taken, nothing
+    // is answered.
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGSTOP));
+    reachFloodBuilding(a, "building stopped");
+    // Out of reach by now: said so, its history page still from the copy.
+    EXPECT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.STATUS") == "34.000000"; }, 30000));
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGCONT));
+    EXPECT_EQ(b.stop(chain.buildingPid), 0);
+
+    // In its place a socket that takes every connection and answers
+    // nothing.
+    PeerProcess silent({"/usr/bin/python3", "-c",
+                        "import socket,sys\n"
+                        "s=socket.socket()\n"
+                        "s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1)\n"
+                        "s.bind(('127.0.0.1',int(sys.argv[1])))\n"
+                        "s.listen(256)\n"
+                        "print('LISTENING',flush=True)\n"
+                        "kept=[]\n"
+                        "while True:\n"
+                        "    c,_=s.accept()\n"
+                        "    kept.append(c)\n",
+                        std::to_string(b.port())});
+    ASSERT_EQ(silent.readLine(30000), "LISTENING") << silent.errorOutput();
+    reachFloodBuilding(a, "a socket that never answers");
+    silent.stop();
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+}
+
+TEST(DaemonCentralReach, ARefusedBuildingIsShownRefusedAndReadAgainOnceItTakesTheLogin) {
+    // The building has no user demo, the central's login there: it refuses
+    // every request of the central.
+    CentralChain chain;
+    std::string users;
+    chain.changeBuilding = [&users](const DaemonFixture& b) {
+        users = b.root().read("mnt/f1/Cfg/users.xcfg");
+        std::string other = users;
+        centralReplace(other, "<name>demo</name>", "<name>someone</name>");
+        b.root().write("mnt/f1/Cfg/users.xcfg", other);
+    };
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& b = chain.building;
+    DaemonFixture& a = chain.central;
+
+    // Shown refused, in its status and once in the log, its devices
+    // without values.
+    EXPECT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.STATUS") == "2050.000000"; }, 60000))
+        << reachValue(a, "op:op", "SiteA.STATUS") << a.stderrText();
+    const std::string refusal = "Driver 'SiteA': the remote server 127.0.0.1:" + std::to_string(b.port()) +
+                                " refuses its login (401)";
+    EXPECT_TRUE(waitUntil([&] { return centralCount(a.stderrText(), refusal) == 1; }, 30000))
+        << a.stderrText();
+    const CentralAnswer tree = centralRequest(a, "op:op", "GET", "devices/statusTree.xml");
+    EXPECT_NE(tree.body.find("STATUS_REFUSED"), std::string::npos) << tree.body;
+
+    // The building given the user and reloaded: read anew, its devices and
+    // their values, without a restart of the central.
+    b.root().write("mnt/f1/Cfg/users.xcfg", users);
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const CentralAnswer info =
+                centralRequest(a, "op:op", "GET", "html5Api/varInfo.json?id=SiteA.DemoMeter");
+            const std::string v = reachValue(a, "op:op", "SiteA.Meter.VL1");
+            return info.body.find("SiteA.Meter.SP") != std::string::npos && !v.empty() && v != "-";
+        },
+        90000))
+        << centralRequest(a, "op:op", "GET", "user/values.xml?var=SiteA.Meter.VL1&var=SiteA.STATUS").body
+        << a.stderrText();
+    EXPECT_EQ(reachValue(a, "op:op", "SiteA.STATUS"), "1.000000");
+    EXPECT_EQ(centralCount(a.stderrText(), refusal), 1u) << a.stderrText();
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    EXPECT_EQ(b.stop(chain.buildingPid), 0);
+}
+
+TEST(DaemonCentralReach, WhatTheCentralOffersFollowsTheBuildingsRights) {
+    CentralChain chain;
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& b = chain.building;
+    DaemonFixture& a = chain.central;
+    const auto canForce = [&] {
+        const std::string body =
+            centralRequest(a, "op:op", "GET", "html5Api/devicesInfo.json?id=SiteA.DemoMeter").body;
+        std::smatch found;
+        return std::regex_search(body, found, std::regex("\"canForce\": *\"([TF])\"")) ? found[1].str()
+                                                                                       : std::string();
+    };
+    ASSERT_TRUE(waitUntil([&] { return canForce() == "T"; }, 120000)) << a.stderrText();
+
+    // The building's user demo loses the forcing of the meter, then has it
+    // again: the central's offer follows each reload of the building.
+    const std::string security = b.root().read("mnt/f1/Cfg/security.xcfg");
+    std::string without = security;
+    centralReplace(without, "<resource><id>DemoMeter</id><type>DeviceForce</type></resource>", "");
+    b.root().write("mnt/f1/Cfg/security.xcfg", without);
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
+    EXPECT_TRUE(waitUntil([&] { return canForce() == "F"; }, 60000)) << canForce();
+    b.root().write("mnt/f1/Cfg/security.xcfg", security);
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
+    EXPECT_TRUE(waitUntil([&] { return canForce() == "T"; }, 60000)) << canForce();
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    EXPECT_EQ(b.stop(chain.buildingPid), 0);
+}

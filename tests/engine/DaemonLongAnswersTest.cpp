@@ -1,0 +1,536 @@
+// Answers over long spans of records in the real daemon: the demo meter's
+// month of November 2026 at its own 10 s period (259,200 records of its 8
+// variables), written straight into its data file with the daemon's own
+// writer. Answers of ordinary periods keep their bodies byte for byte; a
+// month at the record period is answered whole (records) or refused in
+// words (a table) with the daemon's memory staying where it was; and
+// clients that do not read a large answer hold no worker.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "datafiles/VirtualFileLayout.h"
+#include "datafiles/XCVirtualFile.h"
+#include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
+#include "engine/SecurityFiles.h"
+#include "foundation/text/XCStringT.h"
+#include "http/wire/XCMd5.h"
+#include "support/RunProgram.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+// 1 November 2026 00:00:00 UTC.
+const long long kMonthStart = 1793491200LL;
+const int kMonthRecords = 30 * 8640;
+const char* const kMeterVariables = "var=DemoMeter.VL1&var=DemoMeter.VL2&var=DemoMeter.VL3&var=DemoMeter.IL1"
+                                    "&var=DemoMeter.IL2&var=DemoMeter.IL3&var=DemoMeter.PT&var=DemoMeter.EA";
+
+std::string longReplace(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "not in the demo application: " << from;
+        return text;
+    }
+    return text.replace(at, from.size(), to);
+}
+
+// The demo's records of the meter, written by its driver's own file writer:
+// one record every 10 s from the month's start, record k holding voltages
+// that step through tenths, currents through hundredths, a power and the
+// energy counter rising by 2 Wh a record (and by 7 every thousandth, so
+// sums over a period are not all alike). The writer syncs every record, so
+// the month is written once per test program on a memory file system and
+// copied into each root.
+struct MeterMonthFolder {
+    std::string path;
+    ~MeterMonthFolder() {
+        if (!path.empty())
+            runProgram({"/bin/rm", "-rf", path});
+    }
+};
+
+std::string writtenMeterMonth() {
+    {
+        char pattern[] = "/dev/shm/telvaro-long-XXXXXX";
+        const bool shm = ::mkdtemp(pattern) != nullptr;
+        char fallback[] = "/tmp/telvaro-long-XXXXXX";
+        const std::string made = shm ? pattern : (::mkdtemp(fallback) != nullptr ? fallback : "");
+        if (made.empty())
+            return made;
+        const std::string path = made + "/Meter 11-2026.std";
+        XCWString wide;
+        wide.assignFromNarrow(path.c_str());
+        VirtualFileLayout layout(XCWString(L"1.0"));
+        layout.addVariable(10);
+        layout.addNamedVariable(XCWString(L"Meter"));
+        XCVirtualFile file;
+        if (!writeVirtualFile(wide, layout) || !file.open(wide, false))
+            return std::string();
+        double energy = 100000.0;
+        for (int k = 0; k < kMonthRecords; ++k) {
+            energy += k % 1000 == 0 ? 7.0 : 2.0;
+            if (!file.newRecord())
+                return std::string();
+            file.setRecordDate(static_cast<double>(kMonthStart + 10LL * k));
+            file.addValue(1, 230.0 + (k % 97) / 10.0);
+            file.addValue(2, 231.0 + (k % 89) / 10.0);
+            file.addValue(3, 229.0 + (k % 83) / 10.0);
+            file.addValue(4, 5.0 + (k % 13) / 100.0);
+            file.addValue(5, 6.0 + (k % 11) / 100.0);
+            file.addValue(6, 4.0 + (k % 7) / 100.0);
+            file.addValue(7, 3000.0 + k % 1000);
+            file.addValue(8, energy);
+            if (!file.appendRecord())
+                return std::string();
+        }
+        file.close();
+        return made;
+    }
+}
+
+const std::string& meterMonthFolder() {
+    static const MeterMonthFolder folder{writtenMeterMonth()};
+    return folder.path;
+}
+
+// A daemon on a copy of the demo whose meter line leads nowhere (its
+// records are the ones written), "ana" (password "pw") seeing the meter,
+// and the month written.
+void prepareLongRoot(DaemonFixture& d) {
+    writeSecurityFiles(d.root(), "T");
+    writeOperatorDevices(d.root(), {"DemoMeter"});
+    const std::string demo = std::string(TELVARO_SOURCE_DIR) + "/demo/mnt/f1/Cfg/default.xcfg";
+    std::string a = runProgram({"/bin/cat", demo}).output;
+    a = longReplace(a, "<socket>15020</socket>",
+                    "<socket>" + std::to_string(DaemonFixture::freePort()) + "</socket>");
+    d.root().write("mnt/f1/Cfg/default.xcfg", a);
+    ASSERT_FALSE(meterMonthFolder().empty()) << "the month could not be written";
+    const ProgramResult copied = runProgram({"/bin/sh", "-c", "mkdir -p \"$2\" && cp \"$1\"/* \"$2\"/", "sh",
+                                             meterMonthFolder(), d.at("mnt/f1/Data/2026/11")});
+    ASSERT_EQ(0, copied.exitCode) << copied.output;
+}
+
+struct LongAnswer {
+    int status = 0;
+    std::string headers;
+    std::string body;
+};
+
+// GET of the path as "ana" over Digest with curl, the body as sent (no
+// deflate asked).
+LongAnswer longGet(const DaemonFixture& d, const std::string& pathAndQuery) {
+    const std::string headers = d.at("long-head.txt");
+    const std::string body = d.at("long-body.bin");
+    const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "--max-time", "300", "--digest", "-u",
+                                        "ana:pw", "-D", headers, "-o", body, "-w", "%{http_code}",
+                                        "http://127.0.0.1:" + std::to_string(d.port()) + pathAndQuery},
+                                       "", 320000);
+    LongAnswer out;
+    out.status = r.exitCode == 0 ? std::atoi(r.output.c_str()) : 0;
+    out.headers = d.root().read("long-head.txt");
+    out.body = d.root().read("long-body.bin");
+    return out;
+}
+
+std::string longMd5(const std::string& body) {
+    const ProgramResult r = runProgram({"/usr/bin/md5sum"}, body);
+    return r.output.substr(0, r.output.find(' '));
+}
+
+// The lines "name length md5" of the file beside this test.
+std::vector<std::string> longGoldenLines() {
+    std::ifstream in(std::string(TELVARO_SOURCE_DIR) + "/tests/engine/DaemonLongAnswers.golden.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#')
+            lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+namespace {
+
+void ordinaryPeriodsKeepTheirBodies(DaemonFixture& d, const char* slices) {
+    SCOPED_TRACE(slices);
+    const pid_t pid =
+        d.startServing(slices[0] != '\0' ? std::vector<std::string>{slices} : std::vector<std::string>{});
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string vars = kMeterVariables;
+    const std::string hours = "begin=02112026000000&end=02112026020000";
+    const std::string day = "begin=03112026000000&end=04112026000000";
+    const std::string week = "begin=09112026000000&end=16112026000000";
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"table-hours-file", "/services/logger/table.xml?" + vars + "&" + hours + "&period=10&groupBy=USER"},
+        {"table-day-900", "/services/logger/table.xml?" + vars + "&" + day + "&period=900&groupBy=DAY"},
+        {"table-week-auto-json", "/services/logger/table.json?var=DemoMeter.VL1&var=DemoMeter.EA&" + week +
+                                     "&period=AUTO&groupBy=WEEK"},
+        {"table-day-values", "/services/logger/table.xml?var=DemoMeter.PT&var=DemoMeter.EA&" + day +
+                                 "&period=3600&groupBy=DAY"
+                                 "&info=VALUES"},
+        {"records-hours-file-xml", "/services/user/records.xml?" + vars + "&" + hours + "&period=FILE"},
+        {"records-hours-file-json",
+         "/services/user/records.json?var=DemoMeter.VL1&var=DemoMeter.EA&" + hours + "&period=FILE"},
+        {"records-day-900-xml", "/services/user/records.xml?" + vars + "&" + day + "&period=900"},
+        {"records-week-auto-json", "/services/user/records.json?" + vars + "&" + week + "&period=AUTO"},
+        {"records-day-all-xml", "/services/user/records.xml?" + vars + "&" + day + "&period=ALL"},
+        {"records-hours-60-xml", "/services/user/records.xml?var=DemoMeter.EA&" + hours + "&period=60"},
+        {"graph-day-900",
+         "/services/logger/graph.xml?var=DemoMeter.VL1&var=DemoMeter.EA&" + day + "&period=900&groupBy=DAY"},
+        {"graph-hours-file", "/services/logger/graph.xml?var=DemoMeter.PT&" + hours + "&period=FILE"},
+    };
+    const std::vector<std::string> golden = longGoldenLines();
+    std::string seen;
+    for (const auto& c : cases) {
+        const LongAnswer a = longGet(d, c.path);
+        EXPECT_EQ(200, a.status) << c.name << "\n" << a.headers << a.body.substr(0, 400);
+        char line[256];
+        std::snprintf(line, sizeof line, "%s %zu %s", c.name, a.body.size(), longMd5(a.body).c_str());
+        seen += std::string(line) + "\n";
+        bool listed = false;
+        for (const std::string& g : golden)
+            listed = listed || g == line;
+        EXPECT_TRUE(listed) << line << "\n" << a.body.substr(0, 1500);
+        // Kept for a look at what differs.
+        d.root().write(std::string("long-") + c.name + ".txt", a.body);
+    }
+    std::printf("%s", seen.c_str());
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+} // namespace
+
+// Answers of ordinary periods (a few hours at the record period, a day in
+// quarter hours, a week chosen by the span, a day summed whole; tables,
+// records and graph points; XML and JSON) are the bodies the daemon gave
+// before answers were produced piece by piece: their lengths and digests
+// are the ones listed beside this test, taken from that daemon. So they
+// are too when the records are read in slices of 97 values, which cut
+// periods, hours and records of 8 values anywhere.
+TEST(DaemonLongAnswers, OrdinaryPeriodsKeepTheirBodies) {
+    DaemonFixture d;
+    prepareLongRoot(d);
+    for (const char* slices : {"TELVARO_TEST_RECORD_SLICE_CELLS=97", ""})
+        ordinaryPeriodsKeepTheirBodies(d, slices);
+}
+
+namespace {
+
+// A figure of the daemon's /proc status ("VmRSS:", "VmHWM:"), in KiB; 0
+// when it cannot be read.
+long longStatusKiB(pid_t pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + field.size());
+    return 0;
+}
+
+// Makes the peak (VmHWM) the resident memory of now.
+void longResetPeak(pid_t pid) {
+    std::ofstream out("/proc/" + std::to_string(pid) + "/clear_refs");
+    out << "5";
+}
+
+// The occurrences of the text in the file, read a piece at a time.
+size_t longCount(const std::string& path, const std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    std::string carry;
+    size_t count = 0;
+    std::vector<char> piece(1 << 20);
+    while (in) {
+        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        carry.append(piece.data(), static_cast<size_t>(in.gcount()));
+        for (size_t at = carry.find(text); at != std::string::npos; at = carry.find(text, at + text.size()))
+            ++count;
+        carry.erase(0, carry.size() > text.size() ? carry.size() - text.size() + 1 : 0);
+    }
+    return count;
+}
+
+// The daemon's environment: the address sanitizer, where the daemon has
+// it, keeps no freed memory aside, so that what is resident is what is
+// used.
+std::vector<std::string> longMemoryEnvironment() {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : std::string()) +
+            "quarantine_size_mb=0:thread_local_quarantine_size_kb=0"};
+}
+
+} // namespace
+
+// The whole month of the meter's 8 variables at its 10 s period: as
+// records (XML and JSON) all of them come (259,199 rows: the month's first
+// record closes the last 10 s of October), and as a table or a graph at
+// the record period a refusal saying the limit and how to ask less, while
+// a table and a graph of the month in hours are shown. Meanwhile the
+// daemon's resident memory rises by a few MiB at most, and is as it was
+// after.
+TEST(DaemonLongAnswers, AMonthAtTheRecordPeriodTakesAFewMiB) {
+    DaemonFixture d;
+    prepareLongRoot(d);
+    const pid_t pid = d.startServing(longMemoryEnvironment());
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string month = "begin=01112026000000&end=01122026000000";
+    const std::string vars = kMeterVariables;
+    // Once for the daemon's first use of every path.
+    ASSERT_EQ(200, longGet(d, "/services/user/records.xml?" + vars +
+                                  "&begin=02112026000000&end=02112026020000"
+                                  "&period=FILE")
+                       .status);
+    ASSERT_EQ(200, longGet(d, "/services/logger/table.json?" + vars +
+                                  "&begin=03112026000000&end=04112026000000&period=900&groupBy=DAY")
+                       .status);
+    const struct {
+        const char* name;
+        std::string path;
+        int status;
+        const char* counted;
+        size_t count;
+    } cases[] = {
+        {"records-xml", "/services/user/records.xml?" + vars + "&" + month + "&period=FILE", 200, "<record>",
+         static_cast<size_t>(kMonthRecords - 1)},
+        {"records-json", "/services/user/records.json?" + vars + "&" + month + "&period=10", 200,
+         "\"dateTime\"", static_cast<size_t>(kMonthRecords - 1)},
+        {"table-record-period",
+         "/services/logger/table.json?" + vars + "&" + month + "&period=10&groupBy=MONTH", 413,
+         "longer record period", 1},
+        {"table-hours", "/services/logger/table.xml?" + vars + "&" + month + "&period=3600&groupBy=MONTH",
+         200, "<row>", 720},
+        {"graph-record-period",
+         "/services/logger/graph.xml?" + vars + "&" + month + "&period=FILE&groupBy=MONTH", 413,
+         "longer record period", 1},
+        {"graph-hours", "/services/logger/graph.xml?" + vars + "&" + month + "&period=3600&groupBy=MONTH",
+         200, "<x>", 5760},
+    };
+    for (const auto& c : cases) {
+        const long before = longStatusKiB(pid, "VmRSS:");
+        longResetPeak(pid);
+        const LongAnswer a = longGet(d, c.path);
+        const long peak = longStatusKiB(pid, "VmHWM:");
+        const long after = longStatusKiB(pid, "VmRSS:");
+        EXPECT_EQ(c.status, a.status) << c.name << "\n" << a.headers << a.body.substr(0, 400);
+        EXPECT_EQ(c.count, longCount(d.at("long-body.bin"), c.counted)) << c.name << " " << a.body.size();
+        std::printf("%s: %zu bytes; resident %ld KiB before, peak %ld KiB, %ld KiB after\n", c.name,
+                    a.body.size(), before, peak, after);
+        EXPECT_GT(before, 0);
+        EXPECT_LT(peak - before, 12 * 1024) << c.name;
+        EXPECT_LT(after - before, 4 * 1024) << c.name;
+        if (c.status == 413 && std::string(c.name).rfind("table", 0) == 0)
+            EXPECT_EQ("The table would show more than 100000 values (rows times variables): ask for a longer "
+                      "record period (period) or a shorter span (begin, end)\n",
+                      a.body);
+        if (c.status == 413 && std::string(c.name).rfind("graph", 0) == 0)
+            EXPECT_EQ(
+                "The graph would show more than 150000 values (points times variables): ask for a longer "
+                "record period (period) or a shorter span (begin, end)\n",
+                a.body);
+    }
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+namespace {
+
+std::string longMd5Hex(const std::string& text) {
+    char hex[33];
+    md5Hex(text.data(), text.size(), hex);
+    return hex;
+}
+
+// The bytes that come on the connection within the wait (until it ends).
+std::string longReceive(int fd, size_t atLeast, int waitMs) {
+    std::string in;
+    char buffer[65536];
+    while (in.size() < atLeast) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, waitMs) <= 0)
+            break;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        in.append(buffer, static_cast<size_t>(n));
+    }
+    return in;
+}
+
+// A connection with a small receive buffer; -1 (a test failure) when it
+// cannot be made.
+int longSmallConnection(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int small = 4096;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ADD_FAILURE() << "no connection";
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The daemon's Digest challenge for the target: its nonce and opaque value.
+bool longChallenge(int port, const std::string& target, std::string& nonce, std::string& opaque) {
+    const int fd = longSmallConnection(port);
+    if (fd < 0 || !daemonSendAll(fd, "GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"))
+        return false;
+    std::string challenge;
+    for (std::string more; !(more = longReceive(fd, 1, 10000)).empty();)
+        challenge += more;
+    ::close(fd);
+    nonce = challengeParameter(challenge, "nonce");
+    opaque = challengeParameter(challenge, "opaque");
+    return !nonce.empty();
+}
+
+// A connection with a small receive buffer that asks for the target as
+// "ana", answering the challenge with the count given, and then reads
+// nothing; -1 (a test failure) when it cannot.
+int longSignedInReader(int port, const std::string& target, const std::string& nonce,
+                       const std::string& opaque, int count) {
+    const int fd = longSmallConnection(port);
+    if (fd < 0)
+        return -1;
+    char nc[9];
+    std::snprintf(nc, sizeof nc, "%08x", count);
+    const std::string cnonce = "c" + std::to_string(count);
+    const std::string response = longMd5Hex(longMd5Hex("ana:Telvaro:pw") + ":" + nonce + ":" + nc + ":" +
+                                            cnonce + ":auth:" + longMd5Hex("GET:" + target));
+    const std::string authorization = "Authorization: Digest username=\"ana\", realm=\"Telvaro\", nonce=\"" +
+                                      nonce + "\", uri=\"" + target + "\", response=\"" + response +
+                                      "\", opaque=\"" + opaque + "\", qop=auth, nc=" + nc + ", cnonce=\"" +
+                                      cnonce + "\"\r\n";
+    if (!daemonSendAll(fd, "GET " + target + " HTTP/1.1\r\nHost: x\r\n" + authorization + "\r\n")) {
+        ADD_FAILURE() << "request not sent";
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The daemon's side of its port's connections holding at least bytes not
+// yet taken by their clients (ss).
+int longUnreadHolding(int port, long bytes) {
+    const ProgramResult r = runProgram({"/usr/bin/ss", "-tnH", "sport = :" + std::to_string(port)});
+    int count = 0;
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) {
+        char state[32] = "";
+        long received = 0, queued = 0;
+        if (std::sscanf(line.c_str(), "%31s %ld %ld", state, &received, &queued) == 3 &&
+            std::string(state) == "ESTAB" && queued >= bytes)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// 16 signed-in connections each ask for two days of the meter's records
+// (9 MB, more than the system's buffers and the 64 KiB the daemon keeps in
+// memory for a connection) and read nothing, more connections than the
+// daemon has workers (8): each answer is made, its rest waiting with its
+// connection, and a GET from another address is answered within a second
+// all the same. One of them then reads its answer: it is the whole answer,
+// byte for byte as a client that reads gets it.
+TEST(DaemonLongAnswers, ReadersThatDoNotReadALargeAnswerHoldNoWorker) {
+    DaemonFixture d;
+    prepareLongRoot(d);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string target = "/services/user/records.xml?" + std::string(kMeterVariables) +
+                               "&begin=05112026000000&end=07112026000000"
+                               "&period=FILE";
+    std::string nonce, opaque;
+    ASSERT_TRUE(longChallenge(d.port(), target, nonce, opaque));
+    std::vector<int> readers;
+    for (int i = 0; i < 16; ++i) {
+        const int fd = longSignedInReader(d.port(), target, nonce, opaque, i + 1);
+        ASSERT_GE(fd, 0);
+        readers.push_back(fd);
+    }
+    // Every answer has begun; a daemon whose workers waited for their
+    // clients would begin only as many as it has workers.
+    EXPECT_TRUE(waitUntil([&] { return longUnreadHolding(d.port(), 256 * 1024) == 16; }, 30000))
+        << longUnreadHolding(d.port(), 256 * 1024) << "\n"
+        << runProgram({"/usr/bin/ss", "-tnH", "sport = :" + std::to_string(d.port())}).output
+        << longReceive(readers.back(), 1, 1000).substr(0, 600);
+    // The first GET from another address waits at most for the answers
+    // being made (the workers make them as fast as they can, holding none
+    // for its client); a daemon whose workers waited for the 16 clients
+    // would leave it unanswered for the write time-out (60 s).
+    const auto otherGet = [&](const char* from, int ceilingSeconds) {
+        const ProgramResult r =
+            runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
+                        "--max-time", std::to_string(ceilingSeconds), "--interface", from,
+                        "http://127.0.0.1:" + std::to_string(d.port()) + "/html5/index.html"});
+        const size_t space = r.output.find(' ');
+        EXPECT_NE(space, std::string::npos) << r.output;
+        EXPECT_EQ("200", r.output.substr(0, space)) << r.output;
+        return space == std::string::npos ? 1e9 : std::atof(r.output.c_str() + space + 1);
+    };
+    const double first = otherGet("127.0.0.2", 30);
+    // Then every other client is answered at once while the 16 still read
+    // nothing.
+    const double seconds = otherGet("127.0.0.3", 20);
+    std::printf("beside 16 readers of a 9 MB answer that read nothing: a first GET in %.3f s (while the "
+                "answers were made), the next in %.3f s\n",
+                first, seconds);
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_EQ(16, longUnreadHolding(d.port(), 256 * 1024));
+
+    const LongAnswer whole = longGet(d, target);
+    ASSERT_EQ(200, whole.status);
+    ASSERT_GT(whole.body.size(), 8u * 1024u * 1024u);
+    std::string got;
+    for (const std::string end = "\r\n0\r\n\r\n";
+         got.size() < end.size() || got.compare(got.size() - end.size(), end.size(), end) != 0;) {
+        const std::string more = longReceive(readers.front(), 1, 20000);
+        if (more.empty())
+            break;
+        got += more;
+    }
+    const size_t head = got.find("\r\n\r\n");
+    ASSERT_NE(std::string::npos, head) << got.substr(0, 400);
+    EXPECT_NE(std::string::npos, got.substr(0, head).find("Transfer-Encoding: chunked"));
+    // The chunks put together.
+    std::string body;
+    size_t at = head + 4;
+    for (;;) {
+        const size_t line = got.find("\r\n", at);
+        ASSERT_NE(std::string::npos, line);
+        const size_t n = std::strtoul(got.c_str() + at, nullptr, 16);
+        if (n == 0)
+            break;
+        ASSERT_LE(line + 2 + n, got.size());
+        body.append(got, line + 2, n);
+        at = line + 2 + n + 2;
+    }
+    EXPECT_EQ(whole.body.size(), body.size());
+    EXPECT_TRUE(whole.body == body);
+    for (int fd : readers)
+        ::close(fd);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
