@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "drivers/framework/RemoteListenerRenewal.h"
 #include "engine/ConfigFolderUndo.h"
 #include "engine/XCEngineLock.h"
 #include "engine/XCEngineSupport.h"
@@ -33,6 +34,7 @@
 #include "events/system/SystemEventEngineComReset.h"
 #include "events/system/XCSystemEventsServer.h"
 #include "formulas/FormulaProblem.h"
+#include "foundation/codec/ProcessStartId.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/DataStopReport.h"
 #include "foundation/sys/Diagnostics.h"
@@ -178,6 +180,11 @@ const char* const kTestHttpReadTimeoutVariable = "TELVARO_TEST_HTTP_READ_TIMEOUT
 // The raw cells of one slice of a long answer's records (small slices show
 // that the slices of an answer add up to its whole).
 const char* const kTestRecordSliceCellsVariable = "TELVARO_TEST_RECORD_SLICE_CELLS";
+
+// Under a host root, tests may shorten the renewal period of a central
+// server's listener registrations (seconds), so that the repair a renewal
+// brings is seen within a test.
+const char* const kTestListenerRenewalVariable = "TELVARO_TEST_LISTENER_RENEWAL_S";
 
 // The positive value of a test variable; fallback without a host root or a
 // value.
@@ -632,6 +639,9 @@ int runEngine() {
     const int sliceCells = testMilliseconds(kTestRecordSliceCellsVariable, 0);
     if (sliceCells > 0)
         LoggerRecordStream::setDefaultSliceCells(static_cast<size_t>(sliceCells));
+    setRemoteListenerRenewalSeconds(testMilliseconds(kTestListenerRenewalVariable, 0));
+    // This run's id is made before anyone can ask for it.
+    processStartId();
     engine.setHttpCallback(dispatchHttpRequest);
     engine.startEngine(true);
     // The engine file's worker count (maxHTTPConnections, bounded as the

@@ -242,6 +242,10 @@ bool XCEventList::hasRemoteEvents() {
 
 void XCEventList::addRemoteEvent(const XmlNode& element, bool isActived) {
     std::lock_guard<std::mutex> hold(m_documentMutex);
+    addRemoteEventHeld(element, isActived);
+}
+
+void XCEventList::addRemoteEventHeld(const XmlNode& element, bool isActived) {
     if (!m_remoteEvents->hasRoot())
         m_remoteEvents->createRoot(L"eventsTM");
     XmlNode* root = m_remoteEvents->getRoot();
@@ -271,6 +275,20 @@ void XCEventList::addRemoteEvent(const XmlNode& element, bool isActived) {
 
 void XCEventList::purgeRemoteEvents(const XCWString& driverId) {
     std::lock_guard<std::mutex> hold(m_documentMutex);
+    purgeRemoteEventsHeld(driverId);
+}
+
+void XCEventList::replaceRemoteEvents(const XCWString& driverId,
+                                      const std::vector<std::pair<const XmlNode*, bool>>& events) {
+    // One step under the document's mutex, so that no reader sees the
+    // producer's events gone between its old list and its new one.
+    std::lock_guard<std::mutex> hold(m_documentMutex);
+    purgeRemoteEventsHeld(driverId);
+    for (const auto& event : events)
+        addRemoteEventHeld(*event.first, event.second);
+}
+
+void XCEventList::purgeRemoteEventsHeld(const XCWString& driverId) {
     XmlNode* root = m_remoteEvents->getRoot();
     if (root == nullptr)
         return;
@@ -285,7 +303,10 @@ void XCEventList::purgeRemoteEvents(const XCWString& driverId) {
             if (!part.isEmpty()) {
                 XCDriver* driver = findDriver(part);
                 if (driver != nullptr) {
-                    keep = driver->isRemoteSessionActive();
+                    // A server we listen to keeps its events here while it
+                    // is away or restarting: they are not known to have
+                    // ended until its own full list says so.
+                    keep = driver->isRemoteSessionActive() || driver->keepsRemoteEvents();
                     releaseDriver(driver);
                 }
                 keep = keep && (driverId.isEmpty() || !(driverId == part));

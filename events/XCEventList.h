@@ -4,6 +4,8 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "foundation/text/XCStringT.h"
 
@@ -61,10 +63,15 @@ public:
     // Merges a received "event" element (with its "whyFired") into the
     // remote-events document.
     void addRemoteEvent(const XmlNode& event, bool isActived);
-    // Removes the remote events whose producer driver is unknown or has no
-    // session, whose id has no driver part, and (with a driver id given)
+    // Removes the remote events whose producer driver is unknown, or has no
+    // session and keeps none while away (XCDriver::keepsRemoteEvents), whose
+    // id has no driver part, and (with a driver id given)
     // those of that driver.
     void purgeRemoteEvents(const XCWString& driverId);
+    // The same purge with the producer's events then replaced by the given
+    // "event" elements (each with true for the active section), in one step.
+    void replaceRemoteEvents(const XCWString& driverId,
+                             const std::vector<std::pair<const XmlNode*, bool>>& events);
     bool remoteNotifiedName(const XCWString& id, XCWString& name);
     bool isRemoteNotified(const XCWString& id);
     // A remote event its server took an acknowledgement of (through this
@@ -102,6 +109,9 @@ public:
 
 private:
     std::shared_ptr<const XCEventAccess> access() const;
+    // purgeRemoteEvents and addRemoteEvent with the document's mutex held.
+    void purgeRemoteEventsHeld(const XCWString& driverId);
+    void addRemoteEventHeld(const XmlNode& event, bool isActived);
     // Whether the listener may see the resource: its user's right, every
     // one for a listener of the editing login, all while access control is
     // off.

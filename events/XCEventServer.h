@@ -185,6 +185,10 @@ private:
     void wakeNotifier();
     // True with no listener and no remote event: a cycle has nothing to do.
     bool notifierIdle();
+    // Whether the user may see any event a listener could be sent: an
+    // events group's active or waiting events here, or those of a server
+    // this one mirrors. 1 yes, 0 no, -1 the events busy for now.
+    int userSeesEvents(const XCEventAccess& access, const XCWString& user);
     std::shared_ptr<const XCEventAccess> currentAccess() const;
 
     std::unique_ptr<CSemaphore> m_accessSemaphore;

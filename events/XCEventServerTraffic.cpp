@@ -514,8 +514,9 @@ int XCEventServer::acceptProducer(const XCHttpRequestHeader& head, const XCStrin
     if (!trafficParse(document, body))
         return 400;
     const XmlNode* root = document.getRoot();
-    if (trafficText(*root, L"all").equals(L"T")) {
-        const XCWString producer = trafficText(*root, L"driverId");
+    const bool full = trafficText(*root, L"all").equals(L"T");
+    const XCWString producer = trafficText(*root, L"driverId");
+    if (full) {
         // Only the producer itself may have its stored events replaced.
         XCDriver* driver = producer.isEmpty() ? nullptr : findDriver(producer);
         if (driver != nullptr) {
@@ -526,11 +527,10 @@ int XCEventServer::acceptProducer(const XCHttpRequestHeader& head, const XCStrin
         } else if (!provenId.isEmpty()) {
             return 400;
         }
-        m_eventList->purgeRemoteEvents(producer);
-        std::lock_guard<std::mutex> hold(m_listenersMutex);
-        for (auto& listener : m_listeners)
-            listener->all = true;
     }
+    // A full list replaces what is held of its producer in one step, once
+    // every event of it has been checked.
+    std::vector<std::pair<const XmlNode*, bool>> listed;
     for (const wchar_t* sectionName : {L"actived", L"notified"}) {
         const XmlNode* section = root->findNode(sectionName);
         if (section == nullptr)
@@ -553,16 +553,49 @@ int XCEventServer::acceptProducer(const XCHttpRequestHeader& head, const XCStrin
             const XCWString rest = trafficTail(id, dot + 1);
             if (rest.find(L".") >= 0 && isListenerPath(rest))
                 continue; // it came back through one of our listeners
+            if (full) {
+                listed.emplace_back(*it, active);
+                continue;
+            }
             m_eventList->addRemoteEvent(**it, active);
             wakeNotifier();
             if (m_eventList->listenerCount() > 0)
                 m_eventList->queueRemoteForward(**it, active);
         }
     }
+    if (full) {
+        m_eventList->replaceRemoteEvents(producer, listed);
+        wakeNotifier();
+        std::lock_guard<std::mutex> hold(m_listenersMutex);
+        for (auto& listener : m_listeners)
+            listener->all = true;
+    }
     return 204;
 }
 
 // ---------------------------------------------------------------- listeners
+
+int XCEventServer::userSeesEvents(const XCEventAccess& access, const XCWString& user) {
+    if (!access.userExists(user))
+        return 0;
+    {
+        TrafficPermit permit(*m_accessSemaphore, kPermitWaitMs);
+        if (!permit.held())
+            return -1;
+        for (XCEventDriver* event : m_system->events())
+            for (auto it = event->groupsBegin(); it != event->groupsEnd(); ++it)
+                if (access.userGrants(XCEventAccess::KindActive, (*it)->idText, user) ||
+                    access.userGrants(XCEventAccess::KindNotified, (*it)->idText, user))
+                    return 1;
+    }
+    const XCHeldDriverList drivers(XCHeldDriverList::Ordinary);
+    for (XCDriver* driver : drivers)
+        if (driver->isRemoteEventsProducer() &&
+            (access.userGrants(XCEventAccess::KindRemoteActive, driver->getId(), user) ||
+             access.userGrants(XCEventAccess::KindRemoteNotified, driver->getId(), user)))
+            return 1;
+    return 0;
+}
 
 int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCString& body, bool userListener,
                                     const XCString& peerAddress) {
@@ -597,6 +630,15 @@ int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCStr
         deliveryKey = EventsDeliveryProof::keyFromSecret(secret);
     }
     const EventTrafficSettings* settings = EventTrafficSettings::getInstance();
+    // Where logins are asked, a user's listener is sent what the user may
+    // see of the events: a user who may see none registers nothing.
+    if (loginAccess && loginAccess->isSecurityEnabled() && !editor) {
+        const int sees = userSeesEvents(*loginAccess, user);
+        if (sees != 1) {
+            logRegistration("BAD REQUEST", __LINE__);
+            return sees == 0 ? 403 : 503;
+        }
+    }
 
     // Documents go only to the peer that registered, or to an address the
     // settings allow (peers behind address translation).
@@ -625,9 +667,12 @@ int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCStr
             listener.clientActions = clientActions;
         }
     };
+    // A listener belongs to the login that registered it: a registration
+    // of another login naming the same id is a listener of its own, and
+    // leaves that one (its address, its key) as it was.
     auto findListener = [&](const XCWString& id) -> XCEventListener* {
         for (auto& listener : m_listeners)
-            if (listener->id == id)
+            if (listener->id == id && listener->user == user && listener->editor == editor)
                 return listener.get();
         return nullptr;
     };
@@ -645,18 +690,19 @@ int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCStr
             logRegistration("BAD REQUEST", __LINE__);
             return 400;
         }
-        if (!driverId.isEmpty()) {
-            XCEventListener* existing = findListener(driverId);
-            if (existing != nullptr) {
-                update(*existing);
-                logRegistration("NO CONTENT", __LINE__);
-                return 204;
-            }
-        }
         const int ownPort = settings != nullptr ? settings->httpPort() : 0;
         if ((ip.equals("127.0.0.1") || ip.equals("localhost")) && port == ownPort) {
             logRegistration("BAD REQUEST", __LINE__);
             return 400;
+        }
+        // A user listener is taken without a test request; an events
+        // listener, a renewal or a move of one included, only once its
+        // address answered the test (below).
+        XCEventListener* existing = driverId.isEmpty() ? nullptr : findListener(driverId);
+        if (existing != nullptr && userListener) {
+            update(*existing);
+            logRegistration("NO CONTENT", __LINE__);
+            return 204;
         }
         if (userListener) {
             XCWString id = driverId;

@@ -288,6 +288,10 @@ public:
     // Remote-engine drivers: events deliveries naming this driver come from
     // its server only, proven each by itself (EventsDeliveryProof).
     virtual bool isRemoteEventsProducer() const { return false; }
+    // Remote-engine drivers that listen to their server's events: its
+    // events stay listed here while it is out of reach or restarting (its
+    // next full list replaces them), not only while it has us as listener.
+    virtual bool keepsRemoteEvents() const { return false; }
     // Remote-engine drivers: whether the head of an events delivery proves
     // it is its server's: the proof holds for the key of the latest listener
     // registration, for that target and body length, with a count this

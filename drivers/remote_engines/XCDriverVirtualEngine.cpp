@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "drivers/framework/RemoteListenerRenewal.h"
 #include "drivers/framework/DriverApplicationHooks.h"
 #include "drivers/framework/DriverSettings.h"
 #include "events/system/SystemEventDriverListener.h"
@@ -67,10 +68,10 @@ XCDriverVirtualEngine::XCDriverVirtualEngine(XCDriverVars* table)
       lastActivityTick(getTickCountMs()), port(80), automaticVars(false), nextDownloadIndex(0),
       configCheckDue(true), configCheckPeriod(), statusTreeReloadNeeded(false),
       selectionInfoReloadNeeded(true), reportsReloadNeeded(false), eventsReloadNeeded(false),
-      devicesReloadNeeded(true), listenerState(0), listenerEnabled(false), listenerSendAll(true),
-      listenerActived(false), listenerNotified(false), listenerClientActions(false), listenerFailures(0),
-      daysBackToDownload(60), maxDownloadRegisters(10), inactivityDownloadTime(0), downloadPeriod(3600),
-      listenerPort(0), authorizationEnabled(false), authorizationAddress(L"127.0.0.1"), authorizationPort(0),
+      devicesReloadNeeded(true), listenerState(0), listenerEnabled(false), listenerActived(false),
+      listenerNotified(false), listenerClientActions(false), listenerFailures(0), daysBackToDownload(60),
+      maxDownloadRegisters(10), inactivityDownloadTime(0), downloadPeriod(3600), listenerPort(0),
+      authorizationEnabled(false), authorizationAddress(L"127.0.0.1"), authorizationPort(0),
       authorizationRegistered(false), statusTreeType(L"BYCONNECTION"), fullStatusTreeNeeded(false) {
     pollCursor = remoteVariables.end();
     pacingCount.store(10);
@@ -691,7 +692,6 @@ bool XCDriverVirtualEngine::checkErrorLimit() {
         engineEvents->setEnabled(false);
     flags.reset(23);
     setSelectionFlags(flags);
-    listenerSendAll = true;
     return false;
 }
 
@@ -719,6 +719,10 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
     }
     if (status == 200 && refusedStatus.exchange(0) != 0)
         readAgainAfterRefusal();
+    // It answers: a request it left unanswered before tells it may have
+    // restarted.
+    if (remoteUnanswered.exchange(false))
+        listenerDueNow = true;
     if (status == 200) {
         if (const XmlNode* root = answer.getRoot()) {
             const XCWString eventId = engineChildText(root, L"eventId");
@@ -742,6 +746,14 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
             if (!(eventId == remoteEventId)) {
                 remoteEventId = eventId;
                 eventsReloadNeeded = true;
+            }
+            // A restart between two status requests leaves no request
+            // unanswered: the remote server's run id tells it.
+            const XCWString startId = engineChildText(root, L"startId");
+            if (!startId.isEmpty() && !(startId == remoteStartId)) {
+                if (!remoteStartId.isEmpty())
+                    listenerDueNow = true;
+                remoteStartId = startId;
             }
             // What the login may do on each device is the devices'
             // information: read again when the users or rights change, and
@@ -780,6 +792,11 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
     return true;
 }
 
+int XCDriverVirtualEngine::listenerRenewalSeconds() {
+    const int seconds = remoteListenerRenewalSeconds();
+    return seconds > 0 ? seconds : kListenerRenewalSeconds;
+}
+
 void XCDriverVirtualEngine::readAgainAfterRefusal() {
     // Its users or rights changed: what was refused (the configuration and
     // its variables, the trees, the devices' information, the reports and
@@ -804,23 +821,28 @@ void XCDriverVirtualEngine::readAgainAfterRefusal() {
 }
 
 int XCDriverVirtualEngine::listenerRetrySeconds(int failures) {
+    const int renewal = listenerRenewalSeconds();
     int seconds = kListenerFirstRetrySeconds;
-    for (int i = 0; i < failures && seconds < kListenerRenewalSeconds; ++i)
+    for (int i = 0; i < failures && seconds < renewal; ++i)
         seconds *= 2;
-    return seconds < kListenerRenewalSeconds ? seconds : kListenerRenewalSeconds;
+    return seconds < renewal ? seconds : renewal;
 }
 
 void XCDriverVirtualEngine::registerListener() {
     XCDateTime now;
     now.setToNowUtc();
-    // A remote server that left a request unanswered may have restarted
-    // and lost its listeners: it is registered with again now that it
-    // answers.
-    if (remoteUnanswered.exchange(false) && listenerState.load() == 1)
+    // A remote server that left a request unanswered, or whose status
+    // tells of another run, may have restarted and lost its listeners: it
+    // is registered with again now that it answers (not at the next retry
+    // of registrations that failed while it was away).
+    if (listenerDueNow) {
+        listenerDueNow = false;
+        listenerFailures = 0;
         nextListenerRegistration = now;
+    }
     if (!listenerEnabled || (nextListenerRegistration.isValid() && now < nextListenerRegistration))
         return;
-    nextListenerRegistration = now + XCTimeSpan(0, 0, 0, kListenerRenewalSeconds, 0, 0);
+    nextListenerRegistration = now + XCTimeSpan(0, 0, 0, listenerRenewalSeconds(), 0, 0);
     if (listenerAddress.isEmpty() || listenerPort <= 0)
         return;
     XmlDocument document;
@@ -829,7 +851,11 @@ void XCDriverVirtualEngine::registerListener() {
     root->setChildText(L"driverName", getName());
     root->setChildTextUtf8(L"ip", listenerAddress);
     root->setChildInt(L"port", listenerPort);
-    root->setChildText(L"all", listenerSendAll ? L"T" : L"F");
+    // Every registration, a renewal too, asks for the full lists: they
+    // replace what this server holds of the remote server's events, so a
+    // delivery lost on the way (or taken by no one) is repaired by the next
+    // renewal at the latest.
+    root->setChildText(L"all", L"T");
     root->setChildText(L"actived", listenerActived ? L"T" : L"F");
     root->setChildText(L"notified", listenerNotified ? L"T" : L"F");
     root->setChildText(L"clientActions", listenerClientActions ? L"T" : L"F");
@@ -856,6 +882,9 @@ void XCDriverVirtualEngine::registerListener() {
     const bool registered = engineSuccess(status);
     if (registered)
         takeEventsKey(key);
+    // A server that refuses our login its events has told us what we may
+    // see of them: nothing is kept (one that does not answer keeps them).
+    listenerRefused.store(status == 401 || status == 403);
     if (registered) {
         listenerFailures = 0;
     } else {
@@ -866,7 +895,6 @@ void XCDriverVirtualEngine::registerListener() {
         logMessage(LogWarning, L"Driver '%ls': the listener registration failed (%d); tried again in %d s",
                    getName().data(), status, retrySeconds);
     }
-    listenerSendAll = !registered;
     const int state = registered ? 1 : 2;
     if (listenerState.load() == state)
         return;

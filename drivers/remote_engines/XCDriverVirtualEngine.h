@@ -172,6 +172,7 @@ public:
     // the remote server took; a key of an earlier registration holds no
     // more, and each count is taken once.
     bool isRemoteEventsProducer() const override { return true; }
+    bool keepsRemoteEvents() const override { return listenerEnabled.load() && !listenerRefused.load(); }
     bool admitsEventsDelivery(const XCString& proof, const XCString& target, long long length) const override;
     bool takeEventsDelivery(const XCString& proof, const XCString& target, const char* body,
                             size_t length) override;
@@ -280,12 +281,17 @@ public:
     // as an error, the same variables asked for again).
     bool requestValues();
     // Registers this server as the listener of the remote server's events
-    // when it is due: again after kListenerRenewalSeconds once registered;
-    // after a failed registration (logged) within seconds, the pause
-    // doubling from kListenerFirstRetrySeconds up to the renewal period.
+    // when it is due: again after the renewal period once registered, each
+    // time asking for the full lists (so that a delivery lost on the way is
+    // repaired by the next renewal at the latest); after a failed
+    // registration (logged) within seconds, the pause doubling from
+    // kListenerFirstRetrySeconds up to the renewal period.
     void registerListener();
     static const int kListenerRenewalSeconds = 300;
     static const int kListenerFirstRetrySeconds = 2;
+    // kListenerRenewalSeconds, or the period a test set
+    // (setRemoteListenerRenewalSeconds).
+    static int listenerRenewalSeconds();
     // The pause before the next try after `failures` failed registrations
     // in a row besides the last one.
     static int listenerRetrySeconds(int failures);
@@ -689,6 +695,9 @@ protected:
     XCWString remoteConfigSignature;
     XCWString remoteReportId;
     XCWString remoteEventId;
+    // The remote server's run, as its status tells it ("startId"): another
+    // one means it restarted and lost its listeners.
+    XCWString remoteStartId;
     std::atomic<int> pacingCount;
     std::atomic<int> pacingPeriodMs;
     // A reader asked for values nobody asked for lately, or a values pass
@@ -711,8 +720,9 @@ protected:
     bool devicesReloadNeeded;
     XmlDocument auxDoc;
     std::atomic<int> listenerState;
-    bool listenerEnabled;
-    bool listenerSendAll;
+    std::atomic<bool> listenerEnabled;
+    // The last listener registration was refused (401, 403).
+    std::atomic<bool> listenerRefused{false};
     bool listenerActived;
     bool listenerNotified;
     bool listenerClientActions;
@@ -738,6 +748,10 @@ protected:
     // 0 while it refused none.
     std::atomic<int> lastReadRefusal{0};
     void noteUnanswered() { remoteUnanswered.store(true); }
+    // The next listener registration is due at once: the remote server
+    // answers after a request it left unanswered, or after a restart its
+    // status told (refresh thread only).
+    bool listenerDueNow = false;
     bool authorizationEnabled;
     XCWString authorizationAddress;
     int authorizationPort;

@@ -79,22 +79,25 @@ int XCProcessHttpRequestPut::answerEventsAcknowledge() {
 }
 
 int XCProcessHttpRequestPut::answerListenerRequest(const char* testTarget, bool userListener) {
-    // A listener is sent the events its user may see: where logins are
-    // asked, a registration is taken only with a login that holds, a user's
-    // (with the system right) or the engine user's; none, or a name no one
-    // has, gets the challenge (a listener of no user would be sent none, on
-    // a server that takes the editing area from its own machine without a
-    // login).
+    // A listener is sent the events its user may see, and belongs to the
+    // login that registered it. Where logins are asked, a registration is
+    // taken only with a login that holds, a user's with the system right
+    // or the engine user's, asked before the body is read; none, or a name
+    // no one has, gets the challenge. The address a request comes from
+    // proves nothing (a user of this server's own machine is one like any
+    // other). Without logins, the right that sets listeners: the engine
+    // user's login where there is one, else a request of this machine.
     const XCHttpServiceHooks* security = XCHttpServiceHooks::getInstance();
-    if ((security == nullptr || security->isSecurityEnabled()) &&
-        !hasRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM") &&
-        !hasRight(XCSecurityResourceKinds::KindEdition, L"EDITION") &&
-        !requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+    if (security == nullptr || security->isSecurityEnabled()) {
+        if (!hasRight(XCSecurityResourceKinds::KindEdition, L"EDITION") &&
+            !requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+            return finish();
+    } else if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION")) {
         return finish();
-    // A listener receives what happens for everyone, and its test makes
-    // this server connect where the body says: the right that sets
-    // listeners, asked before the body is read.
-    if (!requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+    }
+    // A test connects wherever its body says (a registration only to the
+    // address it comes from): the right that sets listeners up.
+    if (putQueryIsTest(getUriParams()) && !requireRight(XCSecurityResourceKinds::KindEdition, L"EDITION"))
         return finish();
     XmlDocument body;
     if (!parseBody(body))

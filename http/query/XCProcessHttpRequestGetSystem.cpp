@@ -18,6 +18,7 @@
 
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverTypeTable.h"
+#include "foundation/codec/ProcessStartId.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/BuildVersion.h"
 #include "foundation/sys/HostSystemConf.h"
@@ -180,6 +181,9 @@ int XCProcessHttpRequestGetSystem::answerStatus() {
     // one reads again what its login may do once either changes.
     writeGuidElement("authoritationId", guidFromText(hooks ? hooks->getResourceGuid(1) : XCString()));
     writeGuidElement("usersDataBaseId", guidFromText(hooks ? hooks->getResourceGuid(20) : XCString()));
+    // This run's own id: a client that keeps state here (a central
+    // server's events listener) sees a restart in it, however quick.
+    writeGuidElement("startId", guidFromText(XCString(processStartId())));
     writeTag("/systemStatus");
     return finish();
 }

@@ -5,12 +5,18 @@
 // B's own history lists within seconds, the end of an occurrence and an
 // occurrence begun after it included. While B is stopped, A's history says
 // from when B's history could not be read. An occurrence acknowledged on A
-// is acknowledged on B.
+// is acknowledged on B. A's lists of B's events stay through B's restarts
+// and kills and converge to B's own: a delivery lost on the way is repaired
+// by the next renewal, a registration of another user of B leaves A's
+// listener whole, and a B that refuses A has its events dropped.
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -19,6 +25,7 @@
 
 #include "engine/DaemonCentralChain.h"
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpRelay.h"
 #include "engine/DaemonHttpSupport.h"
 #include "engine/SecurityFiles.h"
 #include "foundation/text/NumericTextConversions.h"
@@ -112,10 +119,12 @@ void historyWriteB(const DaemonFixture& b, int slavePort, bool chain = false, bo
 }
 
 // A mirrors B as its engine user; with listener, A registers as the
-// listener of B's events, as the README's chain of servers has it. With
-// refused, A also mirrors B as ENG2 (E2) with the login of B's user eve,
-// whose profile holds nothing: B refuses each of ENG2's reads.
-void historyWriteA(const DaemonFixture& a, int bPort, bool listener = false, bool refused = false) {
+// listener of B's events, as the README's chain of servers has it, at its
+// own port or at publicPort (a relay in front of it). With refused, A also
+// mirrors B as ENG2 (E2) with the login of B's user eve, whose profile
+// holds nothing: B refuses each of ENG2's reads.
+void historyWriteA(const DaemonFixture& a, int bPort, bool listener = false, bool refused = false,
+                   int publicPort = 0) {
     daemonWriteEngineWithUser(a);
     a.root().write(
         "mnt/f1/Cfg/default.xcfg",
@@ -135,7 +144,8 @@ void historyWriteA(const DaemonFixture& a, int bPort, bool listener = false, boo
                  : "") +
             "</commSystem><deviceGroups/><viewSetups/><unitSetups/>" +
             (listener ? "<preferences><publicAddress><address>127.0.0.1</address><socket>" +
-                            std::to_string(a.port()) + "</socket></publicAddress></preferences>"
+                            std::to_string(publicPort > 0 ? publicPort : a.port()) +
+                            "</socket></publicAddress></preferences>"
                       : std::string("<preferences/>")) +
             "</main>");
 }
@@ -641,4 +651,262 @@ TEST(DaemonCentralEventsHistory, ABuildingsGroupIsGivenAndABuildingThatRefusesTh
         << xml;
     EXPECT_EQ(a.stop(servers.aPid), 0);
     EXPECT_EQ(b.stop(servers.bPid), 0);
+}
+
+namespace {
+
+// A central A listening to B's events (B set up as the README's chain has
+// it, A's login a user of B's users.xcfg too, so that it reads B's status),
+// B reaching A through a relay that records each delivery.
+struct ListsChain {
+    DaemonFixture b;
+    DaemonFixture a;
+    std::unique_ptr<PeerProcess> slave;
+    std::unique_ptr<DaemonHttpRelay> toA;
+    pid_t bPid = -1;
+    pid_t aPid = -1;
+    // B's user bob (password pw2) may see its device and nothing else.
+    bool meterUser = false;
+
+    // The relay loses the first delivery holding dropOnce; A renews its
+    // registration every renewalSeconds (0: its own period).
+    // Without engineUser, B has no engine user (A's login is B's user).
+    bool start(const std::string& dropOnce = std::string(), int renewalSeconds = 0, bool engineUser = true) {
+        slave.reset(
+            new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--log", b.at("slave.log")}));
+        const std::string first = slave->readLine(60000);
+        if (first.rfind("PORT ", 0) != 0) {
+            ADD_FAILURE() << first << slave->errorOutput();
+            return false;
+        }
+        // The slave's set point (16712) is above the event's 100 from the
+        // start: B's event is active.
+        historyWriteB(b, std::stoi(first.substr(5)), true, true);
+        if (!engineUser)
+            b.writeEngineFile(b.port());
+        if (meterUser) {
+            std::string security = b.root().read("mnt/f1/Cfg/security.xcfg");
+            centralReplace(security, "</profiles>",
+                           "<profile><name>Meter</name><resources><resource><id>D1</id><type>Device</type>"
+                           "</resource></resources></profile></profiles>");
+            centralReplace(security, "</users>",
+                           "<user><id>33333333-3333-3333-3333-333333333333</id><profiles><profile><name>Meter"
+                           "</name></profile></profiles></user></users>");
+            b.root().write("mnt/f1/Cfg/security.xcfg", security);
+        }
+        toA.reset(new DaemonHttpRelay(a.port(), dropOnce));
+        if (toA->port <= 0) {
+            ADD_FAILURE() << "no relay";
+            return false;
+        }
+        historyWriteA(a, b.port(), true, false, toA->port);
+        bPid = b.startServing();
+        if (!b.waitForHttp(DaemonFixture::kStartMs)) {
+            ADD_FAILURE() << b.stderrText();
+            return false;
+        }
+        std::vector<std::string> env;
+        if (renewalSeconds > 0)
+            env.push_back("TELVARO_TEST_LISTENER_RENEWAL_S=" + std::to_string(renewalSeconds));
+        aPid = a.startServing(env);
+        if (!a.waitForHttp(DaemonFixture::kStartMs)) {
+            ADD_FAILURE() << a.stderrText();
+            return false;
+        }
+        return true;
+    }
+    // A's list of active (or notified) events.
+    std::string list(const std::string& service = "events/actived.xml") const {
+        int status = 0;
+        const std::string body = daemonDigestGet(a, "/services/" + service, status, "admin:secret");
+        return status == 200 ? body : "(" + std::to_string(status) + ")";
+    }
+    bool listsEvent(const std::string& service = "events/actived.xml") const {
+        return list(service).find(std::string("<id>E1.") + kHistoryEvent + "</id>") != std::string::npos;
+    }
+    // A's own view of B's reach (1 answering, 34 out of reach).
+    std::string reach() const {
+        int status = 0;
+        return daemonDigestGet(a, "/services/user/values.xml?var=ENG1.STATUS", status, "admin:secret");
+    }
+};
+
+} // namespace
+
+// B's active event stays on A's list at every look through B's restart, its
+// kill and a restart quick enough to fall between two of A's status
+// requests; after each, B's own full list comes to A within seconds.
+TEST(DaemonCentralEventsLists, ABuildingsEventStaysListedThroughItsRestartItsKillAndAQuickRestart) {
+    ListsChain chain;
+    ASSERT_TRUE(chain.start());
+    ASSERT_TRUE(
+        waitUntil([&] { return chain.listsEvent() && chain.listsEvent("events/notified.xml"); }, 90000))
+        << chain.list() << chain.a.stderrText();
+    int misses = 0;
+    std::string missed;
+    // Looks at A's lists while it waits.
+    const auto sampling = [&](const std::function<bool()>& done, int ceilingMs) {
+        return waitUntil(
+            [&] {
+                for (const char* service : {"events/actived.xml", "events/notified.xml"})
+                    if (!chain.listsEvent(service)) {
+                        ++misses;
+                        missed = chain.list(service);
+                    }
+                return done();
+            },
+            ceilingMs);
+    };
+    const auto outOfReach = [&] { return chain.reach().find("<value>34") != std::string::npos; };
+    const auto fullListAfter = [&](int mark) {
+        return [&, mark] { return chain.toA->lastDelivery(mark, "<all>T</all>") > 0; };
+    };
+
+    // Stopped, then started on the same data.
+    int mark = chain.toA->last();
+    EXPECT_EQ(chain.b.stop(chain.bPid), 0);
+    EXPECT_TRUE(sampling(outOfReach, 60000)) << chain.reach();
+    chain.bPid = chain.b.startServing();
+    ASSERT_TRUE(chain.b.waitForHttp(DaemonFixture::kStartMs)) << chain.b.stderrText();
+    EXPECT_TRUE(sampling(fullListAfter(mark), 60000)) << chain.toA->summary();
+    EXPECT_EQ(misses, 0) << "after the restart: " << missed;
+
+    // Killed, then started.
+    misses = 0;
+    mark = chain.toA->last();
+    ::kill(chain.bPid, SIGKILL);
+    int status = 0;
+    EXPECT_TRUE(chain.b.waitExit(chain.bPid, 30000, status));
+    EXPECT_TRUE(sampling(outOfReach, 60000)) << chain.reach();
+    chain.bPid = chain.b.startServing();
+    ASSERT_TRUE(chain.b.waitForHttp(DaemonFixture::kStartMs)) << chain.b.stderrText();
+    EXPECT_TRUE(sampling(fullListAfter(mark), 60000))
+        << chain.toA->summary() << chain.a.stderrText() << chain.b.stderrText() << chain.reach();
+    EXPECT_EQ(misses, 0) << "after the kill: " << missed;
+
+    // Killed and started at once, between two status requests: A registers
+    // again within seconds, not at its next renewal minutes later.
+    misses = 0;
+    mark = chain.toA->last();
+    ::kill(chain.bPid, SIGKILL);
+    EXPECT_TRUE(chain.b.waitExit(chain.bPid, 30000, status));
+    chain.bPid = chain.b.startServing();
+    ASSERT_TRUE(chain.b.waitForHttp(DaemonFixture::kStartMs)) << chain.b.stderrText();
+    EXPECT_TRUE(sampling(fullListAfter(mark), 60000)) << chain.toA->summary() << chain.a.stderrText();
+    EXPECT_EQ(misses, 0) << "after the quick restart: " << missed;
+
+    EXPECT_EQ(chain.a.stop(chain.aPid), 0);
+    EXPECT_EQ(chain.b.stop(chain.bPid), 0);
+}
+
+// The delivery of the event's end is lost between B and A (B was answered
+// 204): A's next renewal brings B's full list, and the ended event leaves
+// A's list. A delivery that comes through is taken at once, as ever.
+TEST(DaemonCentralEventsLists, ADeliveryLostOnTheWayIsRepairedByTheNextRenewal) {
+    ListsChain chain;
+    ASSERT_TRUE(chain.start("DEACTIVATION", 20));
+    ASSERT_TRUE(waitUntil([&] { return chain.listsEvent(); }, 90000)) << chain.list() << chain.a.stderrText();
+    historyForce(chain.b, 0, "ana:pw");
+    ASSERT_TRUE(waitUntil([&] { return !chain.toA->dropped().empty(); }, 60000)) << chain.toA->summary();
+    // B itself no longer lists it.
+    int status = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return daemonDigestGet(chain.b, "/services/events/actived.xml", status, "ana:pw")
+                       .find(kHistoryEvent) == std::string::npos;
+        },
+        30000));
+    // Repaired within a renewal period and a little.
+    EXPECT_TRUE(waitUntil([&] { return !chain.listsEvent(); }, 60000))
+        << chain.list() << chain.toA->summary();
+    // Control: the next beginning is delivered and listed.
+    historyForce(chain.b, 200, "ana:pw");
+    EXPECT_TRUE(waitUntil([&] { return chain.listsEvent(); }, 30000)) << chain.list();
+    EXPECT_EQ(chain.a.stop(chain.aPid), 0);
+    EXPECT_EQ(chain.b.stop(chain.bPid), 0);
+}
+
+// Users of B register listeners naming A's driver id E1 from B's own
+// machine (B has no engine user): ana, who may see B's events, gets a
+// listener of her own (after its test request); bob, who may see only the
+// device, registers nothing; A's own login moving its listener to an
+// address that does not answer the test leaves it where it was. A's
+// deliveries stay whole: B's event's end is listed on A.
+TEST(DaemonCentralEventsLists, AnotherUsersRegistrationLeavesTheCentralsListenerWhole) {
+    ListsChain chain;
+    chain.meterUser = true;
+    ASSERT_TRUE(chain.start(std::string(), 0, false));
+    ASSERT_TRUE(waitUntil([&] { return chain.listsEvent(); }, 90000)) << chain.list() << chain.a.stderrText();
+    const int registered = chain.toA->last();
+    ASSERT_GT(registered, 0);
+
+    PeerProcess stub({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/listener_stub.py"});
+    const std::string line = stub.readLine(30000);
+    ASSERT_EQ(line.rfind("PORT ", 0), 0u) << line;
+    const auto registration = [&](const std::string& login, int port) {
+        const std::string body = "<listener><driverId>E1</driverId><driverName>ENG1</driverName><ip>127.0.0.1"
+                                 "</ip><port>" +
+                                 std::to_string(port) +
+                                 "</port><all>T</all><actived>T</actived><notified>T</notified></listener>";
+        return runProgram(
+                   {"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", login, "-X", "PUT", "-H",
+                    "Content-Type: text/xml", "--data-binary", body, "-o", "/dev/null", "-w", "%{http_code}",
+                    "http://127.0.0.1:" + std::to_string(chain.b.port()) + "/services/events/listener.xml"},
+                   std::string(), 90000)
+            .output;
+    };
+    // bob may see no event: refused, and the stub is never asked.
+    EXPECT_EQ(registration("bob:pw2", std::stoi(line.substr(5))), "403");
+    // A's login, to an address that does not answer: no move.
+    const std::string moved = registration("admin:secret", DaemonFixture::freePort());
+    EXPECT_NE(moved.rfind("2", 0), 0u) << moved;
+    // ana's registration is a listener of her own, tested first.
+    EXPECT_EQ(registration("ana:pw", std::stoi(line.substr(5))), "204");
+    EXPECT_EQ(stub.readLine(30000).rfind("REQ PUT /services/events/producer.xml?test=T ", 0), 0u);
+
+    // B's event ends: A is told, and lists it no more.
+    historyForce(chain.b, 0, "ana:pw");
+    EXPECT_TRUE(waitUntil([&] { return !chain.listsEvent(); }, 30000))
+        << chain.list() << chain.toA->summary();
+    EXPECT_GT(chain.toA->lastDelivery(registered, "DEACTIVATION"), 0) << chain.toA->summary();
+    // ana's listener is sent what she may see (B's event, its full list
+    // or its end).
+    bool anaTold = false;
+    std::string told;
+    for (std::string next; !anaTold && !(next = stub.readLine(30000)).empty();) {
+        told += next + "\n";
+        anaTold = next.rfind("REQ PUT /services/events/producer.xml 204 ", 0) == 0 &&
+                  next.find(kHistoryEvent) != std::string::npos;
+    }
+    EXPECT_TRUE(anaTold) << told << stub.errorOutput();
+    EXPECT_EQ(chain.a.stop(chain.aPid), 0);
+    EXPECT_EQ(chain.b.stop(chain.bPid), 0);
+}
+
+// B restarts without the events rights of A's login: A's registration is
+// refused, and B's events, kept while B was away, leave A's lists (B has
+// said A may see none of them) rather than staying for ever.
+TEST(DaemonCentralEventsLists, ABuildingThatRefusesTheCentralsRegistrationHasItsEventsDropped) {
+    ListsChain chain;
+    ASSERT_TRUE(chain.start());
+    ASSERT_TRUE(
+        waitUntil([&] { return chain.listsEvent() && chain.listsEvent("events/notified.xml"); }, 90000))
+        << chain.list() << chain.a.stderrText();
+    std::string security = chain.b.root().read("mnt/f1/Cfg/security.xcfg");
+    const std::string seen =
+        "<profile><name>Central</name><resources><resource><id>D1</id><type>Device</type>"
+        "</resource>";
+    const size_t at = security.find(seen);
+    ASSERT_NE(at, std::string::npos) << security;
+    const size_t end = security.find("</resources>", at);
+    security.replace(at + seen.size(), end - at - seen.size(), "");
+    EXPECT_EQ(chain.b.stop(chain.bPid), 0);
+    chain.b.root().write("mnt/f1/Cfg/security.xcfg", security);
+    chain.bPid = chain.b.startServing();
+    ASSERT_TRUE(chain.b.waitForHttp(DaemonFixture::kStartMs)) << chain.b.stderrText();
+    EXPECT_TRUE(
+        waitUntil([&] { return !chain.listsEvent() && !chain.listsEvent("events/notified.xml"); }, 90000))
+        << chain.list() << chain.list("events/notified.xml");
+    EXPECT_EQ(chain.a.stop(chain.aPid), 0);
+    EXPECT_EQ(chain.b.stop(chain.bPid), 0);
 }

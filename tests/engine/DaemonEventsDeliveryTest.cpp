@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpRelay.h"
 #include "engine/DaemonHttpSupport.h"
 #include "engine/SecurityFiles.h"
 #include "support/PeerProcess.h"
@@ -35,65 +36,6 @@ const char kGroup[] = "A1A1A1A1-0000-0000-0000-000000000001";
 const char kEvent[] = "0F0F0F0F-1111-2222-3333-444455556666";
 const char kLaterEvent[] = "0F0F0F0F-1111-2222-3333-444455557777";
 const char kLastEvent[] = "0F0F0F0F-1111-2222-3333-444455558888";
-
-struct Relay {
-    Relay(int target) {
-        process.reset(new PeerProcess({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/http_relay.py",
-                                       "--target", std::to_string(target), "--folder", folder.at("")}));
-        const std::string line = process->readLine(30000);
-        port = line.rfind("PORT ", 0) == 0 ? std::stoi(line.substr(5)) : -1;
-    }
-    // What each finished connection sent and was answered, by its number.
-    std::map<int, std::pair<std::string, std::string>> exchanges() const {
-        std::map<int, std::pair<std::string, std::string>> out;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.at(""))) {
-            const std::string name = entry.path().filename().string();
-            const size_t dot = name.find(".req");
-            if (dot == std::string::npos || dot + 4 != name.size())
-                continue;
-            const std::string n = name.substr(0, dot);
-            out[std::atoi(n.c_str())] = {folder.read(name), folder.read(n + ".resp")};
-        }
-        return out;
-    }
-    // The number of the last delivery (not the test request) passed after
-    // connection `after` that was answered 204 and whose body holds the
-    // text; 0 when there is none.
-    int lastDelivery(int after, const std::string& text = std::string()) const {
-        int found = 0;
-        for (const auto& e : exchanges())
-            if (e.first > after &&
-                e.second.first.rfind("PUT /services/events/producer.xml HTTP/1.1\r\n", 0) == 0 &&
-                e.second.second.rfind("HTTP/1.1 204", 0) == 0 &&
-                e.second.first.find(text) != std::string::npos)
-                found = e.first;
-        return found;
-    }
-    // The first line of each request and answer, for a failure's message.
-    std::string summary() const {
-        std::string out;
-        for (const auto& e : exchanges())
-            out += std::to_string(e.first) + " " + e.second.first.substr(0, e.second.first.find('\r')) +
-                   " -> " + e.second.second.substr(0, e.second.second.find('\r')) + "\n";
-        return out;
-    }
-    int last() const {
-        const auto all = exchanges();
-        return all.empty() ? 0 : all.rbegin()->first;
-    }
-    std::string request(int n) const { return folder.read(std::to_string(n) + ".req"); }
-    // A connection was passed on to a target that refused it.
-    bool refusedOnce() const {
-        for (const auto& entry : std::filesystem::directory_iterator(folder.at("")))
-            if (entry.path().extension() == ".refused")
-                return true;
-        return false;
-    }
-
-    ScratchFolder folder;
-    std::unique_ptr<PeerProcess> process;
-    int port = -1;
-};
 
 // Sends the bytes to the port as they are; the status answered.
 int sendRaw(int port, const std::string& bytes) {
@@ -144,7 +86,7 @@ std::string eventsFile(int count) {
 TEST(DaemonEventsDelivery, WhatTheWireShowsOpensNothingAndDeliveriesGoOnAcrossReloadsAndRestarts) {
     DaemonFixture b;
     DaemonFixture a;
-    Relay toA(a.port());
+    DaemonHttpRelay toA(a.port());
     ASSERT_GT(toA.port, 0);
     // B has an engine user, admin, and logins on; nobody but admin holds a
     // right to its events.
@@ -162,7 +104,7 @@ TEST(DaemonEventsDelivery, WhatTheWireShowsOpensNothingAndDeliveriesGoOnAcrossRe
                        "</childDevices></device></commSystem><deviceGroups/><viewSetups/><unitSetups/>"
                        "<preferences><authentication>T</authentication></preferences></main>");
     b.root().write("mnt/f1/Cfg/default.xeve", eventsFile(1));
-    Relay toB(b.port());
+    DaemonHttpRelay toB(b.port());
     ASSERT_GT(toB.port, 0);
     // A: its engine user admin, ana with B's events; A reaches B through
     // one relay and is reached by B through the other.

@@ -1477,6 +1477,7 @@ def central_server(browser, site, By):
             check(marks and marks[0].text == "SiteA" and "L1 above 200 V" in event.text,
                   "the central server lists the site's active event marked with its building: %r" % event.text)
             check_clean(browser, "the central server's start page")
+            start_page_follows(browser, By)
         except AssertionError as e:
             fail(str(e))
         go_to(browser, "#/device/SiteA.DemoMeter?view=TEXT")
@@ -1713,6 +1714,63 @@ MIRRORED_BARS = """return [...document.querySelectorAll('main .w-bar')].map(b =>
 })"""
 
 
+# The start page's lists of events and the header's counts, read at once:
+# the header's active and waiting counts, the events each list draws, and
+# whether the site's swinging event is listed as active.
+EVENT_COUNTS = """const h = document.getElementById('event-count');
+    const n = (sel) => document.querySelectorAll(sel).length;
+    return h && document.getElementById('activedEvents') ? {
+        active: Number(h.dataset.active || 0), waiting: Number(h.dataset.waiting || 0),
+        listed: n('#activedEvents li.event'), listedWaiting: n('#notifiedEvents li.event[data-acknowledged="F"]'),
+        swing: [...document.querySelectorAll('#activedEvents li.event')].some(li => li.textContent.includes('Voltage swing')),
+        building: n('#activedEvents li.event .building'),
+        page: location.hash } : null"""
+
+
+def swing_changes(samples):
+    swings = [x["swing"] for x in samples if x]
+    return sum(1 for a, b in zip(swings, swings[1:]) if a != b)
+
+
+def watch_event_counts(browser, seconds, until=None, ceiling=0):
+    """Samples the start page, left as it is, for that long (and then, with
+    until, until it holds of the samples, within the ceiling): each sample,
+    and the samples where the header's counts and the lists disagreed two
+    looks in a row (a round draws the header and the lists a moment
+    apart)."""
+    samples, disagreed, before = [], [], None
+    start = time.monotonic()
+    while time.monotonic() < start + seconds or (
+            until is not None and not until(samples) and time.monotonic() < start + ceiling):
+        now = browser.execute_script(EVENT_COUNTS)
+        samples.append(now)
+        off = now is None or (now["active"], now["waiting"]) != (now["listed"], now["listedWaiting"])
+        if off and before:
+            disagreed.append(now)
+        before = off
+        time.sleep(0.5)
+    return samples, disagreed
+
+
+def start_page_follows(browser, By):
+    """The central server's start page, left open, draws its lists of
+    events anew with the header's counts: the site's swinging event comes
+    and goes in the list without a reload, and the counts are those of the
+    lists at every look, at desktop and at phone size."""
+    for width, height, mobile in ((1280, 800, False), (390, 844, True)):
+        browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
+        go_to(browser, "#/")
+        samples, disagreed = watch_event_counts(browser, 25, lambda seen: swing_changes(seen) > 0, 180)
+        changes = swing_changes(samples)
+        check(changes > 0 and all(x and x["page"] in ("", "#/") for x in samples),
+              "at %dx%d the start page left open follows the site's swinging event (%d change(s) in %d looks)" % (
+                  width, height, changes, len(samples)))
+        check(not disagreed, "at %dx%d the header's counts are those of the start page's lists%s" % (
+            width, height, (": %r" % disagreed[:3]) if disagreed else ""))
+    browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
 def mirrored_shots(browser, By, name, pages):
     """With TELVARO_SCREENSHOTS, the central server's pages at both sizes:
     central-<name>-<page>-<size>.png."""
@@ -1905,6 +1963,12 @@ def building_out_of_reach(browser, site, api, By):
                 len(marks), sorted(set(marks))))
         except AssertionError:
             fail("the central server's tree still marks the stopped building's devices OK")
+        # Its events stay listed while it is away, and the header counts
+        # what the lists show over two rounds of the header.
+        samples, disagreed = watch_event_counts(browser, 25)
+        check(not disagreed and all(x and x["building"] > 0 for x in samples),
+              "while the building is stopped, its events stay on the start page and the header counts the lists%s" % (
+                  (": %r" % (disagreed or samples)[:3]) if disagreed or not samples else ""))
         mirrored_shots(browser, By, "building-out-of-reach", (("home", "#/"),
                                                           ("meter", "#/device/SiteA.DemoMeter?view=TEXT")))
         # The relay's view, never asked of the central server before: it

@@ -76,24 +76,53 @@ refusals.add(() => {
     showSignIn();
 });
 
+// Pages that show the lists of events (the start page) draw them anew at
+// each round of the header's counts, from the same answers the counts are
+// made of, so that the lists and the counts agree. follow(active,
+// notified) gets the answers of eventsActived.json and eventsNotified.json
+// (null for one that did not come); the call returned ends the following.
+const countFollowers = new Set();
+export function followEventCounts(follow) {
+    countFollowers.add(follow);
+    return () => countFollowers.delete(follow);
+}
+
 // The header's link to the events page, always there, and its counts for
 // the status answered: the active events and the occurrences waiting for
 // an acknowledgement, each leading to its list on the events page. Only
 // the latest call writes (a call answered late never puts back an older
 // count); a list of the waiting that does not answer keeps the count it
 // had, and no status (a server that does not answer) shows no count.
+// While a page follows the counts they are those of its lists; lists a
+// page already has (drawn from the same round) may be given.
 let countRound = 0;
-export async function showEventCount(status) {
+export async function showEventCount(status, lists = null) {
     const round = ++countRound;
     const header = document.getElementById('event-count');
-    let waiting = 0;
-    if (status && status.eNotified > 0) {
-        const notified = await getJson('html5Api/eventsNotified.json').catch(() => null);
-        waiting = notified ? list(notified.notifiedEvents && notified.notifiedEvents.event)
-            .filter((e) => typeof e === 'object' && !e.ackDateTime).length : Number(header.dataset.waiting) || 0;
+    const following = status && (lists || countFollowers.size > 0);
+    let activeList = null;
+    let notified = null;
+    if (lists) {
+        ({ active: activeList, notified } = lists);
+    } else if (following) {
+        [activeList, notified] = await Promise.all([
+            getJson('html5Api/eventsActived.json').catch(() => null),
+            getJson('html5Api/eventsNotified.json').catch(() => null),
+        ]);
+    } else if (status && status.eNotified > 0) {
+        notified = await getJson('html5Api/eventsNotified.json').catch(() => null);
     }
     if (round !== countRound) return;
-    const active = status && status.eActive > 0 ? status.eActive : 0;
+    const objects = (items) => list(items).filter((e) => typeof e === 'object');
+    let waiting = 0;
+    if (notified) {
+        waiting = objects(notified.notifiedEvents && notified.notifiedEvents.event).filter((e) => !e.ackDateTime).length;
+    } else if (status && status.eNotified > 0) {
+        waiting = Number(header.dataset.waiting) || 0;
+    }
+    const active = activeList ? objects(activeList.activedEvents && activeList.activedEvents.event).length
+        : status && status.eActive > 0 ? status.eActive : 0;
+    if (following && !lists) for (const follow of countFollowers) follow(activeList, notified);
     header.replaceChildren();
     header.dataset.active = String(active);
     header.dataset.waiting = String(waiting);

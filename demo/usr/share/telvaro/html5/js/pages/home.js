@@ -3,7 +3,7 @@
 import { getJson, getXml, query, kids, list } from '../api.js';
 import { loadTexts, textIdsOf, t, W, jsonText, formatDate, parseStamp } from '../lang.js';
 import { el, link, buildingMark } from '../kit.js';
-import { main, setCrumbs, setTitle, treeBadge, shownNames } from '../shell.js';
+import { main, setCrumbs, setTitle, treeBadge, shownNames, showEventCount, followEventCounts } from '../shell.js';
 
 // ---- the site ----------------------------------------------------------
 
@@ -13,13 +13,14 @@ const ACKNOWLEDGED = 64203;
 export async function homePage() {
     setCrumbs(t(W.site));
     setTitle(t(W.site));
-    const [tree, info, active, notified, reports, groups] = await Promise.all([
+    const [tree, info, active, notified, reports, groups, status] = await Promise.all([
         getJson('html5Api/devicesStatus.json'),
         getJson('html5Api/devicesInfo.json').catch(() => null),
         getJson('html5Api/eventsActived.json').catch(() => null),
         getJson('html5Api/eventsNotified.json').catch(() => null),
         getJson('html5Api/reportsTree.json').catch(() => null),
         calculatedGroups().catch(() => []),
+        getJson('html5Api/status.json').catch(() => null),
     ]);
     await loadTexts([...textIdsOf(tree), ...textIdsOf(active), ...textIdsOf(notified), ...textIdsOf(reports), ACKNOWLEDGED]);
     const section = el('section', 'site');
@@ -30,8 +31,7 @@ export async function homePage() {
 
     const events = el('section', 'events');
     // An event: its name, its description and when it began.
-    const eventList = (title, data, key) => {
-        events.appendChild(el('h2', '', title));
+    const eventList = (data, key) => {
         const items = list(data && data[key] && data[key].event);
         const ul = el('ul', 'eventlist');
         ul.id = key;
@@ -55,10 +55,29 @@ export async function homePage() {
             ul.appendChild(li);
         }
         if (!ul.children.length) ul.appendChild(el('li', 'none', t(W.none)));
-        events.appendChild(ul);
+        return ul;
     };
-    eventList(t(W.activeEvents), active, 'activedEvents');
-    eventList(t(W.notifiedEvents), notified, 'notifiedEvents');
+    const lists = {
+        activedEvents: eventList(active, 'activedEvents'),
+        notifiedEvents: eventList(notified, 'notifiedEvents'),
+    };
+    events.append(el('h2', '', t(W.activeEvents)), lists.activedEvents,
+        el('h2', '', t(W.notifiedEvents)), lists.notifiedEvents);
+    // The lists are drawn anew with the header's counts, from the answers
+    // the counts are made of (a list that did not answer stays as it was).
+    let stopped = false;
+    const redraw = async (data, key) => {
+        if (!data) return;
+        await loadTexts(textIdsOf(data));
+        if (stopped) return;
+        const next = eventList(data, key);
+        lists[key].replaceWith(next);
+        lists[key] = next;
+    };
+    const unfollow = followEventCounts((a, n) => {
+        redraw(a, 'activedEvents').catch(() => {});
+        redraw(n, 'notifiedEvents').catch(() => {});
+    });
     // The reports the user may open: folders and their reports.
     const leaves = (items) => {
         const ul = el('ul', 'tree');
@@ -79,12 +98,13 @@ export async function homePage() {
         events.appendChild(reportTree);
     }
     main.replaceChildren(section, events);
+    // The header counts what the page has just drawn.
+    if (status) showEventCount(status, { active, notified }).catch(() => {});
     // The tree follows the devices' status; when its devices change (a
     // central server learns a building's devices after its first look at
     // the building) it is drawn again. It is asked every 5 s, and after a
     // second while a building's devices are still being read (at most
     // QUICK_ASKS times in a row).
-    let stopped = false;
     let timer = null;
     let quick = 0;
     const again = (latest) => {
@@ -122,7 +142,7 @@ export async function homePage() {
         } catch (e) { /* the next round tries again */ } finally { again(fresh); }
     };
     again(tree);
-    return { stop() { stopped = true; clearTimeout(timer); } };
+    return { stop() { stopped = true; unfollow(); clearTimeout(timer); } };
 }
 
 // How many times in a row the tree is asked again after a second while a
