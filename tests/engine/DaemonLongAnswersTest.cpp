@@ -335,15 +335,17 @@ TEST(DaemonLongAnswers, AMonthAtTheRecordPeriodTakesAFewMiB) {
         EXPECT_GT(before, 0);
         EXPECT_LT(peak - before, 12 * 1024) << c.name;
         EXPECT_LT(after - before, 4 * 1024) << c.name;
-        if (c.status == 413 && std::string(c.name).rfind("table", 0) == 0)
+        if (c.status == 413 && std::string(c.name).rfind("table", 0) == 0) {
             EXPECT_EQ("The table would show more than 100000 values (rows times variables): ask for a longer "
                       "record period (period) or a shorter span (begin, end)\n",
                       a.body);
-        if (c.status == 413 && std::string(c.name).rfind("graph", 0) == 0)
+        }
+        if (c.status == 413 && std::string(c.name).rfind("graph", 0) == 0) {
             EXPECT_EQ(
                 "The graph would show more than 150000 values (points times variables): ask for a longer "
                 "record period (period) or a shorter span (begin, end)\n",
                 a.body);
+        }
     }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
