@@ -111,7 +111,12 @@ ProgramResult runProcess(const std::vector<std::string>& argv, const std::string
     Spawned child;
     bool spawned = false;
     std::string error;
-    for (int attempt = 0; attempt < 3 && !spawned; ++attempt)
+    // A program named by its path that cannot be run is told before any
+    // spawn: under an emulator (the ARM run) the spawn itself may succeed
+    // and only the child learn that its program is missing.
+    if (argv[0].find('/') != std::string::npos && access(argv[0].c_str(), X_OK) != 0)
+        error = std::strerror(errno);
+    for (int attempt = 0; attempt < 3 && !spawned && error.empty(); ++attempt)
         spawned = spawnOnce(args, child, error);
     // A tool the test cannot run fails the test by its name: its silence
     // is no answer.
