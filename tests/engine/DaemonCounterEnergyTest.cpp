@@ -22,6 +22,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/DaemonFixture.h"
@@ -590,8 +591,11 @@ size_t energyStoredRecords(const std::vector<std::string>& files) {
 class EnergyReadOnlyFolder {
 public:
     explicit EnergyReadOnlyFolder(std::string folder) : m_folder(std::move(folder)) {
-        m_mounts =
-            ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        // Tried in a child first: where a namespace is made but its mounts
+        // cannot be made private (a chroot), the test's own process must not
+        // be left in it for the tests after it.
+        m_mounts = privateMountsWork() && ::unshare(CLONE_NEWNS) == 0 &&
+                   ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
     }
     ~EnergyReadOnlyFolder() { writable(); }
     // Whether the folder can be made read-only here, and whether by a mount.
@@ -614,6 +618,18 @@ public:
     }
 
 private:
+    static bool privateMountsWork() {
+        const pid_t child = ::fork();
+        if (child < 0)
+            return false;
+        if (child == 0)
+            ::_exit(::unshare(CLONE_NEWNS) == 0 &&
+                            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+                        ? 0
+                        : 1);
+        int status = 0;
+        return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
     bool permissions(mode_t file, mode_t folder) {
         std::error_code ec;
         bool all = ::chmod(m_folder.c_str(), folder) == 0;
