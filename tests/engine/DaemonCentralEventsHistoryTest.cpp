@@ -613,6 +613,13 @@ TEST(DaemonCentralEventsHistory, ABuildingsGroupIsGivenAndABuildingThatRefusesTh
     const XCDateTime begin = now - XCTimeSpan(1, 0, 0, 0, 0, 0);
     const std::string period =
         "?begin=" + historyStamp(begin) + "&end=" + historyStamp(now + XCTimeSpan(1, 0, 0, 0, 0, 0));
+    // ENG2 is named refused as B refuses ENG2's login its events list, from
+    // the period's beginning. An answer asked while B is slow to answer at
+    // all names ENG2 as not answering (0): the test waits for the refusal.
+    const int refusal = centralRequest(b, "eve:pw3", "GET", "user/eventsInfo.xml?info=ALL").status;
+    EXPECT_TRUE(refusal == 401 || refusal == 403) << refusal;
+    const std::string refusedJson = "{\"engine\":\"ENG2\",\"from\":\"" + historyStamp(begin) +
+                                    "\",\"status\":" + std::to_string(refusal) + "}";
     std::string central;
     int status = 0;
     EXPECT_TRUE(waitUntil(
@@ -620,7 +627,7 @@ TEST(DaemonCentralEventsHistory, ABuildingsGroupIsGivenAndABuildingThatRefusesTh
             central =
                 daemonDigestGet(a, "/services/html5Api/eventsRecords.json" + period, status, "admin:secret");
             return status == 200 && central.find(kHistoryName) != std::string::npos &&
-                   central.find("\"ENG2\"") != std::string::npos;
+                   central.find(refusedJson) != std::string::npos;
         },
         120000))
         << central << a.stderrText();
@@ -630,25 +637,22 @@ TEST(DaemonCentralEventsHistory, ABuildingsGroupIsGivenAndABuildingThatRefusesTh
     ASSERT_TRUE(std::regex_search(central, row, std::regex("\\{\"id\": *\"ENG1\\.High set point\"[^}]*\\}")))
         << central;
     EXPECT_EQ(historyMember(row[0].str(), "group"), "Plant") << row[0].str();
-    // ENG2 named, refused as B refuses ENG2's login its events list, from
-    // the period's beginning.
-    const int refusal = centralRequest(b, "eve:pw3", "GET", "user/eventsInfo.xml?info=ALL").status;
-    EXPECT_TRUE(refusal == 401 || refusal == 403) << refusal;
     std::smatch unread;
     ASSERT_TRUE(std::regex_search(central, unread, std::regex("\"unreadHistories\":\\[[^\\]]*\\]")))
         << central;
-    EXPECT_NE(unread[0].str().find("{\"engine\":\"ENG2\",\"from\":\"" + historyStamp(begin) +
-                                   "\",\"status\":" + std::to_string(refusal) + "}"),
-              std::string::npos)
-        << unread[0].str();
+    EXPECT_NE(unread[0].str().find(refusedJson), std::string::npos) << unread[0].str();
     EXPECT_EQ(unread[0].str().find("ENG1"), std::string::npos) << unread[0].str();
-    const std::string xml =
-        daemonDigestGet(a, "/services/user/eventsExtended.xml" + period, status, "admin:secret");
-    EXPECT_NE(xml.find("<group>Plant</group>"), std::string::npos) << xml;
-    EXPECT_NE(xml.find("<unreadHistory><engine>ENG2</engine><from>" + historyStamp(begin) +
-                       "</from><status>" + std::to_string(refusal) + "</status></unreadHistory>"),
-              std::string::npos)
+    const std::string refusedXml = "<unreadHistory><engine>ENG2</engine><from>" + historyStamp(begin) +
+                                   "</from><status>" + std::to_string(refusal) + "</status></unreadHistory>";
+    std::string xml;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            xml = daemonDigestGet(a, "/services/user/eventsExtended.xml" + period, status, "admin:secret");
+            return xml.find(refusedXml) != std::string::npos;
+        },
+        60000))
         << xml;
+    EXPECT_NE(xml.find("<group>Plant</group>"), std::string::npos) << xml;
     EXPECT_EQ(a.stop(servers.aPid), 0);
     EXPECT_EQ(b.stop(servers.bPid), 0);
 }
