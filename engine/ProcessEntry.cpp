@@ -642,7 +642,7 @@ int runEngine() {
     setRemoteListenerRenewalSeconds(testMilliseconds(kTestListenerRenewalVariable, 0));
     // This run's id is made before anyone can ask for it.
     processStartId();
-    engine.setHttpCallback(dispatchHttpRequest);
+    engine.setHttpCallback(dispatchHttpRequest, answerMayBeLong);
     engine.startEngine(true);
     // The engine file's worker count (maxHTTPConnections, bounded as the
     // engine read it). Tests may shorten the HTTP read time-out.

@@ -945,6 +945,7 @@ bool XCEngineSupport::startHttpServer(int connectionLimit) {
     XCString bannerUtf8;
     wideToUtf8(bannerUtf8, banner);
     m_httpServer->configure(m_httpCallback, bannerUtf8.data(), port, connectionLimit);
+    m_httpServer->setLongAnswerTest(m_httpLongAnswers);
     if (!m_httpServer->start(address, true)) {
         logMessage(LogErr, L"%s", httpStartFailureText().data());
         return false;

@@ -62,8 +62,12 @@ public:
     // The engine, null before construction and after destruction.
     using XCInstancePointer<XCEngineSupport>::getInstance;
 
-    // The request callback handed to the HTTP server at its next start.
-    void setHttpCallback(XCHttpRequestCallback callback) { m_httpCallback = callback; }
+    // The request callback handed to the HTTP server at its next start, and
+    // its test of the heads that ask for long answers.
+    void setHttpCallback(XCHttpRequestCallback callback, XCHttpLongAnswerTest longAnswers = nullptr) {
+        m_httpCallback = callback;
+        m_httpLongAnswers = longAnswers;
+    }
 
     // Reads the engine file (creating it with defaults when it is missing or
     // unreadable) and applies it to the setup object, the time zone and the
@@ -232,6 +236,7 @@ private:
     // while the engine exists.
     std::unique_ptr<EngineChargeAccessDirectory> m_chargeAccess;
     XCHttpRequestCallback m_httpCallback;
+    XCHttpLongAnswerTest m_httpLongAnswers = nullptr;
     // The HTTP workers: the engine file's maxHTTPConnections when the server
     // can take it, else the default; the last value it could not take,
     // named on standard error.

@@ -96,6 +96,7 @@ void resetOnClose(XCSocket& socket) {
 XCHttpConnectionLoop::XCHttpConnectionLoop(const Settings& settings)
     : m_settings(settings),
       m_lingerPlaces(new std::atomic<int>[settings.workerCount > 0 ? settings.workerCount : 1]) {
+    m_longPlaces = longAnswerPlacesOf(settings.workerCount);
     for (int i = 0; i < settings.workerCount; ++i)
         m_lingerPlaces[i].store(-1);
     int shortest = settings.readTimeoutMs < settings.overdueMs ? settings.readTimeoutMs : settings.overdueMs;
@@ -688,19 +689,68 @@ void XCHttpConnectionLoop::admitWaitingBodies(uint64_t now) {
     }
 }
 
+bool XCHttpConnectionLoop::asksLongAnswer(const char* head, size_t length) const {
+    if (m_settings.longAnswerTest == nullptr)
+        return false;
+    XCHttpRequestHeader request;
+    return request.parse(head, static_cast<int32_t>(length)) && m_settings.longAnswerTest(request);
+}
+
+void XCHttpConnectionLoop::noteTakeableHeads() {
+    const int others = static_cast<int>(m_queue.size()) - m_queuedLong;
+    const int freePlaces = m_longPlaces > m_servingLong ? m_longPlaces - m_servingLong : 0;
+    m_queuedCount.store(others + (m_queuedLong < freePlaces ? m_queuedLong : freePlaces));
+}
+
+// Heads beyond the workers that are free (waiting, or between two
+// connections): lingering workers let go, one for each.
+void XCHttpConnectionLoop::breakLingeringWorkers() {
+    const int workers = m_settings.workerCount + m_lentWorkers.load();
+    int missing = m_serving.load() + m_lingering.load() + m_queuedCount.load() - workers;
+    for (int place = 0; missing > 0 && place < m_settings.workerCount; ++place) {
+        const int breakFd = m_lingerPlaces[place].exchange(-1);
+        if (breakFd < 0)
+            continue;
+        --m_lingering;
+        const uint64_t one = 1;
+        const ssize_t written = ::write(breakFd, &one, sizeof one);
+        (void)written; // a full counter is readable all the same
+        --missing;
+    }
+}
+
+bool XCHttpConnectionLoop::leaveLongPlace(XCHttpClientConnection* c) {
+    if (!c->holdsLongPlace)
+        return false;
+    c->holdsLongPlace = false;
+    c->longAnswer = false;
+    --m_servingLong;
+    const int before = m_queuedCount.load();
+    noteTakeableHeads();
+    if (m_queuedCount.load() <= before)
+        return false;
+    breakLingeringWorkers();
+    return true;
+}
+
 void XCHttpConnectionLoop::queueForWorker(XCHttpClientConnection* c) {
     unlink(c);
     link(c, WorkingList);
+    const bool longAnswer = asksLongAnswer(c->head.data(), c->head.size());
     bool filled = false;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         c->where = XCHttpClientConnection::Queued;
+        c->longAnswer = longAnswer;
         m_queue.push_back(c);
-        ++m_queuedCount;
+        if (longAnswer)
+            ++m_queuedLong;
+        noteTakeableHeads();
         // The workers lent to loop-back calls serve heads of this queue too:
-        // the inner request of such a call is no head that waits.
+        // the inner request of such a call is no head that waits. A long
+        // head waiting for its place is no head that waits for a worker.
         const int workers = m_settings.workerCount + m_lentWorkers.load();
-        if (m_serving + static_cast<int>(m_queue.size()) > workers) {
+        if (m_serving + m_queuedCount.load() > workers) {
             // This head has to wait for a worker.
             ++m_waitedForWorker;
             m_poolCalmSinceMs = 0;
@@ -710,19 +760,7 @@ void XCHttpConnectionLoop::queueForWorker(XCHttpClientConnection* c) {
                 filled = true;
             }
         }
-        // Heads beyond the workers that are free (waiting, or between two
-        // connections): lingering workers let go, one for each.
-        int missing = m_serving.load() + m_lingering.load() + static_cast<int>(m_queue.size()) - workers;
-        for (int place = 0; missing > 0 && place < m_settings.workerCount; ++place) {
-            const int breakFd = m_lingerPlaces[place].exchange(-1);
-            if (breakFd < 0)
-                continue;
-            --m_lingering;
-            const uint64_t one = 1;
-            const ssize_t written = ::write(breakFd, &one, sizeof one);
-            (void)written; // a full counter is readable all the same
-            --missing;
-        }
+        breakLingeringWorkers();
     }
     m_ready.notify_one();
     if (filled)
@@ -738,13 +776,27 @@ XCHttpClientConnection* XCHttpConnectionLoop::take(uint32_t waitMs, uint64_t gen
     std::unique_lock<std::mutex> lock(m_mutex);
     // Once the loop has ended only wakeWorkers (a stop) or the time-out
     // ends the wait, so an idle worker does not spin until it is stopped.
-    m_ready.wait_for(lock, std::chrono::milliseconds(waitMs),
-                     [&] { return m_wakeGeneration != generation || (!m_ended && !m_queue.empty()); });
-    if (m_ended || m_queue.empty())
+    m_ready.wait_for(lock, std::chrono::milliseconds(waitMs), [&] {
+        return m_wakeGeneration != generation || (!m_ended && m_queuedCount.load() > 0);
+    });
+    if (m_ended || m_queuedCount.load() == 0)
         return nullptr;
-    XCHttpClientConnection* c = m_queue.front();
-    m_queue.pop_front();
-    --m_queuedCount;
+    // The first head in the order they came, past the long ones while every
+    // place of a long answer is taken.
+    auto it = m_queue.begin();
+    if (m_servingLong >= m_longPlaces)
+        while (it != m_queue.end() && (*it)->longAnswer)
+            ++it;
+    if (it == m_queue.end())
+        return nullptr;
+    XCHttpClientConnection* c = *it;
+    m_queue.erase(it);
+    if (c->longAnswer) {
+        --m_queuedLong;
+        ++m_servingLong;
+        c->holdsLongPlace = true;
+    }
+    noteTakeableHeads();
     c->where = XCHttpClientConnection::WithWorker;
     c->aborted.store(false);
     c->exchangeStartMs.store(XCClock::monotonicMs());
@@ -784,10 +836,37 @@ void XCHttpConnectionLoop::endLinger(int place) {
     ++m_serving;
 }
 
+bool XCHttpConnectionLoop::mayAnswerInPlace(XCHttpClientConnection* c, const char* head, size_t length) {
+    const bool longAnswer = asksLongAnswer(head, length);
+    bool freed = false;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (!longAnswer) {
+            freed = leaveLongPlace(c);
+        } else if (m_queuedLong > 0) {
+            // Long heads wait for a place: this one queues behind them (its
+            // place, if it holds one, is given back with the connection).
+            return false;
+        } else if (!c->holdsLongPlace) {
+            if (m_servingLong >= m_longPlaces)
+                return false;
+            ++m_servingLong;
+            c->holdsLongPlace = true;
+            c->longAnswer = true;
+            noteTakeableHeads();
+        }
+    }
+    if (freed)
+        m_ready.notify_one();
+    return true;
+}
+
 void XCHttpConnectionLoop::giveBack(XCHttpClientConnection* c, bool keep) {
+    bool freed = false;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         --m_serving;
+        freed = leaveLongPlace(c);
         c->exchangeStartMs.store(0);
         if (m_ended) {
             // The loop is gone: the connection ends here.
@@ -814,10 +893,12 @@ void XCHttpConnectionLoop::giveBack(XCHttpClientConnection* c, bool keep) {
         // The loop's wait has to count with the paused answer's time.
         if (c->keep && c->pausedUntilMs != 0)
             wake();
-        if (m_poolFull.load() && m_poolCalmSinceMs == 0 && m_queue.empty() &&
+        if (m_poolFull.load() && m_poolCalmSinceMs == 0 && m_queuedCount.load() == 0 &&
             m_serving.load() <= m_settings.workerCount / 2)
             m_poolCalmSinceMs = c->lastByteMs;
     }
+    if (freed)
+        m_ready.notify_one();
 }
 
 // A full pool counts as free again once no head has had to wait for a
@@ -826,7 +907,7 @@ void XCHttpConnectionLoop::giveBack(XCHttpClientConnection* c, bool keep) {
 void XCHttpConnectionLoop::notePoolFreed(uint64_t now) {
     std::lock_guard<std::mutex> guard(m_mutex);
     if (!m_poolFull.load() || m_poolCalmSinceMs == 0 || elapsedMs(now, m_poolCalmSinceMs) < kPoolCalmMs ||
-        !m_queue.empty())
+        m_queuedCount.load() > 0)
         return;
     warnW(L"HTTP SERVER: CONNECTIONS AVAILABLE AGAIN (%d), requests that waited for a worker: %d\r\n",
           m_settings.workerCount, m_waitedForWorker);
@@ -990,6 +1071,7 @@ void XCHttpConnectionLoop::shutDown() {
         m_ended = true;
         queued.swap(m_queue);
         m_queuedCount.store(0);
+        m_queuedLong = 0;
         back.swap(m_givenBack);
         // The working list is let go of before a worker can see the end: a
         // connection still with its worker is freed by that worker from now

@@ -12,6 +12,8 @@
 
 #include "http/wire/XCSocket.h"
 
+class XCHttpRequestHeader;
+
 // One client connection of the HTTP server, from its accept to its close.
 //
 // While it waits for a request head, and then for the body the head
@@ -69,6 +71,12 @@ struct XCHttpClientConnection {
     // answer accepted as a first use). Written by the worker before it gives
     // the connection back, then read by the loop; never cleared.
     bool loggedIn = false;
+    // The head waiting in the queue (or the one its worker took itself) asks
+    // for an answer whose length the request chooses (Settings::
+    // longAnswerTest), and the exchange holds one of the places of such
+    // answers. Guarded by the loop's mutex.
+    bool longAnswer = false;
+    bool holdsLongPlace = false;
     // Loop thread only: the peer's IPv4 address (network order), and whether
     // the connection counts in that address's share of the connections
     // without a login.
@@ -143,6 +151,13 @@ struct XCHttpClientConnection {
 // connection. Past the open limit such a connection goes right after the
 // idle ones.
 //
+// Answers whose length the request chooses (records of a span, a table, a
+// file: Settings::longAnswerTest) take at most half of the workers at once
+// (longAnswerPlacesOf): past it such a head waits in the queue, and the
+// heads behind it are taken first, so that however many clients ask for
+// them every other request finds a worker at once. The answers of the
+// places go out in the order their heads came.
+//
 // A refusal whose answer must wait (the pause before a refused login) is
 // held by the loop, not by a worker: the worker leaves the answer with the
 // connection, and the loop sends it when its time has come.
@@ -171,7 +186,15 @@ public:
         size_t bodyBudget = 32u * 1024u * 1024u;
         // Connections one peer address holds without a login; 0: no share.
         int addressShare = 0;
+        // Whether a head asks for an answer whose length the request
+        // chooses; null: none does. Quick, never waits; runs on the loop's
+        // thread and on workers.
+        bool (*longAnswerTest)(const XCHttpRequestHeader& head) = nullptr;
     };
+
+    // The workers that make long answers at once: half of them, and one of
+    // a pool of one.
+    static int longAnswerPlacesOf(int workerCount) { return workerCount > 1 ? workerCount / 2 : workerCount; }
 
     // The share of the open limit one address holds without a login: a
     // quarter of it, and never fewer than kLeastAddressShare connections
@@ -207,6 +230,13 @@ public:
     // waitMs; none after the time-out, once the loop has ended, and once
     // wakeWorkers was called after the generation given was read.
     XCHttpClientConnection* take(uint32_t waitMs, uint64_t generation);
+    // Workers: the worker that has its connection's next head (whole, in
+    // bytes) may answer it itself; false when the head asks for a long
+    // answer and no place of such answers is free for it (or other long
+    // heads wait for one), so that the connection goes back to the loop,
+    // which queues the head. A head that asks for no long answer gives the
+    // place of the connection's last exchange back.
+    bool mayAnswerInPlace(XCHttpClientConnection* connection, const char* head, size_t length);
     // Workers: the connection back after its exchange. Kept, it is watched
     // again for its next head; otherwise its socket is already closed.
     void giveBack(XCHttpClientConnection* connection, bool keep);
@@ -225,7 +255,7 @@ public:
     // False (and nothing begun) when heads already wait for a worker.
     bool beginLinger(int place, int breakFd);
     void endLinger(int place);
-    // Heads wait in the queue for a worker.
+    // Heads wait in the queue that a free worker could take now.
     bool hasQueuedHeads() const { return m_queuedCount.load() > 0; }
     // A worker lent to a loop-back call serves the queue beside the pool
     // from now on (lendWorker), or no longer (endWorkerLoan): a head waits
@@ -281,6 +311,16 @@ private:
     void sendRest(XCHttpClientConnection* c, uint64_t now);
     void sweepSending(uint64_t now);
     void queueForWorker(XCHttpClientConnection* c);
+    // Whether the head (whole, in bytes) asks for a long answer.
+    bool asksLongAnswer(const char* head, size_t length) const;
+    // Under m_mutex: the count of queued heads a free worker may take now
+    // (m_queuedCount), and the lingering workers let go for those that the
+    // free workers do not take.
+    void noteTakeableHeads();
+    void breakLingeringWorkers();
+    // Under m_mutex: the place of a long answer given back; true when a
+    // queued head may be taken now that was not before.
+    bool leaveLongPlace(XCHttpClientConnection* c);
     void closeWatched(XCHttpClientConnection* c);
     void closeInLoop(XCHttpClientConnection* c);
     void takeGivenBack();
@@ -336,7 +376,14 @@ private:
     std::unique_ptr<std::atomic<int>[]> m_lingerPlaces;
     std::atomic<int> m_nextLingerPlace{0};
     std::atomic<int> m_lingering{0};
+    // Queued heads a free worker may take now: the others ask for a long
+    // answer while every place of such answers is taken.
     std::atomic<int> m_queuedCount{0};
+    // Under m_mutex: the long heads in the queue, the exchanges holding a
+    // place of a long answer, and the places.
+    int m_queuedLong = 0;
+    int m_servingLong = 0;
+    int m_longPlaces = 0;
     std::atomic<int> m_lentWorkers{0};
     std::atomic<bool> m_poolFull{false};
     uint64_t m_poolCalmSinceMs = 0;

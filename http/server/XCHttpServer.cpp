@@ -329,6 +329,7 @@ bool XCHttpServer::start(uint32_t addressNetworkOrder, bool threaded) {
     settings.overdueMs = m_overdueMs;
     settings.workerCount = m_connectionLimit;
     settings.openLimit = m_openLimit;
+    settings.longAnswerTest = m_longAnswerTest;
     // The loop gathers every body a service would read; a longer one is
     // refused unread by the service.
     settings.bodyLimit = XCProcessHttpRequest::kMaxBodyLength;

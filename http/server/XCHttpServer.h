@@ -14,6 +14,9 @@ class XCHttpRequestHeader;
 // The request callback: answers the request on the worker's socket and
 // returns non-zero when the connection may carry a further request.
 typedef int (*XCHttpRequestCallback)(XCSocket& socket, XCHttpRequestHeader& head);
+// Whether a head asks for an answer whose length the request chooses
+// (answerMayBeLong): at most half of the workers make such answers at once.
+typedef bool (*XCHttpLongAnswerTest)(const XCHttpRequestHeader& head);
 
 // The daemon's HTTP/1.1 server: one listener thread runs the connection
 // loop, which accepts TCP connections and reads their request heads without
@@ -61,6 +64,9 @@ public:
     void setTimeouts(int readTimeoutMs, int overdueMs);
     // Another open-connection limit than kDefaultOpenLimit; before start.
     void setOpenConnectionLimit(int limit);
+    // The test of heads that ask for long answers (null: none does); before
+    // start.
+    void setLongAnswerTest(XCHttpLongAnswerTest test) { m_longAnswerTest = test; }
     // Connections open right now (waiting for a head, queued or answered).
     int getOpenConnectionCount() const;
     // Every worker was busy when a head came, and the pool has not been calm
@@ -113,6 +119,7 @@ private:
     int m_port;
     int m_connectionLimit;
     int m_openLimit;
+    XCHttpLongAnswerTest m_longAnswerTest = nullptr;
     int m_readTimeoutMs;
     int m_overdueMs;
     std::atomic<int> m_startError{0};

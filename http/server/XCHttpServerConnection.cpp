@@ -125,6 +125,9 @@ bool XCHttpServerConnection::Core::takeWaitingHead(XCHttpClientConnection& conne
             if (next.parse(head, length) &&
                 (next.getContentLength() > 0 || next.isBodyLengthUnknown() || next.hasInvalidBodyLength()))
                 return false;
+            // A long answer waits for its place in the loop's queue.
+            if (!loop->mayAnswerInPlace(&connection, head, static_cast<size_t>(length)))
+                return false;
             int got = 0;
             while (got < length) {
                 const int n = connection.socket.receive(head + got, length - got, 0);

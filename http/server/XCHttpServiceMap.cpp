@@ -58,8 +58,10 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
         services.add(Get, "devices", &XCProcessHttpRequestGetDevices::create);
         services.add(Put, "devices", &XCProcessHttpRequestPutDevices::create);
         services.add(Post, "devices", &XCProcessHttpRequestPutDevices::create);
-        services.add(Get, "user", &XCProcessHttpRequestGetUser::create);
-        services.add(Get, "files", &XCProcessHttpRequestGetFiles::create);
+        services.add(Get, "user", &XCProcessHttpRequestGetUser::create, nullptr,
+                     {"records.xml", "records.json", "recordsEve.xml", "recordsEve.json", "recordsLog.xml",
+                      "recordsLog.json"});
+        services.add(Get, "files", &XCProcessHttpRequestGetFiles::create, nullptr, {"data/", "cfg/"});
         services.add(Get, "images", &XCProcessHttpRequestGetImage::create);
         services.add(Get, "commsystem", &XCProcessHttpRequestGetCommsystem::create);
         services.add(Get, "discriminators", &XCProcessHttpRequestGetDiscriminators::create);
@@ -68,13 +70,19 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
         services.add(Get, "parking", &XCProcessHttpRequestGetParking::create);
         services.add(Get, "reports", &XCProcessHttpRequestGetReports::create);
         services.add(Get, "styles", &XCProcessHttpRequestGetStyle::create);
-        services.add(Get, "bd", &XCProcessHttpRequestGetBD::create);
-        services.add(Get, "events", &XCProcessHttpRequestGetEvents::create);
-        services.add(Get, "logger", &XCProcessHttpRequestGetLogger::create);
+        services.add(Get, "bd", &XCProcessHttpRequestGetBD::create, nullptr,
+                     {"records.xml", "recordsEve.xml", "events.xml"});
+        services.add(Get, "events", &XCProcessHttpRequestGetEvents::create, nullptr,
+                     {"logger.xml", "table.xml"});
+        services.add(Get, "logger", &XCProcessHttpRequestGetLogger::create, nullptr,
+                     {"graph.xml", "table.xml", "table.json"});
         services.add(Put, "engine", &XCProcessHttpRequestPutEngine::create);
         XCProcessHttpRequestPutLocked::registerServices(services);
         XCProcessHttpRequestPutLockedEngine::registerService(services);
-        services.add(Get, "html5Api", &XCProcessHttpRequestGetHtml5Api::create);
+        // Its other answers come from the services above over the loop-back
+        // interface, where their inner requests count.
+        services.add(Get, "html5Api", &XCProcessHttpRequestGetHtml5Api::create, nullptr,
+                     {"records.json", "recordsEve.json", "recordsLog.json", "eventsRecords.json"});
         services.add(Put, "html5Api", &XCProcessHttpRequestPutHtml5Api::create);
         services.add(Post, "html5Api", &XCProcessHttpRequestPostHtml5Api::create);
         services.add(Get, "devicesEvents", &XCProcessHttpRequestGetDeviceEvents::create);
@@ -90,18 +98,20 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
 }
 
 void XCHttpServiceMap::add(Table table, const char* name, XCHttpHandlerFactory factory,
-                           XCHttpHeadRefusal refusesFromHead) {
+                           XCHttpHeadRefusal refusesFromHead, std::vector<std::string> longAnswers) {
     if (table < 0 || table >= TableCount || name == nullptr || *name == 0 ||
         std::strchr(name, '/') != nullptr || factory == nullptr)
         return;
-    m_tables[table][name] = Entry{factory, refusesFromHead};
+    m_tables[table][name] = Entry{factory, refusesFromHead, std::move(longAnswers)};
 }
 
 XCHttpHandlerFactory XCHttpServiceMap::find(Table table, const XCString& path, XCString& remainder,
-                                            XCHttpHeadRefusal* refusal) const {
+                                            XCHttpHeadRefusal* refusal, bool* longAnswer) const {
     remainder = "";
     if (refusal != nullptr)
         *refusal = nullptr;
+    if (longAnswer != nullptr)
+        *longAnswer = false;
     if (table < 0 || table >= TableCount)
         return nullptr;
     const int32_t slash = path.find("/");
@@ -115,6 +125,9 @@ XCHttpHandlerFactory XCHttpServiceMap::find(Table table, const XCString& path, X
         remainder.assignTail(path, slash + 1);
     if (refusal != nullptr)
         *refusal = found->second.refusesFromHead;
+    if (longAnswer != nullptr)
+        for (const std::string& name : found->second.longAnswers)
+            *longAnswer = *longAnswer || std::strncmp(remainder.data(), name.c_str(), name.size()) == 0;
     return found->second.factory;
 }
 

@@ -42,18 +42,22 @@ public:
     static const XCHttpServiceMap& instance();
 
     // Registers the factory of a service name (without "/") in a table, with
-    // the service's refusal from the head when it has one.
+    // the service's refusal from the head when it has one, and the requests
+    // of the service whose answer is as long as the request asks (records
+    // of a span, a table, a file), by the beginning of their path after the
+    // service's name and its "/" (as matchesRequest takes them).
     void add(Table table, const char* name, XCHttpHandlerFactory factory,
-             XCHttpHeadRefusal refusesFromHead = nullptr);
+             XCHttpHeadRefusal refusesFromHead = nullptr, std::vector<std::string> longAnswers = {});
 
     // The factory for path: in the Get table the name is the path up to its
     // first "/" (the whole path when it has none); in the other tables the
     // path must go on with "/" after the name. remainder receives the path
     // after the name and its "/", and refusal (when given) the service's
-    // refusal from the head (null without one). Null when the table has no
-    // such name.
+    // refusal from the head (null without one), and longAnswer (when given)
+    // whether the remainder begins with one of the service's long answers.
+    // Null when the table has no such name.
     XCHttpHandlerFactory find(Table table, const XCString& path, XCString& remainder,
-                              XCHttpHeadRefusal* refusal = nullptr) const;
+                              XCHttpHeadRefusal* refusal = nullptr, bool* longAnswer = nullptr) const;
 
     // The service names of a table, in name order (what a client may ask
     // each for with its request "help").
@@ -63,6 +67,7 @@ private:
     struct Entry {
         XCHttpHandlerFactory factory;
         XCHttpHeadRefusal refusesFromHead;
+        std::vector<std::string> longAnswers;
     };
     std::map<std::string, Entry> m_tables[TableCount];
 };

@@ -321,6 +321,21 @@ XCHttpRoute routeOfRequestHead(const XCHttpRequestHeader& head, const XCSocket* 
     return refusal != nullptr && refusal(head, handlerPath, socket) ? RouteRefused : RouteService;
 }
 
+bool answerMayBeLong(const XCHttpRequestHeader& head) {
+    if (head.getMethod() != XCHttpRequestHeader::MethodGet)
+        return false;
+    const XCString path = servedPath(head);
+    if (!beginsWith(path, "services/"))
+        return false;
+    const XCString rest = tailAfter(path, 9);
+    if (beginsWith(rest, "api/"))
+        return false;
+    XCString handlerPath;
+    bool longAnswer = false;
+    XCHttpServiceMap::instance().find(XCHttpServiceMap::Get, rest, handlerPath, nullptr, &longAnswer);
+    return longAnswer;
+}
+
 int dispatchHttpRequest(XCSocket& socket, XCHttpRequestHeader& head) {
     const int result = dispatchHttpRequestTo(socket, head, XCHttpServiceMap::instance());
     // What a large body's request took (the body, its document, the answer

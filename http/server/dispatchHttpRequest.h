@@ -33,6 +33,13 @@ int dispatchHttpRequest(XCSocket& socket, XCHttpRequestHeader& head);
 enum XCHttpRoute { RouteNone = 0, RouteService, RouteHelp, RouteRefused };
 XCHttpRoute routeOfRequestHead(const XCHttpRequestHeader& head, const XCSocket* socket);
 
+// Silent, from the head alone, as the dispatch routes the request: a GET
+// of a service's answer whose length the request chooses (records of a
+// span, a table, a graph, a file; XCHttpServiceMap::add). The HTTP server
+// makes at most half of its workers at once make such answers, so that the
+// others stay free for every other request.
+bool answerMayBeLong(const XCHttpRequestHeader& head);
+
 // The same with the services of the map given.
 int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpServiceMap& services);
 

@@ -453,10 +453,11 @@ int longUnreadHolding(int port, long bytes) {
 // 16 signed-in connections each ask for two days of the meter's records
 // (9 MB, more than the system's buffers and the 64 KiB the daemon keeps in
 // memory for a connection) and read nothing, more connections than the
-// daemon has workers (8): each answer is made, its rest waiting with its
-// connection, and a GET from another address is answered within a second
-// all the same. One of them then reads its answer: it is the whole answer,
-// byte for byte as a client that reads gets it.
+// daemon has workers (8): each answer is made, at most four at once, its
+// rest waiting with its connection, and a GET from another address is
+// answered within a second all the same, while they are made and after.
+// One of them then reads its answer: it is the whole answer, byte for byte
+// as a client that reads gets it.
 TEST(DaemonLongAnswers, ReadersThatDoNotReadALargeAnswerHoldNoWorker) {
     DaemonFixture d;
     prepareLongRoot(d);
@@ -473,33 +474,37 @@ TEST(DaemonLongAnswers, ReadersThatDoNotReadALargeAnswerHoldNoWorker) {
         ASSERT_GE(fd, 0);
         readers.push_back(fd);
     }
-    // Every answer has begun; a daemon whose workers waited for their
-    // clients would begin only as many as it has workers.
-    EXPECT_TRUE(waitUntil([&] { return longUnreadHolding(d.port(), 256 * 1024) == 16; }, 30000))
-        << longUnreadHolding(d.port(), 256 * 1024) << "\n"
-        << runProgram({"/usr/bin/ss", "-tnH", "sport = :" + std::to_string(d.port())}).output
-        << longReceive(readers.back(), 1, 1000).substr(0, 600);
-    // The first GET from another address waits at most for the answers
-    // being made (the workers make them as fast as they can, holding none
-    // for its client); a daemon whose workers waited for the 16 clients
-    // would leave it unanswered for the write time-out (60 s).
-    const auto otherGet = [&](const char* from, int ceilingSeconds) {
-        const ProgramResult r =
-            runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
-                        "--max-time", std::to_string(ceilingSeconds), "--interface", from,
-                        "http://127.0.0.1:" + std::to_string(d.port()) + "/html5/index.html"});
+    const auto otherGet = [&](const char* from) {
+        const ProgramResult r = runProgram(
+            {"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}", "--max-time", "30",
+             "--interface", from, "http://127.0.0.1:" + std::to_string(d.port()) + "/html5/index.html"});
         const size_t space = r.output.find(' ');
         EXPECT_NE(space, std::string::npos) << r.output;
         EXPECT_EQ("200", r.output.substr(0, space)) << r.output;
         return space == std::string::npos ? 1e9 : std::atof(r.output.c_str() + space + 1);
     };
-    const double first = otherGet("127.0.0.2", 30);
-    // Then every other client is answered at once while the 16 still read
+    // While the answers are made, half of the workers at most make them:
+    // a GET from another address finds a free worker at once. A daemon
+    // whose workers all made long answers would leave it waiting for them
+    // (seconds), one whose workers waited for the 16 clients for the write
+    // time-out (60 s).
+    const int begunBefore = longUnreadHolding(d.port(), 256 * 1024);
+    const double first = otherGet("127.0.0.2");
+    const int begunAfter = longUnreadHolding(d.port(), 256 * 1024);
+    // Then every answer begins, each waiting with its connection; a daemon
+    // whose workers waited for their clients would begin only as many as it
+    // has workers.
+    EXPECT_TRUE(waitUntil([&] { return longUnreadHolding(d.port(), 256 * 1024) == 16; }, 240000))
+        << longUnreadHolding(d.port(), 256 * 1024) << "\n"
+        << runProgram({"/usr/bin/ss", "-tnH", "sport = :" + std::to_string(d.port())}).output
+        << longReceive(readers.back(), 1, 1000).substr(0, 600);
+    // And every other client is answered at once while the 16 still read
     // nothing.
-    const double seconds = otherGet("127.0.0.3", 20);
-    std::printf("beside 16 readers of a 9 MB answer that read nothing: a first GET in %.3f s (while the "
-                "answers were made), the next in %.3f s\n",
-                first, seconds);
+    const double seconds = otherGet("127.0.0.3");
+    std::printf("beside 16 readers of a 9 MB answer that read nothing: a GET in %.3f s while the answers "
+                "were made (%d, then %d of them begun), the next in %.3f s once all were\n",
+                first, begunBefore, begunAfter, seconds);
+    EXPECT_LT(first, 1.0);
     EXPECT_LT(seconds, 1.0);
     EXPECT_EQ(16, longUnreadHolding(d.port(), 256 * 1024));
 

@@ -600,3 +600,47 @@ TEST_F(DispatchTest, EditingServicesAreReachedOnlyUnderTheHeldLocksId) {
     EXPECT_EQ(status("/services/" + id + "/devices/info.xml", put), "404");
     EXPECT_EQ(status("/services/html5Api/info.xml", put), "200");
 }
+
+// The heads whose answer is as long as the request asks, as the dispatch
+// routes them: records, tables, graphs, stored events and files, whatever
+// their format or query; not the light answers of the same services, other
+// methods, or paths that only look like them.
+TEST(LongAnswerHeads, AreTheRecordsTablesGraphsAndFilesAsRouted) {
+    const struct {
+        const char* head;
+        bool longAnswer;
+    } cases[] = {
+        {"GET /services/user/records.xml?var=M.VI1&begin=01012026000000 HTTP/1.1", true},
+        {"GET /services/user/records.json HTTP/1.1", true},
+        {"GET /services/user/recordsEve.xml HTTP/1.1", true},
+        {"GET /services/user/recordsLog.json HTTP/1.1", true},
+        {"GET /services/logger/table.json?period=10 HTTP/1.1", true},
+        {"GET /services/logger/table.xml HTTP/1.1", true},
+        {"GET /services/logger/graph.xml HTTP/1.1", true},
+        {"GET /services/bd/records.xml HTTP/1.1", true},
+        {"GET /services/bd/events.xml HTTP/1.1", true},
+        {"GET /services/events/logger.xml HTTP/1.1", true},
+        {"GET /services/events/table.xml HTTP/1.1", true},
+        {"GET /services/files/data/Meter/202611.dat HTTP/1.1", true},
+        {"GET /services/html5Api/records.json HTTP/1.1", true},
+        {"GET /services/html5Api/eventsRecords.json HTTP/1.1", true},
+        {"GET //services/user/records.xml HTTP/1.1", false},
+        {"GET /services/user/values.xml?var=M.VI1 HTTP/1.1", false},
+        {"GET /services/user/devices.xml HTTP/1.1", false},
+        {"GET /services/html5Api/status.json HTTP/1.1", false},
+        {"GET /services/html5Api/devicesStatus.json HTTP/1.1", false},
+        {"GET /services/events/actived.xml HTTP/1.1", false},
+        {"GET /services/files/ HTTP/1.1", false},
+        {"GET /services/api/user/records.xml HTTP/1.1", false},
+        {"GET /html5/index.html HTTP/1.1", false},
+        {"GET /user/records.xml HTTP/1.1", false},
+        {"PUT /services/user/records.xml HTTP/1.1", false},
+        {"POST /services/logger/table.json HTTP/1.1", false},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string(c.head) + "\r\nHost: x\r\n\r\n";
+        XCHttpRequestHeader head;
+        ASSERT_TRUE(head.parse(text.data(), static_cast<int32_t>(text.size()))) << c.head;
+        EXPECT_EQ(c.longAnswer, answerMayBeLong(head)) << c.head;
+    }
+}

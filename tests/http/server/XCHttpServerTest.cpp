@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -617,6 +618,131 @@ TEST_F(HttpServerTest, BusyWorkersMakeNewClientsWait) {
                 "HTTP SERVER: CONNECTIONS AVAILABLE AGAIN (1), requests that waited for a worker: 1\r\n"),
         1u)
         << messages;
+}
+
+bool asksLongAnswer(const XCHttpRequestHeader& head) {
+    return query(head, "long") == "1";
+}
+
+// Long answers take at most half of the workers (2 of 4): past it their heads
+// wait in the queue without a worker while other requests are answered at
+// once, then every long answer comes, in the order asked; a kept connection
+// whose next head asks for a long answer while others wait for their places
+// queues behind them.
+TEST_F(HttpServerTest, LongAnswersTakeHalfTheWorkersAndOthersAreAnsweredBeside) {
+    std::atomic<bool> release{false};
+    std::atomic<int> longRunning{0};
+    std::atomic<int> mostLongRunning{0};
+    std::mutex orderMutex;
+    std::vector<std::string> longOrder;
+    std::set<std::string> releasedIds;
+    server.setLongAnswerTest(&asksLongAnswer);
+    ASSERT_TRUE(startServer(
+        [&](XCSocket& socket, XCHttpRequestHeader& head) {
+            if (asksLongAnswer(head)) {
+                {
+                    std::lock_guard<std::mutex> guard(orderMutex);
+                    longOrder.push_back(query(head, "i"));
+                }
+                const int now = ++longRunning;
+                for (int most = mostLongRunning.load();
+                     now > most && !mostLongRunning.compare_exchange_weak(most, now);)
+                    ;
+                const std::string id = query(head, "i");
+                const auto released = [&] {
+                    std::lock_guard<std::mutex> guard(orderMutex);
+                    return release.load() || releasedIds.count(id) != 0;
+                };
+                const uint64_t start = XCClock::monotonicMs();
+                while (!released() && XCClock::monotonicMs() - start < 20000)
+                    XCClock::sleepMs(2);
+                --longRunning;
+            }
+            return echoHandler(socket, head);
+        },
+        4));
+    std::vector<int> longs;
+    for (int i = 0; i < 6; ++i) {
+        const int fd = httptest::connectLoopback(server.getPort());
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(
+            httptest::sendAll(fd, "GET /r?long=1&i=" + std::to_string(i) + "&f=length HTTP/1.1\r\n\r\n"));
+        longs.push_back(fd);
+        // In the order asked: each head is in the queue before the next.
+        if (i < 2)
+            ASSERT_TRUE(waitUntil([&] { return longRunning.load() == i + 1; }, kEventCeilingMs));
+        else
+            XCClock::sleepMs(20);
+    }
+    // Two more workers are free for everything else, however long the long
+    // answers take: several requests in a row and side by side.
+    for (int round = 0; round < 3; ++round) {
+        const std::string answer = ask("GET /other?f=length HTTP/1.1\r\n\r\n", 1);
+        const std::vector<httptest::Answer> answers = httptest::parseAnswers(answer);
+        ASSERT_EQ(answers.size(), 1u) << answer;
+        EXPECT_EQ(answers[0].body, "method=2 path=/other?f=length body=\n");
+    }
+    EXPECT_EQ(2, longRunning.load());
+    EXPECT_FALSE(server.isWorkerPoolFull());
+    release.store(true);
+    for (size_t i = 0; i < longs.size(); ++i) {
+        const std::string answer = httptest::readAnswers(longs[i], 1, kEventCeilingMs);
+        ASSERT_EQ(httptest::parseAnswers(answer).size(), 1u) << i << answer;
+    }
+    EXPECT_EQ(2, mostLongRunning.load());
+    {
+        std::lock_guard<std::mutex> guard(orderMutex);
+        EXPECT_EQ((std::vector<std::string>{"0", "1", "2", "3", "4", "5"}), longOrder);
+    }
+
+    // A kept connection asks for two long answers in a row (pipelined, so
+    // that its worker finds the second head at once): while another long
+    // head waits for a place, the second goes to the queue behind it rather
+    // than keep the place the first one had.
+    {
+        std::lock_guard<std::mutex> guard(orderMutex);
+        longOrder.clear();
+    }
+    release.store(false);
+    mostLongRunning.store(0);
+    const int kept = httptest::connectLoopback(server.getPort());
+    ASSERT_GE(kept, 0);
+    ASSERT_TRUE(httptest::sendAll(kept, "GET /r?long=1&i=k1&f=length HTTP/1.1\r\n\r\n"
+                                        "GET /r?long=1&i=k2&f=length HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return longRunning.load() == 1; }, kEventCeilingMs));
+    const int other = httptest::connectLoopback(server.getPort());
+    ASSERT_GE(other, 0);
+    ASSERT_TRUE(httptest::sendAll(other, "GET /r?long=1&i=o&f=length HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return longRunning.load() == 2; }, kEventCeilingMs));
+    const int third = httptest::connectLoopback(server.getPort());
+    ASSERT_GE(third, 0);
+    ASSERT_TRUE(httptest::sendAll(third, "GET /r?long=1&i=t&f=length HTTP/1.1\r\n\r\n"));
+    // The third head is queued (a light request after it is answered).
+    ASSERT_EQ(httptest::parseAnswers(ask("GET /other?f=length HTTP/1.1\r\n\r\n", 1)).size(), 1u);
+    {
+        std::lock_guard<std::mutex> guard(orderMutex);
+        releasedIds.insert("k1");
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            std::lock_guard<std::mutex> guard(orderMutex);
+            return longOrder.size() == 3;
+        },
+        kEventCeilingMs));
+    release.store(true);
+    EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(kept, 2, kEventCeilingMs)).size(), 2u);
+    EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(other, 1, kEventCeilingMs)).size(), 1u);
+    EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(third, 1, kEventCeilingMs)).size(), 1u);
+    EXPECT_EQ(2, mostLongRunning.load());
+    {
+        std::lock_guard<std::mutex> guard(orderMutex);
+        EXPECT_EQ((std::vector<std::string>{"k1", "o", "t", "k2"}), longOrder);
+    }
+    for (int fd : longs)
+        ::close(fd);
+    ::close(kept);
+    ::close(other);
+    ::close(third);
 }
 
 TEST_F(HttpServerTest, NoWorkersNothingIsAnsweredAndTheFullPoolIsLoggedOnce) {
