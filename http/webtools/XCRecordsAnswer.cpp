@@ -226,11 +226,14 @@ int writeRecords(XCProcessHttpRequest* request, XCWebToolsResponseFormatterRecor
 
     formatter->begin();
     formatter->beginRecordGroup(seconds);
+    // An answer whose client has gone is made no further: its worker and its
+    // place among the long answers are free at once.
+    const XCHttpResponse* response = request->getResponse();
     const auto writeRow = [&](const LoggerDataRecord& record) {
         writeRecordFields(formatter, record, ids, tags);
         // Long answers leave room to the other threads.
         std::this_thread::yield();
-        return true;
+        return response == nullptr || !response->hasFailed();
     };
     if (code == XCQueryPeriod::PeriodAll) {
         if (!whole) {
@@ -241,8 +244,8 @@ int writeRecords(XCProcessHttpRequest* request, XCWebToolsResponseFormatterRecor
     } else if (!whole) {
         stream.forEachRow(XCTimeSpan(0, 0, 0, seconds, 0, 0), begin, writeRow);
     } else if (LoggerDataRecordList* list = whole->recordsForPeriod(XCTimeSpan(0, 0, 0, seconds, 0, 0))) {
-        for (auto it = list->begin(); it != list->end(); ++it)
-            writeRow(*it);
+        for (auto it = list->begin(); it != list->end() && writeRow(*it); ++it) {
+        }
     }
     return formatter->endRecordGroup(0);
 }

@@ -137,6 +137,9 @@ public:
     // connection), after a head that said "Connection: close", and after
     // any failed write.
     virtual int finish();
+    // A write failed: the client went away or took nothing for the write
+    // time-out, and nothing more of the answer reaches it.
+    bool hasFailed() const { return m_failed; }
     // The declaration "<?xml version="1.0" encoding="UTF-8"
     // standalone="yes"?>" when asked, then the root element. False for a
     // missing document or one without root.

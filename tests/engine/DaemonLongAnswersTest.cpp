@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -539,5 +540,54 @@ TEST(DaemonLongAnswers, ReadersThatDoNotReadALargeAnswerHoldNoWorker) {
     EXPECT_TRUE(whole.body == body);
     for (int fd : readers)
         ::close(fd);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// Clients that ask for a month of the meter's records (140 MB, many times
+// the making of two days) and leave at once: their answers are made no
+// further, so the workers and the places of long answers they took are free
+// at once, and a short records request that comes next is answered as soon
+// as one alone would be, not once the months are made.
+TEST(DaemonLongAnswers, AnAnswerWhoseClientLeftIsMadeNoFurther) {
+    DaemonFixture d;
+    prepareLongRoot(d);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string vars = kMeterVariables;
+    const std::string twoDays =
+        "/services/user/records.xml?" + vars + "&begin=05112026000000&end=07112026000000&period=FILE";
+    const std::string twoHours =
+        "/services/user/records.xml?" + vars + "&begin=09112026000000&end=09112026020000&period=FILE";
+    const std::string month =
+        "/services/user/records.xml?" + vars + "&begin=01112026000000&end=01122026000000&period=FILE";
+    const auto timedGet = [&](const std::string& target, const char* counted) {
+        const auto start = std::chrono::steady_clock::now();
+        const LongAnswer a = longGet(d, target);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(200, a.status) << target;
+        EXPECT_GT(longCount(d.at("long-body.bin"), counted), 0u) << target;
+        return seconds;
+    };
+    // Once for the daemon's first use of the path, then the measure.
+    timedGet(twoHours, "<record>");
+    const double twoDaysSeconds = timedGet(twoDays, "<record>");
+
+    std::string nonce, opaque;
+    ASSERT_TRUE(longChallenge(d.port(), month, nonce, opaque));
+    // As many as the daemon has workers: every place of a long answer is
+    // taken by one of them.
+    for (int i = 0; i < 8; ++i) {
+        const int fd = longSignedInReader(d.port(), month, nonce, opaque, i + 1);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    const double nextSeconds = timedGet(twoHours, "<record>");
+    std::printf("two days of records in %.3f s; two hours asked after 8 clients left their month's records: "
+                "%.3f s\n",
+                twoDaysSeconds, nextSeconds);
+    // Made to their end, the months would hold the places for fifteen times
+    // the two days.
+    EXPECT_LT(nextSeconds, 4 * twoDaysSeconds + 0.5);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
