@@ -28,6 +28,7 @@
 #include "engine/initializeLanguage.h"
 #include "engine/loadProgramCfg.h"
 #include "datafiles/recordsets/LoggerRecordStream.h"
+#include "datafiles/recordsets/XCLoggerData.h"
 #include "engine/registerXmlCreators.h"
 #include "engine/upgrade/migrateConfig.h"
 #include "events/system/SystemEventDriverMessage.h"
@@ -180,6 +181,9 @@ const char* const kTestHttpReadTimeoutVariable = "TELVARO_TEST_HTTP_READ_TIMEOUT
 // The raw cells of one slice of a long answer's records (small slices show
 // that the slices of an answer add up to its whole).
 const char* const kTestRecordSliceCellsVariable = "TELVARO_TEST_RECORD_SLICE_CELLS";
+// The cells a record set read whole holds at most (a small limit shows what
+// an answer past it says).
+const char* const kTestRecordCellLimitVariable = "TELVARO_TEST_RECORD_CELL_LIMIT";
 
 // Under a host root, tests may shorten the renewal period of a central
 // server's listener registrations (seconds), so that the repair a renewal
@@ -639,6 +643,9 @@ int runEngine() {
     const int sliceCells = testMilliseconds(kTestRecordSliceCellsVariable, 0);
     if (sliceCells > 0)
         LoggerRecordStream::setDefaultSliceCells(static_cast<size_t>(sliceCells));
+    const int cellLimit = testMilliseconds(kTestRecordCellLimitVariable, 0);
+    if (cellLimit > 0)
+        XCLoggerData::setDefaultCellLimit(static_cast<size_t>(cellLimit));
     setRemoteListenerRenewalSeconds(testMilliseconds(kTestListenerRenewalVariable, 0));
     // This run's id is made before anyone can ask for it.
     processStartId();

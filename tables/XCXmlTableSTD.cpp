@@ -142,11 +142,24 @@ bool XCXmlTableSTD::prepareTable(XCString& refusal) {
         m_requestEnd = m_lastRangeEnd;
     }
     m_data.reset(new XCLoggerData());
-    if (loadRecords(*m_data))
+    size_t wholeLimit = 0;
+    if (loadRecords(*m_data, wholeLimit))
         return true;
     m_refused = true;
     m_data.reset();
-    refusal = LoggerRecordStream::tooLongRefusal("table", "rows", kShownCellLimit);
+    if (wholeLimit == 0) {
+        refusal = LoggerRecordStream::tooLongRefusal("table", "rows", kShownCellLimit);
+    } else {
+        // Records read whole are held before they are condensed: only a
+        // shorter span holds fewer.
+        char words[240];
+        std::snprintf(
+            words, sizeof words,
+            "The table's records would hold more than %zu values (records times variables): ask for "
+            "a shorter span (begin, end)",
+            wholeLimit);
+        refusal = XCString(words);
+    }
     return false;
 }
 
@@ -195,7 +208,7 @@ bool XCXmlTableSTD::streamRecords(XCLoggerData& table, const std::vector<SLoadEn
     return true;
 }
 
-bool XCXmlTableSTD::loadRecords(XCLoggerData& table) {
+bool XCXmlTableSTD::loadRecords(XCLoggerData& table, size_t& wholeLimit) {
     XCLoggerInfo tableInfo;
     for (const SColumn* column : m_columns)
         tableInfo.addVariable(column->reference);
@@ -253,7 +266,12 @@ bool XCXmlTableSTD::loadRecords(XCLoggerData& table) {
         for (SLoadEntry& entry : entries)
             if (entry.goBack == key)
                 entry.groupIndex = group.info().indexOfVariable(entry.loggerName);
-        group.setPeriod(begin, (m_infoFlags & InfoValues) != 0 ? end : begin);
+        // Rows past a set's limit are not held: a table of only those held
+        // would pass for the whole range.
+        if (!group.setPeriod(begin, (m_infoFlags & InfoValues) != 0 ? end : begin) && group.truncated()) {
+            wholeLimit = group.cellLimit();
+            return false;
+        }
         LoggerDataRecordList* rows = group.recordsForPeriod(group.rawRecords().interval());
         if (rows->interval() < merged.interval())
             merged.setInterval(rows->interval());
@@ -269,8 +287,10 @@ bool XCXmlTableSTD::loadRecords(XCLoggerData& table) {
                     continue;
                 if (target == nullptr)
                     target = merged.findOrInsertRecord(it->date);
-                if (target == nullptr)
-                    break;
+                if (target == nullptr) {
+                    wholeLimit = table.cellLimit();
+                    return false;
+                }
                 target->setValue(entry.tableIndex, cell->value);
             }
         }

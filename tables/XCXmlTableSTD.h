@@ -51,8 +51,9 @@ public:
 
 private:
     // The records of every go-back group merged into the table's set;
-    // false when the rows would be more than the table may show.
-    bool loadRecords(XCLoggerData& table);
+    // false when the rows would be more than the table may show, or (with
+    // wholeLimit set to it) more than a set read whole holds.
+    bool loadRecords(XCLoggerData& table, size_t& wholeLimit);
     // Without go-back columns, the rows read a slice of the range at a time
     // and condensed as they come, into the table's set; false when the
     // columns' records cannot be read in slices (nothing read), and full

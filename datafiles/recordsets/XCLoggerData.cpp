@@ -1,6 +1,7 @@
 #include "datafiles/recordsets/XCLoggerData.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "datafiles/recordsets/LoggerDataRecord.h"
 #include "datafiles/recordsets/LoggerDataRecordList.h"
@@ -39,8 +40,19 @@ XCDriverVariable* plainDeviceVariable(XCVariable* variable) {
 
 } // namespace
 
+namespace {
+
+std::atomic<size_t> g_defaultCellLimit{XCLoggerData::kDefaultCellLimit};
+
+} // namespace
+
+void XCLoggerData::setDefaultCellLimit(size_t cells) {
+    g_defaultCellLimit.store(cells > 0 ? cells : kDefaultCellLimit);
+}
+
 XCLoggerData::XCLoggerData()
-    : m_summaryBegin(summarySentinel()), m_summaryEnd(summarySentinel()), m_cellLimit(kDefaultCellLimit) {
+    : m_summaryBegin(summarySentinel()), m_summaryEnd(summarySentinel()),
+      m_cellLimit(g_defaultCellLimit.load()) {
     newRawList();
 }
 

@@ -25,6 +25,9 @@ class XCLoggerData : public HistoryRecordSet {
 public:
     // The cells a list may hold unless setCellLimit says otherwise.
     static const size_t kDefaultCellLimit = 4000000;
+    // The limit of the sets made from now on (the daemon's tests make it
+    // small to show what a set past it answers).
+    static void setDefaultCellLimit(size_t cells);
 
     XCLoggerData();
     XCLoggerData(const XCLoggerData&) = delete;

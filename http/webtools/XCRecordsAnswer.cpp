@@ -1,5 +1,6 @@
 #include "http/webtools/XCRecordsAnswer.h"
 
+#include <cstdio>
 #include <cwchar>
 #include <cwctype>
 #include <memory>
@@ -212,7 +213,16 @@ int writeRecords(XCProcessHttpRequest* request, XCWebToolsResponseFormatterRecor
     if (!stream.isSliceable()) {
         whole.reset(new XCLoggerData());
         whole->setInfo(info);
-        whole->setPeriod(begin, end);
+        // Rows past the set's limit are not held: an answer of only those
+        // held would pass for the whole period.
+        if (!whole->setPeriod(begin, end) && whole->truncated()) {
+            char words[240];
+            std::snprintf(words, sizeof words,
+                          "The records would hold more than %zu values (records times variables): ask for a "
+                          "shorter span (begin, end)",
+                          whole->cellLimit());
+            return request->answerError(413, XCString(words));
+        }
     }
     const XCLoggerInfo& bound = whole ? whole->info() : stream.info();
     const XCTimeSpan interval = whole ? whole->rawRecords().interval() : stream.interval();

@@ -215,6 +215,8 @@ const ReviewedName kReviewed[] = {
      "an environment variable named after the product"},
     {"engine/ProcessEntry.cpp", "TELVARO_TEST_RECORD_SLICE_CELLS",
      "an environment variable named after the product"},
+    {"engine/ProcessEntry.cpp", "TELVARO_TEST_RECORD_CELL_LIMIT",
+     "an environment variable named after the product"},
     {"engine/ProcessEntry.cpp", "TELVARO_TEST_LISTENER_RENEWAL_S",
      "an environment variable named after the product"},
 };
