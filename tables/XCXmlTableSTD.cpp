@@ -147,19 +147,8 @@ bool XCXmlTableSTD::prepareTable(XCString& refusal) {
         return true;
     m_refused = true;
     m_data.reset();
-    if (wholeLimit == 0) {
-        refusal = LoggerRecordStream::tooLongRefusal("table", "rows", kShownCellLimit);
-    } else {
-        // Records read whole are held before they are condensed: only a
-        // shorter span holds fewer.
-        char words[240];
-        std::snprintf(
-            words, sizeof words,
-            "The table's records would hold more than %zu values (records times variables): ask for "
-            "a shorter span (begin, end)",
-            wholeLimit);
-        refusal = XCString(words);
-    }
+    refusal = wholeLimit == 0 ? LoggerRecordStream::tooLongRefusal("table", "rows", kShownCellLimit)
+                              : XCLoggerData::tooLongRefusal("table's records", wholeLimit);
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 
 #include "datafiles/recordsets/LoggerDataRecord.h"
 #include "datafiles/recordsets/LoggerDataRecordList.h"
@@ -45,6 +46,15 @@ namespace {
 std::atomic<size_t> g_defaultCellLimit{XCLoggerData::kDefaultCellLimit};
 
 } // namespace
+
+XCString XCLoggerData::tooLongRefusal(const char* records, size_t limit) {
+    char words[240];
+    std::snprintf(words, sizeof words,
+                  "The %s would hold more than %zu values (records times variables): ask for a shorter span "
+                  "(begin, end)",
+                  records, limit);
+    return XCString(words);
+}
 
 void XCLoggerData::setDefaultCellLimit(size_t cells) {
     g_defaultCellLimit.store(cells > 0 ? cells : kDefaultCellLimit);

@@ -28,6 +28,10 @@ public:
     // The limit of the sets made from now on (the daemon's tests make it
     // small to show what a set past it answers).
     static void setDefaultCellLimit(size_t cells);
+    // The words of the refusal of an answer whose records ("records", "table's
+    // records"), read whole, would hold more than limit values: only a
+    // shorter span holds fewer, as they are held before they are condensed.
+    static XCString tooLongRefusal(const char* records, size_t limit);
 
     XCLoggerData();
     XCLoggerData(const XCLoggerData&) = delete;

@@ -215,14 +215,8 @@ int writeRecords(XCProcessHttpRequest* request, XCWebToolsResponseFormatterRecor
         whole->setInfo(info);
         // Rows past the set's limit are not held: an answer of only those
         // held would pass for the whole period.
-        if (!whole->setPeriod(begin, end) && whole->truncated()) {
-            char words[240];
-            std::snprintf(words, sizeof words,
-                          "The records would hold more than %zu values (records times variables): ask for a "
-                          "shorter span (begin, end)",
-                          whole->cellLimit());
-            return request->answerError(413, XCString(words));
-        }
+        if (!whole->setPeriod(begin, end) && whole->truncated())
+            return request->answerError(413, XCLoggerData::tooLongRefusal("records", whole->cellLimit()));
     }
     const XCLoggerInfo& bound = whole ? whole->info() : stream.info();
     const XCTimeSpan interval = whole ? whole->rawRecords().interval() : stream.interval();
