@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cwchar>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "datafiles/recordsets/EveLoggerDataRecord.h"
@@ -316,10 +315,8 @@ int XCProcessHttpRequestGetBD::answerRecords() {
                                                                          : XCHttpResponse::FlagChunked);
     writeXmlDeclaration();
     writeTag("recordGroup");
-    for (auto it = records.windowBegin(); it != records.windowEnd(); ++it) {
+    for (auto it = records.windowBegin(); it != records.windowEnd(); ++it)
         writeRecord(data.info(), *it, fieldIds);
-        std::this_thread::yield();
-    }
     writeTag("/recordGroup");
     return finish();
 }

@@ -4,7 +4,6 @@
 #include <cwchar>
 #include <cwctype>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "datafiles/recordsets/LoggerDataRecord.h"
@@ -235,8 +234,6 @@ int writeRecords(XCProcessHttpRequest* request, XCWebToolsResponseFormatterRecor
     const XCHttpResponse* response = request->getResponse();
     const auto writeRow = [&](const LoggerDataRecord& record) {
         writeRecordFields(formatter, record, ids, tags);
-        // Long answers leave room to the other threads.
-        std::this_thread::yield();
         return response == nullptr || !response->hasFailed();
     };
     if (code == XCQueryPeriod::PeriodAll) {

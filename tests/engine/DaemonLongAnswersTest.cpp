@@ -12,16 +12,19 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "datafiles/VirtualFileLayout.h"
@@ -433,19 +436,29 @@ int longSignedInReader(int port, const std::string& target, const std::string& n
     return fd;
 }
 
-// The daemon's side of its port's connections holding at least bytes not
-// yet taken by their clients (ss).
-int longUnreadHolding(int port, long bytes) {
-    const ProgramResult r = runProgram({"/usr/bin/ss", "-tnH", "sport = :" + std::to_string(port)});
+// The answers whose rest of at least bytes waits with its connection: the
+// daemon's private files of unsent bytes (one a connection, removed from
+// their folder as soon as made) holding that much. What the system's send
+// buffers take besides depends on the load, the files do not.
+int longAnswersWaiting(pid_t pid, long bytes) {
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd/";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return 0;
     int count = 0;
-    std::istringstream lines(r.output);
-    for (std::string line; std::getline(lines, line);) {
-        char state[32] = "";
-        long received = 0, queued = 0;
-        if (std::sscanf(line.c_str(), "%31s %ld %ld", state, &received, &queued) == 3 &&
-            std::string(state) == "ESTAB" && queued >= bytes)
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        char target[512];
+        const ssize_t n = ::readlink((folder + name).c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            continue;
+        target[n] = '\0';
+        struct stat st;
+        if (std::strstr(target, "/telvaro-unsent-") != nullptr && ::stat((folder + name).c_str(), &st) == 0 &&
+            st.st_size >= bytes)
             ++count;
     }
+    ::closedir(dir);
     return count;
 }
 
@@ -462,7 +475,10 @@ int longUnreadHolding(int port, long bytes) {
 TEST(DaemonLongAnswers, ReadersThatDoNotReadALargeAnswerHoldNoWorker) {
     DaemonFixture d;
     prepareLongRoot(d);
-    const pid_t pid = d.startServing();
+    // Four answers at a time may take longer than the 60 s a client may
+    // take nothing on a small, busy machine: the first ones would be cut
+    // before the last ones are made (the cut has tests of its own).
+    const pid_t pid = d.startServing({"TELVARO_TEST_HTTP_READ_TIMEOUT_MS=900000"});
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     const std::string target = "/services/user/records.xml?" + std::string(kMeterVariables) +
                                "&begin=05112026000000&end=07112026000000"
@@ -489,14 +505,14 @@ TEST(DaemonLongAnswers, ReadersThatDoNotReadALargeAnswerHoldNoWorker) {
     // whose workers all made long answers would leave it waiting for them
     // (seconds), one whose workers waited for the 16 clients for the write
     // time-out (60 s).
-    const int begunBefore = longUnreadHolding(d.port(), 256 * 1024);
+    const int begunBefore = longAnswersWaiting(pid, 1024 * 1024);
     const double first = otherGet("127.0.0.2");
-    const int begunAfter = longUnreadHolding(d.port(), 256 * 1024);
+    const int begunAfter = longAnswersWaiting(pid, 1024 * 1024);
     // Then every answer begins, each waiting with its connection; a daemon
     // whose workers waited for their clients would begin only as many as it
     // has workers.
-    EXPECT_TRUE(waitUntil([&] { return longUnreadHolding(d.port(), 256 * 1024) == 16; }, 240000))
-        << longUnreadHolding(d.port(), 256 * 1024) << "\n"
+    EXPECT_TRUE(waitUntil([&] { return longAnswersWaiting(pid, 1024 * 1024) == 16; }, 240000))
+        << longAnswersWaiting(pid, 1024 * 1024) << "\n"
         << runProgram({"/usr/bin/ss", "-tnH", "sport = :" + std::to_string(d.port())}).output
         << longReceive(readers.back(), 1, 1000).substr(0, 600);
     // And every other client is answered at once while the 16 still read
@@ -507,7 +523,7 @@ TEST(DaemonLongAnswers, ReadersThatDoNotReadALargeAnswerHoldNoWorker) {
                 first, begunBefore, begunAfter, seconds);
     EXPECT_LT(first, 1.0);
     EXPECT_LT(seconds, 1.0);
-    EXPECT_EQ(16, longUnreadHolding(d.port(), 256 * 1024));
+    EXPECT_EQ(16, longAnswersWaiting(pid, 1024 * 1024));
 
     const LongAnswer whole = longGet(d, target);
     ASSERT_EQ(200, whole.status);
