@@ -97,6 +97,7 @@ XCHttpConnectionLoop::XCHttpConnectionLoop(const Settings& settings)
     : m_settings(settings),
       m_lingerPlaces(new std::atomic<int>[settings.workerCount > 0 ? settings.workerCount : 1]) {
     m_longPlaces = longAnswerPlacesOf(settings.workerCount);
+    m_longShare = longAnswerShareOf(m_longPlaces);
     for (int i = 0; i < settings.workerCount; ++i)
         m_lingerPlaces[i].store(-1);
     int shortest = settings.readTimeoutMs < settings.overdueMs ? settings.readTimeoutMs : settings.overdueMs;
@@ -696,10 +697,43 @@ bool XCHttpConnectionLoop::asksLongAnswer(const char* head, size_t length) const
     return request.parse(head, static_cast<int32_t>(length)) && m_settings.longAnswerTest(request);
 }
 
+// The long heads that free workers would take now, in the order they came:
+// each while a place is free and its address holds less than its share.
 void XCHttpConnectionLoop::noteTakeableHeads() {
     const int others = static_cast<int>(m_queue.size()) - m_queuedLong;
-    const int freePlaces = m_longPlaces > m_servingLong ? m_longPlaces - m_servingLong : 0;
-    m_queuedCount.store(others + (m_queuedLong < freePlaces ? m_queuedLong : freePlaces));
+    int freePlaces = m_longPlaces > m_servingLong ? m_longPlaces - m_servingLong : 0;
+    int takeable = 0;
+    if (freePlaces > 0 && m_queuedLong > 0) {
+        std::unordered_map<uint32_t, int> taken;
+        for (const XCHttpClientConnection* c : m_queue) {
+            if (freePlaces == 0)
+                break;
+            if (!c->longAnswer)
+                continue;
+            const auto held = m_longByPeer.find(c->peer);
+            int& more = taken[c->peer];
+            if ((held == m_longByPeer.end() ? 0 : held->second) + more >= m_longShare)
+                continue;
+            ++more;
+            ++takeable;
+            --freePlaces;
+        }
+    }
+    m_queuedCount.store(others + takeable);
+}
+
+bool XCHttpConnectionLoop::mayTakeLongPlace(uint32_t peer) const {
+    if (m_servingLong >= m_longPlaces)
+        return false;
+    const auto held = m_longByPeer.find(peer);
+    return held == m_longByPeer.end() || held->second < m_longShare;
+}
+
+void XCHttpConnectionLoop::takeLongPlace(XCHttpClientConnection* c) {
+    ++m_servingLong;
+    ++m_longByPeer[c->peer];
+    c->holdsLongPlace = true;
+    c->longAnswer = true;
 }
 
 // Heads beyond the workers that are free (waiting, or between two
@@ -725,6 +759,9 @@ bool XCHttpConnectionLoop::leaveLongPlace(XCHttpClientConnection* c) {
     c->holdsLongPlace = false;
     c->longAnswer = false;
     --m_servingLong;
+    const auto held = m_longByPeer.find(c->peer);
+    if (held != m_longByPeer.end() && --held->second <= 0)
+        m_longByPeer.erase(held);
     const int before = m_queuedCount.load();
     noteTakeableHeads();
     if (m_queuedCount.load() <= before)
@@ -781,20 +818,18 @@ XCHttpClientConnection* XCHttpConnectionLoop::take(uint32_t waitMs, uint64_t gen
     });
     if (m_ended || m_queuedCount.load() == 0)
         return nullptr;
-    // The first head in the order they came, past the long ones while every
-    // place of a long answer is taken.
+    // The first head in the order they came, past the long ones that may
+    // take no place now.
     auto it = m_queue.begin();
-    if (m_servingLong >= m_longPlaces)
-        while (it != m_queue.end() && (*it)->longAnswer)
-            ++it;
+    while (it != m_queue.end() && (*it)->longAnswer && !mayTakeLongPlace((*it)->peer))
+        ++it;
     if (it == m_queue.end())
         return nullptr;
     XCHttpClientConnection* c = *it;
     m_queue.erase(it);
     if (c->longAnswer) {
         --m_queuedLong;
-        ++m_servingLong;
-        c->holdsLongPlace = true;
+        takeLongPlace(c);
     }
     noteTakeableHeads();
     c->where = XCHttpClientConnection::WithWorker;
@@ -848,11 +883,9 @@ bool XCHttpConnectionLoop::mayAnswerInPlace(XCHttpClientConnection* c, const cha
             // place, if it holds one, is given back with the connection).
             return false;
         } else if (!c->holdsLongPlace) {
-            if (m_servingLong >= m_longPlaces)
+            if (!mayTakeLongPlace(c->peer))
                 return false;
-            ++m_servingLong;
-            c->holdsLongPlace = true;
-            c->longAnswer = true;
+            takeLongPlace(c);
             noteTakeableHeads();
         }
     }
@@ -1072,6 +1105,7 @@ void XCHttpConnectionLoop::shutDown() {
         queued.swap(m_queue);
         m_queuedCount.store(0);
         m_queuedLong = 0;
+        m_longByPeer.clear();
         back.swap(m_givenBack);
         // The working list is let go of before a worker can see the end: a
         // connection still with its worker is freed by that worker from now

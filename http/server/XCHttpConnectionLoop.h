@@ -153,10 +153,13 @@ struct XCHttpClientConnection {
 //
 // Answers whose length the request chooses (records of a span, a table, a
 // file: Settings::longAnswerTest) take at most half of the workers at once
-// (longAnswerPlacesOf): past it such a head waits in the queue, and the
-// heads behind it are taken first, so that however many clients ask for
-// them every other request finds a worker at once. The answers of the
-// places go out in the order their heads came.
+// (longAnswerPlacesOf), and the connections of one peer address at most
+// half of those places (longAnswerShareOf): past it such a head waits in
+// the queue, and the heads behind it are taken first, so that however many
+// clients ask for them every other request finds a worker at once, and
+// clients of one address that ask for long answers and read nothing leave
+// places to the others. The answers of the places go out in the order
+// their heads came.
 //
 // A refusal whose answer must wait (the pause before a refused login) is
 // held by the loop, not by a worker: the worker leaves the answer with the
@@ -195,6 +198,9 @@ public:
     // The workers that make long answers at once: half of them, and one of
     // a pool of one.
     static int longAnswerPlacesOf(int workerCount) { return workerCount > 1 ? workerCount / 2 : workerCount; }
+    // The places of long answers the connections of one address hold at
+    // once: half of them, and one of a single place.
+    static int longAnswerShareOf(int places) { return places > 1 ? places / 2 : places; }
 
     // The share of the open limit one address holds without a login: a
     // quarter of it, and never fewer than kLeastAddressShare connections
@@ -321,6 +327,10 @@ private:
     // Under m_mutex: the place of a long answer given back; true when a
     // queued head may be taken now that was not before.
     bool leaveLongPlace(XCHttpClientConnection* c);
+    // Under m_mutex: a long answer of that address may take a place now;
+    // taking it.
+    bool mayTakeLongPlace(uint32_t peer) const;
+    void takeLongPlace(XCHttpClientConnection* c);
     void closeWatched(XCHttpClientConnection* c);
     void closeInLoop(XCHttpClientConnection* c);
     void takeGivenBack();
@@ -384,6 +394,8 @@ private:
     int m_queuedLong = 0;
     int m_servingLong = 0;
     int m_longPlaces = 0;
+    int m_longShare = 0;
+    std::unordered_map<uint32_t, int> m_longByPeer;
     std::atomic<int> m_lentWorkers{0};
     std::atomic<bool> m_poolFull{false};
     uint64_t m_poolCalmSinceMs = 0;

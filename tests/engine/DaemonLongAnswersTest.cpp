@@ -652,3 +652,47 @@ TEST(DaemonLongAnswers, RecordsReadWholePastTheirBoundAreRefusedNotCut) {
               tablePast.body.substr(0, 300));
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
+
+// One address's clients ask for a month of records each (140 MB, more than
+// the 64 MiB a connection may keep waiting) and read nothing, more of them
+// than there are places for long answers: they hold at most half of the
+// places, so a short records request from another address is answered at
+// once, not once the write time-out (60 s) has cut the stalled ones.
+TEST(DaemonLongAnswers, OneAddressThatStallsLongAnswersLeavesOthersTheirPlaces) {
+    DaemonFixture d;
+    prepareLongRoot(d);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string vars = kMeterVariables;
+    const std::string month =
+        "/services/user/records.xml?" + vars + "&begin=01112026000000&end=01122026000000&period=FILE";
+    const std::string twoHours =
+        "/services/user/records.xml?" + vars + "&begin=09112026000000&end=09112026020000&period=FILE";
+    std::string nonce, opaque;
+    ASSERT_TRUE(longChallenge(d.port(), month, nonce, opaque));
+    std::vector<int> stalled;
+    for (int i = 0; i < 12; ++i) {
+        const int fd = longSignedInReader(d.port(), month, nonce, opaque, i + 1);
+        ASSERT_GE(fd, 0);
+        stalled.push_back(fd);
+    }
+    // The stalled answers have taken their places: their rests wait in
+    // their files.
+    EXPECT_TRUE(waitUntil([&] { return longAnswersWaiting(pid, 1024 * 1024) >= 2; }, 120000))
+        << longAnswersWaiting(pid, 1024 * 1024);
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
+                    "--max-time", "60", "--interface", "127.0.0.2", "--digest", "-u", "ana:pw",
+                    "http://127.0.0.1:" + std::to_string(d.port()) + twoHours},
+                   "", 70000);
+    const size_t space = r.output.find(' ');
+    ASSERT_NE(space, std::string::npos) << r.output;
+    const double seconds = std::atof(r.output.c_str() + space + 1);
+    std::printf("two hours of records from another address beside 12 stalled months: %s s\n",
+                r.output.c_str() + space + 1);
+    EXPECT_EQ("200", r.output.substr(0, space)) << r.output;
+    EXPECT_LT(seconds, 20.0);
+    for (int fd : stalled)
+        ::close(fd);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}

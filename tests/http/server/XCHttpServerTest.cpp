@@ -624,11 +624,13 @@ bool asksLongAnswer(const XCHttpRequestHeader& head) {
     return query(head, "long") == "1";
 }
 
-// Long answers take at most half of the workers (2 of 4): past it their heads
+// Long answers take at most half of the workers (2 of 4), and the
+// connections of one address half of those places (1): past it their heads
 // wait in the queue without a worker while other requests are answered at
-// once, then every long answer comes, in the order asked; a kept connection
-// whose next head asks for a long answer while others wait for their places
-// queues behind them.
+// once, and each place that frees goes to the oldest head that may take it.
+// A client of one address asking for many long answers leaves the other
+// address its place; a kept connection whose next head asks for a long
+// answer while others wait for their places queues behind them.
 TEST_F(HttpServerTest, LongAnswersTakeHalfTheWorkersAndOthersAreAnsweredBeside) {
     std::atomic<bool> release{false};
     std::atomic<int> longRunning{0};
@@ -661,29 +663,51 @@ TEST_F(HttpServerTest, LongAnswersTakeHalfTheWorkersAndOthersAreAnsweredBeside) 
             return echoHandler(socket, head);
         },
         4));
-    std::vector<int> longs;
-    for (int i = 0; i < 6; ++i) {
-        const int fd = httptest::connectLoopback(server.getPort());
-        ASSERT_GE(fd, 0);
-        ASSERT_TRUE(
-            httptest::sendAll(fd, "GET /r?long=1&i=" + std::to_string(i) + "&f=length HTTP/1.1\r\n\r\n"));
-        longs.push_back(fd);
-        // In the order asked: each head is in the queue before the next.
-        if (i < 2)
-            ASSERT_TRUE(waitUntil([&] { return longRunning.load() == i + 1; }, kEventCeilingMs));
-        else
-            XCClock::sleepMs(20);
-    }
-    // Two more workers are free for everything else, however long the long
-    // answers take: several requests in a row and side by side.
-    for (int round = 0; round < 3; ++round) {
+    const auto started = [&](size_t count) {
+        return waitUntil(
+            [&] {
+                std::lock_guard<std::mutex> guard(orderMutex);
+                return longOrder.size() >= count;
+            },
+            kEventCeilingMs);
+    };
+    const auto releaseOne = [&](const std::string& id) {
+        std::lock_guard<std::mutex> guard(orderMutex);
+        releasedIds.insert(id);
+    };
+    const auto askLong = [&](const char* from, const std::string& id) {
+        const int fd = httptest::connectLoopback(server.getPort(), from);
+        EXPECT_GE(fd, 0);
+        EXPECT_TRUE(httptest::sendAll(fd, "GET /r?long=1&i=" + id + "&f=length HTTP/1.1\r\n\r\n"));
+        return fd;
+    };
+    const auto otherAnswered = [&] {
         const std::string answer = ask("GET /other?f=length HTTP/1.1\r\n\r\n", 1);
         const std::vector<httptest::Answer> answers = httptest::parseAnswers(answer);
-        ASSERT_EQ(answers.size(), 1u) << answer;
-        EXPECT_EQ(answers[0].body, "method=2 path=/other?f=length body=\n");
+        return answers.size() == 1 && answers[0].body == "method=2 path=/other?f=length body=\n";
+    };
+    // Six long requests from two addresses, one behind the other.
+    const char* const from[] = {"127.0.0.2", "127.0.0.3"};
+    std::vector<int> longs;
+    for (int i = 0; i < 6; ++i) {
+        longs.push_back(askLong(from[i % 2], std::to_string(i)));
+        if (i < 2)
+            ASSERT_TRUE(started(static_cast<size_t>(i + 1)));
+        // The head is in the queue before the next (a light request after
+        // it is answered).
+        ASSERT_TRUE(otherAnswered());
     }
+    // Two more workers are free for everything else, however long the long
+    // answers take.
+    for (int round = 0; round < 3; ++round)
+        EXPECT_TRUE(otherAnswered());
     EXPECT_EQ(2, longRunning.load());
     EXPECT_FALSE(server.isWorkerPoolFull());
+    // Each place that frees goes to the oldest head of its address.
+    for (int i = 0; i < 4; ++i) {
+        releaseOne(std::to_string(i));
+        ASSERT_TRUE(started(static_cast<size_t>(i + 3)));
+    }
     release.store(true);
     for (size_t i = 0; i < longs.size(); ++i) {
         const std::string answer = httptest::readAnswers(longs[i], 1, kEventCeilingMs);
@@ -693,42 +717,52 @@ TEST_F(HttpServerTest, LongAnswersTakeHalfTheWorkersAndOthersAreAnsweredBeside) 
     {
         std::lock_guard<std::mutex> guard(orderMutex);
         EXPECT_EQ((std::vector<std::string>{"0", "1", "2", "3", "4", "5"}), longOrder);
+        longOrder.clear();
+    }
+
+    // One address asks for two long answers, then another for one: the
+    // second address takes the free place at once, before the first
+    // address's older head, which waits for its own address's place.
+    release.store(false);
+    mostLongRunning.store(0);
+    const int a1 = askLong("127.0.0.2", "a1");
+    ASSERT_TRUE(started(1));
+    const int a2 = askLong("127.0.0.2", "a2");
+    ASSERT_TRUE(otherAnswered());
+    const int b1 = askLong("127.0.0.3", "b1");
+    ASSERT_TRUE(started(2));
+    ASSERT_TRUE(otherAnswered());
+    EXPECT_EQ(2, longRunning.load());
+    release.store(true);
+    for (int fd : {a1, a2, b1})
+        EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs)).size(), 1u);
+    {
+        std::lock_guard<std::mutex> guard(orderMutex);
+        EXPECT_EQ((std::vector<std::string>{"a1", "b1", "a2"}), longOrder);
+        longOrder.clear();
     }
 
     // A kept connection asks for two long answers in a row (pipelined, so
     // that its worker finds the second head at once): while another long
-    // head waits for a place, the second goes to the queue behind it rather
-    // than keep the place the first one had.
+    // head of its address waits for a place, the second goes to the queue
+    // behind it rather than keep the place the first one had.
+    release.store(false);
     {
         std::lock_guard<std::mutex> guard(orderMutex);
-        longOrder.clear();
+        releasedIds.clear();
     }
-    release.store(false);
     mostLongRunning.store(0);
-    const int kept = httptest::connectLoopback(server.getPort());
+    const int kept = httptest::connectLoopback(server.getPort(), "127.0.0.2");
     ASSERT_GE(kept, 0);
     ASSERT_TRUE(httptest::sendAll(kept, "GET /r?long=1&i=k1&f=length HTTP/1.1\r\n\r\n"
                                         "GET /r?long=1&i=k2&f=length HTTP/1.1\r\n\r\n"));
-    ASSERT_TRUE(waitUntil([&] { return longRunning.load() == 1; }, kEventCeilingMs));
-    const int other = httptest::connectLoopback(server.getPort());
-    ASSERT_GE(other, 0);
-    ASSERT_TRUE(httptest::sendAll(other, "GET /r?long=1&i=o&f=length HTTP/1.1\r\n\r\n"));
-    ASSERT_TRUE(waitUntil([&] { return longRunning.load() == 2; }, kEventCeilingMs));
-    const int third = httptest::connectLoopback(server.getPort());
-    ASSERT_GE(third, 0);
-    ASSERT_TRUE(httptest::sendAll(third, "GET /r?long=1&i=t&f=length HTTP/1.1\r\n\r\n"));
-    // The third head is queued (a light request after it is answered).
-    ASSERT_EQ(httptest::parseAnswers(ask("GET /other?f=length HTTP/1.1\r\n\r\n", 1)).size(), 1u);
-    {
-        std::lock_guard<std::mutex> guard(orderMutex);
-        releasedIds.insert("k1");
-    }
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            std::lock_guard<std::mutex> guard(orderMutex);
-            return longOrder.size() == 3;
-        },
-        kEventCeilingMs));
+    ASSERT_TRUE(started(1));
+    const int other = askLong("127.0.0.3", "o");
+    ASSERT_TRUE(started(2));
+    const int third = askLong("127.0.0.2", "t");
+    ASSERT_TRUE(otherAnswered());
+    releaseOne("k1");
+    ASSERT_TRUE(started(3));
     release.store(true);
     EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(kept, 2, kEventCeilingMs)).size(), 2u);
     EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(other, 1, kEventCeilingMs)).size(), 1u);
@@ -740,9 +774,8 @@ TEST_F(HttpServerTest, LongAnswersTakeHalfTheWorkersAndOthersAreAnsweredBeside) 
     }
     for (int fd : longs)
         ::close(fd);
-    ::close(kept);
-    ::close(other);
-    ::close(third);
+    for (int fd : {a1, a2, b1, kept, other, third})
+        ::close(fd);
 }
 
 TEST_F(HttpServerTest, NoWorkersNothingIsAnsweredAndTheFullPoolIsLoggedOnce) {
