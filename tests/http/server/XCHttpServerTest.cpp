@@ -691,8 +691,9 @@ TEST_F(HttpServerTest, LongAnswersTakeHalfTheWorkersAndOthersAreAnsweredBeside) 
     std::vector<int> longs;
     for (int i = 0; i < 6; ++i) {
         longs.push_back(askLong(from[i % 2], std::to_string(i)));
-        if (i < 2)
+        if (i < 2) {
             ASSERT_TRUE(started(static_cast<size_t>(i + 1)));
+        }
         // The head is in the queue before the next (a light request after
         // it is answered).
         ASSERT_TRUE(otherAnswered());
