@@ -95,9 +95,13 @@ void XCDriverVirtualEngine::touchVariable(XCVSVariable* variable) {
     lastActivityTick.store(now);
     if (XCVSVariableRemote* remote = engineRemoteOf(variable)) {
         const bool wanted = engineIsWanted(remote, now);
-        remote->setLastAccessTick(now);
+        // A first read marks its whole device wanted in one step, this
+        // variable with it: a step of the worker between the two would ask
+        // for this variable alone, and the rest of the device, wanted by
+        // then, would no longer wait for its first value.
         if (!wanted && (remote->hasFlag(2) || remote->hasFlag(4)))
             awaitFirstValue(remote);
+        remote->setLastAccessTick(now);
         return;
     }
     if (variable->isTransparent() || deviceEmbedded.isEmpty())
