@@ -436,6 +436,31 @@ int longSignedInReader(int port, const std::string& target, const std::string& n
     return fd;
 }
 
+// The meter's records of [begin, end) at their stored period.
+std::string longRecordsTarget(const char* begin, const char* end) {
+    return "/services/user/records.xml?" + std::string(kMeterVariables) + "&begin=" + begin + "&end=" + end +
+           "&period=FILE";
+}
+
+// count signed-in connections that ask for the target (one challenge, the
+// counts 1 to count) and read nothing; fewer (a test failure) when one
+// cannot be made.
+std::vector<int> longSignedInReaders(int port, const std::string& target, int count) {
+    std::vector<int> readers;
+    std::string nonce, opaque;
+    if (!longChallenge(port, target, nonce, opaque)) {
+        ADD_FAILURE() << "no challenge";
+        return readers;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int fd = longSignedInReader(port, target, nonce, opaque, i + 1);
+        if (fd < 0)
+            break;
+        readers.push_back(fd);
+    }
+    return readers;
+}
+
 // The answers whose rest of at least bytes waits with its connection: the
 // daemon's private files of unsent bytes (one a connection, removed from
 // their folder as soon as made) holding that much. What the system's send
@@ -480,17 +505,9 @@ TEST(DaemonLongAnswers, ReadersThatDoNotReadALargeAnswerHoldNoWorker) {
     // before the last ones are made (the cut has tests of its own).
     const pid_t pid = d.startServing({"TELVARO_TEST_HTTP_READ_TIMEOUT_MS=900000"});
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
-    const std::string target = "/services/user/records.xml?" + std::string(kMeterVariables) +
-                               "&begin=05112026000000&end=07112026000000"
-                               "&period=FILE";
-    std::string nonce, opaque;
-    ASSERT_TRUE(longChallenge(d.port(), target, nonce, opaque));
-    std::vector<int> readers;
-    for (int i = 0; i < 16; ++i) {
-        const int fd = longSignedInReader(d.port(), target, nonce, opaque, i + 1);
-        ASSERT_GE(fd, 0);
-        readers.push_back(fd);
-    }
+    const std::string target = longRecordsTarget("05112026000000", "07112026000000");
+    const std::vector<int> readers = longSignedInReaders(d.port(), target, 16);
+    ASSERT_EQ(16u, readers.size());
     const auto otherGet = [&](const char* from) {
         const ProgramResult r = runProgram(
             {"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}", "--max-time", "30",
@@ -569,13 +586,9 @@ TEST(DaemonLongAnswers, AnAnswerWhoseClientLeftIsMadeNoFurther) {
     prepareLongRoot(d);
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
-    const std::string vars = kMeterVariables;
-    const std::string twoDays =
-        "/services/user/records.xml?" + vars + "&begin=05112026000000&end=07112026000000&period=FILE";
-    const std::string twoHours =
-        "/services/user/records.xml?" + vars + "&begin=09112026000000&end=09112026020000&period=FILE";
-    const std::string month =
-        "/services/user/records.xml?" + vars + "&begin=01112026000000&end=01122026000000&period=FILE";
+    const std::string twoDays = longRecordsTarget("05112026000000", "07112026000000");
+    const std::string twoHours = longRecordsTarget("09112026000000", "09112026020000");
+    const std::string month = longRecordsTarget("01112026000000", "01122026000000");
     const auto timedGet = [&](const std::string& target, const char* counted) {
         const auto start = std::chrono::steady_clock::now();
         const LongAnswer a = longGet(d, target);
@@ -589,15 +602,12 @@ TEST(DaemonLongAnswers, AnAnswerWhoseClientLeftIsMadeNoFurther) {
     timedGet(twoHours, "<record>");
     const double twoDaysSeconds = timedGet(twoDays, "<record>");
 
-    std::string nonce, opaque;
-    ASSERT_TRUE(longChallenge(d.port(), month, nonce, opaque));
     // As many as the daemon has workers: every place of a long answer is
     // taken by one of them.
-    for (int i = 0; i < 8; ++i) {
-        const int fd = longSignedInReader(d.port(), month, nonce, opaque, i + 1);
-        ASSERT_GE(fd, 0);
+    const std::vector<int> leaving = longSignedInReaders(d.port(), month, 8);
+    ASSERT_EQ(8u, leaving.size());
+    for (int fd : leaving)
         ::close(fd);
-    }
     const double nextSeconds = timedGet(twoHours, "<record>");
     std::printf("two days of records in %.3f s; two hours asked after 8 clients left their month's records: "
                 "%.3f s\n",
@@ -663,19 +673,10 @@ TEST(DaemonLongAnswers, OneAddressThatStallsLongAnswersLeavesOthersTheirPlaces) 
     prepareLongRoot(d);
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
-    const std::string vars = kMeterVariables;
-    const std::string month =
-        "/services/user/records.xml?" + vars + "&begin=01112026000000&end=01122026000000&period=FILE";
-    const std::string twoHours =
-        "/services/user/records.xml?" + vars + "&begin=09112026000000&end=09112026020000&period=FILE";
-    std::string nonce, opaque;
-    ASSERT_TRUE(longChallenge(d.port(), month, nonce, opaque));
-    std::vector<int> stalled;
-    for (int i = 0; i < 12; ++i) {
-        const int fd = longSignedInReader(d.port(), month, nonce, opaque, i + 1);
-        ASSERT_GE(fd, 0);
-        stalled.push_back(fd);
-    }
+    const std::string month = longRecordsTarget("01112026000000", "01122026000000");
+    const std::string twoHours = longRecordsTarget("09112026000000", "09112026020000");
+    const std::vector<int> stalled = longSignedInReaders(d.port(), month, 12);
+    ASSERT_EQ(12u, stalled.size());
     // The stalled answers have taken their places: their rests wait in
     // their files.
     EXPECT_TRUE(waitUntil([&] { return longAnswersWaiting(pid, 1024 * 1024) >= 2; }, 120000))
