@@ -537,6 +537,9 @@ void XCXmlTableSTD::writeRows(XCHttpResponse& response, const XCLoggerInfo& info
     const char* eventPattern = day    ? "<pattern>HH:mm:ss.SSS</pattern>"
                                : week ? "<pattern>EEEE dd HH:mm:ss.SSS</pattern>"
                                       : "";
+    // The rows end the table, and every child written before sorts after
+    // or before "row" but is never one.
+    response.beginRun("row");
     for (auto it = records.windowBegin(); it != records.windowEnd(); ++it) {
         const LoggerDataRecord& record = *it;
         if (!response.writeText("<row>"))

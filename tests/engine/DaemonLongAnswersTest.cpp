@@ -697,3 +697,118 @@ TEST(DaemonLongAnswers, OneAddressThatStallsLongAnswersLeavesOthersTheirPlaces) 
         ::close(fd);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
+
+namespace {
+
+const char* const kLongEventId = "0F0F0F0F-1111-2222-3333-444455550001";
+const int kLongEventRecords = 30 * 288 * 2;
+
+// An event of the meter ("Alarm1", seen by "ana") whose condition never
+// holds, with a month of stored records written by the independent writer:
+// every 5 minutes of November 2026 an activation, ended a minute later
+// (17,280 records).
+void prepareLongEvents(DaemonFixture& d) {
+    prepareLongRoot(d);
+    writeOperatorDevices(d.root(), {"DemoMeter"});
+    const std::string security = d.root().read("mnt/f1/Cfg/security.xcfg");
+    d.root().write(
+        "mnt/f1/Cfg/security.xcfg",
+        longReplace(security, "</resources>",
+                    "<resource><id>Alarm1</id><type>EventVariables</type></resource></resources>"));
+    d.root().write("mnt/f1/Cfg/default.xeve",
+                   std::string("<main><eventsGroups/><events><event><id>") + kLongEventId +
+                       "</id><name>Alarm1</name><description>Alarm &amp; one</description>"
+                       "<condition>[DemoMeter.VL1]&gt;100000</condition><record>T</record><notify>T</notify>"
+                       "</event></events></main>");
+    std::string records;
+    for (int k = 0; k < kLongEventRecords / 2; ++k) {
+        const long long on = kMonthStart + 300LL * k;
+        for (int step = 0; step < 2; ++step) {
+            const time_t at = static_cast<time_t>(on + 60 * step);
+            struct tm t;
+            gmtime_r(&at, &t);
+            char line[160];
+            std::snprintf(line, sizeof line, "%s[\"%04d-%02d-%02d %02d:%02d:%02d\", \"%s\", %d, \"%s\"]",
+                          records.empty() ? "" : ", ", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                          t.tm_min, t.tm_sec, kLongEventId, step == 0 ? 1 : 2,
+                          step == 0 ? (k % 3 == 0 ? "on &lt; \\\"q\\\"" : "on") : "");
+            records += line;
+        }
+    }
+    const ProgramResult written = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "write",
+                                              "suc", d.at("mnt/f1/Data/2026/11/Alarm1 11-2026.suc")},
+                                             "{\"base\": 2000, \"records\": [" + records + "]}");
+    ASSERT_EQ(0, written.exitCode) << written.output;
+}
+
+// The lines "name length md5" of the JSON forms' file beside this test.
+std::vector<std::string> longJsonGoldenLines() {
+    std::ifstream in(std::string(TELVARO_SOURCE_DIR) + "/tests/engine/DaemonJsonForms.golden.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#')
+            lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+// The JSON form of every service whose answer the fixture fixes (tables of
+// each kind of span, stored events, the devices, variables, texts and
+// events described) is the body the daemon gave when it converted whole
+// documents: the lengths and digests listed beside this test were taken
+// from that daemon. The XML forms of the answers now made as they are read
+// are listed as well.
+TEST(DaemonLongAnswers, JsonFormsKeepTheirBodies) {
+    DaemonFixture d;
+    prepareLongEvents(d);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string vars = kMeterVariables;
+    const std::string hours = "begin=02112026000000&end=02112026020000";
+    const std::string day = "begin=03112026000000&end=04112026000000";
+    const std::string week = "begin=09112026000000&end=16112026000000";
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"table-hours-10", "/services/logger/table.json?" + vars + "&" + hours + "&period=10&groupBy=USER"},
+        {"table-day-900", "/services/logger/table.json?" + vars + "&" + day + "&period=900&groupBy=DAY"},
+        {"table-day-values", "/services/logger/table.json?var=DemoMeter.PT&var=DemoMeter.EA&" + day +
+                                 "&period=3600&groupBy=DAY&info=VALUES"},
+        {"table-week-one",
+         "/services/logger/table.json?var=DemoMeter.EA&" + week + "&period=86400&groupBy=WEEK"},
+        {"table-one-row", "/services/logger/table.json?" + vars + "&" + day + "&period=86400&groupBy=DAY"},
+        {"table-empty", "/services/logger/table.json?var=DemoMeter.EA&begin=01102026000000&end=02102026000000"
+                        "&period=3600&groupBy=DAY"},
+        {"events-day-json", "/services/user/events.json?id=Alarm1&" + day},
+        {"events-day-xml", "/services/user/events.xml?id=Alarm1&" + day},
+        {"events-one-json", "/services/user/events.json?id=Alarm1&begin=03112026000000&end=03112026000400"},
+        {"events-one-record-json",
+         "/services/user/events.json?id=Alarm1&begin=03112026000000&end=03112026000030"},
+        {"events-none-json", "/services/user/events.json?id=Alarm1&begin=01102026000000&end=02102026000000"},
+        {"events-two-json",
+         "/services/user/events.json?id=Alarm1&id=Alarm1&begin=03112026000000&end=03112026003000"},
+        {"events-unseen-json", "/services/user/events.json?id=Nobody&" + day},
+        {"devices", "/services/user/devices.json"},
+        {"device-info", "/services/user/deviceInfo.json?id=DemoMeter"},
+        {"var-info", "/services/user/varInfo.json?var=DemoMeter.VL1"},
+        {"nearest", "/services/user/nearestRecordDates.json?var=DemoMeter.VL1&date=05112026101010"},
+    };
+    const std::vector<std::string> golden = longJsonGoldenLines();
+    std::string seen;
+    for (const auto& c : cases) {
+        const LongAnswer a = longGet(d, c.path);
+        char line[256];
+        std::snprintf(line, sizeof line, "%s %d %zu %s", c.name, a.status, a.body.size(),
+                      longMd5(a.body).c_str());
+        seen += std::string(line) + "\n";
+        bool listed = false;
+        for (const std::string& g : golden)
+            listed = listed || g == line;
+        EXPECT_TRUE(listed) << line << "\n" << a.body.substr(0, 1500);
+        d.root().write(std::string("json-") + c.name + ".txt", a.body);
+    }
+    std::printf("%s", seen.c_str());
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
