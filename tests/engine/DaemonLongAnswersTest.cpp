@@ -644,6 +644,13 @@ TEST(DaemonLongAnswers, RecordsReadWholePastTheirBoundAreRefusedNotCut) {
                   past.body.substr(0, 300))
             << format;
     }
+    // The data base's records likewise.
+    const LongAnswer bdPast =
+        longGet(d, "/services/bd/records.xml?" + vars + "&begin=09112026000000&end=09112026020000");
+    EXPECT_EQ(413, bdPast.status) << bdPast.body.substr(0, 400);
+    EXPECT_EQ("The records would hold more than 1000 values (records times variables): ask for a shorter "
+              "span (begin, end)\n",
+              bdPast.body.substr(0, 300));
     // A table of them condenses the records it holds: a few rows an hour,
     // and still refused past the bound rather than drawn from a part.
     const LongAnswer tableWithin = longGet(d, "/services/logger/table.xml?" + vars +
@@ -790,6 +797,11 @@ TEST(DaemonLongAnswers, JsonFormsKeepTheirBodies) {
         {"events-two-json",
          "/services/user/events.json?id=Alarm1&id=Alarm1&begin=03112026000000&end=03112026003000"},
         {"events-unseen-json", "/services/user/events.json?id=Nobody&" + day},
+        {"bd-records-hours-xml", "/services/bd/records.xml?" + vars + "&" + hours},
+        {"bd-records-day-xml", "/services/bd/records.xml?var=DemoMeter.VL1&var=DemoMeter.EA&" + day},
+        {"bd-records-none-xml",
+         "/services/bd/records.xml?var=DemoMeter.EA&begin=01102026000000&end=02102026000000"},
+        {"bd-events-day-xml", "/services/bd/events.xml?var=R$EVE_Alarm1&" + day},
         {"devices", "/services/user/devices.json"},
         {"device-info", "/services/user/deviceInfo.json?id=DemoMeter"},
         {"var-info", "/services/user/varInfo.json?var=DemoMeter.VL1"},
@@ -810,5 +822,136 @@ TEST(DaemonLongAnswers, JsonFormsKeepTheirBodies) {
         d.root().write(std::string("json-") + c.name + ".txt", a.body);
     }
     std::printf("%s", seen.c_str());
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+namespace {
+
+// copies GETs of the path at once as "ana", each read whole by curl into
+// its own file (or dropped: kept false); the statuses and the lengths
+// read, or nothing when curl could not be run.
+std::vector<std::pair<int, size_t>> longGetsAtOnce(const DaemonFixture& d, const std::string& pathAndQuery,
+                                                   int copies, bool kept = true) {
+    std::string script;
+    for (int i = 0; i < copies; ++i) {
+        const std::string n = std::to_string(i);
+        script += "/usr/bin/curl -s --max-time 300 --digest -u ana:pw -o " +
+                  (kept ? "\"$1/at-once-" + n + ".bin\"" : std::string("/dev/null")) +
+                  " -w '%{http_code} %{size_download}\\n' \"$2\" > \"$1/at-once-" + n + ".txt\" & ";
+    }
+    script += "wait";
+    const ProgramResult r = runProgram({"/bin/sh", "-c", script, "sh", d.at(""),
+                                        "http://127.0.0.1:" + std::to_string(d.port()) + pathAndQuery},
+                                       "", 320000);
+    std::vector<std::pair<int, size_t>> out;
+    if (r.exitCode != 0)
+        return out;
+    for (int i = 0; i < copies; ++i) {
+        const std::string line = d.root().read("at-once-" + std::to_string(i) + ".txt");
+        const size_t space = line.find(' ');
+        out.emplace_back(std::atoi(line.c_str()), space == std::string::npos
+                                                      ? 0
+                                                      : std::strtoull(line.c_str() + space + 1, nullptr, 10));
+    }
+    return out;
+}
+
+} // namespace
+
+// A table of the meter's 8 variables at the record period as long as the
+// table's limit lets it be (100,000 values: 12,500 rows) and a month of the
+// event's 17,280 stored records, each in either form and the JSON forms 4
+// at once, and a week of the meter's records as the data base service
+// gives them, 8 at once: every answer whole, the daemon's peak resident
+// memory a few MiB above where it was (the JSON form of the table cost
+// hundreds of MiB when documents were converted whole, the data base's
+// records were read whole), stored events within seconds (they took
+// minutes), and the resident memory back within a few MiB of where it was
+// 10 s after.
+TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
+    DaemonFixture d;
+    prepareLongEvents(d);
+    // Where the daemon has the address sanitizer, its allocations record no
+    // stack: the conversions make many small ones.
+    std::vector<std::string> environment = longMemoryEnvironment();
+    environment.front() += ":malloc_context_size=0";
+    const pid_t pid = d.startServing(environment);
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string vars = kMeterVariables;
+    const std::string limit = "begin=15112026000000&end=16112026104320&period=10&groupBy=USER";
+    const std::string month = "begin=01112026000000&end=01122026000000";
+    const std::string week = "begin=09112026000000&end=16112026000000";
+    // Once for the daemon's first use of every path.
+    ASSERT_EQ(200, longGet(d, "/services/logger/table.json?" + vars +
+                                  "&begin=03112026000000&end=04112026000000&period=900&groupBy=DAY")
+                       .status);
+    ASSERT_EQ(
+        200,
+        longGet(d, "/services/user/events.json?id=Alarm1&begin=03112026000000&end=04112026000000").status);
+    const long start = longStatusKiB(pid, "VmRSS:");
+    const struct {
+        const char* name;
+        std::string path;
+        int copies;
+        const char* counted;
+        size_t count;
+        long peakKiB;
+    } cases[] = {
+        // The date column's id: the head's and each of the 12,500 rows'.
+        {"table-limit-xml", "/services/logger/table.xml?" + vars + "&" + limit, 1, "<id>DATE</id>", 12501,
+         12 * 1024},
+        {"table-limit-json", "/services/logger/table.json?" + vars + "&" + limit, 1, "\"id\": \"DATE\"",
+         12501, 12 * 1024},
+        {"table-limit-json-4", "/services/logger/table.json?" + vars + "&" + limit, 4, "\"id\": \"DATE\"",
+         12501, 40 * 1024},
+        {"events-month-xml", "/services/user/events.xml?id=Alarm1&" + month, 1, "<record>",
+         static_cast<size_t>(kLongEventRecords), 4 * 1024},
+        {"events-month-json", "/services/user/events.json?id=Alarm1&" + month, 1, "\"eventId\"",
+         static_cast<size_t>(kLongEventRecords), 4 * 1024},
+        {"events-month-json-4", "/services/user/events.json?id=Alarm1&" + month, 4, "\"eventId\"",
+         static_cast<size_t>(kLongEventRecords), 12 * 1024},
+        {"bd-records-week", "/services/bd/records.xml?" + vars + "&" + week, 1, "<record>", 60480, 12 * 1024},
+        {"bd-records-week-8", "/services/bd/records.xml?" + vars + "&" + week, 8, nullptr, 27276562,
+         40 * 1024},
+    };
+    for (const auto& c : cases) {
+        const long before = longStatusKiB(pid, "VmRSS:");
+        longResetPeak(pid);
+        const auto began = std::chrono::steady_clock::now();
+        const bool kept = c.counted != nullptr;
+        const std::vector<std::pair<int, size_t>> answers = longGetsAtOnce(d, c.path, c.copies, kept);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        const long peak = longStatusKiB(pid, "VmHWM:");
+        const long after = longStatusKiB(pid, "VmRSS:");
+        ASSERT_EQ(static_cast<size_t>(c.copies), answers.size()) << c.name;
+        for (int i = 0; i < c.copies; ++i) {
+            const auto& answer = answers[static_cast<size_t>(i)];
+            EXPECT_EQ(200, answer.first) << c.name;
+            if (kept)
+                EXPECT_EQ(c.count, longCount(d.at("at-once-" + std::to_string(i) + ".bin"), c.counted))
+                    << c.name;
+            else
+                EXPECT_EQ(c.count, answer.second) << c.name;
+        }
+        std::printf("%s: %.2f s; resident %ld KiB before, peak %ld KiB (+%ld), %ld KiB after\n", c.name,
+                    seconds, before, peak, peak - before, after);
+        EXPECT_LT(peak - before, c.peakKiB) << c.name;
+        // Stored events took minutes when their records were appended to
+        // one text.
+        if (std::string(c.name).rfind("events", 0) == 0)
+            EXPECT_LT(seconds, 10.0) << c.name;
+    }
+    // The memory given back: within a few MiB of where it was before the
+    // long answers (the stacks of the workers that made them at once stay),
+    // 10 s after them at the latest.
+    long now = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            now = longStatusKiB(pid, "VmRSS:");
+            return now - start < 8 * 1024;
+        },
+        10000))
+        << start << " KiB before, " << now << " KiB now";
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
