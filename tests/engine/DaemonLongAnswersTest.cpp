@@ -888,7 +888,6 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
     ASSERT_EQ(
         200,
         longGet(d, "/services/user/events.json?id=Alarm1&begin=03112026000000&end=04112026000000").status);
-    const long start = longStatusKiB(pid, "VmRSS:");
     const struct {
         const char* name;
         std::string path;
@@ -923,7 +922,6 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         const long peak = longStatusKiB(pid, "VmHWM:");
-        const long after = longStatusKiB(pid, "VmRSS:");
         ASSERT_EQ(static_cast<size_t>(c.copies), answers.size()) << c.name;
         for (int i = 0; i < c.copies; ++i) {
             const auto& answer = answers[static_cast<size_t>(i)];
@@ -934,6 +932,16 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
             else
                 EXPECT_EQ(c.count, answer.second) << c.name;
         }
+        // The memory given back: within a few MiB of where it was, 10 s
+        // after the answers at the latest.
+        long after = 0;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                after = longStatusKiB(pid, "VmRSS:");
+                return after - before < 4 * 1024;
+            },
+            10000))
+            << c.name << ": " << before << " KiB before, " << after << " KiB after";
         std::printf("%s: %.2f s; resident %ld KiB before, peak %ld KiB (+%ld), %ld KiB after\n", c.name,
                     seconds, before, peak, peak - before, after);
         EXPECT_LT(peak - before, c.peakKiB) << c.name;
@@ -942,16 +950,5 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
         if (std::string(c.name).rfind("events", 0) == 0)
             EXPECT_LT(seconds, 10.0) << c.name;
     }
-    // The memory given back: within a few MiB of where it was before the
-    // long answers (the stacks of the workers that made them at once stay),
-    // 10 s after them at the latest.
-    long now = 0;
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            now = longStatusKiB(pid, "VmRSS:");
-            return now - start < 8 * 1024;
-        },
-        10000))
-        << start << " KiB before, " << now << " KiB now";
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
