@@ -340,9 +340,10 @@ TEST(DaemonLongAnswers, AMonthAtTheRecordPeriodTakesAFewMiB) {
         EXPECT_LT(peak - before, 12 * 1024) << c.name;
         EXPECT_LT(after - before, 4 * 1024) << c.name;
         if (c.status == 413 && std::string(c.name).rfind("table", 0) == 0) {
-            EXPECT_EQ("The table would show more than 100000 values (rows times variables): ask for a longer "
-                      "record period (period) or a shorter span (begin, end)\n",
-                      a.body);
+            EXPECT_EQ(
+                "The table would show more than 1000000 values (rows times variables): ask for a longer "
+                "record period (period) or a shorter span (begin, end)\n",
+                a.body);
         }
         if (c.status == 413 && std::string(c.name).rfind("graph", 0) == 0) {
             EXPECT_EQ(
@@ -858,16 +859,16 @@ std::vector<std::pair<int, size_t>> longGetsAtOnce(const DaemonFixture& d, const
 
 } // namespace
 
-// A table of the meter's 8 variables at the record period as long as the
-// table's limit lets it be (100,000 values: 12,500 rows) and a month of the
-// event's 17,280 stored records, each in either form and the JSON forms 4
-// at once, and a week of the meter's records as the data base service
-// gives them, 8 at once: every answer whole, the daemon's peak resident
-// memory a few MiB above where it was (the JSON form of the table cost
-// hundreds of MiB when documents were converted whole, the data base's
-// records were read whole), stored events within seconds (they took
-// minutes), and the resident memory back within a few MiB of where it was
-// 10 s after.
+// A week's table of the meter's 8 variables at the record period (60,480
+// rows, 483,840 values, refused when the table's limit was 100,000 values)
+// in either form, a day's 4 at once, a month of the event's 17,280 stored
+// records in either form and the JSON form 4 at once, and a week of the
+// meter's records as the data base service gives them, 8 at once: every
+// answer whole, the daemon's peak resident memory a few MiB above where it
+// was (a table's JSON form cost hundreds of MiB when documents were
+// converted whole, and its XML form held its rows; the data base's records
+// were read whole), stored events within seconds (they took minutes), and
+// the resident memory back within a few MiB of where it was 10 s after.
 TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
     DaemonFixture d;
     prepareLongEvents(d);
@@ -878,7 +879,8 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
     const pid_t pid = d.startServing(environment);
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     const std::string vars = kMeterVariables;
-    const std::string limit = "begin=15112026000000&end=16112026104320&period=10&groupBy=USER";
+    const std::string weekTable = "begin=09112026000000&end=16112026000000&period=10&groupBy=WEEK";
+    const std::string dayTable = "begin=03112026000000&end=04112026000000&period=10&groupBy=DAY";
     const std::string month = "begin=01112026000000&end=01122026000000";
     const std::string week = "begin=09112026000000&end=16112026000000";
     // Once for the daemon's first use of every path.
@@ -896,13 +898,15 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
         size_t count;
         long peakKiB;
     } cases[] = {
-        // The date column's id: the head's and each of the 12,500 rows'.
-        {"table-limit-xml", "/services/logger/table.xml?" + vars + "&" + limit, 1, "<id>DATE</id>", 12501,
-         12 * 1024},
-        {"table-limit-json", "/services/logger/table.json?" + vars + "&" + limit, 1, "\"id\": \"DATE\"",
-         12501, 12 * 1024},
-        {"table-limit-json-4", "/services/logger/table.json?" + vars + "&" + limit, 4, "\"id\": \"DATE\"",
-         12501, 40 * 1024},
+        // The date column's id: the head's and each row's. A week of the 8
+        // variables at the record period (60,480 rows, 483,840 values) was
+        // refused past 100,000 values.
+        {"table-week-xml", "/services/logger/table.xml?" + vars + "&" + weekTable, 1, "<id>DATE</id>", 60481,
+         6 * 1024},
+        {"table-week-json", "/services/logger/table.json?" + vars + "&" + weekTable, 1, "\"id\": \"DATE\"",
+         60481, 6 * 1024},
+        {"table-day-json-4", "/services/logger/table.json?" + vars + "&" + dayTable, 4, "\"id\": \"DATE\"",
+         8641, 16 * 1024},
         {"events-month-xml", "/services/user/events.xml?id=Alarm1&" + month, 1, "<record>",
          static_cast<size_t>(kLongEventRecords), 4 * 1024},
         {"events-month-json", "/services/user/events.json?id=Alarm1&" + month, 1, "\"eventId\"",
