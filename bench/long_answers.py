@@ -24,13 +24,13 @@ MONTH_START = 1793491200  # 1 November 2026 00:00:00 UTC
 RECORDS = 30 * 8640
 VARS = "&".join("var=DemoMeter." + v for v in ("VL1", "VL2", "VL3", "IL1", "IL2", "IL3", "PT", "EA"))
 MONTH = "begin=01112026000000&end=01122026000000"
-# The table's limit: 100,000 values, 12,500 rows of the 8 variables at 10 s.
+# The old limit of a table: 100,000 values, 12,500 rows of the 8 variables at 10 s.
 LIMIT = "begin=15112026000000&end=16112026104320&period=10&groupBy=USER"
 WEEK = "begin=09112026000000&end=16112026000000"
 REQUESTS = [
-    ("a table at its limit (100,000 values: 12,500 rows of 8 variables at 10 s), XML",
+    ("a table of 100,000 values, the old limit (12,500 rows of 8 variables at 10 s), XML",
      f"/services/logger/table.xml?{VARS}&{LIMIT}"),
-    ("a table at its limit (100,000 values: 12,500 rows of 8 variables at 10 s), JSON",
+    ("a table of 100,000 values, the old limit (12,500 rows of 8 variables at 10 s), JSON",
      f"/services/logger/table.json?{VARS}&{LIMIT}"),
     ("a week's table at the record period (483,840 values), XML",
      f"/services/logger/table.xml?{VARS}&{WEEK}&period=10&groupBy=WEEK"),
