@@ -930,11 +930,12 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
         for (int i = 0; i < c.copies; ++i) {
             const auto& answer = answers[static_cast<size_t>(i)];
             EXPECT_EQ(200, answer.first) << c.name;
-            if (kept)
+            if (kept) {
                 EXPECT_EQ(c.count, longCount(d.at("at-once-" + std::to_string(i) + ".bin"), c.counted))
                     << c.name;
-            else
+            } else {
                 EXPECT_EQ(c.count, answer.second) << c.name;
+            }
         }
         // The memory given back: within a few MiB of where it was, 10 s
         // after the answers at the latest.
@@ -951,8 +952,9 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
         EXPECT_LT(peak - before, c.peakKiB) << c.name;
         // Stored events took minutes when their records were appended to
         // one text.
-        if (std::string(c.name).rfind("events", 0) == 0)
+        if (std::string(c.name).rfind("events", 0) == 0) {
             EXPECT_LT(seconds, 10.0) << c.name;
+        }
     }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
