@@ -106,7 +106,6 @@ void XmlToJsonStream::reset() {
     m_pending.clear();
     m_raw.clear();
     m_streaming = false;
-    m_fed = false;
     m_faulted = false;
     m_rootDone = false;
 }
@@ -127,7 +126,6 @@ void XmlToJsonStream::fault(const char*) {
 void XmlToJsonStream::feed(const char* bytes, size_t length) {
     if (bytes == nullptr || length == 0)
         return;
-    m_fed = true;
     m_pending.append(bytes, length);
     size_t at = 0;
     while (at < m_pending.size()) {

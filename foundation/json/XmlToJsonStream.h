@@ -46,7 +46,7 @@ public:
     // of another run whose count is not known, or out of the order of one
     // made before) is ignored: that part is then held, never converted
     // differently. A producer that breaks its announcement gets the
-    // children in the order they came and one error in the log.
+    // children in the order they came, and finish returns false.
     void beginRun(const char* name, int items = -1);
 
     // Whether a run is being followed (the document is no longer held).
@@ -55,9 +55,6 @@ public:
     // Ends the document: writes what is held. False when the document was
     // not well-formed or broke its announcement.
     bool finish();
-
-    // Whether nothing was fed since the start or the last finish.
-    bool isEmpty() const { return !m_fed; }
 
 private:
     struct Frame;
@@ -73,6 +70,7 @@ private:
     void openFrame(Frame& frame);
     void put(const std::string& text);
     void put(const char* text);
+    // The document broke its announcement or is not well-formed.
     void fault(const char* what);
     void reset();
 
@@ -81,7 +79,6 @@ private:
     std::string m_raw;     // the held part of the document
     std::vector<Frame*> m_stack;
     bool m_streaming = false;
-    bool m_fed = false;
     bool m_faulted = false;
     bool m_rootDone = false;
 };
