@@ -24,7 +24,18 @@ MONTH_START = 1793491200  # 1 November 2026 00:00:00 UTC
 RECORDS = 30 * 8640
 VARS = "&".join("var=DemoMeter." + v for v in ("VL1", "VL2", "VL3", "IL1", "IL2", "IL3", "PT", "EA"))
 MONTH = "begin=01112026000000&end=01122026000000"
+# The old limit of a table: 100,000 values, 12,500 rows of the 8 variables at 10 s.
+LIMIT = "begin=15112026000000&end=16112026104320&period=10&groupBy=USER"
+WEEK = "begin=09112026000000&end=16112026000000"
 REQUESTS = [
+    ("a table of 100,000 values, the old limit (12,500 rows of 8 variables at 10 s), XML",
+     f"/services/logger/table.xml?{VARS}&{LIMIT}"),
+    ("a table of 100,000 values, the old limit (12,500 rows of 8 variables at 10 s), JSON",
+     f"/services/logger/table.json?{VARS}&{LIMIT}"),
+    ("a week's table at the record period (483,840 values), XML",
+     f"/services/logger/table.xml?{VARS}&{WEEK}&period=10&groupBy=WEEK"),
+    ("a week's table at the record period (483,840 values), JSON",
+     f"/services/logger/table.json?{VARS}&{WEEK}&period=10&groupBy=WEEK"),
     ("a month's table at the record period (10 s), 8 variables",
      f"/services/logger/table.json?{VARS}&{MONTH}&period=10&groupBy=MONTH"),
     ("a month's table in hours, 8 variables",
@@ -33,6 +44,8 @@ REQUESTS = [
      f"/services/user/records.xml?{VARS}&{MONTH}&period=FILE"),
     ("a month's records at the record period, 8 variables (JSON)",
      f"/services/user/records.json?{VARS}&{MONTH}&period=FILE"),
+    ("a month's records of the data base service, 8 variables",
+     f"/services/bd/records.xml?{VARS}&{MONTH}"),
 ]
 
 

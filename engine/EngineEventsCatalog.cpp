@@ -77,7 +77,7 @@ bool EngineEventsCatalog::findEventById(const XCGuid& id, LocalEvent& out) const
 }
 
 bool EngineEventsCatalog::writeEventRecordsXml(const XCWString& name, const XCDateTime& begin,
-                                               const XCDateTime& end, XCString& out) const {
+                                               const XCDateTime& end, XCHttpResponse& out) const {
     // The reader outlives a reload, so the files are read outside the
     // permit.
     std::shared_ptr<EventRecordHistory> history;
@@ -91,7 +91,7 @@ bool EngineEventsCatalog::writeEventRecordsXml(const XCWString& name, const XCDa
     });
     if (!history)
         return false;
-    history->appendRecordXml(begin, end, out);
+    history->writeRecordXml(begin, end, out);
     return true;
 }
 

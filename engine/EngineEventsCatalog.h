@@ -20,7 +20,7 @@ public:
     bool findEventByName(const XCWString& name, LocalEvent& out) const override;
     bool findEventById(const XCGuid& id, LocalEvent& out) const override;
     bool writeEventRecordsXml(const XCWString& name, const XCDateTime& begin, const XCDateTime& end,
-                              XCString& out) const override;
+                              XCHttpResponse& out) const override;
 
     std::vector<XCWString> remoteEngineIds() const override;
     bool findRemoteEngine(const XCWString& key, XCWString& engineId) const override;

@@ -1,7 +1,5 @@
 #include "engine/XCEngineSupport.h"
 
-#include <malloc.h>
-
 #include "engine/EngineMessagingSupport.h"
 #include "engine/EngineEventsCatalog.h"
 #include "engine/EngineEventTraffic.h"
@@ -82,6 +80,7 @@
 #include "http/wire/XCMd5.h"
 #include "formulas/LoggedRowCondition.h"
 #include "platform/XCClock.h"
+#include "platform/XCFreeMemory.h"
 
 namespace {
 
@@ -654,7 +653,7 @@ void XCEngineSupport::loadApplication() {
     // The parsed document's nodes that the packing freed and the scratch
     // copies of the devices leave whole free pages between the blocks that
     // stay: they are given back instead of staying resident until reused.
-    malloc_trim(0);
+    giveBackFreeMemory();
 }
 
 void XCEngineSupport::loadUnitSetups() {

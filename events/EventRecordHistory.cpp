@@ -167,48 +167,61 @@ bool EventRecordHistory::readRecords(EventLoggerDataRecordList& records, const X
 
 void EventRecordHistory::writeRecordXml(const XCDateTime& from, const XCDateTime& to,
                                         XCHttpResponse& response) {
-    XCString text;
-    appendRecordXml(from, to, text);
-    if (!text.isEmpty())
-        response.writeString(text);
-}
-
-void EventRecordHistory::appendRecordXml(const XCDateTime& from, const XCDateTime& to, XCString& out) {
     if (!from.isValid() || !to.isValid())
         return;
-    std::lock_guard<TimedMutex> hold(m_fileMutex);
+    // Records read under the lock before the slice is written.
+    static const int kSliceRecords = 512;
+    XCString slice;
+    slice.setGrowthPolicy(XCString::GrowthLarge);
     for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= to;
          month = dataFileMonth(month, 1)) {
-        MonthFile file(recordFileName(month));
-        if (!file.opened)
-            continue;
-        XCEventFile& f = file.file;
-        const int first = f.findRecord(from, 1);
-        if (first < 0)
-            continue;
-        const int count = f.recordCount();
-        for (int i = first; i < count; ++i) {
-            if (f.readRecord(i) != 1)
-                continue;
-            const XCDateTime date = f.getDate();
-            if (date < from)
-                continue;
-            if (date >= to)
-                break;
-            const int value = f.getValue();
-            char id[40];
-            f.getEventId().toText(id);
-            out += "<record><eventId>";
-            out += id;
-            out += "</eventId><annotation>";
-            out += eventRecordAnnotationXml(f.getAnnotation(), value);
-            out += "</annotation><value>";
-            out += value == 1 ? "ON" : value == 2 ? "OFF" : value == 4 ? "ACK" : "NONE";
-            out += "</value><date>";
-            XCString compact;
-            formatDateTimeCompact(compact, date, false, false);
-            out += compact;
-            out += "</date></record>";
+        int next = -1;
+        bool monthDone = false;
+        while (!monthDone) {
+            slice = "";
+            {
+                std::lock_guard<TimedMutex> hold(m_fileMutex);
+                MonthFile file(recordFileName(month));
+                if (!file.opened)
+                    break;
+                XCEventFile& f = file.file;
+                if (next < 0)
+                    next = f.findRecord(from, 1);
+                if (next < 0)
+                    break;
+                const int count = f.recordCount();
+                monthDone = true;
+                for (int read = 0; next < count; ++next) {
+                    if (read == kSliceRecords) {
+                        monthDone = false;
+                        break;
+                    }
+                    if (f.readRecord(next) != 1)
+                        continue;
+                    const XCDateTime date = f.getDate();
+                    if (date < from)
+                        continue;
+                    if (date >= to)
+                        break;
+                    ++read;
+                    const int value = f.getValue();
+                    char id[40];
+                    f.getEventId().toText(id);
+                    slice += "<record><eventId>";
+                    slice += id;
+                    slice += "</eventId><annotation>";
+                    slice += eventRecordAnnotationXml(f.getAnnotation(), value);
+                    slice += "</annotation><value>";
+                    slice += value == 1 ? "ON" : value == 2 ? "OFF" : value == 4 ? "ACK" : "NONE";
+                    slice += "</value><date>";
+                    XCString compact;
+                    formatDateTimeCompact(compact, date, false, false);
+                    slice += compact;
+                    slice += "</date></record>";
+                }
+            }
+            if (!slice.isEmpty() && !response.writeString(slice))
+                return;
         }
     }
 }

@@ -48,10 +48,10 @@ public:
     // The ON record of an activation in progress at from (searched in the
     // month of from and the month before). The caller holds the file mutex.
     bool readOpenActivation(EventLoggerDataRecordList& records, const XCDateTime& from);
-    // The period's records as "<record>" elements (no envelope).
+    // The period's records as "<record>" elements (no envelope), written as
+    // they are read, a slice of records at a time: the file mutex is held
+    // while a slice is read, never while it is written.
     void writeRecordXml(const XCDateTime& from, const XCDateTime& to, XCHttpResponse& response);
-    // The same elements appended to the text.
-    void appendRecordXml(const XCDateTime& from, const XCDateTime& to, XCString& out);
 
     // The record file of the month of the date; empty when no path can be
     // formed.

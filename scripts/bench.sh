@@ -15,8 +15,9 @@
 # tmpfs in TELVARO_BENCH_TMPFS_DIR (default /dev/shm). The variable look-ups
 # are also counted in instructions under valgrind's callgrind (when it is
 # installed): the growth figure that the machine's load does not blur. Last,
-# bench/long_answers.py: the memory and the first and last byte of a month's
-# table and records at the record period.
+# bench/long_answers.py: the memory and the first and last byte of tables (of
+# 100,000 values and of a week at the record period, in both forms; a month's)
+# and of a month's records at the record period.
 set -e
 cd "$(dirname "$0")/.."
 if ! scripts/setup.sh --bench >/dev/null 2>&1; then
@@ -57,9 +58,10 @@ cmake --build "$BUILD_DIR" -j "$JOBS" --target bench_libmodbus_poll >/dev/null 2
     "$BUILD_DIR/bench/bench_libmodbus_poll" demo --sizes 1,10,100,300 --seconds 20 --idle-seconds 60 \
     >"$OUT/polling.json" || echo "bench: the polling benchmark failed; its lines show n/a" >&2
 /usr/bin/python3 bench/report.py "$OUT"
-# Long answers: a month of the demo meter at its 10 s period as a table and
-# as records; the daemon's memory for each and the time to its first and
-# last byte (no anchor: the figure is the bound itself).
+# Long answers: the demo meter's month at its 10 s period as tables (100,000
+# values and a week at the record period in both forms, the month) and as
+# records; the daemon's memory for each and the time to its first and last
+# byte (no anchor: the figure is the bound itself).
 echo "bench: long answers (a month at the record period)" >&2
 echo
 /usr/bin/python3 bench/long_answers.py "$BUILD_DIR/telvaro" demo ||

@@ -117,6 +117,7 @@ bool XCXmlTableSTD::prepareTable(XCString& refusal) {
     m_settled = false;
     m_refused = false;
     m_data.reset();
+    m_streamInfo.reset();
     if (!m_firstRangeBegin.isValid() || !m_lastRangeEnd.isValid()) {
         const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
         const bool local = hooks != nullptr && hooks->isLocalVariant();
@@ -160,14 +161,29 @@ int XCXmlTableSTD::writeTable(const XCHttpRequestHeader&, XCHttpResponse& respon
     if (!m_settled || m_refused || !m_data)
         return 0;
     XCLoggerData& table = *m_data;
-    LoggerDataRecordList* records = table.recordsForPeriod(aggregationSpan());
+    LoggerDataRecordList* records = m_streamInfo ? nullptr : table.recordsForPeriod(aggregationSpan());
     writeTitle(response);
-    computeTotals(table.info(), *records);
+    // The totals of the head come before the rows: read as they are
+    // written, the rows are read twice when there are totals.
+    computeTotals(table.info(), records);
     writeTableInfo(response);
     writeToolbar(response);
-    writeRows(response, table.info(), *records);
+    writeRows(response, table.info(), records);
     m_data.reset();
+    m_streamInfo.reset();
     return 1;
+}
+
+void XCXmlTableSTD::forEachRow(LoggerDataRecordList* records, const RowHandler& handler) {
+    if (records != nullptr) {
+        for (auto it = records->windowBegin(); it != records->windowEnd() && handler(*it); ++it) {
+        }
+        return;
+    }
+    if (!m_streamInfo || !m_data)
+        return;
+    LoggerRecordStream stream(*m_streamInfo, m_streamBegin, m_streamEnd);
+    stream.forEachSetRow(m_streamCells, m_data->info().variableCount(), aggregationSpan(), handler);
 }
 
 bool XCXmlTableSTD::streamRecords(XCLoggerData& table, const std::vector<SLoadEntry>& entries, bool& full) {
@@ -192,8 +208,14 @@ bool XCXmlTableSTD::streamRecords(XCLoggerData& table, const std::vector<SLoadEn
     }
     // The rows as writeTable takes them: condensed to the aggregation span
     // unless they are not longer than the records' interval, the span's
-    // periods counted from the epoch.
-    full = !stream.fillCondensed(table, cells, aggregationSpan(), kShownCellLimit);
+    // periods counted from the epoch; read as they are written.
+    full = stream.spanExceeds(aggregationSpan(), cells.size(), kShownCellLimit);
+    if (!full) {
+        m_streamInfo.reset(new XCLoggerInfo(streamInfo));
+        m_streamBegin = entries.front().begin;
+        m_streamEnd = entries.front().end;
+        m_streamCells = cells;
+    }
     return true;
 }
 
@@ -322,19 +344,27 @@ XCTimeSpan XCXmlTableSTD::aggregationSpan() const {
     return XCTimeSpan(1, 0, 0, 0, 0, 0);
 }
 
-void XCXmlTableSTD::computeTotals(const XCLoggerInfo& info, LoggerDataRecordList& records) {
+void XCXmlTableSTD::computeTotals(const XCLoggerInfo& info, LoggerDataRecordList* records) {
+    if (m_totals.empty())
+        return;
+    std::vector<int> indexes;
+    std::vector<double> factors;
     for (SColumn* column : m_totals) {
         column->total = 0.0;
-        const int index = info.indexOfVariable(column->reference);
-        if (index < 0)
-            continue;
-        const double factor = displayFactor(*column);
-        for (auto it = records.windowBegin(); it != records.windowEnd(); ++it) {
-            const LoggerDataRecord::Cell* cell = it->cell(index);
-            if (cell != nullptr && cell->isSet && cell->value.getComplex() == nullptr)
-                column->total += roundHalfUp(cell->value.getDouble() * factor, column->displayDecimals);
-        }
+        indexes.push_back(info.indexOfVariable(column->reference));
+        factors.push_back(displayFactor(*column));
     }
+    forEachRow(records, [&](const LoggerDataRecord& record) {
+        for (size_t t = 0; t < m_totals.size(); ++t) {
+            if (indexes[t] < 0)
+                continue;
+            const LoggerDataRecord::Cell* cell = record.cell(indexes[t]);
+            if (cell != nullptr && cell->isSet && cell->value.getComplex() == nullptr)
+                m_totals[t]->total +=
+                    roundHalfUp(cell->value.getDouble() * factors[t], m_totals[t]->displayDecimals);
+        }
+        return true;
+    });
 }
 
 void XCXmlTableSTD::writeTitle(XCHttpResponse& response) {
@@ -523,7 +553,7 @@ void XCXmlTableSTD::writePeriodButton(XCHttpResponse& response) {
 }
 
 void XCXmlTableSTD::writeRows(XCHttpResponse& response, const XCLoggerInfo& info,
-                              LoggerDataRecordList& records) {
+                              LoggerDataRecordList* records) {
     std::vector<int> cells;
     std::vector<double> factors;
     for (const SColumn* column : m_columns) {
@@ -537,10 +567,12 @@ void XCXmlTableSTD::writeRows(XCHttpResponse& response, const XCLoggerInfo& info
     const char* eventPattern = day    ? "<pattern>HH:mm:ss.SSS</pattern>"
                                : week ? "<pattern>EEEE dd HH:mm:ss.SSS</pattern>"
                                       : "";
-    for (auto it = records.windowBegin(); it != records.windowEnd(); ++it) {
-        const LoggerDataRecord& record = *it;
+    // The rows end the table, and every child written before sorts after
+    // or before "row" but is never one.
+    response.beginRun("row");
+    forEachRow(records, [&](const LoggerDataRecord& record) {
         if (!response.writeText("<row>"))
-            break;
+            return false;
         response.writeText("<id>");
         response.writeText(stdCompact(record.date).c_str());
         response.writeText("</id><size>-5</size>");
@@ -647,13 +679,13 @@ void XCXmlTableSTD::writeRows(XCHttpResponse& response, const XCLoggerInfo& info
             response.writeText("</column>");
         }
         if (!response.writeText("<column>"))
-            break;
+            return false;
         response.writeText("<id>DATE</id><text><textDate><date>");
         response.writeText(stdCompact(record.date).c_str());
         response.writeText("</date>");
         response.writeText(eventRow ? eventPattern : pattern);
         response.writeText("</textDate></text>");
         writeDateOrderWeight(response, record.date, true);
-        response.writeText("</column></row>");
-    }
+        return response.writeText("</column></row>");
+    });
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "tables/XCXmlTable.h"
 
+class LoggerDataRecord;
 class LoggerDataRecordList;
+class LoggerRecordStream;
 class XCLoggerData;
 class XCLoggerInfo;
 
@@ -32,8 +36,10 @@ public:
     };
 
     // The values (rows times columns) a table of records read in slices
-    // shows at most: a longer one is refused in words.
-    static const size_t kShownCellLimit = 100000;
+    // shows at most: a longer one is refused in words. Its rows are read
+    // and written one at a time, so the bound is what a reader can take
+    // in (a week of 16 variables at a 10 s period), not memory.
+    static const size_t kShownCellLimit = 1000000;
 
     XCXmlTableSTD();
     ~XCXmlTableSTD() override;
@@ -54,25 +60,35 @@ private:
     // false when the rows would be more than the table may show, or (with
     // wholeLimit set to it) more than a set read whole holds.
     bool loadRecords(XCLoggerData& table, size_t& wholeLimit);
-    // Without go-back columns, the rows read a slice of the range at a time
-    // and condensed as they come, into the table's set; false when the
-    // columns' records cannot be read in slices (nothing read), and full
-    // set when the rows were more than the table may show.
+    // Without go-back columns, the rows are read a slice of the range at a
+    // time and condensed as they come while they are written: this keeps
+    // what reads them; false when the columns' records cannot be read in
+    // slices (nothing kept), and full set when the span gives more rows
+    // than the table may show.
     bool streamRecords(XCLoggerData& table, const std::vector<SLoadEntry>& entries, bool& full);
+    // Hands the rows to the handler: those read into the table's set, or
+    // read again from the files a slice at a time.
+    typedef std::function<bool(const LoggerDataRecord&)> RowHandler;
+    void forEachRow(LoggerDataRecordList* records, const RowHandler& handler);
     // The aggregation span of the rows.
     XCTimeSpan aggregationSpan() const;
-    void computeTotals(const XCLoggerInfo& info, LoggerDataRecordList& records);
+    void computeTotals(const XCLoggerInfo& info, LoggerDataRecordList* records);
     void writeTitle(XCHttpResponse& response);
     void writeTableInfo(XCHttpResponse& response);
     void writeToolbar(XCHttpResponse& response);
     void writeGroupByButton(XCHttpResponse& response);
     void writePeriodButton(XCHttpResponse& response);
-    void writeRows(XCHttpResponse& response, const XCLoggerInfo& info, LoggerDataRecordList& records);
+    void writeRows(XCHttpResponse& response, const XCLoggerInfo& info, LoggerDataRecordList* records);
 
     std::vector<int> m_rangeIndexes; // per column
     // What prepareTable read: the rows, whether a range was settled, and
     // the refusal.
     std::unique_ptr<XCLoggerData> m_data;
+    // The rows read as they are written: the variables to read, the span,
+    // and which column of the table each of them fills.
+    std::unique_ptr<XCLoggerInfo> m_streamInfo;
+    XCDateTime m_streamBegin, m_streamEnd;
+    std::vector<std::pair<int, int>> m_streamCells;
     bool m_prepared = false;
     bool m_settled = false;
     bool m_refused = false;

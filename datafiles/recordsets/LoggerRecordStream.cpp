@@ -1,6 +1,7 @@
 #include "datafiles/recordsets/LoggerRecordStream.h"
 
 #include <atomic>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -208,30 +209,61 @@ bool LoggerRecordStream::forEachRow(const XCTimeSpan& period, const XCDateTime& 
     return whole && (!open || close());
 }
 
-bool LoggerRecordStream::fillCondensed(XCLoggerData& set, const std::vector<std::pair<int, int>>& cells,
-                                       const XCTimeSpan& period, size_t cellLimit) {
+bool LoggerRecordStream::spanExceeds(const XCTimeSpan& period, size_t columns, size_t cellLimit) {
     const XCTimeSpan recorded = interval();
     const bool condensed = !(period <= recorded);
     const long long step = (condensed ? period : recorded).getTotalSeconds();
     const long long rows = step > 0 ? (m_end - m_begin).getTotalSeconds() / step : 0;
-    if (rows * static_cast<long long>(cells.size()) > static_cast<long long>(cellLimit))
-        return false;
-    LoggerDataRecordList& list = set.rawRecords();
-    set.setCellLimit(cellLimit);
-    bool full = false;
-    forEachRow(period, XCDateTime(), [&](const LoggerDataRecord& row) {
+    return rows * static_cast<long long>(columns) > static_cast<long long>(cellLimit);
+}
+
+bool LoggerRecordStream::forEachSetRow(const std::vector<std::pair<int, int>>& cells, int columns,
+                                       const XCTimeSpan& period,
+                                       const std::function<bool(const LoggerDataRecord&)>& handler) {
+    const bool condensed = !(period <= interval());
+    std::unique_ptr<LoggerDataRecord> held;
+    bool going = true;
+    const bool whole = forEachRow(period, XCDateTime(), [&](const LoggerDataRecord& row) {
+        if (held && !(held->date == row.date)) {
+            going = handler(*held);
+            held.reset();
+            if (!going)
+                return false;
+        }
         // A condensed period has its row even when no value came of it.
-        LoggerDataRecord* target = condensed ? list.findOrInsertRecord(row.date) : nullptr;
+        if (condensed && !held)
+            held.reset(new LoggerDataRecord(row.date, columns));
         for (const auto& cell : cells) {
             const LoggerDataRecord::Cell* value = row.cell(cell.first);
             if (value == nullptr || !value->isSet)
                 continue;
-            if (target == nullptr)
-                target = list.findOrInsertRecord(row.date);
-            if (target == nullptr)
-                break;
-            target->setValue(cell.second, value->value);
+            if (!held)
+                held.reset(new LoggerDataRecord(row.date, columns));
+            held->setValue(cell.second, value->value);
         }
+        return true;
+    });
+    if (whole && going && held)
+        going = handler(*held);
+    return whole && going;
+}
+
+bool LoggerRecordStream::fillCondensed(XCLoggerData& set, const std::vector<std::pair<int, int>>& cells,
+                                       const XCTimeSpan& period, size_t cellLimit) {
+    if (spanExceeds(period, cells.size(), cellLimit))
+        return false;
+    const XCTimeSpan recorded = interval();
+    const bool condensed = !(period <= recorded);
+    LoggerDataRecordList& list = set.rawRecords();
+    set.setCellLimit(cellLimit);
+    bool full = false;
+    forEachSetRow(cells, set.info().variableCount(), period, [&](const LoggerDataRecord& row) {
+        LoggerDataRecord* target = list.findOrInsertRecord(row.date);
+        if (target != nullptr)
+            for (const auto& cell : cells)
+                if (const LoggerDataRecord::Cell* value = row.cell(cell.second))
+                    if (value->isSet)
+                        target->setValue(cell.second, value->value);
         full = list.overflowed();
         return !full;
     });

@@ -67,6 +67,17 @@ public:
     // counted as they come.
     bool fillCondensed(XCLoggerData& set, const std::vector<std::pair<int, int>>& cells,
                        const XCTimeSpan& period, size_t cellLimit);
+    // Whether the rows of the period could hold more than cellLimit values
+    // of that many columns, told by the span and the records' interval
+    // before a record is read (a device that records more often later can
+    // give more).
+    bool spanExceeds(const XCTimeSpan& period, size_t columns, size_t cellLimit);
+    // The rows fillCondensed puts into a set of columns cells, one at a
+    // time in date order without a set: rows of one date made one, a
+    // condensed period's row even when no value came of it, a row as read
+    // only when it holds a value. False when the handler asked to stop.
+    bool forEachSetRow(const std::vector<std::pair<int, int>>& cells, int columns, const XCTimeSpan& period,
+                       const std::function<bool(const LoggerDataRecord&)>& handler);
     // The words of the refusal of an answer ("table", "graph") whose parts
     // ("rows", "points") would hold more than limit values.
     static XCString tooLongRefusal(const char* answer, const char* parts, size_t limit);

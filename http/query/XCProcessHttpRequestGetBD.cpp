@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "datafiles/recordsets/LoggerRecordStream.h"
 #include "datafiles/recordsets/EveLoggerDataRecord.h"
 #include "datafiles/recordsets/EveLoggerDataRecordList.h"
 #include "datafiles/recordsets/LoggerDataRecord.h"
@@ -289,22 +290,20 @@ int XCProcessHttpRequestGetBD::answerRecords() {
     for (const XCWString& var : bdParams(getUriParams(), L"var"))
         if (findSeenVariable(bdWithoutBrackets(var)))
             info.addVariable(var);
-    XCLoggerData data;
-    data.setInfo(info);
-    data.setPeriod(begin, end);
-    if (data.truncated()) {
-        // More rows than one answer holds: an answer that silently lacks
-        // records would be taken for the whole period.
-        static const char kTooMany[] = "Too many records for one answer: ask for a shorter period.\n";
-        getResponse()->setContentType("text/plain");
-        getResponse()->writeHeader(500, XCHttpResponse::FlagContentLength,
-                                   static_cast<int>(sizeof kTooMany - 1));
-        getResponse()->writeText(kTooMany);
-        return getResponse()->finish();
+    // The records are read a slice of the period at a time and each goes
+    // out as it is read; variables whose records cannot be read in parts
+    // are read whole, and refused in words past the set's limit.
+    LoggerRecordStream stream(info, begin, end);
+    std::unique_ptr<XCLoggerData> whole;
+    if (!stream.isSliceable()) {
+        whole.reset(new XCLoggerData());
+        whole->setInfo(info);
+        if (!whole->setPeriod(begin, end) && whole->truncated())
+            return answerError(413, XCLoggerData::tooLongRefusal("records", whole->cellLimit()));
     }
-    LoggerDataRecordList& records = data.rawRecords();
+    const XCLoggerInfo& bound = whole ? whole->info() : stream.info();
     std::vector<XCString> fieldIds;
-    for (auto it = data.info().variablesBegin(); it != data.info().variablesEnd(); ++it) {
+    for (auto it = bound.variablesBegin(); it != bound.variablesEnd(); ++it) {
         XCWString device, variable;
         splitAtDot((*it)->getReference(), device, variable, false);
         XCString narrow;
@@ -315,8 +314,20 @@ int XCProcessHttpRequestGetBD::answerRecords() {
                                                                          : XCHttpResponse::FlagChunked);
     writeXmlDeclaration();
     writeTag("recordGroup");
-    for (auto it = records.windowBegin(); it != records.windowEnd(); ++it)
-        writeRecord(data.info(), *it, fieldIds);
+    // An answer whose client has gone is made no further.
+    const XCHttpResponse* response = getResponse();
+    const auto writeRow = [&](const LoggerDataRecord& record) {
+        writeRecord(bound, record, fieldIds);
+        return !response->hasFailed();
+    };
+    if (whole) {
+        LoggerDataRecordList& records = whole->rawRecords();
+        for (auto it = records.windowBegin(); it != records.windowEnd() && writeRow(*it); ++it) {
+        }
+    } else {
+        // A period of none: the rows as they were read.
+        stream.forEachRow(XCTimeSpan(0, 0, 0, 0, 0, 0), begin, writeRow);
+    }
     writeTag("/recordGroup");
     return finish();
 }

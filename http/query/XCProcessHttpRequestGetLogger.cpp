@@ -12,7 +12,7 @@
 #include "foundation/time/XCTimeSpan.h"
 #include "foundation/xml/XmlNode.h"
 #include "graphs/XCXmlCreatorGraph.h"
-#include "http/query/XCBuilderCapture.h"
+#include "http/server/XCJsonFormResponse.h"
 #include "http/server/XCQueryPeriod.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/wire/XCHttpRequestHeader.h"
@@ -346,14 +346,9 @@ int XCProcessHttpRequestGetLogger::writeTable(const Request& request, const XCGU
             getResponse()->writeHeader(404, 0);
         return finish();
     }
-    // The JSON form: the document is taken whole and converted.
-    XCBuilderCapture capture;
-    if (!creator.writeXml(*getRequestHeader(), capture)) {
+    // The JSON form: converted as the table is written.
+    XCJsonFormResponse json(*this);
+    if (!creator.writeXml(*getRequestHeader(), json))
         getResponse()->writeHeader(404, 0);
-        return finish();
-    }
-    getResponse()->writeHeader(200, getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
-                                                                         : XCHttpResponse::FlagChunked);
-    writeRaw(capture.body.c_str());
     return finish();
 }

@@ -19,6 +19,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/server/XCHttpServiceHooks.h"
+#include "http/server/XCJsonFormResponse.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/webtools/AnswerTexts.h"
 #include "http/webtools/XCEventsCatalog.h"
@@ -330,17 +331,20 @@ int XCProcessHttpRequestGetUser::answerEvents() {
     answerBeginHeader(this, false);
     writeXmlDeclaration();
     writeTag("main");
+    // Each group is its id, then its records as they are read.
+    beginJsonRun("recordGroup", static_cast<int>(local.size() + remote.size()));
+    XCJsonFormResponse writer(*this);
     for (const XCWString& name : local) {
         writeTag("recordGroup");
         writeElementWide("id", name.data());
-        XCString records;
-        if (catalog->writeEventRecordsXml(name, begin, end, records))
-            writeRaw(records.data());
+        beginJsonRun("record");
+        catalog->writeEventRecordsXml(name, begin, end, writer);
         writeTag("/recordGroup");
     }
     for (const auto& entry : remote) {
         writeTag("recordGroup");
         writeElementWide("id", entry.first.data());
+        beginJsonRun("record");
         XCWString head, eventName;
         splitAtDot(entry.first, head, eventName, false);
         XCString records;

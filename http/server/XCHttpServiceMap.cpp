@@ -60,7 +60,7 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
         services.add(Post, "devices", &XCProcessHttpRequestPutDevices::create);
         services.add(Get, "user", &XCProcessHttpRequestGetUser::create, nullptr,
                      {"records.xml", "records.json", "recordsEve.xml", "recordsEve.json", "recordsLog.xml",
-                      "recordsLog.json"});
+                      "recordsLog.json", "events.xml", "events.json"});
         services.add(Get, "files", &XCProcessHttpRequestGetFiles::create, nullptr, {"data/", "cfg/"});
         services.add(Get, "images", &XCProcessHttpRequestGetImage::create);
         services.add(Get, "commsystem", &XCProcessHttpRequestGetCommsystem::create);

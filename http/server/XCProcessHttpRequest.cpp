@@ -20,6 +20,7 @@
 #include "foundation/json/JsonDocument.h"
 #include "foundation/json/JsonValue.h"
 #include "foundation/json/XmlToJson.h"
+#include "foundation/json/XmlToJsonStream.h"
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/StdRuntimeException.h"
 #include "foundation/sys/logMessage.h"
@@ -154,6 +155,25 @@ XCWString devicePartOfId(const XCWString& id) {
     return out;
 }
 
+// The JSON text goes to the response in pieces of at least this many bytes.
+struct XCProcessHttpRequest::JsonAnswer : XmlToJsonStream::Output {
+    explicit JsonAnswer(XCHttpResponse& out) : response(out), stream(*this) {}
+    void writeJson(const char* bytes, size_t length) override {
+        pending.append(bytes, length);
+        if (pending.size() >= kPiece)
+            flush();
+    }
+    void flush() {
+        if (!pending.empty())
+            response.write(pending.data(), static_cast<int>(pending.size()));
+        pending.clear();
+    }
+    static const size_t kPiece = 16384;
+    XCHttpResponse& response;
+    std::string pending;
+    XmlToJsonStream stream;
+};
+
 XCProcessHttpRequest::XCProcessHttpRequest()
     : m_head(nullptr), m_jsonMode(false), m_response(nullptr), m_body(nullptr), m_bodyLength(0),
       m_helpMode(false) {
@@ -234,6 +254,7 @@ void XCProcessHttpRequest::bindRequest(XCHttpRequestHeader& head, XCHttpResponse
     // JSON mode: a GET whose request name (the path before its query) holds
     // ".json" after its first character.
     m_jsonMode = false;
+    m_json.reset();
     if (head.getMethod() == XCHttpRequestHeader::MethodGet && !isJsonPassThroughPath(getRequestPath())) {
         const int32_t end = m_path.find("?");
         const int32_t found = m_path.find(".json");
@@ -572,18 +593,11 @@ int XCProcessHttpRequest::finish() {
 int XCProcessHttpRequest::writeJsonAnswer() {
     if (m_response == nullptr)
         return 0;
-    if (!m_jsonBuffer.isEmpty()) {
-        XmlDocument xml;
-        JsonDocument json;
-        json.reset(JsonValue::KindObject);
-        if (xml.parse(m_jsonBuffer.data()) && xml.hasRoot())
-            xmlNodeToJson(xml.getRoot(), *json.getRoot());
-        else
+    if (m_json) {
+        if (!m_json->stream.finish())
             logMessage(LogErr, L"HTTP answer of %s is not well-formed XML", m_path.data());
-        XCString text;
-        json.getRoot()->writeTo(text);
-        m_response->writeString(text);
-        m_jsonBuffer = "";
+        m_json->flush();
+        m_json.reset();
     }
     return m_response->finish();
 }
@@ -592,13 +606,19 @@ void XCProcessHttpRequest::writeRawBytes(const char* bytes, int length) {
     if (bytes == nullptr || length <= 0)
         return;
     if (m_jsonMode) {
-        XCString piece;
-        piece.assignChars(bytes, length);
-        m_jsonBuffer.setGrowthPolicy(XCString::GrowthLarge);
-        m_jsonBuffer.append(piece);
+        if (m_response == nullptr)
+            return;
+        if (!m_json)
+            m_json.reset(new JsonAnswer(*m_response));
+        m_json->stream.feed(bytes, static_cast<size_t>(length));
     } else if (m_response != nullptr) {
         m_response->write(bytes, length);
     }
+}
+
+void XCProcessHttpRequest::beginJsonRun(const char* name, int items) {
+    if (m_jsonMode && m_json)
+        m_json->stream.beginRun(name, items);
 }
 
 void XCProcessHttpRequest::writeRaw(const char* text) {

@@ -263,6 +263,13 @@ public:
 
     // The text as it stands.
     void writeRaw(const char* text);
+    // The same for length bytes.
+    void writeRawBytes(const char* bytes, int length);
+    // A long run of child elements named name (and after them only children
+    // whose names sort after it) follows in the element now open, items of
+    // them in all when known (else -1): the JSON form is then written as the
+    // XML comes (XmlToJsonStream::beginRun). Nothing to do in XML mode.
+    void beginJsonRun(const char* name, int items = -1);
     // The XML declaration; nothing in JSON mode.
     void writeXmlDeclaration();
     // "<" name ">"; an end tag is written with "/" + name.
@@ -430,8 +437,8 @@ public:
     // The text id of a command error code ("IDS_%05d" form).
     static int commandErrorTextId(int code);
 
-    // Called by finish in JSON mode: the buffered XML as JSON (nothing for
-    // an empty buffer), then the response's end. The keep-alive result.
+    // Called by finish in JSON mode: the rest of the XML as JSON (nothing
+    // when none was written), then the response's end. The keep-alive result.
     int writeJsonAnswer();
 
 protected:
@@ -447,7 +454,6 @@ protected:
     XCString getRequestPath() const;
 
 private:
-    void writeRawBytes(const char* bytes, int length);
     void writeEndTag(const char* name);
     void readQuery(const XCString& query);
 
@@ -455,7 +461,9 @@ private:
     XCHttpRequestHeader* m_head;
     std::shared_ptr<const XCHttpRequestUser> m_user;
     bool m_jsonMode;
-    XCString m_jsonBuffer;
+    // The JSON form of the answer being made, from its first byte to finish.
+    struct JsonAnswer;
+    std::unique_ptr<JsonAnswer> m_json;
     XCHttpResponse* m_response;
     XCString m_path;
     char* m_body;

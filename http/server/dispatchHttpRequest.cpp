@@ -1,7 +1,7 @@
 #include "http/server/dispatchHttpRequest.h"
 
 #include <cstring>
-#include <malloc.h>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -15,6 +15,7 @@
 #include "http/server/XCQueryPeriod.h"
 #include "http/wire/XCSocket.h"
 #include "http/server/sendStaticFile.h"
+#include "platform/XCFreeMemory.h"
 
 namespace {
 
@@ -336,14 +337,31 @@ bool answerMayBeLong(const XCHttpRequestHeader& head) {
     return longAnswer;
 }
 
+namespace {
+
+// The answers that may be long being made now: the last of them to end gives
+// the heap's free memory back, once for a burst of them.
+std::atomic<int> g_longAnswersMade{0};
+
+} // namespace
+
 int dispatchHttpRequest(XCSocket& socket, XCHttpRequestHeader& head) {
-    const int result = dispatchHttpRequestTo(socket, head, XCHttpServiceMap::instance());
-    // What a large body's request took (the body, its document, the answer
-    // built from it) goes back to the system, not only to the heap: the
-    // resident size returns to where it was.
-    if (head.getContentLength() >= kTrimAfterBodyBytes)
-        malloc_trim(0);
-    return result;
+    // What a long answer or a large body's request took (the records read,
+    // the body, its document, the answer built from it) goes back to the
+    // system, not only to the heap: the resident size returns to where it
+    // was.
+    struct GiveBack {
+        bool longAnswer;
+        bool largeBody;
+        ~GiveBack() {
+            const bool lastLong = longAnswer && g_longAnswersMade.fetch_sub(1) == 1;
+            if (lastLong || largeBody)
+                giveBackFreeMemory();
+        }
+    } giveBack{answerMayBeLong(head), head.getContentLength() >= kTrimAfterBodyBytes};
+    if (giveBack.longAnswer)
+        g_longAnswersMade.fetch_add(1);
+    return dispatchHttpRequestTo(socket, head, XCHttpServiceMap::instance());
 }
 
 int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpServiceMap& services) {

@@ -8,6 +8,7 @@
 
 class XCDateTime;
 class XmlDocument;
+class XCHttpResponse;
 class XmlNode;
 
 // What the user services need to know of the configured events of this
@@ -29,11 +30,11 @@ public:
     virtual std::vector<LocalEvent> localEvents() const = 0;
     virtual bool findEventByName(const XCWString& name, LocalEvent& out) const = 0;
     virtual bool findEventById(const XCGuid& id, LocalEvent& out) const = 0;
-    // Appends the event's records of [begin, end) as "record" elements
-    // ("eventId", "annotation", "value", "date"); false when it has none to
-    // give.
+    // Writes the event's records of [begin, end) as "record" elements
+    // ("eventId", "annotation", "value", "date") as they are read; false
+    // when it has none to give.
     virtual bool writeEventRecordsXml(const XCWString& name, const XCDateTime& begin, const XCDateTime& end,
-                                      XCString& out) const = 0;
+                                      XCHttpResponse& out) const = 0;
 
     // The ids of the remote-engine drivers, in the global driver order.
     virtual std::vector<XCWString> remoteEngineIds() const = 0;

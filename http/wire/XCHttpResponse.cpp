@@ -458,6 +458,8 @@ bool XCHttpResponse::writeXmlDocument(const XmlDocument* document, bool declarat
     return writeXmlNode(document->getRoot());
 }
 
+void XCHttpResponse::beginRun(const char*, int) {}
+
 bool XCHttpResponse::writeXmlNode(const XmlNode* node) {
     if (!node)
         return false;

@@ -148,6 +148,12 @@ public:
     // then the element's own text; names, attribute values and texts
     // escaped; never self-closing.
     virtual bool writeXmlNode(const XmlNode* node);
+    // Said by a producer inside an element whose long run of children named
+    // name follows (items of them in all when known, else -1), and after
+    // them only children whose names sort after it. The XML form has
+    // nothing to do with it; a writer that makes the JSON form as the XML
+    // comes follows it (XmlToJsonStream::beginRun).
+    virtual void beginRun(const char* name, int items = -1);
 
     // The value of the Content-type line; only a type set before writeHeader
     // reaches the head.

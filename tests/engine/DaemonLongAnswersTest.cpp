@@ -340,9 +340,10 @@ TEST(DaemonLongAnswers, AMonthAtTheRecordPeriodTakesAFewMiB) {
         EXPECT_LT(peak - before, 12 * 1024) << c.name;
         EXPECT_LT(after - before, 4 * 1024) << c.name;
         if (c.status == 413 && std::string(c.name).rfind("table", 0) == 0) {
-            EXPECT_EQ("The table would show more than 100000 values (rows times variables): ask for a longer "
-                      "record period (period) or a shorter span (begin, end)\n",
-                      a.body);
+            EXPECT_EQ(
+                "The table would show more than 1000000 values (rows times variables): ask for a longer "
+                "record period (period) or a shorter span (begin, end)\n",
+                a.body);
         }
         if (c.status == 413 && std::string(c.name).rfind("graph", 0) == 0) {
             EXPECT_EQ(
@@ -644,6 +645,13 @@ TEST(DaemonLongAnswers, RecordsReadWholePastTheirBoundAreRefusedNotCut) {
                   past.body.substr(0, 300))
             << format;
     }
+    // The data base's records likewise.
+    const LongAnswer bdPast =
+        longGet(d, "/services/bd/records.xml?" + vars + "&begin=09112026000000&end=09112026020000");
+    EXPECT_EQ(413, bdPast.status) << bdPast.body.substr(0, 400);
+    EXPECT_EQ("The records would hold more than 1000 values (records times variables): ask for a shorter "
+              "span (begin, end)\n",
+              bdPast.body.substr(0, 300));
     // A table of them condenses the records it holds: a few rows an hour,
     // and still refused past the bound rather than drawn from a part.
     const LongAnswer tableWithin = longGet(d, "/services/logger/table.xml?" + vars +
@@ -695,5 +703,258 @@ TEST(DaemonLongAnswers, OneAddressThatStallsLongAnswersLeavesOthersTheirPlaces) 
     EXPECT_LT(seconds, 20.0);
     for (int fd : stalled)
         ::close(fd);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+namespace {
+
+const char* const kLongEventId = "0F0F0F0F-1111-2222-3333-444455550001";
+const int kLongEventRecords = 30 * 288 * 2;
+
+// An event of the meter ("Alarm1", seen by "ana") whose condition never
+// holds, with a month of stored records written by the independent writer:
+// every 5 minutes of November 2026 an activation, ended a minute later
+// (17,280 records).
+void prepareLongEvents(DaemonFixture& d) {
+    prepareLongRoot(d);
+    writeOperatorDevices(d.root(), {"DemoMeter"});
+    const std::string security = d.root().read("mnt/f1/Cfg/security.xcfg");
+    d.root().write(
+        "mnt/f1/Cfg/security.xcfg",
+        longReplace(security, "</resources>",
+                    "<resource><id>Alarm1</id><type>EventVariables</type></resource></resources>"));
+    d.root().write("mnt/f1/Cfg/default.xeve",
+                   std::string("<main><eventsGroups/><events><event><id>") + kLongEventId +
+                       "</id><name>Alarm1</name><description>Alarm &amp; one</description>"
+                       "<condition>[DemoMeter.VL1]&gt;100000</condition><record>T</record><notify>T</notify>"
+                       "</event></events></main>");
+    std::string records;
+    for (int k = 0; k < kLongEventRecords / 2; ++k) {
+        const long long on = kMonthStart + 300LL * k;
+        for (int step = 0; step < 2; ++step) {
+            const time_t at = static_cast<time_t>(on + 60 * step);
+            struct tm t;
+            gmtime_r(&at, &t);
+            char line[160];
+            std::snprintf(line, sizeof line, "%s[\"%04d-%02d-%02d %02d:%02d:%02d\", \"%s\", %d, \"%s\"]",
+                          records.empty() ? "" : ", ", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                          t.tm_min, t.tm_sec, kLongEventId, step == 0 ? 1 : 2,
+                          step == 0 ? (k % 3 == 0 ? "on &lt; \\\"q\\\"" : "on") : "");
+            records += line;
+        }
+    }
+    const ProgramResult written = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "write",
+                                              "suc", d.at("mnt/f1/Data/2026/11/Alarm1 11-2026.suc")},
+                                             "{\"base\": 2000, \"records\": [" + records + "]}");
+    ASSERT_EQ(0, written.exitCode) << written.output;
+}
+
+// The lines "name length md5" of the JSON forms' file beside this test.
+std::vector<std::string> longJsonGoldenLines() {
+    std::ifstream in(std::string(TELVARO_SOURCE_DIR) + "/tests/engine/DaemonJsonForms.golden.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#')
+            lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+// The JSON form of every service whose answer the fixture fixes (tables of
+// each kind of span, stored events, the devices, variables, texts and
+// events described) is the body the daemon gave when it converted whole
+// documents: the lengths and digests listed beside this test were taken
+// from that daemon. The XML forms of the answers now made as they are read
+// are listed as well.
+TEST(DaemonLongAnswers, JsonFormsKeepTheirBodies) {
+    DaemonFixture d;
+    prepareLongEvents(d);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string vars = kMeterVariables;
+    const std::string hours = "begin=02112026000000&end=02112026020000";
+    const std::string day = "begin=03112026000000&end=04112026000000";
+    const std::string week = "begin=09112026000000&end=16112026000000";
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"table-hours-10", "/services/logger/table.json?" + vars + "&" + hours + "&period=10&groupBy=USER"},
+        {"table-day-900", "/services/logger/table.json?" + vars + "&" + day + "&period=900&groupBy=DAY"},
+        {"table-day-values", "/services/logger/table.json?var=DemoMeter.PT&var=DemoMeter.EA&" + day +
+                                 "&period=3600&groupBy=DAY&info=VALUES"},
+        {"table-week-one",
+         "/services/logger/table.json?var=DemoMeter.EA&" + week + "&period=86400&groupBy=WEEK"},
+        {"table-one-row", "/services/logger/table.json?" + vars + "&" + day + "&period=86400&groupBy=DAY"},
+        {"table-empty", "/services/logger/table.json?var=DemoMeter.EA&begin=01102026000000&end=02102026000000"
+                        "&period=3600&groupBy=DAY"},
+        {"events-day-json", "/services/user/events.json?id=Alarm1&" + day},
+        {"events-day-xml", "/services/user/events.xml?id=Alarm1&" + day},
+        {"events-one-json", "/services/user/events.json?id=Alarm1&begin=03112026000000&end=03112026000400"},
+        {"events-one-record-json",
+         "/services/user/events.json?id=Alarm1&begin=03112026000000&end=03112026000030"},
+        {"events-none-json", "/services/user/events.json?id=Alarm1&begin=01102026000000&end=02102026000000"},
+        {"events-two-json",
+         "/services/user/events.json?id=Alarm1&id=Alarm1&begin=03112026000000&end=03112026003000"},
+        {"events-unseen-json", "/services/user/events.json?id=Nobody&" + day},
+        {"bd-records-hours-xml", "/services/bd/records.xml?" + vars + "&" + hours},
+        {"bd-records-day-xml", "/services/bd/records.xml?var=DemoMeter.VL1&var=DemoMeter.EA&" + day},
+        {"bd-records-none-xml",
+         "/services/bd/records.xml?var=DemoMeter.EA&begin=01102026000000&end=02102026000000"},
+        {"bd-events-day-xml", "/services/bd/events.xml?var=R$EVE_Alarm1&" + day},
+        {"devices", "/services/user/devices.json"},
+        {"device-info", "/services/user/deviceInfo.json?id=DemoMeter"},
+        {"var-info", "/services/user/varInfo.json?var=DemoMeter.VL1"},
+        {"nearest", "/services/user/nearestRecordDates.json?var=DemoMeter.VL1&date=05112026101010"},
+    };
+    const std::vector<std::string> golden = longJsonGoldenLines();
+    std::string seen;
+    for (const auto& c : cases) {
+        const LongAnswer a = longGet(d, c.path);
+        char line[256];
+        std::snprintf(line, sizeof line, "%s %d %zu %s", c.name, a.status, a.body.size(),
+                      longMd5(a.body).c_str());
+        seen += std::string(line) + "\n";
+        bool listed = false;
+        for (const std::string& g : golden)
+            listed = listed || g == line;
+        EXPECT_TRUE(listed) << line << "\n" << a.body.substr(0, 1500);
+        d.root().write(std::string("json-") + c.name + ".txt", a.body);
+    }
+    std::printf("%s", seen.c_str());
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+namespace {
+
+// copies GETs of the path at once as "ana", each read whole by curl into
+// its own file (or dropped: kept false); the statuses and the lengths
+// read, or nothing when curl could not be run.
+std::vector<std::pair<int, size_t>> longGetsAtOnce(const DaemonFixture& d, const std::string& pathAndQuery,
+                                                   int copies, bool kept = true) {
+    std::string script;
+    for (int i = 0; i < copies; ++i) {
+        const std::string n = std::to_string(i);
+        script += "/usr/bin/curl -s --max-time 300 --digest -u ana:pw -o " +
+                  (kept ? "\"$1/at-once-" + n + ".bin\"" : std::string("/dev/null")) +
+                  " -w '%{http_code} %{size_download}\\n' \"$2\" > \"$1/at-once-" + n + ".txt\" & ";
+    }
+    script += "wait";
+    const ProgramResult r = runProgram({"/bin/sh", "-c", script, "sh", d.at(""),
+                                        "http://127.0.0.1:" + std::to_string(d.port()) + pathAndQuery},
+                                       "", 320000);
+    std::vector<std::pair<int, size_t>> out;
+    if (r.exitCode != 0)
+        return out;
+    for (int i = 0; i < copies; ++i) {
+        const std::string line = d.root().read("at-once-" + std::to_string(i) + ".txt");
+        const size_t space = line.find(' ');
+        out.emplace_back(std::atoi(line.c_str()), space == std::string::npos
+                                                      ? 0
+                                                      : std::strtoull(line.c_str() + space + 1, nullptr, 10));
+    }
+    return out;
+}
+
+} // namespace
+
+// A week's table of the meter's 8 variables at the record period (60,480
+// rows, 483,840 values, refused when the table's limit was 100,000 values)
+// in either form, a day's 4 at once, a month of the event's 17,280 stored
+// records in either form and the JSON form 4 at once, and a week of the
+// meter's records as the data base service gives them, 8 at once: every
+// answer whole, the daemon's peak resident memory a few MiB above where it
+// was (a table's JSON form cost hundreds of MiB when documents were
+// converted whole, and its XML form held its rows; the data base's records
+// were read whole), stored events within seconds (they took minutes), and
+// the resident memory back within a few MiB of where it was 10 s after.
+TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
+    DaemonFixture d;
+    prepareLongEvents(d);
+    // Where the daemon has the address sanitizer, its allocations record no
+    // stack: the conversions make many small ones.
+    std::vector<std::string> environment = longMemoryEnvironment();
+    environment.front() += ":malloc_context_size=0";
+    const pid_t pid = d.startServing(environment);
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string vars = kMeterVariables;
+    const std::string weekTable = "begin=09112026000000&end=16112026000000&period=10&groupBy=WEEK";
+    const std::string dayTable = "begin=03112026000000&end=04112026000000&period=10&groupBy=DAY";
+    const std::string month = "begin=01112026000000&end=01122026000000";
+    const std::string week = "begin=09112026000000&end=16112026000000";
+    // Once for the daemon's first use of every path.
+    ASSERT_EQ(200, longGet(d, "/services/logger/table.json?" + vars +
+                                  "&begin=03112026000000&end=04112026000000&period=900&groupBy=DAY")
+                       .status);
+    ASSERT_EQ(
+        200,
+        longGet(d, "/services/user/events.json?id=Alarm1&begin=03112026000000&end=04112026000000").status);
+    const struct {
+        const char* name;
+        std::string path;
+        int copies;
+        const char* counted;
+        size_t count;
+        long peakKiB;
+    } cases[] = {
+        // The date column's id: the head's and each row's. A week of the 8
+        // variables at the record period (60,480 rows, 483,840 values) was
+        // refused past 100,000 values.
+        {"table-week-xml", "/services/logger/table.xml?" + vars + "&" + weekTable, 1, "<id>DATE</id>", 60481,
+         6 * 1024},
+        {"table-week-json", "/services/logger/table.json?" + vars + "&" + weekTable, 1, "\"id\": \"DATE\"",
+         60481, 6 * 1024},
+        {"table-day-json-4", "/services/logger/table.json?" + vars + "&" + dayTable, 4, "\"id\": \"DATE\"",
+         8641, 16 * 1024},
+        {"events-month-xml", "/services/user/events.xml?id=Alarm1&" + month, 1, "<record>",
+         static_cast<size_t>(kLongEventRecords), 4 * 1024},
+        {"events-month-json", "/services/user/events.json?id=Alarm1&" + month, 1, "\"eventId\"",
+         static_cast<size_t>(kLongEventRecords), 4 * 1024},
+        {"events-month-json-4", "/services/user/events.json?id=Alarm1&" + month, 4, "\"eventId\"",
+         static_cast<size_t>(kLongEventRecords), 12 * 1024},
+        {"bd-records-week", "/services/bd/records.xml?" + vars + "&" + week, 1, "<record>", 60480, 12 * 1024},
+        {"bd-records-week-8", "/services/bd/records.xml?" + vars + "&" + week, 8, nullptr, 27276562,
+         40 * 1024},
+    };
+    for (const auto& c : cases) {
+        const long before = longStatusKiB(pid, "VmRSS:");
+        longResetPeak(pid);
+        const auto began = std::chrono::steady_clock::now();
+        const bool kept = c.counted != nullptr;
+        const std::vector<std::pair<int, size_t>> answers = longGetsAtOnce(d, c.path, c.copies, kept);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        const long peak = longStatusKiB(pid, "VmHWM:");
+        ASSERT_EQ(static_cast<size_t>(c.copies), answers.size()) << c.name;
+        for (int i = 0; i < c.copies; ++i) {
+            const auto& answer = answers[static_cast<size_t>(i)];
+            EXPECT_EQ(200, answer.first) << c.name;
+            if (kept) {
+                EXPECT_EQ(c.count, longCount(d.at("at-once-" + std::to_string(i) + ".bin"), c.counted))
+                    << c.name;
+            } else {
+                EXPECT_EQ(c.count, answer.second) << c.name;
+            }
+        }
+        // The memory given back: within a few MiB of where it was, 10 s
+        // after the answers at the latest.
+        long after = 0;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                after = longStatusKiB(pid, "VmRSS:");
+                return after - before < 4 * 1024;
+            },
+            10000))
+            << c.name << ": " << before << " KiB before, " << after << " KiB after";
+        std::printf("%s: %.2f s; resident %ld KiB before, peak %ld KiB (+%ld), %ld KiB after\n", c.name,
+                    seconds, before, peak, peak - before, after);
+        EXPECT_LT(peak - before, c.peakKiB) << c.name;
+        // Stored events took minutes when their records were appended to
+        // one text.
+        if (std::string(c.name).rfind("events", 0) == 0) {
+            EXPECT_LT(seconds, 10.0) << c.name;
+        }
+    }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }

@@ -158,7 +158,7 @@ public:
         return false;
     }
     bool writeEventRecordsXml(const XCWString&, const XCDateTime&, const XCDateTime&,
-                              XCString&) const override {
+                              XCHttpResponse&) const override {
         return false;
     }
     std::vector<XCWString> remoteEngineIds() const override { return {}; }

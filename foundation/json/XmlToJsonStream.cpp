@@ -1,0 +1,492 @@
+#include "foundation/json/XmlToJsonStream.h"
+
+#include "foundation/json/JsonDocument.h"
+#include "foundation/json/JsonValue.h"
+#include "foundation/json/XmlToJson.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+
+#include <cctype>
+#include <cstring>
+#include <cwchar>
+
+// One open element. A held one lies in the held text from `start`; a
+// streamed one has had its name (and "{" once it shows a child) written,
+// keeps its attributes for its end and its complete children, as JSON
+// values, until their group's turn.
+struct XmlToJsonStream::Frame {
+    XCWString name;
+    std::string utf8Name;
+    size_t start = 0;
+    bool streamed = false;
+    bool opened = false;
+    // Its start tag and text while no child came: an element without
+    // children is the string of its text.
+    std::string leafRaw;
+    int members = 0;
+    std::vector<std::string> attributes;
+    std::map<XCWString, std::vector<std::string>, XmlNode::NameOrder> held;
+    // The group being written: the open child's name, or the run's.
+    XCWString current;
+    bool run = false;
+    int items = -1;
+    int written = 0;
+    bool arrayOpen = false;
+    bool hasPending = false;
+    std::string pending;
+};
+
+namespace {
+
+std::string quotedName(const XCWString& name) {
+    XCString text;
+    JsonValue::appendQuoted(name.data(), text);
+    text.appendChars(": ");
+    return std::string(text.data(), static_cast<size_t>(text.length()));
+}
+
+std::string jsonText(const JsonValue& value) {
+    XCString text;
+    value.writeTo(text);
+    return std::string(text.data(), static_cast<size_t>(text.length()));
+}
+
+// The end of the markup that begins at `at` ("<"), past its last byte, or
+// npos while it is not all there.
+size_t markupEnd(const std::string& text, size_t at) {
+    const size_t rest = text.size() - at;
+    if (rest < 2)
+        return std::string::npos;
+    auto after = [&](const char* closer, size_t from) {
+        const size_t found = text.find(closer, from);
+        return found == std::string::npos ? found : found + std::strlen(closer);
+    };
+    if (text[at + 1] == '?')
+        return after("?>", at + 2);
+    if (text[at + 1] == '!') {
+        if (rest < 4)
+            return std::string::npos;
+        if (text.compare(at, 4, "<!--") == 0)
+            return after("-->", at + 4);
+        if (rest < 9)
+            return std::string::npos;
+        if (text.compare(at, 9, "<![CDATA[") == 0)
+            return after("]]>", at + 9);
+        return after(">", at + 2);
+    }
+    char quote = 0;
+    for (size_t i = at + 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i + 1;
+        }
+    }
+    return std::string::npos;
+}
+
+} // namespace
+
+XmlToJsonStream::XmlToJsonStream(Output& output) : m_output(output) {}
+
+XmlToJsonStream::~XmlToJsonStream() {
+    for (Frame* frame : m_stack)
+        delete frame;
+}
+
+void XmlToJsonStream::reset() {
+    for (Frame* frame : m_stack)
+        delete frame;
+    m_stack.clear();
+    m_pending.clear();
+    m_raw.clear();
+    m_streaming = false;
+    m_faulted = false;
+    m_rootDone = false;
+}
+
+void XmlToJsonStream::put(const std::string& text) {
+    if (!text.empty())
+        m_output.writeJson(text.data(), text.size());
+}
+
+void XmlToJsonStream::put(const char* text) {
+    m_output.writeJson(text, std::strlen(text));
+}
+
+void XmlToJsonStream::fault(const char*) {
+    m_faulted = true;
+}
+
+void XmlToJsonStream::feed(const char* bytes, size_t length) {
+    if (bytes == nullptr || length == 0)
+        return;
+    m_pending.append(bytes, length);
+    size_t at = 0;
+    while (at < m_pending.size()) {
+        if (m_pending[at] != '<') {
+            const size_t next = m_pending.find('<', at);
+            const size_t end = next == std::string::npos ? m_pending.size() : next;
+            const std::string text = m_pending.substr(at, end - at);
+            if (m_stack.empty() || !m_stack.back()->streamed) {
+                if (!m_streaming || !m_stack.empty())
+                    m_raw += text;
+            } else if (!m_stack.back()->opened) {
+                m_stack.back()->leafRaw += text;
+            }
+            at = end;
+            continue;
+        }
+        const size_t end = markupEnd(m_pending, at);
+        if (end == std::string::npos)
+            break;
+        takeMarkup(m_pending.substr(at, end - at));
+        at = end;
+    }
+    m_pending.erase(0, at);
+}
+
+void XmlToJsonStream::takeMarkup(const std::string& markup) {
+    if (markup[1] == '/') {
+        if (m_stack.empty()) {
+            if (!m_streaming)
+                m_raw += markup;
+            else
+                fault("an end tag after the root");
+            return;
+        }
+        if (!m_stack.back()->streamed)
+            m_raw += markup;
+        endElement();
+        return;
+    }
+    if (markup[1] == '?' || markup[1] == '!') {
+        // Neither an element nor its end: part of the text where it stands.
+        if (m_stack.empty() || !m_stack.back()->streamed) {
+            if (!m_streaming || !m_stack.empty())
+                m_raw += markup;
+        } else if (!m_stack.back()->opened) {
+            m_stack.back()->leafRaw += markup;
+        }
+        return;
+    }
+    startElement(markup, markup.size() >= 3 && markup[markup.size() - 2] == '/');
+}
+
+void XmlToJsonStream::startElement(const std::string& tag, bool selfClosing) {
+    if (m_streaming && m_stack.empty()) {
+        fault("an element after the root");
+        return;
+    }
+    Frame* frame = new Frame;
+    size_t nameEnd = 1;
+    while (nameEnd < tag.size() && tag[nameEnd] != '/' && tag[nameEnd] != '>' &&
+           !std::isspace(static_cast<unsigned char>(tag[nameEnd])))
+        ++nameEnd;
+    frame->utf8Name = tag.substr(1, nameEnd - 1);
+    utf8ToWide(frame->name, XCString(frame->utf8Name.c_str()));
+    if (!m_stack.empty() && m_stack.back()->streamed)
+        openFrame(*m_stack.back());
+    frame->start = m_raw.size();
+    m_raw += tag;
+    m_stack.push_back(frame);
+    if (selfClosing)
+        endElement();
+}
+
+namespace {
+
+// The JSON value of one whole element (without its name), as the tree
+// conversion writes it; false when it is not well-formed.
+bool elementValue(const std::string& raw, std::string& value) {
+    XmlDocument document;
+    if (!document.parse(raw.c_str()) || !document.hasRoot()) {
+        value = "{}";
+        return false;
+    }
+    JsonValue array(JsonValue::KindArray);
+    xmlNodeToJson(document.getRoot(), array);
+    value = jsonText(**array.childrenBegin());
+    return true;
+}
+
+} // namespace
+
+void XmlToJsonStream::endElement() {
+    Frame* frame = m_stack.back();
+    if (frame->streamed) {
+        closeStreamed(*frame);
+        return;
+    }
+    m_stack.pop_back();
+    if (!m_stack.empty() && m_stack.back()->streamed) {
+        std::string value;
+        if (!elementValue(m_raw.substr(frame->start), value))
+            fault("an element that is not well-formed");
+        m_raw.resize(frame->start);
+        childDone(*m_stack.back(), frame->name, value);
+    }
+    delete frame;
+}
+
+void XmlToJsonStream::openFrame(Frame& frame) {
+    if (frame.opened)
+        return;
+    frame.opened = true;
+    frame.leafRaw.clear();
+    put("{");
+}
+
+void XmlToJsonStream::writeMember(Frame& frame, const XCWString& name,
+                                  const std::vector<std::string>& values) {
+    openFrame(frame);
+    std::string text = frame.members++ > 0 ? "," : "";
+    text += quotedName(name);
+    if (values.size() == 1) {
+        text += values.front();
+    } else {
+        text += "[";
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                text += ",";
+            text += values[i];
+        }
+        text += "]";
+    }
+    put(text);
+}
+
+void XmlToJsonStream::flushBefore(Frame& frame, const XCWString& name) {
+    while (!frame.held.empty() && std::wcscmp(frame.held.begin()->first.data(), name.data()) < 0) {
+        writeMember(frame, frame.held.begin()->first, frame.held.begin()->second);
+        frame.held.erase(frame.held.begin());
+    }
+}
+
+void XmlToJsonStream::flushGroups(Frame& frame) {
+    for (const auto& group : frame.held)
+        writeMember(frame, group.first, group.second);
+    frame.held.clear();
+}
+
+void XmlToJsonStream::childDone(Frame& parent, const XCWString& name, const std::string& value) {
+    if (!parent.current.isEmpty() && name == parent.current) {
+        if (!parent.run || (parent.items == 1 && parent.written > 0)) {
+            fault("a name repeated against the announcement");
+            parent.held[name].push_back(value);
+            return;
+        }
+        openFrame(parent);
+        std::string text;
+        if (parent.arrayOpen) {
+            text = ",";
+        } else if (parent.hasPending || parent.items >= 2) {
+            text = parent.members++ > 0 ? "," : "";
+            text += quotedName(name) + "[";
+            parent.arrayOpen = true;
+            if (parent.hasPending) {
+                text += parent.pending + ",";
+                parent.pending.clear();
+                parent.hasPending = false;
+                ++parent.written;
+            }
+        } else if (parent.items == 1) {
+            text = parent.members++ > 0 ? "," : "";
+            text += quotedName(name);
+        } else {
+            parent.pending = value;
+            parent.hasPending = true;
+            return;
+        }
+        text += value;
+        ++parent.written;
+        put(text);
+        return;
+    }
+    if (!parent.current.isEmpty() && std::wcscmp(name.data(), parent.current.data()) < 0)
+        fault("a child out of the announced order");
+    parent.held[name].push_back(value);
+}
+
+void XmlToJsonStream::closeStreamed(Frame& frame) {
+    if (!frame.opened && frame.held.empty() && !frame.hasPending && frame.written == 0) {
+        std::string value;
+        if (!elementValue(frame.leafRaw + "</" + frame.utf8Name + ">", value))
+            fault("an element that is not well-formed");
+        put(value);
+    } else {
+        openFrame(frame);
+        if (frame.hasPending) {
+            std::string text = frame.members++ > 0 ? "," : "";
+            put(text + quotedName(frame.current) + frame.pending);
+            frame.pending.clear();
+            frame.hasPending = false;
+        }
+        if (frame.arrayOpen)
+            put("]");
+        flushGroups(frame);
+        for (const std::string& attribute : frame.attributes)
+            put((frame.members++ > 0 ? "," : "") + attribute);
+        put("}");
+    }
+    m_stack.pop_back();
+    if (m_stack.empty()) {
+        put("}");
+        m_rootDone = true;
+    } else {
+        Frame& parent = *m_stack.back();
+        if (parent.run && parent.current == frame.name)
+            ++parent.written;
+    }
+    delete &frame;
+}
+
+namespace {
+
+// What a held element already holds: its attributes as members and its
+// complete children as JSON values, read from its start tag and content so
+// far.
+struct HeldPart {
+    std::vector<std::string> attributes;
+    std::vector<std::pair<XCWString, std::string>> children;
+};
+
+bool readHeldPart(const std::string& raw, const std::string& name, HeldPart& part) {
+    XmlDocument document;
+    if (!document.parse((raw + "</" + name + ">").c_str()) || !document.hasRoot())
+        return false;
+    const XmlNode* root = document.getRoot();
+    JsonValue attributes(JsonValue::KindObject);
+    xmlAttributesToJson(*root, attributes);
+    for (auto it = attributes.childrenBegin(); it != attributes.childrenEnd(); ++it)
+        part.attributes.push_back(jsonText(**it));
+    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+        const XmlNode* child = *it;
+        JsonValue array(JsonValue::KindArray);
+        xmlNodeToJson(child, array);
+        part.children.emplace_back(child->getName(), jsonText(**array.childrenBegin()));
+    }
+    return true;
+}
+
+} // namespace
+
+void XmlToJsonStream::beginRun(const char* name, int items) {
+    if (name == nullptr || *name == '\0' || m_stack.empty() || m_rootDone)
+        return;
+    XCWString runName;
+    utf8ToWide(runName, XCString(name));
+    size_t first = 0;
+    while (first < m_stack.size() && m_stack[first]->streamed)
+        ++first;
+    // Only an element whose own path is followed takes a run, once.
+    if (first == m_stack.size())
+        return;
+    std::vector<HeldPart> parts(m_stack.size() - first);
+    std::string lastPart;
+    for (size_t i = first; i < m_stack.size(); ++i) {
+        const size_t end = i + 1 < m_stack.size() ? m_stack[i + 1]->start : m_raw.size();
+        lastPart = m_raw.substr(m_stack[i]->start, end - m_stack[i]->start);
+        if (!readHeldPart(lastPart, m_stack[i]->utf8Name, parts[i - first]))
+            return;
+    }
+    // Each element on the path must be able to take its child's place now.
+    for (size_t i = first; i < m_stack.size(); ++i) {
+        const XCWString& childName = i + 1 < m_stack.size() ? m_stack[i + 1]->name : runName;
+        if (i + 1 < m_stack.size())
+            for (const auto& child : parts[i - first].children)
+                if (child.first == childName)
+                    return;
+        if (i == first && first > 0) {
+            const Frame& parent = *m_stack[first - 1];
+            const XCWString& mine = m_stack[first]->name;
+            const bool freshChild = parent.current.isEmpty() && parent.held.count(mine) == 0;
+            const bool knownItem = parent.run && parent.current == mine &&
+                                   (parent.arrayOpen || parent.hasPending || parent.items >= 2 ||
+                                    (parent.items == 1 && parent.written == 0));
+            if (!freshChild && !knownItem)
+                return;
+        }
+    }
+    m_streaming = true;
+    for (size_t i = first; i < m_stack.size(); ++i) {
+        Frame& frame = *m_stack[i];
+        if (i == 0) {
+            put("{" + quotedName(frame.name));
+        } else {
+            Frame& parent = *m_stack[i - 1];
+            if (parent.current.isEmpty()) {
+                flushBefore(parent, frame.name);
+                parent.current = frame.name;
+                put((parent.members++ > 0 ? "," : "") + quotedName(frame.name));
+            } else if (parent.arrayOpen) {
+                put(",");
+            } else if (parent.hasPending || parent.items >= 2) {
+                std::string text = parent.members++ > 0 ? "," : "";
+                text += quotedName(frame.name) + "[";
+                if (parent.hasPending) {
+                    text += parent.pending + ",";
+                    parent.pending.clear();
+                    parent.hasPending = false;
+                    ++parent.written;
+                }
+                parent.arrayOpen = true;
+                put(text);
+            } else {
+                put((parent.members++ > 0 ? "," : "") + quotedName(frame.name));
+            }
+        }
+        frame.streamed = true;
+        HeldPart& part = parts[i - first];
+        frame.attributes = part.attributes;
+        for (const auto& child : part.children)
+            frame.held[child.first].push_back(child.second);
+        if (i + 1 < m_stack.size()) {
+            openFrame(frame);
+        } else {
+            frame.leafRaw = lastPart;
+            frame.current = runName;
+            frame.run = true;
+            frame.items = items;
+            flushBefore(frame, runName);
+            auto same = frame.held.find(runName);
+            if (same != frame.held.end()) {
+                const std::vector<std::string> earlier = same->second;
+                frame.held.erase(same);
+                for (const std::string& value : earlier)
+                    childDone(frame, runName, value);
+            }
+        }
+    }
+    m_raw.clear();
+}
+
+bool XmlToJsonStream::finish() {
+    bool ok = true;
+    if (!m_streaming) {
+        m_raw += m_pending;
+        if (!m_raw.empty()) {
+            XmlDocument xml;
+            JsonDocument json;
+            json.reset(JsonValue::KindObject);
+            ok = xml.parse(m_raw.c_str()) && xml.hasRoot();
+            if (ok)
+                xmlNodeToJson(xml.getRoot(), *json.getRoot());
+            put(jsonText(*json.getRoot()));
+        }
+    } else {
+        if (!m_stack.empty()) {
+            fault("a document not ended");
+            while (!m_stack.empty())
+                takeMarkup("</" + m_stack.back()->utf8Name + ">");
+        }
+        ok = !m_faulted;
+    }
+    reset();
+    return ok;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "foundation/text/XCStringT.h"
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+// The JSON form of an XML document (the rules of xmlNodeToJson, written as
+// JsonValue::writeTo writes them) made as the XML is produced, so that an
+// answer of any length is converted in memory bounded by the largest
+// element it must hold, not by the answer.
+//
+// The conversion writes the children of an element grouped by name, in
+// name order, so in general nothing of an element can be written before it
+// ends. A producer that knows its shape says so with `beginRun` just before
+// a long run of children: from then on the converter writes as it reads.
+// Until a run is announced the document is held and converted whole at
+// `finish`, exactly as the tree conversion does (a document that is not
+// well-formed then gives "{}").
+class XmlToJsonStream {
+public:
+    // Where the JSON text goes, a piece at a time.
+    class Output {
+    public:
+        virtual ~Output() = default;
+        virtual void writeJson(const char* text, size_t length) = 0;
+    };
+
+    explicit XmlToJsonStream(Output& output);
+    ~XmlToJsonStream();
+    XmlToJsonStream(const XmlToJsonStream&) = delete;
+    XmlToJsonStream& operator=(const XmlToJsonStream&) = delete;
+
+    // The next bytes of the XML document, cut anywhere.
+    void feed(const char* bytes, size_t length);
+
+    // Announced by the producer inside the element now open: its children
+    // from here on are named `name` or sort after it (wcscmp order), and
+    // each enclosing element gets no further child whose name sorts before
+    // or equals that of its open child. `items` is the number of children
+    // of that name the element has in all when the producer knows it, else
+    // -1 (the first is then held until a second one shows whether the name
+    // repeats). An announcement the converter cannot follow (inside an item
+    // of another run whose count is not known, or out of the order of one
+    // made before) is ignored: that part is then held, never converted
+    // differently. A producer that breaks its announcement gets the
+    // children in the order they came, and finish returns false.
+    void beginRun(const char* name, int items = -1);
+
+    // Whether a run is being followed (the document is no longer held).
+    bool isStreaming() const { return m_streaming; }
+
+    // Ends the document: writes what is held. False when the document was
+    // not well-formed or broke its announcement.
+    bool finish();
+
+private:
+    struct Frame;
+    void takeMarkup(const std::string& markup);
+    void startElement(const std::string& tag, bool selfClosing);
+    void endElement();
+    void closeStreamed(Frame& frame);
+    void childDone(Frame& parent, const XCWString& name, const std::string& value);
+    bool makeStreamed(size_t index);
+    void flushBefore(Frame& frame, const XCWString& name);
+    void flushGroups(Frame& frame);
+    void writeMember(Frame& frame, const XCWString& name, const std::vector<std::string>& values);
+    void openFrame(Frame& frame);
+    void put(const std::string& text);
+    void put(const char* text);
+    // The document broke its announcement or is not well-formed.
+    void fault(const char* what);
+    void reset();
+
+    Output& m_output;
+    std::string m_pending; // bytes not yet cut into text and markup
+    std::string m_raw;     // the held part of the document
+    std::vector<Frame*> m_stack;
+    bool m_streaming = false;
+    bool m_faulted = false;
+    bool m_rootDone = false;
+};

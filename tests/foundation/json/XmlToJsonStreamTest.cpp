@@ -1,0 +1,201 @@
+// The JSON form made as the XML comes: for every document and every place a
+// producer announces its runs, the text is byte for byte the one the tree
+// conversion of the whole document gives, however the XML is cut.
+#include "foundation/json/JsonDocument.h"
+#include "foundation/json/JsonValue.h"
+#include "foundation/json/XmlToJson.h"
+#include "foundation/json/XmlToJsonStream.h"
+#include "foundation/xml/XmlDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The JSON text of the whole document as answers were made before: parsed,
+// an empty object as root, the root element converted into it.
+std::string wholeJson(const std::string& xml) {
+    XmlDocument document;
+    JsonDocument json;
+    json.reset(JsonValue::KindObject);
+    if (document.parse(xml.c_str()) && document.hasRoot())
+        xmlNodeToJson(document.getRoot(), *json.getRoot());
+    XCString text;
+    json.getRoot()->writeTo(text);
+    return std::string(text.data(), static_cast<size_t>(text.length()));
+}
+
+struct Collected : XmlToJsonStream::Output {
+    std::string text;
+    void writeJson(const char* bytes, size_t length) override { text.append(bytes, length); }
+};
+
+// A piece of XML, then the run announced after it (none when null).
+struct Piece {
+    std::string xml;
+    const char* run;
+    int items;
+};
+
+std::string joined(const std::vector<Piece>& pieces) {
+    std::string xml;
+    for (const Piece& p : pieces)
+        xml += p.xml;
+    return xml;
+}
+
+std::string streamedJson(const std::vector<Piece>& pieces, size_t cut, bool& ok, bool& streamed) {
+    Collected out;
+    XmlToJsonStream stream(out);
+    streamed = false;
+    for (const Piece& p : pieces) {
+        for (size_t at = 0; at < p.xml.size(); at += cut)
+            stream.feed(p.xml.data() + at, std::min(cut, p.xml.size() - at));
+        if (p.run != nullptr)
+            stream.beginRun(p.run, p.items);
+        streamed = streamed || stream.isStreaming();
+    }
+    ok = stream.finish();
+    return out.text;
+}
+
+std::string rows(const char* name, int count, const char* attribute = "") {
+    std::string xml;
+    for (int i = 0; i < count; ++i)
+        xml += std::string("<") + name + attribute + "><c>" + std::to_string(i) + "</c><c>x&amp;&lt;\"" +
+               std::to_string(i * 7) + "</c><d>\xc3\xa9\xe2\x82\xac</d></" + name + ">";
+    return xml;
+}
+
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+
+struct Case {
+    const char* name;
+    std::vector<Piece> pieces;
+    bool followed; // the announcement can be followed
+};
+
+std::vector<Case> cases() {
+    return {
+        {"a table: head before, a later-named child held, attributes",
+         {{kDeclaration +
+               "<table><type>1</type><info a=\"x\" b=\"&quot;y\"/><title k=\"1\">T &amp; \"q\"</title>"
+               "<tableInfo><line>1</line><line>2</line></tableInfo>",
+           "row", -1},
+          {rows("row", 5) + "</table>", nullptr, 0}},
+         true},
+        {"one row of unknown count is a member",
+         {{"<t><a>1</a>", "row", -1}, {rows("row", 1) + "</t>", nullptr, 0}},
+         true},
+        {"no row at all", {{"<t><a>1</a><z>2</z>", "row", -1}, {"</t>", nullptr, 0}}, true},
+        {"a run element without any child is its text",
+         {{"<a><b x=\"1\">some text &amp; more", "c", -1}, {" and the rest</b></a>", nullptr, 0}},
+         true},
+        {"a run element without anything", {{"<a><b>", "c", -1}, {"</b></a>", nullptr, 0}}, true},
+        {"rows before the announcement join the run",
+         {{"<l><x/>" + rows("row", 2), "row", -1}, {rows("row", 3) + "<zz>end</zz></l>", nullptr, 0}},
+         true},
+        {"one row before and none after", {{"<l>" + rows("row", 1), "row", -1}, {"</l>", nullptr, 0}}, true},
+        {"a later child of an enclosing element sorting after",
+         {{"<a><h>1</h><m><k/>", "r", -1}, {rows("r", 4) + "</m><x>1</x><y/></a>", nullptr, 0}},
+         true},
+        {"events of one group, counted, with a nested run",
+         {{kDeclaration + "<main>", "recordGroup", 1},
+          {"<recordGroup><id>E1</id>", "record", -1},
+          {rows("record", 6) + "</recordGroup></main>", nullptr, 0}},
+         true},
+        {"events of two groups, counted, each with its run",
+         {{"<main>", "recordGroup", 2},
+          {"<recordGroup><id>E1</id>", "record", -1},
+          {rows("record", 3) + "</recordGroup><recordGroup><id>E2</id>", "record", -1},
+          {rows("record", 1) + "</recordGroup></main>", nullptr, 0}},
+         true},
+        {"two counted groups, the second without records",
+         {{"<main>", "recordGroup", 2},
+          {"<recordGroup><id>E1</id>", "record", -1},
+          {rows("record", 2) + "</recordGroup><recordGroup><id>E2</id>", "record", -1},
+          {"</recordGroup></main>", nullptr, 0}},
+         true},
+        {"a run inside an item of a run of unknown count stays held",
+         {{"<main>", "g", -1}, {"<g><id>1</id>", "r", -1}, {rows("r", 3) + "</g></main>", nullptr, 0}},
+         true},
+        {"an enclosing element with an earlier child of the open child's name stays held",
+         {{"<a><b/><b>", "r", -1}, {rows("r", 2) + "</b></a>", nullptr, 0}},
+         false},
+        {"white space and self-closing rows",
+         {{"<t>\n  <a>1</a>\n", "row", -1}, {"<row/>\n<row k=\"v\"/>\n<row>t</row></t>\n", nullptr, 0}},
+         true},
+        {"attributes on every level",
+         {{"<t v=\"1\"><s w=\"2\" a=\"&lt;\">", "row", 3},
+          {rows("row", 3, " n=\"q\"") + "</s></t>", nullptr, 0}},
+         true},
+        {"no announcement: held and converted whole",
+         {{kDeclaration + "<t>" + rows("row", 3) + "</t>", nullptr, 0}},
+         false},
+        {"not well-formed and held", {{"<t><a></t>", nullptr, 0}}, false},
+        {"a comment and held", {{"<t><!-- c --><a/></t>", nullptr, 0}}, false},
+    };
+}
+
+} // namespace
+
+TEST(XmlToJsonStream, GivesTheTextOfTheWholeConversionWhereverTheXmlIsCut) {
+    for (const Case& c : cases()) {
+        const std::string expected = wholeJson(joined(c.pieces));
+        for (size_t cut : {size_t(1), size_t(3), size_t(7), size_t(1) << 20}) {
+            bool ok = false, streamed = false;
+            const std::string got = streamedJson(c.pieces, cut, ok, streamed);
+            EXPECT_EQ(expected, got) << c.name << ", cut " << cut;
+            EXPECT_EQ(c.followed, streamed) << c.name << ", cut " << cut;
+        }
+    }
+}
+
+// A long run is written as it comes: from the second row on, every row fed
+// gives its text at once (the first waits to know whether the name repeats).
+TEST(XmlToJsonStream, WritesALongRunAsItComes) {
+    Collected out;
+    XmlToJsonStream stream(out);
+    const std::string head = "<table><type>1</type><title>T</title>";
+    stream.feed(head.data(), head.size());
+    stream.beginRun("row");
+    std::string all = head;
+    int waiting = 0;
+    for (int i = 0; i < 5000; ++i) {
+        const std::string row = rows("row", 1);
+        const size_t before = out.text.size();
+        stream.feed(row.data(), row.size());
+        all += row;
+        if (out.text.size() == before)
+            ++waiting;
+    }
+    EXPECT_LE(waiting, 1);
+    stream.feed("</table>", 8);
+    EXPECT_TRUE(stream.finish());
+    EXPECT_EQ(wholeJson(all + "</table>"), out.text);
+}
+
+// A producer that breaks its announcement gets a JSON text still, and the
+// fault told.
+TEST(XmlToJsonStream, TellsAnAnnouncementBroken) {
+    const struct {
+        const char* name;
+        std::vector<Piece> pieces;
+    } broken[] = {
+        {"a child sorting before the run",
+         {{"<t><b/>", "row", -1}, {rows("row", 2) + "<a/></t>", nullptr, 0}}},
+        {"a second open child", {{"<t><m>", "row", -1}, {rows("row", 2) + "</m><m/></t>", nullptr, 0}}},
+        {"a counted run with more", {{"<t>", "row", 1}, {rows("row", 2) + "</t>", nullptr, 0}}},
+        {"a document not ended", {{"<t><u>", "row", -1}, {rows("row", 2), nullptr, 0}}},
+    };
+    for (const auto& c : broken) {
+        bool ok = true, streamed = false;
+        const std::string got = streamedJson(c.pieces, 5, ok, streamed);
+        EXPECT_TRUE(streamed) << c.name;
+        EXPECT_FALSE(ok) << c.name;
+        JsonDocument parsed;
+        EXPECT_TRUE(parsed.parse(got.c_str())) << c.name << ": " << got;
+    }
+}
