@@ -208,6 +208,8 @@ int XCProcessHttpRequestPutDevices::answerForceVariables() {
             return answerForceRefused(command, nullptr);
         }
     }
+    if (clientHasLeft())
+        return answerClientLeft("forcing");
     // Values a driver hands on to another server at once (a mirrored
     // device's, to its building) are answered as that server answers them:
     // its refusal with its words, and nothing of them stays queued.

@@ -37,8 +37,8 @@ public:
     // PUT of the document with its declaration; on 200 a non-empty body
     // replaces the document, an empty one leaves it as sent.
     int putXml(const wchar_t* path, XmlDocument& body, const XCHttpRequestUser* user);
-    // The same; on 400, refusal receives the reason the inner answer gives
-    // (empty when it gives none).
+    // The same; on a refusal (4xx, 5xx), refusal receives the reason the
+    // inner answer gives (empty when it gives none).
     int putXml(const wchar_t* path, XmlDocument& body, const XCHttpRequestUser* user, std::string& refusal);
 
     // Bounds of the calls' waits (tests); 0 or less keeps the defaults.

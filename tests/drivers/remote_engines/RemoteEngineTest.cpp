@@ -752,13 +752,14 @@ TEST(RemoteEngineCommands, SetupWritesResetsAndAcknowledgements) {
     EXPECT_EQ(peer.requests("resetValues.xml digest-ok").size(), 1u) << "a variable of its own is reset here";
 
     XCHttpRequestHeader head;
-    EXPECT_TRUE(driver.acknowledgeEvents(head, XCWString(L"EV-7")));
+    XCString words;
+    EXPECT_EQ(driver.acknowledgeEvents(head, XCWString(L"EV-7"), words), 204);
     EXPECT_NE(peer.log().find("<eventsAck><id>EV-7</id></eventsAck>"), std::string::npos);
     RemoteEnginePeer refusing({"--put-status", "403"});
     ASSERT_GT(refusing.port, 0) << refusing.failure();
     XCDriverVirtualTVS refused(0);
     ASSERT_TRUE(remoteEngineConfigure(refused, refusing.port, ""));
-    EXPECT_FALSE(refused.acknowledgeEvents(head, XCWString(L"EV-7")));
+    EXPECT_EQ(refused.acknowledgeEvents(head, XCWString(L"EV-7"), words), 403);
 }
 
 // A forced value on its way to the remote server holds up no local read.
