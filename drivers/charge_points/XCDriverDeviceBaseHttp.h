@@ -136,6 +136,9 @@ protected:
         bool refuseUnanswered;
     };
     static const uint32_t kCallWaitForever = 0xFFFFFFFFu;
+    // The last exchange went unanswered (nothing came, or nothing could be
+    // sent); an answered one clears it.
+    bool lastCallWentUnanswered() const { return lastCallUnanswered.load(); }
     // How often a waiting caller looks at the exchange before it.
     static const uint32_t kCallWaitSliceMs = 50;
     // The bound of the calling thread; for ever, without a limit, here.

@@ -285,6 +285,11 @@ public:
         (void)ip;
         return false;
     }
+    // Remote-engine drivers: the server this driver mirrors does not
+    // answer now (out of reach, or its last exchange went unanswered), so
+    // that what only it can give (a device's set-up, a selection it did not
+    // give before) cannot be had; false here.
+    virtual bool isRemoteServerSilent() { return false; }
     // Remote-engine drivers: events deliveries naming this driver come from
     // its server only, proven each by itself (EventsDeliveryProof).
     virtual bool isRemoteEventsProducer() const { return false; }

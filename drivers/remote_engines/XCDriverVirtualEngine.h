@@ -164,6 +164,7 @@ public:
     // connection, another device, communication disabled).
     static bool isAnsweringStatus(int status);
     bool isRemoteAnswering() { return isAnsweringStatus(getStatus()); }
+    bool isRemoteServerSilent() override { return getStatus() == STATUS_TIMEOUT || lastCallWentUnanswered(); }
     // The HTTP status of the remote server's refusal of the login (401,
     // 403) while the driver's status is STATUS_REFUSED; 0 otherwise.
     int getRefusedStatus() const { return refusedStatus.load(); }

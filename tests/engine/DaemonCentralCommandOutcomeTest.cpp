@@ -180,6 +180,31 @@ TEST(DaemonCentralCommandOutcome, AForcingIsAnsweredAsItsOutcomeWhetherTheBuildi
     EXPECT_EQ(reset.status, 503) << reset.body;
     EXPECT_EQ(reset.body, "The building server did not answer: nothing was reset\n");
 
+    // The stopped building's device: its set-up page, its writing and the
+    // choice of its variables for a table or graph are said to wait for
+    // the building, not as a model without the page or an unknown device.
+    const std::string metrics = "cxDpi=96&cyDpi=96&fontHeight=13";
+    const CentralAnswer setup =
+        centralRequest(a, "op:op", "GET", "devices/readSetup.xml?id=SiteA.Meter&" + metrics);
+    EXPECT_EQ(setup.status, 503) << setup.body;
+    EXPECT_EQ(setup.body, "The building server did not answer: its set-up page was not read\n");
+    const CentralAnswer written =
+        centralRequest(a, "op:op", "PUT", "devices/writeSetup.xml?id=SiteA.Meter", "text/xml", "<setup/>");
+    EXPECT_EQ(written.status, 504) << written.body;
+    EXPECT_NE(
+        written.body.find("The building server did not answer in time: the set-up may have been written"),
+        std::string::npos)
+        << written.body;
+    for (const char* device : {"SiteA.DemoMeter", "SiteA.Meter"}) {
+        const CentralAnswer selection = centralRequest(
+            a, "op:op", "GET",
+            std::string("html5Api/varsSelection.json?type=GSTD&type=TSTD&") + metrics + "&id=" + device);
+        EXPECT_EQ(selection.status, 503) << device << " " << selection.body;
+        EXPECT_EQ(selection.body,
+                  "The building server did not answer: its device's variables cannot be chosen now\n")
+            << device;
+    }
+
     // The building goes on: what waited in its sockets is not carried out.
     // Once it has read the meter's set point twice more, a forcing it had
     // taken would have been written.
