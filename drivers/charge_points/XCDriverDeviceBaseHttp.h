@@ -20,10 +20,11 @@ class XmlDocument;
 // httpPutOnes, the POSTs), unless an HTTPS client was installed: then
 // every request goes through it instead.
 //
-// How long a caller waits for the call mutex, and how many callers it
-// admits at once, are the model's (callBound): by default a caller waits
-// for ever. A caller refused by the bound sends nothing, and its request
-// ends as one without an answer.
+// How long a caller waits for the call mutex, and when it gives up early,
+// are the model's (callBound): by default a caller waits for ever. A caller
+// refused by the bound sends nothing, and its request ends as one without
+// an answer (httpPutStatus tells why: busy, or the last exchange went
+// unanswered).
 //
 // Passwords and request bodies are never logged.
 class XCDriverDeviceBaseHttp : public XCDriverDevice {
