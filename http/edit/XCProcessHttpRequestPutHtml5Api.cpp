@@ -93,12 +93,7 @@ int XCProcessHttpRequestPutHtml5Api::putLoopback(const XCWString& path, XmlDocum
     XCWebToolsLoopback loopback;
     std::string refusal;
     const int result = loopback.putXml(target.data(), body, getUser(), refusal);
-    while (!refusal.empty() && (refusal.back() == '\n' || refusal.back() == '\r' || refusal.back() == ' '))
-        refusal.pop_back();
-    // A refusal keeps its status and reason (which variable, why; a
-    // building's silence, its business or its refusal), as the XML request
-    // answers them; a login refused there is answered as such without them.
-    if (result >= 400 && result <= 599 && result != 401 && !refusal.empty())
+    if (XCWebToolsLoopback::isWordedRefusal(result, refusal))
         return answerError(result, XCString(refusal.c_str()));
     getResponse()->writeHeader(result == 200 ? 204 : XCProcessHttpRequestGetHtml5Api::answerStatusOf(result),
                                0);

@@ -159,15 +159,14 @@ TEST(DaemonCentralCommandOutcome, AForcingIsAnsweredAsItsOutcomeWhetherTheBuildi
             .count();
     std::printf("forcing of the stopped building: %d after %lld ms: %s\n", stopped.status, stoppedMs,
                 stopped.body.c_str());
-    if (stopped.status == 504)
-        EXPECT_NE(stopped.body.find("The building server did not answer in time: the forcing may have been "
-                                    "made; its value shows what holds"),
-                  std::string::npos)
-            << stopped.body;
-    else
-        EXPECT_EQ(stopped.status, 503) << stopped.body;
-    if (stopped.status != 504)
+    EXPECT_TRUE(stopped.status == 503 || stopped.status == 504) << stopped.body;
+    if (stopped.status == 504) {
+        EXPECT_EQ(stopped.body,
+                  "The building server did not answer in time: the forcing may have been made; its "
+                  "value shows what holds\n");
+    } else {
         EXPECT_EQ(stopped.body, "The building server did not answer: nothing was forced\n");
+    }
     // Then the central knows the building does not answer: the client's
     // JSON forcing and a reset are refused at once in its words.
     const CentralAnswer json =

@@ -558,14 +558,14 @@ TEST(DaemonCentralEventsHistory, AnAcknowledgementWhileTheBuildingIsStoppedIsRef
     const CentralAnswer first =
         acknowledge("events/acknowledge.xml", "text/xml", "<eventsAck><id>" + id + "</id></eventsAck>");
     std::printf("acknowledgement of the stopped building: %d %s\n", first.status, first.body.c_str());
-    if (first.status == 504)
-        EXPECT_NE(first.body.find("The building server did not answer in time: the acknowledgement may have "
-                                  "been made"),
-                  std::string::npos)
-            << first.body;
-    else
-        EXPECT_EQ(first.body, "The building server did not answer: nothing was acknowledged\n");
     EXPECT_TRUE(first.status == 503 || first.status == 504) << first.status;
+    if (first.status == 504) {
+        EXPECT_EQ(first.body,
+                  "The building server did not answer in time: the acknowledgement may have been made; "
+                  "the event's list shows what holds\n");
+    } else {
+        EXPECT_EQ(first.body, "The building server did not answer: nothing was acknowledged\n");
+    }
     const CentralAnswer json = acknowledge("html5Api/eventsAcknowledge.json", "application/json",
                                            "{\"eventsAck\":{\"ids\":[\"" + id + "\"]}}");
     EXPECT_EQ(json.status, 503) << json.body;
