@@ -165,13 +165,23 @@ TEST(DaemonCentralCommandOutcome, AForcingIsAnsweredAsItsOutcomeWhetherTheBuildi
                   "The building server did not answer in time: the forcing may have been made; its "
                   "value shows what holds\n");
     } else {
-        EXPECT_EQ(stopped.body, "The building server did not answer: nothing was forced\n");
+        // Not sent: an exchange of the central went unanswered first, or
+        // held the building all through this one's wait.
+        EXPECT_TRUE(stopped.body == "The building server did not answer: nothing was forced\n" ||
+                    stopped.body == "The building server is busy with other requests: nothing was forced\n")
+            << stopped.body;
     }
-    // Then the central knows the building does not answer: the client's
-    // JSON forcing and a reset are refused at once in its words.
-    const CentralAnswer json =
-        centralRequest(a, "op:op", "PUT", "html5Api/forceVariables.json", "application/json",
-                       outcomeJsonForce("SiteA.DemoMeter", "SiteA.Meter.SP", 56));
+    // Then the central knows the building does not answer (at the latest
+    // once the exchange before has gone unanswered): the client's JSON
+    // forcing and a reset are refused at once in its words.
+    CentralAnswer json;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            json = centralRequest(a, "op:op", "PUT", "html5Api/forceVariables.json", "application/json",
+                                  outcomeJsonForce("SiteA.DemoMeter", "SiteA.Meter.SP", 56));
+            return json.body != "The building server is busy with other requests: nothing was forced\n";
+        },
+        30000));
     EXPECT_EQ(json.status, 503) << json.body;
     EXPECT_EQ(json.body, "The building server did not answer: nothing was forced\n");
     const CentralAnswer reset = centralRequest(a, "op:op", "PUT", "values/resetValues.xml", "text/xml",

@@ -564,10 +564,19 @@ TEST(DaemonCentralEventsHistory, AnAcknowledgementWhileTheBuildingIsStoppedIsRef
                   "The building server did not answer in time: the acknowledgement may have been made; "
                   "the event's list shows what holds\n");
     } else {
-        EXPECT_EQ(first.body, "The building server did not answer: nothing was acknowledged\n");
+        EXPECT_TRUE(first.body == "The building server did not answer: nothing was acknowledged\n" ||
+                    first.body ==
+                        "The building server is busy with other requests: nothing was acknowledged\n")
+            << first.body;
     }
-    const CentralAnswer json = acknowledge("html5Api/eventsAcknowledge.json", "application/json",
-                                           "{\"eventsAck\":{\"ids\":[\"" + id + "\"]}}");
+    CentralAnswer json;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            json = acknowledge("html5Api/eventsAcknowledge.json", "application/json",
+                               "{\"eventsAck\":{\"ids\":[\"" + id + "\"]}}");
+            return json.body != "The building server is busy with other requests: nothing was acknowledged\n";
+        },
+        30000));
     EXPECT_EQ(json.status, 503) << json.body;
     EXPECT_EQ(json.body, "The building server did not answer: nothing was acknowledged\n");
     central = notifiedOn(a, "admin:secret");
