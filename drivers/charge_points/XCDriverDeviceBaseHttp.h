@@ -83,10 +83,10 @@ public:
     // answer came (the server may have carried it out), or the caller had
     // no turn, because others held it (busy) or because the last exchange
     // went unanswered (the server is silent); nothing was sent in either.
-    static const int kCallNotSent = -1;
-    static const int kCallUnanswered = -2;
-    static const int kCallBusy = -4;
-    static const int kCallSilent = -5;
+    static constexpr int kCallNotSent = -1;
+    static constexpr int kCallUnanswered = -2;
+    static constexpr int kCallBusy = -4;
+    static constexpr int kCallSilent = -5;
 
     // PUT on the kept connection: the status of the answer (its body read
     // and dropped), else one of the kCall codes above. Over HTTPS: 204,

@@ -325,10 +325,10 @@ public:
     // its requests before this one held the exchange; kForwardUnknown, it
     // was sent and no answer came, so it may have been carried out. Every
     // other result is the HTTP status the other server answered.
-    static const int kForwardHere = -1;
-    static const int kForwardUnanswered = 0;
-    static const int kForwardBusy = 1;
-    static const int kForwardUnknown = 2;
+    static constexpr int kForwardHere = -1;
+    static constexpr int kForwardUnanswered = 0;
+    static constexpr int kForwardBusy = 1;
+    static constexpr int kForwardUnknown = 2;
 
     // Remote-engine drivers: acknowledges the event of the remote server on
     // behalf of the request: the status the remote server answered (2xx
