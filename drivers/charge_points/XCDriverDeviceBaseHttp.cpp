@@ -215,12 +215,17 @@ int XCDriverDeviceBaseHttp::getOnKeptConnection(const XCString& host, int port, 
     CallTurn turn(*this, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpGet()!");
     if (!turn.isTaken())
         return 0;
-    return turn.noteExchange(getInTurn(host, port, uri, user, password, answer, readMs));
+    bool answered = false;
+    const int status = getInTurn(host, port, uri, user, password, answer, readMs, answered);
+    // An answer whose body broke off was an answer all the same.
+    turn.noteExchange(answered ? 200 : status);
+    return status;
 }
 
 int XCDriverDeviceBaseHttp::getInTurn(const XCString& host, int port, const XCString& uri,
                                       const XCString& user, const XCString& password, XCString& answer,
-                                      int readMs) {
+                                      int readMs, bool& answered) {
+    answered = false;
     prepareAnswer(answer);
     if (httpsClient) {
         XCWString wide;
@@ -248,6 +253,7 @@ int XCDriverDeviceBaseHttp::getInTurn(const XCString& host, int port, const XCSt
         }
     } bound(httpClient, readMs);
     const int status = httpClient.get(host.data(), port, uri.data(), credential(user), credential(password));
+    answered = status > 0;
     if (status == 200) {
         int count = 0;
         while (const char* piece = httpClient.readBlock(count)) {

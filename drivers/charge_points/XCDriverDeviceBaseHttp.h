@@ -172,8 +172,10 @@ private:
     std::atomic<int> callsLeft{0};
     std::atomic<uint64_t> turnHeldSinceMs{0};
     std::atomic<bool> lastCallUnanswered{false};
+    // The GET of getOnKeptConnection once its turn is taken; answered
+    // tells whether an answer head came.
     int getInTurn(const XCString& host, int port, const XCString& uri, const XCString& user,
-                  const XCString& password, XCString& answer, int readMs);
+                  const XCString& password, XCString& answer, int readMs, bool& answered);
     int getOnKeptConnection(const XCString& host, int port, const XCString& uri, const XCString& user,
                             const XCString& password, XCString& answer, int readMs);
     SHttpsCall makeHttpsCall(int verb, const wchar_t* tag, const XCString& host, int port,
