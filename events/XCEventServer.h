@@ -112,7 +112,14 @@ public:
     // Acknowledges the local instances and remote events named by the
     // "eventsAck" document; false (the services answer 400) when the body
     // does not parse, has another root, or no permit came.
+    // A remote event's acknowledgement its server did not take leaves its
+    // outcome in remoteStatus (the driver's kForward code or the status its
+    // server answered; kForwardHere while every one was taken) and that
+    // server's words in remoteWords; the events after it in the document
+    // are still acknowledged.
     bool acknowledge(const XCHttpRequestHeader& head, const XCString& body);
+    bool acknowledge(const XCHttpRequestHeader& head, const XCString& body, int& remoteStatus,
+                     XCString& remoteWords);
     // Takes in a producer document of a server this one listens to: 204;
     // 400 for a body that does not parse, or an event (or full list) of
     // another producer than the one whose proof came; 401 when the request

@@ -380,6 +380,14 @@ int XCEventServer::registeredListenerCount() {
 // ---------------------------------------------------------- acknowledgements
 
 bool XCEventServer::acknowledge(const XCHttpRequestHeader& head, const XCString& body) {
+    int remoteStatus = XCDriver::kForwardHere;
+    XCString remoteWords;
+    return acknowledge(head, body, remoteStatus, remoteWords);
+}
+
+bool XCEventServer::acknowledge(const XCHttpRequestHeader& head, const XCString& body, int& remoteStatus,
+                                XCString& remoteWords) {
+    remoteStatus = XCDriver::kForwardHere;
     TrafficPermit permit(*m_accessSemaphore, kPermitWaitMs);
     if (!permit.held())
         return false;
@@ -414,7 +422,15 @@ bool XCEventServer::acknowledge(const XCHttpRequestHeader& head, const XCString&
                 m_eventList->isRemoteNotified(text)) {
                 if (logged && !m_eventList->remoteNotifiedName(text, name))
                     name = eventId;
-                done = driver->acknowledgeEvents(head, eventId);
+                // Listed acknowledged only once the building took it; the
+                // first it did not take is the answer's.
+                XCString words;
+                const int status = driver->acknowledgeEvents(head, eventId, words);
+                done = status >= 200 && status < 300;
+                if (!done && remoteStatus == XCDriver::kForwardHere) {
+                    remoteStatus = status;
+                    remoteWords = words;
+                }
             }
             releaseDriver(driver);
             if (done) {

@@ -1,5 +1,6 @@
 #include "drivers/charge_points/XCDriverDeviceBaseHttp.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <cwchar>
@@ -17,6 +18,7 @@
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/xml/XmlDocument.h"
+#include "platform/XCClock.h"
 
 using Domain::CoreExceptionNS::CoreException;
 
@@ -92,32 +94,89 @@ int XCDriverDeviceBaseHttp::loadConfig(const XmlNode* element) {
 class XCDriverDeviceBaseHttp::CallTurn {
 public:
     CallTurn(XCDriverDeviceBaseHttp& driver, const wchar_t* refusal)
-        : queue(driver.callQueue), lock(&driver.callMutex) {
-        const int before = queue.fetch_add(1);
-        const CallBound bound = driver.callBound();
-        if (bound.queueLimit > 0 && before >= bound.queueLimit) {
-            // Enough callers wait on this server already: this one is
-            // refused at once rather than taking one more thread along.
-            logMessage(LogDebug, L"%ls (%d callers wait)", refusal, before);
+        : owner(driver), lock(&driver.callMutex) {
+        const int ahead = owner.callQueue.fetch_add(1);
+        const int leftBefore = owner.callsLeft.load();
+        const CallBound bound = owner.callBound();
+        if (bound.refuseUnanswered && owner.lastCallUnanswered.load()) {
+            // The last exchange went unanswered: this caller is told so at
+            // once, without waiting behind it.
+            outcome = kCallSilent;
+            logMessage(LogDebug, L"%ls (the last exchange went unanswered)", refusal);
             return;
         }
-        taken = lock.lock(bound.waitMs) != 0;
-        if (!taken)
+        // The turn is waited for in short slices: a caller that stands
+        // behind queueLimit others gives up as soon as the exchange that
+        // holds the turn has run past slowMs (the server is slow to answer
+        // it), and every caller once waitMs has passed. Behind exchanges
+        // that are answered at once, callers wait their turn.
+        const uint64_t began = XCClock::monotonicMs();
+        for (;;) {
+            const uint64_t now = XCClock::monotonicMs();
+            const uint64_t waited = now - began;
+            if (bound.waitMs != kCallWaitForever && waited >= bound.waitMs)
+                break;
+            uint32_t slice =
+                bound.waitMs == kCallWaitForever
+                    ? kCallWaitSliceMs
+                    : static_cast<uint32_t>(std::min<uint64_t>(kCallWaitSliceMs, bound.waitMs - waited));
+            if (bound.queueLimit <= 0)
+                slice = bound.waitMs == kCallWaitForever ? kCallWaitForever
+                                                         : static_cast<uint32_t>(bound.waitMs - waited);
+            if (lock.lock(slice) != 0) {
+                taken = true;
+                owner.turnHeldSinceMs.store(XCClock::monotonicMs());
+                break;
+            }
+            if (bound.queueLimit > 0 && ahead - (owner.callsLeft.load() - leftBefore) >= bound.queueLimit) {
+                const uint64_t since = owner.turnHeldSinceMs.load();
+                if (since != 0 && XCClock::monotonicMs() - since >= bound.slowMs) {
+                    logMessage(LogDebug, L"%ls (%d callers wait behind a slow exchange)", refusal, ahead);
+                    return;
+                }
+            }
+        }
+        if (!taken) {
             logMessage(bound.waitMs == kCallWaitForever ? LogErr : LogDebug, L"%ls", refusal);
+            return;
+        }
+        if (bound.refuseUnanswered && owner.lastCallUnanswered.load()) {
+            // The exchange this caller waited behind went unanswered.
+            outcome = kCallSilent;
+            lock.unlock();
+            taken = false;
+        }
     }
     ~CallTurn() {
-        if (taken)
+        if (taken) {
+            owner.turnHeldSinceMs.store(0);
             lock.unlock();
-        queue.fetch_sub(1);
+        }
+        owner.callsLeft.fetch_add(1);
+        owner.callQueue.fetch_sub(1);
     }
     CallTurn(const CallTurn&) = delete;
     CallTurn& operator=(const CallTurn&) = delete;
     bool isTaken() const { return taken; }
+    // Why a caller without its turn has none: kCallBusy (others held it
+    // all along, or one held it past slowMs) or kCallSilent (the last
+    // exchange went unanswered).
+    int refusal() const { return outcome; }
+    // Tells the driver whether the exchange made in this turn was answered
+    // (an HTTP status) or not (nothing came, or nothing could be sent).
+    int noteExchange(int status) {
+        if (status > 0)
+            owner.lastCallUnanswered.store(false);
+        else if (status == -1 || status == -2)
+            owner.lastCallUnanswered.store(true);
+        return status;
+    }
 
 private:
-    std::atomic<int>& queue;
+    XCDriverDeviceBaseHttp& owner;
     CSyncLock lock;
     bool taken = false;
+    int outcome = kCallBusy;
 };
 
 XCDriverDeviceBaseHttp::SHttpsCall
@@ -156,6 +215,17 @@ int XCDriverDeviceBaseHttp::getOnKeptConnection(const XCString& host, int port, 
     CallTurn turn(*this, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpGet()!");
     if (!turn.isTaken())
         return 0;
+    bool answered = false;
+    const int status = getInTurn(host, port, uri, user, password, answer, readMs, answered);
+    // An answer whose body broke off was an answer all the same.
+    turn.noteExchange(answered ? 200 : status);
+    return status;
+}
+
+int XCDriverDeviceBaseHttp::getInTurn(const XCString& host, int port, const XCString& uri,
+                                      const XCString& user, const XCString& password, XCString& answer,
+                                      int readMs, bool& answered) {
+    answered = false;
     prepareAnswer(answer);
     if (httpsClient) {
         XCWString wide;
@@ -183,6 +253,7 @@ int XCDriverDeviceBaseHttp::getOnKeptConnection(const XCString& host, int port, 
         }
     } bound(httpClient, readMs);
     const int status = httpClient.get(host.data(), port, uri.data(), credential(user), credential(password));
+    answered = status > 0;
     if (status == 200) {
         int count = 0;
         while (const char* piece = httpClient.readBlock(count)) {
@@ -413,13 +484,13 @@ int XCDriverDeviceBaseHttp::httpPutStatus(const XCString& host, int port, const 
     prepareAnswer(answer);
     CallTurn turn(*this, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpPut()!");
     if (!turn.isTaken())
-        return 0;
+        return turn.refusal();
     if (httpsClient)
-        return putOnKeptConnection(host, port, uri, user, password, body, bodyLength) ? 204 : 0;
-    const int status = httpClient.put(host.data(), port, uri.data(), body, bodyLength, credential(user),
-                                      credential(password));
+        return putOnKeptConnection(host, port, uri, user, password, body, bodyLength) ? 204 : kCallUnanswered;
+    const int status = turn.noteExchange(httpClient.put(host.data(), port, uri.data(), body, bodyLength,
+                                                        credential(user), credential(password)));
     if (status <= 0)
-        return 0;
+        return status == kCallUnanswered ? kCallUnanswered : kCallNotSent;
     // The words of the answer, bounded: the rest is read and dropped.
     const size_t kWordsLimit = 4096;
     size_t kept = 0;

@@ -20,10 +20,11 @@ class XmlDocument;
 // httpPutOnes, the POSTs), unless an HTTPS client was installed: then
 // every request goes through it instead.
 //
-// How long a caller waits for the call mutex, and how many callers it
-// admits at once, are the model's (callBound): by default a caller waits
-// for ever. A caller refused by the bound sends nothing, and its request
-// ends as one without an answer.
+// How long a caller waits for the call mutex, and when it gives up early,
+// are the model's (callBound): by default a caller waits for ever. A caller
+// refused by the bound sends nothing, and its request ends as one without
+// an answer (httpPutStatus tells why: busy, or the last exchange went
+// unanswered).
 //
 // Passwords and request bodies are never logged.
 class XCDriverDeviceBaseHttp : public XCDriverDevice {
@@ -77,13 +78,24 @@ public:
     // PUT on a connection of its own; true on 200 and 204 (over HTTPS on 204).
     bool httpPutOnes(const XCString& host, int port, const XCString& uri, const XCString& user,
                      const XCString& password, const char* body, int bodyLength);
+    // What a PUT of httpPutStatus gives without an answer: nothing was sent
+    // (no connection, or the request did not go whole), it was sent and no
+    // answer came (the server may have carried it out), or the caller had
+    // no turn, because others held it (busy) or because the last exchange
+    // went unanswered (the server is silent); nothing was sent in either.
+    static constexpr int kCallNotSent = -1;
+    static constexpr int kCallUnanswered = -2;
+    static constexpr int kCallBusy = -4;
+    static constexpr int kCallSilent = -5;
+
     // PUT on the kept connection: the status of the answer (its body read
-    // and dropped), 0 without an answer. Over HTTPS: 204, else 0.
+    // and dropped), else one of the kCall codes above. Over HTTPS: 204,
+    // else kCallUnanswered.
     int httpPutStatus(const XCString& host, int port, const XCString& uri, const XCString& user,
                       const XCString& password, const char* body, int bodyLength);
     // The PUT above, with the answer's body (at most a few KiB of it) in
     // `answer` whatever its status, so that a refusal keeps its words. Over
-    // HTTPS: 204 or 0, without a body.
+    // HTTPS: 204 or kCallUnanswered, without a body.
     int httpPutStatus(const XCString& host, int port, const XCString& uri, const XCString& user,
                       const XCString& password, const char* body, int bodyLength, XCString& answer);
     // PUT on the kept connection; true on 200 and 204 (over HTTPS on 204).
@@ -113,16 +125,25 @@ public:
     void setTargetEncoding(bool encode);
 
 protected:
-    // The bound of one caller's wait for the call mutex: waitMs at most,
-    // and none at all while queueLimit callers (0: no limit) already wait
-    // for it or hold it.
+    // The bound of one caller's wait for the call mutex: waitMs at most; a
+    // caller behind queueLimit others (0: no limit) gives up once the
+    // exchange holding the mutex has run slowMs; with refuseUnanswered, a
+    // caller is refused at once while the last exchange went unanswered
+    // (kCallSilent), and the exchange that answers again clears it.
     struct CallBound {
         uint32_t waitMs;
         int queueLimit;
+        uint32_t slowMs;
+        bool refuseUnanswered;
     };
     static const uint32_t kCallWaitForever = 0xFFFFFFFFu;
+    // The last exchange went unanswered (nothing came, or nothing could be
+    // sent); an answered one clears it.
+    bool lastCallWentUnanswered() const { return lastCallUnanswered.load(); }
+    // How often a waiting caller looks at the exchange before it.
+    static const uint32_t kCallWaitSliceMs = 50;
     // The bound of the calling thread; for ever, without a limit, here.
-    virtual CallBound callBound() const { return CallBound{kCallWaitForever, 0}; }
+    virtual CallBound callBound() const { return CallBound{kCallWaitForever, 0, 0, false}; }
 
     // One HTTPS request: its status, -1 when no client could be made or
     // connected, or the request failed. Throws CoreException code 0 when
@@ -143,8 +164,18 @@ private:
     // One caller's turn at the call mutex: counted among the callers from
     // its construction to its end, and holding the mutex once taken.
     class CallTurn;
-    // Callers waiting for the call mutex or holding it.
+    // Callers waiting for the call mutex or holding it; callers that have
+    // left (for a waiter's place in the queue); since when (monotonic ms,
+    // 0: nobody) the mutex is held; whether the last exchange went
+    // unanswered.
     std::atomic<int> callQueue{0};
+    std::atomic<int> callsLeft{0};
+    std::atomic<uint64_t> turnHeldSinceMs{0};
+    std::atomic<bool> lastCallUnanswered{false};
+    // The GET of getOnKeptConnection once its turn is taken; answered
+    // tells whether an answer head came.
+    int getInTurn(const XCString& host, int port, const XCString& uri, const XCString& user,
+                  const XCString& password, XCString& answer, int readMs, bool& answered);
     int getOnKeptConnection(const XCString& host, int port, const XCString& uri, const XCString& user,
                             const XCString& password, XCString& answer, int readMs);
     SHttpsCall makeHttpsCall(int verb, const wchar_t* tag, const XCString& host, int port,

@@ -285,6 +285,11 @@ public:
         (void)ip;
         return false;
     }
+    // Remote-engine drivers: the server this driver mirrors does not
+    // answer now (out of reach, or its last exchange went unanswered), so
+    // that what only it can give (a device's set-up, a selection it did not
+    // give before) cannot be had; false here.
+    virtual bool isRemoteServerSilent() { return false; }
     // Remote-engine drivers: events deliveries naming this driver come from
     // its server only, proven each by itself (EventsDeliveryProof).
     virtual bool isRemoteEventsProducer() const { return false; }
@@ -312,12 +317,29 @@ public:
         (void)length;
         return false;
     }
+    // What a command handed on to another server (forwardForcedValues,
+    // forwardResets, acknowledgeEvents) gives when that server did not
+    // answer it with a status: kForwardHere, it is no such command (it is
+    // carried out here); kForwardUnanswered, nothing was sent because the
+    // other server does not answer; kForwardBusy, nothing was sent because
+    // its requests before this one held the exchange; kForwardUnknown, it
+    // was sent and no answer came, so it may have been carried out. Every
+    // other result is the HTTP status the other server answered.
+    static constexpr int kForwardHere = -1;
+    static constexpr int kForwardUnanswered = 0;
+    static constexpr int kForwardBusy = 1;
+    static constexpr int kForwardUnknown = 2;
+
     // Remote-engine drivers: acknowledges the event of the remote server on
-    // behalf of the request; false when it could not be done.
-    virtual bool acknowledgeEvents(const XCHttpRequestHeader& head, const XCWString& eventId) {
+    // behalf of the request: the status the remote server answered (2xx
+    // done) with its words in `words`, or a kForward code; kForwardHere
+    // here, where there is no remote server.
+    virtual int acknowledgeEvents(const XCHttpRequestHeader& head, const XCWString& eventId,
+                                  XCString& words) {
         (void)head;
         (void)eventId;
-        return false;
+        (void)words;
+        return kForwardHere;
     }
 
     // ---- children ----
@@ -578,8 +600,8 @@ public:
     // driver's name, and their values) that this driver hands on to another
     // server at once, rather than queueing them for its poll thread: the
     // status that server answered (2xx delivered), with its words in
-    // `words` for a refusal; 0 when the other server gave no answer; -1
-    // here, where forced values are queued.
+    // `words` for a refusal, or a kForward code (kForwardHere here, where
+    // forced values are queued).
     virtual int forwardForcedValues(const std::vector<std::pair<XCWString, XCWString>>& forced,
                                     XCString& words) {
         (void)forced;
@@ -588,8 +610,8 @@ public:
     }
     // Resets of the variables the handles name that this driver hands on
     // to another server at once: the status that server answered (2xx
-    // done), with its words in `words` for a refusal; 0 when the other
-    // server gave no answer; -1 here, where resetVariable resets them.
+    // done), with its words in `words` for a refusal, or a kForward code
+    // (kForwardHere here, where resetVariable resets them).
     virtual int forwardResets(const std::vector<VariableHandle>& handles, XCString& words) {
         (void)handles;
         (void)words;

@@ -134,9 +134,23 @@ int XCDriverVirtualEngine::putXml(const XCString& path, XmlDocument* body) {
     XCString text;
     body->toString(text, true);
     const int status = httpPutStatus(address, port, path, user, password, text.data(), text.length());
-    if (status <= 0)
+    if (status == kCallNotSent || status == kCallUnanswered)
         noteUnanswered();
     return status > 0 ? status : 0;
+}
+
+int XCDriverVirtualEngine::forwardOutcome(int callStatus) {
+    if (callStatus > 0)
+        return callStatus;
+    if (callStatus == kCallUnanswered) {
+        noteUnanswered();
+        return kForwardUnknown;
+    }
+    if (callStatus == kCallBusy)
+        return kForwardBusy;
+    if (callStatus == kCallNotSent)
+        noteUnanswered();
+    return kForwardUnanswered;
 }
 
 // ------------------------------------------------------------- configuration
@@ -310,8 +324,8 @@ int XCDriverVirtualEngine::start() {
 
 XCDriverDeviceBaseHttp::CallBound XCDriverVirtualEngine::callBound() const {
     if (std::this_thread::get_id() == workerThreadId.load())
-        return CallBound{kWorkerCallWaitMs, 0};
-    return CallBound{kRequestCallWaitMs, kRequestCallQueue};
+        return CallBound{kWorkerCallWaitMs, 0, 0, false};
+    return CallBound{kRequestCallWaitMs, kRequestCallQueue, kSlowCallMs, true};
 }
 
 void* XCDriverVirtualEngine::workerEntry(void* self) {
@@ -518,15 +532,23 @@ bool XCDriverVirtualEngine::isRemoteServerAddress(const XCString& ip) const {
     return !address.isEmpty() && ip == address;
 }
 
-bool XCDriverVirtualEngine::acknowledgeEvents(const XCHttpRequestHeader& head, const XCWString& eventId) {
+int XCDriverVirtualEngine::acknowledgeEvents(const XCHttpRequestHeader& head, const XCWString& eventId,
+                                             XCString& words) {
     (void)head;
+    words.assign("");
+    if (getStatus() == STATUS_TIMEOUT)
+        return kForwardUnanswered;
     XmlDocument body;
     body.createRoot(L"eventsAck")->setChildText(L"id", eventId);
-    const int status = putXml(XCString("/services/events/acknowledge.xml"), &body);
+    XCString text;
+    body.toString(text, true);
+    const int status =
+        forwardOutcome(httpPutStatus(address, port, XCString("/services/events/acknowledge.xml"), user,
+                                     password, text.data(), text.length(), words));
     if (!engineSuccess(status))
         logMessage(LogWarning, L"Driver '%ls': the remote server did not take the acknowledgement (%d)",
                    getName().data(), status);
-    return engineSuccess(status);
+    return status;
 }
 
 // ------------------------------------------------------------------- reach

@@ -95,11 +95,15 @@ public:
     // How long a connection to the remote server may take.
     static const int kRemoteConnectTimeoutMs = 5000;
     // A request of a client that needs the remote server waits at most
-    // this long for the exchange before it, and none at all while this
-    // many exchanges (the worker's among them) wait or run: a server that
-    // does not answer holds a few of the server's threads, never all.
+    // this long for the exchange before it; one behind this many others
+    // (the worker's exchange among them) gives up once the exchange that
+    // runs has waited kSlowCallMs for its answer, and every one is refused
+    // at once while the last exchange went unanswered: a server that does
+    // not answer holds a few of the server's threads, never all, while
+    // the requests of one that answers each have their turn.
     static const uint32_t kRequestCallWaitMs = 2000;
     static const int kRequestCallQueue = 3;
+    static const uint32_t kSlowCallMs = 1000;
     // The worker's own wait for the exchange of a client's request before
     // it (one connection and two reads of kRemoteConnectTimeoutMs each).
     static const uint32_t kWorkerCallWaitMs = 15000;
@@ -124,6 +128,9 @@ public:
     // PUT of the document with its declaration; the HTTP status, 0 without
     // an answer. Nothing is sent for a null document.
     int putXml(const XCString& path, XmlDocument* body);
+    // The kForward code (or the HTTP status) of a command's PUT that gave
+    // callStatus; an exchange without an answer is noted as such.
+    int forwardOutcome(int callStatus);
     // The path with every character of the text that is not unreserved
     // (letters, digits, "-", ".", "_", "~") written as %XX of its UTF-8 bytes.
     static void appendEncoded(XCString& path, const XCWString& text);
@@ -157,6 +164,7 @@ public:
     // connection, another device, communication disabled).
     static bool isAnsweringStatus(int status);
     bool isRemoteAnswering() { return isAnsweringStatus(getStatus()); }
+    bool isRemoteServerSilent() override { return getStatus() == STATUS_TIMEOUT || lastCallWentUnanswered(); }
     // The HTTP status of the remote server's refusal of the login (401,
     // 403) while the driver's status is STATUS_REFUSED; 0 otherwise.
     int getRefusedStatus() const { return refusedStatus.load(); }
@@ -176,7 +184,8 @@ public:
     bool admitsEventsDelivery(const XCString& proof, const XCString& target, long long length) const override;
     bool takeEventsDelivery(const XCString& proof, const XCString& target, const char* body,
                             size_t length) override;
-    bool acknowledgeEvents(const XCHttpRequestHeader& head, const XCWString& eventId) override;
+    int acknowledgeEvents(const XCHttpRequestHeader& head, const XCWString& eventId,
+                          XCString& words) override;
     bool isAutomaticVars() const { return automaticVars; }
     bool isAuthorizationEnabled() const { return authorizationEnabled; }
     // The authorization-server registration is over: the remote server took
@@ -583,7 +592,8 @@ public:
 protected:
     // The worker waits for a client's exchange before its own within
     // kWorkerCallWaitMs; a client's request within kRequestCallWaitMs,
-    // refused at once behind kRequestCallQueue callers.
+    // refused behind kRequestCallQueue callers and a slow exchange, and at
+    // once after an unanswered one.
     CallBound callBound() const override;
     // Starts the worker thread; false when it could not be started.
     virtual bool startWorkerThread();

@@ -489,6 +489,9 @@ int XCDriverVirtualEngine::forwardForcedValues(const std::vector<std::pair<XCWSt
             groups[device].push_back(SForcedValue{found->second.front(), remoteName, entry.second});
         }
     }
+    // A building known not to answer is sent nothing.
+    if (getStatus() == STATUS_TIMEOUT)
+        return kForwardUnanswered;
     // The PUTs go out without the driver mutex; the first one that is not
     // delivered ends the forwarding with its status and words.
     for (auto& group : groups) {
@@ -498,14 +501,14 @@ int XCDriverVirtualEngine::forwardForcedValues(const std::vector<std::pair<XCWSt
         document.toString(text, true);
         XCString path("/services/devices/forceVariables.xml?id=");
         appendEncoded(path, group.first);
-        const int status =
-            httpPutStatus(address, port, path, user, password, text.data(), text.length(), words);
+        const int status = forwardOutcome(
+            httpPutStatus(address, port, path, user, password, text.data(), text.length(), words));
         if (!engineValuesSuccess(status)) {
             if (status >= 400 && status < 500)
                 logMessage(LogWarning,
                            L"Driver '%ls': the remote server refused the forced values of '%ls' (%d)",
                            getName().data(), group.first.data(), status);
-            return status > 0 ? status : 0;
+            return status;
         }
     }
     words.assign("");
@@ -547,10 +550,13 @@ int XCDriverVirtualEngine::forwardResets(const std::vector<VariableHandle>& hand
     }
     if (!root->hasChildren())
         return -1;
+    if (getStatus() == STATUS_TIMEOUT)
+        return kForwardUnanswered;
     XCString text;
     document.toString(text, true);
-    const int status = httpPutStatus(address, port, XCString("/services/values/resetValues.xml"), user,
-                                     password, text.data(), text.length(), words);
+    const int status =
+        forwardOutcome(httpPutStatus(address, port, XCString("/services/values/resetValues.xml"), user,
+                                     password, text.data(), text.length(), words));
     if (engineValuesSuccess(status)) {
         words.assign("");
         return 204;
@@ -558,7 +564,7 @@ int XCDriverVirtualEngine::forwardResets(const std::vector<VariableHandle>& hand
     if (status >= 400 && status < 500)
         logMessage(LogWarning, L"Driver '%ls': the remote server refused the reset (%d)", getName().data(),
                    status);
-    return status > 0 ? status : 0;
+    return status;
 }
 
 int XCDriverVirtualEngine::forwardWriteSetup(const std::vector<XCWString>& parameters, XmlDocument* document,

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "drivers/framework/XCDriver.h"
 #include "events/XCEventServer.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/xml/XmlDocument.h"
@@ -73,9 +74,30 @@ int XCProcessHttpRequestPut::answerEventsAcknowledge() {
         return answerStatus(503);
     // Ids that name no event waiting for acknowledgement, or one the user
     // may not acknowledge, are passed over.
+    if (clientHasLeft())
+        return answerClientLeft("acknowledgement");
     XCString text;
     text.assignChars(getBody(), getBodyLength());
-    return answerStatus(server->acknowledge(*getRequestHeader(), text) ? 204 : 400);
+    int remoteStatus = XCDriver::kForwardHere;
+    XCString remoteWords;
+    if (!server->acknowledge(*getRequestHeader(), text, remoteStatus, remoteWords))
+        return answerStatus(400);
+    // A building's event its server did not take is no acknowledgement.
+    if (remoteStatus != XCDriver::kForwardHere)
+        return answerForwarded(remoteStatus, remoteWords, "acknowledgement", "acknowledged",
+                               "the event's list");
+    return answerStatus(204);
+}
+
+bool XCProcessHttpRequestPut::clientHasLeft() const {
+    const XCSocket* socket = getResponse() != nullptr ? getResponse()->getSocket() : nullptr;
+    return socket != nullptr && socket->peerHasLeft();
+}
+
+int XCProcessHttpRequestPut::answerClientLeft(const char* what) {
+    logMessage(LogWarning, L"%s: the client left before its %s was carried out: nothing was done",
+               getPath().data(), what);
+    return answerError(503, XCString("The client left before the command was carried out: nothing was done"));
 }
 
 int XCProcessHttpRequestPut::answerListenerRequest(const char* testTarget, bool userListener) {
@@ -145,11 +167,20 @@ int XCProcessHttpRequestPut::answerProducerRequest() {
 }
 
 int XCProcessHttpRequestPut::answerForwarded(int status, const XCString& words, const char* what,
-                                             const char* done) {
+                                             const char* done, const char* evidence) {
     if (status >= 200 && status < 300)
         return answerStatus(204);
-    if (status == 0)
+    if (status == XCDriver::kForwardUnanswered)
         return answerError(503, XCString("The building server did not answer: nothing was ") + done);
+    if (status == XCDriver::kForwardBusy)
+        return answerError(503,
+                           XCString("The building server is busy with other requests: nothing was ") + done);
+    if (status == XCDriver::kForwardUnknown) {
+        logMessage(LogWarning, L"%s: the building server did not answer in time: the %s may have been made",
+                   getPath().data(), what);
+        return answerError(504, XCString("The building server did not answer in time: the ") + what +
+                                    " may have been made; " + evidence + " shows what holds");
+    }
     // The building's words without their markup, on one line.
     std::string plain;
     bool inTag = false;

@@ -44,10 +44,25 @@ protected:
     int answerStatus(int status);
     // The status with a one-line plain text.
     int answerText(int status, const char* text);
-    // The answer of a write a driver handed on to another server (a
-    // mirrored device's forcing or reset, to its building): 204 for a 2xx;
-    // 503 "The building server did not answer: nothing was <done>" without
-    // an answer; else 400 "The building server refused the <what>
-    // (<status>)" with that server's words on one line, without markup.
-    int answerForwarded(int status, const XCString& words, const char* what, const char* done);
+    // The answer of a command a driver handed on to another server (a
+    // mirrored device's forcing, reset or event acknowledgement, to its
+    // building), from the driver's status or kForward code: 204 for a 2xx;
+    // 503 "The building server did not answer: nothing was <done>" when
+    // nothing was sent to a building that does not answer, 503 "The
+    // building server is busy with other requests: nothing was <done>"
+    // when its earlier requests held the exchange; 504 "The building server
+    // did not answer in time: the <what> may have been made; <evidence>
+    // shows what holds" when it was sent and no answer came; else 400 "The
+    // building server refused the <what> (<status>)" with that server's
+    // words on one line, without markup.
+    int answerForwarded(int status, const XCString& words, const char* what, const char* done,
+                        const char* evidence = "its value");
+    // Whether the client of this request has ended its side of the
+    // connection: a command it sent is then not carried out, since the
+    // client (a central server that gave up on its building) no longer
+    // waits for its outcome and has answered it as not made or unknown.
+    bool clientHasLeft() const;
+    // The answer of a command whose client has left (logged): 503, nothing
+    // done.
+    int answerClientLeft(const char* what);
 };

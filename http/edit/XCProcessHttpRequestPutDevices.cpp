@@ -208,6 +208,8 @@ int XCProcessHttpRequestPutDevices::answerForceVariables() {
             return answerForceRefused(command, nullptr);
         }
     }
+    if (clientHasLeft())
+        return answerClientLeft("forcing");
     // Values a driver hands on to another server at once (a mirrored
     // device's, to its building) are answered as that server answers them:
     // its refusal with its words, and nothing of them stays queued.
@@ -282,9 +284,16 @@ int XCProcessHttpRequestPutDevices::answerWriteSetup() {
             params.push_back(entry);
         }
     }
+    if (clientHasLeft())
+        return answerClientLeft("set-up");
     if (callWriteSetupCallback(held.get(), params, body, id) != 0) {
         getResponse()->writeHeader(204, 0);
         held.get()->markChanged();
+    } else if (held.get()->isRemoteServerSilent()) {
+        // A mirrored device's set-up goes to its building, which gave no
+        // answer: the set-up may have reached it.
+        return answerError(504, XCString("The building server did not answer in time: the set-up may have "
+                                         "been written; reading it again shows what holds"));
     } else {
         getResponse()->writeHeader(400, 0);
     }

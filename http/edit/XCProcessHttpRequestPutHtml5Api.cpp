@@ -86,14 +86,15 @@ int XCProcessHttpRequestPutHtml5Api::process() {
 
 int XCProcessHttpRequestPutHtml5Api::putLoopback(const XCWString& path, XmlDocument& body,
                                                  const XCWString& extra) {
+    if (clientHasLeft())
+        return answerClientLeft("command");
     XCWString target(path);
     target += extra;
     XCWebToolsLoopback loopback;
     std::string refusal;
     const int result = loopback.putXml(target.data(), body, getUser(), refusal);
-    // A refusal keeps its reason (which variable, why).
-    if (result == 400 && !refusal.empty())
-        return answerError(400, XCString(refusal.c_str()));
+    if (XCWebToolsLoopback::isWordedRefusal(result, refusal))
+        return answerError(result, XCString(refusal.c_str()));
     getResponse()->writeHeader(result == 200 ? 204 : XCProcessHttpRequestGetHtml5Api::answerStatusOf(result),
                                0);
     return getResponse()->finish();

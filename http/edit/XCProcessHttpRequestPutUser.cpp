@@ -190,6 +190,8 @@ int XCProcessHttpRequestPutUser::answerForceVariables() {
         force.name = name;
         forces.push_back(std::move(force));
     }
+    if (clientHasLeft())
+        return answerClientLeft("forcing");
     // Values a driver hands on to another server at once (a mirrored
     // device's, to its building) are answered as that server answers them:
     // its refusal with its words, and nothing of them stays queued. They go

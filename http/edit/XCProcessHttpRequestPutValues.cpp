@@ -59,6 +59,8 @@ int XCProcessHttpRequestPutValues::answerResetValues() {
                           name.data() != nullptr ? name.data() : L""))
             return finish();
     }
+    if (clientHasLeft())
+        return answerClientLeft("reset");
     // Resets a driver hands on to another server (a mirrored device's, to
     // its building) are answered as that server answers them: its refusal
     // with its words. They go first, so that a refusal leaves the others

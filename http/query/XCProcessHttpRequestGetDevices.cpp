@@ -959,6 +959,10 @@ int XCProcessHttpRequestGetDevices::answerReadSetup(bool filter) {
                                                         cyDpi.data(), fontHeight.data())
                               : answerReadSetupRequest(driver.get(), params, text, cxDpi.data(), cyDpi.data(),
                                                        fontHeight.data(), id);
+    // A mirrored device's page comes from its building, which does not
+    // answer: said so, not as a model without the page.
+    if (status != 200 && status != 400 && driver->isRemoteServerSilent())
+        return answerError(503, "The building server did not answer: its set-up page was not read");
     if (status != 200)
         return answerError(status, status == 400
                                        ? "The parameters cxDpi, cyDpi and fontHeight give no usable page"

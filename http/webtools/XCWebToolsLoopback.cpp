@@ -27,7 +27,7 @@ std::string loopbackUtf8(const wchar_t* text) {
 
 // One call: connects, sends, answers a challenge once, reads the body.
 // body is what is sent for a PUT (null for a GET) and receives the answer.
-// refusal, when given, receives the one-line body of an answer of 400.
+// refusal, when given, receives the one-line body of a refusal (4xx, 5xx).
 int loopbackExchange(const std::string& host, int port, const std::string& path, const std::string* user,
                      const std::string* password, const std::string* body, std::string& answer,
                      std::string* refusal = nullptr) {
@@ -38,8 +38,13 @@ int loopbackExchange(const std::string& host, int port, const std::string& path,
     const int status = body ? client.put(host.c_str(), port, path.c_str(), body->data(),
                                          static_cast<int>(body->size()), name, secret)
                             : client.get(host.c_str(), port, path.c_str(), name, secret);
-    if (status == 400 && refusal != nullptr && client.readBody(*refusal, kRefusalBytes) != 0)
-        refusal->clear();
+    if (status >= 400 && refusal != nullptr) {
+        if (client.readBody(*refusal, kRefusalBytes) != 0)
+            refusal->clear();
+        while (!refusal->empty() &&
+               (refusal->back() == '\n' || refusal->back() == '\r' || refusal->back() == ' '))
+            refusal->pop_back();
+    }
     if (status != 200)
         return status;
     return client.readBody(answer) == 0 ? 200 : -2;
@@ -91,6 +96,10 @@ int loopbackCall(const wchar_t* path, XmlDocument& document, const XCHttpRequest
 
 int XCWebToolsLoopback::getXml(const wchar_t* path, XmlDocument& out, const XCHttpRequestUser* user) {
     return loopbackCall(path, out, user, false);
+}
+
+bool XCWebToolsLoopback::isWordedRefusal(int status, const std::string& refusal) {
+    return status >= 400 && status <= 599 && status != 401 && !refusal.empty();
 }
 
 int XCWebToolsLoopback::putXml(const wchar_t* path, XmlDocument& body, const XCHttpRequestUser* user) {

@@ -34,11 +34,17 @@ public:
 
     // GET; on 200 the body is parsed into out (an empty body gives -2).
     int getXml(const wchar_t* path, XmlDocument& out, const XCHttpRequestUser* user);
+    // Whether the inner answer's refusal is answered as it is, status and
+    // reason (which variable, why; a building's silence, its business or its
+    // refusal on a central server), as the XML request answers it: every
+    // refusal with words but a login refused (401), which the outer request
+    // answers as its own.
+    static bool isWordedRefusal(int status, const std::string& refusal);
     // PUT of the document with its declaration; on 200 a non-empty body
     // replaces the document, an empty one leaves it as sent.
     int putXml(const wchar_t* path, XmlDocument& body, const XCHttpRequestUser* user);
-    // The same; on 400, refusal receives the reason the inner answer gives
-    // (empty when it gives none).
+    // The same; on a refusal (4xx, 5xx), refusal receives the reason the
+    // inner answer gives (empty when it gives none).
     int putXml(const wchar_t* path, XmlDocument& body, const XCHttpRequestUser* user, std::string& refusal);
 
     // Bounds of the calls' waits (tests); 0 or less keeps the defaults.

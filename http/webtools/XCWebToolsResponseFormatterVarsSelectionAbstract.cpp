@@ -29,6 +29,14 @@ int varsSelectionStatus(XCProcessHttpRequest& request, int status) {
 
 } // namespace
 
+void XCWebToolsResponseFormatterVarsSelectionAbstract::writeNoSelection(XCDriver* driver) {
+    if (driver != nullptr && driver->isRemoteServerSilent())
+        request().getResponse()->writeErrorAnswer(
+            503, XCString("The building server did not answer: its device's variables cannot be chosen now"));
+    else
+        request().getResponse()->writeHeader(404, 0);
+}
+
 int writeVarsSelection(XCProcessHttpRequest& request,
                        XCWebToolsResponseFormatterVarsSelectionAbstract& formatter) {
     const XmlDocument& params = request.getUriParams();

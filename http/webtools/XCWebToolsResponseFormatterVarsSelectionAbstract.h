@@ -31,6 +31,10 @@ public:
 protected:
     ~XCWebToolsResponseFormatterVarsSelectionAbstract() = default;
     XCProcessHttpRequest& request() { return m_request; }
+    // The answer when the builder made no dialog: 503 with its words for a
+    // mirrored device whose building does not answer (the dialog comes
+    // from there), else 404.
+    void writeNoSelection(XCDriver* driver);
 
 private:
     XCProcessHttpRequest& m_request;

@@ -75,7 +75,7 @@ void XCWebToolsResponseFormatterVarsSelectionJson::writeSelection(XCDriver* driv
         return;
     }
     if (!built || document.getRoot() == nullptr) {
-        request().getResponse()->writeHeader(404, 0);
+        writeNoSelection(driver);
         return;
     }
     m_id = id;

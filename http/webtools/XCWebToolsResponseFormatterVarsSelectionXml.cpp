@@ -17,7 +17,7 @@ void XCWebToolsResponseFormatterVarsSelectionXml::writeSelection(XCDriver* drive
         return;
     }
     if (!built || document.getRoot() == nullptr) {
-        request().getResponse()->writeHeader(404, 0);
+        writeNoSelection(driver);
         return;
     }
     const int flags = XCHttpResponse::FlagNoCache |

@@ -532,6 +532,17 @@ bool XCSocket::isConnected() const {
     return ::getpeername(m_fd, reinterpret_cast<struct sockaddr*>(&address), &length) == 0;
 }
 
+bool XCSocket::peerHasLeft() const {
+    if (m_fd < 0)
+        return false;
+    pollfd p{m_fd, static_cast<short>(POLLRDHUP), 0};
+    int ready;
+    do {
+        ready = ::poll(&p, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 bool XCSocket::getPeerAddress(XCString& out) const {
     if (m_fd < 0)
         return false;

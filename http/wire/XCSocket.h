@@ -165,6 +165,11 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     // Open and the system reports a peer address.
     bool isConnected() const;
+    // The peer has ended its side of the connection (it closed, shut its
+    // sending side down, or reset it), whatever is still waiting to be
+    // read before that end; false while it may still read an answer, and
+    // on a socket that is not open. It waits for nothing.
+    bool peerHasLeft() const;
     // The peer's IPv4 address as dotted text; false when closed or without
     // peer.
     bool getPeerAddress(XCString& out) const;

@@ -516,6 +516,103 @@ TEST(DaemonCentralEventsHistory, ABuildingsEventAcknowledgedOnTheCentralIsAcknow
     EXPECT_EQ(b.stop(servers.bPid), 0);
 }
 
+// An acknowledgement given on A while B is stopped (SIGSTOP) is refused in
+// A's words, by A's events service and by the client's request, leaves A's
+// occurrence waiting, and is never recorded on B once B goes on.
+TEST(DaemonCentralEventsHistory, AnAcknowledgementWhileTheBuildingIsStoppedIsRefusedAndNeverMadeAfter) {
+    HistoryServers servers;
+    servers.start(false, false);
+    ASSERT_FALSE(HasFatalFailure());
+    DaemonFixture& b = servers.b;
+    DaemonFixture& a = servers.a;
+    int status = 0;
+    const auto notifiedOn = [&](const DaemonFixture& d, const std::string& login) {
+        return daemonDigestGet(d, "/services/html5Api/eventsNotified.json", status, login);
+    };
+    historyForce(b, 200, "ana:pw");
+    std::string central;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            central = notifiedOn(a, "admin:secret");
+            return central.find(kHistoryName) != std::string::npos &&
+                   central.find("ackDateTime") == std::string::npos;
+        },
+        120000))
+        << central << a.stderrText();
+    const std::string id = historyMember(central, "id");
+    const auto acknowledge = [&](const char* request, const char* type, const std::string& body) {
+        const ProgramResult put = runProgram(
+            {"/usr/bin/curl", "-s", "--max-time", "60", "-X", "PUT", "-H",
+             std::string("Content-Type: ") + type, "--data-binary", body, "-o", "-", "-w", "\n%{http_code}",
+             "http://127.0.0.1:" + std::to_string(a.port()) + "/services/" + request},
+            std::string(), 90000);
+        const size_t cut = put.output.rfind('\n');
+        return cut == std::string::npos
+                   ? CentralAnswer{}
+                   : CentralAnswer{std::atoi(put.output.c_str() + cut + 1), put.output.substr(0, cut)};
+    };
+
+    ASSERT_EQ(0, ::kill(servers.bPid, SIGSTOP));
+    // The first goes to B and no answer comes (or, had an exchange of A
+    // gone unanswered first, it is not sent): never answered as done.
+    const CentralAnswer first =
+        acknowledge("events/acknowledge.xml", "text/xml", "<eventsAck><id>" + id + "</id></eventsAck>");
+    std::printf("acknowledgement of the stopped building: %d %s\n", first.status, first.body.c_str());
+    EXPECT_TRUE(first.status == 503 || first.status == 504) << first.status;
+    if (first.status == 504) {
+        EXPECT_EQ(first.body,
+                  "The building server did not answer in time: the acknowledgement may have been made; "
+                  "the event's list shows what holds\n");
+    } else {
+        EXPECT_TRUE(first.body == "The building server did not answer: nothing was acknowledged\n" ||
+                    first.body ==
+                        "The building server is busy with other requests: nothing was acknowledged\n")
+            << first.body;
+    }
+    CentralAnswer json;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            json = acknowledge("html5Api/eventsAcknowledge.json", "application/json",
+                               "{\"eventsAck\":{\"ids\":[\"" + id + "\"]}}");
+            return json.body != "The building server is busy with other requests: nothing was acknowledged\n";
+        },
+        30000));
+    EXPECT_EQ(json.status, 503) << json.body;
+    EXPECT_EQ(json.body, "The building server did not answer: nothing was acknowledged\n");
+    central = notifiedOn(a, "admin:secret");
+    EXPECT_NE(central.find(kHistoryName), std::string::npos) << central;
+    EXPECT_EQ(central.find("ackDateTime"), std::string::npos) << central;
+
+    // B goes on: what waited in its socket is not carried out. B answers
+    // the requests after it, and its occurrence still waits.
+    ASSERT_EQ(0, ::kill(servers.bPid, SIGCONT));
+    std::string own;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            own = notifiedOn(b, "ana:pw");
+            return status == 200;
+        },
+        60000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return daemonDigestGet(a, "/services/user/values.xml?var=ENG1.STATUS", status)
+                       .find("<value>1.000000</value>") != std::string::npos;
+        },
+        60000));
+    own = notifiedOn(b, "ana:pw");
+    EXPECT_NE(own.find(kHistoryName), std::string::npos) << own;
+    EXPECT_EQ(own.find("ackDateTime"), std::string::npos) << own;
+    EXPECT_EQ(daemonSystemEventCount(b, 4114, std::string(kHistoryName) + ";admin"), 0)
+        << daemonSystemEventDump(b);
+    // Once B answers, the acknowledgement is made.
+    const CentralAnswer done =
+        acknowledge("events/acknowledge.xml", "text/xml", "<eventsAck><id>" + id + "</id></eventsAck>");
+    EXPECT_EQ(done.status, 204) << done.body;
+    EXPECT_NE(notifiedOn(b, "ana:pw").find("ackDateTime"), std::string::npos);
+    EXPECT_EQ(a.stop(servers.aPid), 0);
+    EXPECT_EQ(b.stop(servers.bPid), 0);
+}
+
 // B has an engine user (admin) and, as the README's chain of servers asks,
 // a user of its users.xcfg of the same name and password whose profile
 // holds B's device, the rights of its events group and the event's

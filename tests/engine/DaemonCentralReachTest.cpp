@@ -171,7 +171,9 @@ void reachProbeWhile(const DaemonFixture& a, const std::string& user, const std:
 
 // 40 forcings of the meter (the operator) and 40 requests of the events
 // page (demo) at once, the other user probing meanwhile: every forcing is
-// answered as not made, and every events page, within the bounds of the
+// answered as not made (but one sent before the central knew the building
+// silent, answered as of unknown outcome), and every events page, within
+// the bounds of the
 // exchanges with the building (2 s for the one before it, 5 s for the
 // forcing's own, 2.5 s for the events page's part of the building), with
 // a margin for slow machines; the events page is answered from the copy
@@ -206,21 +208,35 @@ void reachFloodBuilding(const DaemonFixture& a, const char* what) {
     EXPECT_LE(byOp.slowestValue, 2000);
     EXPECT_GE(byOp.slowestFile, 0);
     EXPECT_LE(byOp.slowestFile, 2000);
+    // What each answer was, for the messages: status and ms, in the order
+    // they ended.
+    const auto seen = [](const std::vector<ReachAnswer>& answers) {
+        std::string text;
+        for (const ReachAnswer& answer : answers)
+            text += " " + std::to_string(answer.status) + "/" + std::to_string(answer.ms);
+        return text;
+    };
     ASSERT_EQ(forcings.size(), 40u);
     long long slowestForcing = 0, slowestPage = 0;
+    // The one forcing that may have gone to the building before the
+    // central knew it silent is of unknown outcome (504); every other one
+    // was not sent (503).
+    int sent = 0;
     for (const ReachAnswer& answer : forcings) {
-        EXPECT_EQ(answer.status, 503);
+        EXPECT_TRUE(answer.status == 503 || answer.status == 504) << seen(forcings);
+        sent += answer.status == 504 ? 1 : 0;
         slowestForcing = std::max(slowestForcing, answer.ms);
     }
+    EXPECT_LE(sent, 1) << seen(forcings);
     ASSERT_EQ(pages.size(), 40u);
     for (const ReachAnswer& answer : pages) {
-        EXPECT_EQ(answer.status, 200);
+        EXPECT_EQ(answer.status, 200) << seen(pages);
         slowestPage = std::max(slowestPage, answer.ms);
     }
     std::printf("%s: slowest forcing %lld ms, slowest events page %lld ms\n", what, slowestForcing,
                 slowestPage);
-    EXPECT_LE(slowestForcing, 15000);
-    EXPECT_LE(slowestPage, 15000);
+    EXPECT_LE(slowestForcing, 15000) << "forcings (status/ms):" << seen(forcings);
+    EXPECT_LE(slowestPage, 15000) << "events pages (status/ms):" << seen(pages);
     const std::string page = runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u",
                                          "demo:demo", reachHistoryTarget(a.port())})
                                  .output;

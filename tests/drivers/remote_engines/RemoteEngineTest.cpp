@@ -752,13 +752,14 @@ TEST(RemoteEngineCommands, SetupWritesResetsAndAcknowledgements) {
     EXPECT_EQ(peer.requests("resetValues.xml digest-ok").size(), 1u) << "a variable of its own is reset here";
 
     XCHttpRequestHeader head;
-    EXPECT_TRUE(driver.acknowledgeEvents(head, XCWString(L"EV-7")));
+    XCString words;
+    EXPECT_EQ(driver.acknowledgeEvents(head, XCWString(L"EV-7"), words), 204);
     EXPECT_NE(peer.log().find("<eventsAck><id>EV-7</id></eventsAck>"), std::string::npos);
     RemoteEnginePeer refusing({"--put-status", "403"});
     ASSERT_GT(refusing.port, 0) << refusing.failure();
     XCDriverVirtualTVS refused(0);
     ASSERT_TRUE(remoteEngineConfigure(refused, refusing.port, ""));
-    EXPECT_FALSE(refused.acknowledgeEvents(head, XCWString(L"EV-7")));
+    EXPECT_EQ(refused.acknowledgeEvents(head, XCWString(L"EV-7"), words), 403);
 }
 
 // A forced value on its way to the remote server holds up no local read.
@@ -787,6 +788,45 @@ TEST(RemoteEngineCommands, ALocalReadDoesNotWaitForAForcedValueInFlight) {
     EXPECT_FALSE(sent.load()) << "the read came after the answer";
     sender.join();
     EXPECT_TRUE(sent.load());
+}
+
+// Forcings handed on while the remote server is slow to answer the one
+// before them: each waits its turn within its bound and, without it, is
+// refused as busy and sends nothing; the slow one is made, and the next one
+// after it goes at once.
+TEST(RemoteEngineCommands, ForcingsBehindASlowOneAreRefusedAsBusyAndSendNothing) {
+    RemoteEnginePeer peer({"--force-delay", "5000"});
+    ASSERT_GT(peer.port, 0) << peer.failure();
+    XCDriverVirtualTVS driver(0);
+    ASSERT_TRUE(
+        remoteEngineConfigure(driver, peer.port, remoteEngineVariable("A.DO1", "<hasForced>T</hasForced>")));
+    const std::vector<std::pair<XCWString, XCWString>> forced = {{XCWString(L"ENG1.A.DO1"), XCWString(L"1")}};
+    std::atomic<int> slow{-100};
+    std::thread first([&] {
+        XCString words;
+        slow.store(driver.forwardForcedValues(forced, words));
+    });
+    ASSERT_TRUE(
+        waitUntil([&] { return !peer.requests("forceVariables.xml?id=A digest-ok").empty(); }, 20000));
+    // Two behind it that wait their turn past its bound, two more behind
+    // three callers once it has run past a second.
+    std::vector<int> outcomes(4, -100);
+    std::vector<std::thread> behind;
+    for (size_t i = 0; i < outcomes.size(); ++i)
+        behind.emplace_back([&, i] {
+            XCString words;
+            outcomes[i] = driver.forwardForcedValues(forced, words);
+        });
+    for (std::thread& t : behind)
+        t.join();
+    EXPECT_EQ(outcomes, std::vector<int>(4, XCDriver::kForwardBusy));
+    EXPECT_EQ(slow.load(), -100) << "the slow forcing was answered before the others were refused";
+    first.join();
+    EXPECT_EQ(slow.load(), 204);
+    EXPECT_EQ(peer.requests("forceVariables.xml?id=A digest-ok").size(), 1u) << peer.log();
+    XCString words;
+    EXPECT_EQ(driver.forwardForcedValues(forced, words), 204);
+    EXPECT_EQ(peer.requests("forceVariables.xml?id=A digest-ok").size(), 2u) << peer.log();
 }
 
 // The application's unit set-up: a unit of the variable's own name first,

@@ -33,18 +33,23 @@ export function buildingMark(event) {
 }
 
 // A central server hands a building's refusal on as 400 with the
-// building's own status in its words, and says when the building did not
-// answer (503).
+// building's own status in its words, says when the building did not
+// answer or was busy with other requests and nothing was sent (503), and
+// when a command went to it and no answer came, so that it may have been
+// carried out (504).
 const BUILDING_REFUSED = /^The building server refused the [^(]*\((\d{3})\)/;
-const BUILDING_SILENT = /^The building server did not answer/;
+const BUILDING_SILENT = /^The building server did not answer:/;
+const BUILDING_BUSY = /^The building server is busy with other requests/;
+const BUILDING_UNKNOWN = /^The building server did not answer in time/;
 
 // What a failed request means, in words that fit its status and what the
 // answer says: a value the device cannot take (400), a right the user lacks
 // (401, 403), a device or variable the server does not know (404), a
 // table or graph longer than one answer gives (413), the server's own fault
 // (5xx), or no answer at all; on a central server, a
-// building that refuses the central server the right, refuses the value or
-// does not answer.
+// building that refuses the central server the right, refuses the value,
+// does not answer, is busy, or did not answer in time a command it may
+// have carried out.
 export function wordsOf(error) {
     const status = error instanceof HttpError ? error.status : 0;
     const words = error instanceof HttpError && typeof error.words === 'string' ? error.words : '';
@@ -57,6 +62,8 @@ export function wordsOf(error) {
         return t(W.refusedValue);
     }
     if (status === 503 && BUILDING_SILENT.test(words)) return t(W.buildingNoAnswer);
+    if (status === 503 && BUILDING_BUSY.test(words)) return t(W.buildingBusy);
+    if (status === 504 && BUILDING_UNKNOWN.test(words)) return t(W.buildingUnknown);
     if (status === 400) return t(W.refusedValue);
     if (status === 413) return t(W.tooLong);
     if (status === 401 || status === 403) return t(W.refusedRight);

@@ -6,7 +6,7 @@
 // eventsNotified.json, eventsRecords.json and eventsAcknowledge.json.
 import { getJson, putJson, query, list, HttpError } from '../api.js';
 import { loadTexts, t, W, formatDate, parseStamp, stampOf, siteClock, siteMidnight } from '../lang.js';
-import { el, buildingMark } from '../kit.js';
+import { el, buildingMark, wordsOf } from '../kit.js';
 import { showEventCount } from '../shell.js';
 
 // The page's own words, by their ids in the language tables.
@@ -237,9 +237,11 @@ export async function eventsPage(main, params, ui) {
             say(still ? t(E.notAcknowledged) : '', !still);
         } catch (e) {
             // Refused (a right the user lacks: 403; 401 from a server that
-            // still challenges), or no answer at all.
+            // still challenges), a building's event its building did not
+            // take (silent, busy, refused, or no answer in time), or no
+            // answer at all.
             const refused = e instanceof HttpError && (e.status === 401 || e.status === 403);
-            say(refused ? t(E.notAcknowledged) : t(W.noAnswer), false);
+            say(refused ? t(E.notAcknowledged) : wordsOf(e), false);
             button.disabled = false;
         }
     };

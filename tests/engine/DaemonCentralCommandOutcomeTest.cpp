@@ -1,0 +1,248 @@
+// A central server made from the README's chain example over a building
+// whose meter is served by the pymodbus slave: what the central answers of
+// a forcing or reset of a mirrored device is its outcome. A building that
+// answers has each of many forcings side by side carried out; one that is
+// stopped (SIGSTOP) never carries out afterwards a forcing the central
+// answered as not made or as of unknown outcome, and the client's JSON
+// request carries the central's words as the XML one does.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/DaemonCentralChain.h"
+#include "engine/DaemonFixture.h"
+#include "support/RunProgram.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+std::string outcomeXmlForce(int value) {
+    return "<forceVariables><forceVar><forceName>SiteA.Meter.SP</forceName><forceValue>" +
+           std::to_string(value) + "</forceValue></forceVar></forceVariables>";
+}
+
+std::string outcomeJsonForce(const std::string& resource, const std::string& variable, int value) {
+    return "{\"forceVariables\": {\"type\": \"DEVICE\", \"resource\": \"" + resource +
+           "\", \"variables\": [{\"name\": \"" + variable + "\", \"value\": " + std::to_string(value) +
+           "}]}}";
+}
+
+// The writes of the meter's set point (register 10) of the value the slave
+// served.
+int outcomeWrites(const DaemonFixture& b, int value) {
+    return static_cast<int>(
+        centralCount(b.root().read("slave.log"), "set 6 addr 10 values " + std::to_string(value) + "\n"));
+}
+
+std::string outcomeValue(const DaemonFixture& a, const std::string& variable) {
+    const std::string body = centralRequest(a, "op:op", "GET", "user/values.xml?var=" + variable).body;
+    std::smatch found;
+    return std::regex_search(body, found, std::regex("<value>([^<]*)</value>")) ? found[1].str()
+                                                                                : std::string();
+}
+
+// The same PUT `count` times at once (curl's parallel transfers): each
+// answer's status, in the order they ended.
+std::vector<int> outcomeSideBySide(const DaemonFixture& a, const std::string& request,
+                                   const std::string& body, int count) {
+    std::vector<std::string> argv = {"/usr/bin/curl",
+                                     "-s",
+                                     "--no-progress-meter",
+                                     "--parallel",
+                                     "--parallel-immediate",
+                                     "--parallel-max",
+                                     "50",
+                                     "--max-time",
+                                     "60",
+                                     "--digest",
+                                     "-u",
+                                     "op:op",
+                                     "-X",
+                                     "PUT",
+                                     "-H",
+                                     "Content-Type: text/xml",
+                                     "--data-binary",
+                                     body,
+                                     "-w",
+                                     "%{http_code}\\n"};
+    for (int i = 0; i < count; ++i) {
+        argv.push_back("-o");
+        argv.push_back("/dev/null");
+        argv.push_back("http://127.0.0.1:" + std::to_string(a.port()) + "/services/" + request);
+    }
+    const ProgramResult r = runProgram(argv, std::string(), 120000);
+    std::vector<int> out;
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            out.push_back(std::atoi(line.c_str()));
+    return out;
+}
+
+} // namespace
+
+TEST(DaemonCentralCommandOutcome, AForcingIsAnsweredAsItsOutcomeWhetherTheBuildingAnswersOrIsStopped) {
+    CentralChain chain;
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& b = chain.building;
+    DaemonFixture& a = chain.central;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return centralRequest(a, "op:op", "GET", "html5Api/varInfo.json?id=SiteA.DemoMeter")
+                       .body.find("SiteA.Meter.SP") != std::string::npos;
+        },
+        120000))
+        << a.stderrText();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::string v = outcomeValue(a, "SiteA.Meter.VL1");
+            return !v.empty() && v != "-";
+        },
+        60000));
+
+    // Control: a building that answers is forced once per forcing.
+    const CentralAnswer once = centralRequest(a, "op:op", "PUT", "devices/forceVariables.xml?id=SiteA.Meter",
+                                              "text/xml", outcomeXmlForce(151));
+    EXPECT_EQ(once.status, 204) << once.body;
+    EXPECT_TRUE(waitUntil([&] { return outcomeWrites(b, 151) >= 1; }, 30000)) << b.root().read("slave.log");
+    EXPECT_EQ(outcomeWrites(b, 151), 1);
+
+    // 24 forcings side by side of a building that answers: each waits its
+    // turn and is carried out, none is refused.
+    const auto began = std::chrono::steady_clock::now();
+    const std::vector<int> statuses =
+        outcomeSideBySide(a, "devices/forceVariables.xml?id=SiteA.Meter", outcomeXmlForce(152), 24);
+    const long long tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
+            .count();
+    std::printf("24 forcings side by side: %lld ms\n", tookMs);
+    ASSERT_EQ(statuses.size(), 24u);
+    for (int status : statuses)
+        EXPECT_EQ(status, 204) << a.stderrText();
+    EXPECT_TRUE(waitUntil([&] { return outcomeWrites(b, 152) >= 1; }, 30000)) << b.root().read("slave.log");
+
+    // Control: the building's refusal (its login may not force the gate) is
+    // told in its words, by the client's JSON request as by the XML one.
+    for (const auto& refused : std::vector<std::pair<std::string, std::string>>{
+             {"html5Api/forceVariables.json", outcomeJsonForce("SiteA.DemoGate", "SiteA.Gate.SP", 301)},
+             {"devices/forceVariables.xml?id=SiteA.Gate",
+              "<forceVariables><forceVar><forceName>SiteA.Gate.SP</forceName><forceValue>301</forceValue>"
+              "</forceVar></forceVariables>"}}) {
+        SCOPED_TRACE(refused.first);
+        const CentralAnswer answer =
+            centralRequest(a, "op:op", "PUT", refused.first,
+                           refused.first.find(".json") != std::string::npos ? "application/json" : "text/xml",
+                           refused.second);
+        EXPECT_EQ(answer.status, 400) << answer.body;
+        EXPECT_NE(answer.body.find("The building server refused the forcing (403)"), std::string::npos)
+            << answer.body;
+    }
+
+    // The building stopped: the first forcing goes to it and no answer
+    // comes, so its outcome is unknown (or, had an exchange of the central
+    // gone unanswered first, nothing was sent): said so, in the central's
+    // words, within the exchange's bound.
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGSTOP));
+    const auto sent = std::chrono::steady_clock::now();
+    const CentralAnswer stopped = centralRequest(
+        a, "op:op", "PUT", "devices/forceVariables.xml?id=SiteA.Meter", "text/xml", outcomeXmlForce(55));
+    const long long stoppedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent)
+            .count();
+    std::printf("forcing of the stopped building: %d after %lld ms: %s\n", stopped.status, stoppedMs,
+                stopped.body.c_str());
+    EXPECT_TRUE(stopped.status == 503 || stopped.status == 504) << stopped.body;
+    if (stopped.status == 504) {
+        EXPECT_EQ(stopped.body,
+                  "The building server did not answer in time: the forcing may have been made; its "
+                  "value shows what holds\n");
+    } else {
+        // Not sent: an exchange of the central went unanswered first, or
+        // held the building all through this one's wait.
+        EXPECT_TRUE(stopped.body == "The building server did not answer: nothing was forced\n" ||
+                    stopped.body == "The building server is busy with other requests: nothing was forced\n")
+            << stopped.body;
+    }
+    // Then the central knows the building does not answer (at the latest
+    // once the exchange before has gone unanswered): the client's JSON
+    // forcing and a reset are refused at once in its words.
+    CentralAnswer json;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            json = centralRequest(a, "op:op", "PUT", "html5Api/forceVariables.json", "application/json",
+                                  outcomeJsonForce("SiteA.DemoMeter", "SiteA.Meter.SP", 56));
+            return json.body != "The building server is busy with other requests: nothing was forced\n";
+        },
+        30000));
+    EXPECT_EQ(json.status, 503) << json.body;
+    EXPECT_EQ(json.body, "The building server did not answer: nothing was forced\n");
+    const CentralAnswer reset = centralRequest(a, "op:op", "PUT", "values/resetValues.xml", "text/xml",
+                                               "<resetValues><id>SiteA.Meter.VL1</id></resetValues>");
+    EXPECT_EQ(reset.status, 503) << reset.body;
+    EXPECT_EQ(reset.body, "The building server did not answer: nothing was reset\n");
+
+    // The stopped building's device: its set-up page, its writing and the
+    // choice of its variables for a table or graph are said to wait for
+    // the building, not as a model without the page or an unknown device.
+    const std::string metrics = "cxDpi=96&cyDpi=96&fontHeight=13";
+    const CentralAnswer setup =
+        centralRequest(a, "op:op", "GET", "devices/readSetup.xml?id=SiteA.Meter&" + metrics);
+    EXPECT_EQ(setup.status, 503) << setup.body;
+    EXPECT_EQ(setup.body, "The building server did not answer: its set-up page was not read\n");
+    const CentralAnswer written =
+        centralRequest(a, "op:op", "PUT", "devices/writeSetup.xml?id=SiteA.Meter", "text/xml", "<setup/>");
+    EXPECT_EQ(written.status, 504) << written.body;
+    EXPECT_NE(
+        written.body.find("The building server did not answer in time: the set-up may have been written"),
+        std::string::npos)
+        << written.body;
+    for (const char* device : {"SiteA.DemoMeter", "SiteA.Meter"}) {
+        const CentralAnswer selection = centralRequest(
+            a, "op:op", "GET",
+            std::string("html5Api/varsSelection.json?type=GSTD&type=TSTD&") + metrics + "&id=" + device);
+        EXPECT_EQ(selection.status, 503) << device << " " << selection.body;
+        EXPECT_EQ(selection.body,
+                  "The building server did not answer: its device's variables cannot be chosen now\n")
+            << device;
+    }
+
+    // The building goes on: what waited in its sockets is not carried out.
+    // Once it has read the meter's set point twice more, a forcing it had
+    // taken would have been written.
+    const size_t logAtStop = b.root().read("slave.log").size();
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGCONT));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return centralCount(b.root().read("slave.log").substr(logAtStop), "fc 3 addr 10 count 1") >= 2;
+        },
+        60000))
+        << b.root().read("slave.log").substr(logAtStop);
+    EXPECT_EQ(outcomeWrites(b, 55), 0) << b.root().read("slave.log").substr(logAtStop);
+    EXPECT_EQ(outcomeWrites(b, 56), 0) << b.root().read("slave.log").substr(logAtStop);
+    // A forcing once it answers again is made.
+    CentralAnswer again;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            again = centralRequest(a, "op:op", "PUT", "devices/forceVariables.xml?id=SiteA.Meter", "text/xml",
+                                   outcomeXmlForce(57));
+            return again.status == 204;
+        },
+        60000))
+        << again.status << " " << again.body;
+    EXPECT_TRUE(waitUntil([&] { return outcomeWrites(b, 57) >= 1; }, 30000)) << b.root().read("slave.log");
+    EXPECT_EQ(outcomeWrites(b, 55), 0) << b.root().read("slave.log");
+    EXPECT_EQ(outcomeWrites(b, 56), 0) << b.root().read("slave.log");
+    // The central's value is the building's.
+    EXPECT_TRUE(waitUntil([&] { return outcomeValue(a, "SiteA.Meter.SP") == "57.000000"; }, 30000))
+        << outcomeValue(a, "SiteA.Meter.SP");
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    EXPECT_EQ(b.stop(chain.buildingPid), 0);
+}
