@@ -178,6 +178,11 @@ bool XCEventList::listenerKnown(const XCEventAccess& access, const XCEventListen
     return !access.isSecurityEnabled() || listener.editor || access.userExists(listener.user);
 }
 
+bool XCEventList::knowsListener(const XCEventListener& listener) const {
+    const std::shared_ptr<const XCEventAccess> check = access();
+    return check && listenerKnown(*check, listener);
+}
+
 // ------------------------------------------------------------------ queues
 
 void XCEventList::queueLocalChange(XCEventInstance* change) {

@@ -85,6 +85,13 @@ public:
 
     // ---- documents for the listeners ----
 
+    // Whether the listener's login is still one the server knows: the
+    // editing login, a user of the user table, or any while access control
+    // is off. A listener whose user was removed is told nothing (not an
+    // empty list, which would say its events ended) until its central
+    // registers again with a login the server takes.
+    bool knowsListener(const XCEventListener& listener) const;
+
     // The first n local changes and the first m forwards the listener
     // subscribed to and may see, added to a change document.
     void writeProducerActived(XmlDocument& document, const XCEventListener& listener, int n, int m);

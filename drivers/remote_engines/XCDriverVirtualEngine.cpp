@@ -783,8 +783,13 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
     if (refused) {
         // A refusal is an answer, not a silence: the server is there, but
         // shows nothing to this login. Nothing more is asked of it until
-        // it takes the login again (asked at every status period).
-        refusedStatus.store(status);
+        // it takes the login again (asked at every status period). A new
+        // refusal tells that its users changed: the listener registration
+        // is made again at once, with the login as the server now takes it
+        // (its engine user's, where its user of that login went), so that
+        // its deliveries go on.
+        if (refusedStatus.exchange(status) == 0)
+            listenerDueNow = true;
         setStatus(STATUS_REFUSED);
         return false;
     }

@@ -914,3 +914,79 @@ TEST(DaemonCentralEventsLists, ABuildingThatRefusesTheCentralsRegistrationHasIts
     EXPECT_EQ(chain.a.stop(chain.aPid), 0);
     EXPECT_EQ(chain.b.stop(chain.bPid), 0);
 }
+
+// B's user of A's login is removed from its users.xcfg and B reloaded; its
+// engine user of the same login, through which A registers and takes B's
+// deliveries, stays. A shows B refused, and B's acknowledged active
+// occurrence stays in A's lists at every look, through A's renewals of its
+// registration; an occurrence B begins while it refuses A is listed on A.
+TEST(DaemonCentralEventsLists, ABuildingThatRefusesTheCentralsReadsKeepsItsDeliveredEventsListed) {
+    ListsChain chain;
+    ASSERT_TRUE(chain.start(std::string(), 5));
+    ASSERT_TRUE(
+        waitUntil([&] { return chain.listsEvent() && chain.listsEvent("events/notified.xml"); }, 90000))
+        << chain.list() << chain.a.stderrText();
+    // Acknowledged on B by its user ana: A lists it acknowledged.
+    int status = 0;
+    const std::string own =
+        daemonDigestGet(chain.b, "/services/html5Api/eventsNotified.json", status, "ana:pw");
+    const std::string id = historyMember(own, "id");
+    ASSERT_FALSE(id.empty()) << own;
+    const CentralAnswer ack = centralRequest(chain.b, "ana:pw", "PUT", "events/acknowledge.xml", "text/xml",
+                                             "<eventsAck><id>" + id + "</id></eventsAck>");
+    ASSERT_EQ(ack.status, 204) << ack.body;
+    ASSERT_TRUE(waitUntil(
+        [&] { return chain.list("events/notified.xml").find("ackDateTime") != std::string::npos; }, 60000))
+        << chain.list("events/notified.xml");
+
+    int misses = 0;
+    std::string missed;
+    const auto sampling = [&](const std::function<bool()>& done, int ceilingMs) {
+        return waitUntil(
+            [&] {
+                for (const char* service : {"events/actived.xml", "events/notified.xml"})
+                    if (!chain.listsEvent(service)) {
+                        ++misses;
+                        missed = chain.list(service);
+                    }
+                return done();
+            },
+            ceilingMs);
+    };
+    std::string users = chain.b.root().read("mnt/f1/Cfg/users.xcfg");
+    const size_t at = users.find(std::string("<user><id>") + kHistoryCentralUser);
+    ASSERT_NE(at, std::string::npos) << users;
+    users.erase(at, users.find("</user>", at) + 7 - at);
+    chain.b.root().write("mnt/f1/Cfg/users.xcfg", users);
+    ASSERT_EQ(0, ::kill(chain.bPid, SIGUSR1));
+    EXPECT_TRUE(sampling([&] { return chain.reach().find("<value>2050") != std::string::npos; }, 60000))
+        << chain.reach();
+    // Two renewals of A's registration while B refuses its reads.
+    for (int renewal = 0; renewal < 2; ++renewal) {
+        const int mark = chain.toA->last();
+        EXPECT_TRUE(sampling([&] { return chain.toA->lastDelivery(mark, "<all>T</all>") > 0; }, 60000))
+            << chain.toA->summary() << chain.a.stderrText();
+    }
+    EXPECT_EQ(misses, 0) << missed;
+    EXPECT_NE(chain.list("events/notified.xml").find("ackDateTime"), std::string::npos)
+        << chain.list("events/notified.xml");
+    EXPECT_NE(chain.reach().find("<value>2050"), std::string::npos) << chain.reach();
+
+    // The occurrence ends on B and a new one begins: A lists the new one,
+    // waiting for its acknowledgement.
+    historyForce(chain.b, 0, "ana:pw");
+    EXPECT_TRUE(waitUntil([&] { return !chain.listsEvent("events/notified.xml"); }, 60000))
+        << chain.list("events/notified.xml");
+    historyForce(chain.b, 200, "ana:pw");
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const std::string notified = chain.list("events/notified.xml");
+            return chain.listsEvent() && chain.listsEvent("events/notified.xml") &&
+                   notified.find("ackDateTime") == std::string::npos;
+        },
+        60000))
+        << chain.list() << chain.list("events/notified.xml") << chain.toA->summary();
+    EXPECT_NE(chain.reach().find("<value>2050"), std::string::npos) << chain.reach();
+    EXPECT_EQ(chain.a.stop(chain.aPid), 0);
+    EXPECT_EQ(chain.b.stop(chain.bPid), 0);
+}
