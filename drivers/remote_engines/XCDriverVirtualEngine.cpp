@@ -770,15 +770,10 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
                 nextDevicesInfoRefresh = now + XCTimeSpan(0, 0, 0, kDevicesInfoRefreshSeconds, 0, 0);
             }
         }
-    } else if (automaticVars) {
-        CSyncLock hold(&selectionTreeMutex);
-        hold.lock(CSyncObject::WAIT_FOREVER);
-        const XmlNode* root = selectionTreeDoc.getRoot();
-        if (root != nullptr && root->childrenBegin() != root->childrenEnd()) {
-            selectionTreeDoc.createRoot(L"selectionTree");
-            configCheckDue = true;
-        }
     }
+    // A refusal keeps the mirrored selection tree: the devices stay known,
+    // told as refused, and are read anew once the login is taken again
+    // (readAgainAfterRefusal).
     errorCount = 0;
     if (refused) {
         // A refusal is an answer, not a silence: the server is there, but

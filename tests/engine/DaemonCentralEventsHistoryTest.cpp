@@ -953,6 +953,16 @@ TEST(DaemonCentralEventsLists, ABuildingThatRefusesTheCentralsReadsKeepsItsDeliv
             },
             ceilingMs);
     };
+    // B's device and its view, read while B answers.
+    const std::string view = "devices/varsViewer.xml?id=E1.D1&cxDpi=76&cyDpi=76&fontHeight=10";
+    CentralAnswer answered;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            answered = centralRequest(chain.a, "admin:secret", "GET", view);
+            return answered.status == 200;
+        },
+        60000))
+        << answered.status << " " << answered.body;
     std::string users = chain.b.root().read("mnt/f1/Cfg/users.xcfg");
     const size_t at = users.find(std::string("<user><id>") + kHistoryCentralUser);
     ASSERT_NE(at, std::string::npos) << users;
@@ -971,6 +981,20 @@ TEST(DaemonCentralEventsLists, ABuildingThatRefusesTheCentralsReadsKeepsItsDeliv
     EXPECT_NE(chain.list("events/notified.xml").find("ackDateTime"), std::string::npos)
         << chain.list("events/notified.xml");
     EXPECT_NE(chain.reach().find("<value>2050"), std::string::npos) << chain.reach();
+    // B's device is told refused, by id as by name, and its view is drawn
+    // as B gave it; its history past the copy is said refused.
+    for (const char* device : {"E1.D1", "ENG1.DEV1"}) {
+        const CentralAnswer state = centralRequest(chain.a, "admin:secret", "GET",
+                                                   std::string("devices/deviceState.xml?id=") + device);
+        EXPECT_EQ(state.status, 200) << device << " " << state.body;
+        EXPECT_NE(state.body.find("2050"), std::string::npos) << device << " " << state.body;
+    }
+    const CentralAnswer refusedView = centralRequest(chain.a, "admin:secret", "GET", view);
+    EXPECT_EQ(refusedView.status, 200) << refusedView.body;
+    std::smatch unread;
+    const std::string history = historyOf(chain.a);
+    ASSERT_TRUE(std::regex_search(history, unread, std::regex("\\{\"engine\":\"ENG1\"[^}]*\\}"))) << history;
+    EXPECT_NE(unread[0].str().find("\"status\":401"), std::string::npos) << unread[0].str();
 
     // The occurrence ends on B and a new one begins: A lists the new one,
     // waiting for its acknowledgement.
