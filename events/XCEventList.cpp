@@ -349,12 +349,12 @@ bool XCEventList::acknowledgeRemote(const XCWString& id, const XCDateTime& when)
     if (event == nullptr || !textOf(*event, L"canAcknowledge").equals(L"T"))
         return false;
     // The acknowledgement as the remote server delivers it: the event's own
-    // texts, no longer to be acknowledged, and when.
+    // texts, no longer to be acknowledged, and when. It stays an event of
+    // the notified list ("notified" as it was), listed acknowledged.
     XmlDocument scratch;
     XmlNode* acknowledged = scratch.createRoot(L"event");
     acknowledged->copyFrom(*event);
     acknowledged->setChildText(L"canAcknowledge", L"F");
-    acknowledged->setChildText(L"notified", L"F");
     acknowledged->setChildText(L"ackDateTime", compactDate(when));
     mergeAcknowledge(*notified, *notified, true, *acknowledged, event);
     return true;

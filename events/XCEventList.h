@@ -75,10 +75,10 @@ public:
     bool remoteNotifiedName(const XCWString& id, XCWString& name);
     bool isRemoteNotified(const XCWString& id);
     // A remote event its server took an acknowledgement of (through this
-    // server): the copy no longer waits, as the server's own delivery of the
-    // acknowledgement will say (an ended one leaves the list), so that the
-    // lists and counts follow the acknowledgement at once. False when the
-    // copy holds no such waiting event.
+    // server): the copy no longer waits and stays listed acknowledged, as
+    // the server's own delivery of the acknowledgement will say (an ended
+    // one leaves the list), so that the lists follow the acknowledgement at
+    // once. False when the copy holds no such waiting event.
     bool acknowledgeRemote(const XCWString& id, const XCDateTime& when);
     // A copy of the remote-events document's root (false when it has none).
     bool copyRemoteEvents(XmlDocument& out);

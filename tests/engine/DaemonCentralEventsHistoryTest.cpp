@@ -1014,3 +1014,51 @@ TEST(DaemonCentralEventsLists, ABuildingThatRefusesTheCentralsReadsKeepsItsDeliv
     EXPECT_EQ(chain.a.stop(chain.aPid), 0);
     EXPECT_EQ(chain.b.stop(chain.bPid), 0);
 }
+
+// B's occurrence acknowledged on A through the client's request stays in
+// A's notified list at every look, acknowledged from A's answer on, through
+// B's delivery of the acknowledgement.
+TEST(DaemonCentralEventsLists, AnOccurrenceAcknowledgedOnTheCentralStaysListed) {
+    ListsChain chain;
+    ASSERT_TRUE(chain.start());
+    const std::string id = std::string("E1.") + kHistoryEvent;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::string notified = chain.list("events/notified.xml");
+            return chain.listsEvent("events/notified.xml") &&
+                   notified.find("<canAcknowledge>T</canAcknowledge>") != std::string::npos;
+        },
+        90000))
+        << chain.list("events/notified.xml") << chain.a.stderrText();
+    const int mark = chain.toA->last();
+    // A asks no login (curl would send the body only after a challenge).
+    const ProgramResult ack = runProgram(
+        {"/usr/bin/curl", "-s", "--max-time", "60", "-X", "PUT", "-H", "Content-Type: application/json",
+         "--data-binary", "{\"eventsAck\":{\"ids\":[\"" + id + "\"]}}", "-o", "-", "-w", "\n%{http_code}",
+         "http://127.0.0.1:" + std::to_string(chain.a.port()) + "/services/html5Api/eventsAcknowledge.json"},
+        std::string(), 90000);
+    ASSERT_EQ(ack.output.substr(ack.output.rfind('\n') + 1), "204") << ack.output;
+    int misses = 0;
+    std::string missed;
+    const auto acknowledgedListed = [&] {
+        const std::string notified = chain.list("events/notified.xml");
+        if (chain.listsEvent("events/notified.xml") && notified.find("<ackDateTime>") != std::string::npos)
+            return true;
+        ++misses;
+        missed = notified;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            acknowledgedListed();
+            return chain.toA->lastDelivery(mark, "ACKNOWLEDGE") > 0;
+        },
+        60000))
+        << chain.toA->summary();
+    EXPECT_TRUE(acknowledgedListed());
+    EXPECT_EQ(misses, 0) << missed;
+    // Still active, so still listed as such.
+    EXPECT_TRUE(chain.listsEvent()) << chain.list();
+    EXPECT_EQ(chain.a.stop(chain.aPid), 0);
+    EXPECT_EQ(chain.b.stop(chain.bPid), 0);
+}
