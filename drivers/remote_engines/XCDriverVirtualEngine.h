@@ -196,6 +196,10 @@ public:
     bool getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) override;
     bool getVariableDescription(VariableHandle handle, VariableInfo& out) override;
     bool resetVariable(VariableHandle handle) override;
+    // What goes without a value when the remote server goes out of reach:
+    // every variable but the driver's status and last reading and the
+    // remote devices' last reading times, which stay when they were read.
+    bool getVariableCodes(std::vector<uint32_t>& codes) override;
     void applyUnits(const XmlNode* units) override;
 
     // Creates the local variable of one "variable" element and registers it
@@ -592,11 +596,17 @@ protected:
     static void* workerEntry(void* self);
     // Marks the variable (or the remote variable it stands for) as read now.
     void touchVariable(XCVSVariable* variable);
-    // Whether the remote variable is its remote device's STATUS.
-    static bool isMirroredStatus(const XCVSVariableRemote* remote);
+    // Whether the remote variable is its remote device's own variable of
+    // that name (STATUS, VDTTM).
+    static bool isMirroredOwn(const XCVSVariableRemote* remote, const wchar_t* name);
     // The driver's own STATUS where the remote variable is a remote
-    // device's status and the remote server is out of reach; else null.
+    // device's status and the remote server is out of reach or did not
+    // answer that status lately; else null.
     XCVSVariable* unreachedStatusOf(const XCVSVariableRemote* remote);
+    // Whether the remote variable has no value now: one the remote server
+    // did not answer lately, but a remote device's last reading time,
+    // which stays what it was last read.
+    bool isStaleValue(const XCVSVariableRemote* remote);
     // getVariableInfoByHandle's work; the caller holds a use permit.
     bool readVariableInfo(VariableHandle handle, VariableInfo& out);
     void restoreCachedDocuments();
