@@ -60,6 +60,12 @@ public:
     bool hasRemoteEvents();
     int remoteForwardCount();
 
+    // The file that keeps the remote-events document across a restart:
+    // read at the first call (what the last run held of its servers'
+    // events, listed as they were last known until their own full lists
+    // replace them), written at each change after it.
+    void keepIn(const XCWString& path);
+
     // Merges a received "event" element (with its "whyFired") into the
     // remote-events document.
     void addRemoteEvent(const XmlNode& event, bool isActived);
@@ -117,7 +123,10 @@ public:
 private:
     std::shared_ptr<const XCEventAccess> access() const;
     // purgeRemoteEvents and addRemoteEvent with the document's mutex held.
-    void purgeRemoteEventsHeld(const XCWString& driverId);
+    // True when it removed an event.
+    bool purgeRemoteEventsHeld(const XCWString& driverId);
+    // Writes the document to its kept file (nothing without one).
+    void saveKeptHeld();
     void addRemoteEventHeld(const XmlNode& event, bool isActived);
     // Whether the listener may see the resource: its user's right, every
     // one for a listener of the editing login, all while access control is
@@ -133,6 +142,7 @@ private:
     std::deque<std::unique_ptr<XmlDocument>> m_forwards;
     std::mutex m_documentMutex;
     std::unique_ptr<XmlDocument> m_remoteEvents;
+    bool m_kept = false;
     mutable std::mutex m_accessMutex;
     std::shared_ptr<const XCEventAccess> m_access;
 };

@@ -259,6 +259,18 @@ void XCDriverVirtualEngine::restoreCachedDocuments() {
             eventsDoc.createRoot(L"systemEvents")->copyFrom(*events);
         }
         tree = root->findNode(L"selectionTree");
+        // The building's status tree as last read: its devices are listed
+        // at once, marked not initialised or out of reach until it is read
+        // again.
+        if (const XmlNode* status = root->findNode(L"statusTree")) {
+            CSyncLock kept(&statusTreeMutex);
+            kept.lock(CSyncObject::WAIT_FOREVER);
+            const XmlNode* held = statusTreeDoc.getRoot();
+            if (held == nullptr || !held->hasChildren()) {
+                statusTreeDoc.createRoot(L"statusTree")->copyFrom(*status);
+                statusTreeRead = false;
+            }
+        }
     }
     CSyncLock hold(&selectionTreeMutex);
     hold.lock(CSyncObject::WAIT_FOREVER);

@@ -173,6 +173,10 @@ public:
     // more, and each count is taken once.
     bool isRemoteEventsProducer() const override { return true; }
     bool keepsRemoteEvents() const override { return listenerEnabled.load() && !listenerRefused.load(); }
+    int remoteReachStatus() override {
+        const int status = getStatus();
+        return isAnsweringStatus(status) ? 0 : status;
+    }
     bool admitsEventsDelivery(const XCString& proof, const XCString& target, long long length) const override;
     bool takeEventsDelivery(const XCString& proof, const XCString& target, const char* body,
                             size_t length) override;
@@ -808,5 +812,8 @@ protected:
     // Takes the state id and writes it into the auxiliary file.
     void commitStateId(const XCWString& id);
     bool saveAuxDocument();
+    // Keeps a copy of the tree under that name in the mirror file, written
+    // when it changed, so that a restart begins with it.
+    void keepTreeInAux(const wchar_t* name, const XmlNode& tree);
     XCWString auxPath() const;
 };

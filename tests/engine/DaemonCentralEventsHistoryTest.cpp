@@ -1062,3 +1062,56 @@ TEST(DaemonCentralEventsLists, AnOccurrenceAcknowledgedOnTheCentralStaysListed) 
     EXPECT_EQ(chain.a.stop(chain.aPid), 0);
     EXPECT_EQ(chain.b.stop(chain.bPid), 0);
 }
+
+// B hangs (SIGSTOP) and A restarts meanwhile: A lists B's active and
+// notified occurrence as it last knew it at every look from its first
+// answer on, told as of a building out of reach once A finds B silent; B's
+// device stays in A's tree and answers its state, out of reach.
+TEST(DaemonCentralEventsLists, ACentralRestartedWhileItsBuildingHangsKeepsItsDevicesAndAlarms) {
+    ListsChain chain;
+    ASSERT_TRUE(chain.start());
+    const auto treeLists = [&] {
+        return centralRequest(chain.a, "admin:secret", "GET", "devices/statusTree.xml");
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return chain.listsEvent() && chain.listsEvent("events/notified.xml") &&
+                   treeLists().body.find("<id>E1.D1</id>") != std::string::npos;
+        },
+        90000))
+        << chain.list() << treeLists().body << chain.a.stderrText();
+    ASSERT_EQ(0, ::kill(chain.bPid, SIGSTOP));
+    EXPECT_EQ(chain.a.stop(chain.aPid), 0);
+    chain.aPid = chain.a.startServing();
+    ASSERT_TRUE(chain.a.waitForHttp(DaemonFixture::kStartMs)) << chain.a.stderrText();
+    int misses = 0;
+    std::string missed;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const char* service : {"events/actived.xml", "events/notified.xml"})
+                if (!chain.listsEvent(service)) {
+                    ++misses;
+                    missed = chain.list(service);
+                }
+            return chain.reach().find("<value>34") != std::string::npos;
+        },
+        90000))
+        << chain.reach();
+    EXPECT_EQ(misses, 0) << missed;
+    for (const char* service : {"events/actived.xml", "events/notified.xml"})
+        EXPECT_NE(chain.list(service).find("<buildingStatus>34</buildingStatus>"), std::string::npos)
+            << chain.list(service);
+    int status = 0;
+    const std::string json =
+        daemonDigestGet(chain.a, "/services/html5Api/eventsActived.json", status, "admin:secret");
+    EXPECT_NE(json.find("\"buildingStatus\""), std::string::npos) << json;
+    const CentralAnswer tree = treeLists();
+    EXPECT_NE(tree.body.find("<id>E1.D1</id>"), std::string::npos) << tree.body;
+    const CentralAnswer state =
+        centralRequest(chain.a, "admin:secret", "GET", "devices/deviceState.xml?id=E1.D1");
+    EXPECT_EQ(state.status, 200) << state.body;
+    EXPECT_NE(state.body.find("34"), std::string::npos) << state.body;
+    ASSERT_EQ(0, ::kill(chain.bPid, SIGCONT));
+    EXPECT_EQ(chain.a.stop(chain.aPid), 0);
+    EXPECT_EQ(chain.b.stop(chain.bPid), 0);
+}
