@@ -259,6 +259,7 @@ void XCDriverVirtualEngine::restoreCachedDocuments() {
             eventsDoc.createRoot(L"systemEvents")->copyFrom(*events);
         }
         tree = root->findNode(L"selectionTree");
+        restoreKeptViews(*root);
         // The building's status tree as last read: its devices are listed
         // at once, marked not initialised or out of reach until it is read
         // again.
@@ -485,6 +486,7 @@ void XCDriverVirtualEngine::workerThread() {
     try {
         dropHttpClients(address.data());
         closeHttpConnection();
+        keepViewsInAux();
         if (XmlNode* root = auxDoc.getRoot()) {
             if (!engineChildText(root, L"engineStateId").equals(engineStateId.data())) {
                 root->setChildText(L"engineStateId", engineStateId);

@@ -815,5 +815,10 @@ protected:
     // Keeps a copy of the tree under that name in the mirror file, written
     // when it changed, so that a restart begins with it.
     void keepTreeInAux(const wchar_t* name, const XmlNode& tree);
+    // The kept views, written into the mirror file when the worker ends
+    // (a stop, a reload) and read back at the next start, so that a
+    // restart while the remote server does not answer still draws them.
+    void keepViewsInAux();
+    void restoreKeptViews(const XmlNode& root);
     XCWString auxPath() const;
 };

@@ -1066,7 +1066,8 @@ TEST(DaemonCentralEventsLists, AnOccurrenceAcknowledgedOnTheCentralStaysListed) 
 // B hangs (SIGSTOP) and A restarts meanwhile: A lists B's active and
 // notified occurrence as it last knew it at every look from its first
 // answer on, told as of a building out of reach once A finds B silent; B's
-// device stays in A's tree and answers its state, out of reach.
+// device stays in A's tree and answers its state, out of reach, and its view
+// is drawn as B gave it before.
 TEST(DaemonCentralEventsLists, ACentralRestartedWhileItsBuildingHangsKeepsItsDevicesAndAlarms) {
     ListsChain chain;
     ASSERT_TRUE(chain.start());
@@ -1080,6 +1081,15 @@ TEST(DaemonCentralEventsLists, ACentralRestartedWhileItsBuildingHangsKeepsItsDev
         },
         90000))
         << chain.list() << treeLists().body << chain.a.stderrText();
+    const std::string view = "devices/varsViewer.xml?id=E1.D1&cxDpi=76&cyDpi=76&fontHeight=10";
+    CentralAnswer drawn;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            drawn = centralRequest(chain.a, "admin:secret", "GET", view);
+            return drawn.status == 200;
+        },
+        60000))
+        << drawn.status << " " << drawn.body;
     ASSERT_EQ(0, ::kill(chain.bPid, SIGSTOP));
     EXPECT_EQ(chain.a.stop(chain.aPid), 0);
     chain.aPid = chain.a.startServing();
@@ -1111,6 +1121,9 @@ TEST(DaemonCentralEventsLists, ACentralRestartedWhileItsBuildingHangsKeepsItsDev
         centralRequest(chain.a, "admin:secret", "GET", "devices/deviceState.xml?id=E1.D1");
     EXPECT_EQ(state.status, 200) << state.body;
     EXPECT_NE(state.body.find("34"), std::string::npos) << state.body;
+    // The view B gave before A's restart is drawn.
+    const CentralAnswer kept = centralRequest(chain.a, "admin:secret", "GET", view);
+    EXPECT_EQ(kept.status, 200) << kept.body;
     ASSERT_EQ(0, ::kill(chain.bPid, SIGCONT));
     EXPECT_EQ(chain.a.stop(chain.aPid), 0);
     EXPECT_EQ(chain.b.stop(chain.bPid), 0);
