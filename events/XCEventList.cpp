@@ -1,5 +1,6 @@
 #include "events/XCEventList.h"
 
+#include <string>
 #include <vector>
 
 #include "drivers/framework/XCDriver.h"
@@ -9,6 +10,7 @@
 #include "events/XCEventInstance.h"
 #include "events/XCEventListener.h"
 #include "events/XCEventsGroup.h"
+#include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/time/DateTimeTexts.h"
 #include "foundation/xml/XmlDocument.h"
@@ -178,6 +180,11 @@ bool XCEventList::listenerKnown(const XCEventAccess& access, const XCEventListen
     return !access.isSecurityEnabled() || listener.editor || access.userExists(listener.user);
 }
 
+bool XCEventList::knowsListener(const XCEventListener& listener) const {
+    const std::shared_ptr<const XCEventAccess> check = access();
+    return check && listenerKnown(*check, listener);
+}
+
 // ------------------------------------------------------------------ queues
 
 void XCEventList::queueLocalChange(XCEventInstance* change) {
@@ -240,9 +247,34 @@ bool XCEventList::hasRemoteEvents() {
     return false;
 }
 
+void XCEventList::keepIn(const XCWString& path) {
+    std::lock_guard<std::mutex> hold(m_documentMutex);
+    if (m_kept || path.isEmpty())
+        return;
+    m_kept = true;
+    if (m_remoteEvents->hasRoot()) {
+        m_remoteEvents->setPath(path.data());
+        saveKeptHeld();
+        return;
+    }
+    XmlDocument kept;
+    if (kept.load(path.data()) && kept.hasRoot() && kept.getRoot()->getName().equals(L"eventsTM"))
+        m_remoteEvents->createRoot(L"eventsTM")->copyFrom(*kept.getRoot());
+    m_remoteEvents->setPath(path.data());
+}
+
+void XCEventList::saveKeptHeld() {
+    if (!m_kept || !m_remoteEvents->hasRoot())
+        return;
+    if (!m_remoteEvents->save())
+        logMessage(LogErr, L"The events of the remote servers could not be kept: %ls",
+                   XmlDocument::threadSaveFailure().data());
+}
+
 void XCEventList::addRemoteEvent(const XmlNode& element, bool isActived) {
     std::lock_guard<std::mutex> hold(m_documentMutex);
     addRemoteEventHeld(element, isActived);
+    saveKeptHeld();
 }
 
 void XCEventList::addRemoteEventHeld(const XmlNode& element, bool isActived) {
@@ -275,7 +307,8 @@ void XCEventList::addRemoteEventHeld(const XmlNode& element, bool isActived) {
 
 void XCEventList::purgeRemoteEvents(const XCWString& driverId) {
     std::lock_guard<std::mutex> hold(m_documentMutex);
-    purgeRemoteEventsHeld(driverId);
+    if (purgeRemoteEventsHeld(driverId))
+        saveKeptHeld();
 }
 
 void XCEventList::replaceRemoteEvents(const XCWString& driverId,
@@ -286,12 +319,14 @@ void XCEventList::replaceRemoteEvents(const XCWString& driverId,
     purgeRemoteEventsHeld(driverId);
     for (const auto& event : events)
         addRemoteEventHeld(*event.first, event.second);
+    saveKeptHeld();
 }
 
-void XCEventList::purgeRemoteEventsHeld(const XCWString& driverId) {
+bool XCEventList::purgeRemoteEventsHeld(const XCWString& driverId) {
     XmlNode* root = m_remoteEvents->getRoot();
     if (root == nullptr)
-        return;
+        return false;
+    bool removed = false;
     for (const wchar_t* name : {L"actived", L"notified"}) {
         XmlNode* section = root->findNode(name);
         if (section == nullptr)
@@ -316,7 +351,9 @@ void XCEventList::purgeRemoteEventsHeld(const XCWString& driverId) {
         }
         for (XmlNode* node : stale)
             section->removeChild(node);
+        removed = removed || !stale.empty();
     }
+    return removed;
 }
 
 bool XCEventList::remoteNotifiedName(const XCWString& id, XCWString& name) {
@@ -344,14 +381,15 @@ bool XCEventList::acknowledgeRemote(const XCWString& id, const XCDateTime& when)
     if (event == nullptr || !textOf(*event, L"canAcknowledge").equals(L"T"))
         return false;
     // The acknowledgement as the remote server delivers it: the event's own
-    // texts, no longer to be acknowledged, and when.
+    // texts, no longer to be acknowledged, and when. It stays an event of
+    // the notified list ("notified" as it was), listed acknowledged.
     XmlDocument scratch;
     XmlNode* acknowledged = scratch.createRoot(L"event");
     acknowledged->copyFrom(*event);
     acknowledged->setChildText(L"canAcknowledge", L"F");
-    acknowledged->setChildText(L"notified", L"F");
     acknowledged->setChildText(L"ackDateTime", compactDate(when));
     mergeAcknowledge(*notified, *notified, true, *acknowledged, event);
+    saveKeptHeld();
     return true;
 }
 
@@ -621,6 +659,21 @@ void appendDate(XCString& out, const char* tag, const XCWString& text) {
     appendEscaped(out, tag, text);
 }
 
+// The status of the event's server while it does not answer this one (out
+// of reach, refusing its login): the event is listed as last known.
+void appendReach(XCString& out, const XCWString& driverId) {
+    XCDriver* driver = findDriver(driverId);
+    if (driver == nullptr)
+        return;
+    const int status = driver->remoteReachStatus();
+    releaseDriver(driver);
+    if (status == 0)
+        return;
+    out += "<buildingStatus>";
+    out += std::to_string(status).c_str();
+    out += "</buildingStatus>";
+}
+
 } // namespace
 
 bool XCEventList::writeRemoteActive(const XCHttpRequestHeader& head, XCHttpResponse& response) {
@@ -650,6 +703,7 @@ bool XCEventList::writeRemoteActive(const XCHttpRequestHeader& head, XCHttpRespo
         appendEscaped(out, "deaAnnotation", textOf(event, L"deaAnnotation"));
         appendEscaped(out, "ackAnnotation", textOf(event, L"ackAnnotation"));
         appendDate(out, "dateTime", textOf(event, L"dateTime"));
+        appendReach(out, driver);
         out += "</event>";
         response.writeString(out);
     }
@@ -688,7 +742,9 @@ bool XCEventList::writeRemoteNotified(const XCHttpRequestHeader& head, XCHttpRes
         appendDate(out, "disableDateTime", textOf(event, L"disableDateTime"));
         out += "<canAcknowledge>";
         out += right && textOf(event, L"canAcknowledge").equals(L"T") ? "T" : "F";
-        out += "</canAcknowledge></event>";
+        out += "</canAcknowledge>";
+        appendReach(out, driver);
+        out += "</event>";
         response.writeString(out);
     }
     return true;

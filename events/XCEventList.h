@@ -60,6 +60,12 @@ public:
     bool hasRemoteEvents();
     int remoteForwardCount();
 
+    // The file that keeps the remote-events document across a restart:
+    // read at the first call (what the last run held of its servers'
+    // events, listed as they were last known until their own full lists
+    // replace them), written at each change after it.
+    void keepIn(const XCWString& path);
+
     // Merges a received "event" element (with its "whyFired") into the
     // remote-events document.
     void addRemoteEvent(const XmlNode& event, bool isActived);
@@ -75,15 +81,22 @@ public:
     bool remoteNotifiedName(const XCWString& id, XCWString& name);
     bool isRemoteNotified(const XCWString& id);
     // A remote event its server took an acknowledgement of (through this
-    // server): the copy no longer waits, as the server's own delivery of the
-    // acknowledgement will say (an ended one leaves the list), so that the
-    // lists and counts follow the acknowledgement at once. False when the
-    // copy holds no such waiting event.
+    // server): the copy no longer waits and stays listed acknowledged, as
+    // the server's own delivery of the acknowledgement will say (an ended
+    // one leaves the list), so that the lists follow the acknowledgement at
+    // once. False when the copy holds no such waiting event.
     bool acknowledgeRemote(const XCWString& id, const XCDateTime& when);
     // A copy of the remote-events document's root (false when it has none).
     bool copyRemoteEvents(XmlDocument& out);
 
     // ---- documents for the listeners ----
+
+    // Whether the listener's login is still one the server knows: the
+    // editing login, a user of the user table, or any while access control
+    // is off. A listener whose user was removed is told nothing (not an
+    // empty list, which would say its events ended) until its central
+    // registers again with a login the server takes.
+    bool knowsListener(const XCEventListener& listener) const;
 
     // The first n local changes and the first m forwards the listener
     // subscribed to and may see, added to a change document.
@@ -110,7 +123,10 @@ public:
 private:
     std::shared_ptr<const XCEventAccess> access() const;
     // purgeRemoteEvents and addRemoteEvent with the document's mutex held.
-    void purgeRemoteEventsHeld(const XCWString& driverId);
+    // True when it removed an event.
+    bool purgeRemoteEventsHeld(const XCWString& driverId);
+    // Writes the document to its kept file (nothing without one).
+    void saveKeptHeld();
     void addRemoteEventHeld(const XmlNode& event, bool isActived);
     // Whether the listener may see the resource: its user's right, every
     // one for a listener of the editing login, all while access control is
@@ -126,6 +142,7 @@ private:
     std::deque<std::unique_ptr<XmlDocument>> m_forwards;
     std::mutex m_documentMutex;
     std::unique_ptr<XmlDocument> m_remoteEvents;
+    bool m_kept = false;
     mutable std::mutex m_accessMutex;
     std::shared_ptr<const XCEventAccess> m_access;
 };

@@ -132,6 +132,11 @@ bool XCEventServer::load() {
         loadConfigDocument(*m_parkingDocument, concat(path, L".xpark"), L"zelpark", {L"events"});
     loadConfigDocument(*m_timeTablesDocument, concat(path, L".xtmt"), L"main",
                        {L"days", L"weeks", L"calendars"});
+    // The events of the servers this one listens to, as last known: kept on
+    // the card beside the configuration, so that a restart lists them before
+    // those servers answer again.
+    if (!folder.isEmpty())
+        m_eventList->keepIn(concat(folder, L"remote.xevl"));
     m_eventList->dropLocalChanges(0);
     m_system->clear();
     m_system->loadTimeTables(*m_timeTablesDocument);

@@ -315,7 +315,7 @@ void XCEventServer::notifierCycle(XCHttpClient& client) {
         forwards = m_eventList->remoteForwardCount();
         if (changes > 0 || forwards > 0) {
             for (auto& listener : m_listeners) {
-                if (listener->all)
+                if (listener->all || !m_eventList->knowsListener(*listener))
                     continue;
                 std::unique_ptr<XmlDocument> document = trafficProducerDocument(*listener, false);
                 if (listener->kind == XCEventListener::KindEvents)
@@ -328,7 +328,7 @@ void XCEventServer::notifierCycle(XCHttpClient& client) {
             m_eventList->dropRemoteForwards(forwards);
         }
         for (auto& listener : m_listeners) {
-            if (!listener->all)
+            if (!listener->all || !m_eventList->knowsListener(*listener))
                 continue;
             TrafficPermit permit(*m_accessSemaphore, kPermitWaitMs);
             if (!permit.held())

@@ -297,6 +297,11 @@ public:
     // events stay listed here while it is out of reach or restarting (its
     // next full list replaces them), not only while it has us as listener.
     virtual bool keepsRemoteEvents() const { return false; }
+    // Remote-engine drivers: the driver's status while its server does not
+    // answer it (out of reach, refusing its login), so that the events it
+    // keeps of that server can be told as of a server out of reach; 0 while
+    // the server answers, and for every other driver.
+    virtual int remoteReachStatus() { return 0; }
     // Remote-engine drivers: whether the head of an events delivery proves
     // it is its server's: the proof holds for the key of the latest listener
     // registration, for that target and body length, with a count this

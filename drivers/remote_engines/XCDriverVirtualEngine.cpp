@@ -273,6 +273,19 @@ void XCDriverVirtualEngine::restoreCachedDocuments() {
             eventsDoc.createRoot(L"systemEvents")->copyFrom(*events);
         }
         tree = root->findNode(L"selectionTree");
+        restoreKeptViews(*root);
+        // The building's status tree as last read: its devices are listed
+        // at once, marked not initialised or out of reach until it is read
+        // again.
+        if (const XmlNode* status = root->findNode(L"statusTree")) {
+            CSyncLock kept(&statusTreeMutex);
+            kept.lock(CSyncObject::WAIT_FOREVER);
+            const XmlNode* held = statusTreeDoc.getRoot();
+            if (held == nullptr || !held->hasChildren()) {
+                statusTreeDoc.createRoot(L"statusTree")->copyFrom(*status);
+                statusTreeRead = false;
+            }
+        }
     }
     CSyncLock hold(&selectionTreeMutex);
     hold.lock(CSyncObject::WAIT_FOREVER);
@@ -487,6 +500,7 @@ void XCDriverVirtualEngine::workerThread() {
     try {
         dropHttpClients(address.data());
         closeHttpConnection();
+        keepViewsInAux();
         if (XmlNode* root = auxDoc.getRoot()) {
             if (!engineChildText(root, L"engineStateId").equals(engineStateId.data())) {
                 root->setChildText(L"engineStateId", engineStateId);
@@ -792,21 +806,21 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
                 nextDevicesInfoRefresh = now + XCTimeSpan(0, 0, 0, kDevicesInfoRefreshSeconds, 0, 0);
             }
         }
-    } else if (automaticVars) {
-        CSyncLock hold(&selectionTreeMutex);
-        hold.lock(CSyncObject::WAIT_FOREVER);
-        const XmlNode* root = selectionTreeDoc.getRoot();
-        if (root != nullptr && root->childrenBegin() != root->childrenEnd()) {
-            selectionTreeDoc.createRoot(L"selectionTree");
-            configCheckDue = true;
-        }
     }
+    // A refusal keeps the mirrored selection tree: the devices stay known,
+    // told as refused, and are read anew once the login is taken again
+    // (readAgainAfterRefusal).
     errorCount = 0;
     if (refused) {
         // A refusal is an answer, not a silence: the server is there, but
         // shows nothing to this login. Nothing more is asked of it until
-        // it takes the login again (asked at every status period).
-        refusedStatus.store(status);
+        // it takes the login again (asked at every status period). A new
+        // refusal tells that its users changed: the listener registration
+        // is made again at once, with the login as the server now takes it
+        // (its engine user's, where its user of that login went), so that
+        // its deliveries go on.
+        if (refusedStatus.exchange(status) == 0)
+            listenerDueNow = true;
         setStatus(STATUS_REFUSED);
         return false;
     }

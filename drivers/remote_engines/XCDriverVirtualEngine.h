@@ -181,6 +181,10 @@ public:
     // more, and each count is taken once.
     bool isRemoteEventsProducer() const override { return true; }
     bool keepsRemoteEvents() const override { return listenerEnabled.load() && !listenerRefused.load(); }
+    int remoteReachStatus() override {
+        const int status = getStatus();
+        return isAnsweringStatus(status) ? 0 : status;
+    }
     bool admitsEventsDelivery(const XCString& proof, const XCString& target, long long length) const override;
     bool takeEventsDelivery(const XCString& proof, const XCString& target, const char* body,
                             size_t length) override;
@@ -205,6 +209,10 @@ public:
     bool getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) override;
     bool getVariableDescription(VariableHandle handle, VariableInfo& out) override;
     bool resetVariable(VariableHandle handle) override;
+    // What goes without a value when the remote server goes out of reach:
+    // every variable but the driver's status and last reading and the
+    // remote devices' last reading times, which stay when they were read.
+    bool getVariableCodes(std::vector<uint32_t>& codes) override;
     void applyUnits(const XmlNode* units) override;
 
     // Creates the local variable of one "variable" element and registers it
@@ -602,11 +610,17 @@ protected:
     static void* workerEntry(void* self);
     // Marks the variable (or the remote variable it stands for) as read now.
     void touchVariable(XCVSVariable* variable);
-    // Whether the remote variable is its remote device's STATUS.
-    static bool isMirroredStatus(const XCVSVariableRemote* remote);
+    // Whether the remote variable is its remote device's own variable of
+    // that name (STATUS, VDTTM).
+    static bool isMirroredOwn(const XCVSVariableRemote* remote, const wchar_t* name);
     // The driver's own STATUS where the remote variable is a remote
-    // device's status and the remote server is out of reach; else null.
+    // device's status and the remote server is out of reach or did not
+    // answer that status lately; else null.
     XCVSVariable* unreachedStatusOf(const XCVSVariableRemote* remote);
+    // Whether the remote variable has no value now: one the remote server
+    // did not answer lately, but a remote device's last reading time,
+    // which stays what it was last read.
+    bool isStaleValue(const XCVSVariableRemote* remote);
     // getVariableInfoByHandle's work; the caller holds a use permit.
     bool readVariableInfo(VariableHandle handle, VariableInfo& out);
     void restoreCachedDocuments();
@@ -808,5 +822,13 @@ protected:
     // Takes the state id and writes it into the auxiliary file.
     void commitStateId(const XCWString& id);
     bool saveAuxDocument();
+    // Keeps a copy of the tree under that name in the mirror file, written
+    // when it changed, so that a restart begins with it.
+    void keepTreeInAux(const wchar_t* name, const XmlNode& tree);
+    // The kept views, written into the mirror file when the worker ends
+    // (a stop, a reload) and read back at the next start, so that a
+    // restart while the remote server does not answer still draws them.
+    void keepViewsInAux();
+    void restoreKeptViews(const XmlNode& root);
     XCWString auxPath() const;
 };

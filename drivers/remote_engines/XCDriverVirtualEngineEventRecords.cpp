@@ -283,7 +283,9 @@ bool XCDriverVirtualEngine::loadRemoteEvents(RemoteEventRecordSet& records, cons
     std::vector<RemoteEventEntry> entries;
     // Why the building's events list may be missing, asked before the
     // events mutex, in which no other lock nests.
-    const int refusal = isRemoteAnswering() ? lastReadRefusal.load() : 0;
+    // A building that refuses the central's login now is named with that
+    // refusal, one that does not answer with none.
+    const int refusal = isRemoteAnswering() ? lastReadRefusal.load() : getRefusedStatus();
     {
         CSyncLock hold(&eventsMutex);
         if (!hold.lock(CSyncObject::WAIT_FOREVER))
@@ -361,7 +363,7 @@ bool XCDriverVirtualEngine::loadRemoteEvents(RemoteEventRecordSet& records, cons
         const bool copiedInPeriod = copied.isValid() && !(copied < from);
         const XCDateTime liveFrom = copiedInPeriod ? copied + XCTimeSpan(0, 0, 0, 1, 0, 0) : from;
         if (liveFrom < to) {
-            int status = 0;
+            int status = isRemoteAnswering() ? 0 : getRefusedStatus();
             XmlDocument answer;
             if (!unanswered && isRemoteAnswering() &&
                 requestEventRecords("/services/user/events.xml", liveFrom, to, entry.name, answer, &status,

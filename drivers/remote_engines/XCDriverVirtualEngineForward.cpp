@@ -235,6 +235,40 @@ void XCDriverVirtualEngine::keepView(const XCString& path, const XmlDocument& vi
     keptViews[std::string(path.data())] = std::string(text.data() != nullptr ? text.data() : "");
 }
 
+void XCDriverVirtualEngine::keepViewsInAux() {
+    XmlDocument scratch;
+    XmlNode* views = scratch.createRoot(L"views");
+    {
+        std::lock_guard<std::mutex> hold(keptViewsMutex);
+        if (keptViews.empty())
+            return;
+        for (const auto& kept : keptViews) {
+            XmlNode* view = views->addChild(L"view");
+            view->setChildTextUtf8(L"path", XCString(kept.first.c_str()));
+            view->setChildTextUtf8(L"document", XCString(kept.second.c_str()));
+        }
+    }
+    keepTreeInAux(L"views", *views);
+}
+
+void XCDriverVirtualEngine::restoreKeptViews(const XmlNode& root) {
+    const XmlNode* views = root.findNode(L"views");
+    if (views == nullptr)
+        return;
+    std::lock_guard<std::mutex> hold(keptViewsMutex);
+    for (auto it = views->childrenBegin(); it != views->childrenEnd() && keptViews.size() < kKeptViews;
+         ++it) {
+        if (!(*it)->getName().equals(L"view"))
+            continue;
+        XCString path, document;
+        (*it)->getChildTextUtf8(path, L"path", "");
+        (*it)->getChildTextUtf8(document, L"document", "");
+        if (path.isEmpty() || document.isEmpty())
+            continue;
+        keptViews.emplace(std::string(path.data()), std::string(document.data()));
+    }
+}
+
 bool XCDriverVirtualEngine::keptView(const XCString& path, XmlDocument& view) {
     std::string text;
     {

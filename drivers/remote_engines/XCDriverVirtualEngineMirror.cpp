@@ -173,6 +173,25 @@ bool XCDriverVirtualEngine::saveAuxDocument() {
     return false;
 }
 
+void XCDriverVirtualEngine::keepTreeInAux(const wchar_t* name, const XmlNode& tree) {
+    XmlNode* root = auxDoc.getRoot();
+    if (root == nullptr)
+        return;
+    XmlNode* saved = root->findNode(name);
+    if (saved != nullptr) {
+        XCString before, after;
+        saved->writeTo(before);
+        tree.writeTo(after);
+        if (before == after)
+            return;
+    } else {
+        saved = root->addChild(name);
+    }
+    saved->copyFrom(tree);
+    saved->setName(name);
+    saveAuxDocument();
+}
+
 void XCDriverVirtualEngine::commitStateId(const XCWString& id) {
     engineStateId = id;
     if (XmlNode* root = auxDoc.getRoot()) {

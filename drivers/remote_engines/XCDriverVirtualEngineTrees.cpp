@@ -191,12 +191,7 @@ bool XCDriverVirtualEngine::refreshSelectionTree() {
             if (const XmlNode* oldRoot = cached->findNode(L"root"))
                 root->copyFrom(*oldRoot);
         cached->copyFrom(*treeRoot);
-        if (XmlNode* aux = auxDoc.getRoot()) {
-            XmlNode* saved = aux->findNode(L"selectionTree");
-            if (saved == nullptr)
-                saved = aux->addChild(L"selectionTree");
-            saved->copyFrom(*cached);
-        }
+        keepTreeInAux(L"selectionTree", *cached);
     }
     remoteConfigSignature = signature;
     selectionInfoReloadNeeded = false;
@@ -422,6 +417,7 @@ bool XCDriverVirtualEngine::refreshStatusTree() {
             hold.lock(CSyncObject::WAIT_FOREVER);
             statusTreeDoc.createRoot(L"statusTree")->copyFrom(*answer.getRoot());
             fullStatusTreeNeeded = false;
+            keepTreeInAux(L"statusTree", *statusTreeDoc.getRoot());
         }
         treesRenewStamp(kTreesDeviceStamp);
         refreshDevices();
@@ -462,6 +458,7 @@ bool XCDriverVirtualEngine::refreshStatusTree() {
             !(remoteChildText(whole.getRoot(), L"id") == remoteChildText(cached, L"id"))) {
             cached->copyFrom(*whole.getRoot());
             changed = true;
+            keepTreeInAux(L"statusTree", *cached);
         }
     }
     if (changed) {

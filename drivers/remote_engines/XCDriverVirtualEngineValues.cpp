@@ -178,20 +178,45 @@ void XCDriverVirtualEngine::awaitFirstValue(XCVSVariableRemote* remote) {
                          [&] { return isFreshValue(remote, getTickCountMs()) || !answering(); });
 }
 
-bool XCDriverVirtualEngine::isMirroredStatus(const XCVSVariableRemote* remote) {
+bool XCDriverVirtualEngine::isMirroredOwn(const XCVSVariableRemote* remote, const wchar_t* name) {
     if (remote == nullptr)
         return false;
-    XCWString status = remote->getDevice();
-    status += L".STATUS";
-    return remote->getName() == status;
+    XCWString own = remote->getDevice();
+    own += L".";
+    own += name;
+    return remote->getName() == own;
 }
 
 XCVSVariable* XCDriverVirtualEngine::unreachedStatusOf(const XCVSVariableRemote* remote) {
-    // While the remote server is out of reach, a remote device's status is
-    // the driver's: the reason its values are none.
-    if (!isMirroredStatus(remote) || isRemoteAnswering())
+    // While the remote server is out of reach, or has not answered the
+    // device's status lately (it may be hanging, not yet timed out), a
+    // remote device's status is the driver's: never no status at all.
+    if (!isMirroredOwn(remote, L"STATUS") || (isRemoteAnswering() && isFreshValue(remote, getTickCountMs())))
         return nullptr;
     return findVariableByCode(kCodeStatus);
+}
+
+bool XCDriverVirtualEngine::isStaleValue(const XCVSVariableRemote* remote) {
+    if (remote == nullptr)
+        return false;
+    // The time of the device's last reading is when it was last read,
+    // whenever it is asked: kept once read.
+    if (isMirroredOwn(remote, L"VDTTM"))
+        return remote->getUpdateStamp() == 0;
+    return !isFreshValue(remote, getTickCountMs());
+}
+
+bool XCDriverVirtualEngine::getVariableCodes(std::vector<uint32_t>& codes) {
+    codes.clear();
+    CSyncLock lock(&driverMutex);
+    if (!lockOrReport(lock, L"variable"))
+        return false;
+    for (auto& entry : *variables)
+        if (entry.first != kCodeStatus && entry.first != kCodeLastReadingTime &&
+            !isMirroredOwn(engineRemoteOf(entry.second), L"VDTTM"))
+            codes.push_back(entry.first);
+    // None listed is nothing to invalidate (an empty list would be all).
+    return !codes.empty();
 }
 
 int XCDriverVirtualEngine::getVariableStatus(XCVSVariable* variable) {
@@ -203,7 +228,7 @@ int XCDriverVirtualEngine::getVariableStatus(XCVSVariable* variable) {
     XCVSVariableRemote* remote = engineRemoteOf(variable);
     if (XCVSVariable* status = unreachedStatusOf(remote))
         return XCDriverDeviceBaseHttp::getVariableStatus(status);
-    if (remote != nullptr && !isFreshValue(remote, getTickCountMs()))
+    if (isStaleValue(remote))
         return 0;
     return XCDriverDeviceBaseHttp::getVariableStatus(variable);
 }
@@ -223,7 +248,7 @@ bool XCDriverVirtualEngine::getVariableValue(XCVSVariable* variable, XCValue& ou
     XCVSVariableRemote* remote = engineRemoteOf(variable);
     if (XCVSVariable* status = unreachedStatusOf(remote))
         return XCDriverDeviceBaseHttp::getVariableValue(status, out);
-    if (remote != nullptr && !isFreshValue(remote, getTickCountMs())) {
+    if (isStaleValue(remote)) {
         out = XCValue();
         return false;
     }

@@ -1011,3 +1011,217 @@ TEST(DaemonCentralEventsLists, ABuildingThatRefusesTheCentralsRegistrationHasIts
     EXPECT_EQ(chain.a.stop(chain.aPid), 0);
     EXPECT_EQ(chain.b.stop(chain.bPid), 0);
 }
+
+// B's user of A's login is removed from its users.xcfg and B reloaded; its
+// engine user of the same login, through which A registers and takes B's
+// deliveries, stays. A shows B refused, and B's acknowledged active
+// occurrence stays in A's lists at every look, through A's renewals of its
+// registration; an occurrence B begins while it refuses A is listed on A.
+TEST(DaemonCentralEventsLists, ABuildingThatRefusesTheCentralsReadsKeepsItsDeliveredEventsListed) {
+    ListsChain chain;
+    ASSERT_TRUE(chain.start(std::string(), 5));
+    ASSERT_TRUE(
+        waitUntil([&] { return chain.listsEvent() && chain.listsEvent("events/notified.xml"); }, 90000))
+        << chain.list() << chain.a.stderrText();
+    // Acknowledged on B by its user ana: A lists it acknowledged.
+    int status = 0;
+    const std::string own =
+        daemonDigestGet(chain.b, "/services/html5Api/eventsNotified.json", status, "ana:pw");
+    const std::string id = historyMember(own, "id");
+    ASSERT_FALSE(id.empty()) << own;
+    const CentralAnswer ack = centralRequest(chain.b, "ana:pw", "PUT", "events/acknowledge.xml", "text/xml",
+                                             "<eventsAck><id>" + id + "</id></eventsAck>");
+    ASSERT_EQ(ack.status, 204) << ack.body;
+    ASSERT_TRUE(waitUntil(
+        [&] { return chain.list("events/notified.xml").find("ackDateTime") != std::string::npos; }, 60000))
+        << chain.list("events/notified.xml");
+
+    int misses = 0;
+    std::string missed;
+    const auto sampling = [&](const std::function<bool()>& done, int ceilingMs) {
+        return waitUntil(
+            [&] {
+                for (const char* service : {"events/actived.xml", "events/notified.xml"})
+                    if (!chain.listsEvent(service)) {
+                        ++misses;
+                        missed = chain.list(service);
+                    }
+                return done();
+            },
+            ceilingMs);
+    };
+    // B's device and its view, read while B answers.
+    const std::string view = "devices/varsViewer.xml?id=E1.D1&cxDpi=76&cyDpi=76&fontHeight=10";
+    CentralAnswer answered;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            answered = centralRequest(chain.a, "admin:secret", "GET", view);
+            return answered.status == 200;
+        },
+        60000))
+        << answered.status << " " << answered.body;
+    std::string users = chain.b.root().read("mnt/f1/Cfg/users.xcfg");
+    const size_t at = users.find(std::string("<user><id>") + kHistoryCentralUser);
+    ASSERT_NE(at, std::string::npos) << users;
+    users.erase(at, users.find("</user>", at) + 7 - at);
+    chain.b.root().write("mnt/f1/Cfg/users.xcfg", users);
+    ASSERT_EQ(0, ::kill(chain.bPid, SIGUSR1));
+    EXPECT_TRUE(sampling([&] { return chain.reach().find("<value>2050") != std::string::npos; }, 60000))
+        << chain.reach();
+    // Two renewals of A's registration while B refuses its reads.
+    for (int renewal = 0; renewal < 2; ++renewal) {
+        const int mark = chain.toA->last();
+        EXPECT_TRUE(sampling([&] { return chain.toA->lastDelivery(mark, "<all>T</all>") > 0; }, 60000))
+            << chain.toA->summary() << chain.a.stderrText();
+    }
+    EXPECT_EQ(misses, 0) << missed;
+    EXPECT_NE(chain.list("events/notified.xml").find("ackDateTime"), std::string::npos)
+        << chain.list("events/notified.xml");
+    EXPECT_NE(chain.reach().find("<value>2050"), std::string::npos) << chain.reach();
+    // B's device is told refused, by id as by name, and its view is drawn
+    // as B gave it; its history past the copy is said refused.
+    for (const char* device : {"E1.D1", "ENG1.DEV1"}) {
+        const CentralAnswer state = centralRequest(chain.a, "admin:secret", "GET",
+                                                   std::string("devices/deviceState.xml?id=") + device);
+        EXPECT_EQ(state.status, 200) << device << " " << state.body;
+        EXPECT_NE(state.body.find("2050"), std::string::npos) << device << " " << state.body;
+    }
+    const CentralAnswer refusedView = centralRequest(chain.a, "admin:secret", "GET", view);
+    EXPECT_EQ(refusedView.status, 200) << refusedView.body;
+    std::smatch unread;
+    const std::string history = historyOf(chain.a);
+    ASSERT_TRUE(std::regex_search(history, unread, std::regex("\\{\"engine\":\"ENG1\"[^}]*\\}"))) << history;
+    EXPECT_NE(unread[0].str().find("\"status\":401"), std::string::npos) << unread[0].str();
+
+    // The occurrence ends on B and a new one begins: A lists the new one,
+    // waiting for its acknowledgement.
+    historyForce(chain.b, 0, "ana:pw");
+    EXPECT_TRUE(waitUntil([&] { return !chain.listsEvent("events/notified.xml"); }, 60000))
+        << chain.list("events/notified.xml");
+    historyForce(chain.b, 200, "ana:pw");
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const std::string notified = chain.list("events/notified.xml");
+            return chain.listsEvent() && chain.listsEvent("events/notified.xml") &&
+                   notified.find("ackDateTime") == std::string::npos;
+        },
+        60000))
+        << chain.list() << chain.list("events/notified.xml") << chain.toA->summary();
+    EXPECT_NE(chain.reach().find("<value>2050"), std::string::npos) << chain.reach();
+    EXPECT_EQ(chain.a.stop(chain.aPid), 0);
+    EXPECT_EQ(chain.b.stop(chain.bPid), 0);
+}
+
+// B's occurrence acknowledged on A through the client's request stays in
+// A's notified list at every look, acknowledged from A's answer on, through
+// B's delivery of the acknowledgement.
+TEST(DaemonCentralEventsLists, AnOccurrenceAcknowledgedOnTheCentralStaysListed) {
+    ListsChain chain;
+    ASSERT_TRUE(chain.start());
+    const std::string id = std::string("E1.") + kHistoryEvent;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::string notified = chain.list("events/notified.xml");
+            return chain.listsEvent("events/notified.xml") &&
+                   notified.find("<canAcknowledge>T</canAcknowledge>") != std::string::npos;
+        },
+        90000))
+        << chain.list("events/notified.xml") << chain.a.stderrText();
+    const int mark = chain.toA->last();
+    // A asks no login (curl would send the body only after a challenge).
+    const ProgramResult ack = runProgram(
+        {"/usr/bin/curl", "-s", "--max-time", "60", "-X", "PUT", "-H", "Content-Type: application/json",
+         "--data-binary", "{\"eventsAck\":{\"ids\":[\"" + id + "\"]}}", "-o", "-", "-w", "\n%{http_code}",
+         "http://127.0.0.1:" + std::to_string(chain.a.port()) + "/services/html5Api/eventsAcknowledge.json"},
+        std::string(), 90000);
+    ASSERT_EQ(ack.output.substr(ack.output.rfind('\n') + 1), "204") << ack.output;
+    int misses = 0;
+    std::string missed;
+    const auto acknowledgedListed = [&] {
+        const std::string notified = chain.list("events/notified.xml");
+        if (chain.listsEvent("events/notified.xml") && notified.find("<ackDateTime>") != std::string::npos)
+            return true;
+        ++misses;
+        missed = notified;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            acknowledgedListed();
+            return chain.toA->lastDelivery(mark, "ACKNOWLEDGE") > 0;
+        },
+        60000))
+        << chain.toA->summary();
+    EXPECT_TRUE(acknowledgedListed());
+    EXPECT_EQ(misses, 0) << missed;
+    // Still active, so still listed as such.
+    EXPECT_TRUE(chain.listsEvent()) << chain.list();
+    EXPECT_EQ(chain.a.stop(chain.aPid), 0);
+    EXPECT_EQ(chain.b.stop(chain.bPid), 0);
+}
+
+// B hangs (SIGSTOP) and A restarts meanwhile: A lists B's active and
+// notified occurrence as it last knew it at every look from its first
+// answer on, told as of a building out of reach once A finds B silent; B's
+// device stays in A's tree and answers its state, out of reach, and its view
+// is drawn as B gave it before.
+TEST(DaemonCentralEventsLists, ACentralRestartedWhileItsBuildingHangsKeepsItsDevicesAndAlarms) {
+    ListsChain chain;
+    ASSERT_TRUE(chain.start());
+    const auto treeLists = [&] {
+        return centralRequest(chain.a, "admin:secret", "GET", "devices/statusTree.xml");
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return chain.listsEvent() && chain.listsEvent("events/notified.xml") &&
+                   treeLists().body.find("<id>E1.D1</id>") != std::string::npos;
+        },
+        90000))
+        << chain.list() << treeLists().body << chain.a.stderrText();
+    const std::string view = "devices/varsViewer.xml?id=E1.D1&cxDpi=76&cyDpi=76&fontHeight=10";
+    CentralAnswer drawn;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            drawn = centralRequest(chain.a, "admin:secret", "GET", view);
+            return drawn.status == 200;
+        },
+        60000))
+        << drawn.status << " " << drawn.body;
+    ASSERT_EQ(0, ::kill(chain.bPid, SIGSTOP));
+    EXPECT_EQ(chain.a.stop(chain.aPid), 0);
+    chain.aPid = chain.a.startServing();
+    ASSERT_TRUE(chain.a.waitForHttp(DaemonFixture::kStartMs)) << chain.a.stderrText();
+    int misses = 0;
+    std::string missed;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const char* service : {"events/actived.xml", "events/notified.xml"})
+                if (!chain.listsEvent(service)) {
+                    ++misses;
+                    missed = chain.list(service);
+                }
+            return chain.reach().find("<value>34") != std::string::npos;
+        },
+        90000))
+        << chain.reach();
+    EXPECT_EQ(misses, 0) << missed;
+    for (const char* service : {"events/actived.xml", "events/notified.xml"})
+        EXPECT_NE(chain.list(service).find("<buildingStatus>34</buildingStatus>"), std::string::npos)
+            << chain.list(service);
+    int status = 0;
+    const std::string json =
+        daemonDigestGet(chain.a, "/services/html5Api/eventsActived.json", status, "admin:secret");
+    EXPECT_NE(json.find("\"buildingStatus\""), std::string::npos) << json;
+    const CentralAnswer tree = treeLists();
+    EXPECT_NE(tree.body.find("<id>E1.D1</id>"), std::string::npos) << tree.body;
+    const CentralAnswer state =
+        centralRequest(chain.a, "admin:secret", "GET", "devices/deviceState.xml?id=E1.D1");
+    EXPECT_EQ(state.status, 200) << state.body;
+    EXPECT_NE(state.body.find("34"), std::string::npos) << state.body;
+    // The view B gave before A's restart is drawn.
+    const CentralAnswer kept = centralRequest(chain.a, "admin:secret", "GET", view);
+    EXPECT_EQ(kept.status, 200) << kept.body;
+    ASSERT_EQ(0, ::kill(chain.bPid, SIGCONT));
+    EXPECT_EQ(chain.a.stop(chain.aPid), 0);
+    EXPECT_EQ(chain.b.stop(chain.bPid), 0);
+}

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -388,6 +389,69 @@ TEST(DaemonCentralReach, WhatTheCentralOffersFollowsTheBuildingsRights) {
     b.root().write("mnt/f1/Cfg/security.xcfg", security);
     ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
     EXPECT_TRUE(waitUntil([&] { return canForce() == "T"; }, 60000)) << canForce();
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    EXPECT_EQ(b.stop(chain.buildingPid), 0);
+}
+
+// The building hangs (SIGSTOP) while a client reads its meter: the meter's
+// status is never without a value (the building's while its own is not
+// fresh, its own otherwise), the time of its last reading stays the one
+// last read, and the building is said out of reach (34) within the
+// README's time; the meter's status then says it too.
+TEST(DaemonCentralReach, AMirroredStatusAndLastReadingHoldFromTheFirstSecondOfAHang) {
+    CentralChain chain;
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& b = chain.building;
+    DaemonFixture& a = chain.central;
+    const std::string request =
+        "user/values.xml?var=SiteA.STATUS&var=SiteA.Meter.STATUS&var=SiteA.Meter.VDTTM";
+    // Each variable's value in one answer, by name.
+    const auto values = [&] {
+        const std::string body = centralRequest(a, "demo:demo", "GET", request).body;
+        std::map<std::string, std::string> out;
+        const std::regex one("<id>([^<]*)</id><value>([^<]*)</value>");
+        for (std::sregex_iterator it(body.begin(), body.end(), one), end; it != end; ++it)
+            out[(*it)[1].str()] = (*it)[2].str();
+        return out;
+    };
+    std::map<std::string, std::string> seen;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            seen = values();
+            return seen["SiteA.STATUS"] == "1.000000" && seen["SiteA.Meter.STATUS"] == "1.000000" &&
+                   !seen["SiteA.Meter.VDTTM"].empty() && seen["SiteA.Meter.VDTTM"] != "-";
+        },
+        60000))
+        << centralRequest(a, "demo:demo", "GET", request).body;
+    const std::string lastReading = seen["SiteA.Meter.VDTTM"];
+
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGSTOP));
+    const auto stopped = std::chrono::steady_clock::now();
+    int samples = 0;
+    std::string wrong;
+    long long outOfReachMs = -1;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            seen = values();
+            ++samples;
+            const std::string status = seen["SiteA.Meter.STATUS"];
+            const std::string reading = seen["SiteA.Meter.VDTTM"];
+            if (wrong.empty() && (status.empty() || status == "-" || reading.empty() || reading == "-"))
+                wrong = status + " " + reading + " at sample " + std::to_string(samples);
+            if (seen["SiteA.STATUS"] != "34.000000")
+                return false;
+            outOfReachMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - stopped)
+                               .count();
+            return true;
+        },
+        90000))
+        << centralRequest(a, "demo:demo", "GET", request).body;
+    std::printf("out of reach after %lld ms, %d samples\n", outOfReachMs, samples);
+    EXPECT_TRUE(wrong.empty()) << wrong;
+    EXPECT_EQ(seen["SiteA.Meter.STATUS"], "34.000000");
+    EXPECT_EQ(seen["SiteA.Meter.VDTTM"], lastReading);
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGCONT));
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
 }

@@ -224,14 +224,15 @@ TEST(DaemonEventsDelivery, WhatTheWireShowsOpensNothingAndDeliveriesGoOnAcrossRe
     EXPECT_TRUE(lists(kEvent) && lists(kLaterEvent)) << listed(status);
     replaysRefused("after B's restart");
 
-    // A restarts: its list begins empty and B's events are listed again.
+    // A restarts: its list begins with B's events as it kept them, and B's
+    // full list comes again to its new registration.
     mark = toA.last();
     EXPECT_EQ(a.stop(aPid), 0);
     aPid = a.startServing();
     ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
-    EXPECT_TRUE(waitUntil([&] { return lists(kEvent) && lists(kLaterEvent); }, kDeliveryCeilingMs))
-        << listed(status);
-    EXPECT_GT(toA.lastDelivery(mark), 0);
+    EXPECT_TRUE(waitUntil([&] { return toA.lastDelivery(mark, "<all>T</all>") > 0; }, kDeliveryCeilingMs))
+        << toA.summary();
+    EXPECT_TRUE(lists(kEvent) && lists(kLaterEvent)) << listed(status);
     replaysRefused("after A's restart");
 
     // A reloads; then B reloads with a third event: its delivery is taken.

@@ -4,6 +4,7 @@
 // lost-event store.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -254,7 +255,8 @@ TEST(EventListMerge, DropsAndLookUpsOfTheQueues) {
 }
 
 // An acknowledgement its server took through this one counts at once: the
-// copy of a waiting event no longer waits (and keeps its texts), an ended
+// copy of a waiting event no longer waits and stays listed acknowledged
+// (with its texts), as its server's own delivery will list it, an ended
 // one leaves the list, and an event that does not wait is not touched.
 TEST(EventListMerge, AnAcknowledgementTakenByItsServerEndsTheWaitAtOnce) {
     XCEventList list;
@@ -286,10 +288,21 @@ TEST(EventListMerge, AnAcknowledgementTakenByItsServerEndsTheWaitAtOnce) {
     XCWString name;
     EXPECT_TRUE(list.remoteNotifiedName(XCWString(L"S.1"), name));
     EXPECT_EQ(XCWString(L"NS.1"), name);
-    EXPECT_EQ(1, list.countRemoteNotified(put.head));
+    EXPECT_EQ(2, list.countRemoteNotified(put.head));
+    XmlDocument copy;
+    ASSERT_TRUE(list.copyRemoteEvents(copy));
+    XCString text;
+    copy.toString(text, false);
+    const std::string all(text.data());
+    const size_t one = all.find("<id>S.1</id>");
+    ASSERT_NE(one, std::string::npos) << all;
+    const std::string first = all.substr(one, all.find("</event>", one) - one);
+    const size_t acked = first.find("<ackDateTime>");
+    EXPECT_TRUE(acked != std::string::npos && std::isdigit(static_cast<unsigned char>(first[acked + 13])))
+        << first;
     EXPECT_TRUE(list.acknowledgeRemote(XCWString(L"S.2"), now));
     EXPECT_FALSE(list.remoteNotifiedName(XCWString(L"S.2"), name));
-    EXPECT_EQ(0, list.countRemoteNotified(put.head));
+    EXPECT_EQ(1, list.countRemoteNotified(put.head));
     EXPECT_FALSE(list.acknowledgeRemote(XCWString(L"S.1"), now));
     EXPECT_FALSE(list.acknowledgeRemote(XCWString(L"S.9"), now));
 }

@@ -1923,7 +1923,8 @@ def building_added_device(browser, site, api, By):
 
 def building_out_of_reach(browser, site, api, By):
     """A building that stops answering is told within its status period:
-    the tree marks the building and its devices out of reach, and a
+    the tree marks the building and its devices out of reach, the events
+    page its occurrences beside its status, and a
     mirrored device's page says so in words, its values '-'; a view the
     building never gave is said to come once it answers, not an unknown
     device; once the building answers again they come back."""
@@ -1963,6 +1964,27 @@ def building_out_of_reach(browser, site, api, By):
                 len(marks), sorted(set(marks))))
         except AssertionError:
             fail("the central server's tree still marks the stopped building's devices OK")
+        # The events page lists its occurrences as last known, each beside
+        # the building's status in words.
+        go_to(browser, "#/events")
+
+        def reach_marked():
+            found = browser.execute_script(
+                "return [...document.querySelectorAll('#events-active li.event')]"
+                ".filter(li => li.querySelector('.building')).map(li => {"
+                " const b = li.querySelector('.building-reach'); return b ? [b.dataset.status, b.textContent] : null; })")
+            if not found or any(f is None for f in found):
+                go_to(browser, "#/events")
+                return None
+            return found
+        try:
+            marks = wait_for(reach_marked, 60, "the stopped building's events marked with its status")
+            check(all(m[0] == "34" and m[1] not in ("", "-") for m in marks),
+                  "the events page marks the stopped building's %d active events with its status: %r" % (
+                      len(marks), marks))
+        except AssertionError:
+            fail("the events page does not mark the stopped building's events with its status")
+        go_to(browser, "#/")
         # Its events stay listed while it is away, and the header counts
         # what the lists show over two rounds of the header.
         samples, disagreed = watch_event_counts(browser, 25)

@@ -443,7 +443,8 @@ TEST(RemoteEngineDownloads, ADownloadThatAlwaysFailsIsNotToldAsRunning) {
 // A building out of reach: each mirrored device's state and status are the
 // driver's (34) at once, without asking the building; the status tree marks
 // every mirrored device with it; the building is named once on the error
-// output, and once when it answers again.
+// output, and once when it answers again, when a device's status not
+// answered since is the building's (never no status).
 TEST(RemoteEngineDownloads, ABuildingOutOfReachMarksItsDevicesAndIsNamedOnce) {
     RemoteMirrorPeer peer;
     ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
@@ -520,7 +521,7 @@ TEST(RemoteEngineDownloads, ABuildingOutOfReachMarksItsDevicesAndIsNamedOnce) {
     driver.reportReach();
     driver.reportReach();
     EXPECT_EQ(marks(), "1 2 0");
-    EXPECT_EQ(mirroredStatus(), "none") << "no value the building has not answered lately";
+    EXPECT_EQ(mirroredStatus(), "1") << "the building's status while the device's own is not answered yet";
     ASSERT_EQ(g_downloadStopLines.size(), 2u);
     EXPECT_EQ(g_downloadStopLines[1], "cleared: Driver 'ENG1': the remote server 127.0.0.1:" +
                                           std::to_string(peer.port) + " answers again");

@@ -7,7 +7,7 @@
 import { getJson, putJson, query, list, HttpError } from '../api.js';
 import { loadTexts, t, W, formatDate, parseStamp, stampOf, siteClock, siteMidnight } from '../lang.js';
 import { el, buildingMark, wordsOf } from '../kit.js';
-import { showEventCount } from '../shell.js';
+import { showEventCount, statusBadge } from '../shell.js';
 
 // The page's own words, by their ids in the language tables.
 export const E = {
@@ -62,6 +62,15 @@ function eventItem(e) {
     li.dataset.event = text(e.id);
     const building = buildingMark(e);
     if (building) li.appendChild(building);
+    // A building that does not answer the central (out of reach, refusing
+    // its login): its occurrence is listed as last known, beside the
+    // building's status.
+    const reach = parseInt(text(e.buildingStatus), 10);
+    if (building && Number.isFinite(reach)) {
+        const badge = statusBadge(reach);
+        badge.classList.add('building-reach');
+        li.appendChild(badge);
+    }
     li.appendChild(el('strong', '', text(e.name)));
     if (text(e.description)) li.appendChild(el('span', 'eventtext', ' ' + text(e.description)));
     return li;
