@@ -241,6 +241,24 @@ TEST_F(HandlerAccessTest, OnlyFailingCredentialsWaitTheRefusalPause) {
     }
 }
 
+// A wrong password for an existing user is paced in the table of users'
+// names, which made-up names cannot fill; a made-up name in the other one.
+// Each name is paced in its own table only.
+TEST_F(HandlerAccessTest, AUsersRefusalsArePacedApartFromMadeUpNames) {
+    start("T");
+    const XCRefusalPacer& pacer = XCSecurityManager::getInstance().getRefusalPacer();
+    for (const char* credentials : {"ana:wrong", "nobody-made-up:pw"}) {
+        const std::vector<std::string> argv{"/usr/bin/curl", "-s", "--max-time",   "60",       "-o",
+                                            "/dev/null",     "-w", "%{http_code}", "--digest", "-u",
+                                            credentials,     m_url};
+        EXPECT_EQ("401", runProgram(argv).output) << credentials;
+    }
+    EXPECT_GT(pacer.nameTurn("ana", true), 0u);
+    EXPECT_EQ(pacer.nameTurn("ana", false), 0u);
+    EXPECT_GT(pacer.nameTurn("nobody-made-up", false), 0u);
+    EXPECT_EQ(pacer.nameTurn("nobody-made-up", true), 0u);
+}
+
 TEST_F(HandlerAccessTest, AccessControlOffGrantsEverythingAndRecordsOnlyEngineEvents) {
     start("F");
     EXPECT_EQ(get({}), "TTTTTTTTFF");

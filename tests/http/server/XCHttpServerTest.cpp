@@ -624,6 +624,23 @@ bool asksLongAnswer(const XCHttpRequestHeader& head) {
     return query(head, "long") == "1";
 }
 
+// Lets held handlers go and closes the test's client sockets when the test
+// body ends, also on a failed assertion, so that a case that fails ends at
+// once rather than after its handlers' ceiling.
+struct ReleaseAtEnd {
+    std::atomic<bool>& release;
+    std::vector<int> fds;
+    ~ReleaseAtEnd() {
+        release.store(true);
+        for (int fd : fds)
+            ::close(fd);
+    }
+    int keep(int fd) {
+        fds.push_back(fd);
+        return fd;
+    }
+};
+
 // Long answers take at most half of the workers (2 of 4), and the
 // connections of one address half of those places (1): past it their heads
 // wait in the queue without a worker while other requests are answered at
@@ -638,6 +655,7 @@ TEST_F(HttpServerTest, LongAnswersTakeHalfTheWorkersAndOthersAreAnsweredBeside) 
     std::mutex orderMutex;
     std::vector<std::string> longOrder;
     std::set<std::string> releasedIds;
+    ReleaseAtEnd atEnd{release, {}};
     server.setLongAnswerTest(&asksLongAnswer);
     ASSERT_TRUE(startServer(
         [&](XCSocket& socket, XCHttpRequestHeader& head) {
@@ -679,7 +697,7 @@ TEST_F(HttpServerTest, LongAnswersTakeHalfTheWorkersAndOthersAreAnsweredBeside) 
         const int fd = httptest::connectLoopback(server.getPort(), from);
         EXPECT_GE(fd, 0);
         EXPECT_TRUE(httptest::sendAll(fd, "GET /r?long=1&i=" + id + "&f=length HTTP/1.1\r\n\r\n"));
-        return fd;
+        return atEnd.keep(fd);
     };
     const auto otherAnswered = [&] {
         const std::string answer = ask("GET /other?f=length HTTP/1.1\r\n\r\n", 1);
@@ -753,7 +771,7 @@ TEST_F(HttpServerTest, LongAnswersTakeHalfTheWorkersAndOthersAreAnsweredBeside) 
         releasedIds.clear();
     }
     mostLongRunning.store(0);
-    const int kept = httptest::connectLoopback(server.getPort(), "127.0.0.2");
+    const int kept = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.2"));
     ASSERT_GE(kept, 0);
     ASSERT_TRUE(httptest::sendAll(kept, "GET /r?long=1&i=k1&f=length HTTP/1.1\r\n\r\n"
                                         "GET /r?long=1&i=k2&f=length HTTP/1.1\r\n\r\n"));
@@ -773,10 +791,47 @@ TEST_F(HttpServerTest, LongAnswersTakeHalfTheWorkersAndOthersAreAnsweredBeside) 
         std::lock_guard<std::mutex> guard(orderMutex);
         EXPECT_EQ((std::vector<std::string>{"k1", "o", "t", "k2"}), longOrder);
     }
-    for (int fd : longs)
-        ::close(fd);
-    for (int fd : {a1, a2, b1, kept, other, third})
-        ::close(fd);
+}
+
+// A long head that waits because its address holds its share, while a
+// place is free, waits for no worker: with every worker busy beside it the
+// pool is not full, and a light request that comes then is the one that
+// waits for a worker.
+TEST_F(HttpServerTest, ALongHeadHeldToItsAddresssShareIsNoHeadWaitingForAWorker) {
+    std::atomic<bool> release{false};
+    std::atomic<int> held{0};
+    ReleaseAtEnd atEnd{release, {}};
+    server.setLongAnswerTest(&asksLongAnswer);
+    ASSERT_TRUE(startServer(
+        [&](XCSocket& socket, XCHttpRequestHeader& head) {
+            if (query(head, "hold") == "1") {
+                ++held;
+                const uint64_t start = XCClock::monotonicMs();
+                while (!release.load() && XCClock::monotonicMs() - start < kEventCeilingMs)
+                    XCClock::sleepMs(2);
+            }
+            return echoHandler(socket, head);
+        },
+        4));
+    const auto send = [&](const std::string& target) {
+        const int fd = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.2"));
+        EXPECT_TRUE(httptest::sendAll(fd, "GET " + target + " HTTP/1.1\r\n\r\n"));
+        return fd;
+    };
+    // 4 workers: 2 places of long answers, 1 for the address.
+    send("/r?long=1&hold=1&f=length");
+    ASSERT_TRUE(waitUntil([&] { return held.load() == 1; }, kEventCeilingMs));
+    const int waitingLong = send("/r?long=1&i=2&f=length");
+    for (int i = 2; i <= 4; ++i) {
+        send("/s?hold=1&f=length");
+        ASSERT_TRUE(waitUntil([&] { return held.load() == i; }, kEventCeilingMs));
+    }
+    EXPECT_FALSE(server.isWorkerPoolFull());
+    const int light = send("/light?f=length");
+    EXPECT_TRUE(waitUntil([&] { return server.isWorkerPoolFull(); }, kEventCeilingMs));
+    release.store(true);
+    for (int fd : {waitingLong, light})
+        EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs)).size(), 1u);
 }
 
 TEST_F(HttpServerTest, NoWorkersNothingIsAnsweredAndTheFullPoolIsLoggedOnce) {
