@@ -295,6 +295,7 @@ bool XCHttpConnectionLoop::addConnection(XCSocket&& socket, uint64_t now) {
     c->socket.setSendTimeout(m_settings.readTimeoutMs);
     c->socket.holdUnsent(m_settings.unsentLimit, m_settings.writeTimeoutMs, m_settings.unsentFileLimit);
     c->lastByteMs = now;
+    c->openedMs = now;
     c->peer = peer;
     if (!watch(c, true)) {
         closeAtOnce(c->socket);
@@ -334,46 +335,72 @@ void XCHttpConnectionLoop::noteShares() {
     m_shareReached = false;
 }
 
-// The connection that makes room: the one idle longest (kept alive, or new,
-// with no byte of a request yet), else the one whose client has taken
-// nothing of its answer for longest, else the one that has sent part of its
-// head for longest (a client that dribbles its head keeps no one out), else
-// the body waiting longest for room, else the body gathered longest. Each
-// holds no worker: a body cut here is one its client has not sent within
-// the time the others came. A connection with a worker, or holding a
-// paused answer, is not in the waiting list and never goes. Without a
-// sharePeer any connection may go; with one, only the connections of that
-// address in its share.
+// The connection that makes room. Connections on which no login has held
+// go first, those of the address that holds most of them first; a
+// connection with a login goes only when none without one may. Among the
+// connections of one kind (and address): the one idle longest (kept alive,
+// or new, with no byte of a request yet), else the one holding a refusal
+// for its pause longest (a refusal lost costs its client nothing it could
+// use), else the one whose client has taken nothing of its answer for
+// longest, else the one that has sent part of its head for longest (a
+// client that dribbles its head keeps no one out), else the body waiting
+// longest for room, else the body gathered longest. Each holds no worker:
+// a body cut here is one its client has not sent within the time the
+// others came. A connection with a worker never goes, nor a new one before
+// it has had kNewConnectionGraceMs for its first head. Without a sharePeer
+// any connection may go; with one, only the connections of that address in
+// its share.
 bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
-    const int kRanks = 5;
-    XCHttpClientConnection* first[kRanks] = {nullptr, nullptr, nullptr, nullptr, nullptr};
-    for (XCHttpClientConnection* c = m_waiting.first; c != nullptr && first[0] == nullptr; c = c->next) {
+    struct Choice {
+        XCHttpClientConnection* connection = nullptr;
+        int rank = 0;
+        int order = 0;
+        int held = 0;
+    };
+    int order = 0;
+    const uint64_t now = XCClock::monotonicMs();
+    std::unordered_map<uint32_t, Choice> withoutLogin;
+    Choice signedIn;
+    // The lists hold their connections oldest first: the first of a rank is
+    // the one that has waited longest in it.
+    const auto offer = [&](XCHttpClientConnection* c, int rank) {
         if (sharePeer != nullptr && (!c->inShare || c->peer != *sharePeer))
-            continue;
-        const int rank = c->reading == XCHttpClientConnection::ReadingBody      ? 4
-                         : c->reading == XCHttpClientConnection::WaitingForRoom ? 3
-                         : c->head.empty()                                      ? 0
-                                                                                : 2;
-        if (first[rank] == nullptr)
-            first[rank] = c;
-    }
-    // Right after the idle ones: the client that has taken nothing of its
-    // answer for longest (a worker gave it up already).
-    for (XCHttpClientConnection* c = m_sending.first; c != nullptr && first[0] == nullptr; c = c->next) {
-        if (sharePeer == nullptr || (c->inShare && c->peer == *sharePeer)) {
-            first[1] = c;
-            break;
+            return;
+        if (!c->hadHead && elapsedMs(now, c->openedMs) < kNewConnectionGraceMs)
+            return;
+        Choice& choice = c->loggedIn ? signedIn : withoutLogin[c->peer];
+        ++choice.held;
+        ++order;
+        if (choice.connection == nullptr || rank < choice.rank) {
+            choice.connection = c;
+            choice.rank = rank;
+            choice.order = order;
         }
+    };
+    for (XCHttpClientConnection* c = m_waiting.first; c != nullptr; c = c->next)
+        offer(c, c->reading == XCHttpClientConnection::ReadingBody      ? 5
+                 : c->reading == XCHttpClientConnection::WaitingForRoom ? 4
+                 : c->head.empty()                                      ? 0
+                                                                        : 3);
+    for (XCHttpClientConnection* c = m_paused.first; c != nullptr; c = c->next)
+        offer(c, 1);
+    for (XCHttpClientConnection* c = m_sending.first; c != nullptr; c = c->next)
+        offer(c, 2);
+    const Choice* chosen = nullptr;
+    for (const auto& address : withoutLogin) {
+        const Choice& choice = address.second;
+        if (chosen == nullptr || choice.held > chosen->held ||
+            (choice.held == chosen->held &&
+             (choice.rank < chosen->rank || (choice.rank == chosen->rank && choice.order < chosen->order))))
+            chosen = &choice;
     }
-    XCHttpClientConnection* oldest = nullptr;
-    for (int rank = 0; rank < kRanks && oldest == nullptr; ++rank)
-        oldest = first[rank];
+    XCHttpClientConnection* oldest = chosen != nullptr ? chosen->connection : signedIn.connection;
     if (!oldest)
         return false;
     if (sharePeer == nullptr && !m_limitReached) {
         m_limitReached = true;
         warnW(L"HTTP SERVER: OPEN CONNECTIONS LIMIT REACHED (%d): the connections waiting longest are "
-              L"closed\r\n",
+              L"closed, those without a login first\r\n",
               m_settings.openLimit);
     }
     if (oldest->list == SendingList)
@@ -537,6 +564,7 @@ void XCHttpConnectionLoop::refuseHead(XCHttpClientConnection* c, int status, con
 // A complete head: its body is gathered when it has one the loop takes,
 // else the head goes to a worker as it is (see the class comment).
 void XCHttpConnectionLoop::startBody(XCHttpClientConnection* c, uint64_t now) {
+    c->hadHead = true;
     if (!namesBodyField(c->head)) {
         queueForWorker(c);
         return;

@@ -37,6 +37,10 @@ struct XCHttpClientConnection {
     std::string head;
     // Loop: when the last byte came (or the connection came to the loop).
     uint64_t lastByteMs = 0;
+    // Loop thread only: when the connection was accepted, and whether a
+    // whole head has come on it since.
+    uint64_t openedMs = 0;
+    bool hadHead = false;
     // Loop thread only: the body being gathered, its announced length, when
     // its head was complete, and the bytes of the loop's body budget it
     // holds: those read so far (until the connection is back in the loop or
@@ -128,11 +132,16 @@ struct XCHttpClientConnection {
 // nothing of it), are closed without an answer; so is a body that is not
 // whole within the overdue time. Closed bodies are logged. An exchange lasting the overdue time
 // loses its connection. Past the open-connection limit one connection the
-// loop holds is closed for the new one: the one idle longest (kept alive
-// with no request, or new with none yet), else the one whose head has been
-// coming longest, else the body waiting longest for room, else the body
-// being gathered longest. A connection with a worker (or whose answer waits
-// for its pause) is never cut.
+// loop holds is closed for the new one: one on which no login has held
+// (of the address holding most such connections) before any with a login,
+// and of those the one idle longest (kept alive with no request, or new
+// with none yet), else the one holding a paused refusal longest, else the
+// one whose client has taken nothing of its answer longest, else the one
+// whose head has been coming longest, else the body waiting longest for
+// room, else the body being gathered longest. A connection with a worker
+// is never cut, nor a new one within kNewConnectionGraceMs of its accept
+// before its first head (past the limit with only such connections, the
+// newest one is closed at once).
 //
 // One peer address holds at most its share of the connections on which no
 // login has held yet (Settings::addressShare): past it, a new connection of
@@ -149,7 +158,7 @@ struct XCHttpClientConnection {
 // queues at most one answer; a client that takes nothing of it for the
 // write time-out, or not all of it within the overdue time, loses its
 // connection. Past the open limit such a connection goes right after the
-// idle ones.
+// idle ones and the paused refusals of its kind.
 //
 // Answers whose length the request chooses (records of a span, a table, a
 // file: Settings::longAnswerTest) take at most half of the workers at once
@@ -209,6 +218,9 @@ public:
     static const int kLeastAddressShare = 16;
 
     static const int kHeadLimit = 8192;
+    // How long a new connection has for its first head before it may give
+    // way past the open limit.
+    static const uint64_t kNewConnectionGraceMs = 1000;
     // How long the pool must have been calm before it is reported free.
     static const uint64_t kPoolCalmMs = 1000;
 

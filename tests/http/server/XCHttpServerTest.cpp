@@ -1184,14 +1184,55 @@ TEST_F(HttpServerTest, TheWriteTimeOutCutsAClientThatTakesNothingNotOneThatReads
     }
 }
 
+namespace {
+
+std::atomic<int> g_refusals{0};
+
+// A request that asks so stands for one whose Digest login held; one that
+// asks for a refusal has its answer held back for a pause the test outlasts,
+// as a failed login's is.
+int loginOrRefusalHandler(XCSocket& socket, XCHttpRequestHeader& head) {
+    if (query(head, "login") == "1")
+        head.setAnswerUse(XCHttpRequestHeader::AnswerUseFirst);
+    if (query(head, "refuse") == "1") {
+        socket.deferSends(XCClock::monotonicMs() + kEventCeilingMs);
+        ++g_refusals;
+    }
+    return echoHandler(socket, head);
+}
+
+// One request on the connection and its answer.
+bool answeredOn(int fd, const std::string& target) {
+    if (!httptest::sendAll(fd, "GET " + target + "&f=length HTTP/1.1\r\n\r\n"))
+        return false;
+    const std::vector<httptest::Answer> answers =
+        httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs));
+    return answers.size() == 1u && answers[0].body.find(target) != std::string::npos;
+}
+
+bool closedByServer(int fd) {
+    bool closed = false;
+    const std::string bytes = httptest::readUntilClosed(fd, kEventCeilingMs, &closed);
+    return closed && bytes.empty();
+}
+
+} // namespace
+
 TEST_F(HttpServerTest, PastTheOpenLimitTheLongestWaitingConnectionIsClosed) {
     server.setOpenConnectionLimit(4);
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(startServer(echoHandler, 1));
+    // Each is answered once and kept, so that none is a new connection still
+    // within its time for a head.
     std::vector<int> idle;
+    const auto keptIdle = [&] {
+        const int fd = httptest::connectLoopback(server.getPort());
+        EXPECT_GE(fd, 0);
+        idle.push_back(fd);
+        return answeredOn(fd, "/idle?n=1");
+    };
     for (int i = 0; i < 4; ++i) {
-        idle.push_back(httptest::connectLoopback(server.getPort()));
-        ASSERT_GE(idle.back(), 0);
+        ASSERT_TRUE(keptIdle());
         ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == i + 1; }, kEventCeilingMs));
     }
     for (int i = 0; i < 2; ++i) {
@@ -1199,9 +1240,7 @@ TEST_F(HttpServerTest, PastTheOpenLimitTheLongestWaitingConnectionIsClosed) {
         EXPECT_EQ(curl.output, "method=2 path=/new?f=length body=\n");
         // curl's own connection ends after its answer.
         ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 3; }, kEventCeilingMs));
-        const int refill = httptest::connectLoopback(server.getPort());
-        ASSERT_GE(refill, 0);
-        idle.push_back(refill);
+        ASSERT_TRUE(keptIdle());
         ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 4; }, kEventCeilingMs));
     }
     // The two that waited longest made room; the others are still open.
@@ -1264,6 +1303,82 @@ TEST_F(HttpServerTest, PastTheOpenLimitTheLongestIdleGivesWayAndNoRequestInProgr
         EXPECT_EQ(answers[0].body, c.answered);
     }
     for (int fd : {head, body, kept[0], kept[1]})
+        ::close(fd);
+}
+
+// Past the open limit a connection without a login gives way before a
+// signed-in user's, however long that one has been idle: one of the
+// address holding most of them, the oldest of it. A new connection has
+// its time for a head before it may go, and a connection holding a paused
+// refusal gives way before a new one is turned away, the oldest first.
+TEST_F(HttpServerTest, PastTheOpenLimitConnectionsWithoutALoginGiveWayBeforeSignedInOnes) {
+    server.setOpenConnectionLimit(6);
+    g_refusals.store(0);
+    ASSERT_TRUE(startServer(loginOrRefusalHandler, 1));
+    std::vector<int> fds;
+    const auto open = [&](const char* from) {
+        fds.push_back(httptest::connectLoopback(server.getPort(), from));
+        EXPECT_GE(fds.back(), 0) << from;
+        return fds.back();
+    };
+    const auto closeAndWait = [&](std::initializer_list<int> closing, int left) {
+        for (int fd : closing)
+            ::shutdown(fd, SHUT_RDWR);
+        return waitUntil([&] { return server.getOpenConnectionCount() == left; }, kEventCeilingMs);
+    };
+    // The operator's kept connection, idle longest, then kept connections
+    // without a login: two of 127.0.0.3, then three of 127.0.0.2.
+    const int op = open("127.0.0.9");
+    ASSERT_TRUE(answeredOn(op, "/op?login=1"));
+    const int b[2] = {open("127.0.0.3"), open("127.0.0.3")};
+    const int a[3] = {open("127.0.0.2"), open("127.0.0.2"), open("127.0.0.2")};
+    for (int fd : {b[0], b[1], a[0], a[1], a[2]})
+        ASSERT_TRUE(answeredOn(fd, "/kept?n=1"));
+    // The one worker answers this after it gave the others back.
+    ASSERT_TRUE(answeredOn(op, "/op?n=1"));
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 6; }, kEventCeilingMs));
+    // A new one: the oldest of 127.0.0.2's makes room.
+    const int fresh = open("127.0.0.4");
+    ASSERT_TRUE(answeredOn(fresh, "/fresh?n=1"));
+    ASSERT_TRUE(answeredOn(op, "/op?again=1"));
+    ASSERT_TRUE(answeredOn(b[0], "/b0?again=1"));
+    EXPECT_TRUE(closedByServer(a[0]));
+
+    // One connection of each address, each with a head under way (the
+    // oldest is 127.0.0.2's), and two new silent ones: the operator's
+    // second, and one more. The operator's keeps its place while another
+    // comes, and is answered once its head comes.
+    ASSERT_TRUE(closeAndWait({b[1], a[1]}, 4));
+    for (int fd : {a[2], fresh, b[0]})
+        ASSERT_TRUE(httptest::sendAll(fd, "GET /part"));
+    const int second = open("127.0.0.9");
+    const int filler = open("127.0.0.6");
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 6; }, kEventCeilingMs));
+    const int intruder = open("127.0.0.5");
+    ASSERT_TRUE(answeredOn(intruder, "/intruder?n=1"));
+    ASSERT_TRUE(answeredOn(second, "/second?login=1"));
+    ASSERT_TRUE(answeredOn(op, "/op?kept=1"));
+    EXPECT_TRUE(closedByServer(a[2]));
+
+    // Every connection without a login holds a paused refusal, beside the
+    // operator's two: a right login on a new connection is answered, the
+    // oldest paused refusal closed for it, and the operator's are kept.
+    ASSERT_TRUE(closeAndWait({b[0], filler}, 4));
+    ASSERT_TRUE(httptest::sendAll(fresh, "?refuse=1&f=length HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return g_refusals.load() == 1; }, kEventCeilingMs));
+    ASSERT_TRUE(httptest::sendAll(intruder, "GET /r?refuse=1&f=length HTTP/1.1\r\n\r\n"));
+    for (const char* from : {"127.0.0.6", "127.0.0.7"})
+        ASSERT_TRUE(httptest::sendAll(open(from), "GET /r?refuse=1&f=length HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return g_refusals.load() == 4; }, kEventCeilingMs));
+    // The one worker answers this after the refusals: they are back with
+    // the loop, paused.
+    ASSERT_TRUE(answeredOn(op, "/op?login=1"));
+    const int right = open("127.0.0.9");
+    ASSERT_TRUE(answeredOn(right, "/right?login=1"));
+    ASSERT_TRUE(answeredOn(op, "/op?last=1"));
+    ASSERT_TRUE(answeredOn(second, "/second?last=1"));
+    EXPECT_TRUE(closedByServer(fresh));
+    for (int fd : fds)
         ::close(fd);
 }
 
