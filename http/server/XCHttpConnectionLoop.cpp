@@ -5,6 +5,7 @@
 
 #include "foundation/sys/Diagnostics.h"
 #include "foundation/sys/logMessage.h"
+#include "http/wire/XCHttpAuthorization.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "platform/XCClock.h"
 
@@ -718,31 +719,60 @@ void XCHttpConnectionLoop::admitWaitingBodies(uint64_t now) {
     }
 }
 
-bool XCHttpConnectionLoop::asksLongAnswer(const char* head, size_t length) const {
+bool XCHttpConnectionLoop::asksLongAnswer(const char* head, size_t length, std::string& login) const {
+    login.clear();
     if (m_settings.longAnswerTest == nullptr)
         return false;
     XCHttpRequestHeader request;
-    return request.parse(head, static_cast<int32_t>(length)) && m_settings.longAnswerTest(request);
+    if (!request.parse(head, static_cast<int32_t>(length)) || !m_settings.longAnswerTest(request))
+        return false;
+    // The user the head names: a long answer is made only once that login
+    // has held, and a head whose login fails gives its place back at once
+    // (its refusal waits in the loop), so the name a place counts for is
+    // the name of the user whose answer holds it.
+    const XCString& name = request.getAuthorization().getUsername();
+    if (request.getAuthorization().getScheme() == XCHttpAuthorization::SchemeDigest && name.data() != nullptr)
+        login.assign(name.data(), static_cast<size_t>(name.length()));
+    return true;
+}
+
+int XCHttpConnectionLoop::longPlacesHeld(const XCHttpClientConnection* c) const {
+    const auto byPeer = m_longByPeer.find(c->peer);
+    const int ofPeer = byPeer == m_longByPeer.end() ? 0 : byPeer->second;
+    if (c->longLogin.empty())
+        return ofPeer;
+    const auto byLogin = m_longByLogin.find(c->longLogin);
+    const int ofLogin = byLogin == m_longByLogin.end() ? 0 : byLogin->second;
+    return ofPeer > ofLogin ? ofPeer : ofLogin;
 }
 
 // The long heads that free workers would take now, in the order they came:
-// each while a place is free and its address holds less than its share.
+// each while a place is free and both its address and its login hold less
+// than their share.
 void XCHttpConnectionLoop::noteTakeableHeads() {
     const int others = static_cast<int>(m_queue.size()) - m_queuedLong;
     int freePlaces = m_longPlaces > m_servingLong ? m_longPlaces - m_servingLong : 0;
     int takeable = 0;
     if (freePlaces > 0 && m_queuedLong > 0) {
-        std::unordered_map<uint32_t, int> taken;
+        std::unordered_map<uint32_t, int> takenByPeer;
+        std::unordered_map<std::string, int> takenByLogin;
         for (const XCHttpClientConnection* c : m_queue) {
             if (freePlaces == 0)
                 break;
             if (!c->longAnswer)
                 continue;
-            const auto held = m_longByPeer.find(c->peer);
-            int& more = taken[c->peer];
-            if ((held == m_longByPeer.end() ? 0 : held->second) + more >= m_longShare)
+            const auto byPeer = m_longByPeer.find(c->peer);
+            int& morePeer = takenByPeer[c->peer];
+            if ((byPeer == m_longByPeer.end() ? 0 : byPeer->second) + morePeer >= m_longShare)
                 continue;
-            ++more;
+            if (!c->longLogin.empty()) {
+                const auto byLogin = m_longByLogin.find(c->longLogin);
+                int& moreLogin = takenByLogin[c->longLogin];
+                if ((byLogin == m_longByLogin.end() ? 0 : byLogin->second) + moreLogin >= m_longShare)
+                    continue;
+                ++moreLogin;
+            }
+            ++morePeer;
             ++takeable;
             --freePlaces;
         }
@@ -750,16 +780,16 @@ void XCHttpConnectionLoop::noteTakeableHeads() {
     m_queuedCount.store(others + takeable);
 }
 
-bool XCHttpConnectionLoop::mayTakeLongPlace(uint32_t peer) const {
-    if (m_servingLong >= m_longPlaces)
-        return false;
-    const auto held = m_longByPeer.find(peer);
-    return held == m_longByPeer.end() || held->second < m_longShare;
+bool XCHttpConnectionLoop::mayTakeLongPlace(const XCHttpClientConnection* c) const {
+    return m_servingLong < m_longPlaces && longPlacesHeld(c) < m_longShare;
 }
 
 void XCHttpConnectionLoop::takeLongPlace(XCHttpClientConnection* c) {
     ++m_servingLong;
     ++m_longByPeer[c->peer];
+    if (!c->longLogin.empty())
+        ++m_longByLogin[c->longLogin];
+    c->placeLogin = c->longLogin;
     c->holdsLongPlace = true;
     c->longAnswer = true;
 }
@@ -790,6 +820,12 @@ bool XCHttpConnectionLoop::leaveLongPlace(XCHttpClientConnection* c) {
     const auto held = m_longByPeer.find(c->peer);
     if (held != m_longByPeer.end() && --held->second <= 0)
         m_longByPeer.erase(held);
+    if (!c->placeLogin.empty()) {
+        const auto byLogin = m_longByLogin.find(c->placeLogin);
+        if (byLogin != m_longByLogin.end() && --byLogin->second <= 0)
+            m_longByLogin.erase(byLogin);
+        c->placeLogin.clear();
+    }
     const int before = m_queuedCount.load();
     noteTakeableHeads();
     if (m_queuedCount.load() <= before)
@@ -801,12 +837,14 @@ bool XCHttpConnectionLoop::leaveLongPlace(XCHttpClientConnection* c) {
 void XCHttpConnectionLoop::queueForWorker(XCHttpClientConnection* c) {
     unlink(c);
     link(c, WorkingList);
-    const bool longAnswer = asksLongAnswer(c->head.data(), c->head.size());
+    std::string login;
+    const bool longAnswer = asksLongAnswer(c->head.data(), c->head.size(), login);
     bool filled = false;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         c->where = XCHttpClientConnection::Queued;
         c->longAnswer = longAnswer;
+        c->longLogin.swap(login);
         m_queue.push_back(c);
         if (longAnswer)
             ++m_queuedLong;
@@ -849,7 +887,7 @@ XCHttpClientConnection* XCHttpConnectionLoop::take(uint32_t waitMs, uint64_t gen
     // The first head in the order they came, past the long ones that may
     // take no place now.
     auto it = m_queue.begin();
-    while (it != m_queue.end() && (*it)->longAnswer && !mayTakeLongPlace((*it)->peer))
+    while (it != m_queue.end() && (*it)->longAnswer && !mayTakeLongPlace(*it))
         ++it;
     if (it == m_queue.end())
         return nullptr;
@@ -900,26 +938,32 @@ void XCHttpConnectionLoop::endLinger(int place) {
 }
 
 bool XCHttpConnectionLoop::mayAnswerInPlace(XCHttpClientConnection* c, const char* head, size_t length) {
-    const bool longAnswer = asksLongAnswer(head, length);
+    std::string login;
+    const bool longAnswer = asksLongAnswer(head, length, login);
     bool freed = false;
+    bool inPlace = true;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        if (!longAnswer) {
+        // A short answer gives the place back; so does another user's long
+        // answer on the same connection, which counts for that user.
+        if (!longAnswer || login != c->placeLogin)
             freed = leaveLongPlace(c);
-        } else if (m_queuedLong > 0) {
+        if (longAnswer && m_queuedLong > 0) {
             // Long heads wait for a place: this one queues behind them (its
             // place, if it holds one, is given back with the connection).
-            return false;
-        } else if (!c->holdsLongPlace) {
-            if (!mayTakeLongPlace(c->peer))
-                return false;
-            takeLongPlace(c);
-            noteTakeableHeads();
+            inPlace = false;
+        } else if (longAnswer && !c->holdsLongPlace) {
+            c->longLogin.swap(login);
+            inPlace = mayTakeLongPlace(c);
+            if (inPlace) {
+                takeLongPlace(c);
+                noteTakeableHeads();
+            }
         }
     }
     if (freed)
         m_ready.notify_one();
-    return true;
+    return inPlace;
 }
 
 void XCHttpConnectionLoop::giveBack(XCHttpClientConnection* c, bool keep) {
@@ -1134,6 +1178,7 @@ void XCHttpConnectionLoop::shutDown() {
         m_queuedCount.store(0);
         m_queuedLong = 0;
         m_longByPeer.clear();
+        m_longByLogin.clear();
         back.swap(m_givenBack);
         // The working list is let go of before a worker can see the end: a
         // connection still with its worker is freed by that worker from now

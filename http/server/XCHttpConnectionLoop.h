@@ -81,6 +81,10 @@ struct XCHttpClientConnection {
     // answers. Guarded by the loop's mutex.
     bool longAnswer = false;
     bool holdsLongPlace = false;
+    // The Digest user name the long head names (empty: none), and the one
+    // the place held counts for. Guarded by the loop's mutex.
+    std::string longLogin;
+    std::string placeLogin;
     // Loop thread only: the peer's IPv4 address (network order), and whether
     // the connection counts in that address's share of the connections
     // without a login.
@@ -330,7 +334,12 @@ private:
     void sweepSending(uint64_t now);
     void queueForWorker(XCHttpClientConnection* c);
     // Whether the head (whole, in bytes) asks for a long answer.
-    bool asksLongAnswer(const char* head, size_t length) const;
+    // Whether the head (whole, in bytes) asks for a long answer, and the
+    // Digest user name it names (empty: none).
+    bool asksLongAnswer(const char* head, size_t length, std::string& login) const;
+    // Under m_mutex: the places the connection's address or its head's
+    // login holds, whichever holds more.
+    int longPlacesHeld(const XCHttpClientConnection* c) const;
     // Under m_mutex: the count of queued heads a free worker may take now
     // (m_queuedCount), and the lingering workers let go for those that the
     // free workers do not take.
@@ -339,9 +348,10 @@ private:
     // Under m_mutex: the place of a long answer given back; true when a
     // queued head may be taken now that was not before.
     bool leaveLongPlace(XCHttpClientConnection* c);
-    // Under m_mutex: a long answer of that address may take a place now;
+    // Under m_mutex: the connection's long head may take a place now (one
+    // is free, and its address and login hold less than their share);
     // taking it.
-    bool mayTakeLongPlace(uint32_t peer) const;
+    bool mayTakeLongPlace(const XCHttpClientConnection* c) const;
     void takeLongPlace(XCHttpClientConnection* c);
     void closeWatched(XCHttpClientConnection* c);
     void closeInLoop(XCHttpClientConnection* c);
@@ -408,6 +418,7 @@ private:
     int m_longPlaces = 0;
     int m_longShare = 0;
     std::unordered_map<uint32_t, int> m_longByPeer;
+    std::unordered_map<std::string, int> m_longByLogin;
     std::atomic<int> m_lentWorkers{0};
     std::atomic<bool> m_poolFull{false};
     uint64_t m_poolCalmSinceMs = 0;

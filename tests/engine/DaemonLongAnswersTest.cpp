@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -116,9 +117,10 @@ const std::string& meterMonthFolder() {
 // A daemon on a copy of the demo whose meter line leads nowhere (its
 // records are the ones written), "ana" (password "pw") seeing the meter,
 // and the month written.
-void prepareLongRoot(DaemonFixture& d) {
-    writeSecurityFiles(d.root(), "T");
-    writeOperatorDevices(d.root(), {"DemoMeter"});
+void prepareLongRoot(DaemonFixture& d,
+                     const std::vector<std::pair<std::string, std::string>>& moreUsers = {}) {
+    writeSecurityFiles(d.root(), "T", moreUsers);
+    writeOperatorDevices(d.root(), {"DemoMeter"}, {}, moreUsers.size());
     const std::string demo = std::string(TELVARO_SOURCE_DIR) + "/demo/mnt/f1/Cfg/default.xcfg";
     std::string a = runProgram({"/bin/cat", demo}).output;
     a = longReplace(a, "<socket>15020</socket>",
@@ -380,14 +382,18 @@ std::string longReceive(int fd, size_t atLeast, int waitMs) {
 
 // A connection with a small receive buffer; -1 (a test failure) when it
 // cannot be made.
-int longSmallConnection(int port) {
+int longSmallConnection(int port, const char* from = "127.0.0.1") {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int small = 4096;
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &source.sin_addr);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small) != 0 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
         ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ADD_FAILURE() << "no connection";
         if (fd >= 0)
@@ -411,23 +417,32 @@ bool longChallenge(int port, const std::string& target, std::string& nonce, std:
     return !nonce.empty();
 }
 
-// A connection with a small receive buffer that asks for the target as
-// "ana", answering the challenge with the count given, and then reads
-// nothing; -1 (a test failure) when it cannot.
+// Who asks: the address a connection comes from, and the user and password
+// it signs in with.
+struct LongClient {
+    const char* from = "127.0.0.1";
+    const char* user = "ana";
+    const char* password = "pw";
+};
+
+// A connection with a small receive buffer that asks for the target as the
+// client's user, answering the challenge with the count given, and then
+// reads nothing; -1 (a test failure) when it cannot.
 int longSignedInReader(int port, const std::string& target, const std::string& nonce,
-                       const std::string& opaque, int count) {
-    const int fd = longSmallConnection(port);
+                       const std::string& opaque, int count, const LongClient& client) {
+    const int fd = longSmallConnection(port, client.from);
     if (fd < 0)
         return -1;
     char nc[9];
     std::snprintf(nc, sizeof nc, "%08x", count);
     const std::string cnonce = "c" + std::to_string(count);
-    const std::string response = longMd5Hex(longMd5Hex("ana:Telvaro:pw") + ":" + nonce + ":" + nc + ":" +
-                                            cnonce + ":auth:" + longMd5Hex("GET:" + target));
-    const std::string authorization = "Authorization: Digest username=\"ana\", realm=\"Telvaro\", nonce=\"" +
-                                      nonce + "\", uri=\"" + target + "\", response=\"" + response +
-                                      "\", opaque=\"" + opaque + "\", qop=auth, nc=" + nc + ", cnonce=\"" +
-                                      cnonce + "\"\r\n";
+    const std::string user = client.user;
+    const std::string response = longMd5Hex(longMd5Hex(user + ":Telvaro:" + client.password) + ":" + nonce +
+                                            ":" + nc + ":" + cnonce + ":auth:" + longMd5Hex("GET:" + target));
+    const std::string authorization = "Authorization: Digest username=\"" + user +
+                                      "\", realm=\"Telvaro\", nonce=\"" + nonce + "\", uri=\"" + target +
+                                      "\", response=\"" + response + "\", opaque=\"" + opaque +
+                                      "\", qop=auth, nc=" + nc + ", cnonce=\"" + cnonce + "\"\r\n";
     if (!daemonSendAll(fd, "GET " + target + " HTTP/1.1\r\nHost: x\r\n" + authorization + "\r\n")) {
         ADD_FAILURE() << "request not sent";
         ::close(fd);
@@ -442,10 +457,11 @@ std::string longRecordsTarget(const char* begin, const char* end) {
            "&period=FILE";
 }
 
-// count signed-in connections that ask for the target (one challenge, the
-// counts 1 to count) and read nothing; fewer (a test failure) when one
-// cannot be made.
-std::vector<int> longSignedInReaders(int port, const std::string& target, int count) {
+// count signed-in connections of the client that ask for the target (one
+// challenge, the counts 1 to count) and read nothing; fewer (a test
+// failure) when one cannot be made.
+std::vector<int> longSignedInReaders(int port, const std::string& target, int count,
+                                     const LongClient& client = LongClient()) {
     std::vector<int> readers;
     std::string nonce, opaque;
     if (!longChallenge(port, target, nonce, opaque)) {
@@ -453,7 +469,7 @@ std::vector<int> longSignedInReaders(int port, const std::string& target, int co
         return readers;
     }
     for (int i = 0; i < count; ++i) {
-        const int fd = longSignedInReader(port, target, nonce, opaque, i + 1);
+        const int fd = longSignedInReader(port, target, nonce, opaque, i + 1, client);
         if (fd < 0)
             break;
         readers.push_back(fd);
@@ -666,11 +682,12 @@ TEST(DaemonLongAnswers, RecordsReadWholePastTheirBoundAreRefusedNotCut) {
 // One address's clients ask for a month of records each (140 MB, more than
 // the 64 MiB a connection may keep waiting) and read nothing, more of them
 // than there are places for long answers: they hold at most half of the
-// places, so a short records request from another address is answered at
-// once, not once the write time-out (60 s) has cut the stalled ones.
+// places, so another user's short records request from another address is
+// answered at once, not once the write time-out (60 s) has cut the stalled
+// ones.
 TEST(DaemonLongAnswers, OneAddressThatStallsLongAnswersLeavesOthersTheirPlaces) {
     DaemonFixture d;
-    prepareLongRoot(d);
+    prepareLongRoot(d, {{"viewer", "pv"}});
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     const std::string month = longRecordsTarget("01112026000000", "01122026000000");
@@ -683,7 +700,7 @@ TEST(DaemonLongAnswers, OneAddressThatStallsLongAnswersLeavesOthersTheirPlaces) 
         << longAnswersWaiting(pid, 1024 * 1024);
     const ProgramResult r =
         runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
-                    "--max-time", "60", "--interface", "127.0.0.2", "--digest", "-u", "ana:pw",
+                    "--max-time", "60", "--interface", "127.0.0.2", "--digest", "-u", "viewer:pv",
                     "http://127.0.0.1:" + std::to_string(d.port()) + twoHours},
                    "", 70000);
     const size_t space = r.output.find(' ');
@@ -693,6 +710,51 @@ TEST(DaemonLongAnswers, OneAddressThatStallsLongAnswersLeavesOthersTheirPlaces) 
                 r.output.c_str() + space + 1);
     EXPECT_EQ("200", r.output.substr(0, space)) << r.output;
     EXPECT_LT(seconds, 20.0);
+    for (int fd : stalled)
+        ::close(fd);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// One user asks for a month of records (140 MB each) from two addresses,
+// four connections each, and reads nothing: eight stalled answers, as many
+// as the daemon has workers and twice its places of long answers. The user
+// holds the share of the places one address would (half), so the
+// operator's two hours of records and a day's hourly table from a third
+// address are answered at once, not once the write time-out (60 s) has
+// cut the stalled ones.
+TEST(DaemonLongAnswers, OneUserFromManyAddressesLeavesTheOperatorPlaces) {
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}});
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string month = longRecordsTarget("01112026000000", "01122026000000");
+    std::vector<int> stalled;
+    for (const char* from : {"127.0.0.2", "127.0.0.3"}) {
+        LongClient viewer;
+        viewer.from = from;
+        viewer.user = "viewer";
+        viewer.password = "pv";
+        const std::vector<int> readers = longSignedInReaders(d.port(), month, 4, viewer);
+        ASSERT_EQ(4u, readers.size()) << from;
+        stalled.insert(stalled.end(), readers.begin(), readers.end());
+    }
+    EXPECT_TRUE(waitUntil([&] { return longAnswersWaiting(pid, 1024 * 1024) >= 2; }, 120000))
+        << longAnswersWaiting(pid, 1024 * 1024);
+    const std::string day = "begin=03112026000000&end=04112026000000";
+    for (const std::string& target : {longRecordsTarget("09112026000000", "09112026020000"),
+                                      "/services/logger/table.xml?" + std::string(kMeterVariables) + "&" +
+                                          day + "&period=3600&groupBy=DAY"}) {
+        const ProgramResult r =
+            runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
+                        "--max-time", "20", "--interface", "127.0.0.4", "--digest", "-u", "ana:pw",
+                        "http://127.0.0.1:" + std::to_string(d.port()) + target},
+                       "", 30000);
+        std::printf("the operator's %s beside 8 stalled months of one user: %s\n", target.c_str(),
+                    r.output.c_str());
+        const size_t space = r.output.find(' ');
+        ASSERT_NE(space, std::string::npos) << r.output;
+        EXPECT_EQ("200", r.output.substr(0, space)) << target;
+    }
     for (int fd : stalled)
         ::close(fd);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();

@@ -793,6 +793,56 @@ TEST_F(HttpServerTest, LongAnswersTakeHalfTheWorkersAndOthersAreAnsweredBeside) 
     }
 }
 
+// One login holds the share of the places one address would, from however
+// many addresses it asks: with 4 workers (2 places, 1 a login's) a second
+// long head of the same user from another address waits, and another
+// user's takes the free place at once.
+TEST_F(HttpServerTest, OneLoginFromManyAddressesHoldsOnlyItsShareOfTheLongPlaces) {
+    std::atomic<bool> release{false};
+    std::mutex orderMutex;
+    std::vector<std::string> longOrder;
+    ReleaseAtEnd atEnd{release, {}};
+    server.setLongAnswerTest(&asksLongAnswer);
+    ASSERT_TRUE(startServer(
+        [&](XCSocket& socket, XCHttpRequestHeader& head) {
+            if (asksLongAnswer(head)) {
+                {
+                    std::lock_guard<std::mutex> guard(orderMutex);
+                    longOrder.push_back(query(head, "i"));
+                }
+                const uint64_t start = XCClock::monotonicMs();
+                while (!release.load() && XCClock::monotonicMs() - start < kEventCeilingMs)
+                    XCClock::sleepMs(2);
+            }
+            return echoHandler(socket, head);
+        },
+        4));
+    const auto order = [&] {
+        std::lock_guard<std::mutex> guard(orderMutex);
+        return longOrder;
+    };
+    const auto askLong = [&](const char* from, const std::string& id, const std::string& user) {
+        const int fd = atEnd.keep(httptest::connectLoopback(server.getPort(), from));
+        const std::string target = "/r?long=1&i=" + id + "&f=length";
+        EXPECT_TRUE(httptest::sendAll(fd, "GET " + target + " HTTP/1.1\r\nAuthorization: Digest username=\"" +
+                                              user + "\", realm=\"Telvaro\", nonce=\"n\", uri=\"" + target +
+                                              "\", response=\"0\"\r\n\r\n"));
+        return fd;
+    };
+    const int v1 = askLong("127.0.0.2", "v1", "viewer");
+    ASSERT_TRUE(waitUntil([&] { return order().size() == 1; }, kEventCeilingMs));
+    const int v2 = askLong("127.0.0.3", "v2", "viewer");
+    // The light request is answered once the head before it is queued.
+    ASSERT_EQ(httptest::parseAnswers(ask("GET /light?f=length HTTP/1.1\r\n\r\n", 1)).size(), 1u);
+    const int d1 = askLong("127.0.0.4", "d1", "demo");
+    ASSERT_TRUE(waitUntil([&] { return order().size() == 2; }, kEventCeilingMs));
+    EXPECT_EQ((std::vector<std::string>{"v1", "d1"}), order());
+    release.store(true);
+    for (int fd : {v1, v2, d1})
+        EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs)).size(), 1u);
+    EXPECT_EQ((std::vector<std::string>{"v1", "d1", "v2"}), order());
+}
+
 // A long head that waits because its address holds its share, while a
 // place is free, waits for no worker: with every worker busy beside it the
 // pool is not full, and a light request that comes then is the one that
