@@ -167,10 +167,11 @@ struct XCHttpClientConnection {
 // Answers whose length the request chooses (records of a span, a table, a
 // file: Settings::longAnswerTest) take at most half of the workers at once
 // (longAnswerPlacesOf), and the connections of one peer address at most
-// half of those places (longAnswerShareOf): past it such a head waits in
-// the queue, and the heads behind it are taken first, so that however many
-// clients ask for them every other request finds a worker at once, and
-// clients of one address that ask for long answers and read nothing leave
+// half of those places (longAnswerShareOf), as do the heads that name one
+// Digest user, from any address: past it such a head waits in the queue,
+// and the heads behind it are taken first, so that however many clients ask
+// for them every other request finds a worker at once, and clients of one
+// address, or one user, that ask for long answers and read nothing leave
 // places to the others. The answers of the places go out in the order
 // their heads came.
 //

@@ -45,9 +45,23 @@ public:
     static const int kReadTimeoutMs = 60000;
     // Connections open at once; past it one the connection loop holds
     // without a worker is closed for a new one (XCHttpConnectionLoop).
-    // Bounded by the process's descriptor limit. One peer address holds at
-    // most a quarter of it (at least 16) while no login has held on them.
+    // Bounded by the process's descriptor limit (descriptorBudget). One peer
+    // address holds at most a quarter of it (at least 16) while no login
+    // has held on them.
     static const int kDefaultOpenLimit = 512;
+
+    // What the process's descriptor limit leaves the server: an eighth of
+    // it, and at least 64, is kept for everything else (the stores' files,
+    // the lines, the chains' connections, a reload's files), and of the
+    // rest every open connection and every file of an answer's unsent rest
+    // (XCSocket::boundUnsentFiles) takes one; the connections take at most
+    // two thirds of it, and at most the open limit asked for, the files
+    // what they leave. A limit of RLIM_INFINITY bounds neither.
+    struct DescriptorBudget {
+        int openLimit;
+        int unsentFiles;
+    };
+    static DescriptorBudget descriptorBudget(uint64_t descriptorLimit, int openLimit);
     // How long one exchange may last before its worker loses the connection.
     static const int kOverdueMs = 1801000;
 

@@ -21,6 +21,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1761,6 +1762,33 @@ TEST_F(HttpServerTest, ALoopBackCallWithItsLentWorkerDoesNotFillThePool) {
 // Once the connection loop has ended, an idle worker's wait for a
 // connection ends only with its stop (wakeWorkers), not at once, so it does
 // not spin until it is stopped.
+// The descriptors a limit leaves: room kept for the rest of the daemon,
+// the connections within two thirds of what is left and within the open
+// limit, the files of unsent rests what they leave, never past the limit.
+TEST(HttpServerDescriptors, TheOpenLimitAndTheUnsentFilesShareTheDescriptorLimit) {
+    const struct {
+        uint64_t limit;
+        int openLimit;
+        int connections;
+        int files;
+    } cases[] = {
+        {1024, 512, 512, 384},  // a Debian default: 128 kept
+        {4096, 512, 512, 3072}, // the service unit's: 512 kept
+        {160, 512, 64, 32},     // 64 kept
+        {20, 512, 6, 4},        // below twice the least kept: half kept
+        {1024, 100, 100, 796},  // a smaller open limit asked for
+        {RLIM_INFINITY, 512, 512, XCSocket::kUnsentFilesAny},
+    };
+    for (const auto& c : cases) {
+        const XCHttpServer::DescriptorBudget budget = XCHttpServer::descriptorBudget(c.limit, c.openLimit);
+        EXPECT_EQ(c.connections, budget.openLimit) << c.limit << " " << c.openLimit;
+        EXPECT_EQ(c.files, budget.unsentFiles) << c.limit << " " << c.openLimit;
+        if (c.limit != RLIM_INFINITY) {
+            EXPECT_LE(static_cast<uint64_t>(budget.openLimit + budget.unsentFiles), c.limit - c.limit / 8);
+        }
+    }
+}
+
 TEST(HttpConnectionLoopEnd, AnIdleWorkerWaitsForItsStop) {
     XCHttpConnectionLoop::Settings settings;
     settings.workerCount = 1;
