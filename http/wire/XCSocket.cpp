@@ -386,25 +386,28 @@ bool XCSocket::keepInFile(const char* p, size_t length) {
     if (m_fileWritten - m_fileRead + length > m_unsentFileLimit)
         return false;
     UnsentFiles& files = unsentFiles();
+    if (m_fileFd < 0) {
+        {
+            std::lock_guard<std::mutex> lock(files.mutex);
+            if (files.files >= files.filesLimit)
+                return false;
+            ++files.files;
+        }
+        // Made before its folder's room is measured: the folder may be
+        // made with it.
+        XCWString path;
+        m_fileFd = createPrivateFileW(XCWString(kUnsentFolder), L"telvaro-unsent-", path);
+        if (m_fileFd < 0) {
+            forgetUnsentFileBytes(0, true);
+            return false;
+        }
+        removeFileW(path);
+    }
     {
         std::lock_guard<std::mutex> lock(files.mutex);
-        if (m_fileFd < 0 && files.files >= files.filesLimit)
-            return false;
         if (!files.mayTake(length))
             return false;
         files.bytes += length;
-        if (m_fileFd < 0)
-            ++files.files;
-    }
-    if (m_fileFd < 0) {
-        XCWString path;
-        m_fileFd = createPrivateFileW(XCWString(kUnsentFolder), L"telvaro-unsent-", path);
-        if (m_fileFd >= 0) {
-            removeFileW(path);
-        } else {
-            forgetUnsentFileBytes(length, true);
-            return false;
-        }
     }
     size_t written = 0;
     while (written < length) {

@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +35,7 @@
 #include "engine/DaemonHttpSupport.h"
 #include "engine/SecurityFiles.h"
 #include "foundation/text/XCStringT.h"
+#include "http/server/XCHttpServer.h"
 #include "http/wire/XCMd5.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -758,4 +760,86 @@ TEST(DaemonLongAnswers, OneUserFromManyAddressesLeavesTheOperatorPlaces) {
     for (int fd : stalled)
         ::close(fd);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+namespace {
+
+// The descriptors the process has open.
+int openDescriptors(pid_t pid) {
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd/";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return -1;
+    int count = 0;
+    while (const dirent* entry = ::readdir(dir))
+        count += entry->d_name[0] != '.' ? 1 : 0;
+    ::closedir(dir);
+    return count;
+}
+
+std::string indexStatus(const DaemonFixture& d) {
+    return runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "20",
+                       "--interface", "127.0.0.5",
+                       "http://127.0.0.1:" + std::to_string(d.port()) + "/html5/index.html"},
+                      "", 30000)
+        .output;
+}
+
+} // namespace
+
+// Under a descriptor limit of 200 (Debian's 1,024 scaled down), 84
+// signed-in clients of two users ask for a day of records each (4.5 MB,
+// more than a connection keeps in memory and the system's buffers hold)
+// and read nothing: the open connections and the files of their unsent
+// rests share what the limit leaves beside the room kept for the daemon's
+// own files (the stores', a reload's), which stays free, and index.html is
+// answered throughout. (Without that share each answer took a socket and a file:
+// 43 files beside more than 136 connections are past the limit.)
+TEST(DaemonLongAnswers, UnreadAnswersUnderASmallDescriptorLimitLeaveTheDaemonItsDescriptors) {
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}});
+    struct rlimit before;
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &before));
+    struct rlimit small = before;
+    small.rlim_cur = 200;
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &small));
+    const pid_t pid = d.startServing();
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &before));
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    std::printf("descriptors of the daemon at its start: %d\n", openDescriptors(pid));
+    const std::string day = longRecordsTarget("05112026000000", "06112026000000");
+    // Six addresses, each with its share of connections without a login
+    // and of places, the two users alternating among them.
+    std::vector<int> readers;
+    for (int round = 0; round < 2; ++round) {
+        for (int address = 0; address < 6; ++address) {
+            const std::string from = "127.0.0." + std::to_string(10 + address);
+            LongClient client;
+            client.from = from.c_str();
+            if (address % 2 == 1) {
+                client.user = "viewer";
+                client.password = "pv";
+            }
+            const std::vector<int> more = longSignedInReaders(d.port(), day, 7, client);
+            readers.insert(readers.end(), more.begin(), more.end());
+        }
+        EXPECT_EQ("200", indexStatus(d)) << round;
+    }
+    // The rests wait in their files, as many as the descriptors leave.
+    EXPECT_TRUE(waitUntil([&] { return longAnswersWaiting(pid, 64 * 1024) >= 30; }, 120000))
+        << longAnswersWaiting(pid, 64 * 1024);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ("200", indexStatus(d)) << i;
+    // The files hold at most their share of the descriptors, whatever the
+    // answers still to be made.
+    EXPECT_LE(longAnswersWaiting(pid, 0), XCHttpServer::descriptorBudget(200, 512).unsentFiles);
+    const int held = openDescriptors(pid);
+    std::printf("descriptors of the daemon beside %zu unread answers, %d of them in files: %d of 200\n",
+                readers.size(), longAnswersWaiting(pid, 64 * 1024), held);
+    // What the limit keeps for the stores and a reload is left free.
+    EXPECT_LE(held, 200 - 32);
+    for (int fd : readers)
+        ::close(fd);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+    EXPECT_EQ(std::string::npos, d.stderrText().find("Too many open files")) << d.stderrText();
 }
