@@ -280,6 +280,11 @@ void XCHttpServer::setTimeouts(int readTimeoutMs, int overdueMs) {
         m_overdueMs = overdueMs;
 }
 
+void XCHttpServer::setUnsentFileBytes(uint64_t bytes) {
+    if (bytes > 0 && bytes <= XCSocket::kUnsentFilesLimit)
+        m_unsentFileBytes = bytes;
+}
+
 void XCHttpServer::setOpenConnectionLimit(int limit) {
     if (limit > 0)
         m_openLimit = limit;
@@ -348,11 +353,13 @@ bool XCHttpServer::start(uint32_t addressNetworkOrder, bool threaded) {
     // refused unread by the service.
     settings.bodyLimit = XCProcessHttpRequest::kMaxBodyLength;
     struct rlimit files;
-    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
-        const DescriptorBudget budget = descriptorBudget(files.rlim_cur, settings.openLimit);
-        settings.openLimit = budget.openLimit;
-        XCSocket::boundUnsentFiles(XCSocket::kUnsentFilesLimit, budget.unsentFiles);
-    }
+    const DescriptorBudget budget =
+        descriptorBudget(::getrlimit(RLIMIT_NOFILE, &files) == 0 ? static_cast<uint64_t>(files.rlim_cur)
+                                                                 : static_cast<uint64_t>(RLIM_INFINITY),
+                         settings.openLimit);
+    settings.openLimit = budget.openLimit;
+    XCSocket::boundUnsentFiles(m_unsentFileBytes > 0 ? m_unsentFileBytes : XCSocket::kUnsentFilesLimit,
+                               budget.unsentFiles);
     settings.addressShare = XCHttpConnectionLoop::addressShareOf(settings.openLimit);
     listener->loop = std::make_shared<XCHttpConnectionLoop>(settings);
     if (!listener->loop->open(listener->socket)) {

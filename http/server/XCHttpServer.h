@@ -78,6 +78,9 @@ public:
     void setTimeouts(int readTimeoutMs, int overdueMs);
     // Another open-connection limit than kDefaultOpenLimit; before start.
     void setOpenConnectionLimit(int limit);
+    // Fewer bytes than XCSocket::kUnsentFilesLimit for the files of unsent
+    // rests of every connection (tests: a nearly full folder); before start.
+    void setUnsentFileBytes(uint64_t bytes);
     // The test of heads that ask for long answers (null: none does); before
     // start.
     void setLongAnswerTest(XCHttpLongAnswerTest test) { m_longAnswerTest = test; }
@@ -133,6 +136,8 @@ private:
     int m_port;
     int m_connectionLimit;
     int m_openLimit;
+    // 0: XCSocket::kUnsentFilesLimit.
+    uint64_t m_unsentFileBytes = 0;
     XCHttpLongAnswerTest m_longAnswerTest = nullptr;
     int m_readTimeoutMs;
     int m_overdueMs;

@@ -717,17 +717,17 @@ TEST(DaemonLongAnswers, OneAddressThatStallsLongAnswersLeavesOthersTheirPlaces) 
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
+namespace {
+
 // One user asks for a month of records (140 MB each) from two addresses,
 // four connections each, and reads nothing: eight stalled answers, as many
-// as the daemon has workers and twice its places of long answers. The user
-// holds the share of the places one address would (half), so the
-// operator's two hours of records and a day's hourly table from a third
-// address are answered at once, not once the write time-out (60 s) has
-// cut the stalled ones.
-TEST(DaemonLongAnswers, OneUserFromManyAddressesLeavesTheOperatorPlaces) {
+// as the daemon has workers and twice its places of long answers; the
+// operator then asks from a third address (see below). The stalled answers
+// have begun once files of that many bytes wait.
+void operatorBesideOneUsersStalledMonths(const std::vector<std::string>& env, long fileBytes, int files) {
     DaemonFixture d;
     prepareLongRoot(d, {{"viewer", "pv"}});
-    const pid_t pid = d.startServing();
+    const pid_t pid = d.startServing(env);
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     const std::string month = longRecordsTarget("01112026000000", "01122026000000");
     std::vector<int> stalled;
@@ -740,8 +740,8 @@ TEST(DaemonLongAnswers, OneUserFromManyAddressesLeavesTheOperatorPlaces) {
         ASSERT_EQ(4u, readers.size()) << from;
         stalled.insert(stalled.end(), readers.begin(), readers.end());
     }
-    EXPECT_TRUE(waitUntil([&] { return longAnswersWaiting(pid, 1024 * 1024) >= 2; }, 120000))
-        << longAnswersWaiting(pid, 1024 * 1024);
+    EXPECT_TRUE(waitUntil([&] { return longAnswersWaiting(pid, fileBytes) >= files; }, 120000))
+        << longAnswersWaiting(pid, fileBytes);
     const std::string day = "begin=03112026000000&end=04112026000000";
     for (const std::string& target : {longRecordsTarget("09112026000000", "09112026020000"),
                                       "/services/logger/table.xml?" + std::string(kMeterVariables) + "&" +
@@ -760,6 +760,25 @@ TEST(DaemonLongAnswers, OneUserFromManyAddressesLeavesTheOperatorPlaces) {
     for (int fd : stalled)
         ::close(fd);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+} // namespace
+
+// The user holds the share of the places one address would (half), so the
+// operator's two hours of records and a day's hourly table are answered at
+// once, not once the write time-out (60 s) has cut the stalled ones;
+// whether their rests wait in files (64 MiB each) or the files are nearly
+// full (1 MiB for all), and the stalled answers' producers wait for their
+// clients.
+TEST(DaemonLongAnswers, OneUserFromManyAddressesLeavesTheOperatorPlaces) {
+    {
+        SCOPED_TRACE("rests in files");
+        operatorBesideOneUsersStalledMonths({}, 1024 * 1024, 2);
+    }
+    {
+        SCOPED_TRACE("the files nearly full");
+        operatorBesideOneUsersStalledMonths({"TELVARO_TEST_UNSENT_FILE_BYTES=1048576"}, 256 * 1024, 1);
+    }
 }
 
 namespace {
