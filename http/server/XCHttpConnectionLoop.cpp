@@ -347,10 +347,10 @@ void XCHttpConnectionLoop::noteShares() {
 // client that dribbles its head keeps no one out), else the body waiting
 // longest for room, else the body gathered longest. Each holds no worker:
 // a body cut here is one its client has not sent within the time the
-// others came. A connection with a worker never goes, nor a new one before
-// it has had kNewConnectionGraceMs for its first head. Without a sharePeer
-// any connection may go; with one, only the connections of that address in
-// its share.
+// others came. A connection with a worker never goes, nor, past the open
+// limit, a new one before it has had kNewConnectionGraceMs for its first
+// head. Without a sharePeer any connection may go; with one, only the
+// connections of that address in its share.
 bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
     struct Choice {
         XCHttpClientConnection* connection = nullptr;
@@ -367,7 +367,9 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
     const auto offer = [&](XCHttpClientConnection* c, int rank) {
         if (sharePeer != nullptr && (!c->inShare || c->peer != *sharePeer))
             return;
-        if (!c->hadHead && elapsedMs(now, c->openedMs) < kNewConnectionGraceMs)
+        // Within an address's own share the new connection takes the place
+        // of its oldest one, new or not: that client uses its newest.
+        if (sharePeer == nullptr && !c->hadHead && elapsedMs(now, c->openedMs) < kNewConnectionGraceMs)
             return;
         Choice& choice = c->loggedIn ? signedIn : withoutLogin[c->peer];
         ++choice.held;
