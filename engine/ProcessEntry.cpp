@@ -184,6 +184,9 @@ const char* const kTestRecordSliceCellsVariable = "TELVARO_TEST_RECORD_SLICE_CEL
 // The cells a record set read whole holds at most (a small limit shows what
 // an answer past it says).
 const char* const kTestRecordCellLimitVariable = "TELVARO_TEST_RECORD_CELL_LIMIT";
+// The bytes the files of unsent rests hold at most (a small bound stands
+// for a nearly full folder).
+const char* const kTestUnsentFileBytesVariable = "TELVARO_TEST_UNSENT_FILE_BYTES";
 
 // Under a host root, tests may shorten the renewal period of a central
 // server's listener registrations (seconds), so that the repair a renewal
@@ -655,6 +658,9 @@ int runEngine() {
     // engine read it). Tests may shorten the HTTP read time-out.
     engine.getHttpServer().setTimeouts(
         testMilliseconds(kTestHttpReadTimeoutVariable, XCHttpServer::kReadTimeoutMs), 0);
+    const int unsentFileBytes = testMilliseconds(kTestUnsentFileBytesVariable, 0);
+    if (unsentFileBytes > 0)
+        engine.getHttpServer().setUnsentFileBytes(static_cast<uint64_t>(unsentFileBytes));
     if (!engine.startHttpServer(engine.getHttpConnectionLimit())) {
         // The start logged the line; whoever started the daemon reads it on
         // its error output.

@@ -83,6 +83,11 @@ uint64_t XCRefusalPacer::scheduleRefusal(const Attempt& attempt, uint64_t nowMs)
     return std::max(clientAt, names.schedule(keyOf(attempt.name), nowMs));
 }
 
+uint64_t XCRefusalPacer::nameTurn(const std::string& name, bool knownName) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return (knownName ? m_users : m_madeUpNames).nextMs(keyOf(name));
+}
+
 size_t XCRefusalPacer::size() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_clients.size() + m_users.size() + m_madeUpNames.size();

@@ -61,6 +61,10 @@ public:
 
     // Entries held, over the three tables.
     size_t size() const;
+    // The time the next refusal of a user name may go in the table of the
+    // names of existing users (knownName) or of made-up names; 0 when that
+    // table holds none of it.
+    uint64_t nameTurn(const std::string& name, bool knownName) const;
 
 private:
     struct Entry {

@@ -169,6 +169,9 @@ public:
     // made.
     uint64_t getPausedRefusalCount() const { return m_pausedRefusals.load(); }
 
+    // The pacing of this manager's refusals.
+    const XCRefusalPacer& getRefusalPacer() const { return m_pacer; }
+
     // The nonce and opaque maker of this manager.
     const XCDigestNonce& getNonceMaker() const { return m_nonce; }
     // Makes the record of accepted Digest answers hold at most that many

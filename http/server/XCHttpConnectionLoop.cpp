@@ -5,6 +5,7 @@
 
 #include "foundation/sys/Diagnostics.h"
 #include "foundation/sys/logMessage.h"
+#include "http/wire/XCHttpAuthorization.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "platform/XCClock.h"
 
@@ -295,6 +296,7 @@ bool XCHttpConnectionLoop::addConnection(XCSocket&& socket, uint64_t now) {
     c->socket.setSendTimeout(m_settings.readTimeoutMs);
     c->socket.holdUnsent(m_settings.unsentLimit, m_settings.writeTimeoutMs, m_settings.unsentFileLimit);
     c->lastByteMs = now;
+    c->openedMs = now;
     c->peer = peer;
     if (!watch(c, true)) {
         closeAtOnce(c->socket);
@@ -334,46 +336,74 @@ void XCHttpConnectionLoop::noteShares() {
     m_shareReached = false;
 }
 
-// The connection that makes room: the one idle longest (kept alive, or new,
-// with no byte of a request yet), else the one whose client has taken
-// nothing of its answer for longest, else the one that has sent part of its
-// head for longest (a client that dribbles its head keeps no one out), else
-// the body waiting longest for room, else the body gathered longest. Each
-// holds no worker: a body cut here is one its client has not sent within
-// the time the others came. A connection with a worker, or holding a
-// paused answer, is not in the waiting list and never goes. Without a
-// sharePeer any connection may go; with one, only the connections of that
-// address in its share.
+// The connection that makes room. Connections on which no login has held
+// go first, those of the address that holds most of them first; a
+// connection with a login goes only when none without one may. Among the
+// connections of one kind (and address): the one idle longest (kept alive,
+// or new, with no byte of a request yet), else the one holding a refusal
+// for its pause longest (a refusal lost costs its client nothing it could
+// use), else the one whose client has taken nothing of its answer for
+// longest, else the one that has sent part of its head for longest (a
+// client that dribbles its head keeps no one out), else the body waiting
+// longest for room, else the body gathered longest. Each holds no worker:
+// a body cut here is one its client has not sent within the time the
+// others came. A connection with a worker never goes, nor, past the open
+// limit, a new one before it has had kNewConnectionGraceMs for its first
+// head. Without a sharePeer any connection may go; with one, only the
+// connections of that address in its share.
 bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
-    const int kRanks = 5;
-    XCHttpClientConnection* first[kRanks] = {nullptr, nullptr, nullptr, nullptr, nullptr};
-    for (XCHttpClientConnection* c = m_waiting.first; c != nullptr && first[0] == nullptr; c = c->next) {
+    struct Choice {
+        XCHttpClientConnection* connection = nullptr;
+        int rank = 0;
+        int order = 0;
+        int held = 0;
+    };
+    int order = 0;
+    const uint64_t now = XCClock::monotonicMs();
+    std::unordered_map<uint32_t, Choice> withoutLogin;
+    Choice signedIn;
+    // The lists hold their connections oldest first: the first of a rank is
+    // the one that has waited longest in it.
+    const auto offer = [&](XCHttpClientConnection* c, int rank) {
         if (sharePeer != nullptr && (!c->inShare || c->peer != *sharePeer))
-            continue;
-        const int rank = c->reading == XCHttpClientConnection::ReadingBody      ? 4
-                         : c->reading == XCHttpClientConnection::WaitingForRoom ? 3
-                         : c->head.empty()                                      ? 0
-                                                                                : 2;
-        if (first[rank] == nullptr)
-            first[rank] = c;
-    }
-    // Right after the idle ones: the client that has taken nothing of its
-    // answer for longest (a worker gave it up already).
-    for (XCHttpClientConnection* c = m_sending.first; c != nullptr && first[0] == nullptr; c = c->next) {
-        if (sharePeer == nullptr || (c->inShare && c->peer == *sharePeer)) {
-            first[1] = c;
-            break;
+            return;
+        // Within an address's own share the new connection takes the place
+        // of its oldest one, new or not: that client uses its newest.
+        if (sharePeer == nullptr && !c->hadHead && elapsedMs(now, c->openedMs) < kNewConnectionGraceMs)
+            return;
+        Choice& choice = c->loggedIn ? signedIn : withoutLogin[c->peer];
+        ++choice.held;
+        ++order;
+        if (choice.connection == nullptr || rank < choice.rank) {
+            choice.connection = c;
+            choice.rank = rank;
+            choice.order = order;
         }
+    };
+    for (XCHttpClientConnection* c = m_waiting.first; c != nullptr; c = c->next)
+        offer(c, c->reading == XCHttpClientConnection::ReadingBody      ? 5
+                 : c->reading == XCHttpClientConnection::WaitingForRoom ? 4
+                 : c->head.empty()                                      ? 0
+                                                                        : 3);
+    for (XCHttpClientConnection* c = m_paused.first; c != nullptr; c = c->next)
+        offer(c, 1);
+    for (XCHttpClientConnection* c = m_sending.first; c != nullptr; c = c->next)
+        offer(c, 2);
+    const Choice* chosen = nullptr;
+    for (const auto& address : withoutLogin) {
+        const Choice& choice = address.second;
+        if (chosen == nullptr || choice.held > chosen->held ||
+            (choice.held == chosen->held &&
+             (choice.rank < chosen->rank || (choice.rank == chosen->rank && choice.order < chosen->order))))
+            chosen = &choice;
     }
-    XCHttpClientConnection* oldest = nullptr;
-    for (int rank = 0; rank < kRanks && oldest == nullptr; ++rank)
-        oldest = first[rank];
+    XCHttpClientConnection* oldest = chosen != nullptr ? chosen->connection : signedIn.connection;
     if (!oldest)
         return false;
     if (sharePeer == nullptr && !m_limitReached) {
         m_limitReached = true;
         warnW(L"HTTP SERVER: OPEN CONNECTIONS LIMIT REACHED (%d): the connections waiting longest are "
-              L"closed\r\n",
+              L"closed, those without a login first\r\n",
               m_settings.openLimit);
     }
     if (oldest->list == SendingList)
@@ -537,6 +567,7 @@ void XCHttpConnectionLoop::refuseHead(XCHttpClientConnection* c, int status, con
 // A complete head: its body is gathered when it has one the loop takes,
 // else the head goes to a worker as it is (see the class comment).
 void XCHttpConnectionLoop::startBody(XCHttpClientConnection* c, uint64_t now) {
+    c->hadHead = true;
     if (!namesBodyField(c->head)) {
         queueForWorker(c);
         return;
@@ -690,31 +721,60 @@ void XCHttpConnectionLoop::admitWaitingBodies(uint64_t now) {
     }
 }
 
-bool XCHttpConnectionLoop::asksLongAnswer(const char* head, size_t length) const {
+bool XCHttpConnectionLoop::asksLongAnswer(const char* head, size_t length, std::string& login) const {
+    login.clear();
     if (m_settings.longAnswerTest == nullptr)
         return false;
     XCHttpRequestHeader request;
-    return request.parse(head, static_cast<int32_t>(length)) && m_settings.longAnswerTest(request);
+    if (!request.parse(head, static_cast<int32_t>(length)) || !m_settings.longAnswerTest(request))
+        return false;
+    // The user the head names: a long answer is made only once that login
+    // has held, and a head whose login fails gives its place back at once
+    // (its refusal waits in the loop), so the name a place counts for is
+    // the name of the user whose answer holds it.
+    const XCString& name = request.getAuthorization().getUsername();
+    if (request.getAuthorization().getScheme() == XCHttpAuthorization::SchemeDigest && name.data() != nullptr)
+        login.assign(name.data(), static_cast<size_t>(name.length()));
+    return true;
+}
+
+int XCHttpConnectionLoop::longPlacesHeld(const XCHttpClientConnection* c) const {
+    const auto byPeer = m_longByPeer.find(c->peer);
+    const int ofPeer = byPeer == m_longByPeer.end() ? 0 : byPeer->second;
+    if (c->longLogin.empty())
+        return ofPeer;
+    const auto byLogin = m_longByLogin.find(c->longLogin);
+    const int ofLogin = byLogin == m_longByLogin.end() ? 0 : byLogin->second;
+    return ofPeer > ofLogin ? ofPeer : ofLogin;
 }
 
 // The long heads that free workers would take now, in the order they came:
-// each while a place is free and its address holds less than its share.
+// each while a place is free and both its address and its login hold less
+// than their share.
 void XCHttpConnectionLoop::noteTakeableHeads() {
     const int others = static_cast<int>(m_queue.size()) - m_queuedLong;
     int freePlaces = m_longPlaces > m_servingLong ? m_longPlaces - m_servingLong : 0;
     int takeable = 0;
     if (freePlaces > 0 && m_queuedLong > 0) {
-        std::unordered_map<uint32_t, int> taken;
+        std::unordered_map<uint32_t, int> takenByPeer;
+        std::unordered_map<std::string, int> takenByLogin;
         for (const XCHttpClientConnection* c : m_queue) {
             if (freePlaces == 0)
                 break;
             if (!c->longAnswer)
                 continue;
-            const auto held = m_longByPeer.find(c->peer);
-            int& more = taken[c->peer];
-            if ((held == m_longByPeer.end() ? 0 : held->second) + more >= m_longShare)
+            const auto byPeer = m_longByPeer.find(c->peer);
+            int& morePeer = takenByPeer[c->peer];
+            if ((byPeer == m_longByPeer.end() ? 0 : byPeer->second) + morePeer >= m_longShare)
                 continue;
-            ++more;
+            if (!c->longLogin.empty()) {
+                const auto byLogin = m_longByLogin.find(c->longLogin);
+                int& moreLogin = takenByLogin[c->longLogin];
+                if ((byLogin == m_longByLogin.end() ? 0 : byLogin->second) + moreLogin >= m_longShare)
+                    continue;
+                ++moreLogin;
+            }
+            ++morePeer;
             ++takeable;
             --freePlaces;
         }
@@ -722,16 +782,16 @@ void XCHttpConnectionLoop::noteTakeableHeads() {
     m_queuedCount.store(others + takeable);
 }
 
-bool XCHttpConnectionLoop::mayTakeLongPlace(uint32_t peer) const {
-    if (m_servingLong >= m_longPlaces)
-        return false;
-    const auto held = m_longByPeer.find(peer);
-    return held == m_longByPeer.end() || held->second < m_longShare;
+bool XCHttpConnectionLoop::mayTakeLongPlace(const XCHttpClientConnection* c) const {
+    return m_servingLong < m_longPlaces && longPlacesHeld(c) < m_longShare;
 }
 
 void XCHttpConnectionLoop::takeLongPlace(XCHttpClientConnection* c) {
     ++m_servingLong;
     ++m_longByPeer[c->peer];
+    if (!c->longLogin.empty())
+        ++m_longByLogin[c->longLogin];
+    c->placeLogin = c->longLogin;
     c->holdsLongPlace = true;
     c->longAnswer = true;
 }
@@ -762,6 +822,12 @@ bool XCHttpConnectionLoop::leaveLongPlace(XCHttpClientConnection* c) {
     const auto held = m_longByPeer.find(c->peer);
     if (held != m_longByPeer.end() && --held->second <= 0)
         m_longByPeer.erase(held);
+    if (!c->placeLogin.empty()) {
+        const auto byLogin = m_longByLogin.find(c->placeLogin);
+        if (byLogin != m_longByLogin.end() && --byLogin->second <= 0)
+            m_longByLogin.erase(byLogin);
+        c->placeLogin.clear();
+    }
     const int before = m_queuedCount.load();
     noteTakeableHeads();
     if (m_queuedCount.load() <= before)
@@ -773,12 +839,14 @@ bool XCHttpConnectionLoop::leaveLongPlace(XCHttpClientConnection* c) {
 void XCHttpConnectionLoop::queueForWorker(XCHttpClientConnection* c) {
     unlink(c);
     link(c, WorkingList);
-    const bool longAnswer = asksLongAnswer(c->head.data(), c->head.size());
+    std::string login;
+    const bool longAnswer = asksLongAnswer(c->head.data(), c->head.size(), login);
     bool filled = false;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         c->where = XCHttpClientConnection::Queued;
         c->longAnswer = longAnswer;
+        c->longLogin.swap(login);
         m_queue.push_back(c);
         if (longAnswer)
             ++m_queuedLong;
@@ -821,7 +889,7 @@ XCHttpClientConnection* XCHttpConnectionLoop::take(uint32_t waitMs, uint64_t gen
     // The first head in the order they came, past the long ones that may
     // take no place now.
     auto it = m_queue.begin();
-    while (it != m_queue.end() && (*it)->longAnswer && !mayTakeLongPlace((*it)->peer))
+    while (it != m_queue.end() && (*it)->longAnswer && !mayTakeLongPlace(*it))
         ++it;
     if (it == m_queue.end())
         return nullptr;
@@ -872,26 +940,32 @@ void XCHttpConnectionLoop::endLinger(int place) {
 }
 
 bool XCHttpConnectionLoop::mayAnswerInPlace(XCHttpClientConnection* c, const char* head, size_t length) {
-    const bool longAnswer = asksLongAnswer(head, length);
+    std::string login;
+    const bool longAnswer = asksLongAnswer(head, length, login);
     bool freed = false;
+    bool inPlace = true;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        if (!longAnswer) {
+        // A short answer gives the place back; so does another user's long
+        // answer on the same connection, which counts for that user.
+        if (!longAnswer || login != c->placeLogin)
             freed = leaveLongPlace(c);
-        } else if (m_queuedLong > 0) {
+        if (longAnswer && m_queuedLong > 0) {
             // Long heads wait for a place: this one queues behind them (its
             // place, if it holds one, is given back with the connection).
-            return false;
-        } else if (!c->holdsLongPlace) {
-            if (!mayTakeLongPlace(c->peer))
-                return false;
-            takeLongPlace(c);
-            noteTakeableHeads();
+            inPlace = false;
+        } else if (longAnswer && !c->holdsLongPlace) {
+            c->longLogin.swap(login);
+            inPlace = mayTakeLongPlace(c);
+            if (inPlace) {
+                takeLongPlace(c);
+                noteTakeableHeads();
+            }
         }
     }
     if (freed)
         m_ready.notify_one();
-    return true;
+    return inPlace;
 }
 
 void XCHttpConnectionLoop::giveBack(XCHttpClientConnection* c, bool keep) {
@@ -1106,6 +1180,7 @@ void XCHttpConnectionLoop::shutDown() {
         m_queuedCount.store(0);
         m_queuedLong = 0;
         m_longByPeer.clear();
+        m_longByLogin.clear();
         back.swap(m_givenBack);
         // The working list is let go of before a worker can see the end: a
         // connection still with its worker is freed by that worker from now

@@ -37,6 +37,10 @@ struct XCHttpClientConnection {
     std::string head;
     // Loop: when the last byte came (or the connection came to the loop).
     uint64_t lastByteMs = 0;
+    // Loop thread only: when the connection was accepted, and whether a
+    // whole head has come on it since.
+    uint64_t openedMs = 0;
+    bool hadHead = false;
     // Loop thread only: the body being gathered, its announced length, when
     // its head was complete, and the bytes of the loop's body budget it
     // holds: those read so far (until the connection is back in the loop or
@@ -77,6 +81,10 @@ struct XCHttpClientConnection {
     // answers. Guarded by the loop's mutex.
     bool longAnswer = false;
     bool holdsLongPlace = false;
+    // The Digest user name the long head names (empty: none), and the one
+    // the place held counts for. Guarded by the loop's mutex.
+    std::string longLogin;
+    std::string placeLogin;
     // Loop thread only: the peer's IPv4 address (network order), and whether
     // the connection counts in that address's share of the connections
     // without a login.
@@ -128,11 +136,16 @@ struct XCHttpClientConnection {
 // nothing of it), are closed without an answer; so is a body that is not
 // whole within the overdue time. Closed bodies are logged. An exchange lasting the overdue time
 // loses its connection. Past the open-connection limit one connection the
-// loop holds is closed for the new one: the one idle longest (kept alive
-// with no request, or new with none yet), else the one whose head has been
-// coming longest, else the body waiting longest for room, else the body
-// being gathered longest. A connection with a worker (or whose answer waits
-// for its pause) is never cut.
+// loop holds is closed for the new one: one on which no login has held
+// (of the address holding most such connections) before any with a login,
+// and of those the one idle longest (kept alive with no request, or new
+// with none yet), else the one holding a paused refusal longest, else the
+// one whose client has taken nothing of its answer longest, else the one
+// whose head has been coming longest, else the body waiting longest for
+// room, else the body being gathered longest. A connection with a worker
+// is never cut, nor a new one within kNewConnectionGraceMs of its accept
+// before its first head (past the limit with only such connections, the
+// newest one is closed at once).
 //
 // One peer address holds at most its share of the connections on which no
 // login has held yet (Settings::addressShare): past it, a new connection of
@@ -149,15 +162,16 @@ struct XCHttpClientConnection {
 // queues at most one answer; a client that takes nothing of it for the
 // write time-out, or not all of it within the overdue time, loses its
 // connection. Past the open limit such a connection goes right after the
-// idle ones.
+// idle ones and the paused refusals of its kind.
 //
 // Answers whose length the request chooses (records of a span, a table, a
 // file: Settings::longAnswerTest) take at most half of the workers at once
 // (longAnswerPlacesOf), and the connections of one peer address at most
-// half of those places (longAnswerShareOf): past it such a head waits in
-// the queue, and the heads behind it are taken first, so that however many
-// clients ask for them every other request finds a worker at once, and
-// clients of one address that ask for long answers and read nothing leave
+// half of those places (longAnswerShareOf), as do the heads that name one
+// Digest user, from any address: past it such a head waits in the queue,
+// and the heads behind it are taken first, so that however many clients ask
+// for them every other request finds a worker at once, and clients of one
+// address, or one user, that ask for long answers and read nothing leave
 // places to the others. The answers of the places go out in the order
 // their heads came.
 //
@@ -209,6 +223,9 @@ public:
     static const int kLeastAddressShare = 16;
 
     static const int kHeadLimit = 8192;
+    // How long a new connection has for its first head before it may give
+    // way past the open limit.
+    static const uint64_t kNewConnectionGraceMs = 1000;
     // How long the pool must have been calm before it is reported free.
     static const uint64_t kPoolCalmMs = 1000;
 
@@ -318,7 +335,12 @@ private:
     void sweepSending(uint64_t now);
     void queueForWorker(XCHttpClientConnection* c);
     // Whether the head (whole, in bytes) asks for a long answer.
-    bool asksLongAnswer(const char* head, size_t length) const;
+    // Whether the head (whole, in bytes) asks for a long answer, and the
+    // Digest user name it names (empty: none).
+    bool asksLongAnswer(const char* head, size_t length, std::string& login) const;
+    // Under m_mutex: the places the connection's address or its head's
+    // login holds, whichever holds more.
+    int longPlacesHeld(const XCHttpClientConnection* c) const;
     // Under m_mutex: the count of queued heads a free worker may take now
     // (m_queuedCount), and the lingering workers let go for those that the
     // free workers do not take.
@@ -327,9 +349,10 @@ private:
     // Under m_mutex: the place of a long answer given back; true when a
     // queued head may be taken now that was not before.
     bool leaveLongPlace(XCHttpClientConnection* c);
-    // Under m_mutex: a long answer of that address may take a place now;
+    // Under m_mutex: the connection's long head may take a place now (one
+    // is free, and its address and login hold less than their share);
     // taking it.
-    bool mayTakeLongPlace(uint32_t peer) const;
+    bool mayTakeLongPlace(const XCHttpClientConnection* c) const;
     void takeLongPlace(XCHttpClientConnection* c);
     void closeWatched(XCHttpClientConnection* c);
     void closeInLoop(XCHttpClientConnection* c);
@@ -396,6 +419,7 @@ private:
     int m_longPlaces = 0;
     int m_longShare = 0;
     std::unordered_map<uint32_t, int> m_longByPeer;
+    std::unordered_map<std::string, int> m_longByLogin;
     std::atomic<int> m_lentWorkers{0};
     std::atomic<bool> m_poolFull{false};
     uint64_t m_poolCalmSinceMs = 0;

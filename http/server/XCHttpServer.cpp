@@ -1,5 +1,7 @@
 #include "http/server/XCHttpServer.h"
 
+#include <algorithm>
+
 #include "foundation/sys/Diagnostics.h"
 #include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/logMessage.h"
@@ -28,9 +30,9 @@ namespace {
 const uint32_t kListenerWaitMs = 5000;
 // The pause after an unexpected failure of the loop.
 const uint32_t kFailurePauseMs = 100;
-// Descriptors the daemon keeps for everything else when the open-connection
-// limit is bounded by the process's descriptor limit.
-const int kReservedDescriptors = 64;
+// The fewest descriptors the daemon keeps for everything else out of the
+// process's descriptor limit.
+const uint64_t kReservedDescriptors = 64;
 // How long stop waits for the workers still inside a request before it
 // reports them (and goes on waiting).
 const uint64_t kWorkersStopWaitMs = XCHttpServerConnection::kStopWaitMs;
@@ -278,6 +280,11 @@ void XCHttpServer::setTimeouts(int readTimeoutMs, int overdueMs) {
         m_overdueMs = overdueMs;
 }
 
+void XCHttpServer::setUnsentFileBytes(uint64_t bytes) {
+    if (bytes > 0 && bytes <= XCSocket::kUnsentFilesLimit)
+        m_unsentFileBytes = bytes;
+}
+
 void XCHttpServer::setOpenConnectionLimit(int limit) {
     if (limit > 0)
         m_openLimit = limit;
@@ -296,6 +303,18 @@ bool XCHttpServer::isWorkerPoolFull() const {
 int XCHttpServer::getState() const {
     const std::shared_ptr<Listener> listener = currentListener();
     return listener ? listener->state.load() : STOPPED;
+}
+
+XCHttpServer::DescriptorBudget XCHttpServer::descriptorBudget(uint64_t descriptorLimit, int openLimit) {
+    if (descriptorLimit == static_cast<uint64_t>(RLIM_INFINITY))
+        return DescriptorBudget{openLimit, XCSocket::kUnsentFilesAny};
+    const uint64_t reserved = std::max<uint64_t>(kReservedDescriptors, descriptorLimit / 8);
+    const uint64_t left = descriptorLimit > 2 * reserved ? descriptorLimit - reserved : descriptorLimit / 2;
+    const uint64_t connections = std::min<uint64_t>(static_cast<uint64_t>(openLimit > 0 ? openLimit : 1),
+                                                    std::max<uint64_t>(left * 2 / 3, 1));
+    return DescriptorBudget{
+        static_cast<int>(connections),
+        static_cast<int>(std::min<uint64_t>(left - std::min(left, connections), XCSocket::kUnsentFilesAny))};
 }
 
 XCString XCHttpServer::getBanner() {
@@ -334,13 +353,13 @@ bool XCHttpServer::start(uint32_t addressNetworkOrder, bool threaded) {
     // refused unread by the service.
     settings.bodyLimit = XCProcessHttpRequest::kMaxBodyLength;
     struct rlimit files;
-    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY &&
-        static_cast<rlim_t>(settings.openLimit) + kReservedDescriptors > files.rlim_cur) {
-        const rlim_t bounded = files.rlim_cur > 2 * kReservedDescriptors
-                                   ? files.rlim_cur - kReservedDescriptors
-                                   : files.rlim_cur / 2;
-        settings.openLimit = bounded > 0 ? static_cast<int>(bounded) : 1;
-    }
+    const DescriptorBudget budget =
+        descriptorBudget(::getrlimit(RLIMIT_NOFILE, &files) == 0 ? static_cast<uint64_t>(files.rlim_cur)
+                                                                 : static_cast<uint64_t>(RLIM_INFINITY),
+                         settings.openLimit);
+    settings.openLimit = budget.openLimit;
+    XCSocket::boundUnsentFiles(m_unsentFileBytes > 0 ? m_unsentFileBytes : XCSocket::kUnsentFilesLimit,
+                               budget.unsentFiles);
     settings.addressShare = XCHttpConnectionLoop::addressShareOf(settings.openLimit);
     listener->loop = std::make_shared<XCHttpConnectionLoop>(settings);
     if (!listener->loop->open(listener->socket)) {

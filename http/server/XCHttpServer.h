@@ -45,9 +45,23 @@ public:
     static const int kReadTimeoutMs = 60000;
     // Connections open at once; past it one the connection loop holds
     // without a worker is closed for a new one (XCHttpConnectionLoop).
-    // Bounded by the process's descriptor limit. One peer address holds at
-    // most a quarter of it (at least 16) while no login has held on them.
+    // Bounded by the process's descriptor limit (descriptorBudget). One peer
+    // address holds at most a quarter of it (at least 16) while no login
+    // has held on them.
     static const int kDefaultOpenLimit = 512;
+
+    // What the process's descriptor limit leaves the server: an eighth of
+    // it, and at least 64, is kept for everything else (the stores' files,
+    // the lines, the chains' connections, a reload's files), and of the
+    // rest every open connection and every file of an answer's unsent rest
+    // (XCSocket::boundUnsentFiles) takes one; the connections take at most
+    // two thirds of it, and at most the open limit asked for, the files
+    // what they leave. A limit of RLIM_INFINITY bounds neither.
+    struct DescriptorBudget {
+        int openLimit;
+        int unsentFiles;
+    };
+    static DescriptorBudget descriptorBudget(uint64_t descriptorLimit, int openLimit);
     // How long one exchange may last before its worker loses the connection.
     static const int kOverdueMs = 1801000;
 
@@ -64,6 +78,9 @@ public:
     void setTimeouts(int readTimeoutMs, int overdueMs);
     // Another open-connection limit than kDefaultOpenLimit; before start.
     void setOpenConnectionLimit(int limit);
+    // Fewer bytes than XCSocket::kUnsentFilesLimit for the files of unsent
+    // rests of every connection (tests: a nearly full folder); before start.
+    void setUnsentFileBytes(uint64_t bytes);
     // The test of heads that ask for long answers (null: none does); before
     // start.
     void setLongAnswerTest(XCHttpLongAnswerTest test) { m_longAnswerTest = test; }
@@ -119,6 +136,8 @@ private:
     int m_port;
     int m_connectionLimit;
     int m_openLimit;
+    // 0: XCSocket::kUnsentFilesLimit.
+    uint64_t m_unsentFileBytes = 0;
     XCHttpLongAnswerTest m_longAnswerTest = nullptr;
     int m_readTimeoutMs;
     int m_overdueMs;

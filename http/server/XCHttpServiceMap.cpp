@@ -55,12 +55,14 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
         services.add(Put, "events", &XCProcessHttpRequestPutEvents::create);
         services.add(Post, "events", &XCProcessHttpRequestPutEvents::create);
         services.add(PutUnlocked, "skidataInterface", &XCProcessHttpRequestSkidataInterface::create);
-        services.add(Get, "devices", &XCProcessHttpRequestGetDevices::create);
+        services.add(Get, "devices", &XCProcessHttpRequestGetDevices::create, nullptr,
+                     {"!deviceFileDates", "deviceFile"});
         services.add(Put, "devices", &XCProcessHttpRequestPutDevices::create);
         services.add(Post, "devices", &XCProcessHttpRequestPutDevices::create);
         services.add(Get, "user", &XCProcessHttpRequestGetUser::create, nullptr,
                      {"records.xml", "records.json", "recordsEve.xml", "recordsEve.json", "recordsLog.xml",
-                      "recordsLog.json", "events.xml", "events.json"});
+                      "recordsLog.json", "events.xml", "events.json", "eventsExtended.xml",
+                      "eventsExtended.json"});
         services.add(Get, "files", &XCProcessHttpRequestGetFiles::create, nullptr, {"data/", "cfg/"});
         services.add(Get, "images", &XCProcessHttpRequestGetImage::create);
         services.add(Get, "commsystem", &XCProcessHttpRequestGetCommsystem::create);
@@ -125,9 +127,18 @@ XCHttpHandlerFactory XCHttpServiceMap::find(Table table, const XCString& path, X
         remainder.assignTail(path, slash + 1);
     if (refusal != nullptr)
         *refusal = found->second.refusesFromHead;
-    if (longAnswer != nullptr)
-        for (const std::string& name : found->second.longAnswers)
-            *longAnswer = *longAnswer || std::strncmp(remainder.data(), name.c_str(), name.size()) == 0;
+    if (longAnswer != nullptr) {
+        // The first name the path begins with decides, as the service's own
+        // order of tries does.
+        for (const std::string& name : found->second.longAnswers) {
+            const bool light = name[0] == '!';
+            const size_t skip = light ? 1 : 0;
+            if (std::strncmp(remainder.data(), name.c_str() + skip, name.size() - skip) == 0) {
+                *longAnswer = !light;
+                break;
+            }
+        }
+    }
     return found->second.factory;
 }
 

@@ -44,8 +44,11 @@ public:
     // Registers the factory of a service name (without "/") in a table, with
     // the service's refusal from the head when it has one, and the requests
     // of the service whose answer is as long as the request asks (records
-    // of a span, a table, a file), by the beginning of their path after the
-    // service's name and its "/" (as matchesRequest takes them).
+    // of a span, a table, stored events, a file), by the beginning of their
+    // path after the service's name and its "/" (as matchesRequest takes
+    // them), in the order the service tries them: a name that begins with
+    // "!" is a light request whose path begins like a long one listed after
+    // it (the service answers it first), and is no long answer.
     void add(Table table, const char* name, XCHttpHandlerFactory factory,
              XCHttpHeadRefusal refusesFromHead = nullptr, std::vector<std::string> longAnswers = {});
 

@@ -11,9 +11,13 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <mutex>
+
 #include "foundation/sys/FileSystemCalls.h"
+#include "foundation/sys/WidePath.h"
 
 namespace {
 
@@ -295,30 +299,118 @@ bool XCSocket::keepUnsent(const char* p, size_t length) {
 
 namespace {
 
-std::atomic<uint64_t> g_unsentFileBytes{0};
+// The folder of the files of unsent bytes (under the host root).
+const wchar_t* const kUnsentFolder = L"/tmp/";
+// How much the kept bytes may grow or shrink before the folder's free space
+// is measured again.
+const uint64_t kFreeSpaceStep = 1024u * 1024u;
+
+// The files of every socket of the process: the bytes they keep, the files
+// open, their bounds, and the folder's free space as last measured (with
+// the bytes kept then), all under one lock.
+struct UnsentFiles {
+    std::mutex mutex;
+    uint64_t bytes = 0;
+    int files = 0;
+    uint64_t bytesLimit = XCSocket::kUnsentFilesLimit;
+    int filesLimit = XCSocket::kUnsentFilesAny;
+    bool measured = false;
+    uint64_t freeAtMeasure = 0;
+    uint64_t bytesAtMeasure = 0;
+
+    // The bytes the folder would have free without the files, as measured
+    // now or estimated from the last measure.
+    uint64_t folderRoom(bool measureNow) {
+        const uint64_t moved = bytes > bytesAtMeasure ? bytes - bytesAtMeasure : bytesAtMeasure - bytes;
+        if (!measured || measureNow || moved >= kFreeSpaceStep) {
+            std::string host;
+            struct statvfs folder;
+            measured =
+                widePathToHost(XCWString(kUnsentFolder), host) && ::statvfs(host.c_str(), &folder) == 0;
+            freeAtMeasure = measured ? static_cast<uint64_t>(folder.f_bavail) * folder.f_frsize : 0;
+            bytesAtMeasure = bytes;
+        }
+        // The files' bytes since the measure have taken that much more.
+        const uint64_t grown = bytes > bytesAtMeasure ? bytes - bytesAtMeasure : 0;
+        const uint64_t shrunk = bytesAtMeasure > bytes ? bytesAtMeasure - bytes : 0;
+        const uint64_t freeNow = freeAtMeasure > grown ? freeAtMeasure - grown + shrunk : shrunk;
+        return freeNow + bytes;
+    }
+    // Whether length more bytes may be kept: within the bytes' bound, and
+    // within the folder's share of what it has free.
+    bool mayTake(size_t length) {
+        if (bytes + length > bytesLimit)
+            return false;
+        if ((bytes + length) * XCSocket::kUnsentFolderShare <= folderRoom(false))
+            return true;
+        // Room may have come back since the last measure.
+        return (bytes + length) * XCSocket::kUnsentFolderShare <= folderRoom(true);
+    }
+};
+
+UnsentFiles& unsentFiles() {
+    static UnsentFiles files;
+    return files;
+}
 
 } // namespace
 
 uint64_t XCSocket::unsentFileBytes() {
-    return g_unsentFileBytes.load();
+    UnsentFiles& files = unsentFiles();
+    std::lock_guard<std::mutex> lock(files.mutex);
+    return files.bytes;
+}
+
+int XCSocket::unsentFileCount() {
+    UnsentFiles& files = unsentFiles();
+    std::lock_guard<std::mutex> lock(files.mutex);
+    return files.files;
+}
+
+void XCSocket::boundUnsentFiles(uint64_t bytes, int files) {
+    UnsentFiles& all = unsentFiles();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    all.bytesLimit = bytes;
+    all.filesLimit = files;
+}
+
+void XCSocket::forgetUnsentFileBytes(uint64_t bytes, bool closingFile) {
+    UnsentFiles& files = unsentFiles();
+    std::lock_guard<std::mutex> lock(files.mutex);
+    files.bytes -= bytes < files.bytes ? bytes : files.bytes;
+    if (closingFile && files.files > 0)
+        --files.files;
 }
 
 bool XCSocket::keepInFile(const char* p, size_t length) {
     if (m_fileWritten - m_fileRead + length > m_unsentFileLimit)
         return false;
-    uint64_t held = g_unsentFileBytes.load();
-    do {
-        if (held + length > kUnsentFilesLimit)
-            return false;
-    } while (!g_unsentFileBytes.compare_exchange_weak(held, held + length));
+    UnsentFiles& files = unsentFiles();
     if (m_fileFd < 0) {
+        {
+            std::lock_guard<std::mutex> lock(files.mutex);
+            if (files.files >= files.filesLimit)
+                return false;
+            ++files.files;
+        }
+        // Made before its folder's room is measured: the folder may be
+        // made with it.
         XCWString path;
-        m_fileFd = createPrivateFileW(XCWString(L"/tmp/"), L"telvaro-unsent-", path);
-        if (m_fileFd >= 0)
-            removeFileW(path);
+        m_fileFd = createPrivateFileW(XCWString(kUnsentFolder), L"telvaro-unsent-", path);
+        if (m_fileFd < 0) {
+            forgetUnsentFileBytes(0, true);
+            return false;
+        }
+        removeFileW(path);
+    }
+    {
+        std::lock_guard<std::mutex> lock(files.mutex);
+        if (!files.mayTake(length))
+            return false;
+        files.bytes += length;
     }
     size_t written = 0;
-    while (m_fileFd >= 0 && written < length) {
+    while (written < length) {
         const ssize_t n =
             ::pwrite(m_fileFd, p + written, length - written, static_cast<off_t>(m_fileWritten + written));
         if (n < 0 && errno == EINTR)
@@ -329,7 +421,7 @@ bool XCSocket::keepInFile(const char* p, size_t length) {
     }
     if (written < length) {
         // A file that cannot take them (a full disk): the sender waits.
-        g_unsentFileBytes -= length;
+        forgetUnsentFileBytes(length, false);
         return false;
     }
     m_fileWritten += length;
@@ -355,8 +447,9 @@ bool XCSocket::refillFromFile() {
     m_fileRead += static_cast<uint64_t>(n);
     if (m_fileRead == m_fileWritten) {
         // All of the file is back in memory: it starts again empty.
-        g_unsentFileBytes -= m_fileWritten;
-        if (::ftruncate(m_fileFd, 0) != 0) {
+        const bool failed = ::ftruncate(m_fileFd, 0) != 0;
+        forgetUnsentFileBytes(m_fileWritten, failed);
+        if (failed) {
             closeDescriptor(m_fileFd);
             m_fileFd = -1;
         }
@@ -397,7 +490,7 @@ void XCSocket::dropUnsent() {
     std::string().swap(m_unsent);
     m_unsentAt = 0;
     if (m_fileFd >= 0) {
-        g_unsentFileBytes -= m_fileWritten;
+        forgetUnsentFileBytes(m_fileWritten, true);
         closeDescriptor(m_fileFd);
         m_fileFd = -1;
     }

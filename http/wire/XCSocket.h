@@ -68,17 +68,28 @@ public:
     // them up to fileLimit bytes more in a private temporary file of the
     // host's "/tmp/" (removed as soon as it is made, so it is gone with the
     // socket, also after a crash), while all such files of the process hold
-    // at most kUnsentFilesLimit bytes; a send past what may be kept waits at
-    // most waitMs for each piece the peer takes. The owner of the
-    // connection sends what is kept (sendUnsent) once the sender is done.
+    // at most the bytes and files of boundUnsentFiles and at most a
+    // kUnsentFolderShare-th of what the folder would have free without them
+    // (measured again at each MiB they grow or shrink by, and whenever they
+    // are refused room); a send past what may be kept waits at most waitMs
+    // for each piece the peer takes. The owner of the connection sends what
+    // is kept (sendUnsent) once the sender is done.
     void holdUnsent(size_t limit, int waitMs, size_t fileLimit = 0) {
         m_unsentLimit = limit;
         m_unsentWaitMs = waitMs;
         m_unsentFileLimit = fileLimit;
     }
     static const uint64_t kUnsentFilesLimit = 512ull * 1024u * 1024u;
-    // Bytes kept in the temporary files of every socket of the process.
+    static const int kUnsentFilesAny = 1 << 30;
+    static const uint64_t kUnsentFolderShare = 4;
+    // Bounds the files of every socket of the process: the bytes they keep
+    // (kUnsentFilesLimit until set) and the files open at once (each takes
+    // a descriptor; kUnsentFilesAny until set).
+    static void boundUnsentFiles(uint64_t bytes, int files);
+    // Bytes kept in the temporary files of every socket of the process, and
+    // the files open.
     static uint64_t unsentFileBytes();
+    static int unsentFileCount();
     // Bytes kept and not yet taken by the system.
     size_t getUnsentCount() const {
         return m_unsent.size() - m_unsentAt + static_cast<size_t>(m_fileWritten - m_fileRead);
@@ -190,6 +201,8 @@ private:
     // Moves the next bytes of the file into memory once memory is empty.
     bool refillFromFile();
     void dropUnsent();
+    // Takes bytes (and, when closingFile, one file) off the process's count.
+    static void forgetUnsentFileBytes(uint64_t bytes, bool closingFile);
     // Closes the socket keeping the errno of the call that failed; false.
     bool closeKeepingError();
 

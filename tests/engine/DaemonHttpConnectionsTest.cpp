@@ -15,13 +15,16 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
+#include "engine/SecurityFiles.h"
 #include "platform/XCClock.h"
+#include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
@@ -417,4 +420,39 @@ TEST(DaemonHttpConnections, ABodyUnderALoginThatCoversItTakesTheRoomOfBodiesWith
     EXPECT_FALSE(holderCut.load());
     ::close(holder);
     EXPECT_EQ(d.stop(pid), 0);
+}
+
+// Under a descriptor limit of 160 the daemon keeps 64 connections open. A
+// flood of failed logins (a new made-up name at each try, from 16
+// addresses, as many connections as the limit) keeps nearly every one
+// holding a paused refusal; a right login on a new connection is answered
+// all the same, a paused refusal giving way to it, every time.
+TEST(DaemonHttpConnections, ARightLoginIsAnsweredBesideAFloodOfPausedRefusals) {
+    DaemonFixture d;
+    writeSecurityFiles(d.root(), "T");
+    struct rlimit before;
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &before));
+    struct rlimit small = before;
+    small.rlim_cur = 160;
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &small));
+    const pid_t pid = d.startServing();
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &before));
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string target = "/services/user/devices.xml";
+    {
+        PeerProcess flood({"/usr/bin/python3", TELVARO_PEERS_DIR "/refusal_flood.py",
+                           std::to_string(d.port()), "64", "4", "20", target});
+        ASSERT_EQ("ready", flood.readLine(30000)) << flood.errorOutput();
+        for (int i = 0; i < 10; ++i) {
+            const ProgramResult r =
+                runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
+                            "--max-time", "10", "--interface", "127.0.0.2", "--digest", "-u", "ana:pw",
+                            "http://127.0.0.1:" + std::to_string(d.port()) + target},
+                           "", 20000);
+            std::printf("a right login beside the flood: %s\n", r.output.c_str());
+            EXPECT_EQ("200", r.output.substr(0, 3)) << i << " " << r.output;
+        }
+        flood.stop();
+    }
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -23,6 +24,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +35,7 @@
 #include "engine/DaemonHttpSupport.h"
 #include "engine/SecurityFiles.h"
 #include "foundation/text/XCStringT.h"
+#include "http/server/XCHttpServer.h"
 #include "http/wire/XCMd5.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -116,9 +119,10 @@ const std::string& meterMonthFolder() {
 // A daemon on a copy of the demo whose meter line leads nowhere (its
 // records are the ones written), "ana" (password "pw") seeing the meter,
 // and the month written.
-void prepareLongRoot(DaemonFixture& d) {
-    writeSecurityFiles(d.root(), "T");
-    writeOperatorDevices(d.root(), {"DemoMeter"});
+void prepareLongRoot(DaemonFixture& d,
+                     const std::vector<std::pair<std::string, std::string>>& moreUsers = {}) {
+    writeSecurityFiles(d.root(), "T", moreUsers);
+    writeOperatorDevices(d.root(), {"DemoMeter"}, {}, moreUsers.size());
     const std::string demo = std::string(TELVARO_SOURCE_DIR) + "/demo/mnt/f1/Cfg/default.xcfg";
     std::string a = runProgram({"/bin/cat", demo}).output;
     a = longReplace(a, "<socket>15020</socket>",
@@ -381,14 +385,18 @@ std::string longReceive(int fd, size_t atLeast, int waitMs) {
 
 // A connection with a small receive buffer; -1 (a test failure) when it
 // cannot be made.
-int longSmallConnection(int port) {
+int longSmallConnection(int port, const char* from = "127.0.0.1") {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int small = 4096;
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &source.sin_addr);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small) != 0 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
         ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ADD_FAILURE() << "no connection";
         if (fd >= 0)
@@ -412,23 +420,32 @@ bool longChallenge(int port, const std::string& target, std::string& nonce, std:
     return !nonce.empty();
 }
 
-// A connection with a small receive buffer that asks for the target as
-// "ana", answering the challenge with the count given, and then reads
-// nothing; -1 (a test failure) when it cannot.
+// Who asks: the address a connection comes from, and the user and password
+// it signs in with.
+struct LongClient {
+    const char* from = "127.0.0.1";
+    const char* user = "ana";
+    const char* password = "pw";
+};
+
+// A connection with a small receive buffer that asks for the target as the
+// client's user, answering the challenge with the count given, and then
+// reads nothing; -1 (a test failure) when it cannot.
 int longSignedInReader(int port, const std::string& target, const std::string& nonce,
-                       const std::string& opaque, int count) {
-    const int fd = longSmallConnection(port);
+                       const std::string& opaque, int count, const LongClient& client) {
+    const int fd = longSmallConnection(port, client.from);
     if (fd < 0)
         return -1;
     char nc[9];
     std::snprintf(nc, sizeof nc, "%08x", count);
     const std::string cnonce = "c" + std::to_string(count);
-    const std::string response = longMd5Hex(longMd5Hex("ana:Telvaro:pw") + ":" + nonce + ":" + nc + ":" +
-                                            cnonce + ":auth:" + longMd5Hex("GET:" + target));
-    const std::string authorization = "Authorization: Digest username=\"ana\", realm=\"Telvaro\", nonce=\"" +
-                                      nonce + "\", uri=\"" + target + "\", response=\"" + response +
-                                      "\", opaque=\"" + opaque + "\", qop=auth, nc=" + nc + ", cnonce=\"" +
-                                      cnonce + "\"\r\n";
+    const std::string user = client.user;
+    const std::string response = longMd5Hex(longMd5Hex(user + ":Telvaro:" + client.password) + ":" + nonce +
+                                            ":" + nc + ":" + cnonce + ":auth:" + longMd5Hex("GET:" + target));
+    const std::string authorization = "Authorization: Digest username=\"" + user +
+                                      "\", realm=\"Telvaro\", nonce=\"" + nonce + "\", uri=\"" + target +
+                                      "\", response=\"" + response + "\", opaque=\"" + opaque +
+                                      "\", qop=auth, nc=" + nc + ", cnonce=\"" + cnonce + "\"\r\n";
     if (!daemonSendAll(fd, "GET " + target + " HTTP/1.1\r\nHost: x\r\n" + authorization + "\r\n")) {
         ADD_FAILURE() << "request not sent";
         ::close(fd);
@@ -443,10 +460,11 @@ std::string longRecordsTarget(const char* begin, const char* end) {
            "&period=FILE";
 }
 
-// count signed-in connections that ask for the target (one challenge, the
-// counts 1 to count) and read nothing; fewer (a test failure) when one
-// cannot be made.
-std::vector<int> longSignedInReaders(int port, const std::string& target, int count) {
+// count signed-in connections of the client that ask for the target (one
+// challenge, the counts 1 to count) and read nothing; fewer (a test
+// failure) when one cannot be made.
+std::vector<int> longSignedInReaders(int port, const std::string& target, int count,
+                                     const LongClient& client = LongClient()) {
     std::vector<int> readers;
     std::string nonce, opaque;
     if (!longChallenge(port, target, nonce, opaque)) {
@@ -454,7 +472,7 @@ std::vector<int> longSignedInReaders(int port, const std::string& target, int co
         return readers;
     }
     for (int i = 0; i < count; ++i) {
-        const int fd = longSignedInReader(port, target, nonce, opaque, i + 1);
+        const int fd = longSignedInReader(port, target, nonce, opaque, i + 1, client);
         if (fd < 0)
             break;
         readers.push_back(fd);
@@ -674,11 +692,12 @@ TEST(DaemonLongAnswers, RecordsReadWholePastTheirBoundAreRefusedNotCut) {
 // One address's clients ask for a month of records each (140 MB, more than
 // the 64 MiB a connection may keep waiting) and read nothing, more of them
 // than there are places for long answers: they hold at most half of the
-// places, so a short records request from another address is answered at
-// once, not once the write time-out (60 s) has cut the stalled ones.
+// places, so another user's short records request from another address is
+// answered at once, not once the write time-out (60 s) has cut the stalled
+// ones.
 TEST(DaemonLongAnswers, OneAddressThatStallsLongAnswersLeavesOthersTheirPlaces) {
     DaemonFixture d;
-    prepareLongRoot(d);
+    prepareLongRoot(d, {{"viewer", "pv"}});
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     const std::string month = longRecordsTarget("01112026000000", "01122026000000");
@@ -691,7 +710,7 @@ TEST(DaemonLongAnswers, OneAddressThatStallsLongAnswersLeavesOthersTheirPlaces) 
         << longAnswersWaiting(pid, 1024 * 1024);
     const ProgramResult r =
         runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
-                    "--max-time", "60", "--interface", "127.0.0.2", "--digest", "-u", "ana:pw",
+                    "--max-time", "60", "--interface", "127.0.0.2", "--digest", "-u", "viewer:pv",
                     "http://127.0.0.1:" + std::to_string(d.port()) + twoHours},
                    "", 70000);
     const size_t space = r.output.find(' ');
@@ -957,4 +976,153 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
         }
     }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+namespace {
+
+// One user asks for a month of records (140 MB each) from two addresses,
+// four connections each, and reads nothing: eight stalled answers, as many
+// as the daemon has workers and twice its places of long answers; the
+// operator then asks from a third address (see below). The stalled answers
+// have begun once files of that many bytes wait.
+void operatorBesideOneUsersStalledMonths(const std::vector<std::string>& env, long fileBytes, int files) {
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}});
+    const pid_t pid = d.startServing(env);
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string month = longRecordsTarget("01112026000000", "01122026000000");
+    std::vector<int> stalled;
+    for (const char* from : {"127.0.0.2", "127.0.0.3"}) {
+        LongClient viewer;
+        viewer.from = from;
+        viewer.user = "viewer";
+        viewer.password = "pv";
+        const std::vector<int> readers = longSignedInReaders(d.port(), month, 4, viewer);
+        ASSERT_EQ(4u, readers.size()) << from;
+        stalled.insert(stalled.end(), readers.begin(), readers.end());
+    }
+    EXPECT_TRUE(waitUntil([&] { return longAnswersWaiting(pid, fileBytes) >= files; }, 120000))
+        << longAnswersWaiting(pid, fileBytes);
+    const std::string day = "begin=03112026000000&end=04112026000000";
+    for (const std::string& target : {longRecordsTarget("09112026000000", "09112026020000"),
+                                      "/services/logger/table.xml?" + std::string(kMeterVariables) + "&" +
+                                          day + "&period=3600&groupBy=DAY"}) {
+        const ProgramResult r =
+            runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
+                        "--max-time", "20", "--interface", "127.0.0.4", "--digest", "-u", "ana:pw",
+                        "http://127.0.0.1:" + std::to_string(d.port()) + target},
+                       "", 30000);
+        std::printf("the operator's %s beside 8 stalled months of one user: %s\n", target.c_str(),
+                    r.output.c_str());
+        const size_t space = r.output.find(' ');
+        ASSERT_NE(space, std::string::npos) << r.output;
+        EXPECT_EQ("200", r.output.substr(0, space)) << target;
+    }
+    for (int fd : stalled)
+        ::close(fd);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+} // namespace
+
+// The user holds the share of the places one address would (half), so the
+// operator's two hours of records and a day's hourly table are answered at
+// once, not once the write time-out (60 s) has cut the stalled ones;
+// whether their rests wait in files (64 MiB each) or the files are nearly
+// full (1 MiB for all), and the stalled answers' producers wait for their
+// clients.
+TEST(DaemonLongAnswers, OneUserFromManyAddressesLeavesTheOperatorPlaces) {
+    {
+        SCOPED_TRACE("rests in files");
+        operatorBesideOneUsersStalledMonths({}, 1024 * 1024, 2);
+    }
+    {
+        SCOPED_TRACE("the files nearly full");
+        operatorBesideOneUsersStalledMonths({"TELVARO_TEST_UNSENT_FILE_BYTES=1048576"}, 256 * 1024, 1);
+    }
+}
+
+namespace {
+
+// The descriptors the process has open.
+int openDescriptors(pid_t pid) {
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd/";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return -1;
+    int count = 0;
+    while (const dirent* entry = ::readdir(dir))
+        count += entry->d_name[0] != '.' ? 1 : 0;
+    ::closedir(dir);
+    return count;
+}
+
+std::string indexStatus(const DaemonFixture& d) {
+    return runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "20",
+                       "--interface", "127.0.0.5",
+                       "http://127.0.0.1:" + std::to_string(d.port()) + "/html5/index.html"},
+                      "", 30000)
+        .output;
+}
+
+} // namespace
+
+// Under a descriptor limit of 200 (Debian's 1,024 scaled down), 84
+// signed-in clients of two users ask for a day of records each (4.5 MB,
+// more than a connection keeps in memory and the system's buffers hold)
+// and read nothing: the open connections and the files of their unsent
+// rests share what the limit leaves beside the room kept for the daemon's
+// own files (the stores', a reload's), which stays free, and index.html is
+// answered throughout. (Without that share each answer took a socket and a file:
+// 43 files beside more than 136 connections are past the limit.)
+TEST(DaemonLongAnswers, UnreadAnswersUnderASmallDescriptorLimitLeaveTheDaemonItsDescriptors) {
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}});
+    struct rlimit before;
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &before));
+    struct rlimit small = before;
+    small.rlim_cur = 200;
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &small));
+    // The clients' write time-out is raised: on a slow machine (the thread
+    // checker's) the first answers would be cut before the last are made.
+    const pid_t pid = d.startServing({"TELVARO_TEST_HTTP_READ_TIMEOUT_MS=600000"});
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &before));
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    std::printf("descriptors of the daemon at its start: %d\n", openDescriptors(pid));
+    const std::string day = longRecordsTarget("05112026000000", "06112026000000");
+    // Six addresses, each with its share of connections without a login
+    // and of places, the two users alternating among them.
+    std::vector<int> readers;
+    for (int round = 0; round < 2; ++round) {
+        for (int address = 0; address < 6; ++address) {
+            const std::string from = "127.0.0." + std::to_string(10 + address);
+            LongClient client;
+            client.from = from.c_str();
+            if (address % 2 == 1) {
+                client.user = "viewer";
+                client.password = "pv";
+            }
+            const std::vector<int> more = longSignedInReaders(d.port(), day, 7, client);
+            readers.insert(readers.end(), more.begin(), more.end());
+        }
+        EXPECT_EQ("200", indexStatus(d)) << round;
+    }
+    // The rests wait in their files, as many as the descriptors leave.
+    EXPECT_TRUE(waitUntil([&] { return longAnswersWaiting(pid, 64 * 1024) >= 12; }, 120000))
+        << longAnswersWaiting(pid, 64 * 1024) << "\n"
+        << d.stderrText();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ("200", indexStatus(d)) << i;
+    // The files hold at most their share of the descriptors, whatever the
+    // answers still to be made.
+    EXPECT_LE(longAnswersWaiting(pid, 0), XCHttpServer::descriptorBudget(200, 512).unsentFiles);
+    const int held = openDescriptors(pid);
+    std::printf("descriptors of the daemon beside %zu unread answers, %d of them in files: %d of 200\n",
+                readers.size(), longAnswersWaiting(pid, 64 * 1024), held);
+    // What the limit keeps for the stores and a reload is left free.
+    EXPECT_LE(held, 200 - 32);
+    for (int fd : readers)
+        ::close(fd);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+    EXPECT_EQ(std::string::npos, d.stderrText().find("Too many open files")) << d.stderrText();
 }

@@ -346,7 +346,9 @@ TEST(RefusalPacer, TheTablesAreBoundedAndMadeUpNamesLeaveAUsersPacing) {
     for (size_t i = 0; i < 3 * XCRefusalPacer::kCapacity; ++i)
         pacer.scheduleRefusal(attemptOf("10.1." + std::to_string(i), longName + std::to_string(i), false),
                               1000000 + i / 64);
-    EXPECT_LE(pacer.size(), 3 * XCRefusalPacer::kCapacity);
+    // Each full table holds exactly its capacity: the clients' and the
+    // made-up names', beside the one user's name.
+    EXPECT_EQ(pacer.size(), 2 * XCRefusalPacer::kCapacity + 1);
     EXPECT_EQ(pacer.verdict(attemptOf("10.2.0.1", "admin"), 1000000 + 3 * XCRefusalPacer::kCapacity / 64),
               XCRefusalPacer::Drop);
 }

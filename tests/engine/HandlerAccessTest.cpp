@@ -241,6 +241,28 @@ TEST_F(HandlerAccessTest, OnlyFailingCredentialsWaitTheRefusalPause) {
     }
 }
 
+// A wrong password for an existing user is paced in the table of users'
+// names, which made-up names cannot fill; a made-up name in the other one.
+// Each name is paced in its own table only (the manager is the process's:
+// what other cases left in its tables is compared with).
+TEST_F(HandlerAccessTest, AUsersRefusalsArePacedApartFromMadeUpNames) {
+    start("T");
+    const XCRefusalPacer& pacer = XCSecurityManager::getInstance().getRefusalPacer();
+    const uint64_t userBefore = pacer.nameTurn("ana", true);
+    const uint64_t userAsMadeUpBefore = pacer.nameTurn("ana", false);
+    EXPECT_EQ(pacer.nameTurn("nobody-made-up", false), 0u);
+    for (const char* credentials : {"ana:wrong", "nobody-made-up:pw"}) {
+        const std::vector<std::string> argv{"/usr/bin/curl", "-s", "--max-time",   "60",       "-o",
+                                            "/dev/null",     "-w", "%{http_code}", "--digest", "-u",
+                                            credentials,     m_url};
+        EXPECT_EQ("401", runProgram(argv).output) << credentials;
+    }
+    EXPECT_GT(pacer.nameTurn("ana", true), userBefore);
+    EXPECT_EQ(pacer.nameTurn("ana", false), userAsMadeUpBefore);
+    EXPECT_GT(pacer.nameTurn("nobody-made-up", false), 0u);
+    EXPECT_EQ(pacer.nameTurn("nobody-made-up", true), 0u);
+}
+
 TEST_F(HandlerAccessTest, AccessControlOffGrantsEverythingAndRecordsOnlyEngineEvents) {
     start("F");
     EXPECT_EQ(get({}), "TTTTTTTTFF");

@@ -7,19 +7,34 @@
 
 #include "support/ScratchFolder.h"
 
+namespace {
+
+// The id of the i-th of the more operators, and their users of the
+// security file with the profile "Operators".
+std::string moreOperatorId(size_t i) {
+    char id[40];
+    std::snprintf(id, sizeof id, "55555555-5555-5555-5555-%012zu", i);
+    return id;
+}
+
+std::string moreOperatorUsers(size_t count) {
+    std::string operators;
+    for (size_t i = 0; i < count; ++i)
+        operators += "<user><id>" + moreOperatorId(i) +
+                     "</id><profiles><profile><name>Operators</name></profile></profiles></user>";
+    return operators;
+}
+
+} // namespace
+
 void writeSecurityFiles(const ScratchFolder& root, const std::string& authentication,
                         const std::vector<std::pair<std::string, std::string>>& moreOperators) {
     const std::string cfg = "mnt/f1/Cfg/";
     std::string users;
-    std::string operators;
-    for (size_t i = 0; i < moreOperators.size(); ++i) {
-        char id[40];
-        std::snprintf(id, sizeof id, "55555555-5555-5555-5555-%012zu", i);
-        users += std::string("<user><id>") + id + "</id><name>" + moreOperators[i].first +
+    for (size_t i = 0; i < moreOperators.size(); ++i)
+        users += "<user><id>" + moreOperatorId(i) + "</id><name>" + moreOperators[i].first +
                  "</name><password>" + moreOperators[i].second + "</password></user>";
-        operators += std::string("<user><id>") + id +
-                     "</id><profiles><profile><name>Operators</name></profile></profiles></user>";
-    }
+    const std::string operators = moreOperatorUsers(moreOperators.size());
     root.write(
         cfg + "users.xcfg",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><users>"
@@ -51,7 +66,7 @@ std::string challengeParameter(const std::string& answer, const std::string& nam
 }
 
 void writeOperatorDevices(const ScratchFolder& root, const std::vector<std::string>& devices,
-                          const std::vector<std::string>& calculatedGroups) {
+                          const std::vector<std::string>& calculatedGroups, size_t moreOperators) {
     std::string resources;
     for (const std::string& device : devices)
         resources += "<resource><id>" + device + "</id><type>Device</type></resource>";
@@ -63,7 +78,8 @@ void writeOperatorDevices(const ScratchFolder& root, const std::vector<std::stri
                    resources +
                    "</resources></profile></profiles>"
                    "<users><user><id>11111111-1111-1111-1111-111111111111</id><profiles><profile>"
-                   "<name>Operators</name></profile></profiles></user></users></security></root>");
+                   "<name>Operators</name></profile></profiles></user>" +
+                   moreOperatorUsers(moreOperators) + "</users></security></root>");
 }
 
 namespace {

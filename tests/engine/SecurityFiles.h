@@ -20,9 +20,10 @@ void writeSecurityFiles(const ScratchFolder& root, const std::string& authentica
 
 // After writeSecurityFiles: "ana"'s profile "Operators" grants these devices
 // and calculated-variables groups (ids) in place of "DEV-1"; "bob" is no
-// longer listed.
+// longer listed, and of the more operators the first moreOperators keep
+// the profile.
 void writeOperatorDevices(const ScratchFolder& root, const std::vector<std::string>& devices,
-                          const std::vector<std::string>& calculatedGroups = {});
+                          const std::vector<std::string>& calculatedGroups = {}, size_t moreOperators = 0);
 
 // The value of a parameter of a Digest challenge ("nonce", "opaque", ...);
 // empty when the answer has none.

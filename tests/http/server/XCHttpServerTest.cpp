@@ -21,6 +21,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -624,6 +625,23 @@ bool asksLongAnswer(const XCHttpRequestHeader& head) {
     return query(head, "long") == "1";
 }
 
+// Lets held handlers go and closes the test's client sockets when the test
+// body ends, also on a failed assertion, so that a case that fails ends at
+// once rather than after its handlers' ceiling.
+struct ReleaseAtEnd {
+    std::atomic<bool>& release;
+    std::vector<int> fds;
+    ~ReleaseAtEnd() {
+        release.store(true);
+        for (int fd : fds)
+            ::close(fd);
+    }
+    int keep(int fd) {
+        fds.push_back(fd);
+        return fd;
+    }
+};
+
 // Long answers take at most half of the workers (2 of 4), and the
 // connections of one address half of those places (1): past it their heads
 // wait in the queue without a worker while other requests are answered at
@@ -638,6 +656,7 @@ TEST_F(HttpServerTest, LongAnswersTakeHalfTheWorkersAndOthersAreAnsweredBeside) 
     std::mutex orderMutex;
     std::vector<std::string> longOrder;
     std::set<std::string> releasedIds;
+    ReleaseAtEnd atEnd{release, {}};
     server.setLongAnswerTest(&asksLongAnswer);
     ASSERT_TRUE(startServer(
         [&](XCSocket& socket, XCHttpRequestHeader& head) {
@@ -679,7 +698,7 @@ TEST_F(HttpServerTest, LongAnswersTakeHalfTheWorkersAndOthersAreAnsweredBeside) 
         const int fd = httptest::connectLoopback(server.getPort(), from);
         EXPECT_GE(fd, 0);
         EXPECT_TRUE(httptest::sendAll(fd, "GET /r?long=1&i=" + id + "&f=length HTTP/1.1\r\n\r\n"));
-        return fd;
+        return atEnd.keep(fd);
     };
     const auto otherAnswered = [&] {
         const std::string answer = ask("GET /other?f=length HTTP/1.1\r\n\r\n", 1);
@@ -753,7 +772,7 @@ TEST_F(HttpServerTest, LongAnswersTakeHalfTheWorkersAndOthersAreAnsweredBeside) 
         releasedIds.clear();
     }
     mostLongRunning.store(0);
-    const int kept = httptest::connectLoopback(server.getPort(), "127.0.0.2");
+    const int kept = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.2"));
     ASSERT_GE(kept, 0);
     ASSERT_TRUE(httptest::sendAll(kept, "GET /r?long=1&i=k1&f=length HTTP/1.1\r\n\r\n"
                                         "GET /r?long=1&i=k2&f=length HTTP/1.1\r\n\r\n"));
@@ -773,10 +792,97 @@ TEST_F(HttpServerTest, LongAnswersTakeHalfTheWorkersAndOthersAreAnsweredBeside) 
         std::lock_guard<std::mutex> guard(orderMutex);
         EXPECT_EQ((std::vector<std::string>{"k1", "o", "t", "k2"}), longOrder);
     }
-    for (int fd : longs)
-        ::close(fd);
-    for (int fd : {a1, a2, b1, kept, other, third})
-        ::close(fd);
+}
+
+// One login holds the share of the places one address would, from however
+// many addresses it asks: with 4 workers (2 places, 1 a login's) a second
+// long head of the same user from another address waits, and another
+// user's takes the free place at once.
+TEST_F(HttpServerTest, OneLoginFromManyAddressesHoldsOnlyItsShareOfTheLongPlaces) {
+    std::atomic<bool> release{false};
+    std::mutex orderMutex;
+    std::vector<std::string> longOrder;
+    ReleaseAtEnd atEnd{release, {}};
+    server.setLongAnswerTest(&asksLongAnswer);
+    ASSERT_TRUE(startServer(
+        [&](XCSocket& socket, XCHttpRequestHeader& head) {
+            if (asksLongAnswer(head)) {
+                {
+                    std::lock_guard<std::mutex> guard(orderMutex);
+                    longOrder.push_back(query(head, "i"));
+                }
+                const uint64_t start = XCClock::monotonicMs();
+                while (!release.load() && XCClock::monotonicMs() - start < kEventCeilingMs)
+                    XCClock::sleepMs(2);
+            }
+            return echoHandler(socket, head);
+        },
+        4));
+    const auto order = [&] {
+        std::lock_guard<std::mutex> guard(orderMutex);
+        return longOrder;
+    };
+    const auto askLong = [&](const char* from, const std::string& id, const std::string& user) {
+        const int fd = atEnd.keep(httptest::connectLoopback(server.getPort(), from));
+        const std::string target = "/r?long=1&i=" + id + "&f=length";
+        EXPECT_TRUE(httptest::sendAll(fd, "GET " + target + " HTTP/1.1\r\nAuthorization: Digest username=\"" +
+                                              user + "\", realm=\"Telvaro\", nonce=\"n\", uri=\"" + target +
+                                              "\", response=\"0\"\r\n\r\n"));
+        return fd;
+    };
+    const int v1 = askLong("127.0.0.2", "v1", "viewer");
+    ASSERT_TRUE(waitUntil([&] { return order().size() == 1; }, kEventCeilingMs));
+    const int v2 = askLong("127.0.0.3", "v2", "viewer");
+    // The light request is answered once the head before it is queued.
+    ASSERT_EQ(httptest::parseAnswers(ask("GET /light?f=length HTTP/1.1\r\n\r\n", 1)).size(), 1u);
+    const int d1 = askLong("127.0.0.4", "d1", "demo");
+    ASSERT_TRUE(waitUntil([&] { return order().size() == 2; }, kEventCeilingMs));
+    EXPECT_EQ((std::vector<std::string>{"v1", "d1"}), order());
+    release.store(true);
+    for (int fd : {v1, v2, d1})
+        EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs)).size(), 1u);
+    EXPECT_EQ((std::vector<std::string>{"v1", "d1", "v2"}), order());
+}
+
+// A long head that waits because its address holds its share, while a
+// place is free, waits for no worker: with every worker busy beside it the
+// pool is not full, and a light request that comes then is the one that
+// waits for a worker.
+TEST_F(HttpServerTest, ALongHeadHeldToItsAddresssShareIsNoHeadWaitingForAWorker) {
+    std::atomic<bool> release{false};
+    std::atomic<int> held{0};
+    ReleaseAtEnd atEnd{release, {}};
+    server.setLongAnswerTest(&asksLongAnswer);
+    ASSERT_TRUE(startServer(
+        [&](XCSocket& socket, XCHttpRequestHeader& head) {
+            if (query(head, "hold") == "1") {
+                ++held;
+                const uint64_t start = XCClock::monotonicMs();
+                while (!release.load() && XCClock::monotonicMs() - start < kEventCeilingMs)
+                    XCClock::sleepMs(2);
+            }
+            return echoHandler(socket, head);
+        },
+        4));
+    const auto send = [&](const std::string& target) {
+        const int fd = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.2"));
+        EXPECT_TRUE(httptest::sendAll(fd, "GET " + target + " HTTP/1.1\r\n\r\n"));
+        return fd;
+    };
+    // 4 workers: 2 places of long answers, 1 for the address.
+    send("/r?long=1&hold=1&f=length");
+    ASSERT_TRUE(waitUntil([&] { return held.load() == 1; }, kEventCeilingMs));
+    const int waitingLong = send("/r?long=1&i=2&f=length");
+    for (int i = 2; i <= 4; ++i) {
+        send("/s?hold=1&f=length");
+        ASSERT_TRUE(waitUntil([&] { return held.load() == i; }, kEventCeilingMs));
+    }
+    EXPECT_FALSE(server.isWorkerPoolFull());
+    const int light = send("/light?f=length");
+    EXPECT_TRUE(waitUntil([&] { return server.isWorkerPoolFull(); }, kEventCeilingMs));
+    release.store(true);
+    for (int fd : {waitingLong, light})
+        EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs)).size(), 1u);
 }
 
 TEST_F(HttpServerTest, NoWorkersNothingIsAnsweredAndTheFullPoolIsLoggedOnce) {
@@ -1129,14 +1235,55 @@ TEST_F(HttpServerTest, TheWriteTimeOutCutsAClientThatTakesNothingNotOneThatReads
     }
 }
 
+namespace {
+
+std::atomic<int> g_refusals{0};
+
+// A request that asks so stands for one whose Digest login held; one that
+// asks for a refusal has its answer held back for a pause the test outlasts,
+// as a failed login's is.
+int loginOrRefusalHandler(XCSocket& socket, XCHttpRequestHeader& head) {
+    if (query(head, "login") == "1")
+        head.setAnswerUse(XCHttpRequestHeader::AnswerUseFirst);
+    if (query(head, "refuse") == "1") {
+        socket.deferSends(XCClock::monotonicMs() + kEventCeilingMs);
+        ++g_refusals;
+    }
+    return echoHandler(socket, head);
+}
+
+// One request on the connection and its answer.
+bool answeredOn(int fd, const std::string& target) {
+    if (!httptest::sendAll(fd, "GET " + target + "&f=length HTTP/1.1\r\n\r\n"))
+        return false;
+    const std::vector<httptest::Answer> answers =
+        httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs));
+    return answers.size() == 1u && answers[0].body.find(target) != std::string::npos;
+}
+
+bool closedByServer(int fd) {
+    bool closed = false;
+    const std::string bytes = httptest::readUntilClosed(fd, kEventCeilingMs, &closed);
+    return closed && bytes.empty();
+}
+
+} // namespace
+
 TEST_F(HttpServerTest, PastTheOpenLimitTheLongestWaitingConnectionIsClosed) {
     server.setOpenConnectionLimit(4);
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(startServer(echoHandler, 1));
+    // Each is answered once and kept, so that none is a new connection still
+    // within its time for a head.
     std::vector<int> idle;
+    const auto keptIdle = [&] {
+        const int fd = httptest::connectLoopback(server.getPort());
+        EXPECT_GE(fd, 0);
+        idle.push_back(fd);
+        return answeredOn(fd, "/idle?n=1");
+    };
     for (int i = 0; i < 4; ++i) {
-        idle.push_back(httptest::connectLoopback(server.getPort()));
-        ASSERT_GE(idle.back(), 0);
+        ASSERT_TRUE(keptIdle());
         ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == i + 1; }, kEventCeilingMs));
     }
     for (int i = 0; i < 2; ++i) {
@@ -1144,9 +1291,7 @@ TEST_F(HttpServerTest, PastTheOpenLimitTheLongestWaitingConnectionIsClosed) {
         EXPECT_EQ(curl.output, "method=2 path=/new?f=length body=\n");
         // curl's own connection ends after its answer.
         ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 3; }, kEventCeilingMs));
-        const int refill = httptest::connectLoopback(server.getPort());
-        ASSERT_GE(refill, 0);
-        idle.push_back(refill);
+        ASSERT_TRUE(keptIdle());
         ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 4; }, kEventCeilingMs));
     }
     // The two that waited longest made room; the others are still open.
@@ -1209,6 +1354,82 @@ TEST_F(HttpServerTest, PastTheOpenLimitTheLongestIdleGivesWayAndNoRequestInProgr
         EXPECT_EQ(answers[0].body, c.answered);
     }
     for (int fd : {head, body, kept[0], kept[1]})
+        ::close(fd);
+}
+
+// Past the open limit a connection without a login gives way before a
+// signed-in user's, however long that one has been idle: one of the
+// address holding most of them, the oldest of it. A new connection has
+// its time for a head before it may go, and a connection holding a paused
+// refusal gives way before a new one is turned away, the oldest first.
+TEST_F(HttpServerTest, PastTheOpenLimitConnectionsWithoutALoginGiveWayBeforeSignedInOnes) {
+    server.setOpenConnectionLimit(6);
+    g_refusals.store(0);
+    ASSERT_TRUE(startServer(loginOrRefusalHandler, 1));
+    std::vector<int> fds;
+    const auto open = [&](const char* from) {
+        fds.push_back(httptest::connectLoopback(server.getPort(), from));
+        EXPECT_GE(fds.back(), 0) << from;
+        return fds.back();
+    };
+    const auto closeAndWait = [&](std::initializer_list<int> closing, int left) {
+        for (int fd : closing)
+            ::shutdown(fd, SHUT_RDWR);
+        return waitUntil([&] { return server.getOpenConnectionCount() == left; }, kEventCeilingMs);
+    };
+    // The operator's kept connection, idle longest, then kept connections
+    // without a login: two of 127.0.0.3, then three of 127.0.0.2.
+    const int op = open("127.0.0.9");
+    ASSERT_TRUE(answeredOn(op, "/op?login=1"));
+    const int b[2] = {open("127.0.0.3"), open("127.0.0.3")};
+    const int a[3] = {open("127.0.0.2"), open("127.0.0.2"), open("127.0.0.2")};
+    for (int fd : {b[0], b[1], a[0], a[1], a[2]})
+        ASSERT_TRUE(answeredOn(fd, "/kept?n=1"));
+    // The one worker answers this after it gave the others back.
+    ASSERT_TRUE(answeredOn(op, "/op?n=1"));
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 6; }, kEventCeilingMs));
+    // A new one: the oldest of 127.0.0.2's makes room.
+    const int fresh = open("127.0.0.4");
+    ASSERT_TRUE(answeredOn(fresh, "/fresh?n=1"));
+    ASSERT_TRUE(answeredOn(op, "/op?again=1"));
+    ASSERT_TRUE(answeredOn(b[0], "/b0?again=1"));
+    EXPECT_TRUE(closedByServer(a[0]));
+
+    // One connection of each address, each with a head under way (the
+    // oldest is 127.0.0.2's), and two new silent ones: the operator's
+    // second, and one more. The operator's keeps its place while another
+    // comes, and is answered once its head comes.
+    ASSERT_TRUE(closeAndWait({b[1], a[1]}, 4));
+    for (int fd : {a[2], fresh, b[0]})
+        ASSERT_TRUE(httptest::sendAll(fd, "GET /part"));
+    const int second = open("127.0.0.9");
+    const int filler = open("127.0.0.6");
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 6; }, kEventCeilingMs));
+    const int intruder = open("127.0.0.5");
+    ASSERT_TRUE(answeredOn(intruder, "/intruder?n=1"));
+    ASSERT_TRUE(answeredOn(second, "/second?login=1"));
+    ASSERT_TRUE(answeredOn(op, "/op?kept=1"));
+    EXPECT_TRUE(closedByServer(a[2]));
+
+    // Every connection without a login holds a paused refusal, beside the
+    // operator's two: a right login on a new connection is answered, the
+    // oldest paused refusal closed for it, and the operator's are kept.
+    ASSERT_TRUE(closeAndWait({b[0], filler}, 4));
+    ASSERT_TRUE(httptest::sendAll(fresh, "?refuse=1&f=length HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return g_refusals.load() == 1; }, kEventCeilingMs));
+    ASSERT_TRUE(httptest::sendAll(intruder, "GET /r?refuse=1&f=length HTTP/1.1\r\n\r\n"));
+    for (const char* from : {"127.0.0.6", "127.0.0.7"})
+        ASSERT_TRUE(httptest::sendAll(open(from), "GET /r?refuse=1&f=length HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return g_refusals.load() == 4; }, kEventCeilingMs));
+    // The one worker answers this after the refusals: they are back with
+    // the loop, paused.
+    ASSERT_TRUE(answeredOn(op, "/op?login=1"));
+    const int right = open("127.0.0.9");
+    ASSERT_TRUE(answeredOn(right, "/right?login=1"));
+    ASSERT_TRUE(answeredOn(op, "/op?last=1"));
+    ASSERT_TRUE(answeredOn(second, "/second?last=1"));
+    EXPECT_TRUE(closedByServer(fresh));
+    for (int fd : fds)
         ::close(fd);
 }
 
@@ -1541,6 +1762,33 @@ TEST_F(HttpServerTest, ALoopBackCallWithItsLentWorkerDoesNotFillThePool) {
 // Once the connection loop has ended, an idle worker's wait for a
 // connection ends only with its stop (wakeWorkers), not at once, so it does
 // not spin until it is stopped.
+// The descriptors a limit leaves: room kept for the rest of the daemon,
+// the connections within two thirds of what is left and within the open
+// limit, the files of unsent rests what they leave, never past the limit.
+TEST(HttpServerDescriptors, TheOpenLimitAndTheUnsentFilesShareTheDescriptorLimit) {
+    const struct {
+        uint64_t limit;
+        int openLimit;
+        int connections;
+        int files;
+    } cases[] = {
+        {1024, 512, 512, 384},  // a Debian default: 128 kept
+        {4096, 512, 512, 3072}, // the service unit's: 512 kept
+        {160, 512, 64, 32},     // 64 kept
+        {20, 512, 6, 4},        // below twice the least kept: half kept
+        {1024, 100, 100, 796},  // a smaller open limit asked for
+        {RLIM_INFINITY, 512, 512, XCSocket::kUnsentFilesAny},
+    };
+    for (const auto& c : cases) {
+        const XCHttpServer::DescriptorBudget budget = XCHttpServer::descriptorBudget(c.limit, c.openLimit);
+        EXPECT_EQ(c.connections, budget.openLimit) << c.limit << " " << c.openLimit;
+        EXPECT_EQ(c.files, budget.unsentFiles) << c.limit << " " << c.openLimit;
+        if (c.limit != RLIM_INFINITY) {
+            EXPECT_LE(static_cast<uint64_t>(budget.openLimit + budget.unsentFiles), c.limit - c.limit / 8);
+        }
+    }
+}
+
 TEST(HttpConnectionLoopEnd, AnIdleWorkerWaitsForItsStop) {
     XCHttpConnectionLoop::Settings settings;
     settings.workerCount = 1;

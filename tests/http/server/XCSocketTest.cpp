@@ -183,6 +183,58 @@ TEST(Socket, UnsentBytesAreKeptInOrderUpToTheLimit) {
     EXPECT_EQ(server.getUnsentCount(), 0u);
 }
 
+// The files of unsent bytes of every socket together keep at most the
+// process's bound of bytes and of files: a socket that finds the others
+// holding them waits for its peer as one past its own limit does, and once
+// they are given back it keeps its bytes again. (The bound is made small
+// here; the process's is kUnsentFilesLimit and the descriptors' share.)
+TEST(Socket, TheFilesOfUnsentBytesOfEverySocketKeepTheProcesssBound) {
+    struct Restore {
+        ~Restore() { XCSocket::boundUnsentFiles(XCSocket::kUnsentFilesLimit, XCSocket::kUnsentFilesAny); }
+    } restore;
+    const size_t kPiece = 1024 * 1024;
+    const std::string piece(kPiece, 'u');
+    const auto stalledPair = [](XCSocket& server, XCSocket& client) {
+        if (!httptest::openPair(server, client))
+            return false;
+        const int small = 4096;
+        ::setsockopt(client.getHandle(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        ::setsockopt(server.getHandle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        server.holdUnsent(1024, 100, 4 * kPiece);
+        return true;
+    };
+    const struct {
+        const char* what;
+        uint64_t bytes;
+        int files;
+    } cases[] = {
+        {"bytes", 3 * kPiece / 2, XCSocket::kUnsentFilesAny},
+        {"files", XCSocket::kUnsentFilesLimit, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(XCSocket::unsentFileBytes(), 0u);
+        XCSocket::boundUnsentFiles(c.bytes, c.files);
+        XCSocket first, firstPeer, second, secondPeer;
+        ASSERT_TRUE(stalledPair(first, firstPeer));
+        ASSERT_TRUE(stalledPair(second, secondPeer));
+        ASSERT_EQ(first.send(piece.data(), static_cast<int>(kPiece)), static_cast<int>(kPiece));
+        EXPECT_GE(XCSocket::unsentFileBytes(), kPiece / 2);
+        EXPECT_EQ(XCSocket::unsentFileCount(), 1);
+        // The second finds no room beside the first: its send waits for its
+        // peer, which takes nothing, and fails.
+        EXPECT_EQ(second.send(piece.data(), static_cast<int>(kPiece)), -1);
+        EXPECT_EQ(XCSocket::unsentFileCount(), 1);
+        first.close();
+        EXPECT_EQ(XCSocket::unsentFileBytes(), 0u);
+        EXPECT_EQ(XCSocket::unsentFileCount(), 0);
+        ASSERT_EQ(second.send(piece.data(), static_cast<int>(kPiece)), static_cast<int>(kPiece));
+        EXPECT_EQ(XCSocket::unsentFileCount(), 1);
+        second.close();
+        EXPECT_EQ(XCSocket::unsentFileBytes(), 0u);
+    }
+}
+
 TEST(Socket, ShutdownWakesABlockedRead) {
     XCSocket server;
     XCSocket client;
