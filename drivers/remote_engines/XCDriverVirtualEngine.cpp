@@ -328,11 +328,15 @@ int XCDriverVirtualEngine::runStart() {
         return 1;
     {
         // A remote server that takes connections but answers nothing (a
-        // stopped daemon, a hung box) is out of reach after two requests
-        // of an active status period each, not after minutes.
+        // stopped daemon, a hung box), or answers a head and then drips its
+        // body, is out of reach after two requests of an active status
+        // period each, not after minutes: the period bounds each exchange
+        // whole, its body included.
         CSyncLock hold(&callMutex);
-        if (hold.lock(kLockWaitMs))
+        if (hold.lock(kLockWaitMs)) {
             httpClient.setTimeouts(kRemoteConnectTimeoutMs, activeStatusPeriodMs());
+            httpClient.setWholeExchangeBound(true);
+        }
     }
     errorCount = 0;
     {

@@ -104,6 +104,10 @@ int XCDriverVirtualEngine::sendListenerRegistration(const XmlDocument& document,
     XCString text;
     document.toString(text, true);
     XCHttpClient client(1);
+    // Bounded as every other exchange with the remote server, its body
+    // included.
+    client.setTimeouts(kRemoteConnectTimeoutMs, activeStatusPeriodMs());
+    client.setWholeExchangeBound(true);
     const char* login = user.isEmpty() ? nullptr : user.data();
     const int status = client.put(address.data(), port, "/services/events/listener.xml", text.data(),
                                   text.length(), login, login != nullptr ? password.data() : nullptr);

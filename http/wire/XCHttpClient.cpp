@@ -304,6 +304,7 @@ int XCHttpClient::exchange(int method, const char* host, int port, const char* t
     }
     if (!host || !*host || !target || bodyLength < 0 || (bodyLength > 0 && !body))
         return -1;
+    m_exchangeEndMs = 0;
     XCString encoded;
     if (m_encode)
         urlEncode(encoded, target);
@@ -398,6 +399,8 @@ int XCHttpClient::sendAndReadHead(const std::string& head, const void* body, int
         m_keepAfterBody = false;
         m_bodyEnded = false;
         m_inputStart = m_inputEnd = 0;
+        if (m_wholeExchange && m_exchangeEndMs == 0)
+            m_exchangeEndMs = XCClock::monotonicMs() + static_cast<uint64_t>(m_readTimeoutMs);
         const int headLength = static_cast<int>(head.size());
         if (m_socket.send(head.data(), headLength, bodyLength > 0) != headLength ||
             (bodyLength > 0 && m_socket.send(body, bodyLength) != bodyLength)) {
@@ -407,7 +410,8 @@ int XCHttpClient::sendAndReadHead(const std::string& head, const void* body, int
             return -1;
         }
         // The whole head must come within the read time-out.
-        const uint64_t deadline = XCClock::monotonicMs() + static_cast<uint64_t>(m_readTimeoutMs);
+        const uint64_t headStart = XCClock::monotonicMs();
+        const uint64_t deadline = headStart + static_cast<uint64_t>(readWaitMs(headStart));
         bool receivedAny = false;
         for (;;) {
             const int buffered = m_inputEnd - m_inputStart;
@@ -495,11 +499,23 @@ bool XCHttpClient::fillInput() {
     }
     if (m_inputEnd >= kHeadLimit)
         return false;
-    const int n = m_socket.receive(m_input.get() + m_inputEnd, kHeadLimit - m_inputEnd, m_readTimeoutMs);
+    const int waitMs = readWaitMs(XCClock::monotonicMs());
+    if (waitMs <= 0)
+        return false;
+    const int n = m_socket.receive(m_input.get() + m_inputEnd, kHeadLimit - m_inputEnd, waitMs);
     if (n <= 0)
         return false;
     m_inputEnd += n;
     return true;
+}
+
+int XCHttpClient::readWaitMs(uint64_t now) const {
+    if (m_exchangeEndMs == 0)
+        return m_readTimeoutMs;
+    if (now >= m_exchangeEndMs)
+        return 0;
+    const uint64_t left = m_exchangeEndMs - now;
+    return left < static_cast<uint64_t>(m_readTimeoutMs) ? static_cast<int>(left) : m_readTimeoutMs;
 }
 
 bool XCHttpClient::readLine(std::string& line, int limit) {

@@ -2,7 +2,8 @@
 // whose meter is served by the pymodbus slave, when the building stops
 // answering (its daemon stopped with SIGSTOP, then a socket that takes
 // connections and answers nothing in its place), refuses the central's
-// login, or changes what that login may do: the requests that need the
+// login, answers a head and then drips its body, or changes what that
+// login may do: the requests that need the
 // building are answered soon, as not made, while the central's other
 // requests (its own values, its files) are answered as if the building
 // were not there; a refusal is the building's status until the building
@@ -30,6 +31,7 @@
 #include "engine/DaemonFixture.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/ScratchFolder.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -374,4 +376,38 @@ TEST(DaemonCentralReach, WhatTheCentralOffersFollowsTheBuildingsRights) {
     EXPECT_TRUE(waitUntil([&] { return canForce() == "T"; }, 60000)) << canForce();
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
+}
+
+TEST(DaemonCentralReach, ABuildingThatDripsItsAnswersIsOutOfReachAsOneThatHangs) {
+    // The building is the scripted server with the central's login there;
+    // once the test's file exists it sends each answer's head whole and
+    // then its body a byte every 1.5 s.
+    ScratchFolder folder;
+    PeerProcess building({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/remote_engine_peer.py",
+                          "--log", folder.at("requests.log"), "--user", "demo", "--password", "demo",
+                          "--drip", folder.at("drip")});
+    const std::string ready = building.readLine(20000);
+    ASSERT_EQ(ready.rfind("PORT ", 0), 0u) << ready << building.errorOutput();
+    DaemonFixture a;
+    centralWriteCentral(a, std::stoi(ready.substr(5)));
+    const pid_t pid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    ASSERT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.STATUS") == "1.000000"; }, 60000))
+        << reachValue(a, "op:op", "SiteA.STATUS") << a.stderrText();
+
+    // Out of reach within two requests of 5 s each and the step between
+    // them, as a building that answers nothing (the README's 11 s), with a
+    // margin for a busy machine.
+    folder.write("drip", "T");
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.STATUS") == "34.000000"; }, 40000))
+        << reachValue(a, "op:op", "SiteA.STATUS");
+    const long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
+            .count();
+    std::printf("a dripping building out of reach after %lld ms\n", ms);
+    EXPECT_LE(ms, 20000);
+    EXPECT_NE(folder.read("requests.log").find("DRIP /services/"), std::string::npos);
+    EXPECT_EQ(a.stop(pid), 0);
+    building.stop();
 }
