@@ -321,6 +321,13 @@ void XCXmlCreatorDeviceStatusTree::writeDeviceElement(XCHttpResponse& response, 
         // asked again soon.
         if (remote->isStatusTreePending())
             response.writeText("<treePending>T</treePending>");
+        // It refuses this server's listener of its events: its events are
+        // not sent here.
+        if (const int refusal = remote->listenerRefusalStatus()) {
+            char figure[64];
+            snprintf(figure, sizeof(figure), "<listenerRefused>%d</listenerRefused>", refusal);
+            response.writeText(figure);
+        }
     }
     response.writeText("</device>");
 }

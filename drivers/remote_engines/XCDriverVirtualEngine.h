@@ -287,10 +287,12 @@ public:
     // registration (logged) within seconds, the pause doubling from
     // kListenerFirstRetrySeconds up to the renewal period.
     void registerListener();
-    static const int kListenerRenewalSeconds = 300;
+    // Says a refusal of the registration (a 4xx answer) on the error
+    // output once, and its end once a registration is taken; other
+    // outcomes (no answer, a server error) change nothing.
+    void reportListenerRefusal(bool registered, int status);
     static const int kListenerFirstRetrySeconds = 2;
-    // kListenerRenewalSeconds, or the period a test set
-    // (setRemoteListenerRenewalSeconds).
+    // remoteListenerRenewalSeconds: 300 s, or the period a test set.
     static int listenerRenewalSeconds();
     // The pause before the next try after `failures` failed registrations
     // in a row besides the last one.
@@ -507,6 +509,9 @@ public:
     // yet), and no status tree read from it since the driver started. A
     // client may ask the tree again soon rather than at its usual pace.
     bool isStatusTreePending();
+    // The status with which the remote server refuses this server's
+    // listener registration; 0 while it takes it (or was not asked).
+    int listenerRefusalStatus() const { return listenerRefusal.load(); }
     // The kinds whose items download periodic records.
     static bool isRecordsDownloadKind(int kind);
     // Runs the download of the item's kind.
@@ -723,6 +728,9 @@ protected:
     std::atomic<bool> listenerEnabled;
     // The last listener registration was refused (401, 403).
     std::atomic<bool> listenerRefused{false};
+    // The status with which the remote server refused the last listener
+    // registration it answered (a 4xx); 0 once one is taken.
+    std::atomic<int> listenerRefusal{0};
     bool listenerActived;
     bool listenerNotified;
     bool listenerClientActions;

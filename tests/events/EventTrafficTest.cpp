@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EventTestSupport.h"
+#include "drivers/framework/RemoteListenerRenewal.h"
 #include "foundation/codec/EventsDeliveryProof.h"
 #include "events/EventTrafficSettings.h"
 #include "events/XCDeviceEventServer.h"
@@ -363,6 +364,33 @@ TEST_F(EventTraffic, AListenerThatFailsFiveTimesIsDropped) {
     EXPECT_EQ(5, tries);
     EXPECT_TRUE(waitUntil([&] { return server->registeredListenerCount() == 0; }, kTrafficCeilingMs));
     EXPECT_FALSE(server->isListenerPath(XCWString(L"S2.x")));
+    server->stop();
+    stub.peer->stop();
+}
+
+// A listener that takes no delivery (nor a renewal) for longer than the
+// renewal period allows leaves the table, as one whose central server
+// stopped renewing it.
+TEST_F(EventTraffic, AListenerThatTakesNoDeliveryForARenewalPeriodIsAgedOut) {
+    Stub stub = startStub({"204"});
+    ASSERT_GT(stub.port, 0);
+    ASSERT_TRUE(server->load());
+    ASSERT_TRUE(server->start());
+    // The period back to its default however the case ends.
+    struct Renewal {
+        Renewal() { setRemoteListenerRenewalSeconds(1); }
+        ~Renewal() { setRemoteListenerRenewalSeconds(0); }
+    } renewal;
+    EXPECT_EQ(204, server->registerListener(PutHead().head,
+                                            XCString(listenerBody("S3", "127.0.0.1", stub.port).c_str()),
+                                            false, XCString("127.0.0.1")));
+    EXPECT_EQ(1, server->registeredListenerCount());
+    // Its test request and its full list; nothing changes after them.
+    EXPECT_EQ(0u,
+              stub.peer->readLine(kTrafficCeilingMs).find("REQ PUT /services/events/producer.xml?test=T"));
+    EXPECT_EQ(0u, stub.peer->readLine(kTrafficCeilingMs).find("REQ PUT /services/events/producer.xml 204"));
+    EXPECT_TRUE(waitUntil([&] { return server->registeredListenerCount() == 0; }, kTrafficCeilingMs));
+    EXPECT_FALSE(server->isListenerPath(XCWString(L"S3.x")));
     server->stop();
     stub.peer->stop();
 }
