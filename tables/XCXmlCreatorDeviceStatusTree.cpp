@@ -12,6 +12,7 @@
 #include "drivers/embedded/XCDriverEmbeddedDevice.h"
 #include "drivers/framework/DeviceTypeProperties.h"
 #include "drivers/framework/DriverSettings.h"
+#include "drivers/framework/RemoteMirrorBound.h"
 #include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverConnection.h"
@@ -323,6 +324,14 @@ void XCXmlCreatorDeviceStatusTree::writeDeviceElement(XCHttpResponse& response, 
             response.writeText("<treePending>T</treePending>");
         // It refuses this server's listener of its events: its events are
         // not sent here.
+        // It lists more devices than this server mirrors of one server.
+        if (const size_t listed = remote->devicesListedPastBound()) {
+            char figures[160];
+            snprintf(figures, sizeof(figures),
+                     "<devicesPastBound><listed>%zu</listed><mirrored>%zu</mirrored></devicesPastBound>",
+                     listed, remoteMirrorDeviceBound());
+            response.writeText(figures);
+        }
         if (const int refusal = remote->listenerRefusalStatus()) {
             char figure[64];
             snprintf(figure, sizeof(figure), "<listenerRefused>%d</listenerRefused>", refusal);

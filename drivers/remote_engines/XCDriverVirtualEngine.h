@@ -318,6 +318,9 @@ public:
     bool refreshAuxConfiguration();
     // A fresh mirror of the remote devices and variables (root "cfg").
     bool importRemoteConfiguration(XmlDocument& out);
+    // Says on the error output, once, that the remote server lists more
+    // devices than the bound (and once more when its list fits again).
+    void reportMirrorBound(size_t listed, size_t bound);
     // Merges the fresh mirror into the stored one, keeping every variable's
     // code; true when the stored one changed. Consumes what it matched.
     bool mergeConfiguration(XmlNode* stored, XmlNode* fresh);
@@ -512,6 +515,9 @@ public:
     // The status with which the remote server refuses this server's
     // listener registration; 0 while it takes it (or was not asked).
     int listenerRefusalStatus() const { return listenerRefusal.load(); }
+    // How many devices the remote server lists past the mirror's bound
+    // (remoteMirrorDeviceBound), all of them counted; 0 while they fit.
+    size_t devicesListedPastBound() const { return mirrorListedPastBound.load(); }
     // The kinds whose items download periodic records.
     static bool isRecordsDownloadKind(int kind);
     // Runs the download of the item's kind.
@@ -731,6 +737,9 @@ protected:
     // The status with which the remote server refused the last listener
     // registration it answered (a 4xx); 0 once one is taken.
     std::atomic<int> listenerRefusal{0};
+    // How many devices the remote server listed at its last import when
+    // they were more than the mirror's bound; 0 while they fit.
+    std::atomic<size_t> mirrorListedPastBound{0};
     bool listenerActived;
     bool listenerNotified;
     bool listenerClientActions;

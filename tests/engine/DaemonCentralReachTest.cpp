@@ -411,3 +411,63 @@ TEST(DaemonCentralReach, ABuildingThatDripsItsAnswersIsOutOfReachAsOneThatHangs)
     EXPECT_EQ(a.stop(pid), 0);
     building.stop();
 }
+
+TEST(DaemonCentralReach, ABuildingListingMoreDevicesThanTheBoundIsToldOnceAndItsMeterReadAsEver) {
+    // The building is the scripted server listing its meter and then
+    // 100,000 devices more; the central mirrors at most 20 devices of one
+    // building here (the test's setting in place of the README's 1,000).
+    const int bound = 20;
+    ScratchFolder folder;
+    folder.makeDirs("serve");
+    std::string list = "<devicesSelectionInfo><deviceId>d1</deviceId><eventId>e1</eventId>"
+                       "<calculatedVariablesId>c1</calculatedVariablesId><devices>"
+                       "<device><id>Meter</id><guid>G0</guid><type>GMODBUS</type><scada>T</scada></device>";
+    for (int i = 1; i <= 100000; ++i)
+        list += "<device><id>F" + std::to_string(i) + "</id><guid>G" + std::to_string(i) +
+                "</guid><type>GMODBUS</type><scada>T</scada></device>";
+    list += "</devices></devicesSelectionInfo>";
+    folder.write("serve/devicesSelectionInfo.xml", list);
+    folder.write("serve/varInfo.xml", "<varInfo/>");
+    folder.write("serve/varInfo.xml@Meter",
+                 "<varInfo><var><idEx>Meter.VL1</idEx><title><text><textStr>VL1</textStr></text></title>"
+                 "<sampleMode>average</sampleMode><varType>double</varType><hasScada>T</hasScada></var>"
+                 "</varInfo>");
+    PeerProcess building({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/remote_engine_peer.py",
+                          "--log", folder.at("requests.log"), "--user", "demo", "--password", "demo",
+                          "--serve", folder.at("serve"), "--value", "Meter.VL1=231.5"});
+    const std::string ready = building.readLine(20000);
+    ASSERT_EQ(ready.rfind("PORT ", 0), 0u) << ready << building.errorOutput();
+    DaemonFixture a;
+    centralWriteCentral(a, std::stoi(ready.substr(5)));
+    const pid_t pid = a.startServing({"TELVARO_TEST_MIRROR_DEVICE_BOUND=" + std::to_string(bound)});
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+
+    // The meter's value comes as a building's does, within a minute of the
+    // central's start on a busy machine.
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.Meter.VL1") == "231.500000"; }, 60000))
+        << reachValue(a, "op:op", "SiteA.Meter.VL1") << a.stderrText();
+    std::printf("the meter's value after %lld ms\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - began)
+                                           .count()));
+    const std::string said = "Driver 'SiteA': the remote server " + ready.substr(5).insert(0, "127.0.0.1:") +
+                             " lists 100001 devices, more than the 20 this server mirrors of one server: the "
+                             "first 20 of its list are mirrored";
+    EXPECT_TRUE(waitUntil([&] { return centralCount(a.stderrText(), said) == 1; }, 30000)) << a.stderrText();
+    const std::string tree = centralRequest(a, "op:op", "GET", "devices/statusTree.xml").body;
+    EXPECT_NE(
+        tree.find("<devicesPastBound><listed>100001</listed><mirrored>20</mirrored></devicesPastBound>"),
+        std::string::npos)
+        << tree.substr(0, 2000);
+    // The devices past the bound are never asked of.
+    const std::string log = folder.read("requests.log");
+    const size_t asked = centralCount(log, "REQ GET /services/user/varInfo.xml");
+    std::printf("varInfo requests: %zu\n", asked);
+    EXPECT_GE(asked, 1u);
+    EXPECT_LE(asked, static_cast<size_t>(2 * bound));
+    EXPECT_EQ(log.find("id=F21 "), std::string::npos);
+    EXPECT_EQ(centralCount(a.stderrText(), said), 1u);
+    EXPECT_EQ(a.stop(pid), 0);
+    building.stop();
+}
