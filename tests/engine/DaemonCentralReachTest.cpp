@@ -349,6 +349,61 @@ TEST(DaemonCentralReach, ARefusedBuildingIsShownRefusedAndReadAgainOnceItTakesTh
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
 }
 
+TEST(DaemonCentralReach, ABuildingThatRefusesAfterItWasReadIsReadAnewOnceItTakesTheLoginAgain) {
+    CentralChain chain;
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& b = chain.building;
+    DaemonFixture& a = chain.central;
+    // The central's devices one may choose (its own stamps left out, which
+    // a change of its mirror renews).
+    const auto selection = [&] {
+        const std::string body =
+            centralRequest(a, "op:op", "GET", "devices/devicesSelectionInfo.xml?type=SCADA").body;
+        const size_t from = body.find("<devices>");
+        return from == std::string::npos ? body : body.substr(from);
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::string v = reachValue(a, "op:op", "SiteA.Meter.VL1");
+            return selection().find("DemoMeter") != std::string::npos && !v.empty() && v != "-";
+        },
+        120000))
+        << selection() << a.stderrText();
+    const std::string before = selection();
+
+    // The building loses the central's user, then has it again, each with
+    // a reload: refused meanwhile, then read anew, what the central offers
+    // of its devices as before.
+    const std::string users = b.root().read("mnt/f1/Cfg/users.xcfg");
+    std::string other = users;
+    centralReplace(other, "<name>demo</name>", "<name>someone</name>");
+    b.root().write("mnt/f1/Cfg/users.xcfg", other);
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
+    EXPECT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.STATUS") == "2050.000000"; }, 60000))
+        << reachValue(a, "op:op", "SiteA.STATUS");
+    b.root().write("mnt/f1/Cfg/users.xcfg", users);
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const std::string v = reachValue(a, "op:op", "SiteA.Meter.VL1");
+            return !v.empty() && v != "-";
+        },
+        90000))
+        << a.stderrText();
+    std::string after;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            after = selection();
+            return after == before;
+        },
+        60000))
+        << "before the refusal:\n"
+        << before << "\nafter it:\n"
+        << after;
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    EXPECT_EQ(b.stop(chain.buildingPid), 0);
+}
+
 TEST(DaemonCentralReach, WhatTheCentralOffersFollowsTheBuildingsRights) {
     CentralChain chain;
     ASSERT_TRUE(chain.start());
@@ -363,17 +418,39 @@ TEST(DaemonCentralReach, WhatTheCentralOffersFollowsTheBuildingsRights) {
     };
     ASSERT_TRUE(waitUntil([&] { return canForce() == "T"; }, 120000)) << a.stderrText();
 
+    // The rights' stamps the building's status announces.
+    const auto rightsStamps = [&] {
+        const std::string body = centralRequest(b, "demo:demo", "GET", "system/status.xml").body;
+        std::smatch users, rights;
+        if (!std::regex_search(body, rights, std::regex("<authoritationId>([^<]*)</authoritationId>")) ||
+            !std::regex_search(body, users, std::regex("<usersDataBaseId>([^<]*)</usersDataBaseId>")))
+            return std::string();
+        return rights[1].str() + "." + users[1].str();
+    };
     // The building's user demo loses the forcing of the meter, then has it
-    // again: the central's offer follows each reload of the building.
+    // again: each reload announces the change in the building's status,
+    // and the central's offer follows it within a few of its 5 s status
+    // requests (with a margin for a busy machine), each change alike.
     const std::string security = b.root().read("mnt/f1/Cfg/security.xcfg");
     std::string without = security;
     centralReplace(without, "<resource><id>DemoMeter</id><type>DeviceForce</type></resource>", "");
-    b.root().write("mnt/f1/Cfg/security.xcfg", without);
-    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
-    EXPECT_TRUE(waitUntil([&] { return canForce() == "F"; }, 60000)) << canForce();
-    b.root().write("mnt/f1/Cfg/security.xcfg", security);
-    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
-    EXPECT_TRUE(waitUntil([&] { return canForce() == "T"; }, 60000)) << canForce();
+    for (const auto& change :
+         {std::make_pair(without, std::string("F")), std::make_pair(security, std::string("T"))}) {
+        SCOPED_TRACE("canForce " + change.second);
+        const std::string stamps = rightsStamps();
+        ASSERT_FALSE(stamps.empty());
+        b.root().write("mnt/f1/Cfg/security.xcfg", change.first);
+        ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
+        EXPECT_TRUE(waitUntil([&] { return !rightsStamps().empty() && rightsStamps() != stamps; }, 30000));
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_TRUE(waitUntil([&] { return canForce() == change.second; }, 60000)) << canForce();
+        const long long ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
+                .count();
+        std::printf("canForce %s on the central %lld ms after the building announced it\n",
+                    change.second.c_str(), ms);
+        EXPECT_LE(ms, 20000);
+    }
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
 }
