@@ -292,6 +292,10 @@ public:
     // outcomes (no answer, a server error) change nothing.
     void reportListenerRefusal(bool registered, int status);
     static const int kListenerFirstRetrySeconds = 2;
+    // The whole of one registration with the remote server, its answer
+    // included, which comes after the remote server's own test request to
+    // this server.
+    static const int kListenerRegistrationMs = 15000;
     // remoteListenerRenewalSeconds: 300 s, or the period a test set.
     static int listenerRenewalSeconds();
     // The pause before the next try after `failures` failed registrations
