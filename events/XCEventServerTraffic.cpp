@@ -433,20 +433,16 @@ bool XCEventServer::placeForListener(const XCWString& user, bool editor) {
         return false;
     if (taken < kListenerLimit)
         return true;
-    // The login holding most places gives its oldest one.
-    std::pair<XCWString, bool> most;
+    // A login holding most places gives its oldest one (of those logins,
+    // the oldest listener).
     size_t mostHeld = 0;
-    for (const auto& entry : held) {
-        if (entry.second > mostHeld) {
-            most = entry.first;
-            mostHeld = entry.second;
-        }
-    }
+    for (const auto& entry : held)
+        mostHeld = entry.second > mostHeld ? entry.second : mostHeld;
     if (!editor && mostHeld <= mine + 1)
         return false;
     auto oldest = m_listeners.end();
     for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it)
-        if (!(*it)->leaving && (*it)->user == most.first && (*it)->editor == most.second &&
+        if (!(*it)->leaving && held[{(*it)->user, (*it)->editor}] == mostHeld &&
             (oldest == m_listeners.end() || (*it)->lastTakenMs < (*oldest)->lastTakenMs))
             oldest = it;
     if (oldest == m_listeners.end())
