@@ -330,8 +330,8 @@ int XCDriverVirtualEngine::runStart() {
         // A remote server that takes connections but answers nothing (a
         // stopped daemon, a hung box), or answers a head and then drips its
         // body, is out of reach after two requests of an active status
-        // period each, not after minutes: the period bounds each exchange
-        // whole, its body included.
+        // period each, not after minutes: the period bounds an answer's
+        // head, and its whole body after it.
         CSyncLock hold(&callMutex);
         if (hold.lock(kLockWaitMs)) {
             httpClient.setTimeouts(kRemoteConnectTimeoutMs, activeStatusPeriodMs());

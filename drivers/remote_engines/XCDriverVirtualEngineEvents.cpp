@@ -104,8 +104,8 @@ int XCDriverVirtualEngine::sendListenerRegistration(const XmlDocument& document,
     XCString text;
     document.toString(text, true);
     XCHttpClient client(1);
-    // Bounded whole, its answer's body included, as every other exchange
-    // with the remote server; the remote server answers only once its test
+    // Bounded as every other exchange with the remote server, its answer's
+    // whole body included; the remote server answers only once its test
     // request to this server is over (a connection and a read of its own),
     // so the bound leaves room for that.
     client.setTimeouts(kRemoteConnectTimeoutMs, kListenerRegistrationMs);

@@ -399,8 +399,6 @@ int XCHttpClient::sendAndReadHead(const std::string& head, const void* body, int
         m_keepAfterBody = false;
         m_bodyEnded = false;
         m_inputStart = m_inputEnd = 0;
-        if (m_wholeExchange && m_exchangeEndMs == 0)
-            m_exchangeEndMs = XCClock::monotonicMs() + static_cast<uint64_t>(m_readTimeoutMs);
         const int headLength = static_cast<int>(head.size());
         if (m_socket.send(head.data(), headLength, bodyLength > 0) != headLength ||
             (bodyLength > 0 && m_socket.send(body, bodyLength) != bodyLength)) {
@@ -410,8 +408,7 @@ int XCHttpClient::sendAndReadHead(const std::string& head, const void* body, int
             return -1;
         }
         // The whole head must come within the read time-out.
-        const uint64_t headStart = XCClock::monotonicMs();
-        const uint64_t deadline = headStart + static_cast<uint64_t>(readWaitMs(headStart));
+        const uint64_t deadline = XCClock::monotonicMs() + static_cast<uint64_t>(m_readTimeoutMs);
         bool receivedAny = false;
         for (;;) {
             const int buffered = m_inputEnd - m_inputStart;
@@ -420,6 +417,10 @@ int XCHttpClient::sendAndReadHead(const std::string& head, const void* body, int
                 if (std::memcmp(start + i, "\r\n\r\n", 4) == 0) {
                     const int length = i + 4;
                     m_inputStart += length;
+                    // The body, whatever its length, has one read time-out
+                    // from here to its end.
+                    if (m_wholeExchange)
+                        m_exchangeEndMs = XCClock::monotonicMs() + static_cast<uint64_t>(m_readTimeoutMs);
                     return parseHttpAnswerHead(start, length, m_answer);
                 }
             }
