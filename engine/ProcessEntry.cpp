@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "drivers/framework/RemoteListenerRenewal.h"
+#include "drivers/framework/RemoteMirrorBound.h"
 #include "engine/ConfigFolderUndo.h"
 #include "engine/XCEngineLock.h"
 #include "engine/XCEngineSupport.h"
@@ -192,6 +193,9 @@ const char* const kTestUnsentFileBytesVariable = "TELVARO_TEST_UNSENT_FILE_BYTES
 // server's listener registrations (seconds), so that the repair a renewal
 // brings is seen within a test.
 const char* const kTestListenerRenewalVariable = "TELVARO_TEST_LISTENER_RENEWAL_S";
+// Under a host root, tests may lower the bound of the devices a central
+// server mirrors of one building, so that a building past it is a small one.
+const char* const kTestMirrorDeviceBoundVariable = "TELVARO_TEST_MIRROR_DEVICE_BOUND";
 
 // The positive value of a test variable; fallback without a host root or a
 // value.
@@ -650,6 +654,7 @@ int runEngine() {
     if (cellLimit > 0)
         XCLoggerData::setDefaultCellLimit(static_cast<size_t>(cellLimit));
     setRemoteListenerRenewalSeconds(testMilliseconds(kTestListenerRenewalVariable, 0));
+    setRemoteMirrorDeviceBound(static_cast<size_t>(testMilliseconds(kTestMirrorDeviceBoundVariable, 0)));
     // This run's id is made before anyone can ask for it.
     processStartId();
     engine.setHttpCallback(dispatchHttpRequest, answerMayBeLong);

@@ -37,6 +37,13 @@ public:
     bool editor = false;
     // The next document to it is a full list.
     bool all = false;
+    // The monotonic time (ms) of its last registration or renewal or of
+    // the last delivery it took: one that takes none for longer than the
+    // renewal period allows is aged out.
+    uint64_t lastTakenMs = 0;
+    // It gave its place to another login's registration: sent nothing
+    // more, and removed by the notifier (which alone removes listeners).
+    bool leaving = false;
     bool actived = false;
     bool notified = false;
     bool clientActions = false;

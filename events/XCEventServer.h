@@ -183,6 +183,16 @@ private:
     void notifierCycle(XCHttpClient& client);
     bool sendDocument(XCHttpClient& client, const ListenerCopy& listener, const XmlDocument& document);
     bool buildFullList(XCEventListener& listener, XmlDocument& document);
+    // Under the listeners mutex, by the notifier alone: removes the
+    // listeners that gave their place and those that took no delivery (nor
+    // a renewal) for longer than the renewal period allows.
+    void dropAgedListeners();
+    // Under the listeners mutex: whether a new listener of the login has a
+    // place, making one in a full table (kListenerLimit, the login shares)
+    // by marking another login's oldest listener as leaving.
+    bool placeForListener(const XCWString& user, bool editor);
+    // Removes the id from the listener ids (its first entry).
+    void forgetListenerId(const XCWString& id);
     // Waits the time unless the notifier is asked to stop; false then.
     bool notifierPause(uint32_t ms);
     // The same until a moment of the monotonic clock; with untilWoken a

@@ -5,9 +5,12 @@
 
 #include <cstring>
 #include <cwchar>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "drivers/framework/XCDriver.h"
+#include "drivers/framework/RemoteListenerRenewal.h"
 #include "drivers/framework/XCDriverRegistry.h"
 #include "events/EventTrafficSettings.h"
 #include "events/XCEventAccess.h"
@@ -47,8 +50,14 @@ const uint32_t kCycleMs = 1000;
 // looks again after this long in any case.
 const uint32_t kIdleCycleMs = 60000;
 const uint32_t kRetryPauseMs = 1000;
-// More than this many registered listeners refuse every registration.
+// The places of the listener table. A login of the users' table holds at
+// most a share of them (a server that asks no login has none to share by), so that one user's registrations
+// under made-up ids leave the others theirs; the editing login (a central server's engine user) is held by no
+// share, and a full table makes room for it, or for a login that holds fewer places than the one holding
+// most, by dropping the oldest listener of the login holding most. A login's renewal of its own listener
+// never needs a place.
 const size_t kListenerLimit = 32;
+const size_t kListenerLoginShare = 8;
 const int kConnectTimeoutMs = 3000;
 const int kReadTimeoutMs = 5000;
 
@@ -311,11 +320,12 @@ void XCEventServer::notifierCycle(XCHttpClient& client) {
     int forwards = 0;
     {
         std::lock_guard<std::mutex> hold(m_listenersMutex);
+        dropAgedListeners();
         changes = m_eventList->localChangeCount();
         forwards = m_eventList->remoteForwardCount();
         if (changes > 0 || forwards > 0) {
             for (auto& listener : m_listeners) {
-                if (listener->all || !m_eventList->knowsListener(*listener))
+                if (listener->all || listener->leaving || !m_eventList->knowsListener(*listener))
                     continue;
                 std::unique_ptr<XmlDocument> document = trafficProducerDocument(*listener, false);
                 if (listener->kind == XCEventListener::KindEvents)
@@ -328,7 +338,7 @@ void XCEventServer::notifierCycle(XCHttpClient& client) {
             m_eventList->dropRemoteForwards(forwards);
         }
         for (auto& listener : m_listeners) {
-            if (!listener->all || !m_eventList->knowsListener(*listener))
+            if (!listener->all || listener->leaving || !m_eventList->knowsListener(*listener))
                 continue;
             TrafficPermit permit(*m_accessSemaphore, kPermitWaitMs);
             if (!permit.held())
@@ -344,22 +354,22 @@ void XCEventServer::notifierCycle(XCHttpClient& client) {
     for (const ListenerCopy& send : sends) {
         if (m_notifierState.load() == 3)
             break;
-        if (!sendDocument(client, send, *send.document))
+        if (!sendDocument(client, send, *send.document)) {
             failed.push_back(send.listener);
+            continue;
+        }
+        // Only the notifier removes listeners, so the pointer is still one
+        // of the list.
+        std::lock_guard<std::mutex> hold(m_listenersMutex);
+        send.listener->lastTakenMs = XCClock::monotonicMs();
     }
     if (failed.empty())
         return;
     // Only the notifier removes listeners, so the pointers are still those
     // of the list.
     std::lock_guard<std::mutex> hold(m_listenersMutex);
-    std::lock_guard<std::mutex> ids(m_listenerIdsMutex);
     for (XCEventListener* gone : failed) {
-        for (auto it = m_listenerIds.begin(); it != m_listenerIds.end(); ++it) {
-            if (*it == gone->id) {
-                m_listenerIds.erase(it);
-                break;
-            }
-        }
+        forgetListenerId(gone->id);
         for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it) {
             if (it->get() == gone) {
                 logMessage(LogWarning, L"The events listener %s:%d does not answer and is dropped",
@@ -372,9 +382,85 @@ void XCEventServer::notifierCycle(XCHttpClient& client) {
     m_eventList->setListenerCount(static_cast<int>(m_listeners.size()));
 }
 
+void XCEventServer::dropAgedListeners() {
+    // A central server renews its registration every renewal period, and
+    // each renewal brings a full list: a listener that took nothing for
+    // half as long again is one nobody renews.
+    const uint64_t ageMs = static_cast<uint64_t>(remoteListenerRenewalSeconds()) * 1500u;
+    const uint64_t now = XCClock::monotonicMs();
+    bool dropped = false;
+    for (auto it = m_listeners.begin(); it != m_listeners.end();) {
+        const bool aged = now - (*it)->lastTakenMs > ageMs;
+        if (!aged && !(*it)->leaving) {
+            ++it;
+            continue;
+        }
+        if (aged && !(*it)->leaving) {
+            logMessage(LogWarning, L"The events listener %s:%d took no delivery for %d s and is dropped",
+                       (*it)->ip.data(), (*it)->port, static_cast<int>(ageMs / 1000u));
+            forgetListenerId((*it)->id);
+        }
+        it = m_listeners.erase(it);
+        dropped = true;
+    }
+    if (dropped)
+        m_eventList->setListenerCount(static_cast<int>(m_listeners.size()));
+}
+
+void XCEventServer::forgetListenerId(const XCWString& id) {
+    std::lock_guard<std::mutex> ids(m_listenerIdsMutex);
+    for (auto it = m_listenerIds.begin(); it != m_listenerIds.end(); ++it) {
+        if (*it == id) {
+            m_listenerIds.erase(it);
+            return;
+        }
+    }
+}
+
+bool XCEventServer::placeForListener(const XCWString& user, bool editor) {
+    std::map<std::pair<XCWString, bool>, size_t> held;
+    size_t taken = 0;
+    for (const auto& listener : m_listeners) {
+        if (listener->leaving)
+            continue;
+        ++held[{listener->user, listener->editor}];
+        ++taken;
+    }
+    const size_t mine = held[{user, editor}];
+    // Without a login (a server that asks none) there is no login to share
+    // by: the table alone bounds them.
+    if (!editor && !user.isEmpty() && mine >= kListenerLoginShare)
+        return false;
+    if (taken < kListenerLimit)
+        return true;
+    // A login holding most places gives its oldest one (of those logins,
+    // the oldest listener).
+    size_t mostHeld = 0;
+    for (const auto& entry : held)
+        mostHeld = entry.second > mostHeld ? entry.second : mostHeld;
+    if (!editor && mostHeld <= mine + 1)
+        return false;
+    auto oldest = m_listeners.end();
+    for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it)
+        if (!(*it)->leaving && held[{(*it)->user, (*it)->editor}] == mostHeld &&
+            (oldest == m_listeners.end() || (*it)->lastTakenMs < (*oldest)->lastTakenMs))
+            oldest = it;
+    if (oldest == m_listeners.end())
+        return false;
+    logMessage(LogWarning, L"The events listener %s:%d gives its place to a registration of another login",
+               (*oldest)->ip.data(), (*oldest)->port);
+    forgetListenerId((*oldest)->id);
+    (*oldest)->leaving = true;
+    wakeNotifier();
+    return true;
+}
+
 int XCEventServer::registeredListenerCount() {
     std::lock_guard<std::mutex> hold(m_listenersMutex);
-    return static_cast<int>(m_listeners.size());
+    int count = 0;
+    for (const auto& listener : m_listeners)
+        count += listener->leaving ? 0 : 1;
+    return count;
 }
 
 // ---------------------------------------------------------- acknowledgements
@@ -676,6 +762,7 @@ int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCStr
         listener.deliveryCount = 0;
         listener.editor = editor;
         listener.all = all;
+        listener.lastTakenMs = XCClock::monotonicMs();
         listener.name = trafficText(*root, L"driverName");
         if (!userListener) {
             listener.actived = actived;
@@ -688,11 +775,13 @@ int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCStr
     // leaves that one (its address, its key) as it was.
     auto findListener = [&](const XCWString& id) -> XCEventListener* {
         for (auto& listener : m_listeners)
-            if (listener->id == id && listener->user == user && listener->editor == editor)
+            if (!listener->leaving && listener->id == id && listener->user == user &&
+                listener->editor == editor)
                 return listener.get();
         return nullptr;
     };
     auto add = [&](std::unique_ptr<XCEventListener> listener) {
+        listener->lastTakenMs = XCClock::monotonicMs();
         std::lock_guard<std::mutex> ids(m_listenerIdsMutex);
         m_listenerIds.push_back(listener->id);
         m_listeners.push_back(std::move(listener));
@@ -702,10 +791,6 @@ int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCStr
 
     {
         std::lock_guard<std::mutex> hold(m_listenersMutex);
-        if (m_listeners.size() > kListenerLimit) {
-            logRegistration("BAD REQUEST", __LINE__);
-            return 400;
-        }
         const int ownPort = settings != nullptr ? settings->httpPort() : 0;
         if ((ip.equals("127.0.0.1") || ip.equals("localhost")) && port == ownPort) {
             logRegistration("BAD REQUEST", __LINE__);
@@ -719,6 +804,12 @@ int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCStr
             update(*existing);
             logRegistration("NO CONTENT", __LINE__);
             return 204;
+        }
+        // A new listener needs a place of its login's (a renewal, above and
+        // after the test request, needs none).
+        if (existing == nullptr && !placeForListener(user, editor)) {
+            logRegistration("BAD REQUEST", __LINE__);
+            return 400;
         }
         if (userListener) {
             XCWString id = driverId;
@@ -758,7 +849,7 @@ int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCStr
         XCEventListener* existing = findListener(driverId);
         if (existing != nullptr) {
             update(*existing);
-        } else if (m_listeners.size() > kListenerLimit) {
+        } else if (!placeForListener(user, editor)) {
             status = 400;
         } else {
             std::unique_ptr<XCEventListener> listener(new XCEventListener(driverId, ip, port));

@@ -12,6 +12,7 @@
 #include "drivers/embedded/XCDriverEmbeddedDevice.h"
 #include "drivers/framework/DeviceTypeProperties.h"
 #include "drivers/framework/DriverSettings.h"
+#include "drivers/framework/RemoteMirrorBound.h"
 #include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverConnection.h"
@@ -303,10 +304,25 @@ void XCXmlCreatorDeviceStatusTree::writeDeviceElement(XCHttpResponse& response, 
         response.writeText("</imageId>");
     }
     response.writeText("</info>");
-    // A remote server whose history is being copied: how many of its
-    // devices with records are still behind the present, of how many.
-    // Nothing once every device has caught up.
     if (auto* remote = dynamic_cast<XCDriverVirtualEngine*>(driver)) {
+        // It lists more devices than this server mirrors of one server.
+        if (const size_t listed = remote->devicesListedPastBound()) {
+            char figures[160];
+            snprintf(figures, sizeof(figures),
+                     "<devicesPastBound><listed>%zu</listed><mirrored>%zu</mirrored></devicesPastBound>",
+                     listed, remoteMirrorDeviceBound());
+            response.writeText(figures);
+        }
+        // It refuses this server's listener of its events: its events are
+        // not sent here.
+        if (const int refusal = remote->listenerRefusalStatus()) {
+            char figure[64];
+            snprintf(figure, sizeof(figure), "<listenerRefused>%d</listenerRefused>", refusal);
+            response.writeText(figure);
+        }
+        // A remote server whose history is being copied: how many of its
+        // devices with records are still behind the present, of how many.
+        // Nothing once every device has caught up.
         size_t behind = 0;
         size_t devices = 0;
         remote->getHistoryCopyProgress(behind, devices);

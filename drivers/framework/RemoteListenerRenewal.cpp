@@ -3,6 +3,7 @@
 #include <atomic>
 
 namespace {
+const int kDefaultRenewalSeconds = 300;
 std::atomic<int> g_renewalSeconds{0};
 } // namespace
 
@@ -11,5 +12,6 @@ void setRemoteListenerRenewalSeconds(int seconds) {
 }
 
 int remoteListenerRenewalSeconds() {
-    return g_renewalSeconds.load();
+    const int seconds = g_renewalSeconds.load();
+    return seconds > 0 ? seconds : kDefaultRenewalSeconds;
 }

@@ -355,11 +355,15 @@ int XCDriverVirtualEngine::runStart() {
         return 1;
     {
         // A remote server that takes connections but answers nothing (a
-        // stopped daemon, a hung box) is out of reach after two requests
-        // of an active status period each, not after minutes.
+        // stopped daemon, a hung box), or answers a head and then drips its
+        // body, is out of reach after two requests of an active status
+        // period each, not after minutes: the period bounds an answer's
+        // head, and its whole body after it.
         CSyncLock hold(&callMutex);
-        if (hold.lock(kLockWaitMs))
+        if (hold.lock(kLockWaitMs)) {
             httpClient.setTimeouts(kRemoteConnectTimeoutMs, activeStatusPeriodMs());
+            httpClient.setWholeExchangeBound(true);
+        }
     }
     errorCount = 0;
     {
@@ -829,8 +833,7 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
 }
 
 int XCDriverVirtualEngine::listenerRenewalSeconds() {
-    const int seconds = remoteListenerRenewalSeconds();
-    return seconds > 0 ? seconds : kListenerRenewalSeconds;
+    return remoteListenerRenewalSeconds();
 }
 
 void XCDriverVirtualEngine::readAgainAfterRefusal() {
@@ -921,6 +924,7 @@ void XCDriverVirtualEngine::registerListener() {
     // A server that refuses our login its events has told us what we may
     // see of them: nothing is kept (one that does not answer keeps them).
     listenerRefused.store(status == 401 || status == 403);
+    reportListenerRefusal(registered, status);
     if (registered) {
         listenerFailures = 0;
     } else {
@@ -952,6 +956,38 @@ void XCDriverVirtualEngine::registerListener() {
     } catch (const Domain::CoreExceptionNS::CoreException&) {
         logMessage(LogErr, L"Driver '%ls': listener event not recorded", getName().data());
     }
+}
+
+void XCDriverVirtualEngine::reportListenerRefusal(bool registered, int status) {
+    // A server that answers and refuses the registration (a full table, a
+    // login that may see no event, an address it does not take) sends this
+    // server none of its events: said once, and once more when it takes a
+    // registration again. One that does not answer is told by its reach.
+    const bool refused = !registered && status >= 400 && status < 500;
+    if (!registered && !refused)
+        return;
+    if (registered && listenerRefusal.exchange(0) == 0)
+        return;
+    XCWString cause(L"events listener of ");
+    cause += getName();
+    XCWString where;
+    where.assignFromNarrow(address.data());
+    XCWString line(L"Driver '");
+    line += getName();
+    line += L"': the remote server ";
+    line += where;
+    line += L":";
+    line += XCWString(std::to_wstring(port).c_str());
+    if (registered) {
+        line += L" takes its events listener again";
+        clearDataStop(cause, cause, line);
+        return;
+    }
+    listenerRefusal.store(status);
+    line += L" refuses its events listener (";
+    line += XCWString(std::to_wstring(status).c_str());
+    line += L"): its events are not sent to this server";
+    raiseDataStop(cause, cause, line);
 }
 
 void XCDriverVirtualEngine::registerAuthorizationServer() {

@@ -304,10 +304,16 @@ public:
     // registration (logged) within seconds, the pause doubling from
     // kListenerFirstRetrySeconds up to the renewal period.
     void registerListener();
-    static const int kListenerRenewalSeconds = 300;
+    // Says a refusal of the registration (a 4xx answer) on the error
+    // output once, and its end once a registration is taken; other
+    // outcomes (no answer, a server error) change nothing.
+    void reportListenerRefusal(bool registered, int status);
     static const int kListenerFirstRetrySeconds = 2;
-    // kListenerRenewalSeconds, or the period a test set
-    // (setRemoteListenerRenewalSeconds).
+    // The whole of one registration with the remote server, its answer
+    // included, which comes after the remote server's own test request to
+    // this server.
+    static const int kListenerRegistrationMs = 15000;
+    // remoteListenerRenewalSeconds: 300 s, or the period a test set.
     static int listenerRenewalSeconds();
     // The pause before the next try after `failures` failed registrations
     // in a row besides the last one.
@@ -333,6 +339,9 @@ public:
     bool refreshAuxConfiguration();
     // A fresh mirror of the remote devices and variables (root "cfg").
     bool importRemoteConfiguration(XmlDocument& out);
+    // Says on the error output, once, that the remote server lists more
+    // devices than the bound (and once more when its list fits again).
+    void reportMirrorBound(size_t listed, size_t bound);
     // Merges the fresh mirror into the stored one, keeping every variable's
     // code; true when the stored one changed. Consumes what it matched.
     bool mergeConfiguration(XmlNode* stored, XmlNode* fresh);
@@ -524,6 +533,12 @@ public:
     // yet), and no status tree read from it since the driver started. A
     // client may ask the tree again soon rather than at its usual pace.
     bool isStatusTreePending();
+    // The status with which the remote server refuses this server's
+    // listener registration; 0 while it takes it (or was not asked).
+    int listenerRefusalStatus() const { return listenerRefusal.load(); }
+    // How many devices the remote server lists past the mirror's bound
+    // (remoteMirrorDeviceBound), all of them counted; 0 while they fit.
+    size_t devicesListedPastBound() const { return mirrorListedPastBound.load(); }
     // The kinds whose items download periodic records.
     static bool isRecordsDownloadKind(int kind);
     // Runs the download of the item's kind.
@@ -747,6 +762,12 @@ protected:
     std::atomic<bool> listenerEnabled;
     // The last listener registration was refused (401, 403).
     std::atomic<bool> listenerRefused{false};
+    // The status with which the remote server refused the last listener
+    // registration it answered (a 4xx); 0 once one is taken.
+    std::atomic<int> listenerRefusal{0};
+    // How many devices the remote server listed at its last import when
+    // they were more than the mirror's bound; 0 while they fit.
+    std::atomic<size_t> mirrorListedPastBound{0};
     bool listenerActived;
     bool listenerNotified;
     bool listenerClientActions;

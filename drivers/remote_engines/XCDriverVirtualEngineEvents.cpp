@@ -104,6 +104,12 @@ int XCDriverVirtualEngine::sendListenerRegistration(const XmlDocument& document,
     XCString text;
     document.toString(text, true);
     XCHttpClient client(1);
+    // Bounded as every other exchange with the remote server, its answer's
+    // whole body included; the remote server answers only once its test
+    // request to this server is over (a connection and a read of its own),
+    // so the bound leaves room for that.
+    client.setTimeouts(kRemoteConnectTimeoutMs, kListenerRegistrationMs);
+    client.setWholeExchangeBound(true);
     const char* login = user.isEmpty() ? nullptr : user.data();
     const int status = client.put(address.data(), port, "/services/events/listener.xml", text.data(),
                                   text.length(), login, login != nullptr ? password.data() : nullptr);

@@ -10,10 +10,12 @@
 #include <string>
 
 #include "drivers/framework/DriverSettings.h"
+#include "drivers/framework/RemoteMirrorBound.h"
 #include "drivers/framework/XCDriverRegistry.h"
 #include "drivers/remote_engines/RemoteEngineXml.h"
 #include "drivers/remote_engines/XCDriverVirtualEngine.h"
 #include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/DataStopReport.h"
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/XCFileFind.h"
@@ -448,6 +450,11 @@ bool XCDriverVirtualEngine::importRemoteConfiguration(XmlDocument& out) {
     pruneLoopedDevices(devices, looped);
     importIncomplete = false;
     refusedGuids.clear();
+    // What is taken of one building is bounded: the first devices of its
+    // list up to the bound, each learnt with one request; the rest are
+    // counted, never asked.
+    const size_t bound = remoteMirrorDeviceBound();
+    size_t listed = 0;
     for (auto it = devices->childrenBegin(); it != devices->childrenEnd(); ++it) {
         const XmlNode* source = *it;
         if (!source->getName().equals(L"device"))
@@ -455,6 +462,8 @@ bool XCDriverVirtualEngine::importRemoteConfiguration(XmlDocument& out) {
         const XCWString guid = remoteChildText(source, L"guid");
         const XCWString id = remoteChildText(source, L"id");
         if (remoteListed(looped, guid) || id.isEmpty())
+            continue;
+        if (++listed > bound)
             continue;
         // The remote id names local files: one that could reach other files
         // is not mirrored.
@@ -528,7 +537,39 @@ bool XCDriverVirtualEngine::importRemoteConfiguration(XmlDocument& out) {
         sleepMs(10);
     }
     root->setChildInt(L"lastVarCode", lastVarCode);
+    reportMirrorBound(listed, bound);
     return true;
+}
+
+void XCDriverVirtualEngine::reportMirrorBound(size_t listed, size_t bound) {
+    // Said once while the building lists more than the bound, and once
+    // more when its list fits again.
+    const size_t past = listed > bound ? listed : 0;
+    if (mirrorListedPastBound.exchange(past) == past)
+        return;
+    XCWString cause(L"devices of ");
+    cause += getName();
+    XCWString where;
+    where.assignFromNarrow(address.data());
+    XCWString line(L"Driver '");
+    line += getName();
+    line += L"': the remote server ";
+    line += where;
+    line += L":";
+    line += XCWString(std::to_wstring(port).c_str());
+    if (past == 0) {
+        line += L" lists no more devices than this server mirrors: all are mirrored";
+        clearDataStop(cause, cause, line);
+        return;
+    }
+    line += L" lists ";
+    line += XCWString(std::to_wstring(listed).c_str());
+    line += L" devices, more than the ";
+    line += XCWString(std::to_wstring(bound).c_str());
+    line += L" this server mirrors of one server: the first ";
+    line += XCWString(std::to_wstring(bound).c_str());
+    line += L" of its list are mirrored";
+    raiseDataStop(cause, cause, line);
 }
 
 bool XCDriverVirtualEngine::mergeConfiguration(XmlNode* stored, XmlNode* fresh) {

@@ -304,6 +304,7 @@ int XCHttpClient::exchange(int method, const char* host, int port, const char* t
     }
     if (!host || !*host || !target || bodyLength < 0 || (bodyLength > 0 && !body))
         return -1;
+    m_exchangeEndMs = 0;
     XCString encoded;
     if (m_encode)
         urlEncode(encoded, target);
@@ -416,6 +417,10 @@ int XCHttpClient::sendAndReadHead(const std::string& head, const void* body, int
                 if (std::memcmp(start + i, "\r\n\r\n", 4) == 0) {
                     const int length = i + 4;
                     m_inputStart += length;
+                    // The body, whatever its length, has one read time-out
+                    // from here to its end.
+                    if (m_wholeExchange)
+                        m_exchangeEndMs = XCClock::monotonicMs() + static_cast<uint64_t>(m_readTimeoutMs);
                     return parseHttpAnswerHead(start, length, m_answer);
                 }
             }
@@ -495,11 +500,23 @@ bool XCHttpClient::fillInput() {
     }
     if (m_inputEnd >= kHeadLimit)
         return false;
-    const int n = m_socket.receive(m_input.get() + m_inputEnd, kHeadLimit - m_inputEnd, m_readTimeoutMs);
+    const int waitMs = readWaitMs(XCClock::monotonicMs());
+    if (waitMs <= 0)
+        return false;
+    const int n = m_socket.receive(m_input.get() + m_inputEnd, kHeadLimit - m_inputEnd, waitMs);
     if (n <= 0)
         return false;
     m_inputEnd += n;
     return true;
+}
+
+int XCHttpClient::readWaitMs(uint64_t now) const {
+    if (m_exchangeEndMs == 0)
+        return m_readTimeoutMs;
+    if (now >= m_exchangeEndMs)
+        return 0;
+    const uint64_t left = m_exchangeEndMs - now;
+    return left < static_cast<uint64_t>(m_readTimeoutMs) ? static_cast<int>(left) : m_readTimeoutMs;
 }
 
 bool XCHttpClient::readLine(std::string& line, int limit) {

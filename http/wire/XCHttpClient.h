@@ -53,7 +53,8 @@ void urlEncode(XCString& out, const char* target);
 // raw) is read after the call, outside the mutex, by the same caller. A body
 // that breaks off or is malformed ends early and sets the body error. Every
 // wait is bounded: a connect by the connect time-out, the whole answer head
-// and each later read by the read time-out. The connection is kept for the
+// and each later read by the read time-out (or, with setWholeExchangeBound,
+// the whole body by one more read time-out). The connection is kept for the
 // next request when the answer was framed and its body read to the end.
 //
 // Passwords and tokens are only used to compute the Authorization line;
@@ -76,6 +77,11 @@ public:
     // Bounds of the waits (values of 0 or less leave a bound unchanged).
     void setTimeouts(int connectMs, int readMs);
     int getReadTimeoutMs() const { return m_readTimeoutMs; }
+    // With it on, the read time-out bounds an answer's body as a whole, from
+    // the end of its head to the body's end, as it bounds the head: a peer
+    // that sends its head and then drips its body is cut at that bound, its
+    // body broken off, not kept alive by each byte.
+    void setWholeExchangeBound(bool on) { m_wholeExchange = on; }
     // Whether later request targets go through urlEncode (off: a caller
     // that percent-encodes its targets itself, which must not be encoded
     // twice).
@@ -135,6 +141,9 @@ private:
     bool ensureConnected(const char* host, int port);
     void beginBody();
     bool fillInput();
+    // How long a read may wait now: the read time-out, or what is left of
+    // the body's bound (0 once it has passed).
+    int readWaitMs(uint64_t now) const;
     int readRaw(char* buffer, int size);
     bool readLine(std::string& line, int limit);
     bool decodeMore();
@@ -146,6 +155,10 @@ private:
     int m_encode;
     int m_connectTimeoutMs;
     int m_readTimeoutMs;
+    bool m_wholeExchange = false;
+    // The monotonic end of the present answer's body under the whole-body
+    // bound; 0 before its head has come.
+    uint64_t m_exchangeEndMs = 0;
     // The line of setExtraHeader with its CR LF; empty for none.
     std::string m_extraHeader;
     XCHttpAuthorization m_challenge;

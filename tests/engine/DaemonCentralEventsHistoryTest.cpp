@@ -984,6 +984,51 @@ TEST(DaemonCentralEventsLists, AnotherUsersRegistrationLeavesTheCentralsListener
     EXPECT_EQ(chain.b.stop(chain.bPid), 0);
 }
 
+// ana, a user of B who may see its events group, registers 33 listeners
+// under made-up driver ids: she holds only her login's share of B's table,
+// and A's renewal (every 3 s here) is still taken, each with its full
+// list, and said nowhere as refused.
+TEST(DaemonCentralEventsLists, AUsersListenersUnderOtherIdsLeaveTheCentralsRenewalTaken) {
+    ListsChain chain;
+    ASSERT_TRUE(chain.start(std::string(), 3, false));
+    ASSERT_TRUE(waitUntil([&] { return chain.listsEvent(); }, 90000)) << chain.list() << chain.a.stderrText();
+    PeerProcess stub({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/listener_stub.py"});
+    const std::string line = stub.readLine(30000);
+    ASSERT_EQ(line.rfind("PORT ", 0), 0u) << line;
+    int taken = 0;
+    for (int i = 1; i <= 33; ++i) {
+        const std::string body = "<listener><driverId>X" + std::to_string(i) + "</driverId><driverName>X" +
+                                 std::to_string(i) + "</driverName><ip>127.0.0.1</ip><port>" +
+                                 line.substr(5) +
+                                 "</port><all>T</all><actived>T</actived><notified>T</notified></listener>";
+        const std::string status =
+            runProgram(
+                {"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "ana:pw", "-X", "PUT", "-H",
+                 "Content-Type: text/xml", "--data-binary", body, "-o", "/dev/null", "-w", "%{http_code}",
+                 "http://127.0.0.1:" + std::to_string(chain.b.port()) + "/services/events/listener.xml"},
+                std::string(), 90000)
+                .output;
+        taken += status == "204" ? 1 : 0;
+    }
+    std::printf("ana's registrations taken: %d of 33\n", taken);
+    EXPECT_GE(taken, 1);
+    EXPECT_LE(taken, 8);
+    // A's next renewals are taken: each brings a full list.
+    for (int round = 0; round < 2; ++round) {
+        const int mark = chain.toA->last();
+        EXPECT_TRUE(waitUntil([&] { return chain.toA->lastDelivery(mark, "<all>T</all>") > 0; }, 30000))
+            << chain.toA->summary() << chain.a.stderrText();
+    }
+    // B's event ends: A is told, and lists it no more.
+    historyForce(chain.b, 0, "ana:pw");
+    EXPECT_TRUE(waitUntil([&] { return !chain.listsEvent(); }, 30000))
+        << chain.list() << chain.toA->summary();
+    EXPECT_EQ(chain.a.stderrText().find("refuses its events listener"), std::string::npos)
+        << chain.a.stderrText();
+    EXPECT_EQ(chain.a.stop(chain.aPid), 0);
+    EXPECT_EQ(chain.b.stop(chain.bPid), 0);
+}
+
 // B restarts without the events rights of A's login: A's registration is
 // refused, and B's events, kept while B was away, leave A's lists (B has
 // said A may see none of them) rather than staying for ever.
@@ -1008,6 +1053,15 @@ TEST(DaemonCentralEventsLists, ABuildingThatRefusesTheCentralsRegistrationHasIts
     EXPECT_TRUE(
         waitUntil([&] { return !chain.listsEvent() && !chain.listsEvent("events/notified.xml"); }, 90000))
         << chain.list() << chain.list("events/notified.xml");
+    // The refusal is said once on A's error output, and in its status tree.
+    const std::string said = "Driver 'ENG1': the remote server 127.0.0.1:" + std::to_string(chain.b.port()) +
+                             " refuses its events listener (403): its events are not sent to this server";
+    EXPECT_TRUE(waitUntil([&] { return centralCount(chain.a.stderrText(), said) == 1; }, 30000))
+        << chain.a.stderrText();
+    int status = 0;
+    const std::string tree =
+        daemonDigestGet(chain.a, "/services/devices/statusTree.xml", status, "admin:secret");
+    EXPECT_NE(tree.find("<listenerRefused>403</listenerRefused>"), std::string::npos) << tree;
     EXPECT_EQ(chain.a.stop(chain.aPid), 0);
     EXPECT_EQ(chain.b.stop(chain.bPid), 0);
 }

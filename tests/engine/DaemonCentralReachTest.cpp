@@ -2,7 +2,8 @@
 // whose meter is served by the pymodbus slave, when the building stops
 // answering (its daemon stopped with SIGSTOP, then a socket that takes
 // connections and answers nothing in its place), refuses the central's
-// login, or changes what that login may do: the requests that need the
+// login, answers a head and then drips its body, or changes what that
+// login may do: the requests that need the
 // building are answered soon, as not made, while the central's other
 // requests (its own values, its files) are answered as if the building
 // were not there; a refusal is the building's status until the building
@@ -31,6 +32,7 @@
 #include "engine/DaemonFixture.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/ScratchFolder.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -364,6 +366,61 @@ TEST(DaemonCentralReach, ARefusedBuildingIsShownRefusedAndReadAgainOnceItTakesTh
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
 }
 
+TEST(DaemonCentralReach, ABuildingThatRefusesAfterItWasReadIsReadAnewOnceItTakesTheLoginAgain) {
+    CentralChain chain;
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& b = chain.building;
+    DaemonFixture& a = chain.central;
+    // The central's devices one may choose (its own stamps left out, which
+    // a change of its mirror renews).
+    const auto selection = [&] {
+        const std::string body =
+            centralRequest(a, "op:op", "GET", "devices/devicesSelectionInfo.xml?type=SCADA").body;
+        const size_t from = body.find("<devices>");
+        return from == std::string::npos ? body : body.substr(from);
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::string v = reachValue(a, "op:op", "SiteA.Meter.VL1");
+            return selection().find("DemoMeter") != std::string::npos && !v.empty() && v != "-";
+        },
+        120000))
+        << selection() << a.stderrText();
+    const std::string before = selection();
+
+    // The building loses the central's user, then has it again, each with
+    // a reload: refused meanwhile, then read anew, what the central offers
+    // of its devices as before.
+    const std::string users = b.root().read("mnt/f1/Cfg/users.xcfg");
+    std::string other = users;
+    centralReplace(other, "<name>demo</name>", "<name>someone</name>");
+    b.root().write("mnt/f1/Cfg/users.xcfg", other);
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
+    EXPECT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.STATUS") == "2050.000000"; }, 60000))
+        << reachValue(a, "op:op", "SiteA.STATUS");
+    b.root().write("mnt/f1/Cfg/users.xcfg", users);
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const std::string v = reachValue(a, "op:op", "SiteA.Meter.VL1");
+            return !v.empty() && v != "-";
+        },
+        90000))
+        << a.stderrText();
+    std::string after;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            after = selection();
+            return after == before;
+        },
+        60000))
+        << "before the refusal:\n"
+        << before << "\nafter it:\n"
+        << after;
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    EXPECT_EQ(b.stop(chain.buildingPid), 0);
+}
+
 TEST(DaemonCentralReach, WhatTheCentralOffersFollowsTheBuildingsRights) {
     CentralChain chain;
     ASSERT_TRUE(chain.start());
@@ -378,17 +435,39 @@ TEST(DaemonCentralReach, WhatTheCentralOffersFollowsTheBuildingsRights) {
     };
     ASSERT_TRUE(waitUntil([&] { return canForce() == "T"; }, 120000)) << a.stderrText();
 
+    // The rights' stamps the building's status announces.
+    const auto rightsStamps = [&] {
+        const std::string body = centralRequest(b, "demo:demo", "GET", "system/status.xml").body;
+        std::smatch users, rights;
+        if (!std::regex_search(body, rights, std::regex("<authoritationId>([^<]*)</authoritationId>")) ||
+            !std::regex_search(body, users, std::regex("<usersDataBaseId>([^<]*)</usersDataBaseId>")))
+            return std::string();
+        return rights[1].str() + "." + users[1].str();
+    };
     // The building's user demo loses the forcing of the meter, then has it
-    // again: the central's offer follows each reload of the building.
+    // again: each reload announces the change in the building's status,
+    // and the central's offer follows it within a few of its 5 s status
+    // requests (with a margin for a busy machine), each change alike.
     const std::string security = b.root().read("mnt/f1/Cfg/security.xcfg");
     std::string without = security;
     centralReplace(without, "<resource><id>DemoMeter</id><type>DeviceForce</type></resource>", "");
-    b.root().write("mnt/f1/Cfg/security.xcfg", without);
-    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
-    EXPECT_TRUE(waitUntil([&] { return canForce() == "F"; }, 60000)) << canForce();
-    b.root().write("mnt/f1/Cfg/security.xcfg", security);
-    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
-    EXPECT_TRUE(waitUntil([&] { return canForce() == "T"; }, 60000)) << canForce();
+    for (const auto& change :
+         {std::make_pair(without, std::string("F")), std::make_pair(security, std::string("T"))}) {
+        SCOPED_TRACE("canForce " + change.second);
+        const std::string stamps = rightsStamps();
+        ASSERT_FALSE(stamps.empty());
+        b.root().write("mnt/f1/Cfg/security.xcfg", change.first);
+        ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
+        EXPECT_TRUE(waitUntil([&] { return !rightsStamps().empty() && rightsStamps() != stamps; }, 30000));
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_TRUE(waitUntil([&] { return canForce() == change.second; }, 60000)) << canForce();
+        const long long ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
+                .count();
+        std::printf("canForce %s on the central %lld ms after the building announced it\n",
+                    change.second.c_str(), ms);
+        EXPECT_LE(ms, 20000);
+    }
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
 }
@@ -454,4 +533,98 @@ TEST(DaemonCentralReach, AMirroredStatusAndLastReadingHoldFromTheFirstSecondOfAH
     ASSERT_EQ(0, ::kill(chain.buildingPid, SIGCONT));
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
+}
+
+TEST(DaemonCentralReach, ABuildingThatDripsItsAnswersIsOutOfReachAsOneThatHangs) {
+    // The building is the scripted server with the central's login there;
+    // once the test's file exists it sends each answer's head whole and
+    // then its body a byte every 1.5 s.
+    ScratchFolder folder;
+    PeerProcess building({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/remote_engine_peer.py",
+                          "--log", folder.at("requests.log"), "--user", "demo", "--password", "demo",
+                          "--drip", folder.at("drip")});
+    const std::string ready = building.readLine(20000);
+    ASSERT_EQ(ready.rfind("PORT ", 0), 0u) << ready << building.errorOutput();
+    DaemonFixture a;
+    centralWriteCentral(a, std::stoi(ready.substr(5)));
+    const pid_t pid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    ASSERT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.STATUS") == "1.000000"; }, 60000))
+        << reachValue(a, "op:op", "SiteA.STATUS") << a.stderrText();
+
+    // Out of reach within two requests of 5 s each and the step between
+    // them, as a building that answers nothing (the README's 11 s), with a
+    // margin for a busy machine.
+    folder.write("drip", "T");
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.STATUS") == "34.000000"; }, 40000))
+        << reachValue(a, "op:op", "SiteA.STATUS");
+    const long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
+            .count();
+    std::printf("a dripping building out of reach after %lld ms\n", ms);
+    EXPECT_LE(ms, 20000);
+    EXPECT_NE(folder.read("requests.log").find("DRIP /services/"), std::string::npos);
+    EXPECT_EQ(a.stop(pid), 0);
+    building.stop();
+}
+
+TEST(DaemonCentralReach, ABuildingListingMoreDevicesThanTheBoundIsToldOnceAndItsMeterReadAsEver) {
+    // The building is the scripted server listing its meter and then
+    // 100,000 devices more; the central mirrors at most 20 devices of one
+    // building here (the test's setting in place of the README's 1,000).
+    const int bound = 20;
+    ScratchFolder folder;
+    folder.makeDirs("serve");
+    std::string list = "<devicesSelectionInfo><deviceId>d1</deviceId><eventId>e1</eventId>"
+                       "<calculatedVariablesId>c1</calculatedVariablesId><devices>"
+                       "<device><id>Meter</id><guid>G0</guid><type>GMODBUS</type><scada>T</scada></device>";
+    for (int i = 1; i <= 100000; ++i)
+        list += "<device><id>F" + std::to_string(i) + "</id><guid>G" + std::to_string(i) +
+                "</guid><type>GMODBUS</type><scada>T</scada></device>";
+    list += "</devices></devicesSelectionInfo>";
+    folder.write("serve/devicesSelectionInfo.xml", list);
+    folder.write("serve/varInfo.xml", "<varInfo/>");
+    folder.write("serve/varInfo.xml@Meter",
+                 "<varInfo><var><idEx>Meter.VL1</idEx><title><text><textStr>VL1</textStr></text></title>"
+                 "<sampleMode>average</sampleMode><varType>double</varType><hasScada>T</hasScada></var>"
+                 "</varInfo>");
+    PeerProcess building({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/remote_engine_peer.py",
+                          "--log", folder.at("requests.log"), "--user", "demo", "--password", "demo",
+                          "--serve", folder.at("serve"), "--value", "Meter.VL1=231.5"});
+    const std::string ready = building.readLine(20000);
+    ASSERT_EQ(ready.rfind("PORT ", 0), 0u) << ready << building.errorOutput();
+    DaemonFixture a;
+    centralWriteCentral(a, std::stoi(ready.substr(5)));
+    const pid_t pid = a.startServing({"TELVARO_TEST_MIRROR_DEVICE_BOUND=" + std::to_string(bound)});
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+
+    // The meter's value comes as a building's does, within a minute of the
+    // central's start on a busy machine.
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.Meter.VL1") == "231.500000"; }, 60000))
+        << reachValue(a, "op:op", "SiteA.Meter.VL1") << a.stderrText();
+    std::printf("the meter's value after %lld ms\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - began)
+                                           .count()));
+    const std::string said = "Driver 'SiteA': the remote server " + ready.substr(5).insert(0, "127.0.0.1:") +
+                             " lists 100001 devices, more than the 20 this server mirrors of one server: the "
+                             "first 20 of its list are mirrored";
+    EXPECT_TRUE(waitUntil([&] { return centralCount(a.stderrText(), said) == 1; }, 30000)) << a.stderrText();
+    const std::string tree = centralRequest(a, "op:op", "GET", "devices/statusTree.xml").body;
+    EXPECT_NE(
+        tree.find("<devicesPastBound><listed>100001</listed><mirrored>20</mirrored></devicesPastBound>"),
+        std::string::npos)
+        << tree.substr(0, 2000);
+    // The devices past the bound are never asked of.
+    const std::string log = folder.read("requests.log");
+    const size_t asked = centralCount(log, "REQ GET /services/user/varInfo.xml");
+    std::printf("varInfo requests: %zu\n", asked);
+    EXPECT_GE(asked, 1u);
+    EXPECT_LE(asked, static_cast<size_t>(2 * bound));
+    EXPECT_EQ(log.find("id=F21 "), std::string::npos);
+    EXPECT_EQ(centralCount(a.stderrText(), said), 1u);
+    EXPECT_EQ(a.stop(pid), 0);
+    building.stop();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EventTestSupport.h"
+#include "drivers/framework/RemoteListenerRenewal.h"
 #include "foundation/codec/EventsDeliveryProof.h"
 #include "events/EventTrafficSettings.h"
 #include "events/XCDeviceEventServer.h"
@@ -376,6 +377,144 @@ TEST_F(EventTraffic, AListenerThatFailsFiveTimesIsDropped) {
     EXPECT_EQ(5, tries);
     EXPECT_TRUE(waitUntil([&] { return server->registeredListenerCount() == 0; }, kTrafficCeilingMs));
     EXPECT_FALSE(server->isListenerPath(XCWString(L"S2.x")));
+    server->stop();
+    stub.peer->stop();
+}
+
+// Logins on: every user exists and may see the events; "admin" is the
+// editing login. The login is the Digest user name of the head.
+class LoginAccess : public XCEventAccess {
+public:
+    bool grants(int, const XCWString&, const XCHttpRequestHeader&) const override { return true; }
+    bool userExists(const XCWString&) const override { return true; }
+    bool userGrants(int, const XCWString&, const XCWString&) const override { return true; }
+    XCString listenerKeyOfLogin(const XCHttpRequestHeader& head, const char*, bool& editor) const override {
+        editor = head.getAuthorization().getUsername().equals("admin");
+        return XCString("key");
+    }
+};
+
+// The table's places are shared per login: a user holds at most 8 of the
+// 32, a renewal of one's own listener is always taken, and a full table
+// gives a login with fewer places (and the editing login) the place of the
+// oldest listener of the login holding most.
+TEST_F(EventTraffic, TheListenerTableIsSharedPerLoginAndARenewalIsAlwaysTaken) {
+    Stub stub = startStub({"204"});
+    ASSERT_GT(stub.port, 0);
+    server->setAccess(std::make_shared<LoginAccess>());
+    ASSERT_TRUE(server->load());
+    ASSERT_TRUE(server->start());
+    const auto registration = [&](const std::string& user, const std::string& id) {
+        const PutHead put("Authorization: Digest username=\"" + user +
+                          "\", realm=\"r\", nonce=\"n\", uri=\"/services/events/listener.xml\", "
+                          "response=\"0\"\r\n");
+        return server->registerListener(put.head, XCString(listenerBody(id, "127.0.0.1", stub.port).c_str()),
+                                        false, XCString("127.0.0.1"));
+    };
+    const struct {
+        const char* user;
+        const char* id;
+        int status;
+        int count;
+    } steps[] = {
+        // ana's ninth listener is past her share.
+        {"ana", "A1", 204, 1},
+        {"ana", "A2", 204, 2},
+        {"ana", "A3", 204, 3},
+        {"ana", "A4", 204, 4},
+        {"ana", "A5", 204, 5},
+        {"ana", "A6", 204, 6},
+        {"ana", "A7", 204, 7},
+        {"ana", "A8", 204, 8},
+        {"ana", "A9", 400, 8},
+        // Her renewal needs no place.
+        {"ana", "A8", 204, 8},
+        // bob, carl and dave fill the table.
+        {"bob", "B1", 204, 9},
+        {"bob", "B2", 204, 10},
+        {"bob", "B3", 204, 11},
+        {"bob", "B4", 204, 12},
+        {"bob", "B5", 204, 13},
+        {"bob", "B6", 204, 14},
+        {"bob", "B7", 204, 15},
+        {"bob", "B8", 204, 16},
+        {"carl", "C1", 204, 17},
+        {"carl", "C2", 204, 18},
+        {"carl", "C3", 204, 19},
+        {"carl", "C4", 204, 20},
+        {"carl", "C5", 204, 21},
+        {"carl", "C6", 204, 22},
+        {"carl", "C7", 204, 23},
+        {"carl", "C8", 204, 24},
+        {"dave", "D1", 204, 25},
+        {"dave", "D2", 204, 26},
+        {"dave", "D3", 204, 27},
+        {"dave", "D4", 204, 28},
+        {"dave", "D5", 204, 29},
+        {"dave", "D6", 204, 30},
+        {"dave", "D7", 204, 31},
+        {"dave", "D8", 204, 32},
+        // Full: erin, who holds none, takes the place of the listener
+        // heard from longest ago of the logins holding most (ana's, bob's,
+        // carl's or dave's); the editing login takes one too; renewals are
+        // taken whatever the table holds; one more of bob's is past his
+        // share.
+        {"erin", "E1", 204, 32},
+        {"admin", "Z1", 204, 32},
+        {"ana", "A8", 204, 32},
+        {"erin", "E1", 204, 32},
+        {"bob", "B9", 400, 32},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.user) + " " + step.id);
+        EXPECT_EQ(step.status, registration(step.user, step.id));
+        EXPECT_EQ(step.count, server->registeredListenerCount());
+    }
+    // Two of the four logins that held 8 gave one place each, to erin and
+    // to the editing login.
+    const auto held = [&](const std::string& login) {
+        int count = 0;
+        for (int i = 1; i <= 9; ++i) {
+            const std::string path = login + std::to_string(i) + ".x";
+            count +=
+                server->isListenerPath(XCWString(std::wstring(path.begin(), path.end()).c_str())) ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_EQ(held("A") + held("B") + held("C") + held("D"), 30);
+    for (const char* login : {"A", "B", "C", "D"}) {
+        EXPECT_GE(held(login), 7) << login;
+        EXPECT_LE(held(login), 8) << login;
+    }
+    EXPECT_EQ(held("E"), 1);
+    EXPECT_EQ(held("Z"), 1);
+    server->stop();
+    stub.peer->stop();
+}
+
+// A listener that takes no delivery (nor a renewal) for longer than the
+// renewal period allows leaves the table, as one whose central server
+// stopped renewing it.
+TEST_F(EventTraffic, AListenerThatTakesNoDeliveryForARenewalPeriodIsAgedOut) {
+    Stub stub = startStub({"204"});
+    ASSERT_GT(stub.port, 0);
+    ASSERT_TRUE(server->load());
+    ASSERT_TRUE(server->start());
+    // The period back to its default however the case ends.
+    struct Renewal {
+        Renewal() { setRemoteListenerRenewalSeconds(1); }
+        ~Renewal() { setRemoteListenerRenewalSeconds(0); }
+    } renewal;
+    EXPECT_EQ(204, server->registerListener(PutHead().head,
+                                            XCString(listenerBody("S3", "127.0.0.1", stub.port).c_str()),
+                                            false, XCString("127.0.0.1")));
+    EXPECT_EQ(1, server->registeredListenerCount());
+    // Its test request and its full list; nothing changes after them.
+    EXPECT_EQ(0u,
+              stub.peer->readLine(kTrafficCeilingMs).find("REQ PUT /services/events/producer.xml?test=T"));
+    EXPECT_EQ(0u, stub.peer->readLine(kTrafficCeilingMs).find("REQ PUT /services/events/producer.xml 204"));
+    EXPECT_TRUE(waitUntil([&] { return server->registeredListenerCount() == 0; }, kTrafficCeilingMs));
+    EXPECT_FALSE(server->isListenerPath(XCWString(L"S3.x")));
     server->stop();
     stub.peer->stop();
 }

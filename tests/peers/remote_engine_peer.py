@@ -45,11 +45,15 @@ challenge.
                                     the requests (the last one repeats);
                                     a status other than 200 has no body
                                     (a 401 has the Digest challenge)
+
+With "--drip FILE", once FILE exists every answer sends its head whole and
+then its body one byte every 1.5 s, as a building that drips would.
 """
 import argparse
 import hashlib
 import hmac
 import http.server
+import os
 import socketserver
 import sys
 import threading
@@ -115,6 +119,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header(name, value)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
+        if self.options.drip and os.path.exists(self.options.drip):
+            self.note(f"DRIP {self.path}")
+            self.wfile.flush()
+            for i in range(len(body)):
+                self.wfile.write(body[i:i + 1])
+                self.wfile.flush()
+                time.sleep(1.5)
+            return
         self.wfile.write(body)
 
     def handle_any(self):
@@ -184,7 +196,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(404, b"missing")
 
     def serve(self, url):
-        import os
         name = url.path.rsplit("/", 1)[-1]
         ids = urllib.parse.parse_qs(url.query.replace("?", "&")).get("id", [])
         if ids and os.path.exists(os.path.join(self.options.serve, name + "@" + ids[0])):
@@ -264,6 +275,7 @@ def main():
     parser.add_argument("--listener-status", default="")
     parser.add_argument("--system-conf", default="/dev/null")
     parser.add_argument("--serve", default="")
+    parser.add_argument("--drip", default="")
     options = parser.parse_args()
     options.table = dict(v.rsplit("=", 1) for v in options.value)
     options.force_status = [int(s) for s in options.force_status.split(",")]

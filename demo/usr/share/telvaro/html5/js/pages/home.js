@@ -157,14 +157,25 @@ function treePending(tree) {
 
 // Beside a building's status: how far the copy of its history is, as the
 // server gives it (its devices still behind the present, of its devices
-// with records); empty once every device has caught up.
+// with records), whether it refuses this server's listener of its events
+// and whether it lists more devices than are mirrored; empty when none
+// holds.
 function historyCopyNote(d) {
     const copy = d && d.historyCopy;
     const behind = Number(copy && copy.behind);
     const devices = Number(copy && copy.devices);
     const note = el('span', 'historycopy');
+    const said = [];
     if (Number.isInteger(behind) && behind > 0 && Number.isInteger(devices) && devices >= behind)
-        note.textContent = t(W.historyCopy, behind, devices);
+        said.push(t(W.historyCopy, behind, devices));
+    // What the building refuses or lists past what is mirrored of it.
+    const refused = Number(d && d.listenerRefused);
+    if (Number.isInteger(refused) && refused > 0) said.push(t(W.listenerRefused, refused));
+    const past = d && d.devicesPastBound;
+    const listed = Number(past && past.listed);
+    const mirrored = Number(past && past.mirrored);
+    if (Number.isInteger(listed) && Number.isInteger(mirrored) && listed > mirrored) said.push(t(W.devicesPastBound, listed, mirrored));
+    note.textContent = said.join('. ');
     return note;
 }
 
