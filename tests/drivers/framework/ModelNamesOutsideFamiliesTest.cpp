@@ -221,6 +221,8 @@ const ReviewedName kReviewed[] = {
      "an environment variable named after the product"},
     {"engine/ProcessEntry.cpp", "TELVARO_TEST_MIRROR_DEVICE_BOUND",
      "an environment variable named after the product"},
+    {"engine/ProcessEntry.cpp", "TELVARO_TEST_UNSENT_FILE_BYTES",
+     "an environment variable named after the product"},
 };
 
 bool reviewed(const std::string& file, const std::string& literal) {
