@@ -34,11 +34,12 @@ bool startFileDaemonListens(DaemonFixture& d, pid_t& pid, int& status, bool& end
 } // namespace
 
 // A port that is no number, or out of range, used to move the server to
-// port 80 without a word. The server listens on 127.0.0.1 here; port 80 may
-// be taken on the machine, which ends the start with the listening
-// failure after the line.
+// port 80 without a word; one with text after its digits is no port either
+// (taken as its digits, it would serve where the file does not say). The
+// server listens on 127.0.0.1 here; port 80 may be taken on the machine,
+// which ends the start with the listening failure after the line.
 TEST(DaemonStartFiles, AnEngineFilePortThatIsNoPortIsNamedWithThePortTakenInstead) {
-    for (const char* port : {"abc", "70000", "-8080"}) {
+    for (const char* port : {"abc", "70000", "-8080", "8080abc", "80 80"}) {
         SCOPED_TRACE(port);
         DaemonFixture d;
         std::string engine = d.root().read("mnt/f1/engine.xml");
