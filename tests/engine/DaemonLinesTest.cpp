@@ -11,6 +11,7 @@
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
 #include "support/PeerProcess.h"
+#include "support/TestText.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -53,10 +54,46 @@ TEST(DaemonLines, LinesOfTheApplicationAreLoaded) {
         EXPECT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << c.type;
         EXPECT_EQ(d.stop(pid), 0) << c.type;
         const std::string err = d.stderrText();
-        EXPECT_NE(err.find("Child driver 'DUFUR' not supported!"), std::string::npos) << c.type << "\n"
-                                                                                      << err;
+        EXPECT_NE(err.find("Device 'Dufur' (D1) of line 'Line 1' in /mnt/f1/Cfg/default.xcfg: model 'DUFUR' "
+                           "has no driver in this build; the device is not loaded\n"),
+                  std::string::npos)
+            << c.type << "\n"
+            << err;
         EXPECT_EQ(err.find("Parent driver"), std::string::npos) << c.type << "\n" << err;
     }
+}
+
+// A model no registration knows, typed by hand into a device of a line: the
+// start names the device, its line, the file and the model in one line
+// (there used to be two, "Child driver 'GMODBUSX' not supported!" and
+// "Couldn't load driver 'MeterLine's child configuration!", neither naming
+// the device or the file), and the line and its other device load.
+TEST(DaemonLines, AnUnknownModelIsNamedWithItsDeviceLineAndFileInOneLine) {
+    DaemonFixture d;
+    daemonWriteEngineWithUser(d);
+    std::string engine = d.root().read("mnt/f1/engine.xml");
+    engine.insert(engine.find("</port>") + 7, "<address>127.0.0.1</address>");
+    d.root().write("mnt/f1/engine.xml", engine);
+    writeApplication(d,
+                     "<device><id>L1</id><driver>COM_MBTCP</driver><name>MeterLine</name>"
+                     "<address>127.0.0.1</address><socket>1</socket><socketCfg>30718</socketCfg>"
+                     "<childDevices><childDevice><id>M1</id><driver>GMODBUSX</driver><name>Meter</name>"
+                     "<stNum>1</stNum></childDevice><childDevice><id>M2</id><driver>GMODBUS</driver>"
+                     "<name>Other</name><stNum>2</stNum><variables/></childDevice></childDevices></device>");
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    int status = 0;
+    const std::string other = daemonDigestGet(d, "/services/devices/deviceState.xml?id=M2", status);
+    EXPECT_EQ(200, status) << other;
+    EXPECT_EQ(d.stop(pid), 0);
+    const std::string err = d.stderrText();
+    EXPECT_NE(
+        err.find("Device 'Meter' (M1) of line 'MeterLine' in /mnt/f1/Cfg/default.xcfg: model 'GMODBUSX' "
+                 "is no model this build knows; the device is not loaded\n"),
+        std::string::npos)
+        << err;
+    EXPECT_EQ(1u, occurrences(err, "GMODBUSX")) << err;
+    EXPECT_EQ(std::string::npos, err.find("child configuration")) << err;
 }
 
 // A Modbus/TCP line given another port in the application by hand (its

@@ -174,9 +174,16 @@ TEST_F(CommSystem, LoadsTheFirstLevelDriversTheFactoriesKnow) {
         EXPECT_EQ(nullptr, findDriver(absent)) << std::wstring(absent).size();
 
     const std::string log = logText();
-    EXPECT_TRUE(has(log, "Child driver 'DUFUR' not supported!"));
-    EXPECT_TRUE(has(log, "Child driver 'NOSUCH' not supported!"));
-    EXPECT_TRUE(has(log, "Couldn't load driver 'Line 1's child configuration!"));
+    // A device without a driver is named in one line, with its line.
+    EXPECT_TRUE(has(log, "Device 'Dufur' (D1) of line 'Line 1' in ")) << log;
+    EXPECT_TRUE(has(log, "default.xcfg: model 'DUFUR' has no driver in this build; the device is not loaded"))
+        << log;
+    EXPECT_TRUE(has(log, "Device 'Nosuch' (D2) of line 'Line 1' in ")) << log;
+    EXPECT_TRUE(
+        has(log, "default.xcfg: model 'NOSUCH' is no model this build knows; the device is not loaded"))
+        << log;
+    EXPECT_FALSE(has(log, "Child driver")) << log;
+    EXPECT_FALSE(has(log, "child configuration")) << log;
     EXPECT_TRUE(has(log, "Driver 'BABA' is not a first level driver (can't be father)!"));
     EXPECT_TRUE(has(log, "Parent driver 'IPCAM' not supported!"));
     EXPECT_TRUE(has(log, "Parent driver 'KENED' not supported!"));
@@ -721,7 +728,8 @@ TEST_F(CommSystem, ChargePointTypesWithoutADriverLeaveTheirSiblingsLoaded) {
     releaseDriver(relay);
     for (const wchar_t* absent : {L"Jubex", L"Zms", L"Jubex box"})
         EXPECT_EQ(nullptr, findDriver(absent));
-    EXPECT_TRUE(has(logText(), "Couldn't load driver 'Line 1's child configuration!")) << logText();
+    EXPECT_TRUE(has(logText(), "Device 'Jubex' (J1) of line 'Line 1' in ")) << logText();
+    EXPECT_TRUE(has(logText(), "Device 'Zms' (Z1) of line 'Line 1' in ")) << logText();
 }
 
 // A configured device's variables, made while its configuration loads, lie
