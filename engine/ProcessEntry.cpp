@@ -634,6 +634,7 @@ int runEngine() {
     // The view builders go into their table before any request can use it;
     // the table is read without a lock afterwards and a reload keeps it.
     registerXmlCreators();
+    engine.nameUnusableViewFiles();
     // The start's code (the registrations of every model, the loaders) does
     // not run again: its pages go, and what runs from here on comes back.
     XCCodePages::releaseResidentCode();

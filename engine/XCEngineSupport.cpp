@@ -15,6 +15,7 @@
 #include "engine/EngineDriverApplicationHooks.h"
 #include "engine/EngineViewSetupSource.h"
 #include "views/framework/XCViewSetupSource.h"
+#include "views/generic/GenericModbusView.h"
 #include "formulas/virtual/XCDriverVirtualSystemVariables.h"
 #include "formulas/virtual/XCDriverVirtualGUSERS.h"
 #include "formulas/virtual/installVirtualDrivers.h"
@@ -668,6 +669,7 @@ void XCEngineSupport::loadApplication() {
     m_defaultCfg->copyNode(L"preferences", preferences);
     loadPreferences(preferences.getRoot());
     loadUnitSetups();
+    nameUnusableViewFiles();
     m_guids->load();
     m_loadedDevicesDigest = devicesDigest();
     m_loadedRightsDigest = rightsDigest();
@@ -675,6 +677,13 @@ void XCEngineSupport::loadApplication() {
     // copies of the devices leave whole free pages between the blocks that
     // stay: they are given back instead of staying resident until reused.
     malloc_trim(0);
+}
+
+void XCEngineSupport::nameUnusableViewFiles() {
+    const std::vector<XCDriver*> fieldDrivers = m_commSystem->holdFieldDrivers();
+    nameUnusableFamiliesFileNeededBy(fieldDrivers);
+    for (XCDriver* driver : fieldDrivers)
+        releaseDriver(driver);
 }
 
 void XCEngineSupport::loadUnitSetups() {
