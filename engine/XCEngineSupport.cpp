@@ -483,6 +483,16 @@ bool XCEngineSupport::loadEngineCfg() {
 
     root->getChildText(text, L"language", L"");
     setup.setConfiguredLanguage(isKnownLanguageCode(text) ? text : XCWString());
+    // A code the system does not know gives the default texts, named once
+    // for each value; an empty one is the default.
+    XCString language;
+    wideToUtf8(language, text);
+    if (!text.isEmpty() && !isKnownLanguageCode(text) && !(language == m_namedLanguage)) {
+        m_namedLanguage = language;
+        warn("language \"%s\" of /mnt/f1/engine.xml is not a language code the system knows: the server's "
+             "texts are in \"en\"\n",
+             language.data());
+    }
 
     int port = configuredPort(*root, local);
     const XmlNode* limit = root->findNode(L"maxHTTPConnections");

@@ -251,6 +251,8 @@ private:
     // The last engine-file port named as unusable, so that each value is
     // named once.
     XCString m_namedPort;
+    // The same for the engine file's language code.
+    XCString m_namedLanguage;
     // The IPv4 address the HTTP server listens on (network order), from the
     // engine file's "address"; every address when the file names none.
     std::atomic<uint32_t> m_httpAddress;

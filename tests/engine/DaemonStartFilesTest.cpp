@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 #include <unistd.h>
@@ -65,6 +66,28 @@ TEST(DaemonStartFiles, AnEngineFilePortThatIsNoPortIsNamedWithThePortTakenInstea
         }
         EXPECT_EQ(1u, occurrences(d.stderrText(), line)) << d.stderrText();
     }
+}
+
+// A language that is no code the system knows used to give the English
+// texts without a word. It is named once, a reload that finds it again
+// included, and the daemon serves.
+TEST(DaemonStartFiles, AnEngineFileLanguageThatIsNoCodeIsNamedOnce) {
+    DaemonFixture d;
+    std::string engine = d.root().read("mnt/f1/engine.xml");
+    const size_t at = engine.find("<language>en</language>");
+    ASSERT_NE(std::string::npos, at) << engine;
+    engine.replace(at, 23, "<language>english</language>");
+    d.root().write("mnt/f1/engine.xml", engine);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    ASSERT_EQ(0, ::kill(pid, SIGUSR1));
+    EXPECT_TRUE(waitUntil(
+        [&] { return d.stderrText().find("Configuration reloaded: ") != std::string::npos; }, 60000))
+        << d.stderrText();
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+    EXPECT_EQ(1u, occurrences(d.stderrText(), "language \"english\" of /mnt/f1/engine.xml is not a language "
+                                              "code the system knows: the server's texts are in \"en\"\n"))
+        << d.stderrText();
 }
 
 // Without the English table (or with a folder in its place) the server
