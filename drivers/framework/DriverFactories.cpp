@@ -52,7 +52,7 @@ XCDriver* createDeviceDriver(const wchar_t* type, bool report) {
 
 const char* missingDriverReason(const wchar_t* type) {
     const bool known = type != nullptr && modelRegistry().byName(XCWString(type)) != nullptr;
-    return known ? "has no driver in this build" : "is no model this build knows";
+    return known ? "the model has no driver in this build" : "no model of this build has that name";
 }
 
 XCDriver* createOtherDriver(const wchar_t* type, bool report) {

@@ -20,8 +20,9 @@ class XCDriver;
 // says why there is no driver).
 XCDriver* createDeviceDriver(const wchar_t* type, bool report = true);
 
-// Why the factories make no driver of the type: "is no model this build
-// knows" when no registration names it, else "has no driver in this build".
+// Why the factories make no driver of the type: "no model of this build has
+// that name" when no registration names it, else "the model has no driver
+// in this build".
 const char* missingDriverReason(const wchar_t* type);
 
 // Drivers at the first level of the communication tree. A type whose

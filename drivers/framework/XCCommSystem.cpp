@@ -70,15 +70,17 @@ XCWString configPath(const wchar_t* file) {
 }
 
 // A device whose model the factories make no driver for, named in one line:
-// the device (name and id), its line, the file and why; it is left out. The
-// elements come from the application, as copies that carry no path.
+// the factory's own words, then the device (name and id), its line, the
+// file and why; it is left out. The elements come from the application, as
+// copies that carry no path.
 void nameDeviceWithoutDriver(const XmlNode& element, const XCWString& type, const XCDriver& line) {
     const XmlDocument* document = element.getDocument();
     const wchar_t* path = document != nullptr ? document->getPath() : nullptr;
     const XCWString file = path != nullptr && *path != L'\0' ? XCWString(path) : configPath(L"default.xcfg");
-    logMessage(LogErr, L"Device '%ls' (%ls) of line '%ls' in %ls: model '%ls' %s; the device is not loaded",
-               childText(element, L"name").data(), childText(element, L"id").data(), line.getName().data(),
-               file.data(), type.data(), missingDriverReason(type.data()));
+    logMessage(LogAlert,
+               L"Child driver '%ls' not supported! Device '%ls' (%ls) of line '%ls' in %ls is not loaded: %s",
+               type.data(), childText(element, L"name").data(), childText(element, L"id").data(),
+               line.getName().data(), file.data(), missingDriverReason(type.data()));
 }
 
 bool isParking() {

@@ -54,8 +54,8 @@ TEST(DaemonLines, LinesOfTheApplicationAreLoaded) {
         EXPECT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << c.type;
         EXPECT_EQ(d.stop(pid), 0) << c.type;
         const std::string err = d.stderrText();
-        EXPECT_NE(err.find("Device 'Dufur' (D1) of line 'Line 1' in /mnt/f1/Cfg/default.xcfg: model 'DUFUR' "
-                           "has no driver in this build; the device is not loaded\n"),
+        EXPECT_NE(err.find("Child driver 'DUFUR' not supported! Device 'Dufur' (D1) of line 'Line 1' in "
+                           "/mnt/f1/Cfg/default.xcfg is not loaded: the model has no driver in this build\n"),
                   std::string::npos)
             << c.type << "\n"
             << err;
@@ -64,10 +64,11 @@ TEST(DaemonLines, LinesOfTheApplicationAreLoaded) {
 }
 
 // A model no registration knows, typed by hand into a device of a line: the
-// start names the device, its line, the file and the model in one line
-// (there used to be two, "Child driver 'GMODBUSX' not supported!" and
-// "Couldn't load driver 'MeterLine's child configuration!", neither naming
-// the device or the file), and the line and its other device load.
+// start names it in one line, the factory's words followed by the device,
+// its line and the file (there used to be two lines, "Child driver
+// 'GMODBUSX' not supported!" and "Couldn't load driver 'MeterLine's child
+// configuration!", neither naming the device or the file), and the line
+// and its other device load.
 TEST(DaemonLines, AnUnknownModelIsNamedWithItsDeviceLineAndFileInOneLine) {
     DaemonFixture d;
     daemonWriteEngineWithUser(d);
@@ -87,10 +88,9 @@ TEST(DaemonLines, AnUnknownModelIsNamedWithItsDeviceLineAndFileInOneLine) {
     EXPECT_EQ(200, status) << other;
     EXPECT_EQ(d.stop(pid), 0);
     const std::string err = d.stderrText();
-    EXPECT_NE(
-        err.find("Device 'Meter' (M1) of line 'MeterLine' in /mnt/f1/Cfg/default.xcfg: model 'GMODBUSX' "
-                 "is no model this build knows; the device is not loaded\n"),
-        std::string::npos)
+    EXPECT_NE(err.find("Child driver 'GMODBUSX' not supported! Device 'Meter' (M1) of line 'MeterLine' in "
+                       "/mnt/f1/Cfg/default.xcfg is not loaded: no model of this build has that name\n"),
+              std::string::npos)
         << err;
     EXPECT_EQ(1u, occurrences(err, "GMODBUSX")) << err;
     EXPECT_EQ(std::string::npos, err.find("child configuration")) << err;

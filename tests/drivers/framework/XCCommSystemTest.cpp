@@ -175,14 +175,12 @@ TEST_F(CommSystem, LoadsTheFirstLevelDriversTheFactoriesKnow) {
 
     const std::string log = logText();
     // A device without a driver is named in one line, with its line.
-    EXPECT_TRUE(has(log, "Device 'Dufur' (D1) of line 'Line 1' in ")) << log;
-    EXPECT_TRUE(has(log, "default.xcfg: model 'DUFUR' has no driver in this build; the device is not loaded"))
+    EXPECT_TRUE(has(log, "Child driver 'DUFUR' not supported! Device 'Dufur' (D1) of line 'Line 1' in "))
         << log;
-    EXPECT_TRUE(has(log, "Device 'Nosuch' (D2) of line 'Line 1' in ")) << log;
-    EXPECT_TRUE(
-        has(log, "default.xcfg: model 'NOSUCH' is no model this build knows; the device is not loaded"))
+    EXPECT_TRUE(has(log, "default.xcfg is not loaded: the model has no driver in this build")) << log;
+    EXPECT_TRUE(has(log, "Child driver 'NOSUCH' not supported! Device 'Nosuch' (D2) of line 'Line 1' in "))
         << log;
-    EXPECT_FALSE(has(log, "Child driver")) << log;
+    EXPECT_TRUE(has(log, "default.xcfg is not loaded: no model of this build has that name")) << log;
     EXPECT_FALSE(has(log, "child configuration")) << log;
     EXPECT_TRUE(has(log, "Driver 'BABA' is not a first level driver (can't be father)!"));
     EXPECT_TRUE(has(log, "Parent driver 'IPCAM' not supported!"));
@@ -730,6 +728,7 @@ TEST_F(CommSystem, ChargePointTypesWithoutADriverLeaveTheirSiblingsLoaded) {
         EXPECT_EQ(nullptr, findDriver(absent));
     EXPECT_TRUE(has(logText(), "Device 'Jubex' (J1) of line 'Line 1' in ")) << logText();
     EXPECT_TRUE(has(logText(), "Device 'Zms' (Z1) of line 'Line 1' in ")) << logText();
+    EXPECT_FALSE(has(logText(), "child configuration")) << logText();
 }
 
 // A configured device's variables, made while its configuration loads, lie
