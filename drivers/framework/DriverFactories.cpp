@@ -50,9 +50,13 @@ XCDriver* createDeviceDriver(const wchar_t* type, bool report) {
     return driver;
 }
 
+bool isRegisteredModel(const wchar_t* type) {
+    return type != nullptr && modelRegistry().byName(XCWString(type)) != nullptr;
+}
+
 const char* missingDriverReason(const wchar_t* type) {
-    const bool known = type != nullptr && modelRegistry().byName(XCWString(type)) != nullptr;
-    return known ? "the model has no driver in this build" : "no model of this build has that name";
+    return isRegisteredModel(type) ? "the model has no driver in this build"
+                                   : "no model of this build has that name";
 }
 
 XCDriver* createOtherDriver(const wchar_t* type, bool report) {

@@ -25,6 +25,9 @@ XCDriver* createDeviceDriver(const wchar_t* type, bool report = true);
 // in this build".
 const char* missingDriverReason(const wchar_t* type);
 
+// Whether a registration names the type (it may still have no driver).
+bool isRegisteredModel(const wchar_t* type);
+
 // Drivers at the first level of the communication tree. A type whose
 // catalogue entry is missing or not first-level gives null at once, and with
 // report logs "Driver '<type>' is not a first level driver (can't be

@@ -83,6 +83,20 @@ void nameDeviceWithoutDriver(const XmlNode& element, const XCWString& type, cons
                line.getName().data(), file.data(), missingDriverReason(type.data()));
 }
 
+// A first-level element whose model no registration names, in one line:
+// the type table's own words, then the element (name and id) and the file;
+// it is left out with its devices.
+void nameLineWithoutModel(const XmlNode& element, const XCWString& type) {
+    const XmlDocument* document = element.getDocument();
+    const wchar_t* path = document != nullptr ? document->getPath() : nullptr;
+    const XCWString file = path != nullptr && *path != L'\0' ? XCWString(path) : configPath(L"default.xcfg");
+    logMessage(LogErr,
+               L"Driver '%ls' not found! Not supported in this code release! Line '%ls' (%ls) in %ls is not "
+               L"loaded, nor its devices",
+               type.data(), childText(element, L"name").data(), childText(element, L"id").data(),
+               file.data());
+}
+
 bool isParking() {
     DriverSettings* setup = DriverSettings::getInstance();
     return setup != nullptr && setup->isParkingProduct() != 0;
@@ -402,6 +416,13 @@ bool XCCommSystem::loadDriver(DriverEntry* entry, const XmlNode* element, const 
         // configuration, lie together in the order they were made: the
         // order its polls read them.
         XCVSBlockPool::Scope pooled;
+        // A model no registration names is told here, once, with its
+        // element and file; the type table and the factory would give two
+        // lines that name neither.
+        if (firstLevel && !isRegisteredModel(type.data())) {
+            nameLineWithoutModel(*element, type);
+            return false;
+        }
         driver = firstLevel ? createOtherDriver(type.data(), true) : createDeviceDriver(type.data(), false);
         if (driver == nullptr) {
             if (!firstLevel) {
