@@ -96,9 +96,10 @@ public:
     // clear, setPath, readFile.
     bool load(const wchar_t* path);
     // Writes the document with declaration, then what afterRoot holds, to
-    // its path and, when set, to its mirror path. False when there is no path or a file could not be
-    // written completely. A successful write of the main file clears the
-    // modified flag. Missing parent directories are created.
+    // its path and, when set, to its mirror path. False when there is no
+    // path or a file could not be written completely. A successful write of
+    // the main file clears the modified flag. Missing parent directories
+    // are created.
     virtual bool save();
     // setPath, then the (virtual) save.
     bool saveAs(const wchar_t* path);
