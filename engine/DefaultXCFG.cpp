@@ -121,6 +121,7 @@ bool DefaultXCFG::saveRestored() {
         copy->copyFrom(*root);
         restorePackedLists(*root, *copy);
     }
+    whole.setAfterRoot(afterRoot());
     // The copy's save clears its flag once the main file is written.
     whole.setModified(true);
     const bool saved = whole.save();

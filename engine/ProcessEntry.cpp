@@ -592,7 +592,7 @@ int runEngine() {
     XCString unusable = engine.engineFileRefusal();
     if (unusable.isEmpty()) {
         if (!engine.loadEngineCfg()) {
-            writeStderr("\n'XCEngineSupport::loadEngineCfg' call failed! Exiting...\n");
+            writeStderr("'XCEngineSupport::loadEngineCfg' call failed! Exiting...\n");
             return 1;
         }
         // The configuration and data folders are known from here on. An
@@ -617,7 +617,7 @@ int runEngine() {
     removeStaleConfigurationTemporaries(setup.getCfgPath());
     loadProgramCfg();
     if (!initializeLanguage(setup.getLanguagePath())) {
-        writeStderr("\n'initializeLanguage' call failed! Exiting...\n");
+        writeStderr("'initializeLanguage' call failed! Exiting...\n");
         return 1;
     }
     setDefaultDateNames();
@@ -641,6 +641,7 @@ int runEngine() {
     // The view builders go into their table before any request can use it;
     // the table is read without a lock afterwards and a reload keeps it.
     registerXmlCreators();
+    engine.nameUnusableViewFiles();
     // The start's code (the registrations of every model, the loaders) does
     // not run again: its pages go, and what runs from here on comes back.
     XCCodePages::releaseResidentCode();
@@ -735,8 +736,11 @@ int runEngine() {
         reportLine(LogAlert, XCString(kReloadedText) + loaded);
     }
 
+    // The stop's first line, in the words the system has always used; like
+    // every other line it ends its line, so that a line another thread
+    // writes while the stop runs stands on its own.
     logMessage(LogEmerg, L"SALIENDO DE TELVARO embedded");
-    writeStderr("SALIENDO DE TELVARO embedded");
+    writeStderr("SALIENDO DE TELVARO embedded\n");
     engine.stopHttpServer();
     engine.stopEngine(true, false);
     return 0;
@@ -757,7 +761,7 @@ int run() {
     logMessage(left == 0 ? LogEmerg : LogErr, L"Stopped; threads still running besides the main one: %d",
                left);
     char line[96];
-    std::snprintf(line, sizeof line, "\nStopped; threads still running besides the main one: %d\n", left);
+    std::snprintf(line, sizeof line, "Stopped; threads still running besides the main one: %d\n", left);
     writeStderr(line);
     if (result == 0 && !g_pidFilePath.empty())
         ::unlink(g_pidFilePath.c_str());
@@ -831,14 +835,14 @@ int telvaroMain(int argc, char** argv) {
         writeStderr(line.c_str());
         return kUnreadableConfigurationStatus;
     } catch (const Domain::CoreExceptionNS::CoreException& e) {
-        std::fprintf(stderr, "\nCoreException launched during Telvaro execution (message='%s')! Exiting...\n",
+        std::fprintf(stderr, "CoreException launched during Telvaro execution (message='%s')! Exiting...\n",
                      e.getMessage() ? e.getMessage() : "");
     } catch (const std::exception& e) {
         std::fprintf(stderr,
-                     "\nRuntimeException launched during Telvaro execution (message='%s')! Exiting...\n",
+                     "RuntimeException launched during Telvaro execution (message='%s')! Exiting...\n",
                      e.what());
     } catch (...) {
-        std::fprintf(stderr, "\nUnknown exception launched during Telvaro execution! Exiting...\n");
+        std::fprintf(stderr, "Unknown exception launched during Telvaro execution! Exiting...\n");
     }
     return 1;
 }

@@ -13,6 +13,7 @@
 #include "engine/EngineDriverApplicationHooks.h"
 #include "engine/EngineViewSetupSource.h"
 #include "views/framework/XCViewSetupSource.h"
+#include "views/generic/GenericModbusView.h"
 #include "formulas/virtual/XCDriverVirtualSystemVariables.h"
 #include "formulas/virtual/XCDriverVirtualGUSERS.h"
 #include "formulas/virtual/installVirtualDrivers.h"
@@ -392,6 +393,28 @@ XCEngineSupport::~XCEngineSupport() {
 // ---------------------------------------------------------------------------
 // Engine file
 
+namespace {
+
+// The text of an engine-file element without the white space a hand edit
+// leaves around it.
+std::string trimmedText(const XCString& narrow) {
+    const std::string value(narrow.data() != nullptr ? narrow.data() : "");
+    const size_t first = value.find_first_not_of(" \t\r\n");
+    return first == std::string::npos ? std::string()
+                                      : value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// Whether the text is a whole decimal number from least to most, digits
+// only (no sign, nothing after them: "8080abc" and "80 80" are none).
+bool wholeNumberIn(const std::string& text, long least, long most, long& number) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    number = std::strtol(text.c_str(), nullptr, 10);
+    return number >= least && number <= most;
+}
+
+} // namespace
+
 int XCEngineSupport::configuredPort(const XmlNode& root, bool local) {
     // An empty text, no element or 0 mean the default; anything else that is
     // not a port from 1 to 65535 is named once for each value, with the
@@ -401,16 +424,11 @@ int XCEngineSupport::configuredPort(const XmlNode& root, bool local) {
     XCString narrow;
     wideToUtf8(narrow, text);
     const std::string value(narrow.data() != nullptr ? narrow.data() : "");
-    const size_t first = value.find_first_not_of(" \t\r\n");
-    const std::string trimmed = first == std::string::npos
-                                    ? std::string()
-                                    : value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
+    const std::string trimmed = trimmedText(narrow);
     if (trimmed.empty() || trimmed == "0")
         return kDefaultHttpPort;
-    char* end = nullptr;
-    errno = 0;
-    const long number = std::strtol(trimmed.c_str(), &end, 10);
-    if (errno == 0 && end != nullptr && *end == '\0' && number >= 1 && number <= 65535)
+    long number = 0;
+    if (wholeNumberIn(trimmed, 1, 65535, number))
         return static_cast<int>(number);
     if (!(narrow == m_namedPort)) {
         m_namedPort = narrow;
@@ -464,18 +482,31 @@ bool XCEngineSupport::loadEngineCfg() {
 
     root->getChildText(text, L"language", L"");
     setup.setConfiguredLanguage(isKnownLanguageCode(text) ? text : XCWString());
+    // A code the system does not know gives the default texts, named once
+    // for each value; an empty one is the default.
+    XCString language;
+    wideToUtf8(language, text);
+    if (!text.isEmpty() && !isKnownLanguageCode(text) && !(language == m_namedLanguage)) {
+        m_namedLanguage = language;
+        warn("language \"%s\" of /mnt/f1/engine.xml is not a language code the system knows: the server's "
+             "texts are in \"en\"\n",
+             language.data());
+    }
 
     int port = configuredPort(*root, local);
     const XmlNode* limit = root->findNode(L"maxHTTPConnections");
     const int configured = limit != nullptr ? limit->getTextInt() : kDefaultConnectionLimit;
     setup.setMaxHttpConnections(configured);
-    // A worker count the server cannot take (none, or more than a box runs)
-    // gives the default, and is named once for each value that does.
-    const bool usable = configured >= 1 && configured <= kMaxConnectionLimit;
-    m_httpConnectionLimit = usable ? configured : kDefaultConnectionLimit;
+    // A worker count the server cannot take (none, more than a box runs, or
+    // text after its digits) gives the default, and is named once for each
+    // value that does.
     XCString configuredText;
-    if (!usable)
+    if (limit != nullptr)
         wideToUtf8(configuredText, limit->getText());
+    long workers = kDefaultConnectionLimit;
+    const bool usable =
+        limit == nullptr || wholeNumberIn(trimmedText(configuredText), 1, kMaxConnectionLimit, workers);
+    m_httpConnectionLimit = usable ? static_cast<int>(workers) : kDefaultConnectionLimit;
     if (!usable && !(configuredText == m_namedConnectionLimit)) {
         m_namedConnectionLimit = configuredText;
         warn("maxHTTPConnections \"%s\" of /mnt/f1/engine.xml is not a number of HTTP workers from 1 to %d: "
@@ -647,6 +678,7 @@ void XCEngineSupport::loadApplication() {
     m_defaultCfg->copyNode(L"preferences", preferences);
     loadPreferences(preferences.getRoot());
     loadUnitSetups();
+    nameUnusableViewFiles();
     m_guids->load();
     m_loadedDevicesDigest = devicesDigest();
     m_loadedRightsDigest = rightsDigest();
@@ -654,6 +686,13 @@ void XCEngineSupport::loadApplication() {
     // copies of the devices leave whole free pages between the blocks that
     // stay: they are given back instead of staying resident until reused.
     giveBackFreeMemory();
+}
+
+void XCEngineSupport::nameUnusableViewFiles() {
+    const std::vector<XCDriver*> fieldDrivers = m_commSystem->holdFieldDrivers();
+    nameUnusableFamiliesFileNeededBy(fieldDrivers);
+    for (XCDriver* driver : fieldDrivers)
+        releaseDriver(driver);
 }
 
 void XCEngineSupport::loadUnitSetups() {

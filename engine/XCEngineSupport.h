@@ -85,8 +85,14 @@ public:
     // it reports as its zone; a zone that loads again is named too.
     void applyConfiguredTimeZone(const XCWString& name);
 
-    // Loads the whole application from the configuration folder.
+    // Loads the whole application from the configuration folder (and then
+    // names the files its devices' views need and cannot use).
     void loadApplication();
+    // Names once a file the views of the loaded devices need and cannot use
+    // (the Generic Modbus families file), as their first view would; the
+    // start asks again once the view builders are registered, which the
+    // start's loadApplication comes before.
+    void nameUnusableViewFiles();
     // Applies the application's unit set-ups (a copy taken under the
     // document's shared hold) to the drivers: the
     // "unitSetups/globalSetup" to every field and virtual driver, then each
@@ -245,6 +251,8 @@ private:
     // The last engine-file port named as unusable, so that each value is
     // named once.
     XCString m_namedPort;
+    // The same for the engine file's language code.
+    XCString m_namedLanguage;
     // The IPv4 address the HTTP server listens on (network order), from the
     // engine file's "address"; every address when the file names none.
     std::atomic<uint32_t> m_httpAddress;

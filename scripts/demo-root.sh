@@ -12,8 +12,6 @@
 # Returns 1, saying why, when a value is not an IPv4 address or a
 # port, or the root cannot be made.
 #
-# demo_root_port ROOT: prints the port the root's engine file names.
-#
 # demo_running_pid ROOT: prints the pid that ROOT/telvaro.pid names and
 # returns 0 when that process is alive (the daemon's own test with -p: the
 # first line, a number above 0, a process that exists, of any user);
@@ -59,16 +57,12 @@ prepare_demo_root() {
         }
     fi
     if [ -n "${TELVARO_DEMO_PORT:-}" ]; then
-        sed -i "s|<port>[0-9]*</port>|<port>$TELVARO_DEMO_PORT</port>|" "$demo_engine" || return 1
+        sed -i "s|<port>[^<]*</port>|<port>$TELVARO_DEMO_PORT</port>|" "$demo_engine" || return 1
         grep -q "<port>$TELVARO_DEMO_PORT</port>" "$demo_engine" || {
             echo "$demo_engine names no <port>: TELVARO_DEMO_PORT is not applied" >&2
             return 1
         }
     fi
-}
-
-demo_root_port() {
-    sed -n 's|.*<port>\([0-9]*\)</port>.*|\1|p' "$1/mnt/f1/engine.xml" | head -n 1
 }
 
 demo_running_pid() {

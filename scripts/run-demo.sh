@@ -105,10 +105,10 @@ else
     echo "Host root: $ROOT (first run: a copy of demo/)"
 fi
 prepare_demo_root "$ROOT"
-PORT=$(demo_root_port "$ROOT")
 
 METER_PID=
 DAEMON_PID=
+READER_PID=
 # How long a stop waits for the daemon, then for the meter, to end (the
 # tests shorten it with TELVARO_TEST_DEMO_STOP_S).
 STOP_WAIT_S=20
@@ -137,11 +137,17 @@ stop_child() {
     fi
     wait "$1" 2>/dev/null || true
 }
-# The daemon first (it polls the meter while it stops), then the meter.
+# The daemon first (it polls the meter while it stops), then the reader of
+# its lines (which ends with them), then the meter.
 stop_all() {
     if [ -n "$DAEMON_PID" ]; then
         stop_child "$DAEMON_PID" daemon
         DAEMON_PID=
+    fi
+    if [ -n "$READER_PID" ]; then
+        wait "$READER_PID" 2>/dev/null || true
+        READER_PID=
+        rm -f "$DAEMON_LINES"
     fi
     if [ -n "$METER_PID" ]; then
         stop_child "$METER_PID" "simulated meter"
@@ -164,20 +170,42 @@ else
     echo "python3-pymodbus is missing: no simulated meter; the device stays in error."
 fi
 
-# The example asks the address the daemon listens on (the root's engine
-# file, TELVARO_DEMO_ADDRESS applied); one that listens on every address
-# (0.0.0.0, or none named) answers on 127.0.0.1 too.
-ASKED=$(sed -n 's|.*<address>\([^<]*\)</address>.*|\1|p' "$ROOT/mnt/f1/engine.xml" | head -n 1)
-case "$ASKED" in
-'' | 0.0.0.0) ASKED=127.0.0.1 ;;
-esac
-echo "Login: user demo, password demo (unless changed in $ROOT/mnt/f1/Cfg/users.xcfg). Try:"
-echo "  curl --digest -u demo:demo 'http://$ASKED:$PORT/services/devices/deviceState.xml?id=DemoMeter'"
-TELVARO_ROOT="$ROOT" "$BUILD_DIR/telvaro" -p"$ROOT/telvaro.pid" &
+# The daemon's error output passes through a reader that prints each line
+# as it comes and, once the daemon says where it listens ("Listening on
+# <address>:<port>"), the example request at that address and port: the
+# daemon's own reading of the engine file decides them (a port written
+# with blanks around it, or one it cannot take and names). One that
+# listens on every address (0.0.0.0) answers on 127.0.0.1 too. The reader
+# ignores Ctrl-C, so that the daemon's stop lines still pass; it ends with
+# them.
+DAEMON_LINES="$ROOT/.daemon-lines"
+rm -f "$DAEMON_LINES"
+mkfifo "$DAEMON_LINES"
+(
+    trap '' INT TERM
+    while IFS= read -r daemon_line || [ -n "$daemon_line" ]; do
+        printf '%s\n' "$daemon_line" >&2
+        case "$daemon_line" in
+        "Listening on "*:*)
+            listening=${daemon_line#Listening on }
+            asked=${listening%:*}
+            [ "$asked" = 0.0.0.0 ] && asked=127.0.0.1
+            echo "Login: user demo, password demo (unless changed in $ROOT/mnt/f1/Cfg/users.xcfg). Try:"
+            echo "  curl --digest -u demo:demo 'http://$asked:${listening##*:}/services/devices/deviceState.xml?id=DemoMeter'"
+            ;;
+        esac
+    done <"$DAEMON_LINES"
+) &
+READER_PID=$!
+TELVARO_ROOT="$ROOT" "$BUILD_DIR/telvaro" -p"$ROOT/telvaro.pid" 2>"$DAEMON_LINES" &
 DAEMON_PID=$!
 STATUS=0
 wait "$DAEMON_PID" || STATUS=$?
 DAEMON_PID=
+# The daemon's last lines are printed before anything the script adds.
+wait "$READER_PID" 2>/dev/null || true
+READER_PID=
+rm -f "$DAEMON_LINES"
 # The daemon's status 2: it could not listen on its address and port, and
 # has said why.
 if [ "$STATUS" -eq 2 ]; then

@@ -11,9 +11,11 @@
 #                              simulated meter's Python modules, curl, and
 #                              uuidgen (uuid-runtime), which the README's
 #                              steps use for a new user's GUID
-#   scripts/setup.sh --bench   also the anchors of scripts/bench.sh: SQLite,
-#                              libmodbus and nginx (started by the script
-#                              itself, never as a service)
+#   scripts/setup.sh --bench   also the rest of what scripts/bench.sh runs:
+#                              its anchors SQLite, libmodbus and nginx
+#                              (started by the script itself, never as a
+#                              service) and valgrind, whose callgrind counts
+#                              the look-ups' instructions
 #   scripts/setup.sh --arm     also what scripts/test-arm.sh needs: the armhf
 #                              cross compiler, the armhf zlib, libuuid and
 #                              GoogleTest (Debian's multiarch packages, with
@@ -48,7 +50,7 @@ chromium chromium-driver python3-selenium systemd procps fakeroot lintian man-db
 systemd-container debootstrap"
 fi
 if [ "$BENCH" = 1 ]; then
-    PACKAGES="$PACKAGES libsqlite3-dev libmodbus-dev nginx-light"
+    PACKAGES="$PACKAGES libsqlite3-dev libmodbus-dev nginx-light valgrind"
 fi
 # The armhf libraries come from Debian's own armhf packages, installed beside
 # the host's (multiarch): dpkg must know the architecture before apt can
@@ -171,6 +173,7 @@ if [ "$BENCH" = 1 ]; then
     check "SQLite (libsqlite3-dev)" test -f /usr/include/sqlite3.h
     check "libmodbus (libmodbus-dev)" test -f /usr/include/modbus/modbus.h
     check "nginx" /usr/sbin/nginx -v
+    check "valgrind" /usr/bin/valgrind --version
 fi
 if [ "$ARM" = 1 ]; then
     check "the armhf cross compiler (g++-arm-linux-gnueabihf)" /usr/bin/arm-linux-gnueabihf-g++ --version

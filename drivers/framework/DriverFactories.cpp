@@ -22,7 +22,7 @@ const FactorySlot* firstLevelSlot(const DriverTypeRegistration& type) {
     return type.firstLevel.present ? &type.firstLevel : nullptr;
 }
 
-XCDriver* createFromRegistry(SlotOf slotOf, const wchar_t* type) {
+XCDriver* createFromRegistry(SlotOf slotOf, const wchar_t* type, bool report) {
     if (type == nullptr)
         return nullptr;
     const DriverTypeRegistration* registered = modelRegistry().byName(XCWString(type));
@@ -31,7 +31,7 @@ XCDriver* createFromRegistry(SlotOf slotOf, const wchar_t* type) {
         return nullptr;
     if (slot->create != nullptr)
         return slot->create(slot->variant);
-    if (slot->className != nullptr)
+    if (slot->className != nullptr && report)
         logMessage(LogInfo, L"Driver class '%ls' of type '%ls' is not part of this build!", slot->className,
                    type);
     return nullptr;
@@ -43,11 +43,20 @@ const wchar_t* printable(const wchar_t* type) {
 
 } // namespace
 
-XCDriver* createDeviceDriver(const wchar_t* type) {
-    XCDriver* driver = createFromRegistry(&deviceSlot, type);
-    if (driver == nullptr)
+XCDriver* createDeviceDriver(const wchar_t* type, bool report) {
+    XCDriver* driver = createFromRegistry(&deviceSlot, type, report);
+    if (driver == nullptr && report)
         logMessage(LogAlert, L"Child driver '%ls' not supported!", printable(type));
     return driver;
+}
+
+bool isRegisteredModel(const wchar_t* type) {
+    return type != nullptr && modelRegistry().byName(XCWString(type)) != nullptr;
+}
+
+const char* missingDriverReason(const wchar_t* type) {
+    return isRegisteredModel(type) ? "the model has no driver in this build"
+                                   : "no model of this build has that name";
 }
 
 XCDriver* createOtherDriver(const wchar_t* type, bool report) {
@@ -60,7 +69,7 @@ XCDriver* createOtherDriver(const wchar_t* type, bool report) {
                        printable(type));
         return nullptr;
     }
-    XCDriver* driver = createFromRegistry(&firstLevelSlot, type);
+    XCDriver* driver = createFromRegistry(&firstLevelSlot, type, true);
     if (driver == nullptr)
         logMessage(LogAlert, L"Parent driver '%ls' not supported!", printable(type));
     return driver;

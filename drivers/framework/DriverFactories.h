@@ -15,8 +15,18 @@ class XCDriver;
 // logs at level INFO which class is missing.
 
 // Devices below a line or container ("childDevices"). Null logs "Child
-// driver '<type>' not supported!" at level ALERT.
-XCDriver* createDeviceDriver(const wchar_t* type);
+// driver '<type>' not supported!" at level ALERT; without report it logs
+// nothing, for a caller that names the device itself (missingDriverReason
+// says why there is no driver).
+XCDriver* createDeviceDriver(const wchar_t* type, bool report = true);
+
+// Why the factories make no driver of the type: "no model of this build has
+// that name" when no registration names it, else "the model has no driver
+// in this build".
+const char* missingDriverReason(const wchar_t* type);
+
+// Whether a registration names the type (it may still have no driver).
+bool isRegisteredModel(const wchar_t* type);
 
 // Drivers at the first level of the communication tree. A type whose
 // catalogue entry is missing or not first-level gives null at once, and with

@@ -69,6 +69,34 @@ XCWString configPath(const wchar_t* file) {
     return concat(setup != nullptr ? setup->getCfgPath() : XCWString(), file);
 }
 
+// A device whose model the factories make no driver for, named in one line:
+// the factory's own words, then the device (name and id), its line, the
+// file and why; it is left out. The elements come from the application, as
+// copies that carry no path.
+void nameDeviceWithoutDriver(const XmlNode& element, const XCWString& type, const XCDriver& line) {
+    const XmlDocument* document = element.getDocument();
+    const wchar_t* path = document != nullptr ? document->getPath() : nullptr;
+    const XCWString file = path != nullptr && *path != L'\0' ? XCWString(path) : configPath(L"default.xcfg");
+    logMessage(LogAlert,
+               L"Child driver '%ls' not supported! Device '%ls' (%ls) of line '%ls' in %ls is not loaded: %s",
+               type.data(), childText(element, L"name").data(), childText(element, L"id").data(),
+               line.getName().data(), file.data(), missingDriverReason(type.data()));
+}
+
+// A first-level element whose model no registration names, in one line:
+// the type table's own words, then the element (name and id) and the file;
+// it is left out with its devices.
+void nameLineWithoutModel(const XmlNode& element, const XCWString& type) {
+    const XmlDocument* document = element.getDocument();
+    const wchar_t* path = document != nullptr ? document->getPath() : nullptr;
+    const XCWString file = path != nullptr && *path != L'\0' ? XCWString(path) : configPath(L"default.xcfg");
+    logMessage(LogErr,
+               L"Driver '%ls' not found! Not supported in this code release! Line '%ls' (%ls) in %ls is not "
+               L"loaded, nor its devices",
+               type.data(), childText(element, L"name").data(), childText(element, L"id").data(),
+               file.data());
+}
+
 bool isParking() {
     DriverSettings* setup = DriverSettings::getInstance();
     return setup != nullptr && setup->isParkingProduct() != 0;
@@ -360,7 +388,7 @@ void XCCommSystem::loadCommSystem(const DeviceElements& elements) {
         if (m_entries.count(id) != 0)
             continue;
         std::unique_ptr<DriverEntry> entry(new DriverEntry(this));
-        if (loadDriver(entry.get(), element, true))
+        if (loadDriver(entry.get(), element, nullptr))
             m_entries[id] = entry.release();
     }
 
@@ -376,9 +404,10 @@ void XCCommSystem::loadCommSystem(const DeviceElements& elements) {
     appendVirtualDriver(makers.systemVariables());
 }
 
-bool XCCommSystem::loadDriver(DriverEntry* entry, const XmlNode* element, bool firstLevel) {
+bool XCCommSystem::loadDriver(DriverEntry* entry, const XmlNode* element, const XCDriver* line) {
     if (entry->driver != nullptr)
         throw CoreException(0, "Unexpected situation detected!");
+    const bool firstLevel = line == nullptr;
     const XCWString type = childText(*element, L"driver");
     XCDriver* driver = nullptr;
     bool loaded = false;
@@ -387,9 +416,21 @@ bool XCCommSystem::loadDriver(DriverEntry* entry, const XmlNode* element, bool f
         // configuration, lie together in the order they were made: the
         // order its polls read them.
         XCVSBlockPool::Scope pooled;
-        driver = firstLevel ? createOtherDriver(type.data(), true) : createDeviceDriver(type.data());
-        if (driver == nullptr)
+        // A model no registration names is told here, once, with its
+        // element and file; the type table and the factory would give two
+        // lines that name neither.
+        if (firstLevel && !isRegisteredModel(type.data())) {
+            nameLineWithoutModel(*element, type);
             return false;
+        }
+        driver = firstLevel ? createOtherDriver(type.data(), true) : createDeviceDriver(type.data(), false);
+        if (driver == nullptr) {
+            if (!firstLevel) {
+                nameDeviceWithoutDriver(*element, type, *line);
+                entry->refusalNamed = true;
+            }
+            return false;
+        }
         entry->driver = driver;
         entry->firstLevel = firstLevel;
         // Taken before the driver reads it: what a later reload compares
@@ -450,12 +491,14 @@ bool XCCommSystem::loadDriver(DriverEntry* entry, const XmlNode* element, bool f
         return true;
     for (auto it = children->childrenBegin(); it != children->childrenEnd(); ++it) {
         std::unique_ptr<DriverEntry> child(new DriverEntry(this));
-        if (loadDriver(child.get(), *it, false)) {
+        if (loadDriver(child.get(), *it, driver)) {
             entry->children.push_back(child.get());
             driver->addChild(child.release()->driver);
             continue;
         }
-        logMessage(LogErr, L"Couldn't load driver '%ls's child configuration!", name.data());
+        // A device without a driver has named itself with this line.
+        if (!child->refusalNamed)
+            logMessage(LogErr, L"Couldn't load driver '%ls's child configuration!", name.data());
         std::unique_ptr<XmlDocument> copy(new XmlDocument());
         copy->createRoot(L"childDevice")->copyFrom(**it);
         entry->failedChildren.push_back(std::move(copy));

@@ -57,6 +57,9 @@ public:
         std::vector<DriverEntry*> children;
         std::vector<std::unique_ptr<XmlDocument>> failedChildren;
         bool firstLevel = false;
+        // A device refused in one line that names its line and file (its
+        // model has no driver): its line adds none of its own.
+        bool refusalNamed = false;
         // A first-level driver's own settings as it was loaded from its
         // element (ownSettingsDigest), so that a reload finds a line whose
         // address, port, speed or framing was edited in place, without a new
@@ -117,11 +120,14 @@ public:
     // holds one element's copy at a time, never the whole tree's.
     void loadCommSystem(const DeviceElements& elements);
     // Creates and configures one driver and its children into the empty
-    // entry. False (nothing kept) when the factory gives no driver, its
+    // entry: a first-level one without a line, else a device of the line.
+    // False (nothing kept) when the factory gives no driver, its
     // configuration does not load, or its name could lead out of the data
-    // folder. A failed child never fails its parent. Throws CoreException
-    // "Unexpected situation detected!" when the entry already holds a driver.
-    bool loadDriver(DriverEntry* entry, const XmlNode* element, bool firstLevel);
+    // folder; a device whose model has no driver is named in one line with
+    // its line and the file. A failed child never fails its parent. Throws
+    // CoreException "Unexpected situation detected!" when the entry already
+    // holds a driver.
+    bool loadDriver(DriverEntry* entry, const XmlNode* element, const XCDriver* line);
     // Appends the driver to the field-driver list and to the first-level or
     // the child list. True.
     bool addDriver(XCDriver* driver, bool firstLevel);

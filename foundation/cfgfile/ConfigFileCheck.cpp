@@ -23,9 +23,10 @@ XCString unusableFileReason(const XCWString& file) {
     {
         XmlDocument document;
         if (document.load(file.data()) && document.hasRoot()) {
-            // Text after the root (a second copy's tail pasted below it) is
-            // not a well-formed document: taken as one, the next save would
-            // drop it.
+            // Text or a second element after the root (a second copy's
+            // tail pasted below it) is not a well-formed document: taken as
+            // one, the next save would drop it. Comments and instructions
+            // there are XML, and the saves keep them.
             if (!document.textAfterRoot())
                 return XCString();
             return shown + ": not a well-formed XML document";

@@ -165,6 +165,93 @@ bool readStartTag(const char*& cursor, StartTag& tag) {
     return true;
 }
 
+bool isXmlBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// A byte a comment or processing instruction may hold: every character but
+// the control characters other than the blanks.
+bool isXmlCharByte(char c) {
+    return static_cast<unsigned char>(c) >= 0x20 || isXmlBlank(c);
+}
+
+// The first byte of a name, and each byte after it (UTF-8 bytes of other
+// characters are taken as name characters).
+bool isNameStartByte(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+}
+
+bool isNameByte(char c) {
+    return isNameStartByte(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// The comment at cursor (on "<!--"): its text may not hold "--" and ends at
+// "-->". Moves the cursor behind it; false when it is not one.
+bool skipComment(const char*& cursor) {
+    for (const char* p = cursor + 4; *p != '\0'; ++p) {
+        if (p[0] == '-' && p[1] == '-') {
+            if (p[2] != '>')
+                return false;
+            cursor = p + 3;
+            return true;
+        }
+        if (!isXmlCharByte(*p))
+            return false;
+    }
+    return false;
+}
+
+// The processing instruction at cursor (on "<?"): a target name that is not
+// "xml" in any case (the declaration stands only at the start), then "?>"
+// or white space and any text up to "?>". Moves the cursor behind it; false
+// when it is not one.
+bool skipProcessingInstruction(const char*& cursor) {
+    const char* p = cursor + 2;
+    if (!isNameStartByte(*p))
+        return false;
+    const char* name = p;
+    while (isNameByte(*p))
+        ++p;
+    if (p - name == 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' && (name[2] | 0x20) == 'l')
+        return false;
+    if (!(p[0] == '?' && p[1] == '>') && !isXmlBlank(*p))
+        return false;
+    for (; *p != '\0'; ++p) {
+        if (p[0] == '?' && p[1] == '>') {
+            cursor = p + 2;
+            return true;
+        }
+        if (!isXmlCharByte(*p))
+            return false;
+    }
+    return false;
+}
+
+// What may follow the root of a well-formed document: white space,
+// comments and processing instructions. True when the text holds nothing
+// else after the cursor; markup says whether it held a comment or an
+// instruction.
+bool onlyMiscAfterRoot(const char* cursor, bool& markup) {
+    markup = false;
+    for (;;) {
+        while (isXmlBlank(*cursor))
+            ++cursor;
+        if (*cursor == '\0')
+            return true;
+        if (std::strncmp(cursor, "<!--", 4) == 0) {
+            if (!skipComment(cursor))
+                return false;
+        } else if (cursor[0] == '<' && cursor[1] == '?') {
+            if (!skipProcessingInstruction(cursor))
+                return false;
+        } else {
+            return false;
+        }
+        markup = true;
+    }
+}
+
 XCWString decodeEntities(const wchar_t* begin, const wchar_t* end) {
     XCWString decoded;
     unescapeXmlUnits(decoded, begin, static_cast<size_t>(end - begin));
@@ -218,6 +305,7 @@ void XmlDocument::clear() {
     m_names.clear();
     m_modified = false;
     m_textAfterRoot = false;
+    m_afterRoot = XCString();
 }
 
 XmlNode* XmlDocument::createRoot(const wchar_t* name) {
@@ -304,9 +392,12 @@ bool XmlDocument::parse(const char* text) {
         clear();
         return false;
     }
-    while (*cursor == ' ' || *cursor == '\t' || *cursor == '\r' || *cursor == '\n')
-        ++cursor;
-    m_textAfterRoot = *cursor != '\0';
+    bool markup = false;
+    m_textAfterRoot = !onlyMiscAfterRoot(cursor, markup);
+    // Comments and instructions after the root are kept as they stand, so
+    // that a save writes them back behind the root.
+    if (!m_textAfterRoot && markup)
+        m_afterRoot.assignChars(cursor, static_cast<int32_t>(std::strlen(cursor)));
     return true;
 }
 
@@ -441,6 +532,7 @@ bool XmlDocument::save() {
         return false;
     XCString text;
     toString(text, true);
+    text.append(m_afterRoot);
     if (!replaceFile(m_path, text))
         return false;
     m_modified = false;

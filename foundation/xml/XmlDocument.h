@@ -22,8 +22,12 @@ class XmlNode;
 // attributes, self-closing tags, white space inside tags and between
 // elements (it becomes part of the parent's text), a byte-order mark and one
 // leading declaration. Comments, document types, CDATA sections and further
-// processing instructions are not supported and make the parse fail, as does
-// nesting deeper than `MaxDepth` elements.
+// processing instructions before or inside the root are not supported and
+// make the parse fail, as does nesting deeper than `MaxDepth` elements.
+// After the root, white space, comments and processing instructions are
+// read as XML reads them: the comments and instructions (with the white
+// space around them) are kept as they stand and written back behind the
+// root by every save.
 //
 // Files are saved atomically: the text goes to a temporary file beside the
 // target, which replaces the target only once every byte is written and
@@ -73,21 +77,29 @@ public:
 
     // Replaces the content by the tree parsed from NUL-terminated UTF-8
     // text. On failure the document is left without root. What follows the
-    // root's end tag is ignored; textAfterRoot tells whether anything but
-    // white space did.
+    // root's end tag is no part of the tree; textAfterRoot tells whether it
+    // held anything but white space, comments and processing instructions.
     bool parse(const char* text);
-    // Whether the last parse or load found text after the root, which a
+    // Whether the last parse or load found text, a second element or a
+    // malformed comment or instruction after the root, which a
     // configuration file may not hold (its check refuses such a file as not
     // well-formed, so that a save never drops what follows the root).
     bool textAfterRoot() const { return m_textAfterRoot; }
+    // The comments and processing instructions the last parse found after
+    // the root, as they stood (empty when there were none); save writes
+    // them behind the root. A copy of a document into another takes them
+    // along with setAfterRoot.
+    const XCString& afterRoot() const { return m_afterRoot; }
+    void setAfterRoot(const XCString& text) { m_afterRoot = text; }
     // Reads the file at the document's path and parses it.
     bool readFile();
     // clear, setPath, readFile.
     bool load(const wchar_t* path);
-    // Writes the document with declaration to its path and, when set, to its
-    // mirror path. False when there is no path or a file could not be
-    // written completely. A successful write of the main file clears the
-    // modified flag. Missing parent directories are created.
+    // Writes the document with declaration, then what afterRoot holds, to
+    // its path and, when set, to its mirror path. False when there is no
+    // path or a file could not be written completely. A successful write of
+    // the main file clears the modified flag. Missing parent directories
+    // are created.
     virtual bool save();
     // setPath, then the (virtual) save.
     bool saveAs(const wchar_t* path);
@@ -118,4 +130,5 @@ private:
     wchar_t* m_mirrorPath;
     bool m_modified;
     bool m_textAfterRoot = false;
+    XCString m_afterRoot;
 };

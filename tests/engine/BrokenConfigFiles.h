@@ -27,10 +27,17 @@ inline std::string breakFile(const DaemonFixture& d, const char* file, bool fold
     return half;
 }
 
-// Puts text after the root element of a configuration file, as an edit
-// that pasted a second copy's tail may leave; returns the file's new text.
-inline std::string appendAfterRoot(const DaemonFixture& d, const char* file) {
-    const std::string text = d.root().read(file) + "\n</main> left over from an edit\n";
+// What a hand edit may leave after the root element of a configuration
+// file that XML does not allow there: a second copy's tail, or a second
+// element.
+const char* const kTextAfterRoot = "\n</main> left over from an edit\n";
+const char* const kSecondElementAfterRoot = "\n<main><commSystem/></main>\n";
+
+// Puts the tail after the root element of a configuration file; returns the
+// file's new text.
+inline std::string appendAfterRoot(const DaemonFixture& d, const char* file,
+                                   const char* tail = kTextAfterRoot) {
+    const std::string text = d.root().read(file) + tail;
     d.root().write(file, text);
     return text;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <regex>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "engine/DaemonHttpSupport.h"
 #include "engine/SecurityFiles.h"
 #include "support/HttpProbe.h"
+#include "support/TestText.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -138,4 +141,56 @@ TEST(DaemonConfigFileRefusal, EveryRequestThatSavesRefusesAFileThatCannotBeParse
     EXPECT_NE(std::string::npos, saved.find("<ip>127.0.0.1</ip>")) << saved;
 
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// Comments and processing instructions after the root of the engine file,
+// the application and the users' and rights' files are XML: the daemon
+// starts with them (they used to end the start as "not a well-formed XML
+// document"), a reload takes them, and the saves of the start (the engine
+// file's new id and name) and of a change (the application's listener)
+// write them back behind the root.
+TEST(DaemonConfigFileRefusal, CommentsAndInstructionsAfterARootAreTakenAndKeptBySaves) {
+    const char* const engineFile = "mnt/f1/engine.xml";
+    const char* const application = "mnt/f1/Cfg/default.xcfg";
+    const char* const users = "mnt/f1/Cfg/users.xcfg";
+    const char* const files[] = {engineFile, application, users, "mnt/f1/Cfg/security.xcfg"};
+    const auto endsWith = [](const std::string& text, const std::string& tail) {
+        return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    for (const std::string tail : {"\n<!-- password changed 2027-01-01 -->\n", "\n<?audit by=\"tech\"?>\n"}) {
+        SCOPED_TRACE(tail);
+        DaemonFixture d;
+        writeSecurityFiles(d.root(), "F");
+        daemonWriteEngineWithUser(d);
+        std::string engine = d.root().read(engineFile);
+        engine.insert(engine.find("</port>") + 7, "<address>127.0.0.1</address>");
+        d.root().write(engineFile, engine);
+        for (const char* file : files)
+            d.root().write(file, d.root().read(file) + tail);
+        const pid_t pid = d.startServing();
+        ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+
+        // The start gave the engine file its id and name.
+        const std::string saved = d.root().read(engineFile);
+        EXPECT_TRUE(std::regex_search(saved, std::regex("<id>[0-9A-F-]{36}</id>"))) << saved;
+        EXPECT_TRUE(endsWith(saved, tail)) << saved;
+        const HttpAnswer changed = askDaemon(d, "PUT", "devicesEvents/setListener.xml",
+                                             "<listener><ip>127.0.0.1</ip><port>9</port></listener>");
+        EXPECT_EQ(204, changed.status) << changed.body;
+        const std::string changedApplication = d.root().read(application);
+        EXPECT_NE(std::string::npos, changedApplication.find("<ip>127.0.0.1</ip>")) << changedApplication;
+        EXPECT_TRUE(endsWith(changedApplication, tail)) << changedApplication;
+
+        // A second note, and the reload takes every file.
+        d.root().write(users, d.root().read(users) + tail);
+        ASSERT_EQ(0, ::kill(pid, SIGUSR1));
+        EXPECT_TRUE(waitUntil(
+            [&] { return d.stderrText().find("\nConfiguration reloaded: ") != std::string::npos; }, 60000))
+            << d.stderrText();
+        EXPECT_EQ(std::string::npos, d.stderrText().find("Reload refused")) << d.stderrText();
+        EXPECT_EQ(std::string::npos, d.stderrText().find("well-formed")) << d.stderrText();
+        for (const char* file : files)
+            EXPECT_TRUE(endsWith(d.root().read(file), tail)) << file << ": " << d.root().read(file);
+        EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+    }
 }

@@ -16,6 +16,7 @@
 #include "support/PeerProcess.h"
 #include "support/HttpProbe.h"
 #include "support/RunProgram.h"
+#include "support/TestText.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -233,6 +234,49 @@ TEST(DaemonGenericModbusGroupedView, PolledDeviceWithMetadata) {
     EXPECT_EQ(again.status, 200);
     EXPECT_EQ(groupedXpath(again.body, "count(" + kGroupedTop + "/sheet)"), "7");
     EXPECT_EQ(d.stop(pid), 0) << d.stderrText();
+}
+
+// A families file cut short while the application has a device whose
+// variables name families: the start names it once, before any view is
+// asked (it used to be named at the first text view only), and that view
+// adds no second line. With only devices that name no families the file
+// is not needed, and a start and a stop say nothing of it. Nothing answers
+// on the line here.
+TEST(DaemonGenericModbusGroupedView, ACutFamiliesFileTheDevicesNeedIsNamedAtTheStart) {
+    for (const bool needed : {true, false}) {
+        SCOPED_TRACE(needed ? "a device names families" : "no device names families");
+        DaemonFixture d;
+        groupedSecurity(d, {"GROUPED", "PLAIN"});
+        std::string application = groupedApplication(DaemonFixture::freePort());
+        if (!needed) {
+            const size_t first = application.find("<childDevice><id>GROUPED</id>");
+            const size_t second = application.find("<childDevice><id>PLAIN</id>");
+            ASSERT_NE(std::string::npos, first);
+            ASSERT_NE(std::string::npos, second);
+            application.erase(first, second - first);
+        }
+        d.root().write("mnt/f1/Cfg/default.xcfg", application);
+        const std::string whole = kGroupedDaemonFamilies;
+        d.root().write(kGroupedFamiliesPath, whole.substr(0, whole.size() / 2));
+        const pid_t pid = d.startServing();
+        ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+        const std::string named =
+            std::string("Generic Modbus families file /") + kGroupedFamiliesPath +
+            " cannot be used (not a well-formed JSON document): the text view by families of "
+            "a Generic Modbus device whose variables name families is refused; its other "
+            "views are made without it\n";
+        const std::string atStart = d.stderrText();
+        EXPECT_EQ(needed ? 1u : 0u, occurrences(atStart, named)) << atStart;
+        if (needed) {
+            EXPECT_LT(atStart.find(named), atStart.find("Listening on "))
+                << "named before the server listens: " << atStart;
+            EXPECT_EQ(500, groupedGet(d, "varsViewer.xml?id=GROUPED&type=TEXT").status);
+            EXPECT_EQ(200, groupedGet(d, "varsViewer.xml?id=PLAIN&type=TEXT").status);
+        }
+        EXPECT_EQ(d.stop(pid), 0) << d.stderrText();
+        EXPECT_EQ(needed ? 1u : 0u, occurrences(d.stderrText(), "Generic Modbus families file"))
+            << d.stderrText();
+    }
 }
 
 // The demo as shipped: its families file and its meter's metadata give the

@@ -308,8 +308,8 @@ TEST(DaemonHttpConnections, AStalledBodyEndsWithTheReadTimeOutWhereverItWaits) {
 }
 
 // The engine file's maxHTTPConnections is the number of workers the daemon
-// answers with; a value that counts no worker, or more than the server
-// takes (256), gives the default (8), named once on standard error with
+// answers with; a value that counts no worker, more than the server takes
+// (256) or text after its digits, gives the default (8), named once on standard error with
 // what the server runs instead, and the daemon answers all the same.
 TEST(DaemonHttpConnections, TheEngineFileSetsTheWorkers) {
     const struct {
@@ -317,7 +317,8 @@ TEST(DaemonHttpConnections, TheEngineFileSetsTheWorkers) {
         int leastThreads;
         int mostThreads;
         bool named;
-    } cases[] = {{"40", 40, 1000, false}, {"0", 1, 250, true}, {"many", 1, 250, true}, {"300", 1, 250, true}};
+    } cases[] = {{"40", 40, 1000, false}, {"0", 1, 250, true},     {"many", 1, 250, true},
+                 {"300", 1, 250, true},   {"40abc", 1, 250, true}, {"4 0", 1, 250, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         DaemonFixture d;

@@ -11,6 +11,7 @@
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
 #include "support/PeerProcess.h"
+#include "support/TestText.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -53,10 +54,54 @@ TEST(DaemonLines, LinesOfTheApplicationAreLoaded) {
         EXPECT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << c.type;
         EXPECT_EQ(d.stop(pid), 0) << c.type;
         const std::string err = d.stderrText();
-        EXPECT_NE(err.find("Child driver 'DUFUR' not supported!"), std::string::npos) << c.type << "\n"
-                                                                                      << err;
+        EXPECT_NE(err.find("Child driver 'DUFUR' not supported! Device 'Dufur' (D1) of line 'Line 1' in "
+                           "/mnt/f1/Cfg/default.xcfg is not loaded: the model has no driver in this build\n"),
+                  std::string::npos)
+            << c.type << "\n"
+            << err;
         EXPECT_EQ(err.find("Parent driver"), std::string::npos) << c.type << "\n" << err;
     }
+}
+
+// A model no registration knows, typed by hand into a device of a line: the
+// start names it in one line, the factory's words followed by the device,
+// its line and the file (there used to be two lines, "Child driver
+// 'GMODBUSX' not supported!" and "Couldn't load driver 'MeterLine's child
+// configuration!", neither naming the device or the file), and the line
+// and its other device load. A line whose model is typed wrong is named so
+// too (it gave "Driver '…' not found! …" and "… is not a first level driver
+// (can't be father)!").
+TEST(DaemonLines, AnUnknownModelIsNamedWithItsDeviceLineAndFileInOneLine) {
+    DaemonFixture d;
+    daemonWriteEngineWithUser(d);
+    std::string engine = d.root().read("mnt/f1/engine.xml");
+    engine.insert(engine.find("</port>") + 7, "<address>127.0.0.1</address>");
+    d.root().write("mnt/f1/engine.xml", engine);
+    writeApplication(d, "<device><id>L1</id><driver>COM_MBTCP</driver><name>MeterLine</name>"
+                        "<address>127.0.0.1</address><socket>1</socket><socketCfg>30718</socketCfg>"
+                        "<childDevices><childDevice><id>M1</id><driver>GMODBUSX</driver><name>Meter</name>"
+                        "<stNum>1</stNum></childDevice><childDevice><id>M2</id><driver>GMODBUS</driver>"
+                        "<name>Other</name><stNum>2</stNum><variables/></childDevice></childDevices></device>"
+                        "<device><id>L2</id><driver>COM_MBTCPX</driver><name>Typo line</name></device>");
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    int status = 0;
+    const std::string other = daemonDigestGet(d, "/services/devices/deviceState.xml?id=M2", status);
+    EXPECT_EQ(200, status) << other;
+    EXPECT_EQ(d.stop(pid), 0);
+    const std::string err = d.stderrText();
+    EXPECT_NE(err.find("Child driver 'GMODBUSX' not supported! Device 'Meter' (M1) of line 'MeterLine' in "
+                       "/mnt/f1/Cfg/default.xcfg is not loaded: no model of this build has that name\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(1u, occurrences(err, "GMODBUSX")) << err;
+    // A line's model typed wrong: the same, for the line and its devices.
+    EXPECT_NE(err.find("Driver 'COM_MBTCPX' not found! Not supported in this code release! Line 'Typo line' "
+                       "(L2) in /mnt/f1/Cfg/default.xcfg is not loaded, nor its devices\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(1u, occurrences(err, "COM_MBTCPX")) << err;
+    EXPECT_EQ(std::string::npos, err.find("child configuration")) << err;
 }
 
 // A Modbus/TCP line given another port in the application by hand (its

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 #include <unistd.h>
@@ -34,11 +35,12 @@ bool startFileDaemonListens(DaemonFixture& d, pid_t& pid, int& status, bool& end
 } // namespace
 
 // A port that is no number, or out of range, used to move the server to
-// port 80 without a word. The server listens on 127.0.0.1 here; port 80 may
-// be taken on the machine, which ends the start with the listening
-// failure after the line.
+// port 80 without a word; one with text after its digits is no port either
+// (taken as its digits, it would serve where the file does not say). The
+// server listens on 127.0.0.1 here; port 80 may be taken on the machine,
+// which ends the start with the listening failure after the line.
 TEST(DaemonStartFiles, AnEngineFilePortThatIsNoPortIsNamedWithThePortTakenInstead) {
-    for (const char* port : {"abc", "70000", "-8080"}) {
+    for (const char* port : {"abc", "70000", "-8080", "8080abc", "80 80"}) {
         SCOPED_TRACE(port);
         DaemonFixture d;
         std::string engine = d.root().read("mnt/f1/engine.xml");
@@ -64,6 +66,28 @@ TEST(DaemonStartFiles, AnEngineFilePortThatIsNoPortIsNamedWithThePortTakenInstea
         }
         EXPECT_EQ(1u, occurrences(d.stderrText(), line)) << d.stderrText();
     }
+}
+
+// A language that is no code the system knows used to give the English
+// texts without a word. It is named once, a reload that finds it again
+// included, and the daemon serves.
+TEST(DaemonStartFiles, AnEngineFileLanguageThatIsNoCodeIsNamedOnce) {
+    DaemonFixture d;
+    std::string engine = d.root().read("mnt/f1/engine.xml");
+    const size_t at = engine.find("<language>en</language>");
+    ASSERT_NE(std::string::npos, at) << engine;
+    engine.replace(at, 23, "<language>english</language>");
+    d.root().write("mnt/f1/engine.xml", engine);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    ASSERT_EQ(0, ::kill(pid, SIGUSR1));
+    EXPECT_TRUE(waitUntil(
+        [&] { return d.stderrText().find("Configuration reloaded: ") != std::string::npos; }, 60000))
+        << d.stderrText();
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+    EXPECT_EQ(1u, occurrences(d.stderrText(), "language \"english\" of /mnt/f1/engine.xml is not a language "
+                                              "code the system knows: the server's texts are in \"en\"\n"))
+        << d.stderrText();
 }
 
 // Without the English table (or with a folder in its place) the server

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -13,6 +14,13 @@
 #include <vector>
 
 #include "engine/DaemonFixture.h"
+#include "engine/ProcessEntry.h"
+#include "support/WaitUntil.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,12 +42,7 @@ void installWorkedSite(DaemonFixture& d) {
 std::vector<std::string> linesNotIn(const std::string& text, const std::vector<std::regex>& forms) {
     std::vector<std::string> left;
     std::istringstream lines(text);
-    // The stop's first words end in no line end, so a line another thread
-    // writes meanwhile follows them on their line.
-    const std::string stopping = "SALIENDO DE TELVARO embedded";
     for (std::string line; std::getline(lines, line);) {
-        if (line.compare(0, stopping.size(), stopping) == 0)
-            line.erase(0, stopping.size());
         bool known = false;
         for (const std::regex& form : forms)
             known = known || std::regex_match(line, form);
@@ -67,9 +70,10 @@ TEST(DaemonStartLines, TheWorkedSiteStartsWithTheLinesAUserNeedsOnly) {
         // The demo's meter is not started here: its device, named, does not
         // answer.
         std::regex("Device '[^']+' \\([^)]+\\) does not answer: .*"),
-        // The stop's own line; how many threads it counts is the stop
+        // The stop's own lines; how many threads it counts is the stop
         // test's (a sanitizer's or an emulator's thread counts here too).
-        std::regex("(Stopped; threads still running besides the main one: [0-9]+)?"),
+        std::regex("SALIENDO DE TELVARO embedded"),
+        std::regex("Stopped; threads still running besides the main one: [0-9]+"),
     };
     for (const bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "-v" : "without -v");
@@ -94,5 +98,63 @@ TEST(DaemonStartLines, TheWorkedSiteStartsWithTheLinesAUserNeedsOnly) {
             EXPECT_EQ("", joined(linesNotIn(errors, forms))) << errors;
             EXPECT_EQ("", joined(linesNotIn(d.stdoutText(), forms))) << d.stdoutText();
         }
+    }
+}
+
+// The lines of a start, a reload and a stop are the README's, in order, each
+// on a line of its own, and nothing else: the stop's first line ("SALIENDO
+// DE TELVARO embedded") used to end in no line end, and a start that ended
+// before it (its port taken) left an empty line before "Stopped; ...".
+TEST(DaemonStartLines, AStartAReloadAndAStopPrintTheReadmesLinesEachOnItsOwn) {
+    const std::string stopped = "Stopped; threads still running besides the main one: [0-9]+";
+    for (const bool portTaken : {false, true}) {
+        SCOPED_TRACE(portTaken ? "its port taken" : "served, reloaded and stopped");
+        DaemonFixture d;
+        int held = -1;
+        if (portTaken) {
+            held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            ASSERT_GE(held, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof address;
+            ASSERT_EQ(0, ::bind(held, reinterpret_cast<sockaddr*>(&address), sizeof address));
+            ASSERT_EQ(0, ::listen(held, 1));
+            ASSERT_EQ(0, ::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length));
+            d.writeEngineFile(ntohs(address.sin_port));
+        }
+        std::string engine = d.root().read("mnt/f1/engine.xml");
+        engine.insert(engine.find("</port>") + 7, "<address>127.0.0.1</address>");
+        d.root().write("mnt/f1/engine.xml", engine);
+        std::vector<std::string> expected;
+        if (portTaken) {
+            EXPECT_EQ(kCannotListenStatus, d.runToEnd({})) << d.stderrText();
+            ::close(held);
+            expected = {"STARTING TELVARO embedded",
+                        "Cannot listen on 127\\.0\\.0\\.1:" + std::to_string(d.port()) +
+                            ": Address already in use",
+                        stopped};
+        } else {
+            const pid_t pid = d.startServing();
+            ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+            ASSERT_EQ(0, ::kill(pid, SIGUSR1));
+            EXPECT_TRUE(waitUntil(
+                [&] { return d.stderrText().find("Configuration reloaded: ") != std::string::npos; }, 60000))
+                << d.stderrText();
+            EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+            expected = {"STARTING TELVARO embedded",
+                        "Listening on 127\\.0\\.0\\.1:" + std::to_string(d.port()),
+                        "Configuration reloaded: .*", "SALIENDO DE TELVARO embedded", stopped};
+        }
+        const std::string errors = d.stderrText();
+        std::istringstream lines(errors);
+        std::vector<std::string> seen;
+        for (std::string line; std::getline(lines, line);)
+            seen.push_back(line);
+        ASSERT_EQ(expected.size(), seen.size()) << errors;
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_TRUE(std::regex_match(seen[i], std::regex(expected[i])))
+                << "line " << i << ": " << seen[i];
+        EXPECT_EQ('\n', errors.back()) << errors;
     }
 }

@@ -362,23 +362,31 @@ TEST(Daemon, AReloadOfChangedDevicesRenewsTheirStamps) {
 // anything stops: one line names the file and the reason, the file is left
 // as it is (an application that could not be parsed used to be saved empty
 // over it), the daemon goes on with the configuration it has (on its port),
-// and the next reload, once the file is mended, is done.
+// and the next reload, once the file is mended, is done. Text or a second
+// element after a root is not well-formed either.
 TEST(Daemon, ReloadOfAnUnreadableFileIsRefusedAndTheConfigurationKept) {
     const struct {
         const char* file;
-        bool folder; // a folder in place of the file, else broken XML
+        bool folder;      // a folder in place of the file
+        const char* tail; // else put after the root, or else the file cut
         const char* reason;
     } cases[] = {
-        {"mnt/f1/Cfg/default.xcfg", false, "not a well-formed XML document"},
-        {"mnt/f1/engine.xml", false, "not a well-formed XML document"},
-        {"mnt/f1/Cfg/users.xcfg", true, "not a regular file"},
+        {"mnt/f1/Cfg/default.xcfg", false, nullptr, "not a well-formed XML document"},
+        {"mnt/f1/engine.xml", false, nullptr, "not a well-formed XML document"},
+        {"mnt/f1/Cfg/users.xcfg", true, nullptr, "not a regular file"},
+        {"mnt/f1/Cfg/users.xcfg", false, kTextAfterRoot, "not a well-formed XML document"},
+        {"mnt/f1/Cfg/default.xcfg", false, kSecondElementAfterRoot, "not a well-formed XML document"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.tail != nullptr ? " with a tail" : ""));
         DaemonFixture d;
+        // The users' and rights' files are there to be broken.
+        writeSecurityFiles(d.root(), "F");
         const pid_t pid = d.startServing();
         ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << c.file;
         const std::string good = d.root().read(c.file);
-        const std::string broken = breakFile(d, c.file, c.folder);
+        const std::string broken =
+            c.tail != nullptr ? appendAfterRoot(d, c.file, c.tail) : breakFile(d, c.file, c.folder);
 
         ASSERT_EQ(::kill(pid, SIGUSR1), 0);
         const std::string refused = std::string("\nReload refused, the configuration in force is kept: /") +
@@ -651,7 +659,7 @@ TEST(Daemon, AReloadKeptOutByASlowDownloadServesTheOthersAndFollowsIt) {
 // used to end as a crash, with status 1). Missing files are created as
 // before (the first-start test).
 TEST(Daemon, StartWithAnUnreadableFileEndsAndLeavesTheFileAsItIs) {
-    enum Break { Half, Folder, AfterRoot };
+    enum Break { Half, Folder, AfterRoot, SecondElement };
     const struct {
         const char* file;
         Break how;
@@ -665,6 +673,9 @@ TEST(Daemon, StartWithAnUnreadableFileEndsAndLeavesTheFileAsItIs) {
         {"mnt/f1/engine.xml", AfterRoot, "not a well-formed XML document"},
         {"mnt/f1/Cfg/default.xcfg", AfterRoot, "not a well-formed XML document"},
         {"mnt/f1/Cfg/security.xcfg", AfterRoot, "not a well-formed XML document"},
+        {"mnt/f1/Cfg/users.xcfg", AfterRoot, "not a well-formed XML document"},
+        {"mnt/f1/engine.xml", SecondElement, "not a well-formed XML document"},
+        {"mnt/f1/Cfg/users.xcfg", SecondElement, "not a well-formed XML document"},
         {"usr/share/telvaro/driverJson/GatewaysAllowedSons.json", Half, "not a well-formed JSON document"},
         {"usr/share/telvaro/driverJson/GatewaysAllowedSons.json", Folder, "not a regular file"},
     };
@@ -673,8 +684,10 @@ TEST(Daemon, StartWithAnUnreadableFileEndsAndLeavesTheFileAsItIs) {
         DaemonFixture d;
         writeSecurityFiles(d.root(), "T");
         d.root().makeDirs("run");
-        const std::string broken =
-            c.how == AfterRoot ? appendAfterRoot(d, c.file) : breakFile(d, c.file, c.how == Folder);
+        const std::string broken = c.how == AfterRoot ? appendAfterRoot(d, c.file)
+                                   : c.how == SecondElement
+                                       ? appendAfterRoot(d, c.file, kSecondElementAfterRoot)
+                                       : breakFile(d, c.file, c.how == Folder);
 
         EXPECT_EQ(d.runToEnd({"-p" + d.at(DaemonFixture::kPidFile)}, DaemonFixture::kStartMs),
                   kUnreadableConfigurationStatus)

@@ -48,6 +48,9 @@ int runDemoScript(const std::string& root, const std::string& commands,
     return result.started && !result.timedOut ? result.exitCode : -1;
 }
 
+// Prints the port element of the root's engine file.
+const std::string kRootPort = "sed -n 's|.*<port>\\(.*\\)</port>.*|\\1|p' \"$ROOT/mnt/f1/engine.xml\"";
+
 // A file of demo/ as the repository holds it.
 std::string demoFile(const std::string& relative) {
     std::ifstream in(kSource + "/demo/" + relative, std::ios::binary);
@@ -66,8 +69,7 @@ TEST(DemoRootScript, AKeptRootKeepsRecordsAndEditsAndTakesThePortAsked) {
     std::string text;
 
     // First run: the whole of demo/.
-    ASSERT_EQ(runDemoScript(root, "prepare_demo_root \"$ROOT\" && demo_root_port \"$ROOT\"", {}, text), 0)
-        << text;
+    ASSERT_EQ(runDemoScript(root, "prepare_demo_root \"$ROOT\" && " + kRootPort, {}, text), 0) << text;
     EXPECT_EQ(text, "8080\n");
     ASSERT_FALSE(demoFile("mnt/f1/Cfg/users.xcfg").empty());
     EXPECT_EQ(scratch.read(users), demoFile("mnt/f1/Cfg/users.xcfg"));
@@ -90,7 +92,7 @@ TEST(DemoRootScript, AKeptRootKeepsRecordsAndEditsAndTakesThePortAsked) {
     scratch.write(table, "older table");
 
     // Second run, on another port and address.
-    ASSERT_EQ(runDemoScript(root, "prepare_demo_root \"$ROOT\" && demo_root_port \"$ROOT\"",
+    ASSERT_EQ(runDemoScript(root, "prepare_demo_root \"$ROOT\" && " + kRootPort,
                             {"TELVARO_DEMO_PORT=8081", "TELVARO_DEMO_ADDRESS=0.0.0.0"}, text),
               0)
         << text;
@@ -110,8 +112,9 @@ TEST(DemoRootScript, AKeptRootKeepsRecordsAndEditsAndTakesThePortAsked) {
     // holds; the address asked for last stays; the meter's new port
     // replaces the last run's.
     ASSERT_EQ(runDemoScript(root,
-                            "prepare_demo_root \"$ROOT\" && demo_root_port \"$ROOT\" && "
-                            "set_demo_meter_port \"$ROOT\" 40002",
+                            "prepare_demo_root \"$ROOT\" && " + kRootPort +
+                                " && "
+                                "set_demo_meter_port \"$ROOT\" 40002",
                             {"TELVARO_DEMO_PORT=8082"}, text),
               0)
         << text;
@@ -437,6 +440,36 @@ TEST(DemoRootScript, AfterCtrlCTheDemoStartsAgainAtOnce) {
             << demo.output;
         EXPECT_EQ(demo.output.find("did not end within"), std::string::npos) << demo.output;
     }
+}
+
+// The example request the script prints names the address and port the
+// daemon listens on, from the daemon's own line: a kept root whose engine
+// file has its port written over three lines by a hand edit (which the
+// daemon takes) used to print "http://127.0.0.1:/services/...", without a
+// port. The daemon's lines still reach the script's output, its stop lines
+// after Ctrl-C included.
+TEST(DemoRootScript, TheExampleRequestNamesThePortTheDaemonListensOn) {
+    ScratchFolder scratch;
+    scratch.write("bin/cmake", "#!/bin/sh\nexit 0\n", 0755);
+    scratch.makeDirs("build");
+    ASSERT_TRUE(DaemonFixture::placeForScripts(scratch.at("build/telvaro")));
+    const std::string port = std::to_string(DaemonFixture::freePort());
+    std::string engine = demoFile("mnt/f1/engine.xml");
+    const size_t at = engine.find("<port>8080</port>");
+    ASSERT_NE(std::string::npos, at) << engine;
+    engine.replace(at, 17, "<port>\n    " + port + "\n  </port>");
+    scratch.write("build/demo-root/mnt/f1/engine.xml", engine);
+    DemoRun demo(scratch, {});
+    ASSERT_TRUE(demo.readUntil("curl --digest")) << demo.output;
+    EXPECT_NE(std::string::npos, demo.output.find("Listening on 127.0.0.1:" + port + "\n")) << demo.output;
+    EXPECT_NE(std::string::npos, demo.output.find("  curl --digest -u demo:demo 'http://127.0.0.1:" + port +
+                                                  "/services/devices/deviceState.xml?id=DemoMeter'\n"))
+        << demo.output;
+    int status = 0;
+    ASSERT_TRUE(demo.interrupt(status)) << demo.output;
+    EXPECT_NE(std::string::npos, demo.output.find("\nStopped; threads still running")) << demo.output;
+    EXPECT_FALSE(demo.groupLeft()) << demo.output;
+    EXPECT_FALSE(scratch.exists("build/demo-root/.daemon-lines"));
 }
 
 // A daemon that does not end on the signal is killed once the stop's wait

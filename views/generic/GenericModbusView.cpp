@@ -15,6 +15,7 @@
 #include "views/generic/GenericModbusProperties.h"
 #include "views/generic/TextViewXmlCreatorGMODBUSWithTypesFamiliesAndPhases.h"
 #include "views/generic/XCViewXmlCreatorGMODBUSLegacy.h"
+#include "views/framework/DriverTable.h"
 
 namespace {
 
@@ -45,6 +46,26 @@ void nameUnusableFamilies(const Domain::CoreExceptionNS::CoreException& e) {
 }
 
 } // namespace
+
+void nameUnusableFamiliesFileNeededBy(const std::vector<XCDriver*>& drivers) {
+    if (g_familiesNamed.load())
+        return;
+    using namespace Application::GenericModbus;
+    Infrastructure::GenericModbus::InfrastructureGenericModbusPropertiesFromJsonFile properties(
+        Infrastructure::GenericModbus::InfrastructureGenericModbusPropertiesFromJsonFile::defaultPath());
+    ApplicationGenericModbus application(&properties);
+    for (XCDriver* driver : drivers) {
+        if (driver == nullptr || getDriverTableEntry(*driver).view != &viewXmlCallbackGMODBUS ||
+            !XCUsrGMODBUS::hasValidatedGenericModbusMetadata(application, driver))
+            continue;
+        try {
+            properties.getFamilyGroup(XCWString(Domain::GenericModbus::FAMILY_GROUP_UNKNOWN));
+        } catch (const Domain::CoreExceptionNS::CoreException& e) {
+            nameUnusableFamilies(e);
+        }
+        return;
+    }
+}
 
 int viewXmlCallbackGMODBUS(XCDriver* driver, XmlDocument& out, const XCWString& type,
                            const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {

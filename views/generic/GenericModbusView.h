@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "foundation/text/XCStringT.h"
 
 class XCDriver;
@@ -17,3 +19,10 @@ class XmlDocument;
 int viewXmlCallbackGMODBUS(XCDriver* driver, XmlDocument& out, const XCWString& type,
                            const XCDriverLayoutMetrics* metrics, const XCWString& id,
                            const XmlDocument& params);
+
+// At a start or a reload, before any view is asked: when one of the drivers
+// is a Generic Modbus device whose variables name families (so that its
+// text view is made from the families file) and that file cannot be used,
+// the file is named once for the process, in the line its first text view
+// would give. Nothing is said while no such device is configured.
+void nameUnusableFamiliesFileNeededBy(const std::vector<XCDriver*>& drivers);

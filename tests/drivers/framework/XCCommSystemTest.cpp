@@ -174,9 +174,14 @@ TEST_F(CommSystem, LoadsTheFirstLevelDriversTheFactoriesKnow) {
         EXPECT_EQ(nullptr, findDriver(absent)) << std::wstring(absent).size();
 
     const std::string log = logText();
-    EXPECT_TRUE(has(log, "Child driver 'DUFUR' not supported!"));
-    EXPECT_TRUE(has(log, "Child driver 'NOSUCH' not supported!"));
-    EXPECT_TRUE(has(log, "Couldn't load driver 'Line 1's child configuration!"));
+    // A device without a driver is named in one line, with its line.
+    EXPECT_TRUE(has(log, "Child driver 'DUFUR' not supported! Device 'Dufur' (D1) of line 'Line 1' in "))
+        << log;
+    EXPECT_TRUE(has(log, "default.xcfg is not loaded: the model has no driver in this build")) << log;
+    EXPECT_TRUE(has(log, "Child driver 'NOSUCH' not supported! Device 'Nosuch' (D2) of line 'Line 1' in "))
+        << log;
+    EXPECT_TRUE(has(log, "default.xcfg is not loaded: no model of this build has that name")) << log;
+    EXPECT_FALSE(has(log, "child configuration")) << log;
     EXPECT_TRUE(has(log, "Driver 'BABA' is not a first level driver (can't be father)!"));
     EXPECT_TRUE(has(log, "Parent driver 'IPCAM' not supported!"));
     EXPECT_TRUE(has(log, "Parent driver 'KENED' not supported!"));
@@ -721,7 +726,9 @@ TEST_F(CommSystem, ChargePointTypesWithoutADriverLeaveTheirSiblingsLoaded) {
     releaseDriver(relay);
     for (const wchar_t* absent : {L"Jubex", L"Zms", L"Jubex box"})
         EXPECT_EQ(nullptr, findDriver(absent));
-    EXPECT_TRUE(has(logText(), "Couldn't load driver 'Line 1's child configuration!")) << logText();
+    EXPECT_TRUE(has(logText(), "Device 'Jubex' (J1) of line 'Line 1' in ")) << logText();
+    EXPECT_TRUE(has(logText(), "Device 'Zms' (Z1) of line 'Line 1' in ")) << logText();
+    EXPECT_FALSE(has(logText(), "child configuration")) << logText();
 }
 
 // A configured device's variables, made while its configuration loads, lie

@@ -140,6 +140,29 @@ TEST_F(XmlFiles, DocumentIndentedByXmllintLoads) {
     EXPECT_NE(back.findNode(L"empty"), nullptr);
 }
 
+// A hand-written note after the root is written back by a save of the
+// loaded document, changed or not, and by no document made anew.
+TEST_F(XmlFiles, CommentsAndInstructionsAfterTheRootAreSavedBehindIt) {
+    const std::string path = at("users.xcfg");
+    const std::string tail = "\n<!-- password changed 2027-01-01 -->\n<?audit by=\"tech\"?>\n";
+    writeFile(path, "<main><users><user>a</user></users></main>" + tail);
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(wide(path).c_str()));
+    ASSERT_FALSE(doc.textAfterRoot());
+    doc.getRoot()->setChildText(L"users/user", L"b");
+    ASSERT_TRUE(doc.save());
+    const std::string saved = readFile(path);
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><users><user>b</user>"
+              "</users></main>" +
+                  tail,
+              saved);
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", path}).exitCode) << saved;
+
+    doc.createRoot(L"main");
+    ASSERT_TRUE(doc.save());
+    EXPECT_EQ(std::string::npos, readFile(path).find("<!--")) << readFile(path);
+}
+
 TEST_F(XmlFiles, LoadAndSaveFailures) {
     XmlDocument doc;
     fill(doc, L"1");

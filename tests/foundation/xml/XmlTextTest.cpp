@@ -161,23 +161,58 @@ TEST(XmlParser, AcceptedAndRefusedTexts) {
     EXPECT_FALSE(doc.parse(nullptr));
 }
 
-// The root's end is the document's: white space may follow it, anything
-// else is told (a configuration file with it is refused), and a parse that
-// follows starts without it.
-TEST(XmlParser, TextAfterTheRootIsTold) {
+// The root's end is the document's: white space, comments and processing
+// instructions may follow it, as XML has them (xmllint, the real reader,
+// gives the same verdict on each text); text, a second element or markup
+// that is no well-formed comment or instruction is told (a configuration
+// file with it is refused). What may follow is kept as it stood, and a
+// parse that follows starts without it.
+TEST(XmlParser, WhatFollowsTheRootIsReadAsXmlReadsIt) {
     const struct {
         const char* text;
-        bool after;
+        bool wellFormed;
+        const char* kept;
     } cases[] = {
-        {"<a/>", false},      {"<a></a>\r\n\t \n", false}, {"<a></a>x", true},
-        {"<a/>\n</a>", true}, {"<a></a><b/>", true},
+        {"<a/>", true, ""},
+        {"<a></a>\r\n\t \n", true, ""},
+        {"<a/><!-- c -->", true, "<!-- c -->"},
+        {"<a/>\n<!-- password changed 2027-01-01 -->\n<?pi x?>\n", true,
+         "\n<!-- password changed 2027-01-01 -->\n<?pi x?>\n"},
+        {"<a/><?pi?>", true, "<?pi?>"},
+        {"<a/><!---->", true, "<!---->"},
+        {"<a/><!-- - -->", true, "<!-- - -->"},
+        {"<a/><?xml-stylesheet href='s'?>", true, "<?xml-stylesheet href='s'?>"},
+        {"<a/><?pi-1.x data ? >?>", true, "<?pi-1.x data ? >?>"},
+        {"<a></a>x", false, ""},
+        {"<a/>\n</a>", false, ""},
+        {"<a></a><b/>", false, ""},
+        {"<a/><!-- c -->x", false, ""},
+        {"<a/>&amp;", false, ""},
+        {"<a/><!-- a -- b -->", false, ""},
+        {"<a/><!-- x --->", false, ""},
+        {"<a/><!--->", false, ""},
+        {"<a/><!-- open", false, ""},
+        {"<a/><!-- \x01 -->", false, ""},
+        {"<a/><!DOCTYPE a>", false, ""},
+        {"<a/><![CDATA[x]]>", false, ""},
+        {"<a/><?xml version='1.0'?>", false, ""},
+        {"<a/><?XmL x?>", false, ""},
+        {"<a/><? pi?>", false, ""},
+        {"<a/><?pi?x?>", false, ""},
+        {"<a/><?pi", false, ""},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ProgramResult lint = runProgram({"/usr/bin/xmllint", "--noout", "-"}, c.text);
+        ASSERT_TRUE(lint.started) << "xmllint (libxml2-utils) cannot run";
+        EXPECT_EQ(c.wellFormed, lint.exitCode == 0) << "xmllint's verdict";
         XmlDocument doc;
-        ASSERT_TRUE(doc.parse(c.text)) << c.text;
-        EXPECT_EQ(c.after, doc.textAfterRoot()) << c.text;
+        ASSERT_TRUE(doc.parse(c.text));
+        EXPECT_EQ(!c.wellFormed, doc.textAfterRoot());
+        EXPECT_EQ(std::string(c.kept), str(doc.afterRoot()));
         ASSERT_TRUE(doc.parse("<a/>"));
         EXPECT_FALSE(doc.textAfterRoot());
+        EXPECT_EQ("", str(doc.afterRoot()));
     }
 }
 
