@@ -108,9 +108,8 @@ public:
     void printDebug() const;
 
     // Local time. The conversions use the process's current zone
-    // (getCurrentTimeZone); without a loaded zone they fall back to the C
-    // library's local time of the process, which keeps no fraction of a
-    // second from UTC to local and only the milliseconds from local to UTC.
+    // (getCurrentTimeZone); without a loaded zone local time is UTC,
+    // whatever the host's own zone setting (TZ) is.
     // The invalid value, or a result outside the representable range, gives
     // the invalid value.
     static XCDateTime utcToLocal(const XCDateTime& utc);

@@ -5,7 +5,6 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,13 +25,6 @@ struct XCTimeZone::Data {
 };
 
 namespace {
-
-// The C library's local-time conversions read and cache the zone of the
-// process (tzset) in state of their own: one thread at a time calls them.
-std::mutex& cLibraryZoneMutex() {
-    static std::mutex instance;
-    return instance;
-}
 
 const char* const kHostZoneFolder = "/usr/share/zoneinfo/";
 
@@ -440,47 +432,22 @@ bool inSummerHour(const XCDateTime& t, bool standardTime) {
 
 } // namespace
 
+// Without a loaded zone local time is UTC, the zone the start names then:
+// never the host's own setting, which the daemon does not name and which
+// would move every local date and period by the host's offset in silence.
 XCDateTime XCDateTime::utcToLocal(const XCDateTime& utc) {
     if (!utc.isValid())
         return XCDateTime();
     const std::shared_ptr<const XCTimeZone::Data> zone = getCurrentTimeZone().snapshot();
-    if (zone)
-        return utc.shiftedBy(XCTimeZone::offsetIn(*zone, utc, true, 0));
-
-    struct tm fields;
-    utc.fillTm(fields);
-    const time_t t = timegm(&fields);
-    struct tm local;
-    {
-        std::lock_guard<std::mutex> guard(cLibraryZoneMutex());
-        if (localtime_r(&t, &local) == nullptr)
-            return XCDateTime();
-    }
-    return XCDateTime(local);
+    return zone ? utc.shiftedBy(XCTimeZone::offsetIn(*zone, utc, true, 0)) : utc;
 }
 
 XCDateTime XCDateTime::localToUtc(const XCDateTime& local) {
     if (!local.isValid())
         return XCDateTime();
     const std::shared_ptr<const XCTimeZone::Data> zone = getCurrentTimeZone().snapshot();
-    if (zone)
-        return local.shiftedBy(-static_cast<int64_t>(XCTimeZone::offsetIn(*zone, local, false, 0)));
-
-    // Daylight saving is left to the C library (tm_isdst -1).
-    struct tm fields;
-    local.fillTm(fields);
-    time_t t;
-    {
-        std::lock_guard<std::mutex> guard(cLibraryZoneMutex());
-        t = mktime(&fields);
-    }
-    struct tm utc;
-    if (gmtime_r(&t, &utc) == nullptr)
-        return XCDateTime();
-    XCDateTime result(utc);
-    if (!result.isValid())
-        return result;
-    return result + XCTimeSpan(0, 0, 0, 0, local.getMillisecond(), 0);
+    return zone ? local.shiftedBy(-static_cast<int64_t>(XCTimeZone::offsetIn(*zone, local, false, 0)))
+                : local;
 }
 
 XCDateTime XCDateTime::utcToLocalInZone(const XCDateTime& utc, const XCWString& zoneName, bool applyDst) {
