@@ -450,6 +450,38 @@ XCDateTime XCDateTime::localToUtc(const XCDateTime& local) {
                 : local;
 }
 
+XCDateTime XCDateTime::firstInstantAtLocal(const XCDateTime& local) {
+    const XCDateTime later = localToUtc(local);
+    if (!later.isValid())
+        return later;
+    // A repeated time: its first pass lies behind by the change of offset
+    // since the day before (zones change their offset at most once a day).
+    const XCDateTime dayBefore = later.shiftedBy(-86400);
+    if (dayBefore.isValid()) {
+        const int64_t before = static_cast<int64_t>(utcToLocal(dayBefore).toUnixSeconds()) -
+                               static_cast<int64_t>(dayBefore.toUnixSeconds());
+        const XCDateTime first = local.shiftedBy(-before);
+        if (first.isValid() && first < later && utcToLocal(first) == local)
+            return first;
+    }
+    const XCDateTime shown = utcToLocal(later);
+    if (!shown.isValid() || !(local < shown))
+        return later;
+    // A skipped time: the instant lies past the change; the first instant
+    // that shows a later local time is found by halves within the gap.
+    int64_t low = static_cast<int64_t>(later.toUnixSeconds()) -
+                  (static_cast<int64_t>(shown.toUnixSeconds()) - static_cast<int64_t>(local.toUnixSeconds()));
+    int64_t high = static_cast<int64_t>(later.toUnixSeconds());
+    while (high - low > 1) {
+        const int64_t middle = low + (high - low) / 2;
+        if (utcToLocal(XCDateTime(static_cast<double>(middle))) < local)
+            low = middle;
+        else
+            high = middle;
+    }
+    return XCDateTime(static_cast<double>(high));
+}
+
 XCDateTime XCDateTime::utcToLocalInZone(const XCDateTime& utc, const XCWString& zoneName, bool applyDst) {
     if (!utc.isValid())
         return XCDateTime();

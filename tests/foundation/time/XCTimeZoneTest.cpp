@@ -417,6 +417,37 @@ TEST(XCTimeZone, WithoutALoadedZoneLocalTimeIsUtc) {
     }
 }
 
+// The first instant that shows a local time: the first pass of a time the
+// clocks repeat, the end of the gap for one they skip, so that later local
+// times never give earlier instants.
+TEST(XCTimeZone, TheFirstInstantAtALocalTime) {
+    ZoneFixture fixture;
+    ASSERT_TRUE(fixture.compileSystemZones());
+    getCurrentTimeZone().load(wide("Europe/Madrid"));
+    ASSERT_TRUE(getCurrentTimeZone().isLoaded());
+    const struct {
+        XCDateTime local;
+        const char* utc;
+    } cases[] = {
+        {at(2027, 7, 1, 12, 0, 0, 0, 0), "2027-07-01 10:00:00.000000"},
+        {at(2027, 1, 1, 0, 0, 0, 0, 0), "2026-12-31 23:00:00.000000"},
+        // Repeated from 02:00 to 03:00 on 2027-10-31: the summer-time pass.
+        {at(2027, 10, 31, 1, 59, 59, 0, 0), "2027-10-30 23:59:59.000000"},
+        {at(2027, 10, 31, 2, 0, 0, 0, 0), "2027-10-31 00:00:00.000000"},
+        {at(2027, 10, 31, 2, 30, 0, 0, 0), "2027-10-31 00:30:00.000000"},
+        {at(2027, 10, 31, 3, 0, 0, 0, 0), "2027-10-31 02:00:00.000000"},
+        // Skipped from 02:00 to 03:00 on 2027-03-28: the gap ends at 01:00.
+        {at(2027, 3, 28, 1, 59, 59, 0, 0), "2027-03-28 00:59:59.000000"},
+        {at(2027, 3, 28, 2, 0, 0, 0, 0), "2027-03-28 01:00:00.000000"},
+        {at(2027, 3, 28, 2, 30, 0, 0, 0), "2027-03-28 01:00:00.000000"},
+        {at(2027, 3, 28, 3, 0, 0, 0, 0), "2027-03-28 01:00:00.000000"},
+        {at(2027, 3, 28, 3, 0, 1, 0, 0), "2027-03-28 01:00:01.000000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text(XCDateTime::firstInstantAtLocal(c.local)), c.utc) << text(c.local);
+    getCurrentTimeZone().clear();
+}
+
 // A named zone without a file converts by the standard offset of the name
 // table and, when asked, the summer hour of the last Sundays of March and
 // October, which for a Central European zone is the C library's own rule.
