@@ -511,7 +511,15 @@ std::string siteLiveValue(const DaemonFixture& d) {
 TEST(DaemonCounterEnergy, AGroupsKeptCounterOutlastsAStartAndAReloadItsFormulaCannotWorkIn) {
     DaemonFixture d;
     PeerProcess meter(kMeterCommand);
-    ASSERT_NO_FATAL_FAILURE(writeCounterDaemonFiles(d, meter, {"Site"}, kSiteCalculations));
+    // Beside the counter a constant, so that the group stores its records
+    // while the counter has no value.
+    std::string calculations = kSiteCalculations;
+    const std::string end = "</variables></variablesGroup>";
+    ASSERT_NE(std::string::npos, calculations.find(end));
+    calculations.insert(
+        calculations.find(end),
+        "<variable><name>K</name><value>1</value><units>#W</units><stdCode>2</stdCode></variable>");
+    ASSERT_NO_FATAL_FAILURE(writeCounterDaemonFiles(d, meter, {"Site"}, calculations.c_str()));
     const std::string application = d.root().read("mnt/f1/Cfg/default.xcfg");
 
     // A working run: the counter kept with a reading.
@@ -533,6 +541,14 @@ TEST(DaemonCounterEnergy, AGroupsKeptCounterOutlastsAStartAndAReloadItsFormulaCa
     pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     ASSERT_TRUE(waitUntil([&] { return siteLiveValue(d) == "-"; }, 120000)) << d.stderrText();
+    // A record stored meanwhile, which lacks the counter: the kept value
+    // and reading are dated with it, so that the next start still takes
+    // them as the ones behind its last record (undated, they would look
+    // older than it and the counter would go on from its last stored value
+    // without them, losing the meter's growth since).
+    const size_t storedBefore = dumpedRecordCount(storedRecordsDump(d.root().path(), "R$CAL_Site"));
+    ASSERT_TRUE(waitForStoredRecords(d.root().path(), "R$CAL_Site", storedBefore + 1, 120000))
+        << d.stderrText();
     d.root().write("mnt/f1/Cfg/default.xcfg",
                    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
                    "<program>Telvaro</program><version>4.29.0</version></information><commSystem/>"
