@@ -51,6 +51,11 @@ void sleepMs(int ms) {
 }
 
 DaemonFixture::DaemonFixture() : m_port(freePort()) {
+    // A run checked at a set instant (scripts/test-at.sh): the daemons of a
+    // test that sets no clock of its own run that many seconds from the
+    // host's clock.
+    if (const char* offset = std::getenv("TELVARO_TEST_CLOCK_OFFSET"))
+        runOnClock(static_cast<long long>(std::time(nullptr)) + std::atoll(offset));
     copyTree(std::string(TELVARO_SOURCE_DIR) + "/demo", m_root.path());
     writeEngineFile(m_port);
     // The demo's application polls a simulated meter; the daemon tests start

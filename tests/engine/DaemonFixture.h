@@ -94,6 +94,8 @@ public:
     // seconds) now and runs on from there, a restart going on where the
     // clock is by then (an entry TELVARO_TEST_WALL_CLOCK of a start's own
     // environment still holds for that start).
+    // Under TELVARO_TEST_CLOCK_OFFSET (seconds, scripts/test-at.sh) the
+    // fixture starts on the host's clock moved by it.
     void runOnClock(long long startSeconds);
     // The daemons' wall clock now, to the second: the one runOnClock set
     // (a daemon is behind it by its start-up), else the host's.
