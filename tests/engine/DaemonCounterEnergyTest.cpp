@@ -251,14 +251,14 @@ TEST(DaemonCounterEnergy, ACountersPeriodsSumItsIncrementsWhateverItsSampleModeO
 
     // Seven records stored: six increments, of which at least two fall in
     // one minute.
-    const std::time_t started = std::time(nullptr);
+    const long long started = d.clockSeconds();
     ASSERT_TRUE(waitForStoredRecords(d.root().path(), "Meter", 7, 240000)) << d.stderrText();
     ASSERT_TRUE(waitForStoredRecords(d.root().path(), "R$CAL_Sto", 7, 240000)) << d.stderrText();
 
     // From the hour before the start to rows whose records are surely
     // written (a row is its record's date less 10 s); the same window for
-    // every answer.
-    const std::time_t now = std::time(nullptr);
+    // every answer, on the daemon's clock.
+    const long long now = d.clockSeconds();
     const std::string window =
         "begin=" + compactDateOf(started / 3600 * 3600 - 3600) + "&end=" + compactDateOf(now / 10 * 10 - 20);
     std::string vars, names;
