@@ -372,7 +372,7 @@ TEST(DaemonCounterEnergy, ASiteTotalLosesNothingThroughAReloadAStopOrAKill) {
     // A span begins with the increment before the record just written (rows
     // are labelled with their period's start) and ends before the row of
     // the last record written, which the meter may not have written yet.
-    const auto boundary = [] { return std::time(nullptr) / 10 * 10; };
+    const auto boundary = [&d] { return d.clockSeconds() / 10 * 10; };
     std::vector<SiteSpan> spans;
     pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
@@ -415,7 +415,7 @@ TEST(DaemonCounterEnergy, ASiteTotalLosesNothingThroughAReloadAStopOrAKill) {
         {"--max-time", "60", "--digest", "-u", "ana:pw"},
         "http://127.0.0.1:" + std::to_string(d.port()) +
             "/services/user/records.xml?var=R%24CAL_Site.E&var=DemoMeter.EA&period=FILE&begin=" +
-            compactDateOf(spans.front().begin - 3600) + "&end=" + compactDateOf(std::time(nullptr) + 60));
+            compactDateOf(spans.front().begin - 3600) + "&end=" + compactDateOf(d.clockSeconds() + 60));
     ASSERT_EQ(200, answer.status) << answer.body.substr(0, 500) << d.stderrText();
     d.root().write("records.xml", answer.body);
     std::vector<std::string> argv = {"/usr/bin/python3", "-c", kSpanSums, d.at("records.xml")};
