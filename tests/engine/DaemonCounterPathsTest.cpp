@@ -224,13 +224,12 @@ std::string pathsCalculations() {
 }
 
 // The gate: hour type 1 (Open) holds all day, hour type 2 (Shut) never, on
-// the day type of yesterday, today and tomorrow in UTC: whichever zone the
-// daemon takes its local dates in (its engine file names none; one within a
-// day of UTC), the local days of the test are among them.
-std::string pathsGate() {
+// the day type of the day before, of and after the daemon's now (Unix
+// seconds) in UTC, the daemon's zone (its engine file names none).
+std::string pathsGate(long long daemonNow) {
     // Year, month and day of each date, one element per year and month.
     std::map<int, std::map<int, std::set<int>>> days;
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = static_cast<std::time_t>(daemonNow);
     for (std::time_t t : {now - 86400, now, now + 86400}) {
         std::tm utc{};
         ::gmtime_r(&t, &utc);
@@ -512,7 +511,7 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     d.root().write("mnt/f1/Cfg/default.xcfg", pathsApplication(slavePort));
     d.root().write("mnt/f1/Cfg/default.xcal", pathsCalculations());
     d.root().write("mnt/f1/Cfg/zones.xcfg", kPathsZones);
-    d.root().write("mnt/f1/Cfg/Gate.0.xdct", pathsGate());
+    d.root().write("mnt/f1/Cfg/Gate.0.xdct", pathsGate(d.clockSeconds()));
     pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
@@ -576,12 +575,12 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     std::printf("counter paths:%s\n", pathNames.c_str());
     std::fflush(stdout);
 
-    const std::time_t started = std::time(nullptr);
+    const long long started = d.clockSeconds();
     const std::string from = compactDateOf(started - 3600);
     // The newest record date of a stored variable; 0 when it has none.
     auto newestRecord = [&](const std::string& name) {
         const HttpAnswer a = get("user/records.xml?var=" + pathsUrlName(name) + "&period=FILE&begin=" + from +
-                                 "&end=" + compactDateOf(std::time(nullptr) + 3600));
+                                 "&end=" + compactDateOf(d.clockSeconds() + 3600));
         const std::map<long long, double> values = pathsRecordValues(a.body, name);
         return values.empty() ? 0LL : values.rbegin()->first;
     };
@@ -627,7 +626,7 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     auto step = [&](long long analyserReading, long long meterReading) {
         steer(analyserReading, meterReading);
         EXPECT_TRUE(polled()) << get("user/values.xml?var=Analyser.AE&var=Meter.EA").body << d.stderrText();
-        EXPECT_TRUE(recordsAfter(std::time(nullptr) + 1)) << d.stderrText();
+        EXPECT_TRUE(recordsAfter(d.clockSeconds() + 1)) << d.stderrText();
     };
 
     // The first readings, then a rise and a record of it: from there on
@@ -636,7 +635,7 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     // grow by from there.
     ASSERT_TRUE(polled()) << get("user/values.xml?var=Analyser.AE&var=Meter.EA").body << d.stderrText();
     step(100500, 1500);
-    const long long checkedFrom = std::time(nullptr);
+    const long long checkedFrom = d.clockSeconds();
     for (SteeredCounter& c : counters)
         c.growth = c.rises = 0;
     // A gap: both meters silent for longer than a device's store period,
@@ -644,7 +643,7 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     // record meanwhile; the stored group goes on.
     for (int station : stations)
         ASSERT_EQ("OK", control.send("silent " + std::to_string(station) + "\n"));
-    const long long silent = std::time(nullptr);
+    const long long silent = d.clockSeconds();
     steer(kAnalyserMaximum - 9, kMeterMaximum - 9);
     // A stored group's record dated a whole device period after the
     // silence began.
@@ -655,7 +654,7 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     for (int station : stations)
         ASSERT_EQ("OK", control.send("answer " + std::to_string(station) + "\n"));
     EXPECT_TRUE(polled()) << d.stderrText();
-    EXPECT_TRUE(recordsAfter(std::time(nullptr) + 1)) << d.stderrText();
+    EXPECT_TRUE(recordsAfter(d.clockSeconds() + 1)) << d.stderrText();
     // A wrap past the maximum, then a reset to a lower reading.
     step(30, 30);
     step(20, 20);
@@ -680,14 +679,14 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
         << d.stderrText();
     ASSERT_EQ("OK", control.send("accept " + std::to_string(kMeterStation) + "\n"));
     EXPECT_TRUE(polled()) << d.stderrText();
-    EXPECT_TRUE(recordsAfter(std::time(nullptr) + 1)) << d.stderrText();
+    EXPECT_TRUE(recordsAfter(d.clockSeconds() + 1)) << d.stderrText();
     // A stop: the meters go on while the daemon is down.
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
     steer(520, 520);
     pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     EXPECT_TRUE(polled()) << d.stderrText();
-    EXPECT_TRUE(recordsAfter(std::time(nullptr) + 1)) << d.stderrText();
+    EXPECT_TRUE(recordsAfter(d.clockSeconds() + 1)) << d.stderrText();
     // A crash: a rise recorded, then kill -9; the meters go on while the
     // daemon is down, and every path counts that growth once after the
     // start.
@@ -699,7 +698,7 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     EXPECT_TRUE(polled()) << d.stderrText();
-    EXPECT_TRUE(recordsAfter(std::time(nullptr) + 1)) << d.stderrText();
+    EXPECT_TRUE(recordsAfter(d.clockSeconds() + 1)) << d.stderrText();
 
     // Every record of every path from the first rise on (a path on the fly
     // answers one per record of its sources).
@@ -707,7 +706,7 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     for (const FoundCounterPath& p : paths)
         vars += "var=" + pathsUrlName(p.name) + "&";
     const HttpAnswer all = get("user/records.xml?" + vars + "period=FILE&begin=" + from +
-                               "&end=" + compactDateOf(std::time(nullptr) + 3600));
+                               "&end=" + compactDateOf(d.clockSeconds() + 3600));
     ASSERT_EQ(200, all.status) << all.body;
     std::set<long long> dates;
     for (const FoundCounterPath& p : paths)
