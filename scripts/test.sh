@@ -21,6 +21,11 @@ BUILD_DIR=${BUILD_DIR:-build}
 CHECK_DIR=${CHECK_BUILD_DIR:-$BUILD_DIR-check}
 GCC_DIR=${GCC_BUILD_DIR:-$BUILD_DIR-gcc-warnings}
 JOBS=$(nproc 2>/dev/null || echo 2)
+# The tests run with the host in a zone that has summer time (one the
+# caller sets is kept): a test that takes the host's zone for the site's,
+# or UTC for the host's, fails here whatever the machine's own zone.
+TZ=${TZ:-Europe/Madrid}
+export TZ
 start=$(date +%s)
 stage_start=$start
 

@@ -177,7 +177,7 @@ void CalculatedGroupOnTheFly::computeAt(Computed& entry, LoggerDataRecord& sourc
     double cell = 0.0;
     if (column.total.next(x, cell) && row != nullptr &&
         (entry.gate == nullptr ||
-         entry.gate->pastState(entry.calculated->getGate().item(), XCDateTime::utcToLocal(source.date)) == 1))
+         entry.gate->pastState(entry.calculated->getGate().item(), source.date) == 1))
         row->setDouble(column.cell, cell);
 }
 

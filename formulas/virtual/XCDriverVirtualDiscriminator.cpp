@@ -51,8 +51,12 @@ double wholeSeconds(const XCDateTime& later, const XCDateTime& earlier) {
     return std::floor(later.toUnixTime() - earlier.toUnixTime() + 1e-7);
 }
 
+// The instant a local day's minute begins: a wall time the clocks repeat
+// at the end of daylight saving is its first pass, one they skip the end of
+// the gap, so the slots of a day follow one another on the absolute clock
+// as they do on the wall.
 XCDateTime atMinute(const XCDateTime& midnight, int minutes) {
-    return midnight + XCTimeSpan(0, 0, minutes, 0, 0, 0);
+    return XCDateTime::firstInstantAtLocal(midnight + XCTimeSpan(0, 0, minutes, 0, 0, 0));
 }
 
 } // namespace
@@ -235,20 +239,24 @@ bool XCDriverVirtualDiscriminator::walkCalendar(const XCDateTime& p, Visit visit
     return false;
 }
 
+// The calendar gives local days and their slots in wall-clock minutes; the
+// intervals are worked out and compared as UTC instants, so that one worked
+// out in the hour the clocks repeat still holds when they fall back.
 bool XCDriverVirtualDiscriminator::findNextHourInterval(const XCDateTime& p, STypeRecord& record) const {
     if (!p.isValid())
         return false;
-    const int nowMinute = p.getHour() * 60 + p.getMinute();
-    return walkCalendar(p, [&](int index, const XCDateTime& midnight, bool today) {
+    return walkCalendar(XCDateTime::utcToLocal(p), [&](int index, const XCDateTime& midnight, bool) {
         std::map<XCDateTime, XCDateTime> found;
-        const int limit = today ? nowMinute : 0;
         for (const DiscriminatorSlot& slot : m_definition.dayTypes[static_cast<size_t>(index)].slots) {
-            if (!(slot.hourType == record.name) || slot.to <= limit)
+            if (!(slot.hourType == record.name))
                 continue;
             XCDateTime start = atMinute(midnight, slot.from);
+            const XCDateTime end = atMinute(midnight, slot.to);
+            if (!start.isValid() || !end.isValid() || end <= p)
+                continue;
             if (start < p)
                 start = p;
-            found[start] = atMinute(midnight, slot.to);
+            found[start] = end;
         }
         if (found.empty())
             return false;
@@ -269,19 +277,23 @@ bool XCDriverVirtualDiscriminator::findNextDayInterval(const XCDateTime& p, STyp
         }
     if (wanted < 0)
         return false;
-    return walkCalendar(p, [&](int index, const XCDateTime& midnight, bool) {
+    return walkCalendar(XCDateTime::utcToLocal(p), [&](int index, const XCDateTime& midnight, bool) {
         if (index != wanted)
             return false;
         // The interval runs to the next midnight (exclusive), so the last
         // second of the day is inside it.
-        record.end = midnight + XCTimeSpan(1, 0, 0, 0, 0, 0);
-        record.start = midnight < p ? p : midnight;
+        const XCDateTime start = atMinute(midnight, 0);
+        const XCDateTime end = atMinute(midnight + XCTimeSpan(1, 0, 0, 0, 0, 0), 0);
+        if (!start.isValid() || !end.isValid() || end <= p)
+            return false;
+        record.end = end;
+        record.start = start < p ? p : start;
         return true;
     });
 }
 
-int XCDriverVirtualDiscriminator::pastState(const XCWString& item, const XCDateTime& local) const {
-    if (m_mode != MODE_CALENDAR || !local.isValid())
+int XCDriverVirtualDiscriminator::pastState(const XCWString& item, const XCDateTime& utc) const {
+    if (m_mode != MODE_CALENDAR || !utc.isValid())
         return -1;
     const bool hour = std::wcsncmp(item.data(), L"HOUR.", 5) == 0;
     if (!hour && std::wcsncmp(item.data(), L"DAY.", 4) != 0)
@@ -293,22 +305,22 @@ int XCDriverVirtualDiscriminator::pastState(const XCWString& item, const XCDateT
         known = known || type.name == record.name;
     if (!known)
         return -1;
-    const bool found = hour ? findNextHourInterval(local, record) : findNextDayInterval(local, record);
-    return found && !(local < record.start) && local < record.end ? 1 : 0;
+    const bool found = hour ? findNextHourInterval(utc, record) : findNextDayInterval(utc, record);
+    return found && !(utc < record.start) && utc < record.end ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- the worker
 
 void XCDriverVirtualDiscriminator::tick() {
+    // Intervals and activations are held as UTC instants: local wall time
+    // repeats an hour when daylight saving ends.
     XCDateTime now;
-    now.setToNowLocal();
+    now.setToNowUtc();
     if (m_mode == MODE_CONDITIONS)
         runConditions(now);
     else if (m_mode == MODE_CALENDAR)
         runCalendar(now);
-    XCDateTime utc;
-    utc.setToNowUtc();
-    setLastReadingTime(utc);
+    setLastReadingTime(now);
     setStatus(STATUS_OK);
 }
 

@@ -21,8 +21,8 @@ class XCDriverVirtualDiscriminator : public XCDriverVirtual {
 public:
     enum Mode { MODE_NONE = -1, MODE_CALENDAR = 0, MODE_CONDITIONS = 1 };
 
-    // An hour or day type: its interval [start, end), local time, invalid
-    // while none is known.
+    // An hour or day type: its interval [start, end) as UTC instants,
+    // invalid while none is known.
     struct STypeRecord {
         XCDateTime start;
         XCDateTime end;
@@ -30,7 +30,7 @@ public:
         XCWString color;
         uint32_t firstCode = 0;
     };
-    // A condition: the local time its current true period began, invalid
+    // A condition: the UTC instant its current true period began, invalid
     // while false; what was last said about a formula that cannot work.
     struct SConditionRecord {
         XCDateTime activation;
@@ -57,19 +57,20 @@ public:
     const wchar_t* getType() const override { return L"R$DISC"; }
     bool matchesDeviceName(const wchar_t* name) const override;
 
-    // One pass of the worker at the current local time (the wall clock).
+    // One pass of the worker at the current instant (the wall clock).
     void tick();
 
-    // The interval searches over the calendar, from the local time p. True
-    // with the interval stored in the record; false leaves it unchanged.
+    // The interval searches over the calendar, from the UTC instant p, on the
+    // local days and wall-clock slots of the current zone. True with the
+    // interval stored in the record; false leaves it unchanged.
     bool findNextHourInterval(const XCDateTime& p, STypeRecord& record) const;
     bool findNextDayInterval(const XCDateTime& p, STypeRecord& record) const;
 
     // The state an hour or day type ("HOUR.<name>", "DAY.<name>") had at a
-    // local time, worked out from the calendar: 1 inside one of its
+    // UTC instant, worked out from the calendar: 1 inside one of its
     // intervals, else 0; -1 for an item the calendar does not keep (a
     // condition, whose past state is not kept, or an unknown name).
-    int pastState(const XCWString& item, const XCDateTime& local) const;
+    int pastState(const XCWString& item, const XCDateTime& utc) const;
 
     int getMode() const { return m_mode; }
     int getHourTypeCount() const { return static_cast<int>(m_hourTypes.size()); }
@@ -87,7 +88,7 @@ private:
     void runCalendar(const XCDateTime& now);
     void runConditions(const XCDateTime& now);
     void publishTypes(std::vector<STypeRecord>& types, uint32_t nameCode, const XCDateTime& now);
-    // Offers each dated entry of the calendar from p's date on to visit
+    // Offers each dated entry of the calendar from the local time p's date on to visit
     // (day-type index, midnight of the date, whether it is p's date) until
     // it answers true.
     template <typename Visit> bool walkCalendar(const XCDateTime& p, Visit visit) const;

@@ -108,13 +108,18 @@ public:
     void printDebug() const;
 
     // Local time. The conversions use the process's current zone
-    // (getCurrentTimeZone); without a loaded zone they fall back to the C
-    // library's local time of the process, which keeps no fraction of a
-    // second from UTC to local and only the milliseconds from local to UTC.
+    // (getCurrentTimeZone); without a loaded zone local time is UTC,
+    // whatever the host's own zone setting (TZ) is.
     // The invalid value, or a result outside the representable range, gives
     // the invalid value.
     static XCDateTime utcToLocal(const XCDateTime& utc);
     static XCDateTime localToUtc(const XCDateTime& local);
+    // The first UTC instant whose local time is at or after the local time:
+    // of a time the clocks repeat when daylight saving ends its first pass
+    // (daylight saving), of a time they skip when it starts the instant the
+    // gap ends, else localToUtc's. So later local times never give earlier
+    // instants, and a span of local times holds the instants that show them.
+    static XCDateTime firstInstantAtLocal(const XCDateTime& local);
     // The same in a zone named by the caller, read into the process's second
     // zone (getSecondTimeZone). When its file cannot be loaded the standard
     // offset of the zone name table is used, plus one hour of daylight saving

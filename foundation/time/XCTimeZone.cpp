@@ -5,7 +5,6 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,13 +25,6 @@ struct XCTimeZone::Data {
 };
 
 namespace {
-
-// The C library's local-time conversions read and cache the zone of the
-// process (tzset) in state of their own: one thread at a time calls them.
-std::mutex& cLibraryZoneMutex() {
-    static std::mutex instance;
-    return instance;
-}
 
 const char* const kHostZoneFolder = "/usr/share/zoneinfo/";
 
@@ -440,47 +432,54 @@ bool inSummerHour(const XCDateTime& t, bool standardTime) {
 
 } // namespace
 
+// Without a loaded zone local time is UTC, the zone the start names then:
+// never the host's own setting, which the daemon does not name and which
+// would move every local date and period by the host's offset in silence.
 XCDateTime XCDateTime::utcToLocal(const XCDateTime& utc) {
     if (!utc.isValid())
         return XCDateTime();
     const std::shared_ptr<const XCTimeZone::Data> zone = getCurrentTimeZone().snapshot();
-    if (zone)
-        return utc.shiftedBy(XCTimeZone::offsetIn(*zone, utc, true, 0));
-
-    struct tm fields;
-    utc.fillTm(fields);
-    const time_t t = timegm(&fields);
-    struct tm local;
-    {
-        std::lock_guard<std::mutex> guard(cLibraryZoneMutex());
-        if (localtime_r(&t, &local) == nullptr)
-            return XCDateTime();
-    }
-    return XCDateTime(local);
+    return zone ? utc.shiftedBy(XCTimeZone::offsetIn(*zone, utc, true, 0)) : utc;
 }
 
 XCDateTime XCDateTime::localToUtc(const XCDateTime& local) {
     if (!local.isValid())
         return XCDateTime();
     const std::shared_ptr<const XCTimeZone::Data> zone = getCurrentTimeZone().snapshot();
-    if (zone)
-        return local.shiftedBy(-static_cast<int64_t>(XCTimeZone::offsetIn(*zone, local, false, 0)));
+    return zone ? local.shiftedBy(-static_cast<int64_t>(XCTimeZone::offsetIn(*zone, local, false, 0)))
+                : local;
+}
 
-    // Daylight saving is left to the C library (tm_isdst -1).
-    struct tm fields;
-    local.fillTm(fields);
-    time_t t;
-    {
-        std::lock_guard<std::mutex> guard(cLibraryZoneMutex());
-        t = mktime(&fields);
+XCDateTime XCDateTime::firstInstantAtLocal(const XCDateTime& local) {
+    const XCDateTime later = localToUtc(local);
+    if (!later.isValid())
+        return later;
+    // A repeated time: its first pass lies behind by the change of offset
+    // since the day before (zones change their offset at most once a day).
+    const XCDateTime dayBefore = later.shiftedBy(-86400);
+    if (dayBefore.isValid()) {
+        const int64_t before = static_cast<int64_t>(utcToLocal(dayBefore).toUnixSeconds()) -
+                               static_cast<int64_t>(dayBefore.toUnixSeconds());
+        const XCDateTime first = local.shiftedBy(-before);
+        if (first.isValid() && first < later && utcToLocal(first) == local)
+            return first;
     }
-    struct tm utc;
-    if (gmtime_r(&t, &utc) == nullptr)
-        return XCDateTime();
-    XCDateTime result(utc);
-    if (!result.isValid())
-        return result;
-    return result + XCTimeSpan(0, 0, 0, 0, local.getMillisecond(), 0);
+    const XCDateTime shown = utcToLocal(later);
+    if (!shown.isValid() || !(local < shown))
+        return later;
+    // A skipped time: the instant lies past the change; the first instant
+    // that shows a later local time is found by halves within the gap.
+    int64_t low = static_cast<int64_t>(later.toUnixSeconds()) -
+                  (static_cast<int64_t>(shown.toUnixSeconds()) - static_cast<int64_t>(local.toUnixSeconds()));
+    int64_t high = static_cast<int64_t>(later.toUnixSeconds());
+    while (high - low > 1) {
+        const int64_t middle = low + (high - low) / 2;
+        if (utcToLocal(XCDateTime(static_cast<double>(middle))) < local)
+            low = middle;
+        else
+            high = middle;
+    }
+    return XCDateTime(static_cast<double>(high));
 }
 
 XCDateTime XCDateTime::utcToLocalInZone(const XCDateTime& utc, const XCWString& zoneName, bool applyDst) {

@@ -144,9 +144,8 @@ TEST(DaemonBatol, PollsEachRegisterMapAndStoresItsRecords) {
     std::string view, setup, records;
     if (stored) {
         // The stored history through the bulk-data service, a day either
-        // side of now.
-        XCDateTime now;
-        now.setToNowUtc();
+        // side of the daemon's now.
+        const XCDateTime now = d.clockNow();
         const XCTimeSpan day(1, 0, 0, 0, 0, 0);
         records =
             batolDaemonGet(d,

@@ -161,8 +161,8 @@ std::string historyStamp(const XCDateTime& t) {
 // (or through another service of the same answer).
 std::string historyOf(const DaemonFixture& d, const std::string& service = "html5Api/eventsRecords.json",
                       const std::string& login = "admin:secret") {
-    XCDateTime now;
-    now.setToNowUtc();
+    // The day around the daemon's own clock.
+    const XCDateTime now = d.clockNow();
     const XCDateTime begin = now - XCTimeSpan(1, 0, 0, 0, 0, 0);
     const XCDateTime end = now + XCTimeSpan(1, 0, 0, 0, 0, 0);
     int status = 0;
@@ -363,8 +363,7 @@ TEST(DaemonCentralEventsHistory, ABuildingOutOfReachIsNamedWithTheDateFromWhichI
     historyWriteA(a, b.port());
     // B recorded an occurrence a few hours ago: A's first copy (whose last
     // window may end up to a download's span before the present) holds it.
-    XCDateTime now;
-    now.setToNowUtc();
+    const XCDateTime now = b.clockNow();
     historyWriteOccurrence(b, now - XCTimeSpan(0, 4, 0, 0, 0, 0), now - XCTimeSpan(0, 3, 0, 0, 0, 0));
     pid_t bPid = b.startServing();
     ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
@@ -704,9 +703,9 @@ TEST(DaemonCentralEventsHistory, ABuildingsGroupIsGivenAndABuildingThatRefusesTh
     DaemonFixture& a = servers.a;
     historyForce(b, 200, "ana:pw");
 
-    // The period as the client asks it: from the day before to the day after.
-    XCDateTime now;
-    now.setToNowUtc();
+    // The period as the client asks it: from the day before to the day after,
+    // on the central's clock.
+    const XCDateTime now = a.clockNow();
     const XCDateTime begin = now - XCTimeSpan(1, 0, 0, 0, 0, 0);
     const std::string period =
         "?begin=" + historyStamp(begin) + "&end=" + historyStamp(now + XCTimeSpan(1, 0, 0, 0, 0, 0));

@@ -251,14 +251,14 @@ TEST(DaemonCounterEnergy, ACountersPeriodsSumItsIncrementsWhateverItsSampleModeO
 
     // Seven records stored: six increments, of which at least two fall in
     // one minute.
-    const std::time_t started = std::time(nullptr);
+    const long long started = d.clockSeconds();
     ASSERT_TRUE(waitForStoredRecords(d.root().path(), "Meter", 7, 240000)) << d.stderrText();
     ASSERT_TRUE(waitForStoredRecords(d.root().path(), "R$CAL_Sto", 7, 240000)) << d.stderrText();
 
     // From the hour before the start to rows whose records are surely
     // written (a row is its record's date less 10 s); the same window for
-    // every answer.
-    const std::time_t now = std::time(nullptr);
+    // every answer, on the daemon's clock.
+    const long long now = d.clockSeconds();
     const std::string window =
         "begin=" + compactDateOf(started / 3600 * 3600 - 3600) + "&end=" + compactDateOf(now / 10 * 10 - 20);
     std::string vars, names;
@@ -372,7 +372,7 @@ TEST(DaemonCounterEnergy, ASiteTotalLosesNothingThroughAReloadAStopOrAKill) {
     // A span begins with the increment before the record just written (rows
     // are labelled with their period's start) and ends before the row of
     // the last record written, which the meter may not have written yet.
-    const auto boundary = [] { return std::time(nullptr) / 10 * 10; };
+    const auto boundary = [&d] { return d.clockSeconds() / 10 * 10; };
     std::vector<SiteSpan> spans;
     pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
@@ -415,7 +415,7 @@ TEST(DaemonCounterEnergy, ASiteTotalLosesNothingThroughAReloadAStopOrAKill) {
         {"--max-time", "60", "--digest", "-u", "ana:pw"},
         "http://127.0.0.1:" + std::to_string(d.port()) +
             "/services/user/records.xml?var=R%24CAL_Site.E&var=DemoMeter.EA&period=FILE&begin=" +
-            compactDateOf(spans.front().begin - 3600) + "&end=" + compactDateOf(std::time(nullptr) + 60));
+            compactDateOf(spans.front().begin - 3600) + "&end=" + compactDateOf(d.clockSeconds() + 60));
     ASSERT_EQ(200, answer.status) << answer.body.substr(0, 500) << d.stderrText();
     d.root().write("records.xml", answer.body);
     std::vector<std::string> argv = {"/usr/bin/python3", "-c", kSpanSums, d.at("records.xml")};
@@ -511,7 +511,15 @@ std::string siteLiveValue(const DaemonFixture& d) {
 TEST(DaemonCounterEnergy, AGroupsKeptCounterOutlastsAStartAndAReloadItsFormulaCannotWorkIn) {
     DaemonFixture d;
     PeerProcess meter(kMeterCommand);
-    ASSERT_NO_FATAL_FAILURE(writeCounterDaemonFiles(d, meter, {"Site"}, kSiteCalculations));
+    // Beside the counter a constant, so that the group stores its records
+    // while the counter has no value.
+    std::string calculations = kSiteCalculations;
+    const std::string end = "</variables></variablesGroup>";
+    ASSERT_NE(std::string::npos, calculations.find(end));
+    calculations.insert(
+        calculations.find(end),
+        "<variable><name>K</name><value>1</value><units>#W</units><stdCode>2</stdCode></variable>");
+    ASSERT_NO_FATAL_FAILURE(writeCounterDaemonFiles(d, meter, {"Site"}, calculations.c_str()));
     const std::string application = d.root().read("mnt/f1/Cfg/default.xcfg");
 
     // A working run: the counter kept with a reading.
@@ -533,6 +541,14 @@ TEST(DaemonCounterEnergy, AGroupsKeptCounterOutlastsAStartAndAReloadItsFormulaCa
     pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     ASSERT_TRUE(waitUntil([&] { return siteLiveValue(d) == "-"; }, 120000)) << d.stderrText();
+    // A record stored meanwhile, which lacks the counter: the kept value
+    // and reading are dated with it, so that the next start still takes
+    // them as the ones behind its last record (undated, they would look
+    // older than it and the counter would go on from its last stored value
+    // without them, losing the meter's growth since).
+    const size_t storedBefore = dumpedRecordCount(storedRecordsDump(d.root().path(), "R$CAL_Site"));
+    ASSERT_TRUE(waitForStoredRecords(d.root().path(), "R$CAL_Site", storedBefore + 1, 120000))
+        << d.stderrText();
     d.root().write("mnt/f1/Cfg/default.xcfg",
                    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
                    "<program>Telvaro</program><version>4.29.0</version></information><commSystem/>"

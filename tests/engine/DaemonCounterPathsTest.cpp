@@ -31,10 +31,12 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -222,13 +224,12 @@ std::string pathsCalculations() {
 }
 
 // The gate: hour type 1 (Open) holds all day, hour type 2 (Shut) never, on
-// the day type of yesterday, today and tomorrow in UTC: whichever zone the
-// daemon takes its local dates in (its engine file names none; one within a
-// day of UTC), the local days of the test are among them.
-std::string pathsGate() {
+// the day type of the day before, of and after the daemon's now (Unix
+// seconds) in UTC, the daemon's zone (its engine file names none).
+std::string pathsGate(long long daemonNow) {
     // Year, month and day of each date, one element per year and month.
     std::map<int, std::map<int, std::set<int>>> days;
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = static_cast<std::time_t>(daemonNow);
     for (std::time_t t : {now - 86400, now, now + 86400}) {
         std::tm utc{};
         ::gmtime_r(&t, &utc);
@@ -328,21 +329,172 @@ struct FoundCounterPath {
     std::string deviceType; // whose history reader answers it
 };
 
+// The site example's split of a meter's energy into the peak and off-peak
+// hours of its discriminator (TF.Hours.xdct), as a group that stores its
+// records every store period.
+std::string splitCalculations() {
+    char period[32];
+    std::snprintf(period, sizeof period, "%.6f", kGroupStoreSeconds / 60.0);
+    const struct {
+        const char* name;
+        const char* gate; // empty: none
+    } rows[] = {{"E", ""}, {"PEAK", "TF:P"}, {"OFFPEAK", "TF:O"}};
+    std::string counters;
+    int code = 1;
+    for (const auto& row : rows)
+        counters +=
+            std::string("<variable><name>") + row.name +
+            "</name><value>[Meter.EA]</value><isCounter>T</isCounter><counterMaxValue>" +
+            std::to_string(kMeterMaximum) + "</counterMaxValue>" +
+            (*row.gate ? std::string("<discriminator>") + row.gate + "</discriminator>" : std::string()) +
+            "<units>#WH</units><userDecimals>0</userDecimals><stdCode>" + std::to_string(code++) +
+            "</stdCode></variable>";
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><main>"
+                       "<variablesGroup><id>Split</id><name>Split</name><save>T</save><savePeriod>") +
+           period + "</savePeriod><variables>" + counters + "</variables></variablesGroup></main>";
+}
+
+// The Modbus/TCP slave of the meters (tests/peers, with its control port).
+struct MeterSlave {
+    std::unique_ptr<PeerProcess> peer;
+    std::unique_ptr<SlaveControl> control;
+    int port = -1;
+
+    explicit MeterSlave(const DaemonFixture& d) {
+        std::vector<std::string> args = {
+            "/usr/bin/python3", modbusSlaveScript(), "--tcp",
+            "--control",        "--station",         std::to_string(kMeterStation)};
+        for (const std::string& a : BabaFixture().args(d.at("slave.log")))
+            args.push_back(a);
+        port = daemonStartTcpSlave(peer, args);
+        if (port <= 0)
+            return;
+        const std::string line = peer->readLine(60000);
+        if (line.rfind("CONTROL ", 0) != 0) {
+            ADD_FAILURE() << "the slave gave no control port: " << peer->errorOutput();
+            port = -1;
+            return;
+        }
+        control.reset(new SlaveControl(std::stoi(line.substr(8))));
+    }
+};
+
 } // namespace
+
+// The site example's peak/off-peak split stored by a group, the site's zone
+// Europe/Madrid in the engine file and the host's zone another: a daemon
+// started in the hour the clocks repeat when summer time ends (02:59 CEST,
+// which 02:00 CET follows) and one running across the start of summer time
+// (01:59 CET, which 03:00 CEST follows). Whatever the change, PEAK + OFFPEAK
+// is E over the records from the meter's first rise on, and E is what the
+// meter grew by.
+static void splitThroughChange(const XCDateTime& at) {
+    std::ifstream example(std::string(TELVARO_SOURCE_DIR) + "/docs/examples/site/TF.Hours.xdct");
+    std::ostringstream gate;
+    gate << example.rdbuf();
+    ASSERT_FALSE(gate.str().empty());
+    DaemonFixture d;
+    ASSERT_TRUE(d.useZone("Europe/Madrid")) << "the host has no zone files (tzdata)";
+    MeterSlave slave(d);
+    ASSERT_GT(slave.port, 0);
+    SteeredCounter meter{kMeterStation, kMeterCounterRegister, 1, kMeterMaximum, 1000};
+    ASSERT_EQ("OK", slave.control->send(meter.setCommand()));
+    d.root().write("mnt/f1/Cfg/default.xcfg", pathsApplication(slave.port));
+    d.root().write("mnt/f1/Cfg/default.xcal", splitCalculations());
+    d.root().write("mnt/f1/Cfg/TF.Hours.xdct", gate.str());
+    // The daemon's clock half a minute before the change, so that it
+    // starts, works its intervals out and stores the meter's first rise
+    // before the change.
+    const long long change = static_cast<long long>(at.toUnixSeconds());
+    d.runOnClock(change - 30);
+    const pid_t pid = d.startServing({"TZ=America/New_York"});
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    auto get = [&](const std::string& request) {
+        return curlAnswer({"--max-time", "60", "--digest"},
+                          "http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + request);
+    };
+    const std::string vars = "var=R%24CAL_Split.E&var=R%24CAL_Split.PEAK&var=R%24CAL_Split.OFFPEAK";
+    const std::string from = compactDateOf(change - 3600);
+    auto newestRecord = [&] {
+        const HttpAnswer a = get("user/records.xml?var=R%24CAL_Split.E&period=FILE&begin=" + from +
+                                 "&end=" + compactDateOf(change + 3600));
+        const std::map<long long, double> values = pathsRecordValues(a.body, "R$CAL_Split.E");
+        return values.empty() ? 0LL : values.rbegin()->first;
+    };
+    // Moves the meter, waits until the daemon polled the new reading and
+    // the group stored a record after that.
+    auto step = [&](long long reading) {
+        meter.moveTo(reading);
+        EXPECT_EQ("OK", slave.control->send(meter.setCommand()));
+        static const std::regex value("<value>([^<]*)</value>");
+        std::string shown;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                shown = get("user/values.xml?var=Meter.EA").body;
+                std::smatch v;
+                return std::regex_search(shown, v, value) &&
+                       std::atof(std::string(v[1]).c_str()) == static_cast<double>(meter.reading);
+            },
+            60000))
+            << shown << d.stderrText();
+        const long long polled = d.clockSeconds();
+        EXPECT_TRUE(waitUntil([&] { return newestRecord() > polled + 1; }, 60000)) << d.stderrText();
+    };
+    // The first rise gives the counters their readings; the check counts
+    // from there. Then rises on both sides of the change.
+    step(1100);
+    const long long checkedFrom = d.clockSeconds();
+    meter.growth = 0;
+    ASSERT_LT(checkedFrom + 5, change) << "the daemon started too late to meet the change";
+    step(1180);
+    EXPECT_TRUE(waitUntil([&] { return d.clockSeconds() > change + 2; }, 120000));
+    step(1260);
+    const HttpAnswer all = get("user/records.xml?" + vars + "&period=FILE&begin=" + from +
+                               "&end=" + compactDateOf(change + 3600));
+    ASSERT_EQ(200, all.status) << all.body;
+    std::set<long long> dates;
+    for (const auto& r : pathsRecordValues(all.body, "R$CAL_Split.E"))
+        if (r.first >= checkedFrom)
+            dates.insert(r.first);
+    ASSERT_GE(dates.size(), 3u) << all.body;
+    const HttpAnswer span =
+        get("user/records.xml?" + vars + "&period=ALL&begin=" + compactDateOf(*dates.begin()) +
+            "&end=" + compactDateOf(*dates.rbegin() + 1));
+    ASSERT_EQ(200, span.status) << span.body;
+    std::map<std::string, double> energy;
+    for (const char* name : {"E", "PEAK", "OFFPEAK"})
+        for (const auto& r : pathsRecordValues(span.body, std::string("R$CAL_Split.") + name))
+            energy[name] += r.second;
+    std::string byRecord;
+    for (const char* name : {"E", "PEAK", "OFFPEAK"}) {
+        byRecord += std::string(name) + ":";
+        for (const auto& r : pathsRecordValues(all.body, std::string("R$CAL_Split.") + name))
+            if (r.first >= *dates.begin())
+                byRecord += " " + compactDateOf(r.first).substr(8) + " " + std::to_string(r.second);
+        byRecord += "\n";
+    }
+    EXPECT_EQ(static_cast<double>(meter.growth), energy["E"]) << byRecord;
+    EXPECT_EQ(energy["E"], energy["PEAK"] + energy["OFFPEAK"])
+        << "PEAK " << energy["PEAK"] << " + OFFPEAK " << energy["OFFPEAK"] << " where E is " << energy["E"]
+        << "\n"
+        << byRecord;
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+TEST(DaemonCounterPaths, ThePeakAndOffPeakSplitAddsUpWhenStartedInTheHourTheEndOfSummerTimeRepeats) {
+    splitThroughChange(XCDateTime(2027, 10, 31, 1, 0, 0, 0, 0));
+}
+
+TEST(DaemonCounterPaths, ThePeakAndOffPeakSplitAddsUpAcrossTheStartOfSummerTime) {
+    splitThroughChange(XCDateTime(2027, 3, 28, 1, 0, 0, 0, 0));
+}
 
 TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWrapStopAndKill) {
     DaemonFixture d;
-    std::vector<std::string> slaveArgs = {
-        "/usr/bin/python3", modbusSlaveScript(), "--tcp",
-        "--control",        "--station",         std::to_string(kMeterStation)};
-    for (const std::string& a : BabaFixture().args(d.at("slave.log")))
-        slaveArgs.push_back(a);
-    std::unique_ptr<PeerProcess> slave;
-    const int slavePort = daemonStartTcpSlave(slave, slaveArgs);
-    ASSERT_GT(slavePort, 0);
-    const std::string controlLine = slave->readLine(60000);
-    ASSERT_EQ(0u, controlLine.rfind("CONTROL ", 0)) << slave->errorOutput();
-    SlaveControl control(std::stoi(controlLine.substr(8)));
+    MeterSlave slave(d);
+    ASSERT_GT(slave.port, 0);
+    const int slavePort = slave.port;
+    SlaveControl& control = *slave.control;
 
     // The analyser's registers as its fixture lays them out: active,
     // inductive and capacitive energy from register 60 on.
@@ -359,7 +511,7 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     d.root().write("mnt/f1/Cfg/default.xcfg", pathsApplication(slavePort));
     d.root().write("mnt/f1/Cfg/default.xcal", pathsCalculations());
     d.root().write("mnt/f1/Cfg/zones.xcfg", kPathsZones);
-    d.root().write("mnt/f1/Cfg/Gate.0.xdct", pathsGate());
+    d.root().write("mnt/f1/Cfg/Gate.0.xdct", pathsGate(d.clockSeconds()));
     pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
@@ -423,12 +575,12 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     std::printf("counter paths:%s\n", pathNames.c_str());
     std::fflush(stdout);
 
-    const std::time_t started = std::time(nullptr);
+    const long long started = d.clockSeconds();
     const std::string from = compactDateOf(started - 3600);
     // The newest record date of a stored variable; 0 when it has none.
     auto newestRecord = [&](const std::string& name) {
         const HttpAnswer a = get("user/records.xml?var=" + pathsUrlName(name) + "&period=FILE&begin=" + from +
-                                 "&end=" + compactDateOf(std::time(nullptr) + 3600));
+                                 "&end=" + compactDateOf(d.clockSeconds() + 3600));
         const std::map<long long, double> values = pathsRecordValues(a.body, name);
         return values.empty() ? 0LL : values.rbegin()->first;
     };
@@ -474,7 +626,7 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     auto step = [&](long long analyserReading, long long meterReading) {
         steer(analyserReading, meterReading);
         EXPECT_TRUE(polled()) << get("user/values.xml?var=Analyser.AE&var=Meter.EA").body << d.stderrText();
-        EXPECT_TRUE(recordsAfter(std::time(nullptr) + 1)) << d.stderrText();
+        EXPECT_TRUE(recordsAfter(d.clockSeconds() + 1)) << d.stderrText();
     };
 
     // The first readings, then a rise and a record of it: from there on
@@ -483,7 +635,7 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     // grow by from there.
     ASSERT_TRUE(polled()) << get("user/values.xml?var=Analyser.AE&var=Meter.EA").body << d.stderrText();
     step(100500, 1500);
-    const long long checkedFrom = std::time(nullptr);
+    const long long checkedFrom = d.clockSeconds();
     for (SteeredCounter& c : counters)
         c.growth = c.rises = 0;
     // A gap: both meters silent for longer than a device's store period,
@@ -491,7 +643,7 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     // record meanwhile; the stored group goes on.
     for (int station : stations)
         ASSERT_EQ("OK", control.send("silent " + std::to_string(station) + "\n"));
-    const long long silent = std::time(nullptr);
+    const long long silent = d.clockSeconds();
     steer(kAnalyserMaximum - 9, kMeterMaximum - 9);
     // A stored group's record dated a whole device period after the
     // silence began.
@@ -502,7 +654,7 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     for (int station : stations)
         ASSERT_EQ("OK", control.send("answer " + std::to_string(station) + "\n"));
     EXPECT_TRUE(polled()) << d.stderrText();
-    EXPECT_TRUE(recordsAfter(std::time(nullptr) + 1)) << d.stderrText();
+    EXPECT_TRUE(recordsAfter(d.clockSeconds() + 1)) << d.stderrText();
     // A wrap past the maximum, then a reset to a lower reading.
     step(30, 30);
     step(20, 20);
@@ -527,14 +679,14 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
         << d.stderrText();
     ASSERT_EQ("OK", control.send("accept " + std::to_string(kMeterStation) + "\n"));
     EXPECT_TRUE(polled()) << d.stderrText();
-    EXPECT_TRUE(recordsAfter(std::time(nullptr) + 1)) << d.stderrText();
+    EXPECT_TRUE(recordsAfter(d.clockSeconds() + 1)) << d.stderrText();
     // A stop: the meters go on while the daemon is down.
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
     steer(520, 520);
     pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     EXPECT_TRUE(polled()) << d.stderrText();
-    EXPECT_TRUE(recordsAfter(std::time(nullptr) + 1)) << d.stderrText();
+    EXPECT_TRUE(recordsAfter(d.clockSeconds() + 1)) << d.stderrText();
     // A crash: a rise recorded, then kill -9; the meters go on while the
     // daemon is down, and every path counts that growth once after the
     // start.
@@ -546,7 +698,7 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     EXPECT_TRUE(polled()) << d.stderrText();
-    EXPECT_TRUE(recordsAfter(std::time(nullptr) + 1)) << d.stderrText();
+    EXPECT_TRUE(recordsAfter(d.clockSeconds() + 1)) << d.stderrText();
 
     // Every record of every path from the first rise on (a path on the fly
     // answers one per record of its sources).
@@ -554,7 +706,7 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     for (const FoundCounterPath& p : paths)
         vars += "var=" + pathsUrlName(p.name) + "&";
     const HttpAnswer all = get("user/records.xml?" + vars + "period=FILE&begin=" + from +
-                               "&end=" + compactDateOf(std::time(nullptr) + 3600));
+                               "&end=" + compactDateOf(d.clockSeconds() + 3600));
     ASSERT_EQ(200, all.status) << all.body;
     std::set<long long> dates;
     for (const FoundCounterPath& p : paths)

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -49,6 +51,11 @@ void sleepMs(int ms) {
 }
 
 DaemonFixture::DaemonFixture() : m_port(freePort()) {
+    // A run checked at a set instant (scripts/test-at.sh): the daemons of a
+    // test that sets no clock of its own run that many seconds from the
+    // host's clock.
+    if (const char* offset = std::getenv("TELVARO_TEST_CLOCK_OFFSET"))
+        runOnClock(static_cast<long long>(std::time(nullptr)) + std::atoll(offset));
     copyTree(std::string(TELVARO_SOURCE_DIR) + "/demo", m_root.path());
     writeEngineFile(m_port);
     // The demo's application polls a simulated meter; the daemon tests start
@@ -124,10 +131,22 @@ void DaemonFixture::writeEngineFile(int port) {
     m_port = port;
     m_root.write("mnt/f1/engine.xml",
                  "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<engine><port>" +
-                     std::to_string(port) +
-                     "</port><user></user><password></password><timezone></timezone><currency>EUR</currency>"
+                     std::to_string(port) + "</port><user></user><password></password><timezone>" + m_zone +
+                     "</timezone><currency>EUR</currency>"
                      "<language>en</language><folders><cfg>/mnt/f1/Cfg/</cfg><images>/mnt/f1/Images/</images>"
                      "<data>/mnt/f1/Data/</data></folders></engine>\n");
+}
+
+bool DaemonFixture::useZone(const std::string& name) {
+    std::ifstream source("/usr/share/zoneinfo/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << source.rdbuf();
+    if (!source || bytes.str().empty())
+        return false;
+    m_root.write("usr/share/zoneinfo/" + name, bytes.str());
+    m_zone = name;
+    writeEngineFile(m_port);
+    return true;
 }
 
 std::vector<std::string> DaemonFixture::command(const std::string& program) {

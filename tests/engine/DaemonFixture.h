@@ -45,6 +45,10 @@ public:
 
     // Writes the demo's engine file with the port (and without "id").
     void writeEngineFile(int port);
+    // The site's zone for every start from now on: the host's compiled file
+    // of the name ("Europe/Madrid") copied into the root and named in the
+    // engine file. False when the host has no such file.
+    bool useZone(const std::string& name);
 
     // Starts the daemon with the arguments; extra environment entries
     // ("NAME=value") are added to TELVARO_ROOT, each in place of an
@@ -90,6 +94,8 @@ public:
     // seconds) now and runs on from there, a restart going on where the
     // clock is by then (an entry TELVARO_TEST_WALL_CLOCK of a start's own
     // environment still holds for that start).
+    // Under TELVARO_TEST_CLOCK_OFFSET (seconds, scripts/test-at.sh) the
+    // fixture starts on the host's clock moved by it.
     void runOnClock(long long startSeconds);
     // The daemons' wall clock now, to the second: the one runOnClock set
     // (a daemon is behind it by its start-up), else the host's.
@@ -104,6 +110,7 @@ private:
     ScratchFolder m_root;
     std::string m_program;
     int m_port;
+    std::string m_zone;
     std::vector<pid_t> m_children;
     std::string m_earlierErrors;
     std::string m_earlierOutput;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ctime>
 #include <sstream>
 #include <string>
@@ -82,14 +84,18 @@ TEST(DaemonGraphRecords, HarmonicsShowTheNearestStoredRecordWithItsNeighbours) {
                    "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
     const pid_t pid = d.startServing();
 
-    // Three stored records.
+    // Three stored records, in every month file the daemon wrote (a run
+    // may meet the turn of a month), in date order.
     std::vector<std::string> rows;
     const bool stored = waitUntil(
         [&] {
-            const std::vector<std::string> files = daemonStdFiles(d.at("mnt/f1/Data"));
-            if (files.size() != 1)
-                return false;
-            rows = graphRecordsRowTimes(files[0]);
+            rows.clear();
+            for (const std::string& file : daemonStdFiles(d.at("mnt/f1/Data")))
+                for (const std::string& row : graphRecordsRowTimes(file))
+                    rows.push_back(row);
+            std::sort(rows.begin(), rows.end(), [](const std::string& a, const std::string& b) {
+                return compactDateSeconds(a) < compactDateSeconds(b);
+            });
             return rows.size() >= 3;
         },
         180000);

@@ -155,8 +155,8 @@ TEST(DaemonGraph, LiveMeterRecordsAsAStandardGraph) {
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
-    // Three stored records.
-    std::time_t now = std::time(nullptr);
+    // Three stored records, around the daemon's own clock.
+    const long long now = d.clockSeconds();
     ASSERT_TRUE(waitForStoredRecords(d.root().path(), "Meter", 3, 120000)) << d.stderrText();
 
     // The day around them, as the file stores it: deflated on request.
@@ -314,10 +314,12 @@ TEST(DaemonGraph, AYearOfRecordsAggregatedGoneBackAndRefused) {
     // Without dates: the default window of the group, a day around now.
     {
         // The window holds the moment of the answer, which lies between
-        // the clock's readings before and after it (a day may turn between).
-        const long long before = static_cast<long long>(std::time(nullptr));
+        // the daemon clock's readings before and after it (a day may turn
+        // between; the daemon's clock is behind the fixture's by the
+        // moment of its start-up at which it read its start).
+        const long long before = d.clockSeconds() - 2;
         const GraphAnswer a = graphGet(d, "var=DemoMeter.VL1&groupBy=DAY&period=FILE", false);
-        const long long after = static_cast<long long>(std::time(nullptr));
+        const long long after = d.clockSeconds() + 1;
         ASSERT_EQ(200, a.status);
         const long long min = graphSeconds(graphXpath(a.body, "string(//xInfo/min)"));
         const long long max = graphSeconds(graphXpath(a.body, "string(//xInfo/max)"));

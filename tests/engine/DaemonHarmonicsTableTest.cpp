@@ -72,6 +72,9 @@ TEST(DaemonHarmonicsTable, TheRecordNearestTheTimeAndItsNeighbours) {
     daemonWriteEngineWithUser(d);
     writeHarmonicsApplication(d);
     writeHarmonicsMonth(d);
+    // The records are of 2026-03-02; the nearest record is looked for within
+    // months of the daemon's own date, which is that day's afternoon.
+    d.runOnClock(static_cast<long long>(XCDateTime(2026, 3, 2, 14, 0, 0, 0, 0).toUnixSeconds()));
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 

@@ -184,8 +184,8 @@ TEST(DaemonJanon, PollsTheDescribedBlocksAndStoresItsRecords) {
         setup = daemonLastPart(janonCurl(
             d, "/services/devices/"
                "getCommand.xml?command=READ_CFG&driver=JANON&stnum=1&parentDriver=COM_RS&parentPort=2"));
-        XCDateTime now;
-        now.setToNowUtc();
+        // A day either side of the daemon's now.
+        const XCDateTime now = d.clockNow();
         const XCTimeSpan day(1, 0, 0, 0, 0, 0);
         records =
             janonCurl(d, "/services/bd/records.xml?var=Jan.VI1&var=Jan.AI1&begin=" + janonDay(now - day) +

@@ -172,7 +172,7 @@ TEST(DaemonLoggerTable, KindsPayloadsAndBusyPlaces) {
             compactDateSeconds(xmlXpath(week.body, "string(/table/title/text/textDate[1]/date)"));
         const long long end =
             compactDateSeconds(xmlXpath(week.body, "string(/table/title/text/textDate[2]/date)"));
-        const long long now = static_cast<long long>(std::time(nullptr));
+        const long long now = d.clockSeconds();
         EXPECT_LE(begin, now);
         EXPECT_GT(end, now);
         // Seven days, give or take a change of summer time.

@@ -679,13 +679,20 @@ TEST(DaemonLongAnswers, RecordsReadWholePastTheirBoundAreRefusedNotCut) {
     // Two quarters of the half hour before (the go-back column) and two of
     // the span.
     EXPECT_EQ(4u, longCount(d.at("long-body.bin"), "<row>")) << tableWithin.body.substr(0, 1400);
-    const LongAnswer tablePast = longGet(d, "/services/logger/table.xml?" + vars +
-                                                "&begin=09112026000000&end=09112026020000&period=3600"
-                                                "&groupBy=USER");
-    EXPECT_EQ(413, tablePast.status) << tablePast.body.substr(0, 400);
-    EXPECT_EQ("The table's records would hold more than 1000 values (records times variables): ask for a "
-              "shorter span (begin, end)\n",
-              tablePast.body.substr(0, 300));
+    // Past the bound in the set of the go-back variables, or, when every
+    // variable goes back alike, in that set alone (the merged set then
+    // holds no more than it).
+    for (const std::string& past :
+         {vars, std::string("var=GOBACK@1:DemoMeter.VL1&var=GOBACK@1:DemoMeter.VL2")}) {
+        const LongAnswer tablePast = longGet(d, "/services/logger/table.xml?" + past +
+                                                    "&begin=09112026000000&end=09112026020000&period=3600"
+                                                    "&groupBy=USER");
+        EXPECT_EQ(413, tablePast.status) << past << "\n" << tablePast.body.substr(0, 400);
+        EXPECT_EQ("The table's records would hold more than 1000 values (records times variables): ask for a "
+                  "shorter span (begin, end)\n",
+                  tablePast.body.substr(0, 300))
+            << past;
+    }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 

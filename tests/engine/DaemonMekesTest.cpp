@@ -71,10 +71,9 @@ std::vector<std::string> mekesChargeFiles(const std::string& data) {
     return out;
 }
 
-std::string mekesDay(int offsetDays) {
-    XCDateTime now;
-    now.setToNowUtc();
-    XCDateTime day(now.toUnixTime() + offsetDays * 86400.0);
+// The date (ddmmyyyy) of the day offsetDays from the daemon's now.
+std::string mekesDay(const DaemonFixture& d, int offsetDays) {
+    XCDateTime day(d.clockNow().toUnixTime() + offsetDays * 86400.0);
     char text[16];
     std::snprintf(text, sizeof text, "%02d%02d%04d", day.getDay(), day.getMonth(), day.getYear());
     return text;
@@ -165,7 +164,8 @@ TEST_F(DaemonMekes, PolledChargeForcedOverHttpLeavesItsRecord) {
     EXPECT_EQ(dump.find("\nrecord "), dump.rfind("\nrecord ")) << dump;
 
     const HttpAnswer records = mekesCall(
-        d, "GET", "/services/user/records.xml?var=CP.TMEKES1&begin=" + mekesDay(-1) + "&end=" + mekesDay(1));
+        d, "GET",
+        "/services/user/records.xml?var=CP.TMEKES1&begin=" + mekesDay(d, -1) + "&end=" + mekesDay(d, 1));
     ASSERT_EQ(200, records.status) << records.body;
     EXPECT_TRUE(mekesWellFormed(records.body)) << records.body;
     EXPECT_EQ("1", xmlXpath(records.body, "count(/recordGroup/record)")) << records.body;

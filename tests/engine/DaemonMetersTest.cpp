@@ -202,8 +202,8 @@ TEST(DaemonMeters, PollsTheThreeMetersAndStoresTheNalasRecords) {
         d, "/services/html5Api/varsSelection.json?type=GSTD&cxDpi=76&cyDpi=76&fontHeight=10&id=N1");
     const MeterDaemonAnswer maxMin = meterDaemonAsk(
         d, "/services/devices/varsSelection.xml?type=MAXMIN&cxDpi=76&cyDpi=76&fontHeight=10&id=N1");
-    XCDateTime now;
-    now.setToNowUtc();
+    // A day either side of the daemon's now.
+    const XCDateTime now = d.clockNow();
     const std::string records =
         meterDaemonGet(d, "/services/bd/records.xml?var=Nalas.VI&var=Nalas.NAE&begin=" +
                               meterDaemonDay(now - XCTimeSpan(1, 0, 0, 0, 0, 0)) +

@@ -150,8 +150,8 @@ TEST(DaemonRedox, PollsStoresResetsAndAnswersItsServices) {
             "/services/devices/"
             "getCommand.xml?command=READ_CFG&driver=REDOX&stnum=1&parentDriver=COM_RS&parentPort=2",
             setupStatus));
-        XCDateTime now;
-        now.setToNowUtc();
+        // A day either side of the daemon's now.
+        const XCDateTime now = d.clockNow();
         const XCTimeSpan day(1, 0, 0, 0, 0, 0);
         records = redoxDaemonGet(d,
                                  "/services/bd/records.xml?var=Panel.AEE&var=Panel.VI1&begin=" +

@@ -170,7 +170,7 @@ TEST(DaemonStandardTable, ADayOfRecordsWithTotalsSpansAndPeriods) {
     ASSERT_EQ(200, today.status);
     const long long begin =
         compactDateSeconds(xmlXpath(today.body, "string(/table/title/text/textDate/date)"));
-    const long long now = static_cast<long long>(std::time(nullptr));
+    const long long now = d.clockSeconds();
     EXPECT_LE(begin, now);
     EXPECT_GT(begin + 86400 + 3600, now);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();

@@ -606,9 +606,40 @@ TEST(Daemon, AReloadKeptOutByASlowDownloadServesTheOthersAndFollowsIt) {
         ASSERT_EQ(::kill(pid, SIGUSR1), 0);
         const std::string waits =
             "\nReload waits for requests in progress: 1; other requests are served meanwhile";
-        EXPECT_TRUE(waitUntil([&] { return d.stderrText().find(waits) != std::string::npos; }, 60000))
-            << c.end << "\n"
-            << d.stderrText();
+        const std::string refused = "\nReload refused, the configuration in force is kept: requests in "
+                                    "progress (1) did not end within 1 s; send the signal again\n";
+        // Which of the reload's lines comes first after what the error
+        // output held (its length): each wait ends at the line that decides
+        // it, a wrong one included, so a failure is told at once.
+        const auto nextLine = [&](size_t after, std::initializer_list<const std::string*> lines) {
+            const std::string* seen = nullptr;
+            waitUntil(
+                [&] {
+                    const std::string text = d.stderrText();
+                    size_t first = std::string::npos;
+                    for (const std::string* line : lines) {
+                        // A line's text begins with the line feed that ends
+                        // the line before.
+                        const size_t at = text.find(*line, after > 0 ? after - 1 : 0);
+                        if (at < first) {
+                            first = at;
+                            seen = line;
+                        }
+                    }
+                    return seen != nullptr;
+                },
+                60000);
+            return seen;
+        };
+        const std::string* first = nextLine(0, {&waits, &reloaded, &refused});
+        EXPECT_EQ(&waits, first) << c.end << "\n" << d.stderrText();
+        if (first != &waits) {
+            // The reload did not wait for the download: nothing after it
+            // tells more.
+            ::close(download);
+            d.stop(pid);
+            continue;
+        }
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(status(), "200") << c.end << " request " << i << " while the reload waits";
         EXPECT_FALSE(d.root().exists(document)) << "the reload ran during the download";
@@ -625,21 +656,18 @@ TEST(Daemon, AReloadKeptOutByASlowDownloadServesTheOthersAndFollowsIt) {
             EXPECT_EQ(d.stop(pid), 0);
             continue;
         }
+        size_t before = d.stderrText().size();
         if (c.end == Follows) {
             readToTheEnd();
         } else {
-            const std::string refused = "\nReload refused, the configuration in force is kept: requests in "
-                                        "progress (1) did not end within 1 s; send the signal again\n";
-            EXPECT_TRUE(waitUntil([&] { return d.stderrText().find(refused) != std::string::npos; }, 60000))
-                << d.stderrText();
+            EXPECT_EQ(&refused, nextLine(before, {&reloaded, &refused})) << d.stderrText();
             EXPECT_EQ(status(), "200");
             readToTheEnd();
+            before = d.stderrText().size();
             ASSERT_EQ(::kill(pid, SIGUSR1), 0);
         }
-        EXPECT_TRUE(d.waitForFile(document, 60000)) << c.end << "\n" << d.stderrText();
-        EXPECT_TRUE(waitUntil([&] { return d.stderrText().find(reloaded) != std::string::npos; }, 60000))
-            << c.end << "\n"
-            << d.stderrText();
+        EXPECT_EQ(&reloaded, nextLine(before, {&reloaded, &refused})) << c.end << "\n" << d.stderrText();
+        EXPECT_TRUE(d.root().exists(document)) << c.end << "\n" << d.stderrText();
         EXPECT_EQ(status(), "200");
         const std::string text = d.stderrText();
         EXPECT_EQ(text.find(waits), text.rfind(waits)) << "said once: " << text;

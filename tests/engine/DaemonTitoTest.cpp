@@ -47,6 +47,8 @@ size_t titoCount(const std::string& text, const std::string& part) {
 class DaemonTito : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The site's local time one hour ahead of UTC, without summer time.
+        ASSERT_TRUE(d.useZone("Etc/GMT-1")) << "the host has no zone files (tzdata)";
         ::mkdir(d.at("dev").c_str(), 0755);
         socat.reset(new PeerProcess({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
                                      "pty,raw,echo=0,link=" + d.at("dev/ttyS2")}));
@@ -77,7 +79,7 @@ protected:
         }
     }
     void start() {
-        pid = d.startServing({"TZ=XST-1"});
+        pid = d.startServing();
         ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     }
     std::string slaveLog() const { return d.root().read("requests.log"); }

@@ -110,17 +110,24 @@ TEST(DaemonTujek, StoresRecordsInTheMonthsTvfFileAndReadsTheirEnergiesBack) {
     const pid_t pid = d.startServing();
 
     // Two records: the second one's period energy counts from the first.
+    // They are counted in every month file (a run may meet a month's turn).
     std::string dump;
     const bool stored = waitUntil(
         [&] {
-            const std::vector<std::string> files = tujekDaemonFiles(d.at("mnt/f1/Data"), ".tvf");
-            return files.size() == 1 && tujekDaemonRecords(files[0], dump) >= 2;
+            size_t records = 0;
+            dump.clear();
+            for (const std::string& file : tujekDaemonFiles(d.at("mnt/f1/Data"), ".tvf")) {
+                std::string one;
+                records += tujekDaemonRecords(file, one);
+                dump += one;
+            }
+            return records >= 2;
         },
         180000);
     // The stored history asked through the bulk-data service: the
-    // counter's end reading of every row, a day either side of now.
-    XCDateTime now;
-    now.setToNowUtc();
+    // counter's end reading of every row, a day either side of the
+    // daemon's now.
+    const XCDateTime now = d.clockNow();
     const std::string answer = stored ? tujekDaemonRecordsXml(d, now - XCTimeSpan(1, 0, 0, 0, 0, 0),
                                                               now + XCTimeSpan(1, 0, 0, 0, 0, 0))
                                       : std::string();

@@ -39,10 +39,9 @@ HttpAnswer zmCall(const DaemonFixture& d, const char* method, const std::string&
     return curlAnswer(options, "http://127.0.0.1:" + std::to_string(d.port()) + request, 90000);
 }
 
-std::string zmDay(int offsetDays) {
-    XCDateTime now;
-    now.setToNowUtc();
-    XCDateTime day(now.toUnixTime() + offsetDays * 86400.0);
+// The date (ddmmyyyy) of the day offsetDays from the daemon's now.
+std::string zmDay(const DaemonFixture& d, int offsetDays) {
+    XCDateTime day(d.clockNow().toUnixTime() + offsetDays * 86400.0);
     char text[16];
     std::snprintf(text, sizeof text, "%02d%02d%04d", day.getDay(), day.getMonth(), day.getYear());
     return text;
@@ -180,9 +179,9 @@ TEST_F(DaemonZm, ADeviceAuthorisedChargeSurvivesARestartAndLeavesItsRecord) {
     HttpAnswer records;
     EXPECT_TRUE(waitUntil(
         [&] {
-            records =
-                zmCall(d, "GET",
-                       "/services/user/records.xml?var=CP.TMEKES1&begin=" + zmDay(-1) + "&end=" + zmDay(1));
+            records = zmCall(d, "GET",
+                             "/services/user/records.xml?var=CP.TMEKES1&begin=" + zmDay(d, -1) +
+                                 "&end=" + zmDay(d, 1));
             return records.status == 200 && xmlXpath(records.body, "count(/recordGroup/record)") == "1";
         },
         60000))

@@ -10,6 +10,7 @@
 #include "drivers/framework/DriverDataRange.h"
 #include "drivers/framework/XCDriverFile.h"
 #include "foundation/time/XCTimeSpan.h"
+#include "foundation/time/XCTimeZone.h"
 #include "support/ZoneFixture.h"
 
 namespace {
@@ -51,9 +52,15 @@ std::vector<XCWString> rangeDevices(std::initializer_list<const wchar_t*> names)
     return out;
 }
 
+// Local time two hours ahead of UTC, from a zone of the test's own.
 class DriverDataRange : public ::testing::Test {
 protected:
-    void SetUp() override { ZoneFixture::setTz("ZZZ-2"); } // local = UTC + 2 h
+    void SetUp() override {
+        ASSERT_TRUE(zones.compileSource("Zone Test/Plus2 2:00 - P2\n"));
+        getCurrentTimeZone().load(XCWString(L"Test/Plus2"));
+        ASSERT_TRUE(getCurrentTimeZone().isLoaded());
+    }
+    void TearDown() override { getCurrentTimeZone().clear(); }
     ZoneFixture zones;
 };
 

@@ -17,6 +17,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/values/XCValue.h"
+#include "support/JoinOnExit.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -372,35 +373,43 @@ TEST(DriverBase, ACollectionOfEveryUseTakesItsTurnBesideReaders) {
     std::atomic<bool> giveBack{false};
     std::atomic<int> nestedStatus{-1};
     std::atomic<double> nestedSeconds{-1};
-    std::thread reader([&] {
-        ASSERT_TRUE(d.acquireUse(0));
-        heldByReader.store(true);
-        while (!giveBack.load())
-            std::this_thread::yield();
-        const auto start = std::chrono::steady_clock::now();
-        nestedStatus.store(d.getStatus());
-        nestedSeconds.store(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        d.releaseUse();
-    });
-    ASSERT_TRUE(waitUntil([&] { return heldByReader.load(); }, 10000));
     std::atomic<bool> collected{false};
-    std::thread collector([&] {
-        d.acquireAllUses();
-        collected.store(true);
-    });
-    // The collection has begun once a new reader is refused.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            if (!d.acquireUse(0))
-                return true;
-            d.releaseUse();
-            return false;
-        },
-        10000));
-    EXPECT_FALSE(collected.load());
-    giveBack.store(true);
-    reader.join();
-    collector.join();
+    std::thread reader;
+    std::thread collector;
+    {
+        // A failed check below ends the case here: the reader gives its use
+        // back, so the collector gets every use, and both are joined.
+        JoinOnExit joined([&] { giveBack.store(true); }, {&reader, &collector});
+        reader = std::thread([&] {
+            const bool held = d.acquireUse(0);
+            EXPECT_TRUE(held);
+            heldByReader.store(true);
+            while (!giveBack.load())
+                std::this_thread::yield();
+            const auto start = std::chrono::steady_clock::now();
+            nestedStatus.store(d.getStatus());
+            nestedSeconds.store(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            if (held)
+                d.releaseUse();
+        });
+        ASSERT_TRUE(waitUntil([&] { return heldByReader.load(); }, 10000));
+        collector = std::thread([&] {
+            d.acquireAllUses();
+            collected.store(true);
+        });
+        // The collection has begun once a new reader is refused.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (!d.acquireUse(0))
+                    return true;
+                d.releaseUse();
+                return false;
+            },
+            10000))
+            << "a new reader still gets a use while a collection waits";
+        EXPECT_FALSE(collected.load());
+    }
     EXPECT_TRUE(collected.load());
     EXPECT_EQ(4, nestedStatus.load());
     EXPECT_LT(nestedSeconds.load(), 1.0);
@@ -410,6 +419,9 @@ TEST(DriverBase, ACollectionOfEveryUseTakesItsTurnBesideReaders) {
     // use.
     std::atomic<bool> stop{false};
     std::vector<std::thread> readers;
+    readers.reserve(8);
+    std::thread rebuilder;
+    JoinOnExit joined([&] { stop.store(true); }, {&rebuilder});
     for (int r = 0; r < 8; ++r)
         readers.emplace_back([&] {
             while (!stop.load()) {
@@ -420,9 +432,11 @@ TEST(DriverBase, ACollectionOfEveryUseTakesItsTurnBesideReaders) {
                 }
             }
         });
+    for (std::thread& t : readers)
+        joined.add(&t);
     std::atomic<int> rounds{0};
     std::atomic<double> worst{0};
-    std::thread rebuilder([&] {
+    rebuilder = std::thread([&] {
         for (int round = 0; round < 20; ++round) {
             const auto start = std::chrono::steady_clock::now();
             d.acquireAllUses();
@@ -463,7 +477,13 @@ TEST(DriverBase, NestedUsesCountAgainstThePermitsAndComeBackFromAnyThread) {
         collected.store(true);
         d.releaseAllUses();
     });
-    EXPECT_TRUE(waitUntil([&] { return collected.load(); }, 10000));
+    const bool came = waitUntil([&] { return collected.load(); }, 10000);
+    EXPECT_TRUE(came) << "a collection waits for uses another thread gave back";
+    // Those uses still counted to this thread: given back here, the
+    // collector has them all and the case ends at once.
+    if (!came)
+        while (d.releaseUse()) {
+        }
     collector.join();
 }
 

@@ -42,6 +42,18 @@ const int kStepAddress[56] = {0,    54,   512,  620,  1024, 2560, 2624, 2688, 28
                               5888, 5898, 6400, 6416, 6432, 6448, 6464, 6480, 6496, 6512, 6528, 6392,
                               336,  848,  6560, 6568, 8192, 8240, 6629, 6624};
 
+// The Unix time of the clock a request line wrote
+// ("set 16 addr 58112 values day,month,year,hour,minute,second"), which the
+// regulator holds in the site's local time; -1 for another line.
+std::time_t bokosClockWritten(const std::string& line) {
+    int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
+    if (std::sscanf(line.c_str(), "set 16 addr 58112 values %d,%d,%d,%d,%d,%d", &day, &month, &year, &hour,
+                    &minute, &second) != 6)
+        return -1;
+    return static_cast<std::time_t>(
+        XCDateTime::localToUtc(XCDateTime(year, month, day, hour, minute, second, 0, 0)).toUnixSeconds());
+}
+
 class BokosAgainstSlave : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -353,15 +365,8 @@ TEST_F(BokosAgainstSlave, ClockFiveMinutesOffIsSetToLocalTime) {
             continue;
         }
         ASSERT_EQ(1u, writes.size());
-        std::tm sent = {};
-        ASSERT_EQ(6,
-                  std::sscanf(writes[0].c_str(), "set 16 addr 58112 values %d,%d,%d,%d,%d,%d", &sent.tm_mday,
-                              &sent.tm_mon, &sent.tm_year, &sent.tm_hour, &sent.tm_min, &sent.tm_sec))
-            << writes[0];
-        sent.tm_mon -= 1;
-        sent.tm_year -= 1900;
-        sent.tm_isdst = -1;
-        const std::time_t clock = std::mktime(&sent);
+        const std::time_t clock = bokosClockWritten(writes[0]);
+        ASSERT_NE(-1, clock) << writes[0];
         EXPECT_LE(before - 1, clock);
         EXPECT_GE(after + 1, clock);
     }
@@ -566,15 +571,10 @@ TEST_F(BokosAgainstSlave, ClockAndCounterResetGoToTheVerifiedDevice) {
     EXPECT_EQ(0, d->deviceRequest(&line, 9, nullptr, nullptr));
     std::vector<std::string> r = requests();
     ASSERT_GE(r.size(), before + 2);
-    std::tm t = {};
-    ASSERT_EQ(6, std::sscanf(r.back().c_str(), "set 16 addr 58112 values %d,%d,%d,%d,%d,%d", &t.tm_mday,
-                             &t.tm_mon, &t.tm_year, &t.tm_hour, &t.tm_min, &t.tm_sec))
-        << r.back();
-    t.tm_mon -= 1;
-    t.tm_year -= 1900;
-    t.tm_isdst = -1;
-    EXPECT_LE(sent - 1, std::mktime(&t));
-    EXPECT_GE(std::time(nullptr) + 1, std::mktime(&t));
+    const std::time_t clock = bokosClockWritten(r.back());
+    ASSERT_NE(-1, clock) << r.back();
+    EXPECT_LE(sent - 1, clock);
+    EXPECT_GE(std::time(nullptr) + 1, clock);
 
     before = requests().size();
     EXPECT_EQ(0, d->deviceRequest(&line, 14, nullptr, nullptr));

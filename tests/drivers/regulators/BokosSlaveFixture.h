@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/time/XCDateTime.h"
+
 // The arguments of the Modbus slave script (tests/peers) that make it a
 // BOKOS regulator: its identity block, variant, firmware, clock, alarm
 // set-up and the registers of its poll cycle.
@@ -58,13 +60,14 @@ struct BokosFixture {
         r[12368] = variantRegister;
         r[12688] = capacitorCurrentOff;
         r[6576] = leakageCurrentOff;
-        std::time_t now = std::time(nullptr) - clockLagSeconds;
-        std::tm t;
-        localtime_r(&now, &t);
+        // The regulator's clock in the site's local time, as the driver
+        // reads and sets it.
+        const XCDateTime t =
+            XCDateTime::utcToLocal(XCDateTime(static_cast<double>(std::time(nullptr) - clockLagSeconds)));
         const unsigned clock[6] = {
-            static_cast<unsigned>(t.tm_mday),        static_cast<unsigned>(t.tm_mon + 1),
-            static_cast<unsigned>(t.tm_year + 1900), static_cast<unsigned>(t.tm_hour),
-            static_cast<unsigned>(t.tm_min),         static_cast<unsigned>(t.tm_sec)};
+            static_cast<unsigned>(t.getDay()),    static_cast<unsigned>(t.getMonth()),
+            static_cast<unsigned>(t.getYear()),   static_cast<unsigned>(t.getHour()),
+            static_cast<unsigned>(t.getMinute()), static_cast<unsigned>(t.getSecond())};
         for (int i = 0; i < 6; ++i)
             r[12448 + i] = clock[i];
 

@@ -22,11 +22,13 @@
 #include "drivers/relays/XCDriverDeviceBAGIK.h"
 #include "drivers/relays/XCDriverDeviceTITO.h"
 #include "drivers/relays/XCDriverVarsDeviceTITO.h"
+#include "foundation/time/XCTimeZone.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpTaskProgress.h"
 #include "model/variables/XCVSVariable.h"
 #include "support/WaitUntil.h"
+#include "support/ZoneFixture.h"
 
 // The TITO and BAGIK relay drivers against a pymodbus slave holding the
 // relay's registers on a pty pair; the slave's request log shows what went
@@ -34,29 +36,19 @@
 
 namespace {
 
-// The process's local time one hour ahead of UTC (no summer time) for the
-// test's length.
+// Local time one hour ahead of UTC (no summer time) for the test's length,
+// from a zone of the test's own.
 class TitoZoneScope {
 public:
     TitoZoneScope() {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (m_had)
-            m_old = old;
-        ::setenv("TZ", "XST-1", 1);
-        ::tzset();
+        EXPECT_TRUE(m_zones.compileSource("Zone Test/Plus1 1:00 - P1\n"));
+        getCurrentTimeZone().load(XCWString(L"Test/Plus1"));
+        EXPECT_TRUE(getCurrentTimeZone().isLoaded());
     }
-    ~TitoZoneScope() {
-        if (m_had)
-            ::setenv("TZ", m_old.c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
+    ~TitoZoneScope() { getCurrentTimeZone().clear(); }
 
 private:
-    bool m_had = false;
-    std::string m_old;
+    ZoneFixture m_zones;
 };
 
 // Every progress value a request reports.

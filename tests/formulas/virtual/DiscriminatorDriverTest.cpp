@@ -9,12 +9,14 @@
 #include "../../drivers/framework/FrameworkTestDrivers.h"
 #include "formulas/virtual/XCDriverVirtualDiscriminator.h"
 #include "foundation/time/XCTimeSpan.h"
+#include "foundation/time/XCTimeZone.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/values/XCValue.h"
 #include "model/variables/XCVSVariable.h"
 #include "platform/XCClock.h"
 #include "support/WaitUntil.h"
+#include "support/ZoneFixture.h"
 
 namespace {
 
@@ -213,6 +215,65 @@ TEST_F(DiscriminatorDriverTest, CalendarTicksPublishHourAndDayStates) {
             EXPECT_EQ(reading.number, step.number) << step.now.toUnixTime();
         }
     }
+}
+
+// The site's zone Europe/Madrid (the process's own zone is UTC): on the days
+// summer time starts (2027-03-28, 02:00 CET to 03:00 CEST at 01:00 UTC) and
+// ends (2027-10-31, 03:00 CEST to 02:00 CET at 01:00 UTC) each type holds on
+// the absolute clock: a slot ending at a wall time the clocks skip ends when
+// they jump, one worked out in the first pass of the repeated hour still
+// holds in the second, and the times to and from a change count real
+// seconds.
+TEST_F(DiscriminatorDriverTest, TypesHoldOnTheAbsoluteClockThroughBothSummerTimeChanges) {
+    ZoneFixture zones;
+    ASSERT_TRUE(zones.compileSystemZones());
+    getCurrentTimeZone().load(XCWString(L"Europe/Madrid"));
+    ASSERT_TRUE(getCurrentTimeZone().isLoaded());
+    std::unique_ptr<XCDriverVirtualDiscriminator> driver =
+        loadDiscriminator(L"<discriminator><name>split</name><id>D2</id><type>SLOTS</type><hourTypes>"
+                          L"<hour><name>Off</name><id>1</id><color>blue</color></hour>"
+                          L"<hour><name>Peak</name><id>2</id><color>red</color></hour></hourTypes><dayTypes>"
+                          L"<day><name>Change</name><id>C</id><color>green</color>"
+                          L"<slot><id>1</id><from>00:00</from><to>02:30</to></slot>"
+                          L"<slot><id>2</id><from>02:30</from><to>24:00</to></slot></day></dayTypes>"
+                          L"<calendar><year><year>2027</year><month3><day28>C</day28></month3>"
+                          L"<month10><day31>C</day31></month10></year></calendar></discriminator>");
+    const struct {
+        const char* when; // local
+        XCDateTime utc;
+        const wchar_t* variable;
+        double number;
+    } steps[] = {
+        // 01:59:50 CET: Off ends at 02:30, which the clocks skip: at 03:00
+        // CEST, 10 s on; the day ends at midnight CEST.
+        {"03-28 01:59:50 CET", at(2027, 3, 28, 0, 59, 50), L"HOUR.Off.STATE", 1},
+        {"03-28 01:59:50 CET", at(2027, 3, 28, 0, 59, 50), L"HOUR.Off.TDEACT", 10},
+        {"03-28 01:59:50 CET", at(2027, 3, 28, 0, 59, 50), L"HOUR.Peak.TREACT", 10},
+        {"03-28 01:59:50 CET", at(2027, 3, 28, 0, 59, 50), L"DAY.Change.TDEACT", 21 * 3600 + 10},
+        {"03-28 03:00:10 CEST", at(2027, 3, 28, 1, 0, 10), L"HOUR.Off.STATE", 0},
+        {"03-28 03:00:10 CEST", at(2027, 3, 28, 1, 0, 10), L"HOUR.Peak.STATE", 1},
+        {"03-28 03:00:10 CEST", at(2027, 3, 28, 1, 0, 10), L"HOUR.Peak.TACT", 10},
+        // 02:10 CEST: Off until the first 02:30.
+        {"10-31 02:10:00 CEST", at(2027, 10, 31, 0, 10, 0), L"HOUR.Off.STATE", 1},
+        {"10-31 02:10:00 CEST", at(2027, 10, 31, 0, 10, 0), L"HOUR.Off.TDEACT", 1200},
+        {"10-31 02:59:40 CEST", at(2027, 10, 31, 0, 59, 40), L"HOUR.Peak.STATE", 1},
+        {"10-31 02:59:40 CEST", at(2027, 10, 31, 0, 59, 40), L"HOUR.Peak.TDEACT", 22 * 3600 + 20},
+        // The clocks fall back: the repeated hour is Peak's, which goes on;
+        // the day, worked out from 02:10 CEST on, holds too.
+        {"10-31 02:00:10 CET", at(2027, 10, 31, 1, 0, 10), L"HOUR.Peak.STATE", 1},
+        {"10-31 02:00:10 CET", at(2027, 10, 31, 1, 0, 10), L"HOUR.Peak.TACT", 1810},
+        {"10-31 02:00:10 CET", at(2027, 10, 31, 1, 0, 10), L"HOUR.Off.STATE", 0},
+        {"10-31 02:00:10 CET", at(2027, 10, 31, 1, 0, 10), L"DAY.Change.STATE", 1},
+        {"10-31 02:00:10 CET", at(2027, 10, 31, 1, 0, 10), L"DAY.Change.TACT", 3010},
+    };
+    for (const auto& step : steps) {
+        setNow(step.utc);
+        driver->tick();
+        const DiscReading reading = readDisc(*driver, step.variable);
+        EXPECT_TRUE(reading.hasValue) << step.when << " " << std::wstring(step.variable);
+        EXPECT_EQ(reading.number, step.number) << step.when << " " << std::wstring(step.variable);
+    }
+    getCurrentTimeZone().clear();
 }
 
 TEST_F(DiscriminatorDriverTest, ActiveNamesFollowTheLastActiveType) {

@@ -289,7 +289,7 @@ public:
 } // namespace
 
 // The current local time reads the platform's wall clock and the current
-// zone, or without a zone the process's own time-zone setting.
+// zone, or without a zone UTC, whatever the process's own zone setting.
 TEST(PeriodAlignment, NowInLocalTime) {
     ZoneFixture fixture;
     ASSERT_TRUE(fixture.compileSystemZones());
@@ -298,7 +298,7 @@ TEST(PeriodAlignment, NowInLocalTime) {
     fixture.useTz("America/Santiago");
     XCDateTime now;
     now.setToNowLocal();
-    EXPECT_EQ(text(now), "2024-07-01 06:00:00.000000");
+    EXPECT_EQ(text(now), "2024-07-01 10:00:00.250000");
 
     getCurrentTimeZone().load(wide("Australia/Sydney"));
     now.setToNowLocal();

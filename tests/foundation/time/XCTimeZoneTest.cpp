@@ -402,19 +402,50 @@ TEST(XCTimeZone, ListZoneNames) {
     EXPECT_EQ(sorted, (std::vector<std::string>{"Europe/Amsterdam", "Europe/Brussels", "UTC"}));
 }
 
-// Without a loaded zone the conversions follow the process's own time-zone
-// setting: UTC to local keeps no fraction, local to UTC keeps milliseconds.
-TEST(XCTimeZone, WithoutALoadedZoneTheCLibraryConverts) {
+// Without a loaded zone local time is UTC, to the microsecond, whatever the
+// process's own zone setting: the start names UTC then.
+TEST(XCTimeZone, WithoutALoadedZoneLocalTimeIsUtc) {
     ZoneFixture fixture;
     ASSERT_TRUE(fixture.compileSystemZones());
     fixture.useTz("Europe/Amsterdam");
     ASSERT_FALSE(getCurrentTimeZone().isLoaded());
 
-    EXPECT_EQ(text(XCDateTime::utcToLocal(at(2024, 7, 1, 10, 0, 0, 250, 0))), "2024-07-01 12:00:00.000000");
-    EXPECT_EQ(text(XCDateTime::utcToLocal(at(2024, 1, 15, 10, 0, 0, 250, 0))), "2024-01-15 11:00:00.000000");
-    EXPECT_EQ(text(XCDateTime::localToUtc(at(2024, 7, 1, 12, 0, 0, 250, 400))), "2024-07-01 10:00:00.250000");
-    EXPECT_EQ(text(XCDateTime::localToUtc(at(2024, 1, 15, 11, 0, 0, 999, 999))),
-              "2024-01-15 10:00:00.999000");
+    for (const XCDateTime& t : {at(2024, 7, 1, 10, 0, 0, 250, 7), at(2024, 1, 15, 11, 0, 0, 999, 999),
+                                at(2027, 10, 31, 2, 30, 0, 0, 0), at(2027, 3, 28, 2, 30, 0, 0, 0)}) {
+        EXPECT_EQ(text(XCDateTime::utcToLocal(t)), text(t));
+        EXPECT_EQ(text(XCDateTime::localToUtc(t)), text(t));
+    }
+}
+
+// The first instant that shows a local time: the first pass of a time the
+// clocks repeat, the end of the gap for one they skip, so that later local
+// times never give earlier instants.
+TEST(XCTimeZone, TheFirstInstantAtALocalTime) {
+    ZoneFixture fixture;
+    ASSERT_TRUE(fixture.compileSystemZones());
+    getCurrentTimeZone().load(wide("Europe/Madrid"));
+    ASSERT_TRUE(getCurrentTimeZone().isLoaded());
+    const struct {
+        XCDateTime local;
+        const char* utc;
+    } cases[] = {
+        {at(2027, 7, 1, 12, 0, 0, 0, 0), "2027-07-01 10:00:00.000000"},
+        {at(2027, 1, 1, 0, 0, 0, 0, 0), "2026-12-31 23:00:00.000000"},
+        // Repeated from 02:00 to 03:00 on 2027-10-31: the summer-time pass.
+        {at(2027, 10, 31, 1, 59, 59, 0, 0), "2027-10-30 23:59:59.000000"},
+        {at(2027, 10, 31, 2, 0, 0, 0, 0), "2027-10-31 00:00:00.000000"},
+        {at(2027, 10, 31, 2, 30, 0, 0, 0), "2027-10-31 00:30:00.000000"},
+        {at(2027, 10, 31, 3, 0, 0, 0, 0), "2027-10-31 02:00:00.000000"},
+        // Skipped from 02:00 to 03:00 on 2027-03-28: the gap ends at 01:00.
+        {at(2027, 3, 28, 1, 59, 59, 0, 0), "2027-03-28 00:59:59.000000"},
+        {at(2027, 3, 28, 2, 0, 0, 0, 0), "2027-03-28 01:00:00.000000"},
+        {at(2027, 3, 28, 2, 30, 0, 0, 0), "2027-03-28 01:00:00.000000"},
+        {at(2027, 3, 28, 3, 0, 0, 0, 0), "2027-03-28 01:00:00.000000"},
+        {at(2027, 3, 28, 3, 0, 1, 0, 0), "2027-03-28 01:00:01.000000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text(XCDateTime::firstInstantAtLocal(c.local)), c.utc) << text(c.local);
+    getCurrentTimeZone().clear();
 }
 
 // A named zone without a file converts by the standard offset of the name
