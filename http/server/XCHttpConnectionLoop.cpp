@@ -337,9 +337,10 @@ void XCHttpConnectionLoop::noteShares() {
 }
 
 // The connection that makes room. Connections on which no login has held
-// go first, those of the address that holds most of them first; a
-// connection with a login goes only when none without one may. Among the
-// connections of one kind (and address): the one idle longest (kept alive,
+// go first; a connection with a login goes only when none without one may.
+// Among the connections without a login, the kind of wait comes first and,
+// within one kind, the address that holds most of them, then age. The
+// kinds, in order: the one idle longest (kept alive,
 // or new, with no byte of a request yet), else the one holding a refusal
 // for its pause longest (a refusal lost costs its client nothing it could
 // use), else the one whose client has taken nothing of its answer for
@@ -389,12 +390,15 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
         offer(c, 1);
     for (XCHttpClientConnection* c = m_sending.first; c != nullptr; c = c->next)
         offer(c, 2);
+    // The kind of wait decides first (an idle connection goes before a
+    // client that reads nothing of its answer, and that one before a head
+    // still coming), then the address holding most connections, then age.
     const Choice* chosen = nullptr;
     for (const auto& address : withoutLogin) {
         const Choice& choice = address.second;
-        if (chosen == nullptr || choice.held > chosen->held ||
-            (choice.held == chosen->held &&
-             (choice.rank < chosen->rank || (choice.rank == chosen->rank && choice.order < chosen->order))))
+        if (chosen == nullptr || choice.rank < chosen->rank ||
+            (choice.rank == chosen->rank &&
+             (choice.held > chosen->held || (choice.held == chosen->held && choice.order < chosen->order))))
             chosen = &choice;
     }
     XCHttpClientConnection* oldest = chosen != nullptr ? chosen->connection : signedIn.connection;
