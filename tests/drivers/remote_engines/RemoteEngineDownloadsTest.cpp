@@ -860,10 +860,16 @@ public:
                         std::to_string(acknowledgeable));
         return true;
     }
-    void addUnreadHistory(const XCDriver& driver, const XCDateTime& from, int status) override {
-        XCString name;
+    // "<engine> [<event> ]<from> <status>", the event only when one was
+    // named.
+    void addUnreadHistory(const XCDriver& driver, const XCWString& event, const XCDateTime& from,
+                          int status) override {
+        XCString name, eventName;
         wideToUtf8(name, driver.getName());
-        unread.push_back(std::string(name.data()) + " " + compact(from) + " " + std::to_string(status));
+        wideToUtf8(eventName, event);
+        unread.push_back(std::string(name.data()) + " " +
+                         (event.isEmpty() ? std::string() : std::string(eventName.data()) + " ") +
+                         compact(from) + " " + std::to_string(status));
     }
     std::vector<XCWString> references;
     std::vector<std::string> lines;
@@ -885,8 +891,11 @@ std::string downloadEvent(const char* guid, const std::string& value, const std:
 // unknown states and bad dates are skipped. They come back as "record"
 // elements of [begin, end) with the annotation escaped, and as instances
 // of a record set: one active at the beginning, its deactivation found in
-// the month after the end.
+// the month after the end. The clock stands more than three years after
+// the copy's records: the copy's last record is found whatever its age.
 TEST(RemoteEngineDownloads, RemoteEventRecordsAreStoredAndServedFromTheLocalFiles) {
+    FakeWallClock clock;
+    FakeWallClock::set(XCDateTime(2027, 6, 17, 10, 0, 0, 0, 0));
     RemoteMirrorPeer peer;
     ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
     ChargeTestSettings settings(peer.folder.at("data"));
@@ -973,6 +982,16 @@ TEST(RemoteEngineDownloads, RemoteEventRecordsAreStoredAndServedFromTheLocalFile
         EXPECT_EQ(refused.unread, period.unread);
     }
     EXPECT_EQ(downloadAsked(peer, "events.xml").size(), askedBefore + 2);
+
+    // A building that answers without the event (it did not find it, or
+    // does not let it be read) has that event named as unread.
+    peer.serve("events.xml@Alarm1.status", "200");
+    peer.serve("events.xml@Alarm1", "<events><recordGroup><id>Other</id></recordGroup></events>");
+    DownloadEventSet leftOut;
+    leftOut.references = set.references;
+    EXPECT_TRUE(driver.downloadEvents(leftOut, XCDateTime(2024, 3, 2, 0, 0, 0, 0, 0),
+                                      XCDateTime(2024, 3, 3, 0, 0, 0, 0, 0), true));
+    EXPECT_EQ(leftOut.unread, std::vector<std::string>{"ENG1 ENG1.Alarm1 02032024000000 200"});
 
     // Without the events information nothing is loaded.
     ASSERT_TRUE(driver.setEvents("<systemEvents/>"));
