@@ -164,7 +164,11 @@ int XCDriverVirtualEngine::checkDownloads() {
     // The trace of each check comes at every step of the driver: only a
     // verbose daemon writes it.
     const bool trace = verboseDiagnostics();
-    for (size_t j = nextDownloadIndex; j < downloadItems.size(); ++j) {
+    // Every item once, from the one after the last downloaded: an item
+    // still behind is taken again after the others, never left for the
+    // next step because it stands last.
+    for (size_t k = 0; k < downloadItems.size(); ++k) {
+        const size_t j = (nextDownloadIndex + k) % downloadItems.size();
         const XCDateTime& next = downloadItems[j].nextDownload;
         if (trace)
             std::fprintf(stderr,
@@ -339,12 +343,13 @@ int XCDriverVirtualEngine::computeRecordsWindow(XCDateTime& nowAligned, XCDateTi
             // No record yet, far behind the present: the search moves on by
             // 6 hours at a time, each look spanning the whole step from the
             // end of the last one answered empty, so none of the earliest
-            // records is stepped over (a failed look is looked at again).
+            // records is stepped over (a failed look is looked at again);
+            // each look that stays empty makes the next one a step longer.
             begin = item.emptyUntil.isValid() ? item.emptyUntil : item.lastBegin;
-            item.spanFactor = 1;
             windowSeconds = skip.getTotalSeconds();
             if (item.span.getTotalSeconds() > windowSeconds)
                 windowSeconds = item.span.getTotalSeconds();
+            windowSeconds *= item.spanFactor;
         } else {
             begin = item.lastBegin;
         }
@@ -353,8 +358,12 @@ int XCDriverVirtualEngine::computeRecordsWindow(XCDateTime& nowAligned, XCDateTi
         if (!found)
             begin = nowAligned - downloadDays(daysBackToDownload);
     }
-    if (windowSeconds < 0)
-        windowSeconds = item.span.getTotalSeconds() * item.spanFactor;
+    if (windowSeconds < 0) {
+        windowSeconds = item.span.getTotalSeconds();
+        if (item.recordsWindow.getTotalSeconds() > windowSeconds)
+            windowSeconds = item.recordsWindow.getTotalSeconds();
+        windowSeconds *= item.spanFactor;
+    }
     end = begin + downloadSeconds(windowSeconds);
     if (found)
         begin += downloadSeconds(1);
@@ -506,6 +515,7 @@ int XCDriverVirtualEngine::requestRecords(RecordsRequest& request, DownloadItem&
                                          ? static_cast<int64_t>(period) * (n + 1)
                                          : static_cast<int64_t>(period) * maxDownloadRegisters;
                 item.span = downloadSeconds(span);
+                item.recordsWindow = downloadSeconds(static_cast<int64_t>(period) * maxDownloadRegisters);
                 continue;
             }
             if (!node->getName().equals(L"record"))
@@ -646,8 +656,10 @@ void XCDriverVirtualEngine::computeEventsWindow(XCDateTime& nowAligned, XCDateTi
         begin = factor0 == 1 ? item.resumeDate : item.lastBegin;
     } else if (item.lastBegin.isValid()) {
         if (item.lastBegin + skipTest < nowAligned) {
-            begin = item.lastBegin + skip;
-            item.spanFactor = 1;
+            // No record yet, far behind: the search goes on from the end
+            // of the last window answered empty, in windows that grow
+            // while they stay empty (a failed look is looked at again).
+            begin = item.emptyUntil.isValid() ? item.emptyUntil : item.lastBegin + skip;
         } else {
             begin = item.lastBegin;
         }
@@ -704,6 +716,8 @@ int XCDriverVirtualEngine::finishEventDownload(DownloadItem& item, bool stored, 
     item.spanFactor = stored ? 1 : item.spanFactor + 1;
     if (failed)
         return DownloadNoAnswer;
+    if (!stored)
+        item.emptyUntil = end;
     return end > nowAligned ? DownloadCaughtUp : DownloadBehind;
 }
 

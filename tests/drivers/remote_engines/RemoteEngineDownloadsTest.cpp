@@ -224,8 +224,8 @@ TEST(RemoteEngineDownloads, RecordsGoToMonthFilesOfTheRemoteDeviceOnceEach) {
 
 // A history far behind the present comes at the pace the remote server
 // answers: one refresh step downloads window after window until the item
-// reaches the present (here 2 days of empty 6-hour windows, then the
-// present), not one window per step. While it has not, the mirrored
+// reaches the present (here 2 days of empty windows that grow while they
+// stay empty, each from the end of the last), not one window per step. While it has not, the mirrored
 // device's state says its records are still being downloaded (129) where
 // the remote server reads it correctly, and only there.
 TEST(RemoteEngineDownloads, OneRefreshStepCatchesUpAndTheStateSaysSoUntilThen) {
@@ -261,10 +261,16 @@ TEST(RemoteEngineDownloads, OneRefreshStepCatchesUpAndTheStateSaysSoUntilThen) {
 
     driver.makeStatusDue();
     driver.refreshRemoteState();
-    // From 2 days back, aligned to the 2-hour span, in 6-hour windows: at
-    // least 8 windows before the present.
+    // From 2 days back, aligned to the 2-hour span: the first window of
+    // the span, then windows of 6 hours times the number of empty ones
+    // before (12, 18, 24 hours), each from the end of the last: the fourth
+    // reaches the present.
     const std::vector<std::string> asked = downloadAsked(peer, "records.xml");
-    EXPECT_GE(asked.size(), 8u) << peer.log();
+    EXPECT_EQ(asked.size(), 4u) << peer.log();
+    for (size_t k = 1; k < asked.size(); ++k)
+        EXPECT_EQ(asked[k].substr(asked[k].find("?begin=") + 7, 14),
+                  asked[k - 1].substr(asked[k - 1].find("&end=") + 5, 14))
+            << peer.log();
     EXPECT_FALSE(driver.isHistoryBehind(XCWString(L"DEV1"))) << peer.log();
     EXPECT_EQ(stateStatus(1), "1");
     // Caught up, the item is due again one span later: the next step asks
