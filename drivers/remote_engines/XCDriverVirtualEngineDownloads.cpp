@@ -164,11 +164,7 @@ int XCDriverVirtualEngine::checkDownloads() {
     // The trace of each check comes at every step of the driver: only a
     // verbose daemon writes it.
     const bool trace = verboseDiagnostics();
-    // Every item once, from the one after the last downloaded: an item
-    // still behind is taken again after the others, never left for the
-    // next step because it stands last.
-    for (size_t k = 0; k < downloadItems.size(); ++k) {
-        const size_t j = (nextDownloadIndex + k) % downloadItems.size();
+    for (size_t j = nextDownloadIndex; j < downloadItems.size(); ++j) {
         const XCDateTime& next = downloadItems[j].nextDownload;
         if (trace)
             std::fprintf(stderr,
