@@ -65,10 +65,11 @@ void XCRemoteEventLoggerData::setEventGroup(const XCWString& reference, const XC
     m_groups[reference] = group;
 }
 
-void XCRemoteEventLoggerData::addUnreadHistory(const XCDriver& driver, const XCDateTime& from, int status) {
+void XCRemoteEventLoggerData::addUnreadHistory(const XCDriver& driver, const XCWString& event,
+                                               const XCDateTime& from, int status) {
     const XCWString name = driver.getName();
     for (RemoteUnreadHistory& have : m_unread)
-        if (have.engine == name) {
+        if (have.engine == name && have.event == event) {
             // Of its events, the one missing longest says from when.
             if (from < have.from) {
                 have.from = from;
@@ -76,7 +77,7 @@ void XCRemoteEventLoggerData::addUnreadHistory(const XCDriver& driver, const XCD
             }
             return;
         }
-    m_unread.push_back(RemoteUnreadHistory{name, from, status});
+    m_unread.push_back(RemoteUnreadHistory{name, event, from, status});
 }
 
 const std::vector<RemoteEventLoggerDataSummary>& XCRemoteEventLoggerData::summary() {

@@ -10,10 +10,12 @@
 #include "foundation/time/XCDateTime.h"
 
 // A server whose records past the last copy could not be read for the
-// period: its driver's name, the date from which its history is missing
-// and the HTTP status of the failed request (0: no answer).
+// period: its driver's name, the local name of the one event its answer
+// left out (empty: all of them), the date from which that history is
+// missing and the HTTP status of the request (0: no answer).
 struct RemoteUnreadHistory {
     XCWString engine;
+    XCWString event;
     XCDateTime from;
     int status = 0;
 };
@@ -44,14 +46,16 @@ public:
     // built on first demand and kept until the next reload.
     const std::vector<RemoteEventLoggerDataSummary>& summary();
     // The servers whose history past the copy could not be read by the
-    // last load, one per driver, in the order they were asked.
+    // last load, one per driver (and one per event its answer left out),
+    // in the order they were asked.
     const std::vector<RemoteUnreadHistory>& unreadHistories() const { return m_unread; }
 
     // What a remote-engine driver fills.
     std::vector<XCWString> eventReferences(const XCDriver& driver) const override;
     bool addRecord(const XCWString& reference, const XCGuid& instance, const XCDateTime& date, int kind,
                    const XCString& text, uint8_t acknowledgeable) override;
-    void addUnreadHistory(const XCDriver& driver, const XCDateTime& from, int status) override;
+    void addUnreadHistory(const XCDriver& driver, const XCWString& event, const XCDateTime& from,
+                          int status) override;
     void setEventGroup(const XCWString& reference, const XCWString& group) override;
 
 private:

@@ -36,6 +36,9 @@ public:
     // The driver could not read its server's records from `from` on (past
     // its last copied record, within the period asked): `status` is the
     // HTTP status the server gave to the request, 0 when it did not answer
-    // (or was out of reach, so nothing was asked).
-    virtual void addUnreadHistory(const XCDriver& driver, const XCDateTime& from, int status) = 0;
+    // (or was out of reach, so nothing was asked). `event` is empty when
+    // none of the server's events could be read, else the local name of
+    // the one event the server's answer left out.
+    virtual void addUnreadHistory(const XCDriver& driver, const XCWString& event, const XCDateTime& from,
+                                  int status) = 0;
 };

@@ -794,10 +794,11 @@ bool XCDriver::isOwnerOfQualifiedName(const XCWString& qualifiedName, const XCWS
     } else {
         owner = getName();
     }
-    const int32_t dot = qualifiedName.find(L".");
-    if (dot <= 0)
+    // The owner's name and a dot begin the qualified name: an owner whose
+    // name holds a dot (the events variables device of an event named with
+    // one) owns its variables too.
+    const int32_t length = owner.length();
+    if (length <= 0 || qualifiedName.length() <= length || qualifiedName.data()[length] != L'.')
         return false;
-    XCWString head;
-    head.assignLeft(qualifiedName, dot);
-    return head == owner;
+    return std::wcsncmp(qualifiedName.data(), owner.data(), static_cast<size_t>(length)) == 0;
 }

@@ -40,10 +40,16 @@ struct DownloadItem {
     XCDateTime nextDownload;
     XCDateTime resumeDate;
     XCTimeSpan span;
+    // The window of one download: as many records as a download may hold
+    // (maxDownloadRegisters) at the remote server's record period, so that
+    // a copy far behind comes a bound of records at a time however sparse
+    // they are; zero until that period is known.
+    XCTimeSpan recordsWindow;
     int spanFactor = 1;
     XCDateTime lastBegin;
     // While no record was found: the end of the last window the remote
-    // server answered without records, where the search goes on.
+    // server answered without records, where the search goes on (the
+    // windows growing by the span factor while they stay empty).
     XCDateTime emptyUntil;
     // The item has reached the present since it was created.
     bool caughtUp = false;

@@ -339,12 +339,13 @@ int XCDriverVirtualEngine::computeRecordsWindow(XCDateTime& nowAligned, XCDateTi
             // No record yet, far behind the present: the search moves on by
             // 6 hours at a time, each look spanning the whole step from the
             // end of the last one answered empty, so none of the earliest
-            // records is stepped over (a failed look is looked at again).
+            // records is stepped over (a failed look is looked at again);
+            // each look that stays empty makes the next one a step longer.
             begin = item.emptyUntil.isValid() ? item.emptyUntil : item.lastBegin;
-            item.spanFactor = 1;
             windowSeconds = skip.getTotalSeconds();
             if (item.span.getTotalSeconds() > windowSeconds)
                 windowSeconds = item.span.getTotalSeconds();
+            windowSeconds *= item.spanFactor;
         } else {
             begin = item.lastBegin;
         }
@@ -353,8 +354,12 @@ int XCDriverVirtualEngine::computeRecordsWindow(XCDateTime& nowAligned, XCDateTi
         if (!found)
             begin = nowAligned - downloadDays(daysBackToDownload);
     }
-    if (windowSeconds < 0)
-        windowSeconds = item.span.getTotalSeconds() * item.spanFactor;
+    if (windowSeconds < 0) {
+        windowSeconds = item.span.getTotalSeconds();
+        if (item.recordsWindow.getTotalSeconds() > windowSeconds)
+            windowSeconds = item.recordsWindow.getTotalSeconds();
+        windowSeconds *= item.spanFactor;
+    }
     end = begin + downloadSeconds(windowSeconds);
     if (found)
         begin += downloadSeconds(1);
@@ -506,6 +511,7 @@ int XCDriverVirtualEngine::requestRecords(RecordsRequest& request, DownloadItem&
                                          ? static_cast<int64_t>(period) * (n + 1)
                                          : static_cast<int64_t>(period) * maxDownloadRegisters;
                 item.span = downloadSeconds(span);
+                item.recordsWindow = downloadSeconds(static_cast<int64_t>(period) * maxDownloadRegisters);
                 continue;
             }
             if (!node->getName().equals(L"record"))
@@ -646,8 +652,10 @@ void XCDriverVirtualEngine::computeEventsWindow(XCDateTime& nowAligned, XCDateTi
         begin = factor0 == 1 ? item.resumeDate : item.lastBegin;
     } else if (item.lastBegin.isValid()) {
         if (item.lastBegin + skipTest < nowAligned) {
-            begin = item.lastBegin + skip;
-            item.spanFactor = 1;
+            // No record yet, far behind: the search goes on from the end
+            // of the last window answered empty, in windows that grow
+            // while they stay empty (a failed look is looked at again).
+            begin = item.emptyUntil.isValid() ? item.emptyUntil : item.lastBegin + skip;
         } else {
             begin = item.lastBegin;
         }
@@ -704,6 +712,8 @@ int XCDriverVirtualEngine::finishEventDownload(DownloadItem& item, bool stored, 
     item.spanFactor = stored ? 1 : item.spanFactor + 1;
     if (failed)
         return DownloadNoAnswer;
+    if (!stored)
+        item.emptyUntil = end;
     return end > nowAligned ? DownloadCaughtUp : DownloadBehind;
 }
 

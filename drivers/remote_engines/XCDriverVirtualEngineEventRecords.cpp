@@ -23,14 +23,12 @@
 namespace {
 
 const size_t kEventRecordsPathSize = 1024;
-// How many months back from the present the copy's last record is looked
-// for.
-const int kCopiedMonthsBack = 36;
 
-// One remote event of a load: its name on the remote server, local id and
-// whether its instances need an acknowledgement.
+// One remote event of a load: its name on the remote server, its local
+// name, local id and whether its instances need an acknowledgement.
 struct RemoteEventEntry {
     XCWString name;
+    XCWString local;
     XCWString id;
     bool notify = false;
 };
@@ -161,12 +159,14 @@ XCDateTime lastEventFileDate(const wchar_t* path) {
 }
 
 // The records of [from, to) of the remote event in the building's answer
-// to its events service ("recordGroup" of the event's name).
-void addLiveEventRecords(RemoteEventLoad& load, XmlDocument& answer, const XCWString& name,
+// to its events service ("recordGroup" of the event's name); false when
+// the answer holds no group of it (the building did not find the event or
+// does not let it be read).
+bool addLiveEventRecords(RemoteEventLoad& load, XmlDocument& answer, const XCWString& name,
                          const XCDateTime& from, const XCDateTime& to) {
     const XmlNode* group = remoteChildWith(answer.getRoot(), L"recordGroup", L"id", name);
     if (group == nullptr)
-        return;
+        return false;
     for (auto child = group->childrenBegin(); child != group->childrenEnd(); ++child) {
         const XmlNode* record = *child;
         if (!record->getName().equals(L"record"))
@@ -188,6 +188,7 @@ void addLiveEventRecords(RemoteEventLoad& load, XmlDocument& answer, const XCWSt
         record->getChildTextUtf8(annotation, L"annotation", "");
         load.add(instance, date, state, annotation);
     }
+    return true;
 }
 
 // The names of the event's groups as its own server names them (the
@@ -296,7 +297,7 @@ bool XCDriverVirtualEngine::loadRemoteEvents(RemoteEventRecordSet& records, cons
             // The building's events list never came (it refused it, or did
             // not answer): none of its history can be read, which the set
             // is told from the period's beginning.
-            records.addUnreadHistory(*this, from, refusal);
+            records.addUnreadHistory(*this, XCWString(), from, refusal);
             return false;
         }
         for (const XCWString& reference : records.eventReferences(*this)) {
@@ -311,6 +312,7 @@ bool XCDriverVirtualEngine::loadRemoteEvents(RemoteEventRecordSet& records, cons
                 continue;
             RemoteEventEntry entry;
             entry.name.assignTail(local, dot + 1);
+            entry.local = local;
             entry.id = reference;
             entry.notify = remoteChildText(event, L"notify").equals(L"T");
             bool listed = false;
@@ -350,13 +352,13 @@ bool XCDriverVirtualEngine::loadRemoteEvents(RemoteEventRecordSet& records, cons
         // cannot be read (the building is out of reach, or its answer is a
         // failure) the set is told from when the history is missing.
         // The copy's last record is its newest file's, which may lie after
-        // the period: from the present month back to the period's.
+        // the period: from the present month back to the period's own,
+        // whatever their distance, so that a copy of any age is found and
+        // its records never asked of the building again.
         XCDateTime copied;
         const XCDateTime oldest = dataFileMonth(from, -2);
-        for (int back = 0; back < kCopiedMonthsBack && !copied.isValid(); ++back) {
-            const XCDateTime month = dataFileMonth(now, -back);
-            if (!month.isValid() || month < oldest)
-                break;
+        for (XCDateTime month = dataFileMonth(now, 0);
+             month.isValid() && !(month < oldest) && !copied.isValid(); month = dataFileMonth(month, -1)) {
             buildRemoteDataFileName(path, kEventRecordsPathSize, month, device, 11);
             copied = lastEventFileDate(path);
         }
@@ -365,12 +367,17 @@ bool XCDriverVirtualEngine::loadRemoteEvents(RemoteEventRecordSet& records, cons
         if (liveFrom < to) {
             int status = isRemoteAnswering() ? 0 : getRefusedStatus();
             XmlDocument answer;
+            const XCDateTime missingFrom = copiedInPeriod ? copied : from;
             if (!unanswered && isRemoteAnswering() &&
                 requestEventRecords("/services/user/events.xml", liveFrom, to, entry.name, answer, &status,
-                                    kLiveHistoryReadMs) == 0)
-                addLiveEventRecords(load, answer, entry.name, liveFrom, to);
-            else
-                records.addUnreadHistory(*this, copiedInPeriod ? copied : from, status);
+                                    kLiveHistoryReadMs) == 0) {
+                // An answer without the event says nothing of its history:
+                // that event is named as unread.
+                if (!addLiveEventRecords(load, answer, entry.name, liveFrom, to))
+                    records.addUnreadHistory(*this, entry.local, missingFrom, status);
+            } else {
+                records.addUnreadHistory(*this, XCWString(), missingFrom, status);
+            }
             unanswered = unanswered || status <= 0;
         }
         // The closings after the end of the instances still open: in the

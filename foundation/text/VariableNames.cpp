@@ -73,7 +73,10 @@ void appendDotted(const XCWString& device, const XCWString& variable, XCWString&
 } // namespace
 
 void splitAtDot(const XCWString& name, XCWString& head, XCWString& tail, bool atLast) {
-    const int32_t position = atLast ? name.reverseFind(L'.') : firstIndexOf(name, L'.');
+    // The events variables device of an event is named by the event, whose
+    // name may hold dots; its own variables' names hold none.
+    const bool eventDevice = name.length() > 6 && std::wcsncmp(name.data(), L"R$EVE_", 6) == 0;
+    const int32_t position = atLast || eventDevice ? name.reverseFind(L'.') : firstIndexOf(name, L'.');
     if (position < 0) {
         const XCWString whole(name);
         head.assign(L"");

@@ -10,13 +10,16 @@
 //
 // The virtual devices of the system are named by a reserved prefix ("R$CAL",
 // "R$EVE", "R$PKC", "R$DISC", "R$ZONE"), one separator character and the
-// rest of the name.
+// rest of the name. An event's variables device ("R$EVE_" and the event's
+// name) may hold dots: a name that begins with it has its device before
+// its last ".".
 //
 // Inputs and outputs may be the same string object: every operation reads
 // its input completely before it writes an output.
 
-// Splits at the first "." (the last one with atLast): head before it, tail
-// after it. Without a "." the head is empty and the tail is the whole name.
+// Splits at the first "." (the last one with atLast, or for a name of an
+// event's variables device): head before it, tail after it. Without a "." the head is empty and the tail is
+// the whole name.
 void splitAtDot(const XCWString& name, XCWString& head, XCWString& tail, bool atLast);
 
 // splitAtDot at the last "."; both outputs get the small growth policy.

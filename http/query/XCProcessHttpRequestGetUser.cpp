@@ -316,12 +316,17 @@ int XCProcessHttpRequestGetUser::answerEvents() {
         for (const XCWString& id : userParams(getUriParams(), L"id")) {
             // A local event is seen with its events variables device
             // ("R$EVE_" and its name), a remote engine's with the engine.
-            if (id.find(L".") < 0) {
-                XCEventsCatalog::LocalEvent event;
-                if (findSeenDevice(concat(XCWString(L"R$EVE_"), id)) && catalog->findEventByName(id, event))
+            // A local event's name may hold a dot: the id is first taken
+            // as a local event's name, and only otherwise as a remote
+            // engine's "Engine.Event".
+            XCEventsCatalog::LocalEvent event;
+            if (catalog->findEventByName(id, event)) {
+                if (findSeenDevice(concat(XCWString(L"R$EVE_"), id)))
                     local.push_back(event.name);
                 continue;
             }
+            if (id.find(L".") < 0)
+                continue;
             XCWString engine;
             const XCWString device = devicePartOfId(id);
             if (findSeenDevice(device) && catalog->findRemoteEngine(device, engine))

@@ -23,7 +23,10 @@ int writeVarInfo(XCProcessHttpRequest* request, XCWebToolsResponseFormatterVarIn
             const XCWString& name = (*it)->getName();
             const XCWString& text = (*it)->getText();
             if (name.equals(L"id")) {
-                if (request->findSeenDevice(devicePartOfId(text)))
+                // A device's name may hold a dot (the events variables
+                // device of an event named with one): the whole id is
+                // looked for before its part before the first dot.
+                if (request->findSeenDevice(text) || request->findSeenDevice(devicePartOfId(text)))
                     ids.push_back(text);
             } else if (name.equals(L"var")) {
                 // A variable without a device, or one this user may not

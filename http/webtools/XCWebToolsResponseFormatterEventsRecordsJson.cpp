@@ -127,6 +127,8 @@ void XCWebToolsResponseFormatterEventsRecordsJson::writeUnreadHistories(
         m_writer->writeRaw(first ? "{" : ",{");
         first = false;
         m_writer->writeWideMember("engine", u.engine.data(), 0);
+        if (!u.event.isEmpty())
+            m_writer->writeWideMember("event", u.event.data());
         m_writer->writeStringMember("from", answerDateShortest(u.from).data());
         m_writer->writeIntMember("status", u.status);
         m_writer->writeRaw("}");

@@ -137,7 +137,13 @@ void XCWebToolsResponseFormatterEventsRecordsXml::writeUnreadHistories(
     for (const RemoteUnreadHistory& u : unread) {
         text += "<unreadHistory><engine>";
         text += answerEscaped(u.engine);
-        text += "</engine><from>";
+        text += "</engine>";
+        if (!u.event.isEmpty()) {
+            text += "<event>";
+            text += answerEscaped(u.event);
+            text += "</event>";
+        }
+        text += "<from>";
         text += answerDateShortest(u.from);
         text += "</from><status>";
         text += answerInt(u.status);

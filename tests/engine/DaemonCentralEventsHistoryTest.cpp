@@ -30,6 +30,7 @@
 #include "engine/SecurityFiles.h"
 #include "foundation/text/NumericTextConversions.h"
 #include "foundation/time/XCDateTime.h"
+#include "support/MidMonthClock.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -41,6 +42,8 @@ const char kHistoryHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone
 const char kHistoryEvent[] = "0F0F0F0F-1111-2222-3333-444455556677";
 // The name each occurrence of the history is listed by.
 const char kHistoryName[] = "High set point";
+// A second event of B whose natural name holds dots.
+const char kDottedName[] = "Current above 4.8 A";
 
 // The id in B's users.xcfg of its user of the engine user's login.
 const char kHistoryCentralUser[] = "C0C0C0C0-0000-4000-8000-000000000001";
@@ -50,8 +53,10 @@ const char kHistoryCentralUser[] = "C0C0C0C0-0000-4000-8000-000000000001";
 // admin), its system events recorded and the event waiting for an
 // acknowledgement. With centralUser, B's users.xcfg also holds a user of
 // its engine user's name and password, as the README has it for the
-// central's login, whose profile holds what the central reads.
-void historyWriteB(const DaemonFixture& b, int slavePort, bool chain = false, bool centralUser = false) {
+// central's login, whose profile holds what the central reads. With
+// dotted, B also has the event kDottedName on the same condition.
+void historyWriteB(const DaemonFixture& b, int slavePort, bool chain = false, bool centralUser = false,
+                   bool dotted = false) {
     daemonWriteEngineWithUser(b);
     if (chain) {
         // ana, a user of B, sees and forces its device and reads and
@@ -115,7 +120,12 @@ void historyWriteB(const DaemonFixture& b, int slavePort, bool chain = false, bo
             kHistoryEvent + "</id><name>High set point</name><description>SP above 100</description>" +
             (chain ? "<notify>T</notify>" : "") +
             "<condition>[DEV1.SP]&gt;100</condition><record>T</record><eventsGroups><id>"
-            "A1A1A1A1-0000-0000-0000-000000000002</id></eventsGroups></event></events></main>");
+            "A1A1A1A1-0000-0000-0000-000000000002</id></eventsGroups></event>" +
+            (dotted
+                 ? std::string("<event><id>0F0F0F0F-1111-2222-3333-444455556688</id><name>") + kDottedName +
+                       "</name><condition>[DEV1.SP]&gt;100</condition><record>T</record></event>"
+                 : std::string()) +
+            "</events></main>");
 }
 
 // A mirrors B as its engine user; with listener, A registers as the
@@ -157,11 +167,19 @@ std::string historyStamp(const XCDateTime& t) {
     return text;
 }
 
-// The history of the day around now, as the client's events page asks it
-// (or through another service of the same answer).
+// The history of [begin, end), as the client's events page asks it.
+std::string historyOfSpan(const DaemonFixture& d, const XCDateTime& begin, const XCDateTime& end) {
+    int status = 0;
+    const std::string body = daemonDigestGet(
+        d, "/services/html5Api/eventsRecords.json?begin=" + historyStamp(begin) + "&end=" + historyStamp(end),
+        status);
+    return status == 200 ? body : std::string();
+}
+
+// The history of the day around the daemon's clock, as the client's events
+// page asks it (or through another service of the same answer).
 std::string historyOf(const DaemonFixture& d, const std::string& service = "html5Api/eventsRecords.json",
                       const std::string& login = "admin:secret") {
-    // The day around the daemon's own clock.
     const XCDateTime now = d.clockNow();
     const XCDateTime begin = now - XCTimeSpan(1, 0, 0, 0, 0, 0);
     const XCDateTime end = now + XCTimeSpan(1, 0, 0, 0, 0, 0);
@@ -183,13 +201,13 @@ size_t historyCount(const std::string& text, const std::string& word);
 
 // How many records A's copy of B's event records holds (its record files
 // of the event, read by the independent reader).
-size_t historyCopied(const DaemonFixture& a) {
+size_t historyCopied(const DaemonFixture& a, const std::string& event = kHistoryName) {
     size_t records = 0;
     std::error_code error;
     for (std::filesystem::recursive_directory_iterator it(a.at("mnt/f1"), error), end; !error && it != end;
          it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (name.rfind("ENG1.R$EVE_High set point", 0) == 0 && name.size() > 4 &&
+        if (name.rfind("ENG1.R$EVE_" + event + " ", 0) == 0 && name.size() > 4 &&
             name.compare(name.size() - 4, 4, ".suc") == 0)
             records += historyCount(runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py",
                                                 "dump", "suc", it->path()},
@@ -209,14 +227,15 @@ size_t historyCount(const std::string& text, const std::string& word) {
 
 // Writes B's record file of its event, as B records it, with one
 // occurrence that began and ended at those dates (each record in the file
-// of its month).
-void historyWriteOccurrence(const DaemonFixture& b, const XCDateTime& on, const XCDateTime& off) {
+// of its month); the files are named by `file` and the month.
+void historyWriteOccurrence(const DaemonFixture& b, const XCDateTime& on, const XCDateTime& off,
+                            const std::string& file = kHistoryName) {
     std::map<std::string, std::string> files;
     for (const auto& record : {std::make_pair(on, 1), std::make_pair(off, 2)}) {
         const XCDateTime& t = record.first;
         char name[160], date[32];
         std::snprintf(name, sizeof name, "mnt/f1/Data/%04d/%02d/%s %02d-%04d.suc", t.getYear(), t.getMonth(),
-                      kHistoryName, t.getMonth(), t.getYear());
+                      file.c_str(), t.getMonth(), t.getYear());
         std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d:%02d", t.getYear(), t.getMonth(),
                       t.getDay(), t.getHour(), t.getMinute(), t.getSecond());
         std::string& records = files[name];
@@ -345,6 +364,58 @@ TEST(DaemonCentralEventsHistory, ABuildingsOccurrencesAreListedWithinSecondsOfIt
     EXPECT_EQ(b.stop(bPid), 0);
 }
 
+// B's event whose natural name holds a dot reaches A: A's history lists
+// its occurrence and A's copy holds it. A copy more than three years old
+// (at the daemons' set clock) is served once: A asks B only past its last
+// copied record. Neither event fires during the test (the set point stays
+// low): each occurrence is one B or A recorded before.
+TEST(DaemonCentralEventsHistory, AnEventNamedWithADotIsListedAndCopiedAndAThreeYearOldCopyServedOnce) {
+    DaemonFixture b;
+    DaemonFixture a;
+    std::unique_ptr<PeerProcess> slave(new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp",
+                                                        "--registers", "10=0", "--log", b.at("slave.log")}));
+    const std::string first = slave->readLine(60000);
+    ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first << slave->errorOutput();
+    historyWriteB(b, std::stoi(first.substr(5)), false, false, true);
+    historyWriteA(a, b.port());
+    b.runOnClock(kMidMonthClock);
+    a.runOnClock(kMidMonthClock);
+    const XCDateTime clock(static_cast<double>(kMidMonthClock));
+    historyWriteOccurrence(b, clock - XCTimeSpan(0, 4, 0, 0, 0, 0), clock - XCTimeSpan(0, 3, 0, 0, 0, 0),
+                           kDottedName);
+    // An occurrence of the other event 39 months before the clock, in B's
+    // files and in A's copy alike.
+    const XCDateTime old = XCDateTime(2023, 3, 15, 10, 0, 0, 0, 0);
+    for (const auto& server : {std::make_pair(&b, std::string(kHistoryName)),
+                               std::make_pair(&a, std::string("ENG1.R$EVE_") + kHistoryName)})
+        historyWriteOccurrence(*server.first, old, old + XCTimeSpan(0, 1, 0, 0, 0, 0), server.second);
+    const pid_t bPid = b.startServing();
+    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+    const pid_t aPid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+
+    std::string central;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            central = historyOf(a);
+            return central.find(std::string("\"id\":\"ENG1.") + kDottedName + "\"") != std::string::npos;
+        },
+        60000))
+        << central << "\nB: " << historyOf(b) << a.stderrText();
+    EXPECT_EQ(historyCount(central, "dateDisabled"), 1u) << central;
+    EXPECT_EQ(central.find("unreadHistories"), std::string::npos) << central;
+    EXPECT_TRUE(waitUntil([&] { return historyCopied(a, kDottedName) == 2; }, 60000)) << a.stderrText();
+
+    // March 2023 from A's copy alone: one occurrence, whole.
+    const std::string march =
+        historyOfSpan(a, XCDateTime(2023, 3, 1, 0, 0, 0, 0, 0), XCDateTime(2023, 4, 1, 0, 0, 0, 0, 0));
+    EXPECT_EQ(historyCount(march, kHistoryName), 1u) << march;
+    EXPECT_EQ(historyCount(march, "dateDisabled"), 1u) << march;
+    EXPECT_EQ(march.find("unreadHistories"), std::string::npos) << march;
+    EXPECT_EQ(a.stop(aPid), 0);
+    EXPECT_EQ(b.stop(bPid), 0);
+}
+
 // While B does not answer, A's history of the period lists what it copied
 // and names B with the date of its last copied record, from which B's
 // history could not be read; the XML form says the same. A period that
@@ -372,7 +443,16 @@ TEST(DaemonCentralEventsHistory, ABuildingOutOfReachIsNamedWithTheDateFromWhichI
     const pid_t aPid = a.startServing();
     ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
     ASSERT_TRUE(waitUntil([&] { return historyCopied(a) == 2; }, 120000)) << a.stderrText();
-    std::string central = historyOf(a);
+    // The copy may be whole before A has B's events list: A's history of
+    // the occurrence comes with the list.
+    std::string central;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            central = historyOf(a);
+            return central.find(kHistoryName) != std::string::npos;
+        },
+        60000))
+        << central;
     EXPECT_EQ(central.find("unreadHistories"), std::string::npos) << central;
 
     EXPECT_EQ(b.stop(bPid), 0);

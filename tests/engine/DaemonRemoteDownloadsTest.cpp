@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,7 +28,7 @@ const char kDownloadsHead[] =
     "<program>Telvaro</program><version>4.29.0</version></information><commSystem>";
 
 // B: DEV1 on a Modbus/TCP line nothing answers on; its variable V is
-// stored under code 1 every 900 s.
+// stored under code 1 every 900 s. DEV2, beside it, holds no records.
 void remoteDownloadsWriteB(const DaemonFixture& b) {
     daemonWriteEngineWithUser(b);
     b.root().write("mnt/f1/Cfg/default.xcfg",
@@ -38,23 +40,36 @@ void remoteDownloadsWriteB(const DaemonFixture& b) {
                        "<driver>GMODBUS</driver><name>DEV1</name><stNum>1</stNum><savePeriod>900</savePeriod>"
                        "<variables><variable><id>V</id><type>NUMERIC</type><registers>1</registers>"
                        "<initAddress>20</initAddress><functionCode>3</functionCode><save>T</save>"
-                       "<varCode>1</varCode></variable></variables></childDevice></childDevices></device>"
+                       "<varCode>1</varCode></variable></variables></childDevice>"
+                       "<childDevice><id>D2</id><driver>GMODBUS</driver><name>DEV2</name><stNum>2</stNum>"
+                       "<savePeriod>900</savePeriod><variables><variable><id>V</id><type>NUMERIC</type>"
+                       "<registers>1</registers><initAddress>20</initAddress><functionCode>3</functionCode>"
+                       "<save>T</save><varCode>1</varCode></variable></variables></childDevice>"
+                       "</childDevices></device>"
                        "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
 }
 
-// A: the driver ENG1 on B's port, downloading DEV1.V from one day back.
-void remoteDownloadsWriteA(const DaemonFixture& a, int bPort) {
+// A: the driver ENG1 on B's port, downloading DEV1.V (and with both,
+// DEV2.V after it) from daysBack days back.
+void remoteDownloadsWriteA(const DaemonFixture& a, int bPort, int daysBack = 1, bool both = false) {
     daemonWriteEngineWithUser(a);
-    a.root().write("mnt/f1/Cfg/default.xcfg",
-                   std::string(kDownloadsHead) +
-                       "<device><id>E1</id><driver>TELVARO</driver><name>ENG1</name>"
-                       "<address>127.0.0.1</address><socket>" +
-                       std::to_string(bPort) +
-                       "</socket><user>admin</user><password>secret</password>"
-                       "<daysBackToDownload>1</daysBackToDownload><variables>"
-                       "<variable><id>DEV1.V</id><sampleMode>AVERAGE</sampleMode><save>T</save>"
-                       "<varCode>5</varCode><hasGSTD>T</hasGSTD></variable></variables></device>"
-                       "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+    a.root().write(
+        "mnt/f1/Cfg/default.xcfg",
+        std::string(kDownloadsHead) +
+            "<device><id>E1</id><driver>TELVARO</driver><name>ENG1</name>"
+            "<address>127.0.0.1</address><socket>" +
+            std::to_string(bPort) +
+            "</socket><user>admin</user><password>secret</password>"
+            "<daysBackToDownload>" +
+            std::to_string(daysBack) +
+            "</daysBackToDownload><variables>"
+            "<variable><id>DEV1.V</id><sampleMode>AVERAGE</sampleMode><save>T</save>"
+            "<varCode>5</varCode><hasGSTD>T</hasGSTD></variable>" +
+            std::string(both ? "<variable><id>DEV2.V</id><sampleMode>AVERAGE</sampleMode><save>T</save>"
+                               "<varCode>6</varCode><hasGSTD>T</hasGSTD></variable>"
+                             : "") +
+            "</variables></device>"
+            "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
 }
 
 std::string remoteDownloadsMonthFile(const XCDateTime& t, const std::string& name) {
@@ -216,4 +231,58 @@ TEST(DaemonRemoteDownloads, TheRemoteRecordsAreDownloadedIntoTheMonthFileAndServ
     const size_t records = dumpedRecordCount(dump);
     EXPECT_EQ(records, expected.size()) << dump;
     EXPECT_NE(dump.find("5=107.5"), std::string::npos) << dump;
+}
+
+// A first copy is paced by records, not by the download period's window:
+// B holds 35 days of records 15 minutes apart (3,360) when A, on the
+// defaults of the download keys (downloadPeriod 7,200 s: 9 records a
+// window at that period), is set up to copy 36 days back, beside a device
+// without records listed after it. A's copy holds every one of them, as B
+// answers them, within 60 s of A's start (at a window of 9 records a pass
+// of its driver behind an item not due, over two minutes here and about
+// 45 minutes on a central over two buildings).
+TEST(DaemonRemoteDownloads, ThirtyFiveDaysOfQuarterHourRecordsAreCopiedWithinAMinute) {
+    DaemonFixture b;
+    DaemonFixture a;
+    a.runOnClock(kMidMonthClock);
+    b.runOnClock(kMidMonthClock);
+    XCDateTime last = a.clockNow();
+    last.truncateToPeriod(XCTimeSpan(0, 0, 15, 0, 0, 0));
+    last -= XCTimeSpan(0, 1, 0, 0, 0, 0);
+    const XCDateTime first = last - XCTimeSpan(35, 0, 0, 0, 0, 0) + XCTimeSpan(0, 0, 15, 0, 0, 0);
+    std::vector<XCDateTime> times;
+    for (XCDateTime t = first; !(last < t); t += XCTimeSpan(0, 0, 15, 0, 0, 0))
+        times.push_back(t);
+    ASSERT_EQ(times.size(), 3360u);
+    remoteDownloadsStore(b, times);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    remoteDownloadsWriteB(b);
+    remoteDownloadsWriteA(a, b.port(), 36, true);
+    b.startServing();
+    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+
+    const std::string span = "&begin=" + formatDateTimeCompactStd(first - XCTimeSpan(0, 0, 15, 0, 0, 0)) +
+                             "&end=" + formatDateTimeCompactStd(last + XCTimeSpan(0, 0, 0, 1, 0, 0)) +
+                             "&period=FILE";
+    int status = 0;
+    const std::string remote = daemonDigestGet(b, "/services/user/records.xml?var=DEV1.V" + span, status);
+    ASSERT_EQ(status, 200) << remote.substr(0, 400);
+    const std::vector<std::string> expected = remoteDownloadsRecords(remote);
+    ASSERT_GE(expected.size(), times.size() - 1) << remote.substr(0, 400);
+
+    const auto started = std::chrono::steady_clock::now();
+    a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    std::vector<std::string> local;
+    const bool copied = waitUntil(
+        [&] {
+            local = remoteDownloadsRecords(
+                daemonDigestGet(a, "/services/user/records.xml?var=ENG1.DEV1.V" + span, status));
+            return status == 200 && local == expected;
+        },
+        60000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("A copied %zu of B's %zu records in %.1f s\n", local.size(), expected.size(), seconds);
+    EXPECT_TRUE(copied) << local.size() << " of " << expected.size() << " records copied in " << seconds
+                        << " s" << a.stderrText();
 }

@@ -1084,6 +1084,7 @@ def run(browser, site, api, By, views_test):
     # Dates in the site's zone; units and digits as a reading holds them.
     case(site_dates, browser, site, api, By)
     case(titled_tables, browser, api)
+    case(refused_table, browser, api, By)
     case(units_and_digits, browser, api, By)
     # Once more with the browser in UTC: the dates are still the site's.
     browser.execute_cdp_cmd("Emulation.setTimezoneOverride", {"timezoneId": "UTC"})
@@ -1517,6 +1518,7 @@ def central_server(browser, site, By):
         check_inside_boxes(browser, "the site's meter on the central server at 1280 x 800")
         central_api = Api("http://127.0.0.1:%d" % port, "demo", "demo")
         mirrored_drawing(browser, central_api, By)
+        mirrored_table(browser, By)
         mirrored_rights(browser, central_api, By)
         building_added_device(browser, site, central_api, By)
         building_out_of_reach(browser, site, central_api, By)
@@ -1593,6 +1595,14 @@ def central_operator_setup(root, application, site_port):
                               "<password>op</password></user></users>", 1))
 
 
+# The client's words of a central server's 400 that carries each status of
+# the building's refusal, in the central server's words.
+BUILDING_REFUSALS = """const done = arguments[arguments.length - 1];
+    Promise.all([import('/html5/js/kit.js'), import('/html5/js/api.js')]).then(([kit, api]) => done(arguments[0].map((s) =>
+        kit.wordsOf(new api.HttpError(400, 'devices/forceVariables.xml', 'The building server refused the forcing (' + s + ')')))),
+        (e) => done('not loaded: ' + e));"""
+
+
 # A forcing sent as the forcing page sends it, and what the page says of it.
 FORCE_SAID = """const done = arguments[arguments.length - 1];
     import('/html5/js/pages/force.js').then(async (page) => {
@@ -1635,6 +1645,11 @@ def central_operator(browser, port, api, By):
             ("SiteA.DemoMeter", "SiteA.Meter.SETP", "not a number", 64044, "a value the site's meter cannot take")):
         words = said(device, variable, value)
         check(words == texts[64264].replace("%s", texts.get(text_id, "?")), "%s is said as such: %r" % (what, words))
+    # The central server's words of a building's refusal, of its login
+    # (401) as of its right (403), are the client's words of a right the
+    # site refuses the central server.
+    refusals = browser.execute_async_script(BUILDING_REFUSALS, [401, 403])
+    check(refusals == [texts[64055]] * 2, "a building's 401 and 403 are said as a right it refuses: %r" % refusals)
     sign_in(browser, "127.0.0.1", port, "demo", "demo")
     show(browser, "http://127.0.0.1:%d/html5/index.html#/" % port)
     words = said("SiteA.DemoMeter", "SiteA.Meter.SETP", 5)
@@ -1719,16 +1734,20 @@ MIRRORED_BARS = """return [...document.querySelectorAll('main .w-bar')].map(b =>
 # whether the site's swinging event is listed as active.
 EVENT_COUNTS = """const h = document.getElementById('event-count');
     const n = (sel) => document.querySelectorAll(sel).length;
-    return h && document.getElementById('activedEvents') ? {
+    const main = document.getElementById('main');
+    // Without the header's counts or the list: what the look found instead.
+    const missing = { seen: false, header: !!h, list: !!document.getElementById('activedEvents'),
+        ready: document.body.dataset.ready, main: main ? main.textContent.slice(0, 120) : null, page: location.hash };
+    return h && document.getElementById('activedEvents') ? { seen: true,
         active: Number(h.dataset.active || 0), waiting: Number(h.dataset.waiting || 0),
         listed: n('#activedEvents li.event'), listedWaiting: n('#notifiedEvents li.event[data-acknowledged="F"]'),
         swing: [...document.querySelectorAll('#activedEvents li.event')].some(li => li.textContent.includes('Voltage swing')),
         building: n('#activedEvents li.event .building'),
-        page: location.hash } : null"""
+        page: location.hash } : missing"""
 
 
 def swing_changes(samples):
-    swings = [x["swing"] for x in samples if x]
+    swings = [x["swing"] for x in samples if x["seen"]]
     return sum(1 for a, b in zip(swings, swings[1:]) if a != b)
 
 
@@ -1744,7 +1763,7 @@ def watch_event_counts(browser, seconds, until=None, ceiling=0):
             until is not None and not until(samples) and time.monotonic() < start + ceiling):
         now = browser.execute_script(EVENT_COUNTS)
         samples.append(now)
-        off = now is None or (now["active"], now["waiting"]) != (now["listed"], now["listedWaiting"])
+        off = not now["seen"] or (now["active"], now["waiting"]) != (now["listed"], now["listedWaiting"])
         if off and before:
             disagreed.append(now)
         before = off
@@ -1763,9 +1782,13 @@ def start_page_follows(browser, By):
         go_to(browser, "#/")
         samples, disagreed = watch_event_counts(browser, 25, lambda seen: swing_changes(seen) > 0, 180)
         changes = swing_changes(samples)
-        check(changes > 0 and all(x and x["page"] in ("", "#/") for x in samples),
-              "at %dx%d the start page left open follows the site's swinging event (%d change(s) in %d looks)" % (
-                  width, height, changes, len(samples)))
+        # The first look that found no header count or no events list (None),
+        # or another page, and what it found.
+        odd = [(i + 1, x) for i, x in enumerate(samples) if not x["seen"] or x["page"] not in ("", "#/")][:1]
+        check(changes > 0 and not odd,
+              "at %dx%d the start page left open follows the site's swinging event (%d change(s) in %d looks%s)" % (
+                  width, height, changes, len(samples),
+                  "; look %d found %r" % odd[0] if odd else ""))
         check(not disagreed, "at %dx%d the header's counts are those of the start page's lists%s" % (
             width, height, (": %r" % disagreed[:3]) if disagreed else ""))
     browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
@@ -1833,6 +1856,16 @@ def mirrored_drawing(browser, api, By):
           "value%s" % (len(bars), (": " + "; ".join(wrong[:4])) if wrong else ""))
     mirrored_shots(browser, By, "mirrored", (("io-module", "#/device/SiteA.Io?view=TEXT"),
                                          ("regulator", "#/device/SiteA.Reg?view=ANALOG")))
+
+
+def mirrored_table(browser, By):
+    """A mirrored meter's table names its device as the central server's
+    other pages do ("SiteA.Meter", never the building alone), in its trail
+    and in the tab's title."""
+    go_to(browser, "#/table?var=SiteA.Meter.EA&var=SiteA.Meter.VL1&groupBy=DAY")
+    crumbs = browser.find_element(By.ID, "crumbs").text
+    check(crumbs.endswith("\u203a SiteA.Meter \u203a Table") and " \u2013 SiteA.Meter \u2013 " in browser.title,
+          "the mirrored meter's table names its device: trail %r, title %r" % (crumbs, browser.title))
 
 
 def mirrored_rights(browser, api, By):
@@ -1988,7 +2021,7 @@ def building_out_of_reach(browser, site, api, By):
         # Its events stay listed while it is away, and the header counts
         # what the lists show over two rounds of the header.
         samples, disagreed = watch_event_counts(browser, 25)
-        check(not disagreed and all(x and x["building"] > 0 for x in samples),
+        check(not disagreed and all(x["seen"] and x["building"] > 0 for x in samples),
               "while the building is stopped, its events stay on the start page and the header counts the lists%s" % (
                   (": %r" % (disagreed or samples)[:3]) if disagreed or not samples else ""))
         mirrored_shots(browser, By, "building-out-of-reach", (("home", "#/"),
@@ -2332,6 +2365,44 @@ def titled_tables(browser, api):
             check(heads[0] == [titles[group]], "the %s table is titled %r (%s)" % (group.lower(), titles[group], heads[0]))
         check(re.search(r"\((k|M)?Wh\)$", heads[1][0]) and re.search(r"\((k|M)?W\)$", heads[1][1]),
               "the %s table's energy and power columns name their unit: %s" % (group.lower(), heads[1]))
+
+
+# The page's refusal and its toolbar: the refusal's words and whether it
+# stands above the toolbar, the record period's choices, and the table's
+# rows.
+REFUSED_PAGE = """const box = document.querySelector('main .message.error');
+    const bar = document.querySelector('main .toolbar');
+    return { words: box ? box.textContent : null, above: !!(box && bar && (box.compareDocumentPosition(bar) & 4)),
+             choices: [...document.querySelectorAll('main .toolbar select')].map(s => [...s.options].map(o => o.text)),
+             rows: document.querySelectorAll('main table.data tbody tr').length,
+             crumbs: document.getElementById('crumbs').textContent }"""
+
+
+def refused_table(browser, api, By):
+    """A table the server refuses as too long (60 days of the meter's
+    records at its 10 s record period) is said in the client's words above
+    the page's own toolbar, the trail kept; a longer record period chosen
+    in that toolbar draws the table."""
+    words = text_words(api, 64057, 762)
+    columns = "&".join("var=Meter.%s" % v for v in ("VL1", "VL2", "VL3", "IL1", "IL2", "IL3", "PT", "EA"))
+    go_to(browser, "#/table?%s&groupBy=USER&period=10&begin=%s&end=%s" % (
+        columns, stamp_of(site_midnight(-60)), stamp_of(site_midnight(0))))
+    page = browser.execute_script(REFUSED_PAGE)
+    hourly = [i for i, choice in enumerate(page["choices"]) if words[762] in choice]
+    check(page["words"] == words[64057] and page["above"] and hourly and page["rows"] == 0 and
+          page["crumbs"].endswith("Meter \u203a Table"),
+          "a table too long is said in words above the page's toolbar, with its record periods and trail: %r" % page)
+    if not hourly:
+        return
+    from selenium.webdriver.support.ui import Select
+    select = browser.find_elements(By.CSS_SELECTOR, "main .toolbar select")[hourly[0]]
+    browser.execute_script("document.body.dataset.ready = 'F';")
+    Select(select).select_by_visible_text(words[762])
+    wait_for(lambda: browser.execute_script("return document.body.dataset.ready") == "T" and
+             "period=3600" in browser.current_url, 60, "the table at the hour's record period")
+    page = browser.execute_script(REFUSED_PAGE)
+    check(not page["words"] and page["rows"] > 0,
+          "the hour's record period chosen there draws the table: %d rows, %r" % (page["rows"], page["words"]))
 
 
 # A label's unit and its value's: the units a page's values show, and the

@@ -224,8 +224,8 @@ TEST(RemoteEngineDownloads, RecordsGoToMonthFilesOfTheRemoteDeviceOnceEach) {
 
 // A history far behind the present comes at the pace the remote server
 // answers: one refresh step downloads window after window until the item
-// reaches the present (here 2 days of empty 6-hour windows, then the
-// present), not one window per step. While it has not, the mirrored
+// reaches the present (here 2 days of empty windows that grow while they
+// stay empty, each from the end of the last), not one window per step. While it has not, the mirrored
 // device's state says its records are still being downloaded (129) where
 // the remote server reads it correctly, and only there.
 TEST(RemoteEngineDownloads, OneRefreshStepCatchesUpAndTheStateSaysSoUntilThen) {
@@ -261,10 +261,16 @@ TEST(RemoteEngineDownloads, OneRefreshStepCatchesUpAndTheStateSaysSoUntilThen) {
 
     driver.makeStatusDue();
     driver.refreshRemoteState();
-    // From 2 days back, aligned to the 2-hour span, in 6-hour windows: at
-    // least 8 windows before the present.
+    // From 2 days back, aligned to the 2-hour span: the first window of
+    // the span, then windows of 6 hours times the number of empty ones
+    // before (12, 18, 24 hours), each from the end of the last: the fourth
+    // reaches the present.
     const std::vector<std::string> asked = downloadAsked(peer, "records.xml");
-    EXPECT_GE(asked.size(), 8u) << peer.log();
+    EXPECT_EQ(asked.size(), 4u) << peer.log();
+    for (size_t k = 1; k < asked.size(); ++k)
+        EXPECT_EQ(asked[k].substr(asked[k].find("?begin=") + 7, 14),
+                  asked[k - 1].substr(asked[k - 1].find("&end=") + 5, 14))
+            << peer.log();
     EXPECT_FALSE(driver.isHistoryBehind(XCWString(L"DEV1"))) << peer.log();
     EXPECT_EQ(stateStatus(1), "1");
     // Caught up, the item is due again one span later: the next step asks
@@ -861,10 +867,16 @@ public:
                         std::to_string(acknowledgeable));
         return true;
     }
-    void addUnreadHistory(const XCDriver& driver, const XCDateTime& from, int status) override {
-        XCString name;
+    // "<engine> [<event> ]<from> <status>", the event only when one was
+    // named.
+    void addUnreadHistory(const XCDriver& driver, const XCWString& event, const XCDateTime& from,
+                          int status) override {
+        XCString name, eventName;
         wideToUtf8(name, driver.getName());
-        unread.push_back(std::string(name.data()) + " " + compact(from) + " " + std::to_string(status));
+        wideToUtf8(eventName, event);
+        unread.push_back(std::string(name.data()) + " " +
+                         (event.isEmpty() ? std::string() : std::string(eventName.data()) + " ") +
+                         compact(from) + " " + std::to_string(status));
     }
     std::vector<XCWString> references;
     std::vector<std::string> lines;
@@ -886,8 +898,11 @@ std::string downloadEvent(const char* guid, const std::string& value, const std:
 // unknown states and bad dates are skipped. They come back as "record"
 // elements of [begin, end) with the annotation escaped, and as instances
 // of a record set: one active at the beginning, its deactivation found in
-// the month after the end.
+// the month after the end. The clock stands more than three years after
+// the copy's records: the copy's last record is found whatever its age.
 TEST(RemoteEngineDownloads, RemoteEventRecordsAreStoredAndServedFromTheLocalFiles) {
+    FakeWallClock clock;
+    FakeWallClock::set(XCDateTime(2027, 6, 17, 10, 0, 0, 0, 0));
     RemoteMirrorPeer peer;
     ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
     ChargeTestSettings settings(peer.folder.at("data"));
@@ -974,6 +989,16 @@ TEST(RemoteEngineDownloads, RemoteEventRecordsAreStoredAndServedFromTheLocalFile
         EXPECT_EQ(refused.unread, period.unread);
     }
     EXPECT_EQ(downloadAsked(peer, "events.xml").size(), askedBefore + 2);
+
+    // A building that answers without the event (it did not find it, or
+    // does not let it be read) has that event named as unread.
+    peer.serve("events.xml@Alarm1.status", "200");
+    peer.serve("events.xml@Alarm1", "<events><recordGroup><id>Other</id></recordGroup></events>");
+    DownloadEventSet leftOut;
+    leftOut.references = set.references;
+    EXPECT_TRUE(driver.downloadEvents(leftOut, XCDateTime(2024, 3, 2, 0, 0, 0, 0, 0),
+                                      XCDateTime(2024, 3, 3, 0, 0, 0, 0, 0), true));
+    EXPECT_EQ(leftOut.unread, std::vector<std::string>{"ENG1 ENG1.Alarm1 02032024000000 200"});
 
     // Without the events information nothing is loaded.
     ASSERT_TRUE(driver.setEvents("<systemEvents/>"));

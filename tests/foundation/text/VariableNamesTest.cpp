@@ -18,6 +18,10 @@ TEST(VariableNames, SplitAtDot) {
         {L".V", false, L"", L"V"},
         {L"dev.", true, L"dev", L""},
         {L"", false, L"", L""},
+        // An event's variables device is named by the event, dots and all.
+        {L"R$EVE_Current above 4.8 A.STATUS", false, L"R$EVE_Current above 4.8 A", L"STATUS"},
+        {L"R$EVE_High.STATUS", false, L"R$EVE_High", L"STATUS"},
+        {L"ENG1.R$EVE_Current above 4.8 A.STATUS", false, L"ENG1", L"R$EVE_Current above 4.8 A.STATUS"},
     };
     for (const auto& c : cases) {
         XCWString head(L"old head"), tail(L"old tail");

@@ -54,6 +54,11 @@ const ROUTES = {
     },
 };
 
+// The address of the page shown: drawn again for a new configuration, it
+// stays in view until its new drawing replaces it, so that its lists are
+// never missing meanwhile.
+let shownAddress = null;
+
 async function route() {
     page.stop();
     if (!session.signedIn) { document.body.dataset.ready = 'T'; return; }
@@ -62,7 +67,8 @@ async function route() {
     const [path, search = ''] = hash.split('?');
     const params = new URLSearchParams(search);
     const [what, arg] = path.split('/').map(decodeURIComponent);
-    main.replaceChildren(el('div', 'message', t(W.loading)));
+    if (hash !== shownAddress) main.replaceChildren(el('div', 'message', t(W.loading)));
+    shownAddress = hash;
     document.body.dataset.ready = 'F';
     try {
         page = await (Object.hasOwn(ROUTES, what || '') ? ROUTES[what || ''] : ROUTES[''])(arg, params);

@@ -1,10 +1,10 @@
 // The logger's table and graph of the chosen variables and period. A
 // period that holds now takes the new records as they are stored: the page
 // asks for its document again at the storing period of its records.
-import { getText, getXml, query, kidText } from '../api.js';
+import { getText, getXml, query, kidText, HttpError } from '../api.js';
 import { loadTexts, textIdsOf, t, W } from '../lang.js';
 import { drawToolbar, drawTable, drawGraph, drawDateChoice, periodOf, periodWords, readGraph } from '../logger.js';
-import { el, link } from '../kit.js';
+import { el, link, failure } from '../kit.js';
 import { main, setCrumbs, setTitle, go, shownNames, historyBeingCopied } from '../shell.js';
 
 export async function loggerPage(kind, params) {
@@ -17,10 +17,27 @@ export async function loggerPage(kind, params) {
     // A graph's points are read from its text by the logger's own reader:
     // a node a value would take the browser seconds for a large answer.
     const read = async () => (kind === 'graph' ? readGraph(await getText(path), path) : getXml(path));
-    let doc = await read();
+    // A document the server refuses (too long for one answer, or any other
+    // refusal) is said above the page's own toolbar, asked alone, so that
+    // a longer record period or a shorter span is chosen there.
+    let refused = null;
+    let doc;
+    try {
+        doc = await read();
+    } catch (e) {
+        if (!(e instanceof HttpError) || e.status <= 0) throw e;
+        refused = e;
+        const info = ['TOOLBAR', kind === 'table' ? 'TABLEINFO' : 'GRAPHINFO'];
+        doc = await getXml(`logger/${kind}.xml?` + query({ ...pairs, info })).catch(() => null);
+        if (!doc) throw e;
+    }
     await loadTexts(textIdsOf(doc));
     const what = t(kind === 'table' ? W.table : W.graph);
-    const shown = await shownNames([...new Set((pairs.var || []).map((v) => v.split('.')[0]))]);
+    // A variable's device is the name before its last dot, as the device
+    // pages name it ("SiteA.Meter" of a central's "SiteA.Meter.EA").
+    const deviceOf = (v) => v.slice(0, Math.max(0, v.lastIndexOf('.')));
+    const owners = [...new Set((pairs.var || []).map(deviceOf).filter(Boolean))];
+    const shown = await shownNames(owners);
     const devices = [...shown.values()];
     setCrumbs(link('#/', t(W.site)), ...devices, what);
     setTitle(what, devices.join(', '), periodWords(periodOf(doc)));
@@ -32,6 +49,10 @@ export async function loggerPage(kind, params) {
     other.type = 'button';
     other.addEventListener('click', () => go(kind === 'table' ? 'graph' : 'table', pairs));
     toolbar.appendChild(other);
+    if (refused) {
+        main.replaceChildren(failure(refused), toolbar);
+        return { stop() {} };
+    }
     const state = { hidden: new Set(), windows: new Map() };
     const width = Math.max(320, Math.min(main.clientWidth || 1000, 1200));
     let body = kind === 'table' ? drawTable(doc) : drawGraph(doc, width, state);
@@ -41,7 +62,6 @@ export async function loggerPage(kind, params) {
     notice.id = 'history-coming';
     notice.setAttribute('role', 'status');
     notice.hidden = true;
-    const owners = [...new Set((pairs.var || []).map((v) => v.slice(0, Math.max(0, v.lastIndexOf('.')))).filter(Boolean))];
     const checkHistory = async () => {
         const coming = [];
         for (const device of owners) if (await historyBeingCopied(device)) coming.push(device);
