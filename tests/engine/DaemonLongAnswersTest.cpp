@@ -42,6 +42,22 @@
 
 namespace {
 
+// Whether this test and the daemons it starts are built with
+// ThreadSanitizer (GCC names it with __SANITIZE_THREAD__, clang answers
+// __has_feature).
+#if defined(__SANITIZE_THREAD__)
+#define LONG_ANSWERS_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define LONG_ANSWERS_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(LONG_ANSWERS_THREAD_SANITIZER)
+constexpr bool kUnderThreadSanitizer = true;
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+
 // 1 November 2026 00:00:00 UTC.
 const long long kMonthStart = 1793491200LL;
 const int kMonthRecords = 30 * 8640;
@@ -964,15 +980,19 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
             }
         }
         // The memory given back: within a few MiB of where it was, 10 s
-        // after the answers at the latest.
+        // after the answers at the latest. ThreadSanitizer's runtime keeps
+        // freed memory in an allocator of its own that a process cannot ask
+        // to give it back, so there only its peak is judged.
         long after = 0;
-        EXPECT_TRUE(waitUntil(
+        const bool givenBack = waitUntil(
             [&] {
                 after = longStatusKiB(pid, "VmRSS:");
                 return after - before < 4 * 1024;
             },
-            10000))
-            << c.name << ": " << before << " KiB before, " << after << " KiB after";
+            10000);
+        if (!kUnderThreadSanitizer) {
+            EXPECT_TRUE(givenBack) << c.name << ": " << before << " KiB before, " << after << " KiB after";
+        }
         std::printf("%s: %.2f s; resident %ld KiB before, peak %ld KiB (+%ld), %ld KiB after\n", c.name,
                     seconds, before, peak, peak - before, after);
         EXPECT_LT(peak - before, c.peakKiB) << c.name;
