@@ -51,8 +51,10 @@ stage "layer, format and member checks"
 # by an event with a generous ceiling, which keeps them sound on a busy
 # machine. A small machine runs at least 16 at once: on 2 cores, 8 left the
 # cores idle for a third of the run (the tests' durations added up to 7.8
-# times the run's length whatever the cores), 16 keep them busy.
-TEST_JOBS=$((JOBS * 4))
+# times the run's length whatever the cores), 16 keep them busy. A large
+# machine runs two a core: at four a core (60 on 15 cores) the sanitized
+# daemons of the chain tests answered slowly enough to be told out of reach.
+TEST_JOBS=$((JOBS * 2))
 [ "$TEST_JOBS" -lt 16 ] && TEST_JOBS=16
 TEST_JOBS=${TELVARO_TEST_JOBS:-$TEST_JOBS}
 
