@@ -258,8 +258,20 @@ void XCEventList::keepIn(const XCWString& path) {
         return;
     }
     XmlDocument kept;
-    if (kept.load(path.data()) && kept.hasRoot() && kept.getRoot()->getName().equals(L"eventsTM"))
-        m_remoteEvents->createRoot(L"eventsTM")->copyFrom(*kept.getRoot());
+    if (kept.load(path.data()) && kept.hasRoot() && kept.getRoot()->getName().equals(L"eventsTM")) {
+        XmlNode* root = m_remoteEvents->createRoot(L"eventsTM");
+        root->copyFrom(*kept.getRoot());
+        for (const wchar_t* name : {L"actived", L"notified"}) {
+            const XmlNode* section = root->findNode(name);
+            if (section == nullptr)
+                continue;
+            for (auto it = section->childrenBegin(); it != section->childrenEnd(); ++it) {
+                const XCWString part = driverPart(textOf(**it, L"id"));
+                if (!part.isEmpty())
+                    m_unconfirmed.insert(part.data());
+            }
+        }
+    }
     m_remoteEvents->setPath(path.data());
 }
 
@@ -316,6 +328,8 @@ void XCEventList::replaceRemoteEvents(const XCWString& driverId,
     // One step under the document's mutex, so that no reader sees the
     // producer's events gone between its old list and its new one.
     std::lock_guard<std::mutex> hold(m_documentMutex);
+    if (!driverId.isEmpty())
+        m_unconfirmed.erase(driverId.data());
     purgeRemoteEventsHeld(driverId);
     for (const auto& event : events)
         addRemoteEventHeld(*event.first, event.second);
@@ -660,13 +674,17 @@ void appendDate(XCString& out, const char* tag, const XCWString& text) {
 }
 
 // The status of the event's server while it does not answer this one (out
-// of reach, refusing its login): the event is listed as last known.
-void appendReach(XCString& out, const XCWString& driverId) {
+// of reach, refusing its login): the event is listed as last known. One
+// kept from the last run and not listed by its server since is told as of
+// a server not read yet, while its server is not known to be away.
+void appendReach(XCString& out, const XCWString& driverId, bool unconfirmed) {
     XCDriver* driver = findDriver(driverId);
     if (driver == nullptr)
         return;
-    const int status = driver->remoteReachStatus();
+    int status = driver->remoteReachStatus();
     releaseDriver(driver);
+    if (status == 0 && unconfirmed)
+        status = XCDriver::STATUS_NOINIT;
     if (status == 0)
         return;
     out += "<buildingStatus>";
@@ -703,7 +721,7 @@ bool XCEventList::writeRemoteActive(const XCHttpRequestHeader& head, XCHttpRespo
         appendEscaped(out, "deaAnnotation", textOf(event, L"deaAnnotation"));
         appendEscaped(out, "ackAnnotation", textOf(event, L"ackAnnotation"));
         appendDate(out, "dateTime", textOf(event, L"dateTime"));
-        appendReach(out, driver);
+        appendReach(out, driver, m_unconfirmed.count(driver.data()) != 0);
         out += "</event>";
         response.writeString(out);
     }
@@ -743,7 +761,7 @@ bool XCEventList::writeRemoteNotified(const XCHttpRequestHeader& head, XCHttpRes
         out += "<canAcknowledge>";
         out += right && textOf(event, L"canAcknowledge").equals(L"T") ? "T" : "F";
         out += "</canAcknowledge>";
-        appendReach(out, driver);
+        appendReach(out, driver, m_unconfirmed.count(driver.data()) != 0);
         out += "</event>";
         response.writeString(out);
     }

@@ -4,6 +4,8 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -63,7 +65,9 @@ public:
     // The file that keeps the remote-events document across a restart:
     // read at the first call (what the last run held of its servers'
     // events, listed as they were last known until their own full lists
-    // replace them), written at each change after it.
+    // replace them), written at each change after it. Until then the
+    // occurrences read from it are listed with their server's status as
+    // not read yet (its status while it does not answer this one).
     void keepIn(const XCWString& path);
 
     // Merges a received "event" element (with its "whyFired") into the
@@ -143,6 +147,9 @@ private:
     std::mutex m_documentMutex;
     std::unique_ptr<XmlDocument> m_remoteEvents;
     bool m_kept = false;
+    // The producers whose occurrences were read from the kept file and
+    // whose own full list has not come since.
+    std::set<std::wstring> m_unconfirmed;
     mutable std::mutex m_accessMutex;
     std::shared_ptr<const XCEventAccess> m_access;
 };

@@ -575,17 +575,22 @@ bool XCDriverVirtualEngine::isAnsweringStatus(int status) {
     return status == STATUS_OK || status == STATUS_NOINIT || status == STATUS_DOWNLOAD_FILE;
 }
 
-void XCDriverVirtualEngine::reportReach() {
-    XCWString cause(L"remote server of ");
-    cause += getName();
-    XCWString where;
-    where.assignFromNarrow(address.data());
-    where += L":";
-    where += XCWString(std::to_wstring(port).c_str());
+XCWString XCDriverVirtualEngine::remoteServerLine() const {
     XCWString line(L"Driver '");
     line += getName();
     line += L"': the remote server ";
+    XCWString where;
+    where.assignFromNarrow(address.data());
     line += where;
+    line += L":";
+    line += XCWString(std::to_wstring(port).c_str());
+    return line;
+}
+
+void XCDriverVirtualEngine::reportReach() {
+    XCWString cause(L"remote server of ");
+    cause += getName();
+    XCWString line = remoteServerLine();
     const int status = getStatus();
     if (isAnsweringStatus(status)) {
         // Only an answer clears it: a driver still starting says nothing.
@@ -966,28 +971,16 @@ void XCDriverVirtualEngine::reportListenerRefusal(bool registered, int status) {
     const bool refused = !registered && status >= 400 && status < 500;
     if (!registered && !refused)
         return;
-    if (registered && listenerRefusal.exchange(0) == 0)
-        return;
     XCWString cause(L"events listener of ");
     cause += getName();
-    XCWString where;
-    where.assignFromNarrow(address.data());
-    XCWString line(L"Driver '");
-    line += getName();
-    line += L"': the remote server ";
-    line += where;
-    line += L":";
-    line += XCWString(std::to_wstring(port).c_str());
-    if (registered) {
-        line += L" takes its events listener again";
-        clearDataStop(cause, cause, line);
-        return;
-    }
-    listenerRefusal.store(status);
-    line += L" refuses its events listener (";
-    line += XCWString(std::to_wstring(status).c_str());
-    line += L"): its events are not sent to this server";
-    raiseDataStop(cause, cause, line);
+    tellDataStopState(listenerRefusal, registered ? 0 : status, cause, [&] {
+        XCWString line = remoteServerLine();
+        if (registered)
+            return line += L" takes its events listener again";
+        line += L" refuses its events listener (";
+        line += XCWString(std::to_wstring(status).c_str());
+        return line += L"): its events are not sent to this server";
+    });
 }
 
 void XCDriverVirtualEngine::registerAuthorizationServer() {

@@ -314,6 +314,9 @@ public:
     // output once, and its end once a registration is taken; other
     // outcomes (no answer, a server error) change nothing.
     void reportListenerRefusal(bool registered, int status);
+    // The start of the lines that name the remote server on the error
+    // output: "Driver 'name': the remote server host:port".
+    XCWString remoteServerLine() const;
     static const int kListenerFirstRetrySeconds = 2;
     // The whole of one registration with the remote server, its answer
     // included, which comes after the remote server's own test request to

@@ -545,31 +545,20 @@ void XCDriverVirtualEngine::reportMirrorBound(size_t listed, size_t bound) {
     // Said once while the building lists more than the bound, and once
     // more when its list fits again.
     const size_t past = listed > bound ? listed : 0;
-    if (mirrorListedPastBound.exchange(past) == past)
-        return;
     XCWString cause(L"devices of ");
     cause += getName();
-    XCWString where;
-    where.assignFromNarrow(address.data());
-    XCWString line(L"Driver '");
-    line += getName();
-    line += L"': the remote server ";
-    line += where;
-    line += L":";
-    line += XCWString(std::to_wstring(port).c_str());
-    if (past == 0) {
-        line += L" lists no more devices than this server mirrors: all are mirrored";
-        clearDataStop(cause, cause, line);
-        return;
-    }
-    line += L" lists ";
-    line += XCWString(std::to_wstring(listed).c_str());
-    line += L" devices, more than the ";
-    line += XCWString(std::to_wstring(bound).c_str());
-    line += L" this server mirrors of one server: the first ";
-    line += XCWString(std::to_wstring(bound).c_str());
-    line += L" of its list are mirrored";
-    raiseDataStop(cause, cause, line);
+    tellDataStopState(mirrorListedPastBound, past, cause, [&] {
+        XCWString line = remoteServerLine();
+        if (past == 0)
+            return line += L" lists no more devices than this server mirrors: all are mirrored";
+        line += L" lists ";
+        line += XCWString(std::to_wstring(listed).c_str());
+        line += L" devices, more than the ";
+        line += XCWString(std::to_wstring(bound).c_str());
+        line += L" this server mirrors of one server: the first ";
+        line += XCWString(std::to_wstring(bound).c_str());
+        return line += L" of its list are mirrored";
+    });
 }
 
 bool XCDriverVirtualEngine::mergeConfiguration(XmlNode* stored, XmlNode* fresh) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "foundation/text/XCStringT.h"
@@ -29,6 +30,18 @@ bool raiseDataStop(const XCWString& cause, const XCWString& holder, const XCWStr
 // written (once, whatever their number; an empty line is not written). True
 // when one ended.
 bool clearDataStop(const XCWString& scope, const XCWString& holder, const XCWString& line);
+
+// A lasting state of one cause, said as it changes: `told` holds the state
+// last said (0: none). A state other than the one told raises the cause
+// (any state but 0) or clears it (0), with the line `line()` makes, made
+// only then; the same state again says nothing. The cause is its own
+// holder. True when a line was written.
+template <typename State, typename MakeLine>
+bool tellDataStopState(std::atomic<State>& told, State state, const XCWString& cause, MakeLine&& line) {
+    if (told.exchange(state) == state)
+        return false;
+    return state == State() ? clearDataStop(cause, cause, line()) : raiseDataStop(cause, cause, line());
+}
 
 // A line about something that happened once and has no lasting cause (a
 // wall-clock step), through the same sink.

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1048,7 +1049,10 @@ TEST(DaemonCentralEventsLists, AnotherUsersRegistrationLeavesTheCentralsListener
     historyForce(chain.b, 0, "ana:pw");
     EXPECT_TRUE(waitUntil([&] { return !chain.listsEvent(); }, 30000))
         << chain.list() << chain.toA->summary();
-    EXPECT_GT(chain.toA->lastDelivery(registered, "DEACTIVATION"), 0) << chain.toA->summary();
+    // The relay writes an exchange once its connection has ended, which is
+    // after A took the delivery and answered it.
+    EXPECT_TRUE(waitUntil([&] { return chain.toA->lastDelivery(registered, "DEACTIVATION") > 0; }, 30000))
+        << chain.toA->summary();
     // ana's listener is sent what she may see (B's event, its full list
     // or its end).
     bool anaTold = false;
@@ -1295,9 +1299,10 @@ TEST(DaemonCentralEventsLists, AnOccurrenceAcknowledgedOnTheCentralStaysListed) 
 
 // B hangs (SIGSTOP) and A restarts meanwhile: A lists B's active and
 // notified occurrence as it last knew it at every look from its first
-// answer on, told as of a building out of reach once A finds B silent; B's
-// device stays in A's tree and answers its state, out of reach, and its view
-// is drawn as B gave it before.
+// answer on, each look telling B's status beside it: not read yet (4) until
+// A finds B silent, out of reach (34) then, and none once B's own list has
+// come after SIGCONT; B's device stays in A's tree and answers its state,
+// out of reach, and its view is drawn as B gave it before.
 TEST(DaemonCentralEventsLists, ACentralRestartedWhileItsBuildingHangsKeepsItsDevicesAndAlarms) {
     ListsChain chain;
     ASSERT_TRUE(chain.start());
@@ -1320,24 +1325,35 @@ TEST(DaemonCentralEventsLists, ACentralRestartedWhileItsBuildingHangsKeepsItsDev
         },
         60000))
         << drawn.status << " " << drawn.body;
+    // B answers: its occurrence carries no status of B.
+    for (const char* service : {"events/actived.xml", "events/notified.xml"})
+        EXPECT_EQ(chain.list(service).find("<buildingStatus>"), std::string::npos) << chain.list(service);
     ASSERT_EQ(0, ::kill(chain.bPid, SIGSTOP));
     EXPECT_EQ(chain.a.stop(chain.aPid), 0);
     chain.aPid = chain.a.startServing();
     ASSERT_TRUE(chain.a.waitForHttp(DaemonFixture::kStartMs)) << chain.a.stderrText();
+    const std::string occurrence = std::string("<id>E1.") + kHistoryEvent + "</id>";
     int misses = 0;
     std::string missed;
+    std::set<std::string> told;
     EXPECT_TRUE(waitUntil(
         [&] {
-            for (const char* service : {"events/actived.xml", "events/notified.xml"})
-                if (!chain.listsEvent(service)) {
+            for (const char* service : {"events/actived.xml", "events/notified.xml"}) {
+                const std::string listed = chain.list(service);
+                const size_t at = listed.find("<buildingStatus>");
+                if (listed.find(occurrence) == std::string::npos || at == std::string::npos) {
                     ++misses;
-                    missed = chain.list(service);
+                    missed = listed;
+                } else {
+                    told.insert(listed.substr(at, listed.find('<', at + 1) - at));
                 }
+            }
             return chain.reach().find("<value>34") != std::string::npos;
         },
         90000))
         << chain.reach();
     EXPECT_EQ(misses, 0) << missed;
+    EXPECT_EQ(told.count("<buildingStatus>4"), 1u) << ::testing::PrintToString(told);
     for (const char* service : {"events/actived.xml", "events/notified.xml"})
         EXPECT_NE(chain.list(service).find("<buildingStatus>34</buildingStatus>"), std::string::npos)
             << chain.list(service);
@@ -1355,6 +1371,19 @@ TEST(DaemonCentralEventsLists, ACentralRestartedWhileItsBuildingHangsKeepsItsDev
     const CentralAnswer kept = centralRequest(chain.a, "admin:secret", "GET", view);
     EXPECT_EQ(kept.status, 200) << kept.body;
     ASSERT_EQ(0, ::kill(chain.bPid, SIGCONT));
+    // B's full list replaces what A kept: listed again without B's status.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const char* service : {"events/actived.xml", "events/notified.xml"}) {
+                const std::string listed = chain.list(service);
+                if (listed.find(occurrence) == std::string::npos ||
+                    listed.find("<buildingStatus>") != std::string::npos)
+                    return false;
+            }
+            return true;
+        },
+        90000))
+        << chain.list() << chain.list("events/notified.xml") << chain.a.stderrText();
     EXPECT_EQ(chain.a.stop(chain.aPid), 0);
     EXPECT_EQ(chain.b.stop(chain.bPid), 0);
 }

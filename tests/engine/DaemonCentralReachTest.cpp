@@ -302,6 +302,7 @@ TEST(DaemonCentralReach, AStoppedOrSilentBuildingCostsOnlyTheRequestsThatNeedIt)
 
     // In its place a socket that takes every connection and answers
     // nothing.
+    b.releasePort();
     PeerProcess silent({"/usr/bin/python3", "-c",
                         "import socket,sys\n"
                         "s=socket.socket()\n"

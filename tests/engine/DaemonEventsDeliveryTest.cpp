@@ -207,7 +207,9 @@ TEST(DaemonEventsDelivery, WhatTheWireShowsOpensNothingAndDeliveriesGoOnAcrossRe
     b.root().write("mnt/f1/Cfg/default.xeve", eventsFile(2));
     ::kill(bPid, SIGUSR1);
     EXPECT_TRUE(waitUntil([&] { return lists(kLaterEvent); }, kDeliveryCeilingMs)) << listed(status);
-    EXPECT_GT(toA.lastDelivery(mark), 0);
+    // The relay writes an exchange once its connection has ended, after A
+    // took the delivery.
+    EXPECT_TRUE(waitUntil([&] { return toA.lastDelivery(mark) > 0; }, kDeliveryCeilingMs)) << toA.summary();
     replaysRefused("after B's reload");
 
     // B restarts, with its listeners lost: A, which asked B while it was
@@ -248,7 +250,7 @@ TEST(DaemonEventsDelivery, WhatTheWireShowsOpensNothingAndDeliveriesGoOnAcrossRe
     ::kill(bPid, SIGUSR1);
     EXPECT_TRUE(waitUntil([&] { return lists(kLastEvent); }, kDeliveryCeilingMs))
         << listed(status) << a.stderrText();
-    EXPECT_GT(toA.lastDelivery(mark), 0);
+    EXPECT_TRUE(waitUntil([&] { return toA.lastDelivery(mark) > 0; }, kDeliveryCeilingMs)) << toA.summary();
     replaysRefused("after A's reload");
 
     EXPECT_EQ(a.stop(aPid), 0);

@@ -51,6 +51,7 @@ void sleepMs(int ms) {
 }
 
 DaemonFixture::DaemonFixture() : m_port(freePort()) {
+    holdPort();
     // A run checked at a set instant (scripts/test-at.sh): the daemons of a
     // test that sets no clock of its own run that many seconds from the
     // host's clock.
@@ -70,6 +71,7 @@ DaemonFixture::DaemonFixture() : m_port(freePort()) {
 }
 
 DaemonFixture::~DaemonFixture() {
+    releasePort();
     for (pid_t pid : m_children) {
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) != 0)
@@ -101,10 +103,32 @@ std::string DaemonFixture::binary() {
     return path + "telvaro";
 }
 
+namespace {
+
+// A socket bound to the port (on every address, without SO_REUSEADDR, so
+// that no other socket binds it while this one holds it); -1 when the port
+// is taken.
+int bindPort(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+} // namespace
+
 // A port for a daemon of a test: one that binds now, taken at random below
 // the kernel's ephemeral range (32768 and up), so that the port is not
 // handed out again as the local port of some client connection, or to
-// another test binding port 0, before the daemon binds it.
+// another test binding port 0, before the daemon binds it. A fixture's
+// port is held until its daemon starts, so it is never handed out here.
 int DaemonFixture::freePort() {
     static std::mt19937 generator(
         static_cast<unsigned>(::getpid()) ^
@@ -112,22 +136,29 @@ int DaemonFixture::freePort() {
     std::uniform_int_distribution<int> pick(20000, 32000);
     for (int attempt = 0; attempt < 200; ++attempt) {
         const int port = pick(generator);
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            break;
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_ANY);
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        ::close(fd);
-        if (free)
+        const int fd = bindPort(port);
+        if (fd >= 0) {
+            ::close(fd);
             return port;
+        }
     }
     return 0;
 }
 
+void DaemonFixture::holdPort() {
+    releasePort();
+    m_portHold = m_port > 0 ? bindPort(m_port) : -1;
+}
+
+void DaemonFixture::releasePort() {
+    if (m_portHold >= 0)
+        ::close(m_portHold);
+    m_portHold = -1;
+}
+
 void DaemonFixture::writeEngineFile(int port) {
+    if (port != m_port)
+        releasePort();
     m_port = port;
     m_root.write("mnt/f1/engine.xml",
                  "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<engine><port>" +
@@ -247,6 +278,8 @@ pid_t DaemonFixture::spawn(const std::vector<std::string>& args, const std::vect
     const std::string out = at("stdout.txt");
     const std::string err = at("stderr.txt");
 
+    // The daemon binds the port itself.
+    releasePort();
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -298,11 +331,14 @@ int DaemonFixture::runToEnd(const std::vector<std::string>& args, int timeoutMs,
 int DaemonFixture::stop(pid_t pid, int timeoutMs) {
     ::kill(pid, SIGTERM);
     int status = -1;
-    if (waitExit(pid, timeoutMs, status))
-        return status;
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return -1;
+    const bool ended = waitExit(pid, timeoutMs, status);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    // Kept for its next start.
+    holdPort();
+    return ended ? status : -1;
 }
 
 bool DaemonFixture::waitForFile(const std::string& relative, int timeoutMs) const {

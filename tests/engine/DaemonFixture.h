@@ -102,6 +102,11 @@ public:
     long long clockSeconds() const;
     XCDateTime clockNow() const;
 
+    // Lets go of the fixture's port, which it holds from its choice until
+    // its daemon starts (and again once it stopped): for a test that takes
+    // the port itself.
+    void releasePort();
+
     // Gives the engine file a new free port in place of the fixture's own;
     // false when the file does not hold that port.
     bool moveToFreePort();
@@ -110,6 +115,15 @@ private:
     ScratchFolder m_root;
     std::string m_program;
     int m_port;
+    // A socket bound to m_port, listening to nothing, from the port's
+    // choice until its daemon is started (and again once it stopped), so
+    // that no other test takes the port meanwhile (-1: none). A daemon that
+    // finds its port taken moves to another, and the files of the other
+    // daemons of its test, written with the port it had, would then name a
+    // port where it is not.
+    int m_portHold = -1;
+    // Binds the hold to m_port; nothing when another socket has the port.
+    void holdPort();
     std::string m_zone;
     std::vector<pid_t> m_children;
     std::string m_earlierErrors;

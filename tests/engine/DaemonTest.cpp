@@ -947,6 +947,33 @@ TEST(Daemon, AccessControlFromTheApplicationLeavesTheClientFilesOpen) {
     EXPECT_EQ(d.stop(pid), 0);
 }
 
+// A fixture's port is its own from its choice to its daemon's start, and
+// again once the daemon stopped: another program cannot bind it meanwhile
+// (a daemon moved to another port would leave the files of the other
+// daemons of its test naming the port it had), and the daemon serves on
+// the port its test wrote.
+TEST(Daemon, AFixturesPortIsKeptForItsDaemonUntilItStarts) {
+    DaemonFixture d;
+    const int chosen = d.port();
+    const auto bindable = [](int port) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return bound;
+    };
+    EXPECT_FALSE(bindable(chosen));
+    const pid_t pid = d.startServing();
+    EXPECT_EQ(d.port(), chosen);
+    EXPECT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    EXPECT_EQ(d.stop(pid), 0);
+    EXPECT_FALSE(bindable(chosen));
+}
+
 // A port taken by another program between the fixture's probe and the
 // daemon's bind ends that daemon at once; the start moves to a free port.
 // What the first try said stays in the error output the test reads, since
@@ -955,6 +982,7 @@ TEST(Daemon, AccessControlFromTheApplicationLeavesTheClientFilesOpen) {
 TEST(Daemon, StartMovesToAnotherPortWhenItsOwnIsTaken) {
     DaemonFixture d;
     const int taken = d.port();
+    d.releasePort();
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(fd, 0);
     sockaddr_in address{};
