@@ -2,10 +2,8 @@
 // producer announces its runs, the text is byte for byte the one the tree
 // conversion of the whole document gives, however the XML is cut.
 #include "foundation/json/JsonDocument.h"
-#include "foundation/json/JsonValue.h"
-#include "foundation/json/XmlToJson.h"
 #include "foundation/json/XmlToJsonStream.h"
-#include "foundation/xml/XmlDocument.h"
+#include "support/WholeJson.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +11,6 @@
 #include <vector>
 
 namespace {
-
-// The JSON text of the whole document as answers were made before: parsed,
-// an empty object as root, the root element converted into it.
-std::string wholeJson(const std::string& xml) {
-    XmlDocument document;
-    JsonDocument json;
-    json.reset(JsonValue::KindObject);
-    if (document.parse(xml.c_str()) && document.hasRoot())
-        xmlNodeToJson(document.getRoot(), *json.getRoot());
-    XCString text;
-    json.getRoot()->writeTo(text);
-    return std::string(text.data(), static_cast<size_t>(text.length()));
-}
 
 struct Collected : XmlToJsonStream::Output {
     std::string text;
@@ -154,7 +139,7 @@ std::vector<Case> cases() {
 
 TEST(XmlToJsonStream, GivesTheTextOfTheWholeConversionWhereverTheXmlIsCut) {
     for (const Case& c : cases()) {
-        const std::string expected = wholeJson(joined(c.pieces));
+        const std::string expected = wholeJsonOfXml(joined(c.pieces));
         for (size_t cut : {size_t(1), size_t(3), size_t(7), size_t(1) << 20}) {
             bool ok = false, streamed = false;
             const std::string got = streamedJson(c.pieces, cut, ok, streamed);
@@ -185,7 +170,7 @@ TEST(XmlToJsonStream, WritesALongRunAsItComes) {
     EXPECT_LE(waiting, 1);
     stream.feed("</table>", 8);
     EXPECT_TRUE(stream.finish());
-    EXPECT_EQ(wholeJson(all + "</table>"), out.text);
+    EXPECT_EQ(wholeJsonOfXml(all + "</table>"), out.text);
 }
 
 // A producer that breaks its announcement gets a JSON text still, and the
