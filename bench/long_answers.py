@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/ usr / bin / python3
 """Long answers: the daemon on a scratch copy of demo/ whose meter's data
 file holds a month (November 2026) of records at its 10 s period, 259,200
 records of its 8 variables, written in the data file's own format. For each
@@ -24,14 +24,20 @@ MONTH_START = 1793491200  # 1 November 2026 00:00:00 UTC
 RECORDS = 30 * 8640
 VARS = "&".join("var=DemoMeter." + v for v in ("VL1", "VL2", "VL3", "IL1", "IL2", "IL3", "PT", "EA"))
 MONTH = "begin=01112026000000&end=01122026000000"
-# The old limit of a table: 100,000 values, 12,500 rows of the 8 variables at 10 s.
+#The old limit of a table : 100, 000 values, 12, 500 rows of the 8 variables at 10 s.
 LIMIT = "begin=15112026000000&end=16112026104320&period=10&groupBy=USER"
+#The table's limit: 1,000,000 values, 125,000 rows of the 8 variables at 10 s.
+MILLION = "begin=01112026000000&end=15112026111320&period=10&groupBy=USER"
 WEEK = "begin=09112026000000&end=16112026000000"
 REQUESTS = [
     ("a table of 100,000 values, the old limit (12,500 rows of 8 variables at 10 s), XML",
      f"/services/logger/table.xml?{VARS}&{LIMIT}"),
     ("a table of 100,000 values, the old limit (12,500 rows of 8 variables at 10 s), JSON",
      f"/services/logger/table.json?{VARS}&{LIMIT}"),
+    ("a table at its limit of 1,000,000 values (125,000 rows of 8 variables at 10 s), XML",
+     f"/services/logger/table.xml?{VARS}&{MILLION}"),
+    ("a table at its limit of 1,000,000 values (125,000 rows of 8 variables at 10 s), JSON",
+     f"/services/logger/table.json?{VARS}&{MILLION}"),
     ("a week's table at the record period (483,840 values), XML",
      f"/services/logger/table.xml?{VARS}&{WEEK}&period=10&groupBy=WEEK"),
     ("a week's table at the record period (483,840 values), JSON",
@@ -91,8 +97,8 @@ def main():
         config = os.path.join(root, "mnt/f1/Cfg/default.xcfg")
         with open(config) as f:
             text = f.read()
-        # No meter behind the line (its records are the ones written), and
-        # no login, as the HTTP lines are measured.
+#No meter behind the line(its records are the ones written), and
+#no login, as the HTTP lines are measured.
         text = text.replace("<socket>15020</socket>", f"<socket>{free_port()}</socket>")
         text = text.replace("<authentication>T</authentication>", "<authentication>F</authentication>")
         with open(config, "w") as f:

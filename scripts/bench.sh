@@ -16,7 +16,8 @@
 # are also counted in instructions under valgrind's callgrind (when it is
 # installed): the growth figure that the machine's load does not blur. Last,
 # bench/long_answers.py: the memory and the first and last byte of tables (of
-# 100,000 values and of a week at the record period, in both forms; a month's)
+# 100,000 values, at the limit of 1,000,000 and of a week at the record period,
+# in both forms; a month's)
 # and of a month's records at the record period.
 set -e
 cd "$(dirname "$0")/.."
@@ -59,7 +60,7 @@ cmake --build "$BUILD_DIR" -j "$JOBS" --target bench_libmodbus_poll >/dev/null 2
     >"$OUT/polling.json" || echo "bench: the polling benchmark failed; its lines show n/a" >&2
 /usr/bin/python3 bench/report.py "$OUT"
 # Long answers: the demo meter's month at its 10 s period as tables (100,000
-# values and a week at the record period in both forms, the month) and as
+# values, the limit and a week at the record period in both forms, the month) and as
 # records; the daemon's memory for each and the time to its first and last
 # byte (no anchor: the figure is the bound itself).
 echo "bench: long answers (a month at the record period)" >&2

@@ -122,6 +122,8 @@ void XCXmlCreatorTableDeviceStatus::writeRows(XCDeviceSight& sight, XCHttpRespon
         return;
     const XCDeviceNodeIndex nodes;
     const XCHeldDrivers held(comm->holdFieldDrivers());
+    // The rows end the table (XmlToJsonStream::beginRun).
+    response.beginRun("row");
     for (XCDriver* driver : held.drivers()) {
         const XCWString name = driver->getName();
         if (!isListed(name))

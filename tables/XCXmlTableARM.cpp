@@ -156,6 +156,8 @@ void XCXmlTableARM::writeRows(XCHttpResponse& response, const XCLoggerInfo& info
             hasData[static_cast<size_t>(order - 1)] = true;
         }
     }
+    // The rows end the table (XmlToJsonStream::beginRun).
+    response.beginRun("row");
     for (size_t r = 0; r < orders; ++r) {
         if (!hasData[r])
             continue;

@@ -121,6 +121,8 @@ void XCXmlTableDEVQ::writeRows(XCHttpResponse& response, const XCLoggerInfo& inf
             }
         }
     }
+    // The rows end the table (XmlToJsonStream::beginRun).
+    response.beginRun("row");
     for (const SDurationRow& row : rows) {
         if (!response.writeText("<row>"))
             break;

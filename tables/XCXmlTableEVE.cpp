@@ -109,6 +109,8 @@ int XCXmlTableEVE::writeRows(XCHttpResponse& response, const XCEveLoggerInfo& in
     for (const SColumn* column : m_columns)
         positions.push_back(info.indexOfVariable(deviceRecordReference(column->reference)));
     const char* pattern = rowDatePattern();
+    // The rows end the table (XmlToJsonStream::beginRun).
+    response.beginRun("row");
     for (auto it = records.windowBegin(); it != records.windowEnd(); ++it) {
         const EveLoggerDataRecord& record = *it;
         if (!response.writeText("<row>"))

@@ -79,6 +79,8 @@ void XCXmlTableFO::writeRows(XCHttpResponse& response, const XCLoggerInfo& info,
             at->columns.push_back(column);
         }
     }
+    // The rows end the table (XmlToJsonStream::beginRun).
+    response.beginRun("row");
     for (const STimeRow& row : rows) {
         if (!response.writeText("<row>"))
             break;

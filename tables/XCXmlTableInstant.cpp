@@ -114,6 +114,8 @@ void XCXmlTableInstant::addDateSamples(std::vector<SDateRow>& rows, const std::v
 
 void XCXmlTableInstant::writeDateRows(XCHttpResponse& response, const std::vector<SDateRow>& rows,
                                       bool microseconds, const char* pattern, bool withOrderWeights) {
+    // The rows end the table (XmlToJsonStream::beginRun).
+    response.beginRun("row");
     for (const SDateRow& row : rows) {
         // A client that has gone takes no more rows.
         if (!response.writeText("<row>"))

@@ -127,6 +127,8 @@ int XCXmlTablePayload::writeRows(XCHttpResponse& response, const XCLoggerInfo& i
     std::vector<int> indexes;
     for (const SColumn* column : m_columns)
         indexes.push_back(info.indexOfVariable(column->reference));
+    // The rows end the table (XmlToJsonStream::beginRun).
+    response.beginRun("row");
     for (auto it = records.windowBegin(); it != records.windowEnd(); ++it) {
         const LoggerDataRecord& record = *it;
         for (size_t position = 0; position < indexes.size(); ++position) {

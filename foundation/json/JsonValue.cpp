@@ -65,32 +65,13 @@ int32_t saturatedInt(double number) {
     throw StdRuntimeException("Unexpected situation!");
 }
 
-// Writes the quoted form of a wide text of the given length. Units that no
-// UTF-8 form can carry (above 0x10FFFF) become U+FFFD so that the text stays
-// valid UTF-8; lone surrogates are dropped by the conversion.
-void putQuoted(const wchar_t* text, int32_t length, JsonTextSink& sink) {
-    XCWString wide;
-    bool clean = true;
-    for (int32_t i = 0; i < length && clean; ++i)
-        clean = static_cast<uint32_t>(text[i]) <= 0x10FFFF;
-    if (clean) {
-        wide.attach(text);
-        if (wide.length() != length)
-            wide.assignChars(text, length);
-    } else {
-        wide.assignChars(text, length);
-        for (int32_t i = 0; i < length; ++i) {
-            if (static_cast<uint32_t>(text[i]) > 0x10FFFF)
-                wide.at(static_cast<uint32_t>(i)) = 0xFFFD;
-        }
-    }
-    XCString utf8;
-    wideToUtf8(utf8, wide);
-
+// Writes UTF-8 bytes quoted as a JSON string: the quote, the backslash and
+// the control characters escaped, every other byte as it is.
+template <typename Sink> void putEscapedUtf8(const unsigned char* utf8, size_t length, Sink& sink) {
     static const char hex[] = "0123456789abcdef";
     sink.put('"');
-    for (int32_t i = 0; i < utf8.length(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(utf8.data()[i]);
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = utf8[i];
         switch (c) {
         case '"':
             sink.put("\\\"");
@@ -124,6 +105,39 @@ void putQuoted(const wchar_t* text, int32_t length, JsonTextSink& sink) {
         }
     }
     sink.put('"');
+}
+
+// A sink that appends to a standard string.
+struct StdStringSink {
+    std::string& out;
+    void put(char c) { out += c; }
+    void put(const char* text) { out += text; }
+};
+
+// Writes the quoted form of a wide text of the given length. Units that no
+// UTF-8 form can carry (above 0x10FFFF) become U+FFFD so that the text stays
+// valid UTF-8; lone surrogates are dropped by the conversion.
+void putQuoted(const wchar_t* text, int32_t length, JsonTextSink& sink) {
+    XCWString wide;
+    bool clean = true;
+    for (int32_t i = 0; i < length && clean; ++i)
+        clean = static_cast<uint32_t>(text[i]) <= 0x10FFFF;
+    if (clean) {
+        wide.attach(text);
+        if (wide.length() != length)
+            wide.assignChars(text, length);
+    } else {
+        wide.assignChars(text, length);
+        for (int32_t i = 0; i < length; ++i) {
+            if (static_cast<uint32_t>(text[i]) > 0x10FFFF)
+                wide.at(static_cast<uint32_t>(i)) = 0xFFFD;
+        }
+    }
+    XCString utf8;
+    wideToUtf8(utf8, wide);
+
+    putEscapedUtf8(reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<size_t>(utf8.length()),
+                   sink);
 }
 
 int32_t wideLength(const wchar_t* text) {
@@ -595,6 +609,11 @@ void JsonValue::appendQuotedUtf8(const char* text, XCString& out) {
     utf8ToWide(wide, view);
     JsonTextSink sink(out);
     putQuoted(wide.data(), wide.length(), sink);
+}
+
+void JsonValue::appendQuotedWellFormed(const char* utf8, size_t length, std::string& out) {
+    StdStringSink sink{out};
+    putEscapedUtf8(reinterpret_cast<const unsigned char*>(utf8), length, sink);
 }
 
 void JsonValue::appendQuotedWide(const wchar_t* text, XCWString& out) {

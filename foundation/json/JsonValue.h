@@ -3,7 +3,9 @@
 #include "foundation/text/XCStringT.h"
 
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 class JsonTextSink;
@@ -135,6 +137,9 @@ public:
     // Append the quoted and escaped form of the text; null gives "".
     static void appendQuoted(const wchar_t* text, XCString& out);
     static void appendQuotedUtf8(const char* text, XCString& out);
+    // Bytes known to be well-formed UTF-8 without a zero (ASCII, say),
+    // quoted as every string is, onto a standard string.
+    static void appendQuotedWellFormed(const char* utf8, size_t length, std::string& out);
     static void appendQuotedWide(const wchar_t* text, XCWString& out);
 
 private:

@@ -7,6 +7,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <cwchar>
@@ -16,8 +17,18 @@
 // keeps its attributes for its end and its complete children, as JSON
 // values, until their group's turn.
 struct XmlToJsonStream::Frame {
-    XCWString name;
     std::string utf8Name;
+    // The name as the tree conversion reads it, made when first asked (most
+    // elements lie inside a child that is converted whole and never need it).
+    const XCWString& name() {
+        if (!wideMade) {
+            utf8ToWide(wide, XCString(utf8Name.c_str()));
+            wideMade = true;
+        }
+        return wide;
+    }
+    XCWString wide;
+    bool wideMade = false;
     size_t start = 0;
     bool streamed = false;
     bool opened = false;
@@ -132,7 +143,7 @@ void XmlToJsonStream::feed(const char* bytes, size_t length) {
         if (m_pending[at] != '<') {
             const size_t next = m_pending.find('<', at);
             const size_t end = next == std::string::npos ? m_pending.size() : next;
-            const std::string text = m_pending.substr(at, end - at);
+            const std::string_view text(m_pending.data() + at, end - at);
             if (m_stack.empty() || !m_stack.back()->streamed) {
                 if (!m_streaming || !m_stack.empty())
                     m_raw += text;
@@ -145,13 +156,13 @@ void XmlToJsonStream::feed(const char* bytes, size_t length) {
         const size_t end = markupEnd(m_pending, at);
         if (end == std::string::npos)
             break;
-        takeMarkup(m_pending.substr(at, end - at));
+        takeMarkup(std::string_view(m_pending.data() + at, end - at));
         at = end;
     }
     m_pending.erase(0, at);
 }
 
-void XmlToJsonStream::takeMarkup(const std::string& markup) {
+void XmlToJsonStream::takeMarkup(std::string_view markup) {
     if (markup[1] == '/') {
         if (m_stack.empty()) {
             if (!m_streaming)
@@ -178,7 +189,7 @@ void XmlToJsonStream::takeMarkup(const std::string& markup) {
     startElement(markup, markup.size() >= 3 && markup[markup.size() - 2] == '/');
 }
 
-void XmlToJsonStream::startElement(const std::string& tag, bool selfClosing) {
+void XmlToJsonStream::startElement(std::string_view tag, bool selfClosing) {
     if (m_streaming && m_stack.empty()) {
         fault("an element after the root");
         return;
@@ -188,8 +199,7 @@ void XmlToJsonStream::startElement(const std::string& tag, bool selfClosing) {
     while (nameEnd < tag.size() && tag[nameEnd] != '/' && tag[nameEnd] != '>' &&
            !std::isspace(static_cast<unsigned char>(tag[nameEnd])))
         ++nameEnd;
-    frame->utf8Name = tag.substr(1, nameEnd - 1);
-    utf8ToWide(frame->name, XCString(frame->utf8Name.c_str()));
+    frame->utf8Name.assign(tag.data() + 1, nameEnd - 1);
     if (!m_stack.empty() && m_stack.back()->streamed)
         openFrame(*m_stack.back());
     frame->start = m_raw.size();
@@ -201,9 +211,177 @@ void XmlToJsonStream::startElement(const std::string& tag, bool selfClosing) {
 
 namespace {
 
+// A byte of the names the plain conversion takes: ASCII letters, digits,
+// "_", ":", "." and "-" (no attributes, nothing that decodes).
+bool isPlainNameByte(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == ':' || c == '.' || c == '-';
+}
+
+// A byte of the texts the plain conversion takes: ASCII without the zero
+// (other bytes are decoded as UTF-8 by the tree conversion).
+bool isPlainTextByte(unsigned char c) {
+    return c != 0 && c < 0x80;
+}
+
+// The text of a leaf as XML reads it: the five named entities decoded,
+// any other "&" kept as it stands.
+void appendDecodedText(std::string& out, const char* p, size_t n) {
+    static const struct {
+        const char* word;
+        size_t length;
+        char character;
+    } kEntities[] = {
+        {"amp;", 4, '&'}, {"apos;", 5, '\''}, {"lt;", 3, '<'}, {"gt;", 3, '>'}, {"quot;", 5, '"'}};
+    for (size_t i = 0; i < n;) {
+        const char c = p[i++];
+        if (c != '&') {
+            out += c;
+            continue;
+        }
+        bool decoded = false;
+        for (const auto& entity : kEntities) {
+            if (n - i >= entity.length && std::memcmp(p + i, entity.word, entity.length) == 0) {
+                out += entity.character;
+                i += entity.length;
+                decoded = true;
+                break;
+            }
+        }
+        if (!decoded)
+            out += c;
+    }
+}
+
+// The JSON value of a whole element of the plainest form, written straight
+// from its text with the rules of the tree conversion: elements with plain
+// names and no attributes, text of ASCII bytes, no other markup. False for
+// anything else (nothing is then written), which the tree conversion takes;
+// the rows of tables and events are of this form, and skipping the tree
+// for them is most of the time a JSON answer takes.
+bool plainElementValue(const std::string& raw, std::string& value) {
+    struct Child {
+        size_t nameAt, nameLength;
+        std::string value;
+    };
+    struct Open {
+        size_t nameAt, nameLength;
+        size_t textAt = 0, textLength = 0;
+        std::vector<Child> children;
+    };
+    const char* text = raw.data();
+    const size_t size = raw.size();
+    std::vector<Open> open;
+    size_t at = 0;
+    // Writes the value of the innermost open element into `out`.
+    auto closeValue = [&](Open& element, std::string& out) {
+        out.clear();
+        if (element.children.empty()) {
+            std::string decoded;
+            appendDecodedText(decoded, text + element.textAt, element.textLength);
+            JsonValue::appendQuotedWellFormed(decoded.data(), decoded.size(), out);
+            return;
+        }
+        auto& children = element.children;
+        auto nameLess = [&](const Child& a, const Child& b) {
+            const int order =
+                std::memcmp(text + a.nameAt, text + b.nameAt, std::min(a.nameLength, b.nameLength));
+            return order != 0 ? order < 0 : a.nameLength < b.nameLength;
+        };
+        std::stable_sort(children.begin(), children.end(), nameLess);
+        out += '{';
+        for (size_t i = 0; i < children.size();) {
+            size_t j = i + 1;
+            while (j < children.size() && !nameLess(children[i], children[j]))
+                ++j;
+            if (i > 0)
+                out += ',';
+            out += '"';
+            out.append(text + children[i].nameAt, children[i].nameLength);
+            out += "\": ";
+            if (j - i > 1)
+                out += '[';
+            for (size_t k = i; k < j; ++k) {
+                if (k > i)
+                    out += ',';
+                out += children[k].value;
+            }
+            if (j - i > 1)
+                out += ']';
+            i = j;
+        }
+        out += '}';
+    };
+    while (at < size) {
+        if (text[at] != '<') {
+            if (open.empty())
+                return false;
+            const size_t end = raw.find('<', at);
+            if (end == std::string::npos)
+                return false;
+            for (size_t i = at; i < end; ++i)
+                if (!isPlainTextByte(static_cast<unsigned char>(text[i])))
+                    return false;
+            Open& current = open.back();
+            if (current.children.empty() && current.textLength == 0) {
+                current.textAt = at;
+                current.textLength = end - at;
+            }
+            at = end;
+            continue;
+        }
+        const bool endTag = at + 1 < size && text[at + 1] == '/';
+        size_t nameAt = at + (endTag ? 2 : 1), i = nameAt;
+        while (i < size && isPlainNameByte(static_cast<unsigned char>(text[i])))
+            ++i;
+        const size_t nameLength = i - nameAt;
+        const bool selfClosing = !endTag && i + 1 < size && text[i] == '/' && text[i + 1] == '>';
+        if (nameLength == 0 || (!selfClosing && (i >= size || text[i] != '>')))
+            return false;
+        at = i + (selfClosing ? 2 : 1);
+        if (endTag) {
+            if (open.empty() || open.back().nameLength != nameLength ||
+                std::memcmp(text + open.back().nameAt, text + nameAt, nameLength) != 0)
+                return false;
+            std::string closed;
+            closeValue(open.back(), closed);
+            open.pop_back();
+            if (open.empty()) {
+                if (at != size)
+                    return false;
+                value.swap(closed);
+                return true;
+            }
+            open.back().children.push_back(Child{nameAt, nameLength, std::move(closed)});
+            continue;
+        }
+        if (open.size() >= 64)
+            return false;
+        if (selfClosing) {
+            if (open.empty()) {
+                if (at != size)
+                    return false;
+                value = "\"\"";
+                return true;
+            }
+            open.back().children.push_back(Child{nameAt, nameLength, "\"\""});
+            continue;
+        }
+        if (open.empty() && nameAt != 1)
+            return false;
+        Open element;
+        element.nameAt = nameAt;
+        element.nameLength = nameLength;
+        open.push_back(std::move(element));
+    }
+    return false;
+}
+
 // The JSON value of one whole element (without its name), as the tree
 // conversion writes it; false when it is not well-formed.
 bool elementValue(const std::string& raw, std::string& value) {
+    if (plainElementValue(raw, value))
+        return true;
     XmlDocument document;
     if (!document.parse(raw.c_str()) || !document.hasRoot()) {
         value = "{}";
@@ -229,7 +407,7 @@ void XmlToJsonStream::endElement() {
         if (!elementValue(m_raw.substr(frame->start), value))
             fault("an element that is not well-formed");
         m_raw.resize(frame->start);
-        childDone(*m_stack.back(), frame->name, value);
+        childDone(*m_stack.back(), frame->name(), value);
     }
     delete frame;
 }
@@ -340,7 +518,7 @@ void XmlToJsonStream::closeStreamed(Frame& frame) {
         m_rootDone = true;
     } else {
         Frame& parent = *m_stack.back();
-        if (parent.run && parent.current == frame.name)
+        if (parent.run && parent.current == frame.name())
             ++parent.written;
     }
     delete &frame;
@@ -397,14 +575,14 @@ void XmlToJsonStream::beginRun(const char* name, int items) {
     }
     // Each element on the path must be able to take its child's place now.
     for (size_t i = first; i < m_stack.size(); ++i) {
-        const XCWString& childName = i + 1 < m_stack.size() ? m_stack[i + 1]->name : runName;
+        const XCWString& childName = i + 1 < m_stack.size() ? m_stack[i + 1]->name() : runName;
         if (i + 1 < m_stack.size())
             for (const auto& child : parts[i - first].children)
                 if (child.first == childName)
                     return;
         if (i == first && first > 0) {
             const Frame& parent = *m_stack[first - 1];
-            const XCWString& mine = m_stack[first]->name;
+            const XCWString& mine = m_stack[first]->name();
             const bool freshChild = parent.current.isEmpty() && parent.held.count(mine) == 0;
             const bool knownItem = parent.run && parent.current == mine &&
                                    (parent.arrayOpen || parent.hasPending || parent.items >= 2 ||
@@ -417,18 +595,18 @@ void XmlToJsonStream::beginRun(const char* name, int items) {
     for (size_t i = first; i < m_stack.size(); ++i) {
         Frame& frame = *m_stack[i];
         if (i == 0) {
-            put("{" + quotedName(frame.name));
+            put("{" + quotedName(frame.name()));
         } else {
             Frame& parent = *m_stack[i - 1];
             if (parent.current.isEmpty()) {
-                flushBefore(parent, frame.name);
-                parent.current = frame.name;
-                put((parent.members++ > 0 ? "," : "") + quotedName(frame.name));
+                flushBefore(parent, frame.name());
+                parent.current = frame.name();
+                put((parent.members++ > 0 ? "," : "") + quotedName(frame.name()));
             } else if (parent.arrayOpen) {
                 put(",");
             } else if (parent.hasPending || parent.items >= 2) {
                 std::string text = parent.members++ > 0 ? "," : "";
-                text += quotedName(frame.name) + "[";
+                text += quotedName(frame.name()) + "[";
                 if (parent.hasPending) {
                     text += parent.pending + ",";
                     parent.pending.clear();
@@ -438,7 +616,7 @@ void XmlToJsonStream::beginRun(const char* name, int items) {
                 parent.arrayOpen = true;
                 put(text);
             } else {
-                put((parent.members++ > 0 ? "," : "") + quotedName(frame.name));
+                put((parent.members++ > 0 ? "," : "") + quotedName(frame.name()));
             }
         }
         frame.streamed = true;

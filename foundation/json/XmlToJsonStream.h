@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The JSON form of an XML document (the rules of xmlNodeToJson, written as
@@ -58,8 +59,8 @@ public:
 
 private:
     struct Frame;
-    void takeMarkup(const std::string& markup);
-    void startElement(const std::string& tag, bool selfClosing);
+    void takeMarkup(std::string_view markup);
+    void startElement(std::string_view tag, bool selfClosing);
     void endElement();
     void closeStreamed(Frame& frame);
     void childDone(Frame& parent, const XCWString& name, const std::string& value);

@@ -28,9 +28,9 @@
 #include "foundation/xml/DiscriminatorIndex.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
-#include "http/query/XCBuilderCapture.h"
 #include "http/query/XCDeviceStatusBuilders.h"
 #include "http/server/XCHttpServiceHooks.h"
+#include "http/server/XCJsonFormResponse.h"
 #include "http/server/XCQueryPeriod.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/webtools/XCWebToolsResponseFormatterVarsSelectionJson.h"
@@ -46,6 +46,32 @@
 #include "views/framework/XCDriverLayoutMetrics.h"
 
 namespace {
+
+// The JSON form of a builder's document, converted as the builder writes it
+// (with the runs it announces): its head is the JSON answer's, never cached;
+// a status other than 200 is answered alone, without the builder's text.
+class DevicesJsonForm : public XCJsonFormResponse {
+public:
+    DevicesJsonForm(XCProcessHttpRequest& request, XCHttpResponse& response, bool deflate)
+        : XCJsonFormResponse(request), m_response(response), m_deflate(deflate) {}
+    bool writeHeader(int status, int, ...) override {
+        m_status = status;
+        if (status != 200)
+            return true;
+        return m_response.writeHeader(
+            200, XCHttpResponse::FlagNoCache |
+                     (m_deflate ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked));
+    }
+    bool write(const void* bytes, int length) override {
+        return m_status != 200 || XCJsonFormResponse::write(bytes, length);
+    }
+    int status() const { return m_status; }
+
+private:
+    XCHttpResponse& m_response;
+    bool m_deflate;
+    int m_status = 0;
+};
 
 const char* const kDevicesSpeedWords[XCProcessHttpRequestGetDevices::kSearchSpeedCount] = {
     "bps4800=T", "bps9600=T", "bps19200=T", "bps38400=T", "bps57600=T", "bps115200=T"};
@@ -292,16 +318,13 @@ int XCProcessHttpRequestGetDevices::answerBuilderDocument(const std::function<bo
             getResponse()->writeHeader(404, 0);
         return finish();
     }
-    // The JSON form: the document is taken whole and converted.
-    XCBuilderCapture capture;
-    if (!build(capture) || capture.getStatus() != 200) {
-        getResponse()->writeHeader(capture.hasHeader() ? capture.getStatus() : 404, 0);
-        return finish();
-    }
-    getResponse()->writeHeader(200, XCHttpResponse::FlagNoCache |
-                                        (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
-                                                                              : XCHttpResponse::FlagChunked));
-    writeRaw(capture.body.c_str());
+    // The JSON form: converted as the document is written.
+    DevicesJsonForm json(*this, *getResponse(), getRequestHeader()->acceptsDeflate());
+    // A builder fails only before its head: without a 200 head the answer is
+    // the builder's status alone, 404 when it wrote none.
+    build(json);
+    if (json.status() != 200)
+        getResponse()->writeHeader(json.status() != 0 ? json.status() : 404, 0);
     return finish();
 }
 

@@ -12,6 +12,7 @@
 #include "engine/DaemonHttpSupport.h"
 #include "support/HttpProbe.h"
 #include "support/RunProgram.h"
+#include "support/WholeJson.h"
 
 namespace {
 
@@ -96,6 +97,13 @@ TEST(DaemonHarmonicsTable, TheRecordNearestTheTimeAndItsNeighbours) {
                               "/table/toolbar/button[1]/params/end)"));
     const std::string next = xmlXpath(first, "string(/table/toolbar/button[2]/params/begin)");
     ASSERT_EQ("02032026103000", next);
+    // The JSON form, written as its rows are made, is the XML form converted
+    // whole.
+    int status = 0;
+    EXPECT_EQ(wholeJsonOfXml(first),
+              daemonDigestGet(d, "/services/logger/table.json?var=T1.ARMV1&var=T1.ARMV2&begin=02032026101400",
+                              status));
+    EXPECT_EQ(200, status);
 
     // The next button's dates asked in turn: the last record, and nothing
     // after it.

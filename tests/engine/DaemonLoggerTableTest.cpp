@@ -14,7 +14,9 @@
 #include "support/CompactDateSeconds.h"
 #include "support/HttpProbe.h"
 #include "support/RunProgram.h"
+#include "support/TestText.h"
 #include "support/WaitUntil.h"
+#include "support/WholeJson.h"
 
 namespace {
 
@@ -325,5 +327,51 @@ TEST(DaemonLoggerTable, QualityEventsAndWaveforms) {
                                   "/table/row[3]/id)"));
     EXPECT_EQ("-1.500000",
               xmlXpath(wave.body, "string(/table/row[3]/column[id='F1.FOV1']/text/textValue/value)"));
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// The JSON form of every kind of table is written as the table is made,
+// each producer announcing its rows to the conversion; its text stays the
+// XML form converted whole, byte for byte. The stand-in payload device F1
+// and charge point P1 answer a fixed day, so both forms show the same rows.
+TEST(DaemonLoggerTable, EveryKindsJsonFormIsItsXmlFormConvertedWhole) {
+    DaemonFixture d;
+    d.useTestDaemon("telvaroWithTestBuilders");
+    writeSecurityFiles(d.root(), "T");
+    d.root().write(
+        "mnt/f1/Cfg/default.xcfg",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+        "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+        "<device><id>L1</id><driver>COM_SIMULATOR</driver><name>Line</name><childDevices>"
+        "<childDevice><id>F1</id><driver>KF</driver><name>Panel</name><stNum>9</stNum></childDevice>"
+        "<childDevice><id>P1</id><driver>ZM</driver><name>Bay &lt;1&gt; &amp; 2</name>"
+        "<stNum>1</stNum></childDevice></childDevices></device></commSystem><deviceGroups/>"
+        "<viewSetups/><unitSetups/><preferences/></main>");
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const struct {
+        const char* type;
+        const char* service;
+        std::string query;
+    } cases[] = {
+        {"TFIRE", "logger/table", std::string("?var=F1.TFIRE&var=F1.TFIRE2") + kLoggerTableDay},
+        {"TOCCUPANCY", "logger/table", std::string("?var=F1.TOCC") + kLoggerTableDay},
+        {"TDEVQ", "logger/table", "?var=F1.DEVQ1&begin=01122026000000&end=01012027000000&groupBy=MONTH"},
+        {"TVEVQ", "logger/table", "?var=F1.VEVQ1&begin=09122026080000&end=09122026080001"},
+        {"TFO", "logger/table", "?var=F1.FOV1&begin=09122026080000"},
+        {"TMOV", "devices/eventsTable", "?var=P1.TMOV&begin=09122026000000&end=09122026&groupBy=DAY"},
+        {"TSTATUS", "devices/statusTable", ""},
+    };
+    for (const auto& c : cases) {
+        const LoggerTableAnswer xml = loggerTableGet(d, std::string(c.service) + ".xml" + c.query);
+        const LoggerTableAnswer json = loggerTableGet(d, std::string(c.service) + ".json" + c.query);
+        ASSERT_EQ(200, xml.status) << c.type << " " << xml.body.substr(0, 500);
+        EXPECT_NE(std::string::npos, xml.body.find(std::string("<type>") + c.type + "</type>"))
+            << xml.body.substr(0, 500);
+        // Rows enough that the JSON form holds a run of them.
+        EXPECT_LE(2u, occurrences(xml.body, "<row>")) << c.type << " " << xml.body.substr(0, 2000);
+        EXPECT_EQ(200, json.status) << c.type;
+        EXPECT_EQ(wholeJsonOfXml(xml.body), json.body) << c.type;
+    }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }

@@ -1153,3 +1153,70 @@ TEST(DaemonLongAnswers, UnreadAnswersUnderASmallDescriptorLimitLeaveTheDaemonIts
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
     EXPECT_EQ(std::string::npos, d.stderrText().find("Too many open files")) << d.stderrText();
 }
+
+// Tried as an attacker would: a view-only user asks from two addresses for
+// JSON tables of a week at the record period and graphs of a day at it,
+// four answers from each address, and reads nothing of them. The daemon's
+// memory rises by a few MiB whatever their length (each answer is written
+// as it is made, its rest waiting in a file), and the operator's own
+// hourly table and two hours of records from a third address are answered
+// at once beside them.
+TEST(DaemonLongAnswers, AViewersUnreadJsonTablesAndGraphsFromTwoAddressesTakeAFewMiB) {
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}});
+    std::vector<std::string> environment = longMemoryEnvironment();
+    environment.front() += ":malloc_context_size=0";
+    const pid_t pid = d.startServing(environment);
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string vars = kMeterVariables;
+    const std::string table = "/services/logger/table.json?" + vars +
+                              "&begin=09112026000000&end=16112026000000&period=10&groupBy=WEEK";
+    const std::string graph = "/services/logger/graph.xml?" + vars +
+                              "&begin=03112026000000&end=04112026000000&period=10&groupBy=DAY";
+    const std::string hourly = "/services/logger/table.xml?" + vars +
+                               "&begin=03112026000000&end=04112026000000&period=3600&groupBy=DAY";
+    const std::string twoHours = longRecordsTarget("09112026000000", "09112026020000");
+    auto operatorGet = [&](const std::string& target) {
+        const ProgramResult r =
+            runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
+                        "--max-time", "20", "--interface", "127.0.0.4", "--digest", "-u", "ana:pw",
+                        "http://127.0.0.1:" + std::to_string(d.port()) + target},
+                       "", 30000);
+        return r.output;
+    };
+    // Once for the daemon's first use of every path.
+    for (const std::string& target : {hourly, twoHours})
+        ASSERT_EQ("200", operatorGet(target).substr(0, 3)) << target;
+    const long before = longStatusKiB(pid, "VmRSS:");
+    longResetPeak(pid);
+    std::vector<int> unread;
+    for (const char* from : {"127.0.0.2", "127.0.0.3"}) {
+        LongClient viewer;
+        viewer.from = from;
+        viewer.user = "viewer";
+        viewer.password = "pv";
+        for (const std::string& target : {table, graph}) {
+            const std::vector<int> readers = longSignedInReaders(d.port(), target, 2, viewer);
+            ASSERT_EQ(2u, readers.size()) << from << " " << target;
+            unread.insert(unread.end(), readers.begin(), readers.end());
+        }
+    }
+    // The viewer holds its share of the long answers' places; their rests
+    // wait in files once made.
+    EXPECT_TRUE(waitUntil([&] { return longAnswersWaiting(pid, 1024 * 1024) >= 2; }, 120000))
+        << longAnswersWaiting(pid, 1024 * 1024);
+    for (const std::string& target : {hourly, twoHours}) {
+        const std::string answer = operatorGet(target);
+        std::printf("the operator's %s beside the viewer's 8 unread answers: %s\n", target.c_str(),
+                    answer.c_str());
+        EXPECT_EQ("200", answer.substr(0, 3)) << target;
+    }
+    const long peak = longStatusKiB(pid, "VmHWM:");
+    std::printf(
+        "the viewer's 8 unread answers: resident %.1f MiB before, peak rise %.1f MiB, %d rests in files\n",
+        before / 1024.0, (peak - before) / 1024.0, longAnswersWaiting(pid, 1024 * 1024));
+    EXPECT_LT(peak - before, 48 * 1024L);
+    for (int fd : unread)
+        ::close(fd);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}

@@ -2,10 +2,8 @@
 // producer announces its runs, the text is byte for byte the one the tree
 // conversion of the whole document gives, however the XML is cut.
 #include "foundation/json/JsonDocument.h"
-#include "foundation/json/JsonValue.h"
-#include "foundation/json/XmlToJson.h"
 #include "foundation/json/XmlToJsonStream.h"
-#include "foundation/xml/XmlDocument.h"
+#include "support/WholeJson.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +11,6 @@
 #include <vector>
 
 namespace {
-
-// The JSON text of the whole document as answers were made before: parsed,
-// an empty object as root, the root element converted into it.
-std::string wholeJson(const std::string& xml) {
-    XmlDocument document;
-    JsonDocument json;
-    json.reset(JsonValue::KindObject);
-    if (document.parse(xml.c_str()) && document.hasRoot())
-        xmlNodeToJson(document.getRoot(), *json.getRoot());
-    XCString text;
-    json.getRoot()->writeTo(text);
-    return std::string(text.data(), static_cast<size_t>(text.length()));
-}
 
 struct Collected : XmlToJsonStream::Output {
     std::string text;
@@ -131,6 +116,17 @@ std::vector<Case> cases() {
          {{"<t v=\"1\"><s w=\"2\" a=\"&lt;\">", "row", 3},
           {rows("row", 3, " n=\"q\"") + "</s></t>", nullptr, 0}},
          true},
+        {"rows of every plain shape and a few that are not",
+         {{"<t><h>x</h>", "row", -1},
+          {"<row><b>1</b><a>2</a><b>3</b><bb/><b.c-d:e>4</b.c-d:e><a>5</a></row>"
+           "<row>text first<x>1</x> and after</row>"
+           "<row><v>&amp;&apos;&lt;&gt;&quot;&unknown; &amp &#38;</v><w>tab\tline\nq\"b\\\x01\x1f</w></row>"
+           "<row>\n  <c><c><c>deep</c></c><c/></c>\n</row>"
+           "<row><e></e><e/><e>  </e></row>"
+           "<row><x a=\"1\">attributed</x><y>caf\xc3\xa9</y></row>"
+           "<row/><row>leaf</row></t>",
+           nullptr, 0}},
+         true},
         {"no announcement: held and converted whole",
          {{kDeclaration + "<t>" + rows("row", 3) + "</t>", nullptr, 0}},
          false},
@@ -143,7 +139,7 @@ std::vector<Case> cases() {
 
 TEST(XmlToJsonStream, GivesTheTextOfTheWholeConversionWhereverTheXmlIsCut) {
     for (const Case& c : cases()) {
-        const std::string expected = wholeJson(joined(c.pieces));
+        const std::string expected = wholeJsonOfXml(joined(c.pieces));
         for (size_t cut : {size_t(1), size_t(3), size_t(7), size_t(1) << 20}) {
             bool ok = false, streamed = false;
             const std::string got = streamedJson(c.pieces, cut, ok, streamed);
@@ -174,7 +170,7 @@ TEST(XmlToJsonStream, WritesALongRunAsItComes) {
     EXPECT_LE(waiting, 1);
     stream.feed("</table>", 8);
     EXPECT_TRUE(stream.finish());
-    EXPECT_EQ(wholeJson(all + "</table>"), out.text);
+    EXPECT_EQ(wholeJsonOfXml(all + "</table>"), out.text);
 }
 
 // A producer that breaks its announcement gets a JSON text still, and the
