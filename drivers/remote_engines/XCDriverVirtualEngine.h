@@ -251,11 +251,14 @@ public:
     // none is left waiting.
     virtual bool sendForcedVariables();
     // A request's forced values of mirrored variables go to the remote
-    // server at once, one PUT per remote device, so that its refusal is told
-    // to the request with the remote server's words and nothing of it stays
-    // queued; -1 when a variable is not one of the remote variables.
-    int forwardForcedValues(const std::vector<std::pair<XCWString, XCWString>>& forced,
-                            XCString& words) override;
+    // server at once, one PUT per remote device in the order the request
+    // first names them, so that its refusal is told to the request with the
+    // remote server's words and nothing of it stays queued; -1 when a
+    // variable is not one of the remote variables. The first PUT that is
+    // not delivered ends the forwarding; `made` names the values of the
+    // PUTs delivered before it.
+    int forwardForcedValues(const std::vector<std::pair<XCWString, XCWString>>& forced, XCString& words,
+                            std::vector<XCWString>& made) override;
     int forwardResets(const std::vector<VariableHandle>& handles, XCString& words) override;
     // The "forceVariables" document of one remote device's values.
     static void buildForceDocument(const std::vector<SForcedValue>& group, XmlDocument& document);

@@ -11,6 +11,7 @@
 // parameters nor name another remote device under the driver's identity.
 
 #include <cmath>
+#include <cstdio>
 #include <cwchar>
 #include <functional>
 #include <string>
@@ -451,13 +452,29 @@ int XCDriverVirtualEngine::writeReportLayout(const XCWString& reportId, const XC
                 forwardAppendParam(path, remoteChildText(*it, L"id"), remoteChildText(*it, L"name"));
     }
     XmlDocument document;
-    if (getXml(path, &document) == 200 && document.getRoot() != nullptr) {
+    const int status = getXml(path, &document);
+    if (status == 200 && document.getRoot() != nullptr) {
         document.getRoot()->setChildText(L"fromEngineId", getId());
         response.writeHeader(
             200, XCHttpResponse::FlagNoCache |
                      (head.acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked));
         response.writeXmlDocument(&document, false);
         return response.finish();
+    }
+    // A building that does not answer, or refuses this server's login, is
+    // said so: the page names the cause, not a report that is not there.
+    if (status == 0 && isRemoteServerSilent()) {
+        response.writeErrorAnswer(503,
+                                  XCString("The building server did not answer: its report was not read"));
+        response.finish();
+        return 0;
+    }
+    if (status == 401 || status == 403) {
+        char text[80];
+        std::snprintf(text, sizeof text, "The building server refused the report (%d)", status);
+        response.writeErrorAnswer(403, XCString(text));
+        response.finish();
+        return 0;
     }
     response.writeHeader(404, 0);
     response.finish();

@@ -146,6 +146,17 @@ TEST(DaemonCentralCommandOutcome, AForcingIsAnsweredAsItsOutcomeWhetherTheBuildi
             << answer.body;
     }
 
+    // The building refuses the central's login its report (its user demo
+    // has no right to it): said as the building's refusal, by the client's
+    // JSON path as by the XML one, not as a report that is not there.
+    for (const char* report :
+         {"reports/reportLayout.xml?id=SiteA.Monthly", "html5Api/report.json?id=SiteA.Monthly"}) {
+        const CentralAnswer answer = centralRequest(a, "op:op", "GET", report);
+        EXPECT_EQ(answer.status, 403) << report << " " << answer.body;
+        EXPECT_NE(answer.body.find("The building server refused the report (40"), std::string::npos)
+            << report << " " << answer.body;
+    }
+
     // The building stopped: the first forcing goes to it and no answer
     // comes, so its outcome is unknown (or, had an exchange of the central
     // gone unanswered first, nothing was sent): said so, in the central's
@@ -213,6 +224,14 @@ TEST(DaemonCentralCommandOutcome, AForcingIsAnsweredAsItsOutcomeWhetherTheBuildi
                   "The building server did not answer: its device's variables cannot be chosen now\n")
             << device;
     }
+    // The client's JSON paths carry the central's words as the XML ones
+    // do: a report of the building read either way says its silence.
+    for (const char* report :
+         {"reports/reportLayout.xml?id=SiteA.Monthly", "html5Api/report.json?id=SiteA.Monthly"}) {
+        const CentralAnswer answer = centralRequest(a, "op:op", "GET", report);
+        EXPECT_EQ(answer.status, 503) << report << " " << answer.body;
+        EXPECT_EQ(answer.body, "The building server did not answer: its report was not read\n") << report;
+    }
 
     // The building goes on: what waited in its sockets is not carried out.
     // Once it has read the meter's set point twice more, a forcing it had
@@ -243,6 +262,83 @@ TEST(DaemonCentralCommandOutcome, AForcingIsAnsweredAsItsOutcomeWhetherTheBuildi
     // The central's value is the building's.
     EXPECT_TRUE(waitUntil([&] { return outcomeValue(a, "SiteA.Meter.SP") == "57.000000"; }, 30000))
         << outcomeValue(a, "SiteA.Meter.SP");
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    EXPECT_EQ(b.stop(chain.buildingPid), 0);
+}
+
+// A forcing of two devices of one building in one request goes to the
+// building as one request per device, in the request's order. When the
+// second is refused after the first was carried out, the answer says what
+// was forced and what not, with the refusal's status and words, on every
+// path (the XML device and user forcings, the client's JSON one): never as
+// if nothing was forced.
+TEST(DaemonCentralCommandOutcome, AForcingWhoseSecondPartIsRefusedSaysWhatWasForcedAndWhatWasNot) {
+    CentralChain chain;
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& b = chain.building;
+    DaemonFixture& a = chain.central;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::string body =
+                centralRequest(a, "op:op", "GET", "html5Api/varInfo.json?id=SiteA.DemoGate").body;
+            return body.find("SiteA.Gate.SP") != std::string::npos;
+        },
+        120000))
+        << a.stderrText();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return centralRequest(a, "op:op", "GET", "html5Api/varInfo.json?id=SiteA.DemoMeter")
+                       .body.find("SiteA.Meter.SP") != std::string::npos;
+        },
+        60000));
+    // The meter's set point (demo may force it on the building), then the
+    // gate's (which demo may only see there).
+    const auto xmlBoth = [](int value) {
+        return "<forceVariables><forceVar><forceName>SiteA.Meter.SP</forceName><forceValue>" +
+               std::to_string(value) +
+               "</forceValue></forceVar><forceVar><forceName>SiteA.Gate.SP</forceName><forceValue>" +
+               std::to_string(value) + "</forceValue></forceVar></forceVariables>";
+    };
+    const auto jsonBoth = [](const std::string& type, int value) {
+        return "{\"forceVariables\": {\"type\": \"" + type +
+               "\", \"resource\": \"SiteA\", \"variables\": [{\"name\": \"SiteA.Meter.SP\", \"value\": " +
+               std::to_string(value) +
+               "}, {\"name\": \"SiteA.Gate.SP\", \"value\": " + std::to_string(value) + "}]}}";
+    };
+    struct Both {
+        std::string request, type, body;
+        int value;
+    };
+    const std::vector<Both> cases = {
+        {"devices/forceVariables.xml?id=SiteA", "text/xml", xmlBoth(171), 171},
+        {"user/forceVariables.xml?id=SiteA", "text/xml", xmlBoth(172), 172},
+        {"html5Api/forceVariables.json", "application/json", jsonBoth("DEVICE", 173), 173},
+        {"html5Api/forceVariables.json", "application/json", jsonBoth("USER", 174), 174},
+    };
+    for (const Both& c : cases) {
+        SCOPED_TRACE(c.request + " " + c.body);
+        const CentralAnswer answer = centralRequest(a, "op:op", "PUT", c.request, c.type, c.body);
+        EXPECT_EQ(answer.status, 400) << answer.body;
+        EXPECT_EQ(answer.body.rfind("The building server refused the forcing (403): ", 0), 0u) << answer.body;
+        EXPECT_NE(answer.body.find("not granted to user 'demo'"), std::string::npos) << answer.body;
+        const std::string parts = "; forced: SiteA.Meter.SP; not forced: SiteA.Gate.SP\n";
+        EXPECT_TRUE(answer.body.size() > parts.size() &&
+                    answer.body.compare(answer.body.size() - parts.size(), parts.size(), parts) == 0)
+            << answer.body;
+        // What it says was forced was written once; the gate never.
+        EXPECT_TRUE(waitUntil([&] { return outcomeWrites(b, c.value) >= 1; }, 30000))
+            << b.root().read("slave.log");
+        EXPECT_EQ(outcomeWrites(b, c.value), 1);
+        EXPECT_EQ(centralCount(b.root().read("slave.log"), "set 6 addr 12 values " + std::to_string(c.value)),
+                  0u);
+    }
+    // Control: the gate's part alone is refused as before, nothing forced.
+    const CentralAnswer gate = centralRequest(
+        a, "op:op", "PUT", "devices/forceVariables.xml?id=SiteA", "text/xml",
+        "<forceVariables><forceVar><forceName>SiteA.Gate.SP</forceName><forceValue>175</forceValue>"
+        "</forceVar></forceVariables>");
+    EXPECT_EQ(gate.status, 400) << gate.body;
+    EXPECT_EQ(gate.body.find("forced:"), std::string::npos) << gate.body;
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
 }
