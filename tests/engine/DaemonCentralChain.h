@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -189,6 +190,9 @@ struct CentralChain {
     bool secondDriver = false;
     // Changes the building's files before it starts (none when empty).
     std::function<void(const DaemonFixture&)> changeBuilding;
+    // The slave steered over its control port (set before start).
+    bool withControl = false;
+    std::unique_ptr<SlaveControl> control;
 
     std::string slaveLog() const { return building.at("slave.log"); }
 
@@ -198,6 +202,8 @@ struct CentralChain {
         std::vector<std::string> argv = {
             "/usr/bin/python3", modbusSlaveScript(), "--tcp", "--station", "2", "--station", "3", "--log",
             slaveLog()};
+        if (withControl)
+            argv.push_back("--control");
         slave.reset(new PeerProcess(argv));
         const std::string first = slave->readLine(60000);
         if (first.rfind("PORT ", 0) != 0) {
@@ -205,6 +211,14 @@ struct CentralChain {
             return false;
         }
         slavePort = std::stoi(first.substr(5));
+        if (withControl) {
+            const std::string line = slave->readLine(60000);
+            if (line.rfind("CONTROL ", 0) != 0) {
+                ADD_FAILURE() << line << slave->errorOutput();
+                return false;
+            }
+            control.reset(new SlaveControl(std::stoi(line.substr(8))));
+        }
         centralWriteBuilding(building, slavePort);
         if (changeBuilding)
             changeBuilding(building);

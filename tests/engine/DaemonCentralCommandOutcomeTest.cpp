@@ -342,3 +342,77 @@ TEST(DaemonCentralCommandOutcome, AForcingWhoseSecondPartIsRefusedSaysWhatWasFor
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
 }
+
+// A forcing whose outcome the central cannot know (504: the building was
+// stopped while it waited) is read back: as soon as the building answers
+// again the central asks the values anew, so that the value a page reads
+// is the register's within the bound the README states (2 s from SIGCONT),
+// also once the building was told out of reach, not only after the next
+// status period.
+TEST(DaemonCentralCommandOutcome, AForcingOfUnknownOutcomeIsReadBackOnceTheBuildingAnswersAgain) {
+    CentralChain chain;
+    chain.withControl = true;
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& b = chain.building;
+    DaemonFixture& a = chain.central;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::string v = outcomeValue(a, "SiteA.Meter.SP");
+            return !v.empty() && v != "-" && v != "77.000000";
+        },
+        120000))
+        << outcomeValue(a, "SiteA.Meter.SP") << a.stderrText();
+
+    // The forcing must be the exchange that meets the stop (else it is
+    // refused unsent, as busy or silent): the stop is tried again, after a
+    // forcing the building took, until it is.
+    CentralAnswer stopped;
+    for (int attempt = 0; attempt < 10 && stopped.status != 504; ++attempt) {
+        if (attempt > 0) {
+            ASSERT_EQ(0, ::kill(chain.buildingPid, SIGCONT));
+            CentralAnswer taken;
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    taken = centralRequest(a, "op:op", "PUT", "devices/forceVariables.xml?id=SiteA.Meter",
+                                           "text/xml", outcomeXmlForce(60 + attempt));
+                    return taken.status == 204;
+                },
+                60000))
+                << taken.status << " " << taken.body;
+        }
+        ASSERT_EQ(0, ::kill(chain.buildingPid, SIGSTOP));
+        stopped = centralRequest(a, "op:op", "PUT", "devices/forceVariables.xml?id=SiteA.Meter", "text/xml",
+                                 outcomeXmlForce(91));
+    }
+    ASSERT_EQ(stopped.status, 504) << stopped.body;
+    // The building stays stopped until the central says it is out of reach
+    // (34, communication time-out): from then on it asks the building's
+    // status only every status period.
+    ASSERT_TRUE(waitUntil([&] { return outcomeValue(a, "SiteA.STATUS").rfind("34", 0) == 0; }, 60000))
+        << outcomeValue(a, "SiteA.STATUS");
+    // Meanwhile the set point changes at the meter (its keypad): that is
+    // what holds, neither the last value read nor the one asked.
+    ASSERT_EQ("OK", chain.control->send("set 1 10=77\n"));
+    const size_t logAtStop = b.root().read("slave.log").size();
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGCONT));
+    const auto resumed = std::chrono::steady_clock::now();
+    // A page reads the set point now and then, as the device page does.
+    std::string value;
+    long long tookMs = -1;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            value = outcomeValue(a, "SiteA.Meter.SP");
+            tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                           resumed)
+                         .count();
+            return value == "77.000000";
+        },
+        30000))
+        << value;
+    std::printf("the central's value after SIGCONT: %s after %lld ms\n", value.c_str(), tookMs);
+    EXPECT_LE(tookMs, 2000) << value;
+    // The forcing the building found waiting was not carried out.
+    EXPECT_EQ(outcomeWrites(b, 91), 0) << b.root().read("slave.log").substr(logAtStop);
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    EXPECT_EQ(b.stop(chain.buildingPid), 0);
+}
