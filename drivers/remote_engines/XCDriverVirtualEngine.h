@@ -407,7 +407,9 @@ public:
     bool forwardVarsViewer(XmlDocument* answer, const XCWString& type, int cxDpi, int cyDpi, int fontHeight,
                            const XCWString& deviceId, const XmlDocument* parameters);
     // The variable selection of a remote device, rewritten to local names;
-    // false while automaticVars is off.
+    // false while automaticVars is off. Out of reach, the one it answered
+    // last (a kept view), with "buildingStatus" (the driver's status, 34
+    // while that still says it answers); false without one.
     bool forwardVarsSelection(const XCWString& remoteName, XmlDocument* answer, uint64_t mask,
                               const SelectionCategoryMasks& categories);
     // The state of a remote device (2), or the driver's own for its own id
@@ -752,7 +754,8 @@ protected:
     // has more to ask: the next refresh step comes without its pause.
     std::atomic<bool> demandPending{false};
     // The last view documents the remote server answered, by request path
-    // (at most kKeptViews): drawn while it is out of reach.
+    // (at most kKeptViews): drawn while it is out of reach (views and
+    // variable selections).
     static const size_t kKeptViews = 32;
     std::mutex keptViewsMutex;
     std::map<std::string, std::string> keptViews;

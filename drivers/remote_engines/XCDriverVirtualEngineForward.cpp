@@ -290,8 +290,20 @@ bool XCDriverVirtualEngine::forwardVarsSelection(const XCWString& remoteName, Xm
     appendEncoded(path, remoteName);
     path += "&cxDpi=76&cyDpi=76&fontHeight=10";
     appendSelectionTypes(path, mask, categories);
-    if (getXml(path, answer) != 200)
+    // Out of reach (or silent on this request), the remote server's last
+    // answer of the same selection is given, marked with the status that
+    // says the building is out of reach: its device's variables are what
+    // they were when it last answered.
+    const int status = isRemoteAnswering() ? getXml(path, answer) : 0;
+    if (status == 200) {
+        keepView(path, *answer);
+    } else if (status != 0 || !keptView(path, *answer)) {
         return false;
+    } else if (XmlNode* root = answer->getRoot()) {
+        const int own = getStatus();
+        root->setChildText(L"buildingStatus",
+                           XCWString(std::to_wstring(isAnsweringStatus(own) ? STATUS_TIMEOUT : own).c_str()));
+    }
     const XCWString prefix = getName();
     forwardWalk(answer->getRoot(), [&](XmlNode* node) {
         if (node->getName().equals(L"multiCheck")) {

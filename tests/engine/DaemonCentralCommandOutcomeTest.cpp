@@ -157,6 +157,15 @@ TEST(DaemonCentralCommandOutcome, AForcingIsAnsweredAsItsOutcomeWhetherTheBuildi
             << report << " " << answer.body;
     }
 
+    // The choice of the meter's variables (its kinds the building offers:
+    // this meter keeps no records, so no table or graph choice).
+    const std::string metrics = "cxDpi=96&cyDpi=96&fontHeight=13";
+    const CentralAnswer chosen = centralRequest(
+        a, "op:op", "GET", "html5Api/varsSelection.json?type=SCADA&" + metrics + "&id=SiteA.DemoMeter");
+    EXPECT_EQ(chosen.status, 200) << chosen.body;
+    EXPECT_NE(chosen.body.find("SiteA.Meter.VL1"), std::string::npos) << chosen.body;
+    EXPECT_EQ(chosen.body.find("buildingStatus"), std::string::npos) << chosen.body;
+
     // The building stopped: the first forcing goes to it and no answer
     // comes, so its outcome is unknown (or, had an exchange of the central
     // gone unanswered first, nothing was sent): said so, in the central's
@@ -203,7 +212,6 @@ TEST(DaemonCentralCommandOutcome, AForcingIsAnsweredAsItsOutcomeWhetherTheBuildi
     // The stopped building's device: its set-up page, its writing and the
     // choice of its variables for a table or graph are said to wait for
     // the building, not as a model without the page or an unknown device.
-    const std::string metrics = "cxDpi=96&cyDpi=96&fontHeight=13";
     const CentralAnswer setup =
         centralRequest(a, "op:op", "GET", "devices/readSetup.xml?id=SiteA.Meter&" + metrics);
     EXPECT_EQ(setup.status, 503) << setup.body;
@@ -215,14 +223,29 @@ TEST(DaemonCentralCommandOutcome, AForcingIsAnsweredAsItsOutcomeWhetherTheBuildi
         written.body.find("The building server did not answer in time: the set-up may have been written"),
         std::string::npos)
         << written.body;
-    for (const char* device : {"SiteA.DemoMeter", "SiteA.Meter"}) {
-        const CentralAnswer selection = centralRequest(
-            a, "op:op", "GET",
-            std::string("html5Api/varsSelection.json?type=GSTD&type=TSTD&") + metrics + "&id=" + device);
-        EXPECT_EQ(selection.status, 503) << device << " " << selection.body;
-        EXPECT_EQ(selection.body,
+    // The choice the central was given before is answered from its card,
+    // marked with the building's status, in either form; one it never was
+    // given (another kind, the device by its name) says the building's
+    // silence.
+    for (const std::string& form :
+         {std::string("html5Api/varsSelection.json"), std::string("devices/varsSelection.xml")}) {
+        const CentralAnswer selection =
+            centralRequest(a, "op:op", "GET", form + "?type=SCADA&" + metrics + "&id=SiteA.DemoMeter");
+        EXPECT_EQ(selection.status, 200) << form << " " << selection.body;
+        EXPECT_NE(selection.body.find("SiteA.Meter.VL1"), std::string::npos) << form << " " << selection.body;
+        EXPECT_NE(selection.body.find(form.find(".json") != std::string::npos
+                                          ? "\"buildingStatus\": \"34\""
+                                          : "<buildingStatus>34</buildingStatus>"),
+                  std::string::npos)
+            << form << " " << selection.body;
+    }
+    for (const char* asked : {"type=GSTD&type=TSTD&id=SiteA.DemoMeter", "type=SCADA&id=SiteA.Meter"}) {
+        const CentralAnswer unknown = centralRequest(
+            a, "op:op", "GET", std::string("html5Api/varsSelection.json?") + metrics + "&" + asked);
+        EXPECT_EQ(unknown.status, 503) << asked << " " << unknown.body;
+        EXPECT_EQ(unknown.body,
                   "The building server did not answer: its device's variables cannot be chosen now\n")
-            << device;
+            << asked;
     }
     // The client's JSON paths carry the central's words as the XML ones
     // do: a report of the building read either way says its silence.
