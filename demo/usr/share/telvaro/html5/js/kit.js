@@ -43,7 +43,7 @@ const BUILDING_BUSY = /^The building server is busy with other requests/;
 const BUILDING_UNKNOWN = /^The building server did not answer in time/;
 // A command in parts of which the building took some before one failed:
 // its words say which were made and which not.
-const BUILDING_PARTS = /^The building server .*[:;] (forced|reset): /;
+const BUILDING_PARTS = /^The building server .*[:;] forced: /;
 
 // What a failed request means, in words that fit its status and what the
 // answer says: a value the device cannot take (400), a right the user lacks
