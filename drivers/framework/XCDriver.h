@@ -606,11 +606,15 @@ public:
     // server at once, rather than queueing them for its poll thread: the
     // status that server answered (2xx delivered), with its words in
     // `words` for a refusal, or a kForward code (kForwardHere here, where
-    // forced values are queued).
+    // forced values are queued). Where the values go in parts (one per
+    // device of the other server), `made` receives the names of those the
+    // other server took before a part failed: a failure then left them
+    // forced.
     virtual int forwardForcedValues(const std::vector<std::pair<XCWString, XCWString>>& forced,
-                                    XCString& words) {
+                                    XCString& words, std::vector<XCWString>& made) {
         (void)forced;
         (void)words;
+        made.clear();
         return -1;
     }
     // Resets of the variables the handles name that this driver hands on

@@ -251,11 +251,14 @@ public:
     // none is left waiting.
     virtual bool sendForcedVariables();
     // A request's forced values of mirrored variables go to the remote
-    // server at once, one PUT per remote device, so that its refusal is told
-    // to the request with the remote server's words and nothing of it stays
-    // queued; -1 when a variable is not one of the remote variables.
-    int forwardForcedValues(const std::vector<std::pair<XCWString, XCWString>>& forced,
-                            XCString& words) override;
+    // server at once, one PUT per remote device in the order the request
+    // first names them, so that its refusal is told to the request with the
+    // remote server's words and nothing of it stays queued; -1 when a
+    // variable is not one of the remote variables. The first PUT that is
+    // not delivered ends the forwarding; `made` names the values of the
+    // PUTs delivered before it.
+    int forwardForcedValues(const std::vector<std::pair<XCWString, XCWString>>& forced, XCString& words,
+                            std::vector<XCWString>& made) override;
     int forwardResets(const std::vector<VariableHandle>& handles, XCString& words) override;
     // The "forceVariables" document of one remote device's values.
     static void buildForceDocument(const std::vector<SForcedValue>& group, XmlDocument& document);
@@ -407,7 +410,9 @@ public:
     bool forwardVarsViewer(XmlDocument* answer, const XCWString& type, int cxDpi, int cyDpi, int fontHeight,
                            const XCWString& deviceId, const XmlDocument* parameters);
     // The variable selection of a remote device, rewritten to local names;
-    // false while automaticVars is off.
+    // false while automaticVars is off. Out of reach, the one it answered
+    // last (a kept view), with "buildingStatus" (the driver's status, 34
+    // while that still says it answers); false without one.
     bool forwardVarsSelection(const XCWString& remoteName, XmlDocument* answer, uint64_t mask,
                               const SelectionCategoryMasks& categories);
     // The state of a remote device (2), or the driver's own for its own id
@@ -752,7 +757,8 @@ protected:
     // has more to ask: the next refresh step comes without its pause.
     std::atomic<bool> demandPending{false};
     // The last view documents the remote server answered, by request path
-    // (at most kKeptViews): drawn while it is out of reach.
+    // (at most kKeptViews): drawn while it is out of reach (views and
+    // variable selections).
     static const size_t kKeptViews = 32;
     std::mutex keptViewsMutex;
     std::map<std::string, std::string> keptViews;

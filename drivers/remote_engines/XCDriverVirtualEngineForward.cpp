@@ -11,6 +11,7 @@
 // parameters nor name another remote device under the driver's identity.
 
 #include <cmath>
+#include <cstdio>
 #include <cwchar>
 #include <functional>
 #include <string>
@@ -289,8 +290,20 @@ bool XCDriverVirtualEngine::forwardVarsSelection(const XCWString& remoteName, Xm
     appendEncoded(path, remoteName);
     path += "&cxDpi=76&cyDpi=76&fontHeight=10";
     appendSelectionTypes(path, mask, categories);
-    if (getXml(path, answer) != 200)
+    // Out of reach (or silent on this request), the remote server's last
+    // answer of the same selection is given, marked with the status that
+    // says the building is out of reach: its device's variables are what
+    // they were when it last answered.
+    const int status = isRemoteAnswering() ? getXml(path, answer) : 0;
+    if (status == 200) {
+        keepView(path, *answer);
+    } else if (status != 0 || !keptView(path, *answer)) {
         return false;
+    } else if (XmlNode* root = answer->getRoot()) {
+        const int own = getStatus();
+        root->setChildText(L"buildingStatus",
+                           XCWString(std::to_wstring(isAnsweringStatus(own) ? STATUS_TIMEOUT : own).c_str()));
+    }
     const XCWString prefix = getName();
     forwardWalk(answer->getRoot(), [&](XmlNode* node) {
         if (node->getName().equals(L"multiCheck")) {
@@ -451,13 +464,29 @@ int XCDriverVirtualEngine::writeReportLayout(const XCWString& reportId, const XC
                 forwardAppendParam(path, remoteChildText(*it, L"id"), remoteChildText(*it, L"name"));
     }
     XmlDocument document;
-    if (getXml(path, &document) == 200 && document.getRoot() != nullptr) {
+    const int status = getXml(path, &document);
+    if (status == 200 && document.getRoot() != nullptr) {
         document.getRoot()->setChildText(L"fromEngineId", getId());
         response.writeHeader(
             200, XCHttpResponse::FlagNoCache |
                      (head.acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked));
         response.writeXmlDocument(&document, false);
         return response.finish();
+    }
+    // A building that does not answer, or refuses this server's login, is
+    // said so: the page names the cause, not a report that is not there.
+    if (status == 0 && isRemoteServerSilent()) {
+        response.writeErrorAnswer(503,
+                                  XCString("The building server did not answer: its report was not read"));
+        response.finish();
+        return 0;
+    }
+    if (status == 401 || status == 403) {
+        char text[80];
+        std::snprintf(text, sizeof text, "The building server refused the report (%d)", status);
+        response.writeErrorAnswer(403, XCString(text));
+        response.finish();
+        return 0;
     }
     response.writeHeader(404, 0);
     response.finish();

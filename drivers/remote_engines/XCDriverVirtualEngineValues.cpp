@@ -1,12 +1,14 @@
 // The remote values and commands of a remote engine driver, and the import
 // of its local variables.
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
+#include <vector>
 
 #include "drivers/remote_engines/RemoteEngineXml.h"
 #include "drivers/remote_engines/XCDriverVirtualEngine.h"
@@ -478,8 +480,16 @@ bool XCDriverVirtualEngine::sendForcedVariables() {
 }
 
 int XCDriverVirtualEngine::forwardForcedValues(const std::vector<std::pair<XCWString, XCWString>>& forced,
-                                               XCString& words) {
-    std::map<XCWString, std::vector<SForcedValue>> groups;
+                                               XCString& words, std::vector<XCWString>& made) {
+    made.clear();
+    // One group per remote device, in the order the request names them,
+    // with the request's names of its values.
+    struct Group {
+        XCWString device;
+        std::vector<SForcedValue> values;
+        std::vector<XCWString> asked;
+    };
+    std::vector<Group> groups;
     {
         CSyncLock lock(&driverMutex);
         if (!lockOrReport(lock, L"variable"))
@@ -511,7 +521,12 @@ int XCDriverVirtualEngine::forwardForcedValues(const std::vector<std::pair<XCWSt
             XCWString device;
             if (dot > 0)
                 device.assignLeft(remoteName, dot);
-            groups[device].push_back(SForcedValue{found->second.front(), remoteName, entry.second});
+            auto group = std::find_if(groups.begin(), groups.end(),
+                                      [&](const Group& g) { return g.device.equals(device.data()); });
+            if (group == groups.end())
+                group = groups.insert(groups.end(), Group{device, {}, {}});
+            group->values.push_back(SForcedValue{found->second.front(), remoteName, entry.second});
+            group->asked.push_back(name);
         }
     }
     // A building known not to answer is sent nothing.
@@ -519,22 +534,23 @@ int XCDriverVirtualEngine::forwardForcedValues(const std::vector<std::pair<XCWSt
         return kForwardUnanswered;
     // The PUTs go out without the driver mutex; the first one that is not
     // delivered ends the forwarding with its status and words.
-    for (auto& group : groups) {
+    for (const Group& group : groups) {
         XmlDocument document;
-        buildForceDocument(group.second, document);
+        buildForceDocument(group.values, document);
         XCString text;
         document.toString(text, true);
         XCString path("/services/devices/forceVariables.xml?id=");
-        appendEncoded(path, group.first);
+        appendEncoded(path, group.device);
         const int status = forwardOutcome(
             httpPutStatus(address, port, path, user, password, text.data(), text.length(), words));
         if (!engineValuesSuccess(status)) {
             if (status >= 400 && status < 500)
                 logMessage(LogWarning,
                            L"Driver '%ls': the remote server refused the forced values of '%ls' (%d)",
-                           getName().data(), group.first.data(), status);
+                           getName().data(), group.device.data(), status);
             return status;
         }
+        made.insert(made.end(), group.asked.begin(), group.asked.end());
     }
     words.assign("");
     return 204;

@@ -7,6 +7,7 @@
 #include "drivers/framework/XCDriver.h"
 #include "events/XCEventServer.h"
 #include "foundation/sys/logMessage.h"
+#include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/edit/sendListenerTest.h"
@@ -166,20 +167,65 @@ int XCProcessHttpRequestPut::answerProducerRequest() {
     return answerStatus(server->acceptProducer(*getRequestHeader(), text));
 }
 
+namespace {
+
+// The names, joined with ", ".
+std::string forwardedNames(const std::vector<XCWString>& names) {
+    std::string out;
+    for (const XCWString& name : names) {
+        if (!out.empty())
+            out += ", ";
+        XCString text;
+        wideToUtf8(text, name);
+        out += text.data() != nullptr ? text.data() : "";
+    }
+    return out;
+}
+
+} // namespace
+
 int XCProcessHttpRequestPut::answerForwarded(int status, const XCString& words, const char* what,
                                              const char* done, const char* evidence) {
+    return answerForwarded(status, words, what, done, evidence, {}, {});
+}
+
+int XCProcessHttpRequestPut::answerForwarded(int status, const XCString& words, const char* what,
+                                             const char* done, const std::vector<XCWString>& made,
+                                             const std::vector<XCWString>& notMade) {
+    return answerForwarded(status, words, what, done, "its value", made, notMade);
+}
+
+int XCProcessHttpRequestPut::answerForwarded(int status, const XCString& words, const char* what,
+                                             const char* done, const char* evidence,
+                                             const std::vector<XCWString>& made,
+                                             const std::vector<XCWString>& notMade) {
     if (status >= 200 && status < 300)
         return answerStatus(204);
+    // Parts the building took before one failed: said, with those not
+    // made, in place of "nothing was <done>".
+    std::string parts;
+    if (!made.empty()) {
+        parts = std::string(done) + ": " + forwardedNames(made);
+        if (!notMade.empty() && status != XCDriver::kForwardUnknown)
+            parts += std::string("; not ") + done + ": " + forwardedNames(notMade);
+    }
+    const std::string nothing = parts.empty() ? std::string("nothing was ") + done : parts;
     if (status == XCDriver::kForwardUnanswered)
-        return answerError(503, XCString("The building server did not answer: nothing was ") + done);
+        return answerError(503, XCString(("The building server did not answer: " + nothing).c_str()));
     if (status == XCDriver::kForwardBusy)
         return answerError(503,
-                           XCString("The building server is busy with other requests: nothing was ") + done);
+                           XCString(("The building server is busy with other requests: " + nothing).c_str()));
     if (status == XCDriver::kForwardUnknown) {
         logMessage(LogWarning, L"%s: the building server did not answer in time: the %s may have been made",
                    getPath().data(), what);
-        return answerError(504, XCString("The building server did not answer in time: the ") + what +
-                                    " may have been made; " + evidence + " shows what holds");
+        std::string text("The building server did not answer in time: ");
+        if (!parts.empty())
+            text += parts + "; ";
+        text += std::string("the ") + what;
+        if (!parts.empty() && !notMade.empty())
+            text += " of " + forwardedNames(notMade);
+        text += std::string(" may have been made; ") + evidence + " shows what holds";
+        return answerError(504, XCString(text.c_str()));
     }
     // The building's words without their markup, on one line.
     std::string plain;
@@ -201,6 +247,8 @@ int XCProcessHttpRequestPut::answerForwarded(int status, const XCString& words, 
     std::string text(head);
     if (!plain.empty())
         text += ": " + plain;
+    if (!parts.empty())
+        text += "; " + parts;
     logMessage(2, L"%s: refused by the building server (%d)", getPath().data(), status);
     return answerError(400, XCString(text.c_str()));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "http/server/XCProcessHttpRequest.h"
 
 class XmlDocument;
@@ -57,6 +59,17 @@ protected:
     // words on one line, without markup.
     int answerForwarded(int status, const XCString& words, const char* what, const char* done,
                         const char* evidence = "its value");
+    // The same for a command that went in parts, some of which the other
+    // server took before one failed (made, as the request names them; the
+    // rest in notMade): the status the failure gives, its words saying what
+    // was <done> and what was not ("forced: A, B; not forced: C"; for an
+    // unknown outcome, "the <what> of C may have been made"). Without
+    // parts made, the answer above.
+    int answerForwarded(int status, const XCString& words, const char* what, const char* done,
+                        const std::vector<XCWString>& made, const std::vector<XCWString>& notMade);
+    int answerForwarded(int status, const XCString& words, const char* what, const char* done,
+                        const char* evidence, const std::vector<XCWString>& made,
+                        const std::vector<XCWString>& notMade);
     // Whether the client of this request has ended its side of the
     // connection: a command it sent is then not carried out, since the
     // client (a central server that gave up on its building) no longer

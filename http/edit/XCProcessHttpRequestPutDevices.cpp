@@ -1,5 +1,6 @@
 #include "http/edit/XCProcessHttpRequestPutDevices.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
@@ -218,9 +219,16 @@ int XCProcessHttpRequestPutDevices::answerForceVariables() {
         for (const XCHttpEngineCommand& command : commands)
             forced.emplace_back(command.variableExpressionUUID, command.newVariableValue);
         XCString words;
-        const int status = commands.empty() ? -1 : driver->forwardForcedValues(forced, words);
-        if (status >= 0)
-            return answerForwarded(status, words, "forcing", "forced");
+        std::vector<XCWString> made;
+        const int status = commands.empty() ? -1 : driver->forwardForcedValues(forced, words, made);
+        if (status >= 0) {
+            // What a failure left forced is said, with what it did not.
+            std::vector<XCWString> notMade;
+            for (const auto& value : forced)
+                if (std::find(made.begin(), made.end(), value.first) == made.end())
+                    notMade.push_back(value.first);
+            return answerForwarded(status, words, "forcing", "forced", made, notMade);
+        }
     }
     driver = HeldDevice();
     // A command that fails now (the device has gone meanwhile, the device

@@ -93,10 +93,9 @@ int XCProcessHttpRequestPutHtml5Api::putLoopback(const XCWString& path, XmlDocum
     XCWebToolsLoopback loopback;
     std::string refusal;
     const int result = loopback.putXml(target.data(), body, getUser(), refusal);
-    if (XCWebToolsLoopback::isWordedRefusal(result, refusal))
-        return answerError(result, XCString(refusal.c_str()));
-    getResponse()->writeHeader(result == 200 ? 204 : XCProcessHttpRequestGetHtml5Api::answerStatusOf(result),
-                               0);
+    if (result != 200)
+        return XCProcessHttpRequestGetHtml5Api::answerLoopbackFailure(*this, result, refusal);
+    getResponse()->writeHeader(204, 0);
     return getResponse()->finish();
 }
 

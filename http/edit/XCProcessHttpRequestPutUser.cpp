@@ -200,18 +200,28 @@ int XCProcessHttpRequestPutUser::answerForceVariables() {
     for (const UserForce& force : forces)
         if (std::find(drivers.begin(), drivers.end(), force.variable->getDriver()) == drivers.end())
             drivers.push_back(force.variable->getDriver());
+    // A failure after others were taken (another building's, another
+    // device's of the same) says what it left forced and what not.
     std::vector<XCDriver*> forwarded;
+    std::vector<XCWString> made;
     for (XCDriver* driver : drivers) {
         std::vector<std::pair<XCWString, XCWString>> values;
         for (const UserForce& force : forces)
             if (force.variable->getDriver() == driver)
                 values.emplace_back(force.name, userValueText(force.value));
         XCString words;
-        const int status = driver->forwardForcedValues(values, words);
+        std::vector<XCWString> part;
+        const int status = driver->forwardForcedValues(values, words, part);
         if (status < 0)
             continue;
-        if (status < 200 || status >= 300)
-            return answerForwarded(status, words, "forcing", "forced");
+        made.insert(made.end(), part.begin(), part.end());
+        if (status < 200 || status >= 300) {
+            std::vector<XCWString> notMade;
+            for (const UserForce& force : forces)
+                if (std::find(made.begin(), made.end(), force.name) == made.end())
+                    notMade.push_back(force.name);
+            return answerForwarded(status, words, "forcing", "forced", made, notMade);
+        }
         forwarded.push_back(driver);
     }
     for (UserForce& force : forces) {

@@ -99,8 +99,7 @@ int XCProcessHttpRequestGetHtml5Api::process() {
         return forwardLayout(L"/services/system/eventsActions.xml", XCWString());
     }
     // byDeviceId: the "id" parameters name devices, and one that names no
-    // device the user sees is answered here with the line that names it
-    // (a forwarded answer passes on only its status).
+    // device the user sees is answered here with the line that names it.
     struct Forward {
         const char* name;
         const wchar_t* target;
@@ -173,6 +172,14 @@ int XCProcessHttpRequestGetHtml5Api::answerStatusOf(int loopbackResult) {
     // A call that ended without an HTTP status is a failure of the server
     // behind this one: a gateway error, never a negative status line.
     return loopbackResult >= 100 && loopbackResult <= 599 ? loopbackResult : 502;
+}
+
+int XCProcessHttpRequestGetHtml5Api::answerLoopbackFailure(XCProcessHttpRequest& request, int loopbackResult,
+                                                           const std::string& refusal) {
+    if (XCWebToolsLoopback::isWordedRefusal(loopbackResult, refusal))
+        return request.answerError(loopbackResult, XCString(refusal.c_str()));
+    request.getResponse()->writeHeader(answerStatusOf(loopbackResult), 0);
+    return request.getResponse()->finish();
 }
 
 int XCProcessHttpRequestGetHtml5Api::answerDeviceId() {
@@ -265,11 +272,10 @@ int XCProcessHttpRequestGetHtml5Api::answerStatus() {
 int XCProcessHttpRequestGetHtml5Api::forwardXml(const XCWString& path) {
     XmlDocument answer;
     XCWebToolsLoopback loopback;
-    const int result = loopback.getXml(path.data(), answer, getUser());
-    if (result != 200 || !answer.hasRoot()) {
-        getResponse()->writeHeader(answerStatusOf(result == 200 ? -2 : result), 0);
-        return finish();
-    }
+    std::string refusal;
+    const int result = loopback.getXml(path.data(), answer, getUser(), refusal);
+    if (result != 200 || !answer.hasRoot())
+        return answerLoopbackFailure(*this, result == 200 ? -2 : result, refusal);
     getResponse()->writeHeader(200, html5Flags(*this));
     writeXmlNode(answer.getRoot(), true);
     return finish();
@@ -285,11 +291,10 @@ int XCProcessHttpRequestGetHtml5Api::forwardLayout(const XCWString& path, const 
     }
     XCWebToolsXmlDocumentExtended answer;
     XCWebToolsLoopback loopback;
-    const int result = loopback.getXml(target.data(), answer, getUser());
-    if (result != 200 || !answer.hasRoot()) {
-        getResponse()->writeHeader(answerStatusOf(result == 200 ? -2 : result), 0);
-        return getResponse()->finish();
-    }
+    std::string refusal;
+    const int result = loopback.getXml(target.data(), answer, getUser(), refusal);
+    if (result != 200 || !answer.hasRoot())
+        return answerLoopbackFailure(*this, result == 200 ? -2 : result, refusal);
     JsonDocument json;
     json.reset(JsonValue::KindObject);
     answer.toJson(*json.getRoot());
@@ -305,11 +310,10 @@ int XCProcessHttpRequestGetHtml5Api::answerEventsInfo() {
         return finish();
     XmlDocument answer;
     XCWebToolsLoopback loopback;
-    const int result = loopback.getXml(L"/services/user/eventsInfo.xml", answer, getUser());
-    if (result != 200 || !answer.hasRoot()) {
-        getResponse()->writeHeader(answerStatusOf(result == 200 ? -2 : result), 0);
-        return finish();
-    }
+    std::string refusal;
+    const int result = loopback.getXml(L"/services/user/eventsInfo.xml", answer, getUser(), refusal);
+    if (result != 200 || !answer.hasRoot())
+        return answerLoopbackFailure(*this, result == 200 ? -2 : result, refusal);
     XmlNode* events = answer.getRoot()->getName().equals(L"events") ? answer.getRoot()
                                                                     : answer.getRoot()->findNode(L"events");
     if (events != nullptr) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "foundation/text/XCStringT.h"
 #include "http/query/XCProcessHttpRequestGetUser.h"
 
@@ -13,7 +15,8 @@ class XCProcessHttpRequest;
 // status summary is built here.
 //
 // A loop-back call that ends without an HTTP status (no connection, an
-// answer that does not parse) is answered 502.
+// answer that does not parse) is answered 502; a refusal with words is
+// answered with them, as the XML request answers it.
 class XCProcessHttpRequestGetHtml5Api : public XCProcessHttpRequestGetUser {
 public:
     static XCProcessHttpRequest* create();
@@ -34,6 +37,12 @@ public:
     static XCString statusText();
     // The status a loop-back result is answered with.
     static int answerStatusOf(int loopbackResult);
+    // Answers request with a loop-back call's failure as the inner request
+    // answered it: a worded refusal with its status and words (a building's
+    // silence, its business or its refusal on a central server), any other
+    // with its status alone. One rule for the JSON answers and commands.
+    static int answerLoopbackFailure(XCProcessHttpRequest& request, int loopbackResult,
+                                     const std::string& refusal);
 
 private:
     int answerReport();

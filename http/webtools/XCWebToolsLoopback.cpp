@@ -98,6 +98,12 @@ int XCWebToolsLoopback::getXml(const wchar_t* path, XmlDocument& out, const XCHt
     return loopbackCall(path, out, user, false);
 }
 
+int XCWebToolsLoopback::getXml(const wchar_t* path, XmlDocument& out, const XCHttpRequestUser* user,
+                               std::string& refusal) {
+    refusal.clear();
+    return loopbackCall(path, out, user, false, &refusal);
+}
+
 bool XCWebToolsLoopback::isWordedRefusal(int status, const std::string& refusal) {
     return status >= 400 && status <= 599 && status != 401 && !refusal.empty();
 }

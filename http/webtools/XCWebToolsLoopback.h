@@ -34,6 +34,9 @@ public:
 
     // GET; on 200 the body is parsed into out (an empty body gives -2).
     int getXml(const wchar_t* path, XmlDocument& out, const XCHttpRequestUser* user);
+    // The same; on a refusal (4xx, 5xx), refusal receives the reason the
+    // inner answer gives (empty when it gives none).
+    int getXml(const wchar_t* path, XmlDocument& out, const XCHttpRequestUser* user, std::string& refusal);
     // Whether the inner answer's refusal is answered as it is, status and
     // reason (which variable, why; a building's silence, its business or its
     // refusal on a central server), as the XML request answers it: every

@@ -133,6 +133,11 @@ void XCWebToolsResponseFormatterVarsSelectionJson::convertElement(const XmlNode*
     } else if (name.equals(L"multiCheck")) {
         if (selectionEnabled(element))
             convertMultiCheck(element);
+    } else if (name.equals(L"buildingStatus") && top()->getKind() == JsonValue::KindObject &&
+               top()->getName().equals(L"varsSelection")) {
+        // A building's selection given from the central's card: the
+        // status that says its building is out of reach.
+        top()->setMemberString(L"buildingStatus", element->getText().data());
     }
     // Gaps, images, labels, margins and the like carry nothing.
 }

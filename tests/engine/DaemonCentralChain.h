@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -96,10 +97,11 @@ constexpr char kCentralSiteGuid[] = "5173A000-0000-4000-8000-00000000000A";
 
 // The central: the chain example's application and rights on the
 // fixture's ports; its user demo (the example's, who may only see the
-// building's devices) and an operator op who may also force them and set
-// them up. With secondDriver, a second driver of the same building, SiteG,
-// with an id of its own beside its name (as the configuration editor makes
-// them), that registers no listener; op may see and force its devices.
+// building's devices) and an operator op who may also force them, set
+// them up and read its reports. With secondDriver, a second driver of the
+// same building, SiteG, with an id of its own beside its name (as the
+// configuration editor makes them), that registers no listener; op may see
+// and force its devices.
 inline void centralWriteCentral(const DaemonFixture& a, int buildingPort, bool secondDriver = false) {
     std::string config = centralReadSource("docs/examples/chain/default.xcfg");
     centralReplace(config, "<socket>8080</socket>", "<socket>" + std::to_string(buildingPort) + "</socket>");
@@ -119,7 +121,8 @@ inline void centralWriteCentral(const DaemonFixture& a, int buildingPort, bool s
         "<profile><name>Operator</name><resources>"
         "<resource><id>SiteA</id><type>Device</type></resource>"
         "<resource><id>SiteA</id><type>DeviceForce</type></resource>"
-        "<resource><id>SiteA</id><type>DeviceConfig</type></resource>" +
+        "<resource><id>SiteA</id><type>DeviceConfig</type></resource>"
+        "<resource><id>SiteA</id><type>Report</type></resource>" +
             std::string(secondDriver
                             ? std::string("<resource><id>SiteG</id><type>Device</type></resource>"
                                           "<resource><id>SiteG</id><type>DeviceForce</type></resource>"
@@ -187,20 +190,35 @@ struct CentralChain {
     bool secondDriver = false;
     // Changes the building's files before it starts (none when empty).
     std::function<void(const DaemonFixture&)> changeBuilding;
+    // The slave steered over its control port (set before start).
+    bool withControl = false;
+    std::unique_ptr<SlaveControl> control;
 
     std::string slaveLog() const { return building.at("slave.log"); }
 
     // Starts the three; false (after a test failure that says why) when one
     // does not start.
     bool start() {
-        slave.reset(new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--station", "2",
-                                     "--station", "3", "--log", slaveLog()}));
+        std::vector<std::string> argv = {
+            "/usr/bin/python3", modbusSlaveScript(), "--tcp", "--station", "2", "--station", "3", "--log",
+            slaveLog()};
+        if (withControl)
+            argv.push_back("--control");
+        slave.reset(new PeerProcess(argv));
         const std::string first = slave->readLine(60000);
         if (first.rfind("PORT ", 0) != 0) {
             ADD_FAILURE() << first << slave->errorOutput();
             return false;
         }
         slavePort = std::stoi(first.substr(5));
+        if (withControl) {
+            const std::string line = slave->readLine(60000);
+            if (line.rfind("CONTROL ", 0) != 0) {
+                ADD_FAILURE() << line << slave->errorOutput();
+                return false;
+            }
+            control.reset(new SlaveControl(std::stoi(line.substr(8))));
+        }
         centralWriteBuilding(building, slavePort);
         if (changeBuilding)
             changeBuilding(building);

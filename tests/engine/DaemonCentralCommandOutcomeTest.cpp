@@ -146,6 +146,26 @@ TEST(DaemonCentralCommandOutcome, AForcingIsAnsweredAsItsOutcomeWhetherTheBuildi
             << answer.body;
     }
 
+    // The building refuses the central's login its report (its user demo
+    // has no right to it): said as the building's refusal, by the client's
+    // JSON path as by the XML one, not as a report that is not there.
+    for (const char* report :
+         {"reports/reportLayout.xml?id=SiteA.Monthly", "html5Api/report.json?id=SiteA.Monthly"}) {
+        const CentralAnswer answer = centralRequest(a, "op:op", "GET", report);
+        EXPECT_EQ(answer.status, 403) << report << " " << answer.body;
+        EXPECT_NE(answer.body.find("The building server refused the report (40"), std::string::npos)
+            << report << " " << answer.body;
+    }
+
+    // The choice of the meter's variables (its kinds the building offers:
+    // this meter keeps no records, so no table or graph choice).
+    const std::string metrics = "cxDpi=96&cyDpi=96&fontHeight=13";
+    const CentralAnswer chosen = centralRequest(
+        a, "op:op", "GET", "html5Api/varsSelection.json?type=SCADA&" + metrics + "&id=SiteA.DemoMeter");
+    EXPECT_EQ(chosen.status, 200) << chosen.body;
+    EXPECT_NE(chosen.body.find("SiteA.Meter.VL1"), std::string::npos) << chosen.body;
+    EXPECT_EQ(chosen.body.find("buildingStatus"), std::string::npos) << chosen.body;
+
     // The building stopped: the first forcing goes to it and no answer
     // comes, so its outcome is unknown (or, had an exchange of the central
     // gone unanswered first, nothing was sent): said so, in the central's
@@ -192,7 +212,6 @@ TEST(DaemonCentralCommandOutcome, AForcingIsAnsweredAsItsOutcomeWhetherTheBuildi
     // The stopped building's device: its set-up page, its writing and the
     // choice of its variables for a table or graph are said to wait for
     // the building, not as a model without the page or an unknown device.
-    const std::string metrics = "cxDpi=96&cyDpi=96&fontHeight=13";
     const CentralAnswer setup =
         centralRequest(a, "op:op", "GET", "devices/readSetup.xml?id=SiteA.Meter&" + metrics);
     EXPECT_EQ(setup.status, 503) << setup.body;
@@ -204,14 +223,37 @@ TEST(DaemonCentralCommandOutcome, AForcingIsAnsweredAsItsOutcomeWhetherTheBuildi
         written.body.find("The building server did not answer in time: the set-up may have been written"),
         std::string::npos)
         << written.body;
-    for (const char* device : {"SiteA.DemoMeter", "SiteA.Meter"}) {
-        const CentralAnswer selection = centralRequest(
-            a, "op:op", "GET",
-            std::string("html5Api/varsSelection.json?type=GSTD&type=TSTD&") + metrics + "&id=" + device);
-        EXPECT_EQ(selection.status, 503) << device << " " << selection.body;
-        EXPECT_EQ(selection.body,
+    // The choice the central was given before is answered from its card,
+    // marked with the building's status, in either form; one it never was
+    // given (another kind, the device by its name) says the building's
+    // silence.
+    for (const std::string& form :
+         {std::string("html5Api/varsSelection.json"), std::string("devices/varsSelection.xml")}) {
+        const CentralAnswer selection =
+            centralRequest(a, "op:op", "GET", form + "?type=SCADA&" + metrics + "&id=SiteA.DemoMeter");
+        EXPECT_EQ(selection.status, 200) << form << " " << selection.body;
+        EXPECT_NE(selection.body.find("SiteA.Meter.VL1"), std::string::npos) << form << " " << selection.body;
+        EXPECT_NE(selection.body.find(form.find(".json") != std::string::npos
+                                          ? "\"buildingStatus\": \"34\""
+                                          : "<buildingStatus>34</buildingStatus>"),
+                  std::string::npos)
+            << form << " " << selection.body;
+    }
+    for (const char* asked : {"type=GSTD&type=TSTD&id=SiteA.DemoMeter", "type=SCADA&id=SiteA.Meter"}) {
+        const CentralAnswer unknown = centralRequest(
+            a, "op:op", "GET", std::string("html5Api/varsSelection.json?") + metrics + "&" + asked);
+        EXPECT_EQ(unknown.status, 503) << asked << " " << unknown.body;
+        EXPECT_EQ(unknown.body,
                   "The building server did not answer: its device's variables cannot be chosen now\n")
-            << device;
+            << asked;
+    }
+    // The client's JSON paths carry the central's words as the XML ones
+    // do: a report of the building read either way says its silence.
+    for (const char* report :
+         {"reports/reportLayout.xml?id=SiteA.Monthly", "html5Api/report.json?id=SiteA.Monthly"}) {
+        const CentralAnswer answer = centralRequest(a, "op:op", "GET", report);
+        EXPECT_EQ(answer.status, 503) << report << " " << answer.body;
+        EXPECT_EQ(answer.body, "The building server did not answer: its report was not read\n") << report;
     }
 
     // The building goes on: what waited in its sockets is not carried out.
@@ -243,6 +285,157 @@ TEST(DaemonCentralCommandOutcome, AForcingIsAnsweredAsItsOutcomeWhetherTheBuildi
     // The central's value is the building's.
     EXPECT_TRUE(waitUntil([&] { return outcomeValue(a, "SiteA.Meter.SP") == "57.000000"; }, 30000))
         << outcomeValue(a, "SiteA.Meter.SP");
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    EXPECT_EQ(b.stop(chain.buildingPid), 0);
+}
+
+// A forcing of two devices of one building in one request goes to the
+// building as one request per device, in the request's order. When the
+// second is refused after the first was carried out, the answer says what
+// was forced and what not, with the refusal's status and words, on every
+// path (the XML device and user forcings, the client's JSON one): never as
+// if nothing was forced.
+TEST(DaemonCentralCommandOutcome, AForcingWhoseSecondPartIsRefusedSaysWhatWasForcedAndWhatWasNot) {
+    CentralChain chain;
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& b = chain.building;
+    DaemonFixture& a = chain.central;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::string body =
+                centralRequest(a, "op:op", "GET", "html5Api/varInfo.json?id=SiteA.DemoGate").body;
+            return body.find("SiteA.Gate.SP") != std::string::npos;
+        },
+        120000))
+        << a.stderrText();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return centralRequest(a, "op:op", "GET", "html5Api/varInfo.json?id=SiteA.DemoMeter")
+                       .body.find("SiteA.Meter.SP") != std::string::npos;
+        },
+        60000));
+    // The meter's set point (demo may force it on the building), then the
+    // gate's (which demo may only see there).
+    const auto xmlBoth = [](int value) {
+        return "<forceVariables><forceVar><forceName>SiteA.Meter.SP</forceName><forceValue>" +
+               std::to_string(value) +
+               "</forceValue></forceVar><forceVar><forceName>SiteA.Gate.SP</forceName><forceValue>" +
+               std::to_string(value) + "</forceValue></forceVar></forceVariables>";
+    };
+    const auto jsonBoth = [](const std::string& type, int value) {
+        return "{\"forceVariables\": {\"type\": \"" + type +
+               "\", \"resource\": \"SiteA\", \"variables\": [{\"name\": \"SiteA.Meter.SP\", \"value\": " +
+               std::to_string(value) +
+               "}, {\"name\": \"SiteA.Gate.SP\", \"value\": " + std::to_string(value) + "}]}}";
+    };
+    struct Both {
+        std::string request, type, body;
+        int value;
+    };
+    const std::vector<Both> cases = {
+        {"devices/forceVariables.xml?id=SiteA", "text/xml", xmlBoth(171), 171},
+        {"user/forceVariables.xml?id=SiteA", "text/xml", xmlBoth(172), 172},
+        {"html5Api/forceVariables.json", "application/json", jsonBoth("DEVICE", 173), 173},
+        {"html5Api/forceVariables.json", "application/json", jsonBoth("USER", 174), 174},
+    };
+    for (const Both& c : cases) {
+        SCOPED_TRACE(c.request + " " + c.body);
+        const CentralAnswer answer = centralRequest(a, "op:op", "PUT", c.request, c.type, c.body);
+        EXPECT_EQ(answer.status, 400) << answer.body;
+        EXPECT_EQ(answer.body.rfind("The building server refused the forcing (403): ", 0), 0u) << answer.body;
+        EXPECT_NE(answer.body.find("not granted to user 'demo'"), std::string::npos) << answer.body;
+        const std::string parts = "; forced: SiteA.Meter.SP; not forced: SiteA.Gate.SP\n";
+        EXPECT_TRUE(answer.body.size() > parts.size() &&
+                    answer.body.compare(answer.body.size() - parts.size(), parts.size(), parts) == 0)
+            << answer.body;
+        // What it says was forced was written once; the gate never.
+        EXPECT_TRUE(waitUntil([&] { return outcomeWrites(b, c.value) >= 1; }, 30000))
+            << b.root().read("slave.log");
+        EXPECT_EQ(outcomeWrites(b, c.value), 1);
+        EXPECT_EQ(centralCount(b.root().read("slave.log"), "set 6 addr 12 values " + std::to_string(c.value)),
+                  0u);
+    }
+    // Control: the gate's part alone is refused as before, nothing forced.
+    const CentralAnswer gate = centralRequest(
+        a, "op:op", "PUT", "devices/forceVariables.xml?id=SiteA", "text/xml",
+        "<forceVariables><forceVar><forceName>SiteA.Gate.SP</forceName><forceValue>175</forceValue>"
+        "</forceVar></forceVariables>");
+    EXPECT_EQ(gate.status, 400) << gate.body;
+    EXPECT_EQ(gate.body.find("forced:"), std::string::npos) << gate.body;
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    EXPECT_EQ(b.stop(chain.buildingPid), 0);
+}
+
+// A forcing whose outcome the central cannot know (504: the building was
+// stopped while it waited) is read back: as soon as the building answers
+// again the central asks the values anew, so that the value a page reads
+// is the register's within the bound the README states (2 s from SIGCONT),
+// also once the building was told out of reach, not only after the next
+// status period.
+TEST(DaemonCentralCommandOutcome, AForcingOfUnknownOutcomeIsReadBackOnceTheBuildingAnswersAgain) {
+    CentralChain chain;
+    chain.withControl = true;
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& b = chain.building;
+    DaemonFixture& a = chain.central;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::string v = outcomeValue(a, "SiteA.Meter.SP");
+            return !v.empty() && v != "-" && v != "77.000000";
+        },
+        120000))
+        << outcomeValue(a, "SiteA.Meter.SP") << a.stderrText();
+
+    // The forcing must be the exchange that meets the stop (else it is
+    // refused unsent, as busy or silent): the stop is tried again, after a
+    // forcing the building took, until it is.
+    CentralAnswer stopped;
+    for (int attempt = 0; attempt < 10 && stopped.status != 504; ++attempt) {
+        if (attempt > 0) {
+            ASSERT_EQ(0, ::kill(chain.buildingPid, SIGCONT));
+            CentralAnswer taken;
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    taken = centralRequest(a, "op:op", "PUT", "devices/forceVariables.xml?id=SiteA.Meter",
+                                           "text/xml", outcomeXmlForce(60 + attempt));
+                    return taken.status == 204;
+                },
+                60000))
+                << taken.status << " " << taken.body;
+        }
+        ASSERT_EQ(0, ::kill(chain.buildingPid, SIGSTOP));
+        stopped = centralRequest(a, "op:op", "PUT", "devices/forceVariables.xml?id=SiteA.Meter", "text/xml",
+                                 outcomeXmlForce(91));
+    }
+    ASSERT_EQ(stopped.status, 504) << stopped.body;
+    // The building stays stopped until the central says it is out of reach
+    // (34, communication time-out): from then on it asks the building's
+    // status only every status period.
+    ASSERT_TRUE(waitUntil([&] { return outcomeValue(a, "SiteA.STATUS").rfind("34", 0) == 0; }, 60000))
+        << outcomeValue(a, "SiteA.STATUS");
+    // Meanwhile the set point changes at the meter (its keypad): that is
+    // what holds, neither the last value read nor the one asked.
+    ASSERT_EQ("OK", chain.control->send("set 1 10=77\n"));
+    const size_t logAtStop = b.root().read("slave.log").size();
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGCONT));
+    const auto resumed = std::chrono::steady_clock::now();
+    // A page reads the set point now and then, as the device page does.
+    std::string value;
+    long long tookMs = -1;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            value = outcomeValue(a, "SiteA.Meter.SP");
+            tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                           resumed)
+                         .count();
+            return value == "77.000000";
+        },
+        30000))
+        << value;
+    std::printf("the central's value after SIGCONT: %s after %lld ms\n", value.c_str(), tookMs);
+    EXPECT_LE(tookMs, 2000) << value;
+    // The forcing the building found waiting was not carried out.
+    EXPECT_EQ(outcomeWrites(b, 91), 0) << b.root().read("slave.log").substr(logAtStop);
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
 }

@@ -1603,6 +1603,15 @@ BUILDING_REFUSALS = """const done = arguments[arguments.length - 1];
         (e) => done('not loaded: ' + e));"""
 
 
+# The client's words of a central server's answer to a forcing in parts,
+# each status with its words: the words themselves, since they say what
+# was forced and what not.
+BUILDING_PARTS = """const done = arguments[arguments.length - 1];
+    Promise.all([import('/html5/js/kit.js'), import('/html5/js/api.js')]).then(([kit, api]) => done(arguments[0].map((a) =>
+        kit.wordsOf(new api.HttpError(a[0], 'devices/forceVariables.xml', a[1])))),
+        (e) => done('not loaded: ' + e));"""
+
+
 # A forcing sent as the forcing page sends it, and what the page says of it.
 FORCE_SAID = """const done = arguments[arguments.length - 1];
     import('/html5/js/pages/force.js').then(async (page) => {
@@ -1650,6 +1659,14 @@ def central_operator(browser, port, api, By):
     # site refuses the central server.
     refusals = browser.execute_async_script(BUILDING_REFUSALS, [401, 403])
     check(refusals == [texts[64055]] * 2, "a building's 401 and 403 are said as a right it refuses: %r" % refusals)
+    parts = [[400, "The building server refused the forcing (403): no; forced: SiteA.Meter.SP;"
+                   " not forced: SiteA.Gate.SP"],
+             [503, "The building server did not answer: forced: SiteA.Meter.SP; not forced: SiteA.Gate.SP"],
+             [504, "The building server did not answer in time: forced: SiteA.Meter.SP; the forcing of"
+                   " SiteA.Gate.SP may have been made; its value shows what holds"]]
+    said_parts = browser.execute_async_script(BUILDING_PARTS, parts)
+    check(said_parts == [p[1] for p in parts],
+          "a forcing in parts is said in the central server's words: %r" % said_parts)
     sign_in(browser, "127.0.0.1", port, "demo", "demo")
     show(browser, "http://127.0.0.1:%d/html5/index.html#/" % port)
     words = said("SiteA.DemoMeter", "SiteA.Meter.SETP", 5)

@@ -804,7 +804,8 @@ TEST(RemoteEngineCommands, ForcingsBehindASlowOneAreRefusedAsBusyAndSendNothing)
     std::atomic<int> slow{-100};
     std::thread first([&] {
         XCString words;
-        slow.store(driver.forwardForcedValues(forced, words));
+        std::vector<XCWString> made;
+        slow.store(driver.forwardForcedValues(forced, words, made));
     });
     ASSERT_TRUE(
         waitUntil([&] { return !peer.requests("forceVariables.xml?id=A digest-ok").empty(); }, 20000));
@@ -815,7 +816,8 @@ TEST(RemoteEngineCommands, ForcingsBehindASlowOneAreRefusedAsBusyAndSendNothing)
     for (size_t i = 0; i < outcomes.size(); ++i)
         behind.emplace_back([&, i] {
             XCString words;
-            outcomes[i] = driver.forwardForcedValues(forced, words);
+            std::vector<XCWString> made;
+            outcomes[i] = driver.forwardForcedValues(forced, words, made);
         });
     for (std::thread& t : behind)
         t.join();
@@ -825,7 +827,8 @@ TEST(RemoteEngineCommands, ForcingsBehindASlowOneAreRefusedAsBusyAndSendNothing)
     EXPECT_EQ(slow.load(), 204);
     EXPECT_EQ(peer.requests("forceVariables.xml?id=A digest-ok").size(), 1u) << peer.log();
     XCString words;
-    EXPECT_EQ(driver.forwardForcedValues(forced, words), 204);
+    std::vector<XCWString> made;
+    EXPECT_EQ(driver.forwardForcedValues(forced, words, made), 204);
     EXPECT_EQ(peer.requests("forceVariables.xml?id=A digest-ok").size(), 2u) << peer.log();
 }
 

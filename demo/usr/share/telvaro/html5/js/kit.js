@@ -41,6 +41,9 @@ const BUILDING_REFUSED = /^The building server refused the [^(]*\((\d{3})\)/;
 const BUILDING_SILENT = /^The building server did not answer:/;
 const BUILDING_BUSY = /^The building server is busy with other requests/;
 const BUILDING_UNKNOWN = /^The building server did not answer in time/;
+// A command in parts of which the building took some before one failed:
+// its words say which were made and which not.
+const BUILDING_PARTS = /^The building server .*[:;] forced: /;
 
 // What a failed request means, in words that fit its status and what the
 // answer says: a value the device cannot take (400), a right the user lacks
@@ -53,6 +56,7 @@ const BUILDING_UNKNOWN = /^The building server did not answer in time/;
 export function wordsOf(error) {
     const status = error instanceof HttpError ? error.status : 0;
     const words = error instanceof HttpError && typeof error.words === 'string' ? error.words : '';
+    if (status >= 400 && BUILDING_PARTS.test(words)) return words;
     const building = status === 400 ? BUILDING_REFUSED.exec(words) : null;
     if (building) {
         const theirs = Number(building[1]);

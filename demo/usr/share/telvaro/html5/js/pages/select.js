@@ -2,7 +2,7 @@
 import { getJson, query, list } from '../api.js';
 import { loadTexts, textIdsOf, t, W, jsonText } from '../lang.js';
 import { el, link } from '../kit.js';
-import { main, setCrumbs, setTitle, go } from '../shell.js';
+import { main, setCrumbs, setTitle, go, statusBadge } from '../shell.js';
 
 // ---- tables and graphs -------------------------------------------------
 
@@ -120,6 +120,14 @@ export async function selectPage(id, params = new URLSearchParams()) {
     }
     form.append(buttons, message);
     main.replaceChildren(form);
+    // A building out of reach: its variables as the central server last
+    // had them, beside the building's status.
+    const reach = parseInt(selection && selection.varsSelection && selection.varsSelection.buildingStatus, 10);
+    if (Number.isFinite(reach)) {
+        const badge = statusBadge(reach);
+        badge.classList.add('building-reach');
+        main.prepend(badge);
+    }
     return { stop() {} };
 }
 
