@@ -220,6 +220,12 @@ public:
     // remote devices' last reading times, which stay when they were read.
     bool getVariableCodes(std::vector<uint32_t>& codes) override;
     void applyUnits(const XmlNode* units) override;
+    // The decimals a mirrored variable is shown with: its remote server's,
+    // or the value's own where the server gave none.
+    static int32_t shownDecimals(const XCVSVariableRemote& variable);
+    // Every variable's display format from its value, a mirrored one's
+    // decimals from its remote server; the caller holds the driver mutex.
+    void applyMirroredDisplayFormats();
 
     // Creates the local variable of one "variable" element and registers it
     // for the values requests and the downloads; the caller holds the
