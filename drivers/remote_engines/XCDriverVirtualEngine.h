@@ -51,8 +51,12 @@ struct DownloadItem {
     // server answered without records, where the search goes on (the
     // windows growing by the span factor while they stay empty).
     XCDateTime emptyUntil;
-    // The item has reached the present since it was created.
-    bool caughtUp = false;
+    // Its last download copied records and did not reach the present: a
+    // copy is under way. A look that finds nothing copies nothing, and an
+    // item not yet looked at is not said behind, so a copy complete before
+    // a reload or a restart, or a device without records, is never told
+    // as being copied.
+    bool copying = false;
     // Its last download failed (refused, or no usable answer): nothing is
     // being copied until one works again.
     bool failing = false;

@@ -774,10 +774,8 @@ bool XCDriverVirtualEngine::importVariable(const XmlNode* element) {
         item.variables[id].push_back(variable);
         item.kind = kind;
         downloadItems.push_back(item);
-        // Its records are behind until its first download reaches the
-        // present.
-        if (isRecordsDownloadKind(kind) && !remoteListed(historyBehind, device))
-            historyBehind.push_back(device);
+        // Its records are said behind only once a download has copied
+        // some without reaching the present (DownloadItem::copying).
         if (isRecordsDownloadKind(kind) && !remoteListed(historyDevices, device))
             historyDevices.push_back(device);
     }
