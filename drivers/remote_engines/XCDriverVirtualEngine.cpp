@@ -230,7 +230,7 @@ bool XCDriverVirtualEngine::LoadCfg(const XmlNode* element) {
         for (auto it = list->childrenBegin(); it != list->childrenEnd(); ++it)
             importVariable(*it);
     }
-    getVariables()->applyDisplayFormats();
+    applyMirroredDisplayFormats();
     lock.unlock();
 
     const XCWString name = getName();

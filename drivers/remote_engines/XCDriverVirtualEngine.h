@@ -51,8 +51,12 @@ struct DownloadItem {
     // server answered without records, where the search goes on (the
     // windows growing by the span factor while they stay empty).
     XCDateTime emptyUntil;
-    // The item has reached the present since it was created.
-    bool caughtUp = false;
+    // Its last download copied records and did not reach the present: a
+    // copy is under way. A look that finds nothing copies nothing, and an
+    // item not yet looked at is not said behind, so a copy complete before
+    // a reload or a restart, or a device without records, is never told
+    // as being copied.
+    bool copying = false;
     // Its last download failed (refused, or no usable answer): nothing is
     // being copied until one works again.
     bool failing = false;
@@ -220,6 +224,12 @@ public:
     // remote devices' last reading times, which stay when they were read.
     bool getVariableCodes(std::vector<uint32_t>& codes) override;
     void applyUnits(const XmlNode* units) override;
+    // The decimals a mirrored variable is shown with: its remote server's,
+    // or the value's own where the server gave none.
+    static int32_t shownDecimals(const XCVSVariableRemote& variable);
+    // Every variable's display format from its value, a mirrored one's
+    // decimals from its remote server; the caller holds the driver mutex.
+    void applyMirroredDisplayFormats();
 
     // Creates the local variable of one "variable" element and registers it
     // for the values requests and the downloads; the caller holds the

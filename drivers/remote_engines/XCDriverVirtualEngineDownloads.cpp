@@ -196,13 +196,10 @@ int XCDriverVirtualEngine::checkDownloads() {
     // own state (isHistoryBehind).
     DownloadItem& item = downloadItems[due];
     const int result = downloadItem(item);
-    if (result == DownloadCaughtUp) {
+    // A window that did not reach the present leaves the item due: more
+    // records wait.
+    if (result == DownloadCaughtUp)
         item.nextDownload += item.span;
-        item.caughtUp = true;
-    } else if (result == DownloadBehind) {
-        // The window did not reach the present: more records wait.
-        item.caughtUp = false;
-    }
     // A download that failed copies nothing: its device is not told as
     // downloading while it fails, and the failure is named until a
     // download of the item works again.
@@ -273,7 +270,7 @@ void XCDriverVirtualEngine::updateHistoryBehind() {
             continue;
         if (!remoteListed(devices, item.device))
             devices.push_back(item.device);
-        if (!item.caughtUp && !item.failing && !remoteListed(behind, item.device))
+        if (item.copying && !item.failing && !remoteListed(behind, item.device))
             behind.push_back(item.device);
     }
     CSyncLock lock(&driverMutex);
@@ -554,6 +551,7 @@ int XCDriverVirtualEngine::downloadRecords(DownloadItem& item) {
     if (request.records.empty()) {
         item.spanFactor += 1;
         item.emptyUntil = request.end;
+        item.copying = false;
         return request.end > request.nowAligned ? DownloadCaughtUp : DownloadBehind;
     }
     CSyncLock lock(&driverMutex);
@@ -620,7 +618,8 @@ int XCDriverVirtualEngine::downloadRecords(DownloadItem& item) {
     lock.unlock();
     if (failed)
         return DownloadNoAnswer;
-    return request.end > request.nowAligned ? DownloadCaughtUp : DownloadBehind;
+    item.copying = !(request.end > request.nowAligned);
+    return item.copying ? DownloadBehind : DownloadCaughtUp;
 }
 
 // -------------------------------------------------- events and records log

@@ -85,10 +85,11 @@ const wchar_t* const kMirrorCopiedFlags[] = {L"hasScada",  L"hasReport", L"hasEv
                                              L"hasTCLW",   L"hasTCPLC",  L"hasGDEVQ",  L"hasGXFO3"};
 
 const wchar_t* const kMirrorMergedFields[] = {
-    L"name",      L"description", L"sampleMode", L"units",     L"save",     L"wr",
-    L"precision", L"unitsFactor", L"hasScada",   L"hasReport", L"hasEvent", L"hasDiscriminable",
-    L"hasForced", L"hasGSTD",     L"hasTEVE",    L"hasTLOG",   L"hasTMOV",  L"hasWATT",
-    L"hasCLW",    L"hasTCLW",     L"hasTCPLC",   L"hasTMEKES", L"hasGDEVQ", L"hasGXFO3"};
+    L"name",     L"description",      L"sampleMode",  L"units",    L"save",
+    L"wr",       L"precision",        L"unitsFactor", L"hasScada", L"hasReport",
+    L"hasEvent", L"hasDiscriminable", L"hasForced",   L"hasGSTD",  L"hasTEVE",
+    L"hasTLOG",  L"hasTMOV",          L"hasWATT",     L"hasCLW",   L"hasTCLW",
+    L"hasTCPLC", L"hasTMEKES",        L"hasGDEVQ",    L"hasGXFO3", L"displayPrecision"};
 
 const char* const kMirrorFaultStatuses[] = {"STATUS_OK_ERROR",  "STATUS_BADCONNECTION", "STATUS_TIMEOUT",
                                             "STATUS_BADDEVICE", "STATUS_BADPHASE",      "STATUS_BADVERSION",
@@ -119,6 +120,12 @@ void mirrorFillVariable(XmlNode* variable, const XmlNode* var, int code) {
     variable->setChildText(L"wr", access);
     XCWString decimals = remoteChildText(var, L"decimals");
     variable->setChildText(L"precision", decimals.isEmpty() ? XCWString(L"0") : decimals);
+    // The decimals the remote server shows, kept so that its values are
+    // shown here as there; a server that does not give them leaves the
+    // value's own.
+    const XCWString shown = remoteChildText(var, L"displayDecimals");
+    if (!shown.isEmpty())
+        variable->setChildText(L"displayPrecision", shown);
     XCWString factor = remoteChildText(var, L"unitsFactor");
     variable->setChildText(L"unitsFactor", factor.isEmpty() ? XCWString(L"0") : factor);
     for (const wchar_t* name : kMirrorCopiedFlags)
@@ -725,7 +732,7 @@ int XCDriverVirtualEngine::resynchronizeConfiguration() {
     clearVariables();
     getVariables()->createVariables();
     importAutomaticVariables();
-    getVariables()->applyDisplayFormats();
+    applyMirroredDisplayFormats();
     pollCursor = remoteVariables.begin();
     lock.unlock();
     releaseAllUses();

@@ -660,9 +660,25 @@ void XCDriverVirtualEngine::applyUnits(const XmlNode* units) {
                 variable->setDisplayFormat(unit->getChildInt(L"factor", 500),
                                            unit->getChildInt(L"decimals", 500));
             else if (info != nullptr)
-                variable->setDisplayFormat(info->getUnitsFactor(), info->getDecimals());
+                variable->setDisplayFormat(info->getUnitsFactor(), shownDecimals(*variable));
         }
     }
+}
+
+int32_t XCDriverVirtualEngine::shownDecimals(const XCVSVariableRemote& variable) {
+    const XCVSValueInfo* info = variable.getValueInfoConst();
+    const int32_t shown = variable.getShownDecimals();
+    if (shown != 500 || info == nullptr)
+        return shown;
+    return info->getDecimals();
+}
+
+void XCDriverVirtualEngine::applyMirroredDisplayFormats() {
+    getVariables()->applyDisplayFormats();
+    for (auto& entry : remoteVariables)
+        for (XCVSVariableRemote* variable : entry.second)
+            if (const XCVSValueInfo* info = variable->getValueInfoConst())
+                variable->setDisplayFormat(info->getUnitsFactor(), shownDecimals(*variable));
 }
 
 // ------------------------------------------------------------ import
@@ -685,6 +701,10 @@ bool XCDriverVirtualEngine::importVariable(const XmlNode* element) {
     const int32_t unitsFactor = element->getChildInt(L"unitsFactor", 0);
     const int32_t storeCode = element->getChildInt(L"varCode", 0);
     const int32_t decimals = element->getChildInt(L"precision", 0);
+    // An empty or missing "displayPrecision": the remote server gave none.
+    const int32_t shown = engineValuesText(element, L"displayPrecision").isEmpty()
+                              ? 500
+                              : element->getChildInt(L"displayPrecision", 500);
     const bool stored = engineValuesText(element, L"save").equals(L"T");
     int32_t aggregation = aggregationFromName(engineValuesText(element, L"sampleMode"));
     if (aggregation == 0) {
@@ -716,6 +736,7 @@ bool XCDriverVirtualEngine::importVariable(const XmlNode* element) {
     const XCWString description = engineValuesText(element, L"description");
     variable->setDescription(description.data());
     variable->setRemoteName(id.data());
+    variable->setShownDecimals(shown);
     variable->createValueInfo(type, aggregation, unit, unitsFactor, decimals, XCVSFlagSet());
     variable->setUseInfo(useText.data(), XCVSFlagSet(), -500, 500);
     if (stored)
@@ -769,10 +790,8 @@ bool XCDriverVirtualEngine::importVariable(const XmlNode* element) {
         item.variables[id].push_back(variable);
         item.kind = kind;
         downloadItems.push_back(item);
-        // Its records are behind until its first download reaches the
-        // present.
-        if (isRecordsDownloadKind(kind) && !remoteListed(historyBehind, device))
-            historyBehind.push_back(device);
+        // Its records are said behind only once a download has copied
+        // some without reaching the present (DownloadItem::copying).
         if (isRecordsDownloadKind(kind) && !remoteListed(historyDevices, device))
             historyDevices.push_back(device);
     }

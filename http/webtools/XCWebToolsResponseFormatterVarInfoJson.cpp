@@ -106,6 +106,9 @@ void XCWebToolsResponseFormatterVarInfoJson::writeVar(const XCWString& id, const
     m_writer->writeStringMember("measureUnits", answerEscaped(texts.measureUnits).data());
     m_writer->writeIntMember("unitsFactor", info.unitsFactor);
     m_writer->writeIntMember("decimals", info.decimals);
+    // As in the XML form: the decimals shown here, for a central server.
+    if (raw)
+        m_writer->writeIntMember("displayDecimals", info.displayDecimals);
     m_writer->writeStringMember("varType", answerEscaped(texts.varType).data());
     if (!shortMode) {
         m_writer->writeRaw(",\"valueInfo\": {");

@@ -72,6 +72,11 @@ void XCWebToolsResponseFormatterVarInfoXml::writeVar(const XCWString& id, const 
     m_request->writeElement("measureUnits", texts.measureUnits);
     m_request->writeIntElement("unitsFactor", info.unitsFactor);
     m_request->writeIntElement("decimals", info.decimals);
+    // The raw form is a central server's: it shows the variable with the
+    // decimals shown here, which the display set-up may make other than
+    // the value's own.
+    if (raw)
+        m_request->writeIntElement("displayDecimals", info.displayDecimals);
     m_request->writeElement("varType", texts.varType);
     if (!shortMode) {
         m_request->writeTag("valueInfo");

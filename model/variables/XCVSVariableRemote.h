@@ -33,9 +33,16 @@ public:
     uint32_t getLastAccessTick() const { return m_lastAccessTick.load(); }
     void setLastAccessTick(uint32_t tick) { m_lastAccessTick.store(tick); }
 
+    // The decimals the remote server shows the variable with, which its
+    // display set-up may make other than the value's own (500: it gave
+    // none, and the value's own are shown).
+    int32_t getShownDecimals() const { return m_shownDecimals; }
+    void setShownDecimals(int32_t decimals) { m_shownDecimals = decimals; }
+
 private:
     XCWString m_device;
     XCWString m_remoteName;
     std::atomic<int32_t> m_updateStamp;
     std::atomic<uint32_t> m_lastAccessTick{0};
+    int32_t m_shownDecimals = 500;
 };

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,6 +20,7 @@
 
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
+#include "foundation/time/XCDateTime.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -139,6 +142,49 @@ inline void centralWriteCentral(const DaemonFixture& a, int buildingPort, bool s
                    "<user><id>7E57AB1E-0000-4000-8000-000000000001</id><name>op</name><password>op</password>"
                    "</user></users>");
     a.root().write("mnt/f1/Cfg/users.xcfg", users);
+}
+
+// The building's meter with VL1 and SP stored every 900 s under codes 1
+// and 2, both values of two decimals; the building's display set-up shows
+// SP without decimals, and VL1 with the three its model shows.
+inline void centralRecordsChangeBuilding(const DaemonFixture& b) {
+    std::string config = b.root().read("mnt/f1/Cfg/default.xcfg");
+    centralReplace(config, "<name>Meter</name><stNum>1</stNum>",
+                   "<name>Meter</name><stNum>1</stNum><savePeriod>900</savePeriod>");
+    centralReplace(config, "<initAddress>0</initAddress><functionCode>3</functionCode></variable>",
+                   "<initAddress>0</initAddress><functionCode>3</functionCode><precision>2</precision>"
+                   "<save>T</save><varCode>1</varCode></variable>");
+    centralReplace(config, "<initAddress>10</initAddress><functionCode>3</functionCode>",
+                   "<initAddress>10</initAddress><functionCode>3</functionCode><precision>2</precision>"
+                   "<save>T</save><varCode>2</varCode>");
+    centralReplace(config, "<unitSetups/>",
+                   "<unitSetups><unitSetup><driverId>DemoMeter</driverId><unit><name>SP</name>"
+                   "<decimals>0</decimals></unit></unitSetup></unitSetups>");
+    b.root().write("mnt/f1/Cfg/default.xcfg", config);
+}
+
+// Stores the meter's records at the times (VL1 230.654 + k, SP 17.6 + k)
+// in their month files by the independent writer.
+inline void centralRecordsStore(const DaemonFixture& b, const std::vector<XCDateTime>& times) {
+    std::map<std::string, std::string> months;
+    for (size_t k = 0; k < times.size(); ++k) {
+        char file[96];
+        std::snprintf(file, sizeof file, "mnt/f1/Data/%04d/%02d/Meter %02d-%04d.std", times[k].getYear(),
+                      times[k].getMonth(), times[k].getMonth(), times[k].getYear());
+        char record[128];
+        std::snprintf(record, sizeof record, "[%lld,[[1,%.3f],[2,%.3f]]]",
+                      static_cast<long long>(times[k].toUnixTime()), 230.654 + static_cast<double>(k),
+                      17.6 + static_cast<double>(k));
+        std::string& records = months[file];
+        records += (records.empty() ? "" : ",") + std::string(record);
+    }
+    for (const auto& month : months) {
+        b.root().write(month.first, "");
+        const ProgramResult written =
+            runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "write", b.at(month.first)},
+                       "{\"period\": 900, \"name\": \"Meter\", \"records\": [" + month.second + "]}");
+        EXPECT_EQ(written.exitCode, 0) << written.output;
+    }
 }
 
 // How many times the word is in the text, without overlaps.

@@ -15,11 +15,15 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <signal.h>
 
 #include "engine/DaemonCentralChain.h"
 #include "engine/DaemonFixture.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
+#include "support/MidMonthClock.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -183,8 +187,22 @@ TEST(DaemonCentralTree, TheBuildingsDevicesStayListedWhileItsTreeIsReadAgainAndC
 // gives on the building how many of the building's devices are still behind
 // the present, of those with records to copy (statusTree.xml and the
 // client's devicesStatus.json alike); once every one has caught up, nothing.
+// The building's meter holds ten days of quarter-hour records when the
+// central starts: its copy is told while it runs, and no longer once done.
 TEST(DaemonCentralTree, TheBuildingsHistoryCopyIsInTheTreeUntilItHasCaughtUp) {
     CentralChain chain;
+    chain.building.runOnClock(kMidMonthClock);
+    chain.central.runOnClock(kMidMonthClock);
+    XCDateTime last = chain.building.clockNow();
+    last.truncateToPeriod(XCTimeSpan(0, 1, 0, 0, 0, 0));
+    last -= XCTimeSpan(0, 1, 0, 0, 0, 0);
+    std::vector<XCDateTime> times;
+    for (XCDateTime t = last - XCTimeSpan(10, 0, 0, 0, 0, 0); !(last < t); t += XCTimeSpan(0, 0, 15, 0, 0, 0))
+        times.push_back(t);
+    chain.changeBuilding = [&](const DaemonFixture& b) {
+        centralRecordsChangeBuilding(b);
+        centralRecordsStore(b, times);
+    };
     ASSERT_TRUE(chain.start());
     DaemonFixture& a = chain.central;
     const std::regex xmlCopy(

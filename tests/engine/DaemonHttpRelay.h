@@ -70,6 +70,29 @@ struct DaemonHttpRelay {
                 return folder.read(entry.path().filename().string());
         return std::string();
     }
+    // Every request line sent so far, of connections still open too, in
+    // the order of the connections.
+    std::vector<std::string> requestLines() const {
+        std::map<int, std::string> sending;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.at("")))
+            if (entry.path().extension() == ".sending")
+                sending[std::atoi(entry.path().stem().string().c_str())] =
+                    folder.read(entry.path().filename().string());
+        std::vector<std::string> lines;
+        for (const auto& connection : sending) {
+            const std::string& text = connection.second;
+            for (size_t at = 0; at < text.size();) {
+                const size_t end = text.find("\r\n", at);
+                if (end == std::string::npos)
+                    break;
+                const std::string line = text.substr(at, end - at);
+                if (line.size() > 9 && line.compare(line.size() - 9, 9, " HTTP/1.1") == 0)
+                    lines.push_back(line);
+                at = end + 2;
+            }
+        }
+        return lines;
+    }
     int last() const {
         const auto all = exchanges();
         return all.empty() ? 0 : all.rbegin()->first;

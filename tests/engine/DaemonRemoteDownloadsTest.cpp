@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpRelay.h"
 #include "engine/DaemonHttpSupport.h"
 #include "foundation/time/DateTimeTexts.h"
 #include "foundation/time/XCDateTime.h"
@@ -285,4 +287,136 @@ TEST(DaemonRemoteDownloads, ThirtyFiveDaysOfQuarterHourRecordsAreCopiedWithinAMi
     std::printf("A copied %zu of B's %zu records in %.1f s\n", local.size(), expected.size(), seconds);
     EXPECT_TRUE(copied) << local.size() << " of " << expected.size() << " records copied in " << seconds
                         << " s" << a.stderrText();
+}
+
+// A copy that is complete stays complete through a reload and a restart of
+// the central server: neither says the building's devices are being copied
+// (in its status tree, where the start page reads it), neither the device
+// with records nor the one without, and the first download after each asks
+// only what follows the copy's last record. A relay between the two keeps
+// what the central server asks.
+TEST(DaemonRemoteDownloads, ACompleteCopyIsNotCopiedAgainAfterAReloadOrARestart) {
+    DaemonFixture b;
+    DaemonFixture a;
+    a.runOnClock(kMidMonthClock);
+    b.runOnClock(kMidMonthClock);
+    XCDateTime last = a.clockNow();
+    last.truncateToPeriod(XCTimeSpan(0, 0, 15, 0, 0, 0));
+    last -= XCTimeSpan(0, 1, 0, 0, 0, 0);
+    const XCDateTime first = last - XCTimeSpan(0, 20, 0, 0, 0, 0);
+    std::vector<XCDateTime> times;
+    for (XCDateTime t = first; !(last < t); t += XCTimeSpan(0, 0, 15, 0, 0, 0))
+        times.push_back(t);
+    remoteDownloadsStore(b, times);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    remoteDownloadsWriteB(b);
+    const pid_t bPid = b.startServing();
+    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+    DaemonHttpRelay relay(b.port());
+    ASSERT_GT(relay.port, 0);
+    remoteDownloadsWriteA(a, relay.port, 2, true);
+    pid_t aPid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+
+    const std::string span = "&begin=" + formatDateTimeCompactStd(first - XCTimeSpan(0, 0, 15, 0, 0, 0)) +
+                             "&end=" + formatDateTimeCompactStd(last + XCTimeSpan(0, 0, 0, 1, 0, 0)) +
+                             "&period=FILE";
+    int status = 0;
+    const std::vector<std::string> expected =
+        remoteDownloadsRecords(daemonDigestGet(b, "/services/user/records.xml?var=DEV1.V" + span, status));
+    ASSERT_EQ(expected.size(), times.size());
+    // The copy's figures in the status tree, "" when it says none.
+    const auto copying = [&] {
+        int treeStatus = 0;
+        const std::string tree = daemonDigestGet(a, "/services/devices/statusTree.xml", treeStatus);
+        const size_t at = tree.find("<historyCopy>");
+        if (treeStatus != 200)
+            return std::string();
+        return at == std::string::npos ? std::string()
+                                       : tree.substr(at, tree.find("</historyCopy>", at) - at);
+    };
+    std::vector<std::string> local;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            local = remoteDownloadsRecords(
+                daemonDigestGet(a, "/services/user/records.xml?var=ENG1.DEV1.V" + span, status));
+            return local == expected && copying().empty();
+        },
+        60000))
+        << local.size() << " of " << expected.size() << " copied; " << copying() << a.stderrText();
+
+    // The records requests of the variable after the first `after`
+    // requests, each by its begin date.
+    const auto recordsAsked = [&](size_t after, const std::string& variable) {
+        std::vector<std::string> begins;
+        const std::string head = "GET /services/user/records.xml?begin=";
+        const std::vector<std::string> lines = relay.requestLines();
+        for (size_t k = after; k < lines.size(); ++k)
+            if (lines[k].rfind(head, 0) == 0 && lines[k].find("&var=" + variable + " ") != std::string::npos)
+                begins.push_back(lines[k].substr(head.size(), 14));
+        return begins;
+    };
+    // The requests, for a failure's message.
+    const auto asked = [&] {
+        std::string out;
+        for (const std::string& line : relay.requestLines())
+            out += line + "\n";
+        return out;
+    };
+    // A compact date (ddMMyyyyhhmmss) in the order of time.
+    const auto inOrder = [](const std::string& compact) {
+        return compact.substr(4, 4) + compact.substr(2, 2) + compact.substr(0, 2) + compact.substr(8);
+    };
+    // A record is dated by the start of its period.
+    const std::string lastCopied = formatDateTimeCompactStd(last - XCTimeSpan(0, 0, 15, 0, 0, 0));
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "restart" : "reload");
+        const size_t before = relay.requestLines().size();
+        if (restart) {
+            ASSERT_EQ(a.stop(aPid), 0);
+            aPid = a.startServing();
+        } else {
+            ASSERT_EQ(0, ::kill(aPid, SIGUSR1));
+        }
+        // Until both variables were asked again after a restart (a reload
+        // keeps the driver's downloads where they were: until it has
+        // asked the building's status three times after the reload),
+        // every tree says nothing of a copy.
+        std::vector<std::string> said;
+        int trees = 0;
+        const auto reloads = [&] {
+            const std::string text = a.stderrText();
+            size_t n = 0;
+            for (size_t at = text.find("Configuration reloaded"); at != std::string::npos;
+                 at = text.find("Configuration reloaded", at + 1))
+                ++n;
+            return n;
+        };
+        const size_t reloadsBefore = reloads();
+        const bool askedAgain = waitUntil(
+            [&] {
+                const std::string figures = copying();
+                ++trees;
+                if (!figures.empty())
+                    said.push_back(figures);
+                if (restart)
+                    return !recordsAsked(before, "DEV1.V").empty() && !recordsAsked(before, "DEV2.V").empty();
+                const std::vector<std::string> lines = relay.requestLines();
+                size_t statuses = 0;
+                for (size_t k = before; k < lines.size(); ++k)
+                    statuses += lines[k].rfind("GET /services/system/status.xml ", 0) == 0 ? 1 : 0;
+                return reloads() > reloadsBefore && statuses >= 3;
+            },
+            60000);
+        EXPECT_TRUE(askedAgain) << asked() << a.stderrText();
+        EXPECT_TRUE(copying().empty());
+        EXPECT_TRUE(said.empty()) << said.size() << " of " << trees << " trees said a copy, the first "
+                                  << said.front() << "\n"
+                                  << asked();
+        // The device with records is asked from its copy's last record on.
+        for (const std::string& begin : recordsAsked(before, "DEV1.V"))
+            EXPECT_GE(inOrder(begin), inOrder(lastCopied)) << begin << "\n" << asked();
+    }
+    EXPECT_EQ(a.stop(aPid), 0);
+    EXPECT_EQ(b.stop(bPid), 0);
 }

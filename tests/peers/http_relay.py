@@ -5,7 +5,9 @@ ready, and passes every connection on to 127.0.0.1:<target>, both ways,
 unchanged. The bytes each connection sent are written, once it ends, to
 "<folder>/<n>.req", what it was answered to "<folder>/<n>.resp" (n counts
 the connections from 1); a connection the target refused leaves an empty
-"<folder>/<n>.refused".
+"<folder>/<n>.refused". What a connection sends is also added to
+"<folder>/<n>.sending" as it passes, so that the requests of a connection
+kept open can be read while it lasts.
 
 With "--drop-once TEXT" the relay loses one message on the way: the first
 request whose head and body (read to its Content-Length) hold TEXT is not
@@ -23,13 +25,16 @@ count = [0]
 dropped = [False]
 
 
-def pump(source, sink, record):
+def pump(source, sink, record, live=None):
     try:
         while True:
             data = source.recv(65536)
             if not data:
                 break
             record.append(data)
+            if live is not None:
+                with open(live, "ab") as f:
+                    f.write(data)
             sink.sendall(data)
     except OSError:
         pass
@@ -91,12 +96,15 @@ def serve(client, target, folder, drop):
         client.close()
         return
     sent, answered = [first] if first else [], []
+    live = os.path.join(folder, "%d.sending" % n)
     if first:
+        with open(live, "ab") as f:
+            f.write(first)
         try:
             upstream.sendall(first)
         except OSError:
             pass
-    a = threading.Thread(target=pump, args=(client, upstream, sent))
+    a = threading.Thread(target=pump, args=(client, upstream, sent, live))
     b = threading.Thread(target=pump, args=(upstream, client, answered))
     a.start()
     b.start()

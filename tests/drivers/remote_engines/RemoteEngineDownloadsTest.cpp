@@ -225,9 +225,9 @@ TEST(RemoteEngineDownloads, RecordsGoToMonthFilesOfTheRemoteDeviceOnceEach) {
 // A history far behind the present comes at the pace the remote server
 // answers: one refresh step downloads window after window until the item
 // reaches the present (here 2 days of empty windows that grow while they
-// stay empty, each from the end of the last), not one window per step. While it has not, the mirrored
-// device's state says its records are still being downloaded (129) where
-// the remote server reads it correctly, and only there.
+// stay empty, each from the end of the last), not one window per step.
+// Windows that hold no record copy nothing: the mirrored device's state is
+// never said downloading (129) for them, before the first look either.
 TEST(RemoteEngineDownloads, OneRefreshStepCatchesUpAndTheStateSaysSoUntilThen) {
     RemoteMirrorPeer peer;
     ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
@@ -255,8 +255,8 @@ TEST(RemoteEngineDownloads, OneRefreshStepCatchesUpAndTheStateSaysSoUntilThen) {
         return std::string(text.data() != nullptr ? text.data() : "");
     };
     driver.setStatus(XCDriver::STATUS_OK);
-    EXPECT_TRUE(driver.isHistoryBehind(XCWString(L"DEV1")));
-    EXPECT_EQ(stateStatus(1), "129");
+    EXPECT_FALSE(driver.isHistoryBehind(XCWString(L"DEV1")));
+    EXPECT_EQ(stateStatus(1), "1");
     EXPECT_EQ(stateStatus(34), "34");
 
     driver.makeStatusDue();
@@ -280,8 +280,9 @@ TEST(RemoteEngineDownloads, OneRefreshStepCatchesUpAndTheStateSaysSoUntilThen) {
 }
 
 // The progress of a history copy, as the central's tree tells it: the
-// remote devices whose records are still behind the present, of those with
-// records to copy; none behind once every one has caught up.
+// remote devices whose copy is under way (a download copied records
+// without reaching the present), of those with records to copy; none
+// before the first download, none once every one has caught up.
 TEST(RemoteEngineDownloads, TheCopysProgressCountsTheDevicesStillBehind) {
     RemoteMirrorPeer peer;
     ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
@@ -303,13 +304,19 @@ TEST(RemoteEngineDownloads, TheCopysProgressCountsTheDevicesStillBehind) {
     driver.setStatus(XCDriver::STATUS_TIMEOUT);
     EXPECT_EQ(progress(), std::make_pair(size_t(0), size_t(2)));
     driver.setStatus(XCDriver::STATUS_OK);
-    EXPECT_EQ(progress(), std::make_pair(size_t(2), size_t(2)));
-    // One download check copies one window of one device: the other is
-    // still behind, whatever the first.
+    EXPECT_EQ(progress(), std::make_pair(size_t(0), size_t(2)));
+    // One download check copies a record of the first device, far from the
+    // present: its copy is under way, the other device's not yet looked at.
+    XCDateTime old;
+    old.setToNowUtc();
+    old -= XCTimeSpan(0, 20, 0, 0, 0, 0);
+    peer.serve("records.xml", "<records><period>900</period>" +
+                                  downloadRecord(compact(old), {{"DEV1.VI1", "1"}}) + "</records>");
     EXPECT_EQ(driver.checkDownloads(), 1);
-    EXPECT_EQ(progress().second, 2u);
-    EXPECT_GE(progress().first, 1u);
+    EXPECT_EQ(progress(), std::make_pair(size_t(1), size_t(2))) << peer.log();
+    EXPECT_TRUE(driver.isHistoryBehind(XCWString(L"DEV1"))) << peer.log();
 
+    peer.serve("records.xml", "<records><period>900</period></records>");
     driver.makeStatusDue();
     driver.refreshRemoteState();
     EXPECT_FALSE(driver.isHistoryBehind(XCWString(L"DEV1"))) << peer.log();
@@ -408,8 +415,8 @@ TEST(RemoteEngineDownloads, ADownloadThatAlwaysFailsIsNotToldAsRunning) {
         }
     } sinkReset;
     driver.setStatus(XCDriver::STATUS_OK);
-    // Never downloaded yet: behind, its first copy to come.
-    EXPECT_EQ(downloadStateStatus(peer, driver, 1), "129");
+    // Never downloaded yet: nothing is being copied.
+    EXPECT_EQ(downloadStateStatus(peer, driver, 1), "1");
 
     // "401": the building refuses the central's login.
     for (const char* refusal : {"401", "403", "500", "0"}) {
@@ -435,8 +442,13 @@ TEST(RemoteEngineDownloads, ADownloadThatAlwaysFailsIsNotToldAsRunning) {
               "raised: Driver 'ENG1': the records of its remote device 'DEV1' cannot be "
               "downloaded (the remote server refused them or gave no usable answer)");
 
-    // Answered again: behind the present, its records are being copied.
-    peer.serve("records.xml", "<records><period>900</period></records>");
+    // Answered again with a record far from the present: its records are
+    // being copied.
+    XCDateTime old;
+    old.setToNowUtc();
+    old -= XCTimeSpan(1, 12, 0, 0, 0, 0);
+    peer.serve("records.xml", "<records><period>900</period>" +
+                                  downloadRecord(compact(old), {{"DEV1.VI1", "1"}}) + "</records>");
     driver.setStatus(XCDriver::STATUS_OK);
     EXPECT_EQ(driver.checkDownloads(), 1);
     EXPECT_TRUE(driver.isHistoryBehind(XCWString(L"DEV1")));
@@ -505,7 +517,7 @@ TEST(RemoteEngineDownloads, ABuildingOutOfReachMarksItsDevicesAndIsNamedOnce) {
 
     driver.setStatus(XCDriver::STATUS_OK);
     driver.reportReach();
-    EXPECT_EQ(downloadStateStatus(peer, driver, 1), "129");
+    EXPECT_EQ(downloadStateStatus(peer, driver, 1), "1");
     EXPECT_EQ(marks(), "1 2 0");
     const size_t asked = downloadAsked(peer, "deviceState.xml").size();
     EXPECT_EQ(asked, 1u) << peer.log();

@@ -1,0 +1,90 @@
+// The central server of the chain example shows a building's records as
+// the building shows them: a mirrored variable's table keeps the decimals
+// the building gives it (its display set-up's, which may differ from the
+// value's own). The building's records are written beforehand by the
+// independent writer; the central copies them.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine/DaemonCentralChain.h"
+#include "engine/DaemonFixture.h"
+#include "foundation/time/DateTimeTexts.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
+#include "support/MidMonthClock.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+// The shown values of a table, each with its decimals ("230.654000/3"), in
+// the order the answer gives them, from its XML or JSON form.
+std::vector<std::string> centralShownValues(const std::string& body, bool json) {
+    const std::regex shown(json ? "\"textValue\": \\{\"decimals\": \"(-?[0-9]+)\",(?:\"rightPadding\": "
+                                  "\"-?[0-9]+\",)?\"value\": \"([-0-9.]+)\""
+                                : "<textValue><value>([-0-9.]+)</value><decimals>(-?[0-9]+)</decimals>");
+    std::vector<std::string> out;
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), shown); it != std::sregex_iterator(); ++it)
+        out.push_back(json ? (*it)[2].str() + "/" + (*it)[1].str() : (*it)[1].str() + "/" + (*it)[2].str());
+    return out;
+}
+
+} // namespace
+
+TEST(DaemonCentralRecords, AMirroredVariablesTableKeepsTheDecimalsItsBuildingShows) {
+    CentralChain chain;
+    chain.building.runOnClock(kMidMonthClock);
+    chain.central.runOnClock(kMidMonthClock);
+    XCDateTime last = chain.building.clockNow();
+    last.truncateToPeriod(XCTimeSpan(0, 1, 0, 0, 0, 0));
+    last -= XCTimeSpan(0, 2, 0, 0, 0, 0);
+    const XCDateTime first = last - XCTimeSpan(0, 3, 0, 0, 0, 0);
+    std::vector<XCDateTime> times;
+    for (XCDateTime t = first; !(last < t); t += XCTimeSpan(0, 0, 15, 0, 0, 0))
+        times.push_back(t);
+    chain.changeBuilding = [&](const DaemonFixture& b) {
+        centralRecordsChangeBuilding(b);
+        centralRecordsStore(b, times);
+    };
+    ASSERT_TRUE(chain.start());
+    // A row is dated by the start of its period: the first record's row
+    // begins a period before it.
+    const std::string span = "&begin=" + formatDateTimeCompactStd(first - XCTimeSpan(0, 0, 15, 0, 0, 0)) +
+                             "&end=" + formatDateTimeCompactStd(last + XCTimeSpan(0, 0, 15, 0, 0, 0));
+    for (const bool json : {false, true}) {
+        const std::string form = json ? "logger/table.json?" : "logger/table.xml?";
+        for (const std::string variable : {"VL1", "SP"}) {
+            SCOPED_TRACE(form + variable);
+            const CentralAnswer there =
+                centralRequest(chain.building, "demo:demo", "GET", form + "var=Meter." + variable + span);
+            ASSERT_EQ(there.status, 200) << there.body;
+            const std::vector<std::string> expected = centralShownValues(there.body, json);
+            ASSERT_GE(expected.size(), times.size()) << there.body;
+            std::printf("%s%s on the building: %s ...\n", form.c_str(), variable.c_str(),
+                        expected[0].c_str());
+            CentralAnswer here;
+            std::vector<std::string> shown;
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    here = centralRequest(chain.central, "demo:demo", "GET",
+                                          form + "var=SiteA.Meter." + variable + span);
+                    shown = centralShownValues(here.body, json);
+                    return here.status == 200 && shown.size() >= expected.size();
+                },
+                120000))
+                << here.status << " " << here.body;
+            EXPECT_EQ(shown, expected) << here.body;
+        }
+    }
+    // A central over this one is given the same decimals.
+    const CentralAnswer info =
+        centralRequest(chain.central, "demo:demo", "GET", "user/varInfo.xml?mode=raw&var=SiteA.Meter.SP");
+    EXPECT_NE(info.body.find("<decimals>2</decimals><displayDecimals>0</displayDecimals>"), std::string::npos)
+        << info.body;
+    EXPECT_EQ(chain.central.stop(chain.centralPid), 0);
+    EXPECT_EQ(chain.building.stop(chain.buildingPid), 0);
+}
