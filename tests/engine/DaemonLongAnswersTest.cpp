@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
@@ -37,26 +38,11 @@
 #include "foundation/text/XCStringT.h"
 #include "http/server/XCHttpServer.h"
 #include "http/wire/XCMd5.h"
+#include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
 namespace {
-
-// Whether this test and the daemons it starts are built with
-// ThreadSanitizer (GCC names it with __SANITIZE_THREAD__, clang answers
-// __has_feature).
-#if defined(__SANITIZE_THREAD__)
-#define LONG_ANSWERS_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define LONG_ANSWERS_THREAD_SANITIZER 1
-#endif
-#endif
-#if defined(LONG_ANSWERS_THREAD_SANITIZER)
-constexpr bool kUnderThreadSanitizer = true;
-#else
-constexpr bool kUnderThreadSanitizer = false;
-#endif
 
 // 1 November 2026 00:00:00 UTC.
 const long long kMonthStart = 1793491200LL;
@@ -259,16 +245,6 @@ TEST(DaemonLongAnswers, OrdinaryPeriodsKeepTheirBodies) {
 
 namespace {
 
-// A figure of the daemon's /proc status ("VmRSS:", "VmHWM:"), in KiB; 0
-// when it cannot be read.
-long longStatusKiB(pid_t pid, const std::string& field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + field.size());
-    return 0;
-}
-
 // Makes the peak (VmHWM) the resident memory of now.
 void longResetPeak(pid_t pid) {
     std::ofstream out("/proc/" + std::to_string(pid) + "/clear_refs");
@@ -291,15 +267,6 @@ size_t longCount(const std::string& path, const std::string& text) {
     return count;
 }
 
-// The daemon's environment: the address sanitizer, where the daemon has
-// it, keeps no freed memory aside, so that what is resident is what is
-// used.
-std::vector<std::string> longMemoryEnvironment() {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    return {std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : std::string()) +
-            "quarantine_size_mb=0:thread_local_quarantine_size_kb=0"};
-}
-
 } // namespace
 
 // The whole month of the meter's 8 variables at its 10 s period: as
@@ -312,7 +279,7 @@ std::vector<std::string> longMemoryEnvironment() {
 TEST(DaemonLongAnswers, AMonthAtTheRecordPeriodTakesAFewMiB) {
     DaemonFixture d;
     prepareLongRoot(d);
-    const pid_t pid = d.startServing(longMemoryEnvironment());
+    const pid_t pid = d.startServing(DaemonFixture::memoryEnvironment());
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     const std::string month = "begin=01112026000000&end=01122026000000";
     const std::string vars = kMeterVariables;
@@ -347,11 +314,11 @@ TEST(DaemonLongAnswers, AMonthAtTheRecordPeriodTakesAFewMiB) {
          200, "<x>", 5760},
     };
     for (const auto& c : cases) {
-        const long before = longStatusKiB(pid, "VmRSS:");
+        const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
         longResetPeak(pid);
         const LongAnswer a = longGet(d, c.path);
-        const long peak = longStatusKiB(pid, "VmHWM:");
-        const long after = longStatusKiB(pid, "VmRSS:");
+        const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
+        const long after = DaemonFixture::statusKiB(pid, "VmRSS:");
         EXPECT_EQ(c.status, a.status) << c.name << "\n" << a.headers << a.body.substr(0, 400);
         EXPECT_EQ(c.count, longCount(d.at("long-body.bin"), c.counted)) << c.name << " " << a.body.size();
         std::printf("%s: %zu bytes; resident %ld KiB before, peak %ld KiB, %ld KiB after\n", c.name,
@@ -916,7 +883,7 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
     prepareLongEvents(d);
     // Where the daemon has the address sanitizer, its allocations record no
     // stack: the conversions make many small ones.
-    std::vector<std::string> environment = longMemoryEnvironment();
+    std::vector<std::string> environment = DaemonFixture::memoryEnvironment();
     environment.front() += ":malloc_context_size=0";
     const pid_t pid = d.startServing(environment);
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
@@ -960,14 +927,14 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
          40 * 1024},
     };
     for (const auto& c : cases) {
-        const long before = longStatusKiB(pid, "VmRSS:");
+        const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
         longResetPeak(pid);
         const auto began = std::chrono::steady_clock::now();
         const bool kept = c.counted != nullptr;
         const std::vector<std::pair<int, size_t>> answers = longGetsAtOnce(d, c.path, c.copies, kept);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        const long peak = longStatusKiB(pid, "VmHWM:");
+        const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
         ASSERT_EQ(static_cast<size_t>(c.copies), answers.size()) << c.name;
         for (int i = 0; i < c.copies; ++i) {
             const auto& answer = answers[static_cast<size_t>(i)];
@@ -986,11 +953,11 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
         long after = 0;
         const bool givenBack = waitUntil(
             [&] {
-                after = longStatusKiB(pid, "VmRSS:");
+                after = DaemonFixture::statusKiB(pid, "VmRSS:");
                 return after - before < 4 * 1024;
             },
             10000);
-        if (!kUnderThreadSanitizer) {
+        if (!DaemonFixture::kUnderThreadSanitizer) {
             EXPECT_TRUE(givenBack) << c.name << ": " << before << " KiB before, " << after << " KiB after";
         }
         std::printf("%s: %.2f s; resident %ld KiB before, peak %ld KiB (+%ld), %ld KiB after\n", c.name,
@@ -1071,19 +1038,6 @@ TEST(DaemonLongAnswers, OneUserFromManyAddressesLeavesTheOperatorPlaces) {
 
 namespace {
 
-// The descriptors the process has open.
-int openDescriptors(pid_t pid) {
-    const std::string folder = "/proc/" + std::to_string(pid) + "/fd/";
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return -1;
-    int count = 0;
-    while (const dirent* entry = ::readdir(dir))
-        count += entry->d_name[0] != '.' ? 1 : 0;
-    ::closedir(dir);
-    return count;
-}
-
 std::string indexStatus(const DaemonFixture& d) {
     return runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "20",
                        "--interface", "127.0.0.5",
@@ -1115,7 +1069,7 @@ TEST(DaemonLongAnswers, UnreadAnswersUnderASmallDescriptorLimitLeaveTheDaemonIts
     const pid_t pid = d.startServing({"TELVARO_TEST_HTTP_READ_TIMEOUT_MS=600000"});
     ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &before));
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
-    std::printf("descriptors of the daemon at its start: %d\n", openDescriptors(pid));
+    std::printf("descriptors of the daemon at its start: %d\n", DaemonFixture::openDescriptors(pid));
     const std::string day = longRecordsTarget("05112026000000", "06112026000000");
     // Six addresses, each with its share of connections without a login
     // and of places, the two users alternating among them.
@@ -1143,7 +1097,7 @@ TEST(DaemonLongAnswers, UnreadAnswersUnderASmallDescriptorLimitLeaveTheDaemonIts
     // The files hold at most their share of the descriptors, whatever the
     // answers still to be made.
     EXPECT_LE(longAnswersWaiting(pid, 0), XCHttpServer::descriptorBudget(200, 512).unsentFiles);
-    const int held = openDescriptors(pid);
+    const int held = DaemonFixture::openDescriptors(pid);
     std::printf("descriptors of the daemon beside %zu unread answers, %d of them in files: %d of 200\n",
                 readers.size(), longAnswersWaiting(pid, 64 * 1024), held);
     // What the limit keeps for the stores and a reload is left free.
@@ -1152,4 +1106,86 @@ TEST(DaemonLongAnswers, UnreadAnswersUnderASmallDescriptorLimitLeaveTheDaemonIts
         ::close(fd);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
     EXPECT_EQ(std::string::npos, d.stderrText().find("Too many open files")) << d.stderrText();
+}
+
+// 600 connections without a login from 200 addresses (3 each, within an
+// address's share) send requests back to back, each reading its 401 and
+// sending the next at once, which keeps the daemon at its open limit
+// (512): the operator's new connections (index.html, a value, a day's
+// hourly table, two hours of records) and its kept-alive one (a browser's
+// page and scripts, which carry no login, then the same four, a request
+// every 300 ms) are all answered, the kept one never cut.
+TEST(DaemonLongAnswers, ClientsWithoutALoginAtTheOpenLimitLeaveTheOperatorAnswered) {
+    DaemonFixture d;
+    prepareLongRoot(d);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string base = "http://127.0.0.1:" + std::to_string(d.port());
+    const std::vector<std::string> targets = {
+        "/html5/index.html", "/services/user/values.xml?id=DemoMeter.VL1",
+        "/services/logger/table.xml?" + std::string(kMeterVariables) +
+            "&begin=03112026000000&end=04112026000000&period=3600&groupBy=DAY",
+        longRecordsTarget("09112026000000", "09112026020000")};
+    const std::vector<std::string> page = {"/html5/js/app.js", "/html5/js/api.js", "/html5/js/kit.js"};
+    PeerProcess flood({"/usr/bin/python3", TELVARO_PEERS_DIR "/refusal_flood.py", std::to_string(d.port()),
+                       "600", "3", "20", "/services/user/devices.xml", "none"});
+    ASSERT_EQ("ready", flood.readLine(60000)) << flood.errorOutput();
+    EXPECT_TRUE(waitUntil([&] { return DaemonFixture::openDescriptors(pid) >= 512; }, 30000))
+        << DaemonFixture::openDescriptors(pid);
+    std::printf("descriptors of the daemon under the flood: %d\n", DaemonFixture::openDescriptors(pid));
+    int tried = 0;
+    int answered = 0;
+    double slowest = 0;
+    // One line per answer: its status, its time and the connections it
+    // opened (0 on the kept one).
+    const auto tally = [&](const std::string& lines, const char* kind, bool kept) {
+        std::istringstream in(lines);
+        int index = 0;
+        for (std::string line; std::getline(in, line); ++index) {
+            int status = 0;
+            double seconds = 0;
+            int connects = -1;
+            std::sscanf(line.c_str(), "%d %lf %d", &status, &seconds, &connects);
+            ++tried;
+            answered += status == 200 ? 1 : 0;
+            slowest = std::max(slowest, seconds);
+            EXPECT_EQ(200, status) << kind << " " << line;
+            if (kept && index > 0) {
+                EXPECT_EQ(0, connects)
+                    << "the kept connection was cut before answer " << index << ": " << line;
+            }
+        }
+        EXPECT_EQ(static_cast<int>(kept ? page.size() + targets.size() : targets.size()), index)
+            << kind << "\n"
+            << lines;
+    };
+    for (int round = 0; round < 5; ++round) {
+        std::string fresh;
+        for (const std::string& target : targets)
+            fresh += runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w",
+                                 "%{http_code} %{time_total} %{num_connects}\n", "--max-time", "20",
+                                 "--interface", "127.0.0.4", "--digest", "-u", "ana:pw", base + target},
+                                "", 30000)
+                         .output;
+        tally(fresh, "new connections", false);
+        std::vector<std::string> kept = {
+            "/usr/bin/curl", "-s",    "-w",          "%{http_code} %{time_total} %{num_connects}\n",
+            "--max-time",    "60",    "--interface", "127.0.0.4",
+            "--rate",        "200/m", "--digest",    "-u",
+            "ana:pw"};
+        std::vector<std::string> all = page;
+        all.insert(all.end(), targets.begin(), targets.end());
+        for (const std::string& target : all) {
+            kept.push_back("-o");
+            kept.push_back("/dev/null");
+            kept.push_back(base + target);
+        }
+        tally(runProgram(kept, "", 70000).output, "kept-alive connection", true);
+    }
+    std::printf(
+        "the operator beside 600 connections without a login: %d of %d answered, the slowest in %.3f s\n",
+        answered, tried, slowest);
+    EXPECT_LT(slowest, 5.0);
+    flood.stop();
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
