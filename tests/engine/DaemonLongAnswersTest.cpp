@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
@@ -26,8 +27,10 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "datafiles/VirtualFileLayout.h"
@@ -979,9 +982,30 @@ namespace {
 // as the daemon has workers and twice its places of long answers; the
 // operator then asks from a third address (see below). The stalled answers
 // have begun once files of that many bytes wait.
-void operatorBesideOneUsersStalledMonths(const std::vector<std::string>& env, long fileBytes, int files) {
+//
+// With folderBytes the root's temporary folder, where the rests' files
+// go, is a file system of that size of its own (a small box's): the files
+// grow to a quarter of it and no further, whatever the answers still to be
+// made.
+void operatorBesideOneUsersStalledMonths(const std::vector<std::string>& env, long fileBytes, int files,
+                                         unsigned long folderBytes = 0) {
     DaemonFixture d;
     prepareLongRoot(d, {{"viewer", "pv"}});
+    const std::string folder = d.at("tmp");
+    ::mkdir(folder.c_str(), 0755);
+    struct FolderMount {
+        std::string path;
+        ~FolderMount() {
+            if (!path.empty())
+                ::umount2(path.c_str(), MNT_DETACH);
+        }
+    } mounted;
+    if (folderBytes > 0) {
+        const std::string size = "size=" + std::to_string(folderBytes);
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) != 0)
+            GTEST_SKIP() << "no file system of its own can be mounted here: " << std::strerror(errno);
+        mounted.path = folder;
+    }
     const pid_t pid = d.startServing(env);
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     const std::string month = longRecordsTarget("01112026000000", "01122026000000");
@@ -997,6 +1021,17 @@ void operatorBesideOneUsersStalledMonths(const std::vector<std::string>& env, lo
     }
     EXPECT_TRUE(waitUntil([&] { return longAnswersWaiting(pid, fileBytes) >= files; }, 120000))
         << longAnswersWaiting(pid, fileBytes);
+    // The bytes taken in the folder.
+    const auto used = [&] {
+        struct statvfs space;
+        return ::statvfs(folder.c_str(), &space) == 0
+                   ? static_cast<unsigned long>((space.f_blocks - space.f_bavail) * space.f_frsize)
+                   : 0ul;
+    };
+    if (folderBytes > 0) {
+        // The files grow to their share of the folder.
+        EXPECT_TRUE(waitUntil([&] { return used() >= folderBytes / 4 - (512ul << 10); }, 60000)) << used();
+    }
     const std::string day = "begin=03112026000000&end=04112026000000";
     for (const std::string& target : {longRecordsTarget("09112026000000", "09112026020000"),
                                       "/services/logger/table.xml?" + std::string(kMeterVariables) + "&" +
@@ -1011,6 +1046,12 @@ void operatorBesideOneUsersStalledMonths(const std::vector<std::string>& env, lo
         const size_t space = r.output.find(' ');
         ASSERT_NE(space, std::string::npos) << r.output;
         EXPECT_EQ("200", r.output.substr(0, space)) << target;
+        EXPECT_LT(std::atof(r.output.c_str() + space + 1), 2.0) << target;
+    }
+    if (folderBytes > 0) {
+        // And no further, while the operator was answered.
+        std::printf("the rests' files take %lu of the folder's %lu bytes\n", used(), folderBytes);
+        EXPECT_LE(used(), folderBytes / 4 + (64ul << 10));
     }
     for (int fd : stalled)
         ::close(fd);
@@ -1034,6 +1075,12 @@ TEST(DaemonLongAnswers, OneUserFromManyAddressesLeavesTheOperatorPlaces) {
         SCOPED_TRACE("the files nearly full");
         operatorBesideOneUsersStalledMonths({"TELVARO_TEST_UNSENT_FILE_BYTES=1048576"}, 256 * 1024, 1);
     }
+}
+
+// The same where the rests' folder is a small box's (8 MiB of its own):
+// their files take a quarter of it and the operator is answered at once.
+TEST(DaemonLongAnswers, ATinyFolderOfRestsIsTakenAQuarterAndLeavesTheOperatorAnswered) {
+    operatorBesideOneUsersStalledMonths({}, 256 * 1024, 1, 8ul << 20);
 }
 
 namespace {
