@@ -43,6 +43,7 @@
 #include "http/wire/XCMd5.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/StoredRecords.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -124,14 +125,15 @@ const std::string& meterMonthFolder() {
 // A daemon on a copy of the demo whose meter line leads nowhere (its
 // records are the ones written), "ana" (password "pw") seeing the meter,
 // and the month written.
-void prepareLongRoot(DaemonFixture& d,
-                     const std::vector<std::pair<std::string, std::string>>& moreUsers = {}) {
+void prepareLongRoot(DaemonFixture& d, const std::vector<std::pair<std::string, std::string>>& moreUsers = {},
+                     int meterPort = 0) {
     writeSecurityFiles(d.root(), "T", moreUsers);
     writeOperatorDevices(d.root(), {"DemoMeter"}, {}, moreUsers.size());
     const std::string demo = std::string(TELVARO_SOURCE_DIR) + "/demo/mnt/f1/Cfg/default.xcfg";
     std::string a = runProgram({"/bin/cat", demo}).output;
     a = longReplace(a, "<socket>15020</socket>",
-                    "<socket>" + std::to_string(DaemonFixture::freePort()) + "</socket>");
+                    "<socket>" + std::to_string(meterPort != 0 ? meterPort : DaemonFixture::freePort()) +
+                        "</socket>");
     d.root().write("mnt/f1/Cfg/default.xcfg", a);
     ASSERT_FALSE(meterMonthFolder().empty()) << "the month could not be written";
     const ProgramResult copied = runProgram({"/bin/sh", "-c", "mkdir -p \"$2\" && cp \"$1\"/* \"$2\"/", "sh",
@@ -1234,5 +1236,105 @@ TEST(DaemonLongAnswers, ClientsWithoutALoginAtTheOpenLimitLeaveTheOperatorAnswer
         answered, tried, slowest);
     EXPECT_LT(slowest, 5.0);
     flood.stop();
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// Under Debian's descriptor limit (1,024) signed-in clients from 80
+// addresses hold 480 unread days of records, as many with their rests in
+// files as the daemon's budget lets them, and clients without a login the
+// other connections up to the open limit, while the meter (the simulated one) is read: its records,
+// stored every 10 s, go on whole, none missing between the first and the
+// last, the last within 30 s of the daemon's clock, and no store is
+// refused for want of descriptors.
+TEST(DaemonLongAnswers, TheMetersRecordsGoOnWholeWhileConnectionsHoldTheDescriptors) {
+    PeerProcess meter({"/usr/bin/python3", TELVARO_PEERS_DIR "/demo_meter.py", "--period", "1"});
+    const std::string line = meter.readLine(60000);
+    ASSERT_EQ(0u, line.rfind("PORT ", 0)) << meter.errorOutput();
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}}, std::stoi(line.substr(5)));
+    struct rlimit before;
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &before));
+    struct rlimit debian = before;
+    debian.rlim_cur = 1024;
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &debian));
+    const pid_t pid = d.startServing({"TELVARO_TEST_HTTP_READ_TIMEOUT_MS=600000"});
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &before));
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    // The records of the run's month, dumped by the independent reader (the
+    // stored month of the other answers is left out).
+    const auto liveRecords = [&] {
+        std::vector<double> dates;
+        for (const std::string& file : storedMonthFiles(d.root().path(), "Meter", "std")) {
+            if (file.find("/2026/11/") != std::string::npos)
+                continue;
+            std::istringstream in(
+                runProgram({"/usr/bin/python3", storedRecordReader(), "dump", file}).output);
+            for (std::string text; std::getline(in, text);) {
+                long position = 0;
+                int size = 0;
+                double date = 0;
+                if (std::sscanf(text.c_str(), "record %ld %d %lf", &position, &size, &date) == 3)
+                    dates.push_back(date);
+                EXPECT_EQ(std::string::npos, text.find("partial")) << file;
+            }
+        }
+        return dates;
+    };
+    ASSERT_TRUE(waitUntil([&] { return !liveRecords().empty(); }, 60000)) << d.stderrText();
+
+    const std::string day = longRecordsTarget("05112026000000", "06112026000000");
+    std::vector<int> held;
+    for (int address = 0; address < 80; ++address) {
+        const std::string from = "127.0.1." + std::to_string(10 + address);
+        LongClient client;
+        client.from = from.c_str();
+        if (address % 2 == 1) {
+            client.user = "viewer";
+            client.password = "pv";
+        }
+        const std::vector<int> more = longSignedInReaders(d.port(), day, 6, client);
+        held.insert(held.end(), more.begin(), more.end());
+    }
+    // Connections without a login from other addresses, each with a head
+    // begun, up to the open limit.
+    for (int i = 0; i < 512; ++i) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl((127u << 24) | (2u << 8) | static_cast<uint32_t>(1 + i / 64));
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(0, ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local));
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(static_cast<uint16_t>(d.port()));
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(0, ::connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server));
+        held.push_back(fd);
+        daemonSendAll(fd, "GET /html5/index.html HTTP/1.1\r\nHost: x\r\nX-Held: ");
+    }
+    EXPECT_TRUE(waitUntil([&] { return longAnswersWaiting(pid, 64 * 1024) >= 64; }, 60000))
+        << longAnswersWaiting(pid, 64 * 1024);
+    const int descriptors = DaemonFixture::openDescriptors(pid);
+    std::printf("descriptors of the daemon: %d of 1024, %d unread answers in files\n", descriptors,
+                longAnswersWaiting(pid, 0));
+    EXPECT_GE(descriptors, 600);
+
+    // Four more records stored while the descriptors are held.
+    const size_t stored = liveRecords().size();
+    EXPECT_TRUE(waitUntil([&] { return liveRecords().size() >= stored + 4; }, 90000))
+        << liveRecords().size() << " of " << stored + 4 << "\n"
+        << d.stderrText();
+    const std::vector<double> dates = liveRecords();
+    const double now = static_cast<double>(d.clockSeconds());
+    ASSERT_GE(dates.size(), 2u);
+    for (size_t i = 1; i < dates.size(); ++i)
+        EXPECT_NEAR(10.0, dates[i] - dates[i - 1], 1.0) << "record " << i << " of " << dates.size();
+    // A record's date is its time in seconds on the daemon's clock.
+    std::printf("%zu records, the last %.0f s before the daemon's clock\n", dates.size(), now - dates.back());
+    EXPECT_LT(now - dates.back(), 30.0);
+    EXPECT_EQ(std::string::npos, d.stderrText().find("Records not stored")) << d.stderrText();
+    EXPECT_EQ(std::string::npos, d.stderrText().find("Too many open files")) << d.stderrText();
+    for (int fd : held)
+        ::close(fd);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
