@@ -112,7 +112,8 @@ void XCDriverVirtualEngine::appendEncoded(XCString& path, const XCWString& text)
     }
 }
 
-int XCDriverVirtualEngine::getXml(const XCString& path, XmlDocument* answer, int readMs) {
+int XCDriverVirtualEngine::getXml(const XCString& path, XmlDocument* answer, int readMs,
+                                  const XmlDocument::KeepElement* keep) {
     if (answer == nullptr)
         return 0;
     XCString body;
@@ -121,7 +122,7 @@ int XCDriverVirtualEngine::getXml(const XCString& path, XmlDocument* answer, int
         noteUnanswered();
         return 0;
     }
-    if (status == 200 && !answer->parse(body.data() ? body.data() : ""))
+    if (status == 200 && !answer->parse(body.data() ? body.data() : "", keep))
         return 0;
     if (status == 401 || status == 403)
         lastReadRefusal.store(status);

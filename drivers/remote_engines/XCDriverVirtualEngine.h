@@ -133,8 +133,10 @@ public:
     // GET of the path; the HTTP status (0 without an answer). A 200 whose
     // body breaks off or does not parse gives 0. Nothing is sent for a null
     // document. With readMs the answer is waited for at most that long
-    // (each read of it), not the connection's own bound.
-    int getXml(const XCString& path, XmlDocument* answer, int readMs = 0);
+    // (each read of it), not the connection's own bound. With keep only the
+    // elements it takes are kept as the body is parsed.
+    int getXml(const XCString& path, XmlDocument* answer, int readMs = 0,
+               const XmlDocument::KeepElement* keep = nullptr);
     // PUT of the document with its declaration; the HTTP status, 0 without
     // an answer. Nothing is sent for a null document.
     int putXml(const XCString& path, XmlDocument* body);
@@ -364,6 +366,15 @@ public:
     // Says on the error output, once, that the remote server lists more
     // devices than the bound (and once more when its list fits again).
     void reportMirrorBound(size_t listed, size_t bound);
+    // What is kept of a device list (devicesSelectionInfo.xml) as it is
+    // parsed: the devices that loop back to this server, and of the others
+    // those with an id up to the mirror's bound; listed counts the latter,
+    // those past the bound included, which are dropped at once so that a
+    // list of any length costs the memory of the bound.
+    XmlDocument::KeepElement deviceListWithinBound(size_t& listed);
+    // Whether a device of a remote list is one of this server's own,
+    // mirrored back (its guid, or id, names a local driver).
+    bool namesOwnDevice(const XmlNode& device);
     // Merges the fresh mirror into the stored one, keeping every variable's
     // code; true when the stored one changed. Consumes what it matched.
     bool mergeConfiguration(XmlNode* stored, XmlNode* fresh);

@@ -304,6 +304,34 @@ void XCDriverVirtualEngine::moveDeviceDataFiles(const XCWString& oldName, const 
 
 // ------------------------------------------------------------ loop pruning
 
+bool XCDriverVirtualEngine::namesOwnDevice(const XmlNode& device) {
+    XCWString key = remoteChildText(&device, L"guid");
+    if (key.isEmpty())
+        key = remoteChildText(&device, L"id");
+    XCWString prefix, tail;
+    while (!key.isEmpty() && remoteSplitLast(key, prefix, tail)) {
+        key = prefix;
+        if (XCDriver* local = findDriver(tail)) {
+            releaseDriver(local);
+            return true;
+        }
+    }
+    return false;
+}
+
+XmlDocument::KeepElement XCDriverVirtualEngine::deviceListWithinBound(size_t& listed) {
+    const size_t bound = remoteMirrorDeviceBound();
+    return [this, &listed, bound](const XmlNode& parent, const XmlNode& element, size_t depth) {
+        if (depth != 3 || !element.getName().equals(L"device") || !parent.getName().equals(L"devices"))
+            return true;
+        if (namesOwnDevice(element))
+            return true;
+        if (remoteChildText(&element, L"id").isEmpty())
+            return false;
+        return ++listed <= bound;
+    };
+}
+
 void XCDriverVirtualEngine::pruneLoopedDevices(XmlNode* parent, std::vector<XCWString>& prefixes) {
     if (parent == nullptr)
         return;
@@ -437,8 +465,14 @@ bool XCDriverVirtualEngine::importRemoteConfiguration(XmlDocument& out) {
     extendSelectionInfoRequest(path);
     appendDeviceTypeFilter(path, false);
     path += "&extraInfo=T";
+    // What is taken of one building is bounded: the first devices of its
+    // list up to the bound, each learnt with one request; the rest are
+    // counted as the list is read, never kept nor asked.
+    const size_t bound = remoteMirrorDeviceBound();
+    size_t listed = 0;
+    const XmlDocument::KeepElement keep = deviceListWithinBound(listed);
     XmlDocument answer;
-    if (getXml(path, &answer) != 200 || !answer.hasRoot())
+    if (getXml(path, &answer, 0, &keep) != 200 || !answer.hasRoot())
         return false;
     XmlNode* root = out.createRoot(L"cfg");
     XmlNode* devices = answer.getRoot()->findNode(L"devices");
@@ -457,11 +491,6 @@ bool XCDriverVirtualEngine::importRemoteConfiguration(XmlDocument& out) {
     pruneLoopedDevices(devices, looped);
     importIncomplete = false;
     refusedGuids.clear();
-    // What is taken of one building is bounded: the first devices of its
-    // list up to the bound, each learnt with one request; the rest are
-    // counted, never asked.
-    const size_t bound = remoteMirrorDeviceBound();
-    size_t listed = 0;
     for (auto it = devices->childrenBegin(); it != devices->childrenEnd(); ++it) {
         const XmlNode* source = *it;
         if (!source->getName().equals(L"device"))
@@ -469,8 +498,6 @@ bool XCDriverVirtualEngine::importRemoteConfiguration(XmlDocument& out) {
         const XCWString guid = remoteChildText(source, L"guid");
         const XCWString id = remoteChildText(source, L"id");
         if (remoteListed(looped, guid) || id.isEmpty())
-            continue;
-        if (++listed > bound)
             continue;
         // The remote id names local files: one that could reach other files
         // is not mirrored.

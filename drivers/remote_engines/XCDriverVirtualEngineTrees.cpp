@@ -93,8 +93,11 @@ bool XCDriverVirtualEngine::refreshSelectionTree() {
     // The remote server names its devices' guids only when asked for its
     // extra information; without them no device could be told apart.
     path += "&extraInfo=T";
+    // The devices kept are those the mirror takes (its bound).
+    size_t listed = 0;
+    const XmlDocument::KeepElement keep = deviceListWithinBound(listed);
     XmlDocument answer;
-    if (getXml(path, &answer) != 200 || !answer.hasRoot())
+    if (getXml(path, &answer, 0, &keep) != 200 || !answer.hasRoot())
         return false;
     XmlNode* answerRoot = answer.getRoot();
     const XCWString signature = remoteJoin(

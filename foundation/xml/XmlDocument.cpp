@@ -373,6 +373,10 @@ bool XmlDocument::writeToFile(FILE* stream, bool declaration) const {
 }
 
 bool XmlDocument::parse(const char* text) {
+    return parse(text, nullptr);
+}
+
+bool XmlDocument::parse(const char* text, const KeepElement* keep) {
     clear();
     if (!text)
         return false;
@@ -388,7 +392,7 @@ bool XmlDocument::parse(const char* text) {
     cursor = std::strchr(cursor, '<');
     if (!cursor)
         return false;
-    if (!parseElement(cursor)) {
+    if (!parseElement(cursor, keep)) {
         clear();
         return false;
     }
@@ -403,8 +407,11 @@ bool XmlDocument::parse(const char* text) {
 
 // Parses the element at cursor into the root, with an explicit stack of the
 // open elements, so the nesting depth costs no native stack. Nesting deeper
-// than MaxDepth fails. On failure the partial tree is deleted.
-bool XmlDocument::parseElement(const char*& cursor) {
+// than MaxDepth fails. On failure the partial tree is deleted. An element is
+// linked to its parent once its end tag is read (siblings end in their
+// order, so the order stays), which lets keep drop it before any other
+// element is read.
+bool XmlDocument::parseElement(const char*& cursor, const KeepElement* keep) {
     struct Open {
         XmlNode* node;
         const char* name; // the start tag's name bytes, for the end tag
@@ -445,8 +452,14 @@ bool XmlDocument::parseElement(const char*& cursor) {
         return true;
 
     std::vector<Open> open;
-    open.push_back(Open{m_root, tag.name, tag.nameLength, std::wstring()});
-    while (!open.empty()) {
+    // A complete element joins its parent, or is deleted when keep says so.
+    auto close = [&](XmlNode* parent, XmlNode* element, size_t depth) {
+        if (keep == nullptr || (*keep)(*parent, *element, depth))
+            parent->insertChild(element);
+        else
+            delete element;
+    };
+    auto step = [&]() {
         Open& current = open.back();
         if (*cursor == '\0')
             return false;
@@ -457,15 +470,19 @@ bool XmlDocument::parseElement(const char*& cursor) {
             cursor += 3 + current.nameLength;
             current.node->setText(
                 decodeEntities(current.text.data(), current.text.data() + current.text.size()));
+            XmlNode* done = current.node;
             open.pop_back();
+            if (!open.empty())
+                close(open.back().node, done, open.size() + 1);
         } else if (cursor[0] == '<') {
             if (open.size() >= MaxDepth || !readStartTag(cursor, tag))
                 return false;
             XmlNode* child = makeNode(tag);
             if (!child)
                 return false;
-            current.node->insertChild(child);
-            if (!tag.selfClosing)
+            if (tag.selfClosing)
+                close(current.node, child, open.size() + 1);
+            else
                 open.push_back(Open{child, tag.name, tag.nameLength, std::wstring()});
         } else {
             const char* next = std::strchr(cursor, '<');
@@ -475,6 +492,16 @@ bool XmlDocument::parseElement(const char*& cursor) {
             utf8ToWideN(run, cursor, static_cast<int32_t>(next - cursor));
             current.text.append(run.data(), static_cast<size_t>(run.length()));
             cursor = next;
+        }
+        return true;
+    };
+    open.push_back(Open{m_root, tag.name, tag.nameLength, std::wstring()});
+    while (!open.empty()) {
+        if (!step()) {
+            // The open elements below the root are not linked yet.
+            for (size_t i = 1; i < open.size(); ++i)
+                delete open[i].node;
+            return false;
         }
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <set>
 
 #include "foundation/text/XCStringT.h"
@@ -80,6 +81,13 @@ public:
     // root's end tag is no part of the tree; textAfterRoot tells whether it
     // held anything but white space, comments and processing instructions.
     bool parse(const char* text);
+    // Decides, as an element's end tag is read, whether it stays in its
+    // parent (depth is the element's level, the root's being 1); an element
+    // not kept is deleted at once, so a reader that needs only the first of
+    // many children holds no more than those. The root is always kept.
+    using KeepElement = std::function<bool(const XmlNode& parent, const XmlNode& element, size_t depth)>;
+    // parse, keeping only the elements keep takes (and so their children).
+    bool parse(const char* text, const KeepElement* keep);
     // Whether the last parse or load found text, a second element or a
     // malformed comment or instruction after the root, which a
     // configuration file may not hold (its check refuses such a file as not
@@ -121,7 +129,7 @@ public:
     void toString(XCString& out, bool declaration) const;
 
 private:
-    bool parseElement(const char*& cursor);
+    bool parseElement(const char*& cursor, const KeepElement* keep);
     void parseAttributes(XmlNode* node, const XCWString& text);
 
     std::set<XCWString> m_names;

@@ -343,15 +343,15 @@ void XCHttpConnectionLoop::noteShares() {
 // kinds, in order: the one idle longest (kept alive,
 // or new, with no byte of a request yet), else the one holding a refusal
 // for its pause longest (a refusal lost costs its client nothing it could
-// use), else the one whose client has taken nothing of its answer for
-// longest, else the one that has sent part of its head for longest (a
-// client that dribbles its head keeps no one out), else the body waiting
-// longest for room, else the body gathered longest. Each holds no worker:
-// a body cut here is one its client has not sent within the time the
-// others came. A connection with a worker never goes, nor, past the open
-// limit, a new one before it has had kNewConnectionGraceMs for its first
-// head. Without a sharePeer any connection may go; with one, only the
-// connections of that address in its share.
+// use), else one answered less than kNewConnectionGraceMs ago whose next
+// head has not begun (a Digest client between its challenge and its login,
+// which a flood of refusals would otherwise cut every time), else the one
+// whose client has taken nothing of its answer for longest, else the one that has sent part of its head for
+// longest (a client that dribbles its head keeps no one out), else the body waiting longest for room, else
+// the body gathered longest. Each holds no worker: a body cut here is one its client has not sent within the
+// time the others came. A connection with a worker never goes, nor, past the open limit, a new one before it
+// has had kNewConnectionGraceMs for its first head. Without a sharePeer any connection may go; with one, only
+// the connections of that address in its share.
 bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
     struct Choice {
         XCHttpClientConnection* connection = nullptr;
@@ -381,15 +381,18 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
             choice.order = order;
         }
     };
+    const auto idleRank = [&](const XCHttpClientConnection* c) {
+        return c->hadHead && elapsedMs(now, c->lastByteMs) < kNewConnectionGraceMs ? 2 : 0;
+    };
     for (XCHttpClientConnection* c = m_waiting.first; c != nullptr; c = c->next)
-        offer(c, c->reading == XCHttpClientConnection::ReadingBody      ? 5
-                 : c->reading == XCHttpClientConnection::WaitingForRoom ? 4
-                 : c->head.empty()                                      ? 0
-                                                                        : 3);
+        offer(c, c->reading == XCHttpClientConnection::ReadingBody      ? 6
+                 : c->reading == XCHttpClientConnection::WaitingForRoom ? 5
+                 : c->head.empty()                                      ? idleRank(c)
+                                                                        : 4);
     for (XCHttpClientConnection* c = m_paused.first; c != nullptr; c = c->next)
         offer(c, 1);
     for (XCHttpClientConnection* c = m_sending.first; c != nullptr; c = c->next)
-        offer(c, 2);
+        offer(c, 3);
     // The kind of wait decides first (an idle connection goes before a
     // client that reads nothing of its answer, and that one before a head
     // still coming), then the address holding most connections, then age.

@@ -597,7 +597,9 @@ TEST(DaemonCentralReach, ABuildingListingMoreDevicesThanTheBoundIsToldOnceAndIts
     ASSERT_EQ(ready.rfind("PORT ", 0), 0u) << ready << building.errorOutput();
     DaemonFixture a;
     centralWriteCentral(a, std::stoi(ready.substr(5)));
-    const pid_t pid = a.startServing({"TELVARO_TEST_MIRROR_DEVICE_BOUND=" + std::to_string(bound)});
+    std::vector<std::string> environment = DaemonFixture::memoryEnvironment();
+    environment.push_back("TELVARO_TEST_MIRROR_DEVICE_BOUND=" + std::to_string(bound));
+    const pid_t pid = a.startServing(environment);
     ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
 
     // The meter's value comes as a building's does, within a minute of the
@@ -626,6 +628,17 @@ TEST(DaemonCentralReach, ABuildingListingMoreDevicesThanTheBoundIsToldOnceAndIts
     EXPECT_LE(asked, static_cast<size_t>(2 * bound));
     EXPECT_EQ(log.find("id=F21 "), std::string::npos);
     EXPECT_EQ(centralCount(a.stderrText(), said), 1u);
+    // The list (8.7 MB) is read once for the mirror and once for the
+    // selection tree, its devices past the bound dropped as they are read:
+    // the central's peak stays within a few times the list's bytes (the
+    // list kept whole took 570 MiB). ThreadSanitizer's own memory is
+    // another matter, so the figure is only shown there.
+    const long peakKiB = DaemonFixture::statusKiB(pid, "VmHWM:");
+    std::printf("the central's peak resident memory: %ld KiB (list %zu bytes)\n", peakKiB, list.size());
+    EXPECT_GT(peakKiB, 0);
+    if (!DaemonFixture::kUnderThreadSanitizer) {
+        EXPECT_LT(peakKiB, 100 * 1024);
+    }
     EXPECT_EQ(a.stop(pid), 0);
     building.stop();
 }

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <netinet/in.h>
@@ -364,6 +365,32 @@ bool DaemonFixture::waitForHttp(int timeoutMs, std::string* answer) const {
         sleepMs(50);
     }
     return false;
+}
+
+std::vector<std::string> DaemonFixture::memoryEnvironment() {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : std::string()) +
+            "quarantine_size_mb=0:thread_local_quarantine_size_kb=0"};
+}
+
+long DaemonFixture::statusKiB(pid_t pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + field.size());
+    return 0;
+}
+
+int DaemonFixture::openDescriptors(pid_t pid) {
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd/";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return -1;
+    int count = 0;
+    while (const dirent* entry = ::readdir(dir))
+        count += entry->d_name[0] != '.' ? 1 : 0;
+    ::closedir(dir);
+    return count;
 }
 
 pid_t DaemonFixture::startServing(const std::vector<std::string>& env, const std::vector<std::string>& args) {

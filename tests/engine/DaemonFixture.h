@@ -9,6 +9,17 @@
 #include "support/MidMonthClock.h"
 #include "support/ScratchFolder.h"
 
+// Whether the tests and the daemons they start are built with
+// ThreadSanitizer (GCC names it with __SANITIZE_THREAD__, clang answers
+// __has_feature).
+#if defined(__SANITIZE_THREAD__)
+#define TELVARO_TEST_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TELVARO_TEST_THREAD_SANITIZER 1
+#endif
+#endif
+
 // A host root made from the demo configuration in a scratch folder, and the
 // real daemon (build/telvaro) started on it as a child process. Every
 // daemon started is stopped (SIGTERM, then SIGKILL) when the object goes.
@@ -86,6 +97,20 @@ public:
     // its own pid there (replacing whatever the file held); a start that
     // fails is a test failure quoting its error output.
     pid_t startServing(const std::vector<std::string>& env = {}, const std::vector<std::string>& args = {});
+    // An environment for a daemon whose memory a test measures: the
+    // address sanitizer, where the daemon has it, keeps no freed memory
+    // aside, so that what is resident is what is used.
+    static std::vector<std::string> memoryEnvironment();
+#if defined(TELVARO_TEST_THREAD_SANITIZER)
+    static constexpr bool kUnderThreadSanitizer = true;
+#else
+    static constexpr bool kUnderThreadSanitizer = false;
+#endif
+    // A figure of a process's /proc status ("VmRSS:", "VmHWM:"), in KiB;
+    // 0 when it cannot be read.
+    static long statusKiB(pid_t pid, const std::string& field);
+    // The descriptors a process has open; -1 when they cannot be listed.
+    static int openDescriptors(pid_t pid);
     // A test that names a file, a period or a day runs its daemons on a
     // wall clock it sets, so that no turn of a day, a week, a month, a year
     // or of summer time falls inside it whenever it runs (kMidMonthClock

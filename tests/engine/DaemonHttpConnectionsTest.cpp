@@ -423,37 +423,62 @@ TEST(DaemonHttpConnections, ABodyUnderALoginThatCoversItTakesTheRoomOfBodiesWith
     EXPECT_EQ(d.stop(pid), 0);
 }
 
-// Under a descriptor limit of 160 the daemon keeps 64 connections open. A
-// flood of failed logins (a new made-up name at each try, from 16
-// addresses, as many connections as the limit) keeps nearly every one
-// holding a paused refusal; a right login on a new connection is answered
-// all the same, a paused refusal giving way to it, every time.
+// A flood of failed logins (a new made-up name at each try) keeps nearly
+// every connection the daemon holds open waiting on a paused refusal; a
+// right login on a new connection is answered within a second all the
+// same, a paused refusal giving way to it, every time. Under a descriptor
+// limit of 160 (64 connections open) from 16 addresses as many connections
+// as the limit, and under the service's 4,096 (512 open) from 200
+// addresses 1,200 connections.
 TEST(DaemonHttpConnections, ARightLoginIsAnsweredBesideAFloodOfPausedRefusals) {
-    DaemonFixture d;
-    writeSecurityFiles(d.root(), "T");
-    struct rlimit before;
-    ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &before));
-    struct rlimit small = before;
-    small.rlim_cur = 160;
-    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &small));
-    const pid_t pid = d.startServing();
-    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &before));
-    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
-    const std::string target = "/services/user/devices.xml";
-    {
-        PeerProcess flood({"/usr/bin/python3", TELVARO_PEERS_DIR "/refusal_flood.py",
-                           std::to_string(d.port()), "64", "4", "20", target});
-        ASSERT_EQ("ready", flood.readLine(30000)) << flood.errorOutput();
-        for (int i = 0; i < 10; ++i) {
-            const ProgramResult r =
-                runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
-                            "--max-time", "10", "--interface", "127.0.0.2", "--digest", "-u", "ana:pw",
-                            "http://127.0.0.1:" + std::to_string(d.port()) + target},
-                           "", 20000);
-            std::printf("a right login beside the flood: %s\n", r.output.c_str());
-            EXPECT_EQ("200", r.output.substr(0, 3)) << i << " " << r.output;
+    const struct {
+        rlim_t descriptors;
+        int open; // the daemon's open-connection limit under those descriptors
+        int connections;
+        int perAddress;
+    } cases[] = {{160, 64, 64, 4}, {4096, 512, 1200, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.connections);
+        DaemonFixture d;
+        writeSecurityFiles(d.root(), "T");
+        struct rlimit before;
+        ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &before));
+        struct rlimit small = before;
+        small.rlim_cur = c.descriptors;
+        ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &small));
+        const pid_t pid = d.startServing();
+        ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &before));
+        ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+        const std::string target = "/services/user/devices.xml";
+        {
+            PeerProcess flood({"/usr/bin/python3", TELVARO_PEERS_DIR "/refusal_flood.py",
+                               std::to_string(d.port()), std::to_string(c.connections),
+                               std::to_string(c.perAddress), "20", target});
+            ASSERT_EQ("ready", flood.readLine(60000)) << flood.errorOutput();
+            // The daemon holds as many connections as its limit lets it.
+            EXPECT_TRUE(waitUntil([&] { return DaemonFixture::openDescriptors(pid) >= c.open; }, 30000))
+                << DaemonFixture::openDescriptors(pid);
+            std::printf("descriptors of the daemon under the flood: %d\n",
+                        DaemonFixture::openDescriptors(pid));
+            double slowest = 0;
+            for (int i = 0; i < 30; ++i) {
+                const ProgramResult r =
+                    runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
+                                "--max-time", "10", "--interface", "127.0.0.2", "--digest", "-u", "ana:pw",
+                                "http://127.0.0.1:" + std::to_string(d.port()) + target},
+                               "", 20000);
+                std::printf("a right login beside %d connections of the flood: %s\n", c.connections,
+                            r.output.c_str());
+                EXPECT_EQ("200", r.output.substr(0, 3)) << i << " " << r.output;
+                const size_t space = r.output.find(' ');
+                if (space != std::string::npos)
+                    slowest = std::max(slowest, std::atof(r.output.c_str() + space + 1));
+            }
+            // Two exchanges (the challenge and the answer) on a new
+            // connection each.
+            EXPECT_LT(slowest, 1.0);
+            flood.stop();
         }
-        flood.stop();
+        EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
     }
-    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
@@ -25,8 +27,10 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "datafiles/VirtualFileLayout.h"
@@ -37,26 +41,12 @@
 #include "foundation/text/XCStringT.h"
 #include "http/server/XCHttpServer.h"
 #include "http/wire/XCMd5.h"
+#include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/StoredRecords.h"
 #include "support/WaitUntil.h"
 
 namespace {
-
-// Whether this test and the daemons it starts are built with
-// ThreadSanitizer (GCC names it with __SANITIZE_THREAD__, clang answers
-// __has_feature).
-#if defined(__SANITIZE_THREAD__)
-#define LONG_ANSWERS_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define LONG_ANSWERS_THREAD_SANITIZER 1
-#endif
-#endif
-#if defined(LONG_ANSWERS_THREAD_SANITIZER)
-constexpr bool kUnderThreadSanitizer = true;
-#else
-constexpr bool kUnderThreadSanitizer = false;
-#endif
 
 // 1 November 2026 00:00:00 UTC.
 const long long kMonthStart = 1793491200LL;
@@ -135,14 +125,15 @@ const std::string& meterMonthFolder() {
 // A daemon on a copy of the demo whose meter line leads nowhere (its
 // records are the ones written), "ana" (password "pw") seeing the meter,
 // and the month written.
-void prepareLongRoot(DaemonFixture& d,
-                     const std::vector<std::pair<std::string, std::string>>& moreUsers = {}) {
+void prepareLongRoot(DaemonFixture& d, const std::vector<std::pair<std::string, std::string>>& moreUsers = {},
+                     int meterPort = 0) {
     writeSecurityFiles(d.root(), "T", moreUsers);
     writeOperatorDevices(d.root(), {"DemoMeter"}, {}, moreUsers.size());
     const std::string demo = std::string(TELVARO_SOURCE_DIR) + "/demo/mnt/f1/Cfg/default.xcfg";
     std::string a = runProgram({"/bin/cat", demo}).output;
     a = longReplace(a, "<socket>15020</socket>",
-                    "<socket>" + std::to_string(DaemonFixture::freePort()) + "</socket>");
+                    "<socket>" + std::to_string(meterPort != 0 ? meterPort : DaemonFixture::freePort()) +
+                        "</socket>");
     d.root().write("mnt/f1/Cfg/default.xcfg", a);
     ASSERT_FALSE(meterMonthFolder().empty()) << "the month could not be written";
     const ProgramResult copied = runProgram({"/bin/sh", "-c", "mkdir -p \"$2\" && cp \"$1\"/* \"$2\"/", "sh",
@@ -259,16 +250,6 @@ TEST(DaemonLongAnswers, OrdinaryPeriodsKeepTheirBodies) {
 
 namespace {
 
-// A figure of the daemon's /proc status ("VmRSS:", "VmHWM:"), in KiB; 0
-// when it cannot be read.
-long longStatusKiB(pid_t pid, const std::string& field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + field.size());
-    return 0;
-}
-
 // Makes the peak (VmHWM) the resident memory of now.
 void longResetPeak(pid_t pid) {
     std::ofstream out("/proc/" + std::to_string(pid) + "/clear_refs");
@@ -291,15 +272,6 @@ size_t longCount(const std::string& path, const std::string& text) {
     return count;
 }
 
-// The daemon's environment: the address sanitizer, where the daemon has
-// it, keeps no freed memory aside, so that what is resident is what is
-// used.
-std::vector<std::string> longMemoryEnvironment() {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    return {std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : std::string()) +
-            "quarantine_size_mb=0:thread_local_quarantine_size_kb=0"};
-}
-
 } // namespace
 
 // The whole month of the meter's 8 variables at its 10 s period: as
@@ -312,7 +284,7 @@ std::vector<std::string> longMemoryEnvironment() {
 TEST(DaemonLongAnswers, AMonthAtTheRecordPeriodTakesAFewMiB) {
     DaemonFixture d;
     prepareLongRoot(d);
-    const pid_t pid = d.startServing(longMemoryEnvironment());
+    const pid_t pid = d.startServing(DaemonFixture::memoryEnvironment());
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     const std::string month = "begin=01112026000000&end=01122026000000";
     const std::string vars = kMeterVariables;
@@ -347,11 +319,11 @@ TEST(DaemonLongAnswers, AMonthAtTheRecordPeriodTakesAFewMiB) {
          200, "<x>", 5760},
     };
     for (const auto& c : cases) {
-        const long before = longStatusKiB(pid, "VmRSS:");
+        const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
         longResetPeak(pid);
         const LongAnswer a = longGet(d, c.path);
-        const long peak = longStatusKiB(pid, "VmHWM:");
-        const long after = longStatusKiB(pid, "VmRSS:");
+        const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
+        const long after = DaemonFixture::statusKiB(pid, "VmRSS:");
         EXPECT_EQ(c.status, a.status) << c.name << "\n" << a.headers << a.body.substr(0, 400);
         EXPECT_EQ(c.count, longCount(d.at("long-body.bin"), c.counted)) << c.name << " " << a.body.size();
         std::printf("%s: %zu bytes; resident %ld KiB before, peak %ld KiB, %ld KiB after\n", c.name,
@@ -916,7 +888,7 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
     prepareLongEvents(d);
     // Where the daemon has the address sanitizer, its allocations record no
     // stack: the conversions make many small ones.
-    std::vector<std::string> environment = longMemoryEnvironment();
+    std::vector<std::string> environment = DaemonFixture::memoryEnvironment();
     environment.front() += ":malloc_context_size=0";
     const pid_t pid = d.startServing(environment);
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
@@ -960,14 +932,14 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
          40 * 1024},
     };
     for (const auto& c : cases) {
-        const long before = longStatusKiB(pid, "VmRSS:");
+        const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
         longResetPeak(pid);
         const auto began = std::chrono::steady_clock::now();
         const bool kept = c.counted != nullptr;
         const std::vector<std::pair<int, size_t>> answers = longGetsAtOnce(d, c.path, c.copies, kept);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        const long peak = longStatusKiB(pid, "VmHWM:");
+        const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
         ASSERT_EQ(static_cast<size_t>(c.copies), answers.size()) << c.name;
         for (int i = 0; i < c.copies; ++i) {
             const auto& answer = answers[static_cast<size_t>(i)];
@@ -986,11 +958,11 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
         long after = 0;
         const bool givenBack = waitUntil(
             [&] {
-                after = longStatusKiB(pid, "VmRSS:");
+                after = DaemonFixture::statusKiB(pid, "VmRSS:");
                 return after - before < 4 * 1024;
             },
             10000);
-        if (!kUnderThreadSanitizer) {
+        if (!DaemonFixture::kUnderThreadSanitizer) {
             EXPECT_TRUE(givenBack) << c.name << ": " << before << " KiB before, " << after << " KiB after";
         }
         std::printf("%s: %.2f s; resident %ld KiB before, peak %ld KiB (+%ld), %ld KiB after\n", c.name,
@@ -1012,9 +984,30 @@ namespace {
 // as the daemon has workers and twice its places of long answers; the
 // operator then asks from a third address (see below). The stalled answers
 // have begun once files of that many bytes wait.
-void operatorBesideOneUsersStalledMonths(const std::vector<std::string>& env, long fileBytes, int files) {
+//
+// With folderBytes the root's temporary folder, where the rests' files
+// go, is a file system of that size of its own (a small box's): the files
+// grow to a quarter of it and no further, whatever the answers still to be
+// made.
+void operatorBesideOneUsersStalledMonths(const std::vector<std::string>& env, long fileBytes, int files,
+                                         unsigned long folderBytes = 0) {
     DaemonFixture d;
     prepareLongRoot(d, {{"viewer", "pv"}});
+    const std::string folder = d.at("tmp");
+    ::mkdir(folder.c_str(), 0755);
+    struct FolderMount {
+        std::string path;
+        ~FolderMount() {
+            if (!path.empty())
+                ::umount2(path.c_str(), MNT_DETACH);
+        }
+    } mounted;
+    if (folderBytes > 0) {
+        const std::string size = "size=" + std::to_string(folderBytes);
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) != 0)
+            GTEST_SKIP() << "no file system of its own can be mounted here: " << std::strerror(errno);
+        mounted.path = folder;
+    }
     const pid_t pid = d.startServing(env);
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     const std::string month = longRecordsTarget("01112026000000", "01122026000000");
@@ -1030,6 +1023,17 @@ void operatorBesideOneUsersStalledMonths(const std::vector<std::string>& env, lo
     }
     EXPECT_TRUE(waitUntil([&] { return longAnswersWaiting(pid, fileBytes) >= files; }, 120000))
         << longAnswersWaiting(pid, fileBytes);
+    // The bytes taken in the folder.
+    const auto used = [&] {
+        struct statvfs space;
+        return ::statvfs(folder.c_str(), &space) == 0
+                   ? static_cast<unsigned long>((space.f_blocks - space.f_bavail) * space.f_frsize)
+                   : 0ul;
+    };
+    if (folderBytes > 0) {
+        // The files grow to their share of the folder.
+        EXPECT_TRUE(waitUntil([&] { return used() >= folderBytes / 4 - (512ul << 10); }, 60000)) << used();
+    }
     const std::string day = "begin=03112026000000&end=04112026000000";
     for (const std::string& target : {longRecordsTarget("09112026000000", "09112026020000"),
                                       "/services/logger/table.xml?" + std::string(kMeterVariables) + "&" +
@@ -1044,6 +1048,12 @@ void operatorBesideOneUsersStalledMonths(const std::vector<std::string>& env, lo
         const size_t space = r.output.find(' ');
         ASSERT_NE(space, std::string::npos) << r.output;
         EXPECT_EQ("200", r.output.substr(0, space)) << target;
+        EXPECT_LT(std::atof(r.output.c_str() + space + 1), 2.0) << target;
+    }
+    if (folderBytes > 0) {
+        // And no further, while the operator was answered.
+        std::printf("the rests' files take %lu of the folder's %lu bytes\n", used(), folderBytes);
+        EXPECT_LE(used(), folderBytes / 4 + (64ul << 10));
     }
     for (int fd : stalled)
         ::close(fd);
@@ -1069,20 +1079,13 @@ TEST(DaemonLongAnswers, OneUserFromManyAddressesLeavesTheOperatorPlaces) {
     }
 }
 
-namespace {
-
-// The descriptors the process has open.
-int openDescriptors(pid_t pid) {
-    const std::string folder = "/proc/" + std::to_string(pid) + "/fd/";
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return -1;
-    int count = 0;
-    while (const dirent* entry = ::readdir(dir))
-        count += entry->d_name[0] != '.' ? 1 : 0;
-    ::closedir(dir);
-    return count;
+// The same where the rests' folder is a small box's (8 MiB of its own):
+// their files take a quarter of it and the operator is answered at once.
+TEST(DaemonLongAnswers, ATinyFolderOfRestsIsTakenAQuarterAndLeavesTheOperatorAnswered) {
+    operatorBesideOneUsersStalledMonths({}, 256 * 1024, 1, 8ul << 20);
 }
+
+namespace {
 
 std::string indexStatus(const DaemonFixture& d) {
     return runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "20",
@@ -1115,7 +1118,7 @@ TEST(DaemonLongAnswers, UnreadAnswersUnderASmallDescriptorLimitLeaveTheDaemonIts
     const pid_t pid = d.startServing({"TELVARO_TEST_HTTP_READ_TIMEOUT_MS=600000"});
     ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &before));
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
-    std::printf("descriptors of the daemon at its start: %d\n", openDescriptors(pid));
+    std::printf("descriptors of the daemon at its start: %d\n", DaemonFixture::openDescriptors(pid));
     const std::string day = longRecordsTarget("05112026000000", "06112026000000");
     // Six addresses, each with its share of connections without a login
     // and of places, the two users alternating among them.
@@ -1143,7 +1146,7 @@ TEST(DaemonLongAnswers, UnreadAnswersUnderASmallDescriptorLimitLeaveTheDaemonIts
     // The files hold at most their share of the descriptors, whatever the
     // answers still to be made.
     EXPECT_LE(longAnswersWaiting(pid, 0), XCHttpServer::descriptorBudget(200, 512).unsentFiles);
-    const int held = openDescriptors(pid);
+    const int held = DaemonFixture::openDescriptors(pid);
     std::printf("descriptors of the daemon beside %zu unread answers, %d of them in files: %d of 200\n",
                 readers.size(), longAnswersWaiting(pid, 64 * 1024), held);
     // What the limit keeps for the stores and a reload is left free.
@@ -1164,7 +1167,7 @@ TEST(DaemonLongAnswers, UnreadAnswersUnderASmallDescriptorLimitLeaveTheDaemonIts
 TEST(DaemonLongAnswers, AViewersUnreadJsonTablesAndGraphsFromTwoAddressesTakeAFewMiB) {
     DaemonFixture d;
     prepareLongRoot(d, {{"viewer", "pv"}});
-    std::vector<std::string> environment = longMemoryEnvironment();
+    std::vector<std::string> environment = DaemonFixture::memoryEnvironment();
     environment.front() += ":malloc_context_size=0";
     const pid_t pid = d.startServing(environment);
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
@@ -1187,7 +1190,7 @@ TEST(DaemonLongAnswers, AViewersUnreadJsonTablesAndGraphsFromTwoAddressesTakeAFe
     // Once for the daemon's first use of every path.
     for (const std::string& target : {hourly, twoHours})
         ASSERT_EQ("200", operatorGet(target).substr(0, 3)) << target;
-    const long before = longStatusKiB(pid, "VmRSS:");
+    const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
     longResetPeak(pid);
     std::vector<int> unread;
     for (const char* from : {"127.0.0.2", "127.0.0.3"}) {
@@ -1211,12 +1214,194 @@ TEST(DaemonLongAnswers, AViewersUnreadJsonTablesAndGraphsFromTwoAddressesTakeAFe
                     answer.c_str());
         EXPECT_EQ("200", answer.substr(0, 3)) << target;
     }
-    const long peak = longStatusKiB(pid, "VmHWM:");
+    const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
     std::printf(
         "the viewer's 8 unread answers: resident %.1f MiB before, peak rise %.1f MiB, %d rests in files\n",
         before / 1024.0, (peak - before) / 1024.0, longAnswersWaiting(pid, 1024 * 1024));
     EXPECT_LT(peak - before, 48 * 1024L);
     for (int fd : unread)
+        ::close(fd);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// 600 connections without a login from 200 addresses (3 each, within an
+// address's share) send requests back to back, each reading its 401 and
+// sending the next at once, which keeps the daemon at its open limit
+// (512): the operator's new connections (index.html, a value, a day's
+// hourly table, two hours of records) and its kept-alive one (a browser's
+// page and scripts, which carry no login, then the same four, a request
+// every 300 ms) are all answered, the kept one never cut.
+TEST(DaemonLongAnswers, ClientsWithoutALoginAtTheOpenLimitLeaveTheOperatorAnswered) {
+    DaemonFixture d;
+    prepareLongRoot(d);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string base = "http://127.0.0.1:" + std::to_string(d.port());
+    const std::vector<std::string> targets = {
+        "/html5/index.html", "/services/user/values.xml?id=DemoMeter.VL1",
+        "/services/logger/table.xml?" + std::string(kMeterVariables) +
+            "&begin=03112026000000&end=04112026000000&period=3600&groupBy=DAY",
+        longRecordsTarget("09112026000000", "09112026020000")};
+    const std::vector<std::string> page = {"/html5/js/app.js", "/html5/js/api.js", "/html5/js/kit.js"};
+    PeerProcess flood({"/usr/bin/python3", TELVARO_PEERS_DIR "/refusal_flood.py", std::to_string(d.port()),
+                       "600", "3", "20", "/services/user/devices.xml", "none"});
+    ASSERT_EQ("ready", flood.readLine(60000)) << flood.errorOutput();
+    EXPECT_TRUE(waitUntil([&] { return DaemonFixture::openDescriptors(pid) >= 512; }, 30000))
+        << DaemonFixture::openDescriptors(pid);
+    std::printf("descriptors of the daemon under the flood: %d\n", DaemonFixture::openDescriptors(pid));
+    int tried = 0;
+    int answered = 0;
+    double slowest = 0;
+    // One line per answer: its status, its time and the connections it
+    // opened (0 on the kept one).
+    const auto tally = [&](const std::string& lines, const char* kind, bool kept) {
+        std::istringstream in(lines);
+        int index = 0;
+        for (std::string line; std::getline(in, line); ++index) {
+            int status = 0;
+            double seconds = 0;
+            int connects = -1;
+            std::sscanf(line.c_str(), "%d %lf %d", &status, &seconds, &connects);
+            ++tried;
+            answered += status == 200 ? 1 : 0;
+            slowest = std::max(slowest, seconds);
+            EXPECT_EQ(200, status) << kind << " " << line;
+            if (kept && index > 0) {
+                EXPECT_EQ(0, connects)
+                    << "the kept connection was cut before answer " << index << ": " << line;
+            }
+        }
+        EXPECT_EQ(static_cast<int>(kept ? page.size() + targets.size() : targets.size()), index)
+            << kind << "\n"
+            << lines;
+    };
+    for (int round = 0; round < 5; ++round) {
+        std::string fresh;
+        for (const std::string& target : targets)
+            fresh += runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w",
+                                 "%{http_code} %{time_total} %{num_connects}\n", "--max-time", "20",
+                                 "--interface", "127.0.0.4", "--digest", "-u", "ana:pw", base + target},
+                                "", 30000)
+                         .output;
+        tally(fresh, "new connections", false);
+        std::vector<std::string> kept = {
+            "/usr/bin/curl", "-s",    "-w",          "%{http_code} %{time_total} %{num_connects}\n",
+            "--max-time",    "60",    "--interface", "127.0.0.4",
+            "--rate",        "200/m", "--digest",    "-u",
+            "ana:pw"};
+        std::vector<std::string> all = page;
+        all.insert(all.end(), targets.begin(), targets.end());
+        for (const std::string& target : all) {
+            kept.push_back("-o");
+            kept.push_back("/dev/null");
+            kept.push_back(base + target);
+        }
+        tally(runProgram(kept, "", 70000).output, "kept-alive connection", true);
+    }
+    std::printf(
+        "the operator beside 600 connections without a login: %d of %d answered, the slowest in %.3f s\n",
+        answered, tried, slowest);
+    EXPECT_LT(slowest, 5.0);
+    flood.stop();
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// Under Debian's descriptor limit (1,024) signed-in clients from 80
+// addresses hold 480 unread days of records, as many with their rests in
+// files as the daemon's budget lets them, and clients without a login the
+// other connections up to the open limit, while the meter (the simulated one) is read: its records,
+// stored every 10 s, go on whole, none missing between the first and the
+// last, the last within 30 s of the daemon's clock, and no store is
+// refused for want of descriptors.
+TEST(DaemonLongAnswers, TheMetersRecordsGoOnWholeWhileConnectionsHoldTheDescriptors) {
+    PeerProcess meter({"/usr/bin/python3", TELVARO_PEERS_DIR "/demo_meter.py", "--period", "1"});
+    const std::string line = meter.readLine(60000);
+    ASSERT_EQ(0u, line.rfind("PORT ", 0)) << meter.errorOutput();
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}}, std::stoi(line.substr(5)));
+    struct rlimit before;
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &before));
+    struct rlimit debian = before;
+    debian.rlim_cur = 1024;
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &debian));
+    const pid_t pid = d.startServing({"TELVARO_TEST_HTTP_READ_TIMEOUT_MS=600000"});
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &before));
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    // The records of the run's month, dumped by the independent reader (the
+    // stored month of the other answers is left out).
+    const auto liveRecords = [&] {
+        std::vector<double> dates;
+        for (const std::string& file : storedMonthFiles(d.root().path(), "Meter", "std")) {
+            if (file.find("/2026/11/") != std::string::npos)
+                continue;
+            std::istringstream in(
+                runProgram({"/usr/bin/python3", storedRecordReader(), "dump", file}).output);
+            for (std::string text; std::getline(in, text);) {
+                long position = 0;
+                int size = 0;
+                double date = 0;
+                if (std::sscanf(text.c_str(), "record %ld %d %lf", &position, &size, &date) == 3)
+                    dates.push_back(date);
+                EXPECT_EQ(std::string::npos, text.find("partial")) << file;
+            }
+        }
+        return dates;
+    };
+    ASSERT_TRUE(waitUntil([&] { return !liveRecords().empty(); }, 60000)) << d.stderrText();
+
+    const std::string day = longRecordsTarget("05112026000000", "06112026000000");
+    std::vector<int> held;
+    for (int address = 0; address < 80; ++address) {
+        const std::string from = "127.0.1." + std::to_string(10 + address);
+        LongClient client;
+        client.from = from.c_str();
+        if (address % 2 == 1) {
+            client.user = "viewer";
+            client.password = "pv";
+        }
+        const std::vector<int> more = longSignedInReaders(d.port(), day, 6, client);
+        held.insert(held.end(), more.begin(), more.end());
+    }
+    // Connections without a login from other addresses, each with a head
+    // begun, up to the open limit.
+    for (int i = 0; i < 512; ++i) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl((127u << 24) | (2u << 8) | static_cast<uint32_t>(1 + i / 64));
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(0, ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local));
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(static_cast<uint16_t>(d.port()));
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(0, ::connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server));
+        held.push_back(fd);
+        daemonSendAll(fd, "GET /html5/index.html HTTP/1.1\r\nHost: x\r\nX-Held: ");
+    }
+    EXPECT_TRUE(waitUntil([&] { return longAnswersWaiting(pid, 64 * 1024) >= 64; }, 60000))
+        << longAnswersWaiting(pid, 64 * 1024);
+    const int descriptors = DaemonFixture::openDescriptors(pid);
+    std::printf("descriptors of the daemon: %d of 1024, %d unread answers in files\n", descriptors,
+                longAnswersWaiting(pid, 0));
+    EXPECT_GE(descriptors, 600);
+
+    // Four more records stored while the descriptors are held.
+    const size_t stored = liveRecords().size();
+    EXPECT_TRUE(waitUntil([&] { return liveRecords().size() >= stored + 4; }, 90000))
+        << liveRecords().size() << " of " << stored + 4 << "\n"
+        << d.stderrText();
+    const std::vector<double> dates = liveRecords();
+    const double now = static_cast<double>(d.clockSeconds());
+    ASSERT_GE(dates.size(), 2u);
+    for (size_t i = 1; i < dates.size(); ++i)
+        EXPECT_NEAR(10.0, dates[i] - dates[i - 1], 1.0) << "record " << i << " of " << dates.size();
+    // A record's date is its time in seconds on the daemon's clock.
+    std::printf("%zu records, the last %.0f s before the daemon's clock\n", dates.size(), now - dates.back());
+    EXPECT_LT(now - dates.back(), 30.0);
+    EXPECT_EQ(std::string::npos, d.stderrText().find("Records not stored")) << d.stderrText();
+    EXPECT_EQ(std::string::npos, d.stderrText().find("Too many open files")) << d.stderrText();
+    for (int fd : held)
         ::close(fd);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }

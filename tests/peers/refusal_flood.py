@@ -4,10 +4,12 @@ trying made-up user names does: each of COUNT connections (from the
 addresses FIRST_ADDRESS.. of 127.0.0.0/8, PER_ADDRESS of them each) sends a
 request with a Digest answer for a new made-up name, reads its refusal and
 sends the next at once; a connection the server closes is opened again.
-Prints "ready" once every connection has had a refusal, then runs until it
-is stopped.
+Prints "ready" once every connection has sent a request and a refusal has
+come (a connection past what the server keeps open may never have one of
+its own), then runs until it is stopped. With LOGIN "none" the requests
+carry no login at all, as a client that never signs in does.
 
-usage: refusal_flood.py PORT COUNT PER_ADDRESS FIRST_ADDRESS PATH
+usage: refusal_flood.py PORT COUNT PER_ADDRESS FIRST_ADDRESS PATH [LOGIN]
 """
 import socket
 import sys
@@ -15,6 +17,8 @@ import threading
 
 port, count, per_address, first, path = (int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]),
                                          int(sys.argv[4]), sys.argv[5])
+without_login = len(sys.argv) > 6 and sys.argv[6] == "none"
+sent = set()
 refused = set()
 lock = threading.Lock()
 announced = threading.Event()
@@ -53,16 +57,21 @@ def flood(index):
             while True:
                 tries += 1
                 name = "madeup-%d-%d" % (index, tries)
-                conn.sendall(("GET %s HTTP/1.1\r\nHost: x\r\nAuthorization: Digest username=\"%s\", "
-                              "realm=\"Telvaro\", nonce=\"0\", uri=\"%s\", response=\"0\"\r\n\r\n"
-                              % (path, name, path)).encode())
-                if not read_answer(conn):
-                    break
+                login = ("" if without_login else
+                         "Authorization: Digest username=\"%s\", realm=\"Telvaro\", nonce=\"0\", "
+                         "uri=\"%s\", response=\"0\"\r\n" % (name, path))
+                conn.sendall(("GET %s HTTP/1.1\r\nHost: x\r\n%s\r\n" % (path, login)).encode())
                 with lock:
-                    refused.add(index)
-                    if len(refused) == count and not announced.is_set():
+                    sent.add(index)
+                answered = read_answer(conn)
+                with lock:
+                    if answered:
+                        refused.add(index)
+                    if len(sent) == count and refused and not announced.is_set():
                         announced.set()
                         print("ready", flush=True)
+                if not answered:
+                    break
         except OSError:
             pass
         finally:

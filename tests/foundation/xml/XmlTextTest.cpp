@@ -296,4 +296,41 @@ TEST(XmlParser, WrittenTextReadsBackEqual) {
     EXPECT_EQ(w(back.findNode(L"t")->getText()), L"1 < 2 && \"x\" > 'y' \u20AC");
 }
 
+// A reader that keeps the first two "d" of a list (the third level) and
+// counts the rest: what it drops leaves no trace, what it keeps is parsed
+// as without it, in its order, and a text that breaks off after dropped
+// and still open elements fails as any other (the sanitized build sees
+// what such a failure would leak).
+TEST(XmlParser, ElementsNotKeptAreDroppedAsTheyEnd) {
+    const struct {
+        const char* text;
+        const char* kept; // the root as written again; empty when the parse fails
+        size_t counted;
+    } cases[] = {
+        {"<r><l><d><i>1</i></d><d><i>2</i></d><d><i>3</i></d><d/></l><t>x</t></r>",
+         "<r><l><d><i>1</i></d><d><i>2</i></d></l><t>x</t></r>", 4},
+        {"<r><l><d/><x/><d a='1'/><d><d>deep</d></d></l><d>top</d></r>",
+         "<r><l><d></d><x></x><d a=\"1\"></d></l><d>top</d></r>", 3},
+        {"<r><l><x><d>4th level</d></x></l></r>", "<r><l><x><d>4th level</d></x></l></r>", 0},
+        {"<r><l><d/><d/><d><i>3", "", 2},
+        {"<r><l><d/><d/><d/></l>", "", 3},
+    };
+    for (const auto& c : cases) {
+        size_t counted = 0;
+        const XmlDocument::KeepElement keep = [&counted](const XmlNode&, const XmlNode& element,
+                                                         size_t depth) {
+            if (depth != 3 || !element.getName().equals(L"d"))
+                return true;
+            return ++counted <= 2;
+        };
+        XmlDocument doc;
+        const bool parsed = doc.parse(c.text, &keep);
+        EXPECT_EQ(parsed, *c.kept != '\0') << c.text;
+        if (parsed) {
+            EXPECT_EQ(textOf(doc, false), c.kept) << c.text;
+        }
+        EXPECT_EQ(counted, c.counted) << c.text;
+    }
+}
+
 } // namespace
