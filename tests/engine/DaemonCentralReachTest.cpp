@@ -65,9 +65,9 @@ std::string reachValue(const DaemonFixture& d, const std::string& user, const st
                                                                                 : std::string();
 }
 
-// The day around now, as the client's events page asks it.
-std::string reachHistoryTarget(int port) {
-    const std::time_t now = std::time(nullptr);
+// The day around the central's now, as the client's events page asks it.
+std::string reachHistoryTarget(const DaemonFixture& central) {
+    const std::time_t now = static_cast<std::time_t>(central.clockSeconds());
     char begin[32], end[32];
     std::tm t{};
     const std::time_t from = now - 86400, to = now + 86400;
@@ -75,7 +75,7 @@ std::string reachHistoryTarget(int port) {
     std::strftime(begin, sizeof begin, "%d%m%Y%H%M%S", &t);
     gmtime_r(&to, &t);
     std::strftime(end, sizeof end, "%d%m%Y%H%M%S", &t);
-    return "http://127.0.0.1:" + std::to_string(port) +
+    return "http://127.0.0.1:" + std::to_string(central.port()) +
            "/services/html5Api/eventsRecords.json?begin=" + begin + "&end=" + end;
 }
 
@@ -197,7 +197,7 @@ void reachFloodBuilding(const DaemonFixture& a, const char* what) {
         --running;
     });
     std::thread history([&] {
-        pages = reachFlood("demo:demo", "GET", reachHistoryTarget(a.port()), "", "", 40);
+        pages = reachFlood("demo:demo", "GET", reachHistoryTarget(a), "", "", 40);
         --running;
     });
     ReachProbe byOp;
@@ -241,7 +241,7 @@ void reachFloodBuilding(const DaemonFixture& a, const char* what) {
     EXPECT_LE(slowestForcing, 15000) << "forcings (status/ms):" << seen(forcings);
     EXPECT_LE(slowestPage, 15000) << "events pages (status/ms):" << seen(pages);
     const std::string page = runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u",
-                                         "demo:demo", reachHistoryTarget(a.port())})
+                                         "demo:demo", reachHistoryTarget(a)})
                                  .output;
     EXPECT_NE(page.find("\"unreadHistories\":[{\"engine\":\"SiteA\""), std::string::npos) << page;
 }
@@ -284,7 +284,7 @@ TEST(DaemonCentralReach, AStoppedOrSilentBuildingCostsOnlyTheRequestsThatNeedIt)
     ASSERT_TRUE(waitUntil(
         [&] {
             page = runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "demo:demo",
-                               reachHistoryTarget(a.port())})
+                               reachHistoryTarget(a)})
                        .output;
             return page.find("High set point") != std::string::npos;
         },

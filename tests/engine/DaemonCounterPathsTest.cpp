@@ -441,9 +441,13 @@ static void splitThroughChange(const XCDateTime& at) {
         EXPECT_TRUE(waitUntil([&] { return newestRecord() > polled + 1; }, 60000)) << d.stderrText();
     };
     // The first rise gives the counters their readings; the check counts
-    // from there. Then rises on both sides of the change.
+    // from the record after its own, the newest once that is stored. A
+    // record is dated at the start of its period: the next rise, polled in
+    // the period the clock is in after the first, lands in a record dated
+    // before the clock's now, which a check from there would leave out.
+    // Then rises on both sides of the change.
     step(1100);
-    const long long checkedFrom = d.clockSeconds();
+    const long long checkedFrom = newestRecord();
     meter.growth = 0;
     ASSERT_LT(checkedFrom + 5, change) << "the daemon started too late to meet the change";
     step(1180);

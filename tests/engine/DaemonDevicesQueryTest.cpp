@@ -709,8 +709,7 @@ TEST(DaemonDevicesQuery, RefusalsSayWhatWentWrong) {
         0, runProgram({"/usr/bin/jq", "-e", "[.values.variable[].id] | index(\"b.V\") != null"}, values.body)
                .exitCode)
         << values.body;
-    XCDateTime today;
-    today.setToNowUtc();
+    const XCDateTime today = d.clockNow();
     char day[16];
     std::snprintf(day, sizeof day, "%02d%02d%04d", today.getDay(), today.getMonth(), today.getYear());
     const DevicesAnswer records =

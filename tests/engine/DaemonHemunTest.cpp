@@ -525,83 +525,69 @@ std::vector<long long> hemunIndexedDates(const std::string& path) {
 // intervals the meter gained while the daemon was down are stored after it,
 // and the download goes on past them, every interval once. The day is the
 // first of the month two months back, where a meter without files starts;
-// should the month change while the test runs (the restart would then look
-// for files in other months), it runs again in the new month.
+// the daemons run mid-month on a clock the test sets, so that the month of
+// the file the restart looks in is the one of the first start's.
 TEST(DaemonHemun, ARestartGoesOnPastAnIntervalTheMeterGivesAgain) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        SCOPED_TRACE(attempt);
-        XCDateTime now;
-        now.setToNowUtc();
-        const int month = now.getYear() * 12 + now.getMonth() - 1;
-        const XCDateTime day((month - 2) / 12, (month - 2) % 12 + 1, 1, 0, 0, 0, 0, 0);
-        // Whether the month changed since: the daemon then looked elsewhere.
-        const auto rolled = [month] {
-            XCDateTime later;
-            later.setToNowUtc();
-            return later.getYear() * 12 + later.getMonth() - 1 != month;
-        };
-        DaemonFixture d;
-        std::unique_ptr<PeerProcess> socat = daemonStartPtyPair(d);
-        ASSERT_TRUE(socat);
-        d.root().write("registers.json", hemunDaemonRegisters());
-        const auto startMeter = [&](int intervals) {
-            d.root().write("curve.json", hemunQuarterCurve(day, intervals));
-            return std::unique_ptr<PeerProcess>(
-                new PeerProcess({"/usr/bin/python3", TELVARO_PEERS_DIR "/iec_meter.py", d.at("dev/ttyS2"),
-                                 "--modbus", "1", "--registers", d.at("registers.json"), "--password",
-                                 "97531", "--model", "HEMUN0005B00", "--period", "15", "--curve",
-                                 d.at("curve.json"), "--curve-start-included", "--log", d.at("meter.log")}));
-        };
-        writeHemunDaemonApplication(
-            d, "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
-               "<baudRate>9600</baudRate><timeOut>2000</timeOut><childDevices><childDevice><id>M1</id>"
-               "<driver>HEMUN</driver><name>Meter</name><stNum>1</stNum><savePeriod>10</savePeriod>"
-               "<addressLink>1</addressLink><measure>1</measure><access>97531</access>"
-               "<downloadIEC>T</downloadIEC></childDevice></childDevices></device>");
-        char name[32];
-        std::snprintf(name, sizeof name, "%04d/%02d/Meter %02d-%04d.wat", day.getYear(), day.getMonth(),
-                      day.getMonth(), day.getYear());
-        const std::string watt = d.at("mnt/f1/Data/" + std::string(name));
+    DaemonFixture d;
+    d.runOnClock(kMidMonthClock);
+    const XCDateTime now = d.clockNow();
+    const int month = now.getYear() * 12 + now.getMonth() - 1;
+    const XCDateTime day((month - 2) / 12, (month - 2) % 12 + 1, 1, 0, 0, 0, 0, 0);
+    std::unique_ptr<PeerProcess> socat = daemonStartPtyPair(d);
+    ASSERT_TRUE(socat);
+    d.root().write("registers.json", hemunDaemonRegisters());
+    const auto startMeter = [&](int intervals) {
+        d.root().write("curve.json", hemunQuarterCurve(day, intervals));
+        return std::unique_ptr<PeerProcess>(
+            new PeerProcess({"/usr/bin/python3", TELVARO_PEERS_DIR "/iec_meter.py", d.at("dev/ttyS2"),
+                             "--modbus", "1", "--registers", d.at("registers.json"), "--password", "97531",
+                             "--model", "HEMUN0005B00", "--period", "15", "--curve", d.at("curve.json"),
+                             "--curve-start-included", "--log", d.at("meter.log")}));
+    };
+    writeHemunDaemonApplication(
+        d, "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
+           "<baudRate>9600</baudRate><timeOut>2000</timeOut><childDevices><childDevice><id>M1</id>"
+           "<driver>HEMUN</driver><name>Meter</name><stNum>1</stNum><savePeriod>10</savePeriod>"
+           "<addressLink>1</addressLink><measure>1</measure><access>97531</access>"
+           "<downloadIEC>T</downloadIEC></childDevice></childDevices></device>");
+    char name[32];
+    std::snprintf(name, sizeof name, "%04d/%02d/Meter %02d-%04d.wat", day.getYear(), day.getMonth(),
+                  day.getMonth(), day.getYear());
+    const std::string watt = d.at("mnt/f1/Data/" + std::string(name));
 
-        // Two hours of intervals, down to the window after them.
-        std::unique_ptr<PeerProcess> meter = startMeter(8);
-        ASSERT_EQ("READY", meter->readLine(60000)) << meter->errorOutput();
-        const std::string pastTwo = hemunProfileRequestFrom(day + XCTimeSpan(0, 2, 1, 0, 0, 0));
-        pid_t pid = d.startServing();
-        const bool first =
-            waitUntil([&] { return d.root().read("meter.log").find(pastTwo) != std::string::npos; }, 300000);
-        EXPECT_EQ(0, d.stop(pid));
-        if (!first && attempt == 0 && rolled())
-            continue;
-        ASSERT_TRUE(first) << d.stderrText() << "\n" << d.root().read("meter.log").substr(0, 3000);
-        ASSERT_EQ(8u, hemunDaemonRecords("std_file.py", watt));
-        meter.reset();
+    // Two hours of intervals, down to the window after them.
+    std::unique_ptr<PeerProcess> meter = startMeter(8);
+    ASSERT_EQ("READY", meter->readLine(60000)) << meter->errorOutput();
+    const std::string pastTwo = hemunProfileRequestFrom(day + XCTimeSpan(0, 2, 1, 0, 0, 0));
+    pid_t pid = d.startServing();
+    const bool first =
+        waitUntil([&] { return d.root().read("meter.log").find(pastTwo) != std::string::npos; }, 300000);
+    EXPECT_EQ(0, d.stop(pid));
+    ASSERT_TRUE(first) << d.stderrText() << "\n" << d.root().read("meter.log").substr(0, 3000);
+    ASSERT_EQ(8u, hemunDaemonRecords("std_file.py", watt));
+    meter.reset();
 
-        // An hour more on the meter while the daemon was down.
-        meter = startMeter(12);
-        ASSERT_EQ("READY", meter->readLine(60000)) << meter->errorOutput();
-        const size_t asked = d.root().read("meter.log").size();
-        const std::string resumed = hemunProfileRequestFrom(day + XCTimeSpan(0, 2, 0, 0, 0, 0));
-        const std::string pastThree = hemunProfileRequestFrom(day + XCTimeSpan(0, 3, 1, 0, 0, 0));
-        pid = d.startServing();
-        const bool again = waitUntil(
-            [&] {
-                const std::string log = d.root().read("meter.log");
-                const size_t at = log.find(resumed, asked);
-                return at != std::string::npos && log.find(pastThree, at) != std::string::npos;
-            },
-            120000);
-        EXPECT_EQ(0, d.stop(pid));
-        if (attempt == 0 && rolled())
-            continue;
-        EXPECT_TRUE(again) << d.root().read("meter.log").substr(asked, 3000);
-        // Each interval once: twelve records, twelve index entries of
-        // twelve dates.
-        EXPECT_EQ(12u, hemunDaemonRecords("std_file.py", watt));
-        const std::vector<long long> dates = hemunIndexedDates(watt);
-        EXPECT_EQ(12u, dates.size());
-        for (size_t k = 1; k < dates.size(); ++k)
-            EXPECT_LT(dates[k - 1], dates[k]) << "entry " << k << " is not after the one before it";
-        return;
-    }
+    // An hour more on the meter while the daemon was down.
+    meter = startMeter(12);
+    ASSERT_EQ("READY", meter->readLine(60000)) << meter->errorOutput();
+    const size_t asked = d.root().read("meter.log").size();
+    const std::string resumed = hemunProfileRequestFrom(day + XCTimeSpan(0, 2, 0, 0, 0, 0));
+    const std::string pastThree = hemunProfileRequestFrom(day + XCTimeSpan(0, 3, 1, 0, 0, 0));
+    pid = d.startServing();
+    const bool again = waitUntil(
+        [&] {
+            const std::string log = d.root().read("meter.log");
+            const size_t at = log.find(resumed, asked);
+            return at != std::string::npos && log.find(pastThree, at) != std::string::npos;
+        },
+        120000);
+    EXPECT_EQ(0, d.stop(pid));
+    EXPECT_TRUE(again) << d.root().read("meter.log").substr(asked, 3000);
+    // Each interval once: twelve records, twelve index entries of twelve
+    // dates.
+    EXPECT_EQ(12u, hemunDaemonRecords("std_file.py", watt));
+    const std::vector<long long> dates = hemunIndexedDates(watt);
+    EXPECT_EQ(12u, dates.size());
+    for (size_t k = 1; k < dates.size(); ++k)
+        EXPECT_LT(dates[k - 1], dates[k]) << "entry " << k << " is not after the one before it";
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -19,6 +20,8 @@
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
 #include "engine/SecurityFiles.h"
+#include "support/CompactDateSeconds.h"
+#include "support/HttpProbe.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
@@ -335,6 +338,61 @@ TEST(DaemonSystemService, AnswersStatusTextsInformationAndHostAdministration) {
     EXPECT_EQ("500", curl.status({"-X", "PUT", "--digest", "-u", "admin:secret"}, "reboot.xml"));
     EXPECT_NE(std::string::npos, curl.get({}, "status.xml").output.find("<deviceStatus>1</deviceStatus>"));
 
+    EXPECT_EQ(0, d.stop(pid));
+}
+
+// A site zone that cannot be loaded leaves the daemon in UTC, as its start
+// says, with the host in a zone of its own (Madrid, two hours ahead on the
+// set clock's day): the local clock, the information and a day's table of
+// the system's events go by UTC's day, not the host's.
+TEST(DaemonSystemService, ASiteZoneThatCannotLoadIsUtcWhateverTheHostsZone) {
+    DaemonFixture d;
+    d.runOnClock(kMidMonthClock);
+    d.root().write(
+        "mnt/f1/engine.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<engine><port>" +
+            std::to_string(d.port()) +
+            "</port><user>admin</user><password>c2VjcmV0</password><timezone>Europe/Nowhere"
+            "</timezone><currency>EUR</currency><language>en</language><folders><cfg>/mnt/f1/Cfg/"
+            "</cfg><images>/mnt/f1/Images/</images><data>/mnt/f1/Data/</data></folders></engine>\n");
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem/>"
+                   "<deviceGroups/><viewSetups/><unitSetups/><preferences><saveSystemEvents>T"
+                   "</saveSystemEvents></preferences></main>\n");
+    const pid_t pid = d.startServing({"TZ=Europe/Madrid"});
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    SystemCurl curl{"http://127.0.0.1:" + std::to_string(d.port()) + "/services/"};
+
+    EXPECT_NE(std::string::npos, d.stderrText().find("Time zone not loaded: Europe/Nowhere (engine.xml, "
+                                                     "timezone): "))
+        << d.stderrText();
+    EXPECT_NE(std::string::npos, d.stderrText().find("; the daemon runs in UTC")) << d.stderrText();
+    const ProgramResult info = curl.get({}, "system/information.xml");
+    EXPECT_EQ("UTC", xmlXpath(info.output, "string(//olsonTimeZone)")) << info.output;
+
+    // The local clock is UTC's: both clocks of one answer within a second.
+    const ProgramResult clock = curl.get(kAdmin, "system/dateTime.xml");
+    const long long utc = compactDateSeconds(xmlXpath(clock.output, "string(/systemDateTime/dateTime)"));
+    const long long local = compactDateSeconds(xmlXpath(clock.output, "string(/systemDateTime/dateTimeLTC)"));
+    ASSERT_GT(utc, 0) << clock.output;
+    EXPECT_LE(std::llabs(local - utc), 1) << clock.output;
+
+    // Today's table of the system's events spans UTC's day (the period
+    // chosen on its toolbar), its start among them.
+    const long long today = d.clockSeconds() / 86400 * 86400;
+    std::string table;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            table = curl.get(kAdmin, "logger/table.xml?var=R$SYS.TEVE&groupBy=DAY").output;
+            return xmlXpath(table, "count(/table/row)") != "0";
+        },
+        30000))
+        << table.substr(0, 2000);
+    EXPECT_EQ(compactDateOf(today) + " " + compactDateOf(today + 86400),
+              xmlXpath(table, "concat(//option[checked='T']/params[groupBy='DAY']/begin, ' ', "
+                              "//option[checked='T']/params[groupBy='DAY']/end)"))
+        << table.substr(0, 2000);
     EXPECT_EQ(0, d.stop(pid));
 }
 

@@ -304,9 +304,9 @@ TEST(DaemonVebox, RecordsOfAnOlderFileByItsOwnPeriod) {
     startVeboxRig(d, std::vector<VeboxFixture>(1), rig, 300);
     if (HasFatalFailure())
         return;
-    // Last month's file, which the regulator no longer writes.
-    XCDateTime now;
-    now.setToNowUtc();
+    // Last month's file by the daemon's clock, which the regulator no
+    // longer writes.
+    const XCDateTime now = d.clockNow();
     const int year = now.getMonth() == 1 ? now.getYear() - 1 : now.getYear();
     const int month = now.getMonth() == 1 ? 12 : now.getMonth() - 1;
     char relative[128];
