@@ -126,14 +126,18 @@ def fail(what):
 def case(run_case, *args):
     """Runs one case of the test. A case that stops on an error (a wait that
     ran out, an element that is not there) is one failed check, named with
-    the case, and the next case runs: the test still fails at its end."""
+    the case, and the next case runs: the test still fails at its end. Each
+    case's time is printed as a figure (where the test spends its time), not
+    judged."""
     CASE[0] = run_case.__name__
+    began = time.monotonic()
     try:
         run_case(*args)
     except Exception as e:
         lines = str(e).strip().splitlines()
         fail("the case stopped: %s%s" % (type(e).__name__, ": " + lines[0] if lines else ""))
     finally:
+        print("time: case %s took %.1f s" % (CASE[0], time.monotonic() - began), flush=True)
         CASE[0] = ""
 
 
