@@ -1,15 +1,16 @@
 #!/bin/sh
 # Checks that includes run one way down the layers, that clang-format
 # leaves every source as it is and that no class hides a base class's data
-# member with one of its own, that g++ gives no warning in any code
-# (scripts/check-gcc-warnings: no code generated for most of it), then
-# builds everything once with clang
+# member with one of its own, then builds everything once with clang
 # under AddressSanitizer and UndefinedBehaviorSanitizer (with libFuzzer's
 # coverage): the daemon, the test programs and daemons, the fuzz targets and
 # the benchmarks. Each benchmark runs once, briefly; every test program runs
-# under the sanitizers, and beside them the fuzz targets get a short,
-# bounded run each.
-# Each stage prints its time.
+# under the sanitizers, the browser test from the moment its daemon is
+# built, beside the rest of the build; beside the tests the fuzz targets get
+# a short, bounded run each, and g++ checks that it gives no warning in any
+# code (scripts/check-gcc-warnings: no code generated for most of it).
+# Each stage prints its time; what runs beside another stage prints the
+# time it took past that stage's end.
 #
 # The one build serves every stage: a second, plain build of the library
 # would only compile the same code again. TELVARO_PLAIN_TESTS=1 also builds
@@ -71,12 +72,11 @@ if ! command -v clang++ >/dev/null 2>&1; then
     exit 1
 fi
 
-# g++ warns of things clang does not: every unit of every target is compiled
-# with g++ too, the library and the daemon optimised into objects, the rest
-# (test code is built unoptimised) for syntax only, and any warning fails
-# the run (scripts/check-gcc-warnings).
-JOBS=$JOBS scripts/check-gcc-warnings "$GCC_DIR"
-stage "g++ warnings"
+# Every test, daemons and peers included, runs under the sanitizers with
+# these options.
+sanitized() {
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$@"
+}
 
 # -O1 with line tables: fast enough to run every test, and the sanitizer
 # reports still name file and line. A compiler warning anywhere fails the
@@ -84,12 +84,63 @@ stage "g++ warnings"
 CC=clang CXX=clang++ cmake -S . -B "$CHECK_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
     -DTELVARO_SANITIZE=ON -DTELVARO_FUZZ=ON -DTELVARO_TEST_SHARDS=ON -DTELVARO_WERROR=ON >/dev/null
-cmake --build "$CHECK_DIR" -j "$JOBS"
-stage "instrumented build"
+
+# The browser test is the longest entry by far: one daemon, one browser and
+# their peers, a chain of waits for what the pages and the daemon do (on 2
+# cores alone 375 s, of which it keeps the cores busy for half), which no
+# number of cores shortens. It needs only the daemon and the views test
+# program, so it starts as soon as they are built, beside the rest of the
+# build, from the tests' own folder (its own CTest log there, which the
+# run below leaves alone). The rest of the build runs at a lower priority:
+# it takes the time the browser test's waits leave, and the test's daemon
+# and browser answer as soon as they have work.
+cmake --build "$CHECK_DIR" -j "$JOBS" --target telvaro test_views
+stage "instrumented daemon and views program"
+BROWSER_LOG="$CHECK_DIR/browser-test.log"
+sanitized ctest --test-dir "$CHECK_DIR/tests" $CTEST_OUTPUT --timeout 1800 -R '^browser_client$' >"$BROWSER_LOG" 2>&1 &
+BROWSER_PID=$!
+# Its report follows the other tests'; a failure is summed up from its own
+# folder.
+browser_report() {
+    browser_status=0
+    wait "$BROWSER_PID" || browser_status=$?
+    sed '/^Internal ctest changing into directory/d' "$BROWSER_LOG"
+    if [ "$browser_status" != 0 ]; then
+        scripts/failure-summary "$CHECK_DIR/tests"
+    fi
+    return $browser_status
+}
+# A build that fails waits for the browser test to end (it stops its own
+# daemon and peers) before the run ends.
+nice -n 5 cmake --build "$CHECK_DIR" -j "$JOBS" || {
+    status=$?
+    stage "instrumented build (failed)"
+    failure_timed=1
+    browser_report || true
+    exit $status
+}
+stage "instrumented build (the browser test beside it)"
 
 # The benchmarks keep compiling and running; no entry judges a time.
 ctest --test-dir "$CHECK_DIR" -j "$JOBS" $CTEST_OUTPUT --timeout 600 -L '^bench$'
 stage "benchmarks run once"
+
+# g++ warns of things clang does not: every unit of every target is compiled
+# with g++ too, the library and the daemon optimised into objects, the rest
+# (test code is built unoptimised) for syntax only, and any warning fails
+# the run (scripts/check-gcc-warnings). It is work for the cores only, and
+# runs beside the tests at a lower priority than theirs and the fuzz runs'
+# (below): most tests wait for a peer, a daemon or a time-out, and the check
+# takes the time they leave. Its report follows the tests'.
+GCC_LOG="$CHECK_DIR/gcc-warnings.log"
+JOBS=$JOBS nice -n 15 scripts/check-gcc-warnings "$GCC_DIR" >"$GCC_LOG" 2>&1 &
+GCC_PID=$!
+gcc_report() {
+    gcc_status=0
+    wait "$GCC_PID" || gcc_status=$?
+    cat "$GCC_LOG"
+    return $gcc_status
+}
 
 # The fuzz targets run beside the tests, at a lower priority: most tests
 # wait for a peer, a daemon or a time-out, and the fuzz runs take the time
@@ -107,23 +158,31 @@ fuzz_report() {
     return $fuzz_status
 }
 
-# Every test, daemons and peers included, under the sanitizers. The
-# data-file kill test makes fewer kills per format here than its default
-# (TELVARO_CRASH_KILLS); scripts/crash-run.sh makes the long run.
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    TELVARO_CRASH_KILLS=${TELVARO_CHECKED_CRASH_KILLS:-30} \
-    ctest --test-dir "$CHECK_DIR" -j "$TEST_JOBS" $CTEST_OUTPUT --timeout 1800 -LE '^bench$' || {
-    status=$?
+# Every other test under the sanitizers. The data-file kill test makes
+# fewer kills per format here than its default (TELVARO_CRASH_KILLS);
+# scripts/crash-run.sh makes the long run.
+tests_status=0
+TELVARO_CRASH_KILLS=${TELVARO_CHECKED_CRASH_KILLS:-30} \
+    sanitized ctest --test-dir "$CHECK_DIR" -j "$TEST_JOBS" $CTEST_OUTPUT --timeout 1800 -LE '^bench$' \
+    -E '^browser_client$' || tests_status=$?
+if [ "$tests_status" != 0 ]; then
     stage "tests under the sanitizers (failed)"
     failure_timed=1
     scripts/failure-summary "$CHECK_DIR"
-    fuzz_report || true
-    stage "fuzz runs (beside the tests; the time past their end)"
-    exit $status
-}
-stage "tests under the sanitizers"
-fuzz_report
+else
+    stage "tests under the sanitizers"
+fi
+status=$tests_status
+browser_report || status=$?
+stage "browser test (beside the build and the tests; the time past their end)"
+gcc_report || status=$?
+stage "g++ warnings (beside the tests; the time past their end)"
+fuzz_report || status=$?
 stage "fuzz runs (beside the tests; the time past their end)"
+if [ "$status" != 0 ]; then
+    failure_timed=1
+    exit $status
+fi
 
 if [ "${TELVARO_PLAIN_TESTS:-0}" = "1" ]; then
     # The library is compiled at -O1 for the tests: half the compile time

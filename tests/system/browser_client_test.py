@@ -126,14 +126,18 @@ def fail(what):
 def case(run_case, *args):
     """Runs one case of the test. A case that stops on an error (a wait that
     ran out, an element that is not there) is one failed check, named with
-    the case, and the next case runs: the test still fails at its end."""
+    the case, and the next case runs: the test still fails at its end. Each
+    case's time is printed as a figure (where the test spends its time), not
+    judged."""
     CASE[0] = run_case.__name__
+    began = time.monotonic()
     try:
         run_case(*args)
     except Exception as e:
         lines = str(e).strip().splitlines()
         fail("the case stopped: %s%s" % (type(e).__name__, ": " + lines[0] if lines else ""))
     finally:
+        print("time: case %s took %.1f s" % (CASE[0], time.monotonic() - began), flush=True)
         CASE[0] = ""
 
 
@@ -729,6 +733,7 @@ def main():
 
     site = Site(daemon, emulator)
     browser = None
+    views = ViewsDump(views_test) if views_test else None
     try:
         site.start()
         api = Api(site.base, "demo", "demo")
@@ -739,7 +744,7 @@ def main():
             options.add_argument(a)
         browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
         try:
-            run(browser, site, api, By, views_test)
+            run(browser, site, api, By, views)
         except Exception as e:
             lines = str(e).strip().splitlines()
             fail("the run stopped outside its cases: %s%s" % (type(e).__name__, ": " + lines[0] if lines else ""))
@@ -747,6 +752,8 @@ def main():
         if browser is not None:
             browser.quit()
         site.stop()
+        if views is not None:
+            views.stop()
     if FAILS:
         print("%d check(s) failed:" % len(FAILS))
         for what in FAILS:
@@ -934,7 +941,7 @@ def crawl(browser, start, where):
     return seen
 
 
-def run(browser, site, api, By, views_test):
+def run(browser, site, api, By, views):
     base = site.base
     sign_in(browser, "127.0.0.1", site.port, "demo", "demo")
     strings = api.get("system/languageStrings.xml?lng=en&id=IDS_64005&id=IDS_00186&id=IDS_24511&id=IDS_00190")
@@ -1191,7 +1198,7 @@ def run(browser, site, api, By, views_test):
     check(total <= 300 * 1024, "the client is %d bytes as served (deflated), at most 300 KiB" % total)
 
     # The widget renderer on every view document of the registered models.
-    case(render_table, browser, views_test)
+    case(render_table, browser, views)
 
     # A user without the forcing right: no enabled forcing control.
     sign_in(browser, "viewer.test", site.port, "viewer", "viewer")
@@ -4059,19 +4066,44 @@ def phone_values_and_chips(browser):
             page, (" (%d do not: %s)" % (len(spilled), spilled[:3])) if spilled else ""))
 
 
-def render_table(browser, views_test=None):
+class ViewsDump:
+    """The views test program writing the view documents of the registered
+    models into a folder of its own: started with the test, so that it runs
+    while the browser waits for the daemon, and awaited where the documents
+    are drawn."""
+
+    def __init__(self, views_test):
+        self.folder = tempfile.mkdtemp(prefix="telvaro-views.")
+        self.process = subprocess.Popen([views_test], env=dict(os.environ, TELVARO_VIEW_DUMP=self.folder,
+                                                                GTEST_FILTER="RegisteredModelViews.*"),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def files(self):
+        """The documents written, once the program has ended; the status it
+        ended with."""
+        status = self.process.wait(600)
+        return status, sorted(glob.glob(os.path.join(self.folder, "*.xml")))
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(30)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def render_table(browser, views=None):
     """Draws with the client's renderer each view document of the registered
     models (written by the views test program, when given) and each one the
     view and selection tests keep."""
     files = []
-    dump = None
-    if views_test:
-        dump = tempfile.mkdtemp(prefix="telvaro-views.")
-        made = subprocess.run([views_test], env=dict(os.environ, TELVARO_VIEW_DUMP=dump,
-                                                      GTEST_FILTER="RegisteredModelViews.*"),
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
-        check(made.returncode == 0, "the views test program wrote the registered models' views")
-        files += sorted(glob.glob(os.path.join(dump, "*.xml")))
+    if views:
+        status, written = views.files()
+        check(status == 0, "the views test program wrote the registered models' views")
+        files += written
         check(files, "%d view documents of registered models to draw" % len(files))
     files += sorted(glob.glob(os.path.join(SOURCE, "tests/views/golden/*.xml")))
     files += sorted(glob.glob(os.path.join(SOURCE, "tests/selections/golden/*.xml")))
@@ -4079,15 +4111,21 @@ def render_table(browser, views_test=None):
     kinds = set()
     faults = []
     commands = 0
+    texts = []
     for path in files:
         with open(path, encoding="utf-8") as f:
-            xml = f.read()
-        result = browser.execute_async_script("""
+            texts.append(f.read())
+    # The documents go to the browser a batch at a time, each drawn by a
+    # renderer of its own with its own result: one round trip per batch
+    # rather than per document.
+    results = []
+    for at in range(0, len(texts), 50):
+        results += browser.execute_async_script("""
             const done = arguments[arguments.length - 1];
-            import('/html5/js/view.js').then(({ ViewRenderer }) => {
+            import('/html5/js/view.js').then(({ ViewRenderer }) => done(arguments[0].map((xml) => {
                 try {
-                    const doc = new DOMParser().parseFromString(arguments[0], 'application/xml');
-                    if (doc.getElementsByTagName('parsererror').length) { done({ error: 'not XML' }); return; }
+                    const doc = new DOMParser().parseFromString(xml, 'application/xml');
+                    if (doc.getElementsByTagName('parsererror').length) return { error: 'not XML' };
                     const r = new ViewRenderer({ format: () => '-', statusWords: () => '-', navigate() {}, canAct: false });
                     const node = r.render(doc.documentElement);
                     const values = new Map(r.variables().map((id) => [id, { value: 1.5 }]));
@@ -4095,11 +4133,14 @@ def render_table(browser, views_test=None):
                     // No command runs before the page allowed its right.
                     const early = r.commands.filter((c) => !c.control.disabled).length;
                     for (const right of ['system', 'force', 'setup']) r.allow(right);
-                    done({ unknown: r.unknown, kinds: [...r.kinds], nodes: node.querySelectorAll('*').length,
-                           early, commands: r.commands.length });
-                } catch (e) { done({ error: String(e && e.stack || e) }); }
-            }, (e) => done({ error: String(e) }));
-        """, xml)
+                    return { unknown: r.unknown, kinds: [...r.kinds], nodes: node.querySelectorAll('*').length,
+                             early, commands: r.commands.length };
+                } catch (e) { return { error: String(e && e.stack || e) }; }
+            })), (e) => done(arguments[0].map(() => ({ error: String(e) }))));
+        """, texts[at:at + 50])
+    if len(results) != len(files):
+        raise AssertionError("%d results for %d view documents" % (len(results), len(files)))
+    for path, result in zip(files, results):
         name = os.path.basename(path)
         commands += result.get("commands", 0)
         if result.get("early"):
@@ -4108,8 +4149,6 @@ def render_table(browser, views_test=None):
             faults.append(name)
             fail("%s: %s" % (name, result.get("error") or "unknown kinds " + " ".join(sorted(set(result["unknown"])))))
         kinds.update(result.get("kinds", []))
-    if dump:
-        shutil.rmtree(dump, ignore_errors=True)
     check(not faults and len(files) > 50,
           "%d view documents drawn without an error or an unknown kind, and none of their %d commands enabled before "
           "the page allowed its right; kinds: %s" % (len(files), commands, " ".join(sorted(kinds))))
