@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -281,19 +282,19 @@ pid_t DaemonFixture::spawn(const std::vector<std::string>& args, const std::vect
 
     // The daemon binds the port itself.
     releasePort();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int n = ::open("/dev/null", O_RDONLY);
-        if (o < 0 || e < 0 || n < 0)
-            ::_exit(126);
-        ::dup2(n, 0);
-        ::dup2(o, 1);
-        ::dup2(e, 2);
-        ::execve(argp[0], argp.data(), envp.data());
-        ::_exit(127);
-    }
+    // posix_spawn, not fork: a fork of the sanitized test program copies
+    // the page tables of its large mappings, which made the kernel's share
+    // of a run of daemon tests larger than the tests' own.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        pid = -1;
     if (pid > 0)
         m_children.push_back(pid);
     return pid;

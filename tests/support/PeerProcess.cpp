@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -14,6 +15,8 @@
 
 #include "support/ExecWatch.h"
 #include "support/WaitUntil.h"
+
+extern char** environ;
 
 namespace {
 // 64 bits: in a 32-bit long the milliseconds of the monotonic clock
@@ -38,21 +41,24 @@ PeerProcess::PeerProcess(const std::vector<std::string>& argv) : m_pid(-1), m_ou
     pid_t pid = -1;
     for (int attempt = 0; attempt < 3; ++attempt) {
         ExecWatch watch;
-        pid = fork();
-        if (pid == 0) {
-            dup2(fds[1], 1);
-            int devnull = open("/dev/null", O_RDWR);
-            if (devnull >= 0)
-                dup2(devnull, 0);
-            if (m_err >= 0)
-                dup2(m_err, 2);
-            else if (devnull >= 0)
-                dup2(devnull, 2);
-            execv(args[0], args.data());
-            const char msg[] = "exec failed\n";
-            if (write(2, msg, sizeof(msg) - 1) < 0) {
+        // posix_spawn, not fork: a fork of the sanitized test program
+        // copies the page tables of its large mappings.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDWR, 0);
+        if (m_err >= 0)
+            posix_spawn_file_actions_adddup2(&actions, m_err, 2);
+        else
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_RDWR, 0);
+        const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            const std::string why = std::string(args[0]) + ": exec failed: " + std::strerror(spawned) + "\n";
+            if (m_err >= 0 && write(m_err, why.data(), why.size()) < 0) {
             }
-            _exit(127);
+            pid = -1;
+            break;
         }
         if (pid < 0 || watch.reachedExec(pid, args[0]))
             break;
