@@ -972,6 +972,16 @@ bool XCHttpConnectionLoop::mayAnswerInPlace(XCHttpClientConnection* c, const cha
     return inPlace;
 }
 
+void XCHttpConnectionLoop::parkExchange(XCHttpClientConnection* c) {
+    bool freed = false;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        freed = leaveLongPlace(c);
+    }
+    if (freed)
+        m_ready.notify_one();
+}
+
 void XCHttpConnectionLoop::giveBack(XCHttpClientConnection* c, bool keep) {
     bool freed = false;
     {

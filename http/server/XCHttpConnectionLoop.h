@@ -260,6 +260,10 @@ public:
     // which queues the head. A head that asks for no long answer gives the
     // place of the connection's last exchange back.
     bool mayAnswerInPlace(XCHttpClientConnection* connection, const char* head, size_t length);
+    // Workers: the exchange's answer waits for its client to take bytes
+    // outside the pool (XCParkedAnswer): the place of a long answer it
+    // holds is given back, so that a queued long head may take it.
+    void parkExchange(XCHttpClientConnection* connection);
     // Workers: the connection back after its exchange. Kept, it is watched
     // again for its next head; otherwise its socket is already closed.
     void giveBack(XCHttpClientConnection* connection, bool keep);

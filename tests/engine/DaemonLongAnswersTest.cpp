@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -36,6 +37,7 @@
 #include "engine/SecurityFiles.h"
 #include "foundation/text/XCStringT.h"
 #include "http/server/XCHttpServer.h"
+#include "http/server/XCParkedAnswer.h"
 #include "http/wire/XCMd5.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -1067,6 +1069,132 @@ TEST(DaemonLongAnswers, OneUserFromManyAddressesLeavesTheOperatorPlaces) {
         SCOPED_TRACE("the files nearly full");
         operatorBesideOneUsersStalledMonths({"TELVARO_TEST_UNSENT_FILE_BYTES=1048576"}, 256 * 1024, 1);
     }
+}
+
+namespace {
+
+std::string indexStatus(const DaemonFixture& d);
+
+// The bytes come to a client that reads nothing: its answer has begun.
+int longBytesWaiting(int fd) {
+    int n = 0;
+    return ::ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+}
+
+// The answer on a connection that has read nothing of it so far, read
+// whole, its chunks put together; empty (a test failure) when it does not
+// come whole.
+std::string longChunkedBody(int fd) {
+    std::string got;
+    for (const std::string end = "\r\n0\r\n\r\n";
+         got.size() < end.size() || got.compare(got.size() - end.size(), end.size(), end) != 0;) {
+        const std::string more = longReceive(fd, 1, 60000);
+        if (more.empty())
+            break;
+        got += more;
+    }
+    const size_t head = got.find("\r\n\r\n");
+    if (head == std::string::npos ||
+        got.substr(0, head).find("Transfer-Encoding: chunked") == std::string::npos) {
+        ADD_FAILURE() << got.substr(0, 400);
+        return std::string();
+    }
+    std::string body;
+    for (size_t at = head + 4;;) {
+        const size_t line = got.find("\r\n", at);
+        const size_t n = line == std::string::npos ? 0 : std::strtoul(got.c_str() + at, nullptr, 16);
+        if (line == std::string::npos || line + 2 + n > got.size()) {
+            ADD_FAILURE() << "the answer was cut after " << body.size() << " bytes";
+            return std::string();
+        }
+        if (n == 0)
+            return body;
+        body.append(got, line + 2, n);
+        at = line + 2 + n + 2;
+    }
+}
+
+// The curl answer of the operator from its own address: its status and
+// its time in seconds.
+std::pair<std::string, double> operatorGet(const DaemonFixture& d, const std::string& target,
+                                           const char* from = "127.0.0.4") {
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
+                    "--max-time", "20", "--interface", from, "--digest", "-u", "ana:pw",
+                    "http://127.0.0.1:" + std::to_string(d.port()) + target},
+                   "", 30000);
+    const size_t space = r.output.find(' ');
+    if (space == std::string::npos)
+        return {r.output, 1e9};
+    return {r.output.substr(0, space), std::atof(r.output.c_str() + space + 1)};
+}
+
+} // namespace
+
+// A view-only user asks for a month of records (140 MB each, past the 64 MiB
+// a connection's rest may take in its file) from two addresses, four
+// connections each, and reads nothing. Each producer that has to wait for
+// its client waits outside the pool without its place of a long answer, so
+// every one of the eight answers begins (a daemon whose producers waited
+// with their workers and places began the two of the user's share, the
+// rest queued behind them for 30 minutes); the operator's records and table
+// from a third address come within 2 s, and index.html throughout; the
+// daemon's threads stay within the pool and the parked answers' bound. One
+// of the eight then reads its answer whole: byte for byte what a client
+// that reads at once gets.
+TEST(DaemonLongAnswers, AUsersUnreadMonthsWaitOutsideThePoolAndComeWholeOnceRead) {
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}});
+    // The clients' write time-out is raised: on a slow machine (the thread
+    // checker's) the first answers would be cut before the last begin.
+    const pid_t pid = d.startServing({"TELVARO_TEST_HTTP_READ_TIMEOUT_MS=900000"});
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const long threadsAtStart = longStatusKiB(pid, "Threads:");
+    const std::string month = longRecordsTarget("01112026000000", "01122026000000");
+    std::vector<int> stalled;
+    for (const char* from : {"127.0.0.2", "127.0.0.3"}) {
+        LongClient viewer;
+        viewer.from = from;
+        viewer.user = "viewer";
+        viewer.password = "pv";
+        const std::vector<int> readers = longSignedInReaders(d.port(), month, 4, viewer);
+        ASSERT_EQ(4u, readers.size()) << from;
+        stalled.insert(stalled.end(), readers.begin(), readers.end());
+    }
+    const auto begun = [&] {
+        int count = 0;
+        for (int fd : stalled)
+            count += longBytesWaiting(fd) > 0 ? 1 : 0;
+        return count;
+    };
+    EXPECT_TRUE(waitUntil([&] { return begun() == 8; }, 180000)) << begun() << " of 8 answers begun\n"
+                                                                 << d.stderrText();
+    EXPECT_EQ("200", indexStatus(d));
+    const std::string day = "begin=03112026000000&end=04112026000000";
+    for (const std::string& target : {longRecordsTarget("09112026000000", "09112026020000"),
+                                      "/services/logger/table.xml?" + std::string(kMeterVariables) + "&" +
+                                          day + "&period=3600&groupBy=DAY"}) {
+        const std::pair<std::string, double> got = operatorGet(d, target);
+        std::printf("the operator's %s beside 8 unread months of one user: %s in %.3f s\n", target.c_str(),
+                    got.first.c_str(), got.second);
+        EXPECT_EQ("200", got.first) << target;
+        EXPECT_LT(got.second, 2.0) << target;
+        EXPECT_EQ("200", indexStatus(d));
+    }
+    const long threads = longStatusKiB(pid, "Threads:");
+    std::printf("threads of the daemon: %ld at its start, %ld beside 8 unread months\n", threadsAtStart,
+                threads);
+    EXPECT_LE(threads, threadsAtStart + XCParkedAnswer::limitFor(8));
+
+    const std::string slowly = longChunkedBody(stalled.front());
+    const LongAnswer atOnce = longGet(d, month);
+    ASSERT_EQ(200, atOnce.status);
+    EXPECT_EQ(atOnce.body.size(), slowly.size());
+    EXPECT_TRUE(atOnce.body == slowly);
+    EXPECT_EQ(static_cast<size_t>(kMonthRecords - 1), longCount(d.at("long-body.bin"), "<record>"));
+    for (int fd : stalled)
+        ::close(fd);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
 namespace {
