@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,7 +42,9 @@
 #include "http/server/XCHttpServer.h"
 #include "http/server/XCParkedAnswer.h"
 #include "http/wire/XCMd5.h"
+#include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/TestText.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -137,14 +142,16 @@ const std::string& meterMonthFolder() {
 // A daemon on a copy of the demo whose meter line leads nowhere (its
 // records are the ones written), "ana" (password "pw") seeing the meter,
 // and the month written.
-void prepareLongRoot(DaemonFixture& d,
-                     const std::vector<std::pair<std::string, std::string>>& moreUsers = {}) {
+// With a meter port, the meter line leads to it.
+void prepareLongRoot(DaemonFixture& d, const std::vector<std::pair<std::string, std::string>>& moreUsers = {},
+                     int meterPort = 0) {
     writeSecurityFiles(d.root(), "T", moreUsers);
     writeOperatorDevices(d.root(), {"DemoMeter"}, {}, moreUsers.size());
     const std::string demo = std::string(TELVARO_SOURCE_DIR) + "/demo/mnt/f1/Cfg/default.xcfg";
     std::string a = runProgram({"/bin/cat", demo}).output;
     a = longReplace(a, "<socket>15020</socket>",
-                    "<socket>" + std::to_string(DaemonFixture::freePort()) + "</socket>");
+                    "<socket>" + std::to_string(meterPort > 0 ? meterPort : DaemonFixture::freePort()) +
+                        "</socket>");
     d.root().write("mnt/f1/Cfg/default.xcfg", a);
     ASSERT_FALSE(meterMonthFolder().empty()) << "the month could not be written";
     const ProgramResult copied = runProgram({"/bin/sh", "-c", "mkdir -p \"$2\" && cp \"$1\"/* \"$2\"/", "sh",
@@ -1280,4 +1287,148 @@ TEST(DaemonLongAnswers, UnreadAnswersUnderASmallDescriptorLimitLeaveTheDaemonIts
         ::close(fd);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
     EXPECT_EQ(std::string::npos, d.stderrText().find("Too many open files")) << d.stderrText();
+}
+
+namespace {
+
+// The records the meter stored within a day of now, as the daemon answers
+// them.
+size_t storedMeterRecords(const DaemonFixture& d) {
+    const auto text = [](const XCDateTime& t) {
+        char out[16];
+        std::snprintf(out, sizeof out, "%02d%02d%04d%02d%02d%02d", t.getDay(), t.getMonth(), t.getYear(),
+                      t.getHour(), t.getMinute(), t.getSecond());
+        return std::string(out);
+    };
+    const XCDateTime now = d.clockNow();
+    const XCTimeSpan day(1, 0, 0, 0, 0, 0);
+    const std::string target = "/services/user/records.xml?var=DemoMeter.EA&begin=" + text(now - day) +
+                               "&end=" + text(now + day) + "&period=FILE";
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "--interface", "127.0.0.6", "--digest", "-u",
+                    "ana:pw", "http://127.0.0.1:" + std::to_string(d.port()) + target},
+                   "", 30000);
+    size_t count = 0;
+    for (size_t at = r.output.find("<record>"); at != std::string::npos;
+         at = r.output.find("<record>", at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// 500 signed-in clients of two users from 25 addresses ask for two hours of
+// records each and read nothing, under the descriptor limit of a service
+// without its own (1,024), while the meter's records are stored every
+// 10 s: as many rests as the descriptors leave files for wait in them, the
+// others' producers wait for their clients outside the pool (those past the
+// parked answers' bound end). A reload (SIGUSR1) then ends the waits on
+// clients and is taken within seconds, index.html is answered 200 all the
+// while (polled from its own address), and the meter's records go on with
+// none missing. A daemon whose producers waited for their clients with
+// their workers never began the last answers, and its reload held every
+// request out for its 10 s.
+TEST(DaemonLongAnswers, AReloadBesideManyUnreadAnswersIsTakenAtOnce) {
+    PeerProcess meter({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/demo_meter.py"});
+    const std::string line = meter.readLine(60000);
+    ASSERT_EQ(0u, line.rfind("PORT ", 0)) << meter.errorOutput();
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}}, std::stoi(line.substr(5)));
+    struct rlimit before;
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &before));
+    struct rlimit limited = before;
+    limited.rlim_cur = 1024;
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &limited));
+    // The clients' write time-out is raised so that only the reload ends
+    // the waits.
+    const pid_t pid = d.startServing(
+        {"TELVARO_TEST_HTTP_READ_TIMEOUT_MS=900000", "TELVARO_TEST_UNSENT_FILE_BYTES=16777216"});
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &before));
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    ASSERT_TRUE(waitUntil([&] { return storedMeterRecords(d) >= 2; }, 60000)) << d.stderrText();
+    const long threadsAtStart = longStatusKiB(pid, "Threads:");
+    const size_t recordsBefore = storedMeterRecords(d);
+    const auto burstBegan = std::chrono::steady_clock::now();
+
+    std::atomic<bool> polling{true};
+    std::vector<std::string> indexAnswers;
+    std::thread poller([&] {
+        while (polling.load())
+            indexAnswers.push_back(indexStatus(d));
+    });
+    const std::string hours = longRecordsTarget("05112026000000", "06112026000000");
+    std::vector<int> readers;
+    for (int address = 0; address < 25; ++address) {
+        const std::string from = "127.0.1." + std::to_string(10 + address);
+        LongClient client;
+        client.from = from.c_str();
+        if (address % 2 == 1) {
+            client.user = "viewer";
+            client.password = "pv";
+        }
+        const std::vector<int> more = longSignedInReaders(d.port(), hours, 20, client);
+        readers.insert(readers.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(500u, readers.size());
+    // Every answer begins (or has ended past the parked answers' bound).
+    const auto begun = [&] {
+        size_t count = 0;
+        for (int fd : readers) {
+            char byte;
+            count += ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_TRUE(waitUntil([&] { return begun() == readers.size(); }, 120000))
+        << begun() << " of " << readers.size() << " begun";
+    const int files = longAnswersWaiting(pid, 0);
+    const int descriptors = openDescriptors(pid);
+    const long threads = longStatusKiB(pid, "Threads:");
+
+    const size_t reloadsBefore = occurrences(d.stderrText(), "Configuration reloaded");
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, ::kill(pid, SIGUSR1));
+    EXPECT_TRUE(waitUntil(
+        [&] { return occurrences(d.stderrText(), "Configuration reloaded") > reloadsBefore; }, 60000))
+        << d.stderrText();
+    const double reloadSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    EXPECT_LT(reloadSeconds, 5.0);
+    EXPECT_EQ(std::string::npos, d.stderrText().find("Reload waits for requests in progress"))
+        << d.stderrText();
+
+    // Two more of the meter's records stored after the reload.
+    const size_t recordsAtReload = storedMeterRecords(d);
+    EXPECT_TRUE(waitUntil([&] { return storedMeterRecords(d) >= recordsAtReload + 2; }, 60000));
+    polling.store(false);
+    poller.join();
+    const double burstSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - burstBegan).count();
+    const size_t recordsAfter = storedMeterRecords(d);
+    size_t refused = 0;
+    std::string refusals;
+    for (const std::string& status : indexAnswers) {
+        refused += status != "200" ? 1 : 0;
+        if (status != "200")
+            refusals += " " + status;
+    }
+    std::printf("beside %zu unread answers (%d of them in files, the daemon at %d of 1024 descriptors): the "
+                "reload taken in %.2f s; index.html %zu times, %zu of them not 200; %zu records stored in "
+                "%.0f s\n",
+                readers.size(), files, descriptors, reloadSeconds, indexAnswers.size(), refused,
+                recordsAfter - recordsBefore, burstSeconds);
+    EXPECT_EQ(0u, refused) << refusals;
+    EXPECT_GT(indexAnswers.size(), 0u);
+    std::printf("threads of the daemon: %ld at its start, %ld beside the unread answers\n", threadsAtStart,
+                threads);
+    // Each parked answer's thread and the worker lent in its stead (a
+    // lent worker whose answer ended finishes the request it serves).
+    EXPECT_LE(threads, threadsAtStart + 2 * XCParkedAnswer::limitFor(8));
+    // One record every 10 s, none lost (one may fall at either edge).
+    EXPECT_GE(recordsAfter - recordsBefore + 1, static_cast<size_t>(burstSeconds / 10.0) - 1);
+    EXPECT_EQ(std::string::npos, d.stderrText().find("Records not stored")) << d.stderrText();
+    EXPECT_EQ(std::string::npos, d.stderrText().find("Too many open files")) << d.stderrText();
+    for (int fd : readers)
+        ::close(fd);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
