@@ -156,12 +156,12 @@ struct XCHttpClientConnection {
 // No worker waits for a client to read: a send takes what the socket takes
 // at once and keeps the rest (up to Settings::unsentLimit in memory, then
 // up to Settings::unsentFileLimit in a temporary file, past which the
-// sender waits), and a worker whose answer is not all taken gives the
-// connection back at once. The loop sends the rest as the client reads and
-// reads no further request of the connection meanwhile, so one connection
-// queues at most one answer; a client that takes nothing of it for the
-// write time-out, or not all of it within the overdue time, loses its
-// connection. Past the open limit such a connection goes right after the
+// sender waits outside the pool: XCParkedAnswer), and a worker whose
+// answer is not all taken gives the connection back at once. The loop
+// sends the rest as the client reads and reads no further request of the
+// connection meanwhile, so one connection queues at most one answer; a
+// client that takes nothing of it for the write time-out, or not all of it
+// within the overdue time, loses its connection. Past the open limit such a connection goes right after the
 // idle ones and the paused refusals of its kind.
 //
 // Answers whose length the request chooses (records of a span, a table, a
