@@ -31,9 +31,10 @@ struct XCHttpClientConnection;
 // A sender that waits while the engine is busy (a reload holds it, or waits
 // for the requests in progress) ends at once, and endClientWaits ends every
 // wait going on: a reload never waits on a client. What the exchange holds
-// while it waits is the request's own memory and its engine count; the
-// records it reads were read before (no data file is held open or locked
-// while it waits).
+// while it waits is the request's own memory and its engine count: the
+// producers read their records (a slice of them) and stored events (a
+// batch) under the data files' locks before they send them, so no writer
+// of those files waits on a reader's client.
 class XCParkedAnswer : public XCSocket::ClientWait {
 public:
     XCParkedAnswer(XCHttpConnectionLoop& loop, XCHttpClientConnection& connection);
