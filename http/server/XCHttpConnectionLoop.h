@@ -215,6 +215,13 @@ public:
     // The places of long answers the connections of one address hold at
     // once: half of them, and one of a single place.
     static int longAnswerShareOf(int places) { return places > 1 ? places / 2 : places; }
+    // What a client holds of something shared per address and per login
+    // (the places of long answers, the parked answers): the count of its
+    // address or of its login (empty: none), whichever is larger, so that
+    // one user from many addresses holds no more than from one.
+    static int heldByAddressOrLogin(const std::unordered_map<uint32_t, int>& byPeer,
+                                    const std::unordered_map<std::string, int>& byLogin, uint32_t peer,
+                                    const std::string& login);
 
     // The share of the open limit one address holds without a login: a
     // quarter of it, and never fewer than kLeastAddressShare connections
@@ -343,7 +350,7 @@ private:
     // Digest user name it names (empty: none).
     bool asksLongAnswer(const char* head, size_t length, std::string& login) const;
     // Under m_mutex: the places the connection's address or its head's
-    // login holds, whichever holds more.
+    // login holds, whichever holds more (heldByAddressOrLogin).
     int longPlacesHeld(const XCHttpClientConnection* c) const;
     // Under m_mutex: the count of queued heads a free worker may take now
     // (m_queuedCount), and the lingering workers let go for those that the

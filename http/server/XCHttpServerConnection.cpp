@@ -181,7 +181,7 @@ bool XCHttpServerConnection::Core::serveConnection(XCHttpClientConnection& conne
         {
             // An answer that has to wait for its client waits outside the
             // pool.
-            XCParkedAnswer parking(*loop, connection);
+            XCParkedAnswer parking(*loop, connection, request);
             socket.setClientWait(&parking);
             result = callRequestCallback(socket, request);
             socket.setClientWait(nullptr);

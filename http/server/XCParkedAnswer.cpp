@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "http/server/XCHttpConnectionLoop.h"
 #include "http/server/XCHttpServer.h"
 #include "http/server/XCHttpServiceHooks.h"
+#include "http/wire/XCHttpRequestHeader.h"
 #include "platform/XCClock.h"
 
 namespace {
@@ -31,8 +34,9 @@ bool engineBusy() {
 
 } // namespace
 
-XCParkedAnswer::XCParkedAnswer(XCHttpConnectionLoop& loop, XCHttpClientConnection& connection)
-    : m_loop(loop), m_connection(connection) {}
+XCParkedAnswer::XCParkedAnswer(XCHttpConnectionLoop& loop, XCHttpClientConnection& connection,
+                               const XCHttpRequestHeader& request)
+    : m_loop(loop), m_connection(connection), m_request(request) {}
 
 XCParkedAnswer::~XCParkedAnswer() {
     {
@@ -67,20 +71,43 @@ bool XCParkedAnswer::begins() {
         if (m_cut || engineBusy())
             return false;
         if (!m_listed) {
+            // The answer is being written: its login has been checked.
+            m_peer = m_connection.peer;
+            const XCString& name = m_request.getAuthorization().getUsername();
+            if (m_request.getAnswerUse() == XCHttpRequestHeader::AnswerUseFirst && name.data() != nullptr)
+                m_login.assign(name.data(), static_cast<size_t>(name.length()));
             all.listed.push_back(this);
             m_listed = true;
         }
         m_waiting = true;
         m_waitSinceMs = XCClock::monotonicMs();
         if (!m_parked && all.parked >= all.limit) {
-            // The answer whose client has kept it waiting longest gives way.
-            XCParkedAnswer* longest = nullptr;
-            for (XCParkedAnswer* other : all.listed)
-                if (other != this && other->m_parked && other->m_waiting &&
-                    (longest == nullptr || other->m_waitSinceMs < longest->m_waitSinceMs))
-                    longest = other;
-            if (longest != nullptr)
-                longest->cut();
+            // What each address and login holds, this answer counted in:
+            // one of the holder holding most gives way, the one whose
+            // client has kept it waiting longest among its answers.
+            std::unordered_map<uint32_t, int> byPeer;
+            std::unordered_map<std::string, int> byLogin;
+            for (const XCParkedAnswer* other : all.listed)
+                if (other->m_parked || other == this) {
+                    ++byPeer[other->m_peer];
+                    if (!other->m_login.empty())
+                        ++byLogin[other->m_login];
+                }
+            XCParkedAnswer* chosen = nullptr;
+            int chosenHeld = 0;
+            for (XCParkedAnswer* other : all.listed) {
+                if (other == this || !other->m_parked || !other->m_waiting)
+                    continue;
+                const int held = XCHttpConnectionLoop::heldByAddressOrLogin(byPeer, byLogin, other->m_peer,
+                                                                            other->m_login);
+                if (chosen == nullptr || held > chosenHeld ||
+                    (held == chosenHeld && other->m_waitSinceMs < chosen->m_waitSinceMs)) {
+                    chosen = other;
+                    chosenHeld = held;
+                }
+            }
+            if (chosen != nullptr)
+                chosen->cut();
         }
         if (!m_parked && all.parked < all.limit) {
             m_parked = true;

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "http/wire/XCSocket.h"
 
 class XCHttpConnectionLoop;
+class XCHttpRequestHeader;
 class XCHttpServerWorkerLoan;
 struct XCHttpClientConnection;
 
@@ -22,11 +24,14 @@ struct XCHttpClientConnection;
 // wait lasts at most the socket's unsent wait, the exchange at most the
 // loop's overdue time.
 //
-// The parked answers of the process are bounded (setLimit): past the bound
-// the parked answer whose client has kept it waiting longest ends (its
-// connection is shut down, as one whose client took nothing in time), so
-// that threads stay bounded and a client that reads goes before one that
-// does not.
+// The parked answers of the process are bounded (setLimit) and shared per
+// address and per login as the places of long answers are
+// (XCHttpConnectionLoop::heldByAddressOrLogin): past the bound a parked
+// answer of the address or login that holds most of them ends, the one
+// whose client has kept it waiting longest among those (its connection is
+// shut down, as one whose client took nothing in time), so that threads
+// stay bounded, one user who stalls many answers from many addresses cuts
+// his own, and a client that reads goes before one that does not.
 //
 // A sender that waits while the engine is busy (a reload holds it, or waits
 // for the requests in progress) ends at once, and endClientWaits ends every
@@ -37,7 +42,10 @@ struct XCHttpClientConnection;
 // of those files waits on a reader's client.
 class XCParkedAnswer : public XCSocket::ClientWait {
 public:
-    XCParkedAnswer(XCHttpConnectionLoop& loop, XCHttpClientConnection& connection);
+    // The request's login counts once it has held (its answer taken as a
+    // first use), else only the connection's address.
+    XCParkedAnswer(XCHttpConnectionLoop& loop, XCHttpClientConnection& connection,
+                   const XCHttpRequestHeader& request);
     ~XCParkedAnswer() override;
     XCParkedAnswer(const XCParkedAnswer&) = delete;
     XCParkedAnswer& operator=(const XCParkedAnswer&) = delete;
@@ -68,6 +76,11 @@ private:
 
     XCHttpConnectionLoop& m_loop;
     XCHttpClientConnection& m_connection;
+    const XCHttpRequestHeader& m_request;
+    // Set at the first wait: the connection's address and the login that
+    // held for the request (empty: none).
+    uint32_t m_peer = 0;
+    std::string m_login;
     std::unique_ptr<XCHttpServerWorkerLoan> m_loan;
     // Under the registry's lock: listed, counted among the parked answers,
     // waiting now (since m_waitSinceMs), ended by a cut.

@@ -1206,6 +1206,99 @@ TEST(DaemonLongAnswers, AUsersUnreadMonthsWaitOutsideThePoolAndComeWholeOnceRead
 
 namespace {
 
+// The daemon has ended its side of the connection (it cut the answer):
+// its socket has left the established state, while its last bytes, and so
+// its end, may still wait behind what the client has not read.
+bool longCut(int port, int fd) {
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+        return false;
+    // The daemon's row: its port, then the client's address and port, as
+    // the kernel prints them.
+    char ends[32];
+    std::snprintf(ends, sizeof ends, ":%04X %08X:%04X", static_cast<unsigned>(port),
+                  static_cast<unsigned>(local.sin_addr.s_addr), static_cast<unsigned>(ntohs(local.sin_port)));
+    std::ifstream table("/proc/net/tcp");
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string slot, from, to, state;
+        fields >> slot >> from >> to >> state;
+        const size_t colon = from.find(':');
+        if (colon != std::string::npos && from.substr(colon) + " " + to == ends)
+            return state != "01";
+    }
+    return false;
+}
+
+} // namespace
+
+// The parked answers (32 with 8 workers) are shared per address and per
+// login: the operator's month from 127.0.0.4, its client reading nothing
+// for as long as the others come, waits first; then a view-only user stalls
+// 36 unread months from two addresses, more than the bound holds with it.
+// Five answers lose their connections, all of them the user's (the
+// answers cut by their waits alone took the operator's first, as its
+// client had kept it waiting longest); the operator's then comes whole,
+// byte for byte the month read at once.
+TEST(DaemonLongAnswers, OneUsersUnreadMonthsPastTheParkedBoundCutHisOwnNotTheOperators) {
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}});
+    // The rests' files nearly full, so that each producer soon waits for
+    // its client; the clients' write time-out raised, so that only the
+    // bound cuts answers on a slow machine.
+    const pid_t pid = d.startServing(
+        {"TELVARO_TEST_UNSENT_FILE_BYTES=1048576", "TELVARO_TEST_HTTP_READ_TIMEOUT_MS=900000"});
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const long threadsAtStart = longStatusKiB(pid, "Threads:");
+    const std::string month = longRecordsTarget("01112026000000", "01122026000000");
+    // One challenge for every connection, each with its own count: a nonce
+    // issued within the same second is the same nonce.
+    std::string nonce, opaque;
+    ASSERT_TRUE(longChallenge(d.port(), month, nonce, opaque));
+    LongClient operatorClient;
+    operatorClient.from = "127.0.0.4";
+    const std::vector<int> own = {longSignedInReader(d.port(), month, nonce, opaque, 1, operatorClient)};
+    ASSERT_GE(own.front(), 0);
+    // Its answer waits for its client: the pool has taken on a worker in its
+    // stead.
+    ASSERT_TRUE(waitUntil([&] { return longStatusKiB(pid, "Threads:") > threadsAtStart; }, 120000))
+        << d.stderrText();
+    std::vector<int> stalled;
+    for (int i = 0; i < 36; ++i) {
+        LongClient viewer;
+        viewer.from = i % 2 == 0 ? "127.0.0.2" : "127.0.0.3";
+        viewer.user = "viewer";
+        viewer.password = "pv";
+        const int fd = longSignedInReader(d.port(), month, nonce, opaque, 2 + i, viewer);
+        ASSERT_GE(fd, 0);
+        stalled.push_back(fd);
+    }
+    const int over = 1 + static_cast<int>(stalled.size()) - XCParkedAnswer::limitFor(8);
+    const auto cut = [&] {
+        int count = longCut(d.port(), own.front()) ? 1 : 0;
+        for (int fd : stalled)
+            count += longCut(d.port(), fd) ? 1 : 0;
+        return count;
+    };
+    EXPECT_TRUE(waitUntil([&] { return cut() >= over; }, 300000)) << cut() << " of " << over << " cut\n"
+                                                                  << d.stderrText();
+    EXPECT_FALSE(longCut(d.port(), own.front()));
+    EXPECT_EQ("200", indexStatus(d));
+
+    const std::string slowly = longChunkedBody(own.front());
+    const LongAnswer atOnce = longGet(d, month);
+    ASSERT_EQ(200, atOnce.status);
+    EXPECT_EQ(atOnce.body.size(), slowly.size());
+    EXPECT_TRUE(atOnce.body == slowly);
+    for (int fd : stalled)
+        ::close(fd);
+    ::close(own.front());
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+namespace {
+
 // The descriptors the process has open.
 int openDescriptors(pid_t pid) {
     const std::string folder = "/proc/" + std::to_string(pid) + "/fd/";
