@@ -432,12 +432,15 @@ int longSmallConnection(int port, const char* from = "127.0.0.1") {
 }
 
 // The daemon's Digest challenge for the target: its nonce and opaque value.
+// A head for a long target is a long head, answered in the order the long
+// heads came as places free: behind every answer still being made before
+// it, which on a loaded machine takes far more than the challenge itself.
 bool longChallenge(int port, const std::string& target, std::string& nonce, std::string& opaque) {
     const int fd = longSmallConnection(port);
     if (fd < 0 || !daemonSendAll(fd, "GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"))
         return false;
     std::string challenge;
-    for (std::string more; !(more = longReceive(fd, 1, 10000)).empty();)
+    for (std::string more; !(more = longReceive(fd, 1, 180000)).empty();)
         challenge += more;
     ::close(fd);
     nonce = challengeParameter(challenge, "nonce");
