@@ -85,9 +85,10 @@ struct XCHttpClientConnection {
     // the place held counts for. Guarded by the loop's mutex.
     std::string longLogin;
     std::string placeLogin;
-    // Loop thread only: the peer's IPv4 address (network order), and whether
-    // the connection counts in that address's share of the connections
-    // without a login.
+    // The peer's IPv4 address (network order), set by the loop before the
+    // connection is first queued and never changed (its worker's parked
+    // answer reads it), and, loop thread only, whether the connection
+    // counts in that address's share of the connections without a login.
     uint32_t peer = 0;
     bool inShare = false;
     // Guarded by the loop's mutex.
