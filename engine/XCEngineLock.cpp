@@ -165,6 +165,11 @@ XCEngineLock::Taking XCEngineLock::takeBusy(int timeoutMs, TakingWatch* watch) {
         // No new request comes in now; those in progress are waited for,
         // at most the held wait.
         m_busy.store(true);
+        if (const TakenNotice notice = m_takenNotice.load()) {
+            guard.unlock();
+            notice();
+            guard.lock();
+        }
         const Clock::time_point heldAt = Clock::now();
         m_heldAt = heldAt;
         const auto heldUntil = heldAt + Ms(m_heldWaitMs.load());

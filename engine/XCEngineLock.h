@@ -118,6 +118,12 @@ public:
     };
     // Installs the trace (tests); null removes it.
     void setHoldTrace(HoldTrace* trace);
+    // Called, without any lock of this object held, each time a try has
+    // taken the flag and before it waits for the requests in progress: the
+    // HTTP server ends then the requests that wait on their clients, so
+    // that no reload waits for a client. Null: none.
+    using TakenNotice = void (*)();
+    void setTakenNotice(TakenNotice notice) { m_takenNotice.store(notice); }
 
     // Counts the calling thread's request in; false (nothing counted) while
     // the busy flag is held. A thread already in a request counts once.
@@ -161,6 +167,7 @@ private:
     void freeFlag(Clock::time_point takenAt, Clock::time_point waitEndedAt, Clock::time_point freeAt);
 
     std::atomic<bool> m_busy;
+    std::atomic<TakenNotice> m_takenNotice{nullptr};
     std::atomic<int> m_heldWaitMs;
     mutable std::mutex m_busyMutex;
     std::condition_variable m_busyReleased;

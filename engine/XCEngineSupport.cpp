@@ -42,6 +42,7 @@
 #include "engine/PortProbes.h"
 #include "engine/XCEngineCommandBusFactory.h"
 #include "engine/XCEngineHttpHooks.h"
+#include "http/server/XCParkedAnswer.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "tables/XCDeviceTableBuilders.h"
 #include "engine/XCEngineLock.h"
@@ -313,6 +314,8 @@ XCEngineSupport::XCEngineSupport()
       m_commandBuses(new XCEngineCommandBusFactory()), m_httpCallback(nullptr),
       m_httpConnectionLimit(kDefaultConnectionLimit), m_httpAddress(htonl(INADDR_ANY)) {
     publishInstance();
+    // A reload's turn ends the answers that wait on their clients.
+    m_engineLock->setTakenNotice(&XCParkedAnswer::endClientWaits);
     m_setup->setProgramCode(0);
     // Every driver type of this build is registered now, in the main
     // thread, before any service looks a type up.

@@ -745,14 +745,20 @@ bool XCHttpConnectionLoop::asksLongAnswer(const char* head, size_t length, std::
     return true;
 }
 
+int XCHttpConnectionLoop::heldByAddressOrLogin(const std::unordered_map<uint32_t, int>& byPeer,
+                                               const std::unordered_map<std::string, int>& byLogin,
+                                               uint32_t peer, const std::string& login) {
+    const auto ofPeer = byPeer.find(peer);
+    const int held = ofPeer == byPeer.end() ? 0 : ofPeer->second;
+    if (login.empty())
+        return held;
+    const auto ofLogin = byLogin.find(login);
+    const int heldByLogin = ofLogin == byLogin.end() ? 0 : ofLogin->second;
+    return held > heldByLogin ? held : heldByLogin;
+}
+
 int XCHttpConnectionLoop::longPlacesHeld(const XCHttpClientConnection* c) const {
-    const auto byPeer = m_longByPeer.find(c->peer);
-    const int ofPeer = byPeer == m_longByPeer.end() ? 0 : byPeer->second;
-    if (c->longLogin.empty())
-        return ofPeer;
-    const auto byLogin = m_longByLogin.find(c->longLogin);
-    const int ofLogin = byLogin == m_longByLogin.end() ? 0 : byLogin->second;
-    return ofPeer > ofLogin ? ofPeer : ofLogin;
+    return heldByAddressOrLogin(m_longByPeer, m_longByLogin, c->peer, c->longLogin);
 }
 
 // The long heads that free workers would take now, in the order they came:
@@ -973,6 +979,16 @@ bool XCHttpConnectionLoop::mayAnswerInPlace(XCHttpClientConnection* c, const cha
     if (freed)
         m_ready.notify_one();
     return inPlace;
+}
+
+void XCHttpConnectionLoop::parkExchange(XCHttpClientConnection* c) {
+    bool freed = false;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        freed = leaveLongPlace(c);
+    }
+    if (freed)
+        m_ready.notify_one();
 }
 
 void XCHttpConnectionLoop::giveBack(XCHttpClientConnection* c, bool keep) {

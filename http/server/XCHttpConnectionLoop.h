@@ -85,9 +85,10 @@ struct XCHttpClientConnection {
     // the place held counts for. Guarded by the loop's mutex.
     std::string longLogin;
     std::string placeLogin;
-    // Loop thread only: the peer's IPv4 address (network order), and whether
-    // the connection counts in that address's share of the connections
-    // without a login.
+    // The peer's IPv4 address (network order), set by the loop before the
+    // connection is first queued and never changed (its worker's parked
+    // answer reads it), and, loop thread only, whether the connection
+    // counts in that address's share of the connections without a login.
     uint32_t peer = 0;
     bool inShare = false;
     // Guarded by the loop's mutex.
@@ -156,12 +157,12 @@ struct XCHttpClientConnection {
 // No worker waits for a client to read: a send takes what the socket takes
 // at once and keeps the rest (up to Settings::unsentLimit in memory, then
 // up to Settings::unsentFileLimit in a temporary file, past which the
-// sender waits), and a worker whose answer is not all taken gives the
-// connection back at once. The loop sends the rest as the client reads and
-// reads no further request of the connection meanwhile, so one connection
-// queues at most one answer; a client that takes nothing of it for the
-// write time-out, or not all of it within the overdue time, loses its
-// connection. Past the open limit such a connection goes right after the
+// sender waits outside the pool: XCParkedAnswer), and a worker whose
+// answer is not all taken gives the connection back at once. The loop
+// sends the rest as the client reads and reads no further request of the
+// connection meanwhile, so one connection queues at most one answer; a
+// client that takes nothing of it for the write time-out, or not all of it
+// within the overdue time, loses its connection. Past the open limit such a connection goes right after the
 // idle ones and the paused refusals of its kind.
 //
 // Answers whose length the request chooses (records of a span, a table, a
@@ -215,6 +216,13 @@ public:
     // The places of long answers the connections of one address hold at
     // once: half of them, and one of a single place.
     static int longAnswerShareOf(int places) { return places > 1 ? places / 2 : places; }
+    // What a client holds of something shared per address and per login
+    // (the places of long answers, the parked answers): the count of its
+    // address or of its login (empty: none), whichever is larger, so that
+    // one user from many addresses holds no more than from one.
+    static int heldByAddressOrLogin(const std::unordered_map<uint32_t, int>& byPeer,
+                                    const std::unordered_map<std::string, int>& byLogin, uint32_t peer,
+                                    const std::string& login);
 
     // The share of the open limit one address holds without a login: a
     // quarter of it, and never fewer than kLeastAddressShare connections
@@ -260,6 +268,10 @@ public:
     // which queues the head. A head that asks for no long answer gives the
     // place of the connection's last exchange back.
     bool mayAnswerInPlace(XCHttpClientConnection* connection, const char* head, size_t length);
+    // Workers: the exchange's answer waits for its client to take bytes
+    // outside the pool (XCParkedAnswer): the place of a long answer it
+    // holds is given back, so that a queued long head may take it.
+    void parkExchange(XCHttpClientConnection* connection);
     // Workers: the connection back after its exchange. Kept, it is watched
     // again for its next head; otherwise its socket is already closed.
     void giveBack(XCHttpClientConnection* connection, bool keep);
@@ -339,7 +351,7 @@ private:
     // Digest user name it names (empty: none).
     bool asksLongAnswer(const char* head, size_t length, std::string& login) const;
     // Under m_mutex: the places the connection's address or its head's
-    // login holds, whichever holds more.
+    // login holds, whichever holds more (heldByAddressOrLogin).
     int longPlacesHeld(const XCHttpClientConnection* c) const;
     // Under m_mutex: the count of queued heads a free worker may take now
     // (m_queuedCount), and the lingering workers let go for those that the

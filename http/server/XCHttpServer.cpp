@@ -8,6 +8,7 @@
 #include "foundation/text/TextEncoding.h"
 #include "http/server/XCHttpConnectionLoop.h"
 #include "http/server/XCHttpServerConnection.h"
+#include "http/server/XCParkedAnswer.h"
 #include "http/server/XCProcessHttpRequest.h"
 #include "http/wire/XCHttpResponse.h"
 #include "http/wire/XCSocket.h"
@@ -361,6 +362,7 @@ bool XCHttpServer::start(uint32_t addressNetworkOrder, bool threaded) {
     XCSocket::boundUnsentFiles(m_unsentFileBytes > 0 ? m_unsentFileBytes : XCSocket::kUnsentFilesLimit,
                                budget.unsentFiles);
     settings.addressShare = XCHttpConnectionLoop::addressShareOf(settings.openLimit);
+    XCParkedAnswer::setLimit(XCParkedAnswer::limitFor(settings.workerCount));
     listener->loop = std::make_shared<XCHttpConnectionLoop>(settings);
     if (!listener->loop->open(listener->socket)) {
         logMessage(LogErr, L"HTTP server: the connection loop could not be made");

@@ -5,6 +5,7 @@
 #include "foundation/text/TextEncoding.h"
 #include "http/server/XCHttpConnectionLoop.h"
 #include "http/server/XCHttpServer.h"
+#include "http/server/XCParkedAnswer.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "http/wire/XCSocket.h"
@@ -176,7 +177,15 @@ bool XCHttpServerConnection::Core::serveConnection(XCHttpClientConnection& conne
         // The answer said the connection ends (asked by the client, an
         // HTTP/1.0 body without length, a refused head): it ends, whatever
         // the callback returns.
-        const int result = callRequestCallback(socket, request);
+        int result;
+        {
+            // An answer that has to wait for its client waits outside the
+            // pool.
+            XCParkedAnswer parking(*loop, connection, request);
+            socket.setClientWait(&parking);
+            result = callRequestCallback(socket, request);
+            socket.setClientWait(nullptr);
+        }
         // Its answer was taken as a first use only for a Digest login whose
         // password held.
         if (request.getAnswerUse() == XCHttpRequestHeader::AnswerUseFirst)

@@ -365,6 +365,11 @@ int dispatchHttpRequest(XCSocket& socket, XCHttpRequestHeader& head) {
 }
 
 int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpServiceMap& services) {
+    // The browser client's own files (html5/) read nothing that a reload
+    // frees: they are served while a reload holds the engine or waits for
+    // the requests in progress.
+    if (head.getMethod() == XCHttpRequestHeader::MethodGet && beginsWith(servedPath(head), "html5"))
+        return dispatchCounted(socket, head, services);
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     if (hooks != nullptr && !hooks->enterRequest()) {
         XCHttpResponse response(socket);

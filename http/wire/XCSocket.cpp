@@ -66,6 +66,7 @@ XCSocket::XCSocket(XCSocket&& other) noexcept
     other.dropUnsent();
     other.m_deferAllowed = false;
     other.m_deferring = false;
+    other.m_clientWait = nullptr;
     other.m_fd = -1;
     other.m_received = 0;
     other.dropHeld();
@@ -97,8 +98,10 @@ XCSocket& XCSocket::operator=(XCSocket&& other) noexcept {
         m_deferring = other.m_deferring;
         m_deferredDueMs = other.m_deferredDueMs;
         m_deferred = std::move(other.m_deferred);
+        m_clientWait = nullptr;
         other.m_deferAllowed = false;
         other.m_deferring = false;
+        other.m_clientWait = nullptr;
         other.m_fd = -1;
         other.m_received = 0;
         other.dropHeld();
@@ -271,18 +274,27 @@ int XCSocket::sendHolding(const char* p, int length, bool more) {
             m_unsent.append(rest, left);
             break;
         }
-        if (!waitFor(m_fd, POLLOUT, m_unsentWaitMs) || sendUnsent() < 0) {
+        if (!waitForClient() || sendUnsent() < 0) {
             dropUnsent();
             return -1;
         }
     }
     while (m_unsent.size() - m_unsentAt > m_unsentLimit) {
-        if (!waitFor(m_fd, POLLOUT, m_unsentWaitMs) || sendUnsent() < 0) {
+        if (!waitForClient() || sendUnsent() < 0) {
             dropUnsent();
             return -1;
         }
     }
     return length;
+}
+
+bool XCSocket::waitForClient() {
+    if (m_clientWait != nullptr && !m_clientWait->begins())
+        return false;
+    const bool ready = waitFor(m_fd, POLLOUT, m_unsentWaitMs);
+    if (m_clientWait != nullptr)
+        m_clientWait->ends();
+    return ready;
 }
 
 bool XCSocket::keepUnsent(const char* p, size_t length) {

@@ -86,6 +86,20 @@ public:
     // (kUnsentFilesLimit until set) and the files open at once (each takes
     // a descriptor; kUnsentFilesAny until set).
     static void boundUnsentFiles(uint64_t bytes, int files);
+
+    // Told by a send that waits for its client to take bytes (past what
+    // the socket may keep): before each wait, which does not begin when
+    // begins gives false (the send then fails as one whose client took
+    // nothing), and after it. The server's connection worker installs one
+    // for an exchange so that a wait on a client costs no worker of its
+    // pool; null: none.
+    class ClientWait {
+    public:
+        virtual ~ClientWait() = default;
+        virtual bool begins() = 0;
+        virtual void ends() = 0;
+    };
+    void setClientWait(ClientWait* wait) { m_clientWait = wait; }
     // Bytes kept in the temporary files of every socket of the process, and
     // the files open.
     static uint64_t unsentFileBytes();
@@ -194,6 +208,9 @@ public:
 private:
     int receiveWithFlags(void* buffer, int length, int waitMs, int flags);
     int sendHolding(const char* bytes, int length, bool more);
+    // Waits for the client to take bytes (at most the unsent wait), telling
+    // the client wait; false when it did not, or the wait was refused.
+    bool waitForClient();
     // Keeps the bytes behind those kept already, in memory or in the file;
     // false when neither may take them now.
     bool keepUnsent(const char* bytes, size_t length);
@@ -223,6 +240,7 @@ private:
     int m_fileFd = -1;
     uint64_t m_fileWritten = 0;
     uint64_t m_fileRead = 0;
+    ClientWait* m_clientWait = nullptr;
     bool m_deferring = false;
     uint64_t m_deferredDueMs = 0;
     std::string m_deferred;

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,6 +29,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -40,10 +44,12 @@
 #include "engine/SecurityFiles.h"
 #include "foundation/text/XCStringT.h"
 #include "http/server/XCHttpServer.h"
+#include "http/server/XCParkedAnswer.h"
 #include "http/wire/XCMd5.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/StoredRecords.h"
+#include "support/TestText.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -395,12 +401,15 @@ int longSmallConnection(int port, const char* from = "127.0.0.1") {
 }
 
 // The daemon's Digest challenge for the target: its nonce and opaque value.
+// A head for a long target is a long head, answered in the order the long
+// heads came as places free: behind every answer still being made before
+// it, which on a loaded machine takes far more than the challenge itself.
 bool longChallenge(int port, const std::string& target, std::string& nonce, std::string& opaque) {
     const int fd = longSmallConnection(port);
     if (fd < 0 || !daemonSendAll(fd, "GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"))
         return false;
     std::string challenge;
-    for (std::string more; !(more = longReceive(fd, 1, 10000)).empty();)
+    for (std::string more; !(more = longReceive(fd, 1, 180000)).empty();)
         challenge += more;
     ::close(fd);
     nonce = challengeParameter(challenge, "nonce");
@@ -1087,6 +1096,225 @@ TEST(DaemonLongAnswers, ATinyFolderOfRestsIsTakenAQuarterAndLeavesTheOperatorAns
 
 namespace {
 
+std::string indexStatus(const DaemonFixture& d);
+
+// The bytes come to a client that reads nothing: its answer has begun.
+int longBytesWaiting(int fd) {
+    int n = 0;
+    return ::ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+}
+
+// The answer on a connection that has read nothing of it so far, read
+// whole, its chunks put together; empty (a test failure) when it does not
+// come whole.
+std::string longChunkedBody(int fd) {
+    std::string got;
+    for (const std::string end = "\r\n0\r\n\r\n";
+         got.size() < end.size() || got.compare(got.size() - end.size(), end.size(), end) != 0;) {
+        const std::string more = longReceive(fd, 1, 60000);
+        if (more.empty())
+            break;
+        got += more;
+    }
+    const size_t head = got.find("\r\n\r\n");
+    if (head == std::string::npos ||
+        got.substr(0, head).find("Transfer-Encoding: chunked") == std::string::npos) {
+        ADD_FAILURE() << got.substr(0, 400);
+        return std::string();
+    }
+    std::string body;
+    for (size_t at = head + 4;;) {
+        const size_t line = got.find("\r\n", at);
+        const size_t n = line == std::string::npos ? 0 : std::strtoul(got.c_str() + at, nullptr, 16);
+        if (line == std::string::npos || line + 2 + n > got.size()) {
+            ADD_FAILURE() << "the answer was cut after " << body.size() << " bytes";
+            return std::string();
+        }
+        if (n == 0)
+            return body;
+        body.append(got, line + 2, n);
+        at = line + 2 + n + 2;
+    }
+}
+
+// The curl answer of the operator from its own address: its status and
+// its time in seconds.
+std::pair<std::string, double> operatorGet(const DaemonFixture& d, const std::string& target,
+                                           const char* from = "127.0.0.4") {
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
+                    "--max-time", "20", "--interface", from, "--digest", "-u", "ana:pw",
+                    "http://127.0.0.1:" + std::to_string(d.port()) + target},
+                   "", 30000);
+    const size_t space = r.output.find(' ');
+    if (space == std::string::npos)
+        return {r.output, 1e9};
+    return {r.output.substr(0, space), std::atof(r.output.c_str() + space + 1)};
+}
+
+} // namespace
+
+// A view-only user asks for a month of records (140 MB each, past the 64 MiB
+// a connection's rest may take in its file) from two addresses, four
+// connections each, and reads nothing. Each producer that has to wait for
+// its client waits outside the pool without its place of a long answer, so
+// every one of the eight answers begins (a daemon whose producers waited
+// with their workers and places began the two of the user's share, the
+// rest queued behind them for 30 minutes); the operator's records and table
+// from a third address come within 2 s, and index.html throughout; the
+// daemon's threads stay within the pool and the parked answers' bound. One
+// of the eight then reads its answer whole: byte for byte what a client
+// that reads at once gets.
+TEST(DaemonLongAnswers, AUsersUnreadMonthsWaitOutsideThePoolAndComeWholeOnceRead) {
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}});
+    // The clients' write time-out is raised: on a slow machine (the thread
+    // checker's) the first answers would be cut before the last begin.
+    const pid_t pid = d.startServing({"TELVARO_TEST_HTTP_READ_TIMEOUT_MS=900000"});
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const long threadsAtStart = DaemonFixture::statusKiB(pid, "Threads:");
+    const std::string month = longRecordsTarget("01112026000000", "01122026000000");
+    std::vector<int> stalled;
+    for (const char* from : {"127.0.0.2", "127.0.0.3"}) {
+        LongClient viewer;
+        viewer.from = from;
+        viewer.user = "viewer";
+        viewer.password = "pv";
+        const std::vector<int> readers = longSignedInReaders(d.port(), month, 4, viewer);
+        ASSERT_EQ(4u, readers.size()) << from;
+        stalled.insert(stalled.end(), readers.begin(), readers.end());
+    }
+    const auto begun = [&] {
+        int count = 0;
+        for (int fd : stalled)
+            count += longBytesWaiting(fd) > 0 ? 1 : 0;
+        return count;
+    };
+    EXPECT_TRUE(waitUntil([&] { return begun() == 8; }, 180000)) << begun() << " of 8 answers begun\n"
+                                                                 << d.stderrText();
+    EXPECT_EQ("200", indexStatus(d));
+    const std::string day = "begin=03112026000000&end=04112026000000";
+    for (const std::string& target : {longRecordsTarget("09112026000000", "09112026020000"),
+                                      "/services/logger/table.xml?" + std::string(kMeterVariables) + "&" +
+                                          day + "&period=3600&groupBy=DAY"}) {
+        const std::pair<std::string, double> got = operatorGet(d, target);
+        std::printf("the operator's %s beside 8 unread months of one user: %s in %.3f s\n", target.c_str(),
+                    got.first.c_str(), got.second);
+        EXPECT_EQ("200", got.first) << target;
+        EXPECT_LT(got.second, 2.0) << target;
+        EXPECT_EQ("200", indexStatus(d));
+    }
+    const long threads = DaemonFixture::statusKiB(pid, "Threads:");
+    std::printf("threads of the daemon: %ld at its start, %ld beside 8 unread months\n", threadsAtStart,
+                threads);
+    EXPECT_LE(threads, threadsAtStart + XCParkedAnswer::limitFor(8));
+
+    const std::string slowly = longChunkedBody(stalled.front());
+    const LongAnswer atOnce = longGet(d, month);
+    ASSERT_EQ(200, atOnce.status);
+    EXPECT_EQ(atOnce.body.size(), slowly.size());
+    EXPECT_TRUE(atOnce.body == slowly);
+    EXPECT_EQ(static_cast<size_t>(kMonthRecords - 1), longCount(d.at("long-body.bin"), "<record>"));
+    for (int fd : stalled)
+        ::close(fd);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+namespace {
+
+// The daemon has ended its side of the connection (it cut the answer):
+// its socket has left the established state, while its last bytes, and so
+// its end, may still wait behind what the client has not read.
+bool longCut(int port, int fd) {
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+        return false;
+    // The daemon's row: its port, then the client's address and port, as
+    // the kernel prints them.
+    char ends[32];
+    std::snprintf(ends, sizeof ends, ":%04X %08X:%04X", static_cast<unsigned>(port),
+                  static_cast<unsigned>(local.sin_addr.s_addr), static_cast<unsigned>(ntohs(local.sin_port)));
+    std::ifstream table("/proc/net/tcp");
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string slot, from, to, state;
+        fields >> slot >> from >> to >> state;
+        const size_t colon = from.find(':');
+        if (colon != std::string::npos && from.substr(colon) + " " + to == ends)
+            return state != "01";
+    }
+    return false;
+}
+
+} // namespace
+
+// The parked answers (32 with 8 workers) are shared per address and per
+// login: the operator's month from 127.0.0.4, its client reading nothing
+// for as long as the others come, waits first; then a view-only user stalls
+// 36 unread months from two addresses, more than the bound holds with it.
+// Five answers lose their connections, all of them the user's (the
+// answers cut by their waits alone took the operator's first, as its
+// client had kept it waiting longest); the operator's then comes whole,
+// byte for byte the month read at once.
+TEST(DaemonLongAnswers, OneUsersUnreadMonthsPastTheParkedBoundCutHisOwnNotTheOperators) {
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}});
+    // The rests' files nearly full, so that each producer soon waits for
+    // its client; the clients' write time-out raised, so that only the
+    // bound cuts answers on a slow machine.
+    const pid_t pid = d.startServing(
+        {"TELVARO_TEST_UNSENT_FILE_BYTES=1048576", "TELVARO_TEST_HTTP_READ_TIMEOUT_MS=900000"});
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const long threadsAtStart = DaemonFixture::statusKiB(pid, "Threads:");
+    const std::string month = longRecordsTarget("01112026000000", "01122026000000");
+    // One challenge for every connection, each with its own count: a nonce
+    // issued within the same second is the same nonce.
+    std::string nonce, opaque;
+    ASSERT_TRUE(longChallenge(d.port(), month, nonce, opaque));
+    LongClient operatorClient;
+    operatorClient.from = "127.0.0.4";
+    const std::vector<int> own = {longSignedInReader(d.port(), month, nonce, opaque, 1, operatorClient)};
+    ASSERT_GE(own.front(), 0);
+    // Its answer waits for its client: the pool has taken on a worker in its
+    // stead.
+    ASSERT_TRUE(waitUntil([&] { return DaemonFixture::statusKiB(pid, "Threads:") > threadsAtStart; }, 120000))
+        << d.stderrText();
+    std::vector<int> stalled;
+    for (int i = 0; i < 36; ++i) {
+        LongClient viewer;
+        viewer.from = i % 2 == 0 ? "127.0.0.2" : "127.0.0.3";
+        viewer.user = "viewer";
+        viewer.password = "pv";
+        const int fd = longSignedInReader(d.port(), month, nonce, opaque, 2 + i, viewer);
+        ASSERT_GE(fd, 0);
+        stalled.push_back(fd);
+    }
+    const int over = 1 + static_cast<int>(stalled.size()) - XCParkedAnswer::limitFor(8);
+    const auto cut = [&] {
+        int count = longCut(d.port(), own.front()) ? 1 : 0;
+        for (int fd : stalled)
+            count += longCut(d.port(), fd) ? 1 : 0;
+        return count;
+    };
+    EXPECT_TRUE(waitUntil([&] { return cut() >= over; }, 300000)) << cut() << " of " << over << " cut\n"
+                                                                  << d.stderrText();
+    EXPECT_FALSE(longCut(d.port(), own.front()));
+    EXPECT_EQ("200", indexStatus(d));
+
+    const std::string slowly = longChunkedBody(own.front());
+    const LongAnswer atOnce = longGet(d, month);
+    ASSERT_EQ(200, atOnce.status);
+    EXPECT_EQ(atOnce.body.size(), slowly.size());
+    EXPECT_TRUE(atOnce.body == slowly);
+    for (int fd : stalled)
+        ::close(fd);
+    ::close(own.front());
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+namespace {
+
 std::string indexStatus(const DaemonFixture& d) {
     return runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "20",
                        "--interface", "127.0.0.5",
@@ -1402,6 +1630,150 @@ TEST(DaemonLongAnswers, TheMetersRecordsGoOnWholeWhileConnectionsHoldTheDescript
     EXPECT_EQ(std::string::npos, d.stderrText().find("Records not stored")) << d.stderrText();
     EXPECT_EQ(std::string::npos, d.stderrText().find("Too many open files")) << d.stderrText();
     for (int fd : held)
+        ::close(fd);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+namespace {
+
+// The records the meter stored within a day of now, as the daemon answers
+// them.
+size_t storedMeterRecords(const DaemonFixture& d) {
+    const auto text = [](const XCDateTime& t) {
+        char out[16];
+        std::snprintf(out, sizeof out, "%02d%02d%04d%02d%02d%02d", t.getDay(), t.getMonth(), t.getYear(),
+                      t.getHour(), t.getMinute(), t.getSecond());
+        return std::string(out);
+    };
+    const XCDateTime now = d.clockNow();
+    const XCTimeSpan day(1, 0, 0, 0, 0, 0);
+    const std::string target = "/services/user/records.xml?var=DemoMeter.EA&begin=" + text(now - day) +
+                               "&end=" + text(now + day) + "&period=FILE";
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "--interface", "127.0.0.6", "--digest", "-u",
+                    "ana:pw", "http://127.0.0.1:" + std::to_string(d.port()) + target},
+                   "", 30000);
+    size_t count = 0;
+    for (size_t at = r.output.find("<record>"); at != std::string::npos;
+         at = r.output.find("<record>", at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// 500 signed-in clients of two users from 25 addresses ask for two hours of
+// records each and read nothing, under the descriptor limit of a service
+// without its own (1,024), while the meter's records are stored every
+// 10 s: as many rests as the descriptors leave files for wait in them, the
+// others' producers wait for their clients outside the pool (those past the
+// parked answers' bound end). A reload (SIGUSR1) then ends the waits on
+// clients and is taken within seconds, index.html is answered 200 all the
+// while (polled from its own address), and the meter's records go on with
+// none missing. A daemon whose producers waited for their clients with
+// their workers never began the last answers, and its reload held every
+// request out for its 10 s.
+TEST(DaemonLongAnswers, AReloadBesideManyUnreadAnswersIsTakenAtOnce) {
+    PeerProcess meter({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/demo_meter.py"});
+    const std::string line = meter.readLine(60000);
+    ASSERT_EQ(0u, line.rfind("PORT ", 0)) << meter.errorOutput();
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}}, std::stoi(line.substr(5)));
+    struct rlimit before;
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &before));
+    struct rlimit limited = before;
+    limited.rlim_cur = 1024;
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &limited));
+    // The clients' write time-out is raised so that only the reload ends
+    // the waits.
+    const pid_t pid = d.startServing(
+        {"TELVARO_TEST_HTTP_READ_TIMEOUT_MS=900000", "TELVARO_TEST_UNSENT_FILE_BYTES=16777216"});
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &before));
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    ASSERT_TRUE(waitUntil([&] { return storedMeterRecords(d) >= 2; }, 60000)) << d.stderrText();
+    const long threadsAtStart = DaemonFixture::statusKiB(pid, "Threads:");
+    const size_t recordsBefore = storedMeterRecords(d);
+    const auto burstBegan = std::chrono::steady_clock::now();
+
+    std::atomic<bool> polling{true};
+    std::vector<std::string> indexAnswers;
+    std::thread poller([&] {
+        while (polling.load())
+            indexAnswers.push_back(indexStatus(d));
+    });
+    const std::string hours = longRecordsTarget("05112026000000", "06112026000000");
+    std::vector<int> readers;
+    for (int address = 0; address < 25; ++address) {
+        const std::string from = "127.0.1." + std::to_string(10 + address);
+        LongClient client;
+        client.from = from.c_str();
+        if (address % 2 == 1) {
+            client.user = "viewer";
+            client.password = "pv";
+        }
+        const std::vector<int> more = longSignedInReaders(d.port(), hours, 20, client);
+        readers.insert(readers.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(500u, readers.size());
+    // Every answer begins (or has ended past the parked answers' bound).
+    const auto begun = [&] {
+        size_t count = 0;
+        for (int fd : readers) {
+            char byte;
+            count += ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_TRUE(waitUntil([&] { return begun() == readers.size(); }, 120000))
+        << begun() << " of " << readers.size() << " begun";
+    const int files = longAnswersWaiting(pid, 0);
+    const int descriptors = DaemonFixture::openDescriptors(pid);
+    const long threads = DaemonFixture::statusKiB(pid, "Threads:");
+
+    const size_t reloadsBefore = occurrences(d.stderrText(), "Configuration reloaded");
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, ::kill(pid, SIGUSR1));
+    EXPECT_TRUE(waitUntil(
+        [&] { return occurrences(d.stderrText(), "Configuration reloaded") > reloadsBefore; }, 60000))
+        << d.stderrText();
+    const double reloadSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    EXPECT_LT(reloadSeconds, 5.0);
+    EXPECT_EQ(std::string::npos, d.stderrText().find("Reload waits for requests in progress"))
+        << d.stderrText();
+
+    // Two more of the meter's records stored after the reload.
+    const size_t recordsAtReload = storedMeterRecords(d);
+    EXPECT_TRUE(waitUntil([&] { return storedMeterRecords(d) >= recordsAtReload + 2; }, 60000));
+    polling.store(false);
+    poller.join();
+    const double burstSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - burstBegan).count();
+    const size_t recordsAfter = storedMeterRecords(d);
+    size_t refused = 0;
+    std::string refusals;
+    for (const std::string& status : indexAnswers) {
+        refused += status != "200" ? 1 : 0;
+        if (status != "200")
+            refusals += " " + status;
+    }
+    std::printf("beside %zu unread answers (%d of them in files, the daemon at %d of 1024 descriptors): the "
+                "reload taken in %.2f s; index.html %zu times, %zu of them not 200; %zu records stored in "
+                "%.0f s\n",
+                readers.size(), files, descriptors, reloadSeconds, indexAnswers.size(), refused,
+                recordsAfter - recordsBefore, burstSeconds);
+    EXPECT_EQ(0u, refused) << refusals;
+    EXPECT_GT(indexAnswers.size(), 0u);
+    std::printf("threads of the daemon: %ld at its start, %ld beside the unread answers\n", threadsAtStart,
+                threads);
+    // Each parked answer's thread and the worker lent in its stead (a
+    // lent worker whose answer ended finishes the request it serves).
+    EXPECT_LE(threads, threadsAtStart + 2 * XCParkedAnswer::limitFor(8));
+    // One record every 10 s, none lost (one may fall at either edge).
+    EXPECT_GE(recordsAfter - recordsBefore + 1, static_cast<size_t>(burstSeconds / 10.0) - 1);
+    EXPECT_EQ(std::string::npos, d.stderrText().find("Records not stored")) << d.stderrText();
+    EXPECT_EQ(std::string::npos, d.stderrText().find("Too many open files")) << d.stderrText();
+    for (int fd : readers)
         ::close(fd);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }

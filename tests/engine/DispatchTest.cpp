@@ -514,10 +514,12 @@ TEST_F(DispatchTest, RequestsWithoutHandlerAndTheirConnections) {
     EXPECT_EQ(twoRequests({"-X", "PUT", "--data-binary", "@" + big}, "/services/unknown/x.xml"),
               "413 1;404 1;");
 
-    // While the engine is busy everything is answered 503.
+    // While the engine is busy everything is answered 503 but the browser
+    // client's own files, which read nothing a reload frees.
     ASSERT_TRUE(XCEngineLock::getInstance()->setBusy(true, 1000));
-    for (const char* path : {"/", "/html5/index.html", "/services/devices/info.xml", "/services/api/devices"})
+    for (const char* path : {"/", "/html/index.html", "/services/devices/info.xml", "/services/api/devices"})
         EXPECT_EQ(status(path), "503") << path;
+    EXPECT_EQ(status("/html5/index.html"), "200");
     EXPECT_EQ(status("/services/devices/info.xml", {"-X", "DELETE"}), "503");
     ASSERT_TRUE(XCEngineLock::getInstance()->setBusy(false, 1000));
     EXPECT_EQ(status("/services/devices/info.xml"), "200");

@@ -4,6 +4,7 @@
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/server/XCHttpServer.h"
 #include "http/server/XCHttpConnectionLoop.h"
+#include "http/server/XCParkedAnswer.h"
 #include "http/wire/XCMd5.h"
 #include "http/wire/XCSocket.h"
 
@@ -1233,6 +1234,96 @@ TEST_F(HttpServerTest, TheWriteTimeOutCutsAClientThatTakesNothingNotOneThatReads
         }
         ::close(fd);
     }
+}
+
+namespace {
+
+// A connection with a small receive buffer that asks for the path and
+// reads nothing; -1 when it cannot.
+int stalledReader(int port, const std::string& path) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int size = 4096;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 ||
+        !httptest::sendAll(fd, "GET " + path + " HTTP/1.1\r\n\r\n")) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+// Answers past what a connection may keep (no file room at all here), to
+// clients that read nothing, on a pool of two workers whose parked answers
+// are bounded to three: every one of five answers is begun, the producers
+// waiting outside the pool, and a short request is answered beside them;
+// the fourth and fifth take the places of the two that kept theirs waiting
+// longest (their connections end before the answer does); a parked answer
+// whose client then reads comes whole, as it would at once; and a reload's
+// turn ends the waits left. A pool whose producers waited with their
+// workers began two answers and answered nothing else.
+TEST_F(HttpServerTest, AnswersThatWaitForTheirClientsWaitOutsideThePoolWithinTheirBound) {
+    const size_t kLength = 2u * 1024u * 1024u;
+    const Handler smallSendBuffer = [](XCSocket& socket, XCHttpRequestHeader& head) {
+        const int size = 4096;
+        ::setsockopt(socket.getHandle(), SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+        return echoHandler(socket, head);
+    };
+    server.setUnsentFileBytes(1);
+    ASSERT_TRUE(startServer(smallSendBuffer, 2));
+    XCParkedAnswer::setLimit(3);
+    const std::string big = "/big?f=length&n=" + std::to_string(kLength);
+    std::vector<int> readers;
+    for (int i = 0; i < 5; ++i) {
+        readers.push_back(stalledReader(server.getPort(), big + "&i=" + std::to_string(i)));
+        ASSERT_GE(readers.back(), 0);
+        // Each waits for its client before the next comes: the order of
+        // their waits is the order of the readers.
+        EXPECT_TRUE(waitUntil([&] { return seen().size() == readers.size(); }, kEventCeilingMs))
+            << seen().size() << " of " << readers.size() << " answers begun";
+        EXPECT_TRUE(
+            waitUntil([&] { return XCParkedAnswer::parkedCount() == std::min(i + 1, 3); }, kEventCeilingMs))
+            << XCParkedAnswer::parkedCount();
+    }
+    const std::vector<httptest::Answer> beside =
+        httptest::parseAnswers(ask("GET /short?f=length&n=10 HTTP/1.1\r\n\r\n", 1));
+    ASSERT_EQ(1u, beside.size());
+    EXPECT_TRUE(beside[0].complete);
+    // Of the four first, two were cut (whichever two had waited longest, as
+    // their sockets drained), their answers unfinished; the other two come
+    // whole as they are read, byte for byte.
+    int whole = 0;
+    int cut = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const std::vector<httptest::Answer> answers =
+            httptest::parseAnswers(httptest::readAnswers(readers[i], 1, kEventCeilingMs));
+        if (answers.size() == 1u && answers[0].complete) {
+            ++whole;
+            EXPECT_EQ(pattern(kLength), answers[0].body.substr(answers[0].body.find('\n') + 1)) << i;
+        } else {
+            ++cut;
+        }
+    }
+    EXPECT_EQ(2, whole);
+    EXPECT_EQ(2, cut);
+    // The newest is still parked; a reload's turn ends its wait at once.
+    EXPECT_TRUE(waitUntil([&] { return XCParkedAnswer::parkedCount() == 1; }, kEventCeilingMs))
+        << XCParkedAnswer::parkedCount();
+    XCParkedAnswer::endClientWaits();
+    bool closed = false;
+    const std::vector<httptest::Answer> last =
+        httptest::parseAnswers(httptest::readUntilClosed(readers[4], kEventCeilingMs, &closed));
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(last.empty() || !last[0].complete);
+    EXPECT_TRUE(waitUntil([&] { return XCParkedAnswer::parkedCount() == 0; }, kEventCeilingMs));
+    for (int fd : readers)
+        ::close(fd);
 }
 
 namespace {

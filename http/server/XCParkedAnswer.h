@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "http/wire/XCSocket.h"
+
+class XCHttpConnectionLoop;
+class XCHttpRequestHeader;
+class XCHttpServerWorkerLoan;
+struct XCHttpClientConnection;
+
+// The client wait of one exchange of a connection worker: an answer whose
+// sender has to wait for its client to take bytes (past what the socket
+// may keep of them) is parked outside the worker pool.
+//
+// At its first wait the exchange gives back the place of a long answer it
+// holds (XCHttpConnectionLoop::parkExchange) and the pool takes on a
+// worker in its stead (an XCHttpServerWorkerLoan, ended with the exchange),
+// so that the worker it runs on no longer counts among those serving the
+// queue. The sender goes on from where it waits as soon as its client
+// reads: its position is the thread's own. The client's limits stay: each
+// wait lasts at most the socket's unsent wait, the exchange at most the
+// loop's overdue time.
+//
+// The parked answers of the process are bounded (setLimit) and shared per
+// address and per login as the places of long answers are
+// (XCHttpConnectionLoop::heldByAddressOrLogin): past the bound a parked
+// answer of the address or login that holds most of them ends, the one
+// whose client has kept it waiting longest among those (its connection is
+// shut down, as one whose client took nothing in time), so that threads
+// stay bounded, one user who stalls many answers from many addresses cuts
+// his own, and a client that reads goes before one that does not.
+//
+// A sender that waits while the engine is busy (a reload holds it, or waits
+// for the requests in progress) ends at once, and endClientWaits ends every
+// wait going on: a reload never waits on a client. What the exchange holds
+// while it waits is the request's own memory and its engine count: the
+// producers read their records (a slice of them) and stored events (a
+// batch) under the data files' locks before they send them, so no writer
+// of those files waits on a reader's client.
+class XCParkedAnswer : public XCSocket::ClientWait {
+public:
+    // The request's login counts once it has held (its answer taken as a
+    // first use), else only the connection's address.
+    XCParkedAnswer(XCHttpConnectionLoop& loop, XCHttpClientConnection& connection,
+                   const XCHttpRequestHeader& request);
+    ~XCParkedAnswer() override;
+    XCParkedAnswer(const XCParkedAnswer&) = delete;
+    XCParkedAnswer& operator=(const XCParkedAnswer&) = delete;
+
+    bool begins() override;
+    void ends() override;
+
+    // The parked answers the process holds at once; a value below 1 restores
+    // kDefaultLimit.
+    static void setLimit(int limit);
+    static const int kDefaultLimit = 64;
+    // The bound of a pool of that many workers: four answers a worker (at
+    // least kLeastLimit), so that the threads of the process stay within
+    // five times the pool.
+    static int limitFor(int workerCount) {
+        return workerCount * 4 > kLeastLimit ? workerCount * 4 : kLeastLimit;
+    }
+    static const int kLeastLimit = 16;
+    // Parked answers held now.
+    static int parkedCount();
+    // Every sender waiting for its client fails at once (its connection is
+    // shut down); called once the engine's busy flag is taken.
+    static void endClientWaits();
+
+private:
+    // Under the registry's lock: shuts the exchange's connection down.
+    void cut();
+
+    XCHttpConnectionLoop& m_loop;
+    XCHttpClientConnection& m_connection;
+    const XCHttpRequestHeader& m_request;
+    // Set at the first wait: the connection's address and the login that
+    // held for the request (empty: none).
+    uint32_t m_peer = 0;
+    std::string m_login;
+    std::unique_ptr<XCHttpServerWorkerLoan> m_loan;
+    // Under the registry's lock: listed, counted among the parked answers,
+    // waiting now (since m_waitSinceMs), ended by a cut.
+    bool m_listed = false;
+    bool m_parked = false;
+    bool m_waiting = false;
+    bool m_cut = false;
+    uint64_t m_waitSinceMs = 0;
+};
