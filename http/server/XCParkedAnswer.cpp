@@ -9,6 +9,7 @@
 #include "http/server/XCHttpConnectionLoop.h"
 #include "http/server/XCHttpServer.h"
 #include "http/server/XCHttpServiceHooks.h"
+#include "http/server/dispatchHttpRequest.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "platform/XCClock.h"
 
@@ -68,7 +69,7 @@ bool XCParkedAnswer::begins() {
         std::lock_guard<std::mutex> guard(all.mutex);
         // Looked at under the lock that endClientWaits takes after the flag
         // is set: a wait either sees the flag or is seen by that call.
-        if (m_cut || engineBusy())
+        if (m_cut || (engineBusy() && !readsNothingAReloadFrees(m_request)))
             return false;
         if (!m_listed) {
             // The answer is being written: its login has been checked.
@@ -145,6 +146,6 @@ void XCParkedAnswer::endClientWaits() {
     ParkedAnswers& all = parkedAnswers();
     std::lock_guard<std::mutex> guard(all.mutex);
     for (XCParkedAnswer* answer : all.listed)
-        if (answer->m_waiting && !answer->m_cut)
+        if (answer->m_waiting && !answer->m_cut && !readsNothingAReloadFrees(answer->m_request))
             answer->cut();
 }

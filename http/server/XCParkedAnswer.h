@@ -35,7 +35,9 @@ struct XCHttpClientConnection;
 //
 // A sender that waits while the engine is busy (a reload holds it, or waits
 // for the requests in progress) ends at once, and endClientWaits ends every
-// wait going on: a reload never waits on a client. What the exchange holds
+// wait going on: a reload never waits on a client. The browser client's own
+// files hold nothing a reload frees (readsNothingAReloadFrees): their waits
+// go on through a reload. What the exchange holds
 // while it waits is the request's own memory and its engine count: the
 // producers read their records (a slice of them) and stored events (a
 // batch) under the data files' locks before they send them, so no writer

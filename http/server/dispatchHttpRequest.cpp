@@ -364,11 +364,14 @@ int dispatchHttpRequest(XCSocket& socket, XCHttpRequestHeader& head) {
     return dispatchHttpRequestTo(socket, head, XCHttpServiceMap::instance());
 }
 
+bool readsNothingAReloadFrees(const XCHttpRequestHeader& head) {
+    return head.getMethod() == XCHttpRequestHeader::MethodGet && beginsWith(servedPath(head), "html5");
+}
+
 int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpServiceMap& services) {
-    // The browser client's own files (html5/) read nothing that a reload
-    // frees: they are served while a reload holds the engine or waits for
-    // the requests in progress.
-    if (head.getMethod() == XCHttpRequestHeader::MethodGet && beginsWith(servedPath(head), "html5"))
+    // The browser client's own files are served while a reload holds the
+    // engine or waits for the requests in progress.
+    if (readsNothingAReloadFrees(head))
         return dispatchCounted(socket, head, services);
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     if (hooks != nullptr && !hooks->enterRequest()) {

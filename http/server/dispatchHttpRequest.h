@@ -40,6 +40,12 @@ XCHttpRoute routeOfRequestHead(const XCHttpRequestHeader& head, const XCSocket* 
 // others stay free for every other request.
 bool answerMayBeLong(const XCHttpRequestHeader& head);
 
+// Whether the request reads nothing that a reload frees (a GET of the
+// browser client's own files, html5/): it is served while a reload holds
+// the engine, holds no reload, and its answer may wait for its client
+// through a reload.
+bool readsNothingAReloadFrees(const XCHttpRequestHeader& head);
+
 // The same with the services of the map given.
 int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpServiceMap& services);
 

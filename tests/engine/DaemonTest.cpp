@@ -542,138 +542,72 @@ TEST(Daemon, AVirtualDriversFileThatCannotBeParsedIsNamedAndRefusesTheReload) {
     EXPECT_EQ(d.stop(pid), 0);
 }
 
-// A download its client does not read keeps its request in progress. A
-// reload asked for meanwhile keeps the other clients out for one held wait
-// only: it says once that it waits, the others are answered while the
-// download stays, and the reload follows when the download ends. With a
-// bound shorter than the download it is refused with a line that says why,
-// and the next signal reloads; a stop ends its wait at once.
-TEST(Daemon, AReloadKeptOutByASlowDownloadServesTheOthersAndFollowsIt) {
-    enum End { Follows, Refused, Stopped };
-    const struct {
-        const char* turnMs;
-        End end;
-    } cases[] = {{"600000", Follows}, {"1500", Refused}, {"600000", Stopped}};
+// A download of the browser client's files that its client does not read
+// waits for its client outside the worker pool, and reads nothing a reload
+// frees: a reload asked for meanwhile neither waits for it nor cuts it. The
+// reload is taken at once (the document it writes again is there, without
+// a line that it waits), the other clients are answered throughout, and
+// the download then comes whole; a stop ends at once beside it.
+TEST(Daemon, AReloadBesideASlowDownloadOfTheClientsFilesIsTakenAtOnceAndTheDownloadComesWhole) {
     const std::string document = "mnt/f1/Cfg/default.xcfg";
     const std::string reloaded = "\nConfiguration reloaded: ";
-    for (const auto& c : cases) {
-        DaemonFixture d;
-        // Far larger than what the socket buffers of both ends hold, and
-        // than the 64 MiB of an answer the daemon may keep in a temporary
-        // file for a client that has not taken it: the download holds its
-        // worker until the client has taken all but those.
-        const long long kDownloadBytes = 256LL << 20;
-        {
-            const std::string big = d.at("usr/share/telvaro/html5/big.bin");
-            FILE* file = std::fopen(big.c_str(), "wb");
-            ASSERT_NE(file, nullptr);
-            ASSERT_EQ(::ftruncate(fileno(file), kDownloadBytes), 0);
-            std::fclose(file);
-        }
-        const pid_t pid = d.startServing(
-            {"TELVARO_TEST_RELOAD_HELD_WAIT_MS=200", std::string("TELVARO_TEST_RELOAD_TURN_MS=") + c.turnMs});
-        ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << c.end;
-        const auto status = [&d]() {
-            return runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time",
-                               "60", "http://127.0.0.1:" + std::to_string(d.port()) + "/html5/index.html"},
-                              "", 90000)
-                .output;
-        };
-
-        const int download = daemonConnect(d.port());
-        ASSERT_GE(download, 0);
-        ASSERT_TRUE(
-            daemonSendAll(download, "GET /html5/big.bin HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
-        std::string head;
-        char buffer[65536];
-        while (head.size() < 12) {
-            const ssize_t n = ::recv(download, buffer, 12 - head.size(), 0);
-            ASSERT_GT(n, 0) << c.end;
-            head.append(buffer, static_cast<size_t>(n));
-        }
-        ASSERT_EQ(head, "HTTP/1.1 200") << "the download's request is in progress";
-        long long received = static_cast<long long>(head.size());
-        const auto readToTheEnd = [&]() {
-            for (ssize_t n; (n = ::recv(download, buffer, sizeof buffer, 0)) > 0;)
-                received += n;
-            ::close(download);
-            EXPECT_GT(received, kDownloadBytes) << c.end;
-        };
-
-        // The reload writes the application's skeleton again when it is
-        // missing, so a removed document shows whether it ran.
-        ASSERT_EQ(::unlink(d.at(document).c_str()), 0);
-        ASSERT_EQ(::kill(pid, SIGUSR1), 0);
-        const std::string waits =
-            "\nReload waits for requests in progress: 1; other requests are served meanwhile";
-        const std::string refused = "\nReload refused, the configuration in force is kept: requests in "
-                                    "progress (1) did not end within 1 s; send the signal again\n";
-        // Which of the reload's lines comes first after what the error
-        // output held (its length): each wait ends at the line that decides
-        // it, a wrong one included, so a failure is told at once.
-        const auto nextLine = [&](size_t after, std::initializer_list<const std::string*> lines) {
-            const std::string* seen = nullptr;
-            waitUntil(
-                [&] {
-                    const std::string text = d.stderrText();
-                    size_t first = std::string::npos;
-                    for (const std::string* line : lines) {
-                        // A line's text begins with the line feed that ends
-                        // the line before.
-                        const size_t at = text.find(*line, after > 0 ? after - 1 : 0);
-                        if (at < first) {
-                            first = at;
-                            seen = line;
-                        }
-                    }
-                    return seen != nullptr;
-                },
-                60000);
-            return seen;
-        };
-        const std::string* first = nextLine(0, {&waits, &reloaded, &refused});
-        EXPECT_EQ(&waits, first) << c.end << "\n" << d.stderrText();
-        if (first != &waits) {
-            // The reload did not wait for the download: nothing after it
-            // tells more.
-            ::close(download);
-            d.stop(pid);
-            continue;
-        }
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(status(), "200") << c.end << " request " << i << " while the reload waits";
-        EXPECT_FALSE(d.root().exists(document)) << "the reload ran during the download";
-
-        if (c.end == Stopped) {
-            ASSERT_EQ(::kill(pid, SIGTERM), 0);
-            EXPECT_TRUE(waitUntil(
-                [&] { return d.stderrText().find("SALIENDO DE TELVARO embedded") != std::string::npos; },
-                30000))
-                << "the stop waited for the download\n"
-                << d.stderrText();
-            EXPECT_FALSE(d.root().exists(document)) << "the reload ran after the stop";
-            ::close(download);
-            EXPECT_EQ(d.stop(pid), 0);
-            continue;
-        }
-        size_t before = d.stderrText().size();
-        if (c.end == Follows) {
-            readToTheEnd();
-        } else {
-            EXPECT_EQ(&refused, nextLine(before, {&reloaded, &refused})) << d.stderrText();
-            EXPECT_EQ(status(), "200");
-            readToTheEnd();
-            before = d.stderrText().size();
-            ASSERT_EQ(::kill(pid, SIGUSR1), 0);
-        }
-        EXPECT_EQ(&reloaded, nextLine(before, {&reloaded, &refused})) << c.end << "\n" << d.stderrText();
-        EXPECT_TRUE(d.root().exists(document)) << c.end << "\n" << d.stderrText();
-        EXPECT_EQ(status(), "200");
-        const std::string text = d.stderrText();
-        EXPECT_EQ(text.find(waits), text.rfind(waits)) << "said once: " << text;
-        EXPECT_EQ(text.find(reloaded), text.rfind(reloaded)) << "reloaded once: " << text;
-        EXPECT_EQ(d.stop(pid), 0) << c.end;
+    DaemonFixture d;
+    // Far larger than what the socket buffers of both ends hold, and than
+    // the 64 MiB of an answer the daemon may keep in a temporary file for a
+    // client that has not taken it: the download waits for its client.
+    const long long kDownloadBytes = 256LL << 20;
+    {
+        const std::string big = d.at("usr/share/telvaro/html5/big.bin");
+        FILE* file = std::fopen(big.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(::ftruncate(fileno(file), kDownloadBytes), 0);
+        std::fclose(file);
     }
+    const pid_t pid =
+        d.startServing({"TELVARO_TEST_RELOAD_HELD_WAIT_MS=200", "TELVARO_TEST_RELOAD_TURN_MS=1500"});
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs));
+    const auto status = [&d]() {
+        return runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "60",
+                           "http://127.0.0.1:" + std::to_string(d.port()) + "/html5/index.html"},
+                          "", 90000)
+            .output;
+    };
+    const long threads = DaemonFixture::statusKiB(pid, "Threads:");
+    const int download = daemonConnect(d.port());
+    ASSERT_GE(download, 0);
+    ASSERT_TRUE(
+        daemonSendAll(download, "GET /html5/big.bin HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+    std::string head;
+    char buffer[65536];
+    while (head.size() < 12) {
+        const ssize_t n = ::recv(download, buffer, 12 - head.size(), 0);
+        ASSERT_GT(n, 0);
+        head.append(buffer, static_cast<size_t>(n));
+    }
+    ASSERT_EQ(head, "HTTP/1.1 200") << "the download's request is in progress";
+    long long received = static_cast<long long>(head.size());
+    // The download waits for its client: the pool has taken on a worker in
+    // its stead.
+    ASSERT_TRUE(waitUntil([&] { return DaemonFixture::statusKiB(pid, "Threads:") > threads; }, 60000));
+
+    // The reload writes the application's skeleton again when it is
+    // missing, so a removed document shows whether it ran.
+    ASSERT_EQ(::unlink(d.at(document).c_str()), 0);
+    ASSERT_EQ(::kill(pid, SIGUSR1), 0);
+    EXPECT_TRUE(waitUntil([&] { return d.stderrText().find(reloaded) != std::string::npos; }, 60000))
+        << d.stderrText();
+    EXPECT_TRUE(d.root().exists(document)) << d.stderrText();
+    const std::string text = d.stderrText();
+    EXPECT_EQ(text.find("Reload waits for requests in progress"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Reload refused"), std::string::npos) << text;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(status(), "200") << "request " << i << " after the reload, beside the download";
+    for (ssize_t n; (n = ::recv(download, buffer, sizeof buffer, 0)) > 0;)
+        received += n;
+    ::close(download);
+    EXPECT_GT(received, kDownloadBytes) << "the download was cut";
+    EXPECT_EQ(status(), "200");
+    EXPECT_EQ(d.stop(pid), 0) << d.stderrText();
 }
 
 // A configuration file the start reads that is present but cannot be read
