@@ -215,6 +215,10 @@ int XCDriverVirtualEngine::checkDownloads() {
     }
     errorCount = 0;
     nextDownloadIndex = static_cast<uint32_t>(due + 1);
+    // A refused item is asked again at the next step, not at once in the
+    // same catch-up.
+    if (result == DownloadRefused)
+        lastCheckDownloaded = false;
     return 1;
 }
 
@@ -480,7 +484,9 @@ int XCDriverVirtualEngine::requestRecords(RecordsRequest& request, DownloadItem&
             continue;
         XmlDocument answer;
         const int status = getXml(path, &answer);
-        if (status == 401) {
+        // A refusal is an answer: the remote server is there but shows
+        // these records to no one of this login.
+        if (status == 401 || status == 403) {
             request.records.clear();
             return DownloadRefused;
         }
@@ -697,7 +703,7 @@ int XCDriverVirtualEngine::requestEventRecords(const char* service, const XCDate
     const int status = getXml(path, &answer, readMs);
     if (httpStatus != nullptr)
         *httpStatus = status;
-    if (status == 401)
+    if (status == 401 || status == 403)
         return DownloadRefused;
     if (status != 200)
         return DownloadNoAnswer;
