@@ -657,8 +657,10 @@ void XCDriverVirtualEngine::computeEventsWindow(XCDateTime& nowAligned, XCDateTi
         begin = factor0 == 1 ? item.resumeDate : item.lastBegin;
     } else if (item.lastBegin.isValid()) {
         if (item.lastBegin + skipTest < nowAligned) {
-            begin = item.lastBegin + skip;
-            item.spanFactor = 1;
+            // No record yet, far behind: the search goes on from the end
+            // of the last window answered empty, in windows that grow
+            // while they stay empty (a failed look is looked at again).
+            begin = item.emptyUntil.isValid() ? item.emptyUntil : item.lastBegin + skip;
         } else {
             begin = item.lastBegin;
         }
@@ -715,6 +717,8 @@ int XCDriverVirtualEngine::finishEventDownload(DownloadItem& item, bool stored, 
     item.spanFactor = stored ? 1 : item.spanFactor + 1;
     if (failed)
         return DownloadNoAnswer;
+    if (!stored)
+        item.emptyUntil = end;
     return end > nowAligned ? DownloadCaughtUp : DownloadBehind;
 }
 

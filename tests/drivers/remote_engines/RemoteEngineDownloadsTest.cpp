@@ -560,10 +560,8 @@ TEST(RemoteEngineDownloads, TheCatchUpEndsAtItsBudgetAReaderOrAFailure) {
         int nextCheck;
     };
     const Case cases[] = {
-        {"budget spent", 0, false, "200", 1},
-        {"a reader waits", 600000, true, "200", 1},
-        {"a failed download", 600000, false, "500", 0},
-        {"the login refused", 3000, false, "401", 1},
+        {"budget spent", 0, false, "200", 1},           {"a reader waits", 600000, true, "200", 1},
+        {"a failed download", 600000, false, "500", 0}, {"the login refused", 3000, false, "401", 1},
         {"the records refused", 3000, false, "403", 1},
     };
     for (const Case& c : cases) {
