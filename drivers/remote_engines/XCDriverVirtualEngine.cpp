@@ -797,7 +797,11 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
             // unanswered: the remote server's run id tells it.
             const XCWString startId = engineChildText(root, L"startId");
             if (!startId.isEmpty() && !(startId == remoteStartId)) {
-                if (!remoteStartId.isEmpty())
+                // A run id known for the first time after a registration
+                // was sent may be of a run that began since (a restart
+                // before the first status request, with nothing asked of
+                // it while it was away): registered with again.
+                if (!remoteStartId.isEmpty() || listenerState.load() != 0)
                     listenerDueNow = true;
                 remoteStartId = startId;
             }

@@ -215,6 +215,10 @@ int XCDriverVirtualEngine::checkDownloads() {
     }
     errorCount = 0;
     nextDownloadIndex = static_cast<uint32_t>(due + 1);
+    // A refused item is asked again at the next step, not at once in the
+    // same catch-up.
+    if (result == DownloadRefused)
+        lastCheckDownloaded = false;
     return 1;
 }
 
@@ -480,7 +484,9 @@ int XCDriverVirtualEngine::requestRecords(RecordsRequest& request, DownloadItem&
             continue;
         XmlDocument answer;
         const int status = getXml(path, &answer);
-        if (status == 401) {
+        // A refusal is an answer: the remote server is there but shows
+        // these records to no one of this login.
+        if (status == 401 || status == 403) {
             request.records.clear();
             return DownloadRefused;
         }
@@ -651,8 +657,10 @@ void XCDriverVirtualEngine::computeEventsWindow(XCDateTime& nowAligned, XCDateTi
         begin = factor0 == 1 ? item.resumeDate : item.lastBegin;
     } else if (item.lastBegin.isValid()) {
         if (item.lastBegin + skipTest < nowAligned) {
-            begin = item.lastBegin + skip;
-            item.spanFactor = 1;
+            // No record yet, far behind: the search goes on from the end
+            // of the last window answered empty, in windows that grow
+            // while they stay empty (a failed look is looked at again).
+            begin = item.emptyUntil.isValid() ? item.emptyUntil : item.lastBegin + skip;
         } else {
             begin = item.lastBegin;
         }
@@ -697,7 +705,7 @@ int XCDriverVirtualEngine::requestEventRecords(const char* service, const XCDate
     const int status = getXml(path, &answer, readMs);
     if (httpStatus != nullptr)
         *httpStatus = status;
-    if (status == 401)
+    if (status == 401 || status == 403)
         return DownloadRefused;
     if (status != 200)
         return DownloadNoAnswer;
@@ -709,6 +717,8 @@ int XCDriverVirtualEngine::finishEventDownload(DownloadItem& item, bool stored, 
     item.spanFactor = stored ? 1 : item.spanFactor + 1;
     if (failed)
         return DownloadNoAnswer;
+    if (!stored)
+        item.emptyUntil = end;
     return end > nowAligned ? DownloadCaughtUp : DownloadBehind;
 }
 

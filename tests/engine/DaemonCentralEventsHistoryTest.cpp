@@ -226,23 +226,31 @@ size_t historyCount(const std::string& text, const std::string& word) {
     return count;
 }
 
-// Writes B's record file of its event, as B records it, with one
-// occurrence that began and ended at those dates (each record in the file
+// Writes B's record files of its event, as B records it, with the
+// occurrences that began and ended at those dates (each record in the file
 // of its month); the files are named by `file` and the month.
-void historyWriteOccurrence(const DaemonFixture& b, const XCDateTime& on, const XCDateTime& off,
-                            const std::string& file = kHistoryName) {
+void historyWriteOccurrences(const DaemonFixture& b,
+                             const std::vector<std::pair<XCDateTime, XCDateTime>>& spans,
+                             const std::string& file = kHistoryName) {
     std::map<std::string, std::string> files;
-    for (const auto& record : {std::make_pair(on, 1), std::make_pair(off, 2)}) {
-        const XCDateTime& t = record.first;
-        char name[160], date[32];
-        std::snprintf(name, sizeof name, "mnt/f1/Data/%04d/%02d/%s %02d-%04d.suc", t.getYear(), t.getMonth(),
-                      file.c_str(), t.getMonth(), t.getYear());
-        std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d:%02d", t.getYear(), t.getMonth(),
-                      t.getDay(), t.getHour(), t.getMinute(), t.getSecond());
-        std::string& records = files[name];
-        records += std::string(records.empty() ? "" : ",") + "[\"" + date +
-                   "\", \"0F0F0F0F-1111-2222-3333-4444555566AA\", " + std::to_string(record.second) +
-                   ", \"\"]";
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const auto& span = spans[i];
+        // Each occurrence its own id, the first the one of the single
+        // occurrence the other tests write.
+        char id[40];
+        std::snprintf(id, sizeof id, "0F0F0F0F-1111-2222-3333-4444%08X",
+                      0x555566AAu + static_cast<unsigned>(i));
+        for (const auto& record : {std::make_pair(span.first, 1), std::make_pair(span.second, 2)}) {
+            const XCDateTime& t = record.first;
+            char name[160], date[32];
+            std::snprintf(name, sizeof name, "mnt/f1/Data/%04d/%02d/%s %02d-%04d.suc", t.getYear(),
+                          t.getMonth(), file.c_str(), t.getMonth(), t.getYear());
+            std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d:%02d", t.getYear(), t.getMonth(),
+                          t.getDay(), t.getHour(), t.getMinute(), t.getSecond());
+            std::string& records = files[name];
+            records += std::string(records.empty() ? "" : ",") + "[\"" + date + "\", \"" + id + "\", " +
+                       std::to_string(record.second) + ", \"\"]";
+        }
     }
     for (const auto& file : files) {
         b.root().makeDirs(file.first.substr(0, file.first.rfind('/')));
@@ -251,6 +259,12 @@ void historyWriteOccurrence(const DaemonFixture& b, const XCDateTime& on, const 
             "{\"base\": 2000, \"records\": [" + file.second + "]}", 30000);
         ASSERT_EQ(r.exitCode, 0) << r.output;
     }
+}
+
+// The same with one occurrence.
+void historyWriteOccurrence(const DaemonFixture& b, const XCDateTime& on, const XCDateTime& off,
+                            const std::string& file = kHistoryName) {
+    historyWriteOccurrences(b, {std::make_pair(on, off)}, file);
 }
 
 // Forces B's set point (without a login where B asks none: curl sends a
@@ -415,6 +429,67 @@ TEST(DaemonCentralEventsHistory, AnEventNamedWithADotIsListedAndCopiedAndAThreeY
     EXPECT_EQ(march.find("unreadHistories"), std::string::npos) << march;
     EXPECT_EQ(a.stop(aPid), 0);
     EXPECT_EQ(b.stop(bPid), 0);
+}
+
+// A first copy of a sparse history of the whole span a central copies
+// (60 days back): a few occurrences a day, one day in three without any.
+// The copy is whole within seconds (its empty looks grow while they stay
+// empty), and the central's history of the 60 days lists every occurrence
+// once, from the building while it answers and from the copy alone once it
+// is stopped.
+TEST(DaemonCentralEventsHistory, ASparseHistoryOfSixtyDaysIsCopiedWithinSecondsEachOccurrenceOnce) {
+    DaemonFixture b;
+    DaemonFixture a;
+    std::unique_ptr<PeerProcess> slave(new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp",
+                                                        "--registers", "10=0", "--log", b.at("slave.log")}));
+    const std::string first = slave->readLine(60000);
+    ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first << slave->errorOutput();
+    historyWriteB(b, std::stoi(first.substr(5)));
+    historyWriteA(a, b.port());
+    b.runOnClock(kMidMonthClock);
+    a.runOnClock(kMidMonthClock);
+    const XCDateTime clock(static_cast<double>(kMidMonthClock));
+    std::vector<std::pair<XCDateTime, XCDateTime>> spans;
+    for (int day = 59; day >= 1; --day) {
+        if (day % 3 == 0)
+            continue;
+        const XCDateTime morning = clock - XCTimeSpan(day, 2, 0, 0, 0, 0);
+        spans.emplace_back(morning, morning + XCTimeSpan(0, 0, 30, 0, 0, 0));
+        if (day % 2 == 0)
+            spans.emplace_back(morning + XCTimeSpan(0, 7, 0, 0, 0, 0),
+                               morning + XCTimeSpan(0, 7, 5, 0, 0, 0));
+    }
+    historyWriteOccurrences(b, spans);
+    const pid_t bPid = b.startServing();
+    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+    const auto began = std::chrono::steady_clock::now();
+    const pid_t aPid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    EXPECT_TRUE(waitUntil([&] { return historyCopied(a) == 2 * spans.size(); }, 60000))
+        << historyCopied(a) << " of " << 2 * spans.size() << " records copied\n"
+        << a.stderrText();
+    std::printf("%zu occurrences of 60 days copied in %.1f s\n", spans.size(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+    // The 60 days as the events page asks them, ten days at a time.
+    const auto listed = [&](std::string& answers) {
+        size_t count = 0;
+        answers.clear();
+        for (int window = 0; window < 6; ++window) {
+            const XCDateTime from = clock - XCTimeSpan(60 - 10 * window, 0, 0, 0, 0, 0);
+            const std::string answer = historyOfSpan(a, from, from + XCTimeSpan(10, 0, 0, 0, 0, 0));
+            count += historyCount(answer, "dateDisabled");
+            answers += answer + "\n";
+        }
+        return count;
+    };
+    // Once the central has read the building's events (its list comes
+    // beside the copy).
+    std::string answers;
+    EXPECT_TRUE(waitUntil([&] { return listed(answers) == spans.size(); }, 60000)) << answers;
+    EXPECT_EQ(answers.find("unreadHistories"), std::string::npos) << answers;
+    EXPECT_EQ(b.stop(bPid), 0);
+    EXPECT_EQ(listed(answers), spans.size()) << answers;
+    EXPECT_EQ(a.stop(aPid), 0);
 }
 
 // While B does not answer, A's history of the period lists what it copied

@@ -546,19 +546,23 @@ TEST(RemoteEngineDownloads, ABuildingOutOfReachMarksItsDevicesAndIsNamedOnce) {
 }
 
 // The downloads of one refresh step end at the step's budget, when a
-// reader waits for values, and after a failed download, however far behind
-// the present the history is: values and status stay fresh.
+// reader waits for values, and after a failed or refused download, however
+// far behind the present the history is: values and status stay fresh. A
+// refusal is an answer: the next download check goes on as after any
+// answer (only a silence or a failure counts as one), so the remote server
+// is not told as out of reach for refusing a history.
 TEST(RemoteEngineDownloads, TheCatchUpEndsAtItsBudgetAReaderOrAFailure) {
     struct Case {
         const char* what;
         uint32_t budgetMs;
         bool reader;
         const char* status;
+        int nextCheck;
     };
     const Case cases[] = {
-        {"budget spent", 0, false, "200"},
-        {"a reader waits", 600000, true, "200"},
-        {"a failed download", 600000, false, "500"},
+        {"budget spent", 0, false, "200", 1},           {"a reader waits", 600000, true, "200", 1},
+        {"a failed download", 600000, false, "500", 0}, {"the login refused", 3000, false, "401", 1},
+        {"the records refused", 3000, false, "403", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -582,6 +586,7 @@ TEST(RemoteEngineDownloads, TheCatchUpEndsAtItsBudgetAReaderOrAFailure) {
         driver.catchUpDownloads();
         // Two days of 6-hour windows were due: one was asked.
         EXPECT_EQ(downloadAsked(peer, "records.xml").size(), 1u) << peer.log();
+        EXPECT_EQ(driver.checkDownloads(), c.nextCheck);
     }
 }
 
