@@ -647,6 +647,10 @@ void XCDriverVirtualEngine::refreshRemoteState() {
     registerAuthorizationServer();
     if (!answering)
         return;
+    // A command of unknown outcome is read back before anything else the
+    // step asks: its device's values tell what holds now.
+    if (!readBackUnknownOutcomes())
+        return;
     if (!refreshStatusTree())
         return;
     if (!checkRemoteConfiguration())

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -318,6 +319,14 @@ public:
     // The next values request of the pass; false when it failed (counted
     // as an error, the same variables asked for again).
     bool requestValues();
+    // Every value of the devices a command of unknown outcome went to,
+    // asked anew whether or not a reader wants them; false when a request
+    // went unanswered (the devices stay due).
+    bool readBackUnknownOutcomes();
+    // A command to the remote device went unanswered, so it may or may not
+    // have been carried out: its values are marked unread and read back at
+    // the next step the remote server answers.
+    void dueReadBack(const XCWString& device);
     // Registers this server as the listener of the remote server's events
     // when it is due: again after the renewal period once registered, each
     // time asking for the full lists (so that a delivery lost on the way is
@@ -743,6 +752,9 @@ protected:
     };
     std::map<XCWString, MirroredRange> mirroredRanges;
     RemoteVariableMap::iterator pollCursor;
+    // Remote devices whose values are read back after a command of unknown
+    // outcome (under driverMutex).
+    std::set<XCWString> readBackDevices;
     std::map<XCWString, int> remoteRecordPeriods;
     bool automaticVars;
     uint32_t nextDownloadIndex;

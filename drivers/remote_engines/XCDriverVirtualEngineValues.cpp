@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
+#include <set>
 #include <vector>
 
 #include "drivers/remote_engines/RemoteEngineXml.h"
@@ -399,6 +400,68 @@ void XCDriverVirtualEngine::parseValuesAnswer(const XmlDocument& answer) {
     }
 }
 
+namespace {
+
+// The remote device of a mirrored variable: its remote name up to the dot.
+XCWString remoteDeviceOf(const XCVSVariableRemote* variable) {
+    XCWString device;
+    const int dot = variable->getRemoteName().find(L".");
+    if (dot > 0)
+        device.assignLeft(variable->getRemoteName(), dot);
+    return device;
+}
+
+} // namespace
+
+void XCDriverVirtualEngine::dueReadBack(const XCWString& device) {
+    CSyncLock lock(&driverMutex);
+    if (!lockOrReport(lock, L"variable"))
+        return;
+    readBackDevices.insert(device);
+    // The value read before the command is no longer known to hold: it is
+    // shown as no value until the remote server answers it again.
+    for (auto& entry : remoteVariables)
+        for (XCVSVariableRemote* variable : entry.second)
+            if (remoteDeviceOf(variable).equals(device.data()))
+                variable->setUpdateStamp(0);
+}
+
+bool XCDriverVirtualEngine::readBackUnknownOutcomes() {
+    std::set<XCWString> devices;
+    std::vector<XCString> paths;
+    {
+        CSyncLock lock(&driverMutex);
+        if (!lockOrReport(lock, L"variable") || readBackDevices.empty())
+            return true;
+        devices = readBackDevices;
+        const int32_t limit = maxRequestLength();
+        for (auto& entry : remoteVariables) {
+            const bool due =
+                std::any_of(entry.second.begin(), entry.second.end(),
+                            [&](XCVSVariableRemote* v) { return devices.count(remoteDeviceOf(v)) != 0; });
+            if (!due)
+                continue;
+            if (paths.empty() || paths.back().length() >= limit)
+                paths.push_back(XCString("/services/user/values.xml"));
+            paths.back().appendChars("?var=");
+            appendEncoded(paths.back(), entry.first);
+        }
+    }
+    for (const XCString& path : paths) {
+        XmlDocument answer;
+        if (getXml(path, &answer) != 200) {
+            ++errorCount;
+            return false;
+        }
+        parseValuesAnswer(answer);
+    }
+    CSyncLock lock(&driverMutex);
+    if (lockOrReport(lock, L"variable"))
+        for (const XCWString& device : devices)
+            readBackDevices.erase(device);
+    return true;
+}
+
 // ------------------------------------------------------------ commands
 
 void XCDriverVirtualEngine::buildForceDocument(const std::vector<SForcedValue>& group,
@@ -544,6 +607,8 @@ int XCDriverVirtualEngine::forwardForcedValues(const std::vector<std::pair<XCWSt
         const int status = forwardOutcome(
             httpPutStatus(address, port, path, user, password, text.data(), text.length(), words));
         if (!engineValuesSuccess(status)) {
+            if (status == kForwardUnknown)
+                dueReadBack(group.device);
             if (status >= 400 && status < 500)
                 logMessage(LogWarning,
                            L"Driver '%ls': the remote server refused the forced values of '%ls' (%d)",
@@ -577,6 +642,7 @@ bool XCDriverVirtualEngine::resetVariable(VariableHandle handle) {
 int XCDriverVirtualEngine::forwardResets(const std::vector<VariableHandle>& handles, XCString& words) {
     XmlDocument document;
     XmlNode* root = document.createRoot(L"resetValues");
+    std::set<XCWString> devices;
     {
         CSyncLock lock(&driverMutex);
         if (!lockOrReport(lock, L"variable"))
@@ -587,6 +653,8 @@ int XCDriverVirtualEngine::forwardResets(const std::vector<VariableHandle>& hand
             if (variable == nullptr || variable->getKind() != 3)
                 return -1;
             root->addChild(L"id")->setText(variable->getName());
+            if (const XCVSVariableRemote* remote = engineRemoteOf(variable))
+                devices.insert(remoteDeviceOf(remote));
         }
     }
     if (!root->hasChildren())
@@ -602,6 +670,9 @@ int XCDriverVirtualEngine::forwardResets(const std::vector<VariableHandle>& hand
         words.assign("");
         return 204;
     }
+    if (status == kForwardUnknown)
+        for (const XCWString& device : devices)
+            dueReadBack(device);
     if (status >= 400 && status < 500)
         logMessage(LogWarning, L"Driver '%ls': the remote server refused the reset (%d)", getName().data(),
                    status);

@@ -390,7 +390,8 @@ TEST(DaemonCentralCommandOutcome, AForcingOfUnknownOutcomeIsReadBackOnceTheBuild
     // refused unsent, as busy or silent): the stop is tried again, after a
     // forcing the building took, until it is.
     CentralAnswer stopped;
-    for (int attempt = 0; attempt < 10 && stopped.status != 504; ++attempt) {
+    int attempt = 0;
+    for (; attempt < 10 && stopped.status != 504; ++attempt) {
         if (attempt > 0) {
             ASSERT_EQ(0, ::kill(chain.buildingPid, SIGCONT));
             CentralAnswer taken;
@@ -402,12 +403,29 @@ TEST(DaemonCentralCommandOutcome, AForcingOfUnknownOutcomeIsReadBackOnceTheBuild
                 },
                 60000))
                 << taken.status << " " << taken.body;
+            // Taken is queued at the building: it reaches the register at
+            // the line's next turn, which must come before the stop, else
+            // it lands after the keypad's change below and rightly holds.
+            ASSERT_TRUE(waitUntil([&] { return outcomeWrites(b, 60 + attempt) >= 1; }, 30000))
+                << b.root().read("slave.log");
         }
+        // The central holds a value it read just now.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const std::string v = outcomeValue(a, "SiteA.Meter.SP");
+                return !v.empty() && v != "-";
+            },
+            60000));
         ASSERT_EQ(0, ::kill(chain.buildingPid, SIGSTOP));
         stopped = centralRequest(a, "op:op", "PUT", "devices/forceVariables.xml?id=SiteA.Meter", "text/xml",
                                  outcomeXmlForce(91));
     }
     ASSERT_EQ(stopped.status, 504) << stopped.body;
+    std::printf("the forcing met the stop after %d attempts\n", attempt);
+    // Its outcome is unknown: the value read just before it is no longer
+    // shown as holding, though it is still within its wanted window.
+    const std::string afterUnknown = outcomeValue(a, "SiteA.Meter.SP");
+    EXPECT_TRUE(afterUnknown.empty() || afterUnknown == "-") << afterUnknown;
     // The building stays stopped until the central says it is out of reach
     // (34, communication time-out): from then on it asks the building's
     // status only every status period.
@@ -433,7 +451,10 @@ TEST(DaemonCentralCommandOutcome, AForcingOfUnknownOutcomeIsReadBackOnceTheBuild
         30000))
         << value;
     std::printf("the central's value after SIGCONT: %s after %lld ms\n", value.c_str(), tookMs);
-    EXPECT_LE(tookMs, 2000) << value;
+    EXPECT_LE(tookMs, 2000) << value << "; the building's own: "
+                            << centralRequest(b, "demo:demo", "GET", "user/values.xml?var=Meter.SP").body
+                            << "; the slave's requests since the stop: "
+                            << b.root().read("slave.log").substr(logAtStop);
     // The forcing the building found waiting was not carried out.
     EXPECT_EQ(outcomeWrites(b, 91), 0) << b.root().read("slave.log").substr(logAtStop);
     EXPECT_EQ(a.stop(chain.centralPid), 0);
