@@ -267,8 +267,7 @@ bool XCHttpConnectionLoop::addConnection(XCSocket&& socket, uint64_t now) {
                               ? address.sin_addr.s_addr
                               : 0;
     if (m_settings.addressShare > 0) {
-        const auto held = m_sharesHeld.find(peer);
-        if (held != m_sharesHeld.end() && held->second >= m_settings.addressShare) {
+        if (sharesHeldBy(peer) >= m_settings.addressShare) {
             if (!m_shareReached) {
                 m_shareReached = true;
                 char text[INET_ADDRSTRLEN] = "";
@@ -285,7 +284,7 @@ bool XCHttpConnectionLoop::addConnection(XCSocket&& socket, uint64_t now) {
             }
         }
     }
-    if (m_openCount.load() >= m_settings.openLimit && !evictOldestWaiting()) {
+    if (m_openCount.load() >= m_settings.openLimit && !evictOldestWaiting(nullptr, &peer)) {
         closeAtOnce(socket);
         return false;
     }
@@ -325,6 +324,11 @@ void XCHttpConnectionLoop::leaveShare(XCHttpClientConnection* c) {
         m_sharesHeld.erase(held);
 }
 
+int XCHttpConnectionLoop::sharesHeldBy(uint32_t peer) const {
+    const auto held = m_sharesHeld.find(peer);
+    return held != m_sharesHeld.end() ? held->second : 0;
+}
+
 // An address held to its share is noted once, until no address is.
 void XCHttpConnectionLoop::noteShares() {
     if (!m_shareReached)
@@ -351,8 +355,13 @@ void XCHttpConnectionLoop::noteShares() {
 // the body gathered longest. Each holds no worker: a body cut here is one its client has not sent within the
 // time the others came. A connection with a worker never goes, nor, past the open limit, a new one before it
 // has had kNewConnectionGraceMs for its first head. Without a sharePeer any connection may go; with one, only
-// the connections of that address in its share.
-bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
+// the connections of that address in its share. A new connection past the
+// open limit (newcomerPeer) is itself the one to go when its address holds
+// more connections without a login, itself counted, than the other address
+// of the one chosen (a signed-in connection counted with its address's): a
+// flood's new connections, whose others are all busy at that moment, would
+// otherwise cut the one idle connection of a client between its answers.
+bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer, const uint32_t* newcomerPeer) {
     struct Choice {
         XCHttpClientConnection* connection = nullptr;
         int rank = 0;
@@ -413,6 +422,9 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
               L"closed, those without a login first\r\n",
               m_settings.openLimit);
     }
+    if (newcomerPeer != nullptr && m_settings.addressShare > 0 && *newcomerPeer != oldest->peer &&
+        sharesHeldBy(*newcomerPeer) + 1 > sharesHeldBy(oldest->peer) + (oldest->inShare ? 0 : 1))
+        return false;
     if (oldest->list == SendingList)
         resetOnClose(oldest->socket);
     closeInLoop(oldest);

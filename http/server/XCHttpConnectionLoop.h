@@ -324,10 +324,15 @@ private:
     bool addConnection(XCSocket&& socket, uint64_t now);
     // Closes the connection the loop gives up first past a limit (any, or
     // only those in the share of that address); false when none may go.
-    bool evictOldestWaiting(const uint32_t* sharePeer = nullptr);
+    // With a newcomer's address (a new connection past the open limit),
+    // also false when that address holds more connections than the one
+    // that would go: the newcomer is the one to close.
+    bool evictOldestWaiting(const uint32_t* sharePeer = nullptr, const uint32_t* newcomerPeer = nullptr);
     // Takes the connection into, or out of, its address's share.
     void enterShare(XCHttpClientConnection* c);
     void leaveShare(XCHttpClientConnection* c);
+    // The connections without a login that address holds.
+    int sharesHeldBy(uint32_t peer) const;
     void noteShares();
     void readHead(XCHttpClientConnection* c, uint64_t now);
     void refuseLongHead(XCHttpClientConnection* c);

@@ -130,7 +130,11 @@ bool XCSocket::listen(int port, uint32_t addressNetworkOrder, bool reuse) {
         if (::bind(m_fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0)
             return closeKeepingError();
     }
-    if (::listen(m_fd, 128) != 0)
+    // The longest queue the system allows: past the server's open limit,
+    // clients that reconnect at once as they are closed fill a short one,
+    // and a new client's connection then waits for its retry (1 s, then 3
+    // s, ...) instead of its turn.
+    if (::listen(m_fd, SOMAXCONN) != 0)
         return closeKeepingError();
     return true;
 }

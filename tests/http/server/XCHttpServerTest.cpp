@@ -1524,6 +1524,39 @@ TEST_F(HttpServerTest, PastTheOpenLimitConnectionsWithoutALoginGiveWayBeforeSign
         ::close(fd);
 }
 
+// Past the open limit a new connection of an address holding more
+// connections than the one that would give way is the one closed: an
+// address whose others all have a head under way (a flood, busy at that
+// moment) cuts no other client's one idle connection between its answers.
+TEST_F(HttpServerTest, PastTheOpenLimitANewConnectionOfABusierAddressGoesItself) {
+    server.setOpenConnectionLimit(6);
+    ASSERT_TRUE(startServer(echoHandler, 1));
+    const int idle = httptest::connectLoopback(server.getPort(), "127.0.0.9");
+    ASSERT_TRUE(answeredOn(idle, "/idle?n=1"));
+    // The one worker answers this after it gave the idle one back, and
+    // keeps it; the other four have a head under way.
+    const int served = httptest::connectLoopback(server.getPort(), "127.0.0.3");
+    ASSERT_TRUE(answeredOn(served, "/served?n=1"));
+    std::vector<int> busy;
+    for (int i = 0; i < 4; ++i) {
+        busy.push_back(httptest::connectLoopback(server.getPort(), "127.0.0.3"));
+        ASSERT_TRUE(httptest::sendAll(busy.back(), "GET /part"));
+    }
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 6; }, kEventCeilingMs));
+    const int newcomer = httptest::connectLoopback(server.getPort(), "127.0.0.3");
+    EXPECT_TRUE(closedByServer(newcomer));
+    EXPECT_TRUE(answeredOn(idle, "/idle?again=1"));
+    for (int fd : busy) {
+        ASSERT_TRUE(httptest::sendAll(fd, "?n=1&f=length HTTP/1.1\r\n\r\n"));
+        EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs)).size(), 1u);
+    }
+    EXPECT_TRUE(answeredOn(served, "/served?again=1"));
+    for (int fd : busy)
+        ::close(fd);
+    for (int fd : {idle, served, newcomer})
+        ::close(fd);
+}
+
 // A head whose body length cannot be told is answered 400 and ends its
 // connection: no byte behind it is read as a request.
 TEST_F(HttpServerTest, UnclearBodyLengthIsRefused) {
