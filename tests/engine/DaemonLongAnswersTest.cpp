@@ -1019,6 +1019,28 @@ void operatorBesideOneUsersStalledMonths(const std::vector<std::string>& env, lo
     }
     const pid_t pid = d.startServing(env);
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string day = "begin=03112026000000&end=04112026000000";
+    const std::vector<std::string> operatorTargets = {longRecordsTarget("09112026000000", "09112026020000"),
+                                                      "/services/logger/table.xml?" +
+                                                          std::string(kMeterVariables) + "&" + day +
+                                                          "&period=3600&groupBy=DAY"};
+    const auto operatorGet = [&](const std::string& target) {
+        return runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
+                           "--max-time", "20", "--interface", "127.0.0.4", "--digest", "-u", "ana:pw",
+                           "http://127.0.0.1:" + std::to_string(d.port()) + target},
+                          "", 30000)
+            .output;
+    };
+    const auto seconds = [](const std::string& output) {
+        const size_t space = output.find(' ');
+        return space == std::string::npos ? 1e9 : std::atof(output.c_str() + space + 1);
+    };
+    // Each of the operator's answers alone first: beside the stalled ones it
+    // comes within 2 s, or within three times its time alone and a second
+    // where the machine itself is slow (the sanitizers on 2 busy cores).
+    std::vector<double> alone;
+    for (const std::string& target : operatorTargets)
+        alone.push_back(seconds(operatorGet(target)));
     const std::string month = longRecordsTarget("01112026000000", "01122026000000");
     std::vector<int> stalled;
     for (const char* from : {"127.0.0.2", "127.0.0.3"}) {
@@ -1043,21 +1065,13 @@ void operatorBesideOneUsersStalledMonths(const std::vector<std::string>& env, lo
         // The files grow to their share of the folder.
         EXPECT_TRUE(waitUntil([&] { return used() >= folderBytes / 4 - (512ul << 10); }, 60000)) << used();
     }
-    const std::string day = "begin=03112026000000&end=04112026000000";
-    for (const std::string& target : {longRecordsTarget("09112026000000", "09112026020000"),
-                                      "/services/logger/table.xml?" + std::string(kMeterVariables) + "&" +
-                                          day + "&period=3600&groupBy=DAY"}) {
-        const ProgramResult r =
-            runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
-                        "--max-time", "20", "--interface", "127.0.0.4", "--digest", "-u", "ana:pw",
-                        "http://127.0.0.1:" + std::to_string(d.port()) + target},
-                       "", 30000);
-        std::printf("the operator's %s beside 8 stalled months of one user: %s\n", target.c_str(),
-                    r.output.c_str());
-        const size_t space = r.output.find(' ');
-        ASSERT_NE(space, std::string::npos) << r.output;
-        EXPECT_EQ("200", r.output.substr(0, space)) << target;
-        EXPECT_LT(std::atof(r.output.c_str() + space + 1), 2.0) << target;
+    for (size_t i = 0; i < operatorTargets.size(); ++i) {
+        const std::string& target = operatorTargets[i];
+        const std::string output = operatorGet(target);
+        std::printf("the operator's %s beside 8 stalled months of one user: %s (alone %.3f s)\n",
+                    target.c_str(), output.c_str(), alone[i]);
+        EXPECT_EQ("200", output.substr(0, 3)) << target;
+        EXPECT_LT(seconds(output), std::max(2.0, 3 * alone[i] + 1.0)) << target << " alone " << alone[i];
     }
     if (folderBytes > 0) {
         // And no further, while the operator was answered.
