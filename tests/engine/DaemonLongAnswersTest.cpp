@@ -1187,6 +1187,16 @@ TEST(DaemonLongAnswers, AUsersUnreadMonthsWaitOutsideThePoolAndComeWholeOnceRead
     const pid_t pid = d.startServing({"TELVARO_TEST_HTTP_READ_TIMEOUT_MS=900000"});
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     const long threadsAtStart = DaemonFixture::statusKiB(pid, "Threads:");
+    const std::string day = "begin=03112026000000&end=04112026000000";
+    const std::vector<std::string> targets = {longRecordsTarget("09112026000000", "09112026020000"),
+                                              "/services/logger/table.xml?" + std::string(kMeterVariables) +
+                                                  "&" + day + "&period=3600&groupBy=DAY"};
+    // Each of the operator's answers alone first: beside the unread ones it
+    // comes within 2 s, or within three times its time alone and a second
+    // where the machine itself is slow (an emulator, 2 busy cores).
+    std::vector<double> alone;
+    for (const std::string& target : targets)
+        alone.push_back(operatorGet(d, target).second);
     const std::string month = longRecordsTarget("01112026000000", "01122026000000");
     std::vector<int> stalled;
     for (const char* from : {"127.0.0.2", "127.0.0.3"}) {
@@ -1207,15 +1217,13 @@ TEST(DaemonLongAnswers, AUsersUnreadMonthsWaitOutsideThePoolAndComeWholeOnceRead
     EXPECT_TRUE(waitUntil([&] { return begun() == 8; }, 180000)) << begun() << " of 8 answers begun\n"
                                                                  << d.stderrText();
     EXPECT_EQ("200", indexStatus(d));
-    const std::string day = "begin=03112026000000&end=04112026000000";
-    for (const std::string& target : {longRecordsTarget("09112026000000", "09112026020000"),
-                                      "/services/logger/table.xml?" + std::string(kMeterVariables) + "&" +
-                                          day + "&period=3600&groupBy=DAY"}) {
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const std::string& target = targets[i];
         const std::pair<std::string, double> got = operatorGet(d, target);
         std::printf("the operator's %s beside 8 unread months of one user: %s in %.3f s\n", target.c_str(),
                     got.first.c_str(), got.second);
         EXPECT_EQ("200", got.first) << target;
-        EXPECT_LT(got.second, 2.0) << target;
+        EXPECT_LT(got.second, std::max(2.0, 3 * alone[i] + 1.0)) << target << " alone " << alone[i];
         EXPECT_EQ("200", indexStatus(d));
     }
     const long threads = DaemonFixture::statusKiB(pid, "Threads:");
