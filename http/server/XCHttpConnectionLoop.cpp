@@ -352,8 +352,9 @@ void XCHttpConnectionLoop::noteShares() {
 // which a flood of refusals would otherwise cut every time), else the one
 // whose client has taken nothing of its answer for longest, else the one that has sent part of its head for
 // longest (a client that dribbles its head keeps no one out), else the body waiting longest for room, else
-// the body gathered longest. Each holds no worker: a body cut here is one its client has not sent within the
-// time the others came. A connection with a worker never goes, nor, past the open limit, a new one before it
+// the body gathered longest, else the head (neither long nor on a signed-in connection) waiting longest in
+// the queue for a worker. Each holds no worker: a body cut here is one its client has not sent within the
+// time the others came, a queued head one its address sent while holding more connections than the others. A connection with a worker never goes, nor, past the open limit, a new one before it
 // has had kNewConnectionGraceMs for its first head. Without a sharePeer any connection may go; with one, only
 // the connections of that address in its share. A new connection past the
 // open limit (newcomerPeer) is itself the one to go when its address holds
@@ -402,6 +403,18 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer, const u
         offer(c, 1);
     for (XCHttpClientConnection* c = m_sending.first; c != nullptr; c = c->next)
         offer(c, 3);
+    // Last, a head waiting in the queue for a worker, neither long nor on a
+    // connection signed in: a flood whose connections keep their next
+    // request queued would otherwise leave nothing to close for a client
+    // whose address holds none. Within an address's own share its queued
+    // heads stay: its new connection goes instead.
+    if (sharePeer == nullptr) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        for (XCHttpClientConnection* c = m_working.first; c != nullptr; c = c->next) {
+            if (c->where == XCHttpClientConnection::Queued && !c->longAnswer && !c->loggedIn)
+                offer(c, 7);
+        }
+    }
     // The kind of wait decides first (an idle connection goes before a
     // client that reads nothing of its answer, and that one before a head
     // still coming), then the address holding most connections, then age.
@@ -425,9 +438,25 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer, const u
     if (newcomerPeer != nullptr && m_settings.addressShare > 0 && *newcomerPeer != oldest->peer &&
         sharesHeldBy(*newcomerPeer) + 1 > sharesHeldBy(oldest->peer) + (oldest->inShare ? 0 : 1))
         return false;
+    if (oldest->list == WorkingList && !takeOutOfQueue(oldest))
+        return false;
     if (oldest->list == SendingList)
         resetOnClose(oldest->socket);
     closeInLoop(oldest);
+    return true;
+}
+
+// A worker may have taken the head since it was chosen: then it stays.
+bool XCHttpConnectionLoop::takeOutOfQueue(XCHttpClientConnection* c) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (c->where != XCHttpClientConnection::Queued)
+        return false;
+    const auto queued = std::find(m_queue.begin(), m_queue.end(), c);
+    if (queued == m_queue.end())
+        return false;
+    m_queue.erase(queued);
+    c->where = XCHttpClientConnection::InLoop;
+    noteTakeableHeads();
     return true;
 }
 

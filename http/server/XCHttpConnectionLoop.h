@@ -143,7 +143,11 @@ struct XCHttpClientConnection {
 // with none yet), else the one holding a paused refusal longest, else the
 // one whose client has taken nothing of its answer longest, else the one
 // whose head has been coming longest, else the body waiting longest for
-// room, else the body being gathered longest. A connection with a worker
+// room, else the body being gathered longest, else the head (not a long
+// one, on a connection not signed in) waiting longest in the ready queue
+// for a worker: a flood that keeps each of its connections' next request
+// queued leaves a newcomer of an address holding fewer a connection to
+// take the place of. A connection with a worker
 // is never cut, nor a new one within kNewConnectionGraceMs of its accept
 // before its first head (past the limit with only such connections, the
 // newest one is closed at once).
@@ -328,6 +332,9 @@ private:
     // also false when that address holds more connections than the one
     // that would go: the newcomer is the one to close.
     bool evictOldestWaiting(const uint32_t* sharePeer = nullptr, const uint32_t* newcomerPeer = nullptr);
+    // Takes a head chosen to make room out of the ready queue, unless a
+    // worker took it meanwhile.
+    bool takeOutOfQueue(XCHttpClientConnection* c);
     // Takes the connection into, or out of, its address's share.
     void enterShare(XCHttpClientConnection* c);
     void leaveShare(XCHttpClientConnection* c);

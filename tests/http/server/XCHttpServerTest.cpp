@@ -1557,6 +1557,49 @@ TEST_F(HttpServerTest, PastTheOpenLimitANewConnectionOfABusierAddressGoesItself)
         ::close(fd);
 }
 
+// Past the open limit with every connection's request taken by the one
+// worker or queued for it (a flood that sends its next request as soon as
+// it is answered), a new connection of an address holding none is let in:
+// the head of the busier address queued longest gives way, the others are
+// answered.
+TEST_F(HttpServerTest, PastTheOpenLimitAQueuedHeadOfABusierAddressMakesRoomForANewClient) {
+    server.setOpenConnectionLimit(3);
+    std::atomic<bool> release{false};
+    std::atomic<int> slowRunning{0};
+    ASSERT_TRUE(startServer(
+        [&](XCSocket& socket, XCHttpRequestHeader& head) {
+            if (query(head, "slow") == "1") {
+                ++slowRunning;
+                const uint64_t start = XCClock::monotonicMs();
+                while (!release.load() && XCClock::monotonicMs() - start < 10000)
+                    XCClock::sleepMs(5);
+            }
+            return echoHandler(socket, head);
+        },
+        1));
+    ReleaseAtEnd atEnd{release, {}};
+    const int slow = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.3"));
+    ASSERT_TRUE(httptest::sendAll(slow, "GET /slow?slow=1&f=length HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return slowRunning.load() == 1; }, kEventCeilingMs));
+    const int first = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.3"));
+    ASSERT_TRUE(httptest::sendAll(first, "GET /first?f=length HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return server.isWorkerPoolFull(); }, kEventCeilingMs));
+    const int second = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.3"));
+    ASSERT_TRUE(httptest::sendAll(second, "GET /second?f=length HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 3; }, kEventCeilingMs));
+    const int newcomer = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.9"));
+    ASSERT_TRUE(httptest::sendAll(newcomer, "GET /newcomer?f=length HTTP/1.1\r\n\r\n"));
+    EXPECT_TRUE(closedByServer(first)) << "the head queued longest";
+    release.store(true);
+    for (const auto& c : {std::make_pair(slow, "/slow?slow=1"), std::make_pair(second, "/second?"),
+                          std::make_pair(newcomer, "/newcomer?")}) {
+        const std::vector<httptest::Answer> answers =
+            httptest::parseAnswers(httptest::readAnswers(c.first, 1, kEventCeilingMs));
+        ASSERT_EQ(answers.size(), 1u) << c.second;
+        EXPECT_NE(answers[0].body.find(c.second), std::string::npos) << answers[0].body;
+    }
+}
+
 // A head whose body length cannot be told is answered 400 and ends its
 // connection: no byte behind it is read as a request.
 TEST_F(HttpServerTest, UnclearBodyLengthIsRefused) {
