@@ -354,11 +354,11 @@ void XCHttpConnectionLoop::noteShares() {
 // longest (a client that dribbles its head keeps no one out), else the body waiting longest for room, else
 // the body gathered longest, else the head (neither long nor on a signed-in connection) waiting longest in
 // the queue for a worker. Each holds no worker: a body cut here is one its client has not sent within the
-// time the others came, a queued head one its address sent while holding more connections than the others. A connection with a worker never goes, nor, past the open limit, a new one before it
-// has had kNewConnectionGraceMs for its first head. Without a sharePeer any connection may go; with one, only
-// the connections of that address in its share. A new connection past the
-// open limit (newcomerPeer) is itself the one to go when its address holds
-// more connections without a login, itself counted, than the other address
+// time the others came, a queued head one its address sent while holding more connections than the others. A
+// connection with a worker never goes, nor, past the open limit, a new one before it has had
+// kNewConnectionGraceMs for its first head. Without a sharePeer any connection may go; with one, only the
+// connections of that address in its share. A new connection past the open limit (newcomerPeer) is itself the
+// one to go when its address holds more connections without a login, itself counted, than the other address
 // of the one chosen (a signed-in connection counted with its address's): a
 // flood's new connections, whose others are all busy at that moment, would
 // otherwise cut the one idle connection of a client between its answers.
