@@ -255,14 +255,19 @@ int XCDriverDeviceBaseHttp::getInTurn(const XCString& host, int port, const XCSt
     const int status = httpClient.get(host.data(), port, uri.data(), credential(user), credential(password));
     answered = status > 0;
     if (status == 200) {
+        // The pieces are gathered first and given to the answer at once:
+        // appended one by one, each would copy the whole text so far (a
+        // building's list of devices of several MB, read in pieces of a
+        // few KB, cost gigabytes of copying).
+        std::string body;
         int count = 0;
         while (const char* piece = httpClient.readBlock(count)) {
             if (count <= 0)
                 break;
             const void* nul = std::memchr(piece, 0, static_cast<size_t>(count));
-            const int used = nul ? static_cast<int>(static_cast<const char*>(nul) - piece) : count;
-            std::string copy(piece, static_cast<size_t>(used));
-            answer.appendChars(copy.c_str());
+            const size_t used =
+                nul ? static_cast<size_t>(static_cast<const char*>(nul) - piece) : static_cast<size_t>(count);
+            body.append(piece, used);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         // A cut answer is no answer: its caller would take a part for all.
@@ -270,6 +275,7 @@ int XCDriverDeviceBaseHttp::getInTurn(const XCString& host, int port, const XCSt
             httpClient.close();
             return -2;
         }
+        answer.appendChars(body.c_str());
     } else if (status == 504) {
         httpClient.close();
     } else if (status > 0) {
