@@ -23,6 +23,7 @@
 #include "support/WaitUntil.h"
 #include "engine/SecurityFiles.h"
 #include "foundation/sys/BuildVersion.h"
+#include "support/HttpProbe.h"
 #include "support/RunProgram.h"
 #include "support/TestText.h"
 
@@ -608,6 +609,115 @@ TEST(Daemon, AReloadBesideASlowDownloadOfTheClientsFilesIsTakenAtOnceAndTheDownl
     EXPECT_GT(received, kDownloadBytes) << "the download was cut";
     EXPECT_EQ(status(), "200");
     EXPECT_EQ(d.stop(pid), 0) << d.stderrText();
+}
+
+// A request that waits on nothing but itself, a baud search over a line
+// whose device never answers (a socat pty pair with nothing on its other
+// end; the three speeds of the analyser take seconds), holds a reload asked
+// for meanwhile. The reload keeps the others out for one held wait only: it
+// says once that it waits for the one request, the other requests are
+// served while the search goes on, the search is answered as it ends (no
+// device at any speed) and the reload follows it. With a bound shorter than
+// the search the reload is refused with a line that says why, the
+// configuration in force is kept (a device added to the file is not
+// served), and the next signal, once the search has ended, reloads.
+TEST(Daemon, AReloadHeldByABaudSearchServesTheOthersAndFollowsItOrIsRefusedAfterItsBound) {
+    const struct {
+        const char* turnMs;
+        const char* said; // the bound as the lines say it
+        bool follows;
+    } cases[] = {{"600000", "600 s", true}, {"1000", "1 s", false}};
+    const std::string reloaded = "\nConfiguration reloaded: ";
+    const std::string ended = "--simple boundary--";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("turn ") + c.turnMs + " ms");
+        const std::string waits =
+            std::string("\nReload waits for requests in progress: 1; other requests are "
+                        "served meanwhile, the reload follows when these end (refused "
+                        "after ") +
+            c.said + ")\n";
+        DaemonFixture d;
+        d.runOnClock(kMidMonthClock);
+        const std::unique_ptr<PeerProcess> pty = daemonStartPtyPair(d);
+        ASSERT_TRUE(pty);
+        const auto application = [](const std::string& added) {
+            return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+                   "<device><id>L1</id><driver>COM_SIMULATOR</driver><name>Sim</name><childDevices>"
+                   "<childDevice><id>MA</id><driver>MEKES</driver><name>CPA</name><stNum>1</stNum>"
+                   "</childDevice>" +
+                   added +
+                   "</childDevices></device></commSystem><deviceGroups/><viewSetups/><unitSetups/>"
+                   "<preferences/></main>";
+        };
+        d.root().write("mnt/f1/Cfg/default.xcfg", application(""));
+        const pid_t pid = d.startServing(
+            {"TELVARO_TEST_RELOAD_HELD_WAIT_MS=200", std::string("TELVARO_TEST_RELOAD_TURN_MS=") + c.turnMs});
+        ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+        const std::string base = "http://127.0.0.1:" + std::to_string(d.port());
+        const auto status = [&](const std::string& path) {
+            return curlAnswer({"--max-time", "60"}, base + path).status;
+        };
+        // The devices the engine serves, a request a reload holds off.
+        const auto servesAdded = [&]() {
+            const HttpAnswer added =
+                curlAnswer({"--max-time", "60"}, base + "/services/devices/deviceInfo.xml?id=MB");
+            EXPECT_TRUE(added.status == 200 || added.status == 404) << added.status << added.body;
+            return added.status == 200;
+        };
+        // The search's answer as the daemon sends it: curl writes each part
+        // as it comes.
+        PeerProcess search({"/usr/bin/curl", "-s", "-N", "--max-time", "120", "-o", d.at("search.txt"), "-w",
+                            "%{http_code}\n",
+                            base + "/services/devices/getCommand.xml?command=CHECK_DEVICE_CONNECTION"
+                                   "&driver=BABA&stnum=1&parentDriver=COM_RS&parentPort=2"});
+        const auto answer = [&]() { return d.root().read("search.txt"); };
+        // Its first part tells that the search runs.
+        ASSERT_TRUE(waitUntil([&] { return answer().find("<taskBlock>") != std::string::npos; }, 60000))
+            << answer() << search.errorOutput();
+
+        // The file gains a device the reload would serve.
+        d.root().write("mnt/f1/Cfg/default.xcfg",
+                       application("<childDevice><id>MB</id><driver>MEKES</driver><name>CPB</name>"
+                                   "<stNum>2</stNum></childDevice>"));
+        ASSERT_EQ(::kill(pid, SIGUSR1), 0);
+        ASSERT_TRUE(waitUntil([&] { return d.stderrText().find(waits) != std::string::npos; }, 60000))
+            << d.stderrText();
+        // The engine's requests are answered while the search goes on.
+        EXPECT_EQ(status("/services/user/values.xml?var=CPA.STATUS"), 200);
+        EXPECT_EQ(status("/html5/index.html"), 200);
+        EXPECT_FALSE(servesAdded()) << "reloaded during the search";
+        const std::string during = d.stderrText();
+        ASSERT_EQ(answer().find(ended), std::string::npos) << "the search ended before the checks";
+        EXPECT_EQ(during.find(reloaded), std::string::npos) << during;
+
+        if (!c.follows) {
+            const std::string refused = std::string("\nReload refused, the configuration in force is kept: "
+                                                    "requests in progress (1) did not end within ") +
+                                        c.said + "; send the signal again\n";
+            ASSERT_TRUE(waitUntil([&] { return d.stderrText().find(refused) != std::string::npos; }, 60000))
+                << d.stderrText();
+            EXPECT_EQ(answer().find(ended), std::string::npos) << "the search ended before the refusal";
+            EXPECT_EQ(status("/services/user/values.xml?var=CPA.STATUS"), 200);
+            EXPECT_FALSE(servesAdded()) << "the configuration in force is kept";
+        }
+        // The search is answered whole, as it ended: no device at any speed.
+        EXPECT_EQ(search.readLine(120000), "200") << search.errorOutput();
+        EXPECT_NE(answer().find("Trying 4800 bauds"), std::string::npos) << answer();
+        EXPECT_NE(daemonLastPart(answer()).find("<errorCode>4100</errorCode>"), std::string::npos)
+            << answer();
+        if (!c.follows) {
+            EXPECT_EQ(d.stderrText().find(reloaded), std::string::npos) << "a refused reload does not follow";
+            ASSERT_EQ(::kill(pid, SIGUSR1), 0);
+        }
+        EXPECT_TRUE(waitUntil([&] { return d.stderrText().find(reloaded) != std::string::npos; }, 60000))
+            << d.stderrText();
+        EXPECT_TRUE(servesAdded()) << d.stderrText();
+        const std::string text = d.stderrText();
+        EXPECT_EQ(text.find(waits), text.rfind(waits)) << "said once: " << text;
+        EXPECT_EQ(text.find(reloaded), text.rfind(reloaded)) << "reloaded once: " << text;
+        EXPECT_EQ(d.stop(pid), 0) << d.stderrText();
+    }
 }
 
 // A configuration file the start reads that is present but cannot be read
