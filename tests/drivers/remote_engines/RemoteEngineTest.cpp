@@ -955,8 +955,9 @@ TEST(RemoteEngineCommands, ACommandOfUnknownOutcomeIsReadBackAtTheFirstAnswering
         for (const std::vector<std::string>& request : asked)
             for (const std::string& name : request)
                 EXPECT_EQ(device.count(name), 1u) << name;
-        if (c.more > 0)
+        if (c.more > 0) {
             EXPECT_GT(asked.size(), 1u) << "the read-back is split at the request's length";
+        }
         // The value the remote server holds now, read back without a reader.
         bool valid = false;
         EXPECT_TRUE(waitUntil([&] { return remoteEngineNumber(driver, L"A.VI1", valid) == 5.0 && valid; },
