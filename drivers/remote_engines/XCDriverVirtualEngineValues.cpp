@@ -419,10 +419,11 @@ void XCDriverVirtualEngine::dueReadBack(const XCWString& device) {
         return;
     readBackDevices.insert(device);
     // The value read before the command is no longer known to hold: it is
-    // shown as no value until the remote server answers it again.
+    // shown as no value until the remote server answers it again. The time
+    // of the device's last reading still holds: it is kept.
     for (auto& entry : remoteVariables)
         for (XCVSVariableRemote* variable : entry.second)
-            if (remoteDeviceOf(variable).equals(device.data()))
+            if (remoteDeviceOf(variable).equals(device.data()) && !isMirroredOwn(variable, L"VDTTM"))
                 variable->setUpdateStamp(0);
 }
 

@@ -29,7 +29,8 @@ challenge.
                                     "--put-status"
   PUT  /services/auth/authorizationServer.xml,
        /services/values/resetValues.xml, /services/events/acknowledge.xml
-                                    "--put-status", default 204
+                                    "--put-status", default 204; a reset
+                                    after "--force-delay" ms, as a forcing
   GET  /services/system/system.conf the text of "--system-conf" (a file)
   PUT  /services/system/system.conf 204
   POST /services/system/firmware.upgrade 200
@@ -45,6 +46,10 @@ challenge.
                                     the requests (the last one repeats);
                                     a status other than 200 has no body
                                     (a 401 has the Digest challenge)
+
+With "--hold FILE", a request that comes while FILE exists is read and
+waits, unlogged and unanswered, until FILE is gone (as a stopped server's
+system keeps it waiting); it is then logged and answered.
 
 With "--drip FILE", once FILE exists every answer sends its head whole and
 then its body one byte every 1.5 s, as a building that drips would.
@@ -132,6 +137,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def handle_any(self):
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length else b""
+        while self.options.hold and os.path.exists(self.options.hold):
+            time.sleep(0.02)
         auth = self.auth(body)
         self.note(f"REQ {self.command} {self.path} {auth}")
         if self.command in ("PUT", "POST"):
@@ -173,9 +180,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 index = min(STATE["listener"], len(o.listener_status) - 1)
                 STATE["listener"] += 1
             self.send(o.listener_status[index])
+        elif self.command == "PUT" and path == "/services/values/resetValues.xml":
+            time.sleep(o.force_delay / 1000.0)
+            self.send(o.put_status)
         elif self.command == "PUT" and path in ("/services/events/listener.xml",
                                                 "/services/auth/authorizationServer.xml",
-                                                "/services/values/resetValues.xml",
                                                 "/services/events/acknowledge.xml"):
             self.send(o.put_status)
         elif self.command == "GET" and path == "/services/system/system.conf":
@@ -276,6 +285,7 @@ def main():
     parser.add_argument("--system-conf", default="/dev/null")
     parser.add_argument("--serve", default="")
     parser.add_argument("--drip", default="")
+    parser.add_argument("--hold", default="")
     options = parser.parse_args()
     options.table = dict(v.rsplit("=", 1) for v in options.value)
     options.force_status = [int(s) for s in options.force_status.split(",")]

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -830,6 +833,138 @@ TEST(RemoteEngineCommands, ForcingsBehindASlowOneAreRefusedAsBusyAndSendNothing)
     std::vector<XCWString> made;
     EXPECT_EQ(driver.forwardForcedValues(forced, words, made), 204);
     EXPECT_EQ(peer.requests("forceVariables.xml?id=A digest-ok").size(), 2u) << peer.log();
+}
+
+// A command the remote server took and left unanswered (its outcome
+// unknown) leaves the values its device had unread, the time of the
+// device's last reading kept, until the remote server answers again. The
+// first step it answers reads back every variable of the device, whether
+// or not a reader wants it (the forced output too, which no poll asks
+// for), in as many requests as their length needs, and nothing of the
+// other devices. The remote server is held (its answers wait) from the
+// command on, so that the values are seen between the command and the
+// read-back.
+TEST(RemoteEngineCommands, ACommandOfUnknownOutcomeIsReadBackAtTheFirstAnsweringStep) {
+    struct Case {
+        bool reset;
+        int more; // variables of the device besides its own four
+    } cases[] = {{false, 0}, {true, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reset ? "reset" : "forcing");
+        ScratchFolder place;
+        // The command's answer comes after the driver's bound of 5 s.
+        RemoteEnginePeer peer({"--force-delay", "8000", "--hold", place.at("hold"), "--value", "A.VI1=5",
+                               "--value", "A.VI2=6", "--value", "A.DO1=1", "--value",
+                               "A.VDTTM=02012027080000", "--value", "DEV2.VI1=7"});
+        ASSERT_GT(peer.port, 0) << peer.failure();
+        std::set<std::string> device = {"A.DO1", "A.VDTTM", "A.VI1", "A.VI2"};
+        std::string variables =
+            remoteEngineVariable("A.DO1", "<hasForced>T</hasForced>") +
+            remoteEngineVariable("A.VDTTM", "<hasScada>T</hasScada>", "<units>#DATETIME</units>") +
+            remoteEngineVariable("A.VI1", "<hasScada>T</hasScada>") +
+            remoteEngineVariable("A.VI2", "<hasScada>T</hasScada>") +
+            remoteEngineVariable("DEV2.VI1", "<hasScada>T</hasScada>");
+        for (int i = 1; i <= c.more; ++i) {
+            device.insert("A.X" + std::to_string(i));
+            variables += remoteEngineVariable("A.X" + std::to_string(i), "<hasScada>T</hasScada>");
+        }
+        XCDriverVirtualTVS driver(0);
+        ASSERT_TRUE(remoteEngineConfigure(driver, peer.port, variables));
+        driver.setPacing(1, 50);
+        ASSERT_EQ(driver.start(), 1);
+        ASSERT_TRUE(waitUntil([&] { return driver.getStatus() == XCDriver::STATUS_OK; }, ceilingMs(60000)))
+            << peer.log();
+        // What the central read before the command, nobody reading since.
+        XmlDocument before;
+        ASSERT_TRUE(before.parse("<values><variable><id>A.VI1</id><value>4</value></variable>"
+                                 "<variable><id>A.VI2</id><value>3</value></variable>"
+                                 "<variable><id>A.VDTTM</id><value>01012027120000</value></variable>"
+                                 "<variable><id>DEV2.VI1</id><value>2</value></variable></values>"));
+        driver.parseValuesAnswer(before);
+        XCDriver::VariableHandle vi1 = 0, vi2 = 0, lastReading = 0;
+        ASSERT_TRUE(driver.getVariableHandle(L"A.VI1", vi1));
+        ASSERT_TRUE(driver.getVariableHandle(L"A.VI2", vi2));
+        ASSERT_TRUE(driver.getVariableHandle(L"A.VDTTM", lastReading));
+
+        std::atomic<int> outcome{-100};
+        std::thread command([&] {
+            XCString words;
+            std::vector<XCWString> made;
+            outcome.store(c.reset ? driver.forwardResets({vi1}, words)
+                                  : driver.forwardForcedValues({{XCWString(L"ENG1.A.DO1"), XCWString(L"1")}},
+                                                               words, made));
+        });
+        const std::string put = c.reset ? "PUT /services/values/resetValues.xml digest-ok"
+                                        : "PUT /services/devices/forceVariables.xml?id=A digest-ok";
+        // The command holds the driver's exchange until its bound: nothing
+        // else is asked before the remote server is held.
+        const bool sent = waitUntil([&] { return !peer.requests(put).empty(); }, ceilingMs(20000));
+        place.write("hold", "");
+        command.join();
+        ASSERT_TRUE(sent) << peer.log();
+        ASSERT_EQ(outcome.load(), XCDriver::kForwardUnknown);
+
+        auto read = [&](XCDriver::VariableHandle handle, double& number) {
+            XCValue value;
+            const bool valid = driver.getVariableStatusByHandle(handle) != 0;
+            const bool got = driver.getVariableValueByHandle(handle, value);
+            number = got ? value.getDouble() : -1.0;
+            return valid && got;
+        };
+        double number = 0.0;
+        EXPECT_FALSE(read(vi1, number)) << number;
+        EXPECT_FALSE(read(vi2, number)) << number;
+        EXPECT_TRUE(read(lastReading, number));
+        EXPECT_DOUBLE_EQ(number, 1798804800.0) << "the last reading's time is kept";
+        // The reader has gone: nothing of the device is wanted.
+        for (const std::string& name : device) {
+            XCWString wide;
+            wide.assignFromNarrow(name.c_str());
+            remoteEngineVariableOf(driver, wide.data())->setLastAccessTick(0);
+        }
+        std::remove(place.at("hold").c_str());
+
+        // The variables named by the values requests after the command, in
+        // turn, until every variable of the device was named.
+        std::vector<std::vector<std::string>> asked;
+        const auto readBack = [&] {
+            asked.clear();
+            const std::string log = peer.log();
+            const size_t from = log.find("REQ " + put);
+            std::set<std::string> named;
+            for (const std::string& line : remoteRequestLines(
+                     log.substr(from == std::string::npos ? log.size() : from), "values.xml")) {
+                asked.emplace_back();
+                const std::string target = line.substr(0, line.rfind(' '));
+                for (size_t at = target.find("?var="); at != std::string::npos;) {
+                    const size_t next = target.find("?var=", at + 5);
+                    asked.back().push_back(
+                        target.substr(at + 5, next == std::string::npos ? next : next - at - 5));
+                    named.insert(asked.back().back());
+                    at = next;
+                }
+                if (std::includes(named.begin(), named.end(), device.begin(), device.end()))
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(waitUntil(readBack, ceilingMs(30000))) << peer.log();
+        const std::vector<std::string> first = asked.empty() ? std::vector<std::string>() : asked.front();
+        EXPECT_NE(std::find(first.begin(), first.end(), "A.DO1"), first.end())
+            << "the first values request after the command is the read-back";
+        for (const std::vector<std::string>& request : asked)
+            for (const std::string& name : request)
+                EXPECT_EQ(device.count(name), 1u) << name;
+        if (c.more > 0) {
+            EXPECT_GT(asked.size(), 1u) << "the read-back is split at the request's length";
+        }
+        // The value the remote server holds now, read back without a reader.
+        bool valid = false;
+        EXPECT_TRUE(waitUntil([&] { return remoteEngineNumber(driver, L"A.VI1", valid) == 5.0 && valid; },
+                              ceilingMs(20000)));
+        EXPECT_NE(remoteEngineVariableOf(driver, L"A.VI1")->getUpdateStamp(), 0);
+        driver.joinStop();
+    }
 }
 
 // The application's unit set-up: a unit of the variable's own name first,
