@@ -753,8 +753,10 @@ protected:
     std::map<XCWString, MirroredRange> mirroredRanges;
     RemoteVariableMap::iterator pollCursor;
     // Remote devices whose values are read back after a command of unknown
-    // outcome (under driverMutex).
-    std::set<XCWString> readBackDevices;
+    // outcome, each with the count of such commands so far (under
+    // driverMutex): a read-back clears a device only when no further command
+    // of unknown outcome came while it read.
+    std::map<XCWString, uint64_t> readBackDevices;
     std::map<XCWString, int> remoteRecordPeriods;
     bool automaticVars;
     uint32_t nextDownloadIndex;

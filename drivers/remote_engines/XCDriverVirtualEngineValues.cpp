@@ -417,7 +417,7 @@ void XCDriverVirtualEngine::dueReadBack(const XCWString& device) {
     CSyncLock lock(&driverMutex);
     if (!lockOrReport(lock, L"variable"))
         return;
-    readBackDevices.insert(device);
+    ++readBackDevices[device];
     // The value read before the command is no longer known to hold: it is
     // shown as no value until the remote server answers it again. The time
     // of the device's last reading still holds: it is kept.
@@ -428,7 +428,7 @@ void XCDriverVirtualEngine::dueReadBack(const XCWString& device) {
 }
 
 bool XCDriverVirtualEngine::readBackUnknownOutcomes() {
-    std::set<XCWString> devices;
+    std::map<XCWString, uint64_t> devices;
     std::vector<XCString> paths;
     {
         CSyncLock lock(&driverMutex);
@@ -458,8 +458,11 @@ bool XCDriverVirtualEngine::readBackUnknownOutcomes() {
     }
     CSyncLock lock(&driverMutex);
     if (lockOrReport(lock, L"variable"))
-        for (const XCWString& device : devices)
-            readBackDevices.erase(device);
+        for (const auto& device : devices) {
+            const auto due = readBackDevices.find(device.first);
+            if (due != readBackDevices.end() && due->second == device.second)
+                readBackDevices.erase(due);
+        }
     return true;
 }
 
