@@ -290,6 +290,10 @@ public:
     // that what only it can give (a device's set-up, a selection it did not
     // give before) cannot be had; false here.
     virtual bool isRemoteServerSilent() { return false; }
+    // Remote-engine drivers: the HTTP status (401, 403) with which the
+    // server this driver mirrors refuses its login now, so that what only
+    // that server can give is said refused, not missing; 0 here.
+    virtual int remoteRefusedStatus() { return 0; }
     // Remote-engine drivers: events deliveries naming this driver come from
     // its server only, proven each by itself (EventsDeliveryProof).
     virtual bool isRemoteEventsProducer() const { return false; }

@@ -181,6 +181,7 @@ public:
     // The HTTP status of the remote server's refusal of the login (401,
     // 403) while the driver's status is STATUS_REFUSED; 0 otherwise.
     int getRefusedStatus() const { return refusedStatus.load(); }
+    int remoteRefusedStatus() override { return getRefusedStatus(); }
     // Names the remote server on the daemon's error output when it goes out
     // of reach, once, and once more when it answers again.
     void reportReach();

@@ -242,9 +242,7 @@ int XCProcessHttpRequestPut::answerForwarded(int status, const XCString& words, 
         plain.pop_back();
     while (!plain.empty() && plain.front() == ' ')
         plain.erase(0, 1);
-    char head[96];
-    std::snprintf(head, sizeof head, "The building server refused the %s (%d)", what, status);
-    std::string text(head);
+    std::string text(buildingRefusalWords(what, status).data());
     if (!plain.empty())
         text += ": " + plain;
     if (!parts.empty())

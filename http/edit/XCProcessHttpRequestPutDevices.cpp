@@ -302,6 +302,9 @@ int XCProcessHttpRequestPutDevices::answerWriteSetup() {
         // answer: the set-up may have reached it.
         return answerError(504, XCString("The building server did not answer in time: the set-up may have "
                                          "been written; reading it again shows what holds"));
+    } else if (held.get()->remoteRefusedStatus() != 0) {
+        // The building refused this server's login: nothing was written.
+        return answerForwarded(held.get()->remoteRefusedStatus(), XCString(), "set-up", "written");
     } else {
         getResponse()->writeHeader(400, 0);
     }

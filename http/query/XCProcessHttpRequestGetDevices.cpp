@@ -986,6 +986,9 @@ int XCProcessHttpRequestGetDevices::answerReadSetup(bool filter) {
     // answer: said so, not as a model without the page.
     if (status != 200 && status != 400 && driver->isRemoteServerSilent())
         return answerError(503, "The building server did not answer: its set-up page was not read");
+    // A building refusing this server's login gave no page: said so.
+    if (status != 200 && status != 400 && driver->remoteRefusedStatus() != 0)
+        return answerError(403, buildingRefusalWords("set-up page", driver->remoteRefusedStatus()));
     if (status != 200)
         return answerError(status, status == 400
                                        ? "The parameters cxDpi, cyDpi and fontHeight give no usable page"

@@ -334,6 +334,12 @@ int XCProcessHttpRequest::answerError(int status, const XCString& reason) {
     return m_response->finish();
 }
 
+XCString XCProcessHttpRequest::buildingRefusalWords(const char* what, int status) {
+    char text[128];
+    std::snprintf(text, sizeof text, "The building server refused the %s (%d)", what, status);
+    return XCString(text);
+}
+
 bool XCProcessHttpRequest::requireUtf8Text(const char* bytes, size_t length, int& result) {
     const long bad = bytes != nullptr ? firstInvalidUtf8(bytes, length) : -1;
     if (bad < 0)

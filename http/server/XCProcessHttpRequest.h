@@ -84,6 +84,9 @@ public:
     // (which parameter, id or form was wrong); the result of finish.
     int answerError(int status, const XCString& reason);
     int answerError(int status, const char* reason, const XCWString& subject);
+    // The words of a building server's refusal of what a central server
+    // asked it for it: "The building server refused the <what> (<status>)".
+    static XCString buildingRefusalWords(const char* what, int status);
     // Whether the bytes (the body, or the body once decoded) are
     // well-formed UTF-8; when not, 400 "The request body is not UTF-8
     // text: byte <offset> is not" has been answered and result holds the

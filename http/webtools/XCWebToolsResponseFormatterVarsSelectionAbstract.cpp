@@ -33,6 +33,10 @@ void XCWebToolsResponseFormatterVarsSelectionAbstract::writeNoSelection(XCDriver
     if (driver != nullptr && driver->isRemoteServerSilent())
         request().getResponse()->writeErrorAnswer(
             503, XCString("The building server did not answer: its device's variables cannot be chosen now"));
+    else if (driver != nullptr && driver->remoteRefusedStatus() != 0)
+        request().getResponse()->writeErrorAnswer(
+            403, XCProcessHttpRequest::buildingRefusalWords("choice of its device's variables",
+                                                            driver->remoteRefusedStatus()));
     else
         request().getResponse()->writeHeader(404, 0);
 }

@@ -33,7 +33,8 @@ protected:
     XCProcessHttpRequest& request() { return m_request; }
     // The answer when the builder made no dialog: 503 with its words for a
     // mirrored device whose building does not answer (the dialog comes
-    // from there), else 404.
+    // from there), 403 with the words of the building's refusal where it
+    // refuses this server's login, else 404.
     void writeNoSelection(XCDriver* driver);
 
 private:

@@ -388,6 +388,11 @@ TEST(DaemonCentralReach, ABuildingThatRefusesAfterItWasReadIsReadAnewOnceItTakes
         120000))
         << selection() << a.stderrText();
     const std::string before = selection();
+    // While the building answers, its own answers: the meter's model has no
+    // set-up page.
+    const CentralAnswer setup = centralRequest(a, "op:op", "GET", "devices/readSetup.xml?id=SiteA.DemoMeter");
+    EXPECT_EQ(setup.status, 501) << setup.body;
+    EXPECT_EQ(setup.body, "This device model has no such page\n");
 
     // The building loses the central's user, then has it again, each with
     // a reload: refused meanwhile, then read anew, what the central offers
@@ -399,6 +404,36 @@ TEST(DaemonCentralReach, ABuildingThatRefusesAfterItWasReadIsReadAnewOnceItTakes
     ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
     EXPECT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.STATUS") == "2050.000000"; }, 60000))
         << reachValue(a, "op:op", "SiteA.STATUS");
+    // What only the building gives is said refused by it, in the words the
+    // client's pages read: never a model without the page, an unknown
+    // device, or a bare failure. The pump's choice of variables was never
+    // given to the central; the meter's set-up page (none in its model,
+    // 501 while the building answers) is not read either.
+    const size_t slaveBefore = b.root().read("slave.log").size();
+    const struct {
+        const char* method;
+        const char* request;
+        int status;
+        const char* words;
+    } refusedCases[] = {
+        {"GET", "devices/readSetup.xml?id=SiteA.DemoMeter", 403,
+         "The building server refused the set-up page (401)"},
+        {"GET", "html5Api/varsSelection.json?type=SCADA&id=SiteA.DemoPump", 403,
+         "The building server refused the choice of its device's variables (401)"},
+        {"GET", "devices/varsSelection.xml?type=SCADA&id=SiteA.Pump", 403,
+         "The building server refused the choice of its device's variables (401)"},
+        {"PUT", "devices/writeSetup.xml?id=SiteA.DemoMeter", 400,
+         "The building server refused the set-up (401)"},
+    };
+    for (const auto& c : refusedCases) {
+        const CentralAnswer answer =
+            std::string(c.method) == "PUT"
+                ? centralRequest(a, "op:op", "PUT", c.request, "text/xml", "<setup/>")
+                : centralRequest(a, "op:op", "GET", c.request);
+        EXPECT_EQ(answer.status, c.status) << c.request << ": " << answer.body;
+        EXPECT_EQ(answer.body.rfind(c.words, 0), 0u) << c.request << ": " << answer.body;
+    }
+    EXPECT_EQ(b.root().read("slave.log").substr(slaveBefore).find("set "), std::string::npos);
     b.root().write("mnt/f1/Cfg/users.xcfg", users);
     ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
     EXPECT_TRUE(waitUntil(

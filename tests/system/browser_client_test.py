@@ -1628,6 +1628,19 @@ FORCE_SAID = """const done = arguments[arguments.length - 1];
     }, (e) => done('not loaded: ' + e));"""
 
 
+# The forcing page's words of a forcing whose answer is the status and
+# words given, the server's answer stood in for by the page's own fetch.
+FORCE_ANSWERED = """const done = arguments[arguments.length - 1];
+    const [status, words] = arguments[0];
+    import('/html5/js/pages/force.js').then(async (page) => {
+        const message = document.createElement('div');
+        const real = window.fetch;
+        window.fetch = async () => new Response(words + '\\n', { status, headers: { 'Content-Type': 'text/plain; charset=utf-8' } });
+        try { await page.force('SiteA.DemoMeter', [{ name: 'SiteA.Meter.SETP', value: 5 }], message); }
+        finally { window.fetch = real; }
+        done(message.textContent);
+    }, (e) => done('not loaded: ' + e));"""
+
 def central_operator(browser, port, api, By):
     """The central server's operator: the forcing page of the site's meter
     names the meter (not the site) in its title, its trail and its sheet's
@@ -1674,6 +1687,23 @@ def central_operator(browser, port, api, By):
     said_parts = browser.execute_async_script(BUILDING_PARTS, parts)
     check(said_parts == [p[1] for p in parts],
           "a forcing in parts is said in the central server's words: %r" % said_parts)
+    # A page or choice the building refuses to give the central server
+    # (403, the building's status in the words) is said as a right the
+    # building refuses, not as a right the user lacks.
+    pages = [[403, "The building server refused the set-up page (401)"],
+             [403, "The building server refused the choice of its device's variables (403)"],
+             [403, "The building server refused the report (401)"]]
+    # A forcing the building may have made (no answer in time) is said in
+    # the words of its unknown outcome, not as refused; one not sent is.
+    texts.update(text_words(api, 64056, 64059))
+    unknown = browser.execute_async_script(FORCE_ANSWERED, [504, "The building server did not answer in time: the "
+                                                            "forcing may have been made; its value shows what holds"])
+    check(unknown == texts[64059], "a forcing of unknown outcome is not said refused: %r" % unknown)
+    unsent = browser.execute_async_script(FORCE_ANSWERED, [503, "The building server did not answer: nothing was forced"])
+    check(unsent == texts[64264].replace("%s", texts[64056]), "a forcing not sent is said refused: %r" % unsent)
+    said_pages = browser.execute_async_script(BUILDING_PARTS, pages)
+    check(said_pages == [texts[64055]] * len(pages),
+          "a page the building refuses the central server is said as a right it refuses: %r" % said_pages)
     sign_in(browser, "127.0.0.1", port, "demo", "demo")
     show(browser, "http://127.0.0.1:%d/html5/index.html#/" % port)
     words = said("SiteA.DemoMeter", "SiteA.Meter.SETP", 5)

@@ -3,7 +3,7 @@
 import { getXml, putJson, putXml, query, HttpError } from './api.js';
 import { loadTexts, textIdsOf, t, W, readNumber } from './lang.js';
 import { ViewRenderer } from './view.js';
-import { el, say, confirmDialog, escapeXml, wordsOf, numberProblem, typedNumber, rangeOfInfo } from './kit.js';
+import { el, say, confirmDialog, escapeXml, wordsOf, commandFailureWords, numberProblem, typedNumber, rangeOfInfo } from './kit.js';
 import { rights, METRICS, statusWords } from './shell.js';
 
 
@@ -44,7 +44,7 @@ export async function runCommand(id, command, message, vars) {
                 await putJson('html5Api/forceVariables.json', { forceVariables: { type: 'DEVICE', resource: id,
                     variables: command.variables.map((v, i) => ({ name: v.id, value: numbers[i] })) } });
             } catch (e) {
-                say(message, t(W.forcingRefused, wordsOf(e)), false);
+                say(message, commandFailureWords(e, W.forcingRefused), false);
                 return;
             }
             say(message, t(W.forced), true);

@@ -33,7 +33,8 @@ export function buildingMark(event) {
 }
 
 // A central server hands a building's refusal on as 400 with the
-// building's own status in its words, says when the building did not
+// building's own status in its words (403 for a page or choice the
+// building refused to give it), says when the building did not
 // answer or was busy with other requests and nothing was sent (503), and
 // when a command went to it and no answer came, so that it may have been
 // carried out (504).
@@ -57,7 +58,7 @@ export function wordsOf(error) {
     const status = error instanceof HttpError ? error.status : 0;
     const words = error instanceof HttpError && typeof error.words === 'string' ? error.words : '';
     if (status >= 400 && BUILDING_PARTS.test(words)) return words;
-    const building = status === 400 ? BUILDING_REFUSED.exec(words) : null;
+    const building = status === 400 || status === 403 ? BUILDING_REFUSED.exec(words) : null;
     if (building) {
         const theirs = Number(building[1]);
         if (theirs === 401 || theirs === 403) return t(W.buildingRefusedRight);
@@ -74,6 +75,17 @@ export function wordsOf(error) {
     if (status === 404) return t(W.unknownThing);
     if (status >= 500) return t(W.serverFault, status);
     return t(W.noAnswer);
+}
+
+// What a command that failed is said as: refused (the text refusedId
+// around the words of its answer), or, where the server cannot know
+// whether it was carried out (a building that did not answer in time), in
+// those words alone, never as refused.
+export function commandFailureWords(error, refusedId) {
+    const words = wordsOf(error);
+    const unknown = error instanceof HttpError && error.status === 504 &&
+        typeof error.words === 'string' && BUILDING_UNKNOWN.test(error.words);
+    return unknown ? words : t(refusedId, words);
 }
 
 // A failed request as a message box, with what was asked for.

@@ -2,7 +2,7 @@
 import { getJson, getXml, putJson, query, kidText, list, HttpError } from '../api.js';
 import { loadTexts, textIdsOf, t, W, formatNumber } from '../lang.js';
 import { ViewRenderer } from '../view.js';
-import { el, link, wordsOf, numberProblem, typedNumber, rangeOf, say, takesWholeNumbers } from '../kit.js';
+import { el, link, commandFailureWords, numberProblem, typedNumber, rangeOf, say, takesWholeNumbers } from '../kit.js';
 import { main, setCrumbs, setTitle, showFailure, rights, statusWords, go, deviceRights } from '../shell.js';
 import { runCommand } from '../commands.js';
 
@@ -105,14 +105,15 @@ function labelBefore(field) {
 }
 
 // Sends the forcing; says whether the server took it or refused it (and
-// why), never a refusal as sent. The names, where given, say what was sent.
+// why), never a refusal as sent, nor a forcing that may have been made as
+// refused. The names, where given, say what was sent.
 export async function force(id, variables, message, names = []) {
     try {
         await putJson('html5Api/forceVariables.json', { forceVariables: { type: 'DEVICE', resource: id, variables } });
         say(message, names.length ? t(W.forcedThese, names.join(', ')) : t(W.forced), true);
         return true;
     } catch (e) {
-        say(message, t(W.forcingRefused, wordsOf(e)), false);
+        say(message, commandFailureWords(e, W.forcingRefused), false);
         return false;
     }
 }
