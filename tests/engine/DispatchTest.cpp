@@ -521,6 +521,9 @@ TEST_F(DispatchTest, RequestsWithoutHandlerAndTheirConnections) {
         EXPECT_EQ(status(path), "503") << path;
     EXPECT_EQ(status("/html5/index.html"), "200");
     EXPECT_EQ(status("/services/devices/info.xml", {"-X", "DELETE"}), "503");
+    // In the words the browser client tells the operator by.
+    const std::string busy = curl("/services/devices/info.xml");
+    EXPECT_NE(busy.find("\r\n\r\nThe engine is busy; ask again later"), std::string::npos) << busy;
     ASSERT_TRUE(XCEngineLock::getInstance()->setBusy(false, 1000));
     EXPECT_EQ(status("/services/devices/info.xml"), "200");
 }

@@ -1701,6 +1701,12 @@ def central_operator(browser, port, api, By):
     check(unknown == texts[64059], "a forcing of unknown outcome is not said refused: %r" % unknown)
     unsent = browser.execute_async_script(FORCE_ANSWERED, [503, "The building server did not answer: nothing was forced"])
     check(unsent == texts[64264].replace("%s", texts[64056]), "a forcing not sent is said refused: %r" % unsent)
+    # The server's own answer while it reloads its configuration (the
+    # words of every request it holds off then).
+    texts.update(text_words(api, 64060))
+    busy = browser.execute_async_script(FORCE_ANSWERED, [503, "The engine is busy; ask again later"])
+    check(busy == texts[64264].replace("%s", texts[64060]),
+          "a forcing while the server reloads is said refused for that, not as its fault: %r" % busy)
     said_pages = browser.execute_async_script(BUILDING_PARTS, pages)
     check(said_pages == [texts[64055]] * len(pages),
           "a page the building refuses the central server is said as a right it refuses: %r" % said_pages)

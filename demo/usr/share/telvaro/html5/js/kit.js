@@ -45,12 +45,15 @@ const BUILDING_UNKNOWN = /^The building server did not answer in time/;
 // A command in parts of which the building took some before one failed:
 // its words say which were made and which not.
 const BUILDING_PARTS = /^The building server .*[:;] forced: /;
+// The server itself while it starts, stops or reloads its configuration:
+// nothing is served, a few seconds later everything is again (503).
+const ENGINE_BUSY = /^The engine is busy/;
 
 // What a failed request means, in words that fit its status and what the
 // answer says: a value the device cannot take (400), a right the user lacks
 // (401, 403), a device or variable the server does not know (404), a
 // table or graph longer than one answer gives (413), the server's own fault
-// (5xx), or no answer at all; on a central server, a
+// (5xx; while it reloads its configuration, said so), or no answer at all; on a central server, a
 // building that refuses the central server the right, refuses the value,
 // does not answer, is busy, or did not answer in time a command it may
 // have carried out.
@@ -69,6 +72,7 @@ export function wordsOf(error) {
     if (status === 503 && BUILDING_SILENT.test(words)) return t(W.buildingNoAnswer);
     if (status === 503 && BUILDING_BUSY.test(words)) return t(W.buildingBusy);
     if (status === 504 && BUILDING_UNKNOWN.test(words)) return t(W.buildingUnknown);
+    if (status === 503 && ENGINE_BUSY.test(words)) return t(W.engineBusy);
     if (status === 400) return t(W.refusedValue);
     if (status === 413) return t(W.tooLong);
     if (status === 401 || status === 403) return t(W.refusedRight);
