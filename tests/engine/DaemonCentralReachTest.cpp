@@ -592,7 +592,7 @@ TEST(DaemonCentralReach, AMirroredLastReadingIsKeptThroughAReloadAndARestartWhil
         DaemonFixture& b = chain.building;
         DaemonFixture& a = chain.central;
         // The building's status and the meter's last reading by values.xml,
-        // and the reading by the JSON values of the device page.
+        // and the reading by the JSON values the device page reads.
         struct Look {
             std::string status, reading, json;
         };
@@ -607,11 +607,13 @@ TEST(DaemonCentralReach, AMirroredLastReadingIsKeptThroughAReloadAndARestartWhil
             if (std::regex_search(body, found,
                                   std::regex("<id>SiteA.Meter.VDTTM</id><value>([^<]*)</value>")))
                 out.reading = found[1].str();
-            const std::string json =
-                centralRequest(a, "demo:demo", "GET", "html5Api/values.json?var=SiteA.Meter.VDTTM").body;
-            if (std::regex_search(json, found,
+            const CentralAnswer json =
+                centralRequest(a, "demo:demo", "GET", "html5Api/values.json?var=SiteA.Meter.VDTTM");
+            if (std::regex_search(json.body, found,
                                   std::regex("\"id\": *\"SiteA.Meter.VDTTM\"[^}]*\"value\": *\"([^\"]*)\"")))
                 out.json = found[1].str();
+            else
+                out.json = "(" + std::to_string(json.status) + " " + json.body.substr(0, 300) + ")";
             return out;
         };
         Look before;
