@@ -227,6 +227,7 @@ bool XCDriverVirtualEngine::LoadCfg(const XmlNode* element) {
         }
         importAutomaticVariables();
         restoreCachedDocuments();
+        restoreLastReadingsLocked();
     } else if (const XmlNode* list = element->findNode(L"variables")) {
         for (auto it = list->childrenBegin(); it != list->childrenEnd(); ++it)
             importVariable(*it);
@@ -369,10 +370,15 @@ int XCDriverVirtualEngine::runStart() {
     errorCount = 0;
     {
         CSyncLock lock(&driverMutex);
-        if (lockOrReport(lock, L"variable"))
+        if (lockOrReport(lock, L"variable")) {
             for (auto& entry : *getVariables())
                 entry.second->reset();
+            if (automaticVars)
+                restoreLastReadingsLocked();
+        }
     }
+    lastReadingsAnswering = false;
+    lastReadingsKeptTick = getTickCountMs();
     pollStepIndex = 0;
     storeEnabled = true;
     setStatus(STATUS_NOINIT);
@@ -488,6 +494,7 @@ void XCDriverVirtualEngine::workerThread() {
             else
                 setStatus(STATUS_COMM_DISABLED);
             reportReach();
+            keepLastReadingsWhenDue();
             for (int i = 0, n = pacingCount.load(); i < n; ++i) {
                 if (threadState.load() == ThreadStopAsked)
                     break;
@@ -506,6 +513,7 @@ void XCDriverVirtualEngine::workerThread() {
         dropHttpClients(address.data());
         closeHttpConnection();
         keepViewsInAux();
+        keepLastReadingsInAux();
         if (XmlNode* root = auxDoc.getRoot()) {
             if (!engineChildText(root, L"engineStateId").equals(engineStateId.data())) {
                 root->setChildText(L"engineStateId", engineStateId);

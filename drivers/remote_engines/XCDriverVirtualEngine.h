@@ -902,5 +902,22 @@ protected:
     // restart while the remote server does not answer still draws them.
     void keepViewsInAux();
     void restoreKeptViews(const XmlNode& root);
+    // The time of each mirrored device's last reading (its VDTTM), kept in
+    // the mirror file ("lastReadings") when the worker ends, when the
+    // remote server stops answering and at most every kLastReadingsKeepMs
+    // besides, and put back into the device's VDTTM at the next start, so
+    // that a reload or restart while the remote server does not answer
+    // still says when each device was last read. A mirror file without
+    // them restores none.
+    static const uint32_t kLastReadingsKeepMs = 600000;
+    void keepLastReadingsInAux();
+    // keepLastReadingsInAux when due (worker thread, after each step).
+    void keepLastReadingsWhenDue();
+    // Caller holds driverMutex.
+    void restoreLastReadingsLocked();
+    // The remote server answered at the last step, and when the readings
+    // were last kept (worker thread only).
+    bool lastReadingsAnswering = false;
+    uint32_t lastReadingsKeptTick = 0;
     XCWString auxPath() const;
 };

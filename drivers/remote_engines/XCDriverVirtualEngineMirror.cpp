@@ -742,6 +742,8 @@ bool XCDriverVirtualEngine::refreshAuxConfiguration() {
 int XCDriverVirtualEngine::resynchronizeConfiguration() {
     if (!refreshAuxConfiguration())
         return 3;
+    // The rebuilt devices begin with the times of their last readings.
+    keepLastReadingsInAux();
     // No reader is inside the driver while its variables are replaced.
     acquireAllUses();
     CSyncLock lock(&driverMutex);
@@ -759,6 +761,7 @@ int XCDriverVirtualEngine::resynchronizeConfiguration() {
     clearVariables();
     getVariables()->createVariables();
     importAutomaticVariables();
+    restoreLastReadingsLocked();
     applyMirroredDisplayFormats();
     pollCursor = remoteVariables.begin();
     lock.unlock();

@@ -400,6 +400,76 @@ void XCDriverVirtualEngine::parseValuesAnswer(const XmlDocument& answer) {
     }
 }
 
+void XCDriverVirtualEngine::keepLastReadingsInAux() {
+    XmlDocument scratch;
+    XmlNode* readings = scratch.createRoot(L"lastReadings");
+    {
+        CSyncLock lock(&driverMutex);
+        if (!lockOrReport(lock, L"variable"))
+            return;
+        for (const auto& entry : remoteVariables)
+            for (XCVSVariableRemote* variable : entry.second) {
+                double time = 0;
+                // Only a time the remote server gave (or one kept from it).
+                if (!isMirroredOwn(variable, L"VDTTM") || variable->getUpdateStamp() == 0 ||
+                    variable->getValueStatus() == 0)
+                    continue;
+                variable->getValueDouble(time);
+                wchar_t text[48];
+                std::swprintf(text, 48, L"%.3f", time);
+                XmlNode* reading = readings->addChild(L"reading");
+                reading->setChildText(L"id", entry.first);
+                reading->setChildText(L"time", text);
+                break;
+            }
+    }
+    // None read yet and none kept: nothing to write.
+    const XmlNode* root = auxDoc.getRoot();
+    if (!readings->hasChildren() && (root == nullptr || root->findNode(L"lastReadings") == nullptr))
+        return;
+    keepTreeInAux(L"lastReadings", *readings);
+}
+
+void XCDriverVirtualEngine::keepLastReadingsWhenDue() {
+    // The times no longer change once the remote server stops answering:
+    // kept then, so that even a central that ends without order keeps
+    // them; while it answers, at most every kLastReadingsKeepMs (they
+    // change at every reading, and each keeping writes the whole file).
+    const bool answering = isRemoteAnswering();
+    const bool wentAway = lastReadingsAnswering && !answering;
+    lastReadingsAnswering = answering;
+    const uint32_t now = getTickCountMs();
+    if (!wentAway && tickDiffMs(now, lastReadingsKeptTick) < static_cast<int32_t>(kLastReadingsKeepMs))
+        return;
+    lastReadingsKeptTick = now;
+    keepLastReadingsInAux();
+}
+
+void XCDriverVirtualEngine::restoreLastReadingsLocked() {
+    const XmlNode* root = auxDoc.getRoot();
+    const XmlNode* readings = root != nullptr ? root->findNode(L"lastReadings") : nullptr;
+    if (readings == nullptr)
+        return;
+    // Marked read long ago: kept, as a time once read is, but never fresh,
+    // so a reader waiting for the remote server's first answer still waits.
+    const int32_t aged = static_cast<int32_t>((getTickCountMs() - kWantedWindowMs - 1) | 1);
+    for (auto it = readings->childrenBegin(); it != readings->childrenEnd(); ++it) {
+        if (!(*it)->getName().equals(L"reading"))
+            continue;
+        const auto entry = remoteVariables.find(engineValuesText(*it, L"id"));
+        double time = 0;
+        if (entry == remoteVariables.end() || !remoteNumber(engineValuesText(*it, L"time"), time))
+            continue;
+        for (XCVSVariableRemote* variable : entry->second) {
+            // A time read since is newer than the kept one.
+            if (!isMirroredOwn(variable, L"VDTTM") || variable->getValueStatus() != 0)
+                continue;
+            variable->setValueDouble(time);
+            variable->setUpdateStamp(aged);
+        }
+    }
+}
+
 namespace {
 
 // The remote device of a mirrored variable: its remote name up to the dot.

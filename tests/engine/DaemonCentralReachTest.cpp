@@ -571,6 +571,151 @@ TEST(DaemonCentralReach, AMirroredStatusAndLastReadingHoldFromTheFirstSecondOfAH
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
 }
 
+// The building hangs (SIGSTOP) or is stopped, and meanwhile the central is
+// reloaded (SIGUSR1), restarted, or killed (SIGKILL, so that only what it
+// kept as the building went away is left) and started again: from the
+// central's first answer after each, the meter's last reading is the one
+// the central read before, in values.xml as in the JSON the device page
+// reads, until the building answers again and its own reading replaces it.
+TEST(DaemonCentralReach, AMirroredLastReadingIsKeptThroughAReloadAndARestartWhileTheBuildingIsAway) {
+    enum Step { Reload, Restart, Crash };
+    const struct {
+        const char* name;
+        bool buildingStopped;
+        std::vector<Step> steps;
+    } cases[] = {{"building hangs (SIGSTOP)", false, {Crash, Reload}},
+                 {"building stopped (its daemon ended)", true, {Reload, Restart}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CentralChain chain;
+        ASSERT_TRUE(chain.start());
+        DaemonFixture& b = chain.building;
+        DaemonFixture& a = chain.central;
+        // The building's status and the meter's last reading by values.xml,
+        // and the reading by the JSON values the device page reads.
+        struct Look {
+            std::string status, reading, json;
+        };
+        const auto look = [&] {
+            Look out;
+            const std::string body = centralRequest(a, "demo:demo", "GET",
+                                                    "user/values.xml?var=SiteA.STATUS&var=SiteA.Meter.VDTTM")
+                                         .body;
+            std::smatch found;
+            if (std::regex_search(body, found, std::regex("<id>SiteA.STATUS</id><value>([^<]*)</value>")))
+                out.status = found[1].str();
+            if (std::regex_search(body, found,
+                                  std::regex("<id>SiteA.Meter.VDTTM</id><value>([^<]*)</value>")))
+                out.reading = found[1].str();
+            const CentralAnswer json =
+                centralRequest(a, "demo:demo", "GET", "html5Api/values.json?var=SiteA.Meter.VDTTM");
+            if (std::regex_search(json.body, found,
+                                  std::regex("\"id\": *\"SiteA.Meter.VDTTM\"[^}]*\"value\": *\"([^\"]*)\"")))
+                out.json = found[1].str();
+            else
+                out.json = "(" + std::to_string(json.status) + " " + json.body.substr(0, 300) + ")";
+            return out;
+        };
+        Look before;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                before = look();
+                return before.status == "1.000000" && !before.reading.empty() && before.reading != "-" &&
+                       !before.json.empty() && before.json != "-";
+            },
+            60000))
+            << before.status << " " << before.reading << " " << before.json;
+        if (c.buildingStopped) {
+            EXPECT_EQ(b.stop(chain.buildingPid), 0);
+            chain.buildingPid = -1;
+        } else {
+            ASSERT_EQ(0, ::kill(chain.buildingPid, SIGSTOP));
+        }
+        Look seen;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                seen = look();
+                return seen.status == "34.000000";
+            },
+            90000))
+            << seen.status;
+        // The reading the central last read, still there once the building is
+        // out of reach.
+        before = look();
+        ASSERT_NE(before.reading, "-");
+        ASSERT_NE(before.json, "-");
+        std::string wrong;
+        for (const Step step : c.steps) {
+            const char* after = step == Reload    ? "after the reload"
+                                : step == Restart ? "after the restart"
+                                                  : "after the kill";
+            if (step == Reload) {
+                const size_t reloads = centralCount(a.stderrText(), "Configuration reloaded: ");
+                ASSERT_EQ(0, ::kill(chain.centralPid, SIGUSR1));
+                ASSERT_TRUE(waitUntil(
+                    [&] { return centralCount(a.stderrText(), "Configuration reloaded: ") > reloads; },
+                    60000))
+                    << a.stderrText();
+            } else {
+                if (step == Restart) {
+                    EXPECT_EQ(a.stop(chain.centralPid), 0);
+                } else {
+                    // Once the central has kept it on its card.
+                    EXPECT_TRUE(waitUntil(
+                        [&] {
+                            return a.root()
+                                       .read("mnt/f1/Cfg/SiteA.xaux")
+                                       .find("<reading><id>Meter.VDTTM</id>") != std::string::npos;
+                        },
+                        30000))
+                        << "no reading of the meter kept on the central's card";
+                    ASSERT_EQ(0, ::kill(chain.centralPid, SIGKILL));
+                    int status = 0;
+                    ASSERT_TRUE(a.waitExit(chain.centralPid, 30000, status));
+                }
+                chain.centralPid = a.startServing();
+                ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+            }
+            // The same in every look from the first on, until the central
+            // tells the building out of reach again.
+            int samples = 0;
+            const size_t told = wrong.size();
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    seen = look();
+                    ++samples;
+                    if (wrong.size() == told && (seen.reading != before.reading || seen.json != before.json))
+                        wrong += std::string(" ") + after + ", look " + std::to_string(samples) + ": " +
+                                 seen.reading + " " + seen.json + ";";
+                    return seen.status == "34.000000";
+                },
+                90000))
+                << after << " " << seen.status;
+            std::printf("%s: %d looks until out of reach\n", after, samples);
+        }
+        EXPECT_TRUE(wrong.empty()) << "before: " << before.reading << " " << before.json << ";" << wrong;
+
+        // The building answers again: its own reading, a later one, replaces
+        // the kept one.
+        if (c.buildingStopped) {
+            chain.buildingPid = b.startServing();
+            ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+        } else {
+            ASSERT_EQ(0, ::kill(chain.buildingPid, SIGCONT));
+        }
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                seen = look();
+                return seen.status == "1.000000" && seen.reading != "-" && seen.reading != before.reading &&
+                       seen.json != "-" && seen.json != before.json;
+            },
+            90000))
+            << seen.status << " " << seen.reading << " " << seen.json << " " << a.stderrText();
+        EXPECT_EQ(a.stop(chain.centralPid), 0);
+        EXPECT_EQ(b.stop(chain.buildingPid), 0);
+    }
+}
+
 TEST(DaemonCentralReach, ABuildingThatDripsItsAnswersIsOutOfReachAsOneThatHangs) {
     // The building is the scripted server with the central's login there;
     // once the test's file exists it sends each answer's head whole and
