@@ -162,6 +162,20 @@ int echoHandler(XCSocket& socket, XCHttpRequestHeader& head) {
     return response.finish();
 }
 
+// Holds each request that asks "slow=1" until release is set (at most
+// 10 s), counting those it holds, then answers as echoHandler.
+Handler holdingSlow(std::atomic<bool>& release, std::atomic<int>& slowRunning) {
+    return [&release, &slowRunning](XCSocket& socket, XCHttpRequestHeader& head) {
+        if (query(head, "slow") == "1") {
+            ++slowRunning;
+            const uint64_t start = XCClock::monotonicMs();
+            while (!release.load() && XCClock::monotonicMs() - start < 10000)
+                XCClock::sleepMs(5);
+        }
+        return echoHandler(socket, head);
+    };
+}
+
 class HttpServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -577,17 +591,7 @@ TEST_F(HttpServerTest, DigestWithCurl) {
 TEST_F(HttpServerTest, BusyWorkersMakeNewClientsWait) {
     std::atomic<bool> release{false};
     std::atomic<int> slowRunning{0};
-    ASSERT_TRUE(startServer(
-        [&](XCSocket& socket, XCHttpRequestHeader& head) {
-            if (query(head, "slow") == "1") {
-                ++slowRunning;
-                const uint64_t start = XCClock::monotonicMs();
-                while (!release.load() && XCClock::monotonicMs() - start < 10000)
-                    XCClock::sleepMs(5);
-            }
-            return echoHandler(socket, head);
-        },
-        1));
+    ASSERT_TRUE(startServer(holdingSlow(release, slowRunning), 1));
     const int slow = httptest::connectLoopback(server.getPort());
     ASSERT_GE(slow, 0);
     ASSERT_TRUE(httptest::sendAll(slow, "GET /s?slow=1&f=length HTTP/1.1\r\n\r\n"));
@@ -1566,17 +1570,7 @@ TEST_F(HttpServerTest, PastTheOpenLimitAQueuedHeadOfABusierAddressMakesRoomForAN
     server.setOpenConnectionLimit(3);
     std::atomic<bool> release{false};
     std::atomic<int> slowRunning{0};
-    ASSERT_TRUE(startServer(
-        [&](XCSocket& socket, XCHttpRequestHeader& head) {
-            if (query(head, "slow") == "1") {
-                ++slowRunning;
-                const uint64_t start = XCClock::monotonicMs();
-                while (!release.load() && XCClock::monotonicMs() - start < 10000)
-                    XCClock::sleepMs(5);
-            }
-            return echoHandler(socket, head);
-        },
-        1));
+    ASSERT_TRUE(startServer(holdingSlow(release, slowRunning), 1));
     ReleaseAtEnd atEnd{release, {}};
     const int slow = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.3"));
     ASSERT_TRUE(httptest::sendAll(slow, "GET /slow?slow=1&f=length HTTP/1.1\r\n\r\n"));
