@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -33,7 +32,7 @@ const char* const kMonthFile = "mnt/f1/Data/2026/05/Meter 05-2026.std";
 // The kernel's coarse wall clock, which dates the files' changes.
 long long kernelNowMs() {
     timespec now{};
-    ::syscall(SYS_clock_gettime, CLOCK_REALTIME_COARSE, &now);
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
 }
 
@@ -44,7 +43,7 @@ bool waitUntilSettled(const std::string& path) {
         [&] {
             struct stat st {};
             timespec now{};
-            ::syscall(SYS_clock_gettime, CLOCK_REALTIME_COARSE, &now);
+            ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
             if (::stat(path.c_str(), &st) != 0)
                 return false;
             const long long changed = st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;

@@ -7,8 +7,6 @@
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -83,11 +81,9 @@ std::string dumpOf(const std::vector<std::string>& argv, const std::string& path
         if (kept != keptDumps.end() && kept->second.stamp == before)
             return kept->second.dump;
     }
-    // The kernel's own coarse clock, the one that dates the file's change
-    // (asked of the kernel directly, so that a clock a test run fakes for
-    // its processes cannot make a fresh file look settled).
+    // The coarse clock, the one that dates the file's change.
     timespec readAt{};
-    ::syscall(SYS_clock_gettime, CLOCK_REALTIME_COARSE, &readAt);
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &readAt);
     const ProgramResult result = runProgram(argv, "", 60000);
     FileStamp after;
     if (stamped && result.exitCode == 0 && !result.timedOut && stampOf(path, after) && after == before &&
