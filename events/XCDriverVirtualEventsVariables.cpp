@@ -29,7 +29,7 @@ int64_t slotOf(int64_t seconds) {
     return slot;
 }
 
-int64_t unixSeconds(const XCDateTime& date) {
+int64_t wholeUnixSeconds(const XCDateTime& date) {
     return static_cast<int64_t>(date.toUnixSeconds());
 }
 
@@ -122,11 +122,11 @@ bool XCDriverVirtualEventsVariables::queryHistory(HistoryRecordSet& records, con
 
     XCDateTime now;
     now.setToNowUtc();
-    int64_t end = slotOf(unixSeconds(now));
-    if (unixSeconds(to) < end)
-        end = unixSeconds(to);
+    int64_t end = slotOf(wholeUnixSeconds(now));
+    if (wholeUnixSeconds(to) < end)
+        end = wholeUnixSeconds(to);
     const int64_t limit = slotOf(end) + kRecordPeriodSeconds;
-    const int64_t begin = unixSeconds(from);
+    const int64_t begin = wholeUnixSeconds(from);
 
     XCEventLoggerInfo info;
     info.addEvent(m_eventId);
@@ -146,7 +146,7 @@ bool XCDriverVirtualEventsVariables::queryHistory(HistoryRecordSet& records, con
         const EventLoggerDataRecord& row = static_cast<const EventLoggerDataRecord&>(*entry);
         if (!(row.eventId == m_eventId) || !row.activationDate.isValid())
             continue;
-        const int64_t activation = unixSeconds(row.activationDate);
+        const int64_t activation = wholeUnixSeconds(row.activationDate);
         for (const HistoryRecordSet::Requested& requested : counters) {
             switch (requested.code) {
             case Vars::kCact:

@@ -19,7 +19,7 @@
 
 namespace {
 
-wchar_t* copyPath(const wchar_t* path) {
+wchar_t* copyJsonPath(const wchar_t* path) {
     if (!path)
         path = L"";
     const size_t n = std::wcslen(path) + 1;
@@ -34,7 +34,7 @@ bool isDigit(char c) {
 
 } // namespace
 
-JsonDocument::JsonDocument() : m_root(nullptr), m_path(copyPath(L"")), m_modified(false) {}
+JsonDocument::JsonDocument() : m_root(nullptr), m_path(copyJsonPath(L"")), m_modified(false) {}
 
 JsonDocument::~JsonDocument() {
     clear();
@@ -56,7 +56,7 @@ void JsonDocument::reset(int32_t kind) {
 }
 
 void JsonDocument::setPath(const wchar_t* path) {
-    wchar_t* copy = copyPath(path);
+    wchar_t* copy = copyJsonPath(path);
     delete[] m_path;
     m_path = copy;
 }

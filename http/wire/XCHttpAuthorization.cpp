@@ -12,12 +12,12 @@ namespace {
 
 const int kBasicBufferSize = 512;
 
-bool isBlank(char c) {
+bool isHeaderBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
 const char* skipBlanks(const char* p) {
-    while (isBlank(*p))
+    while (isHeaderBlank(*p))
         ++p;
     return p;
 }
@@ -65,7 +65,7 @@ Item readItem(const char* p) {
         return item;
     }
     item.value = p;
-    while (*p && *p != ',' && !isBlank(*p))
+    while (*p && *p != ',' && !isHeaderBlank(*p))
         ++p;
     item.valueLength = static_cast<size_t>(p - item.value);
     item.end = p;
@@ -185,7 +185,7 @@ void XCHttpAuthorization::parseBasic(const char* text) {
     char encoded[kBasicBufferSize * 2];
     const char* p = skipBlanks(text);
     size_t n = 0;
-    while (p[n] && !isBlank(p[n]))
+    while (p[n] && !isHeaderBlank(p[n]))
         ++n;
     if (n >= sizeof encoded)
         return;
@@ -231,7 +231,7 @@ void XCHttpAuthorization::parseDigestParameters(const char* text) {
         } else if (nameIs(item, "qop")) {
             // The first token of the value decides.
             size_t n = 0;
-            while (n < item.valueLength && item.value[n] != ',' && !isBlank(item.value[n]))
+            while (n < item.valueLength && item.value[n] != ',' && !isHeaderBlank(item.value[n]))
                 ++n;
             if (n == 8 && std::strncmp(item.value, "auth-int", 8) == 0)
                 m_qop = QopAuthInt;

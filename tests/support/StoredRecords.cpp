@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <dirent.h>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
 
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -22,6 +26,72 @@ std::vector<std::string> storedFolderEntries(const std::string& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// What identifies a file's content between two reads: a write changes its
+// size or its change time.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec changed{};
+    bool operator==(const FileStamp& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+bool stampOf(const std::string& path, FileStamp& stamp) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.changed = st.st_ctim;
+    return true;
+}
+
+// The file system dates a change with a coarse clock (a tick of a few
+// milliseconds): a second write in the tick of the first leaves the change
+// time as it was. A dump is kept only when the file's last change is this
+// much older than the read, so that any later write dates it anew.
+constexpr int64_t kSettledNs = 200LL * 1000 * 1000;
+
+int64_t nanosOf(const timespec& t) {
+    return static_cast<int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// The dumps of month files by a reader, kept while the file stays as it
+// was read: a test that waits for records asks again and again while the
+// daemon writes a record a minute, and each read starts a reader program.
+struct KeptDump {
+    FileStamp stamp;
+    std::string dump;
+};
+std::mutex keptDumpsLock;
+std::map<std::vector<std::string>, KeptDump> keptDumps;
+
+std::string dumpOf(const std::vector<std::string>& argv, const std::string& path) {
+    FileStamp before;
+    const bool stamped = stampOf(path, before);
+    if (stamped) {
+        std::lock_guard<std::mutex> hold(keptDumpsLock);
+        const auto kept = keptDumps.find(argv);
+        if (kept != keptDumps.end() && kept->second.stamp == before)
+            return kept->second.dump;
+    }
+    // The coarse clock, the one that dates the file's change.
+    timespec readAt{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &readAt);
+    const ProgramResult result = runProgram(argv, "", 60000);
+    FileStamp after;
+    if (stamped && result.exitCode == 0 && !result.timedOut && stampOf(path, after) && after == before &&
+        nanosOf(readAt) - nanosOf(before.changed) > kSettledNs) {
+        std::lock_guard<std::mutex> hold(keptDumpsLock);
+        keptDumps[argv] = KeptDump{before, result.output};
+    }
+    return result.output;
 }
 
 } // namespace
@@ -62,7 +132,7 @@ std::string storedMonthsDump(const std::string& root, const std::string& name, c
     for (const std::string& path : storedMonthFiles(root, name, extension)) {
         std::vector<std::string> argv = reader;
         argv.push_back(path);
-        const std::string one = runProgram(argv, "", 60000).output;
+        const std::string one = dumpOf(argv, path);
         dump += one;
         if (!one.empty() && one.back() != '\n')
             dump += '\n';

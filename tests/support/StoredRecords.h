@@ -25,7 +25,8 @@ std::vector<std::string> storedMonthFiles(const std::string& root, const std::st
                                           const std::string& extension);
 
 // The dumps of those files one after the other, each by the reader command
-// with the file's path appended; "" while there is none.
+// with the file's path appended; "" while there is none. A file's dump is
+// read again only once the file has changed since it was last read.
 std::string storedMonthsDump(const std::string& root, const std::string& name, const std::string& extension,
                              const std::vector<std::string>& reader);
 
