@@ -454,7 +454,10 @@ TEST(DaemonHttpConnections, ARightLoginIsAnsweredBesideAFloodOfPausedRefusals) {
             PeerProcess flood({"/usr/bin/python3", TELVARO_PEERS_DIR "/refusal_flood.py",
                                std::to_string(d.port()), std::to_string(c.connections),
                                std::to_string(c.perAddress), "20", target});
-            ASSERT_EQ("ready", flood.readLine(60000)) << flood.errorOutput();
+            // Every connection of the flood sends once before it is ready: beside the
+            // other tests on 2 busy cores 1,200 of them took more than a minute to
+            // get there. Until then it says how far it got (its error output).
+            ASSERT_EQ("ready", flood.readLine(180000)) << flood.errorOutput();
             // The daemon holds as many connections as its limit lets it.
             EXPECT_TRUE(waitUntil([&] { return DaemonFixture::openDescriptors(pid) >= c.open; }, 30000))
                 << DaemonFixture::openDescriptors(pid);

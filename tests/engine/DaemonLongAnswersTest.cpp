@@ -1531,7 +1531,9 @@ TEST(DaemonLongAnswers, ClientsWithoutALoginAtTheOpenLimitLeaveTheOperatorAnswer
     const std::vector<std::string> page = {"/html5/js/app.js", "/html5/js/api.js", "/html5/js/kit.js"};
     PeerProcess flood({"/usr/bin/python3", TELVARO_PEERS_DIR "/refusal_flood.py", std::to_string(d.port()),
                        "600", "3", "20", "/services/user/devices.xml", "none"});
-    ASSERT_EQ("ready", flood.readLine(60000)) << flood.errorOutput();
+    // Every connection of the flood sends once before it is ready (how far it
+    // got is in its error output).
+    ASSERT_EQ("ready", flood.readLine(180000)) << flood.errorOutput();
     EXPECT_TRUE(waitUntil([&] { return DaemonFixture::openDescriptors(pid) >= 512; }, 30000))
         << DaemonFixture::openDescriptors(pid);
     std::printf("descriptors of the daemon under the flood: %d\n", DaemonFixture::openDescriptors(pid));

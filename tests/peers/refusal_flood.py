@@ -78,6 +78,16 @@ def flood(index):
             conn.close()
 
 
+def progress():
+    # Until "ready", what the flood has reached, on standard error every
+    # 10 s: a test that waits for "ready" in vain says how far it got.
+    while not announced.wait(10):
+        with lock:
+            print("not ready: %d of %d connections have sent a request, %d had a refusal"
+                  % (len(sent), count, len(refused)), file=sys.stderr, flush=True)
+
+
 for i in range(count):
     threading.Thread(target=flood, args=(i,), daemon=True).start()
+threading.Thread(target=progress, daemon=True).start()
 threading.Event().wait()
