@@ -2,10 +2,9 @@
 # Checks that includes run one way down the layers, that clang-format
 # leaves every source as it is and that no class hides a base class's data
 # member with one of its own, then builds everything once with clang
-# under AddressSanitizer and UndefinedBehaviorSanitizer: the daemon, the
-# test programs and daemons, the fuzz targets (whose code alone carries
-# libFuzzer's coverage, CMakeLists.txt) and the benchmarks. Each benchmark
-# runs once, briefly; every test program runs
+# under AddressSanitizer and UndefinedBehaviorSanitizer (with libFuzzer's
+# coverage): the daemon, the test programs and daemons, the fuzz targets and
+# the benchmarks. Each benchmark runs once, briefly; every test program runs
 # under the sanitizers, the browser test from the moment its daemon is
 # built, beside the rest of the build; beside the tests the fuzz targets get
 # a short, bounded run each, and g++ checks that it gives no warning in any
