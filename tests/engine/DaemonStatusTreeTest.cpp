@@ -106,7 +106,9 @@ TEST(DaemonStatusTree, TreeAndTableOfALineShowStatusesPicturesAndRights) {
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
-    // The line is OK while one of its listed devices times out.
+    // The line is OK while one of its listed devices times out. The line
+    // gives each device its status in its turn (the disabled one too), so
+    // the tree is read once the line's first turn has reached them all.
     HttpAnswer tree;
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -114,7 +116,8 @@ TEST(DaemonStatusTree, TreeAndTableOfALineShowStatusesPicturesAndRights) {
             return tree.status == 200 &&
                    xmlXpath(tree.body, "string(/statusTree/root/device/imageId)") == "STATUS_OK_ERROR" &&
                    xmlXpath(tree.body, "string(/statusTree/root/device/device[id='D1']/imageId)") ==
-                       "STATUS_OK";
+                       "STATUS_OK" &&
+                   xmlXpath(tree.body, "count(//root/device/device[imageId='STATUS_NOINIT'])") == "0";
         },
         120000))
         << tree.status << " " << tree.body.substr(0, 3000) << "\n"
