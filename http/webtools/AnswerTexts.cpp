@@ -1,6 +1,7 @@
 #include "http/webtools/AnswerTexts.h"
 
 #include <cstdio>
+#include <string>
 
 #include "foundation/text/TextEncoding.h"
 #include "foundation/time/XCDateTime.h"
@@ -36,9 +37,20 @@ XCString answerDateShortest(const XCDateTime& t) {
 }
 
 XCString answerDouble(double value) {
+    std::string text;
+    appendAnswerDouble(text, value);
+    XCString out;
+    out.assignChars(text.data(), static_cast<int32_t>(text.size()));
+    return out;
+}
+
+void appendAnswerDouble(std::string& out, double value) {
+    // "%f" of the largest double takes 316 characters.
     char buffer[400];
-    std::snprintf(buffer, sizeof(buffer), "%f", value);
-    return XCString(buffer);
+    const int n = std::snprintf(buffer, sizeof(buffer), "%f", value);
+    if (n > 0)
+        out.append(buffer,
+                   static_cast<size_t>(n) < sizeof(buffer) ? static_cast<size_t>(n) : sizeof(buffer) - 1);
 }
 
 XCString answerInt(int value) {
@@ -48,10 +60,26 @@ XCString answerInt(int value) {
 }
 
 XCString answerEscaped(const XCString& text) {
-    XCString out;
-    escapeXmlUtf8(out, text);
-    dropXmlControlCharacters(out);
-    return out;
+    std::string out;
+    out.reserve(static_cast<size_t>(text.length()));
+    appendAnswerEscaped(out, text.data(), static_cast<size_t>(text.length()));
+    XCString escaped;
+    escaped.assignChars(out.data(), static_cast<int32_t>(out.size()));
+    return escaped;
+}
+
+void appendAnswerEscaped(std::string& out, const char* text, size_t length) {
+    // The control characters XML 1.0 cannot hold are left out (the zero
+    // unit with them); the rest is escaped as XML text.
+    size_t kept = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r')
+            continue;
+        appendEscapedXmlUtf8(out, text + kept, i - kept);
+        kept = i + 1;
+    }
+    appendEscapedXmlUtf8(out, text + kept, length - kept);
 }
 
 XCString answerEscaped(const XCWString& text) {

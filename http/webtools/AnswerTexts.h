@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "foundation/text/XCStringT.h"
 
 class XCDateTime;
@@ -21,6 +24,10 @@ XCString answerInt(int value);
 // hold (also used for free text in JSON answers).
 XCString answerEscaped(const XCString& text);
 XCString answerEscaped(const XCWString& text);
+// The same texts appended to out: a formatter that writes many fields keeps
+// one buffer for them all and allocates nothing a field.
+void appendAnswerDouble(std::string& out, double value);
+void appendAnswerEscaped(std::string& out, const char* text, size_t length);
 // The answer head of the formatters: status 200, deflated when the client
 // accepts it, else chunked; no-cache when asked.
 void answerBeginHeader(XCProcessHttpRequest* request, bool noCache);

@@ -59,13 +59,15 @@ void XCWebToolsResponseFormatterRecordsXml::openField(const char* name, const XC
 }
 
 void XCWebToolsResponseFormatterRecordsXml::writeField(const XCString& id, double value) {
-    // The id is escaped: a reference may hold "&", "<" or quotes.
-    XCString text("<field><id>");
-    text += answerEscaped(id);
-    text += "</id><value>";
-    text += answerDouble(value);
-    text += "</value></field>";
-    m_request->writeRaw(text.data());
+    // A month's answer holds hundreds of thousands of fields: each is made
+    // in the one buffer of the answer, with no allocation of its own. The
+    // id is escaped: a reference may hold "&", "<" or quotes.
+    m_field.assign("<field><id>");
+    appendAnswerEscaped(m_field, id.data(), static_cast<size_t>(id.length()));
+    m_field += "</id><value>";
+    appendAnswerDouble(m_field, value);
+    m_field += "</value></field>";
+    m_request->writeRawBytes(m_field.data(), static_cast<int>(m_field.size()));
 }
 
 void XCWebToolsResponseFormatterRecordsXml::writeFieldComplex(const XCString& id,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "http/webtools/XCWebToolsResponseFormatterRecordsAbstract.h"
 
 // The records answer written as XML (root "recordGroup")
@@ -28,4 +30,7 @@ public:
 private:
     // Writes "<name>" with the escaped id inside "<id>".
     void openField(const char* name, const XCString& id);
+
+    // The text of the field being written (writeField).
+    std::string m_field;
 };

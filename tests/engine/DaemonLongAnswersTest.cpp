@@ -46,6 +46,7 @@
 #include "foundation/text/XCStringT.h"
 #include "http/server/XCHttpServer.h"
 #include "http/server/XCParkedAnswer.h"
+#include "http/wire/XCSocket.h"
 #include "http/wire/XCMd5.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
@@ -478,16 +479,22 @@ std::vector<int> longSignedInReaders(int port, const std::string& target, int co
     return readers;
 }
 
-// The answers whose rest of at least bytes waits with its connection: the
-// daemon's private files of unsent bytes (one a connection, removed from
-// their folder as soon as made) holding that much. What the system's send
-// buffers take besides depends on the load, the files do not.
-int longAnswersWaiting(pid_t pid, long bytes) {
+// The daemon's private files of unsent bytes (one a connection, removed
+// from their folder as soon as made): how many hold at least bytes, and what
+// they all hold. What the system's send buffers take besides depends on the
+// load, the files do not.
+struct UnsentRests {
+    int count = 0;
+    uint64_t bytes = 0;
+    int sockets = 0;
+};
+
+UnsentRests longAnswerRests(pid_t pid, long bytes) {
+    UnsentRests rests;
     const std::string folder = "/proc/" + std::to_string(pid) + "/fd/";
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr)
-        return 0;
-    int count = 0;
+        return rests;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         char target[512];
@@ -495,13 +502,22 @@ int longAnswersWaiting(pid_t pid, long bytes) {
         if (n <= 0)
             continue;
         target[n] = '\0';
+        if (std::strncmp(target, "socket:", 7) == 0)
+            ++rests.sockets;
         struct stat st;
-        if (std::strstr(target, "/telvaro-unsent-") != nullptr && ::stat((folder + name).c_str(), &st) == 0 &&
-            st.st_size >= bytes)
-            ++count;
+        if (std::strstr(target, "/telvaro-unsent-") == nullptr || ::stat((folder + name).c_str(), &st) != 0)
+            continue;
+        rests.bytes += static_cast<uint64_t>(st.st_size);
+        if (st.st_size >= bytes)
+            ++rests.count;
     }
     ::closedir(dir);
-    return count;
+    return rests;
+}
+
+// The answers whose rest of at least bytes waits with its connection.
+int longAnswersWaiting(pid_t pid, long bytes) {
+    return longAnswerRests(pid, bytes).count;
 }
 
 } // namespace
@@ -1667,18 +1683,33 @@ TEST(DaemonLongAnswers, TheMetersRecordsGoOnWholeWhileConnectionsHoldTheDescript
         held.push_back(fd);
         daemonSendAll(fd, "GET /html5/index.html HTTP/1.1\r\nHost: x\r\nX-Held: ");
     }
+    // The load is in place once 64 rests wait in their files, or once the
+    // rests fill the files' bound over all connections (512 MiB): a daemon
+    // that writes a day's answer (8.5 MB) whole before the test looks fills
+    // it with 60, one still writing them holds more, each partly written.
     // Under the thread checker each answer takes several times longer to
     // make, so more of them are still being made at once and the bound of
     // parked answers cuts some: fewer rests reach their files (54 to 60 of
     // the 64 asked, in 240 s). The load is only shown there; the records
     // below are judged in both.
-    const bool loaded = waitUntil([&] { return longAnswersWaiting(pid, 64 * 1024) >= 64; }, 60000);
+    const uint64_t full = XCSocket::kUnsentFilesLimit - 16u * 1024u * 1024u;
+    const auto loadedNow = [&] {
+        const UnsentRests rests = longAnswerRests(pid, 64 * 1024);
+        return rests.count >= 64 || rests.bytes >= full;
+    };
+    const bool loaded = waitUntil(loadedNow, 60000);
     const int descriptors = DaemonFixture::openDescriptors(pid);
-    std::printf("descriptors of the daemon: %d of 1024, %d unread answers in files\n", descriptors,
-                longAnswersWaiting(pid, 0));
+    const UnsentRests rests = longAnswerRests(pid, 0);
+    std::printf("descriptors of the daemon: %d of 1024, %d sockets, %d unread answers in files holding %llu "
+                "bytes\n",
+                descriptors, rests.sockets, rests.count, static_cast<unsigned long long>(rests.bytes));
     if (!DaemonFixture::kUnderThreadSanitizer) {
-        EXPECT_TRUE(loaded) << longAnswersWaiting(pid, 64 * 1024);
-        EXPECT_GE(descriptors, 600);
+        EXPECT_TRUE(loaded) << rests.count << " rests holding " << rests.bytes << " bytes";
+        // The connections at the daemon's open limit, and a file for
+        // every waiting rest.
+        const int open = XCHttpServer::descriptorBudget(1024, XCHttpServer::kDefaultOpenLimit).openLimit;
+        EXPECT_GE(rests.sockets, open);
+        EXPECT_GE(descriptors, open + rests.count);
     }
 
     // Four more records stored while the descriptors are held.

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cfloat>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -576,6 +577,30 @@ TEST_F(UserAnswers, RecordFieldsWithMarkupAndPayloadsStayWellFormed) {
     });
     EXPECT_TRUE(userXmlWellFormed(longXml.body));
     EXPECT_NE(std::string::npos, longXml.body.find("<id>" + longName + ".V</id><value>2.000000</value>"));
+    // Every field of an answer is made in one buffer: a short field after a
+    // long one, the largest double ("%f", 316 characters) and the white
+    // space XML keeps come out whole, field after field.
+    char largest[400];
+    std::snprintf(largest, sizeof largest, "%f", -DBL_MAX);
+    const httptest::Answer mixed = run("records.xml", [&](XCProcessHttpRequestGetUser& h) {
+        XCWebToolsResponseFormatterRecordsXml f(&h);
+        f.begin();
+        f.beginRecordGroup(600);
+        f.beginRecord(record);
+        f.writeField(XCString((longName + ".V").c_str()), -DBL_MAX);
+        f.writeField(XCString("A\tB\r\n.V"), 0.25);
+        f.writeField(XCString(""), 1e-7);
+        f.endRecord();
+        return f.endRecordGroup(0);
+    });
+    EXPECT_TRUE(userXmlWellFormed(mixed.body)) << mixed.body;
+    const size_t fieldsAt = mixed.body.find("</dateTime>");
+    const size_t recordEnd = mixed.body.find("</record>");
+    ASSERT_TRUE(fieldsAt != std::string::npos && recordEnd != std::string::npos) << mixed.body;
+    EXPECT_EQ("<field><id>" + longName + ".V</id><value>" + largest +
+                  "</value></field><field><id>A\tB\r\n.V</id><value>0.250000</value></field>"
+                  "<field><id></id><value>0.000000</value></field>",
+              mixed.body.substr(fieldsAt + 11, recordEnd - fieldsAt - 11));
     const httptest::Answer json = run("records.json", [&](XCProcessHttpRequestGetUser& h) {
         XCWebToolsResponseFormatterRecordsJson f(&h);
         return fields(f);
