@@ -46,7 +46,6 @@
 #include "foundation/text/XCStringT.h"
 #include "http/server/XCHttpServer.h"
 #include "http/server/XCParkedAnswer.h"
-#include "http/wire/XCSocket.h"
 #include "http/wire/XCMd5.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
@@ -1683,32 +1682,30 @@ TEST(DaemonLongAnswers, TheMetersRecordsGoOnWholeWhileConnectionsHoldTheDescript
         held.push_back(fd);
         daemonSendAll(fd, "GET /html5/index.html HTTP/1.1\r\nHost: x\r\nX-Held: ");
     }
-    // The load is in place once 64 rests wait in their files, or once the
-    // rests fill the files' bound over all connections (512 MiB): a daemon
-    // that writes a day's answer (8.5 MB) whole before the test looks fills
-    // it with 60, one still writing them holds more, each partly written.
-    // Under the thread checker each answer takes several times longer to
-    // make, so more of them are still being made at once and the bound of
-    // parked answers cuts some: fewer rests reach their files (54 to 60 of
-    // the 64 asked, in 240 s). The load is only shown there; the records
-    // below are judged in both.
-    const uint64_t full = XCSocket::kUnsentFilesLimit - 16u * 1024u * 1024u;
+    // The load is in place once the connections are at the daemon's open
+    // limit and the rests of 64 answers wait in their files. A daemon that
+    // writes a day's answer (8.5 MB) quickly has every answer's file full
+    // (1.8 MB) and waiting for its client at once: the bound of parked
+    // answers (four a worker) then cuts the readers of the address or login
+    // that holds most, and 54 to 60 rests stay, so three quarters of them
+    // are enough. Under the thread checker each answer takes several times
+    // longer to make and only reaches that in about 240 s: the load is only
+    // shown there; the records below are judged in both.
+    const int open = XCHttpServer::descriptorBudget(1024, XCHttpServer::kDefaultOpenLimit).openLimit;
     const auto loadedNow = [&] {
         const UnsentRests rests = longAnswerRests(pid, 64 * 1024);
-        return rests.count >= 64 || rests.bytes >= full;
+        return rests.sockets >= open && rests.count >= 48;
     };
     const bool loaded = waitUntil(loadedNow, 60000);
     const int descriptors = DaemonFixture::openDescriptors(pid);
-    const UnsentRests rests = longAnswerRests(pid, 0);
-    std::printf("descriptors of the daemon: %d of 1024, %d sockets, %d unread answers in files holding %llu "
-                "bytes\n",
-                descriptors, rests.sockets, rests.count, static_cast<unsigned long long>(rests.bytes));
+    const UnsentRests rests = longAnswerRests(pid, 64 * 1024);
+    std::printf(
+        "descriptors of the daemon: %d of 1024, %d sockets, %d unread answers of 64 KiB or more in files "
+        "holding %llu bytes\n",
+        descriptors, rests.sockets, rests.count, static_cast<unsigned long long>(rests.bytes));
     if (!DaemonFixture::kUnderThreadSanitizer) {
-        EXPECT_TRUE(loaded) << rests.count << " rests holding " << rests.bytes << " bytes";
-        // The connections at the daemon's open limit, and a file for
-        // every waiting rest.
-        const int open = XCHttpServer::descriptorBudget(1024, XCHttpServer::kDefaultOpenLimit).openLimit;
-        EXPECT_GE(rests.sockets, open);
+        EXPECT_TRUE(loaded) << rests.sockets << " sockets, " << rests.count << " rests";
+        // The connections and a file for every waiting rest.
         EXPECT_GE(descriptors, open + rests.count);
     }
 
