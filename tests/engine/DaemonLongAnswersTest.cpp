@@ -958,6 +958,12 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
     };
     for (const auto& c : cases) {
         const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
+        // What the daemon allocated, without the pages of its program that
+        // the answers' code maps in at its first run: those are no answer's
+        // memory, and how many are in already depends on the machine (25 MiB
+        // of them alone, under 10 MiB in a 2-core test run, where a day's
+        // table 4 at once then brought in 4 MiB more).
+        const long allocatedBefore = DaemonFixture::statusKiB(pid, "RssAnon:");
         longResetPeak(pid);
         const auto began = std::chrono::steady_clock::now();
         const bool kept = c.counted != nullptr;
@@ -980,18 +986,22 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
         // after the answers at the latest. ThreadSanitizer's runtime keeps
         // freed memory in an allocator of its own that a process cannot ask
         // to give it back, so there only its peak is judged.
-        long after = 0;
+        long allocatedAfter = 0;
         const bool givenBack = waitUntil(
             [&] {
-                after = DaemonFixture::statusKiB(pid, "VmRSS:");
-                return after - before < 4 * 1024;
+                allocatedAfter = DaemonFixture::statusKiB(pid, "RssAnon:");
+                return allocatedAfter - allocatedBefore < 4 * 1024;
             },
             10000);
         if (!DaemonFixture::kUnderThreadSanitizer) {
-            EXPECT_TRUE(givenBack) << c.name << ": " << before << " KiB before, " << after << " KiB after";
+            EXPECT_TRUE(givenBack) << c.name << ": " << allocatedBefore << " KiB allocated before, "
+                                   << allocatedAfter << " KiB after";
         }
-        std::printf("%s: %.2f s; resident %ld KiB before, peak %ld KiB (+%ld), %ld KiB after\n", c.name,
-                    seconds, before, peak, peak - before, after);
+        const long after = DaemonFixture::statusKiB(pid, "VmRSS:");
+        std::printf(
+            "%s: %.2f s; resident %ld KiB before, peak %ld KiB (+%ld), %ld KiB after; allocated %ld KiB "
+            "before, %ld KiB after\n",
+            c.name, seconds, before, peak, peak - before, after, allocatedBefore, allocatedAfter);
         EXPECT_LT(peak - before, c.peakKiB) << c.name;
         // Stored events took minutes when their records were appended to
         // one text.
