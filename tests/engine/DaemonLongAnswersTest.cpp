@@ -959,10 +959,10 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
     for (const auto& c : cases) {
         const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
         // What the daemon allocated, without the pages of its program that
-        // the answers' code maps in at its first run: those are no answer's
-        // memory, and how many are in already depends on the machine (25 MiB
-        // of them alone, under 10 MiB in a 2-core test run, where a day's
-        // table 4 at once then brought in 4 MiB more).
+        // are mapped in: those are no answer's memory, and how many are in
+        // depends on the machine and what else it runs (25 MiB alone; under
+        // 10 MiB in a 2-core run beside other runs, where a day's table 4 at
+        // once then mapped 4 MiB more in).
         const long allocatedBefore = DaemonFixture::statusKiB(pid, "RssAnon:");
         longResetPeak(pid);
         const auto began = std::chrono::steady_clock::now();
