@@ -29,11 +29,11 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
         // tens of milliseconds: repeated back to back it would keep a core
         // busy for the whole wait, and with many tests waiting at once on a
         // small machine their checks alone would fill its cores. Between
-        // checks the wait is four times the last check's cost, so a
-        // waiting test spends at most a fifth of its wait checking: 5 ms at
+        // checks the wait is nine times the last check's cost, so a
+        // waiting test spends at most a tenth of its wait checking: 5 ms at
         // the least and 500 ms at the most, which a wait for an event of a
         // daemon or a peer hardly notices.
         const int32_t cost = tickDiffMs(now, checked);
-        sleepMs(static_cast<uint32_t>(std::min<int32_t>(500, std::max<int32_t>(5, 4 * cost))));
+        sleepMs(static_cast<uint32_t>(std::min<int32_t>(500, std::max<int32_t>(5, 9 * cost))));
     }
 }

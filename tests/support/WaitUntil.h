@@ -3,7 +3,7 @@
 #include <functional>
 
 // Polls the condition on the monotonic tick, every 5 ms while it is cheap
-// and less often when a check costs more (four times its cost, up to
+// and less often when a check costs more (nine times its cost, up to
 // 500 ms); false when it did not hold within timeoutMs.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs);
 
