@@ -156,8 +156,34 @@ stop_all() {
 }
 # On every exit, the last one after the daemon ended included.
 trap stop_all EXIT
-trap 'stop_all; exit 130' INT
-trap 'stop_all; exit 143' TERM
+take_signals() {
+    trap 'stop_all; exit 130' INT
+    trap 'stop_all; exit 143' TERM
+}
+take_signals
+# Between starting a child in the background and keeping its pid ($!), a
+# stop would not know the child: Ctrl-C there (as soon as the daemon's
+# first line shows, on a busy machine) left the daemon running and the
+# script waiting for its lines. A signal in that stretch is kept and taken
+# once the pids are known.
+defer_signals() {
+    pending_signal=
+    trap 'pending_signal=130' INT
+    trap 'pending_signal=143' TERM
+}
+take_deferred_signals() {
+    take_signals
+    if [ -n "$pending_signal" ]; then
+        stop_all
+        exit "$pending_signal"
+    fi
+}
+# The tests widen that stretch by TELVARO_TEST_DEMO_LAUNCH_PAUSE_S seconds.
+LAUNCH_PAUSE_S=
+case "${TELVARO_TEST_DEMO_LAUNCH_PAUSE_S:-}" in
+'' | *[!0-9]*) ;;
+*) LAUNCH_PAUSE_S=$TELVARO_TEST_DEMO_LAUNCH_PAUSE_S ;;
+esac
 
 . scripts/demo-meter.sh
 if /usr/bin/python3 -c "import pymodbus" 2>/dev/null; then
@@ -181,6 +207,7 @@ fi
 DAEMON_LINES="$ROOT/.daemon-lines"
 rm -f "$DAEMON_LINES"
 mkfifo "$DAEMON_LINES"
+defer_signals
 (
     trap '' INT TERM
     while IFS= read -r daemon_line || [ -n "$daemon_line" ]; do
@@ -198,7 +225,9 @@ mkfifo "$DAEMON_LINES"
 ) &
 READER_PID=$!
 TELVARO_ROOT="$ROOT" "$BUILD_DIR/telvaro" -p"$ROOT/telvaro.pid" 2>"$DAEMON_LINES" &
+if [ -n "$LAUNCH_PAUSE_S" ]; then sleep "$LAUNCH_PAUSE_S" || true; fi
 DAEMON_PID=$!
+take_deferred_signals
 STATUS=0
 wait "$DAEMON_PID" || STATUS=$?
 DAEMON_PID=

@@ -475,23 +475,30 @@ TEST(DemoRootScript, TheExampleRequestNamesThePortTheDaemonListensOn) {
 // A daemon that does not end on the signal is killed once the stop's wait
 // (shortened here) has run out, with a line saying so; the script then
 // returns, leaving nothing of its group. The daemon is a stand-in that
-// ignores INT and TERM.
+// ignores INT and TERM. The same holds when Ctrl-C comes before the script
+// has kept the daemon's pid (a stretch the second case widens to 3 s): a
+// script whose stop did not know the daemon then left it running and waited
+// for its lines.
 TEST(DemoRootScript, ADaemonThatDoesNotEndIsKilledAfterTheWait) {
-    ScratchFolder scratch;
-    scratch.write("bin/cmake", "#!/bin/sh\nexit 0\n", 0755);
-    scratch.write("build/telvaro",
-                  "#!/bin/sh\ntrap '' INT TERM\necho 'Listening on the stand-in' >&2\nexec sleep 600\n",
-                  0755);
-    DemoRun demo(scratch, {"TELVARO_TEST_DEMO_STOP_S=1"});
-    ASSERT_TRUE(demo.readUntil("Listening on the stand-in")) << demo.output;
-    int status = 0;
-    ASSERT_TRUE(demo.interrupt(status)) << demo.output;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
-    EXPECT_TRUE(
-        std::regex_search(demo.output, std::regex("\nThe daemon \\(pid [0-9]+\\) did not end within 1 s "
-                                                  "of the signal: killed\\.\n")))
-        << demo.output;
-    EXPECT_FALSE(demo.groupLeft()) << demo.output;
+    for (const char* pause : {"", "3"}) {
+        SCOPED_TRACE(std::string("launch pause of ") + (*pause ? pause : "0") + " s");
+        ScratchFolder scratch;
+        scratch.write("bin/cmake", "#!/bin/sh\nexit 0\n", 0755);
+        scratch.write("build/telvaro",
+                      "#!/bin/sh\ntrap '' INT TERM\necho 'Listening on the stand-in' >&2\nexec sleep 600\n",
+                      0755);
+        DemoRun demo(scratch, {"TELVARO_TEST_DEMO_STOP_S=1",
+                               std::string("TELVARO_TEST_DEMO_LAUNCH_PAUSE_S=") + pause});
+        ASSERT_TRUE(demo.readUntil("Listening on the stand-in")) << demo.output;
+        int status = 0;
+        ASSERT_TRUE(demo.interrupt(status)) << demo.output;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+        EXPECT_TRUE(
+            std::regex_search(demo.output, std::regex("\nThe daemon \\(pid [0-9]+\\) did not end within 1 s "
+                                                      "of the signal: killed\\.\n")))
+            << demo.output;
+        EXPECT_FALSE(demo.groupLeft()) << demo.output;
+    }
 }
 
 // scripts/run-demo.sh says how long a build takes only when ninja has work,
