@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -344,24 +345,40 @@ void XCHttpConnectionLoop::noteShares() {
 // go first; a connection with a login goes only when none without one may.
 // Among the connections without a login, the kind of wait comes first and,
 // within one kind, the address that holds most of them, then age. The
-// kinds, in order: the one idle longest (kept alive,
-// or new, with no byte of a request yet), else the one holding a refusal
-// for its pause longest (a refusal lost costs its client nothing it could
-// use), else one answered less than kNewConnectionGraceMs ago whose next
-// head has not begun (a Digest client between its challenge and its login,
+// kinds, in order: the one idle longest (kept alive, or new, with no byte
+// of a request yet), else the one holding a refusal for its pause longest
+// (a refusal lost costs its client nothing it could use), else one answered
+// less than the grace (Settings::newConnectionGraceMs) ago whose next head
+// has not begun (a Digest client between its challenge and its login,
 // which a flood of refusals would otherwise cut every time), else the one
-// whose client has taken nothing of its answer for longest, else the one that has sent part of its head for
-// longest (a client that dribbles its head keeps no one out), else the body waiting longest for room, else
-// the body gathered longest, else the head (neither long nor on a signed-in connection) waiting longest in
-// the queue for a worker. Each holds no worker: a body cut here is one its client has not sent within the
-// time the others came, a queued head one its address sent while holding more connections than the others. A
-// connection with a worker never goes, nor, past the open limit, a new one before it has had
-// kNewConnectionGraceMs for its first head. Without a sharePeer any connection may go; with one, only the
-// connections of that address in its share. A new connection past the open limit (newcomerPeer) is itself the
-// one to go when its address holds more connections without a login, itself counted, than the other address
-// of the one chosen (a signed-in connection counted with its address's): a
-// flood's new connections, whose others are all busy at that moment, would
-// otherwise cut the one idle connection of a client between its answers.
+// whose client has taken nothing of its answer for longest, else the one
+// that has sent part of its head for longest (a client that dribbles its
+// head keeps no one out), else the body waiting longest for room, else the
+// body gathered longest, else the head (neither long nor on a signed-in
+// connection) waiting longest in the queue for a worker. Each holds no
+// worker: a body cut here is one its client has not sent within the time
+// the others came, a queued head one its address sent while holding more
+// connections than the others. A connection with a worker never goes.
+// Without a sharePeer any connection may go; with one, only the
+// connections of that address in its share.
+//
+// Past the open limit a new connection has the grace for its first head
+// before it may go, with one exception for a new connection past the limit
+// (newcomerPeer) that finds no other without a login to take the place of:
+// the oldest new one of the address holding most connections without a
+// login goes, when that address holds at least two more than the
+// newcomer's (before any with a login). A flood whose connections are all
+// busy or new at that moment would otherwise keep out a client whose
+// address holds none; between addresses of one count, or one apart, a new
+// connection still has its grace, so floods of equal addresses do not cut
+// each other's, nor anyone a client's one new connection.
+//
+// A new connection past the open limit is itself the one to go when its
+// address holds more connections without a login, itself counted, than the
+// other address of the one chosen (a signed-in connection counted with its
+// address's): a flood's new connections, whose others are all busy at that
+// moment, would otherwise cut the one idle connection of a client between
+// its answers.
 bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer, const uint32_t* newcomerPeer) {
     struct Choice {
         XCHttpClientConnection* connection = nullptr;
@@ -373,6 +390,9 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer, const u
     const uint64_t now = XCClock::monotonicMs();
     std::unordered_map<uint32_t, Choice> withoutLogin;
     Choice signedIn;
+    // The oldest new connection within its grace of each address and its
+    // place in the waiting list, for a newcomer that finds no other.
+    std::unordered_map<uint32_t, std::pair<XCHttpClientConnection*, int>> newOnes;
     // The lists hold their connections oldest first: the first of a rank is
     // the one that has waited longest in it.
     const auto offer = [&](XCHttpClientConnection* c, int rank) {
@@ -380,8 +400,12 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer, const u
             return;
         // Within an address's own share the new connection takes the place
         // of its oldest one, new or not: that client uses its newest.
-        if (sharePeer == nullptr && !c->hadHead && elapsedMs(now, c->openedMs) < kNewConnectionGraceMs)
+        if (sharePeer == nullptr && !c->hadHead &&
+            elapsedMs(now, c->openedMs) < m_settings.newConnectionGraceMs) {
+            if (newcomerPeer != nullptr && c->inShare)
+                newOnes.emplace(c->peer, std::make_pair(c, ++order));
             return;
+        }
         Choice& choice = c->loggedIn ? signedIn : withoutLogin[c->peer];
         ++choice.held;
         ++order;
@@ -392,7 +416,7 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer, const u
         }
     };
     const auto idleRank = [&](const XCHttpClientConnection* c) {
-        return c->hadHead && elapsedMs(now, c->lastByteMs) < kNewConnectionGraceMs ? 2 : 0;
+        return c->hadHead && elapsedMs(now, c->lastByteMs) < m_settings.newConnectionGraceMs ? 2 : 0;
     };
     for (XCHttpClientConnection* c = m_waiting.first; c != nullptr; c = c->next)
         offer(c, c->reading == XCHttpClientConnection::ReadingBody      ? 6
@@ -426,7 +450,23 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer, const u
              (choice.held > chosen->held || (choice.held == chosen->held && choice.order < chosen->order))))
             chosen = &choice;
     }
-    XCHttpClientConnection* oldest = chosen != nullptr ? chosen->connection : signedIn.connection;
+    XCHttpClientConnection* oldest = chosen != nullptr ? chosen->connection : nullptr;
+    if (oldest == nullptr && newcomerPeer != nullptr && m_settings.addressShare > 0) {
+        int most = 0;
+        int place = 0;
+        for (const auto& address : newOnes) {
+            const int held = sharesHeldBy(address.first);
+            if (held > most || (held == most && address.second.second < place)) {
+                most = held;
+                oldest = address.second.first;
+                place = address.second.second;
+            }
+        }
+        if (most < sharesHeldBy(*newcomerPeer) + 2)
+            oldest = nullptr;
+    }
+    if (oldest == nullptr)
+        oldest = signedIn.connection;
     if (!oldest)
         return false;
     if (sharePeer == nullptr && !m_limitReached) {

@@ -148,9 +148,10 @@ struct XCHttpClientConnection {
 // for a worker: a flood that keeps each of its connections' next request
 // queued leaves a newcomer of an address holding fewer a connection to
 // take the place of. A connection with a worker
-// is never cut, nor a new one within kNewConnectionGraceMs of its accept
-// before its first head (past the limit with only such connections, the
-// newest one is closed at once).
+// is never cut, nor a new one within Settings::newConnectionGraceMs of its
+// accept before its first head, unless a newcomer's address holds at least
+// two fewer connections without a login than that one's (past the limit
+// with only such connections, the newest one is closed at once).
 //
 // One peer address holds at most its share of the connections on which no
 // login has held yet (Settings::addressShare): past it, a new connection of
@@ -208,6 +209,9 @@ public:
         size_t bodyBudget = 32u * 1024u * 1024u;
         // Connections one peer address holds without a login; 0: no share.
         int addressShare = 0;
+        // How long a new connection has for its first head (and an answered
+        // one for its next) before it may give way past the open limit.
+        uint64_t newConnectionGraceMs = 1000;
         // Whether a head asks for an answer whose length the request
         // chooses; null: none does. Quick, never waits; runs on the loop's
         // thread and on workers.
@@ -235,9 +239,6 @@ public:
     static const int kLeastAddressShare = 16;
 
     static const int kHeadLimit = 8192;
-    // How long a new connection has for its first head before it may give
-    // way past the open limit.
-    static const uint64_t kNewConnectionGraceMs = 1000;
     // How long the pool must have been calm before it is reported free.
     static const uint64_t kPoolCalmMs = 1000;
 

@@ -78,6 +78,9 @@ public:
     void setTimeouts(int readTimeoutMs, int overdueMs);
     // Another open-connection limit than kDefaultOpenLimit; before start.
     void setOpenConnectionLimit(int limit);
+    // Another grace than the loop's for a new connection's first head past
+    // the open limit (tests: one no step of theirs outlasts); before start.
+    void setNewConnectionGrace(uint64_t ms);
     // Fewer bytes than XCSocket::kUnsentFilesLimit for the files of unsent
     // rests of every connection (tests: a nearly full folder); before start.
     void setUnsentFileBytes(uint64_t bytes);
@@ -136,6 +139,8 @@ private:
     int m_port;
     int m_connectionLimit;
     int m_openLimit;
+    // 0: the loop's own.
+    uint64_t m_newConnectionGraceMs = 0;
     // 0: XCSocket::kUnsentFilesLimit.
     uint64_t m_unsentFileBytes = 0;
     XCHttpLongAnswerTest m_longAnswerTest = nullptr;

@@ -1594,6 +1594,117 @@ TEST_F(HttpServerTest, PastTheOpenLimitAQueuedHeadOfABusierAddressMakesRoomForAN
     }
 }
 
+// Past the open limit with every other connection new and silent (a
+// flood's, opened that moment), within its time for a first head (here
+// longer than any step of the test): the oldest new one of the address
+// holding most gives way for a newcomer of an address holding at least two
+// fewer, before an idle signed-in one; an address one apart or of the
+// same count keeps its new ones, and the newcomer goes itself.
+struct NewcomerAmongNewOnes {
+    const char* name;
+    const char* signedIn;            // the address of an idle signed-in connection opened first; null: none
+    std::vector<const char*> opened; // the new silent connections, oldest first
+    const char* newcomer;
+    int givesWay; // the index in opened of the one closed; -1: the newcomer
+};
+
+void PrintTo(const NewcomerAmongNewOnes& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class HttpServerNewcomerTest : public HttpServerTest,
+                               public ::testing::WithParamInterface<NewcomerAmongNewOnes> {};
+
+TEST_P(HttpServerNewcomerTest, PastTheOpenLimitAmongNewConnectionsABusierAddressGivesWay) {
+    const NewcomerAmongNewOnes& row = GetParam();
+    const int limit = static_cast<int>(row.opened.size()) + (row.signedIn != nullptr ? 1 : 0);
+    server.setOpenConnectionLimit(limit);
+    server.setNewConnectionGrace(3600 * 1000);
+    ASSERT_TRUE(startServer(loginOrRefusalHandler, 1));
+    std::vector<int> fds;
+    int signedIn = -1;
+    if (row.signedIn != nullptr) {
+        signedIn = httptest::connectLoopback(server.getPort(), row.signedIn);
+        fds.push_back(signedIn);
+        ASSERT_TRUE(answeredOn(signedIn, "/op?login=1"));
+    }
+    std::vector<int> opened;
+    for (const char* from : row.opened) {
+        opened.push_back(httptest::connectLoopback(server.getPort(), from));
+        fds.push_back(opened.back());
+        ASSERT_GE(opened.back(), 0) << from;
+    }
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == limit; }, kEventCeilingMs));
+    const int newcomer = httptest::connectLoopback(server.getPort(), row.newcomer);
+    fds.push_back(newcomer);
+    // Either way the case ends at once when the newcomer's lot is wrong.
+    if (row.givesWay < 0) {
+        ASSERT_FALSE(answeredOn(newcomer, "/newcomer?n=1"))
+            << "the newcomer of " << row.newcomer << " was let in";
+    } else {
+        ASSERT_TRUE(answeredOn(newcomer, "/newcomer?n=1"))
+            << "the newcomer of " << row.newcomer << " was closed";
+    }
+    for (size_t i = 0; i < opened.size(); ++i) {
+        bool closed = false;
+        const bool givesWay = static_cast<int>(i) == row.givesWay;
+        httptest::readUntilClosed(opened[i], givesWay ? kEventCeilingMs : 300, &closed);
+        EXPECT_EQ(givesWay, closed) << "new connection " << i << " of " << row.opened[i];
+        if (!givesWay) {
+            EXPECT_TRUE(answeredOn(opened[i], "/late?n=1")) << "new connection " << i;
+        }
+    }
+    if (signedIn >= 0) {
+        EXPECT_TRUE(answeredOn(signedIn, "/op?again=1")) << "the signed-in connection was cut";
+    }
+    for (int fd : fds)
+        ::close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HttpServerNewcomerTest,
+    ::testing::Values(
+        NewcomerAmongNewOnes{"FloodOfOneAddress",
+                             nullptr,
+                             {"127.0.0.3", "127.0.0.3", "127.0.0.3", "127.0.0.3"},
+                             "127.0.0.9",
+                             0},
+        NewcomerAmongNewOnes{"TwoOfOneCountTheOlderGoes",
+                             nullptr,
+                             {"127.0.0.5", "127.0.0.3", "127.0.0.3", "127.0.0.5"},
+                             "127.0.0.9",
+                             0},
+        NewcomerAmongNewOnes{
+            "TheBusierOfTwo", nullptr, {"127.0.0.5", "127.0.0.3", "127.0.0.3", "127.0.0.3"}, "127.0.0.9", 1},
+        NewcomerAmongNewOnes{"TwoMoreThanTheNewcomersAddress",
+                             nullptr,
+                             {"127.0.0.3", "127.0.0.3", "127.0.0.3", "127.0.0.5"},
+                             "127.0.0.5",
+                             0},
+        NewcomerAmongNewOnes{
+            "BeforeAnIdleSignedInOne", "127.0.0.7", {"127.0.0.3", "127.0.0.3", "127.0.0.3"}, "127.0.0.9", 0},
+        NewcomerAmongNewOnes{"OneApartKeepsItsNewOnes",
+                             nullptr,
+                             {"127.0.0.3", "127.0.0.3", "127.0.0.5", "127.0.0.6"},
+                             "127.0.0.5",
+                             -1},
+        NewcomerAmongNewOnes{"SameCountKeepsItsNewOnes",
+                             nullptr,
+                             {"127.0.0.3", "127.0.0.3", "127.0.0.5", "127.0.0.5"},
+                             "127.0.0.5",
+                             -1},
+        NewcomerAmongNewOnes{"OneEachKeepsItsNewOne",
+                             nullptr,
+                             {"127.0.0.3", "127.0.0.5", "127.0.0.6", "127.0.0.7"},
+                             "127.0.0.9",
+                             -1},
+        NewcomerAmongNewOnes{"NotForTheFloodsOwnNewcomer",
+                             nullptr,
+                             {"127.0.0.3", "127.0.0.3", "127.0.0.3", "127.0.0.3"},
+                             "127.0.0.3",
+                             -1}),
+    [](const ::testing::TestParamInfo<NewcomerAmongNewOnes>& info) { return std::string(info.param.name); });
+
 // A head whose body length cannot be told is answered 400 and ends its
 // connection: no byte behind it is read as a request.
 TEST_F(HttpServerTest, UnclearBodyLengthIsRefused) {
