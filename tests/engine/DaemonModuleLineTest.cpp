@@ -108,7 +108,14 @@ TEST(DaemonModuleLine, CreatesTheKnownModulesPollsThemAndKeepsTheirFileOnRestart
     const std::string err = d.stderrText();
     EXPECT_NE(std::string::npos, err.find("Detected Line module 5 with id '' but not recognized!")) << err;
     EXPECT_NE(std::string::npos, err.find("No Line module is answering (stNum=6)")) << err;
-    EXPECT_TRUE(daemonStationLines(log, 5).size() == 1u) << log;
+    // Station 5 is asked for its code only, once by each discovery: a start
+    // that found the port taken (and was tried again on another) ran one too.
+    const std::vector<std::string> fifth = daemonStationLines(log, 5);
+    EXPECT_EQ(moduleLineCountOf(err, "Detected Line module 5 with id '' but not recognized!"), fifth.size())
+        << log << "\n"
+        << err;
+    for (const std::string& request : fifth)
+        EXPECT_EQ("fc 3 addr 61450 count 2", request) << log;
 
     EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", d.at(kModuleFile)}).exitCode);
     const std::string first = d.root().read(kModuleFile);
