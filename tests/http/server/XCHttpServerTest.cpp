@@ -1627,6 +1627,12 @@ TEST_P(HttpServerNewcomerTest, PastTheOpenLimitAmongNewConnectionsABusierAddress
         signedIn = httptest::connectLoopback(server.getPort(), row.signedIn);
         fds.push_back(signedIn);
         ASSERT_TRUE(answeredOn(signedIn, "/op?login=1"));
+        // The one worker answers this after it gave the signed-in one back
+        // to the loop, where it may be closed.
+        const int other = httptest::connectLoopback(server.getPort(), "127.0.0.8");
+        ASSERT_TRUE(answeredOn(other, "/other?n=1"));
+        ::close(other);
+        ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 1; }, kEventCeilingMs));
     }
     std::vector<int> opened;
     for (const char* from : row.opened) {
