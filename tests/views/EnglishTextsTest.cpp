@@ -850,6 +850,17 @@ std::set<int> stcTableIds(const std::string& bytes) {
     return ids;
 }
 
+// A list of ids for a failure's message: the first 20, then how many in
+// all (a table without its texts lacks them all).
+std::string idListText(const std::vector<int>& ids) {
+    std::string out;
+    for (size_t i = 0; i < ids.size() && i < 20; ++i)
+        out += " " + std::to_string(ids[i]);
+    if (ids.size() > 20)
+        out += " ... (" + std::to_string(ids.size()) + " in all)";
+    return out;
+}
+
 // Every shipped .stc is the table its .json source gives: the same ids both
 // ways (an id left in the .stc once its text left the source is a text no
 // one keeps), every text of the source comes back from the loaded table as
@@ -875,31 +886,32 @@ TEST_F(EnglishTexts, TheShippedTableHoldsEveryTextOfItsSource) {
         for (const auto& e : entries)
             sourceIds.insert(e.first);
         const std::set<int> tableIds = stcTableIds(stc);
-        std::string onlyInTable, onlyInSource;
+        std::vector<int> onlyInTable, onlyInSource;
         for (int id : tableIds)
             if (!sourceIds.count(id))
-                onlyInTable += " " + std::to_string(id);
+                onlyInTable.push_back(id);
         for (int id : sourceIds)
             if (!tableIds.count(id))
-                onlyInSource += " " + std::to_string(id);
-        EXPECT_EQ("", onlyInTable) << "ids of " << shipped << " that " << source
-                                   << " lacks (make it anew with tests/peers/make_stc.py)";
-        EXPECT_EQ("", onlyInSource) << "ids of " << source << " that " << shipped << " lacks";
+                onlyInSource.push_back(id);
+        EXPECT_EQ("", idListText(onlyInTable)) << "ids of " << shipped << " that " << source
+                                               << " lacks (make it anew with tests/peers/make_stc.py)";
+        EXPECT_EQ("", idListText(onlyInSource)) << "ids of " << source << " that " << shipped << " lacks";
         if (code != "en") {
-            std::string notInEnglish, notTranslated, conversions;
+            std::vector<int> notInEnglish, notTranslated;
+            std::string conversions;
             int differ = 0;
             for (const auto& e : entries)
                 if (!english.count(e.first))
-                    notInEnglish += " " + std::to_string(e.first);
+                    notInEnglish.push_back(e.first);
                 else if (formatConversions(e.second) != formatConversions(english.at(e.first)) &&
                          ++differ <= 5)
                     conversions += "\n  " + std::to_string(e.first) + ": \"" + english.at(e.first) +
                                    "\" / \"" + e.second + "\"";
             for (const auto& e : english)
                 if (!entries.count(e.first))
-                    notTranslated += " " + std::to_string(e.first);
-            EXPECT_EQ("", notTranslated) << "ids of telvaro.en.json without a text in " << source;
-            EXPECT_EQ("", notInEnglish) << "ids of " << source << " that telvaro.en.json lacks";
+                    notTranslated.push_back(e.first);
+            EXPECT_EQ("", idListText(notTranslated)) << "ids of telvaro.en.json without a text in " << source;
+            EXPECT_EQ("", idListText(notInEnglish)) << "ids of " << source << " that telvaro.en.json lacks";
             EXPECT_EQ(0, differ) << "texts of " << source
                                  << " whose conversions (%d, %s ...) are not the English text's, in order:"
                                  << conversions;
