@@ -967,6 +967,66 @@ TEST(RemoteEngineCommands, ACommandOfUnknownOutcomeIsReadBackAtTheFirstAnswering
     }
 }
 
+// A driver that, once armed, holds the remote server (the hold file) when
+// its read-back has noted what is due and builds its requests, so that a
+// test can let another command of unknown outcome come while it reads.
+class RemoteEngineHeldReadBack : public XCDriverVirtualTVS {
+public:
+    RemoteEngineHeldReadBack() : XCDriverVirtualTVS(0) {}
+    std::string holdFile;
+    mutable std::atomic<bool> armed{false};
+    mutable std::atomic<bool> held{false};
+
+protected:
+    int maxRequestLength() const override {
+        if (armed.exchange(false)) {
+            std::FILE* hold = std::fopen(holdFile.c_str(), "w");
+            if (hold != nullptr)
+                std::fclose(hold);
+            held.store(true);
+        }
+        return XCDriverVirtualTVS::maxRequestLength();
+    }
+};
+
+// A second command of unknown outcome to a device whose read-back is on its
+// way leaves the device due: what the read-back got may be older than that
+// command's effect, so the next read-back asks the device's values again.
+TEST(RemoteEngineCommands, ACommandOfUnknownOutcomeDuringAReadBackIsReadBackAgain) {
+    ScratchFolder place;
+    RemoteEnginePeer peer({"--hold", place.at("hold"), "--value", "A.VI1=5", "--value", "A.DO1=1"});
+    ASSERT_GT(peer.port, 0) << peer.failure();
+    RemoteEngineHeldReadBack driver;
+    driver.holdFile = place.at("hold");
+    ASSERT_TRUE(remoteEngineConfigure(driver, peer.port,
+                                      remoteEngineVariable("A.DO1", "<hasForced>T</hasForced>") +
+                                          remoteEngineVariable("A.VI1", "<hasScada>T</hasScada>")));
+    // The values requests answered (after the Digest challenge).
+    const auto readBacks = [&] {
+        size_t n = 0;
+        for (const std::string& line : peer.requests("values.xml?var=A.DO1"))
+            n += line.find("digest-ok") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    driver.dueReadBack(XCWString(L"A"));
+    driver.armed.store(true);
+    bool first = false;
+    std::thread reading([&] { first = driver.readBackUnknownOutcomes(); });
+    ASSERT_TRUE(waitUntil([&] { return driver.held.load(); }, ceilingMs(20000)));
+    // Taken once the read-back asks (the driver's lock given back), and
+    // before its answer comes (the remote server held).
+    driver.dueReadBack(XCWString(L"A"));
+    std::remove(place.at("hold").c_str());
+    reading.join();
+    EXPECT_TRUE(first);
+    ASSERT_EQ(readBacks(), 1u) << peer.log();
+    EXPECT_TRUE(driver.readBackUnknownOutcomes());
+    EXPECT_EQ(readBacks(), 2u) << "the device was no longer due: " << peer.log();
+    // Read back with nothing new since: nothing is due.
+    EXPECT_TRUE(driver.readBackUnknownOutcomes());
+    EXPECT_EQ(readBacks(), 2u) << peer.log();
+}
+
 // The application's unit set-up: a unit of the variable's own name first,
 // then one of its magnitude's group, else (a unit set-up changed since) the
 // variable's own format again.
