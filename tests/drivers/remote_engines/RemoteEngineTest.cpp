@@ -149,6 +149,21 @@ public:
     void setErrors(int count) { errorCount = count; }
 };
 
+// A clocked driver whose reading of the remote server's configuration is
+// set and seen by the test: what it read, as after a first reading, and
+// whether it is to read it all again.
+class RemoteEngineReadStateTvs : public RemoteEngineClockedTvs {
+public:
+    // Everything read, with the signature of the peer's status answer.
+    void markAllRead() {
+        engineStateId = XCWString(L"state-1");
+        remoteConfigSignature = XCWString(L"d1.e1.c1");
+        configCheckDue = false;
+        devicesReloadNeeded = false;
+    }
+    bool readsAllAgain() const { return engineStateId.isEmpty() && configCheckDue && devicesReloadNeeded; }
+};
+
 double remoteEngineNumber(XCDriverVirtualEngine& driver, const wchar_t* name, bool& valid) {
     XCVSVariable* variable = driver.findVariable(name);
     valid = variable != nullptr && variable->getValueStatus() == 1;
@@ -673,6 +688,35 @@ TEST(RemoteEngineVariants, SetupRequestsOfTheServerModel) {
 // is asked for every 5 s whether or not a local client reads, and after a
 // failed request at the next step (but every 5 s once out of reach). A 401
 // counts as an answer; any other failure counts as an error.
+// A server that refused the login and takes it again, with nothing else of
+// it changed (its stamps as before, no reload), is read anew: what the
+// refusal kept from the driver (its users or rights changed) is read as at a
+// first start, whatever the stamps say.
+TEST(RemoteEngineSession, AServerThatTakesTheLoginAgainIsReadAnewThoughItsStampsAreUnchanged) {
+    ScratchFolder place;
+    RemoteEnginePeer peer({"--refuse", place.at("refuse")});
+    ASSERT_GT(peer.port, 0) << peer.failure();
+    RemoteEngineReadStateTvs driver;
+    ASSERT_TRUE(remoteEngineConfigure(driver, peer.port, ""));
+    driver.setTicksAgo(1000, 6000);
+    ASSERT_TRUE(driver.checkRemoteStatus());
+    driver.markAllRead();
+    // Answered again as before: nothing to read again.
+    driver.setTicksAgo(1000, 6000);
+    ASSERT_TRUE(driver.checkRemoteStatus());
+    EXPECT_FALSE(driver.readsAllAgain());
+    place.write("refuse", "");
+    driver.setTicksAgo(1000, 6000);
+    EXPECT_FALSE(driver.checkRemoteStatus());
+    ASSERT_EQ(driver.getStatus(), XCDriver::STATUS_REFUSED);
+    std::remove(place.at("refuse").c_str());
+    driver.setTicksAgo(1000, 6000);
+    EXPECT_TRUE(driver.checkRemoteStatus());
+    EXPECT_EQ(driver.getStatus(), XCDriver::STATUS_OK);
+    EXPECT_TRUE(driver.readsAllAgain())
+        << "the state id is '" << std::wstring(driver.getEngineStateId().data()) << "'";
+}
+
 TEST(RemoteEngineSession, TheStatusIsAskedEveryFiveSecondsAndAgainAtOnceAfterAFailure) {
     RemoteEnginePeer peer({});
     ASSERT_GT(peer.port, 0) << peer.failure();
