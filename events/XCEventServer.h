@@ -137,8 +137,10 @@ public:
     // Adds or updates a listener ("listener" document); the HTTP status.
     // A listener may name only the peer's own address or one of the allowed
     // addresses of the settings.
+    // A registration the full table has no place for is refused with 400
+    // and, in refusal, the words of what is full and whose share.
     int registerListener(const XCHttpRequestHeader& head, const XCString& body, bool userListener,
-                         const XCString& peerAddress);
+                         const XCString& peerAddress, XCString* refusal = nullptr);
     // A component before the last "." of the text is a registered listener
     // id.
     bool isListenerPath(const XCWString& text);
@@ -189,8 +191,9 @@ private:
     void dropAgedListeners();
     // Under the listeners mutex: whether a new listener of the login has a
     // place, making one in a full table (kListenerLimit, the login shares)
-    // by marking another login's oldest listener as leaving.
-    bool placeForListener(const XCWString& user, bool editor);
+    // by marking another login's oldest listener as leaving. Without one,
+    // refusal gets the words of what is full and whose share.
+    bool placeForListener(const XCWString& user, bool editor, XCString* refusal = nullptr);
     // Removes the id from the listener ids (its first entry).
     void forgetListenerId(const XCWString& id);
     // Waits the time unless the notifier is asked to stop; false then.

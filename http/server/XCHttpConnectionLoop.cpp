@@ -489,6 +489,8 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer, const u
 // A worker may have taken the head since it was chosen: then it stays.
 bool XCHttpConnectionLoop::takeOutOfQueue(XCHttpClientConnection* c) {
     std::lock_guard<std::mutex> guard(m_mutex);
+    if (c->where == XCHttpClientConnection::InLoop)
+        return true;
     if (c->where != XCHttpClientConnection::Queued)
         return false;
     const auto queued = std::find(m_queue.begin(), m_queue.end(), c);
@@ -1169,6 +1171,12 @@ void XCHttpConnectionLoop::closeWatched(XCHttpClientConnection* c) {
 }
 
 void XCHttpConnectionLoop::closeInLoop(XCHttpClientConnection* c) {
+    // A connection has one owner, who frees it: a head queued for a worker
+    // belongs to the queue until it is taken out of it, one a worker took
+    // to that worker. The loop closes only what it holds, so that no
+    // worker takes or gives back a connection the loop freed.
+    if (c->list == WorkingList && !takeOutOfQueue(c))
+        return;
     unlink(c);
     releaseBody(c);
     leaveShare(c);

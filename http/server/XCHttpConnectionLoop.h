@@ -334,7 +334,7 @@ private:
     // that would go: the newcomer is the one to close.
     bool evictOldestWaiting(const uint32_t* sharePeer = nullptr, const uint32_t* newcomerPeer = nullptr);
     // Takes a head chosen to make room out of the ready queue, unless a
-    // worker took it meanwhile.
+    // worker took it meanwhile (false); true as well for one already out.
     bool takeOutOfQueue(XCHttpClientConnection* c);
     // Takes the connection into, or out of, its address's share.
     void enterShare(XCHttpClientConnection* c);

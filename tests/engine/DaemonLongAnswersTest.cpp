@@ -1004,9 +1004,11 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
             c.name, seconds, before, peak, peak - before, after, allocatedBefore, allocatedAfter);
         EXPECT_LT(peak - before, c.peakKiB) << c.name;
         // Stored events took minutes when their records were appended to
-        // one text.
+        // one text: a ceiling that such work reaches, far above what the
+        // answers take on a loaded 2-core box or under the ARM emulation
+        // (12.8 s there), which its memory above judges.
         if (std::string(c.name).rfind("events", 0) == 0) {
-            EXPECT_LT(seconds, 10.0) << c.name;
+            EXPECT_LT(seconds, ceilingMs(60000) / 1000.0) << c.name;
         }
     }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();

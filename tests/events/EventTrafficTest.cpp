@@ -404,12 +404,14 @@ TEST_F(EventTraffic, TheListenerTableIsSharedPerLoginAndARenewalIsAlwaysTaken) {
     server->setAccess(std::make_shared<LoginAccess>());
     ASSERT_TRUE(server->load());
     ASSERT_TRUE(server->start());
+    XCString refusal;
     const auto registration = [&](const std::string& user, const std::string& id) {
         const PutHead put("Authorization: Digest username=\"" + user +
                           "\", realm=\"r\", nonce=\"n\", uri=\"/services/events/listener.xml\", "
                           "response=\"0\"\r\n");
+        refusal = XCString();
         return server->registerListener(put.head, XCString(listenerBody(id, "127.0.0.1", stub.port).c_str()),
-                                        false, XCString("127.0.0.1"));
+                                        false, XCString("127.0.0.1"), &refusal);
     };
     const struct {
         const char* user;
@@ -469,6 +471,15 @@ TEST_F(EventTraffic, TheListenerTableIsSharedPerLoginAndARenewalIsAlwaysTaken) {
         SCOPED_TRACE(std::string(step.user) + " " + step.id);
         EXPECT_EQ(step.status, registration(step.user, step.id));
         EXPECT_EQ(step.count, server->registeredListenerCount());
+        // A refusal says what is full and whose share.
+        const std::string words = refusal.data() != nullptr ? refusal.data() : "";
+        if (step.status == 400) {
+            EXPECT_EQ(words.rfind("The events listener table ", 0), 0u) << words;
+            EXPECT_NE(words.find("login '" + std::string(step.user) + "'"), std::string::npos) << words;
+            EXPECT_NE(words.find("32 listeners"), std::string::npos) << words;
+        } else {
+            EXPECT_EQ(words, "");
+        }
     }
     // Two of the four logins that held 8 gave one place each, to erin and
     // to the editing login.
