@@ -1,5 +1,7 @@
 #include "model/config/loadDriverConfigFromJson.h"
 
+#include <vector>
+
 #include "model/config/DriverConfigRecord.h"
 #include "model/config/DriverConfigFromJsonCreator.h"
 #include "foundation/json/JsonDocument.h"
@@ -98,6 +100,29 @@ void forgetDriverDescriptions() {
     DescriptionCache& c = cache();
     std::lock_guard<std::mutex> lock(c.mutex);
     c.records.clear();
+}
+
+std::string unreadableDriverDescription() {
+    std::vector<XCWString> types;
+    {
+        DescriptionCache& c = cache();
+        std::lock_guard<std::mutex> lock(c.mutex);
+        for (const auto& entry : c.records)
+            types.push_back(entry.first);
+    }
+    for (const XCWString& type : types) {
+        const XCWString path = driverJsonPath(type);
+        JsonDocument document;
+        bool loaded = false;
+        try {
+            loaded = document.load(path.data());
+        } catch (const StdRuntimeException&) {
+            loaded = false;
+        }
+        if (!loaded)
+            return utf8(path) + ": " + UnusableFileError::jsonFileReason(utf8(path));
+    }
+    return std::string();
 }
 
 DriverConfigRecord loadDriverConfigFromJson(const XCWString& type, bool mandatoryInfo) {
