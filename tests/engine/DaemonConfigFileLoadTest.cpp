@@ -1,0 +1,199 @@
+// Every configuration file the daemon reads, at a start and at a reload:
+// one that does not read (the events file, its time tables and the driver
+// descriptions as well as the engine file and the application) is refused
+// with the file named, the configuration in force kept and the file left
+// byte for byte; it used to be taken as empty (no event at all) or, for the
+// descriptions at a reload, not looked at. A reload says on the daemon's
+// error output what it cannot load, as the start does (its lines used to go
+// to a log set to nothing), and what of the engine file it cannot apply.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <regex>
+#include <string>
+
+#include <unistd.h>
+
+#include "engine/BrokenConfigFiles.h"
+#include "engine/DaemonFixture.h"
+#include "engine/ProcessEntry.h"
+#include "support/HttpProbe.h"
+#include "support/TestText.h"
+#include "support/WaitUntil.h"
+
+// Named: the test program is built in unity batches.
+namespace daemon_config_file_load {
+
+const char* const kEngine = "mnt/f1/engine.xml";
+const char* const kApplication = "mnt/f1/Cfg/default.xcfg";
+const char* const kEvents = "mnt/f1/Cfg/default.xeve";
+const char* const kTimeTables = "mnt/f1/Cfg/default.xtmt";
+const char* const kGateways = "usr/share/telvaro/driverJson/GatewaysAllowedSons.json";
+
+const char* const kNotXml = "not a well-formed XML document";
+const char* const kNotJson = "not a well-formed JSON document";
+
+// A Modbus TCP line with no device (nothing answers on port 9).
+std::string application(const std::string& lineDriver, const std::string& children) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<main><information><program>"
+           "Telvaro</program><version>4.29.0</version></information><commSystem><device><id>L1</id><driver>" +
+           lineDriver +
+           "</driver><name>Line</name><address>127.0.0.1</address><socket>9</socket><childDevices>" +
+           children +
+           "</childDevices></device></commSystem><deviceGroups/><viewSetups/><unitSetups/>"
+           "<preferences/></main>\n";
+}
+
+void writeEventFiles(const DaemonFixture& d) {
+    d.root().write(kEvents,
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<main><eventsGroups/>"
+                   "<events><event><id>0F0F0F0F-1111-2222-3333-444455556666</id><name>Never</name>"
+                   "<condition>[R$SYS.NEVE]&lt;0</condition></event></events></main>\n");
+    d.root().write(kTimeTables, "<main><days/><weeks/><calendars/></main>\n");
+}
+
+// The number of events in force, as the system variables give it.
+bool holdsOneEvent(const DaemonFixture& d) {
+    std::string state;
+    const bool one = waitUntil(
+        [&] {
+            state = curlAnswer({"-g", "--max-time", "60"}, "http://127.0.0.1:" + std::to_string(d.port()) +
+                                                               "/services/devices/deviceState.xml?id=R$SYS")
+                        .body;
+            return state.find("<id>R$SYS.NEVE</id><text><textValue><value>1.000000</value>") !=
+                   std::string::npos;
+        },
+        60000);
+    EXPECT_TRUE(one) << state;
+    return one;
+}
+
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+std::string replaced(const std::string& text, const std::string& pattern, const std::string& with) {
+    return std::regex_replace(text, std::regex(pattern), with);
+}
+
+// A start over a file that does not read ends with status 3 and the one
+// line that names it; the file is left as it was.
+TEST(DaemonConfigFileLoad, AStartRefusesEveryFileItCannotRead) {
+    const struct {
+        const char* file;
+        const char* tail; // put after the document, else the file cut
+        const char* reason;
+    } cases[] = {
+        {kEvents, nullptr, kNotXml},
+        {kEvents, kTextAfterRoot, kNotXml},
+        {kEvents, kSecondElementAfterRoot, kNotXml},
+        {kTimeTables, nullptr, kNotXml},
+        {kGateways, "\n] left over from an edit\n", kNotJson},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.tail != nullptr ? " with a tail" : " cut"));
+        DaemonFixture d;
+        writeEventFiles(d);
+        const std::string broken =
+            c.tail != nullptr ? appendAfterRoot(d, c.file, c.tail) : breakFile(d, c.file, false);
+        EXPECT_EQ(kUnreadableConfigurationStatus, d.runToEnd({}, DaemonFixture::kStartMs)) << d.stderrText();
+        EXPECT_EQ(std::string("Cannot use the configuration file /") + c.file + ": " + c.reason + "\n",
+                  d.stderrText());
+        EXPECT_EQ(broken, d.root().read(c.file));
+    }
+}
+
+// One daemon, reloaded once per row: a file that does not read refuses the
+// reload (the event in force stays, the file is left as it is), and what a
+// reload cannot load or apply is said once, in the start's own words.
+TEST(DaemonConfigFileLoad, AReloadRefusesWhatItCannotReadAndSaysWhatItCannotLoad) {
+    DaemonFixture d;
+    writeEventFiles(d);
+    d.root().write(kApplication, application("COM_MBTCP", ""));
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    ASSERT_TRUE(holdsOneEvent(d));
+    const std::string port = std::to_string(d.port());
+    const int otherPort = DaemonFixture::freePort();
+    const std::string engine = d.root().read(kEngine);
+
+    enum Edit { Cut, Tail, Text };
+    const struct {
+        const char* file;
+        Edit edit;
+        std::string text; // the tail, or the file's new text
+        // Refused: the reason; else the line the reload says, once.
+        const char* reason;
+        std::string line;
+    } cases[] = {
+        {kEvents, Cut, "", kNotXml, ""},
+        {kEvents, Tail, kTextAfterRoot, kNotXml, ""},
+        {kTimeTables, Cut, "", kNotXml, ""},
+        {kTimeTables, Tail, kSecondElementAfterRoot, kNotXml, ""},
+        // The descriptions are read at the start only: one broken since
+        // would be missing at the next start.
+        {kGateways, Cut, "", kNotJson, ""},
+        {kGateways, Tail, "\n] left over from an edit\n", kNotJson, ""},
+        {kApplication, Text,
+         application("COM_MBTCP", "<childDevice><id>M2</id><driver>GMODBUSX</driver><name>Meter2</name>"
+                                  "<stNum>2</stNum></childDevice>"),
+         nullptr,
+         "Child driver 'GMODBUSX' not supported! Device 'Meter2' (M2) of line 'Line' in "
+         "/mnt/f1/Cfg/default.xcfg is not loaded: no model of this build has that name\n"},
+        {kApplication, Text, application("COM_MBTCPX", ""), nullptr,
+         "Driver 'COM_MBTCPX' not found! Not supported in this code release! Line 'Line' (L1) in "
+         "/mnt/f1/Cfg/default.xcfg is not loaded, nor its devices\n"},
+        {kEngine, Text, replaced(engine, "<port>[0-9]+</port>", "<port>8080abc</port>"), nullptr,
+         "port \"8080abc\" of /mnt/f1/engine.xml is not a port number from 1 to 65535: the server keeps "
+         "listening on port " +
+             port + " until a restart\n"},
+        {kEngine, Text,
+         replaced(engine, "<port>[0-9]+</port>", "<port>" + std::to_string(otherPort) + "</port>"), nullptr,
+         "port " + std::to_string(otherPort) +
+             " of /mnt/f1/engine.xml is not applied by a reload: the server keeps listening on port " + port +
+             " until a restart\n"},
+        {kEngine, Text, replaced(engine, "<language>en</language>", "<language>es</language>"), nullptr,
+         "language \"es\" of /mnt/f1/engine.xml is not applied by a reload: the server's texts stay in "
+         "\"en\" "
+         "until a restart\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + (c.reason != nullptr ? c.reason : c.line));
+        const std::string good = d.root().read(c.file);
+        const std::string edited = c.edit == Cut    ? breakFile(d, c.file, false)
+                                   : c.edit == Tail ? appendAfterRoot(d, c.file, c.text.c_str())
+                                                    : c.text;
+        d.root().write(c.file, edited);
+        const size_t before = d.stderrText().size();
+        ASSERT_EQ(0, ::kill(pid, SIGUSR1));
+        std::string said;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                said = d.stderrText().substr(before);
+                return said.find("Configuration reloaded: ") != std::string::npos ||
+                       said.find("Reload refused") != std::string::npos;
+            },
+            60000))
+            << d.stderrText();
+        if (c.reason != nullptr) {
+            EXPECT_EQ(1u, count(said, std::string("Reload refused, the configuration in force is kept: /") +
+                                          c.file + ": " + c.reason + "\n"))
+                << said;
+            EXPECT_EQ(edited, d.root().read(c.file));
+        } else {
+            EXPECT_EQ(1u, count(said, c.line)) << said;
+            EXPECT_EQ(std::string::npos, said.find("listens on port 80")) << said;
+        }
+        EXPECT_TRUE(holdsOneEvent(d));
+        d.root().write(c.file, good);
+    }
+    // The server still listens where it did.
+    EXPECT_TRUE(d.waitForHttp(10000)) << d.stderrText();
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+} // namespace daemon_config_file_load
