@@ -3,7 +3,7 @@
 #
 #   cmake -S . -B build-arm -G Ninja -DCMAKE_TOOLCHAIN_FILE=scripts/armhf-toolchain.cmake
 #
-# The armhf libraries (zlib, libuuid, GoogleTest) are Debian's multiarch
+# The armhf libraries (zlib, libuuid, expat, GoogleTest) are Debian's multiarch
 # packages (zlib1g-dev:armhf, ...) under /usr/lib/arm-linux-gnueabihf; the
 # programs link against the cross compiler's C and C++ libraries under
 # /usr/arm-linux-gnueabihf and run on Debian's armhf runtime (below).

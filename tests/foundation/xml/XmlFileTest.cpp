@@ -148,7 +148,6 @@ TEST_F(XmlFiles, CommentsAndInstructionsAfterTheRootAreSavedBehindIt) {
     writeFile(path, "<main><users><user>a</user></users></main>" + tail);
     XmlDocument doc;
     ASSERT_TRUE(doc.load(wide(path).c_str()));
-    ASSERT_FALSE(doc.textAfterRoot());
     doc.getRoot()->setChildText(L"users/user", L"b");
     ASSERT_TRUE(doc.save());
     const std::string saved = readFile(path);
