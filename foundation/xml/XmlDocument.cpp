@@ -427,9 +427,8 @@ private:
     }
 
     void markup(const XML_Char* text, size_t length) {
-        const bool blank = std::all_of(text, text + length, [](char c) {
-            return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-        });
+        const bool blank = std::all_of(
+            text, text + length, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
         switch (m_stage) {
         case BeforeRoot:
             // The byte-order mark of a UTF-8 text is no part of the prolog.

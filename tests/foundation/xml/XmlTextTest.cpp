@@ -102,7 +102,8 @@ TEST(XmlParser, EveryWellFormedConstructIsTaken) {
     } cases[] = {
         {"byte-order mark and declaration", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a/>",
          "<a></a>"},
-        {"declaration without encoding", "<?xml version=\"1.0\"?><a x=\"1\"><b>2</b></a>", "<a x=\"1\"><b>2</b></a>"},
+        {"declaration without encoding", "<?xml version=\"1.0\"?><a x=\"1\"><b>2</b></a>",
+         "<a x=\"1\"><b>2</b></a>"},
         {"comment before the root", "<!-- note --><a>1</a>", "<a>1</a>"},
         {"comment inside the root", "<main>\n  <!-- pump alarm added 2027-01-02 -->\n  <e>1</e>\n</main>",
          "<main><e>1</e>\n  \n  \n</main>"},
@@ -116,16 +117,18 @@ TEST(XmlParser, EveryWellFormedConstructIsTaken) {
         {"predefined entities", "<a x=\"&lt;&amp;&quot;&apos;\">&lt;&gt;&amp;&apos;&quot;</a>",
          "<a x=\"&lt;&amp;&quot;&apos;\">&lt;&gt;&amp;&apos;&quot;</a>"},
         {"document type with an internal entity",
-         "<!DOCTYPE main [\n<!ENTITY site \"Planta Sur\">\n]>\n<main><name>&site;</name><n a=\"&site;\"/></main>",
+         "<!DOCTYPE main [\n<!ENTITY site \"Planta Sur\">\n]>\n<main><name>&site;</name><n "
+         "a=\"&site;\"/></main>",
          "<main><name>Planta Sur</name><n a=\"Planta Sur\"></n></main>"},
         {"document type naming an external subset that is not read",
          "<!DOCTYPE main SYSTEM \"main.dtd\"><main>1</main>", "<main>1</main>"},
         {"blanks in end tags", "<main><a>1</a ></main\n>", "<main><a>1</a></main>"},
         {"attributes on their own lines", "<main\n  version=\"2\"\n\tkind='x'\n>t</main>",
          "<main kind=\"x\" version=\"2\">t</main>"},
-        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><user n=\"se\xF1"
-                       "al\">t\xE9"
-                       "cnico</user>",
+        {"ISO-8859-1",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><user n=\"se\xF1"
+         "al\">t\xE9"
+         "cnico</user>",
          "<user n=\"se\xC3\xB1"
          "al\">t\xC3\xA9"
          "cnico</user>"},
@@ -150,7 +153,8 @@ TEST(XmlParser, EveryWellFormedConstructIsTaken) {
         EXPECT_FALSE(doc.isModified());
         EXPECT_EQ("", str(doc.parseFailure()));
         EXPECT_EQ(c.written, textOf(doc, false));
-        EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, c.text).exitCode) << "xmllint's verdict";
+        EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, c.text).exitCode)
+            << "xmllint's verdict";
     }
     // The decoded texts are the characters, not their references.
     XmlDocument doc;
@@ -177,12 +181,13 @@ TEST(XmlParser, WhatIsNotWellFormedIsRefusedWithItsPlace) {
         {"text after the root", "<main/>\n  text", "line 2, column 3: junk after document element"},
         {"a second root", "<main/><main/>", "line 1, column 8: junk after document element"},
         {"invalid UTF-8", "<a>\n<u>\xFF\xFE</u></a>", "line 2, column 4: not well-formed (invalid token)"},
-        {"a Latin-1 byte without its declaration", "<u>t\xE9"
-                                                   "cnico</u>",
+        {"a Latin-1 byte without its declaration",
+         "<u>t\xE9"
+         "cnico</u>",
          "line 1, column 5: not well-formed (invalid token)"},
         {"an undefined entity", "<a>\n  &site;</a>", "line 2, column 3: undefined entity"},
-        {"an entity of an external subset, which is never read",
-         "<!DOCTYPE a SYSTEM \"a.dtd\"><a>&site;</a>", "line 1, column 31: undefined entity", true},
+        {"an entity of an external subset, which is never read", "<!DOCTYPE a SYSTEM \"a.dtd\"><a>&site;</a>",
+         "line 1, column 31: undefined entity", true},
         {"an external entity, which is never read",
          "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><a>&e;</a>",
          "line 1, column 60: external entity, which is never read", true},
@@ -190,7 +195,8 @@ TEST(XmlParser, WhatIsNotWellFormedIsRefusedWithItsPlace) {
         {"an element left open", "<a><b></b>", "line 1, column 11: no element found"},
         {"nothing", "", "line 1, column 1: no element found"},
         {"a declaration only", "<?xml version=\"1.0\"?>", "line 1, column 22: no element found"},
-        {"a reference to character zero", "<a>&#0;</a>", "line 1, column 4: reference to invalid character number"},
+        {"a reference to character zero", "<a>&#0;</a>",
+         "line 1, column 4: reference to invalid character number"},
         {"a control character", "<a>\x01</a>", "line 1, column 4: not well-formed (invalid token)"},
         {"a duplicate attribute", "<a x='1' x='2'/>", "line 1, column 10: duplicate attribute"},
         {"an unquoted attribute", "<a x=1/>", "line 1, column 6: not well-formed (invalid token)"},
@@ -198,9 +204,11 @@ TEST(XmlParser, WhatIsNotWellFormedIsRefusedWithItsPlace) {
         {"a comment holding --", "<a/><!-- a -- b -->", "line 1, column 14: not well-formed (invalid token)"},
         {"a declaration after white space", " <?xml version=\"1.0\"?><a/>",
          "line 1, column 2: XML or text declaration not at start of entity"},
-        {"an unknown encoding", "<?xml version=\"1.0\" encoding=\"KOI8-Q\"?><a/>", "line 1, column 31: unknown encoding"},
+        {"an unknown encoding", "<?xml version=\"1.0\" encoding=\"KOI8-Q\"?><a/>",
+         "line 1, column 31: unknown encoding"},
         {"entities that grow without bound",
-         "<!DOCTYPE a [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+         "<!DOCTYPE a [<!ENTITY a "
+         "\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
          "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
          "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
          "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
@@ -215,7 +223,8 @@ TEST(XmlParser, WhatIsNotWellFormedIsRefusedWithItsPlace) {
         EXPECT_FALSE(doc.parse(c.text.c_str()));
         EXPECT_FALSE(doc.hasRoot());
         EXPECT_EQ(0u, str(doc.parseFailure()).rfind(c.failure, 0)) << str(doc.parseFailure());
-        const ProgramResult lint = runProgram({"/bin/sh", "-c", "exec /usr/bin/xmllint --noout - 2>/dev/null"}, c.text);
+        const ProgramResult lint =
+            runProgram({"/bin/sh", "-c", "exec /usr/bin/xmllint --noout - 2>/dev/null"}, c.text);
         ASSERT_TRUE(lint.started) << "xmllint (libxml2-utils) cannot run";
         EXPECT_EQ(c.xmlTakes, lint.exitCode == 0) << "xmllint's verdict";
         // A good parse after it tells no failure.
