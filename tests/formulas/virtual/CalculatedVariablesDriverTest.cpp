@@ -1212,10 +1212,12 @@ TEST_F(CalculatedVariablesTest, AStateFileThatCannotBeReadIsKeptAsideAndNeverWri
     const struct {
         const char* name;
         std::string content;
+        const char* where; // the XML reader's place and reason
     } cases[] = {
-        {"empty", ""},
-        {"cut short", "<?xml version=\"1.0\"?>\n<main><forced><id>S1</id><lastValue>42.5"},
-        {"not XML", "forced S1 = 42.5\n"},
+        {"empty", "", "line 1, column 1: no element found"},
+        {"cut short", "<?xml version=\"1.0\"?>\n<main><forced><id>S1</id><lastValue>42.5",
+         "line 2, column 41: no element found"},
+        {"not XML", "forced S1 = 42.5\n", "line 1, column 1: syntax error"},
     };
     scratch.write("cfg/G1.xcal.xaux.unreadable", "kept from before\n");
     int kept = 1;
@@ -1236,8 +1238,9 @@ TEST_F(CalculatedVariablesTest, AStateFileThatCannotBeReadIsKeptAsideAndNeverWri
         const std::string aside = "cfg/G1.xcal.xaux.unreadable." + std::to_string(kept);
         EXPECT_EQ(1,
                   countOf(log, "/cfg/G1.xcal.xaux: calculated variables group 'R$CAL_Site': its state file "
-                               "cannot be read (not a well-formed XML document): it is kept as '/" +
-                                   aside + "', and its forced values and counters start as without it\n"))
+                               "cannot be read (not a well-formed XML document at " +
+                                   c.where + "): it is kept as '/" + aside +
+                                   "', and its forced values and counters start as without it\n"))
             << log;
         EXPECT_EQ(1, countOf(log, "state file")) << log;
         ASSERT_TRUE(scratch.exists(aside));
