@@ -30,8 +30,8 @@ const char* const kApplication = "mnt/f1/Cfg/default.xcfg";
 const char* const kEvents = "mnt/f1/Cfg/default.xeve";
 const char* const kTimeTables = "mnt/f1/Cfg/default.xtmt";
 const char* const kGateways = "usr/share/telvaro/driverJson/GatewaysAllowedSons.json";
+const char* const kTariff = "mnt/f1/Cfg/TF.Hours.xdct";
 
-const char* const kNotXml = "not a well-formed XML document";
 const char* const kNotJson = "not a well-formed JSON document";
 
 // A Modbus TCP line with no device (nothing answers on port 9).
@@ -88,10 +88,12 @@ TEST(DaemonConfigFileLoad, AStartRefusesEveryFileItCannotRead) {
         const char* tail; // put after the document, else the file cut
         const char* reason;
     } cases[] = {
-        {kEvents, nullptr, kNotXml},
-        {kEvents, kTextAfterRoot, kNotXml},
-        {kEvents, kSecondElementAfterRoot, kNotXml},
-        {kTimeTables, nullptr, kNotXml},
+        {kEvents, nullptr, "not a well-formed XML document at line 2, column 55: no element found"},
+        {kEvents, kTextAfterRoot,
+         "not a well-formed XML document at line 4, column 2: not well-formed (invalid token)"},
+        {kEvents, kSecondElementAfterRoot,
+         "not a well-formed XML document at line 4, column 1: junk after document element"},
+        {kTimeTables, nullptr, "not a well-formed XML document at line 1, column 14: unclosed token"},
         {kGateways, "\n] left over from an edit\n", kNotJson},
     };
     for (const auto& c : cases) {
@@ -121,23 +123,37 @@ TEST(DaemonConfigFileLoad, AReloadRefusesWhatItCannotReadAndSaysWhatItCannotLoad
     const int otherPort = DaemonFixture::freePort();
     const std::string engine = d.root().read(kEngine);
 
+    const std::string events = d.root().read(kEvents);
+    const std::string timeTables = d.root().read(kTimeTables);
+    const std::string reloaded =
+        "Configuration reloaded: 0 calculated variables groups, 0 zones, 0 discriminators\n";
+    const std::string note = "<!-- pump alarm added 2027-01-02 -->";
     enum Edit { Cut, Tail, Text };
     const struct {
         const char* file;
         Edit edit;
         std::string text; // the tail, or the file's new text
-        // Refused: the reason; else the line the reload says, once.
+        // Refused: why; else the line the reload says, once.
         const char* reason;
         std::string line;
     } cases[] = {
-        {kEvents, Cut, "", kNotXml, ""},
-        {kEvents, Tail, kTextAfterRoot, kNotXml, ""},
-        {kTimeTables, Cut, "", kNotXml, ""},
-        {kTimeTables, Tail, kSecondElementAfterRoot, kNotXml, ""},
+        {kEvents, Cut, "", "not a well-formed XML document at line 2, column 55: no element found", ""},
+        {kEvents, Tail, kTextAfterRoot,
+         "not a well-formed XML document at line 4, column 2: not well-formed (invalid token)", ""},
+        {kTimeTables, Cut, "", "not a well-formed XML document at line 1, column 14: unclosed token", ""},
+        {kTimeTables, Tail, kSecondElementAfterRoot,
+         "not a well-formed XML document at line 3, column 1: junk after document element", ""},
         // The descriptions are read at the start only: one broken since
         // would be missing at the next start.
         {kGateways, Cut, "", kNotJson, ""},
         {kGateways, Tail, "\n] left over from an edit\n", kNotJson, ""},
+        // A technician's notes are XML: taken, the event kept, the file
+        // left as written (they used to stand for an empty events file).
+        {kEvents, Text, replaced(events, "<main>", "<main>\n  " + note + "\n"), nullptr, reloaded},
+        {kEvents, Text, replaced(events, "<events>", "<events><![CDATA[ ]]>"), nullptr, reloaded},
+        {kTimeTables, Text, note + "\n" + replaced(timeTables, "<days/>", "<days>" + note + "</days>"),
+         nullptr, reloaded},
+        {kEngine, Text, replaced(engine, "<engine>", note + "\n<engine >"), nullptr, reloaded},
         {kApplication, Text,
          application("COM_MBTCP", "<childDevice><id>M2</id><driver>GMODBUSX</driver><name>Meter2</name>"
                                   "<stNum>2</stNum></childDevice>"),
@@ -147,6 +163,8 @@ TEST(DaemonConfigFileLoad, AReloadRefusesWhatItCannotReadAndSaysWhatItCannotLoad
         {kApplication, Text, application("COM_MBTCPX", ""), nullptr,
          "Driver 'COM_MBTCPX' not found! Not supported in this code release! Line 'Line' (L1) in "
          "/mnt/f1/Cfg/default.xcfg is not loaded, nor its devices\n"},
+        {kTariff, Text, "<discriminator><name>Hours</name></discriminator>\n", nullptr,
+         "Discriminator '/mnt/f1/Cfg/TF.Hours.xdct' lacks its sections; skipped!\n"},
         {kEngine, Text, replaced(engine, "<port>[0-9]+</port>", "<port>8080abc</port>"), nullptr,
          "port \"8080abc\" of /mnt/f1/engine.xml is not a port number from 1 to 65535: the server keeps "
          "listening on port " +
@@ -163,7 +181,8 @@ TEST(DaemonConfigFileLoad, AReloadRefusesWhatItCannotReadAndSaysWhatItCannotLoad
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + (c.reason != nullptr ? c.reason : c.line));
-        const std::string good = d.root().read(c.file);
+        const bool present = d.root().exists(c.file);
+        const std::string good = present ? d.root().read(c.file) : std::string();
         const std::string edited = c.edit == Cut    ? breakFile(d, c.file, false)
                                    : c.edit == Tail ? appendAfterRoot(d, c.file, c.text.c_str())
                                                     : c.text;
@@ -183,13 +202,18 @@ TEST(DaemonConfigFileLoad, AReloadRefusesWhatItCannotReadAndSaysWhatItCannotLoad
             EXPECT_EQ(1u, count(said, std::string("Reload refused, the configuration in force is kept: /") +
                                           c.file + ": " + c.reason + "\n"))
                 << said;
-            EXPECT_EQ(edited, d.root().read(c.file));
         } else {
             EXPECT_EQ(1u, count(said, c.line)) << said;
+            EXPECT_EQ(std::string::npos, said.find("Reload refused")) << said;
             EXPECT_EQ(std::string::npos, said.find("listens on port 80")) << said;
         }
+        // Never written over, taken or not.
+        EXPECT_EQ(edited, d.root().read(c.file));
         EXPECT_TRUE(holdsOneEvent(d));
-        d.root().write(c.file, good);
+        if (present)
+            d.root().write(c.file, good);
+        else
+            ASSERT_EQ(0, ::unlink(d.at(c.file).c_str()));
     }
     // The server still listens where it did.
     EXPECT_TRUE(d.waitForHttp(10000)) << d.stderrText();

@@ -1040,7 +1040,8 @@ TEST_F(CalculatedVariablesTest, OnTheFlyGroupSaysOnceThatAConditionGateIsNotAppl
 }
 
 // A gate that names nothing usable is named once at each load with why; the
-// variable is then not gated, as the line says, and counts every increment.
+// variable then has no value (taken as ungated, each part of a tariff's
+// split counted every increment: PEAK = OFFPEAK = E).
 TEST_F(CalculatedVariablesTest, AGateThatCannotWorkIsNamedAtEachLoadAndLeftOut) {
     scratch.write("cfg/Tariff.0.xdct", kGateCalendar);
     scratch.write("cfg/Plant.0.xdct", kGateConditions);
@@ -1074,13 +1075,16 @@ TEST_F(CalculatedVariablesTest, AGateThatCannotWorkIsNamedAtEachLoadAndLeftOut) 
             XCDriverVirtualCalculatedVariables* gated = load(group);
             const std::string log = captured();
             ASSERT_NE(gated, nullptr);
-            EXPECT_EQ(1, countOf(log, head + "E" + tail +
-                                          "; the variable is not gated: it counts every "
-                                          "increment\n"))
-                << log;
-            EXPECT_EQ(1, countOf(log, head + "P" + tail + "; the variable is not gated\n")) << log;
-            for (uint64_t handle : {0u, 1u})
-                EXPECT_TRUE(gated->findCalculatedVariable(handle)->getConditionReference().isEmpty());
+            for (const char* name : {"E", "P"})
+                EXPECT_EQ(1, countOf(log, head + name + tail +
+                                              "; the variable has no value until its gate can work\n"))
+                    << log;
+            for (uint64_t handle : {0u, 1u}) {
+                XCVirtualVariableCalculated* variable = gated->findCalculatedVariable(handle);
+                EXPECT_TRUE(variable->isGateRefused());
+                XCVSFlagSet flags;
+                EXPECT_FALSE(variable->evaluate(flags)) << handle;
+            }
             groups.clear();
         }
     }
