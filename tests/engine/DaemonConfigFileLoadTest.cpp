@@ -220,4 +220,63 @@ TEST(DaemonConfigFileLoad, AReloadRefusesWhatItCannotReadAndSaysWhatItCannotLoad
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
+// The users' file in the encoding it declares, and character references: a
+// name and password written in Latin-1 bytes under an ISO-8859-1
+// declaration, and another pair written with references, sign in as the
+// characters they stand for (UTF-8 in the login), never as their bytes or
+// the references' text; the start leaves the file as it was.
+TEST(DaemonConfigFileLoad, LatinOneTextAndCharacterReferencesAreReadAsTheirCharacters) {
+    DaemonFixture d;
+    writeSecurityFiles(d.root(), "T");
+    const char* const users = "mnt/f1/Cfg/users.xcfg";
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!-- users of the plant -->\n<root><users>"
+        "<user><id>11111111-1111-1111-1111-111111111111</id><name>t\xe9"
+        "cnico</name><password>se\xf1"
+        "al</password></user>"
+        "<user><id>44444444-4444-4444-4444-444444444444</id><name>op&#233;rador</name>"
+        "<password>&#100;emo</password></user></users></root>\n";
+    d.root().write(users, text);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const struct {
+        const char* user;
+        const char* password;
+        bool signsIn;
+    } cases[] = {
+        {"t\xc3\xa9"
+         "cnico",
+         "se\xc3\xb1"
+         "al",
+         true},
+        {"t\xc3\xa9"
+         "cnico",
+         "senal", false},
+        {"t\xe9"
+         "cnico",
+         "se\xf1"
+         "al",
+         false},
+        {"op\xc3\xa9"
+         "rador",
+         "demo", true},
+        {"op\xc3\xa9"
+         "rador",
+         "&#100;emo", false},
+        {"op&#233;rador", "demo", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + ":" + c.password);
+        const HttpAnswer a =
+            curlAnswer({"-g", "--max-time", "60", "--digest", "-u", std::string(c.user) + ":" + c.password},
+                       "http://127.0.0.1:" + std::to_string(d.port()) + "/services/user/devices.xml");
+        if (c.signsIn)
+            EXPECT_EQ(200, a.status) << a.body;
+        else
+            EXPECT_EQ(401, a.status) << a.body;
+    }
+    EXPECT_EQ(text, d.root().read(users));
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
 } // namespace daemon_config_file_load
