@@ -18,6 +18,7 @@
 #include <cwchar>
 #include <exception>
 #include <memory>
+#include <set>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -269,6 +270,7 @@ public:
     // Reads the open file to its end into expat's own buffer; false when the
     // text is refused or a read fails (no failure is told then).
     bool feedFile(int fd) {
+        bool first = true;
         for (;;) {
             void* buffer = XML_GetBuffer(m_parser, kFileChunk);
             if (!buffer)
@@ -278,6 +280,10 @@ public:
                 continue;
             if (n < 0)
                 return false;
+            if (first) {
+                noteStart(static_cast<const char*>(buffer), static_cast<size_t>(n));
+                first = false;
+            }
             if (XML_ParseBuffer(m_parser, static_cast<int>(n), n == 0) != XML_STATUS_OK)
                 return fail();
             if (n == 0)
@@ -285,12 +291,28 @@ public:
         }
     }
 
-    // Hands the tree and what stood around it to the document.
-    void finish() {
+    // Hands the tree and what stood around it to the document. A document
+    // read from another encoding is refused when what a save would write
+    // in UTF-8 does not read again (expat takes a few characters in names
+    // of an ISO-8859-1 text that it refuses in UTF-8), so that no save
+    // writes a file the next start cannot read.
+    bool finish() {
         m_document.m_root = m_root;
         m_root = nullptr;
         m_document.m_prolog = keptMarkup(m_prolog, m_prologHasMarkup);
         m_document.m_afterRoot = keptMarkup(m_after, m_afterHasMarkup);
+        if (!m_otherEncoding)
+            return true;
+        XCString saved;
+        m_document.toFileText(saved);
+        XmlDocument check;
+        if (check.parse(saved.data()))
+            return true;
+        const XCString failure = check.parseFailure();
+        m_document.clear();
+        m_document.m_parseFailure = XCString("the text as UTF-8, ");
+        m_document.m_parseFailure.append(failure);
+        return false;
     }
 
 private:
@@ -366,7 +388,14 @@ private:
         XmlReader& reader = of(data);
         reader.guarded([&] { reader.markup(text, static_cast<size_t>(length)); });
     }
-    static void XMLCALL onDeclaration(void*, const XML_Char*, const XML_Char*, int) {}
+    static void XMLCALL onDeclaration(void* data, const XML_Char*, const XML_Char* encoding, int) {
+        if (encoding != nullptr && !isUtf8Name(encoding))
+            of(data).m_otherEncoding = true;
+    }
+    static bool isUtf8Name(const char* encoding) {
+        return (encoding[0] | 0x20) == 'u' && (encoding[1] | 0x20) == 't' && (encoding[2] | 0x20) == 'f' &&
+               std::strcmp(encoding + 3, "-8") == 0;
+    }
     static void XMLCALL onCdataMark(void*) {}
     // An entity the document does not declare itself is never looked for
     // elsewhere, and one it declares as a file is never read: either would
@@ -385,9 +414,17 @@ private:
             refuse("elements nested too deep");
             return;
         }
+        if (!writableName(name)) {
+            refuse("a name a UTF-8 file cannot hold");
+            return;
+        }
         const XCWString wideName = wideOf(name, std::strlen(name));
         std::unique_ptr<XmlNode> node(new XmlNode(&m_document, wideName.data(), wideName.length()));
         for (const XML_Char** a = attributes; a[0] != nullptr; a += 2) {
+            if (!writableName(a[0])) {
+                refuse("a name a UTF-8 file cannot hold");
+                return;
+            }
             const XCWString key = wideOf(a[0], std::strlen(a[0]));
             const XCWString value = wideOf(a[1], std::strlen(a[1]));
             node->setAttribute(key.data(), value.data());
@@ -400,6 +437,28 @@ private:
             m_stage = InRoot;
         }
         m_pending.clear();
+    }
+
+    // Whether the name, read in the text's own encoding, reads as a name in
+    // UTF-8 too, as the save writes it (each name beyond ASCII is asked
+    // once).
+    bool writableName(const char* name) {
+        const size_t length = std::strlen(name);
+        if (std::all_of(name, name + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            return true;
+        const std::string key(name, length);
+        if (m_writableNames.count(key) != 0)
+            return true;
+        const std::string probe = "<" + key + "/>";
+        XML_Parser parser = XML_ParserCreate("UTF-8");
+        if (!parser)
+            throw std::bad_alloc();
+        const bool reads =
+            XML_Parse(parser, probe.data(), static_cast<int>(probe.size()), XML_TRUE) == XML_STATUS_OK;
+        XML_ParserFree(parser);
+        if (reads)
+            m_writableNames.insert(key);
+        return reads;
     }
 
     void end() {
@@ -464,6 +523,16 @@ private:
     unsigned long m_ownLine = 0;
     unsigned long m_ownColumn = 0;
     std::exception_ptr m_exception;
+    bool m_otherEncoding = false;
+    std::set<std::string> m_writableNames;
+
+public:
+    // Whether the bytes begin as a UTF-16 text does (a byte-order mark, or
+    // "<" in two bytes), which declares no encoding to be told of.
+    void noteStart(const char* p, size_t n) {
+        if (n >= 2 && (static_cast<unsigned char>(p[0]) >= 0xFE || p[0] == '\0' || p[1] == '\0'))
+            m_otherEncoding = true;
+    }
 };
 
 bool XmlDocument::parse(const char* text) {
@@ -475,10 +544,7 @@ bool XmlDocument::parse(const char* text, const KeepElement* keep) {
     if (!text)
         return false;
     XmlReader reader(*this, keep);
-    if (!reader.feed(text, std::strlen(text), true))
-        return false;
-    reader.finish();
-    return true;
+    return reader.feed(text, std::strlen(text), true) && reader.finish();
 }
 
 // ---------------------------------------------------------------------------
@@ -497,9 +563,7 @@ bool XmlDocument::readFile() {
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         try {
             XmlReader reader(*this, nullptr);
-            read = reader.feedFile(fd);
-            if (read)
-                reader.finish();
+            read = reader.feedFile(fd) && reader.finish();
         } catch (...) {
             ::close(fd);
             throw;
