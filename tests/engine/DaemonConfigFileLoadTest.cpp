@@ -237,6 +237,12 @@ TEST(DaemonConfigFileLoad, LatinOneTextAndCharacterReferencesAreReadAsTheirChara
         "<user><id>44444444-4444-4444-4444-444444444444</id><name>op&#233;rador</name>"
         "<password>&#100;emo</password></user></users></root>\n";
     d.root().write(users, text);
+    // Both hold the operators' profile: a login that holds is answered.
+    const char* const security = "mnt/f1/Cfg/security.xcfg";
+    d.root().write(security, replaced(d.root().read(security),
+                                      "<user><id>33333333-3333-3333-3333-333333333333</id></user>",
+                                      "<user><id>44444444-4444-4444-4444-444444444444</id><profiles><profile>"
+                                      "<name>Operators</name></profile></profiles></user>"));
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     const struct {

@@ -1055,7 +1055,7 @@ TEST_F(CalculatedVariablesTest, AGateThatCannotWorkIsNamedAtEachLoadAndLeftOut) 
         {"Tariff:9", "the discriminator 'Tariff' has no hour type with the id '9'"},
         {"Plant:99", "the discriminator 'Plant' has no condition with the id '99'"},
         {"Broken:1", "its discriminator's file cannot be read: /cfg/Broken.0.xdct: not a well-formed XML "
-                     "document"},
+                     "document at line 1, column 46: no element found"},
         {"Tariff", "it is not written as '<discriminator id>:<hour type or condition id>'"},
         {"../x:1", "its discriminator id may not hold '/', '\\', '..', a wildcard or a control character"},
     };
@@ -1240,11 +1240,12 @@ TEST_F(CalculatedVariablesTest, AStateFileThatCannotBeReadIsKeptAsideAndNeverWri
         groups.clear();
         const std::string log = captured();
         const std::string aside = "cfg/G1.xcal.xaux.unreadable." + std::to_string(kept);
-        EXPECT_EQ(1,
-                  countOf(log, "/cfg/G1.xcal.xaux: calculated variables group 'R$CAL_Site': its state file "
-                               "cannot be read (not a well-formed XML document at " +
-                                   c.where + "): it is kept as '/" + aside +
-                                   "', and its forced values and counters start as without it\n"))
+        EXPECT_EQ(
+            1, countOf(log, std::string(
+                                "/cfg/G1.xcal.xaux: calculated variables group 'R$CAL_Site': its state file "
+                                "cannot be read (not a well-formed XML document at ") +
+                                c.where + "): it is kept as '/" + aside +
+                                "', and its forced values and counters start as without it\n"))
             << log;
         EXPECT_EQ(1, countOf(log, "state file")) << log;
         ASSERT_TRUE(scratch.exists(aside));
