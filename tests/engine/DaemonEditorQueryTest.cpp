@@ -477,7 +477,7 @@ TEST_F(DaemonEditorQuery, SystemReadsSettingsAndReload) {
     for (const auto& refused : {curl.get("system/resetEngine.xml", withStatus).output,
                                 curl.get("system/reloadCfg.xml", put).output})
         EXPECT_EQ("Reload refused, the configuration in force is kept: /mnt/f1/Cfg/default.xcfg: not a "
-                  "well-formed XML document\n500",
+                  "well-formed XML document at line 1, column 198: unclosed token\n500",
                   refused);
     EXPECT_EQ(halfApplication, d.root().read(cfg("default.xcfg")));
     d.root().write(cfg("default.xcfg"), application);
