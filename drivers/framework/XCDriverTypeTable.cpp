@@ -11,7 +11,6 @@
 #include "foundation/json/JsonValue.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/ProgramDirectories.h"
-#include "foundation/sys/StdRuntimeException.h"
 #include "foundation/sys/UnusableFileError.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
@@ -47,21 +46,11 @@ XCWString gatewayChildrenPath() {
     return getShareDirectory() + L"driverJson/GatewaysAllowedSons.json";
 }
 
-// Reads the file; false when it is missing or does not read as one JSON
-// document.
-bool readJsonFile(JsonDocument& document, const XCWString& path) {
-    try {
-        return document.load(path.data()) && document.getRoot() != nullptr;
-    } catch (const StdRuntimeException&) {
-        return false;
-    }
-}
-
 // The gateway children list from the "allowedDrivers" array of the file;
 // true when the list was filled.
 bool loadGatewayChildren(const XCWString& path) {
     JsonDocument document;
-    if (!readJsonFile(document, path)) {
+    if (!document.loadWhole(path.data())) {
         XCString utf8;
         wideToUtf8(utf8, path);
         const std::string message =
@@ -113,7 +102,7 @@ void XCDriverTypeTable::load() {
 std::string XCDriverTypeTable::unreadableGatewayChildrenFile() {
     const XCWString path = gatewayChildrenPath();
     JsonDocument document;
-    if (readJsonFile(document, path))
+    if (document.loadWhole(path.data()))
         return std::string();
     XCString utf8;
     wideToUtf8(utf8, path);

@@ -293,6 +293,15 @@ bool JsonDocument::load(const wchar_t* path) {
     return readFile();
 }
 
+bool JsonDocument::loadWhole(const wchar_t* path) {
+    try {
+        return load(path) && m_root != nullptr;
+    } catch (const StdRuntimeException&) {
+        clear();
+        return false;
+    }
+}
+
 bool JsonDocument::readFile() {
     std::FILE* file = fopenW(XCWString(m_path), XCWString(L"r"));
     if (!file)

@@ -49,6 +49,9 @@ public:
 
     // Clears the document, takes the path and reads the file.
     bool load(const wchar_t* path);
+    // load, false as well where it throws (no memory for the file's text):
+    // whether the file is there and reads as one JSON document.
+    bool loadWhole(const wchar_t* path);
     // Reads and parses the file at the document's path. Leading bytes below
     // 32 or above 127 (a byte-order mark) are skipped; anything but white
     // space after the document (or a NUL byte inside it) fails the read.

@@ -7,7 +7,6 @@
 #include "foundation/json/JsonDocument.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/ProgramDirectories.h"
-#include "foundation/sys/StdRuntimeException.h"
 #include "foundation/sys/UnusableFileError.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/FileLookup.h"
@@ -113,13 +112,7 @@ std::string unreadableDriverDescription() {
     for (const XCWString& type : types) {
         const XCWString path = driverJsonPath(type);
         JsonDocument document;
-        bool loaded = false;
-        try {
-            loaded = document.load(path.data());
-        } catch (const StdRuntimeException&) {
-            loaded = false;
-        }
-        if (!loaded)
+        if (!document.loadWhole(path.data()))
             return utf8(path) + ": " + UnusableFileError::jsonFileReason(utf8(path));
     }
     return std::string();
@@ -138,13 +131,7 @@ DriverConfigRecord loadDriverConfigFromJson(const XCWString& type, bool mandator
     }
     const XCWString path = driverJsonPath(type);
     JsonDocument document;
-    bool loaded = false;
-    try {
-        loaded = document.load(path.data());
-    } catch (const StdRuntimeException&) {
-        loaded = false;
-    }
-    if (!loaded) {
+    if (!document.loadWhole(path.data())) {
         const std::string message = "File '" + utf8(path) + "' is missing or bad formatted!";
         throw UnusableFileError(utf8(path), UnusableFileError::jsonFileReason(utf8(path)), message.c_str());
     }
