@@ -1079,11 +1079,15 @@ TEST_F(CalculatedVariablesTest, AGateThatCannotWorkIsNamedAtEachLoadAndLeftOut) 
                 EXPECT_EQ(1, countOf(log, head + name + tail +
                                               "; the variable has no value until its gate can work\n"))
                     << log;
+            // Its operand has a value: ungated it would have one too.
+            setValue(device, kCodeV1, 10.0);
             for (uint64_t handle : {0u, 1u}) {
                 XCVirtualVariableCalculated* variable = gated->findCalculatedVariable(handle);
                 EXPECT_TRUE(variable->isGateRefused());
                 XCVSFlagSet flags;
-                EXPECT_FALSE(variable->evaluate(flags)) << handle;
+                const XCVSFlagSet& mask = XCDriverVirtualCalculatedVariables::mask();
+                ASSERT_EQ(0, variable->prepare(flags, mask));
+                EXPECT_FALSE(variable->evaluate(mask)) << handle;
             }
             groups.clear();
         }
