@@ -1239,7 +1239,7 @@ TEST_F(CalculatedVariablesTest, AStateFileThatCannotBeReadIsKeptAsideAndNeverWri
         EXPECT_EQ(1,
                   countOf(log, "/cfg/G1.xcal.xaux: calculated variables group 'R$CAL_Site': its state file "
                                "cannot be read (not a well-formed XML document at " +
-                                   c.where + "): it is kept as '/" + aside +
+                                   std::string(c.where) + "): it is kept as '/" + aside +
                                    "', and its forced values and counters start as without it\n"))
             << log;
         EXPECT_EQ(1, countOf(log, "state file")) << log;
