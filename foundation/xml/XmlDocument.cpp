@@ -246,7 +246,8 @@ public:
         XML_SetDefaultHandlerExpand(m_parser, onDefault);
     }
     ~XmlReader() {
-        XML_ParserFree(m_parser);
+        if (m_parser)
+            XML_ParserFree(m_parser);
         for (size_t i = 1; i < m_open.size(); ++i)
             delete m_open[i].node;
         delete m_root;
@@ -297,6 +298,9 @@ public:
     // of an ISO-8859-1 text that it refuses in UTF-8), so that no save
     // writes a file the next start cannot read.
     bool finish() {
+        // expat's buffer goes before the kept text is copied.
+        XML_ParserFree(m_parser);
+        m_parser = nullptr;
         m_document.m_root = m_root;
         m_root = nullptr;
         m_document.m_prolog = keptMarkup(m_prolog, m_prologHasMarkup);
@@ -429,7 +433,7 @@ private:
             const XCWString value = wideOf(a[1], std::strlen(a[1]));
             node->setAttribute(key.data(), value.data());
         }
-        node->appendMarkup(XmlNode::BeforeStart, m_pending.data(), m_pending.size());
+        node->appendMarkup(XmlNode::BeforeStart, m_pending);
         m_open.push_back(Open{node.get(), std::string()});
         XmlNode* opened = node.release();
         if (m_stage == BeforeRoot) {
@@ -467,7 +471,7 @@ private:
             current.node->setText(wideOf(current.text.data(), current.text.size()));
             std::string().swap(current.text);
         }
-        current.node->appendMarkup(XmlNode::BeforeEnd, m_pending.data(), m_pending.size());
+        current.node->appendMarkup(XmlNode::BeforeEnd, m_pending);
         m_pending.clear();
         const size_t depth = m_open.size();
         if (depth == 1) {

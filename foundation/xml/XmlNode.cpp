@@ -171,15 +171,30 @@ void setNumberText(XmlNode* node, const char* format, const wchar_t* wideFormat,
     node->setText(buffer);
 }
 
+// Whether XML can hold the unit: not the controls but the tab, the new
+// line and the carriage return, not U+FFFE or U+FFFF, nothing beyond
+// Unicode. Surrogates are let through: the UTF-8 encoder joins each pair
+// and drops one alone.
+bool isXmlCharacter(uint32_t c) {
+    if (c < 0x20)
+        return c == '\t' || c == '\n' || c == '\r';
+    return c < 0xFFFE || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Escapes the text as UTF-8. A character XML cannot hold (a control
+// character taken from a request or a device) is left out, as the zero is,
+// so that what is written always reads again.
 void appendEscapedWide(std::string& out, const XCWString& text) {
     // Names and most texts are ASCII: their UTF-8 bytes are their units,
     // escaped from the stack without a converted copy on the heap.
     const int32_t n = text.length();
+    const wchar_t* units = text.data();
     char ascii[256];
     if (n <= static_cast<int32_t>(sizeof ascii)) {
-        const wchar_t* units = text.data();
         int32_t i = 0;
-        for (; i < n && static_cast<uint32_t>(units[i]) < 0x80; ++i)
+        for (; i < n && static_cast<uint32_t>(units[i]) < 0x80 &&
+               (units[i] >= 0x20 || units[i] == L'\t' || units[i] == L'\n' || units[i] == L'\r');
+             ++i)
             ascii[i] = static_cast<char>(units[i]);
         if (i == n) {
             appendEscapedXmlUtf8(out, ascii, static_cast<size_t>(n));
@@ -187,7 +202,16 @@ void appendEscapedWide(std::string& out, const XCWString& text) {
         }
     }
     XCString utf8;
-    wideToUtf8(utf8, text);
+    if (std::all_of(units, units + n,
+                    [](wchar_t c) { return c == 0 || isXmlCharacter(static_cast<uint32_t>(c)); })) {
+        wideToUtf8(utf8, text);
+    } else {
+        std::wstring kept;
+        for (int32_t i = 0; i < n; ++i)
+            if (isXmlCharacter(static_cast<uint32_t>(units[i])))
+                kept += units[i];
+        wideToUtf8(utf8, XCWString(kept.c_str()));
+    }
     appendEscapedXmlUtf8(out, utf8.data(), static_cast<size_t>(utf8.length()));
 }
 
@@ -394,6 +418,19 @@ const std::string& XmlNode::markup(MarkupPlace place) const {
     if (!m_markup)
         return kNone;
     return place == BeforeStart ? m_markup->beforeStart : m_markup->beforeEnd;
+}
+
+void XmlNode::appendMarkup(MarkupPlace place, std::string& text) {
+    if (text.empty())
+        return;
+    if (!m_markup)
+        m_markup.reset(new Markup);
+    std::string& kept = place == BeforeStart ? m_markup->beforeStart : m_markup->beforeEnd;
+    if (kept.empty())
+        kept.swap(text);
+    else
+        kept.append(text);
+    std::string().swap(text);
 }
 
 void XmlNode::appendMarkup(MarkupPlace place, const char* p, size_t n) {

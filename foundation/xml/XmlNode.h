@@ -261,6 +261,9 @@ public:
     // Appends the n UTF-8 bytes at p, which must be well-formed comments,
     // instructions and white space (the reader's own).
     void appendMarkup(MarkupPlace place, const char* p, size_t n);
+    // The same, taking the text's own bytes where nothing is kept yet; the
+    // text is left empty.
+    void appendMarkup(MarkupPlace place, std::string& text);
 
     // Child names in wcscmp order.
     struct NameOrder {

@@ -1244,12 +1244,11 @@ TEST_F(CalculatedVariablesTest, AStateFileThatCannotBeReadIsKeptAsideAndNeverWri
         groups.clear();
         const std::string log = captured();
         const std::string aside = "cfg/G1.xcal.xaux.unreadable." + std::to_string(kept);
-        EXPECT_EQ(
-            1, countOf(log, std::string(
-                                "/cfg/G1.xcal.xaux: calculated variables group 'R$CAL_Site': its state file "
-                                "cannot be read (not a well-formed XML document at ") +
-                                c.where + "): it is kept as '/" + aside +
-                                "', and its forced values and counters start as without it\n"))
+        EXPECT_EQ(1,
+                  countOf(log, "/cfg/G1.xcal.xaux: calculated variables group 'R$CAL_Site': its state file "
+                               "cannot be read (not a well-formed XML document at " +
+                                   std::string(c.where) + "): it is kept as '/" + aside +
+                                   "', and its forced values and counters start as without it\n"))
             << log;
         EXPECT_EQ(1, countOf(log, "state file")) << log;
         ASSERT_TRUE(scratch.exists(aside));

@@ -59,6 +59,30 @@ TEST(XmlWriter, CompactFormWithChildrenBeforeText) {
     std::fclose(full);
 }
 
+// A text taken from a request or a device may hold characters XML cannot
+// (controls, a lone surrogate, U+FFFF): the writer leaves them out, so what
+// a save writes reads again, here and in xmllint.
+TEST(XmlWriter, CharactersXmlCannotHoldAreLeftOut) {
+    XmlDocument doc;
+    XmlNode* root = doc.createRoot(L"main");
+    root->setChildText(L"name", L"Bomba\x01 \x1F\u00F1\tA\r\n");
+    std::wstring long_(300, L'x');
+    long_ += L'\x02';
+    long_ += static_cast<wchar_t>(0xD800);
+    long_ += L"\uFFFF\U0001F600";
+    root->setChildText(L"long", long_.c_str());
+    root->setAttribute(L"k", L"a\x7F\x08"
+                             L"b");
+    XCString saved;
+    doc.toFileText(saved);
+    EXPECT_EQ(kDeclaration + "<main k=\"a\x7F" + "b\"><name>Bomba \xC3\xB1\tA\r\n</name><long>" +
+                  std::string(300, 'x') + "\xF0\x9F\x98\x80</long></main>",
+              str(saved));
+    XmlDocument back;
+    EXPECT_TRUE(back.parse(saved.data())) << str(back.parseFailure());
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, str(saved)).exitCode);
+}
+
 TEST(XmlEscaping, FiveCharactersBothWays) {
     const struct {
         void (*convert)(XCWString&, const XCWString&);
