@@ -12,6 +12,7 @@
 #include <csignal>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -54,12 +55,15 @@ void writeEventFiles(const DaemonFixture& d) {
 }
 
 // The number of events in force, as the system variables give it.
-bool holdsOneEvent(const DaemonFixture& d) {
+bool holdsOneEvent(const DaemonFixture& d, const std::string& login = std::string()) {
+    std::vector<std::string> options = {"-g", "--max-time", "60"};
+    if (!login.empty())
+        options.insert(options.end(), {"--digest", "-u", login});
     std::string state;
     const bool one = waitUntil(
         [&] {
-            state = curlAnswer({"-g", "--max-time", "60"}, "http://127.0.0.1:" + std::to_string(d.port()) +
-                                                               "/services/devices/deviceState.xml?id=R$SYS")
+            state = curlAnswer(options, "http://127.0.0.1:" + std::to_string(d.port()) +
+                                            "/services/devices/deviceState.xml?id=R$SYS")
                         .body;
             return state.find("<id>R$SYS.NEVE</id><text><textValue><value>1.000000</value>") !=
                    std::string::npos;
@@ -237,12 +241,22 @@ TEST(DaemonConfigFileLoad, LatinOneTextAndCharacterReferencesAreReadAsTheirChara
         "<user><id>44444444-4444-4444-4444-444444444444</id><name>op&#233;rador</name>"
         "<password>&#100;emo</password></user></users></root>\n";
     d.root().write(users, text);
-    // Both hold the operators' profile: a login that holds is answered.
+    // A note inside the events file's root, at the start: its event is in
+    // force and the file stays as written.
+    writeEventFiles(d);
+    const std::string events =
+        replaced(d.root().read(kEvents), "<main>", "<main>\n  <!-- pump alarm added 2027-01-02 -->\n");
+    d.root().write(kEvents, events);
+    // Both hold the operators' profile, which sees the system variables: a
+    // login that holds is answered.
     const char* const security = "mnt/f1/Cfg/security.xcfg";
-    d.root().write(security, replaced(d.root().read(security),
-                                      "<user><id>33333333-3333-3333-3333-333333333333</id></user>",
-                                      "<user><id>44444444-4444-4444-4444-444444444444</id><profiles><profile>"
-                                      "<name>Operators</name></profile></profiles></user>"));
+    std::string rights =
+        replaced(d.root().read(security), "<user><id>33333333-3333-3333-3333-333333333333</id></user>",
+                 "<user><id>44444444-4444-4444-4444-444444444444</id><profiles><profile>"
+                 "<name>Operators</name></profile></profiles></user>");
+    rights = replaced(rights, "</resources>",
+                      "<resource><id>R$$SYS</id><type>Device</type></resource></resources>");
+    d.root().write(security, rights);
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     const struct {
@@ -281,7 +295,11 @@ TEST(DaemonConfigFileLoad, LatinOneTextAndCharacterReferencesAreReadAsTheirChara
         else
             EXPECT_EQ(401, a.status) << a.body;
     }
+    EXPECT_TRUE(holdsOneEvent(d, "t\xc3\xa9"
+                                 "cnico:se\xc3\xb1"
+                                 "al"));
     EXPECT_EQ(text, d.root().read(users));
+    EXPECT_EQ(events, d.root().read(kEvents));
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
