@@ -73,13 +73,6 @@ bool holdsOneEvent(const DaemonFixture& d, const std::string& login = std::strin
     return one;
 }
 
-size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++n;
-    return n;
-}
-
 std::string replaced(const std::string& text, const std::string& pattern, const std::string& with) {
     return std::regex_replace(text, std::regex(pattern), with);
 }
@@ -203,11 +196,12 @@ TEST(DaemonConfigFileLoad, AReloadRefusesWhatItCannotReadAndSaysWhatItCannotLoad
             60000))
             << d.stderrText();
         if (c.reason != nullptr) {
-            EXPECT_EQ(1u, count(said, std::string("Reload refused, the configuration in force is kept: /") +
-                                          c.file + ": " + c.reason + "\n"))
+            EXPECT_EQ(1u,
+                      occurrences(said, std::string("Reload refused, the configuration in force is kept: /") +
+                                            c.file + ": " + c.reason + "\n"))
                 << said;
         } else {
-            EXPECT_EQ(1u, count(said, c.line)) << said;
+            EXPECT_EQ(1u, occurrences(said, c.line)) << said;
             EXPECT_EQ(std::string::npos, said.find("Reload refused")) << said;
             EXPECT_EQ(std::string::npos, said.find("listens on port 80")) << said;
         }

@@ -25,6 +25,7 @@
 #include "http/wire/XCHttpRequestHeader.h"
 #include "support/DataStopLines.h"
 #include "support/PeerProcess.h"
+#include "support/TestText.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -658,11 +659,7 @@ TEST_F(DeviceEvents, LostEventsNeverWriteOverAnEventsFileThatDoesNotRead) {
     scratch.write("cfg/default.xeve", "<main><events><event><name>First</name></event></events></main>");
     devices->storeLostEvent(XCString("<events><engines>ENG</engines></events>"), XCString("<listener/>"));
     const std::string stored = scratch.read("cfg/default.xeve");
-    size_t entries = 0;
-    for (size_t at = stored.find("<eventLost>"); at != std::string::npos;
-         at = stored.find("<eventLost>", at + 1))
-        ++entries;
-    EXPECT_EQ(3u, entries) << stored;
+    EXPECT_EQ(3u, occurrences(stored, "<eventLost>")) << stored;
     EXPECT_NE(std::string::npos, stored.find("<name>First</name>")) << stored;
     EXPECT_EQ(1u, DataStopLines::count("Lost device events saved again in /cfg/default.xeve"))
         << DataStopLines::all();
