@@ -1054,7 +1054,7 @@ TEST_F(CalculatedVariablesTest, AGateThatCannotWorkIsNamedAtEachLoadAndLeftOut) 
         {"Tariff:9", "the discriminator 'Tariff' has no hour type with the id '9'"},
         {"Plant:99", "the discriminator 'Plant' has no condition with the id '99'"},
         {"Broken:1", "its discriminator's file cannot be read: /cfg/Broken.0.xdct: not a well-formed XML "
-                     "document"},
+                     "document at line 1, column 46: no element found"},
         {"Tariff", "it is not written as '<discriminator id>:<hour type or condition id>'"},
         {"../x:1", "its discriminator id may not hold '/', '\\', '..', a wildcard or a control character"},
     };
