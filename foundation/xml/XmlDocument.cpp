@@ -100,6 +100,26 @@ bool isSet(const wchar_t* path) {
     return path && *path;
 }
 
+// A text a save would write but that does not read as XML again (a name a
+// caller made that XML does not allow): the file is not replaced, so that
+// the next start still reads it, and the save fails as any other, named.
+bool refuseUnreadableText(const wchar_t* path, const XCString& failure) {
+    t_saveFailure = XCWString(path);
+    t_saveFailure.append(L": the text to write does not read as XML (");
+    XCWString why;
+    utf8ToWide(why, failure);
+    t_saveFailure.append(why);
+    t_saveFailure.append(L")");
+    XCWString line(L"Configuration not saved: ");
+    line.append(t_saveFailure);
+    line.append(L"; the file keeps what it held before the change");
+    XCWString cause(L"save\t");
+    cause.append(path);
+    cause.append(L"\tnot XML");
+    raiseDataStop(cause, XCWString(), line);
+    return false;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -589,6 +609,13 @@ bool XmlDocument::save() {
         return false;
     XCString text;
     toFileText(text);
+    {
+        // Read back holding the root alone: a check, not a second tree.
+        const KeepElement none = [](const XmlNode&, const XmlNode&, size_t) { return false; };
+        XmlDocument check;
+        if (!check.parse(text.data(), &none))
+            return refuseUnreadableText(m_path, check.parseFailure());
+    }
     if (!replaceFile(m_path, text))
         return false;
     m_modified = false;
