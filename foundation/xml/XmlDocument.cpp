@@ -382,11 +382,23 @@ private:
         return false;
     }
 
-    static XCString keptMarkup(std::string& text, bool hasMarkup) {
+    // The pieces joined, when they hold markup; the pieces are freed as they
+    // are copied (a long comment costs its size once more at most).
+    static XCString keptMarkup(std::vector<std::string>& pieces, bool hasMarkup) {
         XCString kept;
-        if (hasMarkup)
-            kept.assignChars(text.data(), static_cast<int32_t>(text.size()));
-        std::string().swap(text);
+        if (hasMarkup) {
+            size_t size = 0;
+            for (const std::string& piece : pieces)
+                size += piece.size();
+            std::string joined;
+            joined.reserve(size);
+            for (std::string& piece : pieces) {
+                joined += piece;
+                std::string().swap(piece);
+            }
+            kept.assignChars(joined.data(), static_cast<int32_t>(joined.size()));
+        }
+        std::vector<std::string>().swap(pieces);
         return kept;
     }
 
@@ -519,14 +531,14 @@ private:
                 text += 3;
                 length -= 3;
             }
-            m_prolog.append(text, length);
+            m_prolog.emplace_back(text, length);
             m_prologHasMarkup = m_prologHasMarkup || !blank;
             break;
         case InRoot:
             m_pending.append(text, length);
             break;
         case AfterRoot:
-            m_after.append(text, length);
+            m_after.emplace_back(text, length);
             m_afterHasMarkup = m_afterHasMarkup || !blank;
             break;
         }
@@ -539,9 +551,11 @@ private:
     std::vector<Open> m_open; // the root first, not linked yet
     XmlNode* m_root = nullptr;
     std::string m_pending;
-    std::string m_prolog;
+    // What stood before and after the root, in the pieces expat gave (so
+    // that a long comment is never copied to grow a string).
+    std::vector<std::string> m_prolog;
     bool m_prologHasMarkup = false;
-    std::string m_after;
+    std::vector<std::string> m_after;
     bool m_afterHasMarkup = false;
     std::string m_ownReason;
     unsigned long m_ownLine = 0;
