@@ -100,6 +100,26 @@ bool isSet(const wchar_t* path) {
     return path && *path;
 }
 
+// A text a save would write but that does not read as XML again (a name a
+// caller made that XML does not allow): the file is not replaced, so that
+// the next start still reads it, and the save fails as any other, named.
+bool refuseUnreadableText(const wchar_t* path, const XCString& failure) {
+    t_saveFailure = XCWString(path);
+    t_saveFailure.append(L": the text to write does not read as XML (");
+    XCWString why;
+    utf8ToWide(why, failure);
+    t_saveFailure.append(why);
+    t_saveFailure.append(L")");
+    XCWString line(L"Configuration not saved: ");
+    line.append(t_saveFailure);
+    line.append(L"; the file keeps what it held before the change");
+    XCWString cause(L"save\t");
+    cause.append(path);
+    cause.append(L"\tnot XML");
+    raiseDataStop(cause, XCWString(), line);
+    return false;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -362,11 +382,23 @@ private:
         return false;
     }
 
-    static XCString keptMarkup(std::string& text, bool hasMarkup) {
+    // The pieces joined, when they hold markup; the pieces are freed as they
+    // are copied (a long comment costs its size once more at most).
+    static XCString keptMarkup(std::vector<std::string>& pieces, bool hasMarkup) {
         XCString kept;
-        if (hasMarkup)
-            kept.assignChars(text.data(), static_cast<int32_t>(text.size()));
-        std::string().swap(text);
+        if (hasMarkup) {
+            size_t size = 0;
+            for (const std::string& piece : pieces)
+                size += piece.size();
+            std::string joined;
+            joined.reserve(size);
+            for (std::string& piece : pieces) {
+                joined += piece;
+                std::string().swap(piece);
+            }
+            kept.assignChars(joined.data(), static_cast<int32_t>(joined.size()));
+        }
+        std::vector<std::string>().swap(pieces);
         return kept;
     }
 
@@ -499,14 +531,14 @@ private:
                 text += 3;
                 length -= 3;
             }
-            m_prolog.append(text, length);
+            m_prolog.emplace_back(text, length);
             m_prologHasMarkup = m_prologHasMarkup || !blank;
             break;
         case InRoot:
             m_pending.append(text, length);
             break;
         case AfterRoot:
-            m_after.append(text, length);
+            m_after.emplace_back(text, length);
             m_afterHasMarkup = m_afterHasMarkup || !blank;
             break;
         }
@@ -519,9 +551,11 @@ private:
     std::vector<Open> m_open; // the root first, not linked yet
     XmlNode* m_root = nullptr;
     std::string m_pending;
-    std::string m_prolog;
+    // What stood before and after the root, in the pieces expat gave (so
+    // that a long comment is never copied to grow a string).
+    std::vector<std::string> m_prolog;
     bool m_prologHasMarkup = false;
-    std::string m_after;
+    std::vector<std::string> m_after;
     bool m_afterHasMarkup = false;
     std::string m_ownReason;
     unsigned long m_ownLine = 0;
@@ -589,6 +623,13 @@ bool XmlDocument::save() {
         return false;
     XCString text;
     toFileText(text);
+    {
+        // Read back holding the root alone: a check, not a second tree.
+        const KeepElement none = [](const XmlNode&, const XmlNode&, size_t) { return false; };
+        XmlDocument check;
+        if (!check.parse(text.data(), &none))
+            return refuseUnreadableText(m_path, check.parseFailure());
+    }
     if (!replaceFile(m_path, text))
         return false;
     m_modified = false;

@@ -443,3 +443,25 @@ TEST_F(XmlFiles, EveryEncodingIsReadAndSavedAsUtf8WithItsComments) {
     EXPECT_FALSE(doc.load(wide(at("missing.xcfg")).c_str()));
     EXPECT_EQ("", n(doc.parseFailure()));
 }
+
+// A tree whose save would not read again (a name XML does not allow, made
+// by a caller) is not written over the file, which the next start must
+// still read; the failure names the file and the place.
+TEST_F(XmlFiles, ASaveThatWouldNotReadAgainLeavesTheFile) {
+    const std::string path = at("plugs.xaux");
+    const std::string old = "<?xml version=\"1.0\"?><main><state>1</state></main>";
+    writeFile(path, old);
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(wide(path).c_str()));
+    doc.getRoot()->addChild(L"plugs")->addChild(L"1")->setText(L"2");
+    XmlDocument::forgetSaveFailure();
+    EXPECT_FALSE(doc.save());
+    EXPECT_EQ(old, readFile(path));
+    EXPECT_EQ(wide(path) + L": the text to write does not read as XML (line 1, column 86: not well-formed "
+                           L"(invalid token))",
+              w(XmlDocument::threadSaveFailure()));
+    doc.getRoot()->removeNode(L"plugs");
+    EXPECT_TRUE(doc.save());
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><state>1</state></main>",
+              readFile(path));
+}
