@@ -53,7 +53,10 @@ public:
 
     // Loads the configuration documents and builds the event system
     // (events and groups sorted by name). Missing files give empty
-    // documents; nothing is written back. True.
+    // documents; nothing is written back. A file that is present but
+    // cannot be read or parsed keeps its document in force (named in one
+    // line) and gives false; the system is built from the documents in
+    // force all the same.
     //
     // An event's occurrence outlives a reload and a restart: an event whose
     // definition (XCEventDriver::definition) is the same as at the last
